@@ -1,6 +1,6 @@
 #include "brenk/pages/CurvePages.h"
 
-#include "brenk/pages/MasterRowKeys.h"
+#include "brenk/pages/PeriodQueries.h"
 
 #include <string>
 
@@ -47,7 +47,7 @@ std::vector<VMasterLink> CurveLinks()
                         L"a",
                         L"APR_CURVE a left join ENU_SIDE s on s.id=a.ENU_SIDE_ID",
                         L"APR_CURVE_PERIOD_ID",
-                        {VeltaPeriods, PeriodIdColumn},
+                        PeriodSubselect(L"APR_CURVE_PERIOD", VeltaPeriods),
                         Concat({Side(L"Ориентация")}, Concat(Stretch(L"CRV_", L""), Stretch(L"LVL_", L" возв."))),
                         L"a.CRV_START_KM, a.CRV_START_M",
                         L"CRV_START_KM='$OLD_#1' and CRV_START_M='$OLD_#2'",
@@ -60,7 +60,7 @@ std::vector<VMasterLink> CurveLinks()
                                                    L"a",
                                                    L"apr_elcurve a",
                                                    L"apr_curve_id",
-                                                   {Curves, 9},
+                                                   MasterRow(Curves, 9),
                                                    {{L"cast(a.radius as numeric(6,0))", L"Радиус (м)", L"radius"},
                                                     {L"cast(a.lvl as numeric(3,0))", L"Уровень", L"lvl"},
                                                     {L"cast(a.wear as numeric(3,1))", L"Износ", L"wear"},
@@ -75,34 +75,25 @@ std::vector<VMasterLink> CurveLinks()
                                                    L"crv_start_km='$OLD_#4' and crv_start_m='$OLD_#5'"});
     elementaryCurves.choices = {{3, {L"select norma from ENU_NORMA_WIDTH", {}}}};
 
-    VDetailPage plan = MakeDetailPage({L"Кривые ДИ: план",
-                                       L"APR_ZLINE_PLAN",
-                                       L"a",
-                                       L"APR_ZLINE_PLAN a left join ENU_SIDE s on s.id=a.ENU_SIDE_ID",
-                                       L"APR_ZLINE_PERIOD_ID",
-                                       {ZeroLinePeriods, PeriodIdColumn},
-                                       Concat(Concat({Side(L"Отвод")}, Stretch(L"CRV_", L"")),
-                                              {{L"a.CRV_LEN_1", L"Дл. 1-й пер.", L"CRV_LEN_1"},
-                                               {L"a.CRV_LEN_2", L"Дл. 2-й пер.", L"CRV_LEN_2"},
-                                               {L"cast(a.RADIUS as numeric(6,0))", L"Радиус", L"RADIUS"},
-                                               {L"cast(a.WEAR as numeric(3,1))", L"Износ", L"WEAR"},
-                                               {L"cast(a.WIDTH as numeric(4,0))", L"Ширина колеи", L"WIDTH"}}),
-                                       L"a.CRV_START_KM, a.CRV_START_M",
-                                       L"CRV_START_KM='$OLD_#1' and CRV_START_M='$OLD_#2'"});
+    VDetailPage plan = MakeDetailPage(
+        {L"Кривые ДИ: план", L"APR_ZLINE_PLAN", L"a", L"APR_ZLINE_PLAN a left join ENU_SIDE s on s.id=a.ENU_SIDE_ID",
+         L"APR_ZLINE_PERIOD_ID", PeriodSubselect(L"APR_ZLINE_PERIOD", ZeroLinePeriods),
+         Concat(Concat({Side(L"Отвод")}, Stretch(L"CRV_", L"")),
+                {{L"a.CRV_LEN_1", L"Дл. 1-й пер.", L"CRV_LEN_1"},
+                 {L"a.CRV_LEN_2", L"Дл. 2-й пер.", L"CRV_LEN_2"},
+                 {L"cast(a.RADIUS as numeric(6,0))", L"Радиус", L"RADIUS"},
+                 {L"cast(a.WEAR as numeric(3,1))", L"Износ", L"WEAR"},
+                 {L"cast(a.WIDTH as numeric(4,0))", L"Ширина колеи", L"WIDTH"}}),
+         L"a.CRV_START_KM, a.CRV_START_M", L"CRV_START_KM='$OLD_#1' and CRV_START_M='$OLD_#2'"});
     plan.choices = {{0, SideChoices()}};
 
     const VDetailPage level =
-        MakeDetailPage({L"Кривые ДИ: уровень",
-                        L"APR_ZLINE_LEVEL",
-                        L"a",
-                        L"APR_ZLINE_LEVEL a",
-                        L"APR_ZLINE_PERIOD_ID",
-                        {ZeroLinePeriods, PeriodIdColumn},
+        MakeDetailPage({L"Кривые ДИ: уровень", L"APR_ZLINE_LEVEL", L"a", L"APR_ZLINE_LEVEL a", L"APR_ZLINE_PERIOD_ID",
+                        PeriodSubselect(L"APR_ZLINE_PERIOD", ZeroLinePeriods),
                         Concat(Stretch(L"LVL_", L""), {{L"a.LVL_LEN_1", L"Дл. 1-й пер.", L"LVL_LEN_1"},
                                                        {L"a.LVL_LEN_2", L"Дл. 2-й пер.", L"LVL_LEN_2"},
                                                        {L"cast(a.LVL as numeric(3,0))", L"Уровень", L"LVL"}}),
-                        L"a.LVL_START_KM, a.LVL_START_M",
-                        L"LVL_START_KM='$OLD_#0' and LVL_START_M='$OLD_#1'"});
+                        L"a.LVL_START_KM, a.LVL_START_M", L"LVL_START_KM='$OLD_#0' and LVL_START_M='$OLD_#1'"});
 
     return {
         {VeltaPeriods, true, {VeltaPeriods}, false, {curves}, {curves.grid}},

@@ -1,6 +1,6 @@
 #include "brenk/pages/SpeedRepairPages.h"
 
-#include "brenk/pages/MasterRowKeys.h"
+#include "brenk/pages/PeriodQueries.h"
 
 #include <string>
 #include <utility>
@@ -46,7 +46,7 @@ VDetailTable PeriodSpeeds(const std::wstring& caption, const std::wstring& table
             L"a",
             from,
             table + L"_PERIOD_ID",
-            {caption, PeriodIdColumn},
+            PeriodSubselect(table + L"_PERIOD", caption),
             Stretch(L"a", speeds),
             L"a.start_km, a.start_m",
             ByStart};
@@ -57,7 +57,7 @@ VDetailTable RepairTable(const std::wstring& tab, const std::wstring& table, con
                          const std::wstring& from, std::vector<VDetailColumn> columns, const std::wstring& orderBy,
                          const std::wstring& fallback)
 {
-    return {RepairTab(tab),     table,   alias,   from, L"REPAIR_PROJECT_ID", {Repairs, RepairProjectIdColumn},
+    return {RepairTab(tab),     table,   alias,   from, L"REPAIR_PROJECT_ID", MasterRow(Repairs, RepairProjectIdColumn),
             std::move(columns), orderBy, fallback};
 }
 
@@ -97,26 +97,16 @@ std::vector<VMasterLink> SpeedRepairLinks()
                           L"(select id from ENU_TEMPSPEED_REASON where name=#)"}})),
                     {{7, Choices(L"select name from enu_tempspeed_reason")}});
     // The period of a train type is its own row: two periods of one start date are told apart by their train types.
-    VDetailPage trainSpeeds = MakeDetailPage({Objects(TrainPeriods),
-                                              L"APR_SPEED_TR",
-                                              L"a",
-                                              L"APR_SPEED_TR a",
-                                              L"APR_SPEED_TR_PERIOD_ID",
-                                              {TrainPeriods, TrainPeriodIdColumn},
-                                              Stretch(L"a", {{L"a.speed", L"Скорость (км/ч)", L"speed"}}),
-                                              L"a.start_km, a.start_m",
-                                              ByStart});
+    VDetailPage trainSpeeds =
+        MakeDetailPage({Objects(TrainPeriods), L"APR_SPEED_TR", L"a", L"APR_SPEED_TR a", L"APR_SPEED_TR_PERIOD_ID",
+                        TrainPeriodSubselect(TrainPeriods), Stretch(L"a", {{L"a.speed", L"Скорость (км/ч)", L"speed"}}),
+                        L"a.start_km, a.start_m", ByStart});
     trainSpeeds.minimalWidths = {{0, 30}, {1, 30}};
     const VDetailPage plannedSpeeds =
-        MakeDetailPage({Objects(L"Планируемые скорости"),
-                        L"SPEED_SPEEDS",
-                        L"a",
-                        L"SPEED_SPEEDS a",
-                        L"SPEED_PROJECT_ID",
-                        {L"Планируемые скорости", SpeedProjectIdColumn},
+        MakeDetailPage({Objects(L"Планируемые скорости"), L"SPEED_SPEEDS", L"a", L"SPEED_SPEEDS a", L"SPEED_PROJECT_ID",
+                        MasterRow(L"Планируемые скорости", SpeedProjectIdColumn),
                         Stretch(L"a", {{L"a.speed1", L"Пасс", L"speed1"}, {L"a.speed2", L"Груз", L"speed2"}}),
-                        L"a.start_km, a.start_m",
-                        ByStart});
+                        L"a.start_km, a.start_m", ByStart});
 
     // The tabs of "Ремонты"; a row without an enumeration value is listed with an empty cell.
     const std::vector<VDetailPage> repairTabs = {
@@ -166,15 +156,10 @@ std::vector<VMasterLink> SpeedRepairLinks()
         MakeDetailPage(ProfileMarks(L"Проектные отметки профиля", L"repair_profmarks")),
         MakeDetailPage(ProfileMarks(L"Опорные отметки профиля", L"repair_opmarks")),
     };
-    const VDetailPage repairTrainSpeeds = MakeDetailPage({RepairTab(L"Скорости скоростных поездов"),
-                                                          L"repair_speed_tr",
-                                                          L"s",
-                                                          L"repair_speed_tr s",
-                                                          L"repair_train_id",
-                                                          {Trains, 1},
-                                                          Stretch(L"s", {{L"s.speed", L"Скорость", L"speed"}}),
-                                                          L"s.start_km, s.start_m",
-                                                          ByStretch});
+    const VDetailPage repairTrainSpeeds =
+        MakeDetailPage({RepairTab(L"Скорости скоростных поездов"), L"repair_speed_tr", L"s", L"repair_speed_tr s",
+                        L"repair_train_id", MasterRow(Trains, 1), Stretch(L"s", {{L"s.speed", L"Скорость", L"speed"}}),
+                        L"s.start_km, s.start_m", ByStretch});
 
     std::vector<std::wstring> repairGrids;
     for (const VDetailPage& tab : repairTabs)

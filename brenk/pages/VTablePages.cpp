@@ -2,7 +2,11 @@
 
 #include "brenk/pages/AdministrativePages.h"
 #include "brenk/pages/CurvePages.h"
+#include "brenk/pages/ObjectPages.h"
+#include "brenk/pages/PeriodPages.h"
+#include "brenk/pages/SectionPages.h"
 #include "brenk/pages/SpeedRepairPages.h"
+#include "brenk/pages/StationWayPages.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBTransactionExit.h"
@@ -293,8 +297,12 @@ VTablePages::VTablePages(wxWindow* parent, wxAuiManager& manager, boost::shared_
     for (const VDetailPage& root : AdministrativeRootPages())
         GiveTemplates(root);
     AddLinks(AdministrativeLinks());
+    AddLinks(PeriodLinks());
+    AddLinks(SectionPageLinks());
     AddLinks(SpeedRepairLinks());
     AddLinks(CurveLinks());
+    AddLinks(ObjectLinks());
+    AddLinks(StationWayLinks());
 }
 
 VTablePages::~VTablePages()

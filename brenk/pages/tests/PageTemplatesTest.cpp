@@ -1,12 +1,15 @@
 // The templates of every table page on the suite's schema, run through the page's grid as the user runs them: a row
 // is added, changed (before the grid reads it back, so by its old values) and deleted (after a reload, by its
 // identifier) in the shared transaction, and the table is read back with SQL after each step. A family of pages adds
-// its pages as rows of the table.
+// its pages as rows of the table, here or in a table of its own instantiated with this runner (PageTemplatesTest.h).
+// The master rows are chosen as the user chooses them, from the main way or the station down.
 
-#include "brenk/pages/tests/TablePagesFixture.h"
-#include "brenk/pages/tests/WayObjectPages.h"
+#include "brenk/pages/tests/PageTemplatesTest.h"
+#include "brenk/pages/tests/SectionPagesData.h"
 
 #include "baselib/strlib/Strings.h"
+
+#include <gtest/gtest-spi.h>
 
 #include <algorithm>
 #include <ostream>
@@ -16,26 +19,43 @@
 
 namespace
 {
-struct PageCase
-{
-    std::wstring grid;
-    int viewMode;
-    // Master rows chosen in turn, top down.
-    std::vector<std::pair<std::wstring, int>> choices;
-    std::vector<std::wstring> added;
-    int changedField;
-    std::wstring changedText;
-    // One text per row of the page's table within the chosen master row.
-    std::string readBack;
-    std::vector<std::wstring> before;
-    std::wstring afterInsert;
-    std::wstring afterUpdate;
-    // Shows the page of the grid and fills its masters before the choices, when the page needs it.
-    void (*prepare)(VTablePages& pages, const std::wstring& grid) = nullptr;
-};
-
 const std::string Road10 = "(select id from adm_road where code='10')";
 const std::string Distance1 = "(select id from adm_distantion where code='ПЧ-1' and adm_road_id=" + Road10 + ")";
+
+const std::string Way1 = "(select w.id from adm_way w inner join adm_direction d on d.id=w.adm_direction_id where "
+                         "w.code='1' and d.code='100')";
+const std::string ParkA = "(select id from stw_park where name='Парк А' and adm_station_id=(select id from adm_station "
+                          "where code='1001'))";
+const std::string Way1A = "(select id from stw_way where code='1' and stw_park_id=" + ParkA + ")";
+const std::vector<std::pair<std::wstring, int>> MainWay1 = {{L"Направления", 0}, {L"Главные пути", 0}};
+const std::vector<std::pair<std::wstring, int>> Park1 = {{L"Дороги", 0}, {L"Станции", 0}, {L"Парки", 0}};
+const std::vector<std::pair<std::wstring, int>> StationWay1 = {
+    {L"Дороги", 0}, {L"Станции", 0}, {L"Парки", 0}, {L"Станционные пути", 0}};
+
+// The main way of the section pages' rows, 200/1, and the masters chosen below it.
+std::vector<std::pair<std::wstring, int>> Way200And(const std::wstring& periods)
+{
+    return {{L"Направления", 1}, {L"Главные пути", 0}, {periods, 0}};
+}
+
+// A section of the period of 2020 on the way of the section pages: its unit, start and end.
+std::string SectionRows(const std::string& table, const std::string& unit, const std::string& joins)
+{
+    return "select coalesce(" + unit +
+           ", '-') || '|' || s.start_km || '|' || cast(s.start_m as integer) || '|' || "
+           "s.end_km || '|' || cast(s.end_m as integer) from " +
+           table + " s" + joins + " where s." + table + "_period_id=" + SectionPeriod(table + "_period", "2020-06-01") +
+           " order by s.id";
+}
+
+// Every switch and crossing of the period of 2020: place, mark, number, the ids of side and direction.
+const std::string SwitchRows =
+    "select s.km || '|' || coalesce('' || cast(s.m as integer), '-') || '|' || coalesce(cm.mark, '-') || '|' || "
+    "coalesce(s.num, '-') || '|' || coalesce('' || s.enu_side_id, '-') || '|' || coalesce('' || s.enu_switch_dir_id, "
+    "'-') from tpl_switch s left join enu_cross_mark cm on cm.id=s.enu_cross_mark_id where s.tpl_switch_period_id=" +
+    SectionPeriod("tpl_switch_period", "2020-06-01") + " order by s.id";
+const std::vector<std::wstring> Switches2020 = {L"5|100|1/9|1|-1|1", L"5|200|1/11|Г0|0|0", L"5|300|1/13|3|1|-1",
+                                                L"5|500|-|-|-|-"};
 
 const std::vector<PageCase>& PageCases()
 {
@@ -141,6 +161,285 @@ const std::vector<PageCase>& PageCases()
          {L"1", L"2"},
          L"3",
          L"4"},
+        // The section pages choose a period of way 1 of direction 200 (the newest, 2020). A row added with its units
+        // is offered them by the choices of the road and distance entered before; one without units is listed all
+        // the same.
+        {L"Участки дистанций: объекты",
+         0,
+         Way200And(L"Участки дистанций"),
+         {L"10 - Северная", L"ПЧ-1 - Дистанция 1", L"50", L"0", L"60", L"0"},
+         4,
+         L"70",
+         SectionRows("tpl_dist_section", "d.code", " left join adm_distantion d on d.id=s.adm_distantion_id"),
+         {L"ПЧ-1|100|0|110|500"},
+         L"ПЧ-1|50|0|60|0",
+         L"ПЧ-1|50|0|70|0",
+         ShowObjectPage},
+        {L"Участки ПЧУ: объекты",
+         0,
+         Way200And(L"Участки ПЧУ"),
+         {L"", L"", L"", L"120", L"0", L"130", L"0"},
+         6,
+         L"500",
+         SectionRows("tpl_pchu_section", "u.code", " left join adm_pchu u on u.id=s.adm_pchu_id"),
+         {L"У1|100|0|105|0"},
+         L"-|120|0|130|0",
+         L"-|120|0|130|500",
+         ShowObjectPage},
+        {L"Участки ПД: объекты",
+         0,
+         Way200And(L"Участки ПД"),
+         {L"10 - Северная", L"ПЧ-1 - Дистанция 1", L"ПЧУ-У1/ПД-П1", L"50", L"0", L"60", L"0"},
+         3,
+         L"40",
+         SectionRows("tpl_pd_section", "p.code", " left join adm_pd p on p.id=s.adm_pd_id"),
+         {L"П1|100|0|103|0"},
+         L"П1|50|0|60|0",
+         L"П1|40|0|60|0",
+         ShowObjectPage},
+        {L"Участки ПДБ: объекты",
+         0,
+         Way200And(L"Участки ПДБ"),
+         {L"10 - Северная", L"ПЧ-1 - Дистанция 1", L"ПЧУ-У1/ПД-П1/ПДБ-Б1", L"50", L"0", L"60", L"0"},
+         6,
+         L"250",
+         SectionRows("tpl_pdb_section", "b.code", " left join adm_pdb b on b.id=s.adm_pdb_id"),
+         {L"Б1|100|0|101|0"},
+         L"Б1|50|0|60|0",
+         L"Б1|50|0|60|250",
+         ShowObjectPage},
+        // The axis is changed on a row found by its start.
+        {L"Участки станций: объекты",
+         0,
+         Way200And(L"Участки станций"),
+         {L"10 - Северная", L"Н1 - НОД-1", L"1001 - Альфа", L"90", L"0", L"95", L"0", L"92", L"500", L"Станция"},
+         8,
+         L"600",
+         "select coalesce(st.code, '-') || '|' || s.start_km || '|' || s.end_km || '|' || s.axis_km || '|' || "
+         "cast(s.axis_m as integer) || '|' || coalesce(t.stype, '-') from tpl_station_section s left join adm_station "
+         "st on st.id=s.adm_station_id left join enu_point_object_type t on t.id=s.enu_point_object_type_id where "
+         "s.tpl_station_section_period_id=" +
+             SectionPeriod("tpl_station_section_period", "2020-06-01") + " order by s.id",
+         {L"1001|99|100|100|100|Станция"},
+         L"1001|90|95|92|500|Станция",
+         L"1001|90|95|92|600|Станция",
+         ShowObjectPage},
+        // A missing kilometre (no metres, length 0) is found by its kilometre and length.
+        {L"Нестандартные километры: объекты",
+         0,
+         Way200And(L"Нестандартные километры"),
+         {L"99", L"", L"", L"0"},
+         0,
+         L"98",
+         "select km || '|' || coalesce('' || cast(start_m as integer), '-') || '|' || coalesce('' || cast(end_m as "
+         "integer), '-') || '|' || len from tpl_nst_km where tpl_nst_km_period_id=" +
+             SectionPeriod("tpl_nst_km_period", "2020-06-01") + " order by id",
+         {L"101|1|1051|1050"},
+         L"99|-|-|0",
+         L"98|-|-|0",
+         ShowObjectPage},
+        // A switch without metre, mark, side, direction or type is listed, and found by its NULL metre.
+        {L"Стрелки: объекты",
+         0,
+         Way200And(L"Стрелки"),
+         {L"7"},
+         5,
+         L"12",
+         SwitchRows,
+         Switches2020,
+         L"7|-|-|-|-|-",
+         L"7|-|-|12|-|-",
+         ShowObjectPage},
+        // A crossing is written on the axis (side 0) without a direction (0).
+        {L"Глухие пересечения: объекты",
+         0,
+         Way200And(L"Глухие пересечения"),
+         {L"8", L"10", L"1/11", L"Г1", L"Пересечение"},
+         3,
+         L"Г2",
+         SwitchRows,
+         Switches2020,
+         L"8|10|1/11|Г1|0|0",
+         L"8|10|1/11|Г2|0|0",
+         ShowObjectPage},
+        // The period pages: dates are shown as the database reads them back.
+        {L"Участки дистанций",
+         0,
+         MainWay1,
+         {L"2024-03-01", L"9999-12-31"},
+         1,
+         L"2030-01-01",
+         "select cast(start_date as varchar(10)) || '|' || cast(end_date as varchar(10)) from tpl_dist_section_period "
+         "where adm_way_id=" +
+             Way1 + " order by start_date",
+         {L"1970-01-01|2019-01-01", L"2019-01-01|9999-12-31"},
+         L"2024-03-01|9999-12-31",
+         L"2024-03-01|2030-01-01"},
+        {L"Кривые ВЕЛТА",
+         0,
+         MainWay1,
+         {L"2024-03-01", L"9999-12-31"},
+         1,
+         L"2031-01-01",
+         "select cast(start_date as varchar(10)) || '|' || cast(end_date as varchar(10)) from apr_curve_period where "
+         "adm_way_id=" +
+             Way1 + " order by start_date",
+         {L"2019-01-01|9999-12-31", L"2023-01-01|9999-12-31"},
+         L"2024-03-01|9999-12-31",
+         L"2024-03-01|2031-01-01"},
+        {L"Скорости по приказу (скоростные поезда)",
+         0,
+         MainWay1,
+         {L"2024-01-01", L"9999-12-31", L"стриж"},
+         2,
+         L"тальго",
+         "select cast(p.start_date as varchar(10)) || '|' || coalesce(t.name, '-') from apr_speed_tr_period p left "
+         "join enu_type_train t on t.id=p.enu_type_train_id where p.adm_way_id=" +
+             Way1 + " order by p.start_date, t.id",
+         {L"2021-01-01|сапсан", L"2021-01-01|стриж"},
+         L"2024-01-01|стриж",
+         L"2024-01-01|тальго"},
+        {L"Планируемые скорости",
+         0,
+         MainWay1,
+         {L"В1", L"10", L"100", L"12", L"0"},
+         3,
+         L"15",
+         "select var_name || '|' || start_km || '|' || end_km from speed_project where adm_way_id=" + Way1 +
+             " order by id",
+         {L"Вариант 1|100|110", L"Вариант 1|200|210"},
+         L"В1|10|12",
+         L"В1|10|15"},
+        // A change of another column keeps the managing slope that the row shows.
+        {L"Ремонты",
+         0,
+         MainWay1,
+         {L"Усиленный капитальный ремонт пути", L"2023-05-01", L"2023-09-01", L"Категория 1", L"Категория 1", L"80",
+          L"Руководящий (8.0000000)", L"12", L"100", L"0", L"110", L"0"},
+         7,
+         L"14",
+         "select cast(r.start_date as varchar(10)) || '|' || coalesce(t.name, '-') || '|' || coalesce(u.name, '-') || "
+         "'|' || coalesce(c.name, '-') || '|' || coalesce(cast(r.pms as integer), '-') from repair_project r left "
+         "join enu_repair_type t on t.id=r.enu_repair_type_id left join enu_manage_uklon u on "
+         "u.id=r.enu_manage_uklon_id left join enu_waycat c on c.id=r.category_ar where r.adm_way_id=" +
+             Way1 + " order by r.id",
+         {L"2022-05-01|Средний ремонт пути|-|-|-", L"2022-05-01|Средний ремонт пути|-|-|-", L"2010-01-01|-|-|-|-"},
+         L"2023-05-01|Усиленный капитальный ремонт пути|Руководящий|Категория 1|12",
+         L"2023-05-01|Усиленный капитальный ремонт пути|Руководящий|Категория 1|14"},
+        {L"Класс линии",
+         0,
+         MainWay1,
+         {L"10", L"0", L"20", L"0", L"Класс 1", L"Пассажирская"},
+         2,
+         L"25",
+         "select l.start_km || '|' || l.end_km || '|' || coalesce(c.name, '-') || '|' || coalesce(s.name, '-') from "
+         "apr_lineclass l left join enu_lineclass c on c.id=l.enu_lineclass_id left join enu_special_lines s on "
+         "s.id=l.enu_special_lines_id where l.adm_way_id=" +
+             Way1 + " order by l.start_km",
+         {L"1|5|-|-"},
+         L"10|20|Класс 1|Пассажирская",
+         L"10|25|Класс 1|Пассажирская"},
+        // A changed break point loses its rowstamp.
+        {L"Точки излома кривых (план)",
+         0,
+         MainWay1,
+         {L"3", L"100", L"5", L"600", L"1520"},
+         3,
+         L"650",
+         "select km || '|' || cast(riht as integer) || '|' || coalesce(rowstamp, '-') from apr_crv_points where "
+         "ptype='0' and adm_way_id=" +
+             Way1 + " order by km",
+         {L"2|500|7"},
+         L"3|600|-",
+         L"3|650|-"},
+        {L"Точки излома кривых (уровень)",
+         0,
+         MainWay1,
+         {L"4", L"50", L"12"},
+         2,
+         L"15",
+         "select km || '|' || cast(urov as integer) from apr_crv_points where ptype='1' and adm_way_id=" + Way1 +
+             " order by km",
+         {L"2|10"},
+         L"4|12",
+         L"4|15"},
+        // The station way pages.
+        {L"Парки",
+         1,
+         {{L"Дороги", 0}, {L"Станции", 0}},
+         {L"Парк В", L"Сортировочный"},
+         1,
+         L"Приемный",
+         "select p.name || '|' || coalesce(t.ptype, '-') from stw_park p left join enu_park_type t on "
+         "t.id=p.enu_park_type_id where p.adm_station_id=(select id from adm_station where code='1001') order by "
+         "p.name",
+         {L"Парк А|Приемный", L"Парк Б|-"},
+         L"Парк В|Сортировочный",
+         L"Парк В|Приемный"},
+        {L"Станционные пути",
+         1,
+         Park1,
+         {L"3", L"Главный"},
+         0,
+         L"4",
+         "select w.code || '|' || coalesce(t.wtype, '-') from stw_way w left join enu_way_type t on "
+         "t.id=w.enu_way_type_id where w.stw_park_id=" +
+             ParkA + " order by w.code",
+         {L"1|Главный", L"2|-"},
+         L"3|Главный",
+         L"4|Главный"},
+        {L"Объекты ст. путей",
+         1,
+         Park1,
+         {L"Тк3", L"Светофор", L"5"},
+         2,
+         L"7",
+         "select o.name || '|' || coalesce(t.stype, '-') || '|' || coalesce(cast(o.len as integer), '-') from "
+         "stw_object o left join enu_object_type t on t.id=o.enu_object_type_id where o.stw_park_id=" +
+             ParkA + " order by o.name",
+         {L"Св2|Светофор|-", L"Стр1|Стрелка|30"},
+         L"Тк3|Светофор|5",
+         L"Тк3|Светофор|7"},
+        {L"Привязки объектов ст. путей",
+         1,
+         StationWay1,
+         {L"6", L"200", L"Св2 Светофор", L"Переезд", L"правая", L"15"},
+         5,
+         L"20",
+         "select b.km || '|' || coalesce(o.name, '-') || '|' || coalesce(s.name, '-') || '|' || "
+         "coalesce(cast(b.height_apr as integer), '-') from stw_point_to_object b left join stw_object o on "
+         "o.id=b.stw_object_id left join enu_side s on s.id=b.enu_side_id where b.stw_way_id=" +
+             Way1A + " order by b.km",
+         {L"5|Стр1|левая|10"},
+         L"6|Св2|правая|15",
+         L"6|Св2|правая|20"},
+        {L"Нестандартные пикеты",
+         1,
+         StationWay1,
+         {L"6", L"4", L"120"},
+         2,
+         L"90",
+         "select km || '|' || piket || '|' || cast(len as integer) from stw_nst_picket where stw_way_id=" + Way1A +
+             " order by km, piket",
+         {L"5|3|110"},
+         L"6|4|120",
+         L"6|4|90"},
+        {L"Функции привязки",
+         1,
+         {{L"Дороги", 0},
+          {L"Станции", 0},
+          {L"Парки", 0},
+          {L"Станционные пути", 0},
+          {L"Привязки объектов ст. путей", 0}},
+         {L"Конец пути"},
+         0,
+         L"Точка привязки пикетажа",
+         "select t.name from stw_function_to_point f inner join enu_point_type t on t.id=f.enu_point_type_id where "
+         "f.stw_point_to_object_id=(select id from stw_point_to_object where km=5 and stw_way_id=" +
+             Way1A + ") order by t.id",
+         {L"Начало пути"},
+         L"Конец пути",
+         L"Точка привязки пикетажа"},
     };
     return cases;
 }
@@ -148,13 +447,9 @@ const std::vector<PageCase>& PageCases()
 // The pages of a main way's speeds, repairs, curves and zero lines. Where two master rows show the same texts
 // (WayObjectPages.h) the second is chosen; the table is read back over both, so that a row landing in the other
 // master's rows is seen.
-const std::string Way1 = "(select w.id from adm_way w inner join adm_direction d on d.id=w.adm_direction_id where "
-                         "w.code='1' and d.code='100')";
-const std::vector<std::pair<std::wstring, int>> Way1Chosen = {{L"Направления", 0}, {L"Главные пути", 0}};
-
 std::vector<std::pair<std::wstring, int>> Way1And(std::vector<std::pair<std::wstring, int>> masters)
 {
-    masters.insert(masters.begin(), Way1Chosen.begin(), Way1Chosen.end());
+    masters.insert(masters.begin(), MainWay1.begin(), MainWay1.end());
     return masters;
 }
 
@@ -181,7 +476,7 @@ const std::vector<PageCase>& WayObjectPageCases()
          {L"1|2|100|80|60", L"3|4|120|90|70"},
          L"7|8|90|70|50",
          L"7|8|90|70|40",
-         ShowWayObjectPage},
+         ShowObjectPage},
         // A restriction without a reason is kept and changed; its start metre left empty finds it by the NULL.
         {L"Временные ограничения: объекты",
          0,
@@ -196,7 +491,7 @@ const std::vector<PageCase>& WayObjectPageCases()
          {L"10|11|60|Ремонт пути", L"12|13|50|-"},
          L"14|15|40|-",
          L"14|15|40|Дефект рельса",
-         ShowWayObjectPage},
+         ShowObjectPage},
         // Two periods of one start date: the second train type's.
         {L"Скорости по приказу (скоростные поезда): объекты",
          0,
@@ -211,7 +506,7 @@ const std::vector<PageCase>& WayObjectPageCases()
          {L"сапсан|20|30|200", L"стриж|20|30|160", L"стриж|40|50|180"},
          L"стриж|60|70|150",
          L"стриж|60|70|170",
-         ShowWayObjectPage},
+         ShowObjectPage},
         // Two variants of one name: the second.
         {L"Планируемые скорости: объекты",
          0,
@@ -225,7 +520,7 @@ const std::vector<PageCase>& WayObjectPageCases()
          {L"100|100|80|60", L"200|200|70|50"},
          L"200|205|60|40",
          L"200|205|60|30",
-         ShowWayObjectPage},
+         ShowObjectPage},
         // Two repair projects of one stretch and start date: the second (start metre 100).
         {L"Ремонты: Скорости пассажирские и грузовые",
          0,
@@ -237,7 +532,7 @@ const std::vector<PageCase>& WayObjectPageCases()
          {L"0|50|60|40", L"100|55|70|50"},
          L"100|57|80|60",
          L"100|57|90|60",
-         ShowWayObjectPage},
+         ShowObjectPage},
         {L"Ремонты: Скоростные поезда",
          0,
          Way1And({{L"Ремонты", 1}}),
@@ -249,7 +544,7 @@ const std::vector<PageCase>& WayObjectPageCases()
          {L"0|сапсан", L"100|стриж", L"100|-"},
          L"100|ласточка",
          L"100|аллегро",
-         ShowWayObjectPage},
+         ShowObjectPage},
         {L"Ремонты: Скорости скоростных поездов",
          0,
          Way1And({{L"Ремонты", 1}, {L"Ремонты: Скоростные поезда", 1}}),
@@ -263,7 +558,7 @@ const std::vector<PageCase>& WayObjectPageCases()
          {L"сапсан|50|120", L"стриж|53|140"},
          L"стриж|56|130",
          L"стриж|56|135",
-         ShowWayObjectPage},
+         ShowObjectPage},
         {L"Ремонты: Отступления",
          0,
          Way1And({{L"Ремонты", 1}}),
@@ -275,7 +570,7 @@ const std::vector<PageCase>& WayObjectPageCases()
          {L"0|51|1|отл", L"100|52|3|-"},
          L"100|53|2|-",
          L"100|53|2|хор",
-         ShowWayObjectPage},
+         ShowObjectPage},
         {L"Ремонты: Кривые",
          0,
          Way1And({{L"Ремонты", 1}}),
@@ -290,7 +585,7 @@ const std::vector<PageCase>& WayObjectPageCases()
          {L"0|50|600|1520|правая", L"100|51|800|0|-"},
          L"100|52|500|0|-",
          L"100|52|500|0|левая",
-         ShowWayObjectPage},
+         ShowObjectPage},
         {L"Ремонты: Уровень",
          0,
          Way1And({{L"Ремонты", 1}}),
@@ -302,7 +597,7 @@ const std::vector<PageCase>& WayObjectPageCases()
          {L"0|50|левая", L"100|53|-"},
          L"100|55|-",
          L"100|55|правая",
-         ShowWayObjectPage},
+         ShowObjectPage},
         {L"Ремонты: Проектные отметки профиля",
          0,
          Way1And({{L"Ремонты", 1}}),
@@ -313,7 +608,7 @@ const std::vector<PageCase>& WayObjectPageCases()
          {L"0|50|100|120", L"100|51|0|130"},
          L"100|52|10|125",
          L"100|52|10|126",
-         ShowWayObjectPage},
+         ShowObjectPage},
         {L"Ремонты: Опорные отметки профиля",
          0,
          Way1And({{L"Ремонты", 1}}),
@@ -324,7 +619,7 @@ const std::vector<PageCase>& WayObjectPageCases()
          {L"0|50|200|140", L"100|51|300|150"},
          L"100|52|20|155",
          L"100|52|20|156",
-         ShowWayObjectPage},
+         ShowObjectPage},
         // A curve added without its start metre gets the angle 0 and is found by the NULL.
         {L"Кривые ВЕЛТА: кривые",
          0,
@@ -340,7 +635,7 @@ const std::vector<PageCase>& WayObjectPageCases()
          {L"2023|12|13|правая|-1", L"2023|12|13|-|-1", L"2019|40|40|левая|-1"},
          L"2023|14|15|ось пути|0",
          L"2023|14|16|ось пути|0",
-         ShowWayObjectPage},
+         ShowObjectPage},
         // The elementary curves of the curve without its start metre, listed first.
         {L"Кривые ВЕЛТА: элементарные кривые",
          0,
@@ -355,7 +650,7 @@ const std::vector<PageCase>& WayObjectPageCases()
          {L"100|600|12|100", L"400|900|12|300", L"600|1000|40|100"},
          L"400|700|12|500",
          L"400|750|12|500",
-         ShowWayObjectPage},
+         ShowObjectPage},
         {L"Кривые ДИ: план",
          0,
          Way1And({{L"Кривые ДИ", 0}}),
@@ -369,7 +664,7 @@ const std::vector<PageCase>& WayObjectPageCases()
          {L"12|12|600|правая", L"20|20|800|-"},
          L"30|30|900|левая",
          L"30|30|950|левая",
-         ShowWayObjectPage},
+         ShowObjectPage},
         {L"Кривые ДИ: уровень",
          0,
          Way1And({{L"Кривые ДИ", 0}}),
@@ -382,7 +677,7 @@ const std::vector<PageCase>& WayObjectPageCases()
          {L"12|12|100", L"20|20|80"},
          L"30|30|90",
          L"30|30|95",
-         ShowWayObjectPage},
+         ShowObjectPage},
     };
     return cases;
 }
@@ -393,22 +688,26 @@ std::vector<std::wstring> With(std::vector<std::wstring> rows, const std::wstrin
     return rows;
 }
 
+} // namespace
+
 void PrintTo(const PageCase& page, std::ostream* out)
 {
     *out << WStringToString(page.grid);
 }
 
-class PageTemplates : public TablePagesTest, public ::testing::WithParamInterface<PageCase>
-{
-};
-} // namespace
-
 TEST_P(PageTemplates, AddChangeAndDeleteARowInTheSharedTransaction)
 {
     const PageCase& page = GetParam();
     pages->SetViewMode(page.viewMode);
+    // A grid of an object page loads when its page is in the notebook.
+    for (const VObjectPageDefinition& definition : ObjectPageDefinitions())
+    {
+        const std::vector<std::wstring> names = ObjectGridNames(definition);
+        if (std::find(names.begin(), names.end(), page.grid) != names.end())
+            pages->ApplyObjectPageSet(MakePageSet({definition.caption}));
+    }
     PumpEvents();
-    if (page.prepare != nullptr)
+    if (page.prepare)
         page.prepare(*pages, page.grid);
     for (const auto& [master, row] : page.choices)
         Choose(Grid(master), row);
@@ -474,4 +773,23 @@ TEST_F(TablePagesTest, TextsThatBreakSplicedSqlAreStoredAsTheyAre)
     EXPECT_EQ(Held("select r.code || '|' || n.name from adm_nod n inner join adm_road r on r.id = n.adm_road_id "
                    "where r.name starting with 'Дорога ' order by n.id"),
               expected);
+}
+
+// A row that the database refuses leaves its editor open: the helper closes it and fails the test, so that the test
+// program goes on instead of waiting for a user.
+TEST_F(TablePagesTest, ARowTheDatabaseRefusesFailsTheTestInsteadOfWaiting)
+{
+    VDBGrid* roads = Grid(L"Дороги");
+    testing::TestPartResultArray failures;
+    {
+        const testing::ScopedFakeTestPartResultReporter reporter(
+            testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+        // Road codes are unique.
+        AddRow(roads, {L"10", L"Северная-2"});
+    }
+    ASSERT_GE(failures.size(), 1);
+    EXPECT_NE(std::string(failures.GetTestPartResult(0).message()).find("the row editor stayed open"),
+              std::string::npos);
+    PressKey(roads, WXK_ESCAPE);
+    EXPECT_EQ(Held("select name from adm_road where code='10'"), std::vector<std::wstring>{L"Северная"});
 }

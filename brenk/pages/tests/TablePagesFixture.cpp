@@ -1,5 +1,8 @@
 #include "brenk/pages/tests/TablePagesFixture.h"
 
+#include "brenk/pages/tests/ObjectPagesData.h"
+#include "brenk/pages/tests/PeriodPagesData.h"
+#include "brenk/pages/tests/SectionPagesData.h"
 #include "brenk/pages/tests/WayObjectPages.h"
 
 #include "baselib/strlib/Strings.h"
@@ -7,6 +10,7 @@
 #include "dblib/dblib/VIBDatabase.h"
 #include "uilib/dbgrid/VDBGridEditRow.h"
 
+#include <wx/aui/auibook.h>
 #include <wx/combobox.h>
 #include <wx/textctrl.h>
 
@@ -17,7 +21,51 @@
 
 namespace
 {
-void CreateStructure()
+// Types the text into a field of the row editor through its cell editor, as the user does.
+void Type(VDBGridEditRow* editor, int field, const std::wstring& text)
+{
+    wxGrid* fields = editor->GetFields();
+    fields->SetGridCursor(field, 0);
+    fields->EnableCellEditControl();
+    wxGridCellEditor* cellEditor = fields->GetCellEditor(field, 0);
+    if (auto* control = dynamic_cast<wxTextCtrl*>(cellEditor->GetControl()))
+        control->ChangeValue(text);
+    else if (auto* choices = dynamic_cast<wxComboBox*>(cellEditor->GetControl()))
+        EXPECT_TRUE(choices->SetStringSelection(text)) << text;
+    cellEditor->DecRef();
+    fields->DisableCellEditControl();
+}
+
+// The row editor opened by the key, filled by the actions and closed with "Закрыть". An editor that stays open (the
+// database refused the row, or another dialog came first) is closed, and the test fails instead of waiting for a
+// user; the texts of the dialogs shown tell why.
+void Edit(VDBGrid* grid, int key, const std::function<void(VDBGridEditRow*)>& actions)
+{
+    VModalDialogRecorder dialogs(AnswerInTurn({Drive(
+        [actions](wxDialog* shown)
+        {
+            auto* editor = dynamic_cast<VDBGridEditRow*>(shown);
+            if (editor != nullptr)
+            {
+                actions(editor);
+                Click(editor, wxID_OK);
+            }
+            if (shown->IsModal())
+            {
+                ADD_FAILURE() << "the row editor stayed open";
+                shown->EndModal(wxID_CANCEL);
+            }
+        })}));
+    PressKey(grid, key);
+    std::string shown;
+    for (const VShownDialog& dialog : dialogs.GetDialogs())
+        shown += " [" + WStringToString(dialog.title.ToStdWstring()) + ": " +
+                 WStringToString(dialog.message.ToStdWstring()) + "]";
+    ASSERT_EQ(dialogs.GetDialogs().size(), 1u) << shown;
+}
+} // namespace
+
+void CreateTablePagesStructure()
 {
     static const bool created = []
     {
@@ -50,40 +98,55 @@ void CreateStructure()
              "'2')",
              "insert into adm_way (adm_direction_id, code) values ((select id from adm_direction where code='200'), "
              "'1')"});
+        // The enumeration rows of every family of pages, each text once in its table (the pages find a row by its
+        // text), on ids the suite's insert.sql leaves free.
+        VSuiteDatabase::Instance().Run(
+            {"insert into enu_tempspeed_reason (id, name) values (931, 'Ремонт пути')",
+             "insert into enu_tempspeed_reason (id, name) values (932, 'Дефект рельса')",
+             "insert into enu_grade (id, name, cmark) values (931, 'Отлично', 'отл')",
+             "insert into enu_grade (id, name, cmark) values (932, 'Хорошо', 'хор')",
+             "insert into enu_norma_level (id, name, side) values (901, 'Левая нить', 'левая')",
+             "insert into enu_norma_level (id, name, side) values (902, 'Правая нить', 'правая')",
+             "insert into enu_waycat (id, name) values (901, '1')",
+             "insert into enu_waycat (id, name) values (902, '2')",
+             "insert into enu_waycat (id, name, s_name) values (903, 'Категория 1', 'К1')",
+             "insert into enu_wayclass (id, name) values (901, '1 класс')",
+             "insert into enu_wayclass (id, name) values (902, '2 класс')",
+             "insert into enu_rails_type (id, type_of_rail) values (901, 'Р65')",
+             "insert into enu_rails_type (id, type_of_rail) values (902, 'Р50')",
+             "insert into enu_brace_type (id, type_of_brace) values (901, 'КБ')",
+             "insert into enu_brace_type (id, type_of_brace) values (902, 'ЖБР')",
+             "insert into enu_manage_uklon (id, name, s_name, uklon) values (901, 'Руководящий', 'Р', 8)",
+             "insert into enu_manage_uklon (id, name, s_name, uklon) values (902, 'Без уклона', 'Б', 0)",
+             "insert into enu_lineclass (id, name, s_name) values (901, 'Класс 1', '1')",
+             "insert into enu_special_lines (id, name, s_name) values (901, 'Пассажирская', 'П')",
+             "insert into enu_park_type (id, name, s_name, ptype) values (901, 'Сортировочный', 'С', 'Сортировочный')",
+             "insert into enu_park_type (id, name, s_name, ptype) values (902, 'Приемный', 'П', 'Приемный')",
+             "insert into enu_way_type (id, name, s_name, wtype) values (901, 'Главный', 'Г', 'Главный')",
+             "insert into enu_object_type (id, name, s_name, stype, code) values (901, 'Стрелка', 'С', 'Стрелка', "
+             "'pg901')",
+             "insert into enu_object_type (id, name, s_name, stype, code) values (902, 'Светофор', 'Св', 'Светофор', "
+             "'pg902')",
+             // The marks 10 to 12 are the diamond crossings'.
+             "insert into enu_cross_mark (id, name, mark) values (9, 'Марка 1/9', '1/9')",
+             "insert into enu_cross_mark (id, name, mark) values (11, 'Глухое пересечение 1/11', '1/11')",
+             "insert into enu_cross_mark (id, name, mark) values (13, 'Марка 1/13', '1/13')",
+             "insert into enu_switch_dir (id, name, s_name) values (1, 'пошерстная', 'Ш')",
+             "insert into enu_switch_dir (id, name, s_name) values (-1, 'противошерстная', 'ПШ')",
+             "insert into enu_switch_dir (id, name, s_name) values (0, 'нет', '-')",
+             "insert into enu_point_object_type (id, name, stype, number) values (9001, 'Станция', 'Станция', 1)",
+             "insert into enu_point_object_type (id, name, stype, number) values (9009, 'Стрелка', 'Стрелка', 9)",
+             "insert into enu_point_object_type (id, name, stype, number) values (9011, 'Глухое пересечение', "
+             "'Пересечение', 11)"});
+        // Each family on its own rows: no row of one is a row of another's master or breaks another's unique keys.
+        CreateWayObjects();
+        CreateObjectPagesData();
+        CreateSectionData();
+        CreatePeriodPagesData();
         return true;
     }();
     (void)created;
 }
-
-// Types the text into a field of the row editor through its cell editor, as the user does.
-void Type(VDBGridEditRow* editor, int field, const std::wstring& text)
-{
-    wxGrid* fields = editor->GetFields();
-    fields->SetGridCursor(field, 0);
-    fields->EnableCellEditControl();
-    wxGridCellEditor* cellEditor = fields->GetCellEditor(field, 0);
-    if (auto* control = dynamic_cast<wxTextCtrl*>(cellEditor->GetControl()))
-        control->ChangeValue(text);
-    else if (auto* choices = dynamic_cast<wxComboBox*>(cellEditor->GetControl()))
-        EXPECT_TRUE(choices->SetStringSelection(text)) << text;
-    cellEditor->DecRef();
-    fields->DisableCellEditControl();
-}
-
-void Edit(VDBGrid* grid, int key, const std::function<void(VDBGridEditRow*)>& actions)
-{
-    VModalDialogRecorder dialogs(AnswerInTurn({Drive(
-        [actions](wxDialog* shown)
-        {
-            auto* editor = dynamic_cast<VDBGridEditRow*>(shown);
-            ASSERT_NE(editor, nullptr);
-            actions(editor);
-            Click(editor, wxID_OK);
-        })}));
-    PressKey(grid, key);
-    ASSERT_EQ(dialogs.GetDialogs().size(), 1u);
-}
-} // namespace
 
 std::vector<std::wstring> ReadRows(VIBDatabase& database, VIBTransaction& transaction, const std::string& query)
 {
@@ -154,11 +217,39 @@ bool DeleteRow(VDBGrid* grid, const std::wstring& first)
     return dialogs.GetDialogs().size() == 1;
 }
 
+void ShowObjectPage(VTablePages& pages, const std::wstring& grid)
+{
+    const std::wstring caption = grid.substr(0, grid.find(L": "));
+    if (!pages.IsObjectPageShown(caption))
+        pages.ToggleObjectPage(caption);
+    wxWindow* page = pages.ObjectPageWindow(caption);
+    wxAuiNotebook* notebook = pages.ObjectNotebook();
+    notebook->SetSelection(static_cast<std::size_t>(notebook->GetPageIndex(page)));
+    // The tab of the page's own notebook that holds the grid.
+    for (wxWindow* child = pages.Grid(grid); child != page; child = child->GetParent())
+        if (auto* tabs = dynamic_cast<wxAuiNotebook*>(child->GetParent()))
+        {
+            tabs->SetSelection(static_cast<std::size_t>(tabs->GetPageIndex(child)));
+            ShowWindowTree(child, true);
+        }
+    PumpEvents();
+}
+
+void ChooseMainWay(VTablePages& pages, const std::wstring& direction, const std::wstring& way)
+{
+    for (const auto& [grid, code] : {std::pair{L"Направления", direction}, std::pair{L"Главные пути", way}})
+    {
+        const std::vector<std::wstring> codes = Column(*pages.Grid(grid), 0);
+        const auto found = std::find(codes.begin(), codes.end(), code);
+        ASSERT_NE(found, codes.end()) << WStringToString(code);
+        Choose(pages.Grid(grid), static_cast<int>(found - codes.begin()));
+    }
+}
+
 void TablePagesTest::SetUp()
 {
     EnsureWxStarted();
-    CreateStructure();
-    CreateWayObjects();
+    CreateTablePagesStructure();
     database = VSuiteDatabase::Instance().Connect();
     frame = new wxFrame(nullptr, wxID_ANY, L"Редактор БД", wxDefaultPosition, wxSize(1200, 900));
     manager = std::make_unique<wxAuiManager>(frame);
@@ -171,11 +262,14 @@ void TablePagesTest::SetUp()
 
 void TablePagesTest::TearDown()
 {
+    // SetUp may have stopped before the window was made.
     pages.reset();
-    manager->UnInit();
+    if (manager)
+        manager->UnInit();
     manager.reset();
-    frame->Destroy();
+    if (frame != nullptr)
+        frame->Destroy();
     PumpEvents();
-    if (transaction->handle != 0)
+    if (database && transaction->handle != 0)
         database->Rollback(*transaction);
 }

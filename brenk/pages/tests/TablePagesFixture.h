@@ -2,9 +2,12 @@
 
 // The table pages in a frame of their own on the suite's database with a small administrative structure: two roads
 // (codes 10 and 20), their NODs, a distance with its ПЧУ, ПД and ПДБ, two stations (one without a type and a NOD),
-// two directions (one without a type) and their main ways, and the objects of a main way (WayObjectPages.h). Each
-// test works in the pages' shared transaction, which is rolled back after it; grids are driven through their keys and
-// row editor as the user drives them.
+// two directions (100, and 200 without a type) and their main ways (100/1, 100/2, 200/1), the enumeration rows of
+// every family of pages, and the rows of each family: the speeds, repairs and curves of way 100/1
+// (WayObjectPages.h), the objects of way 100/1 (ObjectPagesData.h), the sections and switches of way 200/1
+// (SectionPagesData.h) and the periods of the period pages and the station ways (PeriodPagesData.h). Each test works
+// in the pages' shared transaction, which is rolled back after it; grids are driven through their keys and row
+// editor as the user drives them, and the period grids get their rows from the main way chosen, as in the program.
 
 #include "brenk/pages/VTablePages.h"
 #include "uilib/database/tests/VSuiteDatabase.h"
@@ -19,6 +22,9 @@
 #include <string>
 #include <vector>
 
+// The structure and rows above, created once in the suite's database (committed).
+void CreateTablePagesStructure();
+
 // One text per row of the query's first column, run in the transaction.
 std::vector<std::wstring> ReadRows(VIBDatabase& database, VIBTransaction& transaction, const std::string& query);
 
@@ -28,6 +34,12 @@ std::vector<std::wstring> Column(const VDBGrid& grid, int column);
 // The row chosen as a click on it chooses it: the grid's cursor moves there and its selection goes to the window.
 void Choose(VDBGrid* grid, int row);
 void PressKey(wxWindow* window, int key, int modifiers = wxMOD_NONE);
+
+// Shows the object page of the grid (named as VTablePages names it) and the tab of the page's own notebook that holds
+// it.
+void ShowObjectPage(VTablePages& pages, const std::wstring& grid);
+// Chooses the main way of the code in the direction of the code, as the user does.
+void ChooseMainWay(VTablePages& pages, const std::wstring& direction, const std::wstring& way);
 
 // Ins in the grid with the texts typed into the editor's fields in turn; "Закрыть" then writes the row.
 void AddRow(VDBGrid* grid, const std::vector<std::wstring>& texts);

@@ -2,7 +2,6 @@
 // identifier: a period its curves, a curve its elementary curves (also one without its start metre), a speed project
 // variant or a train type's period its speeds, though another row shows the same texts.
 
-#include "brenk/pages/tests/WayObjectPages.h"
 #include "brenk/pages/tests/TablePagesFixture.h"
 
 #include <string>
@@ -17,7 +16,7 @@ class WayObjectPagesTest : public TablePagesTest
 protected:
     void Show(const std::wstring& grid)
     {
-        ShowWayObjectPage(*pages, grid);
+        ShowObjectPage(*pages, grid);
         Choose(Grid(L"Направления"), 0);
         Choose(Grid(L"Главные пути"), 0);
     }

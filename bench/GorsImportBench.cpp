@@ -1,0 +1,324 @@
+// The GORS package import of the database editor on the local Firebird server: a package of way categories (CAT)
+// on ten ways of one direction, with its directions (UP) and ways (WAY), imported by RunGorsImport as the import
+// dialog's run does, with its progress window and its summary box (answered at once), and with the program log
+// open at the editor's level, as the database layer traces every statement into its file. Counters: the category
+// rows imported per second (aim: at least 5,000), the peak resident memory of the process while the import runs
+// and its growth over the memory before it (aim: flat in the package's size, as the package readers stream;
+// compare the two sizes). Beside it, the floor of this server: the same rows through a bare prepared insert.
+//
+// Needs an X display (DISPLAY) and the server settings of the db tests: TG_DB_SERVER, TG_DB_USER, TG_DB_PASSWORD,
+// TG_DB_SCRATCH (`. scripts/services` exports them).
+
+#include "baselib/log/VProgramLog.h"
+#include "baselib/platform/WidePaths.h"
+#include "brenk/gors/GorsDirectionWayImport.h"
+#include "brenk/gors/GorsImportDriver.h"
+#include "brenk/gors/GorsSectionAttributeImport.h"
+#include "brenk/testkit/PassportTestData.h"
+#include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBService.h"
+#include "dblib/dblib/VIBStatement.h"
+#include "dblib/dblib/tests/VIBTestDatabase.h"
+#include "uilib/database/VEditBaseDialog.h"
+
+#include <benchmark/benchmark.h>
+
+#include <boost/make_shared.hpp>
+
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/init.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+
+#include <malloc.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr std::size_t kWays = 10;
+
+bool StartToolkit()
+{
+    static const bool started = []
+    {
+        if (std::getenv("DISPLAY") == nullptr)
+            return false;
+        static int argc = 1;
+        static char name[] = "gors_import_bench";
+        static char* argv[] = {name, nullptr};
+        wxApp::SetInstance(new wxApp());
+        if (!wxEntryStart(argc, argv))
+            return false;
+        wxTheApp->CallOnInit();
+        return true;
+    }();
+    return started;
+}
+
+// A line of /proc/self/status in kB ("VmRSS", "VmHWM").
+double StatusMegabytes(const std::string& key)
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(key + ":", 0) == 0)
+            return std::stod(line.substr(key.size() + 1)) / 1024.0;
+    return 0.0;
+}
+
+// The peak resident memory starts over from the memory resident now.
+void ResetPeakMemory()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// The summary box of the run, recorded and closed at once.
+class VSummaryAnswer : public wxModalDialogHook
+{
+public:
+    VSummaryAnswer() { Register(); }
+    ~VSummaryAnswer() override { Unregister(); }
+
+    wxString message;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog))
+            message = box->GetMessage();
+        return wxID_OK;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+// The package folder (Cyrillic, in the temporary folder): one main direction, its ways "1" to "10" and rows
+// category rows, each way a block of half-kilometre ranges.
+class VBenchPackage
+{
+public:
+    explicit VBenchPackage(std::size_t rows)
+    {
+        std::random_device random;
+        path = std::filesystem::temp_directory_path() / ("tg-bench-пакет ГОРС-" + std::to_string(random()));
+        std::filesystem::create_directories(path);
+        WriteGorsRows(path, "UP", {{{"up_nom", "1000"}, {"type", "Направление"}, {"name", "Главное"}}});
+        std::vector<VGorsRow> ways;
+        for (std::size_t way = 1; way <= kWays; ++way)
+            ways.push_back({{"up_nom", "1000"}, {"nom", std::to_string(way)}});
+        WriteGorsRows(path, "WAY", ways);
+        {
+            std::vector<VGorsRow> categories;
+            categories.reserve(rows);
+            const std::size_t perWay = (rows + kWays - 1) / kWays;
+            for (std::size_t row = 0; row < rows; ++row)
+            {
+                const std::size_t step = row % perWay;
+                const std::string km = std::to_string(step / 2 + 1);
+                const std::string m = step % 2 == 0 ? "0" : "500";
+                categories.push_back({{"up_nom", "1000"},
+                                      {"put_nom", std::to_string(row / perWay + 1)},
+                                      {"begin_km", km},
+                                      {"begin_m", m},
+                                      {"end_km", km},
+                                      {"end_m", step % 2 == 0 ? "499" : "999"},
+                                      {"cat", std::to_string(row % 5 + 1)}});
+            }
+            WriteGorsRows(path, "CAT", categories, {10000});
+        }
+        // The rows written go back to the system, so that the import's memory stands alone.
+        malloc_trim(0);
+    }
+    ~VBenchPackage()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    VBenchPackage(const VBenchPackage&) = delete;
+    VBenchPackage& operator=(const VBenchPackage&) = delete;
+
+    std::filesystem::path path;
+};
+
+// A scratch suite database with the road "1" of the package, reached as the editor reaches it, and the program
+// log open as the editor's main window opens it (at the debug level, in the temporary folder while the suite lives).
+class VGorsBenchSuite
+{
+public:
+    VGorsBenchSuite()
+        : settings(VTestDbSettings::FromEnvironment()),
+          log(std::filesystem::temp_directory_path() / ("tg-bench-gors-" + std::to_string(getpid()) + ".log"))
+    {
+        VProgramLog::Instance().Open(platform::ToWide(log), LogLevelDebug);
+        SetServiceAdminAccount({settings.user, settings.password});
+        // The index statistics after the kilometres connect with the application account: here the server's.
+        SetApplicationDbAccount({settings.user, settings.password});
+        scratch = std::make_unique<VScratchDatabase>("gors-import-bench", VScratchCharset::Utf8);
+        database = boost::make_shared<VIBDatabase>();
+        database->Connect(settings.server.c_str(), scratch->Path().c_str(), settings.user.c_str(),
+                          settings.password.c_str(), VConnectLogging::Quiet);
+        for (const char* script : {"/create.sql", "/insert.sql"})
+        {
+            VIBTransaction fill;
+            database->StartTransaction(fill);
+            database->RunSqlFile(fill, std::string(TG_SQL_DIR) + script, VScriptErrors::Stop);
+            database->Commit(fill);
+        }
+        Exec("insert into adm_road (code, name, start_date) values ('1', 'Первая', '2000-01-01')");
+    }
+    ~VGorsBenchSuite()
+    {
+        database->Disconnect();
+        // Without a path the log writes no file.
+        VProgramLog::Instance().Open(L"", LogLevelDebug);
+        std::error_code ignored;
+        std::filesystem::remove(log, ignored);
+    }
+    VGorsBenchSuite(const VGorsBenchSuite&) = delete;
+    VGorsBenchSuite& operator=(const VGorsBenchSuite&) = delete;
+
+    void Exec(const char* sql)
+    {
+        VIBTransaction own;
+        database->StartTransaction(own);
+        database->ExecuteImmediate(own, sql);
+        database->Commit(own);
+    }
+
+    std::int64_t Count(const char* sql)
+    {
+        VIBTransaction reading;
+        database->StartTransaction(reading);
+        VIBDataHandlerParameter result;
+        database->ExecuteQuery(reading, sql, result);
+        database->Commit(reading);
+        return result.GetField(0, 0).GetInt();
+    }
+
+    VTestDbSettings settings;
+    std::filesystem::path log;
+    std::unique_ptr<VScratchDatabase> scratch;
+    boost::shared_ptr<VIBDatabase> database;
+};
+
+// The checked entries of the dialog's list: the directions, the ways and the way categories.
+std::vector<bool> CheckedImporters()
+{
+    std::vector<bool> checked;
+    for (const VGorsImporter* importer : GorsImporters())
+        checked.push_back(importer == &GorsDirectionImporter() || importer == &GorsWayImporter() ||
+                          importer == &GorsWayCategoryImporter());
+    return checked;
+}
+
+void GorsPackageImport(benchmark::State& state)
+{
+    if (!StartToolkit())
+    {
+        state.SkipWithError("no X display (DISPLAY)");
+        return;
+    }
+    const auto rows = static_cast<std::size_t>(state.range(0));
+    VGorsBenchSuite suite;
+    const VBenchPackage package(rows);
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, L"Редактор БД");
+    frame->Show();
+    const std::wstring expected = L"категорий пути: " + std::to_wstring(rows) + L" из " + std::to_wstring(rows);
+    double seconds = 0.0;
+    double peak = 0.0;
+    double growth = 0.0;
+    for (auto _ : state)
+    {
+        // Every import starts on a database without directions, as the first import of a package does.
+        suite.Exec("delete from srv_report");
+        suite.Exec("delete from adm_direction");
+        VGorsImportContext context;
+        context.folder = platform::ToWide(package.path);
+        context.database = suite.database;
+        context.mainTransaction = std::make_shared<VIBTransaction>();
+        VSummaryAnswer summary;
+        const double before = StatusMegabytes("VmRSS");
+        ResetPeakMemory();
+        const auto start = std::chrono::steady_clock::now();
+        const bool ran = RunGorsImport(frame, context, CheckedImporters(), [] { return true; });
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(elapsed);
+        seconds += elapsed;
+        peak = std::max(peak, StatusMegabytes("VmHWM"));
+        growth = std::max(growth, StatusMegabytes("VmHWM") - before);
+        if (!ran || summary.message.ToStdWstring().find(expected) == std::wstring::npos ||
+            suite.Count("select count(*) from apr_waycat") != static_cast<std::int64_t>(rows))
+        {
+            state.SkipWithError(("the package was not imported whole: " + summary.message.utf8_string()).c_str());
+            break;
+        }
+    }
+    frame->Destroy();
+    wxTheApp->ProcessPendingEvents();
+    state.counters["rows"] = static_cast<double>(rows);
+    state.counters["rows_per_s"] = seconds > 0 ? static_cast<double>(rows * state.iterations()) / seconds : 0.0;
+    state.counters["peak_rss_MB"] = peak;
+    state.counters["rss_growth_MB"] = growth;
+}
+BENCHMARK(GorsPackageImport)->Arg(20000)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// The floor of the import on this server: the same category rows inserted through one prepared statement, with a
+// commit every 10,000 rows, as the importer inserts them, without the package, the checks and the audit.
+void CategoryInsertFloor(benchmark::State& state)
+{
+    const auto rows = static_cast<std::int64_t>(state.range(0));
+    VGorsBenchSuite suite;
+    suite.Exec("insert into adm_direction (id, code, name, enu_dir_type_id) values (1, '1000', 'Главное', 0)");
+    suite.Exec("execute block as declare w integer = 1; begin while (w <= 10) do begin insert into adm_way (id, "
+               "adm_direction_id, code) values (:w, 1, :w); insert into apr_waycat_period (id, adm_way_id, "
+               "start_date) values (:w, :w, '1970-01-01'); w = w + 1; end end");
+    const std::int64_t perWay = (rows + kWays - 1) / kWays;
+    double seconds = 0.0;
+    for (auto _ : state)
+    {
+        suite.Exec("delete from apr_waycat");
+        const auto start = std::chrono::steady_clock::now();
+        VIBTransaction transaction;
+        suite.database->StartTransaction(transaction);
+        {
+            VIBStatement insert(suite.database, transaction, "APR_WAYCAT");
+            insert.AddInt64("apr_waycat_period_id", IB_PARAM_REQUIRED);
+            for (const char* column : {"start_km", "start_m", "end_km", "end_m"})
+                insert.AddInt32(column, IB_PARAM_REQUIRED);
+            insert.AddInt32("enu_waycat_id", IB_PARAM_REQUIRED);
+            insert.Init();
+            for (std::int64_t row = 0; row < rows; ++row)
+            {
+                const auto step = static_cast<std::int32_t>(row % perWay);
+                insert.SetParamInt64("apr_waycat_period_id", row / perWay + 1);
+                insert.SetParamInt32("start_km", step / 2 + 1);
+                insert.SetParamInt32("start_m", step % 2 * 500);
+                insert.SetParamInt32("end_km", step / 2 + 1);
+                insert.SetParamInt32("end_m", step % 2 * 500 + 499);
+                insert.SetParamInt32("enu_waycat_id", static_cast<std::int32_t>(row % 5 + 1));
+                insert.Exec();
+                if ((row + 1) % 10000 == 0)
+                {
+                    suite.database->Commit(transaction);
+                    suite.database->StartTransaction(transaction);
+                }
+            }
+        }
+        suite.database->Commit(transaction);
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(elapsed);
+        seconds += elapsed;
+    }
+    state.counters["rows_per_s"] = seconds > 0 ? static_cast<double>(rows * state.iterations()) / seconds : 0.0;
+}
+BENCHMARK(CategoryInsertFloor)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+} // namespace

@@ -1,0 +1,295 @@
+// The period pages and the station way pages in their window: a chosen main way fills the top grids of the object
+// pages, equal periods stay separate rows, an object page's period subselect finds the chosen period (and never one
+// of the way chosen before), and the station chain travels down from the station to the functions of a binding.
+
+#include "brenk/pages/PeriodPages.h"
+#include "brenk/pages/PeriodQueries.h"
+#include "brenk/pages/tests/TablePagesFixture.h"
+
+#include "baselib/strlib/Strings.h"
+
+#include <algorithm>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace
+{
+using Texts = std::vector<std::wstring>;
+
+const std::string Way1 = "(select w.id from adm_way w inner join adm_direction d on d.id=w.adm_direction_id where "
+                         "w.code='1' and d.code='100')";
+
+class PeriodPagesTest : public TablePagesTest
+{
+protected:
+    void ShowPages(const std::vector<std::wstring>& captions)
+    {
+        pages->ApplyObjectPageSet(MakePageSet(captions));
+        PumpEvents();
+    }
+};
+} // namespace
+
+TEST_F(PeriodPagesTest, ChoosingAMainWayFillsThePeriodGridsOfThatWay)
+{
+    ASSERT_EQ(MainWayGridNames().size(), 40u);
+    ShowPages({L"Участки дистанций", L"Ремонты", L"Стрелки", L"Глухие пересечения", L"Планируемые скорости"});
+    VDBGrid* sections = Grid(L"Участки дистанций");
+    Choose(Grid(L"Направления"), 0);
+    Choose(Grid(L"Главные пути"), 0);
+    // Newest first.
+    EXPECT_EQ(Column(*sections, 0), (Texts{L"2019-01-01", L"1970-01-01"}));
+    EXPECT_EQ(Column(*sections, 1), (Texts{L"9999-12-31", L"2019-01-01"}));
+    EXPECT_EQ(Column(*Grid(L"Стрелки"), 0), Texts{L"2018-06-01"});
+    EXPECT_EQ(Column(*Grid(L"Глухие пересечения"), 0), Texts{L"2018-06-01"});
+    EXPECT_EQ(Column(*Grid(L"Ремонты"), 1), (Texts{L"2022-05-01", L"2022-05-01", L"2010-01-01"}));
+    EXPECT_GE(Grid(L"Ремонты")->GetColSize(0), 220);
+    EXPECT_GE(Grid(L"Ремонты")->GetColSize(3), 120);
+
+    // Another way of the direction, and the same way code under another direction.
+    Choose(Grid(L"Главные пути"), 1);
+    EXPECT_EQ(Column(*sections, 0), Texts{L"2021-05-01"});
+    EXPECT_EQ(Grid(L"Стрелки")->GetNumberRows(), 0);
+    EXPECT_EQ(Column(*Grid(L"Планируемые скорости"), 0), (Texts{L"Б", L"Б"}));
+    Choose(Grid(L"Направления"), 1);
+    EXPECT_EQ(Column(*sections, 0), (Texts{L"2020-06-01", L"2010-03-01"}));
+
+    // A direction without ways empties every grid, and they offer nothing to add.
+    database->ExecuteImmediate(*transaction, "insert into adm_direction (code, name) values ('300', 'Без путей')");
+    Grid(L"Направления")->Reload();
+    Choose(Grid(L"Направления"), 2);
+    ASSERT_EQ(Grid(L"Главные пути")->GetNumberRows(), 0);
+    for (const std::wstring& name : MainWayGridNames())
+    {
+        EXPECT_EQ(Grid(name)->GetNumberRows(), 0) << name;
+        EXPECT_FALSE(Grid(name)->GetContextMenu().IsEnabled(VDBGrid::ID_ADD_RECORD)) << name;
+    }
+
+    // A way being added passes nothing down either.
+    Choose(Grid(L"Направления"), 0);
+    ASSERT_EQ(Column(*sections, 0), (Texts{L"2019-01-01", L"1970-01-01"}));
+    Grid(L"Главные пути")->SetEditMode(VGridEditMode::Adding);
+    Choose(Grid(L"Главные пути"), 0);
+    Grid(L"Главные пути")->SetEditMode(VGridEditMode::Browsing);
+    EXPECT_EQ(sections->GetNumberRows(), 0);
+    EXPECT_EQ(Grid(L"Ремонты")->GetNumberRows(), 0);
+}
+
+// Rows with equal old values are changed and deleted one at a time.
+TEST_F(PeriodPagesTest, EqualRowsAreChangedAndDeletedOneAtATime)
+{
+    struct Case
+    {
+        std::wstring grid;
+        int way;
+        int field;
+        std::wstring text;
+        std::string readBack;
+        Texts before;
+        Texts afterChange;
+    };
+    const std::vector<Case> cases = {
+        {L"Скорости по приказу (скоростные поезда)",
+         0,
+         1,
+         L"2040-01-01",
+         "select cast(end_date as varchar(10)) from apr_speed_tr_period where adm_way_id=" + Way1 + " order by 1",
+         {L"9999-12-31", L"9999-12-31"},
+         {L"2040-01-01", L"9999-12-31"}},
+        {L"Планируемые скорости",
+         1,
+         3,
+         L"9",
+         "select end_km from speed_project where var_name='Б' order by 1",
+         {L"6", L"7"},
+         {L"7", L"9"}},
+    };
+    for (const Case& each : cases)
+    {
+        SCOPED_TRACE(each.grid);
+        ShowPages({each.grid});
+        Choose(Grid(L"Направления"), 0);
+        Choose(Grid(L"Главные пути"), each.way);
+        VDBGrid* grid = Grid(each.grid);
+        ASSERT_EQ(Held(each.readBack), each.before);
+        Choose(grid, 0);
+        ChangeRow(grid, each.field, each.text);
+        EXPECT_EQ(Held(each.readBack), each.afterChange);
+        PressKey(grid, WXK_ESCAPE);
+        grid->Reload();
+        ASSERT_TRUE(DeleteRow(grid, grid->GetCellValue(0, 0).ToStdWstring()));
+        EXPECT_EQ(Held(each.readBack).size(), 1u);
+    }
+}
+
+// A change of a row read from the database writes back what the row shows: the managing slope stays, a break point
+// loses its rowstamp.
+TEST_F(PeriodPagesTest, AChangedRowKeepsWhatItShows)
+{
+    struct Case
+    {
+        std::wstring grid;
+        int way;
+        int field;
+        std::wstring text;
+        std::string readBack;
+        Texts afterChange;
+    };
+    const std::vector<Case> cases = {
+        {L"Ремонты",
+         1,
+         7,
+         L"14",
+         "select coalesce(u.name, '-') || '|' || coalesce(c.name, '-') || '|' || cast(r.pms as integer) from "
+         "repair_project r left join enu_manage_uklon u on u.id=r.enu_manage_uklon_id left join enu_waycat c on "
+         "c.id=r.category_ar where r.start_date='2012-01-01'",
+         {L"Руководящий|Категория 1|14"}},
+        {L"Точки излома кривых (план)",
+         0,
+         3,
+         L"550",
+         "select km || '|' || cast(riht as integer) || '|' || coalesce(rowstamp, '-') from apr_crv_points where "
+         "ptype='0' and adm_way_id=" +
+             Way1,
+         {L"2|550|-"}},
+    };
+    for (const Case& each : cases)
+    {
+        SCOPED_TRACE(each.grid);
+        ShowPages({each.grid});
+        Choose(Grid(L"Направления"), 0);
+        Choose(Grid(L"Главные пути"), each.way);
+        VDBGrid* grid = Grid(each.grid);
+        ASSERT_EQ(grid->GetNumberRows(), 1);
+        Choose(grid, 0);
+        ChangeRow(grid, each.field, each.text);
+        EXPECT_EQ(Held(each.readBack), each.afterChange);
+        PressKey(grid, WXK_ESCAPE);
+    }
+}
+
+struct ChosenPeriodCase
+{
+    // The dates of a period added to the way's before the choice (not read back, so without its identifier), or none.
+    Texts added;
+    // The start date of the period chosen, and what the object page finds for it.
+    std::wstring chosen;
+    Texts found;
+};
+
+void PrintTo(const ChosenPeriodCase& period, std::ostream* out)
+{
+    *out << "\"" << WStringToString(period.chosen) << "\"";
+}
+
+class PeriodSubselectTest : public PeriodPagesTest, public ::testing::WithParamInterface<ChosenPeriodCase>
+{
+};
+
+// An object page finds the period chosen in its period grid by its identifier, so that the period without a start
+// date is its own and not the way's first one; a period not read back yet by its start date within the way; and never
+// a period of the way chosen before.
+TEST_P(PeriodSubselectTest, AChosenPeriodIsFoundWithinTheWay)
+{
+    const VPageQuery select =
+        Compose({L"select coalesce(cast(start_date as varchar(10)), '-') || '|' || cast(end_date as varchar(10)) as "
+                 L"\"Период\" from APR_GNSS_PERIOD where id=",
+                 PeriodSubselect(L"APR_GNSS_PERIOD", L"ГНСС")});
+    pages->AddLinks({{L"ГНСС", true, {}, false, {{L"ГНСС: объекты", select, {}, {}, {}, {}, {}}}, {}}});
+    ShowPages({L"ГНСС"});
+    VDBGrid* periods = Grid(L"ГНСС");
+    VDBGrid* found = Grid(L"ГНСС: объекты");
+    Choose(Grid(L"Направления"), 0);
+    Choose(Grid(L"Главные пути"), 0);
+    // Newest first, the period without a start date last.
+    ASSERT_EQ(Column(*periods, 0), (Texts{L"2020-01-01", L"2010-01-01", L"1970-01-01", L""}));
+    EXPECT_EQ(Column(*found, 0), Texts{L"2020-01-01|9999-12-31"});
+    if (!GetParam().added.empty())
+    {
+        AddRow(periods, GetParam().added);
+        periods->SetEditMode(VGridEditMode::Browsing);
+    }
+    const Texts starts = Column(*periods, 0);
+    const auto chosen = std::find(starts.begin(), starts.end(), GetParam().chosen);
+    ASSERT_NE(chosen, starts.end());
+    Choose(periods, static_cast<int>(chosen - starts.begin()));
+    EXPECT_EQ(Column(*found, 0), GetParam().found);
+
+    PressKey(periods, WXK_ESCAPE);
+    Choose(Grid(L"Главные пути"), 1);
+    ASSERT_EQ(Column(*periods, 0), Texts{L""});
+    EXPECT_EQ(Column(*found, 0), Texts{L"-|2040-01-01"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ChosenPeriod, PeriodSubselectTest,
+    ::testing::Values(ChosenPeriodCase{{}, L"", {L"-|2035-01-01"}},
+                      ChosenPeriodCase{{L"2025-01-01", L"2026-01-01"}, L"2025-01-01", {L"2025-01-01|2026-01-01"}}),
+    [](const ::testing::TestParamInfo<ChosenPeriodCase>& info)
+    { return info.index == 0 ? "ReadBack" : "NotReadBackYet"; });
+
+// The periods of the high-speed trains are named by the train type as well.
+TEST_F(PeriodPagesTest, ATrainPeriodIsFoundByItsTrainType)
+{
+    const VPageQuery select = Compose({L"select t.name as \"Поезд\" from APR_SPEED_TR_PERIOD p inner join "
+                                       L"ENU_TYPE_TRAIN t on t.id=p.enu_type_train_id where p.id=",
+                                       TrainPeriodSubselect(L"Скорости по приказу (скоростные поезда)")});
+    const std::wstring periods = L"Скорости по приказу (скоростные поезда)";
+    pages->AddLinks({{periods, true, {}, false, {{periods + L": объекты", select, {}, {}, {}, {}, {}}}, {}}});
+    ShowPages({periods});
+    Choose(Grid(L"Направления"), 0);
+    Choose(Grid(L"Главные пути"), 0);
+    VDBGrid* grid = Grid(periods);
+    ASSERT_EQ(grid->GetNumberRows(), 2);
+    for (int row = 0; row < 2; ++row)
+    {
+        Choose(grid, row);
+        EXPECT_EQ(Column(*Grid(periods + L": объекты"), 0), Texts{grid->GetCellValue(row, 2).ToStdWstring()});
+    }
+}
+
+TEST_F(PeriodPagesTest, TheStationChainGoesDownFromTheStationToTheFunctionsOfABinding)
+{
+    pages->SetViewMode(1);
+    PumpEvents();
+    Choose(Grid(L"Дороги"), 0);
+    Choose(Grid(L"Станции"), 0);
+    // A park without a type is listed all the same.
+    EXPECT_EQ(Column(*Grid(L"Парки"), 0), (Texts{L"Парк А", L"Парк Б"}));
+    EXPECT_EQ(Column(*Grid(L"Парки"), 1), (Texts{L"Приемный", L""}));
+    Choose(Grid(L"Парки"), 0);
+    EXPECT_EQ(Column(*Grid(L"Станционные пути"), 0), (Texts{L"1", L"2"}));
+    EXPECT_EQ(Column(*Grid(L"Объекты ст. путей"), 0), (Texts{L"Св2", L"Стр1"}));
+    Choose(Grid(L"Станционные пути"), 0);
+    VDBGrid* bindings = Grid(L"Привязки объектов ст. путей");
+    EXPECT_EQ(Column(*bindings, 2), Texts{L"Стр1 Стрелка"});
+    EXPECT_EQ(Column(*Grid(L"Нестандартные пикеты"), 2), Texts{L"110"});
+    Choose(bindings, 0);
+    EXPECT_EQ(Column(*Grid(L"Функции привязки"), 0), Texts{L"Начало пути"});
+    // Only the objects of the way's park are offered for a binding.
+    Texts offered;
+    bindings->LoadChoices(bindings->GetColumnChoices().at(2), {}, offered);
+    EXPECT_EQ(offered, (Texts{L"Св2 Светофор", L"Стр1 Стрелка"}));
+
+    // A renamed object shows in the bindings at once.
+    VDBGrid* objects = Grid(L"Объекты ст. путей");
+    Choose(objects, 1);
+    ChangeRow(objects, 0, L"Стр1а");
+    PressKey(objects, WXK_ESCAPE);
+    Choose(objects, 1);
+    EXPECT_EQ(Column(*bindings, 2), Texts{L"Стр1а Стрелка"});
+
+    // Another park: its own ways and objects; the bindings follow its first way.
+    Choose(Grid(L"Парки"), 1);
+    EXPECT_EQ(Column(*Grid(L"Станционные пути"), 0), Texts{L"1"});
+    EXPECT_EQ(Column(*objects, 0), Texts{L"Стр9"});
+    EXPECT_EQ(bindings->GetNumberRows(), 0);
+    EXPECT_EQ(Grid(L"Функции привязки")->GetNumberRows(), 0);
+
+    // A station without parks empties what hangs below it.
+    Choose(Grid(L"Станции"), 1);
+    EXPECT_EQ(Grid(L"Парки")->GetNumberRows(), 0);
+    EXPECT_EQ(Grid(L"Станционные пути")->GetNumberRows(), 0);
+    EXPECT_EQ(objects->GetNumberRows(), 0);
+}
