@@ -190,7 +190,7 @@ void VBrenkMainFrame::CreateMenuBar()
     objectPagesItem = view->Append(IdObjectPages, VTablePages::ObjectsPane, CreateObjectPagesMenu());
     view->AppendSeparator();
     view->AppendCheckItem(IdJournal, L"Журнал");
-    // The commands whose work is not in this program yet stay out of the menu.
+    // The comparison with the EKASUI passport database is not in this program yet and stays out of the menu.
     auto* tools = new wxMenu;
     tools->Append(IdReportForms, L"Отчетные формы");
     tools->AppendSeparator();
@@ -202,12 +202,26 @@ void VBrenkMainFrame::CreateMenuBar()
     tools->Append(IdTransferAprCurvesToZeroLinePoints,
                   L"Перенести данные из таблицы априорных кривых в таблицу точек перелома нулевой линии");
     tools->AppendSeparator();
+    tools->Append(IdConvertGorsAdminSections, L"Конвертировать административную структуру из БД ГОР-С (таблицы XML)");
+    tools->Append(IdConvertGorsXml, L"Конвертировать из БД ГОР-С (таблицы XML)");
+    tools->Append(IdImportGorsCsv, L"Конвертировать из БД ГОР-С (таблицы CSV)");
+    tools->AppendSeparator();
+    tools->Append(IdImportEkasuiWayIdsCsv, L"Конвертировать из CSV идентификаторы путей ЕКАСУИ");
+    tools->Append(IdImportEkasui, L"Импортировать из ЕКАСУИ");
+    tools->Append(IdImportEkasuiZip, L"Импортировать из ЕКАСУИ (из ZIP-архива)");
+    tools->AppendSeparator();
+    tools->Append(IdImportGorsPackage, L"Импортировать из БПД ГОРС");
+    tools->AppendSeparator();
     tools->Append(IdBackupDatabase, L"Создать резервную копию БД");
     tools->Append(IdRestoreDatabase, L"Восстановить БД из резервной копии");
     tools->AppendSeparator();
     tools->Append(IdCheckDatabase, L"Проверить БД");
     tools->Append(IdRepairDatabase, L"Исправить ошибки БД");
     tools->Append(IdFirebirdFileInfo, L"Информация о файле Firebird");
+    tools->AppendSeparator();
+    tools->Append(IdUpdateIndexStatistics, L"Обновить статистику индексов БД");
+    tools->Append(IdRecalcNstKmCache, L"Обновить кэш таблицы нестандартных километров");
+    tools->Append(IdClearNstKmCache, L"Очистить кэш таблицы нестандартных километров");
     auto* options = new wxMenu;
     options->Append(IdReportFormSettings, L"Настройка отчетных форм");
     auto* help = new wxMenu;

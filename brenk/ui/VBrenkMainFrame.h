@@ -63,11 +63,21 @@ public:
         IdFillAprCurves,
         IdUpdateAprCurveWear,
         IdTransferAprCurvesToZeroLinePoints,
+        IdConvertGorsAdminSections,
+        IdConvertGorsXml,
+        IdImportGorsCsv,
+        IdImportEkasuiWayIdsCsv,
+        IdImportEkasui,
+        IdImportEkasuiZip,
+        IdImportGorsPackage,
         IdBackupDatabase,
         IdRestoreDatabase,
         IdCheckDatabase,
         IdRepairDatabase,
         IdFirebirdFileInfo,
+        IdUpdateIndexStatistics,
+        IdRecalcNstKmCache,
+        IdClearNstKmCache,
         IdReportFormSettings,
         IdAbout,
         // One check item per object page, in the order of ObjectPageDefinitions.
@@ -165,11 +175,21 @@ public:
     void OnFillAprCurves(wxCommandEvent& event);
     void OnUpdateAprCurveWear(wxCommandEvent& event);
     void OnTransferAprCurvesToZeroLinePoints(wxCommandEvent& event);
+    void OnConvertGorsAdminSections(wxCommandEvent& event);
+    void OnConvertGorsXml(wxCommandEvent& event);
+    void OnImportGorsCsv(wxCommandEvent& event);
+    void OnImportEkasuiWayIdsCsv(wxCommandEvent& event);
+    void OnImportEkasui(wxCommandEvent& event);
+    void OnImportEkasuiZip(wxCommandEvent& event);
+    void OnImportGorsPackage(wxCommandEvent& event);
     void OnBackupDatabase(wxCommandEvent& event);
     void OnRestoreDatabase(wxCommandEvent& event);
     void OnCheckDatabase(wxCommandEvent& event);
     void OnRepairDatabase(wxCommandEvent& event);
     void OnFirebirdFileInfo(wxCommandEvent& event);
+    void OnUpdateIndexStatistics(wxCommandEvent& event);
+    void OnRecalcNstKmCache(wxCommandEvent& event);
+    void OnClearNstKmCache(wxCommandEvent& event);
     void OnReportFormSettings(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
 
@@ -199,6 +219,14 @@ private:
     VCurveSelection CurrentCurveSelection() const;
     // Runs a database command with the window's context; what it does not catch is shown.
     void RunDatabaseCommand(void (*command)(wxWindow*, VMaintenanceContext&));
+    // The question about unsaved changes as the import and maintenance pieces ask it, with an empty caption.
+    std::function<bool()> PendingChangesQuestion();
+    // After an import that worked on connections of its own: the shared transaction ended, the database connected
+    // again and the root grids reloaded; nothing more when the user keeps unsaved changes.
+    void ReconnectAndReload();
+    // Runs a statement of the non-standard kilometre cache in the shared transaction, which it commits retaining
+    // it: unsaved changes are settled by the user first.
+    void RunNstKmCacheCommand(void (*command)(boost::shared_ptr<VIBDatabase>, VIBTransaction&));
 
     boost::shared_ptr<VIBDatabase> database;
     std::shared_ptr<VIBTransaction> transaction;

@@ -1,12 +1,21 @@
 // The main window's commands that hand their work to the pieces of the editor: the database commands with the
 // window's maintenance context, the import of XML command documents and the run of SQL files in the shared
-// transaction, the a-priori curve tools on the current rows of the table pages, the XML export and the report forms.
+// transaction, the a-priori curve tools on the current rows of the table pages, the GORS and EKASUI imports, the
+// index statistics and the cache of the non-standard kilometres, the XML export and the report forms.
 
 #include <optional>
 #include <string>
 
+#include <wx/msgdlg.h>
+
 #include "baselib/folders/VDirectory.h"
 #include "baselib/strlib/Strings.h"
+#include "brenk/ekasui/VImportFromEKASUIDialog.h"
+#include "brenk/gors/EkasuiWayIdsCsv.h"
+#include "brenk/gors/VConvertAdminSectionsFromGORSDialog.h"
+#include "brenk/gors/VConvertFromGORSToVELTADialog.h"
+#include "brenk/gors/VGorsCsvImport.h"
+#include "brenk/gors/VImportFromBPDGORS.h"
 #include "brenk/maintenance/AprCurveCommands.h"
 #include "brenk/maintenance/DatabaseCommands.h"
 #include "brenk/maintenance/ReportFormsExport.h"
@@ -16,7 +25,11 @@
 #include "brenk/ui/SqlFileRun.h"
 #include "brenk/ui/VBrenkMainFrame.h"
 #include "brenk/ui/XmlFilesImport.h"
+#include "dblib/dbfunc/DbHelperQueries.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBTransaction.h"
 #include "uilib/common/ErrorBoxes.h"
+#include "uilib/database/VEditBaseDialog.h"
 #include "uilib/dbgrid/VDBGrid.h"
 
 namespace
@@ -149,6 +162,109 @@ void VBrenkMainFrame::OnTransferAprCurvesToZeroLinePoints(wxCommandEvent&)
     if (TransferAprCurvesToZeroLinePoints(this, database, transaction, CurrentCurveSelection()))
         for (const wchar_t* name : {L"Точки излома кривых (план)", L"Точки излома кривых (уровень)"})
             pages->Grid(name)->Reload();
+}
+
+std::function<bool()> VBrenkMainFrame::PendingChangesQuestion()
+{
+    return [this] { return ConfirmPendingChanges(wxString()); };
+}
+
+void VBrenkMainFrame::ReconnectAndReload()
+{
+    if (!DisconnectDatabase())
+        return;
+    ShowingErrors(this,
+                  [this]
+                  {
+                      ConnectDatabase();
+                      ReloadRootGrids();
+                  });
+}
+
+void VBrenkMainFrame::OnConvertGorsAdminSections(wxCommandEvent&)
+{
+    if (ConvertAdminSectionsFromGors(this, database, transaction, PendingChangesQuestion()))
+        ShowingErrors(this,
+                      [this]
+                      {
+                          for (const wchar_t* name : {L"ПЧУ", L"ПД", L"ПДБ"})
+                              pages->Grid(name)->Reload();
+                      });
+}
+
+void VBrenkMainFrame::OnConvertGorsXml(wxCommandEvent&)
+{
+    if (ConvertFromGorsXml(this, database, transaction, PendingChangesQuestion()))
+        ShowingErrors(this, [this] { ReloadRootGrids(); });
+}
+
+void VBrenkMainFrame::OnImportGorsCsv(wxCommandEvent&)
+{
+    ImportGorsPassportCsvFiles(this, database, transaction, PendingChangesQuestion());
+}
+
+void VBrenkMainFrame::OnImportEkasuiWayIdsCsv(wxCommandEvent&)
+{
+    ImportEkasuiWayIdsFromCsv(this, database, transaction, PendingChangesQuestion());
+}
+
+void VBrenkMainFrame::OnImportEkasui(wxCommandEvent&)
+{
+    if (ImportFromEkasui(this, database, transaction, PendingChangesQuestion()))
+        ReconnectAndReload();
+}
+
+void VBrenkMainFrame::OnImportEkasuiZip(wxCommandEvent&)
+{
+    if (ImportFromEkasuiZip(this, database, transaction, PendingChangesQuestion()))
+        ReconnectAndReload();
+}
+
+void VBrenkMainFrame::OnImportGorsPackage(wxCommandEvent&)
+{
+    ImportFromBpdGors(this, database, transaction, PendingChangesQuestion());
+    ReconnectAndReload();
+}
+
+void VBrenkMainFrame::OnUpdateIndexStatistics(wxCommandEvent&)
+{
+    if (!ConfirmPendingChanges(wxString()))
+        return;
+    wxMessageBox(L"Операция может занять продолжительное время.", L"Внимание", wxOK | wxICON_WARNING);
+    ShowingErrors(this,
+                  [this]
+                  {
+                      const VApplicationDbAccount application = GetApplicationDbAccount();
+                      RunAsAdministrator([&](VIBDatabase&)
+                                         { UpdateIndexStatistics(database, application.user, application.password); });
+                      database->StartTransaction(*transaction);
+                      wxMessageBox(L"Обновление статистики индексов завершено.", L"Внимание",
+                                   wxOK | wxICON_INFORMATION);
+                  });
+}
+
+void VBrenkMainFrame::RunNstKmCacheCommand(void (*command)(boost::shared_ptr<VIBDatabase>, VIBTransaction&))
+{
+    // The commit that ends the statement would take the user's unsaved edits along unasked.
+    if (!ConfirmPendingChanges(wxString()))
+        return;
+    ShowingErrors(this,
+                  [&]
+                  {
+                      if (transaction->handle == 0)
+                          database->StartTransaction(*transaction);
+                      command(database, *transaction);
+                  });
+}
+
+void VBrenkMainFrame::OnRecalcNstKmCache(wxCommandEvent&)
+{
+    RunNstKmCacheCommand(RecalcNstKmAbsStart);
+}
+
+void VBrenkMainFrame::OnClearNstKmCache(wxCommandEvent&)
+{
+    RunNstKmCacheCommand(ClearNstKmAbsStart);
 }
 
 void VBrenkMainFrame::OnExportXml(wxCommandEvent&)

@@ -2,8 +2,9 @@
 // its title, menus and status bar, the panes and the object pages with their submenu, the commands that leave and
 // connect the database, the changes of the shared transaction made in the table pages saved, discarded and asked
 // about before closing or leaving the database, the free query window, a database command and a passport tool
-// reached through the menu, the work as the server administrator, and the settings ".brenk" written on close,
-// read at the next start and defaulted when damaged.
+// reached through the menu, the imports and maintenance commands that keep unsaved edits when the user cancels, the
+// index statistics and the non-standard kilometre cache, the work as the server administrator, and the settings
+// ".brenk" written on close, read at the next start and defaulted when damaged.
 
 #include <algorithm>
 #include <cstdlib>
@@ -231,9 +232,13 @@ TEST_F(BrenkFrame, OpensConnectedToTheDatabaseOfTheLastRunWithItsMenusAndStatusB
               "Выход,|Вид:Главные пути (Alt+A),Станционные пути (Alt+S),-,Объекты главных путей,-,Журнал,|"
               "Инструменты:Отчетные формы,-,Выполнить произвольный запрос,Выполнить запрос из файла,-,Заполнить "
               "таблицу априорных кривых,Обновить износ априорных кривых,Перенести данные из таблицы априорных "
-              "кривых в таблицу точек перелома нулевой линии,-,Создать резервную копию БД,Восстановить БД из "
-              "резервной копии,-,Проверить БД,Исправить ошибки БД,Информация о файле Firebird,|Настройки:Настройка "
-              "отчетных форм,|Справка:О программе,|");
+              "кривых в таблицу точек перелома нулевой линии,-,Конвертировать административную структуру из БД ГОР-С "
+              "(таблицы XML),Конвертировать из БД ГОР-С (таблицы XML),Конвертировать из БД ГОР-С (таблицы CSV),-,"
+              "Конвертировать из CSV идентификаторы путей ЕКАСУИ,Импортировать из ЕКАСУИ,Импортировать из ЕКАСУИ (из "
+              "ZIP-архива),-,Импортировать из БПД ГОРС,-,Создать резервную копию БД,Восстановить БД из резервной "
+              "копии,-,Проверить БД,Исправить ошибки БД,Информация о файле Firebird,-,Обновить статистику индексов "
+              "БД,Обновить кэш таблицы нестандартных километров,Очистить кэш таблицы нестандартных километров,|"
+              "Настройки:Настройка отчетных форм,|Справка:О программе,|");
     std::string pageItems = "Показать все,Убрать все,-,";
     for (const VObjectPageDefinition& page : ObjectPageDefinitions())
         pageItems += WStringToUtf8(page.caption) + ",";
@@ -705,4 +710,90 @@ TEST_F(BrenkFramePages, TheBreakPointsOfTheChosenWayComeFromItsCurvesThroughTheM
     EXPECT_EQ(Held(points), (std::vector<std::wstring>{L"7:200", L"7:400"}));
     EXPECT_EQ(Committed(points), std::vector<std::wstring>{L"1:1"});
     EXPECT_TRUE(CommandEnabled(window, VBrenkMainFrame::IdSaveChanges));
+}
+
+TEST_F(BrenkFramePages, ImportAndMaintenanceCommandsKeepTheEditsWhenTheUserCancels)
+{
+    struct Case
+    {
+        int command;
+        // The question about the edits comes before any chooser.
+        bool asksFirst;
+    };
+    const Case cases[] = {{VBrenkMainFrame::IdConvertGorsAdminSections, false},
+                          {VBrenkMainFrame::IdConvertGorsXml, false},
+                          {VBrenkMainFrame::IdImportGorsCsv, true},
+                          {VBrenkMainFrame::IdImportEkasuiWayIdsCsv, false},
+                          {VBrenkMainFrame::IdImportEkasui, false},
+                          {VBrenkMainFrame::IdImportEkasuiZip, false},
+                          {VBrenkMainFrame::IdImportGorsPackage, false},
+                          {VBrenkMainFrame::IdUpdateIndexStatistics, true},
+                          {VBrenkMainFrame::IdRecalcNstKmCache, true},
+                          {VBrenkMainFrame::IdClearNstKmCache, true}};
+    VBrenkMainFrame& window = Open();
+    Choose(Grid(L"Дороги"), RowOf(*Grid(L"Дороги"), L"Т1"));
+    ChangeRow(Grid(L"НОД"), 1, L"НОД неподтверждённый");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.command);
+        VModalDialogRecorder boxes(wxID_CANCEL);
+        SendMenu(window, c.command);
+        ASSERT_FALSE(boxes.GetDialogs().empty());
+        if (c.asksFirst)
+        {
+            ASSERT_EQ(boxes.GetDialogs().size(), 1u);
+            EXPECT_EQ(Utf8(boxes.GetDialogs().front().message), "Есть незакрытые транзакции. Подтвердить?");
+        }
+        EXPECT_TRUE(window.GetDatabase()->IsConnected());
+        EXPECT_TRUE(CommandEnabled(window, VBrenkMainFrame::IdSaveChanges));
+        EXPECT_EQ(Committed("select name from adm_nod where code = 'ТН1'"), std::vector<std::wstring>{L"НОД север"});
+    }
+    EXPECT_EQ(Held("select name from adm_nod where code = 'ТН1'"), std::vector<std::wstring>{L"НОД неподтверждённый"});
+    EXPECT_EQ(CurrentUser(), VSuiteDatabase::Instance().Settings().user);
+}
+
+TEST_F(BrenkFramePages, TheNonStandardKilometreCacheIsRecomputedAndClearedThroughTheMenu)
+{
+    // Kilometre 3 is 1200 m long, kilometre 7 900 m; neither start is cached yet.
+    const std::string period = "(select p.id from tpl_nst_km_period p inner join adm_way w on w.id = p.adm_way_id "
+                               "inner join adm_direction d on d.id = w.adm_direction_id where d.code = 'Т-1')";
+    VSuiteDatabase::Instance().Run(
+        {"insert into tpl_nst_km_period (adm_way_id, start_date) select w.id, '1970-01-01' from adm_way w inner join "
+         "adm_direction d on d.id = w.adm_direction_id where d.code = 'Т-1'",
+         "insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) values (" + period +
+             ", 3, 0, 1200, 1200)",
+         "insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) values (" + period +
+             ", 7, 0, 900, 900)"});
+    const std::string starts = "select n.km || ':' || coalesce(cast(cast(n.abs_start as integer) as varchar(20)), "
+                               "'-') from tpl_nst_km n where n.tpl_nst_km_period_id = " +
+                               period + " order by n.km";
+    struct Case
+    {
+        int command;
+        std::vector<std::wstring> committed;
+    };
+    const Case cases[] = {{VBrenkMainFrame::IdRecalcNstKmCache, {L"3:3000", L"7:7200"}},
+                          {VBrenkMainFrame::IdClearNstKmCache, {L"3:-", L"7:-"}}};
+    VBrenkMainFrame& window = Open();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.command);
+        VModalDialogRecorder boxes(wxID_CANCEL);
+        SendMenu(window, c.command);
+        EXPECT_TRUE(boxes.GetDialogs().empty()) << Utf8(boxes.GetDialogs().front().message);
+        EXPECT_EQ(Committed(starts), c.committed);
+    }
+}
+
+TEST_F(BrenkFrame, TheIndexStatisticsEndWithTheNoticesAndAFreshSharedTransaction)
+{
+    VBrenkMainFrame& window = Open();
+    VModalDialogRecorder boxes(wxID_OK);
+    SendMenu(window, VBrenkMainFrame::IdUpdateIndexStatistics);
+    ASSERT_EQ(boxes.GetDialogs().size(), 2u);
+    EXPECT_EQ(Utf8(boxes.GetDialogs()[0].message), "Операция может занять продолжительное время.");
+    EXPECT_EQ(Utf8(boxes.GetDialogs()[1].message), "Обновление статистики индексов завершено.");
+    EXPECT_TRUE(window.GetDatabase()->IsConnected());
+    EXPECT_NE(window.GetTransaction()->handle, 0u);
+    EXPECT_EQ(CurrentUser(), VSuiteDatabase::Instance().Settings().user);
 }
