@@ -183,8 +183,10 @@ bool EmptyUnpackFolder(const VDirectory& folders)
         return false;
     }
     std::vector<fs::path> files;
-    // Links to folders are not followed: what they lead to is not the suite's.
-    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+    // A package is unpacked under the bare names of its files, so only the files and links of the folder itself are
+    // its; the folders below it are the suite's own (the option tables of "data") and are left as they are. Links
+    // are removed, never followed.
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
         if (!it->is_directory(error) || it->is_symlink(error))
             files.push_back(it->path());
     if (error)

@@ -27,8 +27,9 @@ struct VUnpackResult
     std::vector<std::filesystem::path> files;
 };
 
-// Deletes every file in the layout's unpack folder and its subfolders (the folders stay). Links are deleted
-// themselves, never followed; an unpack folder that is itself a link is not touched. False, logged, when the
+// Deletes the files of the layout's unpack folder itself, where a package is unpacked; its subfolders are the
+// suite's own ("data" holds the option tables) and stay with what they hold. Links are deleted themselves, never
+// followed; an unpack folder that is itself a link is not touched. False, logged, when the
 // folder cannot be read ("Не удалось открыть пользовательскую папку: PATH").
 bool EmptyUnpackFolder(const VDirectory& folders);
 

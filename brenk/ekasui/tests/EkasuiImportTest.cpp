@@ -214,7 +214,7 @@ TEST_F(EkasuiImport, TheDriverRunsTheImportersOverAFolderAndItsZip)
     EXPECT_EQ(context->directionTypes.at(L"Ст'1"), 1);
     EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
 
-    // The same package as a ZIP archive: the second run, numbered 2, leaves the unpack folder empty.
+    // The same package as a ZIP archive: the second run, numbered 2, leaves no file of it in the unpack folder.
     std::vector<VZipEntrySpec> entries{VZipEntrySpec::File("UP.xml", folder / "UP.xml"),
                                        VZipEntrySpec::File("WAY.XML", folder / "WAY.XML"),
                                        VZipEntrySpec("readme.txt", "текст")};
@@ -232,7 +232,10 @@ TEST_F(EkasuiImport, TheDriverRunsTheImportersOverAFolderAndItsZip)
         });
     EXPECT_TRUE(ImportEkasuiZipPackage(frame, database, transaction, platform::ToWide(archive), [] { return true; }));
     EXPECT_EQ(Rows("select max(import_num) from srv_report"), std::vector<std::string>{"2"});
-    EXPECT_TRUE(std::filesystem::is_empty(platform::ToPath(VDirectory::Instance().GetEkasuiDir().GetFullName())));
+    // No file of the package is left; the folders below, the suite's own option tables among them, stay.
+    for (const auto& entry :
+         std::filesystem::directory_iterator(platform::ToPath(VDirectory::Instance().GetEkasuiDir().GetFullName())))
+        EXPECT_TRUE(entry.is_directory()) << entry.path();
 }
 
 TEST_F(EkasuiImport, TheDriversImportersStoreAPackagesRowsOnWaysTheyCreate)

@@ -57,8 +57,9 @@ TEST_F(PassportFolder, UnpacksTheXmlFilesUnderTheirBareNames)
 {
     temp.Write("стало.txt", "old");
     std::ofstream(unpack / "old.xml") << "from the package before";
-    fs::create_directories(unpack / "sub");
-    std::ofstream(unpack / "sub" / "KM.xml") << "from the package before";
+    // The suite's own folder below the unpack folder: its option tables are no package's and stay.
+    fs::create_directories(unpack / "data");
+    std::ofstream(unpack / "data" / "KM.xml") << "the suite's own";
     VPassportTable way{"WAY", {"UP_NOM", "NOM"}, 2000, {}};
     const fs::path wayFile = temp.Path() / "WAY.xml";
     WriteEkasuiFile(wayFile, way, VEkasuiLayout::Attributes);
@@ -69,7 +70,7 @@ TEST_F(PassportFolder, UnpacksTheXmlFilesUnderTheirBareNames)
                               {"папка/KM.xml", "<KM_result/>"}, {"папка/", ""}})),
         folders);
     EXPECT_TRUE(result.ok);
-    EXPECT_EQ(Unpacked(), (std::vector<std::string>{"KM.xml", "UP.xml", "WAY.XML"}));
+    EXPECT_EQ(Unpacked(), (std::vector<std::string>{"KM.xml", "UP.xml", "WAY.XML", "data/KM.xml"}));
     EXPECT_EQ(result.files, (std::vector<fs::path>{unpack / "UP.xml", unpack / "WAY.XML", unpack / "KM.xml"}));
     EXPECT_EQ(ReadFileBytes(unpack / "WAY.XML"), ReadFileBytes(wayFile));
     EXPECT_TRUE(log.Texts(LogLevelError).empty());
@@ -78,7 +79,7 @@ TEST_F(PassportFolder, UnpacksTheXmlFilesUnderTheirBareNames)
     EXPECT_EQ(FindPackageFile(unpack, L"NAKL.xml"), std::nullopt);
 
     EXPECT_TRUE(EmptyUnpackFolder(folders));
-    EXPECT_TRUE(Unpacked().empty());
+    EXPECT_EQ(Unpacked(), std::vector<std::string>{"data/KM.xml"});
     EXPECT_TRUE(fs::exists(temp.Path() / "стало.txt"));
 }
 
