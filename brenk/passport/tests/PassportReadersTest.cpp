@@ -223,6 +223,11 @@ TEST(BpdPackageReader, StopsAtTheGeneratedStuckFile)
 
 TEST(BpdPackageReader, MemoryStaysFlatInThePackageSize)
 {
+#ifdef __SANITIZE_ADDRESS__
+    // The address checker holds freed blocks back in its quarantine, so the resident size grows with every block the
+    // reader frees whatever it keeps.
+    GTEST_SKIP() << "the resident size under the address checker says nothing of what the reader keeps";
+#endif
     TempFolder temp;
     // About 60 MB in one file: a document of it would take several times that.
     const VPassportTable table{"kmtrans", {"up_nom", "put_nom", "km", "m", "dlina", "date_begin", "date_end"},
