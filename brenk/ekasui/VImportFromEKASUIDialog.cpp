@@ -83,7 +83,7 @@ void VImportFromEKASUIDialog::BuildControls()
     for (const std::wstring& title : EkasuiEntityTitles())
         entities->Check(entities->Append(title));
     sizer->Add(entities, 1, wxEXPAND | wxALL, 5);
-    ignoreDates = new wxCheckBox(this, wxID_ANY, L"Игнорировать даты при обновлении");
+    ignoreDates = new wxCheckBox(this, wxID_IGNORE, L"Игнорировать даты при обновлении");
     sizer->Add(ignoreDates, 0, wxLEFT | wxRIGHT | wxBOTTOM, 5);
     auto* lengthRow = new wxBoxSizer(wxHORIZONTAL);
     lengthRow->Add(new wxStaticText(this, wxID_ANY, L"Длина километра по умолчанию:"), 0,
@@ -99,20 +99,20 @@ void VImportFromEKASUIDialog::BuildControls()
     filter->Append(L"Только станционные");
     sizer->Add(filter, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
     auto* modes = new wxBoxSizer(wxHORIZONTAL);
-    auto* full = new wxButton(this, wxID_ANY, L"XML-FULL");
-    auto* update = new wxButton(this, wxID_ANY, L"XML-UPDATE");
+    auto* full = new wxButton(this, wxID_OPEN, L"XML-FULL");
+    auto* update = new wxButton(this, wxID_REFRESH, L"XML-UPDATE");
     modes->Add(full, 1, wxRIGHT, 5);
     modes->Add(update, 1);
     sizer->Add(modes, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    auto* invert = new wxButton(this, wxID_ANY, L"Инвертировать выделение");
+    auto* invert = new wxButton(this, wxID_SELECTALL, L"Инвертировать выделение");
     buttons->Add(invert, 1, wxRIGHT, 10);
     buttons->Add(new wxButton(this, wxID_CANCEL, L"Отмена"), 1);
     sizer->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
     SetSizer(sizer);
-    full->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnMode(false); });
-    update->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnMode(true); });
-    invert->Bind(wxEVT_BUTTON, &VImportFromEKASUIDialog::OnInvert, this);
+    full->Bind(wxEVT_BUTTON, &VImportFromEKASUIDialog::OnFullImport, this);
+    update->Bind(wxEVT_BUTTON, &VImportFromEKASUIDialog::OnUpdateImport, this);
+    invert->Bind(wxEVT_BUTTON, &VImportFromEKASUIDialog::OnInvertSelection, this);
     ignoreDates->Bind(wxEVT_CHECKBOX, &VImportFromEKASUIDialog::OnIgnoreDates, this);
 }
 
@@ -181,12 +181,22 @@ std::vector<bool> VImportFromEKASUIDialog::Checked() const
     return checked;
 }
 
-void VImportFromEKASUIDialog::OnMode(bool update)
+void VImportFromEKASUIDialog::OnFullImport(wxCommandEvent&)
+{
+    CloseInMode(false);
+}
+
+void VImportFromEKASUIDialog::OnUpdateImport(wxCommandEvent&)
+{
+    CloseInMode(true);
+}
+
+void VImportFromEKASUIDialog::CloseInMode(bool update)
 {
     const auto checked = Checked();
     if (std::find(checked.begin(), checked.end(), true) == checked.end())
     {
-        VMessageBox(L"Необходимо выбрать типы загружаемых данных.", L"Сообщение", wxOK, this);
+        VMessageBox(L"Необходимо выбрать типы загружаемых данных.", wxMessageBoxCaptionStr, wxOK, nullptr);
         return;
     }
     const int selection = std::max(filter->GetSelection(), 0);
@@ -204,19 +214,21 @@ void VImportFromEKASUIDialog::OnMode(bool update)
     EndModal(wxID_OPEN);
 }
 
-void VImportFromEKASUIDialog::OnInvert(wxCommandEvent&)
+void VImportFromEKASUIDialog::OnInvertSelection(wxCommandEvent&)
 {
     for (unsigned i = 0; i < entities->GetCount(); ++i)
         entities->Check(i, !entities->IsChecked(i));
 }
 
-void VImportFromEKASUIDialog::OnIgnoreDates(wxCommandEvent&)
+void VImportFromEKASUIDialog::OnIgnoreDates(wxCommandEvent& event)
 {
     if (!ignoreDates->GetValue())
         return;
     if (VMessageBox(L"Вы точно уверены, что хотите игнорировать HRONODATE при обновлении БПД ЕКАСУИ?\nЭта настройка "
                     L"- экспериментальная!",
-                    L"Вы уверены?", wxYES_NO | wxNO_DEFAULT | wxICON_WARNING, this) != wxID_YES)
+                    L"Вы уверены?", wxYES_NO | wxNO_DEFAULT | wxICON_WARNING, this) == wxID_YES)
+        event.Skip();
+    else
         ignoreDates->SetValue(false);
 }
 

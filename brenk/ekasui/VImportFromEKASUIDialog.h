@@ -48,8 +48,12 @@ private:
     void ReadKilometreLength();
     // The direction and way pairs of the package's Way.xml and of ADM_WAY, and the kinds of the directions.
     void ReadPairs();
-    void OnMode(bool update);
-    void OnInvert(wxCommandEvent& event);
+    // "XML-FULL" and "XML-UPDATE": the choices taken over and the dialog ended with wxID_OPEN, unless no entity is
+    // checked.
+    void OnFullImport(wxCommandEvent& event);
+    void OnUpdateImport(wxCommandEvent& event);
+    void CloseInMode(bool update);
+    void OnInvertSelection(wxCommandEvent& event);
     void OnIgnoreDates(wxCommandEvent& event);
 
     VEkasuiImportContext context;

@@ -67,7 +67,7 @@ VConvertFromGORSToVELTADialog::VConvertFromGORSToVELTADialog(wxWindow* parent, c
     sizer->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 5);
     SetSizer(sizer);
     selectAll->Bind(wxEVT_BUTTON, &VConvertFromGORSToVELTADialog::OnSelectAll, this);
-    Bind(wxEVT_BUTTON, &VConvertFromGORSToVELTADialog::OnOk, this, wxID_OK);
+    Bind(wxEVT_BUTTON, &VConvertFromGORSToVELTADialog::OnLoad, this, wxID_OK);
     ReadSettings();
     ReadWays();
     Fit();
@@ -105,7 +105,7 @@ void VConvertFromGORSToVELTADialog::ReadWays()
     ways->SetSelection(0);
 }
 
-void VConvertFromGORSToVELTADialog::OnOk(wxCommandEvent&)
+void VConvertFromGORSToVELTADialog::OnLoad(wxCommandEvent&)
 {
     const auto settings = OpenSettings();
     for (unsigned i = 0; i < kinds->GetCount(); ++i)

@@ -42,7 +42,7 @@ public:
 private:
     void ReadSettings();
     void ReadWays();
-    void OnOk(wxCommandEvent& event);
+    void OnLoad(wxCommandEvent& event);
     void OnSelectAll(wxCommandEvent& event);
     void LoadWays(const std::vector<std::wstring>& keys);
 

@@ -58,9 +58,9 @@ void VImportFromBPDGORS::BuildControls()
     for (const VGorsImporter* importer : GorsImporters())
         importers->Check(importers->Append(importer->title));
     sizer->Add(importers, 1, wxEXPAND | wxALL, 5);
-    clearWays = new wxCheckBox(this, wxID_ANY, L"Очищать направления-пути перед импортом");
+    clearWays = new wxCheckBox(this, wxID_RESET, L"Очищать направления-пути перед импортом");
     sizer->Add(clearWays, 0, wxLEFT | wxRIGHT | wxBOTTOM, 5);
-    clearData = new wxCheckBox(this, wxID_ANY, L"Очищать данные перед импортом");
+    clearData = new wxCheckBox(this, wxID_CLEAR, L"Очищать данные перед импортом");
     clearData->SetValue(true);
     sizer->Add(clearData, 0, wxLEFT | wxRIGHT | wxBOTTOM, 5);
     auto* lengthRow = new wxBoxSizer(wxHORIZONTAL);
@@ -79,13 +79,13 @@ void VImportFromBPDGORS::BuildControls()
     auto* import = new wxButton(this, wxID_OPEN, L"Импорт");
     sizer->Add(import, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    auto* invert = new wxButton(this, wxID_ANY, L"Инвертировать выделение");
+    auto* invert = new wxButton(this, wxID_SELECTALL, L"Инвертировать выделение");
     buttons->Add(invert, 1, wxRIGHT, 5);
     buttons->Add(new wxButton(this, wxID_CANCEL, L"Отмена"), 1);
     sizer->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
     SetSizer(sizer);
     import->Bind(wxEVT_BUTTON, &VImportFromBPDGORS::OnImport, this);
-    invert->Bind(wxEVT_BUTTON, &VImportFromBPDGORS::OnInvert, this);
+    invert->Bind(wxEVT_BUTTON, &VImportFromBPDGORS::OnInvertSelection, this);
 }
 
 void VImportFromBPDGORS::ReadKilometreLength()
@@ -156,7 +156,7 @@ void VImportFromBPDGORS::OnImport(wxCommandEvent&)
     const auto checked = Checked();
     if (std::find(checked.begin(), checked.end(), true) == checked.end())
     {
-        VMessageBox(L"Необходимо выбрать типы загружаемых данных.", L"Сообщение", wxOK, this);
+        VMessageBox(L"Необходимо выбрать типы загружаемых данных.", wxMessageBoxCaptionStr, wxOK, nullptr);
         return;
     }
     const int selection = filter->GetSelection();
@@ -173,7 +173,7 @@ void VImportFromBPDGORS::OnImport(wxCommandEvent&)
     EndModal(wxID_OPEN);
 }
 
-void VImportFromBPDGORS::OnInvert(wxCommandEvent&)
+void VImportFromBPDGORS::OnInvertSelection(wxCommandEvent&)
 {
     for (unsigned i = 0; i < importers->GetCount(); ++i)
         importers->Check(i, !importers->IsChecked(i));

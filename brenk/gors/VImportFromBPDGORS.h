@@ -49,7 +49,7 @@ private:
     // The direction and way pairs of the package's Way file, in text order.
     void ReadPairs();
     void OnImport(wxCommandEvent& event);
-    void OnInvert(wxCommandEvent& event);
+    void OnInvertSelection(wxCommandEvent& event);
 
     VGorsImportContext context;
     std::vector<std::pair<std::wstring, std::wstring>> pairs;

@@ -352,3 +352,44 @@ TEST_F(EkasuiImport, TheDialogOffersTheEntitiesAndTheWays)
     EXPECT_FALSE(dialog.Context().ignoreDates);
     EXPECT_EQ(dialog.Context().directionTypes.at(L"100"), 0);
 }
+
+TEST_F(EkasuiImport, AConfirmedIgnoreDatesHoldsForAnUpdateOnlyAndTheStationFilterNamesNoWay)
+{
+    VImportFromEKASUIDialog dialog(frame, database, transaction, platform::ToWide(folder), L"bpd_17_x");
+    EXPECT_EQ(dialog.FindWindow(wxID_IGNORE), dialog.GetIgnoreDates());
+    const auto yes = [](wxDialog*) { return int(wxID_YES); };
+    int result = 0;
+    auto boxes = dialog_test::RunModal(
+        dialog,
+        [&]
+        {
+            dialog.GetIgnoreDates()->SetValue(true);
+            wxCommandEvent checked(wxEVT_CHECKBOX, wxID_IGNORE);
+            checked.SetInt(1);
+            dialog.GetIgnoreDates()->HandleWindowEvent(checked);
+            EXPECT_TRUE(dialog.GetIgnoreDates()->GetValue());
+            // Clearing the box asks nothing.
+            dialog.GetIgnoreDates()->SetValue(false);
+            checked.SetInt(0);
+            dialog.GetIgnoreDates()->HandleWindowEvent(checked);
+            dialog.GetIgnoreDates()->SetValue(true);
+            dialog.GetFilter()->SetSelection(2);
+            dialog_test::Press(dynamic_cast<wxButton*>(dialog.FindWindow(wxID_OPEN)));
+        },
+        result, yes);
+    EXPECT_EQ(result, wxID_OPEN);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, wxString(L"Вы уверены?"));
+    EXPECT_FALSE(dialog.Context().updateMode);
+    EXPECT_FALSE(dialog.Context().ignoreDates);
+    EXPECT_EQ(dialog.Context().filter, VEkasuiFilter::StationOnly);
+    EXPECT_TRUE(dialog.Context().filterDirection.empty());
+    EXPECT_TRUE(dialog.Context().filterWay.empty());
+
+    boxes = dialog_test::RunModal(
+        dialog, [&] { dialog_test::Press(dynamic_cast<wxButton*>(dialog.FindWindow(wxID_REFRESH))); }, result);
+    EXPECT_EQ(result, wxID_OPEN);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(dialog.Context().updateMode);
+    EXPECT_TRUE(dialog.Context().ignoreDates);
+}

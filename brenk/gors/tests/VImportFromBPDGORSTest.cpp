@@ -101,6 +101,8 @@ TEST_F(GorsDialogTest, OffersTheImportersAndThePackagesWays)
     EXPECT_EQ(dialog.GetKilometreLength()->GetStringSelection(), wxString(L"1000"));
     EXPECT_FALSE(dialog.GetClearWays()->GetValue());
     EXPECT_TRUE(dialog.GetClearData()->GetValue());
+    EXPECT_EQ(dialog.FindWindow(wxID_RESET), dialog.GetClearWays());
+    EXPECT_EQ(dialog.FindWindow(wxID_CLEAR), dialog.GetClearData());
 
     int result = 0;
     const auto boxes = dialog_test::RunModal(
@@ -108,9 +110,9 @@ TEST_F(GorsDialogTest, OffersTheImportersAndThePackagesWays)
         [&]
         {
             dialog.GetImporterList()->Check(0, false);
-            dialog_test::Press(dynamic_cast<wxButton*>(dialog.FindWindowByLabel(L"Инвертировать выделение")));
+            dialog_test::Press(dynamic_cast<wxButton*>(dialog.FindWindow(wxID_SELECTALL)));
             EXPECT_EQ(dialog.Checked(), firstOnly);
-            dialog_test::Press(dynamic_cast<wxButton*>(dialog.FindWindowByLabel(L"Инвертировать выделение")));
+            dialog_test::Press(dynamic_cast<wxButton*>(dialog.FindWindow(wxID_SELECTALL)));
             for (unsigned entry = 1; entry < titles.size(); ++entry)
                 dialog.GetImporterList()->Check(entry, false);
             dialog_test::Press(dynamic_cast<wxButton*>(dialog.FindWindow(wxID_OPEN)));
