@@ -210,6 +210,8 @@ void VBrenkMainFrame::CreateMenuBar()
     tools->Append(IdImportEkasui, L"Импортировать из ЕКАСУИ");
     tools->Append(IdImportEkasuiZip, L"Импортировать из ЕКАСУИ (из ZIP-архива)");
     tools->AppendSeparator();
+    tools->Append(IdCompareWithEkasui, L"Сравнить БД ВЕЛТА с БПД ЕКАСУИ");
+    tools->AppendSeparator();
     tools->Append(IdImportGorsPackage, L"Импортировать из БПД ГОРС");
     tools->AppendSeparator();
     tools->Append(IdBackupDatabase, L"Создать резервную копию БД");

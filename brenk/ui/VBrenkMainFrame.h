@@ -69,6 +69,7 @@ public:
         IdImportEkasuiWayIdsCsv,
         IdImportEkasui,
         IdImportEkasuiZip,
+        IdCompareWithEkasui,
         IdImportGorsPackage,
         IdBackupDatabase,
         IdRestoreDatabase,
@@ -181,6 +182,7 @@ public:
     void OnImportEkasuiWayIdsCsv(wxCommandEvent& event);
     void OnImportEkasui(wxCommandEvent& event);
     void OnImportEkasuiZip(wxCommandEvent& event);
+    void OnCompareWithEkasui(wxCommandEvent& event);
     void OnImportGorsPackage(wxCommandEvent& event);
     void OnBackupDatabase(wxCommandEvent& event);
     void OnRestoreDatabase(wxCommandEvent& event);

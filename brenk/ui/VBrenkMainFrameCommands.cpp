@@ -10,6 +10,7 @@
 
 #include "baselib/folders/VDirectory.h"
 #include "baselib/strlib/Strings.h"
+#include "brenk/ekasui/VCompareEKASUIDialog.h"
 #include "brenk/ekasui/VImportFromEKASUIDialog.h"
 #include "brenk/gors/EkasuiWayIdsCsv.h"
 #include "brenk/gors/VConvertAdminSectionsFromGORSDialog.h"
@@ -218,6 +219,12 @@ void VBrenkMainFrame::OnImportEkasuiZip(wxCommandEvent&)
 {
     if (ImportFromEkasuiZip(this, database, transaction, PendingChangesQuestion()))
         ReconnectAndReload();
+}
+
+void VBrenkMainFrame::OnCompareWithEkasui(wxCommandEvent&)
+{
+    CompareWithEkasui(this, database, transaction);
+    ReloadRootGrids();
 }
 
 void VBrenkMainFrame::OnImportGorsPackage(wxCommandEvent&)

@@ -402,3 +402,17 @@ VIBField MakeTextParam(const std::wstring& text)
     field.Assign(SQL_TEXT, bytes.c_str(), static_cast<int>(bytes.size()));
     return field;
 }
+
+VIBField MakeInt32Param(std::int32_t value)
+{
+    VIBField field;
+    field.Assign(SQL_LONG, &value, 0);
+    return field;
+}
+
+VIBField MakeInt64Param(std::int64_t value)
+{
+    VIBField field;
+    field.Assign(SQL_INT64, &value, 0);
+    return field;
+}

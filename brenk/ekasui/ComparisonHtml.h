@@ -1,0 +1,22 @@
+#pragma once
+
+// The result page of a comparison: the stylesheet ekasui_comparison.xsl of the program's stylesheet folder applied
+// to the comparison's XML text, shown in the report preview and, after "Продолжить", saved as a UTF-8 HTML file
+// that the user names. The stylesheet runs in the suite's sandbox: the XML is parsed without entity substitution
+// and without the network, and the stylesheet may neither write files, make folders nor reach the network.
+
+#include <string>
+
+class wxWindow;
+
+// The stylesheet's file: ekasui_comparison.xsl in the program's stylesheet folder.
+std::wstring ComparisonStylesheetPath();
+// The page of the XML text (UTF-8) by the stylesheet file: the transformation's HTML, or the XML text itself when
+// the text does not parse, the stylesheet does not compile or the transformation gives nothing.
+std::string ComparisonPage(const std::string& xml, const std::wstring& stylesheetPath);
+// Writes the page into the file as it is (UTF-8); false, with the log line "Не удалось сохранить результат в
+// файл.", when the file cannot be written.
+bool SaveComparisonPage(const std::wstring& path, const std::string& page);
+// Shows the page of the XML text over the parent and saves it where the user says. A missing stylesheet is the
+// message "Файл XSL не найден!" and nothing is shown.
+void TransformComparisonToHtml(wxWindow* parent, const std::wstring& xml);
