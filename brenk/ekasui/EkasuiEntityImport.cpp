@@ -29,6 +29,10 @@
 namespace
 {
 const wchar_t Missing[] = L"NULL";
+// An update package of an entity that takes full imports only.
+constexpr int UpdateRefused = -32768;
+// The audit code of a row whose way cannot be had, in a table of ways.
+constexpr int WayUnknown = -17;
 
 VIBField Int32Param(std::int32_t value)
 {
@@ -64,7 +68,8 @@ public:
         : context(context), entity(entity), transaction(transaction),
           reporter(context.updateMode, context.importNumber, WStringToString(entity.entity), context.database,
                    transaction, &context.ways),
-          periodTable(PeriodTableOf(entity.table)), periodColumn(periodTable.periodTable + "_id")
+          periodTable(PeriodTableOf(entity.table)),
+          periodColumn(entity.wayColumn.empty() ? periodTable.periodTable + "_id" : entity.wayColumn)
     {
     }
 
@@ -72,8 +77,15 @@ public:
     {
         // A package file that does not load shows nothing of the toolkit's own.
         wxLogNull quiet;
-        if (Open())
-            Rows();
+        if (!Open() || Refused())
+        {
+            context.database->Commit(transaction);
+            return;
+        }
+        // Ended after the commit, or while an error leaves.
+        const std::unique_ptr<VEkasuiFullImportScope> scope =
+            !update && entity.fullImportScope ? entity.fullImportScope(context, transaction) : nullptr;
+        Rows();
         context.database->Commit(transaction);
     }
 
@@ -85,63 +97,47 @@ private:
 
     std::wstring Text(const std::wstring& name) const { return Attribute(name).value_or(Missing); }
 
-    // An early end of the opening: the error line and its audit row.
-    bool EndEarly(int code, const std::wstring& message)
-    {
-        VLogStream(LogLevelError) << message;
-        reporter.Report('E', code, message);
-        return false;
-    }
-
     bool Open()
     {
-        const auto path = FindPackageFile(platform::ToPath(context.folder), entity.file);
-        if (!path)
-            return EndEarly(srv_code::FileMissing, L"Файл " + entity.file + L" не существует.");
-        const std::wstring wide = platform::ToWide(*path);
-        const std::wstring notLoaded = L"Файл " + entity.file + L" не загружен.";
-        reader = std::make_unique<VEkasuiXmlReader>(wide, entity.root, entity.row, VEkasuiFields::Attributes);
-        if (!reader->IsValid())
-            return EndEarly(srv_code::FileNotLoaded, notLoaded);
-        reporter.SetVersion(reader->GetVersionDate());
-        road = Text(L"SITEID");
-        update = Attribute(L"ISDELETE").has_value();
-        if (QueryFirstValue(context.database, transaction, "select first 1 id from adm_road where code = ?",
-                            {MakeTextParam(road)})
-                .empty())
-            return EndEarly(srv_code::RoadUnknown,
-                            (boost::wformat(L"В БД ВЕЛТА отсутствуют дорога с номером %s") % road).str());
+        auto file = OpenEkasuiEntityFile(context, transaction, reporter, entity);
+        if (!file)
+            return false;
+        opened = std::move(*file);
+        reader = opened.reader.get();
+        update = opened.update;
+        return true;
+    }
 
-        // The rows are counted before any is imported: a file that breaks off is refused whole.
-        std::uint32_t rows = 1;
-        while (reader->Next())
-            ++rows;
-        if (!reader->GetError().empty())
-            return EndEarly(srv_code::FileNotLoaded, notLoaded + L" " + reader->GetError());
-        reader = std::make_unique<VEkasuiXmlReader>(wide, entity.root, entity.row, VEkasuiFields::Attributes);
-        context.SetRowsTotal(rows);
-        total = rows;
-
-        const std::wstring mode = entity.caption + (update ? L": обновление" : L": полный импорт");
-        VLogStream(LogLevelInfo) << mode;
-        reporter.ReportInfo(mode);
-        threshold = GetEkasuiVersion(context.database, transaction, road, entity.entity);
+    bool Refused()
+    {
+        if (!update || entity.updateRefused.empty())
+            return false;
+        VLogStream(LogLevelInfo) << entity.updateRefused;
+        reporter.Report('D', UpdateRefused, entity.updateRefused);
         return true;
     }
 
     void Rows()
     {
+        const bool sourced = !entity.idAttribute.empty();
         VIBStatement insert(context.database, transaction, entity.table);
         insert.AddInt64(periodColumn, IB_PARAM_REQUIRED);
-        for (const VPassportColumn& column : entity.columns)
+        for (const VPassportColumn& column : entity.pairWay ? entity.pairedColumns : entity.columns)
             DeclarePassportColumn(insert, column);
+        for (const VEkasuiCodedColumn& column : entity.codedColumns)
+            insert.AddInt32(column.column, IB_PARAM_REQUIRED);
         if (!entity.repeatColumn.empty())
             insert.AddInt32(entity.repeatColumn, IB_PARAM_REQUIRED);
-        insert.AddInt64("rowstamp", IB_PARAM_NULLABLE);
-        insert.AddInt32("bpd_id", IB_PARAM_REQUIRED);
+        if (sourced)
+        {
+            insert.AddInt64("rowstamp", IB_PARAM_NULLABLE);
+            insert.AddInt32("bpd_id", IB_PARAM_REQUIRED);
+        }
         insert.Init();
 
         std::vector<VPassportValue> values(entity.columns.size());
+        std::vector<std::int32_t> coded(entity.codedColumns.size());
+        std::map<std::pair<std::wstring, std::wstring>, std::vector<std::vector<VPassportValue>>> points;
         for (bool more = true; more; more = reader->Next())
         {
             context.AdvanceRows();
@@ -150,7 +146,7 @@ private:
             const VEkasuiRow row = ReadRow();
             if (!KeepsDirection(row))
                 continue;
-            const auto id = ParseWholeInt32(Text(entity.idAttribute));
+            const auto id = sourced ? ParseWholeInt32(Text(entity.idAttribute)) : std::optional<std::int32_t>(0);
             if (!id)
             {
                 VLogStream(LogLevelError) << L"Ошибочный ID: " << Text(entity.idAttribute) << L" Направление-путь: "
@@ -159,7 +155,7 @@ private:
                       row.storedRowstamp);
                 continue;
             }
-            if (update && !context.ignoreDates && !IsAfterHronoDate(Text(L"HRONODATE"), threshold))
+            if (update && !context.ignoreDates && !IsAfterHronoDate(Text(L"HRONODATE"), opened.threshold))
                 continue;
             if (update && Text(L"ISDELETE") == L"1")
             {
@@ -168,8 +164,14 @@ private:
             }
             if (!ReadValues(row, values))
                 continue;
+            if (entity.pairWay)
+            {
+                points[{row.direction, row.way}].push_back(values);
+                continue;
+            }
+            ReadCoded(row, coded);
             const auto stamp = ParseWholeInt64(row.rowstamp);
-            if (Attribute(L"ROWSTAMP") && !stamp)
+            if (sourced && Attribute(L"ROWSTAMP") && !stamp)
             {
                 const std::wstring warning = entity.rowstampPrefix + L"ROWSTAMP не является целым числом: " + row.rowstamp;
                 VLogStream(LogLevelError) << warning;
@@ -184,11 +186,72 @@ private:
             insert.SetParamInt64(periodColumn, *period);
             for (std::size_t i = 0; i < entity.columns.size(); ++i)
                 SetPassportColumn(insert, entity.columns[i], values[i]);
-            insert.SetParamInt64("rowstamp", stamp.value_or(0), stamp ? VIBNullFlag::Value : VIBNullFlag::Null);
-            insert.SetParamInt32("bpd_id", *id);
+            for (std::size_t i = 0; i < coded.size(); ++i)
+                insert.SetParamInt32(entity.codedColumns[i].column, coded[i]);
+            if (sourced)
+            {
+                insert.SetParamInt64("rowstamp", stamp.value_or(0), stamp ? VIBNullFlag::Value : VIBNullFlag::Null);
+                insert.SetParamInt32("bpd_id", *id);
+            }
             Insert(insert, row);
         }
+        if (entity.pairWay)
+            Pair(insert, points);
         Finish();
+    }
+
+    void ReadCoded(const VEkasuiRow& row, std::vector<std::int32_t>& coded)
+    {
+        const VEkasuiAttributes attribute = [this](const std::wstring& name) { return Attribute(name); };
+        std::vector<VEkasuiNote> notes;
+        for (std::size_t i = 0; i < coded.size(); ++i)
+            coded[i] = entity.codedColumns[i].read(attribute, row.key, row.rowstamp, notes);
+        for (const VEkasuiNote& note : notes)
+            Note(row, note, row.storedRowstamp);
+    }
+
+    void Note(const VEkasuiRow& row, const VEkasuiNote& note, const std::wstring& rowstamp = {})
+    {
+        VLogStream(note.kind == 'E' ? LogLevelError : LogLevelWarn)
+            << (note.logLine.empty() ? note.description : note.logLine);
+        // A note without a place of its own is at the row's.
+        if (const auto position = note.position ? note.position : row.position)
+            reporter.ReportAtKm(note.kind, note.code, position->first, position->second, note.description,
+                                row.direction, row.way, {}, rowstamp);
+        else
+            reporter.Report(note.kind, note.code, note.description, row.direction, row.way, {}, rowstamp);
+    }
+
+    // The rows that the ways' points make, way by way: the way's current period is looked up (and emptied) at its
+    // first row to insert; the count line counts the attempts.
+    void Pair(VIBStatement& insert,
+              std::map<std::pair<std::wstring, std::wstring>, std::vector<std::vector<VPassportValue>>>& points)
+    {
+        opened.total = 0;
+        for (auto& [way, values] : points)
+        {
+            VEkasuiRow row;
+            row.direction = way.first;
+            row.way = way.second;
+            row.key = row.direction + L" - " + row.way;
+            const VEkasuiPairing pairing = entity.pairWay(row.key, values);
+            for (const VEkasuiNote& note : pairing.notes)
+                Note(row, note);
+            if (pairing.rows.empty())
+                continue;
+            const auto period = Period(row);
+            if (!period)
+                continue;
+            for (const VEkasuiPairedRow& paired : pairing.rows)
+            {
+                row.position = std::pair{paired.km, paired.m};
+                insert.SetParamInt64(periodColumn, *period);
+                for (std::size_t i = 0; i < entity.pairedColumns.size(); ++i)
+                    SetPassportColumn(insert, entity.pairedColumns[i], paired.values[i]);
+                ++opened.total;
+                Insert(insert, row);
+            }
+        }
     }
 
     VEkasuiRow ReadRow() const
@@ -271,11 +334,19 @@ private:
                 values[i] = *value;
                 continue;
             }
+            if (column.column == entity.logOnlyColumn)
+            {
+                VLogStream(LogLevelError) << column.label << text.value_or(Missing);
+                VLogStream(LogLevelDebug) << L"RS: " << row.rowstamp;
+                return false;
+            }
             const std::wstring message = column.label + text.value_or(Missing) + L" Направление-путь: " + row.key;
             VLogStream(LogLevelError) << message;
             VLogStream(LogLevelDebug) << L"RS: " << row.rowstamp;
             Audit(row, 'E', srv_code::InvalidValue, message, {}, row.storedRowstamp);
-            return false;
+            if (!entity.nullableKeepsRow || column.nullability != IB_PARAM_NULLABLE)
+                return false;
+            values[i] = VPassportValue();
         }
         return true;
     }
@@ -286,6 +357,8 @@ private:
     {
         if (const auto cached = periods.find(row.key); cached != periods.end())
             return cached->second;
+        if (!entity.wayColumn.empty())
+            return Way(row);
         VPeriodLookup lookup =
             FindCurrentPeriod(*context.database, transaction, context.ways, periodTable, row.direction, row.way);
         if (lookup.answer == VPeriodAnswer::WayUnknown && ResolveWay(row))
@@ -301,12 +374,43 @@ private:
             const std::wstring audit =
                 lookup.answer == VPeriodAnswer::Conflict ? message + L" (несколько текущих периодов)" : message;
             VLogStream(LogLevelError) << audit << L". " << entity.periodTail;
-            Audit(row, 'E', srv_code::NoCurrentPeriod, audit);
+            Audit(row, 'E', entity.periodCode, audit);
         }
+        return Enter(row, id);
+    }
+
+    // Keeps the way's period (or way) for the run; a full import empties it at once.
+    std::optional<std::int64_t> Enter(const VEkasuiRow& row, std::optional<std::int64_t> id)
+    {
         periods[row.key] = id;
         if (id && !update)
         {
             const std::string sql = "delete from " + entity.table + " where " + periodColumn + " = ?";
+            context.database->ExecuteSqlWithParams(transaction, sql.c_str(), {Int64Param(*id)});
+        }
+        return id;
+    }
+
+    // The way of a table of ways, found (or made) once per way and run; a full import empties it at the first
+    // lookup. None: skip the row (the first lookup reported why).
+    std::optional<std::int64_t> Way(const VEkasuiRow& row)
+    {
+        if (const auto cached = periods.find(row.key); cached != periods.end())
+            return cached->second;
+        std::optional<std::int64_t> id;
+        if (const auto known = context.ways.find(row.key); known != context.ways.end())
+            id = known->second;
+        else if (ResolveWay(row))
+            id = context.ways.at(row.key);
+        if (!id)
+        {
+            VLogStream(LogLevelError) << entity.periodTail << row.key;
+            Audit(row, 'E', WayUnknown, entity.periodHead + row.way + L" направления " + row.direction);
+        }
+        periods[row.key] = id;
+        if (id && !update)
+        {
+            const std::string sql = "delete from " + entity.table + " where " + entity.wayColumn + " = ?";
             context.database->ExecuteSqlWithParams(transaction, sql.c_str(), {Int64Param(*id)});
         }
         return id;
@@ -368,14 +472,7 @@ private:
         }
     }
 
-    void Finish()
-    {
-        const std::wstring line = (boost::wformat(L"%s: %d из %d") % entity.countNoun % imported % total).str();
-        reporter.ReportInfo(L"Импортировано " + line);
-        VLogStream(LogLevelInfo) << L"Импортировано " << line;
-        context.AppendSummary(line);
-        SetEkasuiVersion(context.database, transaction, road, entity.entity, reader->GetVersionDate());
-    }
+    void Finish() { FinishEkasuiEntityFile(context, transaction, reporter, entity, opened, imported); }
 
     VEkasuiEntityContext& context;
     const VEkasuiEntity& entity;
@@ -383,16 +480,70 @@ private:
     VSrvReporter reporter;
     const VPeriodTable periodTable;
     const std::string periodColumn;
-    std::unique_ptr<VEkasuiXmlReader> reader;
-    std::wstring road;
+    VEkasuiEntityFile opened;
+    VEkasuiXmlReader* reader = nullptr;
     bool update = false;
-    std::wstring threshold;
-    std::uint32_t total = 0;
     std::map<std::wstring, std::optional<std::int64_t>> periods;
     std::uint32_t imported = 0;
     std::uint16_t commits = 0;
 };
 } // namespace
+
+std::optional<VEkasuiEntityFile> OpenEkasuiEntityFile(VEkasuiEntityContext& context, VIBTransaction& transaction,
+                                                      VSrvReporter& reporter, const VEkasuiEntity& entity)
+{
+    // An early end of the opening: the error line and its audit row.
+    const auto endEarly = [&reporter](int code, const std::wstring& message)
+    {
+        VLogStream(LogLevelError) << message;
+        reporter.Report('E', code, message);
+        return std::nullopt;
+    };
+    const auto path = FindPackageFile(platform::ToPath(context.folder), entity.file);
+    if (!path)
+        return endEarly(srv_code::FileMissing, L"Файл " + entity.file + L" не существует.");
+    const std::wstring wide = platform::ToWide(*path);
+    const std::wstring notLoaded = L"Файл " + entity.file + L" не загружен.";
+    VEkasuiEntityFile file;
+    file.reader = std::make_unique<VEkasuiXmlReader>(wide, entity.root, entity.row, VEkasuiFields::Attributes);
+    if (!file.reader->IsValid())
+        return endEarly(srv_code::FileNotLoaded, notLoaded);
+    reporter.SetVersion(file.reader->GetVersionDate());
+    file.road = file.reader->GetAttribute(L"SITEID").value_or(Missing);
+    file.update = file.reader->GetAttribute(L"ISDELETE").has_value();
+    const auto roadId = ParseWholeInt64(QueryFirstValue(
+        context.database, transaction, "select first 1 id from adm_road where code = ?", {MakeTextParam(file.road)}));
+    if (!roadId)
+        return endEarly(srv_code::RoadUnknown,
+                        (boost::wformat(L"В БД ВЕЛТА отсутствуют дорога с номером %s") % file.road).str());
+    file.roadId = *roadId;
+
+    // The rows are counted before any is imported: a file that breaks off is refused whole.
+    std::uint32_t rows = 1;
+    while (file.reader->Next())
+        ++rows;
+    if (!file.reader->GetError().empty())
+        return endEarly(srv_code::FileNotLoaded, notLoaded + L" " + file.reader->GetError());
+    file.reader = std::make_unique<VEkasuiXmlReader>(wide, entity.root, entity.row, VEkasuiFields::Attributes);
+    context.SetRowsTotal(rows);
+    file.total = rows;
+
+    const std::wstring mode = entity.caption + (file.update ? L": обновление" : L": полный импорт");
+    VLogStream(LogLevelInfo) << mode;
+    reporter.ReportInfo(mode);
+    file.threshold = GetEkasuiVersion(context.database, transaction, file.road, entity.entity);
+    return file;
+}
+
+void FinishEkasuiEntityFile(VEkasuiEntityContext& context, VIBTransaction& transaction, VSrvReporter& reporter,
+                            const VEkasuiEntity& entity, const VEkasuiEntityFile& file, std::uint32_t imported)
+{
+    const std::wstring line = (boost::wformat(L"%s: %d из %d") % entity.countNoun % imported % file.total).str();
+    reporter.ReportInfo(L"Импортировано " + line);
+    VLogStream(LogLevelInfo) << L"Импортировано " << line;
+    context.AppendSummary(line);
+    SetEkasuiVersion(context.database, transaction, file.road, entity.entity, file.reader->GetVersionDate());
+}
 
 void ImportEkasuiEntity(VEkasuiEntityContext& context, VIBTransaction& transaction, const VEkasuiEntity& entity)
 {

@@ -18,9 +18,58 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+// A complaint about a row that does not reject it: an audit row of the row's way (at the position when given) and
+// its program-log line (an error for kind 'E', else a warning).
+struct VEkasuiNote
+{
+    char kind = 'W';
+    int code = 0;
+    std::wstring description;
+    std::wstring logLine;
+    std::optional<std::pair<std::int32_t, std::int32_t>> position;
+};
+
+// The attributes of the row being read (none when missing).
+using VEkasuiAttributes = std::function<std::optional<std::wstring>(const std::wstring&)>;
+
+// A column that every valid row gets a value of, by its own rule over the row's attributes; the rule adds the
+// notes of what it could not take (the messages quote the row's way key and ROWSTAMP).
+struct VEkasuiCodedColumn
+{
+    std::string column;
+    std::function<std::int32_t(const VEkasuiAttributes& attribute, const std::wstring& key,
+                               const std::wstring& rowstamp, std::vector<VEkasuiNote>& notes)>
+        read;
+};
+
+// A row that the pairing of a way's points gives: the values of the paired columns and the kilometre and metre
+// that its audit rows carry.
+struct VEkasuiPairedRow
+{
+    std::vector<VPassportValue> values;
+    std::int32_t km = 0;
+    std::int32_t m = 0;
+};
+
+struct VEkasuiPairing
+{
+    std::vector<VEkasuiPairedRow> rows;
+    std::vector<VEkasuiNote> notes;
+};
+
+// What a full import holds from its mode line to its end (a trigger of its table switched off): made in the run's
+// transaction right after the mode line, ended after the final commit or while an error leaves the frame.
+class VEkasuiFullImportScope
+{
+public:
+    virtual ~VEkasuiFullImportScope() = default;
+};
 
 struct VEkasuiEntity
 {
@@ -35,18 +84,31 @@ struct VEkasuiEntity
     std::wstring caption;
     std::wstring countNoun;
     // The message of a way without a current period: head, way, " направления ", direction, and in the program
-    // log the tail.
+    // log the tail. A table of ways (wayColumn): the audit row's head of a way that cannot be had, and the program
+    // log's head before the way key.
     std::wstring periodHead;
     std::wstring periodTail;
     // The data table; its period table is the table with "_PERIOD", its period column the period table with
     // "_id".
     std::string table;
+    // A table whose rows belong to their way without periods: this column takes the row's ADM_WAY id (found, or
+    // made by the context's way resolution), and a full import empties the way's rows in place of its current
+    // period.
+    std::string wayColumn;
     // The rows of the entity by their TYPE (none when the row has none); unset: every row.
     std::function<bool(const std::optional<std::wstring>&)> takes;
     // The columns between the period column and rowstamp, bpd_id, in their order; a column without an attribute
     // takes the value of its own rule for every row.
     std::vector<VPassportColumn> columns;
-    // The attribute of the source id (bpd_id).
+    // Set up: of the valid row, after the columns, each with its notes.
+    std::vector<VEkasuiCodedColumn> codedColumns;
+    // A rejected value of a nullable column is reported and stored as NULL; the row goes on.
+    bool nullableKeepsRow = false;
+    // The column whose rejected value is told in the program log alone (its label and the value), without an
+    // audit row.
+    std::string logOnlyColumn;
+    // The attribute of the source id (bpd_id); empty: the rows have none, and neither rowstamp nor bpd_id is
+    // stored.
     std::wstring idAttribute;
     // The head of the warning of a ROWSTAMP that is no whole number ("NAKL: ").
     std::wstring rowstampPrefix;
@@ -56,7 +118,42 @@ struct VEkasuiEntity
     // Each row inserted once per value of this column (the first insert counts as imported); empty: one insert.
     std::string repeatColumn;
     std::vector<std::int32_t> repeatValues;
+    // The code of the audit row of a way without a current period.
+    int periodCode = srv_code::NoCurrentPeriod;
+    // Not empty: an update package is refused with this audit row ('D') and changes nothing.
+    std::wstring updateRefused;
+    // Rows that are points of their way: the valid rows' column values are gathered per way (ordered by direction
+    // code, then way code), and once the file is read the way's points (in file order) become the rows of the
+    // paired columns to insert; the count line counts inserted rows of attempted ones.
+    std::function<VEkasuiPairing(const std::wstring& key, std::vector<std::vector<VPassportValue>>& points)> pairWay;
+    std::vector<VPassportColumn> pairedColumns;
+    // Made for a full import after its mode line and held to its end.
+    std::function<std::unique_ptr<VEkasuiFullImportScope>(VEkasuiEntityContext&, VIBTransaction&)> fullImportScope;
 };
+
+class VEkasuiXmlReader;
+class VSrvReporter;
+
+// An entity file through the frame's opening: its reader at the first row, the road of its SITEID with the road's
+// ADM_ROAD id, the kind of package, the stored version that filters an update and the count of its rows.
+struct VEkasuiEntityFile
+{
+    std::unique_ptr<VEkasuiXmlReader> reader;
+    std::wstring road;
+    std::int64_t roadId = 0;
+    bool update = false;
+    std::wstring threshold;
+    std::uint32_t total = 0;
+};
+
+// The frame's opening of the entity's file (the checks, the row count, the mode line); none after the error line and
+// audit row of why it cannot be imported.
+std::optional<VEkasuiEntityFile> OpenEkasuiEntityFile(VEkasuiEntityContext& context, VIBTransaction& transaction,
+                                                      VSrvReporter& reporter, const VEkasuiEntity& entity);
+// The frame's end: the count line of the imported rows in the audit trail, the log and the summary, and the file's
+// version stored for the entity.
+void FinishEkasuiEntityFile(VEkasuiEntityContext& context, VIBTransaction& transaction, VSrvReporter& reporter,
+                            const VEkasuiEntity& entity, const VEkasuiEntityFile& file, std::uint32_t imported);
 
 // Imports the entity's file of the context's package in the transaction, which it commits at its end. Throws what
 // the database throws outside the row steps.

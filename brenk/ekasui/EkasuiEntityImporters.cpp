@@ -3,8 +3,6 @@
 #include "brenk/ekasui/VEkasuiImportContext.h"
 #include "brenk/passport/PassportText.h"
 
-namespace
-{
 VPassportColumn Number(std::string column, std::wstring attribute, std::wstring label)
 {
     VPassportColumn number;
@@ -14,6 +12,8 @@ VPassportColumn Number(std::string column, std::wstring attribute, std::wstring 
     return number;
 }
 
+namespace
+{
 // A column of the same value in every row.
 VPassportColumn Constant(std::string column, std::int64_t value)
 {
@@ -31,8 +31,8 @@ std::vector<VPassportColumn> Section()
             Number("end_km", L"END_KM", L"Ошибочный конечный километр: "),
             Number("end_m", L"END_M", L"Ошибочный конечный метр: ")};
 }
+} // namespace
 
-// The frame's settings that follow from the file's entity name and the importer's name.
 VEkasuiEntity Entity(const std::wstring& name, std::string table)
 {
     VEkasuiEntity entity;
@@ -58,8 +58,6 @@ void Texts(VEkasuiEntity& entity, std::wstring caption, std::wstring countNoun, 
     entity.periodTail = std::move(periodTail);
 }
 
-// The driver's record of an importer that the frame runs whole: its slot, name, texts and the frame over the
-// worker's transaction.
 VEkasuiImporter EntityImporter(std::size_t slot, std::wstring name, const VEkasuiEntity& (*entity)(),
                                const std::wstring& what)
 {
@@ -73,11 +71,23 @@ VEkasuiImporter EntityImporter(std::size_t slot, std::wstring name, const VEkasu
             { ImportEkasuiEntity(context, transaction, entity()); }};
 }
 
+namespace
+{
 bool LongRailType(const std::optional<std::wstring>& type)
 {
     return type == std::wstring(L"2");
 }
 } // namespace
+
+VPassportColumn EkasuiNumber(std::string column, std::wstring attribute, std::wstring label)
+{
+    return Number(std::move(column), std::move(attribute), std::move(label));
+}
+
+std::vector<VPassportColumn> EkasuiSection()
+{
+    return Section();
+}
 
 const VEkasuiEntity& BoltslotEntity()
 {

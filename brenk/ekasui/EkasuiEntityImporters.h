@@ -7,6 +7,23 @@
 #include "brenk/ekasui/EkasuiEntityImport.h"
 #include "brenk/ekasui/EkasuiImporters.h"
 
+// A whole-number column of the attribute, rejected with the label.
+VPassportColumn EkasuiNumber(std::string column, std::wstring attribute, std::wstring label);
+// The bounds of a section of a way: BEGIN_KM, BEGIN_M, END_KM and END_M into start_km, start_m, end_km and end_m.
+std::vector<VPassportColumn> EkasuiSection();
+// A required whole number of the attribute, rejected with the label.
+VPassportColumn Number(std::string column, std::wstring attribute, std::wstring label);
+// The frame's settings that follow from the file's entity name ("NAKL": NAKL.xml, NAKL_result, nakl, NAKLID,
+// "NAKL: "), with the bounds of a section (BEGIN_KM ... END_M) as its columns and its position.
+VEkasuiEntity Entity(const std::wstring& name, std::string table);
+// The mode and count lines' heads and the period (or way) failure texts.
+void Texts(VEkasuiEntity& entity, std::wstring caption, std::wstring countNoun, std::wstring periodHead,
+           std::wstring periodTail);
+// The driver's record of an importer that the frame runs whole: its slot, name, texts ("Импорт " + what) and the
+// frame over the worker's transaction.
+VEkasuiImporter EntityImporter(std::size_t slot, std::wstring name, const VEkasuiEntity& (*entity)(),
+                               const std::wstring& what);
+
 const VEkasuiEntity& BoltslotEntity();
 const VEkasuiEntity& ChamferedJointEntity();
 const VEkasuiEntity& CrosstieEntity();

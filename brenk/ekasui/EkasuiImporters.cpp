@@ -1,10 +1,18 @@
-#include "brenk/ekasui/EkasuiImporters.h"
 
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "brenk/ekasui/EkasuiAdmImport.h"
+#include "brenk/ekasui/EkasuiCheckSectionImport.h"
+#include "brenk/ekasui/EkasuiCurveImport.h"
+#include "brenk/ekasui/EkasuiCurvePointImport.h"
 #include "brenk/ekasui/EkasuiEntityImporters.h"
+#include "brenk/ekasui/EkasuiImporters.h"
+#include "brenk/ekasui/EkasuiKmImport.h"
+#include "brenk/ekasui/EkasuiLineClassImport.h"
+#include "brenk/ekasui/EkasuiNormaLevelImport.h"
+#include "brenk/ekasui/EkasuiParkImport.h"
 #include "brenk/ekasui/VEkasuiImportContext.h"
 #include "brenk/passport/PassportText.h"
 #include "brenk/passport/VSrvReporter.h"
@@ -85,8 +93,22 @@ const std::vector<std::wstring>& EkasuiEntityTitles()
 const std::vector<VEkasuiImporter>& EkasuiImporters()
 {
     // The importers add their records here, in the order of their slots.
-    static const std::vector<VEkasuiImporter> importers{ChamferedJointImporter, CrosstieImporter, LeftSideImporter,
-                                                        InsulatedJointImporter, BoltslotImporter, LongRailImporter};
+    static const std::vector<VEkasuiImporter> importers{
+        KmImporter,
+        AdmImporter,
+        ChamferedJointImporter,
+        CrosstieImporter,
+        CheckSectionImporter,
+        LeftSideImporter,
+        InsulatedJointImporter,
+        BoltslotImporter,
+        LongRailImporter,
+        CurvePointImporter,
+        NormaLevelImporter,
+        CurveImporter,
+        LineClassImporter,
+        ParkImporter,
+    };
     return importers;
 }
 

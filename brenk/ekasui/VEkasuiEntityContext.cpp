@@ -25,6 +25,12 @@ void VEkasuiEntityContext::AppendSummary(const std::wstring& line)
     summary += L" \u2022 " + line + L"\n";
 }
 
+void VEkasuiEntityContext::AppendSummaryDetail(const std::wstring& line)
+{
+    std::lock_guard lock(summaryMutex);
+    summary += L"     \u2022 " + line + L"\n";
+}
+
 VEkasuiProgress VEkasuiEntityContext::ReadProgress() const
 {
     std::lock_guard lock(progressMutex);

@@ -78,6 +78,8 @@ public:
     void EnterParkPhase(std::uint8_t phase, std::uint32_t total);
     // " • " + line + a line break.
     void AppendSummary(const std::wstring& line);
+    // "     • " + line + a line break: a line beneath the one before it.
+    void AppendSummaryDetail(const std::wstring& line);
 
     // The driver's side.
     VEkasuiProgress ReadProgress() const;

@@ -3,6 +3,7 @@
 // length.
 
 #include "brenk/gors/GorsCsvCells.h"
+#include "brenk/gors/GorsCsvLineSteps.h"
 #include "brenk/gors/GorsCsvTables.h"
 
 #include "baselib/strlib/Strings.h"
@@ -10,16 +11,6 @@
 
 namespace
 {
-// The common start: the way from cell 2, the record of the context; null when the line is dropped.
-WayDistanceRecord* RecordOf(VGorsCsvRun& run, const VCsvLine& line)
-{
-    if (!Cell(line, 2).empty())
-        run.wayCode = Cell(line, 2);
-    if (run.wayCode.empty())
-        return nullptr;
-    return run.FindRecord();
-}
-
 std::string NstKmDelete(VGorsCsvRun& run, const WayDistanceRecord& record, const std::string& condition)
 {
     return "delete from tpl_nst_km where tpl_nst_km_period_id = (" +
@@ -59,7 +50,7 @@ void ImportCsvNonStandardKm(VGorsCsvRun& run, const VCsvLine& line)
 {
     if (line.size() != 5 || !IsDigits(Cell(line, 3)) || !IsDigits(Cell(line, 4)) || run.distanceCode.empty())
         return;
-    WayDistanceRecord* record = RecordOf(run, line);
+    WayDistanceRecord* record = RecordOf(run, Cell(line, 2));
     if (record == nullptr)
         return;
     const std::int32_t km = TextToInt(Cell(line, 3));
@@ -82,7 +73,7 @@ void ImportCsvMissingKm(VGorsCsvRun& run, const VCsvLine& line)
 {
     if (line.size() != 4 || !IsDigits(Cell(line, 3)) || run.distanceCode.empty())
         return;
-    WayDistanceRecord* record = RecordOf(run, line);
+    WayDistanceRecord* record = RecordOf(run, Cell(line, 2));
     if (record == nullptr)
         return;
     const std::int32_t km = TextToInt(Cell(line, 3));
@@ -106,7 +97,7 @@ void ImportCsvStructures(VGorsCsvRun& run, const VCsvLine& line)
     if (line.size() != 7 || run.distanceCode.empty() || !IsDigits(Cell(line, 3)) || !IsDigits(Cell(line, 4)) ||
         !IsDigits(Cell(line, 5)) || Cell(line, 6).empty())
         return;
-    WayDistanceRecord* record = RecordOf(run, line);
+    WayDistanceRecord* record = RecordOf(run, Cell(line, 2));
     if (record == nullptr)
         return;
     run.CompleteKmGrid(*record);

@@ -136,6 +136,20 @@ const std::vector<VGorsCsvKind>& GorsCsvKinds()
         {1, L"Нестандартные километры", ImportCsvNonStandardKm},
         {2, L"Несуществующие километры", ImportCsvMissingKm},
         {3, L"Мосты и тоннели", ImportCsvStructures},
+        {4, L"Кривые участки пути", ImportCsvCurves},
+        {5, L"Раздельные пункты", ImportCsvDividingPoints},
+        {6, L"Установленные по приказу начальника дороги скорости движения", ImportCsvOrderedSpeeds},
+        {7, L"Стрелочные переводы", ImportCsvSwitches},
+        {8, L"Уравнительные приборы", ImportCsvEqualizingDevices},
+        {9, L"Участки пути с железобетонными шпалами", ImportCsvCrossties},
+        {10, L"Содержание прямых участков пути по шаблону", ImportCsvGaugeNorms},
+        {11, L"Прямые участки пути с \"возвышенной\" нитью", ImportCsvRaisedRails},
+        {12, L"Прямые участки пути с левой рихтовочной нитью", ImportCsvLeftAlignments},
+        {13, L"Контрольные участки", ImportCsvCheckSections},
+        {14, L"Изостыки", ImportCsvInsulatedJoints},
+        {15, L"Виды ремонта", ImportCsvRepairs},
+        {16, L"Стыковые скрепления", ImportCsvJointFastenings},
+        {17, L"Категория пути", ImportCsvWayCategories},
     };
     return kinds;
 }

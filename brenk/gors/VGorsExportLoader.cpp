@@ -205,37 +205,52 @@ VGorsTableSync::VGorsTableSync(const VGorsExportLoader& loader, const std::strin
 {
 }
 
-void VGorsTableSync::Take(const std::vector<VGorsValue>& match, const std::vector<VGorsValue>& insertOnly)
+std::vector<std::int64_t> VGorsTableSync::StoredAt(const std::vector<std::string>& columns,
+                                                   const std::vector<VGorsValue>& values, std::string& sql) const
 {
-    std::string sql = "select id from " + table + " where " + periodColumn + " = ?";
+    sql = "select id from " + table + " where " + periodColumn + " = ?";
     std::vector<VIBField> params{IdParam(periodId)};
-    for (std::size_t i = 0; i < matchColumns.size(); ++i)
+    for (std::size_t i = 0; i < columns.size(); ++i)
     {
-        if (std::holds_alternative<std::monostate>(match[i]))
+        if (std::holds_alternative<std::monostate>(values[i]))
         {
-            sql += " and " + matchColumns[i] + " is null";
+            sql += " and " + columns[i] + " is null";
             continue;
         }
-        sql += " and " + matchColumns[i] + " = ?";
-        params.push_back(Param(match[i]));
+        sql += " and " + columns[i] + " = ?";
+        params.push_back(Param(values[i]));
     }
     sql += " order by id";
+    return Ids(loader.Database(), loader.Transaction(), sql, params);
+}
+
+bool VGorsTableSync::Take(const std::vector<VGorsValue>& match, const std::vector<VGorsValue>& insertOnly)
+{
+    std::string sql;
     try
     {
-        for (const std::int64_t id : Ids(loader.Database(), loader.Transaction(), sql, params))
+        for (const std::int64_t id : StoredAt(matchColumns, match, sql))
             if (kept.insert(id).second)
-                return;
+                return true;
     }
     catch (...)
     {
         VLogStream(LogLevelError) << (boost::wformat(L"ERROR: bad sql_sel. Query=\"%s\"; Err=\"%s\"") %
                                       StatementText(sql, match) % ErrorText(std::current_exception()))
                                          .str();
-        return;
+        return false;
     }
     std::vector<VGorsValue> row = match;
     row.insert(row.end(), insertOnly.begin(), insertOnly.end());
     inserts.push_back(std::move(row));
+    return true;
+}
+
+void VGorsTableSync::KeepStoredAt(const std::vector<std::string>& columns, const std::vector<VGorsValue>& values)
+{
+    std::string sql;
+    for (const std::int64_t id : StoredAt(columns, values, sql))
+        kept.insert(id);
 }
 
 void VGorsTableSync::KeepStoredWhere(const std::string& condition)

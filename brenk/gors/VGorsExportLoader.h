@@ -69,15 +69,22 @@ public:
                    std::vector<std::string> insertOnlyColumns = {});
 
     // One row: its values of the match columns and of the insert-only columns, in their order. A failing match
-    // query is an error line, and the row is neither kept nor inserted.
-    void Take(const std::vector<VGorsValue>& match, const std::vector<VGorsValue>& insertOnly = {});
+    // query is an error line, and the row is neither kept nor inserted: false.
+    bool Take(const std::vector<VGorsValue>& match, const std::vector<VGorsValue>& insertOnly = {});
     // Also keeps every stored row of the period that the condition (a fixed text of the program) holds for.
     void KeepStoredWhere(const std::string& condition);
+    // Also keeps every stored row of the period whose columns equal the values (null equal to null): the rows at the
+    // place of a row that could not be taken, which a bad value must not delete.
+    void KeepStoredAt(const std::vector<std::string>& columns, const std::vector<VGorsValue>& values);
     // Deletes the stored rows that no taken row kept (a failure goes on as the access layer raises it), then
     // inserts the new rows in the order they were taken (a failing insert is an error line, the next one runs).
     void Finish();
 
 private:
+    // The stored rows of the period whose columns equal the values, by id.
+    std::vector<std::int64_t> StoredAt(const std::vector<std::string>& columns, const std::vector<VGorsValue>& values,
+                                       std::string& sql) const;
+
     const VGorsExportLoader& loader;
     std::string table;
     std::string periodColumn;

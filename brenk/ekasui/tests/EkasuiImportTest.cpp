@@ -255,6 +255,23 @@ TEST_F(EkasuiImport, TheDriversImportersStoreAPackagesRowsOnWaysTheyCreate)
         folder / "GB.xml", "GB",
         {section("GBID", "1", "100", "1", "3", {{"TYPE", "1"}}), section("GBID", "2", "Ст'1", "2", "4", {})});
     WriteEkasuiRows(folder / "LRR.xml", "LRR", {section("LRRID", "3", "Ст'1", "2", "5", {})});
+    WriteEkasuiRows(folder / "KM.xml", "KM",
+                    {{{"SITEID", "17"},
+                      {"UP_NOM", "100"},
+                      {"PUT_NOM", "1"},
+                      {"KMID", "4"},
+                      {"KM", "2"},
+                      {"LENGTH", "1100"},
+                      {"BEGIN_M", "1"},
+                      {"END_M", "1100"}}});
+    WriteEkasuiRows(folder / "CLASS_LINE.xml", "CLASS_LINE",
+                    {section("CLASS_LINEID", "5", "Ст'1", "2", "6", {{"CLASS", "2"}, {"GROUP_CODE", "П"}})});
+    const auto point = [](const std::string& km)
+    {
+        return VGorsRow{{"SITEID", "17"}, {"UP_NOM", "100"}, {"PUT_NOM", "1"}, {"TYPE", "1"},
+                        {"KM", km},       {"M", "0"},        {"UROV", "6"},      {"PLANID", km}};
+    };
+    WriteEkasuiRows(folder / "PLAN.xml", "PLAN", {point("7"), point("8")});
     Context(L"bpd_17_2024-05-01", false);
     const auto boxes = Run(EkasuiImporters());
     ASSERT_FALSE(boxes.empty());
@@ -273,14 +290,31 @@ TEST_F(EkasuiImport, TheDriversImportersStoreAPackagesRowsOnWaysTheyCreate)
                    "apr_straight_side t join apr_straight_side_period p on p.id = t.apr_straight_side_period_id "
                    "join adm_way w on w.id = p.adm_way_id"),
               std::vector<std::string>{"2 5 -1 3"});
+    // The kilometre went in with its trigger off; the driver computed its cached start afterwards.
+    EXPECT_EQ(Rows("select w.code || ' ' || t.km || ' ' || t.len || ' ' || cast(t.abs_start as integer) from "
+                   "tpl_nst_km t join tpl_nst_km_period p on p.id = t.tpl_nst_km_period_id join adm_way w on w.id = "
+                   "p.adm_way_id"),
+              std::vector<std::string>{"1 2 1100 2001"});
+    EXPECT_EQ(Rows("select rdb$trigger_inactive from rdb$triggers where rdb$trigger_name = 'TRG_AFTERINS_NON_STD_KM'"),
+              std::vector<std::string>{"0"});
+    EXPECT_EQ(Rows("select w.code || ' ' || t.start_km || ' ' || t.enu_lineclass_id || ' ' || t.enu_special_lines_id "
+                   "from apr_lineclass t join adm_way w on w.id = t.adm_way_id"),
+              std::vector<std::string>{"2 6 2 3"});
+    EXPECT_EQ(Rows("select t.enu_norma_level_id || ' ' || t.start_km || ' ' || t.end_km from apr_norma_level t"),
+              std::vector<std::string>{"3 7 8"});
     EXPECT_EQ(Rows("select entity || ' ' || ekasui_ver from srv_ekasui where entity in ('gb', 'lrr') order by 1"),
               (std::vector<std::string>{"gb 2024-01-15T00:00:00", "lrr 2024-01-15T00:00:00"}));
     // The importers whose files the package lacks said so and the others ran on.
     EXPECT_EQ(
         Rows("select entity || ' ' || code_bug || ' ' || description from srv_report where type_bug = 'E' "
              "order by id"),
-        (std::vector<std::string>{"upsext -2 Файл UPSEXT.xml не существует.", "iso -2 Файл ISO.xml не существует.",
-                                  "nakl -2 Файл NAKL.xml не существует.", "nakl_lr -2 Файл NAKL.xml не существует."}));
+        (std::vector<std::string>{"adm -2 Не существует XML-файл PODRGR.xml; Административная структура не загружена.",
+                                  "upsext -2 Файл UPSEXT.xml не существует.",
+                                  "ctrluch -2 Файл CTRLUCH.xml не существует.", "iso -2 Файл ISO.xml не существует.",
+                                  "nakl -2 Файл NAKL.xml не существует.", "nakl_lr -2 Файл NAKL.xml не существует.",
+                                  "ekasui_curve -2 Файл CURVES.xml не существует.",
+                                  // The package's UP.xml names no road: the station import stops at its first file.
+                                  "park -23 В БД ВЕЛТА отсутствуют дорога с номером NULL"}));
     EXPECT_FALSE(context->Running());
     EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
 }

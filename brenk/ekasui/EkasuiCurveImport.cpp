@@ -1,0 +1,361 @@
+#include "brenk/ekasui/EkasuiCurveImport.h"
+
+#include "baselib/log/VLogStream.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
+#include "brenk/ekasui/EkasuiEntityImporters.h"
+#include "brenk/ekasui/EkasuiVersions.h"
+#include "brenk/ekasui/VEkasuiImportContext.h"
+#include "brenk/passport/PassportText.h"
+#include "brenk/passport/VEkasuiXmlReader.h"
+#include "brenk/passport/VSrvReporter.h"
+#include "dblib/dbfunc/DbHelperQueries.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBField.h"
+#include "dblib/dblib/VIBStatement.h"
+#include "dblib/dblib/VIBTransaction.h"
+
+#include <wx/log.h>
+
+#include <limits>
+#include <map>
+#include <set>
+
+namespace
+{
+const wchar_t Missing[] = L"NULL";
+// The audit codes of an empty identifier or date, and of a way identifier that the road does not hold.
+constexpr int EmptyValue = -20;
+constexpr int WayIdUnknown = -21;
+
+VIBField Int64Param(std::int64_t value)
+{
+    VIBField field;
+    field.Assign(SQL_INT64, &value, 0);
+    return field;
+}
+
+VPassportColumn Column(std::string column, std::wstring attribute, std::wstring label, VPassportValueKind kind,
+                       VIBParamKind nullability)
+{
+    VPassportColumn result = Number(std::move(column), std::move(attribute), std::move(label));
+    result.kind = kind;
+    result.nullability = nullability;
+    result.length = 40;
+    return result;
+}
+
+// The columns after adm_ekasui_code_id, in the order of the insert: the curve's identifier, its bounds (a bad one
+// rejects the row), then the values that a bad text leaves NULL.
+std::vector<VPassportColumn> CurveColumns()
+{
+    using enum VPassportValueKind;
+    VPassportColumn napr = Column("napr", L"NAPR", L"Ошибочный NAPR: ", Integer, IB_PARAM_NULLABLE);
+    napr.minimum = std::numeric_limits<std::int16_t>::min();
+    napr.maximum = std::numeric_limits<std::int16_t>::max();
+    return {Column("curve_id", L"CURVEID", L"Ошибочный код кривой: ", Text, IB_PARAM_REQUIRED),
+            Column("start_km", L"KMN", L"Ошибочный начальный километр: ", Integer, IB_PARAM_REQUIRED),
+            Column("start_m", L"MN", L"Ошибочный начальный метр: ", Integer, IB_PARAM_REQUIRED),
+            Column("end_km", L"KMK", L"Ошибочный конечный километр: ", Integer, IB_PARAM_REQUIRED),
+            Column("end_m", L"MK", L"Ошибочный конечный метр: ", Integer, IB_PARAM_REQUIRED),
+            Column("len", L"L", L"Ошибочная длина: ", Integer, IB_PARAM_NULLABLE),
+            Column("radius", L"R", L"Ошибочный радиус: ", Integer, IB_PARAM_NULLABLE),
+            napr,
+            Column("changedate", L"CHANGEDATE", L"Ошибочный CHANGEDATE: ", Text, IB_PARAM_NULLABLE)};
+}
+
+class VEkasuiCurveRun
+{
+public:
+    VEkasuiCurveRun(VEkasuiEntityContext& context, VIBTransaction& transaction)
+        : context(context), entity(CurveEntity()), transaction(transaction),
+          reporter(context.updateMode, context.importNumber, WStringToString(entity.entity), context.database,
+                   transaction, &context.ways)
+    {
+    }
+
+    void Run()
+    {
+        // A package file that does not load shows nothing of the toolkit's own.
+        wxLogNull quiet;
+        if (auto opened = OpenEkasuiEntityFile(context, transaction, reporter, entity))
+        {
+            file = std::move(*opened);
+            Rows();
+            FinishEkasuiEntityFile(context, transaction, reporter, entity, file, imported);
+        }
+        context.database->Commit(transaction);
+    }
+
+private:
+    std::optional<std::wstring> Attribute(const std::wstring& name) const { return file.reader->GetAttribute(name); }
+    std::wstring Text(const std::wstring& name) const { return Attribute(name).value_or(Missing); }
+
+    // An error line and its audit row at the row's position (none when it has no readable one).
+    void Fail(char kind, int code, const std::wstring& message, const std::wstring& log = {},
+              const std::string& sql = {})
+    {
+        VLogStream(LogLevelError) << (log.empty() ? message : log);
+        const auto km = ParseWholeInt32(Text(L"KMN"));
+        const auto m = ParseWholeInt32(Text(L"MN"));
+        if (km && m)
+            reporter.ReportAtKm(kind, code, *km, *m, message, {}, {}, sql);
+        else
+            reporter.Report(kind, code, message, {}, {}, sql);
+    }
+
+    void Rows()
+    {
+        VIBStatement insert(context.database, transaction, entity.table);
+        insert.AddInt64("adm_ekasui_code_id", IB_PARAM_REQUIRED);
+        for (const VPassportColumn& column : entity.columns)
+            DeclarePassportColumn(insert, column);
+        insert.Init();
+
+        std::vector<VPassportValue> values(entity.columns.size());
+        for (bool more = true; more; more = file.reader->Next())
+        {
+            context.AdvanceRows();
+            const std::wstring curve = Text(L"CURVEID");
+            if (curve.empty())
+            {
+                Fail('E', EmptyValue, L"Пустой код кривой.");
+                continue;
+            }
+            if (file.update && !context.ignoreDates && !IsAfterHronoDate(Text(L"HRONODATE"), file.threshold))
+                continue;
+            const std::wstring assetnum = Text(L"ASSETNUM");
+            if (assetnum.empty())
+            {
+                Fail('E', EmptyValue, L"Пустой идентификатор пути ЕКАСУИ у записи c CURVEID = '" + curve + L"'",
+                     L"Пустой идентификатор пути ЕКАСУИ.");
+                continue;
+            }
+            const auto way = Way(assetnum, curve);
+            if (!way || !KeepsDirection(*way, assetnum))
+                continue;
+            if (file.update && Text(L"ISDELETE") == L"1")
+            {
+                DeleteCurve(curve);
+                continue;
+            }
+            if (!ReadValues(assetnum, values))
+                continue;
+            // A full import empties a way once a valid curve of it has been read; an update row takes the place
+            // of the stored curves of its identifier.
+            if (!file.update && emptied.insert(*way).second)
+                context.database->ExecuteSqlWithParams(
+                    transaction, "delete from APR_EKASUI_CURVE where ADM_EKASUI_CODE_ID = ?", {Int64Param(*way)});
+            if (file.update && !DeleteCurve(curve))
+                continue;
+            insert.SetParamInt64("adm_ekasui_code_id", *way);
+            for (std::size_t i = 0; i < entity.columns.size(); ++i)
+                SetPassportColumn(insert, entity.columns[i], values[i]);
+            Insert(insert);
+        }
+    }
+
+    // The ADM_EKASUI_CODE id of the way identifier in the import road, asked once per identifier and run; none
+    // (reported at the first row) for an identifier that the road does not hold.
+    std::optional<std::int64_t> Way(const std::wstring& assetnum, const std::wstring& curve)
+    {
+        if (const auto cached = ways.find(assetnum); cached != ways.end())
+            return cached->second;
+        std::optional<std::int64_t> id;
+        try
+        {
+            id = ParseWholeInt64(QueryFirstValue(context.database, transaction,
+                                                 "select first 1 id from adm_ekasui_code where ekasui_id = ? and "
+                                                 "adm_road_id = ?",
+                                                 {MakeTextParam(assetnum), Int64Param(file.roadId)}));
+            if (!id)
+                Fail('E', WayIdUnknown, L"Идентификатор пути ЕКАСУИ не найден: " + assetnum + L". CURVEID: " + curve);
+        }
+        catch (const VException& error)
+        {
+            Fail('E', srv_code::InsertRefused, error.GetDetails(), error.GetFullText());
+        }
+        ways[assetnum] = id;
+        return id;
+    }
+
+    bool KeepsDirection(std::int64_t way, const std::wstring& assetnum)
+    {
+        switch (context.filter)
+        {
+        case VEkasuiFilter::All: return true;
+        case VEkasuiFilter::OneWay: return ChosenWay() && EqualIgnoringCase(assetnum, *chosenWay);
+        case VEkasuiFilter::MainOnly:
+        case VEkasuiFilter::StationOnly: break;
+        }
+        auto cached = directions.find(way);
+        if (cached == directions.end())
+        {
+            std::wstring code;
+            try
+            {
+                code = QueryFirstValue(context.database, transaction,
+                                       "select first 1 ad.code from adm_direction ad join adm_way aw on "
+                                       "aw.adm_direction_id = ad.id join adm_ekasui_code ec on ec.adm_way_id = aw.id "
+                                       "where ec.id = ?",
+                                       {Int64Param(way)});
+            }
+            catch (const VException& error)
+            {
+                VLogStream(LogLevelDebug) << L"Exception: failed to select adm_ekasui_code from DB ("
+                                          << error.GetFullText() << L")";
+                directions[way] = std::nullopt;
+                return false;
+            }
+            cached = directions.emplace(way, code).first;
+        }
+        if (!cached->second)
+            return false;
+        const auto type = context.directionTypes.find(*cached->second);
+        if (type == context.directionTypes.end())
+        {
+            Fail('W', srv_code::DirectionUnknown,
+                 L"Не удалось определить тип направления " + *cached->second + L". Направление не загружено.");
+            return false;
+        }
+        return context.filter == VEkasuiFilter::MainOnly ? type->second == 0 : type->second > 0;
+    }
+
+    // The EKASUI identifier of the chosen direction and way in the import road, asked until there is one.
+    bool ChosenWay()
+    {
+        if (chosenWay)
+            return true;
+        try
+        {
+            const std::wstring id = QueryFirstValue(
+                context.database, transaction,
+                "select first 1 ec.ekasui_id from adm_ekasui_code ec join adm_way aw on aw.id = ec.adm_way_id join "
+                "adm_direction ad on ad.id = aw.adm_direction_id where ec.adm_road_id = ? and aw.code = ? and "
+                "ad.code = ?",
+                {Int64Param(file.roadId), MakeTextParam(context.filterWay), MakeTextParam(context.filterDirection)});
+            if (!id.empty())
+                chosenWay = id;
+        }
+        catch (const VException& error)
+        {
+            VLogStream(LogLevelDebug) << L"Exception: failed to select ASSETNUM from DB (" << error.GetFullText()
+                                      << L")";
+        }
+        return chosenWay.has_value();
+    }
+
+    // Deletes the stored curves of the identifier; false when the database refused it (reported).
+    bool DeleteCurve(const std::wstring& curve)
+    {
+        try
+        {
+            context.database->ExecuteSqlWithParams(transaction, "delete from APR_EKASUI_CURVE where curve_id = ?",
+                                                   {MakeTextParam(curve)});
+            return true;
+        }
+        catch (const VException& error)
+        {
+            Fail('W', srv_code::DeleteRefused, L"Ошибка удаления записи c CURVEID = '" + curve + L"'",
+                 error.GetFullText());
+        }
+        return false;
+    }
+
+    // The values of the row's columns in their order; false at the first required one that is rejected. A
+    // rejected optional value is reported and NULL, an empty date too; a missing one is NULL.
+    bool ReadValues(const std::wstring& assetnum, std::vector<VPassportValue>& values)
+    {
+        for (std::size_t i = 0; i < entity.columns.size(); ++i)
+        {
+            const VPassportColumn& column = entity.columns[i];
+            const auto text = Attribute(column.attribute);
+            if (column.column == "changedate" && text && text->empty())
+            {
+                Fail('E', EmptyValue, L"Пустой CHANGEDATE. Код направления - пути: " + assetnum);
+                values[i] = VPassportValue();
+                continue;
+            }
+            if (const auto value = ParsePassportValue(column, text))
+            {
+                values[i] = *value;
+                continue;
+            }
+            Fail('E', srv_code::InvalidValue,
+                 column.label + text.value_or(Missing) + L" Код направления-пути: " + assetnum);
+            if (column.nullability == IB_PARAM_REQUIRED)
+                return false;
+            values[i] = VPassportValue();
+        }
+        return true;
+    }
+
+    void Insert(VIBStatement& insert)
+    {
+        try
+        {
+            insert.Exec();
+            ++imported;
+        }
+        catch (const VException& error)
+        {
+            const std::string text = insert.GetTextWithValues();
+            Fail('E', srv_code::InsertRefused, error.GetDetails(), error.GetFullText(), text);
+        }
+        if (commits++ > context.commitInterval)
+        {
+            context.database->CommitRetaining(transaction);
+            commits = 0;
+        }
+    }
+
+    VEkasuiEntityContext& context;
+    const VEkasuiEntity& entity;
+    VIBTransaction& transaction;
+    VSrvReporter reporter;
+    VEkasuiEntityFile file;
+    // By way identifier (case kept): its ADM_EKASUI_CODE id, none when the road has none.
+    std::map<std::wstring, std::optional<std::int64_t>> ways;
+    // By ADM_EKASUI_CODE id: the code of its way's direction, none when it cannot be read.
+    std::map<std::int64_t, std::optional<std::wstring>> directions;
+    std::optional<std::wstring> chosenWay;
+    std::set<std::int64_t> emptied;
+    std::uint32_t imported = 0;
+    std::uint16_t commits = 0;
+};
+} // namespace
+
+const VEkasuiEntity& CurveEntity()
+{
+    static const VEkasuiEntity entity = []
+    {
+        VEkasuiEntity e;
+        e.file = L"CURVES.xml";
+        e.root = L"CURVES_result";
+        e.row = L"curves";
+        e.entity = L"ekasui_curve";
+        e.caption = L"Кривые";
+        e.countNoun = L"кривых ЕКАСУИ";
+        e.table = "APR_EKASUI_CURVE";
+        e.columns = CurveColumns();
+        e.positionKm = L"KMN";
+        e.positionM = L"MN";
+        return e;
+    }();
+    return entity;
+}
+
+void ImportEkasuiCurves(VEkasuiEntityContext& context, VIBTransaction& transaction)
+{
+    VEkasuiCurveRun(context, transaction).Run();
+}
+
+const VEkasuiImporter CurveImporter{24,
+                                    L"ImportCurves",
+                                    L"CURVES.xml",
+                                    L"Подготовка к загрузке кривых ЕКАСУИ...",
+                                    {L"Импорт кривых ЕКАСУИ: "},
+                                    false,
+                                    [](VEkasuiImportContext& context, VIBTransaction& transaction)
+                                    { ImportEkasuiCurves(context, transaction); }};

@@ -1,0 +1,102 @@
+#include "brenk/ekasui/EkasuiKmImport.h"
+
+#include "baselib/log/VLogStream.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
+#include "brenk/ekasui/EkasuiEntityImporters.h"
+#include "brenk/ekasui/VEkasuiImportContext.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBTransaction.h"
+#include "dblib/dblib/VIBTransactionExit.h"
+
+#include <exception>
+
+namespace
+{
+// The trigger that keeps the cached kilometre starts, off while a full import rewrites the kilometres.
+class VTriggerOff : public VEkasuiFullImportScope
+{
+public:
+    VTriggerOff(VIBDatabase& database, VIBTransaction& transaction) : database(database), transaction(transaction) {}
+
+    // The switch is committed at once, with what the run wrote so far; the run goes on in a new transaction.
+    void SwitchOff()
+    {
+        database.ExecuteImmediate(transaction, "ALTER TRIGGER TRG_AFTERINS_NON_STD_KM INACTIVE");
+        database.Commit(transaction);
+        database.StartTransaction(transaction);
+    }
+
+    // On again in a transaction of its own. A run broken off has left its transaction open: its work is rolled
+    // back first, so that none of it is committed and the switch meets no pending change of the table.
+    ~VTriggerOff() override
+    {
+        try
+        {
+            if (transaction.handle != 0)
+                database.Rollback(transaction);
+            VIBTransaction own;
+            VIBTransactionExit exit(database, database.StartTransaction(own));
+            database.ExecuteImmediate(own, "ALTER TRIGGER TRG_AFTERINS_NON_STD_KM ACTIVE");
+        }
+        catch (const VException& error)
+        {
+            VLogStream(LogLevelError) << error.GetFullText();
+        }
+        catch (const std::exception& error)
+        {
+            VLogStream(LogLevelError) << StringToWString(error.what());
+        }
+    }
+
+private:
+    VIBDatabase& database;
+    VIBTransaction& transaction;
+};
+
+std::unique_ptr<VEkasuiFullImportScope> SwitchTriggerOff(VEkasuiEntityContext& context, VIBTransaction& transaction)
+{
+    // Made before the switch, so that a switch that fails half-way is undone too.
+    auto scope = std::make_unique<VTriggerOff>(*context.database, transaction);
+    scope->SwitchOff();
+    return scope;
+}
+} // namespace
+
+const VEkasuiEntity& KmEntity()
+{
+    static const VEkasuiEntity entity = []
+    {
+        VEkasuiEntity e;
+        e.file = L"KM.xml";
+        e.root = L"KM_result";
+        e.row = L"km";
+        e.entity = L"km";
+        e.caption = L"Нестандартные километры";
+        e.countNoun = L"нестандартных километров";
+        e.periodHead = L"Не удалось определить период километров пути ";
+        e.periodTail = L"Километры этого пути не загружены.";
+        e.table = "TPL_NST_KM";
+        e.columns = {EkasuiNumber("km", L"KM", L"Ошибочный номер километра: "),
+                     EkasuiNumber("len", L"LENGTH", L"Ошибочная длина километра: "),
+                     EkasuiNumber("start_m", L"BEGIN_M", L"Ошибочный начальный метр: "),
+                     EkasuiNumber("end_m", L"END_M", L"Ошибочный конечный метр: ")};
+        e.idAttribute = L"KMID";
+        e.rowstampPrefix = L"KM: ";
+        e.positionKm = L"KM";
+        e.positionM = L"BEGIN_M";
+        e.fullImportScope = SwitchTriggerOff;
+        return e;
+    }();
+    return entity;
+}
+
+const VEkasuiImporter KmImporter{0,
+                                 L"ImportKm",
+                                 L"KM.xml",
+                                 L"Подготовка к загрузке нестандартных километров...",
+                                 {L"Импорт нестандартных километров: "},
+                                 false,
+                                 [](VEkasuiImportContext& context, VIBTransaction& transaction)
+                                 { ImportEkasuiEntity(context, transaction, KmEntity()); }};

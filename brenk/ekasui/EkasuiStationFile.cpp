@@ -1,0 +1,105 @@
+#include "brenk/ekasui/EkasuiStationFile.h"
+
+#include "baselib/log/VLogStream.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/platform/WidePaths.h"
+#include "baselib/strlib/VException.h"
+#include "brenk/passport/PassportFolder.h"
+#include "brenk/passport/PassportText.h"
+#include "brenk/passport/VSrvReporter.h"
+#include "dblib/dbfunc/DbHelperQueries.h"
+#include "dblib/dblib/VIBStatement.h"
+
+#include <boost/format.hpp>
+
+#include <utility>
+
+VStationFile::VStationFile(VEkasuiEntityContext& context, VIBTransaction& transaction, VSrvReporter& reporter,
+                           std::wstring file, std::wstring root, std::wstring row)
+    : context(context), transaction(transaction), reporter(reporter), file(std::move(file)), root(std::move(root)),
+      row(std::move(row))
+{
+}
+
+std::wstring VStationFile::Text(const std::wstring& name) const
+{
+    return Attribute(name).value_or(L"NULL");
+}
+
+VStationFileState VStationFile::Refuse(int code, const std::wstring& message)
+{
+    VLogStream(LogLevelError) << message;
+    reporter.Report('E', code, message);
+    return VStationFileState::Refused;
+}
+
+VStationFileState VStationFile::Open(const std::function<bool(std::size_t)>& counts)
+{
+    const auto path = FindPackageFile(platform::ToPath(context.folder), file);
+    if (!path)
+        return VStationFileState::Missing;
+    const std::wstring wide = platform::ToWide(*path);
+    const std::wstring notLoaded = L"Файл " + file + L" не загружен.";
+    reader = std::make_unique<VEkasuiXmlReader>(wide, root, row, VEkasuiFields::Attributes);
+    if (!reader->IsValid())
+        return Refuse(srv_code::FileNotLoaded, notLoaded);
+    reporter.SetVersion(reader->GetVersionDate());
+    road = Text(L"SITEID");
+    update = Attribute(L"ISDELETE").has_value();
+    roadId = QueryFirstValue(context.database, transaction, "select first 1 id from adm_road where code = ?",
+                             {MakeTextParam(road)});
+    if (!ParseWholeInt64(roadId))
+        return Refuse(srv_code::RoadUnknown,
+                      (boost::wformat(L"В БД ВЕЛТА отсутствуют дорога с номером %s") % road).str());
+
+    // Counted before any row is imported: a file that breaks off is refused whole.
+    total = 0;
+    do
+        if (counts(Attribute(L"UP_NOM").value_or(std::wstring()).size()))
+            ++total;
+    while (reader->Next());
+    if (!reader->GetError().empty())
+        return Refuse(srv_code::FileNotLoaded, notLoaded + L" " + reader->GetError());
+    reader = std::make_unique<VEkasuiXmlReader>(wide, root, row, VEkasuiFields::Attributes);
+    return VStationFileState::Open;
+}
+
+std::wstring ParkKey(const std::wstring& upNom)
+{
+    return upNom.size() == 6 ? upNom + L"00" : upNom;
+}
+
+bool KeepsStation(const VEkasuiEntityContext& context, const std::wstring& upNom)
+{
+    return context.filter != VEkasuiFilter::OneWay || upNom.substr(0, 6) == context.filterDirection;
+}
+
+std::wstring StoredRowstamp(const std::wstring& rowstamp)
+{
+    return ParseWholeInt64(rowstamp) ? rowstamp : std::wstring();
+}
+
+void ReportRefusedInsert(VSrvReporter& reporter, const VException& error, const VIBStatement& insert,
+                         const std::wstring& direction, const std::wstring& way,
+                         const std::optional<std::pair<std::int32_t, std::int32_t>>& position)
+{
+    VLogStream(LogLevelError) << error.GetFullText();
+    const std::string text = insert.GetTextWithValues();
+    VLogStream(LogLevelDebug).WriteString(text);
+    if (position)
+        reporter.ReportAtKm('E', position->first, position->second, error.GetDetails(), direction, way, text);
+    else
+        reporter.Report('E', srv_code::InsertRefused, error.GetDetails(), direction, way, text);
+}
+
+void FinishStationStage(VEkasuiEntityContext& context, VSrvReporter& reporter, const std::wstring& format,
+                        std::uint32_t imported, std::uint32_t total, bool first)
+{
+    const std::wstring line = (boost::wformat(format) % imported % total).str();
+    reporter.ReportInfo(L"Импортировано " + line);
+    VLogStream(LogLevelInfo) << L"Импортировано " << line;
+    if (first)
+        context.AppendSummary(line);
+    else
+        context.AppendSummaryDetail(line);
+}

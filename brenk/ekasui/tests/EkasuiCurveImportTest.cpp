@@ -1,0 +1,132 @@
+#include "brenk/ekasui/EkasuiCurveImport.h"
+#include "brenk/ekasui/tests/EkasuiTestDatabase.h"
+
+#include "baselib/strlib/Strings.h"
+
+namespace
+{
+using Lines = std::vector<std::string>;
+
+const std::string Hostile = "Б'2; --";
+
+// A curve of the way identifier; extra attributes after its bounds.
+VGorsRow Curve(const std::string& id, const std::string& assetnum, const std::string& kmn,
+               const VGorsRow& extra = {})
+{
+    VGorsRow row{{"SITEID", "1"}, {"CURVEID", id}, {"ASSETNUM", assetnum}, {"KMN", kmn},
+                 {"MN", "100"},   {"KMK", "20"},   {"MK", "0"}};
+    row.insert(row.end(), extra.begin(), extra.end());
+    return row;
+}
+
+const std::string Stored = "select adm_ekasui_code_id, curve_id, start_km, cast(start_m as integer), end_km, "
+                           "cast(len as integer), cast(radius as integer), napr, changedate from apr_ekasui_curve "
+                           "order by adm_ekasui_code_id, curve_id";
+} // namespace
+
+class EkasuiCurveImport : public EkasuiDbTest
+{
+protected:
+    void SetUp() override
+    {
+        EkasuiDbTest::SetUp();
+        AddWay(1, "11000", 0, 1, "1");
+        AddWay(2, "О'Кей", 1, 2, "Главный №2");
+        AddWay(1, "11000", 0, 3, "3");
+        Exec("insert into adm_road (code, name, start_date) values ('2', 'Вторая', '2000-01-01')");
+        // Identifiers 1, 2 and 4 of the import road, 3 of the other road.
+        for (const auto& [id, way, road, assetnum] :
+             {std::tuple{1, 1, "1", "A-1"}, {2, 2, "1", Hostile.c_str()}, {3, 3, "2", "C-3"}, {4, 3, "1", "D-4"}})
+            Exec("insert into adm_ekasui_code (id, adm_way_id, adm_road_id, ekasui_id) values (" +
+                 std::to_string(id) + ", " + std::to_string(way) + ", (select id from adm_road where code = '" +
+                 road + "'), " + Quoted(assetnum) + ")");
+        for (const int code : {1, 2, 3, 4})
+            Exec("insert into apr_ekasui_curve (adm_ekasui_code_id, curve_id, start_km, start_m, end_km, end_m) "
+                 "values (" + std::to_string(code) + ", 'stored', 1, 0, 2, 0)");
+    }
+};
+
+TEST_F(EkasuiCurveImport, AFullImportReplacesTheCurvesOfTheWaysItReadsAValidCurveOf)
+{
+    Write("CURVES",
+          {Curve("Кривая 'Ю'; --", "A-1", "12", {{"L", "abc"}, {"R", "650"}, {"NAPR", "-1"}, {"CHANGEDATE", "2024-01-01"}}),
+           Curve("c2", "A-1", "13", {{"L", "300"}, {"NAPR", "70000"}, {"CHANGEDATE", ""}}),
+           // Way 2's only curve is rejected: its stored curve stays.
+           Curve("c3", Hostile, "abc"),
+           // Known under the other road only: reported once.
+           Curve("c4", "C-3", "1"), Curve("c5", "C-3", "2"),
+           // The way cache tells letter cases apart.
+           Curve("c6", "a-1", "3"),
+           Curve("", "A-1", "4"), Curve("c8", "", "5")});
+    Run(CurveImporter);
+    const Lines first = Rows(Stored);
+    EXPECT_EQ(first, (Lines{"1|c2|13|100|20|300|NULL|NULL|NULL", "1|Кривая 'Ю'; --|12|100|20|NULL|650|-1|2024-01-01",
+                            "2|stored|1|0|2|NULL|NULL|NULL|NULL", "3|stored|1|0|2|NULL|NULL|NULL|NULL",
+                            "4|stored|1|0|2|NULL|NULL|NULL|NULL"}));
+    EXPECT_EQ(Audit(),
+              (Lines{"I|-1|NULL|NULL|NULL|Кривые: полный импорт",
+                     "E|-7|12|100|NULL|Ошибочная длина: abc Код направления-пути: A-1",
+                     "E|-7|13|100|NULL|Ошибочный NAPR: 70000 Код направления-пути: A-1",
+                     "E|-20|13|100|NULL|Пустой CHANGEDATE. Код направления - пути: A-1",
+                     "E|-7|NULL|NULL|NULL|Ошибочный начальный километр: abc Код направления-пути: " + Hostile,
+                     "E|-21|1|100|NULL|Идентификатор пути ЕКАСУИ не найден: C-3. CURVEID: c4",
+                     "E|-21|3|100|NULL|Идентификатор пути ЕКАСУИ не найден: a-1. CURVEID: c6",
+                     "E|-20|4|100|NULL|Пустой код кривой.",
+                     "E|-20|5|100|NULL|Пустой идентификатор пути ЕКАСУИ у записи c CURVEID = 'c8'",
+                     "I|-1|NULL|NULL|NULL|Импортировано кривых ЕКАСУИ: 2 из 8"}));
+    Run(CurveImporter);
+    EXPECT_EQ(Rows(Stored), first) << "the same full file again leaves the same rows";
+    EXPECT_EQ(Rows("select ekasui_ver from srv_ekasui where entity = 'ekasui_curve'"), Lines{"2024-01-15T00:00:00"});
+}
+
+TEST_F(EkasuiCurveImport, AnUpdatePackageDeletesAndReplacesCurvesByTheirIdentifier)
+{
+    Write("CURVES", {Curve("c1", "A-1", "12"), Curve("c2", Hostile, "13")});
+    Run(CurveImporter);
+    Write("CURVES",
+          {Curve("c1", "D-4", "30", {{"ISDELETE", "0"}, {"HRONODATE", "2024-02-01T00:00:00"}}),
+           Curve("c2", Hostile, "13", {{"ISDELETE", "1"}, {"HRONODATE", "2024-02-01T00:00:00"}}),
+           // Changed before the stored version: left out.
+           Curve("c9", "A-1", "40", {{"ISDELETE", "0"}, {"HRONODATE", "2024-01-01T00:00:00"}}),
+           Curve("missing", "A-1", "40", {{"ISDELETE", "1"}, {"HRONODATE", "2024-02-01T00:00:00"}})},
+          "2024-02-02T00:00:00");
+    Run(CurveImporter);
+    EXPECT_EQ(Rows("select adm_ekasui_code_id, curve_id, start_km from apr_ekasui_curve order by "
+                   "adm_ekasui_code_id, curve_id"),
+              (Lines{"3|stored|1", "4|c1|30", "4|stored|1"}));
+    EXPECT_EQ(Rows("select description from srv_report where type_bug <> 'I'"), Lines{});
+    EXPECT_EQ(Rows("select description from srv_report where code_bug = -1 order by id").back(),
+              "Импортировано кривых ЕКАСУИ: 1 из 4");
+}
+
+TEST_F(EkasuiCurveImport, TheDirectionFilterTakesTheWaysOfItsKindOrTheChosenWay)
+{
+    struct Case
+    {
+        VEkasuiFilter filter;
+        std::wstring direction;
+        std::wstring way;
+        Lines stored;
+    };
+    const Case cases[] = {
+        {VEkasuiFilter::MainOnly, {}, {}, {"1|c1", "4|c4", "5|c5"}},
+        {VEkasuiFilter::StationOnly, {}, {}, {"2|c2"}},
+        // The chosen way's identifier (D-4) matches the identifiers of either letter case.
+        {VEkasuiFilter::OneWay, L"11000", L"3", {"4|c4", "5|c5"}},
+    };
+    // A second identifier of way 1 that differs from way 3's in its letter case alone.
+    Exec("insert into adm_ekasui_code (id, adm_way_id, adm_road_id, ekasui_id) values (5, 1, "
+         "(select id from adm_road where code = '1'), 'd-4')");
+    Write("CURVES",
+          {Curve("c1", "A-1", "1"), Curve("c2", Hostile, "2"), Curve("c4", "D-4", "4"), Curve("c5", "d-4", "5")});
+    for (const Case& item : cases)
+    {
+        SCOPED_TRACE(static_cast<int>(item.filter));
+        Exec("delete from apr_ekasui_curve");
+        context.filter = item.filter;
+        context.filterDirection = item.direction;
+        context.filterWay = item.way;
+        Run(CurveImporter);
+        EXPECT_EQ(Rows("select adm_ekasui_code_id, curve_id from apr_ekasui_curve order by curve_id"), item.stored);
+    }
+}
