@@ -22,6 +22,8 @@
 
 #include <wx/log.h>
 
+#include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 #include <utility>
@@ -46,6 +48,18 @@ VIBField Int64Param(std::int64_t value)
     VIBField field;
     field.Assign(SQL_INT64, &value, 0);
     return field;
+}
+
+// A decimal metre rounded half away from zero; none when it is no number or leaves 32 bits.
+std::optional<std::int32_t> RoundedMetre(const std::wstring& text)
+{
+    const auto metre = ParseDecimalText(text);
+    if (!metre)
+        return std::nullopt;
+    const double whole = std::round(*metre);
+    if (whole < std::numeric_limits<std::int32_t>::min() || whole > std::numeric_limits<std::int32_t>::max())
+        return std::nullopt;
+    return static_cast<std::int32_t>(whole);
 }
 
 // The row being imported: its way, its texts for messages and its own position.
@@ -264,7 +278,8 @@ private:
         if (ParseWholeInt64(row.rowstamp))
             row.storedRowstamp = row.rowstamp;
         const auto km = ParseWholeInt32(Text(entity.positionKm));
-        const auto m = ParseWholeInt32(Text(entity.positionM));
+        const auto m = entity.decimalPositionM ? RoundedMetre(Text(entity.positionM))
+                                               : ParseWholeInt32(Text(entity.positionM));
         if (km && m)
             row.position = std::pair{*km, *m};
         return row;

@@ -115,6 +115,8 @@ struct VEkasuiEntity
     // The attributes of the kilometre and metre that the row's audit rows carry.
     std::wstring positionKm;
     std::wstring positionM;
+    // The metre of the position is a decimal number ("12,5"), which the audit rows carry rounded to whole metres.
+    bool decimalPositionM = false;
     // Each row inserted once per value of this column (the first insert counts as imported); empty: one insert.
     std::string repeatColumn;
     std::vector<std::int32_t> repeatValues;

@@ -13,6 +13,9 @@
 #include "brenk/ekasui/EkasuiLineClassImport.h"
 #include "brenk/ekasui/EkasuiNormaLevelImport.h"
 #include "brenk/ekasui/EkasuiParkImport.h"
+#include "brenk/ekasui/EkasuiRailTypeImport.h"
+#include "brenk/ekasui/EkasuiRfidImport.h"
+#include "brenk/ekasui/EkasuiWayCategoryImport.h"
 #include "brenk/ekasui/VEkasuiImportContext.h"
 #include "brenk/passport/PassportText.h"
 #include "brenk/passport/VSrvReporter.h"
@@ -101,10 +104,15 @@ const std::vector<VEkasuiImporter>& EkasuiImporters()
         CheckSectionImporter,
         LeftSideImporter,
         InsulatedJointImporter,
+        WayCategoryImporter,
+        RailsBraceImporter,
         BoltslotImporter,
         LongRailImporter,
+        RailsSectionsImporter,
+        RfidImporter,
         CurvePointImporter,
         NormaLevelImporter,
+        WayClassImporter,
         CurveImporter,
         LineClassImporter,
         ParkImporter,

@@ -311,7 +311,10 @@ TEST_F(EkasuiImport, TheDriversImportersStoreAPackagesRowsOnWaysTheyCreate)
         (std::vector<std::string>{"adm -2 Не существует XML-файл PODRGR.xml; Административная структура не загружена.",
                                   "upsext -2 Файл UPSEXT.xml не существует.",
                                   "ctrluch -2 Файл CTRLUCH.xml не существует.", "iso -2 Файл ISO.xml не существует.",
+                                  "cat -2 Файл CAT.xml не существует.", "scr -2 Файл SCR.xml не существует.",
                                   "nakl -2 Файл NAKL.xml не существует.", "nakl_lr -2 Файл NAKL.xml не существует.",
+                                  "rlt -2 Файл RLT.xml не существует.", "rfid -2 Файл RFID.xml не существует.",
+                                  "class -2 Файл FRAGS.xml не существует.",
                                   "ekasui_curve -2 Файл CURVES.xml не существует.",
                                   // The package's UP.xml names no road: the station import stops at its first file.
                                   "park -23 В БД ВЕЛТА отсутствуют дорога с номером NULL"}));
