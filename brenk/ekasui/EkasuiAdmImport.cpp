@@ -49,20 +49,6 @@ constexpr int UnknownKind = -18;
 constexpr int Debug = -32768;
 } // namespace adm_code
 
-VIBField Int32Param(std::int32_t value)
-{
-    VIBField field;
-    field.Assign(SQL_LONG, &value, 0);
-    return field;
-}
-
-VIBField Int64Param(std::int64_t value)
-{
-    VIBField field;
-    field.Assign(SQL_INT64, &value, 0);
-    return field;
-}
-
 ISC_DATE DateOf(int year, int month, int day)
 {
     std::tm date{};
@@ -645,7 +631,7 @@ private:
                     const std::string sql = "delete from " + names.borderTable + " where " + names.unitColumn +
                                             " = ? and " + PeriodTableOf(names.borderTable).periodTable + "_id = ?";
                     context.database->ExecuteSqlWithParams(transaction, sql.c_str(),
-                                                           {Int64Param(row->second), Int64Param(*period)});
+                                                           {MakeInt64Param(row->second), MakeInt64Param(*period)});
                 }
                 std::optional<std::int32_t> distanceKind;
                 if (level == 0)
@@ -666,7 +652,7 @@ private:
         const std::wstring name = L"По умолчанию";
         const char* const query = "select first 1 id from adm_nod where name = ? and adm_road_id = ?";
         std::wstring id =
-            QueryFirstValue(context.database, transaction, query, {MakeTextParam(name), Int64Param(roadId)});
+            QueryFirstValue(context.database, transaction, query, {MakeTextParam(name), MakeInt64Param(roadId)});
         if (id.empty())
         {
             const std::wstring highest =
@@ -687,8 +673,8 @@ private:
             }
             context.database->ExecuteSqlWithParams(
                 transaction, "insert into adm_nod (code, name, adm_road_id) values (?, ?, ?)",
-                {MakeTextParam(std::to_wstring(code)), MakeTextParam(name), Int64Param(roadId)});
-            id = QueryFirstValue(context.database, transaction, query, {MakeTextParam(name), Int64Param(roadId)});
+                {MakeTextParam(std::to_wstring(code)), MakeTextParam(name), MakeInt64Param(roadId)});
+            id = QueryFirstValue(context.database, transaction, query, {MakeTextParam(name), MakeInt64Param(roadId)});
         }
         const auto parsed = ParseWholeInt64(id);
         if (!parsed)
@@ -712,7 +698,7 @@ private:
             "adm_road_id = ?)",
             "delete from adm_distantion where adm_road_id = ?"};
         for (const char* statement : statements)
-            context.database->ExecuteSqlWithParams(transaction, statement, {Int64Param(roadId)});
+            context.database->ExecuteSqlWithParams(transaction, statement, {MakeInt64Param(roadId)});
         context.database->CommitRetaining(transaction);
     }
 
@@ -723,7 +709,7 @@ private:
         const std::string sql =
             "select first 1 id from " + names.unitTable + " where " + names.parentColumn + " = ? and code = ?";
         return ParseWholeInt64(
-            QueryFirstValue(context.database, transaction, sql, {Int64Param(parent), MakeTextParam(code)}));
+            QueryFirstValue(context.database, transaction, sql, {MakeInt64Param(parent), MakeTextParam(code)}));
     }
 
     // Brings a stored unit's row up to the file, leaving it and what hangs under it in place.
@@ -732,13 +718,13 @@ private:
         const VAdmLevel& names = Levels()[level];
         std::vector<std::pair<std::string, std::optional<VIBField>>> values;
         if (level == 0)
-            values.emplace_back("enu_dist_name_id", Int32Param(unit.kind));
+            values.emplace_back("enu_dist_name_id", MakeInt32Param(unit.kind));
         else
         {
-            values.emplace_back("enu_climate_id", Int32Param(unit.climate));
+            values.emplace_back("enu_climate_id", MakeInt32Param(unit.climate));
             values.emplace_back("rowstamp",
-                                unit.rowstamp ? std::optional<VIBField>(Int64Param(*unit.rowstamp)) : std::nullopt);
-            values.emplace_back("bpd_id", Int32Param(unit.sourceId));
+                                unit.rowstamp ? std::optional<VIBField>(MakeInt64Param(*unit.rowstamp)) : std::nullopt);
+            values.emplace_back("bpd_id", MakeInt32Param(unit.sourceId));
         }
         values.emplace_back("fio", unit.chief ? std::optional<VIBField>(MakeTextParam(*unit.chief)) : std::nullopt);
         values.emplace_back("ekasui_id", MakeTextParam(std::to_wstring(id)));
@@ -752,7 +738,7 @@ private:
         }
         sql.resize(sql.size() - 2);
         sql += " where id = ?";
-        params.push_back(Int64Param(row));
+        params.push_back(MakeInt64Param(row));
         context.database->ExecuteSqlWithParams(transaction, sql.c_str(), params);
     }
 
@@ -887,7 +873,7 @@ private:
             "select first 1 pd.id from adm_pd pd inner join adm_pchu u on u.id = pd.adm_pchu_id inner join "
             "adm_distantion d on d.id = u.adm_distantion_id where d.adm_road_id = ? and d.code = ? and u.code = ? and "
             "pd.code = ?"};
-        std::vector<VIBField> params{Int64Param(roadId)};
+        std::vector<VIBField> params{MakeInt64Param(roadId)};
         for (auto code = codes.rbegin(); code != codes.rend(); ++code)
             params.push_back(MakeTextParam(*code));
         try
@@ -1012,7 +998,7 @@ private:
         const std::string sql = "delete from " + Levels()[level].borderTable + " where bpd_id = ?";
         try
         {
-            context.database->ExecuteSqlWithParams(transaction, sql.c_str(), {Int32Param(source)});
+            context.database->ExecuteSqlWithParams(transaction, sql.c_str(), {MakeInt32Param(source)});
             return true;
         }
         catch (const VException& error)
@@ -1048,7 +1034,7 @@ private:
         if (level == 0)
             distanceKind = ParseWholeInt32(QueryFirstValue(context.database, transaction,
                                                            "select enu_dist_name_id from adm_distantion where id = ?",
-                                                           {Int64Param(*row)}));
+                                                           {MakeInt64Param(*row)}));
         InsertBorder(insert, level, *row, *period, distanceKind, border);
     }
 

@@ -29,13 +29,6 @@ const wchar_t Missing[] = L"NULL";
 constexpr int EmptyValue = -20;
 constexpr int WayIdUnknown = -21;
 
-VIBField Int64Param(std::int64_t value)
-{
-    VIBField field;
-    field.Assign(SQL_INT64, &value, 0);
-    return field;
-}
-
 VPassportColumn Column(std::string column, std::wstring attribute, std::wstring label, VPassportValueKind kind,
                        VIBParamKind nullability)
 {
@@ -146,7 +139,7 @@ private:
             // of the stored curves of its identifier.
             if (!file.update && emptied.insert(*way).second)
                 context.database->ExecuteSqlWithParams(
-                    transaction, "delete from APR_EKASUI_CURVE where ADM_EKASUI_CODE_ID = ?", {Int64Param(*way)});
+                    transaction, "delete from APR_EKASUI_CURVE where ADM_EKASUI_CODE_ID = ?", {MakeInt64Param(*way)});
             if (file.update && !DeleteCurve(curve))
                 continue;
             insert.SetParamInt64("adm_ekasui_code_id", *way);
@@ -168,7 +161,7 @@ private:
             id = ParseWholeInt64(QueryFirstValue(context.database, transaction,
                                                  "select first 1 id from adm_ekasui_code where ekasui_id = ? and "
                                                  "adm_road_id = ?",
-                                                 {MakeTextParam(assetnum), Int64Param(file.roadId)}));
+                                                 {MakeTextParam(assetnum), MakeInt64Param(file.roadId)}));
             if (!id)
                 Fail('E', WayIdUnknown, L"Идентификатор пути ЕКАСУИ не найден: " + assetnum + L". CURVEID: " + curve);
         }
@@ -199,7 +192,7 @@ private:
                                        "select first 1 ad.code from adm_direction ad join adm_way aw on "
                                        "aw.adm_direction_id = ad.id join adm_ekasui_code ec on ec.adm_way_id = aw.id "
                                        "where ec.id = ?",
-                                       {Int64Param(way)});
+                                       {MakeInt64Param(way)});
             }
             catch (const VException& error)
             {
@@ -234,7 +227,7 @@ private:
                 "select first 1 ec.ekasui_id from adm_ekasui_code ec join adm_way aw on aw.id = ec.adm_way_id join "
                 "adm_direction ad on ad.id = aw.adm_direction_id where ec.adm_road_id = ? and aw.code = ? and "
                 "ad.code = ?",
-                {Int64Param(file.roadId), MakeTextParam(context.filterWay), MakeTextParam(context.filterDirection)});
+                {MakeInt64Param(file.roadId), MakeTextParam(context.filterWay), MakeTextParam(context.filterDirection)});
             if (!id.empty())
                 chosenWay = id;
         }

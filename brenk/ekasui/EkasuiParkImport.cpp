@@ -29,13 +29,6 @@ inline constexpr int EmptyName = -20;
 inline constexpr int ParkUnknown = -29;
 inline constexpr std::int32_t StationParkType = 3;
 
-VIBField Int64Param(std::int64_t value)
-{
-    VIBField field;
-    field.Assign(SQL_INT64, &value, 0);
-    return field;
-}
-
 class VParkRun
 {
 public:
@@ -102,7 +95,7 @@ private:
             const std::wstring station = QueryFirstValue(
                 context.database, transaction,
                 "select first 1 id from adm_station where adm_road_id = ? and code = ?",
-                {Int64Param(*ParseWholeInt64(file.roadId)), MakeTextParam(code)});
+                {MakeInt64Param(*ParseWholeInt64(file.roadId)), MakeTextParam(code)});
             const auto stationId = ParseWholeInt32(station);
             if (!stationId)
             {
@@ -120,7 +113,7 @@ private:
                 reporter.Report('W', EmptyName, message);
                 name = QueryFirstValue(context.database, transaction,
                                        "select first 1 name from adm_station s where s.id = ?",
-                                       {Int64Param(*stationId)});
+                                       {MakeInt64Param(*stationId)});
             }
             if (Insert(insert, upNom, [&]
                        {
@@ -143,7 +136,7 @@ private:
         VIBDataHandlerParameter stations;
         context.database->QueryWithParams(transaction,
                                           "select s.id, s.name from adm_station s where s.adm_road_id = ? order by s.id",
-                                          {Int64Param(*ParseWholeInt64(roadId))}, stations);
+                                          {MakeInt64Param(*ParseWholeInt64(roadId))}, stations);
         insert.SetParamInt32("enu_park_type_id", StationParkType);
         insert.SetParamString("code", "00");
         std::uint32_t added = 0;
@@ -173,7 +166,7 @@ private:
         context.database->QueryWithParams(transaction,
                                           "select s.code, p.code, p.id from stw_park p inner join adm_station s on "
                                           "p.adm_station_id = s.id where s.adm_road_id = ? order by p.id",
-                                          {Int64Param(*ParseWholeInt64(roadId))}, result);
+                                          {MakeInt64Param(*ParseWholeInt64(roadId))}, result);
         VParkMap parks;
         for (std::size_t i = 0; i < result.GetRowCount(); ++i)
             parks.emplace(ReadText(result, i, 0) + ReadText(result, i, 1), ReadInt(result, i, 2));

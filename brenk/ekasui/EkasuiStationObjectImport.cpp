@@ -66,13 +66,6 @@ const VObjectStage Stages[] = {
 const wchar_t* const StructureTypes[] = {L"Не определено (возможно мост)", L"Мост безбалластный", L"Мост балластный",
                                          L"Тоннель", L"Путепровод", L"Переезд", L"Мост смешанного типа"};
 
-VIBField Int32Param(std::int32_t value)
-{
-    VIBField field;
-    field.Assign(SQL_LONG, &value, 0);
-    return field;
-}
-
 // Side of a switch's branch from OTB.
 std::int32_t SwitchSide(std::int32_t otb)
 {
@@ -264,7 +257,7 @@ private:
     // The objects of the source id and of the stage's type, with their points.
     void Delete(const VObjectStage& stage, const VObjectRow& row, std::int32_t id)
     {
-        const std::vector<VIBField> params{Int32Param(stage.objectType), Int32Param(id)};
+        const std::vector<VIBField> params{MakeInt32Param(stage.objectType), MakeInt32Param(id)};
         try
         {
             context.database->ExecuteSqlWithParams(
@@ -412,7 +405,7 @@ private:
         {
             found = QueryFirstValue(context.database, transaction,
                                     "select first 1 id from stw_way where stw_park_id = ? and code = ?",
-                                    {Int32Param(park), MakeTextParam(row.way)});
+                                    {MakeInt32Param(park), MakeTextParam(row.way)});
         }
         catch (const VException& error)
         {
@@ -458,7 +451,7 @@ private:
                 objectId = ParseWholeInt32(QueryFirstValue(
                     context.database, transaction,
                     "select first 1 id from stw_object where enu_object_type_id = 1 and stw_park_id = ? and name = ?",
-                    {Int32Param(park), MakeTextParam(row.name)}));
+                    {MakeInt32Param(park), MakeTextParam(row.name)}));
             if (!objectId)
                 ReportRefusedInsert(reporter, error, object, row.direction, row.way, row.position);
         }
@@ -487,7 +480,7 @@ private:
         }
         if (inserted)
             context.database->ExecuteSqlWithParams(transaction, "delete from stw_object where id = ?",
-                                                   {Int32Param(*objectId)});
+                                                   {MakeInt32Param(*objectId)});
         return false;
     }
 

@@ -36,13 +36,6 @@ const char RowsQuery[] = "select id, adm_way_id, adm_road_id, ekasui_id from adm
 const char Delete[] = "delete from adm_ekasui_code where id = ?";
 const char Insert[] = "insert into adm_ekasui_code (adm_way_id, adm_road_id, ekasui_id) values (?, ?, ?)";
 
-VIBField IdParam(std::int64_t value)
-{
-    VIBField field;
-    field.Assign(SQL_INT64, &value, 0);
-    return field;
-}
-
 using VFields = std::vector<std::wstring>;
 
 // The lines of the file, each split at every ";" and its fields trimmed; none when it cannot be opened.
@@ -184,7 +177,7 @@ void VEkasuiWayIdsImport::Replace()
     {
         try
         {
-            database.ExecuteSqlWithParams(transaction, Delete, {IdParam(id)});
+            database.ExecuteSqlWithParams(transaction, Delete, {MakeInt64Param(id)});
         }
         catch (const VException& error)
         {
@@ -206,7 +199,7 @@ void VEkasuiWayIdsImport::Replace()
         const auto& [way, road, id] = rows[line];
         try
         {
-            database.ExecuteSqlWithParams(transaction, Insert, {IdParam(way), IdParam(road), MakeTextParam(id)});
+            database.ExecuteSqlWithParams(transaction, Insert, {MakeInt64Param(way), MakeInt64Param(road), MakeTextParam(id)});
             ++result.inserted;
             ++result.loaded;
         }

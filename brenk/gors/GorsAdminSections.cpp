@@ -33,20 +33,6 @@ namespace
 const wchar_t WaysFile[] = L"kv_putgl.xml";
 const wchar_t UnitsFile[] = L"kv_podr.xml";
 
-VIBField IdParam(std::int64_t value)
-{
-    VIBField field;
-    field.Assign(SQL_INT64, &value, 0);
-    return field;
-}
-
-VIBField DoubleParam(double value)
-{
-    VIBField field;
-    field.Assign(SQL_DOUBLE, &value, 0);
-    return field;
-}
-
 // A value of a statement: "?" with its parameter, or the literal null (the layer binds no null parameters).
 void Append(std::string& sql, std::vector<VIBField>& params, std::optional<VIBField> value)
 {
@@ -254,7 +240,7 @@ std::optional<std::int64_t> VAdminSectionsLoad::FindOrMakeUnit(const VUnitTable&
 {
     const std::string find =
         std::string("select id from ") + table.table + " where " + table.parentColumn + " = ? and code = ?";
-    const std::vector<VIBField> keys{IdParam(parent), MakeTextParam(code)};
+    const std::vector<VIBField> keys{MakeInt64Param(parent), MakeTextParam(code)};
     const auto id = OnlyId(database, transaction, find.c_str(), keys);
     if (!loaded.emplace(table.table, parent, code).second)
         return id;
@@ -270,14 +256,14 @@ std::optional<std::int64_t> VAdminSectionsLoad::FindOrMakeUnit(const VUnitTable&
     }
     // The head's name follows the file; a unit that has the file's name stays untouched.
     std::string differs = std::string("select id from ") + table.table + " where id = ? and fio is distinct from ";
-    std::vector<VIBField> check{IdParam(*id)};
+    std::vector<VIBField> check{MakeInt64Param(*id)};
     Append(differs, check, TextValue(fio));
     if (!OnlyId(database, transaction, differs.c_str(), check))
         return id;
     std::string update = std::string("update ") + table.table + " set fio = ";
     std::vector<VIBField> params;
     Append(update, params, TextValue(fio));
-    params.push_back(IdParam(*id));
+    params.push_back(MakeInt64Param(*id));
     database.ExecuteSqlWithParams(transaction, (update + " where id = ?").c_str(), params);
     ++result.unitsUpdated;
     return id;
@@ -291,7 +277,7 @@ void VAdminSectionsLoad::LoadPchu(const VUnitRow& row)
         return void(++result.rowsPassed);
     const auto distance =
         OnlyId(database, transaction, "select id from adm_distantion where adm_road_id = ? and code = ?",
-               {IdParam(roadId), MakeTextParam(*distanceCode)});
+               {MakeInt64Param(roadId), MakeTextParam(*distanceCode)});
     if (!distance)
         return void(++result.rowsPassed);
     FindOrMakeUnit(PchuTable, *distance, *code, row.fio);
@@ -307,7 +293,7 @@ void VAdminSectionsLoad::LoadPd(const VUnitRow& row)
     const auto pchu = OnlyId(database, transaction,
                              "select c.id from adm_pchu c join adm_distantion d on d.id = c.adm_distantion_id"
                              " where d.adm_road_id = ? and d.code = ? and c.code = ?",
-                             {IdParam(roadId), MakeTextParam(*distanceCode), MakeTextParam(*pchuCode)});
+                             {MakeInt64Param(roadId), MakeTextParam(*distanceCode), MakeTextParam(*pchuCode)});
     if (!pchu)
         return void(++result.rowsPassed);
     FindOrMakeUnit(PdTable, *pchu, *code, row.fio);
@@ -326,7 +312,7 @@ void VAdminSectionsLoad::LoadPdb(const VUnitRow& row)
                "select p.id from adm_pd p join adm_pchu c on c.id = p.adm_pchu_id join adm_distantion d"
                " on d.id = c.adm_distantion_id where d.adm_road_id = ? and d.code = ? and c.code = ?"
                " and p.code = ?",
-               {IdParam(roadId), MakeTextParam(*distanceCode), MakeTextParam(*pchuCode), MakeTextParam(*pdCode)});
+               {MakeInt64Param(roadId), MakeTextParam(*distanceCode), MakeTextParam(*pchuCode), MakeTextParam(*pdCode)});
     if (!pd)
         return void(++result.rowsPassed);
     const auto pdb = FindOrMakeUnit(PdbTable, *pd, *code, row.fio);
@@ -392,19 +378,19 @@ void VAdminSectionsLoad::WriteSection(std::int64_t period, std::int64_t pdb, con
                                       const VSectionEnd& end)
 {
     const auto kmValue = [](const std::optional<std::int64_t>& km)
-    { return km ? std::optional<VIBField>(IdParam(*km)) : std::nullopt; };
+    { return km ? std::optional<VIBField>(MakeInt64Param(*km)) : std::nullopt; };
     const auto mValue = [](const std::optional<double>& m)
-    { return m ? std::optional<VIBField>(DoubleParam(*m)) : std::nullopt; };
+    { return m ? std::optional<VIBField>(MakeDoubleParam(*m)) : std::nullopt; };
     VIBDataHandlerParameter rows;
     database.QueryWithParams(transaction,
                              "select id, start_km, start_m, end_km, end_m from tpl_pdb_section"
                              " where tpl_pdb_section_period_id = ? and adm_pdb_id = ?",
-                             {IdParam(period), IdParam(pdb)}, rows);
+                             {MakeInt64Param(period), MakeInt64Param(pdb)}, rows);
     if (rows.GetRowCount() == 0)
     {
         std::string insert = "insert into tpl_pdb_section (tpl_pdb_section_period_id, adm_pdb_id, start_km, start_m,"
                              " end_km, end_m) values (?, ?, ";
-        std::vector<VIBField> params{IdParam(period), IdParam(pdb)};
+        std::vector<VIBField> params{MakeInt64Param(period), MakeInt64Param(pdb)};
         Append(insert, params, kmValue(start.km));
         insert += ", ";
         Append(insert, params, mValue(start.m));
@@ -462,7 +448,7 @@ void VAdminSectionsLoad::WriteSection(std::int64_t period, std::int64_t pdb, con
     update += ", end_m = ";
     Append(update, params, mValue(hullEnd.m));
     update += " where id = ?";
-    params.push_back(IdParam(rows.GetField(0, 0).GetInt()));
+    params.push_back(MakeInt64Param(rows.GetField(0, 0).GetInt()));
     database.ExecuteSqlWithParams(transaction, update.c_str(), params);
     ++result.sectionsWidened;
 }

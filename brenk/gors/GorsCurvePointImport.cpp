@@ -38,20 +38,6 @@ void SetOptionalReal(VGorsImportRun& run, VIBStatement& insert, const std::strin
     insert.SetParamFloat(column, 0, VIBNullFlag::Null);
 }
 
-VIBField IdParam(std::int64_t value)
-{
-    VIBField field;
-    field.Assign(SQL_INT64, &value, 0);
-    return field;
-}
-
-VIBField IntParam(std::int32_t value)
-{
-    VIBField field;
-    field.Assign(SQL_LONG, &value, 0);
-    return field;
-}
-
 void ImportCurvePoints(VGorsImportRun& run)
 {
     VIBStatement insert(run.Context().database, run.Transaction(), "APR_CRV_POINTS");
@@ -127,7 +113,7 @@ void ImportCurvePoints(VGorsImportRun& run)
         run.Context().database->ExecuteCachedWithParams(
             run.Transaction(),
             "delete from apr_crv_points where adm_way_id = ? and ptype = ? and km = ? and m = ?",
-            {IdParam(*wayId), MakeTextParam(std::to_wstring(*type)), IntParam(km), IntParam(m)});
+            {MakeInt64Param(*wayId), MakeTextParam(std::to_wstring(*type)), MakeInt32Param(km), MakeInt32Param(m)});
         run.Insert(insert, direction, way);
     }
     run.Finish(L"точек излома кривых");

@@ -36,13 +36,6 @@ std::optional<std::int32_t> SignedInt32(const std::optional<std::wstring>& text)
     return ParseWholeInt32(*text);
 }
 
-VIBField IdParam(std::int64_t id)
-{
-    VIBField field;
-    field.Assign(SQL_INT64, &id, 0);
-    return field;
-}
-
 VGorsColumn RuleColumn(const std::string& column, const std::wstring& attribute,
                        std::function<std::optional<VGorsValue>(const std::optional<std::wstring>&)> rule)
 {
@@ -136,7 +129,7 @@ std::optional<std::int64_t> StationOf(VGorsExportLoader& loader, std::int64_t di
         "select s.id, (select count(*) from tpl_station_section t join tpl_station_section_period p on p.id = "
         "t.tpl_station_section_period_id join adm_way w on w.id = p.adm_way_id where t.adm_station_id = s.id and "
         "w.adm_direction_id = ?) from adm_station s where s.name = ? order by s.id",
-        {IdParam(directionId), MakeTextParam(*name)}, rows);
+        {MakeInt64Param(directionId), MakeTextParam(*name)}, rows);
     std::vector<std::int64_t> onDirection;
     for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
         if (rows.GetField(row, 1).GetInt() > 0)
@@ -222,7 +215,7 @@ void LoadStationSections(VGorsExportLoader& loader, const std::wstring& gorsWayI
         loader.SharedDatabase(), loader.Transaction(),
         "select w.adm_direction_id from tpl_station_section_period p join adm_way w on w.id = p.adm_way_id "
         "where p.id = ?",
-        {IdParam(*period)}));
+        {MakeInt64Param(*period)}));
     VGorsTableSync sync(loader, "TPL_STATION_SECTION", periodTable, *period,
                         {"adm_station_id", "start_km", "start_m", "end_km", "end_m", "axis_km", "axis_m"},
                         {"enu_point_object_type_id"});

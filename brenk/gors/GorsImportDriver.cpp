@@ -63,13 +63,6 @@ std::wstring ModeLine(const VGorsImportContext& context)
     return {};
 }
 
-VIBField IntParam(std::int32_t value)
-{
-    VIBField field;
-    field.Assign(SQL_LONG, &value, 0);
-    return field;
-}
-
 // Commits and starts the transaction again, so that its work is saved and the transaction goes on.
 void CommitAndGoOn(VIBDatabase& database, VIBTransaction& transaction)
 {
@@ -198,7 +191,7 @@ bool RunGorsImport(wxWindow* parent, VGorsImportContext& context, const std::vec
     VLogStream(LogLevelInfo) << mode;
     reporter->ReportInfo(mode);
     database.ExecuteSqlWithParams(transaction, "update srv_options set default_km_length = ?",
-                                  {IntParam(context.kilometreLength)});
+                                  {MakeInt32Param(context.kilometreLength)});
     CommitAndGoOn(database, transaction);
 
     {

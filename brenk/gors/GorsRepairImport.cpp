@@ -22,20 +22,6 @@ constexpr int RepairDateInvalid = -19;
 // The package's repair type (0 to 11) to ENU_REPAIR_TYPE.
 constexpr std::array<std::int32_t, 12> RepairTypes{0, 1, 2, 7, 6, 8, 10, 11, 16, 0, 26, 3};
 
-VIBField IdParam(std::int64_t value)
-{
-    VIBField field;
-    field.Assign(SQL_INT64, &value, 0);
-    return field;
-}
-
-VIBField IntParam(std::int32_t value)
-{
-    VIBField field;
-    field.Assign(SQL_LONG, &value, 0);
-    return field;
-}
-
 VIBField DateParam(ISC_DATE value)
 {
     VIBField field;
@@ -50,7 +36,7 @@ void ClearWay(VGorsImportRun& run, std::int64_t wayId)
         run.Transaction(),
         "delete from repair_project p where p.adm_way_id = ? and not exists (select 1 from repair_estim e where "
         "e.repair_project_id = p.id)",
-        {IdParam(wayId)});
+        {MakeInt64Param(wayId)});
 }
 
 // Whether the way has a project of this date and start already (one kept for its evaluation).
@@ -59,7 +45,7 @@ bool ProjectExists(VGorsImportRun& run, std::int64_t wayId, ISC_DATE date, std::
     return !QueryFirstValue(run.Context().database, run.Transaction(),
                             "select first 1 p.id from repair_project p where p.adm_way_id = ? and p.start_date = ? "
                             "and p.start_km = ? and p.start_m = ?",
-                            {IdParam(wayId), DateParam(date), IntParam(km), IntParam(m)})
+                            {MakeInt64Param(wayId), DateParam(date), MakeInt32Param(km), MakeInt32Param(m)})
                 .empty();
 }
 

@@ -58,13 +58,6 @@ struct VStationSection
     std::int32_t axisM = 0;
 };
 
-VIBField IdParam(std::int64_t value)
-{
-    VIBField field;
-    field.Assign(SQL_INT64, &value, 0);
-    return field;
-}
-
 // A decimal number written with a point or a comma.
 std::optional<float> DecimalNumber(const std::optional<std::wstring>& text)
 {
@@ -112,7 +105,7 @@ public:
         const auto nodId = ParseWholeInt64(
             QueryFirstValue(run.Context().database, run.Transaction(),
                             "select id from adm_nod where name = ? and adm_road_id = ?",
-                            {MakeTextParam(L"По умолчанию"), IdParam(*roadId)}));
+                            {MakeTextParam(L"По умолчанию"), MakeInt64Param(*roadId)}));
         if (!nodId)
             return End(NodMissing, L"НОД отсутствует в БД ВЕЛТА");
         this->roadId = *roadId;
@@ -286,7 +279,7 @@ private:
             return ParseWholeInt64(QueryFirstValue(
                 run.Context().database, run.Transaction(),
                 "select id from adm_station where code = ? and adm_road_id = ? and adm_nod_id = ?",
-                {MakeTextParam(code), IdParam(roadId), IdParam(nodId)}));
+                {MakeTextParam(code), MakeInt64Param(roadId), MakeInt64Param(nodId)}));
         };
         if (const auto id = existing())
             return id;

@@ -37,13 +37,6 @@ VIBField Param(const VGorsValue& value)
     return field;
 }
 
-VIBField IdParam(std::int64_t id)
-{
-    VIBField field;
-    field.Assign(SQL_INT64, &id, 0);
-    return field;
-}
-
 std::wstring ValueText(const VGorsValue& value)
 {
     if (std::holds_alternative<std::monostate>(value))
@@ -161,7 +154,7 @@ std::optional<std::int64_t> VGorsExportLoader::FindOrCreateWay(const std::wstrin
                                          .str();
     }
     database->ExecuteSqlWithParams(*transaction, "insert into adm_way (code, adm_direction_id) values (?, ?)",
-                                   {MakeTextParam(wayCode), IdParam(direction.at(0))});
+                                   {MakeTextParam(wayCode), MakeInt64Param(direction.at(0))});
     const auto made = Ids(*database, *transaction, WaysOfKey, {MakeTextParam(wayKey)});
     if (made.size() != 1)
     {
@@ -183,7 +176,7 @@ std::optional<std::int64_t> VGorsExportLoader::FindOrCreateCurrentPeriod(const s
     database->QueryWithParams(*transaction,
                               "select d.code, w.code from adm_way w join adm_direction d on d.id = "
                               "w.adm_direction_id where w.id = ?",
-                              {IdParam(*way)}, codes);
+                              {MakeInt64Param(*way)}, codes);
     const std::wstring directionCode = ReadText(codes, 0, 0);
     const std::wstring wayCode = ReadText(codes, 0, 1);
     const VWayTable ways{{directionCode + WaySeparator + wayCode, static_cast<std::int32_t>(*way)}};
@@ -209,7 +202,7 @@ std::vector<std::int64_t> VGorsTableSync::StoredAt(const std::vector<std::string
                                                    const std::vector<VGorsValue>& values, std::string& sql) const
 {
     sql = "select id from " + table + " where " + periodColumn + " = ?";
-    std::vector<VIBField> params{IdParam(periodId)};
+    std::vector<VIBField> params{MakeInt64Param(periodId)};
     for (std::size_t i = 0; i < columns.size(); ++i)
     {
         if (std::holds_alternative<std::monostate>(values[i]))
@@ -258,7 +251,7 @@ void VGorsTableSync::KeepStoredWhere(const std::string& condition)
     for (const std::int64_t id :
          Ids(loader.Database(), loader.Transaction(),
              "select id from " + table + " where " + periodColumn + " = ? and (" + condition + ")",
-             {IdParam(periodId)}))
+             {MakeInt64Param(periodId)}))
         kept.insert(id);
 }
 
@@ -290,7 +283,7 @@ void VGorsTableSync::Finish()
     {
         std::string names;
         std::string values = "?";
-        std::vector<VIBField> params{IdParam(periodId)};
+        std::vector<VIBField> params{MakeInt64Param(periodId)};
         for (std::size_t i = 0; i < columns.size(); ++i)
             names += (i == 0 ? "" : ", ") + columns[i];
         for (const VGorsValue& value : row)

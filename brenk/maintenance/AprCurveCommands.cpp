@@ -26,13 +26,6 @@ constexpr const char* WearStatement =
     "execute procedure SET_APR_IZNOS((select p.id from apr_curve_period p inner join adm_way w on p.adm_way_id=w.id "
     "inner join adm_direction d on w.adm_direction_id=d.id where p.start_date=? and w.code=? and d.code=?), ?)";
 
-VIBField IntParam(std::int32_t value)
-{
-    VIBField field;
-    field.Assign(SQL_LONG, &value, 0);
-    return field;
-}
-
 // The selection check of the commands: a way and its direction, and a period where one is needed.
 bool Selected(const VCurveSelection& selection, bool needsPeriod)
 {
@@ -150,8 +143,8 @@ bool FillAprCurves(wxWindow* parent, const boost::shared_ptr<VIBDatabase>& datab
         return false;
     return RunInShared(parent, database, transaction, FillStatement,
                        {MakeTextParam(selection.period->start), MakeTextParam(*selection.wayCode),
-                        MakeTextParam(*selection.directionCode), IntParam(choice->deleteExisting ? 1 : 0),
-                        MakeTextParam(rideList), IntParam(choice->fillGaugeNorm ? 1 : 0)});
+                        MakeTextParam(*selection.directionCode), MakeInt32Param(choice->deleteExisting ? 1 : 0),
+                        MakeTextParam(rideList), MakeInt32Param(choice->fillGaugeNorm ? 1 : 0)});
 }
 
 bool UpdateAprCurveWear(wxWindow* parent, const boost::shared_ptr<VIBDatabase>& database,
@@ -165,7 +158,7 @@ bool UpdateAprCurveWear(wxWindow* parent, const boost::shared_ptr<VIBDatabase>& 
         return false;
     return RunInShared(parent, database, transaction, WearStatement,
                        {MakeTextParam(selection.period->start), MakeTextParam(*selection.wayCode),
-                        MakeTextParam(*selection.directionCode), IntParam(50)});
+                        MakeTextParam(*selection.directionCode), MakeInt32Param(50)});
 }
 
 bool TransferAprCurvesToZeroLinePoints(wxWindow* parent, const boost::shared_ptr<VIBDatabase>& database,

@@ -27,13 +27,6 @@ constexpr std::array<VTrainMarker, 5> TrainMarkers{{
     {"___SPEED_ALLEGRO_NK___", 8},
 }};
 
-VIBField IntParam(std::int32_t value)
-{
-    VIBField field;
-    field.Assign(SQL_LONG, &value, 0);
-    return field;
-}
-
 // The ids of the way's current periods in the table; the codes (and the train type) bound.
 std::vector<std::int64_t> CurrentPeriods(VIBDatabase& database, VIBTransaction& transaction,
                                          const VPeriodTable& table, const std::wstring& directionCode,
@@ -46,7 +39,7 @@ std::vector<std::int64_t> CurrentPeriods(VIBDatabase& database, VIBTransaction& 
     if (table.trainType)
     {
         sql += " and a.enu_type_train_id = ?";
-        params.push_back(IntParam(*table.trainType));
+        params.push_back(MakeInt32Param(*table.trainType));
     }
     VIBDataHandlerParameter rows;
     database.QueryWithParams(transaction, sql.c_str(), params, rows);
@@ -73,11 +66,11 @@ void InsertPeriod(VIBDatabase& database, VIBTransaction& transaction, const VPer
                             ") values(?, coalesce((select max(a.end_date) + 1 from " + table.periodTable +
                             " a where a.adm_way_id = ? and a.end_date < current_date" + train +
                             "), cast('1970-01-01' as date)), '9999-12-31'" + (table.trainType ? ", ?" : "") + ")";
-    std::vector<VIBField> params{IntParam(wayId), IntParam(wayId)};
+    std::vector<VIBField> params{MakeInt32Param(wayId), MakeInt32Param(wayId)};
     if (table.trainType)
     {
-        params.push_back(IntParam(*table.trainType));
-        params.push_back(IntParam(*table.trainType));
+        params.push_back(MakeInt32Param(*table.trainType));
+        params.push_back(MakeInt32Param(*table.trainType));
     }
     database.ExecuteSqlWithParams(transaction, sql.c_str(), params);
 }

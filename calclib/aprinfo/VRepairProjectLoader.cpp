@@ -89,13 +89,6 @@ void CheckCoord(std::wostringstream& out, const VAprinfo& aprinfo, const wchar_t
         out << label << L" " << KmPosText(coord) << L": метр вне границ километра\n";
 }
 
-// A 64-bit integer statement parameter.
-VIBField Int64Param(std::int64_t value)
-{
-    VIBField field;
-    field.Assign(SQL_INT64, &value, 0);
-    return field;
-}
 } // namespace
 
 bool VRepairProject::RunQuery(VIBDatabase& database, const std::wstring& sql, VIBTransaction& transaction,
@@ -139,7 +132,7 @@ bool VRepairProject::LoadHeader(VIBDatabase& database)
                   L"inner join adm_way aw on rp.adm_way_id = aw.id "
                   L"inner join adm_direction ad on aw.adm_direction_id = ad.id "
                   L"where rp.id = ?;",
-                  transaction, header, {Int64Param(id)}))
+                  transaction, header, {MakeInt64Param(id)}))
         return fail(nullptr);
     if (header.GetRowCount() == 0)
         return fail(L"Отсутствуют данные о ремонте");
@@ -159,7 +152,7 @@ bool VRepairProject::LoadHeader(VIBDatabase& database)
     auto categoryName = [&](std::int64_t category, std::wstring& name)
     {
         VIBDataHandlerParameter rows;
-        if (!RunQuery(database, L"select name from enu_waycat where id = ?", transaction, rows, {Int64Param(category)}))
+        if (!RunQuery(database, L"select name from enu_waycat where id = ?", transaction, rows, {MakeInt64Param(category)}))
             return fail(nullptr);
         if (rows.GetRowCount() != 1)
             return fail(L"Неуникальные данные о категории пути");
@@ -187,7 +180,7 @@ bool VRepairProject::LoadData(VIBDatabase& database, const VAprinfo& aprinfo)
         RollbackIfOpen(database, transaction);
         return false;
     };
-    const std::vector<VIBField> project = {Int64Param(id)};
+    const std::vector<VIBField> project = {MakeInt64Param(id)};
     if (speeds.empty())
     {
         VIBDataHandlerParameter rows;

@@ -14,20 +14,6 @@
 
 namespace
 {
-VIBField Int32Param(std::int32_t value)
-{
-    VIBField field;
-    field.Assign(SQL_LONG, &value, 0);
-    return field;
-}
-
-VIBField DoubleParam(double value)
-{
-    VIBField field;
-    field.Assign(SQL_DOUBLE, &value, 0);
-    return field;
-}
-
 // The text of a field of the result; a row or column that is not there is std::out_of_range.
 std::wstring FieldText(const VIBDataHandlerParameter& result, size_t row, size_t column)
 {
@@ -40,7 +26,7 @@ double GetAbsCoordFast(boost::shared_ptr<VIBDatabase> database, VIBTransaction& 
 {
     VIBDataHandlerParameter result;
     database->QueryWithParams(transaction, "select ABSCOORD from get_abscoord_fast(?, ?, ?, CURRENT_DATE)",
-                              {MakeTextParam(wayId), Int32Param(coord.km), DoubleParam(coord.m)}, result);
+                              {MakeTextParam(wayId), MakeInt32Param(coord.km), MakeDoubleParam(coord.m)}, result);
     return boost::lexical_cast<double>(FieldText(result, 0, 0));
 }
 
@@ -49,7 +35,7 @@ VWayCoord GetRealCoordFast(boost::shared_ptr<VIBDatabase> database, VIBTransacti
 {
     VIBDataHandlerParameter result;
     database->QueryWithParams(transaction, "select KM, M from get_realcoord_fast(?, ?, CURRENT_DATE)",
-                              {MakeTextParam(wayId), DoubleParam(absCoord)}, result);
+                              {MakeTextParam(wayId), MakeDoubleParam(absCoord)}, result);
     return VWayCoord(boost::lexical_cast<std::int32_t>(FieldText(result, 0, 0)),
                      boost::lexical_cast<float>(FieldText(result, 0, 1)));
 }

@@ -416,3 +416,10 @@ VIBField MakeInt64Param(std::int64_t value)
     field.Assign(SQL_INT64, &value, 0);
     return field;
 }
+
+VIBField MakeDoubleParam(double value)
+{
+    VIBField field;
+    field.Assign(SQL_DOUBLE, &value, 0);
+    return field;
+}

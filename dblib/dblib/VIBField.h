@@ -61,9 +61,10 @@ private:
 // A text bound as a statement parameter, in the connection's character set (WIN1251); an empty text is a text of
 // length 0.
 VIBField MakeTextParam(const std::wstring& text);
-// Whole numbers bound as INTEGER and BIGINT statement parameters.
+// Whole numbers bound as INTEGER and BIGINT statement parameters, and a DOUBLE PRECISION one.
 VIBField MakeInt32Param(std::int32_t value);
 VIBField MakeInt64Param(std::int64_t value);
+VIBField MakeDoubleParam(double value);
 
 // Bytes of a value of the given type code (used unchanged: 521 is the only nullable code accepted).
 // Refuses varying text and the types this layer does not read.
