@@ -5,7 +5,9 @@
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "brenk/ekasui/EkasuiDatedPeriods.h"
 #include "brenk/ekasui/EkasuiVersions.h"
+#include "brenk/gors/GorsRepairImport.h"
 #include "brenk/passport/PassportFolder.h"
 #include "brenk/passport/PassportPeriods.h"
 #include "brenk/passport/PassportText.h"
@@ -22,6 +24,7 @@
 
 #include <wx/log.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -35,6 +38,8 @@ const wchar_t Missing[] = L"NULL";
 constexpr int UpdateRefused = -32768;
 // The audit code of a row whose way cannot be had, in a table of ways.
 constexpr int WayUnknown = -17;
+// The rows of the train-kind speeds carry the section of the entity's first columns.
+constexpr std::size_t SectionColumns = 4;
 
 VIBField Int32Param(std::int32_t value)
 {
@@ -50,16 +55,16 @@ VIBField Int64Param(std::int64_t value)
     return field;
 }
 
-// A decimal metre rounded half away from zero; none when it is no number or leaves 32 bits.
-std::optional<std::int32_t> RoundedMetre(const std::wstring& text)
+// A metre written with a decimal part (a comma or a point) rounded to whole metres, halves away from zero.
+std::optional<std::int32_t> WholeMetres(const std::wstring& text)
 {
-    const auto metre = ParseDecimalText(text);
-    if (!metre)
+    const auto metres = ParseDecimalText(text);
+    if (!metres)
         return std::nullopt;
-    const double whole = std::round(*metre);
-    if (whole < std::numeric_limits<std::int32_t>::min() || whole > std::numeric_limits<std::int32_t>::max())
+    const double rounded = std::round(*metres);
+    if (rounded < std::numeric_limits<std::int32_t>::min() || rounded > std::numeric_limits<std::int32_t>::max())
         return std::nullopt;
-    return static_cast<std::int32_t>(whole);
+    return static_cast<std::int32_t>(rounded);
 }
 
 // The row being imported: its way, its texts for messages and its own position.
@@ -75,16 +80,61 @@ struct VEkasuiRow
     std::optional<std::pair<std::int32_t, std::int32_t>> position;
 };
 
+// Where the rows of one table get their periods (or ways): the period table, the column of the rows that holds
+// the period (or the way), the texts of a way without one, the rows that a full import may delete, and the
+// period (or way) of each way key that the run found (none: the way has none).
+struct VEkasuiKeys
+{
+    VPeriodTable periodTable;
+    std::string column;
+    std::wstring head;
+    std::wstring tail;
+    // The rows hold their way itself, or the way's period of the row's own dates.
+    bool byWay = false;
+    bool dated = false;
+    std::string replaceable;
+    std::map<std::wstring, std::optional<std::int64_t>> found;
+};
+
+// One table that the file's rows go to: its settings (the entity's own or a target's), its keys, its insert and
+// the values of the row being read.
+struct VEkasuiTarget
+{
+    VEkasuiTarget(const VEkasuiEntity& entity, const VEkasuiEntity& settings)
+        : settings(settings),
+          keys{PeriodTableOf(settings.table), {}, settings.periodHead, settings.periodTail,
+               !entity.wayColumn.empty(), !entity.periodStart.empty(), entity.replaceable, {}},
+          values(settings.columns.size())
+    {
+        keys.column = entity.wayColumn.empty() ? keys.periodTable.periodTable + "_id" : entity.wayColumn;
+    }
+
+    const VEkasuiEntity& settings;
+    VEkasuiKeys keys;
+    std::unique_ptr<VIBStatement> insert;
+    std::vector<VPassportValue> values;
+};
+
 class VEkasuiEntityRun
 {
 public:
     VEkasuiEntityRun(VEkasuiEntityContext& context, VIBTransaction& transaction, const VEkasuiEntity& entity)
         : context(context), entity(entity), transaction(transaction),
           reporter(context.updateMode, context.importNumber, WStringToString(entity.entity), context.database,
-                   transaction, &context.ways),
-          periodTable(PeriodTableOf(entity.table)),
-          periodColumn(entity.wayColumn.empty() ? periodTable.periodTable + "_id" : entity.wayColumn)
+                   transaction, &context.ways)
     {
+        // The list never grows after this, so that a row's target stays in place.
+        targets.reserve(std::max<std::size_t>(1, entity.targets.size()));
+        if (entity.targets.empty())
+            targets.emplace_back(entity, entity);
+        for (const VEkasuiEntity& target : entity.targets)
+            targets.emplace_back(entity, target);
+        for (const VEkasuiKindSpeed& kind : entity.kindSpeeds)
+        {
+            VEkasuiKeys keys{PeriodTableOf(kind.marker), {}, kind.periodHead, kind.periodTail, false, false, {}, {}};
+            keys.column = keys.periodTable.periodTable + "_id";
+            kinds.push_back(std::move(keys));
+        }
     }
 
     void Run()
@@ -131,36 +181,75 @@ private:
         return true;
     }
 
-    void Rows()
+    bool Sourced() const { return !entity.idAttribute.empty(); }
+
+    // The insert of the target's table; the road is bound once.
+    void Prepare(VEkasuiTarget& target)
     {
-        const bool sourced = !entity.idAttribute.empty();
-        VIBStatement insert(context.database, transaction, entity.table);
-        insert.AddInt64(periodColumn, IB_PARAM_REQUIRED);
-        for (const VPassportColumn& column : entity.pairWay ? entity.pairedColumns : entity.columns)
-            DeclarePassportColumn(insert, column);
+        target.insert = std::make_unique<VIBStatement>(context.database, transaction, target.settings.table);
+        VIBStatement& insert = *target.insert;
+        insert.AddInt64(target.keys.column, IB_PARAM_REQUIRED);
+        if (!entity.roadColumn.empty())
+            insert.AddInt64(entity.roadColumn, IB_PARAM_REQUIRED);
+        for (const VPassportColumn& column : entity.pairWay ? entity.pairedColumns : target.settings.columns)
+            Declare(insert, column);
         for (const VEkasuiCodedColumn& column : entity.codedColumns)
             insert.AddInt32(column.column, IB_PARAM_REQUIRED);
         if (!entity.repeatColumn.empty())
             insert.AddInt32(entity.repeatColumn, IB_PARAM_REQUIRED);
-        if (sourced)
+        if (Sourced())
         {
-            insert.AddInt64("rowstamp", IB_PARAM_NULLABLE);
+            if (entity.stamped)
+                insert.AddInt64("rowstamp", IB_PARAM_NULLABLE);
             insert.AddInt32("bpd_id", IB_PARAM_REQUIRED);
         }
         insert.Init();
+        if (!entity.roadColumn.empty())
+            insert.SetParamInt64(entity.roadColumn, opened.roadId);
+    }
 
-        std::vector<VPassportValue> values(entity.columns.size());
+    // The insert of the train-kind speeds; none when the entity has none.
+    std::unique_ptr<VIBStatement> PrepareKindInsert()
+    {
+        if (kinds.empty())
+            return nullptr;
+        auto insert = std::make_unique<VIBStatement>(context.database, transaction, entity.kindTable);
+        insert->AddInt64(kinds.front().column, IB_PARAM_REQUIRED);
+        for (std::size_t i = 0; i < SectionColumns; ++i)
+            DeclarePassportColumn(*insert, entity.columns[i]);
+        insert->AddInt32("speed", IB_PARAM_REQUIRED);
+        insert->AddInt64("rowstamp", IB_PARAM_NULLABLE);
+        insert->AddInt32("bpd_id", IB_PARAM_REQUIRED);
+        insert->Init();
+        return insert;
+    }
+
+    // The table of a row by the filter attribute; none when no table takes it.
+    VEkasuiTarget* TargetOf(const std::optional<std::wstring>& kind)
+    {
+        for (VEkasuiTarget& target : targets)
+            if (!target.settings.takes || target.settings.takes(kind))
+                return &target;
+        return nullptr;
+    }
+
+    void Rows()
+    {
+        for (VEkasuiTarget& target : targets)
+            Prepare(target);
+        const std::unique_ptr<VIBStatement> kindInsert = PrepareKindInsert();
         std::vector<std::int32_t> coded(entity.codedColumns.size());
         std::map<std::pair<std::wstring, std::wstring>, std::vector<std::vector<VPassportValue>>> points;
         for (bool more = true; more; more = reader->Next())
         {
             context.AdvanceRows();
-            if (entity.takes && !entity.takes(Attribute(L"TYPE")))
+            VEkasuiTarget* const target = TargetOf(Attribute(entity.filterAttribute));
+            if (target == nullptr)
                 continue;
             const VEkasuiRow row = ReadRow();
             if (!KeepsDirection(row))
                 continue;
-            const auto id = sourced ? ParseWholeInt32(Text(entity.idAttribute)) : std::optional<std::int32_t>(0);
+            const auto id = Sourced() ? ParseWholeInt32(Text(entity.idAttribute)) : std::optional<std::int32_t>(0);
             if (!id)
             {
                 VLogStream(LogLevelError) << L"Ошибочный ID: " << Text(entity.idAttribute) << L" Направление-путь: "
@@ -173,45 +262,71 @@ private:
                 continue;
             if (update && Text(L"ISDELETE") == L"1")
             {
-                DeleteById(row, *id);
+                DeleteById(row, *target, *id);
                 continue;
             }
-            if (!ReadValues(row, values))
+            if (!ReadValues(row, *target))
                 continue;
             if (entity.pairWay)
             {
-                points[{row.direction, row.way}].push_back(values);
+                points[{row.direction, row.way}].push_back(target->values);
                 continue;
             }
             ReadCoded(row, coded);
             const auto stamp = ParseWholeInt64(row.rowstamp);
-            if (sourced && Attribute(L"ROWSTAMP") && !stamp)
+            if (Sourced() && entity.stamped && Attribute(L"ROWSTAMP") && !stamp)
             {
                 const std::wstring warning = entity.rowstampPrefix + L"ROWSTAMP не является целым числом: " + row.rowstamp;
                 VLogStream(LogLevelError) << warning;
                 Audit(row, 'W', srv_code::InvalidValue, warning);
             }
-            const auto period = Period(row);
-            if (!period)
+            const auto key = Key(row, target->keys);
+            if (!key)
                 continue;
             // An update row takes the place of the stored rows of its source id.
-            if (update && !DeleteById(row, *id))
+            if (update && !DeleteById(row, *target, *id))
                 continue;
-            insert.SetParamInt64(periodColumn, *period);
-            for (std::size_t i = 0; i < entity.columns.size(); ++i)
-                SetPassportColumn(insert, entity.columns[i], values[i]);
+            if (KeepsStoredRow(*target, *id))
+                continue;
+            VIBStatement& insert = *target->insert;
+            insert.SetParamInt64(target->keys.column, *key);
+            for (std::size_t i = 0; i < target->values.size(); ++i)
+                Set(insert, target->settings.columns[i], target->values[i]);
             for (std::size_t i = 0; i < coded.size(); ++i)
                 insert.SetParamInt32(entity.codedColumns[i].column, coded[i]);
-            if (sourced)
+            if (Sourced())
             {
-                insert.SetParamInt64("rowstamp", stamp.value_or(0), stamp ? VIBNullFlag::Value : VIBNullFlag::Null);
+                if (entity.stamped)
+                    insert.SetParamInt64("rowstamp", stamp.value_or(0),
+                                         stamp ? VIBNullFlag::Value : VIBNullFlag::Null);
                 insert.SetParamInt32("bpd_id", *id);
             }
             Insert(insert, row);
+            if (kindInsert)
+                InsertKinds(*kindInsert, row, target->values, *id, stamp);
         }
         if (entity.pairWay)
-            Pair(insert, points);
+            Pair(*targets.front().insert, points);
         Finish();
+    }
+
+    void Declare(VIBStatement& insert, const VPassportColumn& column) const
+    {
+        if (entity.dateColumns.contains(column.column))
+            insert.AddDate(column.column, column.nullability);
+        else
+            DeclarePassportColumn(insert, column);
+    }
+
+    // A date column's value is the server's day number.
+    void Set(VIBStatement& insert, const VPassportColumn& column, const VPassportValue& value) const
+    {
+        if (!entity.dateColumns.contains(column.column))
+            SetPassportColumn(insert, column, value);
+        else if (const auto* day = std::get_if<std::int64_t>(&value))
+            insert.SetParamDate(column.column, static_cast<ISC_DATE>(*day));
+        else
+            insert.SetParamDate(column.column, 0, VIBNullFlag::Null);
     }
 
     void ReadCoded(const VEkasuiRow& row, std::vector<std::int32_t>& coded)
@@ -241,6 +356,7 @@ private:
     void Pair(VIBStatement& insert,
               std::map<std::pair<std::wstring, std::wstring>, std::vector<std::vector<VPassportValue>>>& points)
     {
+        VEkasuiKeys& keys = targets.front().keys;
         opened.total = 0;
         for (auto& [way, values] : points)
         {
@@ -253,13 +369,13 @@ private:
                 Note(row, note);
             if (pairing.rows.empty())
                 continue;
-            const auto period = Period(row);
+            const auto period = Key(row, keys);
             if (!period)
                 continue;
             for (const VEkasuiPairedRow& paired : pairing.rows)
             {
                 row.position = std::pair{paired.km, paired.m};
-                insert.SetParamInt64(periodColumn, *period);
+                insert.SetParamInt64(keys.column, *period);
                 for (std::size_t i = 0; i < entity.pairedColumns.size(); ++i)
                     SetPassportColumn(insert, entity.pairedColumns[i], paired.values[i]);
                 ++opened.total;
@@ -268,18 +384,67 @@ private:
         }
     }
 
+    // The row's train-kind speeds, each under the way's period of its kind; a full import empties a way's period
+    // of a kind at the first valid value of the kind on the way.
+    void InsertKinds(VIBStatement& insert, const VEkasuiRow& row, const std::vector<VPassportValue>& values,
+                     std::int32_t id, const std::optional<std::int64_t>& stamp)
+    {
+        for (std::size_t i = 0; i < kinds.size(); ++i)
+        {
+            const VEkasuiKindSpeed& kind = entity.kindSpeeds[i];
+            const auto text = Attribute(kind.attribute);
+            if (!text || text->empty() || *text == L"0")
+                continue;
+            ++kindValues;
+            const auto speed = ParseWholeInt32(*text);
+            if (!speed)
+            {
+                const std::wstring message = kind.label + *text + L" Направление-путь: " + row.key;
+                Reject(row, 'E', srv_code::InvalidValue, message, message);
+                continue;
+            }
+            const auto period = Key(row, kinds[i]);
+            if (!period)
+                continue;
+            insert.SetParamInt64(kinds[i].column, *period);
+            for (std::size_t c = 0; c < SectionColumns; ++c)
+                SetPassportColumn(insert, entity.columns[c], values[c]);
+            insert.SetParamInt32("speed", *speed);
+            insert.SetParamInt64("rowstamp", stamp.value_or(0), stamp ? VIBNullFlag::Value : VIBNullFlag::Null);
+            insert.SetParamInt32("bpd_id", id);
+            if (Execute(insert, row, false))
+                ++kindImported;
+        }
+    }
+
+    // The condition of the rows that the import may delete, joined to a where clause.
+    static std::string ReplaceableOnly(const std::string& replaceable)
+    {
+        return replaceable.empty() ? std::string() : " and (" + replaceable + ")";
+    }
+
+    // A stored row of the source id that the import may not delete keeps the package's row out.
+    bool KeepsStoredRow(const VEkasuiTarget& target, std::int32_t id)
+    {
+        if (!Sourced() || entity.replaceable.empty())
+            return false;
+        const std::string sql = "select first 1 id from " + target.settings.table + " where bpd_id = ? and not (" +
+                                entity.replaceable + ")";
+        return !QueryFirstValue(context.database, transaction, sql.c_str(), {Int32Param(id)}).empty();
+    }
+
     VEkasuiRow ReadRow() const
     {
         VEkasuiRow row;
         row.direction = Attribute(L"UP_NOM").value_or(std::wstring());
-        row.way = Attribute(L"PUT_NOM").value_or(std::wstring());
+        row.way = Attribute(entity.wayAttribute).value_or(std::wstring());
         row.key = row.direction + L" - " + row.way;
         row.rowstamp = Text(L"ROWSTAMP");
         if (ParseWholeInt64(row.rowstamp))
             row.storedRowstamp = row.rowstamp;
         const auto km = ParseWholeInt32(Text(entity.positionKm));
-        const auto m = entity.decimalPositionM ? RoundedMetre(Text(entity.positionM))
-                                               : ParseWholeInt32(Text(entity.positionM));
+        const std::wstring metre = Text(entity.positionM);
+        const auto m = entity.decimalPositionM ? WholeMetres(metre) : ParseWholeInt32(metre);
         if (km && m)
             row.position = std::pair{*km, *m};
         return row;
@@ -294,6 +459,14 @@ private:
                                 row.way, sql, rowstamp);
         else
             reporter.Report(kind, code, message, row.direction, row.way, sql, rowstamp);
+    }
+
+    // A rejected value: the error line, the row's stamp in the debug line and the audit row.
+    void Reject(const VEkasuiRow& row, char kind, int code, const std::wstring& message, const std::wstring& logLine)
+    {
+        VLogStream(LogLevelError) << logLine;
+        VLogStream(LogLevelDebug) << L"RS: " << row.rowstamp;
+        Audit(row, kind, code, message, {}, row.storedRowstamp);
     }
 
     bool KeepsDirection(const VEkasuiRow& row)
@@ -317,12 +490,22 @@ private:
         return context.filter == VEkasuiFilter::MainOnly ? type->second == 0 : type->second > 0;
     }
 
-    // Deletes the stored rows of the source id; false when the database refused it (reported).
-    bool DeleteById(const VEkasuiRow& row, std::int32_t id)
+    // Deletes the stored rows of the source id from the target's table (and from the train-kind table); false when
+    // the database refused either (reported).
+    bool DeleteById(const VEkasuiRow& row, const VEkasuiTarget& target, std::int32_t id)
+    {
+        bool deleted =
+            DeleteFrom(row, id, target.settings.table + " where bpd_id = ?" + ReplaceableOnly(entity.replaceable), {});
+        if (!entity.kindTable.empty())
+            deleted = DeleteFrom(row, id, entity.kindTable + " where bpd_id = ?", L"TR: ") && deleted;
+        return deleted;
+    }
+
+    bool DeleteFrom(const VEkasuiRow& row, std::int32_t id, const std::string& tableWhere, const std::wstring& prefix)
     {
         try
         {
-            const std::string sql = "delete from " + entity.table + " where bpd_id = ?";
+            const std::string sql = "delete from " + tableWhere;
             context.database->ExecuteSqlWithParams(transaction, sql.c_str(), {Int32Param(id)});
             return true;
         }
@@ -330,23 +513,23 @@ private:
         {
             VLogStream(LogLevelError) << error.GetFullText();
             VLogStream(LogLevelDebug) << L"ROWSTAMP: " << row.rowstamp;
-            Audit(row, 'W', srv_code::DeleteRefused, L"Ошибка удаления записи с ROWSTAMP = " + row.rowstamp, {},
-                  row.storedRowstamp);
+            Audit(row, 'W', srv_code::DeleteRefused, prefix + L"Ошибка удаления записи с ROWSTAMP = " + row.rowstamp,
+                  {}, row.storedRowstamp);
         }
         return false;
     }
 
-    // The values of the row's columns in their order; false at the first that is rejected (reported).
-    bool ReadValues(const VEkasuiRow& row, std::vector<VPassportValue>& values)
+    // The values of the target's columns in their order; false at the first that is rejected (reported).
+    bool ReadValues(const VEkasuiRow& row, VEkasuiTarget& target)
     {
-        for (std::size_t i = 0; i < entity.columns.size(); ++i)
+        for (std::size_t i = 0; i < target.values.size(); ++i)
         {
-            const VPassportColumn& column = entity.columns[i];
+            const VPassportColumn& column = target.settings.columns[i];
             const auto text = Attribute(column.attribute);
             const auto value = ParsePassportValue(column, text);
             if (value)
             {
-                values[i] = *value;
+                target.values[i] = *value;
                 continue;
             }
             if (column.column == entity.logOnlyColumn)
@@ -355,32 +538,51 @@ private:
                 VLogStream(LogLevelDebug) << L"RS: " << row.rowstamp;
                 return false;
             }
-            const std::wstring message = column.label + text.value_or(Missing) + L" Направление-путь: " + row.key;
-            VLogStream(LogLevelError) << message;
-            VLogStream(LogLevelDebug) << L"RS: " << row.rowstamp;
-            Audit(row, 'E', srv_code::InvalidValue, message, {}, row.storedRowstamp);
-            if (!entity.nullableKeepsRow || column.nullability != IB_PARAM_NULLABLE)
+            const bool keepsRow = entity.nullableKeepsRow && column.nullability == IB_PARAM_NULLABLE;
+            const std::wstring rejected = column.label + text.value_or(Missing);
+            const std::wstring message = rejected + L" Направление-путь: " + row.key;
+            const int code = entity.rejectionCode ? entity.rejectionCode(column, text) : srv_code::InvalidValue;
+            if (entity.wayAfterRejectedValue)
+                Reject(row, 'E', code, rejected,
+                       rejected + L". Путь " + row.way + L", направление " + row.direction + L".");
+            else
+                Reject(row, keepsRow && entity.keptValueWarns ? 'W' : 'E', code, message, message);
+            if (!keepsRow)
                 return false;
-            values[i] = VPassportValue();
+            target.values[i] = VPassportValue();
         }
         return true;
     }
 
-    // The way's current period, looked up (and made) once per way and run; a full import empties it at the
-    // first lookup. None: skip the row (the first lookup reported why).
-    std::optional<std::int64_t> Period(const VEkasuiRow& row)
+    // The period (or way) of the row in the keys.
+    std::optional<std::int64_t> Key(const VEkasuiRow& row, VEkasuiKeys& keys)
     {
-        if (const auto cached = periods.find(row.key); cached != periods.end())
+        return keys.byWay ? Way(row, keys) : Period(row, keys);
+    }
+
+    // The way's period, looked up (and made) once per way (and dates) and run; a full import empties it at the
+    // first lookup. None: skip the row (the first lookup reported why).
+    std::optional<std::int64_t> Period(const VEkasuiRow& row, VEkasuiKeys& keys)
+    {
+        std::wstring key = row.key;
+        std::optional<std::pair<ISC_DATE, ISC_DATE>> dates;
+        if (keys.dated)
+        {
+            const std::wstring start = Text(entity.periodStart).substr(0, 10);
+            const std::wstring end = Text(entity.periodEnd).substr(0, 10);
+            key += L" " + start + L" " + end;
+            ISC_DATE first = 0;
+            ISC_DATE last = 0;
+            if (TextToSqlDate(start, first) && TextToSqlDate(end, last))
+                dates = std::pair{first, last};
+        }
+        if (const auto cached = keys.found.find(key); cached != keys.found.end())
             return cached->second;
-        if (!entity.wayColumn.empty())
-            return Way(row);
-        VPeriodLookup lookup =
-            FindCurrentPeriod(*context.database, transaction, context.ways, periodTable, row.direction, row.way);
+        VPeriodLookup lookup = LookUp(row, keys, dates);
         if (lookup.answer == VPeriodAnswer::WayUnknown && ResolveWay(row))
-            lookup =
-                FindCurrentPeriod(*context.database, transaction, context.ways, periodTable, row.direction, row.way);
+            lookup = LookUp(row, keys, dates);
         std::optional<std::int64_t> id;
-        const std::wstring message = entity.periodHead + row.way + L" направления " + row.direction;
+        const std::wstring message = keys.head + row.way + L" направления " + row.direction;
         if (lookup.answer == VPeriodAnswer::Found)
             id = lookup.id;
         else
@@ -388,44 +590,54 @@ private:
             // Two current periods are the database's fault: the way is reported, no third one is made.
             const std::wstring audit =
                 lookup.answer == VPeriodAnswer::Conflict ? message + L" (несколько текущих периодов)" : message;
-            VLogStream(LogLevelError) << audit << L". " << entity.periodTail;
+            VLogStream(LogLevelError) << audit << L". " << keys.tail;
             Audit(row, 'E', entity.periodCode, audit);
         }
-        return Enter(row, id);
+        return Enter(key, keys, id);
     }
 
-    // Keeps the way's period (or way) for the run; a full import empties it at once.
-    std::optional<std::int64_t> Enter(const VEkasuiRow& row, std::optional<std::int64_t> id)
+    VPeriodLookup LookUp(const VEkasuiRow& row, const VEkasuiKeys& keys,
+                         const std::optional<std::pair<ISC_DATE, ISC_DATE>>& dates)
     {
-        periods[row.key] = id;
-        if (id && !update)
-        {
-            const std::string sql = "delete from " + entity.table + " where " + periodColumn + " = ?";
-            context.database->ExecuteSqlWithParams(transaction, sql.c_str(), {Int64Param(*id)});
-        }
-        return id;
+        if (!keys.dated)
+            return FindCurrentPeriod(*context.database, transaction, context.ways, keys.periodTable, row.direction,
+                                     row.way);
+        if (!dates)
+            return {VPeriodAnswer::Failed, 0};
+        return FindDatedPeriod(*context.database, transaction, context.ways, keys.periodTable.periodTable,
+                               row.direction, row.way, dates->first, dates->second);
     }
 
-    // The way of a table of ways, found (or made) once per way and run; a full import empties it at the first
-    // lookup. None: skip the row (the first lookup reported why).
-    std::optional<std::int64_t> Way(const VEkasuiRow& row)
+    // The way of a table of ways, found (or made) once per way and run. None: skip the row (the first lookup
+    // reported why).
+    std::optional<std::int64_t> Way(const VEkasuiRow& row, VEkasuiKeys& keys)
     {
-        if (const auto cached = periods.find(row.key); cached != periods.end())
+        if (const auto cached = keys.found.find(row.key); cached != keys.found.end())
             return cached->second;
         std::optional<std::int64_t> id;
         if (const auto known = context.ways.find(row.key); known != context.ways.end())
             id = known->second;
         else if (ResolveWay(row))
             id = context.ways.at(row.key);
+        // The way table keeps a negative id for a way that could not be made.
+        if (id && *id < 0)
+            id.reset();
         if (!id)
         {
-            VLogStream(LogLevelError) << entity.periodTail << row.key;
-            Audit(row, 'E', WayUnknown, entity.periodHead + row.way + L" направления " + row.direction);
+            VLogStream(LogLevelError) << keys.tail << row.key;
+            Audit(row, 'E', WayUnknown, keys.head + row.way + L" направления " + row.direction);
         }
-        periods[row.key] = id;
+        return Enter(row.key, keys, id);
+    }
+
+    // Keeps the key's period (or way) for the run; a full import empties it at once (the rows it may delete).
+    std::optional<std::int64_t> Enter(const std::wstring& key, VEkasuiKeys& keys, std::optional<std::int64_t> id)
+    {
+        keys.found[key] = id;
         if (id && !update)
         {
-            const std::string sql = "delete from " + entity.table + " where " + entity.wayColumn + " = ?";
+            const std::string sql = "delete from " + keys.periodTable.dataTable + " where " + keys.column + " = ?" +
+                                    ReplaceableOnly(keys.replaceable);
             context.database->ExecuteSqlWithParams(transaction, sql.c_str(), {Int64Param(*id)});
         }
         return id;
@@ -454,52 +666,66 @@ private:
         {
             if (!entity.repeatColumn.empty())
                 insert.SetParamInt32(entity.repeatColumn, entity.repeatValues[i]);
-            try
-            {
-                insert.Exec();
-                if (i == 0)
-                    ++imported;
-            }
-            catch (const VException& error)
-            {
-                const auto* status = dynamic_cast<const VIBException*>(&error);
-                const bool duplicate =
-                    status != nullptr && (status->HasCode(isc_unique_key_violation) || status->HasCode(isc_no_dup));
-                if (i > 0 && duplicate)
-                {
-                    // The table keeps one row per start of a section: the repeated row has no place beside the
-                    // first one.
-                    VLogStream(LogLevelDebug) << error.GetFullText();
-                }
-                else
-                {
-                    VLogStream(LogLevelError) << error.GetFullText();
-                    const std::string text = insert.GetTextWithValues();
-                    VLogStream(LogLevelDebug).WriteString(text);
-                    Audit(row, 'E', srv_code::InsertRefused, error.GetDetails(), text);
-                }
-            }
-            if (commits++ > context.commitInterval)
-            {
-                context.database->CommitRetaining(transaction);
-                commits = 0;
-            }
+            // The table keeps one row per start of a section: a repeated row has no place beside the first one.
+            if (Execute(insert, row, i > 0) && i == 0)
+                ++imported;
         }
     }
 
-    void Finish() { FinishEkasuiEntityFile(context, transaction, reporter, entity, opened, imported); }
+    // One insert attempt, then the periodic commit; false when the database refused it (reported, but for a
+    // duplicate that is quiet).
+    bool Execute(VIBStatement& insert, const VEkasuiRow& row, bool quietDuplicate)
+    {
+        bool done = false;
+        try
+        {
+            insert.Exec();
+            done = true;
+        }
+        catch (const VException& error)
+        {
+            const auto* status = dynamic_cast<const VIBException*>(&error);
+            const bool duplicate =
+                status != nullptr && (status->HasCode(isc_unique_key_violation) || status->HasCode(isc_no_dup));
+            if (quietDuplicate && duplicate)
+                VLogStream(LogLevelDebug) << error.GetFullText();
+            else
+            {
+                VLogStream(LogLevelError) << error.GetFullText();
+                const std::string text = insert.GetTextWithValues();
+                VLogStream(LogLevelDebug).WriteString(text);
+                Audit(row, 'E', srv_code::InsertRefused, error.GetDetails(), text);
+            }
+        }
+        if (commits++ > context.commitInterval)
+        {
+            context.database->CommitRetaining(transaction);
+            commits = 0;
+        }
+        return done;
+    }
+
+    void Finish()
+    {
+        const std::wstring kindLine =
+            kinds.empty()
+                ? std::wstring()
+                : (boost::wformat(L", %s: %d из %d") % entity.kindCountNoun % kindImported % kindValues).str();
+        FinishEkasuiEntityFile(context, transaction, reporter, entity, opened, imported, kindLine);
+    }
 
     VEkasuiEntityContext& context;
     const VEkasuiEntity& entity;
     VIBTransaction& transaction;
     VSrvReporter reporter;
-    const VPeriodTable periodTable;
-    const std::string periodColumn;
+    std::vector<VEkasuiTarget> targets;
+    std::vector<VEkasuiKeys> kinds;
     VEkasuiEntityFile opened;
     VEkasuiXmlReader* reader = nullptr;
     bool update = false;
-    std::map<std::wstring, std::optional<std::int64_t>> periods;
     std::uint32_t imported = 0;
+    std::uint32_t kindValues = 0;
+    std::uint32_t kindImported = 0;
     std::uint16_t commits = 0;
 };
 } // namespace
@@ -551,9 +777,11 @@ std::optional<VEkasuiEntityFile> OpenEkasuiEntityFile(VEkasuiEntityContext& cont
 }
 
 void FinishEkasuiEntityFile(VEkasuiEntityContext& context, VIBTransaction& transaction, VSrvReporter& reporter,
-                            const VEkasuiEntity& entity, const VEkasuiEntityFile& file, std::uint32_t imported)
+                            const VEkasuiEntity& entity, const VEkasuiEntityFile& file, std::uint32_t imported,
+                            const std::wstring& more)
 {
-    const std::wstring line = (boost::wformat(L"%s: %d из %d") % entity.countNoun % imported % file.total).str();
+    const std::wstring line =
+        (boost::wformat(L"%s: %d из %d") % entity.countNoun % imported % file.total).str() + more;
     reporter.ReportInfo(L"Импортировано " + line);
     VLogStream(LogLevelInfo) << L"Импортировано " << line;
     context.AppendSummary(line);

@@ -1,14 +1,16 @@
 #pragma once
 
 // The frame of every EKASUI entity importer, driven by the entity's settings: one entity file of the package
-// folder into one table under the current period of each way, in the transaction that the worker started for the
-// importer, with an audit writer of its own. The opening checks the file, its root and first row and the road of
-// its SITEID, counts the rows (a file that breaks off is refused whole) and tells a full import from an update
+// folder into one table (or, by the rows' filter attribute, into several) under the current period of each way,
+// under a period of the row's own dates, or under the way itself, in the transaction that the worker started for
+// the importer, with an audit writer of its own. The opening checks the file, its root and first row and the road
+// of its SITEID, counts the rows (a file that breaks off is refused whole) and tells a full import from an update
 // package by the first row's ISDELETE. Each row is filtered by its kind and direction, its source id is read, an
 // update row is filtered by its change date and either deleted or put in place of the stored rows of its id; every
-// value is parsed and checked before the way's current period is looked up, so that a full import empties a way's
-// current period only once a valid row of that way has been read, and then once per way and run. The rows go in
-// through one prepared insert with every value bound, committed with retaining every few thousand attempts; each
+// value is parsed and checked before the way's period is looked up, so that a full import empties a way's period
+// (or the way's rows) only once a valid row of that way has been read, and then once per way, table and run. The
+// rows go in through one prepared insert per table with every value bound (the train-kind speeds of a row through
+// a second one, under the way's period of each kind), committed with retaining every few thousand attempts; each
 // rejected row leaves an audit row that carries the row's own kilometre and metre. The end writes the count line,
 // the summary and the stored version of the entity, and commits. What the database throws outside the guarded row
 // steps leaves the frame with the transaction open: the worker (RunEkasuiImporter) rolls it back and reports it.
@@ -20,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -71,6 +74,21 @@ public:
     virtual ~VEkasuiFullImportScope() = default;
 };
 
+// A speed of one train kind that a row may carry beside its own values: stored as a row of its own under the way's
+// current period of the kind.
+struct VEkasuiKindSpeed
+{
+    std::wstring attribute;
+    // The period marker of the kind ("___SPEED_SAPSAN___").
+    std::string marker;
+    // The message of a way without a period of the kind: head, way, " направления ", direction, and in the program
+    // log the tail.
+    std::wstring periodHead;
+    std::wstring periodTail;
+    // The label of a value that is no whole number.
+    std::wstring label;
+};
+
 struct VEkasuiEntity
 {
     // The entity file ("NAKL.xml", found whatever its letter case), its root ("NAKL_result") and the name of its
@@ -95,27 +113,54 @@ struct VEkasuiEntity
     // made by the context's way resolution), and a full import empties the way's rows in place of its current
     // period.
     std::string wayColumn;
-    // The rows of the entity by their TYPE (none when the row has none); unset: every row.
+    // The rows of the entity by their filter attribute (none when the row has none); unset: every row.
     std::function<bool(const std::optional<std::wstring>&)> takes;
+    std::wstring filterAttribute = L"TYPE";
+    // One file into several tables: each row goes to the first target whose takes accepts it (a row that none
+    // takes is skipped). A target gives its table, columns, takes and period texts; every other setting is this
+    // entity's. Empty: the entity is its own one target.
+    std::vector<VEkasuiEntity> targets;
+    // The attribute of the way code.
+    std::wstring wayAttribute = L"PUT_NOM";
+    // Set: each row goes under the way's period of the row's own dates (the first ten characters of these two
+    // attributes), found or made, in place of the way's current period.
+    std::wstring periodStart;
+    std::wstring periodEnd;
+    // The rows of the table that an import may delete (an SQL condition on the table's own columns); empty: every
+    // row. A stored row of a source id that must stay keeps the package's row of that id out.
+    std::string replaceable;
+    // The column that takes the ADM_ROAD id of the file's road in every row; empty: none.
+    std::string roadColumn;
     // The columns between the period column and rowstamp, bpd_id, in their order; a column without an attribute
     // takes the value of its own rule for every row.
     std::vector<VPassportColumn> columns;
     // Set up: of the valid row, after the columns, each with its notes.
     std::vector<VEkasuiCodedColumn> codedColumns;
-    // A rejected value of a nullable column is reported and stored as NULL; the row goes on.
+    // A rejected value of a nullable column is reported and stored as NULL; the row goes on (its audit row a
+    // warning when keptValueWarns).
     bool nullableKeepsRow = false;
+    bool keptValueWarns = false;
+    // The audit code of a rejected value (unset: InvalidValue).
+    std::function<int(const VPassportColumn&, const std::optional<std::wstring>&)> rejectionCode;
+    // A rejected value's audit row holds the label and value alone, its log line adds ". Путь ", the way,
+    // ", направление ", the direction and "." (else both add " Направление-путь: " and the way key).
+    bool wayAfterRejectedValue = false;
+    // Columns of whole numbers that are the server's day numbers (ISC_DATE) of DATE columns.
+    std::set<std::string> dateColumns;
     // The column whose rejected value is told in the program log alone (its label and the value), without an
     // audit row.
     std::string logOnlyColumn;
     // The attribute of the source id (bpd_id); empty: the rows have none, and neither rowstamp nor bpd_id is
     // stored.
     std::wstring idAttribute;
+    // Whether the table keeps the ROWSTAMP of a sourced row (and one that is no whole number is warned about).
+    bool stamped = true;
     // The head of the warning of a ROWSTAMP that is no whole number ("NAKL: ").
     std::wstring rowstampPrefix;
     // The attributes of the kilometre and metre that the row's audit rows carry.
     std::wstring positionKm;
     std::wstring positionM;
-    // The metre of the position is a decimal number ("12,5"), which the audit rows carry rounded to whole metres.
+    // The position's metre may have decimals (a comma or a point), rounded to whole metres, halves away from zero.
     bool decimalPositionM = false;
     // Each row inserted once per value of this column (the first insert counts as imported); empty: one insert.
     std::string repeatColumn;
@@ -131,6 +176,12 @@ struct VEkasuiEntity
     std::vector<VPassportColumn> pairedColumns;
     // Made for a full import after its mode line and held to its end.
     std::function<std::unique_ptr<VEkasuiFullImportScope>(VEkasuiEntityContext&, VIBTransaction&)> fullImportScope;
+    // The train-kind speeds of a row, in their order, into their table (with the section of the row's first four
+    // columns, "speed", rowstamp and bpd_id), counted apart in the count line under their noun. Empty, "0" and a
+    // missing attribute are no value. An update row's id is deleted from this table too.
+    std::vector<VEkasuiKindSpeed> kindSpeeds;
+    std::string kindTable;
+    std::wstring kindCountNoun;
 };
 
 class VEkasuiXmlReader;
@@ -152,10 +203,11 @@ struct VEkasuiEntityFile
 // audit row of why it cannot be imported.
 std::optional<VEkasuiEntityFile> OpenEkasuiEntityFile(VEkasuiEntityContext& context, VIBTransaction& transaction,
                                                       VSrvReporter& reporter, const VEkasuiEntity& entity);
-// The frame's end: the count line of the imported rows in the audit trail, the log and the summary, and the file's
-// version stored for the entity.
+// The frame's end: the count line of the imported rows (with more counts after it) in the audit trail, the log
+// and the summary, and the file's version stored for the entity.
 void FinishEkasuiEntityFile(VEkasuiEntityContext& context, VIBTransaction& transaction, VSrvReporter& reporter,
-                            const VEkasuiEntity& entity, const VEkasuiEntityFile& file, std::uint32_t imported);
+                            const VEkasuiEntity& entity, const VEkasuiEntityFile& file, std::uint32_t imported,
+                            const std::wstring& more = {});
 
 // Imports the entity's file of the context's package in the transaction, which it commits at its end. Throws what
 // the database throws outside the row steps.

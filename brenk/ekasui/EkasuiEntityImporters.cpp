@@ -12,9 +12,6 @@ VPassportColumn Number(std::string column, std::wstring attribute, std::wstring 
     return number;
 }
 
-namespace
-{
-// A column of the same value in every row.
 VPassportColumn Constant(std::string column, std::int64_t value)
 {
     VPassportColumn constant;
@@ -23,7 +20,6 @@ VPassportColumn Constant(std::string column, std::int64_t value)
     return constant;
 }
 
-// The bounds of a section of a way.
 std::vector<VPassportColumn> Section()
 {
     return {Number("start_km", L"BEGIN_KM", L"Ошибочный начальный километр: "),
@@ -31,7 +27,6 @@ std::vector<VPassportColumn> Section()
             Number("end_km", L"END_KM", L"Ошибочный конечный километр: "),
             Number("end_m", L"END_M", L"Ошибочный конечный метр: ")};
 }
-} // namespace
 
 VEkasuiEntity Entity(const std::wstring& name, std::string table)
 {
@@ -78,16 +73,6 @@ bool LongRailType(const std::optional<std::wstring>& type)
     return type == std::wstring(L"2");
 }
 } // namespace
-
-VPassportColumn EkasuiNumber(std::string column, std::wstring attribute, std::wstring label)
-{
-    return Number(std::move(column), std::move(attribute), std::move(label));
-}
-
-std::vector<VPassportColumn> EkasuiSection()
-{
-    return Section();
-}
 
 const VEkasuiEntity& BoltslotEntity()
 {

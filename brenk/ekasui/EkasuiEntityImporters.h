@@ -7,12 +7,13 @@
 #include "brenk/ekasui/EkasuiEntityImport.h"
 #include "brenk/ekasui/EkasuiImporters.h"
 
-// A whole-number column of the attribute, rejected with the label.
-VPassportColumn EkasuiNumber(std::string column, std::wstring attribute, std::wstring label);
-// The bounds of a section of a way: BEGIN_KM, BEGIN_M, END_KM and END_M into start_km, start_m, end_km and end_m.
-std::vector<VPassportColumn> EkasuiSection();
+// The pieces that entity settings are written with.
 // A required whole number of the attribute, rejected with the label.
 VPassportColumn Number(std::string column, std::wstring attribute, std::wstring label);
+// A column of the same value in every row.
+VPassportColumn Constant(std::string column, std::int64_t value);
+// The bounds of a section of a way: BEGIN_KM, BEGIN_M, END_KM and END_M into start_km, start_m, end_km and end_m.
+std::vector<VPassportColumn> Section();
 // The frame's settings that follow from the file's entity name ("NAKL": NAKL.xml, NAKL_result, nakl, NAKLID,
 // "NAKL: "), with the bounds of a section (BEGIN_KM ... END_M) as its columns and its position.
 VEkasuiEntity Entity(const std::wstring& name, std::string table);

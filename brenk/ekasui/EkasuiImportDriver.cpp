@@ -150,14 +150,7 @@ bool RunEkasuiImport(wxWindow* parent, VEkasuiImportContext& context, const std:
     std::unique_ptr<VSrvReporter> reporter;
 
     // The entity importers create the directions and ways that the database lacks.
-    context.resolveWay = [&context](VIBTransaction& work, const std::wstring& direction,
-                                    const std::wstring& way) -> std::optional<std::int32_t>
-    {
-        std::wstring id;
-        if (!AdmWayProcessing(context, work, id, direction, way))
-            return std::nullopt;
-        return ParseWholeInt32(id);
-    };
+    context.resolveWay = CreatingWayResolver(context);
     const VPackageCheck check = CheckEkasuiPackage(parent, context, transaction, reporter);
     if (!check.goOn)
         return true;

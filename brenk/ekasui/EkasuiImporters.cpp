@@ -16,6 +16,9 @@
 #include "brenk/ekasui/EkasuiRailTypeImport.h"
 #include "brenk/ekasui/EkasuiRfidImport.h"
 #include "brenk/ekasui/EkasuiWayCategoryImport.h"
+#include "brenk/ekasui/EkasuiSpeedRepairImporters.h"
+#include "brenk/ekasui/EkasuiSwitchImport.h"
+#include "brenk/ekasui/EkasuiWayObjectImporters.h"
 #include "brenk/ekasui/VEkasuiImportContext.h"
 #include "brenk/passport/PassportText.h"
 #include "brenk/passport/VSrvReporter.h"
@@ -99,20 +102,28 @@ const std::vector<VEkasuiImporter>& EkasuiImporters()
     static const std::vector<VEkasuiImporter> importers{
         KmImporter,
         AdmImporter,
+        StructureImporter,
+        SwitchImporter,
         ChamferedJointImporter,
+        SpeedImporter,
         CrosstieImporter,
         CheckSectionImporter,
+        TempSpeedImporter,
         LeftSideImporter,
+        SubgradeImporter,
         InsulatedJointImporter,
         WayCategoryImporter,
         RailsBraceImporter,
         BoltslotImporter,
         LongRailImporter,
         RailsSectionsImporter,
+        RepairImporter,
         RfidImporter,
+        GnssImporter,
         CurvePointImporter,
         NormaLevelImporter,
         WayClassImporter,
+        EkasuiCodeImporter,
         CurveImporter,
         LineClassImporter,
         ParkImporter,

@@ -78,10 +78,10 @@ const VEkasuiEntity& KmEntity()
         e.periodHead = L"Не удалось определить период километров пути ";
         e.periodTail = L"Километры этого пути не загружены.";
         e.table = "TPL_NST_KM";
-        e.columns = {EkasuiNumber("km", L"KM", L"Ошибочный номер километра: "),
-                     EkasuiNumber("len", L"LENGTH", L"Ошибочная длина километра: "),
-                     EkasuiNumber("start_m", L"BEGIN_M", L"Ошибочный начальный метр: "),
-                     EkasuiNumber("end_m", L"END_M", L"Ошибочный конечный метр: ")};
+        e.columns = {Number("km", L"KM", L"Ошибочный номер километра: "),
+                     Number("len", L"LENGTH", L"Ошибочная длина километра: "),
+                     Number("start_m", L"BEGIN_M", L"Ошибочный начальный метр: "),
+                     Number("end_m", L"END_M", L"Ошибочный конечный метр: ")};
         e.idAttribute = L"KMID";
         e.rowstampPrefix = L"KM: ";
         e.positionKm = L"KM";

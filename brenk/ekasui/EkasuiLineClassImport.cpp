@@ -83,7 +83,7 @@ const VEkasuiEntity& LineClassEntity()
         e.periodHead = L"Не удалось определить ID пути ";
         e.periodTail = L"Классы линии этого пути не загружены.";
         e.table = "APR_LINECLASS";
-        e.columns = EkasuiSection();
+        e.columns = Section();
         e.codedColumns = {{"enu_lineclass_id", LineClass}, {"enu_special_lines_id", LineGroup}};
         e.idAttribute = L"CLASS_LINEID";
         e.rowstampPrefix = L"CLASS_LINE: ";

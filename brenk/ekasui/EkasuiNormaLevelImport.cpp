@@ -86,16 +86,16 @@ const VEkasuiEntity& NormaLevelEntity()
         e.periodTail = L"Нормы уровня этого пути не загружены.";
         e.table = "APR_NORMA_LEVEL";
         e.takes = [](const std::optional<std::wstring>& type) { return type == std::wstring(L"1"); };
-        VPassportColumn level = EkasuiNumber("level", L"UROV", L"Ошибочное значение уровня: ");
+        VPassportColumn level = Number("level", L"UROV", L"Ошибочное значение уровня: ");
         level.parse = Level;
-        e.columns = {level, EkasuiNumber("km", L"KM", L"Ошибочный километр: "),
-                     EkasuiNumber("m", L"M", L"Ошибочный метр: ")};
+        e.columns = {level, Number("km", L"KM", L"Ошибочный километр: "),
+                     Number("m", L"M", L"Ошибочный метр: ")};
         e.positionKm = L"KM";
         e.positionM = L"M";
         e.updateRefused = L"Обновление норм уровня пока не поддерживается";
         e.pairWay = PairLevelPoints;
-        e.pairedColumns = {EkasuiNumber("enu_norma_level_id", {}, {})};
-        for (VPassportColumn& bound : EkasuiSection())
+        e.pairedColumns = {Number("enu_norma_level_id", {}, {})};
+        for (VPassportColumn& bound : Section())
             e.pairedColumns.push_back(bound);
         return e;
     }();

@@ -132,6 +132,18 @@ bool AdmWayProcessing(VEkasuiImportContext& context, VIBTransaction& transaction
     return true;
 }
 
+VEkasuiWayResolver CreatingWayResolver(VEkasuiImportContext& context)
+{
+    return [&context](VIBTransaction& work, const std::wstring& direction,
+                      const std::wstring& way) -> std::optional<std::int32_t>
+    {
+        std::wstring id;
+        if (!AdmWayProcessing(context, work, id, direction, way))
+            return std::nullopt;
+        return ParseWholeInt32(id);
+    };
+}
+
 bool GetCurrentPeriodId(VEkasuiImportContext& context, VIBTransaction& transaction, std::wstring& periodId,
                         const std::wstring& directionCode, const std::wstring& wayCode, const VPeriodTable& table)
 {

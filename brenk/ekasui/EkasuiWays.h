@@ -7,6 +7,7 @@
 // the caller's to end.
 
 #include "baselib/types/VWayCoord.h"
+#include "brenk/ekasui/VEkasuiEntityContext.h"
 #include "brenk/passport/PassportPeriods.h"
 
 #include <cstdint>
@@ -25,6 +26,10 @@ inline constexpr VWayCoord UndefinedWayCoord{std::numeric_limits<std::int32_t>::
 // not name, or a standard error of the way lookup. Errors of the database layer go on.
 bool AdmWayProcessing(VEkasuiImportContext& context, VIBTransaction& transaction, std::wstring& wayId,
                       const std::wstring& directionCode, const std::wstring& wayCode);
+
+// The way resolution that the driver gives the entity importers: AdmWayProcessing over the context, the id it
+// answers taken only when it is a whole number.
+VEkasuiWayResolver CreatingWayResolver(VEkasuiImportContext& context);
 
 // True with the id of the way's current period in the table (its start today or before, its end today or after);
 // a way without one gets a new open period, the way resolved (or created) by AdmWayProcessing. False, logged, when

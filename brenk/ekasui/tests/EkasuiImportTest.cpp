@@ -309,12 +309,17 @@ TEST_F(EkasuiImport, TheDriversImportersStoreAPackagesRowsOnWaysTheyCreate)
         Rows("select entity || ' ' || code_bug || ' ' || description from srv_report where type_bug = 'E' "
              "order by id"),
         (std::vector<std::string>{"adm -2 Не существует XML-файл PODRGR.xml; Административная структура не загружена.",
-                                  "upsext -2 Файл UPSEXT.xml не существует.",
-                                  "ctrluch -2 Файл CTRLUCH.xml не существует.", "iso -2 Файл ISO.xml не существует.",
+                                  "isso -2 Файл ISSOEXT.xml не существует.", "str -2 Файл STR.xml не существует.",
+                                  "upsext -2 Файл UPSEXT.xml не существует.", "vus -2 Файл VUS.xml не существует.",
+                                  "ctrluch -2 Файл CTRLUCH.xml не существует.", "wrn -2 Файл WRN.xml не существует.",
+                                  "dzp -2 Файл DZP.xml не существует.", "iso -2 Файл ISO.xml не существует.",
                                   "cat -2 Файл CAT.xml не существует.", "scr -2 Файл SCR.xml не существует.",
                                   "nakl -2 Файл NAKL.xml не существует.", "nakl_lr -2 Файл NAKL.xml не существует.",
-                                  "rlt -2 Файл RLT.xml не существует.", "rfid -2 Файл RFID.xml не существует.",
+                                  "rlt -2 Файл RLT.xml не существует.", "rem -2 Файл REM.xml не существует.",
+                                  "rfid -2 Файл RFID.xml не существует.", "gnss -2 Файл GNSS.xml не существует.",
                                   "class -2 Файл FRAGS.xml не существует.",
+                                  // The package's WAY.xml names no road.
+                                  "ekasui_code -23 В БД ВЕЛТА отсутствуют дорога с номером NULL",
                                   "ekasui_curve -2 Файл CURVES.xml не существует.",
                                   // The package's UP.xml names no road: the station import stops at its first file.
                                   "park -23 В БД ВЕЛТА отсутствуют дорога с номером NULL"}));

@@ -1,0 +1,176 @@
+// The EKASUI speed import of the database editor on the local Firebird server: a VUS.xml of speed sections on ten
+// main ways (every tenth with a Сапсан speed beside its own), imported by the speed importer on a worker thread as
+// the import driver runs it, with the program log open at the editor's level, as the database layer traces every
+// statement into its file. Counter: the speed rows of the file imported per second (aim: at least 5,000).
+//
+// Needs the server settings of the db tests: TG_DB_SERVER, TG_DB_USER, TG_DB_PASSWORD, TG_DB_SCRATCH
+// (`. scripts/services` exports them).
+
+#include "baselib/log/VProgramLog.h"
+#include "baselib/platform/WidePaths.h"
+#include "brenk/ekasui/EkasuiSpeedRepairImporters.h"
+#include "brenk/ekasui/VEkasuiImportContext.h"
+#include "brenk/testkit/PassportTestData.h"
+#include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBService.h"
+#include "dblib/dblib/tests/VIBTestDatabase.h"
+
+#include <benchmark/benchmark.h>
+
+#include <boost/make_shared.hpp>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+constexpr std::size_t kWays = 10;
+
+// A scratch suite database with the road "1", one main direction and its ways "1" to "10", and the program log
+// open at the editor's level in the temporary folder while it lives.
+class VEkasuiBenchSuite
+{
+public:
+    VEkasuiBenchSuite()
+        : settings(VTestDbSettings::FromEnvironment()),
+          log(std::filesystem::temp_directory_path() / ("tg-bench-ekasui-" + std::to_string(getpid()) + ".log"))
+    {
+        VProgramLog::Instance().Open(platform::ToWide(log), LogLevelDebug);
+        SetServiceAdminAccount({settings.user, settings.password});
+        scratch = std::make_unique<VScratchDatabase>("ekasui-speed-bench", VScratchCharset::Utf8);
+        database = boost::make_shared<VIBDatabase>();
+        database->Connect(settings.server.c_str(), scratch->Path().c_str(), settings.user.c_str(),
+                          settings.password.c_str(), VConnectLogging::Quiet);
+        for (const char* script : {"/create.sql", "/insert.sql"})
+        {
+            VIBTransaction fill;
+            database->StartTransaction(fill);
+            database->RunSqlFile(fill, std::string(TG_SQL_DIR) + script, VScriptErrors::Stop);
+            database->Commit(fill);
+        }
+        Exec("insert into adm_road (code, name, start_date) values ('1', 'Первая', '2000-01-01')");
+        Exec("insert into adm_direction (id, code, name, enu_dir_type_id) values (1, '11000', 'Главное', 0)");
+        Exec("execute block as declare w integer = 1; begin while (w <= 10) do begin insert into adm_way (id, "
+             "adm_direction_id, code) values (:w, 1, :w); w = w + 1; end end");
+    }
+    ~VEkasuiBenchSuite()
+    {
+        database->Disconnect();
+        // Without a path the log writes no file.
+        VProgramLog::Instance().Open(L"", LogLevelDebug);
+        std::error_code ignored;
+        std::filesystem::remove(log, ignored);
+    }
+    VEkasuiBenchSuite(const VEkasuiBenchSuite&) = delete;
+    VEkasuiBenchSuite& operator=(const VEkasuiBenchSuite&) = delete;
+
+    void Exec(const char* sql)
+    {
+        VIBTransaction own;
+        database->StartTransaction(own);
+        database->ExecuteImmediate(own, sql);
+        database->Commit(own);
+    }
+
+    std::int64_t Count(const char* sql)
+    {
+        VIBTransaction reading;
+        database->StartTransaction(reading);
+        VIBDataHandlerParameter result;
+        database->ExecuteQuery(reading, sql, result);
+        database->Commit(reading);
+        return result.GetField(0, 0).GetInt();
+    }
+
+    VTestDbSettings settings;
+    std::filesystem::path log;
+    std::unique_ptr<VScratchDatabase> scratch;
+    boost::shared_ptr<VIBDatabase> database;
+};
+
+// The package folder (Cyrillic, in the temporary folder) with its VUS.xml: each way a block of half-kilometre
+// sections.
+class VSpeedPackage
+{
+public:
+    explicit VSpeedPackage(std::size_t rows)
+    {
+        std::random_device random;
+        path = std::filesystem::temp_directory_path() / ("tg-bench-пакет ЕКАСУИ-" + std::to_string(random()));
+        std::filesystem::create_directories(path);
+        std::vector<VGorsRow> speeds;
+        speeds.reserve(rows);
+        const std::size_t perWay = (rows + kWays - 1) / kWays;
+        for (std::size_t row = 0; row < rows; ++row)
+        {
+            const std::size_t step = row % perWay;
+            const std::string km = std::to_string(step / 2 + 1);
+            speeds.push_back({{"SITEID", "1"},
+                              {"UP_NOM", "11000"},
+                              {"PUT_NOM", std::to_string(row / perWay + 1)},
+                              {"VUSID", std::to_string(row + 1)},
+                              {"BEGIN_KM", km},
+                              {"BEGIN_M", step % 2 == 0 ? "0" : "500"},
+                              {"END_KM", km},
+                              {"END_M", step % 2 == 0 ? "499" : "999"},
+                              {"VPASS", "120"},
+                              {"VGR", "90"},
+                              {"VPOR", "80"},
+                              {"VSAPS", row % 10 == 0 ? "200" : ""},
+                              {"ROWSTAMP", std::to_string(900000000000 + row)}});
+        }
+        WriteEkasuiRows(path / "VUS.xml", "VUS", speeds);
+    }
+    ~VSpeedPackage()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    VSpeedPackage(const VSpeedPackage&) = delete;
+    VSpeedPackage& operator=(const VSpeedPackage&) = delete;
+
+    std::filesystem::path path;
+};
+
+void EkasuiSpeedImport(benchmark::State& state)
+{
+    const auto rows = static_cast<std::size_t>(state.range(0));
+    VEkasuiBenchSuite suite;
+    const VSpeedPackage package(rows);
+    VEkasuiImportContext context;
+    context.folder = platform::ToWide(package.path);
+    context.database = suite.database;
+    double seconds = 0.0;
+    for (auto _ : state)
+    {
+        suite.Exec("delete from srv_report");
+        context.ResetForImporter();
+        const auto start = std::chrono::steady_clock::now();
+        {
+            std::jthread worker([&context](std::stop_token stop) { RunEkasuiImporter(stop, context, SpeedImporter); });
+            while (!context.Running())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            context.Go();
+        }
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(elapsed);
+        seconds += elapsed;
+        if (suite.Count("select count(*) from apr_speed") != static_cast<std::int64_t>(rows) ||
+            suite.Count("select count(*) from apr_speed_tr") != static_cast<std::int64_t>((rows + 9) / 10))
+        {
+            state.SkipWithError("the speeds were not imported whole");
+            break;
+        }
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+    state.counters["rows_per_s"] = seconds > 0 ? static_cast<double>(rows * state.iterations()) / seconds : 0.0;
+}
+BENCHMARK(EkasuiSpeedImport)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+} // namespace

@@ -1,0 +1,72 @@
+#include "brenk/ekasui/EkasuiDatedPeriods.h"
+
+#include "baselib/log/VLogStream.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
+#include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/VIBDatabase.h"
+
+#include <vector>
+
+namespace
+{
+VIBField IdParam(std::int64_t value)
+{
+    VIBField field;
+    field.Assign(SQL_INT64, &value, 0);
+    return field;
+}
+
+VIBField DateParam(ISC_DATE value)
+{
+    VIBField field;
+    field.Assign(SQL_TYPE_DATE, &value, 0);
+    return field;
+}
+
+std::vector<std::int64_t> DatedPeriods(VIBDatabase& database, VIBTransaction& transaction,
+                                       const std::vector<VIBField>& params, const std::string& periodTable)
+{
+    const std::string sql =
+        "select id from " + periodTable + " where adm_way_id = ? and start_date = ? and end_date = ?";
+    VIBDataHandlerParameter rows;
+    database.QueryWithParams(transaction, sql.c_str(), params, rows);
+    std::vector<std::int64_t> ids;
+    for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
+        ids.push_back(rows.GetField(row, 0).GetInt());
+    return ids;
+}
+} // namespace
+
+VPeriodLookup FindDatedPeriod(VIBDatabase& database, VIBTransaction& transaction, const VWayTable& ways,
+                              const std::string& periodTable, const std::wstring& directionCode,
+                              const std::wstring& wayCode, ISC_DATE start, ISC_DATE end)
+{
+    const auto way = ways.find(directionCode + L" - " + wayCode);
+    if (way == ways.end())
+        return {VPeriodAnswer::WayUnknown, 0};
+    const std::vector<VIBField> params{IdParam(way->second), DateParam(start), DateParam(end)};
+    try
+    {
+        auto ids = DatedPeriods(database, transaction, params, periodTable);
+        if (ids.empty())
+        {
+            const std::string insert =
+                "insert into " + periodTable + " (adm_way_id, start_date, end_date) values (?, ?, ?)";
+            database.ExecuteSqlWithParams(transaction, insert.c_str(), params);
+            ids = DatedPeriods(database, transaction, params, periodTable);
+        }
+        if (ids.size() == 1)
+            return {VPeriodAnswer::Found, ids.front()};
+        return {ids.empty() ? VPeriodAnswer::Failed : VPeriodAnswer::Conflict, 0};
+    }
+    catch (const VException& error)
+    {
+        // A period of the same start and another end, or dates that the table refuses: the rows of these dates
+        // have no period.
+        VLogStream(LogLevelError) << L"Период пути " << directionCode << L" - " << wayCode << L" в таблице "
+                                  << StringToWString(periodTable) << L": " << error.GetFullText();
+    }
+    return {VPeriodAnswer::Failed, 0};
+}

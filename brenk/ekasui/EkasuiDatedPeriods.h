@@ -1,0 +1,16 @@
+#pragma once
+
+// A way's period of given dates in a period table (ID, ADM_WAY_ID, START_DATE, END_DATE): the temporary speed
+// restrictions keep one period per way and pair of dates. The period is found, or made when the way has none of
+// these dates, in the caller's transaction; the way must be in the way table (an unknown one is told, so that the
+// caller can resolve it first). Every value is bound to the statements.
+
+#include "brenk/passport/PassportPeriods.h"
+
+#include <ibase.h>
+
+#include <string>
+
+VPeriodLookup FindDatedPeriod(VIBDatabase& database, VIBTransaction& transaction, const VWayTable& ways,
+                              const std::string& periodTable, const std::wstring& directionCode,
+                              const std::wstring& wayCode, ISC_DATE start, ISC_DATE end);
