@@ -15,9 +15,10 @@
 #include "brenk/ekasui/EkasuiParkImport.h"
 #include "brenk/ekasui/EkasuiRailTypeImport.h"
 #include "brenk/ekasui/EkasuiRfidImport.h"
-#include "brenk/ekasui/EkasuiWayCategoryImport.h"
 #include "brenk/ekasui/EkasuiSpeedRepairImporters.h"
+#include "brenk/ekasui/EkasuiStationBoundaryImport.h"
 #include "brenk/ekasui/EkasuiSwitchImport.h"
+#include "brenk/ekasui/EkasuiWayCategoryImport.h"
 #include "brenk/ekasui/EkasuiWayObjectImporters.h"
 #include "brenk/ekasui/VEkasuiImportContext.h"
 #include "brenk/passport/PassportText.h"
@@ -103,6 +104,7 @@ const std::vector<VEkasuiImporter>& EkasuiImporters()
         KmImporter,
         AdmImporter,
         StructureImporter,
+        StationBoundaryImporter,
         SwitchImporter,
         ChamferedJointImporter,
         SpeedImporter,

@@ -309,7 +309,9 @@ TEST_F(EkasuiImport, TheDriversImportersStoreAPackagesRowsOnWaysTheyCreate)
         Rows("select entity || ' ' || code_bug || ' ' || description from srv_report where type_bug = 'E' "
              "order by id"),
         (std::vector<std::string>{"adm -2 Не существует XML-файл PODRGR.xml; Административная структура не загружена.",
-                                  "isso -2 Файл ISSOEXT.xml не существует.", "str -2 Файл STR.xml не существует.",
+                                  "isso -2 Файл ISSOEXT.xml не существует.",
+                                  "stankm -2 Файлы STANKM.xml и/или STR.xml не существуют.",
+                                  "str -2 Файл STR.xml не существует.",
                                   "upsext -2 Файл UPSEXT.xml не существует.", "vus -2 Файл VUS.xml не существует.",
                                   "ctrluch -2 Файл CTRLUCH.xml не существует.", "wrn -2 Файл WRN.xml не существует.",
                                   "dzp -2 Файл DZP.xml не существует.", "iso -2 Файл ISO.xml не существует.",
