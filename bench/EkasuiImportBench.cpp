@@ -1,0 +1,456 @@
+// The EKASUI package import of the database editor on the local Firebird server: a full package of the road 17
+// with its rows spread evenly over the entity files of the importers of EkasuiImporters() that read way sections
+// and points (KM, UPSEXT, GB, CTRLUCH, LRR, ISO, NAKL, PLAN, CURVES, CLASS_LINE) on ten ways of one direction,
+// beside its UP.xml and WAY.xml (no administrative structure and no station files: their importers report the
+// missing files and the run goes on). It is imported by RunEkasuiImport with every slot checked, as the import
+// dialog's run does, with its progress window and its boxes (answered at once), and with the program log open at
+// the editor's level, as the database layer traces every statement into its file; and the same package as a ZIP
+// archive through ImportEkasuiZipPackage, which unpacks it into the working folder and runs the dialog
+// ("XML-FULL" pressed) and the import. Each run checks the rows stored in every table. Counters: the package rows
+// imported per second (aim: at least 5,000), the peak resident memory of the process while the import runs and
+// its growth over the memory before it (aim: flat in the package's size, as the package readers stream; compare
+// the two sizes).
+//
+// Needs an X display (DISPLAY) and the server settings of the db tests: TG_DB_SERVER, TG_DB_USER, TG_DB_PASSWORD,
+// TG_DB_SCRATCH (`. scripts/services` exports them). The ZIP run unpacks into the profile's working folder: run
+// it with a scratch HOME.
+
+#include "baselib/log/VProgramLog.h"
+#include "baselib/platform/WidePaths.h"
+#include "baselib/strlib/Strings.h"
+#include "brenk/ekasui/EkasuiImportDriver.h"
+#include "brenk/ekasui/VImportFromEKASUIDialog.h"
+#include "brenk/testkit/PassportTestData.h"
+#include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBService.h"
+#include "dblib/dblib/tests/VIBTestDatabase.h"
+#include "uilib/database/VEditBaseDialog.h"
+
+#include <benchmark/benchmark.h>
+
+#include <boost/make_shared.hpp>
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/frame.h>
+#include <wx/init.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+
+#include <malloc.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr std::size_t kWays = 10;
+const char* const kPackage = "bpd_17_2024-05-01";
+
+bool StartToolkit()
+{
+    static const bool started = []
+    {
+        if (std::getenv("DISPLAY") == nullptr)
+            return false;
+        static int argc = 1;
+        static char name[] = "ekasui_import_bench";
+        static char* argv[] = {name, nullptr};
+        wxApp::SetInstance(new wxApp());
+        if (!wxEntryStart(argc, argv))
+            return false;
+        wxTheApp->CallOnInit();
+        return true;
+    }();
+    return started;
+}
+
+// A line of /proc/self/status in kB ("VmRSS", "VmHWM").
+double StatusMegabytes(const std::string& key)
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(key + ":", 0) == 0)
+            return std::stod(line.substr(key.size() + 1)) / 1024.0;
+    return 0.0;
+}
+
+// The peak resident memory starts over from the memory resident now.
+void ResetPeakMemory()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// The boxes of the run answered at once (Yes), the last message recorded; the import dialog shown and its
+// "XML-FULL" pressed.
+class VBoxAnswers : public wxModalDialogHook
+{
+public:
+    VBoxAnswers() { Register(); }
+    ~VBoxAnswers() override { Unregister(); }
+
+    wxString message;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (auto* import = dynamic_cast<VImportFromEKASUIDialog*>(dialog))
+        {
+            import->CallAfter(
+                [import]
+                {
+                    auto* full = dynamic_cast<wxButton*>(import->FindWindowByLabel(L"XML-FULL"));
+            wxCommandEvent pressed(wxEVT_BUTTON, full->GetId());
+            pressed.SetEventObject(full);
+            full->ProcessWindowEvent(pressed);
+        });
+        return wxID_NONE;
+    }
+    if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog))
+        message = box->GetMessage();
+    return wxID_YES;
+} void Exit(wxDialog*) override {}
+}; // namespace
+
+// One entity file of the package: its entity and the attributes of a row after the way's, from the row's index
+// on its way (counted from 0) and its id in the file.
+struct VEntityFile
+{
+    std::string entity;
+    std::function<VGorsRow(std::size_t step, const std::string& id, std::size_t way)> attributes;
+};
+
+std::string Km(std::size_t step)
+{
+    return std::to_string(step / 2 + 1);
+}
+
+std::string M(std::size_t step)
+{
+    return step % 2 == 0 ? "0" : "500";
+}
+
+// Half-kilometre sections.
+VGorsRow Section(std::size_t step, const std::string& idName, const std::string& id)
+{
+    return {{idName, id},
+            {"BEGIN_KM", Km(step)},
+            {"BEGIN_M", M(step)},
+            {"END_KM", Km(step)},
+            {"END_M", step % 2 == 0 ? "499" : "999"}};
+}
+
+VEntityFile SectionFile(const std::string& entity, VGorsRow extra = {})
+{
+    return {entity, [entity, extra](std::size_t step, const std::string& id, std::size_t)
+            {
+                VGorsRow row = Section(step, entity + "ID", id);
+                row.insert(row.end(), extra.begin(), extra.end());
+                return row;
+            }};
+}
+
+const std::vector<VEntityFile>& EntityFiles()
+{
+    static const std::vector<VEntityFile> files{
+        {"KM",
+         [](std::size_t step, const std::string& id, std::size_t)
+         {
+             return VGorsRow{{"KMID", id},
+                             {"KM", std::to_string(step + 1)},
+                             {"LENGTH", "1100"},
+                             {"BEGIN_M", "1"},
+                             {"END_M", "1100"}};
+         }},
+        SectionFile("UPSEXT"),
+        SectionFile("GB", {{"TYPE", "1"}}),
+        SectionFile("CTRLUCH", {{"SH_MO", "1520"}, {"UR_MO", "2,5"}, {"SH_SKO", "1,25"}, {"UR_SKO", "0.75"}}),
+        SectionFile("LRR"),
+        {"ISO",
+         [](std::size_t step, const std::string& id, std::size_t) {
+             return VGorsRow{{"ISOID", id}, {"KM", Km(step)}, {"M", M(step)}};
+         }},
+        // Bolt slots of both norms and long rails, by thirds.
+        {"NAKL",
+         [](std::size_t step, const std::string& id, std::size_t)
+         {
+             VGorsRow row = Section(step, "NAKLID", id);
+             row.emplace_back("TYPE", std::to_string(step % 3));
+             return row;
+         }},
+        // Level points, each pair of 6 a norm: the break points and the level norms read them.
+        {"PLAN",
+         [](std::size_t step, const std::string& id, std::size_t)
+         {
+             return VGorsRow{
+                 {"PLANID", id}, {"KM", Km(step)}, {"M", M(step)}, {"TYPE", "1"}, {"UROV", step % 4 < 2 ? "6" : "0"}};
+         }},
+        {"CURVES",
+         [](std::size_t step, const std::string& id, std::size_t way)
+         {
+             return VGorsRow{
+                 {"CURVEID", "c" + id}, {"ASSETNUM", "A-" + std::to_string(way)}, {"KMN", Km(step)}, {"MN", M(step)},
+                 {"KMK", Km(step)},     {"MK", step % 2 == 0 ? "499" : "999"},    {"L", "499"},      {"R", "650"},
+                 {"NAPR", "1"}};
+         }},
+        SectionFile("CLASS_LINE", {{"CLASS", "2"}, {"GROUP_CODE", "П"}}),
+    };
+    return files;
+}
+
+// The package folder (Cyrillic, in the temporary folder): UP.xml and WAY.xml of the direction "1000" and its ways
+// "1" to "10", and the rows spread over the entity files, each way a block of half-kilometre steps.
+class VBenchPackage
+{
+public:
+    explicit VBenchPackage(std::size_t rows)
+    {
+        std::random_device random;
+        path = std::filesystem::temp_directory_path() / ("tg-bench-пакет ЕКАСУИ-" + std::to_string(random()));
+        std::filesystem::create_directories(path);
+        WriteEkasuiRows(path / "UP.xml", "UP",
+                        {{{"UP_NOM", "1000"}, {"NAME", "Главное"}, {"TYPE", "Направление"}, {"SITEID", "17"}}},
+                        "2024-05-01T10:20:30");
+        std::vector<VGorsRow> ways;
+        for (std::size_t way = 1; way <= kWays; ++way)
+            ways.push_back({{"UP_NOM", "1000"}, {"NOM", std::to_string(way)}});
+        WriteEkasuiRows(path / "WAY.xml", "WAY", ways);
+        const std::size_t perFile = rows / EntityFiles().size();
+        const std::size_t perWay = (perFile + kWays - 1) / kWays;
+        for (const VEntityFile& file : EntityFiles())
+        {
+            std::vector<VGorsRow> written;
+            written.reserve(perFile);
+            for (std::size_t row = 0; row < perFile; ++row)
+            {
+                const std::size_t way = row / perWay + 1;
+                VGorsRow attributes{{"SITEID", "17"}, {"UP_NOM", "1000"}, {"PUT_NOM", std::to_string(way)}};
+                const VGorsRow own = file.attributes(row % perWay, std::to_string(row + 1), way);
+                attributes.insert(attributes.end(), own.begin(), own.end());
+                written.push_back(std::move(attributes));
+            }
+            WriteEkasuiRows(path / (file.entity + ".xml"), file.entity, written);
+        }
+        this->rows = perFile * EntityFiles().size();
+        this->perWay = perWay;
+        // The rows written go back to the system, so that the import's memory stands alone.
+        malloc_trim(0);
+    }
+    ~VBenchPackage()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    VBenchPackage(const VBenchPackage&) = delete;
+    VBenchPackage& operator=(const VBenchPackage&) = delete;
+
+    // The package as a ZIP archive beside its folder.
+    std::filesystem::path Zip() const
+    {
+        std::vector<VZipEntrySpec> entries;
+        for (const auto& entry : std::filesystem::directory_iterator(path))
+            entries.push_back(VZipEntrySpec::File(entry.path().filename().string(), entry.path()));
+        std::filesystem::path archive = path;
+        archive += std::string("-") + kPackage + ".zip";
+        WriteZipPackage(archive, entries);
+        return archive;
+    }
+
+    std::filesystem::path path;
+    std::size_t rows = 0;
+    std::size_t perWay = 0;
+};
+
+// The stored rows of the package by table, as the import of a whole package leaves them.
+struct VStoredCount
+{
+    const char* table;
+    // Of the rows of each way in one entity file.
+    std::function<std::int64_t(std::int64_t)> expected;
+};
+
+const std::vector<VStoredCount>& StoredCounts()
+{
+    const auto same = [](std::int64_t perWay) { return perWay * std::int64_t{kWays}; };
+    static const std::vector<VStoredCount> counts{
+        {"tpl_nst_km", same},
+        {"apr_cham_joint", same},
+        {"apr_crosstie", same},
+        {"apr_check_sections", same},
+        {"apr_straight_side", same},
+        {"apr_insulated_joint", same},
+        // Every third step of NAKL.xml is a long rail string: the table keeps one row per start of a section, so
+        // the left rail's row is refused beside the right one's.
+        {"apr_boltslot", [](std::int64_t perWay) { return (perWay - perWay / 3) * std::int64_t{kWays}; }},
+        {"apr_long_rails", [](std::int64_t perWay) { return perWay / 3 * std::int64_t{kWays}; }},
+        {"apr_crv_points", same},
+        // A norm from each pair of level points 6 in every four.
+        {"apr_norma_level", [](std::int64_t perWay) { return (perWay + 2) / 4 * std::int64_t{kWays}; }},
+        {"apr_ekasui_curve", same},
+        {"apr_lineclass", same},
+    };
+    return counts;
+}
+
+// A scratch suite database with the road 17 of the package, its direction, ways and their EKASUI identifiers,
+// reached as the editor reaches it, and the program log open as the editor's main window opens it (at the debug
+// level, in the temporary folder while the suite lives).
+class VEkasuiBenchSuite
+{
+public:
+    VEkasuiBenchSuite()
+        : settings(VTestDbSettings::FromEnvironment()),
+          log(std::filesystem::temp_directory_path() / ("tg-bench-ekasui-" + std::to_string(getpid()) + ".log"))
+    {
+        VProgramLog::Instance().Open(platform::ToWide(log), LogLevelDebug);
+        SetServiceAdminAccount({settings.user, settings.password});
+        // The index statistics after the kilometres connect with the application account: here the server's.
+        SetApplicationDbAccount({settings.user, settings.password});
+        scratch = std::make_unique<VScratchDatabase>(
+            "ekasui-import-bench", VScratchCharset::Utf8,
+            std::vector<std::string>{std::string(TG_SQL_DIR) + "/create.sql", std::string(TG_SQL_DIR) + "/insert.sql"});
+        database = boost::make_shared<VIBDatabase>();
+        database->Connect(settings.server.c_str(), scratch->Path().c_str(), settings.user.c_str(),
+                          settings.password.c_str(), VConnectLogging::Quiet);
+        Exec("insert into adm_road (id, code, name, start_date) values (17, '17', 'Московская', '2000-01-01')");
+        Exec("insert into adm_direction (id, code, name, enu_dir_type_id) values (1, '1000', 'Главное', 0)");
+        Exec("execute block as declare w integer = 1; begin while (w <= 10) do begin insert into adm_way (id, "
+             "adm_direction_id, code) values (:w, 1, :w); insert into adm_ekasui_code (id, adm_way_id, adm_road_id, "
+             "ekasui_id) values (:w, :w, 17, 'A-' || :w); w = w + 1; end end");
+    }
+    ~VEkasuiBenchSuite()
+    {
+        database->Disconnect();
+        // Without a path the log writes no file.
+        VProgramLog::Instance().Open(L"", LogLevelDebug);
+        std::error_code ignored;
+        std::filesystem::remove(log, ignored);
+    }
+    VEkasuiBenchSuite(const VEkasuiBenchSuite&) = delete;
+    VEkasuiBenchSuite& operator=(const VEkasuiBenchSuite&) = delete;
+
+    void Exec(const char* sql)
+    {
+        VIBTransaction own;
+        database->StartTransaction(own);
+        database->ExecuteImmediate(own, sql);
+        database->Commit(own);
+    }
+
+    std::int64_t Count(const std::string& table)
+    {
+        VIBTransaction reading;
+        database->StartTransaction(reading);
+        VIBDataHandlerParameter result;
+        database->ExecuteQuery(reading, ("select count(*) from " + table).c_str(), result);
+        database->Commit(reading);
+        return result.GetField(0, 0).GetInt();
+    }
+
+    // The first table whose stored rows differ from a whole import of files of the rows of each way; empty when
+    // none does.
+    std::string Mismatch(std::int64_t perWay)
+    {
+        for (const VStoredCount& count : StoredCounts())
+        {
+            const std::int64_t stored = Count(count.table);
+            if (stored != count.expected(perWay))
+                return std::string(count.table) + ": " + std::to_string(stored) + " of " +
+                       std::to_string(count.expected(perWay));
+        }
+        return {};
+    }
+
+    VTestDbSettings settings;
+    std::filesystem::path log;
+    std::unique_ptr<VScratchDatabase> scratch;
+    boost::shared_ptr<VIBDatabase> database;
+};
+
+// The package through the driver, every slot checked, as the dialog's run over "XML-FULL" starts it.
+bool ImportFolder(wxWindow* frame, VEkasuiBenchSuite& suite, const VBenchPackage& package)
+{
+    VEkasuiImportContext context;
+    context.folder = platform::ToWide(package.path);
+    context.packageName = StringToWString(kPackage);
+    context.database = suite.database;
+    context.mainTransaction = std::make_shared<VIBTransaction>();
+    context.applicationUser = suite.settings.user;
+    context.applicationPassword = suite.settings.password;
+    return RunEkasuiImport(frame, context, std::vector<bool>(27, true), EkasuiImporters(), [] { return true; });
+}
+
+// The import of the package, from its folder or from its ZIP archive (written before the clock starts) through
+// the ZIP command after its chooser: unpacked, the dialog, the run.
+void MeasureImport(benchmark::State& state, bool zipped)
+{
+    if (!StartToolkit())
+    {
+        state.SkipWithError("no X display (DISPLAY)");
+        return;
+    }
+    VEkasuiBenchSuite suite;
+    const VBenchPackage package(static_cast<std::size_t>(state.range(0)));
+    const std::filesystem::path archive = zipped ? package.Zip() : std::filesystem::path();
+    malloc_trim(0);
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, L"Редактор БД");
+    frame->Show();
+    double seconds = 0.0;
+    double peak = 0.0;
+    double growth = 0.0;
+    for (auto _ : state)
+    {
+        VBoxAnswers boxes;
+        const double before = StatusMegabytes("VmRSS");
+        ResetPeakMemory();
+        const auto start = std::chrono::steady_clock::now();
+        const bool ran = zipped ? ImportEkasuiZipPackage(frame, suite.database, std::make_shared<VIBTransaction>(),
+                                                         platform::ToWide(archive), [] { return true; })
+                                : ImportFolder(frame, suite, package);
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(elapsed);
+        seconds += elapsed;
+        peak = std::max(peak, StatusMegabytes("VmHWM"));
+        growth = std::max(growth, StatusMegabytes("VmHWM") - before);
+        const std::string mismatch = suite.Mismatch(static_cast<std::int64_t>(package.perWay));
+        if (!ran || !boxes.message.StartsWith(L"Импортировано:") || !mismatch.empty())
+        {
+            state.SkipWithError(
+                ("the package was not imported whole: " + mismatch + " " + boxes.message.utf8_string()).c_str());
+            break;
+        }
+    }
+    frame->Destroy();
+    wxTheApp->ProcessPendingEvents();
+    if (zipped)
+    {
+        std::error_code ignored;
+        std::filesystem::remove(archive, ignored);
+    }
+    state.counters["rows"] = static_cast<double>(package.rows);
+    state.counters["rows_per_s"] = seconds > 0 ? static_cast<double>(package.rows * state.iterations()) / seconds : 0.0;
+    state.counters["peak_rss_MB"] = peak;
+    state.counters["rss_growth_MB"] = growth;
+}
+
+void EkasuiFolderImport(benchmark::State& state)
+{
+    MeasureImport(state, false);
+}
+BENCHMARK(EkasuiFolderImport)->Arg(20000)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+void EkasuiZipImport(benchmark::State& state)
+{
+    MeasureImport(state, true);
+}
+BENCHMARK(EkasuiZipImport)->Arg(20000)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+} // namespace
