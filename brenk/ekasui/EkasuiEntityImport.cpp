@@ -469,26 +469,7 @@ private:
         Audit(row, kind, code, message, {}, row.storedRowstamp);
     }
 
-    bool KeepsDirection(const VEkasuiRow& row)
-    {
-        switch (context.filter)
-        {
-        case VEkasuiFilter::All: return true;
-        case VEkasuiFilter::OneWay: return row.direction == context.filterDirection && row.way == context.filterWay;
-        case VEkasuiFilter::MainOnly:
-        case VEkasuiFilter::StationOnly: break;
-        }
-        const auto type = context.directionTypes.find(row.direction);
-        if (type == context.directionTypes.end())
-        {
-            const std::wstring message =
-                L"Не удалось определить тип направления " + row.direction + L". Направление не загружено.";
-            VLogStream(LogLevelError) << message;
-            reporter.Report('W', srv_code::DirectionUnknown, message);
-            return false;
-        }
-        return context.filter == VEkasuiFilter::MainOnly ? type->second == 0 : type->second > 0;
-    }
+    bool KeepsDirection(const VEkasuiRow& row) { return context.TakesDirection(row.direction, row.way, reporter); }
 
     // Deletes the stored rows of the source id from the target's table (and from the train-kind table); false when
     // the database refused either (reported).

@@ -251,26 +251,7 @@ private:
 
     bool KeepsDirection(const std::wstring& direction, const std::wstring& way)
     {
-        switch (context.filter)
-        {
-        case VEkasuiFilter::All:
-            return true;
-        case VEkasuiFilter::OneWay:
-            return direction == context.filterDirection && way == context.filterWay;
-        case VEkasuiFilter::MainOnly:
-        case VEkasuiFilter::StationOnly:
-            break;
-        }
-        const auto type = context.directionTypes.find(direction);
-        if (type == context.directionTypes.end())
-        {
-            const std::wstring message =
-                L"Не удалось определить тип направления " + direction + L". Направление не загружено.";
-            VLogStream(LogLevelError) << message;
-            reporter.Report('W', srv_code::DirectionUnknown, message);
-            return false;
-        }
-        return context.filter == VEkasuiFilter::MainOnly ? type->second == 0 : type->second > 0;
+        return context.TakesDirection(direction, way, reporter);
     }
 
     // The two inserts, with the values that stay for the run.

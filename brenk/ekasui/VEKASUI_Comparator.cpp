@@ -12,19 +12,7 @@
 
 bool VComparisonScope::Takes(const std::wstring& directionCode, const std::wstring& wayCode) const
 {
-    const auto kind = directionTypes.find(directionCode);
-    switch (filter)
-    {
-    case VEkasuiFilter::All:
-        return true;
-    case VEkasuiFilter::MainOnly:
-        return kind != directionTypes.end() && kind->second == 0;
-    case VEkasuiFilter::StationOnly:
-        return kind != directionTypes.end() && kind->second > 0;
-    case VEkasuiFilter::OneWay:
-        return directionCode == direction && wayCode == way;
-    }
-    return false;
+    return EkasuiFilterTakes(filter, direction, way, directionTypes, directionCode, wayCode).value_or(false);
 }
 
 void VEKASUI_Comparator::VWorkerSlot::SetStage(std::int32_t next, const std::wstring& text)

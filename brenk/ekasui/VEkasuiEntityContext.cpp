@@ -1,5 +1,8 @@
 #include "brenk/ekasui/VEkasuiEntityContext.h"
 
+#include "baselib/log/VLogStream.h"
+#include "baselib/log/VProgramLog.h"
+
 void VEkasuiEntityContext::SetRowsTotal(std::uint32_t total)
 {
     std::lock_guard lock(progressMutex);
@@ -53,4 +56,35 @@ void VEkasuiEntityContext::ResetProgress()
 {
     std::lock_guard lock(progressMutex);
     progress = {};
+}
+
+std::optional<bool> EkasuiFilterTakes(VEkasuiFilter filter, const std::wstring& chosenDirection,
+                                      const std::wstring& chosenWay, const std::map<std::wstring, std::int16_t>& kinds,
+                                      const std::wstring& direction, const std::wstring& way)
+{
+    switch (filter)
+    {
+    case VEkasuiFilter::All:
+        return true;
+    case VEkasuiFilter::OneWay:
+        return direction == chosenDirection && way == chosenWay;
+    case VEkasuiFilter::MainOnly:
+    case VEkasuiFilter::StationOnly:
+        break;
+    }
+    const auto kind = kinds.find(direction);
+    if (kind == kinds.end())
+        return std::nullopt;
+    return filter == VEkasuiFilter::MainOnly ? kind->second == 0 : kind->second > 0;
+}
+
+bool VEkasuiEntityContext::TakesDirection(const std::wstring& direction, const std::wstring& way,
+                                          VSrvReporter& reporter) const
+{
+    if (const auto takes = EkasuiFilterTakes(filter, filterDirection, filterWay, directionTypes, direction, way))
+        return *takes;
+    const std::wstring message = L"Не удалось определить тип направления " + direction + L". Направление не загружено.";
+    VLogStream(LogLevelError) << message;
+    reporter.Report('W', srv_code::DirectionUnknown, message);
+    return false;
 }

@@ -47,6 +47,13 @@ struct VEkasuiProgress
 using VEkasuiWayResolver =
     std::function<std::optional<std::int32_t>(VIBTransaction&, const std::wstring&, const std::wstring&)>;
 
+// Whether a direction filter takes a direction and way: every one, the chosen one, or by the kind of the direction
+// (main ways: kind 0, stations and parks: a kind above 0); none when the filter asks for the kind of a direction
+// that the kinds lack.
+std::optional<bool> EkasuiFilterTakes(VEkasuiFilter filter, const std::wstring& chosenDirection,
+                                      const std::wstring& chosenWay, const std::map<std::wstring, std::int16_t>& kinds,
+                                      const std::wstring& direction, const std::wstring& way);
+
 class VEkasuiEntityContext
 {
 public:
@@ -78,6 +85,9 @@ public:
     void EnterParkPhase(std::uint8_t phase, std::uint32_t total);
     // " • " + line + a line break.
     void AppendSummary(const std::wstring& line);
+    // Whether the dialog's filter takes the row's direction and way; a direction of unknown kind is not taken, and
+    // the warning "Не удалось определить тип направления ..." goes to the log and to the reporter.
+    bool TakesDirection(const std::wstring& direction, const std::wstring& way, VSrvReporter& reporter) const;
     // "     • " + line + a line break: a line beneath the one before it.
     void AppendSummaryDetail(const std::wstring& line);
 
