@@ -315,3 +315,31 @@ TEST_F(EkasuiComparison, TheDialogComparesTheChosenWayAndShowsAndSavesThePage)
     EXPECT_NE(page.find("Направление-путь 100-1"), std::string::npos) << page;
     EXPECT_EQ(page.find("300-1"), std::string::npos) << page;
 }
+
+TEST_F(EkasuiComparison, EachFixedChoiceOfTheDialogIsItsScopeAndNamesNoWay)
+{
+    const struct
+    {
+        int choice;
+        VEkasuiFilter filter;
+    } cases[] = {{0, VEkasuiFilter::All}, {1, VEkasuiFilter::MainOnly}, {2, VEkasuiFilter::StationOnly}};
+    for (const auto& c : cases)
+    {
+        VCompareEKASUIDialog dialog(frame, database, transaction, platform::ToWide(folder));
+        int result = 0;
+        dialog_test::RunModal(
+            dialog,
+            [&]
+            {
+                dialog.GetScopeChoice()->SetSelection(c.choice);
+                dialog_test::Press(dynamic_cast<wxButton*>(dialog.FindWindow(wxID_OK)));
+            },
+            result);
+        EXPECT_EQ(result, wxID_OK);
+        EXPECT_EQ(dialog.ChosenScope().filter, c.filter) << c.choice;
+        EXPECT_TRUE(dialog.ChosenScope().direction.empty());
+        EXPECT_TRUE(dialog.ChosenScope().way.empty());
+        // The kinds of the database's directions are the scope's.
+        EXPECT_EQ(dialog.ChosenScope().directionTypes.at(L"200"), 1);
+    }
+}
