@@ -3,17 +3,15 @@
 // The EKASUI import tests' situation: one database of the suite's schema on the real server per test program, a
 // connection per test with the road "1", a Cyrillic package folder and the importers' context over both.
 
-#include "baselib/folders/tests/TempFolder.h"
 #include "brenk/ekasui/EkasuiImporters.h"
 #include "brenk/ekasui/VEkasuiImportContext.h"
+#include "brenk/passport/tests/PassportDbTest.h"
 #include "brenk/testkit/PassportTestData.h"
-
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-class EkasuiDbTest : public ::testing::Test
+class EkasuiDbTest : public VPassportDbTest
 {
 protected:
     static void SetUpTestSuite();
@@ -21,10 +19,6 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Runs the statement in a committed transaction of its own.
-    void Exec(const std::string& sql);
-    // The rows of a query (committed data), their columns joined by "|", NULL as "NULL".
-    std::vector<std::string> Rows(const std::string& sql);
     // The audit rows of the context's import: "kind|code|km|m|rowstamp|description".
     std::vector<std::string> Audit();
     // The importer run as the driver runs it: on a joined worker thread that gets the go once it runs.
@@ -35,10 +29,5 @@ protected:
     void Write(const std::string& entity, const std::vector<VGorsRow>& rows,
                const std::string& versionDate = "2024-01-15T00:00:00");
 
-    TempFolder root;
-    std::filesystem::path folder;
     VEkasuiImportContext context;
 };
-
-// An SQL text literal, apostrophes doubled.
-std::string Quoted(const std::string& text);

@@ -4,19 +4,17 @@
 // connection per test with the road "1" of the generated packages, a Cyrillic package folder and the import
 // context over both.
 
-#include "baselib/folders/tests/TempFolder.h"
 #include "brenk/gors/VGorsImportContext.h"
 #include "brenk/gors/VGorsImportRun.h"
+#include "brenk/passport/tests/PassportDbTest.h"
 #include "brenk/testkit/PassportTestData.h"
 #include "dblib/dblib/tests/VIBTestDatabase.h"
-
-#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
-class GorsDbTest : public ::testing::Test
+class GorsDbTest : public VPassportDbTest
 {
 protected:
     static void SetUpTestSuite();
@@ -24,10 +22,6 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Runs each statement in a committed transaction of its own.
-    void Exec(const std::string& sql);
-    // The rows of a query (committed data), their columns joined by "|", NULL as "NULL".
-    std::vector<std::string> Rows(const std::string& sql);
     // The audit rows of the context's import: "kind|code|description".
     std::vector<std::string> Audit();
     // The importer run as the driver runs it, on a worker thread of its own; its progress afterwards.
@@ -35,8 +29,6 @@ protected:
     // A direction and a way inserted, and entered into the context's tables.
     void AddWay(int directionId, const std::string& directionCode, int type, int wayId, const std::string& wayCode);
 
-    TempFolder root;
-    std::filesystem::path folder;
     VGorsImportContext context;
     std::unique_ptr<VGorsProgress> progress;
 };

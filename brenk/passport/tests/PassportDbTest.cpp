@@ -1,0 +1,105 @@
+#include "brenk/passport/tests/PassportDbTest.h"
+
+#include "baselib/strlib/Strings.h"
+#include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBService.h"
+#include "dblib/dblib/tests/VIBTestDatabase.h"
+
+#include <boost/make_shared.hpp>
+
+#include <clocale>
+#include <locale>
+#include <memory>
+
+namespace
+{
+std::unique_ptr<VScratchDatabase>& ProgramDatabase()
+{
+    static std::unique_ptr<VScratchDatabase> database;
+    return database;
+}
+} // namespace
+
+std::string Quoted(const std::string& text)
+{
+    std::string quoted = "'";
+    for (const char c : text)
+        quoted += c == '\'' ? std::string("''") : std::string(1, c);
+    return quoted + "'";
+}
+
+void VPassportDbTest::MakeProgramDatabase(const std::string& name)
+{
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+    const auto settings = VTestDbSettings::FromEnvironment();
+    SetServiceAdminAccount({settings.user, settings.password});
+    ProgramDatabase() = std::make_unique<VScratchDatabase>(
+        name, VScratchCharset::Utf8,
+        std::vector<std::string>{std::string(TG_SQL_DIR) + "/create.sql", std::string(TG_SQL_DIR) + "/insert.sql"});
+}
+
+void VPassportDbTest::DropProgramDatabase()
+{
+    ProgramDatabase().reset();
+}
+
+void VPassportDbTest::OpenTestDatabase(const std::string& folderName)
+{
+    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+    const auto settings = VTestDbSettings::FromEnvironment();
+    database = boost::make_shared<VIBDatabase>();
+    database->Connect(settings.server.c_str(), ProgramDatabase()->Path().c_str(), settings.user.c_str(),
+                      settings.password.c_str(), VConnectLogging::Quiet);
+    Exec("delete from srv_report");
+    Exec("delete from adm_direction");
+    Exec("delete from adm_road");
+    Exec("insert into adm_road (code, name, start_date) values ('1', 'Первая', '2000-01-01')");
+    folder = root.Path() / folderName;
+    std::filesystem::create_directories(folder);
+}
+
+void VPassportDbTest::CloseTestDatabase()
+{
+    database->Disconnect();
+}
+
+void VPassportDbTest::Exec(const std::string& sql)
+{
+    VIBTransaction own;
+    database->StartTransaction(own);
+    database->ExecuteImmediate(own, sql.c_str());
+    database->Commit(own);
+}
+
+std::vector<std::string> VPassportDbTest::Rows(const std::string& sql)
+{
+    VIBTransaction reading;
+    database->StartTransaction(reading);
+    VIBDataHandlerParameter result;
+    database->ExecuteQuery(reading, sql.c_str(), result);
+    database->Commit(reading);
+    std::vector<std::string> rows;
+    for (std::size_t row = 0; row < result.GetRowCount(); ++row)
+    {
+        std::string line;
+        for (std::size_t column = 0; column < result.GetColumnCount(); ++column)
+        {
+            const VIBField& field = result.GetField(row, column);
+            line += (column == 0 ? "" : "|") +
+                    (field.IsNull() ? std::string("NULL") : WStringToUtf8(field.GetText(std::locale::classic())));
+        }
+        rows.push_back(line);
+    }
+    return rows;
+}
+
+void VPassportDbTest::InsertWay(int directionId, const std::string& directionCode, int type, int wayId,
+                                const std::string& wayCode)
+{
+    Exec("update or insert into adm_direction (id, code, name, enu_dir_type_id) values (" +
+         std::to_string(directionId) + ", " + Quoted(directionCode) + ", " + Quoted("Направление " + directionCode) +
+         ", " + std::to_string(type) + ") matching (id)");
+    Exec("insert into adm_way (id, adm_direction_id, code) values (" + std::to_string(wayId) + ", " +
+         std::to_string(directionId) + ", " + Quoted(wayCode) + ")");
+}

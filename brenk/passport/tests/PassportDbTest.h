@@ -1,0 +1,43 @@
+#pragma once
+
+// What the database tests of the passport imports share: one database of the suite's schema on the real server per
+// test program, a connection per test to it emptied of the audit rows, the directions and the roads but for the
+// road "1", a Cyrillic package folder, and committed statements and queries in transactions of their own.
+
+#include "baselib/folders/tests/TempFolder.h"
+
+#include <boost/shared_ptr.hpp>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+class VIBDatabase;
+
+class VPassportDbTest : public ::testing::Test
+{
+protected:
+    // The test program's database, made once under the name.
+    static void MakeProgramDatabase(const std::string& name);
+    static void DropProgramDatabase();
+
+    // Connects the test's database object and empties the tables; the package folder is made under the name.
+    void OpenTestDatabase(const std::string& folderName);
+    void CloseTestDatabase();
+
+    // Runs the statement in a committed transaction of its own.
+    void Exec(const std::string& sql);
+    // The rows of a query (committed data), their columns joined by "|", NULL as "NULL".
+    std::vector<std::string> Rows(const std::string& sql);
+    // A direction of the kind (inserted, or updated by its id) and a way of it.
+    void InsertWay(int directionId, const std::string& directionCode, int type, int wayId, const std::string& wayCode);
+
+    TempFolder root;
+    std::filesystem::path folder;
+    boost::shared_ptr<VIBDatabase> database;
+};
+
+// An SQL text literal, apostrophes doubled.
+std::string Quoted(const std::string& text);
