@@ -439,7 +439,7 @@ std::size_t VGorsCsvRun::RunInserts()
         Log(LogLevelDebug, insert.description);
         try
         {
-            database.ExecuteImmediateWithParams(transaction, statement.c_str(), insert.row.GetValues());
+            database.ExecuteCachedWithParams(transaction, statement, insert.row.GetValues());
             Log(LogLevelDebug, L"INSERT OK");
         }
         catch (const std::exception&)

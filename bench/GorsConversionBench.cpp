@@ -1,0 +1,516 @@
+// The GORS conversions of the database editor on the local Firebird server, each run twice over the same files:
+//  - GorsCsvImport: a GORS passport CSV set (one file per table kind, ten ways of one distance) imported by
+//    ImportGorsPassportCsv in the lent transaction with the command's progress window, as the command does after
+//    the files are chosen; the editor then saves the changes;
+//  - GorsXmlConversion: a GORS XML export (kv_putgl.xml of ten main ways and the files of the kinds) converted by
+//    the conversion dialog's run (every way, every kind) in the lent transaction, saved after.
+// The program log is open at the editor's level, as the database layer traces statements into its file. The second
+// run must leave every row as the first one left it (the CSV import writes the rows anew, so its ids aside).
+// Counters: the rows written by the first run per second and the rows of the second run per second (aim: at least
+// 5,000 each, the second at least as fast as the first).
+//
+// Needs an X display (DISPLAY) and the server settings of the db tests: TG_DB_SERVER, TG_DB_USER, TG_DB_PASSWORD,
+// TG_DB_SCRATCH (`. scripts/services` exports them).
+
+#include "baselib/log/VProgramLog.h"
+#include "baselib/platform/WidePaths.h"
+#include "baselib/strlib/Strings.h"
+#include "brenk/gors/GorsExportKinds.h"
+#include "brenk/gors/VConvertFromGORSToVELTADialog.h"
+#include "brenk/gors/VGorsCsvImport.h"
+#include "brenk/testkit/PassportTestData.h"
+#include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBService.h"
+#include "dblib/dblib/tests/VIBTestDatabase.h"
+#include "uilib/common/VProgressWindow.h"
+
+#include <benchmark/benchmark.h>
+
+#include <boost/make_shared.hpp>
+
+#include <wx/app.h>
+#include <wx/checklst.h>
+#include <wx/frame.h>
+#include <wx/init.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <clocale>
+#include <cstdlib>
+#include <locale>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int kWays = 10;
+
+bool StartToolkit()
+{
+    static const bool started = []
+    {
+        if (std::getenv("DISPLAY") == nullptr)
+            return false;
+        static int argc = 1;
+        static char name[] = "gors_conversion_bench";
+        static char* argv[] = {name, nullptr};
+        wxApp::SetInstance(new wxApp());
+        if (!wxEntryStart(argc, argv))
+            return false;
+        wxTheApp->CallOnInit();
+        return true;
+    }();
+    return started;
+}
+
+double Since(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A Cyrillic folder in the temporary folder, removed with the object.
+class VBenchFolder
+{
+public:
+    explicit VBenchFolder(const std::string& name)
+    {
+        std::random_device random;
+        path = std::filesystem::temp_directory_path() / ("tg-bench-" + name + "-" + std::to_string(random()));
+        std::filesystem::create_directories(path);
+    }
+    ~VBenchFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    VBenchFolder(const VBenchFolder&) = delete;
+    VBenchFolder& operator=(const VBenchFolder&) = delete;
+
+    std::filesystem::path path;
+};
+
+// A scratch suite database with the road "1", the program log open as the editor's main window opens it (at the
+// debug level, in the temporary folder while the suite lives) and a shown main window over them.
+class VConversionBenchSuite
+{
+public:
+    explicit VConversionBenchSuite(const std::string& name)
+        : settings(VTestDbSettings::FromEnvironment()),
+          log(std::filesystem::temp_directory_path() / ("tg-bench-" + name + "-" + std::to_string(getpid()) + ".log"))
+    {
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+        VProgramLog::Instance().Open(platform::ToWide(log), LogLevelDebug);
+        SetServiceAdminAccount({settings.user, settings.password});
+        scratch = std::make_unique<VScratchDatabase>(
+            name + "-bench", VScratchCharset::Utf8,
+            std::vector<std::string>{std::string(TG_SQL_DIR) + "/create.sql", std::string(TG_SQL_DIR) + "/insert.sql"});
+        database = boost::make_shared<VIBDatabase>();
+        database->Connect(settings.server.c_str(), scratch->Path().c_str(), settings.user.c_str(),
+                          settings.password.c_str(), VConnectLogging::Quiet);
+        Exec("insert into adm_road (code, name, start_date) values ('1', 'Первая', '2000-01-01')");
+        frame = new wxFrame(nullptr, wxID_ANY, L"Редактор БД");
+        frame->Show();
+    }
+    ~VConversionBenchSuite()
+    {
+        frame->Destroy();
+        wxTheApp->ProcessPendingEvents();
+        database->Disconnect();
+        // Without a path the log writes no file.
+        VProgramLog::Instance().Open(L"", LogLevelDebug);
+        std::error_code ignored;
+        std::filesystem::remove(log, ignored);
+    }
+    VConversionBenchSuite(const VConversionBenchSuite&) = delete;
+    VConversionBenchSuite& operator=(const VConversionBenchSuite&) = delete;
+
+    void Exec(const std::string& sql)
+    {
+        VIBTransaction own;
+        database->StartTransaction(own);
+        database->ExecuteImmediate(own, sql.c_str());
+        database->Commit(own);
+    }
+
+    // Every row of the track tables (TPL_, APR_, BLD_, REPAIR_ and ADM_WAY), with its table's name and its ID unless
+    // withIds is false, sorted.
+    std::vector<std::string> Snapshot(bool withIds)
+    {
+        VIBTransaction reading;
+        database->StartTransaction(reading);
+        VIBDataHandlerParameter columns;
+        database->ExecuteQuery(
+            reading,
+            "select trim(r.rdb$relation_name), trim(f.rdb$field_name) from rdb$relations r join rdb$relation_fields f "
+            "on f.rdb$relation_name = r.rdb$relation_name where r.rdb$system_flag = 0 and r.rdb$view_blr is null and "
+            "(r.rdb$relation_name starting with 'TPL_' or r.rdb$relation_name starting with 'APR_' or "
+            "r.rdb$relation_name starting with 'BLD_' or r.rdb$relation_name starting with 'REPAIR_' or "
+            "r.rdb$relation_name = 'ADM_WAY') order by 1, f.rdb$field_position",
+            columns);
+        std::vector<std::pair<std::string, std::string>> tables;
+        for (std::size_t row = 0; row < columns.GetRowCount(); ++row)
+        {
+            const std::string table = WStringToUtf8(ReadText(columns, row, 0));
+            const std::string column = WStringToUtf8(ReadText(columns, row, 1));
+            if (!withIds && column == "ID")
+                continue;
+            if (tables.empty() || tables.back().first != table)
+                tables.emplace_back(table, std::string());
+            tables.back().second += (tables.back().second.empty() ? "" : ", ") + column;
+        }
+        std::vector<std::string> rows;
+        for (const auto& [table, names] : tables)
+        {
+            VIBDataHandlerParameter data;
+            database->ExecuteQuery(reading, ("select " + names + " from " + table).c_str(), data);
+            for (std::size_t row = 0; row < data.GetRowCount(); ++row)
+            {
+                std::string text = table;
+                for (std::size_t column = 0; column < data.GetColumnCount(); ++column)
+                    text += "|" + WStringToUtf8(data.GetField(row, column).IsNull() ? L"NULL"
+                                                                                   : ReadText(data, row, column));
+                rows.push_back(std::move(text));
+            }
+        }
+        database->Commit(reading);
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+
+    VTestDbSettings settings;
+    std::filesystem::path log;
+    std::unique_ptr<VScratchDatabase> scratch;
+    boost::shared_ptr<VIBDatabase> database;
+    wxFrame* frame = nullptr;
+};
+
+// The rows per second of both runs, and whether the second left the rows as they were.
+void Report(benchmark::State& state, std::size_t rows, const double (&seconds)[2], std::size_t tableRows)
+{
+    state.counters["rows"] = static_cast<double>(rows);
+    state.counters["table_rows"] = static_cast<double>(tableRows);
+    state.counters["first_s"] = seconds[0];
+    state.counters["second_s"] = seconds[1];
+    state.counters["first_rows_per_s"] = seconds[0] > 0 ? static_cast<double>(rows) / seconds[0] : 0.0;
+    state.counters["second_rows_per_s"] = seconds[1] > 0 ? static_cast<double>(rows) / seconds[1] : 0.0;
+}
+
+// ---- The GORS passport CSV tables.
+
+using VCells = std::vector<std::string>;
+
+// One data line of the kind for object n of a way: each object at a kilometre of its own (from 2 on), so that no
+// two lines of a table meet.
+struct VCsvKindLines
+{
+    const char* title;
+    // Rows that one line writes.
+    std::size_t rowsPerLine;
+    VCells (*line)(std::size_t n);
+};
+
+std::string Km(std::size_t n)
+{
+    return std::to_string(n + 2);
+}
+
+const std::vector<VCsvKindLines>& CsvKinds()
+{
+    static const std::vector<VCsvKindLines> kinds{
+        {"Нестандартные километры", 1, [](std::size_t n) { return VCells{"", "", Km(n), std::to_string(990 + n % 20), ""}; }},
+        {"Несуществующие километры", 1, [](std::size_t n) { return VCells{"", "", Km(n + 3000), ""}; }},
+        {"Мосты и тоннели", 1,
+         [](std::size_t n) { return VCells{"", "", Km(n), "500", std::to_string(10 + n % 40), n % 2 ? "мост" : "б", ""}; }},
+        {"Кривые участки пути", 2,
+         [](std::size_t n)
+         {
+             return VCells{Km(n), "100", Km(n), "900", std::to_string(300 + n % 500), "", "50", "60", Km(n), "120",
+                           Km(n), "880", "120", "40", "45", "1524", "3", n % 2 ? "прав" : "лев", ""};
+         }},
+        {"Установленные по приказу начальника дороги скорости движения", 1,
+         [](std::size_t n) { return VCells{"", "", Km(n), "0", Km(n), "900", "1", "1", "120", "80", "60", ""}; }},
+        {"Стрелочные переводы", 1,
+         [](std::size_t n) { return VCells{"", "", "№'" + std::to_string(n), Km(n), "100", "1/11", "пш", "Влево", ""}; }},
+        {"Уравнительные приборы", 1, [](std::size_t n) { return VCells{"", "", Km(n), "100", Km(n), "150", "УП", ""}; }},
+        {"Участки пути с железобетонными шпалами", 1,
+         [](std::size_t n) { return VCells{"", "", Km(n), "0", Km(n), "900", n % 2 ? "после 1996" : "до 1996", ""}; }},
+        {"Содержание прямых участков пути по шаблону", 1,
+         [](std::size_t n) { return VCells{"", "", Km(n), "0", Km(n), "900", "1524", ""}; }},
+        {"Прямые участки пути с \"возвышенной\" нитью", 1,
+         [](std::size_t n) { return VCells{"", "", Km(n), "0", Km(n), "900", n % 2 ? "прав" : "лев", ""}; }},
+        {"Прямые участки пути с левой рихтовочной нитью", 1,
+         [](std::size_t n) { return VCells{"", "", Km(n), "0", Km(n), "900", ""}; }},
+        {"Контрольные участки", 1,
+         [](std::size_t n)
+         { return VCells{"", "", Km(n), "0", Km(n), "900", "-0,25", "0,75", "1520,2", "2", "контрольный", ""}; }},
+        {"Изостыки", 1, [](std::size_t n) { return VCells{"", "", Km(n) + ".250", ""}; }},
+        {"Виды ремонта", 1,
+         [](std::size_t n) { return VCells{"", "", Km(n) + ".0", Km(n) + ".900", "Средний ремонт пути", "15.06.2021", ""}; }},
+        {"Стыковые скрепления", 1,
+         [](std::size_t n) { return VCells{"", "", Km(n) + ".0", Km(n) + ".900", n % 2 ? "болт 36мм" : "болт 40мм", ""}; }},
+        {"Категория пути", 1,
+         [](std::size_t n) { return VCells{"", "", Km(n) + ".0", Km(n) + ".900", std::to_string(n % 5 + 1), ""}; }},
+    };
+    return kinds;
+}
+
+// The direction code and way codes of the CSV set: an apostrophe, "--" and Russian letters in both.
+const char kCsvDirection[] = "Д'4--";
+
+std::string CsvWay(int way)
+{
+    return "№" + std::to_string(way) + "'--";
+}
+
+// The set of about rows rows: one file per kind, each with the lines of every way in track distance "7".
+void WriteCsvSet(const std::filesystem::path& folder, std::size_t rows, std::vector<std::wstring>& paths)
+{
+    std::size_t rowsPerLine = 0;
+    for (const VCsvKindLines& kind : CsvKinds())
+        rowsPerLine += kind.rowsPerLine;
+    const std::size_t perWay = (rows + rowsPerLine * kWays - 1) / (rowsPerLine * kWays);
+    for (const VCsvKindLines& kind : CsvKinds())
+    {
+        VGorsCsvTable table{kind.title, 2, {}, {}};
+        for (int way = 1; way <= kWays; ++way)
+        {
+            VGorsCsvDistance distance{"7", {}};
+            for (std::size_t n = 0; n < perWay; ++n)
+                distance.rows.push_back(kind.line(n));
+            table.ways.push_back({"Москва — Курск", kCsvDirection, CsvWay(way), {std::move(distance)}});
+        }
+        const std::filesystem::path path = folder / (std::string(kind.title) + ".csv");
+        WriteGorsCsv(path, table);
+        paths.push_back(platform::ToWide(path));
+    }
+}
+
+void GorsCsvImport(benchmark::State& state)
+{
+    if (!StartToolkit())
+    {
+        state.SkipWithError("no X display (DISPLAY)");
+        return;
+    }
+    VConversionBenchSuite suite("gors-csv");
+    // Ten ways of one direction in track distance 7 over their whole length, valid today; the switch marks and
+    // point object types that the switches look up.
+    suite.Exec(std::string("insert into adm_direction (id, code, name, enu_dir_type_id) values (1, '") +
+               "Д''4--', 'Москва — Курск', 0)");
+    suite.Exec("insert into adm_distantion (id, adm_road_id, code, name, start_date) values (1, (select id from "
+               "adm_road where code = '1'), '7', 'ПЧ-7', '2000-01-01')");
+    for (int way = 1; way <= kWays; ++way)
+    {
+        const std::string id = std::to_string(way);
+        suite.Exec("insert into adm_way (id, adm_direction_id, code) values (" + id + ", 1, '№" + id + "''--')");
+        suite.Exec("insert into tpl_dist_section_period (id, adm_way_id, start_date, end_date) values (" + id + ", " +
+                   id + ", '2000-01-01', '9999-12-31')");
+        suite.Exec("insert into tpl_dist_section (tpl_dist_section_period_id, adm_distantion_id, start_km, start_m, "
+                   "end_km, end_m) values (" +
+                   id + ", 1, 0, 0, 5000, 0)");
+    }
+    suite.Exec("update or insert into enu_cross_mark (id, name, itype) values (1004, 'марка', 4) matching (id)");
+    for (int number = 9; number <= 14; ++number)
+        suite.Exec("update or insert into enu_point_object_type (id, name, number) values (" +
+                   std::to_string(1000 + number) + ", 'стрелка', " + std::to_string(number) + ") matching (id)");
+
+    const VBenchFolder folder("csv-ГОРС");
+    std::vector<std::wstring> paths;
+    WriteCsvSet(folder.path, static_cast<std::size_t>(state.range(0)), paths);
+    // The rows of the first run: the second writes as many.
+    std::size_t rows = 0;
+    double seconds[2] = {0.0, 0.0};
+    std::size_t tableRows = 0;
+    for (auto _ : state)
+    {
+        std::vector<std::string> first;
+        for (int run = 0; run < 2; ++run)
+        {
+            auto lent = std::make_shared<VIBTransaction>();
+            const auto start = std::chrono::steady_clock::now();
+            VGorsCsvTotals totals;
+            {
+                VProgressWindow progress(1, L"Импорт паспортных данных ГОРС (CSV)", false, suite.frame);
+                totals = ImportGorsPassportCsv(*suite.database, *lent, paths, &progress);
+            }
+            suite.database->Commit(*lent);
+            seconds[run] = Since(start);
+            if (run == 0)
+                rows = totals.rows;
+            if (totals.rows != rows || totals.failures != 0)
+            {
+                state.SkipWithError(("run " + std::to_string(run + 1) + " wrote " + std::to_string(totals.rows) +
+                                     " rows with " + std::to_string(totals.failures) + " failures")
+                                        .c_str());
+                return;
+            }
+            std::vector<std::string> snapshot = suite.Snapshot(false);
+            if (run == 0)
+            {
+                tableRows = snapshot.size();
+                first = std::move(snapshot);
+            }
+            else if (snapshot != first)
+            {
+                state.SkipWithError("the second run changed rows");
+                return;
+            }
+        }
+        state.SetIterationTime(seconds[0] + seconds[1]);
+    }
+    Report(state, rows, seconds, tableRows);
+}
+BENCHMARK(GorsCsvImport)->Arg(10000)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// ---- The GORS XML export.
+
+// The GORS way id of a way: an apostrophe, ";" and "--" in it.
+std::string GorsWayId(int way)
+{
+    return "П'" + std::to_string(way) + ";--";
+}
+
+// One export file whose rows fall to the ways in turn: object n of way n % 10 at its own kilometre.
+struct VExportFile
+{
+    const char* name;
+    VGorsRow (*row)(std::size_t n);
+};
+
+std::string ObjectKm(std::size_t n)
+{
+    return std::to_string(n / kWays + 2);
+}
+
+VGorsRow Section(std::size_t n, VGorsRow more)
+{
+    VGorsRow row{{"PUTGL_ID", GorsWayId(static_cast<int>(n % kWays) + 1)},
+                 {"KMN", ObjectKm(n)},
+                 {"MN", "100"},
+                 {"KMK", ObjectKm(n)},
+                 {"MK", "900"}};
+    row.insert(row.end(), more.begin(), more.end());
+    return row;
+}
+
+const std::vector<VExportFile>& ExportFiles()
+{
+    static const std::vector<VExportFile> files{
+        {"kv_kmnest.xml",
+         [](std::size_t n) -> VGorsRow
+         { return {{"PUTGL_ID", GorsWayId(static_cast<int>(n % kWays) + 1)}, {"KM", ObjectKm(n)}, {"L", std::to_string(990 + n % 20)}}; }},
+        {"kv_str.xml",
+         [](std::size_t n) -> VGorsRow
+         {
+             return {{"PUTGL_ID", GorsWayId(static_cast<int>(n % kWays) + 1)},
+                     {"KM", ObjectKm(n)},
+                     {"M", "300"},
+                     {"H_ID_OTB", n % 2 ? "2" : "3"},
+                     {"H_ID_POSH", n % 2 ? "2" : "1"},
+                     {"NOM", "№'" + std::to_string(n)},
+                     {"TYPE", "1/11"}};
+         }},
+        {"kv_p_kriv.xml",
+         [](std::size_t n)
+         {
+             return Section(n, {{"BOOL_KRIV", n % 2 ? "1" : "-1"},
+                                {"L1", "50"},
+                                {"L2", "60"},
+                                {"R", std::to_string(300 + n % 500)},
+                                {"IZNOS", "3"},
+                                {"SHIR", "1524"}});
+         }},
+        {"kv_u_kriv.xml", [](std::size_t n) { return Section(n, {{"LU1", "40"}, {"LU2", "45"}, {"VOZV", "120"}}); }},
+        {"kv_vus.xml", [](std::size_t n) { return Section(n, {{"VPAS", "120"}, {"VGR", "80"}, {"VPOR", "60"}}); }},
+        {"kv_gb.xml", [](std::size_t n) { return Section(n, {{"GOD", n % 2 ? "1" : "2"}}); }},
+        {"kv_ku.xml",
+         [](std::size_t n) { return Section(n, {{"MO_S", "1520"}, {"MO_U", "2"}, {"SKO_S", "1"}, {"SKO_U", "0"}}); }},
+        {"kv_ups.xml", [](std::size_t n) { return Section(n, {}); }},
+        {"kv_most.xml",
+         [](std::size_t n) { return Section(n, {{"TYPE", n % 3 == 0 ? "б" : n % 3 == 1 ? "тоннель" : "переезд"}}); }},
+        {"kv_nsk.xml", [](std::size_t n) { return Section(n, {{"NORMA", "1520"}}); }},
+        {"kv_uvn.xml", [](std::size_t n) { return Section(n, {{"ID_NIT", n % 2 ? "1" : "-1"}}); }},
+        {"kv_ril.xml", [](std::size_t n) { return Section(n, {}); }},
+        {"kv_pko.xml",
+         [](std::size_t n)
+         { return Section(n, {{"DATE_ND", "2024-01-15"}, {"DATE_KD", "2024-02-15"}, {"V", "60"}, {"H_ID_VPRED", "7"}}); }},
+    };
+    return files;
+}
+
+// The export of about objects objects over the files (and the few missing kilometres and the warning dictionary);
+// the objects written.
+std::size_t WriteExportSet(const std::filesystem::path& folder, std::size_t objects)
+{
+    std::vector<VGorsExportWay> ways;
+    for (int way = 1; way <= kWays; ++way)
+        ways.push_back({GorsWayId(way), "Ход'; --1", std::to_string(way), "Ход первый"});
+    WriteGorsWays(folder, ways);
+    const std::size_t perFile = (objects + ExportFiles().size() - 1) / ExportFiles().size();
+    for (const VExportFile& file : ExportFiles())
+        WriteGorsExport(folder / file.name, perFile, file.row);
+    // Missing kilometres far beyond the objects.
+    WriteGorsExport(folder / "kv_nesykm.xml", kWays,
+                    [](std::size_t n) -> VGorsRow
+                    { return {{"PUTGL_ID", GorsWayId(static_cast<int>(n) + 1)}, {"KM", "4000"}}; });
+    WriteGorsExport(folder / "kv_predupr_spr.xml",
+                    std::vector<VGorsRow>{{{"KOD_PREDUPR", "7"}, {"Small_Naim", "Обкатка 3"}}});
+    return perFile * ExportFiles().size() + kWays;
+}
+
+void GorsXmlConversion(benchmark::State& state)
+{
+    if (!StartToolkit())
+    {
+        state.SkipWithError("no X display (DISPLAY)");
+        return;
+    }
+    VConversionBenchSuite suite("gors-xml");
+    const VBenchFolder folder("выгрузка ГОР-С");
+    const std::size_t objects = WriteExportSet(folder.path, static_cast<std::size_t>(state.range(0)));
+    double seconds[2] = {0.0, 0.0};
+    std::size_t tableRows = 0;
+    for (auto _ : state)
+    {
+        std::vector<std::string> first;
+        for (int run = 0; run < 2; ++run)
+        {
+            auto lent = std::make_shared<VIBTransaction>();
+            const auto start = std::chrono::steady_clock::now();
+            {
+                VConvertFromGORSToVELTADialog dialog(suite.frame, platform::ToWide(folder.path), suite.database,
+                                                     lent);
+                for (unsigned i = 0; i < dialog.GetKindList()->GetCount(); ++i)
+                    dialog.GetKindList()->Check(i, true);
+                if (dialog.ChosenWays().size() != kWays)
+                {
+                    state.SkipWithError("the dialog does not offer every way");
+                    return;
+                }
+                dialog.RunLoad();
+            }
+            suite.database->Commit(*lent);
+            seconds[run] = Since(start);
+            std::vector<std::string> snapshot = suite.Snapshot(true);
+            if (run == 0)
+            {
+                tableRows = snapshot.size();
+                first = std::move(snapshot);
+            }
+            else if (snapshot != first)
+            {
+                state.SkipWithError("the second run changed rows");
+                return;
+            }
+        }
+        state.SetIterationTime(seconds[0] + seconds[1]);
+    }
+    Report(state, objects, seconds, tableRows);
+}
+BENCHMARK(GorsXmlConversion)->Arg(5000)->Arg(50000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+} // namespace
