@@ -6,36 +6,22 @@
 // Needs the server settings of the db tests: TG_DB_SERVER, TG_DB_USER, TG_DB_PASSWORD, TG_DB_SCRATCH
 // (`. scripts/services` exports them).
 
+#include "SuiteBenchDatabase.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/options/VDetectOptions.h"
-#include "dblib/dblib/VIBDatabase.h"
-#include "dblib/dblib/VIBService.h"
 #include "dblib/dblib/VQueryStatistics.h"
-#include "dblib/dblib/tests/VIBTestDatabase.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <memory>
+#include <exception>
 #include <string>
 
 namespace
 {
 constexpr int WAY_KMS = 500;
-
-bool HaveSettings()
-{
-    for (const char* name : {"TG_DB_SERVER", "TG_DB_USER", "TG_DB_PASSWORD", "TG_DB_SCRATCH"})
-    {
-        const char* value = std::getenv(name);
-        if (value == nullptr || *value == '\0')
-            return false;
-    }
-    return true;
-}
 
 std::string Row(std::initializer_list<std::string> values)
 {
@@ -104,49 +90,36 @@ void Fill(VIBDatabase& database)
     database.Commit(transaction);
 }
 
-struct VBenchDatabase
+// The scratch suite database with the way's passport and the detection options, made on first use.
+struct VLoadBenchDatabase : VSuiteBenchDatabase
 {
-    std::unique_ptr<VScratchDatabase> scratch;
-    VIBDatabase database;
-};
-
-VBenchDatabase& Database()
-{
-    static std::unique_ptr<VBenchDatabase> bench = []
+    VLoadBenchDatabase() : VSuiteBenchDatabase("aprinfo-load-bench")
     {
-        auto made = std::make_unique<VBenchDatabase>();
-        made->scratch = std::make_unique<VScratchDatabase>("aprinfo-load-bench", VScratchCharset::Utf8);
-        const auto settings = VTestDbSettings::FromEnvironment();
-        SetServiceAdminAccount({settings.user, settings.password});
-        made->database.Connect(settings.server.c_str(), made->scratch->Path().c_str(), settings.user.c_str(),
-                               settings.password.c_str(), VConnectLogging::Quiet);
-        for (const char* script : {"create.sql", "insert.sql"})
-        {
-            VIBTransaction transaction;
-            made->database.StartTransaction(transaction);
-            made->database.RunSqlFile(transaction, std::string(TG_SQL_DIR) + "/" + script, VScriptErrors::Stop);
-            made->database.Commit(transaction);
-        }
-        Fill(made->database);
+        Fill(*database);
         VDetectOptions::Instance().SetDefaults();
         VDetectOptions::Instance().GetVar(L"PASSPORT").SetValue(L"автоматический выбор");
         VDetectOptions::SetInitialized();
-        return made;
-    }();
-    return *bench;
+    }
+};
+
+VIBDatabase& Database()
+{
+    static const VLoadBenchDatabase bench;
+    return *bench.database;
 }
 
 void BM_LoadMainWay500Km(benchmark::State& state)
 {
-    if (!HaveSettings())
-    {
-        state.SkipWithError("TG_DB_* are not set: source scripts/services first");
-        return;
-    }
     VIBDatabase* database = nullptr;
     try
     {
-        database = &Database().database;
+        database = &Database();
+    }
+    catch (const std::exception& error)
+    {
+        // The server settings missing or a script failed.
+        state.SkipWithError(error.what());
+        return;
     }
     catch (const VException& error)
     {

@@ -5,6 +5,7 @@
 // Needs the server settings of the db tests (`. scripts/services`): TG_DB_SERVER, TG_DB_USER, TG_DB_PASSWORD,
 // TG_DB_SCRATCH.
 
+#include "SuiteBenchDatabase.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "brenk/maintenance/DatabaseCommands.h"
@@ -34,7 +35,7 @@ void BM_CreateDatabaseFromScripts(benchmark::State& state)
             VIBDatabase database;
             database.CreateDatabase(settings.server.c_str(), path.c_str(), settings.user.c_str(),
                                     settings.password.c_str());
-            BuildDatabaseFromScripts(database, TG_SQL_DIR, nullptr);
+            BuildDatabaseFromScripts(database, SuiteSqlFolder(), nullptr);
             state.PauseTiming();
             database.DropDatabase();
             state.ResumeTiming();

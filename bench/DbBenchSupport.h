@@ -5,12 +5,11 @@
 //
 // The databases are reached with the server settings of the db tests (`. scripts/services`).
 
+#include "SuiteBenchDatabase.h"
 #include "calclib/options/VDetectOptions.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
-#include "dblib/dblib/VIBService.h"
 #include "dblib/dblib/VIBStatement.h"
-#include "dblib/dblib/tests/VIBTestDatabase.h"
 
 #include <boost/shared_ptr.hpp>
 
@@ -35,26 +34,16 @@ inline double SecondsSince(Clock::time_point start)
     return Seconds(Clock::now() - start);
 }
 
-// A scratch database named "<name>-bench" with the suite's tables, reference data and the test passport, the
-// detection options at their defaults, and the path of the benchmark's ride file ("tg-bench-<name>-<pid>.c4f"
-// in the temporary folder), which is removed with the suite.
-class VDbBenchSuite
+// A scratch suite database named "<name>-bench" with the test passport, the detection options at their defaults,
+// and the path of the benchmark's ride file ("tg-bench-<name>-<pid>.c4f" in the temporary folder), which is
+// removed with the suite.
+class VDbBenchSuite : public VSuiteBenchDatabase
 {
 public:
     explicit VDbBenchSuite(const std::string& name)
-        : settings(VTestDbSettings::FromEnvironment()), scratch(name + "-bench", VScratchCharset::Utf8),
+        : VSuiteBenchDatabase(name + "-bench", {TestPassportScript()}),
           path(std::filesystem::temp_directory_path() / ("tg-bench-" + name + "-" + std::to_string(getpid()) + ".c4f"))
     {
-        SetServiceAdminAccount({settings.user, settings.password});
-        const auto database = Connect();
-        for (const std::string& script : {std::string(TG_SQL_DIR) + "/create.sql",
-                                          std::string(TG_SQL_DIR) + "/insert.sql", std::string(TG_PASSPORT_SQL)})
-        {
-            VIBTransaction transaction;
-            database->StartTransaction(transaction);
-            database->RunSqlFile(transaction, script, VScriptErrors::Stop);
-            database->Commit(transaction);
-        }
         VDetectOptions::Instance().SetDefaults();
         VDetectOptions::SetInitialized();
     }
@@ -66,16 +55,6 @@ public:
     VDbBenchSuite(const VDbBenchSuite&) = delete;
     VDbBenchSuite& operator=(const VDbBenchSuite&) = delete;
 
-    boost::shared_ptr<VIBDatabase> Connect() const
-    {
-        boost::shared_ptr<VIBDatabase> database(new VIBDatabase());
-        database->Connect(settings.server.c_str(), scratch.Path().c_str(), settings.user.c_str(),
-                          settings.password.c_str(), VConnectLogging::Quiet);
-        return database;
-    }
-
-    VTestDbSettings settings;
-    VScratchDatabase scratch;
     std::filesystem::path path;
 };
 

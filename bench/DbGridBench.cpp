@@ -6,22 +6,17 @@
 // Needs an X display (DISPLAY) and the server settings of the db tests: TG_DB_SERVER, TG_DB_USER, TG_DB_PASSWORD,
 // TG_DB_SCRATCH (`. scripts/services` exports them).
 
+#include "BenchToolkit.h"
+#include "SuiteBenchDatabase.h"
 #include "baselib/platform/WidePaths.h"
-#include "dblib/dblib/VIBDatabase.h"
-#include "dblib/dblib/VIBService.h"
-#include "dblib/dblib/tests/VIBTestDatabase.h"
 #include "uilib/dbgrid/GridCsv.h"
 #include "uilib/dbgrid/VDBGrid.h"
 
 #include <benchmark/benchmark.h>
 
-#include <boost/shared_ptr.hpp>
-
 #include <wx/app.h>
 #include <wx/frame.h>
-#include <wx/init.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -31,48 +26,17 @@ namespace
 {
 constexpr int kRows = 10000;
 
-bool StartToolkit()
-{
-    static const bool started = []
-    {
-        if (std::getenv("DISPLAY") == nullptr)
-            return false;
-        static int argc = 1;
-        static char name[] = "dbgrid_bench";
-        static char* argv[] = {name, nullptr};
-        wxApp::SetInstance(new wxApp());
-        if (!wxEntryStart(argc, argv))
-            return false;
-        wxTheApp->CallOnInit();
-        return true;
-    }();
-    return started;
-}
-
-// A scratch database with the table of the benchmark, a connection to it and a grid over the table in a frame.
-class VGridBenchSuite
+// A scratch suite database with the table of the benchmark, a connection to it and a grid over the table in a frame.
+class VGridBenchSuite : public VSuiteBenchDatabase
 {
 public:
-    VGridBenchSuite() : settings(VTestDbSettings::FromEnvironment())
+    VGridBenchSuite() : VSuiteBenchDatabase("dbgrid-bench")
     {
-        SetServiceAdminAccount({settings.user, settings.password});
-        scratch = std::make_unique<VScratchDatabase>("dbgrid-bench", VScratchCharset::Utf8);
-        database.reset(new VIBDatabase());
-        database->Connect(settings.server.c_str(), scratch->Path().c_str(), settings.user.c_str(),
-                          settings.password.c_str(), VConnectLogging::Quiet);
-        VIBTransaction fill;
-        database->StartTransaction(fill);
-        database->ExecuteImmediate(fill, "create table GRID_ROWS (ID integer not null primary key, NAME varchar(60), "
-                                         "KM double precision, STAMP timestamp, NOTE blob sub_type text)");
-        database->Commit(fill);
-        database->StartTransaction(fill);
-        database->ExecuteImmediate(fill, ("execute block as declare i integer = 0; begin while (i < " +
-                                          std::to_string(kRows) +
-                                          ") do begin insert into GRID_ROWS values (:i, 'Перегон ' || :i || ', путь 1', "
-                                          ":i * 0.25, timestamp '2024-05-01 10:00:00' + :i, "
-                                          "'Примечание \"' || :i || '\"'); i = i + 1; end end")
-                                             .c_str());
-        database->Commit(fill);
+        Exec("create table GRID_ROWS (ID integer not null primary key, NAME varchar(60), KM double precision, "
+             "STAMP timestamp, NOTE blob sub_type text)");
+        Exec("execute block as declare i integer = 0; begin while (i < " + std::to_string(kRows) +
+             ") do begin insert into GRID_ROWS values (:i, 'Перегон ' || :i || ', путь 1', :i * 0.25, "
+             "timestamp '2024-05-01 10:00:00' + :i, 'Примечание \"' || :i || '\"'); i = i + 1; end end");
         frame = new wxFrame(nullptr, wxID_ANY, L"Таблица");
         grid = new VDBGrid(database, transaction, frame);
         frame->Show();
@@ -90,12 +54,8 @@ public:
         wxTheApp->ProcessPendingEvents();
         if (transaction->handle != 0)
             database->Rollback(*transaction);
-        database->Disconnect();
     }
 
-    VTestDbSettings settings;
-    std::unique_ptr<VScratchDatabase> scratch;
-    boost::shared_ptr<VIBDatabase> database;
     std::shared_ptr<VIBTransaction> transaction = std::make_shared<VIBTransaction>();
     wxFrame* frame = nullptr;
     VDBGrid* grid = nullptr;
@@ -103,7 +63,7 @@ public:
 
 VGridBenchSuite* Suite(benchmark::State& state)
 {
-    if (!StartToolkit())
+    if (!StartToolkit("dbgrid_bench"))
     {
         state.SkipWithError("no X display: set DISPLAY (source scripts/services first)");
         return nullptr;

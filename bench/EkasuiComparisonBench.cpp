@@ -6,21 +6,16 @@
 // Needs the server settings of the db tests: TG_DB_SERVER, TG_DB_USER, TG_DB_PASSWORD, TG_DB_SCRATCH
 // (`. scripts/services` exports them).
 
+#include "SuiteBenchDatabase.h"
 #include "baselib/platform/WidePaths.h"
 #include "brenk/ekasui/ComparisonXml.h"
 #include "brenk/ekasui/VEKASUI_Comparator.h"
 #include "brenk/testkit/PassportTestData.h"
-#include "dblib/dblib/VIBDatabase.h"
-#include "dblib/dblib/VIBService.h"
-#include "dblib/dblib/tests/VIBTestDatabase.h"
 
 #include <benchmark/benchmark.h>
 
-#include <boost/make_shared.hpp>
-
 #include <chrono>
 #include <filesystem>
-#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -32,24 +27,11 @@ constexpr int kWays = 10;
 constexpr int kKilometres = 1000;
 
 // The scratch suite database with the road, its ways and their kilometres, and the folder with KM.xml.
-class VComparisonBenchSuite
+class VComparisonBenchSuite : public VSuiteBenchDatabase
 {
 public:
-    VComparisonBenchSuite() : settings(VTestDbSettings::FromEnvironment())
+    VComparisonBenchSuite() : VSuiteBenchDatabase("ekasui-comparison-bench")
     {
-        // The server's version is asked through the service manager, with the administrator of the test server.
-        SetServiceAdminAccount({settings.user, settings.password});
-        scratch = std::make_unique<VScratchDatabase>("ekasui-comparison-bench", VScratchCharset::Utf8);
-        database = boost::make_shared<VIBDatabase>();
-        database->Connect(settings.server.c_str(), scratch->Path().c_str(), settings.user.c_str(),
-                          settings.password.c_str(), VConnectLogging::Quiet);
-        for (const char* script : {"/create.sql", "/insert.sql"})
-        {
-            VIBTransaction fill;
-            database->StartTransaction(fill);
-            database->RunSqlFile(fill, std::string(TG_SQL_DIR) + script, VScriptErrors::Stop);
-            database->Commit(fill);
-        }
         Exec("insert into adm_road (code, name, start_date) values ('1', 'Первая', '2000-01-01')");
         Exec("insert into adm_direction (id, code, name, enu_dir_type_id) values (1, '1000', 'Главное', 0)");
         for (int way = 1; way <= kWays; ++way)
@@ -85,24 +67,12 @@ public:
     }
     ~VComparisonBenchSuite()
     {
-        database->Disconnect();
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
     }
     VComparisonBenchSuite(const VComparisonBenchSuite&) = delete;
     VComparisonBenchSuite& operator=(const VComparisonBenchSuite&) = delete;
 
-    void Exec(const std::string& sql)
-    {
-        VIBTransaction own;
-        database->StartTransaction(own);
-        database->ExecuteImmediate(own, sql.c_str());
-        database->Commit(own);
-    }
-
-    VTestDbSettings settings;
-    std::unique_ptr<VScratchDatabase> scratch;
-    boost::shared_ptr<VIBDatabase> database;
     std::filesystem::path folder;
 };
 

@@ -15,36 +15,24 @@
 // TG_DB_SCRATCH (`. scripts/services` exports them). The ZIP run unpacks into the profile's working folder: run
 // it with a scratch HOME.
 
-#include "baselib/log/VProgramLog.h"
+#include "BenchToolkit.h"
+#include "SuiteBenchDatabase.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "brenk/ekasui/EkasuiImportDriver.h"
 #include "brenk/ekasui/VImportFromEKASUIDialog.h"
 #include "brenk/testkit/PassportTestData.h"
-#include "dblib/dblib/VIBDataHandler.h"
-#include "dblib/dblib/VIBDatabase.h"
-#include "dblib/dblib/VIBService.h"
-#include "dblib/dblib/tests/VIBTestDatabase.h"
 #include "uilib/database/VEditBaseDialog.h"
 
 #include <benchmark/benchmark.h>
 
-#include <boost/make_shared.hpp>
-
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/frame.h>
-#include <wx/init.h>
-#include <wx/modalhook.h>
-#include <wx/msgdlg.h>
 
 #include <malloc.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
-#include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <random>
@@ -56,69 +44,29 @@ namespace
 constexpr std::size_t kWays = 10;
 const char* const kPackage = "bpd_17_2024-05-01";
 
-bool StartToolkit()
-{
-    static const bool started = []
-    {
-        if (std::getenv("DISPLAY") == nullptr)
-            return false;
-        static int argc = 1;
-        static char name[] = "ekasui_import_bench";
-        static char* argv[] = {name, nullptr};
-        wxApp::SetInstance(new wxApp());
-        if (!wxEntryStart(argc, argv))
-            return false;
-        wxTheApp->CallOnInit();
-        return true;
-    }();
-    return started;
-}
-
-// A line of /proc/self/status in kB ("VmRSS", "VmHWM").
-double StatusMegabytes(const std::string& key)
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind(key + ":", 0) == 0)
-            return std::stod(line.substr(key.size() + 1)) / 1024.0;
-    return 0.0;
-}
-
-// The peak resident memory starts over from the memory resident now.
-void ResetPeakMemory()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
 // The boxes of the run answered at once (Yes), the last message recorded; the import dialog shown and its
 // "XML-FULL" pressed.
-class VBoxAnswers : public wxModalDialogHook
+class VBoxAnswers : public VModalAnswer
 {
 public:
-    VBoxAnswers() { Register(); }
-    ~VBoxAnswers() override { Unregister(); }
-
-    wxString message;
+    VBoxAnswers() : VModalAnswer(wxID_YES) {}
 
 protected:
     int Enter(wxDialog* dialog) override
     {
-        if (auto* import = dynamic_cast<VImportFromEKASUIDialog*>(dialog))
-        {
-            import->CallAfter(
-                [import]
-                {
-                    auto* full = dynamic_cast<wxButton*>(import->FindWindowByLabel(L"XML-FULL"));
-            wxCommandEvent pressed(wxEVT_BUTTON, full->GetId());
-            pressed.SetEventObject(full);
-            full->ProcessWindowEvent(pressed);
-        });
-        return wxID_NONE;
-    }
-    if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog))
-        message = box->GetMessage();
-    return wxID_YES;
-} void Exit(wxDialog*) override {}
+        auto* import = dynamic_cast<VImportFromEKASUIDialog*>(dialog);
+        if (import == nullptr)
+            return VModalAnswer::Enter(dialog);
+        import->CallAfter(
+            [import]
+            {
+                auto* full = dynamic_cast<wxButton*>(import->FindWindowByLabel(L"XML-FULL"));
+        wxCommandEvent pressed(wxEVT_BUTTON, full->GetId());
+        pressed.SetEventObject(full);
+        full->ProcessWindowEvent(pressed);
+    });
+    return wxID_NONE;
+}
 }; // namespace
 
 // One entity file of the package: its entity and the attributes of a row after the way's, from the row's index
@@ -304,56 +252,17 @@ const std::vector<VStoredCount>& StoredCounts()
 // A scratch suite database with the road 17 of the package, its direction, ways and their EKASUI identifiers,
 // reached as the editor reaches it, and the program log open as the editor's main window opens it (at the debug
 // level, in the temporary folder while the suite lives).
-class VEkasuiBenchSuite
+struct VEkasuiBenchSuite : VSuiteBenchDatabase
 {
-public:
-    VEkasuiBenchSuite()
-        : settings(VTestDbSettings::FromEnvironment()),
-          log(std::filesystem::temp_directory_path() / ("tg-bench-ekasui-" + std::to_string(getpid()) + ".log"))
+    VEkasuiBenchSuite() : VSuiteBenchDatabase("ekasui-import-bench")
     {
-        VProgramLog::Instance().Open(platform::ToWide(log), LogLevelDebug);
-        SetServiceAdminAccount({settings.user, settings.password});
         // The index statistics after the kilometres connect with the application account: here the server's.
         SetApplicationDbAccount({settings.user, settings.password});
-        scratch = std::make_unique<VScratchDatabase>(
-            "ekasui-import-bench", VScratchCharset::Utf8,
-            std::vector<std::string>{std::string(TG_SQL_DIR) + "/create.sql", std::string(TG_SQL_DIR) + "/insert.sql"});
-        database = boost::make_shared<VIBDatabase>();
-        database->Connect(settings.server.c_str(), scratch->Path().c_str(), settings.user.c_str(),
-                          settings.password.c_str(), VConnectLogging::Quiet);
         Exec("insert into adm_road (id, code, name, start_date) values (17, '17', 'Московская', '2000-01-01')");
         Exec("insert into adm_direction (id, code, name, enu_dir_type_id) values (1, '1000', 'Главное', 0)");
         Exec("execute block as declare w integer = 1; begin while (w <= 10) do begin insert into adm_way (id, "
              "adm_direction_id, code) values (:w, 1, :w); insert into adm_ekasui_code (id, adm_way_id, adm_road_id, "
              "ekasui_id) values (:w, :w, 17, 'A-' || :w); w = w + 1; end end");
-    }
-    ~VEkasuiBenchSuite()
-    {
-        database->Disconnect();
-        // Without a path the log writes no file.
-        VProgramLog::Instance().Open(L"", LogLevelDebug);
-        std::error_code ignored;
-        std::filesystem::remove(log, ignored);
-    }
-    VEkasuiBenchSuite(const VEkasuiBenchSuite&) = delete;
-    VEkasuiBenchSuite& operator=(const VEkasuiBenchSuite&) = delete;
-
-    void Exec(const char* sql)
-    {
-        VIBTransaction own;
-        database->StartTransaction(own);
-        database->ExecuteImmediate(own, sql);
-        database->Commit(own);
-    }
-
-    std::int64_t Count(const std::string& table)
-    {
-        VIBTransaction reading;
-        database->StartTransaction(reading);
-        VIBDataHandlerParameter result;
-        database->ExecuteQuery(reading, ("select count(*) from " + table).c_str(), result);
-        database->Commit(reading);
-        return result.GetField(0, 0).GetInt();
     }
 
     // The first table whose stored rows differ from a whole import of files of the rows of each way; empty when
@@ -362,7 +271,7 @@ public:
     {
         for (const VStoredCount& count : StoredCounts())
         {
-            const std::int64_t stored = Count(count.table);
+            const std::int64_t stored = Count(std::string("select count(*) from ") + count.table);
             if (stored != count.expected(perWay))
                 return std::string(count.table) + ": " + std::to_string(stored) + " of " +
                        std::to_string(count.expected(perWay));
@@ -370,10 +279,7 @@ public:
         return {};
     }
 
-    VTestDbSettings settings;
-    std::filesystem::path log;
-    std::unique_ptr<VScratchDatabase> scratch;
-    boost::shared_ptr<VIBDatabase> database;
+    const VBenchProgramLog log{"ekasui"};
 };
 
 // The package through the driver, every slot checked, as the dialog's run over "XML-FULL" starts it.
@@ -393,7 +299,7 @@ bool ImportFolder(wxWindow* frame, VEkasuiBenchSuite& suite, const VBenchPackage
 // the ZIP command after its chooser: unpacked, the dialog, the run.
 void MeasureImport(benchmark::State& state, bool zipped)
 {
-    if (!StartToolkit())
+    if (!StartToolkit("ekasui_import_bench"))
     {
         state.SkipWithError("no X display (DISPLAY)");
         return;
@@ -405,13 +311,11 @@ void MeasureImport(benchmark::State& state, bool zipped)
     wxFrame* frame = new wxFrame(nullptr, wxID_ANY, L"Редактор БД");
     frame->Show();
     double seconds = 0.0;
-    double peak = 0.0;
-    double growth = 0.0;
+    VPeakMemory memory;
     for (auto _ : state)
     {
         VBoxAnswers boxes;
-        const double before = StatusMegabytes("VmRSS");
-        ResetPeakMemory();
+        memory.Start();
         const auto start = std::chrono::steady_clock::now();
         const bool ran = zipped ? ImportEkasuiZipPackage(frame, suite.database, std::make_shared<VIBTransaction>(),
                                                          platform::ToWide(archive), [] { return true; })
@@ -419,8 +323,7 @@ void MeasureImport(benchmark::State& state, bool zipped)
         const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(elapsed);
         seconds += elapsed;
-        peak = std::max(peak, StatusMegabytes("VmHWM"));
-        growth = std::max(growth, StatusMegabytes("VmHWM") - before);
+        memory.Stop();
         const std::string mismatch = suite.Mismatch(static_cast<std::int64_t>(package.perWay));
         if (!ran || !boxes.message.StartsWith(L"Импортировано:") || !mismatch.empty())
         {
@@ -438,8 +341,7 @@ void MeasureImport(benchmark::State& state, bool zipped)
     }
     state.counters["rows"] = static_cast<double>(package.rows);
     state.counters["rows_per_s"] = seconds > 0 ? static_cast<double>(package.rows * state.iterations()) / seconds : 0.0;
-    state.counters["peak_rss_MB"] = peak;
-    state.counters["rss_growth_MB"] = growth;
+    memory.AddCounters(state);
 }
 
 void EkasuiFolderImport(benchmark::State& state)

@@ -6,21 +6,13 @@
 // Needs the server settings of the db tests: TG_DB_SERVER, TG_DB_USER, TG_DB_PASSWORD, TG_DB_SCRATCH
 // (`. scripts/services` exports them).
 
-#include "baselib/log/VProgramLog.h"
+#include "SuiteBenchDatabase.h"
 #include "baselib/platform/WidePaths.h"
 #include "brenk/ekasui/EkasuiSpeedRepairImporters.h"
 #include "brenk/ekasui/VEkasuiImportContext.h"
 #include "brenk/testkit/PassportTestData.h"
-#include "dblib/dblib/VIBDataHandler.h"
-#include "dblib/dblib/VIBDatabase.h"
-#include "dblib/dblib/VIBService.h"
-#include "dblib/dblib/tests/VIBTestDatabase.h"
 
 #include <benchmark/benchmark.h>
-
-#include <boost/make_shared.hpp>
-
-#include <unistd.h>
 
 #include <chrono>
 #include <memory>
@@ -35,64 +27,17 @@ constexpr std::size_t kWays = 10;
 
 // A scratch suite database with the road "1", one main direction and its ways "1" to "10", and the program log
 // open at the editor's level in the temporary folder while it lives.
-class VEkasuiBenchSuite
+struct VEkasuiBenchSuite : VSuiteBenchDatabase
 {
-public:
-    VEkasuiBenchSuite()
-        : settings(VTestDbSettings::FromEnvironment()),
-          log(std::filesystem::temp_directory_path() / ("tg-bench-ekasui-" + std::to_string(getpid()) + ".log"))
+    VEkasuiBenchSuite() : VSuiteBenchDatabase("ekasui-speed-bench")
     {
-        VProgramLog::Instance().Open(platform::ToWide(log), LogLevelDebug);
-        SetServiceAdminAccount({settings.user, settings.password});
-        scratch = std::make_unique<VScratchDatabase>("ekasui-speed-bench", VScratchCharset::Utf8);
-        database = boost::make_shared<VIBDatabase>();
-        database->Connect(settings.server.c_str(), scratch->Path().c_str(), settings.user.c_str(),
-                          settings.password.c_str(), VConnectLogging::Quiet);
-        for (const char* script : {"/create.sql", "/insert.sql"})
-        {
-            VIBTransaction fill;
-            database->StartTransaction(fill);
-            database->RunSqlFile(fill, std::string(TG_SQL_DIR) + script, VScriptErrors::Stop);
-            database->Commit(fill);
-        }
         Exec("insert into adm_road (code, name, start_date) values ('1', 'Первая', '2000-01-01')");
         Exec("insert into adm_direction (id, code, name, enu_dir_type_id) values (1, '11000', 'Главное', 0)");
         Exec("execute block as declare w integer = 1; begin while (w <= 10) do begin insert into adm_way (id, "
              "adm_direction_id, code) values (:w, 1, :w); w = w + 1; end end");
     }
-    ~VEkasuiBenchSuite()
-    {
-        database->Disconnect();
-        // Without a path the log writes no file.
-        VProgramLog::Instance().Open(L"", LogLevelDebug);
-        std::error_code ignored;
-        std::filesystem::remove(log, ignored);
-    }
-    VEkasuiBenchSuite(const VEkasuiBenchSuite&) = delete;
-    VEkasuiBenchSuite& operator=(const VEkasuiBenchSuite&) = delete;
 
-    void Exec(const char* sql)
-    {
-        VIBTransaction own;
-        database->StartTransaction(own);
-        database->ExecuteImmediate(own, sql);
-        database->Commit(own);
-    }
-
-    std::int64_t Count(const char* sql)
-    {
-        VIBTransaction reading;
-        database->StartTransaction(reading);
-        VIBDataHandlerParameter result;
-        database->ExecuteQuery(reading, sql, result);
-        database->Commit(reading);
-        return result.GetField(0, 0).GetInt();
-    }
-
-    VTestDbSettings settings;
-    std::filesystem::path log;
-    std::unique_ptr<VScratchDatabase> scratch;
-    boost::shared_ptr<VIBDatabase> database;
+    const VBenchProgramLog log{"ekasui"};
 };
 
 // The package folder (Cyrillic, in the temporary folder) with its VUS.xml: each way a block of half-kilometre

@@ -12,7 +12,8 @@
 // Needs an X display (DISPLAY) and the server settings of the db tests: TG_DB_SERVER, TG_DB_USER, TG_DB_PASSWORD,
 // TG_DB_SCRATCH (`. scripts/services` exports them).
 
-#include "baselib/log/VProgramLog.h"
+#include "BenchToolkit.h"
+#include "SuiteBenchDatabase.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "brenk/gors/GorsExportKinds.h"
@@ -20,26 +21,17 @@
 #include "brenk/gors/VGorsCsvImport.h"
 #include "brenk/testkit/PassportTestData.h"
 #include "dblib/dblib/VIBDataHandler.h"
-#include "dblib/dblib/VIBDatabase.h"
-#include "dblib/dblib/VIBService.h"
-#include "dblib/dblib/tests/VIBTestDatabase.h"
 #include "uilib/common/VProgressWindow.h"
 
 #include <benchmark/benchmark.h>
 
-#include <boost/make_shared.hpp>
-
 #include <wx/app.h>
 #include <wx/checklst.h>
 #include <wx/frame.h>
-#include <wx/init.h>
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <clocale>
-#include <cstdlib>
 #include <locale>
 #include <memory>
 #include <random>
@@ -49,24 +41,6 @@
 namespace
 {
 constexpr int kWays = 10;
-
-bool StartToolkit()
-{
-    static const bool started = []
-    {
-        if (std::getenv("DISPLAY") == nullptr)
-            return false;
-        static int argc = 1;
-        static char name[] = "gors_conversion_bench";
-        static char* argv[] = {name, nullptr};
-        wxApp::SetInstance(new wxApp());
-        if (!wxEntryStart(argc, argv))
-            return false;
-        wxTheApp->CallOnInit();
-        return true;
-    }();
-    return started;
-}
 
 double Since(std::chrono::steady_clock::time_point start)
 {
@@ -94,25 +68,16 @@ public:
     std::filesystem::path path;
 };
 
-// A scratch suite database with the road "1", the program log open as the editor's main window opens it (at the
-// debug level, in the temporary folder while the suite lives) and a shown main window over them.
+// A scratch suite database with the road "1", the program log open as the editor's main window opens it and a
+// shown main window over them.
 class VConversionBenchSuite
 {
 public:
     explicit VConversionBenchSuite(const std::string& name)
-        : settings(VTestDbSettings::FromEnvironment()),
-          log(std::filesystem::temp_directory_path() / ("tg-bench-" + name + "-" + std::to_string(getpid()) + ".log"))
+        : log(name), suite(name + "-bench"), database(suite.database)
     {
         std::setlocale(LC_CTYPE, "C.UTF-8");
-        VProgramLog::Instance().Open(platform::ToWide(log), LogLevelDebug);
-        SetServiceAdminAccount({settings.user, settings.password});
-        scratch = std::make_unique<VScratchDatabase>(
-            name + "-bench", VScratchCharset::Utf8,
-            std::vector<std::string>{std::string(TG_SQL_DIR) + "/create.sql", std::string(TG_SQL_DIR) + "/insert.sql"});
-        database = boost::make_shared<VIBDatabase>();
-        database->Connect(settings.server.c_str(), scratch->Path().c_str(), settings.user.c_str(),
-                          settings.password.c_str(), VConnectLogging::Quiet);
-        Exec("insert into adm_road (code, name, start_date) values ('1', 'Первая', '2000-01-01')");
+        suite.Exec("insert into adm_road (code, name, start_date) values ('1', 'Первая', '2000-01-01')");
         frame = new wxFrame(nullptr, wxID_ANY, L"Редактор БД");
         frame->Show();
     }
@@ -120,22 +85,11 @@ public:
     {
         frame->Destroy();
         wxTheApp->ProcessPendingEvents();
-        database->Disconnect();
-        // Without a path the log writes no file.
-        VProgramLog::Instance().Open(L"", LogLevelDebug);
-        std::error_code ignored;
-        std::filesystem::remove(log, ignored);
     }
     VConversionBenchSuite(const VConversionBenchSuite&) = delete;
     VConversionBenchSuite& operator=(const VConversionBenchSuite&) = delete;
 
-    void Exec(const std::string& sql)
-    {
-        VIBTransaction own;
-        database->StartTransaction(own);
-        database->ExecuteImmediate(own, sql.c_str());
-        database->Commit(own);
-    }
+    void Exec(const std::string& sql) const { suite.Exec(sql); }
 
     // Every row of the track tables (TPL_, APR_, BLD_, REPAIR_ and ADM_WAY), with its table's name and its ID unless
     // withIds is false, sorted.
@@ -182,9 +136,8 @@ public:
         return rows;
     }
 
-    VTestDbSettings settings;
-    std::filesystem::path log;
-    std::unique_ptr<VScratchDatabase> scratch;
+    VBenchProgramLog log;
+    VSuiteBenchDatabase suite;
     boost::shared_ptr<VIBDatabase> database;
     wxFrame* frame = nullptr;
 };
@@ -292,7 +245,7 @@ void WriteCsvSet(const std::filesystem::path& folder, std::size_t rows, std::vec
 
 void GorsCsvImport(benchmark::State& state)
 {
-    if (!StartToolkit())
+    if (!StartToolkit("gors_conversion_bench"))
     {
         state.SkipWithError("no X display (DISPLAY)");
         return;
@@ -465,7 +418,7 @@ std::size_t WriteExportSet(const std::filesystem::path& folder, std::size_t obje
 
 void GorsXmlConversion(benchmark::State& state)
 {
-    if (!StartToolkit())
+    if (!StartToolkit("gors_conversion_bench"))
     {
         state.SkipWithError("no X display (DISPLAY)");
         return;

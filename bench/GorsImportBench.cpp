@@ -9,36 +9,25 @@
 // Needs an X display (DISPLAY) and the server settings of the db tests: TG_DB_SERVER, TG_DB_USER, TG_DB_PASSWORD,
 // TG_DB_SCRATCH (`. scripts/services` exports them).
 
-#include "baselib/log/VProgramLog.h"
+#include "BenchToolkit.h"
+#include "SuiteBenchDatabase.h"
 #include "baselib/platform/WidePaths.h"
 #include "brenk/gors/GorsDirectionWayImport.h"
 #include "brenk/gors/GorsImportDriver.h"
 #include "brenk/gors/GorsSectionAttributeImport.h"
 #include "brenk/testkit/PassportTestData.h"
-#include "dblib/dblib/VIBDataHandler.h"
-#include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBService.h"
 #include "dblib/dblib/VIBStatement.h"
-#include "dblib/dblib/tests/VIBTestDatabase.h"
 #include "uilib/database/VEditBaseDialog.h"
 
 #include <benchmark/benchmark.h>
 
-#include <boost/make_shared.hpp>
-
 #include <wx/app.h>
 #include <wx/frame.h>
-#include <wx/init.h>
-#include <wx/modalhook.h>
-#include <wx/msgdlg.h>
 
 #include <malloc.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
-#include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
@@ -47,59 +36,6 @@
 namespace
 {
 constexpr std::size_t kWays = 10;
-
-bool StartToolkit()
-{
-    static const bool started = []
-    {
-        if (std::getenv("DISPLAY") == nullptr)
-            return false;
-        static int argc = 1;
-        static char name[] = "gors_import_bench";
-        static char* argv[] = {name, nullptr};
-        wxApp::SetInstance(new wxApp());
-        if (!wxEntryStart(argc, argv))
-            return false;
-        wxTheApp->CallOnInit();
-        return true;
-    }();
-    return started;
-}
-
-// A line of /proc/self/status in kB ("VmRSS", "VmHWM").
-double StatusMegabytes(const std::string& key)
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind(key + ":", 0) == 0)
-            return std::stod(line.substr(key.size() + 1)) / 1024.0;
-    return 0.0;
-}
-
-// The peak resident memory starts over from the memory resident now.
-void ResetPeakMemory()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-// The summary box of the run, recorded and closed at once.
-class VSummaryAnswer : public wxModalDialogHook
-{
-public:
-    VSummaryAnswer() { Register(); }
-    ~VSummaryAnswer() override { Unregister(); }
-
-    wxString message;
-
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog))
-            message = box->GetMessage();
-        return wxID_OK;
-    }
-    void Exit(wxDialog*) override {}
-};
 
 // The package folder (Cyrillic, in the temporary folder): one main direction, its ways "1" to "10" and rows
 // category rows, each way a block of half-kilometre ranges.
@@ -150,64 +86,17 @@ public:
 };
 
 // A scratch suite database with the road "1" of the package, reached as the editor reaches it, and the program
-// log open as the editor's main window opens it (at the debug level, in the temporary folder while the suite lives).
-class VGorsBenchSuite
+// log open as the editor's main window opens it.
+struct VGorsBenchSuite : VSuiteBenchDatabase
 {
-public:
-    VGorsBenchSuite()
-        : settings(VTestDbSettings::FromEnvironment()),
-          log(std::filesystem::temp_directory_path() / ("tg-bench-gors-" + std::to_string(getpid()) + ".log"))
+    VGorsBenchSuite() : VSuiteBenchDatabase("gors-import-bench")
     {
-        VProgramLog::Instance().Open(platform::ToWide(log), LogLevelDebug);
-        SetServiceAdminAccount({settings.user, settings.password});
         // The index statistics after the kilometres connect with the application account: here the server's.
         SetApplicationDbAccount({settings.user, settings.password});
-        scratch = std::make_unique<VScratchDatabase>("gors-import-bench", VScratchCharset::Utf8);
-        database = boost::make_shared<VIBDatabase>();
-        database->Connect(settings.server.c_str(), scratch->Path().c_str(), settings.user.c_str(),
-                          settings.password.c_str(), VConnectLogging::Quiet);
-        for (const char* script : {"/create.sql", "/insert.sql"})
-        {
-            VIBTransaction fill;
-            database->StartTransaction(fill);
-            database->RunSqlFile(fill, std::string(TG_SQL_DIR) + script, VScriptErrors::Stop);
-            database->Commit(fill);
-        }
         Exec("insert into adm_road (code, name, start_date) values ('1', 'Первая', '2000-01-01')");
     }
-    ~VGorsBenchSuite()
-    {
-        database->Disconnect();
-        // Without a path the log writes no file.
-        VProgramLog::Instance().Open(L"", LogLevelDebug);
-        std::error_code ignored;
-        std::filesystem::remove(log, ignored);
-    }
-    VGorsBenchSuite(const VGorsBenchSuite&) = delete;
-    VGorsBenchSuite& operator=(const VGorsBenchSuite&) = delete;
 
-    void Exec(const char* sql)
-    {
-        VIBTransaction own;
-        database->StartTransaction(own);
-        database->ExecuteImmediate(own, sql);
-        database->Commit(own);
-    }
-
-    std::int64_t Count(const char* sql)
-    {
-        VIBTransaction reading;
-        database->StartTransaction(reading);
-        VIBDataHandlerParameter result;
-        database->ExecuteQuery(reading, sql, result);
-        database->Commit(reading);
-        return result.GetField(0, 0).GetInt();
-    }
-
-    VTestDbSettings settings;
-    std::filesystem::path log;
-    std::unique_ptr<VScratchDatabase> scratch;
-    boost::shared_ptr<VIBDatabase> database;
+    const VBenchProgramLog log{"gors"};
 };
 
 // The checked entries of the dialog's list: the directions, the ways and the way categories.
@@ -222,7 +111,7 @@ std::vector<bool> CheckedImporters()
 
 void GorsPackageImport(benchmark::State& state)
 {
-    if (!StartToolkit())
+    if (!StartToolkit("gors_import_bench"))
     {
         state.SkipWithError("no X display (DISPLAY)");
         return;
@@ -234,8 +123,7 @@ void GorsPackageImport(benchmark::State& state)
     frame->Show();
     const std::wstring expected = L"категорий пути: " + std::to_wstring(rows) + L" из " + std::to_wstring(rows);
     double seconds = 0.0;
-    double peak = 0.0;
-    double growth = 0.0;
+    VPeakMemory memory;
     for (auto _ : state)
     {
         // Every import starts on a database without directions, as the first import of a package does.
@@ -245,16 +133,15 @@ void GorsPackageImport(benchmark::State& state)
         context.folder = platform::ToWide(package.path);
         context.database = suite.database;
         context.mainTransaction = std::make_shared<VIBTransaction>();
-        VSummaryAnswer summary;
-        const double before = StatusMegabytes("VmRSS");
-        ResetPeakMemory();
+        // The summary box of the run, recorded and closed at once.
+        VModalAnswer summary(wxID_OK);
+        memory.Start();
         const auto start = std::chrono::steady_clock::now();
         const bool ran = RunGorsImport(frame, context, CheckedImporters(), [] { return true; });
         const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(elapsed);
         seconds += elapsed;
-        peak = std::max(peak, StatusMegabytes("VmHWM"));
-        growth = std::max(growth, StatusMegabytes("VmHWM") - before);
+        memory.Stop();
         if (!ran || summary.message.ToStdWstring().find(expected) == std::wstring::npos ||
             suite.Count("select count(*) from apr_waycat") != static_cast<std::int64_t>(rows))
         {
@@ -266,8 +153,7 @@ void GorsPackageImport(benchmark::State& state)
     wxTheApp->ProcessPendingEvents();
     state.counters["rows"] = static_cast<double>(rows);
     state.counters["rows_per_s"] = seconds > 0 ? static_cast<double>(rows * state.iterations()) / seconds : 0.0;
-    state.counters["peak_rss_MB"] = peak;
-    state.counters["rss_growth_MB"] = growth;
+    memory.AddCounters(state);
 }
 BENCHMARK(GorsPackageImport)->Arg(20000)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -17,8 +16,8 @@
 
 #include <wx/app.h>
 #include <wx/frame.h>
-#include <wx/init.h>
 
+#include "BenchToolkit.h"
 #include "baselib/platform/WidePaths.h"
 #include "calclib/overstep/tests/OverstepTestSupport.h"
 #include "kesp/acquisition/VKespConfig.h"
@@ -26,19 +25,13 @@
 
 namespace
 {
-bool StartToolkit()
+// The toolkit and the program's configuration in a folder of the process, the oversteps shown in the list.
+bool StartKesp()
 {
     static const bool started = []
     {
-        if (std::getenv("DISPLAY") == nullptr)
+        if (!StartToolkit("kesp_lists_bench"))
             return false;
-        static int argc = 1;
-        static char name[] = "kesp_lists_bench";
-        static char* argv[] = {name, nullptr};
-        wxApp::SetInstance(new wxApp());
-        if (!wxEntryStart(argc, argv))
-            return false;
-        wxTheApp->CallOnInit();
         const std::filesystem::path folder =
             std::filesystem::temp_directory_path() / ("kesp-lists-bench-" + std::to_string(getpid()));
         std::filesystem::create_directories(folder);
@@ -62,7 +55,7 @@ VBasicOverstepPtr MakeOverstep(int i)
 
 void OverstepsArriveTickByTick(benchmark::State& state)
 {
-    if (!StartToolkit())
+    if (!StartKesp())
     {
         state.SkipWithError("no X display");
         return;

@@ -6,14 +6,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
 
-#include <wx/app.h>
-#include <wx/init.h>
-
+#include "BenchToolkit.h"
 #include "admin/mainframe/VListModel.h"
 #include "admin/mainframe/VListTrails.h"
 #include "baselib/strlib/Strings.h"
@@ -24,24 +21,6 @@ namespace fs = std::filesystem;
 namespace
 {
 constexpr int RideCount = 10000;
-
-bool StartToolkit()
-{
-    static const bool started = []
-    {
-        if (std::getenv("DISPLAY") == nullptr)
-            return false;
-        static int argc = 1;
-        static char name[] = "list_model_bench";
-        static char* argv[] = {name, nullptr};
-        wxApp::SetInstance(new wxApp());
-        if (!wxEntryStart(argc, argv))
-            return false;
-        wxTheApp->CallOnInit();
-        return true;
-    }();
-    return started;
-}
 
 // The data folder: one short ride written by the test kit, copied under 10,000 names.
 class VRideFolder
@@ -83,7 +62,7 @@ const VRideFolder& Folder()
 
 void ReadFolder(benchmark::State& state, bool fromCache)
 {
-    if (!StartToolkit())
+    if (!StartToolkit("list_model_bench"))
     {
         state.SkipWithError("no X display (DISPLAY)");
         return;

@@ -43,7 +43,7 @@ using benchsupport::SecondsSince;
 
 struct BenchSuite : benchsupport::VDbBenchSuite
 {
-    BenchSuite() : VDbBenchSuite("oversteps"), database(Connect())
+    BenchSuite() : VDbBenchSuite("oversteps")
     {
         testkit::VSyntheticRide synthetic;
         synthetic.SetKilometres(1, std::vector<double>(9, 1000));
@@ -68,7 +68,6 @@ struct BenchSuite : benchsupport::VDbBenchSuite
             data.oversteps.push_back({boost::make_shared<VBenchOverstep>(at, i % 10 == 0)});
     }
 
-    boost::shared_ptr<VIBDatabase> database;
     std::shared_ptr<VDataSet> ride = std::make_shared<VDataSet>();
     std::int64_t trailId = 0;
     VOverstepWriterData data;

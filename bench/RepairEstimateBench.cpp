@@ -198,7 +198,6 @@ struct BenchSuite : benchsupport::VDbBenchSuite
         second.Write(platform::ToPath(after.GetFullName()));
         CompleteRideAfter(after);
 
-        database = Connect();
         VIBTransaction transaction;
         database->StartTransaction(transaction);
         for (const std::string& sql : PassportSql(first))
@@ -214,7 +213,6 @@ struct BenchSuite : benchsupport::VDbBenchSuite
         database->Commit(transaction);
     }
 
-    boost::shared_ptr<VIBDatabase> database;
     VFileName before;
     VFileName after;
 };

@@ -11,10 +11,9 @@
 #include <boost/format.hpp>
 #include <boost/make_shared.hpp>
 
-#include <wx/app.h>
 #include <wx/frame.h>
-#include <wx/init.h>
 
+#include "BenchToolkit.h"
 #include "DbBenchSupport.h"
 #include "admin/mainframe/VListTrails.h"
 #include "repair/ui/VRepairListCtrl.h"
@@ -24,25 +23,18 @@ namespace
 constexpr int Repairs = 500;
 constexpr int Rides = 5000;
 
-void Exec(VIBDatabase& database, const std::string& sql)
-{
-    VIBTransaction transaction;
-    database.StartTransaction(transaction);
-    database.ExecuteImmediate(transaction, sql.c_str());
-    database.Commit(transaction);
-}
-
 // Repair i lies on kilometres i % 10 + 1 to + 2 of way 1, its works in the days of month i % 12 + 1 of 2023; every
 // other one has a project speed.
-void AddRepairs(VIBDatabase& database)
+void AddRepairs(const VSuiteBenchDatabase& database)
 {
-    Exec(database, "execute block as declare i integer = 0; begin while (i < " + std::to_string(Repairs) +
-                       ") do begin insert into repair_project (id, adm_way_id, start_km, start_m, end_km, end_m, "
-                       "start_date, end_date, enu_repair_type_id) values (100000 + :i, 1, mod(:i, 10) + 1, :i, mod(:i, 10) + 2, "
-                       "0, dateadd(:i day to date '2022-01-01'), dateadd(:i + 3 day to date '2022-01-01'), 7); "
-                       "i = i + 1; end end");
-    Exec(database, "insert into repair_speeds (repair_project_id, start_km, start_m, end_km, end_m, speed1, speed2) "
-                   "select id, start_km, 0, end_km, 0, 120, 80 from repair_project where mod(id, 2) = 0");
+    database.Exec(
+        "execute block as declare i integer = 0; begin while (i < " + std::to_string(Repairs) +
+        ") do begin insert into repair_project (id, adm_way_id, start_km, start_m, end_km, end_m, "
+        "start_date, end_date, enu_repair_type_id) values (100000 + :i, 1, mod(:i, 10) + 1, :i, mod(:i, 10) + 2, "
+        "0, dateadd(:i day to date '2022-01-01'), dateadd(:i + 3 day to date '2022-01-01'), 7); "
+        "i = i + 1; end end");
+    database.Exec("insert into repair_speeds (repair_project_id, start_km, start_m, end_km, end_m, speed1, speed2) "
+                  "select id, start_km, 0, end_km, 0, 120, 80 from repair_project where mod(id, 2) = 0");
 }
 
 // Rides of direction 12345 way 1, one a day from 2022 on, each over kilometres 1 to 12; the last third on
@@ -66,28 +58,20 @@ VListTrails MakeRides()
 static void BM_RepairListReadyForEstimate(benchmark::State& state)
 {
     // A GUI application of the toolkit for the list control.
-    if (wxTheApp == nullptr)
+    if (!StartToolkit("repair_list_bench"))
     {
-        wxApp::SetInstance(new wxApp());
-        int argc = 1;
-        char name[] = "repair_list_bench";
-        char* argv[] = {name, nullptr};
-        if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit())
-        {
-            state.SkipWithError("no display");
-            return;
-        }
+        state.SkipWithError("no display");
+        return;
     }
     benchsupport::VDbBenchSuite suite("repair-list");
-    const auto database = suite.Connect();
-    AddRepairs(*database);
+    AddRepairs(suite);
     const VListTrails rides = MakeRides();
     auto* frame = new wxFrame(nullptr, wxID_ANY, L"Ремонты");
     auto* list = new VRepairListCtrl(frame, 21);
-    list->Reload(*database, L"Все дороги");
+    list->Reload(*suite.database, L"Все дороги");
     for (auto _ : state)
     {
-        list->ShowReadyForEstimate(rides, *database);
+        list->ShowReadyForEstimate(rides, *suite.database);
         benchmark::DoNotOptimize(list->GetItemCount());
     }
     state.counters["ready"] = static_cast<double>(list->GetItemCount());

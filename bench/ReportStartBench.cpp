@@ -17,8 +17,8 @@
 #include <unistd.h>
 
 #include <wx/app.h>
-#include <wx/init.h>
 
+#include "BenchToolkit.h"
 #include "DbBenchSupport.h"
 #include "admin/mainframe/VTrailListCtrl.h"
 #include "baselib/folders/VDirectory.h"
@@ -32,31 +32,23 @@ namespace
 constexpr int Rides = 10000;
 constexpr int Repairs = 1000;
 
-void Exec(VIBDatabase& database, const std::string& sql)
-{
-    VIBTransaction transaction;
-    database.StartTransaction(transaction);
-    database.ExecuteImmediate(transaction, sql.c_str());
-    database.Commit(transaction);
-}
-
 // Rides of the test passport's direction, one an hour from 2020 on, each over kilometres 1 to 10, every other one
 // on a second way of the direction; repairs on way 1, their works a day apart from 2022 on (ids above the
 // passport's own).
-void FillDatabase(VIBDatabase& database)
+void FillDatabase(const VSuiteBenchDatabase& database)
 {
-    Exec(database, "insert into adm_way (id, adm_direction_id, code) values (2, 1, '2')");
-    Exec(database, "execute block as declare i integer = 0; begin while (i < " + std::to_string(Rides) +
-                       ") do begin insert into msr_trail (adm_way_id, filename, nvps, date_trail, start_abs, end_abs, "
-                       "start_km, start_m, end_km, end_m) values (mod(:i, 2) + 1, 'ride-' || :i || '.c4f', 'CNII-4', "
-                       "dateadd(:i hour to timestamp '2020-01-01 00:00:00'), 0, 10000, 1, 0, 10, 1000); "
-                       "i = i + 1; end end");
-    Exec(database, "execute block as declare i integer = 0; begin while (i < " + std::to_string(Repairs) +
-                       ") do begin insert into repair_project (id, adm_way_id, start_km, start_m, end_km, "
-                       "end_m, start_date, end_date, enu_repair_type_id) values (100000 + :i, 1, mod(:i, 8) + 1, 0, "
-                       "mod(:i, 8) + 2, 0, "
-                       "dateadd(:i day to date '2022-01-01'), dateadd(:i + 3 day to date '2022-01-01'), 7); "
-                       "i = i + 1; end end");
+    database.Exec("insert into adm_way (id, adm_direction_id, code) values (2, 1, '2')");
+    database.Exec("execute block as declare i integer = 0; begin while (i < " + std::to_string(Rides) +
+                  ") do begin insert into msr_trail (adm_way_id, filename, nvps, date_trail, start_abs, end_abs, "
+                  "start_km, start_m, end_km, end_m) values (mod(:i, 2) + 1, 'ride-' || :i || '.c4f', 'CNII-4', "
+                  "dateadd(:i hour to timestamp '2020-01-01 00:00:00'), 0, 10000, 1, 0, 10, 1000); "
+                  "i = i + 1; end end");
+    database.Exec("execute block as declare i integer = 0; begin while (i < " + std::to_string(Repairs) +
+                  ") do begin insert into repair_project (id, adm_way_id, start_km, start_m, end_km, "
+                  "end_m, start_date, end_date, enu_repair_type_id) values (100000 + :i, 1, mod(:i, 8) + 1, 0, "
+                  "mod(:i, 8) + 2, 0, "
+                  "dateadd(:i day to date '2022-01-01'), dateadd(:i + 3 day to date '2022-01-01'), 7); "
+                  "i = i + 1; end end");
 }
 
 // The process's scratch home, the toolkit's GUI application, the database and its description in ".databases":
@@ -69,15 +61,11 @@ public:
     {
         std::filesystem::create_directories(home);
         setenv("HOME", home.c_str(), 1);
-        wxApp::SetInstance(new wxApp());
-        int argc = 1;
-        char name[] = "report_start_bench";
-        char* argv[] = {name, nullptr};
-        started = wxEntryStart(argc, argv) && wxTheApp->CallOnInit();
+        started = StartToolkit("report_start_bench");
         if (!started)
             return;
         suite = std::make_unique<benchsupport::VDbBenchSuite>("report-start");
-        FillDatabase(*suite->Connect());
+        FillDatabase(*suite);
         SetApplicationDbAccount({suite->settings.user, suite->settings.password});
         const auto config = platform::ToPath(VDirectory::Instance().GetConfigDir().GetFullName());
         std::filesystem::create_directories(config);

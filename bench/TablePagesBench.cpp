@@ -5,23 +5,18 @@
 // Needs an X display (DISPLAY) and the server settings of the db tests: TG_DB_SERVER, TG_DB_USER, TG_DB_PASSWORD,
 // TG_DB_SCRATCH (`. scripts/services` exports them).
 
+#include "BenchToolkit.h"
+#include "SuiteBenchDatabase.h"
 #include "brenk/pages/VTablePages.h"
-#include "dblib/dblib/VIBDatabase.h"
-#include "dblib/dblib/VIBService.h"
-#include "dblib/dblib/tests/VIBTestDatabase.h"
 #include "uilib/dbgrid/VDBGrid.h"
 
 #include <benchmark/benchmark.h>
 
-#include <boost/shared_ptr.hpp>
-
 #include <wx/app.h>
 #include <wx/aui/framemanager.h>
 #include <wx/frame.h>
-#include <wx/init.h>
 #include <wx/textctrl.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -29,54 +24,19 @@ namespace
 {
 constexpr int kRows = 10000;
 
-bool StartToolkit()
-{
-    static const bool started = []
-    {
-        if (std::getenv("DISPLAY") == nullptr)
-            return false;
-        static int argc = 1;
-        static char name[] = "table_pages_bench";
-        static char* argv[] = {name, nullptr};
-        wxApp::SetInstance(new wxApp());
-        if (!wxEntryStart(argc, argv))
-            return false;
-        wxTheApp->CallOnInit();
-        return true;
-    }();
-    return started;
-}
-
 // A scratch suite database with two roads of kRows NODs and kRows stations each, and the table pages over it.
-class VPagesBenchSuite
+class VPagesBenchSuite : public VSuiteBenchDatabase
 {
 public:
-    VPagesBenchSuite() : settings(VTestDbSettings::FromEnvironment())
+    VPagesBenchSuite() : VSuiteBenchDatabase("table-pages-bench")
     {
-        SetServiceAdminAccount({settings.user, settings.password});
-        scratch = std::make_unique<VScratchDatabase>("table-pages-bench", VScratchCharset::Utf8);
-        database.reset(new VIBDatabase());
-        database->Connect(settings.server.c_str(), scratch->Path().c_str(), settings.user.c_str(),
-                          settings.password.c_str(), VConnectLogging::Quiet);
-        for (const char* script : {"/create.sql", "/insert.sql"})
-        {
-            VIBTransaction fill;
-            database->StartTransaction(fill);
-            database->RunSqlFile(fill, std::string(TG_SQL_DIR) + script, VScriptErrors::Stop);
-            database->Commit(fill);
-        }
-        VIBTransaction fill;
-        database->StartTransaction(fill);
-        database->ExecuteImmediate(
-            fill, ("execute block as declare r integer = 1; declare i integer; declare road bigint; begin "
-                   "while (r <= 2) do begin insert into adm_road (code, name) values (:r, 'Дорога ' || :r) returning "
-                   "id into :road; i = 0; while (i < " +
-                   std::to_string(kRows) +
-                   ") do begin insert into adm_nod (adm_road_id, code, name) values (:road, 'Н' || :i, 'НОД ' || :i); "
-                   "insert into adm_station (adm_road_id, code, name, enu_station_type_id) values (:road, :r || '-' "
-                   "|| :i, 'Станция ' || :i, 1); i = i + 1; end r = r + 1; end end")
-                      .c_str());
-        database->Commit(fill);
+        Exec("execute block as declare r integer = 1; declare i integer; declare road bigint; begin "
+             "while (r <= 2) do begin insert into adm_road (code, name) values (:r, 'Дорога ' || :r) returning "
+             "id into :road; i = 0; while (i < " +
+             std::to_string(kRows) +
+             ") do begin insert into adm_nod (adm_road_id, code, name) values (:road, 'Н' || :i, 'НОД ' || :i); "
+             "insert into adm_station (adm_road_id, code, name, enu_station_type_id) values (:road, :r || '-' "
+             "|| :i, 'Станция ' || :i, 1); i = i + 1; end r = r + 1; end end");
         frame = new wxFrame(nullptr, wxID_ANY, L"Редактор БД", wxDefaultPosition, wxSize(1200, 900));
         manager = std::make_unique<wxAuiManager>(frame);
         pages = std::make_unique<VTablePages>(frame, *manager, database, transaction);
@@ -93,12 +53,8 @@ public:
         wxTheApp->ProcessPendingEvents();
         if (transaction->handle != 0)
             database->Rollback(*transaction);
-        database->Disconnect();
     }
 
-    VTestDbSettings settings;
-    std::unique_ptr<VScratchDatabase> scratch;
-    boost::shared_ptr<VIBDatabase> database;
     std::shared_ptr<VIBTransaction> transaction = std::make_shared<VIBTransaction>();
     wxFrame* frame = nullptr;
     std::unique_ptr<wxAuiManager> manager;
@@ -107,7 +63,7 @@ public:
 
 VPagesBenchSuite* Suite(benchmark::State& state)
 {
-    if (!StartToolkit())
+    if (!StartToolkit("table_pages_bench"))
     {
         state.SkipWithError("no X display: set DISPLAY (source scripts/services first)");
         return nullptr;

@@ -1,0 +1,55 @@
+#pragma once
+
+// The scratch database of the database benchmarks: the suite's tables and reference data (create.sql and
+// insert.sql) on the server of the db tests (`. scripts/services`), with the service manager reached through its
+// administrator, and the program log of a benchmark that measures with the trace on.
+
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/tests/VIBTestDatabase.h"
+
+#include <boost/shared_ptr.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// The folder of the suite's scripts (create.sql, insert.sql).
+std::string SuiteSqlFolder();
+// The script of the test passport of the suite's tests.
+std::string TestPassportScript();
+
+// A scratch database named name made by the suite's scripts and then the scripts given, and a connection to it.
+// Throws std::runtime_error when the server settings are missing or a script fails.
+class VSuiteBenchDatabase
+{
+public:
+    explicit VSuiteBenchDatabase(const std::string& name, const std::vector<std::string>& scripts = {});
+    VSuiteBenchDatabase(const VSuiteBenchDatabase&) = delete;
+    VSuiteBenchDatabase& operator=(const VSuiteBenchDatabase&) = delete;
+
+    // Another connection to the database.
+    boost::shared_ptr<VIBDatabase> Connect() const;
+    // Runs the statement in a transaction of its own and commits it.
+    void Exec(const std::string& sql) const;
+    // The integer the query gives in its first row and column.
+    std::int64_t Count(const std::string& sql) const;
+
+    const VTestDbSettings settings;
+    const VScratchDatabase scratch;
+    const boost::shared_ptr<VIBDatabase> database;
+};
+
+// The program log open at the editor's level (debug) on the file "tg-bench-<name>-<pid>.log" in the temporary
+// folder while it lives, as the editor's main window opens it: the database layer traces every statement into it.
+class VBenchProgramLog
+{
+public:
+    explicit VBenchProgramLog(const std::string& name);
+    ~VBenchProgramLog();
+    VBenchProgramLog(const VBenchProgramLog&) = delete;
+    VBenchProgramLog& operator=(const VBenchProgramLog&) = delete;
+
+private:
+    std::filesystem::path file;
+};
