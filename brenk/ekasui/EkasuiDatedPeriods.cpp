@@ -11,20 +11,6 @@
 
 namespace
 {
-VIBField IdParam(std::int64_t value)
-{
-    VIBField field;
-    field.Assign(SQL_INT64, &value, 0);
-    return field;
-}
-
-VIBField DateParam(ISC_DATE value)
-{
-    VIBField field;
-    field.Assign(SQL_TYPE_DATE, &value, 0);
-    return field;
-}
-
 std::vector<std::int64_t> DatedPeriods(VIBDatabase& database, VIBTransaction& transaction,
                                        const std::vector<VIBField>& params, const std::string& periodTable)
 {
@@ -46,7 +32,7 @@ VPeriodLookup FindDatedPeriod(VIBDatabase& database, VIBTransaction& transaction
     const auto way = ways.find(directionCode + L" - " + wayCode);
     if (way == ways.end())
         return {VPeriodAnswer::WayUnknown, 0};
-    const std::vector<VIBField> params{IdParam(way->second), DateParam(start), DateParam(end)};
+    const std::vector<VIBField> params{MakeInt64Param(way->second), MakeDateParam(start), MakeDateParam(end)};
     try
     {
         auto ids = DatedPeriods(database, transaction, params, periodTable);

@@ -41,20 +41,6 @@ constexpr int WayUnknown = -17;
 // The rows of the train-kind speeds carry the section of the entity's first columns.
 constexpr std::size_t SectionColumns = 4;
 
-VIBField Int32Param(std::int32_t value)
-{
-    VIBField field;
-    field.Assign(SQL_LONG, &value, 0);
-    return field;
-}
-
-VIBField Int64Param(std::int64_t value)
-{
-    VIBField field;
-    field.Assign(SQL_INT64, &value, 0);
-    return field;
-}
-
 // A metre written with a decimal part (a comma or a point) rounded to whole metres, halves away from zero.
 std::optional<std::int32_t> WholeMetres(const std::wstring& text)
 {
@@ -430,7 +416,7 @@ private:
             return false;
         const std::string sql = "select first 1 id from " + target.settings.table + " where bpd_id = ? and not (" +
                                 entity.replaceable + ")";
-        return !QueryFirstValue(context.database, transaction, sql.c_str(), {Int32Param(id)}).empty();
+        return !QueryFirstValue(context.database, transaction, sql.c_str(), {MakeInt32Param(id)}).empty();
     }
 
     VEkasuiRow ReadRow() const
@@ -487,7 +473,7 @@ private:
         try
         {
             const std::string sql = "delete from " + tableWhere;
-            context.database->ExecuteSqlWithParams(transaction, sql.c_str(), {Int32Param(id)});
+            context.database->ExecuteSqlWithParams(transaction, sql.c_str(), {MakeInt32Param(id)});
             return true;
         }
         catch (const VException& error)
@@ -619,7 +605,7 @@ private:
         {
             const std::string sql = "delete from " + keys.periodTable.dataTable + " where " + keys.column + " = ?" +
                                     ReplaceableOnly(keys.replaceable);
-            context.database->ExecuteSqlWithParams(transaction, sql.c_str(), {Int64Param(*id)});
+            context.database->ExecuteSqlWithParams(transaction, sql.c_str(), {MakeInt64Param(*id)});
         }
         return id;
     }

@@ -45,13 +45,6 @@ constexpr int SingleSwitch = -15;
 constexpr std::int32_t StationType = 1;
 constexpr std::int32_t BoundaryObjectType = 100;
 
-VIBField Int64Param(std::int64_t value)
-{
-    VIBField field;
-    field.Assign(SQL_INT64, &value, 0);
-    return field;
-}
-
 // The kilometre and metre of an audit row; none when the row has no readable one.
 using VPosition = std::optional<std::pair<std::int32_t, std::int32_t>>;
 
@@ -190,7 +183,7 @@ private:
             return EndEarly(srv_code::FileNotLoaded, L"Файл STR.xml не загружен.");
         const auto nod = ParseWholeInt64(QueryFirstValue(
             context.database, transaction, "select first 1 id from adm_nod where name = ? and adm_road_id = ?",
-            {MakeTextParam(L"По умолчанию"), Int64Param(opened.roadId)}));
+            {MakeTextParam(L"По умолчанию"), MakeInt64Param(opened.roadId)}));
         if (!nod)
             return EndEarly(NodUnknown, L"НОД отсутствует в БД ВЕЛТА");
         nodId = *nod;
@@ -327,7 +320,7 @@ private:
         if (const auto found = ParseWholeInt64(QueryFirstValue(
                 context.database, transaction,
                 "select first 1 id from adm_station where code = ? and adm_road_id = ? and adm_nod_id = ?",
-                {MakeTextParam(row.code), Int64Param(opened.roadId), Int64Param(nodId)})))
+                {MakeTextParam(row.code), MakeInt64Param(opened.roadId), MakeInt64Param(nodId)})))
             return found;
         const auto name = context.directionNames.find(row.code);
         if (name == context.directionNames.end())
@@ -478,14 +471,14 @@ private:
             if (cleared.insert(boundary.period).second)
                 context.database->ExecuteSqlWithParams(
                     transaction, "delete from tpl_station_section where tpl_station_section_period_id = ?",
-                    {Int64Param(boundary.period)});
+                    {MakeInt64Param(boundary.period)});
             return true;
         }
         try
         {
             context.database->ExecuteSqlWithParams(
                 transaction, "delete from tpl_station_section where tpl_station_section_period_id = ? and bpd_id = ?",
-                {Int64Param(boundary.period), Int64Param(boundary.id)});
+                {MakeInt64Param(boundary.period), MakeInt64Param(boundary.id)});
             return true;
         }
         catch (const VException& error)

@@ -18,20 +18,6 @@ const char WayQuery[] = "select first 1 w.id from adm_way w join adm_direction d
                         "where d.code = ? and w.code = ?";
 const char DirectionQuery[] = "select first 1 id from adm_direction where code = ?";
 
-VIBField Int32Param(std::int32_t value)
-{
-    VIBField field;
-    field.Assign(SQL_LONG, &value, 0);
-    return field;
-}
-
-VIBField Int64Param(std::int64_t value)
-{
-    VIBField field;
-    field.Assign(SQL_INT64, &value, 0);
-    return field;
-}
-
 // An id that the database gave, checked to be a whole number before it goes on.
 std::int64_t IdOf(const std::wstring& text, const char* what)
 {
@@ -120,13 +106,13 @@ bool AdmWayProcessing(VEkasuiImportContext& context, VIBTransaction& transaction
         context.database->ExecuteSqlWithParams(
             transaction, "insert into adm_direction (code, name, enu_dir_type_id) values (?, ?, ?)",
             {MakeTextParam(directionCode), MakeTextParam(name->second),
-             Int32Param(type == context.directionTypes.end() ? -1 : type->second)});
+             MakeInt32Param(type == context.directionTypes.end() ? -1 : type->second)});
         directionId = QueryFirstValue(context.database, transaction, DirectionQuery, {MakeTextParam(directionCode)});
         VLogStream(LogLevelDebug) << L"Создано новое направление: id = '" << directionId << L"', code ='"
                                   << directionCode << L"', name ='" << name->second << L"'.";
     }
     context.database->ExecuteSqlWithParams(transaction, "insert into adm_way (code, adm_direction_id) values (?, ?)",
-                                           {MakeTextParam(wayCode), Int64Param(IdOf(directionId, "направление"))});
+                                           {MakeTextParam(wayCode), MakeInt64Param(IdOf(directionId, "направление"))});
     wayId = QueryFirstValue(context.database, transaction, WayQuery, wayParams);
     context.ways.emplace(directionCode + L" - " + wayCode, ParseWholeInt32(wayId).value_or(-2));
     return true;

@@ -22,13 +22,6 @@ constexpr int RepairDateInvalid = -19;
 // The package's repair type (0 to 11) to ENU_REPAIR_TYPE.
 constexpr std::array<std::int32_t, 12> RepairTypes{0, 1, 2, 7, 6, 8, 10, 11, 16, 0, 26, 3};
 
-VIBField DateParam(ISC_DATE value)
-{
-    VIBField field;
-    field.Assign(SQL_TYPE_DATE, &value, 0);
-    return field;
-}
-
 // Deletes the way's repair projects that have no evaluation.
 void ClearWay(VGorsImportRun& run, std::int64_t wayId)
 {
@@ -45,7 +38,7 @@ bool ProjectExists(VGorsImportRun& run, std::int64_t wayId, ISC_DATE date, std::
     return !QueryFirstValue(run.Context().database, run.Transaction(),
                             "select first 1 p.id from repair_project p where p.adm_way_id = ? and p.start_date = ? "
                             "and p.start_km = ? and p.start_m = ?",
-                            {MakeInt64Param(wayId), DateParam(date), MakeInt32Param(km), MakeInt32Param(m)})
+                            {MakeInt64Param(wayId), MakeDateParam(date), MakeInt32Param(km), MakeInt32Param(m)})
                 .empty();
 }
 

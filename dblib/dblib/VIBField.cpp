@@ -423,3 +423,10 @@ VIBField MakeDoubleParam(double value)
     field.Assign(SQL_DOUBLE, &value, 0);
     return field;
 }
+
+VIBField MakeDateParam(ISC_DATE value)
+{
+    VIBField field;
+    field.Assign(SQL_TYPE_DATE, &value, 0);
+    return field;
+}

@@ -65,6 +65,8 @@ VIBField MakeTextParam(const std::wstring& text);
 VIBField MakeInt32Param(std::int32_t value);
 VIBField MakeInt64Param(std::int64_t value);
 VIBField MakeDoubleParam(double value);
+// A date bound as a DATE statement parameter.
+VIBField MakeDateParam(ISC_DATE value);
 
 // Bytes of a value of the given type code (used unchanged: 521 is the only nullable code accepted).
 // Refuses varying text and the types this layer does not read.

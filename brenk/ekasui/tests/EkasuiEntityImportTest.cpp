@@ -26,14 +26,6 @@ VGorsRow Section(const std::string& idName, const std::string& id, const std::st
     return row;
 }
 
-// The stored rows of a table under its periods: direction, way, then the columns, ordered by source id.
-std::string Stored(const std::string& table, const std::string& columns)
-{
-    return "select d.code, w.code, " + columns + " from " + table + " t join " + table + "_period p on p.id = t." +
-           table + "_period_id join adm_way w on w.id = p.adm_way_id join adm_direction d on d.id = "
-           "w.adm_direction_id order by t.bpd_id, t.id";
-}
-
 const std::string Bounds = "t.start_km, cast(t.start_m as integer), t.end_km, cast(t.end_m as integer)";
 } // namespace
 
@@ -147,7 +139,7 @@ TEST_F(EkasuiEntityImport, EachImporterStoresItsRowsUnderTheWaysCurrentPeriod)
         std::filesystem::remove(folder / "NAKL.xml");
         Write(item.file, item.rows);
         Run(item.importer);
-        EXPECT_EQ(Rows(Stored(item.table, item.columns)), item.stored);
+        EXPECT_EQ(Rows(PeriodRowsQuery(item.table, item.columns)), item.stored);
         EXPECT_EQ(Rows("select type_bug, code_bug, km, m, description from srv_report order by id"),
                   (Lines{"I|-1|NULL|NULL|" + item.caption + ": полный импорт",
                         "I|-1|NULL|NULL|Импортировано " + item.countLine}));
@@ -203,7 +195,7 @@ TEST_F(EkasuiEntityImport, AnUpdatePackageTakesItsNewerRowsInPlaceOfTheStoredOne
            Section("GBID", "4", "О'Кей", "Главный №2", "7", "0", "8", "0", {{"TYPE", "1"}})},
           "2024-02-01T00:00:00");
     Run(CrosstieImporter);
-    EXPECT_EQ(Rows(Stored("apr_crosstie", "t.bpd_id, cast(t.end_m as integer), t.enu_crosstie_type_id")),
+    EXPECT_EQ(Rows(PeriodRowsQuery("apr_crosstie", "t.bpd_id, cast(t.end_m as integer), t.enu_crosstie_type_id")),
               (Lines{"11000|1|1|500|2", "11000|1|2|0|1", "О'Кей|Главный №2|4|0|1"}));
     EXPECT_EQ(Rows("select description from srv_report where code_bug = -1 order by id"),
               (Lines{"Тип шпал: полный импорт", "Импортировано типов шпал: 3 из 3", "Тип шпал: обновление",

@@ -34,14 +34,6 @@ VGorsRow Tag(const std::string& id, const std::string& direction, const std::str
     return row;
 }
 
-// The stored rows of a table with the codes of their ways, by source id.
-std::string Stored(const std::string& table, const std::string& columns)
-{
-    return "select d.code, w.code, " + columns + " from " + table + " t join " + table + "_period p on p.id = t." +
-           table + "_period_id join adm_way w on w.id = p.adm_way_id join adm_direction d on d.id = "
-           "w.adm_direction_id order by t.bpd_id, t.id";
-}
-
 const std::string Bounds = "t.start_km, cast(t.start_m as integer), t.end_km";
 } // namespace
 
@@ -148,7 +140,7 @@ TEST_F(EkasuiSectionImport, EachImporterStoresItsRowsAndTheSameFullFileAgainDupl
         {
             Exec("delete from srv_report");
             Run(item.importer);
-            EXPECT_EQ(Rows(Stored(item.table, item.columns)), item.stored) << "run " << run;
+            EXPECT_EQ(Rows(PeriodRowsQuery(item.table, item.columns)), item.stored) << "run " << run;
             EXPECT_EQ(Rows("select type_bug, code_bug, km, m, entity, description from srv_report order by id"),
                       (Lines{"I|-1|NULL|NULL|" + item.entity + "|" + item.caption + ": полный импорт",
                              "I|-1|NULL|NULL|" + item.entity + "|Импортировано " + item.countLine}));
@@ -287,7 +279,7 @@ TEST_F(EkasuiSectionImport, AnUpdatePackageReplacesTheStoredRowsBySourceId)
             {"HRONODATE", changed}},
            Section("SCRID", "5", Cyrillic, Main, "7", "0", "8", {{"TYPE", "3"}, {"HRONODATE", changed}})},
           "2024-02-01T00:00:00");
-    const std::string query = Stored("apr_rails_brace", "t.bpd_id, t.end_km, t.enu_brace_type_id");
+    const std::string query = PeriodRowsQuery("apr_rails_brace", "t.bpd_id, t.end_km, t.enu_brace_type_id");
     const Lines expected{"11000|1|1|2|4", "11000|1|3|6|7", Cyrillic + "|" + Main + "|5|8|17"};
     for (int run = 0; run < 2; ++run)
     {

@@ -58,3 +58,10 @@ void EkasuiDbTest::Write(const std::string& entity, const std::vector<VGorsRow>&
 {
     WriteEkasuiRows(folder / (entity + ".xml"), entity, rows, versionDate);
 }
+
+std::string PeriodRowsQuery(const std::string& table, const std::string& columns)
+{
+    return "select d.code, w.code, " + columns + " from " + table + " t join " + table + "_period p on p.id = t." +
+           table + "_period_id join adm_way w on w.id = p.adm_way_id join adm_direction d on d.id = "
+           "w.adm_direction_id order by t.bpd_id, t.id";
+}

@@ -31,3 +31,6 @@ protected:
 
     VEkasuiImportContext context;
 };
+
+// The query of the stored rows of a table under its periods: direction, way, then the columns, ordered by source id.
+std::string PeriodRowsQuery(const std::string& table, const std::string& columns);
