@@ -13,6 +13,7 @@
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/dbwriter/OverstepsWriter.h"
 #include "calclib/dbwriter/RideRegistration.h"
+#include "calclib/dbwriter/VTableWriterFrame.h"
 
 #include <benchmark/benchmark.h>
 
@@ -94,7 +95,8 @@ void OverstepWriter(benchmark::State& state)
                                                                    suite.trailId, nullptr, suite.data);
         suite.database->Commit(transaction);
         seconds += SecondsSince(start);
-        if (!result.empty())
+        // A write with a notice (oversteps outside the scored sections) has written every row.
+        if (!result.empty() && !IsWrittenWithNotice(result))
             state.SkipWithError(WStringToString(result).c_str());
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * rows));
