@@ -1,15 +1,11 @@
 #include "brenk/ekasui/VCompareEKASUIDialog.h"
 
-#include "baselib/platform/WidePaths.h"
-#include "baselib/strlib/VException.h"
 #include "brenk/ekasui/ComparisonHtml.h"
 #include "brenk/ekasui/ComparisonXml.h"
-#include "brenk/passport/PassportFolder.h"
-#include "brenk/passport/VEkasuiXmlReader.h"
-#include "dblib/dblib/VIBDataHandler.h"
+#include "brenk/ekasui/EkasuiWayChoices.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBTransaction.h"
-#include "dblib/dblib/VIBTransactionExit.h"
+#include "uilib/common/CheckListStates.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/VMessageBox.h"
 #include "uilib/common/VProgressWindow.h"
@@ -68,45 +64,14 @@ VCompareEKASUIDialog::~VCompareEKASUIDialog() = default;
 
 void VCompareEKASUIDialog::ReadPairs()
 {
-    std::set<std::pair<std::wstring, std::wstring>> found;
-    if (const auto file = FindPackageFile(platform::ToPath(folder), L"Way.xml"))
-    {
-        VEkasuiXmlReader reader(platform::ToWide(*file), L"WAY_result", L"way", VEkasuiFields::Attributes);
-        for (bool row = reader.IsValid(); row; row = reader.Next())
-            found.emplace(reader.GetAttribute(L"UP_NOM").value_or(L"NULL"),
-                          reader.GetAttribute(L"NOM").value_or(L"NULL"));
-    }
-    try
-    {
-        VIBTransaction reading;
-        database->StartTransaction(reading);
-        VIBTransactionExit exit(*database, reading);
-        VIBDataHandlerParameter ways;
-        database->ExecuteQuery(
-            reading, "select d.code, w.code from ADM_WAY w left join ADM_DIRECTION d on w.ADM_DIRECTION_ID = d.id",
-            ways);
-        for (std::size_t row = 0; row < ways.GetRowCount(); ++row)
-            found.emplace(ReadText(ways, row, 0), ReadText(ways, row, 1));
-        VIBDataHandlerParameter directions;
-        database->ExecuteQuery(reading, "select d.code, d.enu_dir_type_id from ADM_DIRECTION d", directions);
-        for (std::size_t row = 0; row < directions.GetRowCount(); ++row)
-        {
-            const VIBField& type = directions.GetField(row, 1);
-            scope.directionTypes.emplace(ReadText(directions, row, 0),
-                                         type.IsNull() ? -1 : static_cast<std::int16_t>(type.GetInt()));
-        }
-    }
-    catch (const VException& error)
-    {
-        error.ShowMessage(nullptr);
-    }
-    pairs.assign(found.begin(), found.end());
+    VEkasuiWayChoices choices = ReadEkasuiWayChoices(nullptr, *database, folder);
+    pairs = std::move(choices.pairs);
+    scope.directionTypes = std::move(choices.directionTypes);
 }
 
 void VCompareEKASUIDialog::OnCompare(wxCommandEvent&)
 {
-    wxArrayInt checked;
-    if (entityList->GetCheckedItems(checked) == 0)
+    if (!AnyChecked(*entityList))
     {
         VMessageBox(L"Необходимо выбрать типы данных для сравнения.", wxMessageBoxCaptionStr, wxOK, nullptr);
         return;
@@ -162,7 +127,7 @@ void VCompareEKASUIDialog::ShowResult()
     entityList->GetCheckedItems(checked);
     for (const int item : checked)
         selected.insert(item);
-    workerCount = comparator->StartComparison(selected, scope);
+    comparator->StartComparison(selected, scope);
     WaitForComparison();
     TransformComparisonToHtml(this, WriteComparisonXml(comparator->Differences()));
 }

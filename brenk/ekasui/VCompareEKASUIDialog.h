@@ -57,7 +57,6 @@ private:
     std::vector<std::pair<std::wstring, std::wstring>> pairs;
     VComparisonScope scope;
     std::set<std::int32_t> selected;
-    std::size_t workerCount = 0;
     wxCheckListBox* entityList = nullptr;
     wxComboBox* scopeChoice = nullptr;
 };

@@ -6,11 +6,12 @@
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/VException.h"
 #include "brenk/ekasui/EkasuiImportDriver.h"
+#include "brenk/ekasui/EkasuiWayChoices.h"
 #include "brenk/passport/PassportFolder.h"
-#include "brenk/passport/VEkasuiXmlReader.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBTransactionExit.h"
+#include "uilib/common/CheckListStates.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/VMessageBox.h"
 #include "uilib/database/VEditBaseDialog.h"
@@ -26,7 +27,6 @@
 #include <wx/stattext.h>
 
 #include <algorithm>
-#include <set>
 
 namespace
 {
@@ -139,35 +139,9 @@ void VImportFromEKASUIDialog::ReadKilometreLength()
 
 void VImportFromEKASUIDialog::ReadPairs()
 {
-    std::set<std::pair<std::wstring, std::wstring>> found;
-    if (const auto file = FindPackageFile(platform::ToPath(context.folder), L"Way.xml"))
-    {
-        VEkasuiXmlReader reader(platform::ToWide(*file), L"WAY_result", L"way", VEkasuiFields::Attributes);
-        for (bool row = reader.IsValid(); row; row = reader.Next())
-            found.emplace(reader.GetAttribute(L"UP_NOM").value_or(L"NULL"),
-                          reader.GetAttribute(L"NOM").value_or(L"NULL"));
-    }
-    Reading(this, *context.database,
-            [this, &found](VIBTransaction& reading)
-            {
-                VIBDataHandlerParameter ways;
-                context.database->ExecuteQuery(
-                    reading,
-                    "select d.code, w.code from ADM_WAY w left join ADM_DIRECTION d on w.ADM_DIRECTION_ID = d.id",
-                    ways);
-                for (std::size_t row = 0; row < ways.GetRowCount(); ++row)
-                    found.emplace(ReadText(ways, row, 0), ReadText(ways, row, 1));
-                VIBDataHandlerParameter directions;
-                context.database->ExecuteQuery(reading, "select d.code, d.enu_dir_type_id from ADM_DIRECTION d",
-                                               directions);
-                for (std::size_t row = 0; row < directions.GetRowCount(); ++row)
-                {
-                    const VIBField& type = directions.GetField(row, 1);
-                    context.directionTypes.emplace(ReadText(directions, row, 0),
-                                                   type.IsNull() ? -1 : static_cast<std::int16_t>(type.GetInt()));
-                }
-            });
-    pairs.assign(found.begin(), found.end());
+    VEkasuiWayChoices choices = ReadEkasuiWayChoices(this, *context.database, context.folder);
+    context.directionTypes.merge(choices.directionTypes);
+    pairs = std::move(choices.pairs);
     for (const auto& [direction, way] : pairs)
         filter->Append(direction + L" - " + way);
     filter->SetSelection(0);
@@ -175,10 +149,7 @@ void VImportFromEKASUIDialog::ReadPairs()
 
 std::vector<bool> VImportFromEKASUIDialog::Checked() const
 {
-    std::vector<bool> checked(entities->GetCount());
-    for (unsigned i = 0; i < entities->GetCount(); ++i)
-        checked[i] = entities->IsChecked(i);
-    return checked;
+    return CheckedStates(*entities);
 }
 
 void VImportFromEKASUIDialog::OnFullImport(wxCommandEvent&)
@@ -193,8 +164,7 @@ void VImportFromEKASUIDialog::OnUpdateImport(wxCommandEvent&)
 
 void VImportFromEKASUIDialog::CloseInMode(bool update)
 {
-    const auto checked = Checked();
-    if (std::find(checked.begin(), checked.end(), true) == checked.end())
+    if (!AnyChecked(*entities))
     {
         VMessageBox(L"Необходимо выбрать типы загружаемых данных.", wxMessageBoxCaptionStr, wxOK, nullptr);
         return;
@@ -216,8 +186,7 @@ void VImportFromEKASUIDialog::CloseInMode(bool update)
 
 void VImportFromEKASUIDialog::OnInvertSelection(wxCommandEvent&)
 {
-    for (unsigned i = 0; i < entities->GetCount(); ++i)
-        entities->Check(i, !entities->IsChecked(i));
+    InvertChecks(*entities);
 }
 
 void VImportFromEKASUIDialog::OnIgnoreDates(wxCommandEvent& event)

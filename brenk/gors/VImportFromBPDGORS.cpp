@@ -12,6 +12,7 @@
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBTransactionExit.h"
 #include "uilib/common/ErrorBoxes.h"
+#include "uilib/common/CheckListStates.h"
 #include "uilib/common/VMessageBox.h"
 
 #include <wx/button.h>
@@ -145,16 +146,12 @@ void VImportFromBPDGORS::ReadPairs()
 
 std::vector<bool> VImportFromBPDGORS::Checked() const
 {
-    std::vector<bool> checked(importers->GetCount());
-    for (unsigned i = 0; i < importers->GetCount(); ++i)
-        checked[i] = importers->IsChecked(i);
-    return checked;
+    return CheckedStates(*importers);
 }
 
 void VImportFromBPDGORS::OnImport(wxCommandEvent&)
 {
-    const auto checked = Checked();
-    if (std::find(checked.begin(), checked.end(), true) == checked.end())
+    if (!AnyChecked(*importers))
     {
         VMessageBox(L"Необходимо выбрать типы загружаемых данных.", wxMessageBoxCaptionStr, wxOK, nullptr);
         return;
@@ -175,8 +172,7 @@ void VImportFromBPDGORS::OnImport(wxCommandEvent&)
 
 void VImportFromBPDGORS::OnInvertSelection(wxCommandEvent&)
 {
-    for (unsigned i = 0; i < importers->GetCount(); ++i)
-        importers->Check(i, !importers->IsChecked(i));
+    InvertChecks(*importers);
 }
 
 bool VImportFromBPDGORS::RunImport(const std::function<bool()>& confirmPendingChanges)
