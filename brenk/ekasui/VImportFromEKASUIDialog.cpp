@@ -1,16 +1,12 @@
 #include "brenk/ekasui/VImportFromEKASUIDialog.h"
 
 #include "baselib/folders/VDirectory.h"
-#include "baselib/log/VLogStream.h"
-#include "baselib/log/VProgramLog.h"
 #include "baselib/platform/WidePaths.h"
-#include "baselib/strlib/VException.h"
 #include "brenk/ekasui/EkasuiImportDriver.h"
 #include "brenk/ekasui/EkasuiWayChoices.h"
+#include "brenk/gors/KilometreLengthChoice.h"
 #include "brenk/passport/PassportFolder.h"
-#include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
-#include "dblib/dblib/VIBTransactionExit.h"
 #include "uilib/common/CheckListStates.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/VMessageBox.h"
@@ -31,27 +27,6 @@
 namespace
 {
 const int FixedFilterEntries = 3;
-const wchar_t DefaultKilometreLength[] = L"1000";
-
-// Runs the reading in a transaction of its own; a database error is shown and what was read before it stays.
-void Reading(wxWindow* parent, VIBDatabase& database, const std::function<void(VIBTransaction&)>& read)
-{
-    try
-    {
-        VIBTransaction reading;
-        database.StartTransaction(reading);
-        VIBTransactionExit exit(database, reading);
-        read(reading);
-    }
-    catch (const VException& error)
-    {
-        error.ShowMessage(parent);
-    }
-    catch (const std::exception& error)
-    {
-        ShowStdExceptionMessage(error, parent);
-    }
-}
 } // namespace
 
 VImportFromEKASUIDialog::VImportFromEKASUIDialog(wxWindow* parent, const boost::shared_ptr<VIBDatabase>& database,
@@ -68,7 +43,6 @@ VImportFromEKASUIDialog::VImportFromEKASUIDialog(wxWindow* parent, const boost::
     context.applicationUser = account.user;
     context.applicationPassword = account.password;
     BuildControls();
-    ReadKilometreLength();
     ReadPairs();
     Fit();
     Centre();
@@ -88,9 +62,7 @@ void VImportFromEKASUIDialog::BuildControls()
     auto* lengthRow = new wxBoxSizer(wxHORIZONTAL);
     lengthRow->Add(new wxStaticText(this, wxID_ANY, L"Длина километра по умолчанию:"), 0,
                    wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
-    kilometreLength = new wxChoice(this, wxID_ANY);
-    kilometreLength->Append(L"0");
-    kilometreLength->Append(DefaultKilometreLength);
+    kilometreLength = MakeKilometreLengthChoice(this, *context.database);
     lengthRow->Add(kilometreLength, 1);
     sizer->Add(lengthRow, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
     filter = new wxChoice(this, wxID_ANY);
@@ -114,27 +86,6 @@ void VImportFromEKASUIDialog::BuildControls()
     update->Bind(wxEVT_BUTTON, &VImportFromEKASUIDialog::OnUpdateImport, this);
     invert->Bind(wxEVT_BUTTON, &VImportFromEKASUIDialog::OnInvertSelection, this);
     ignoreDates->Bind(wxEVT_CHECKBOX, &VImportFromEKASUIDialog::OnIgnoreDates, this);
-}
-
-void VImportFromEKASUIDialog::ReadKilometreLength()
-{
-    kilometreLength->SetStringSelection(DefaultKilometreLength);
-    Reading(this, *context.database,
-            [this](VIBTransaction& reading)
-            {
-                VIBDataHandlerParameter rows;
-                context.database->ExecuteQuery(reading, "select default_km_length from srv_options", rows);
-                if (rows.GetRowCount() == 0)
-                {
-                    VLogStream(LogLevelError) << L"В настройках БД отсутствует длина километра по-умолчанию. "
-                                                 L"Установлено значение "
-                                              << DefaultKilometreLength << L" м.";
-                    return;
-                }
-                const wxString value = ReadText(rows, 0, 0);
-                if (!kilometreLength->SetStringSelection(value))
-                    kilometreLength->SetSelection(kilometreLength->Append(value));
-            });
 }
 
 void VImportFromEKASUIDialog::ReadPairs()

@@ -44,8 +44,6 @@ public:
 
 private:
     void BuildControls();
-    // "select default_km_length from srv_options", 1000 when there is none.
-    void ReadKilometreLength();
     // The direction and way pairs of the package's Way.xml and of ADM_WAY, and the kinds of the directions.
     void ReadPairs();
     // "XML-FULL" and "XML-UPDATE": the choices taken over and the dialog ended with wxID_OPEN, unless no entity is

@@ -1,18 +1,14 @@
 #include "brenk/gors/VImportFromBPDGORS.h"
 
-#include "baselib/log/VLogStream.h"
-#include "baselib/log/VProgramLog.h"
 #include "baselib/platform/WidePaths.h"
-#include "baselib/strlib/VException.h"
 #include "brenk/gors/GorsImportDriver.h"
+#include "brenk/gors/KilometreLengthChoice.h"
 #include "brenk/passport/PassportFolder.h"
 #include "brenk/passport/PassportText.h"
 #include "brenk/passport/VBpdPackageReader.h"
-#include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
-#include "dblib/dblib/VIBTransactionExit.h"
-#include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/CheckListStates.h"
+#include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/VMessageBox.h"
 
 #include <wx/button.h>
@@ -31,7 +27,6 @@
 namespace
 {
 const int FixedFilterEntries = 3;
-const wchar_t DefaultKilometreLength[] = L"1000";
 } // namespace
 
 VImportFromBPDGORS::VImportFromBPDGORS(wxWindow* parent, const boost::shared_ptr<VIBDatabase>& database,
@@ -44,7 +39,6 @@ VImportFromBPDGORS::VImportFromBPDGORS(wxWindow* parent, const boost::shared_ptr
     context.database = database;
     context.mainTransaction = mainTransaction;
     BuildControls();
-    ReadKilometreLength();
     ReadPairs();
     Fit();
     Centre();
@@ -67,9 +61,7 @@ void VImportFromBPDGORS::BuildControls()
     auto* lengthRow = new wxBoxSizer(wxHORIZONTAL);
     lengthRow->Add(new wxStaticText(this, wxID_ANY, L"Длина километра по умолчанию:"), 0,
                    wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
-    kilometreLength = new wxChoice(this, wxID_ANY);
-    kilometreLength->Append(L"0");
-    kilometreLength->Append(DefaultKilometreLength);
+    kilometreLength = MakeKilometreLengthChoice(this, *context.database);
     lengthRow->Add(kilometreLength, 1);
     sizer->Add(lengthRow, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
     filter = new wxChoice(this, wxID_ANY);
@@ -87,37 +79,6 @@ void VImportFromBPDGORS::BuildControls()
     SetSizer(sizer);
     import->Bind(wxEVT_BUTTON, &VImportFromBPDGORS::OnImport, this);
     invert->Bind(wxEVT_BUTTON, &VImportFromBPDGORS::OnInvertSelection, this);
-}
-
-void VImportFromBPDGORS::ReadKilometreLength()
-{
-    kilometreLength->SetStringSelection(DefaultKilometreLength);
-    try
-    {
-        VIBTransaction reading;
-        context.database->StartTransaction(reading);
-        VIBTransactionExit exit(*context.database, reading);
-        VIBDataHandlerParameter rows;
-        context.database->ExecuteQuery(reading, "select default_km_length from srv_options", rows);
-        if (rows.GetRowCount() == 0 || rows.GetField(0, 0).IsNull())
-        {
-            VLogStream(LogLevelError) << L"В настройках БД отсутствует длина километра по-умолчанию. Установлено "
-                                         L"значение "
-                                      << DefaultKilometreLength << L" м.";
-            return;
-        }
-        const wxString value = ReadText(rows, 0, 0);
-        if (!kilometreLength->SetStringSelection(value))
-            kilometreLength->SetSelection(kilometreLength->Append(value));
-    }
-    catch (const VException& error)
-    {
-        error.ShowMessage(this);
-    }
-    catch (const std::exception& error)
-    {
-        ShowStdExceptionMessage(error, this);
-    }
 }
 
 void VImportFromBPDGORS::ReadPairs()

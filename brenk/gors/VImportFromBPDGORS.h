@@ -44,8 +44,6 @@ public:
 
 private:
     void BuildControls();
-    // "select default_km_length from srv_options", 1000 when there is none.
-    void ReadKilometreLength();
     // The direction and way pairs of the package's Way file, in text order.
     void ReadPairs();
     void OnImport(wxCommandEvent& event);
