@@ -9,6 +9,8 @@
 #include <boost/format.hpp>
 
 #include <array>
+#include <chrono>
+#include <thread>
 
 namespace
 {
@@ -97,9 +99,34 @@ void DrainServiceOutput(VIBService& service)
     }
 }
 
+namespace
+{
+// Runs a change of the database's state and waits until the service manager has done it: the server takes the
+// request at once and finishes it in its own thread, and a caller that goes on sooner could still find the
+// database in its old state.
+void ChangeDatabaseState(VIBService& service, const std::string& request)
+{
+    StartService(service, request);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        VIBStatusVector status{};
+        const auto answer = QueryOutputLine(service, status);
+        if (StatusFailed(status))
+            return;
+        const VServiceOutputState state = ParseServiceOutputLine(answer.data(), answer.size()).state;
+        if (state == VServiceOutputState::End)
+            return;
+        // Not ready yet: the server answers at once while the change is still running.
+        if (state == VServiceOutputState::Unexpected)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+} // namespace
+
 void RunWhileShutDown(VIBService& service, const std::string& databasePath, const std::function<void()>& work)
 {
-    StartService(service, BuildShutdownRequest(databasePath));
+    ChangeDatabaseState(service, BuildShutdownRequest(databasePath));
     try
     {
         work();
@@ -109,7 +136,7 @@ void RunWhileShutDown(VIBService& service, const std::string& databasePath, cons
         try
         {
             DrainServiceOutput(service);
-            StartService(service, BuildOnlineRequest(databasePath));
+            ChangeDatabaseState(service, BuildOnlineRequest(databasePath));
         }
         catch (const std::exception& error)
         {
@@ -117,5 +144,5 @@ void RunWhileShutDown(VIBService& service, const std::string& databasePath, cons
         }
         throw;
     }
-    StartService(service, BuildOnlineRequest(databasePath));
+    ChangeDatabaseState(service, BuildOnlineRequest(databasePath));
 }

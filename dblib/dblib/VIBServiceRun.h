@@ -41,7 +41,7 @@ struct VServiceProgress
     std::unique_ptr<VProgressInterface> window;
 };
 
-// Shuts the database down, runs the work and brings the database online again however the work ends: after a
-// failure the rest of the running action's output is read first, and a failure to bring it online is logged
-// while the work's own error goes on.
+// Shuts the database down, runs the work and brings the database online again however the work ends; each change
+// is done before the call goes on. After a failure the rest of the running action's output is read first, and a
+// failure to bring it online is logged while the work's own error goes on.
 void RunWhileShutDown(VIBService& service, const std::string& databasePath, const std::function<void()>& work);
