@@ -302,14 +302,14 @@ private:
             VAdmUnit unit;
             unit.code = Text(reader, L"NUM");
             const std::wstring climate = Text(reader, L"CLIMATE");
-            const auto climateValue = ParseWholeInt32(climate);
+            // The climate number is a small one: a value outside its range is refused, never wrapped.
+            const auto climateValue = ParseWholeInt8(climate);
             if (!climateValue)
             {
                 RejectUnit(L"Ошибочный номер климата: " + climate, L"Ошибочный номер климата: " + climate, rowstamp);
                 continue;
             }
-            // Only the low byte of the number is kept.
-            unit.climate = static_cast<std::int8_t>(*climateValue);
+            unit.climate = *climateValue;
             unit.chief = reader.GetAttribute(L"CHIEF_NAME");
             if (unit.chief == std::wstring(Missing))
                 unit.chief.reset();

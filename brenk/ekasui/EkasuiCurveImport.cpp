@@ -116,7 +116,7 @@ private:
                 Fail('E', EmptyValue, L"Пустой код кривой.");
                 continue;
             }
-            if (file.update && !context.ignoreDates && !IsAfterHronoDate(Text(L"HRONODATE"), file.threshold))
+            if (file.update && !context.ignoreDates && !PassesStoredVersion(reporter, Text(L"HRONODATE"), file.threshold))
                 continue;
             const std::wstring assetnum = Text(L"ASSETNUM");
             if (assetnum.empty())
@@ -239,13 +239,17 @@ private:
         return chosenWay.has_value();
     }
 
-    // Deletes the stored curves of the identifier; false when the database refused it (reported).
+    // Deletes the stored curves of the identifier in the import road (another road's curves are not this
+    // package's to delete); false when the database refused it (reported).
     bool DeleteCurve(const std::wstring& curve)
     {
         try
         {
-            context.database->ExecuteSqlWithParams(transaction, "delete from APR_EKASUI_CURVE where curve_id = ?",
-                                                   {MakeTextParam(curve)});
+            context.database->ExecuteSqlWithParams(
+                transaction,
+                "delete from APR_EKASUI_CURVE where curve_id = ? and adm_ekasui_code_id in (select ec.id from "
+                "adm_ekasui_code ec where ec.adm_road_id = ?)",
+                {MakeTextParam(curve), MakeInt64Param(file.roadId)});
             return true;
         }
         catch (const VException& error)

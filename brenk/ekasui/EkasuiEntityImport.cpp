@@ -14,6 +14,7 @@
 #include "brenk/passport/VEkasuiXmlReader.h"
 #include "brenk/passport/VSrvReporter.h"
 #include "dblib/dbfunc/DbHelperQueries.h"
+#include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBException.h"
 #include "dblib/dblib/VIBField.h"
@@ -244,7 +245,7 @@ private:
                       row.storedRowstamp);
                 continue;
             }
-            if (update && !context.ignoreDates && !IsAfterHronoDate(Text(L"HRONODATE"), opened.threshold))
+            if (update && !context.ignoreDates && !PassesStoredVersion(reporter, Text(L"HRONODATE"), opened.threshold))
                 continue;
             if (update && Text(L"ISDELETE") == L"1")
             {
@@ -629,14 +630,18 @@ private:
     void Insert(VIBStatement& insert, const VEkasuiRow& row)
     {
         const std::size_t inserts = entity.repeatColumn.empty() ? 1 : entity.repeatValues.size();
+        bool stored = false;
         for (std::size_t i = 0; i < inserts; ++i)
         {
             if (!entity.repeatColumn.empty())
                 insert.SetParamInt32(entity.repeatColumn, entity.repeatValues[i]);
             // The table keeps one row per start of a section: a repeated row has no place beside the first one.
-            if (Execute(insert, row, i > 0) && i == 0)
-                ++imported;
+            if (Execute(insert, row, i > 0))
+                stored = true;
         }
+        // A section counts once, whichever of its rows the table took.
+        if (stored)
+            ++imported;
     }
 
     // One insert attempt, then the periodic commit; false when the database refused it (reported, but for a
@@ -697,6 +702,17 @@ private:
 };
 } // namespace
 
+std::optional<std::int64_t> FindDefaultNod(const boost::shared_ptr<VIBDatabase>& database, VIBTransaction& transaction,
+                                           std::int64_t roadId)
+{
+    VIBDataHandlerParameter rows;
+    database->QueryWithParams(transaction, "select id from adm_nod where name = ? and adm_road_id = ? rows 2",
+                              {MakeTextParam(L"По умолчанию"), MakeInt64Param(roadId)}, rows);
+    if (rows.GetRowCount() != 1)
+        return std::nullopt;
+    return ParseWholeInt64(rows.GetField(0, 0).GetText(std::locale::classic()));
+}
+
 std::optional<VEkasuiEntityFile> OpenEkasuiEntityFile(VEkasuiEntityContext& context, VIBTransaction& transaction,
                                                       VSrvReporter& reporter, const VEkasuiEntity& entity)
 {
@@ -725,6 +741,8 @@ std::optional<VEkasuiEntityFile> OpenEkasuiEntityFile(VEkasuiEntityContext& cont
         return endEarly(srv_code::RoadUnknown,
                         (boost::wformat(L"В БД ВЕЛТА отсутствуют дорога с номером %s") % file.road).str());
     file.roadId = *roadId;
+    if (entity.needsDefaultNod && !file.update && !FindDefaultNod(context.database, transaction, file.roadId))
+        return endEarly(srv_code::NodUnknown, L"НОД отсутствует в БД ВЕЛТА");
 
     // The rows are counted before any is imported: a file that breaks off is refused whole.
     std::uint32_t rows = 1;

@@ -169,6 +169,8 @@ struct VEkasuiEntity
     int periodCode = srv_code::NoCurrentPeriod;
     // Not empty: an update package is refused with this audit row ('D') and changes nothing.
     std::wstring updateRefused;
+    // A full import needs the road's default НОД ("По умолчанию"), once: without it the file is not imported.
+    bool needsDefaultNod = false;
     // Rows that are points of their way: the valid rows' column values are gathered per way (ordered by direction
     // code, then way code), and once the file is read the way's points (in file order) become the rows of the
     // paired columns to insert; the count line counts inserted rows of attempted ones.
@@ -198,6 +200,10 @@ struct VEkasuiEntityFile
     std::wstring threshold;
     std::uint32_t total = 0;
 };
+
+// The id of the road's default НОД ("По умолчанию"); none when the road has none or more than one.
+std::optional<std::int64_t> FindDefaultNod(const boost::shared_ptr<VIBDatabase>& database, VIBTransaction& transaction,
+                                           std::int64_t roadId);
 
 // The frame's opening of the entity's file (the checks, the row count, the mode line); none after the error line and
 // audit row of why it cannot be imported.

@@ -93,6 +93,7 @@ const VEkasuiEntity& NormaLevelEntity()
         e.positionKm = L"KM";
         e.positionM = L"M";
         e.updateRefused = L"Обновление норм уровня пока не поддерживается";
+        e.needsDefaultNod = true;
         e.pairWay = PairLevelPoints;
         e.pairedColumns = {Number("enu_norma_level_id", {}, {})};
         for (VPassportColumn& bound : Section())

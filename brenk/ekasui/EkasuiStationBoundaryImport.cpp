@@ -36,7 +36,6 @@ namespace
 {
 const wchar_t Missing[] = L"NULL";
 // The audit codes of this import.
-constexpr int NodUnknown = -9;
 constexpr int StationNameless = -12;
 constexpr int StationNotAdded = -13;
 constexpr int NoSwitches = -14;
@@ -185,7 +184,7 @@ private:
             context.database, transaction, "select first 1 id from adm_nod where name = ? and adm_road_id = ?",
             {MakeTextParam(L"По умолчанию"), MakeInt64Param(opened.roadId)}));
         if (!nod)
-            return EndEarly(NodUnknown, L"НОД отсутствует в БД ВЕЛТА");
+            return EndEarly(srv_code::NodUnknown, L"НОД отсутствует в БД ВЕЛТА");
         nodId = *nod;
         ReadSpans(switches);
         // Spans of a file that breaks off would be short of its later switches.

@@ -208,7 +208,7 @@ private:
                             StoredRowstamp(row.rowstamp));
             return false;
         }
-        if (file.update && !context.ignoreDates && !IsAfterHronoDate(file.Text(L"HRONODATE"), threshold))
+        if (file.update && !context.ignoreDates && !PassesStoredVersion(reporter, file.Text(L"HRONODATE"), threshold))
             return false;
         if (file.Deleted())
         {

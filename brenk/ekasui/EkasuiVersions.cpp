@@ -5,6 +5,7 @@
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "brenk/passport/PassportText.h"
+#include "brenk/passport/VSrvReporter.h"
 #include "dblib/dbfunc/DbHelperQueries.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
@@ -67,4 +68,14 @@ bool IsAfterHronoDate(const std::wstring& date, const std::wstring& threshold)
         return true;
     // Both sides in one form: a stored VersionDate with its "T" would otherwise sort after every row of its day.
     return Minute(date) >= Minute(threshold);
+}
+
+bool PassesStoredVersion(VSrvReporter& reporter, const std::wstring& date, const std::wstring& threshold)
+{
+    if (IsAfterHronoDate(date, threshold))
+        return true;
+    if (Minute(date).size() < Minute(threshold).size())
+        reporter.Report('W', srv_code::InvalidValue, L"Неполная дата изменения записи (HRONODATE): «" + date +
+                                                         L"». Запись не загружена.");
+    return false;
 }

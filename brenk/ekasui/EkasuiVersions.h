@@ -10,6 +10,7 @@
 #include <string>
 
 class VIBDatabase;
+class VSrvReporter;
 struct VIBTransaction;
 
 // The stored version of the entity of the road; empty when the road or the entity has none. Errors of the
@@ -28,3 +29,7 @@ void SetEkasuiVersion(const boost::shared_ptr<VIBDatabase>& database, VIBTransac
 // their first 16 characters with a blank in place of the "T" between date and time. A missing date ("NULL") sorts
 // after every threshold, a date shorter than the threshold's minute before it.
 bool IsAfterHronoDate(const std::wstring& date, const std::wstring& threshold);
+
+// Whether a row of an update package passes the stored version (IsAfterHronoDate). A row left out because its
+// date is shorter than the threshold's minute, so that it cannot be told from it, is reported as a warning.
+bool PassesStoredVersion(VSrvReporter& reporter, const std::wstring& date, const std::wstring& threshold);

@@ -269,10 +269,9 @@ void VAdministrationImport::ReadUnits(VBpdPackageReader& reader)
         VUnit unit;
         unit.number = reader.GetAttribute(L"NUM");
         const std::wstring climate = reader.GetAttribute(L"CLIMATE").value_or(L"NULL");
-        const auto climateValue = ParseWholeInt32(climate);
         // The climate number is a small one: a value outside its range is refused, never wrapped.
-        if (!climateValue || *climateValue < std::numeric_limits<std::int8_t>::min() ||
-            *climateValue > std::numeric_limits<std::int8_t>::max())
+        const auto climateValue = ParseWholeInt8(climate);
+        if (!climateValue)
         {
             run.Reject('E', srv_code::InvalidValue, L"Ошибочный номер климата: " + climate);
             continue;

@@ -50,6 +50,11 @@ std::wstring CommaToPoint(std::wstring text)
     return text;
 }
 
+std::optional<std::int8_t> ParseWholeInt8(const std::wstring& text)
+{
+    return ParseWhole<std::int8_t>(text);
+}
+
 std::optional<std::int32_t> ParseWholeInt32(const std::wstring& text)
 {
     return ParseWhole<std::int32_t>(text);

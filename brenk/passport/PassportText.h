@@ -13,5 +13,6 @@ bool EqualIgnoringCase(const std::wstring& left, const std::wstring& right);
 // The first comma turned into a point (a decimal number written with a comma).
 std::wstring CommaToPoint(std::wstring text);
 // A whole text of decimal digits with an optional leading minus that fits the type; none otherwise.
+std::optional<std::int8_t> ParseWholeInt8(const std::wstring& text);
 std::optional<std::int32_t> ParseWholeInt32(const std::wstring& text);
 std::optional<std::int64_t> ParseWholeInt64(const std::wstring& text);

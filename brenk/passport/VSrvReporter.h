@@ -31,6 +31,8 @@ inline constexpr int BadId = -4;
 inline constexpr int DeleteRefused = -5;
 inline constexpr int NoCurrentPeriod = -6;
 inline constexpr int InvalidValue = -7;
+// The road has no default НОД ("По умолчанию").
+inline constexpr int NodUnknown = -9;
 inline constexpr int RoadUnknown = -23;
 inline constexpr int DirectionUnknown = -27;
 // An import broken off by an error that none of its steps expected.

@@ -67,8 +67,11 @@ int ServerVersionClass(const std::wstring& versionText)
     if (versionText == L"не удалось соединиться")
         return SV_UNREACHABLE;
     const std::wstring number = ServerVersionNumber(versionText);
-    if (number.rfind(L"3.", 0) == 0)
-        return SV_FIREBIRD_3;
+    // Firebird 4 and 5 keep what the suite needs of 3 (the user management, the character sets, the service
+    // manager), so they are served as 3 is.
+    for (const wchar_t* major : {L"3.", L"4.", L"5."})
+        if (number.rfind(major, 0) == 0)
+            return SV_FIREBIRD_3;
     if (number == L"2.1")
         return SV_FIREBIRD_21;
     return SV_UNKNOWN;

@@ -44,6 +44,7 @@ enum VServerClass : int
     SV_UNREACHABLE = 0,
     SV_UNKNOWN = 1,
     SV_FIREBIRD_21 = 2,
+    // Firebird 3 or later (4 and 5 are served as 3).
     SV_FIREBIRD_3 = 3,
 };
 

@@ -4,6 +4,7 @@
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBException.h"
 #include "dblib/dblib/VIBService.h"
+#include "dblib/dblib/VIBTransactionExit.h"
 #include "dblib/dblib/VQueryStatistics.h"
 
 #include <cstring>
@@ -19,6 +20,21 @@ std::string Literal(const std::string& text)
     for (const char c : text)
         result += c == '\'' ? std::string("''") : std::string(1, c);
     return result + "'";
+}
+
+// A user name as a quoted identifier: in capitals, as the server keeps a name given without quotes, with its
+// quotes doubled, so that no name can end the statement.
+std::string UserIdentifier(const std::string& name)
+{
+    std::string result = "\"";
+    for (const char c : name)
+    {
+        if (c == '"')
+            result += "\"\"";
+        else
+            result += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    return result + "\"";
 }
 } // namespace
 
@@ -63,11 +79,20 @@ void VIBDatabase::CreateDatabaseFirebird3()
     const VServiceAccount admin = GetServiceAdminAccount();
     ExecuteCreateStatement("create database " + Literal(GetConnectionString()) + " user " + Literal(admin.user) +
                            " password " + Literal(admin.password) + " default character set UTF8");
-    VIBTransaction transaction;
-    StartTransaction(transaction);
-    // A user name is a name here, not a literal: it must be one that Firebird accepts unquoted.
-    ExecuteImmediate(transaction, ("grant RDB$ADMIN to user " + user).c_str());
-    Commit(transaction);
+    try
+    {
+        VIBTransaction transaction;
+        StartTransaction(transaction);
+        const VIBTransactionExit exit(*this, transaction);
+        ExecuteImmediate(transaction, ("grant RDB$ADMIN to user " + UserIdentifier(user)).c_str());
+        Commit(transaction);
+    }
+    catch (...)
+    {
+        // Never left attached as the administrator.
+        Disconnect();
+        throw;
+    }
     Disconnect();
     // Without the service tables, which the scripts make later, only a quiet attach succeeds.
     const std::string address = server == "localhost" ? localServer : server;

@@ -315,6 +315,7 @@ TEST_F(EkasuiAdmImport, BadRowsAreReportedAndSkippedAndTheRestIsWritten)
     units.push_back({"ИЧ", "10", "", "duplicate"});
     units.push_back({"ТЧ", "60", "", "8"});
     units.push_back({"ПЧ", "61", "", "8", "x"});
+    units.push_back({"ПЧ", "67", "", "8", "300"});
     units.push_back({"ПЧ", "62", "", "8", "1", "-", "100", "y"});
     units.push_back({"ПЧ", "x", "", "8"});
     units.push_back({"ПЧ", "63", "", "8", "1", "-", "100", "", "2"});
@@ -333,6 +334,7 @@ TEST_F(EkasuiAdmImport, BadRowsAreReportedAndSkippedAndTheRestIsWritten)
     for (const std::string& line : {
              "E|-18|NULL|NULL|100|Неизвестный тип единицы адм. структуры: ТЧ",
              "E|-7|NULL|NULL|NULL|Ошибочный номер климата: x",
+             "E|-7|NULL|NULL|NULL|Ошибочный номер климата: 300",
              "E|-4|NULL|NULL|NULL|Ошибочный ID у записи с ROWSTAMP = 100",
              "E|-7|NULL|NULL|NULL|Некорректный ID (PODR.xml): x",
              "E|-8|NULL|NULL|NULL|Ошибочный код дороги: 2",

@@ -88,15 +88,17 @@ TEST_F(EkasuiCurveImport, AnUpdatePackageDeletesAndReplacesCurvesByTheirIdentifi
            Curve("c2", Hostile, "13", {{"ISDELETE", "1"}, {"HRONODATE", "2024-02-01T00:00:00"}}),
            // Changed before the stored version: left out.
            Curve("c9", "A-1", "40", {{"ISDELETE", "0"}, {"HRONODATE", "2024-01-01T00:00:00"}}),
-           Curve("missing", "A-1", "40", {{"ISDELETE", "1"}, {"HRONODATE", "2024-02-01T00:00:00"}})},
+           Curve("missing", "A-1", "40", {{"ISDELETE", "1"}, {"HRONODATE", "2024-02-01T00:00:00"}}),
+           // The other road keeps its curve of the same identifier.
+           Curve("stored", "D-4", "50", {{"ISDELETE", "1"}, {"HRONODATE", "2024-02-01T00:00:00"}})},
           "2024-02-02T00:00:00");
     Run(CurveImporter);
     EXPECT_EQ(Rows("select adm_ekasui_code_id, curve_id, start_km from apr_ekasui_curve order by "
                    "adm_ekasui_code_id, curve_id"),
-              (Lines{"3|stored|1", "4|c1|30", "4|stored|1"}));
+              (Lines{"3|stored|1", "4|c1|30"}));
     EXPECT_EQ(Rows("select description from srv_report where type_bug <> 'I'"), Lines{});
     EXPECT_EQ(Rows("select description from srv_report where code_bug = -1 order by id").back(),
-              "Импортировано кривых ЕКАСУИ: 1 из 4");
+              "Импортировано кривых ЕКАСУИ: 1 из 5");
 }
 
 TEST_F(EkasuiCurveImport, TheDirectionFilterTakesTheWaysOfItsKindOrTheChosenWay)

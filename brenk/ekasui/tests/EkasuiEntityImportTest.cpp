@@ -151,6 +151,19 @@ TEST_F(EkasuiEntityImport, EachImporterStoresItsRowsUnderTheWaysCurrentPeriod)
     EXPECT_NE(context.Summary().find(L" \u2022 бесстыковых путей: 2 из 3\n"), std::wstring::npos);
 }
 
+TEST_F(EkasuiEntityImport, ALongRailSectionCountsOnceWhicheverRailTheTableTakes)
+{
+    // The second string repeats the first one's number: its right rail is refused, its left one is taken.
+    Write("NAKL", {Section("NAKLID", "601", "11000", "1", "10", "0", "12", "0", {{"TYPE", "2"}}),
+                   Section("NAKLID", "601", "11000", "1", "20", "0", "22", "0", {{"TYPE", "2"}})});
+    Run(LongRailImporter);
+    EXPECT_EQ(Rows(PeriodRowsQuery("apr_long_rails", Bounds + ", t.num, t.enu_side_id")),
+              (Lines{"11000|1|10|0|12|0|601|1", "11000|1|20|0|22|0|601|-1"}));
+    EXPECT_EQ(Rows("select count(*) from srv_report where code_bug = -32766"), Lines{"1"});
+    EXPECT_EQ(Rows("select description from srv_report where code_bug = -1 order by id desc rows 1"),
+              Lines{"Импортировано бесстыковых путей: 2 из 2"});
+}
+
 TEST_F(EkasuiEntityImport, AFullImportReplacesItsWaysOnlyOnceAValidRowOfTheWayIsRead)
 {
     AddWay(1, "11000", 0, 3, "3");
@@ -192,14 +205,19 @@ TEST_F(EkasuiEntityImport, AnUpdatePackageTakesItsNewerRowsInPlaceOfTheStoredOne
                    {{"ISDELETE", "1"}, {"HRONODATE", "2024-01-10T10:00:00"}}),
            Section("GBID", "3", "11000", "1", "5", "0", "6", "0",
                    {{"ISDELETE", "1"}, {"HRONODATE", "2024-01-15T00:00"}}),
-           Section("GBID", "4", "О'Кей", "Главный №2", "7", "0", "8", "0", {{"TYPE", "1"}})},
+           Section("GBID", "4", "О'Кей", "Главный №2", "7", "0", "8", "0", {{"TYPE", "1"}}),
+           // Too short to be told from the stored version: left out, and said so.
+           Section("GBID", "6", "11000", "1", "9", "0", "10", "0",
+                   {{"TYPE", "2"}, {"ISDELETE", "0"}, {"HRONODATE", "2024-01"}})},
           "2024-02-01T00:00:00");
     Run(CrosstieImporter);
     EXPECT_EQ(Rows(PeriodRowsQuery("apr_crosstie", "t.bpd_id, cast(t.end_m as integer), t.enu_crosstie_type_id")),
               (Lines{"11000|1|1|500|2", "11000|1|2|0|1", "О'Кей|Главный №2|4|0|1"}));
     EXPECT_EQ(Rows("select description from srv_report where code_bug = -1 order by id"),
               (Lines{"Тип шпал: полный импорт", "Импортировано типов шпал: 3 из 3", "Тип шпал: обновление",
-                     "Импортировано типов шпал: 2 из 4"}));
+                     "Импортировано типов шпал: 2 из 5"}));
+    EXPECT_EQ(Rows("select type_bug || '|' || description from srv_report where code_bug = -7"),
+              Lines{"W|Неполная дата изменения записи (HRONODATE): «2024-01». Запись не загружена."});
     EXPECT_EQ(Rows("select ekasui_ver from srv_ekasui where entity = 'gb'"), Lines{"2024-02-01T00:00:00"});
 }
 

@@ -53,6 +53,11 @@ protected:
         AddWay(1, "11000", 0, 1, "1");
         AddWay(2, Cyrillic, 0, 2, Main);
     }
+    void AddDefaultNod(const std::string& code = "1")
+    {
+        Exec("insert into adm_nod (adm_road_id, code, name) values ((select id from adm_road where code = '1'), " +
+             Quoted(code) + ", 'По умолчанию')");
+    }
 };
 
 TEST_F(EkasuiKmClassLevelImport, AFullKilometreImportWritesItsRowsWithTheTriggerOffAndSwitchesItOnAgain)
@@ -195,6 +200,7 @@ TEST_F(EkasuiKmClassLevelImport, AnUpdateOfLineClassesDeletesAndReplacesByTheSou
 
 TEST_F(EkasuiKmClassLevelImport, LevelNormsArePairedFromTheSortedPointsOfEachWay)
 {
+    AddDefaultNod();
     for (int way = 3; way <= 9; ++way)
         AddWay(1, "11000", 0, way, std::to_string(way));
     // Way 9 has two current periods.
@@ -243,6 +249,23 @@ TEST_F(EkasuiKmClassLevelImport, LevelNormsArePairedFromTheSortedPointsOfEachWay
 
     Run(NormaLevelImporter);
     EXPECT_EQ(Rows(stored), norms) << "the same full file again duplicates nothing";
+}
+
+TEST_F(EkasuiKmClassLevelImport, LevelNormsNeedTheRoadsOneDefaultNod)
+{
+    const std::vector<VGorsRow> points{Point("1", "1", "0", "6"), Point("1", "1", "100", "6")};
+    for (const int nods : {0, 2})
+    {
+        SCOPED_TRACE(nods);
+        Exec("delete from srv_report");
+        for (int i = 0; i < nods; ++i)
+            AddDefaultNod(std::to_string(i + 1));
+        Write("PLAN", points);
+        Run(NormaLevelImporter);
+        EXPECT_EQ(Rows("select count(*) from apr_norma_level"), Lines{"0"});
+        EXPECT_EQ(Rows("select type_bug, code_bug, description from srv_report order by id"),
+                  Lines{"E|-9|НОД отсутствует в БД ВЕЛТА"});
+    }
 }
 
 TEST_F(EkasuiKmClassLevelImport, AnUpdateOfLevelNormsIsRefusedAndChangesNothing)

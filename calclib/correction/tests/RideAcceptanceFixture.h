@@ -22,6 +22,7 @@
 #include "calclib/options/VDetectOptions.h"
 #include "calclib/options/tests/DefaultOptions.h"
 #include "calclib/overstep/VCurveInfoOverstep.h"
+#include "calclib/situation/VSituation.h"
 
 namespace rideacceptance
 {
@@ -85,17 +86,13 @@ inline void ExpectOversteps(const std::vector<VBasicOverstepPtr>& oversteps,
     EXPECT_EQ(got, wanted);
 }
 
-// The workbook of the output folder whose name ends so.
+// The workbook of the last run, by its base name: a folder of the same way and second also holds the files of
+// another run that started within that second (of this test or of another test program); none when it is missing.
 inline std::string FindWorkbook(const std::wstring& folder, const std::string& ending)
 {
-    namespace fs = std::filesystem;
-    for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(WStringToUtf8(folder))))
-    {
-        const std::string name = entry.path().filename().string();
-        if (name.size() > ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0)
-            return entry.path().string();
-    }
-    return {};
+    const std::filesystem::path path =
+        platform::ToPath(folder) / (WStringToUtf8(VSituation::Instance().GetOutputBaseName()) + ending);
+    return std::filesystem::exists(path) ? path.string() : std::string();
 }
 
 // The standard passport of the test kit with correct curves: a right curve of R 800 m and a left one of R 600 m,

@@ -11,9 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <filesystem>
 #include <locale>
+#include <vector>
 #include <random>
 #include <unistd.h>
 
@@ -100,6 +102,31 @@ TEST_F(DatabaseCreation, MakesAUtf8DatabaseAttachedAsTheUserAndKeepsThePasswordO
     database.DropDatabase();
     EXPECT_FALSE(database.IsConnected());
     EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(DatabaseCreation, TheUserIsGrantedTheAdministratorRoleByNameWhateverTheNameHolds)
+{
+    // No such user: the role is granted to the name as it stands, and the attach as that user then fails.
+    const std::string user = "velta\"; --";
+    VIBDatabase database;
+    EXPECT_THROW(database.CreateDatabase(settings.server.c_str(), path.c_str(), user.c_str(), "x"), std::runtime_error);
+    EXPECT_FALSE(database.IsConnected());
+
+    VIBDatabase admin;
+    admin.Connect(settings.server.c_str(), path.c_str(), settings.user.c_str(), settings.password.c_str(),
+                  VConnectLogging::Quiet);
+    VIBTransaction transaction;
+    admin.StartTransaction(transaction);
+    VIBDataHandlerParameter rows;
+    admin.ExecuteQuery(transaction,
+                       "select trim(rdb$user) from rdb$user_privileges where rdb$relation_name = 'RDB$ADMIN' and "
+                       "rdb$user_type = 8",
+                       rows);
+    admin.Rollback(transaction);
+    std::vector<std::wstring> grantees;
+    for (size_t row = 0; row < rows.GetRowCount(); ++row)
+        grantees.push_back(rows.GetField(row, 0).GetText(std::locale::classic()));
+    EXPECT_NE(std::find(grantees.begin(), grantees.end(), L"VELTA\"; --"), grantees.end());
 }
 
 TEST_F(DatabaseCreation, AccountLimitsAndUnreachableServerAreRefusedBeforeAnyFile)

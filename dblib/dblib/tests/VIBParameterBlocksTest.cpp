@@ -155,6 +155,9 @@ TEST_F(ParameterBlocks, ServerVersionClasses)
     };
     const std::vector<Case> cases = {
         {L"LI-V3.0.11.33703 Firebird 3.0", SV_FIREBIRD_3},
+        {L"LI-V4.0.5.3140 Firebird 4.0", SV_FIREBIRD_3},
+        {L"WI-V5.0.1.1469 Firebird 5.0", SV_FIREBIRD_3},
+        {L"LI-V6.0.0.1 Firebird 6.0", SV_UNKNOWN},
         {L"WI-V2.1.7.18553 Firebird 2.1", SV_FIREBIRD_21},
         {L"WI-V2.5.9.27139 Firebird 2.5", SV_UNKNOWN},
         {L"не удалось соединиться", SV_UNREACHABLE},
