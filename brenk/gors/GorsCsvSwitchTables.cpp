@@ -110,10 +110,6 @@ void ImportCsvSwitches(VGorsCsvRun& run, const VCsvLine& line)
     WayDistanceRecord* record = run.FindRecord();
     if (record == nullptr)
         return;
-    run.AddDelete("delete from tpl_switch where tpl_switch_period_id = (" +
-                  CurrentPeriodQuery("tpl_switch_period", record->wayId, run.Today()) + ") and " +
-                  SectionsCondition("km", "m", *record) + ";");
-    run.AddPeriod({"tpl_switch_period", "", record->wayId});
     const VCrossMark* mark = Find(kCrossMarks, *item->mark);
     if (mark == nullptr)
     {
@@ -135,6 +131,11 @@ void ImportCsvSwitches(VGorsCsvRun& run, const VCsvLine& line)
     const int pointObject = PointObjectNumber(*item->side, direction->value);
     if (pointObject == 0)
         return;
+    // The stored switches of the distance are replaced once a line of it is good: a dropped line deletes nothing.
+    run.AddDelete("delete from tpl_switch where tpl_switch_period_id = (" +
+                  CurrentPeriodQuery("tpl_switch_period", record->wayId, run.Today()) + ") and " +
+                  SectionsCondition("km", "m", *record) + ";");
+    run.AddPeriod({"tpl_switch_period", "", record->wayId});
     VDbRowWriter row = PeriodRow(run, "tpl_switch", *record);
     row.AddWideString("num", *item->number);
     row.AddWideString("km", item->point.km);

@@ -236,45 +236,10 @@ const std::vector<std::wstring>& VTablePages::StationWayPanes()
 
 std::vector<std::wstring> VTablePages::ShowAllCaptions()
 {
-    return {L"Участки дистанций",
-            L"Участки ПЧУ",
-            L"Участки ПД",
-            L"Участки ПДБ",
-            L"Участки станций",
-            L"Скорости по приказу",
-            L"Временные ограничения",
-            L"Планируемые скорости",
-            L"Ширина колеи в прямых",
-            L"Возвышение в прямых",
-            L"Категория",
-            L"Класс пути",
-            L"Нестандартные километры",
-            L"Опорные отметки профиля",
-            L"Контрольные участки",
-            L"Тип шпал",
-            L"Переезды",
-            L"Тип рельсов",
-            L"Тип скреплений",
-            L"Бесстыковые пути",
-            L"Ремонты",
-            L"Класс линии",
-            L"Участки мостов",
-            L"Участки туннелей",
-            L"Диаметр отверстий в рельсах",
-            L"Рихтовочная нить",
-            L"Грузонапряженность",
-            L"Стрелки",
-            L"RFID метки",
-            L"Кривые ВЕЛТА",
-            L"Кривые ДИ",
-            L"Уравнительные приборы",
-            L"Изолирующие стыки",
-            L"Скорости по приказу (скоростные поезда)",
-            L"Объекты на профиле",
-            L"Земляное полотно",
-            L"ГНСС",
-            L"Точки излома кривых (план)",
-            L"Точки излома кривых (уровень)"};
+    std::vector<std::wstring> captions;
+    for (const VObjectPageDefinition& page : ObjectPageDefinitions())
+        captions.push_back(page.caption);
+    return captions;
 }
 
 VTablePages::VTablePages(wxWindow* parent, wxAuiManager& manager, boost::shared_ptr<VIBDatabase> database,

@@ -112,10 +112,10 @@ public:
     bool IsObjectPageShown(const std::wstring& caption) const;
     // The page's command of the View menu: adds the page at the end (not activated) or removes it.
     void ToggleObjectPage(const std::wstring& caption);
-    // "Показать все" (every page but "Глухие пересечения") and "Убрать все".
+    // "Показать все" (every page) and "Убрать все".
     void ShowAllObjectPages();
     void HideAllObjectPages();
-    // The captions of "Показать все", in order.
+    // The captions of "Показать все": every object page's, in the order of ObjectPageDefinitions.
     static std::vector<std::wstring> ShowAllCaptions();
 
     // The two fields of the status bar, recomputed; the listener, when set, writes them into the window's bar.

@@ -160,8 +160,8 @@ TEST_F(TablePagesTest, ThePageSetChoosesTheObjectPages)
 
     pages->ToggleObjectPage(L"Глухие пересечения");
     pages->ShowAllObjectPages();
-    EXPECT_EQ(notebook->GetPageCount(), 39u);
-    EXPECT_FALSE(pages->IsObjectPageShown(L"Глухие пересечения"));
+    EXPECT_EQ(notebook->GetPageCount(), 40u);
+    EXPECT_TRUE(pages->IsObjectPageShown(L"Глухие пересечения")) << "every page, the diamond crossings too";
     const std::wstring all = pages->GetObjectPageSet();
     pages->ApplyObjectPageSet(all);
     EXPECT_EQ(pages->GetObjectPageSet(), all);
