@@ -155,8 +155,7 @@ bool RunEkasuiImport(wxWindow* parent, VEkasuiImportContext& context, const std:
     if (!check.goOn)
         return true;
 
-    database.ExecuteSqlWithParams(transaction, "update srv_options set default_km_length = ?",
-                                  {MakeTextParam(context.kilometreLength)});
+    StoreDefaultKmLength(context.database, transaction, MakeTextParam(context.kilometreLength));
     database.CommitRetaining(transaction);
     ClearNstKmAbsStart(context.database, transaction);
 

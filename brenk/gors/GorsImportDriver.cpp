@@ -190,8 +190,7 @@ bool RunGorsImport(wxWindow* parent, VGorsImportContext& context, const std::vec
     const std::wstring mode = ModeLine(context);
     VLogStream(LogLevelInfo) << mode;
     reporter->ReportInfo(mode);
-    database.ExecuteSqlWithParams(transaction, "update srv_options set default_km_length = ?",
-                                  {MakeInt32Param(context.kilometreLength)});
+    StoreDefaultKmLength(context.database, transaction, MakeInt32Param(context.kilometreLength));
     CommitAndGoOn(database, transaction);
 
     {

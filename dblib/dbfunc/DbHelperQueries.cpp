@@ -76,6 +76,16 @@ void RecalcNstKmAbsStart(boost::shared_ptr<VIBDatabase> database, VIBTransaction
     database->CommitRetaining(transaction);
 }
 
+void StoreDefaultKmLength(boost::shared_ptr<VIBDatabase> database, VIBTransaction& transaction,
+                          const VIBField& length)
+{
+    const bool hasRow = QueryFirstValue(database, transaction, "select count(*) from srv_options") != L"0";
+    database->ExecuteSqlWithParams(transaction,
+                                   hasRow ? "update srv_options set default_km_length = ?"
+                                          : "insert into srv_options (default_km_length) values (?)",
+                                   {length});
+}
+
 void UpdateIndexStatistics(boost::shared_ptr<VIBDatabase> database, const std::string& applicationUser,
                            const std::string& applicationPassword)
 {

@@ -33,6 +33,11 @@ std::wstring QueryFirstValue(boost::shared_ptr<VIBDatabase> database, VIBTransac
 std::wstring QueryFirstValueW(boost::shared_ptr<VIBDatabase> database, VIBTransaction& transaction,
                               const std::wstring& sql, const std::vector<VIBField>& params = {});
 
+// Stores the default kilometre length in the database's settings row; a database without that row gets one, so
+// the length is never lost.
+void StoreDefaultKmLength(boost::shared_ptr<VIBDatabase> database, VIBTransaction& transaction,
+                          const VIBField& length);
+
 // Clears abs_start of every non-standard kilometre, then commits the transaction retaining it.
 void ClearNstKmAbsStart(boost::shared_ptr<VIBDatabase> database, VIBTransaction& transaction);
 // Gives every non-standard kilometre without abs_start the absolute coordinate of its start on its period's start

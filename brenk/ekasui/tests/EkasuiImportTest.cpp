@@ -196,11 +196,13 @@ TEST_F(EkasuiImport, PackageChecksStopOnEveryDefect)
 
 TEST_F(EkasuiImport, TheDriverRunsTheImportersOverAFolderAndItsZip)
 {
-    // The version stamp needs a direction in the database.
+    // The version stamp needs a direction in the database; a database without its settings row gets one.
     VSuiteDatabase::Instance().Run(
-        {"insert into adm_direction (code, name, enu_dir_type_id) values ('100', 'Главное', 0)"});
+        {"insert into adm_direction (code, name, enu_dir_type_id) values ('100', 'Главное', 0)",
+         "delete from srv_options"});
     Context(L"bpd_17_2024-05-01", false);
     const auto boxes = Run({CountingImporter()});
+    EXPECT_EQ(Rows("select default_km_length from srv_options"), std::vector<std::string>{"1000"});
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.front().title, wxString(L"Создать дорогу?"));
     EXPECT_EQ(boxes.back().title, wxString(L"Результаты импорта"));
@@ -240,9 +242,13 @@ TEST_F(EkasuiImport, TheDriverRunsTheImportersOverAFolderAndItsZip)
 
 TEST_F(EkasuiImport, TheDriversImportersStoreAPackagesRowsOnWaysTheyCreate)
 {
-    // The main direction is in the database without its way; the station comes from UP.xml alone.
+    // The main direction is in the database without its way; the station comes from UP.xml alone. The road has its
+    // default НОД, which the level norms need.
     VSuiteDatabase::Instance().Run(
-        {"insert into adm_direction (code, name, enu_dir_type_id) values ('100', 'Главное', 0)"});
+        {"insert into adm_direction (code, name, enu_dir_type_id) values ('100', 'Главное', 0)",
+         "insert into adm_road (code, name, start_date) values ('17', 'Московская', '2000-01-01')",
+         "insert into adm_nod (adm_road_id, code, name) select id, '1', 'По умолчанию' from adm_road where code = "
+         "'17'"});
     const auto section = [](const std::string& idName, const std::string& id, const std::string& direction,
                             const std::string& way, const std::string& km, const VGorsRow& extra)
     {
