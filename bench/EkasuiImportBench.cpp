@@ -259,6 +259,8 @@ struct VEkasuiBenchSuite : VSuiteBenchDatabase
         // The index statistics after the kilometres connect with the application account: here the server's.
         SetApplicationDbAccount({settings.user, settings.password});
         Exec("insert into adm_road (id, code, name, start_date) values (17, '17', 'Московская', '2000-01-01')");
+        // The level norms need the road's default НОД.
+        Exec("insert into adm_nod (adm_road_id, code, name) values (17, '1', 'По умолчанию')");
         Exec("insert into adm_direction (id, code, name, enu_dir_type_id) values (1, '1000', 'Главное', 0)");
         Exec("execute block as declare w integer = 1; begin while (w <= 10) do begin insert into adm_way (id, "
              "adm_direction_id, code) values (:w, 1, :w); insert into adm_ekasui_code (id, adm_way_id, adm_road_id, "
