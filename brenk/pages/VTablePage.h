@@ -7,6 +7,8 @@
 // A select may end with the row's identifier as a column labelled "$ID", which the grid does not show: the update
 // and delete templates then name the row by it (RowIdentity).
 
+#include "uilib/dbgrid/VGridStatement.h"
+
 #include <cstddef>
 #include <string>
 #include <utility>
@@ -55,7 +57,3 @@ struct VMasterLink
     // Emptied (no templates, no rows) when it fails.
     std::vector<std::wstring> resets;
 };
-
-// The condition of an update or delete template on a row whose identifier is column idColumn: the identifier, or,
-// for a row the grid added and has not read back (its identifier unknown), the old values of fallback.
-std::wstring RowIdentity(std::size_t idColumn, const std::wstring& fallback);

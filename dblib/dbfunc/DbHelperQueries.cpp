@@ -10,6 +10,7 @@
 #include <boost/lexical_cast.hpp>
 
 #include <cstdint>
+#include <exception>
 #include <locale>
 
 namespace
@@ -92,20 +93,31 @@ void UpdateIndexStatistics(boost::shared_ptr<VIBDatabase> database, const std::s
     const std::string server = database->GetServer() == "localhost" ? "127.0.0.1" : database->GetServer();
     const std::string path = database->GetPath();
     database->Disconnect();
-    const VServiceAccount admin = GetServiceAdminAccount();
-    database->Connect(server.c_str(), path.c_str(), admin.user.c_str(), admin.password.c_str());
-    VIBTransaction transaction;
-    database->StartTransaction(transaction);
+    std::exception_ptr failure;
+    try
     {
-        VIBTransactionExit exit(*database, transaction);
-        database->ExecuteImmediateW(
-            transaction, L"EXECUTE BLOCK AS declare variable index_name VARCHAR(31); BEGIN for select RDB$INDEX_NAME "
-                         L"from RDB$INDICES into :index_name do execute statement 'SET statistics INDEX ' || "
-                         L":index_name || ';'; END");
-        exit.Disarm();
+        const VServiceAccount admin = GetServiceAdminAccount();
+        database->Connect(server.c_str(), path.c_str(), admin.user.c_str(), admin.password.c_str());
+        VIBTransaction transaction;
+        database->StartTransaction(transaction);
+        {
+            VIBTransactionExit exit(*database, transaction);
+            database->ExecuteImmediateW(
+                transaction, L"EXECUTE BLOCK AS declare variable index_name VARCHAR(31); BEGIN for select "
+                             L"RDB$INDEX_NAME from RDB$INDICES into :index_name do execute statement 'SET statistics "
+                             L"INDEX ' || :index_name || ';'; END");
+            exit.Disarm();
+        }
+        DbLog(VDbLogLevel::Info, L"Подтверждение транзакции");
+        database->Commit(transaction);
     }
-    DbLog(VDbLogLevel::Info, L"Подтверждение транзакции");
-    database->Commit(transaction);
+    catch (...)
+    {
+        failure = std::current_exception();
+    }
+    // Back to the application user however the work ended: nothing more runs as the administrator.
     database->Disconnect();
     database->Connect(server.c_str(), path.c_str(), applicationUser.c_str(), applicationPassword.c_str());
+    if (failure)
+        std::rethrow_exception(failure);
 }

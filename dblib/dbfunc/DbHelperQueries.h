@@ -48,6 +48,7 @@ void RecalcNstKmAbsStart(boost::shared_ptr<VIBDatabase> database, VIBTransaction
 // disconnects (every transaction still open is rolled back), connects to the same server ("localhost" becomes
 // "127.0.0.1") and database as the administrator, runs the recomputation in a transaction of its own and connects
 // again with the application account (the callers give "VELTA" and the application password of their settings).
-// An error of a step goes on and leaves the connection as that step left it.
+// However the work as the administrator ends, the connection is made again with the application account; an error
+// of that work goes on after it.
 void UpdateIndexStatistics(boost::shared_ptr<VIBDatabase> database, const std::string& applicationUser,
                            const std::string& applicationPassword);

@@ -103,7 +103,7 @@ namespace
 {
 // Runs a change of the database's state and waits until the service manager has done it: the server takes the
 // request at once and finishes it in its own thread, and a caller that goes on sooner could still find the
-// database in its old state.
+// database in its old state. A change that cannot be followed to its end is an error.
 void ChangeDatabaseState(VIBService& service, const std::string& request)
 {
     StartService(service, request);
@@ -113,7 +113,7 @@ void ChangeDatabaseState(VIBService& service, const std::string& request)
         VIBStatusVector status{};
         const auto answer = QueryOutputLine(service, status);
         if (StatusFailed(status))
-            return;
+            STATUS_ERROR(status);
         const VServiceOutputState state = ParseServiceOutputLine(answer.data(), answer.size()).state;
         if (state == VServiceOutputState::End)
             return;
@@ -121,6 +121,7 @@ void ChangeDatabaseState(VIBService& service, const std::string& request)
         if (state == VServiceOutputState::Unexpected)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+    LOCATION_ERROR(L"Сервер не завершил смену состояния базы данных за 30 с");
 }
 } // namespace
 

@@ -11,6 +11,7 @@
 #include "uilib/common/VMessageBox.h"
 #include "uilib/dbgrid/DatabaseErrorMessage.h"
 #include "uilib/dbgrid/VDBGrid.h"
+#include "uilib/dbgrid/VGridStatement.h"
 #include "uilib/trees/TreeLoader.h"
 
 #include <boost/format.hpp>
@@ -56,105 +57,99 @@ struct VColumnChoice
     const wchar_t* query;
 };
 
-const VGridTexts SpeedTexts = {
+// Every select ends with the row's id, which the grid does not show: a change or a delete names its row by it, so
+// that two rows of equal values, or of one kilometre or start, are changed one at a time.
+VGridTexts ById(const std::wstring& select, const std::wstring& insert, const std::wstring& set,
+                 const std::wstring& table, std::size_t idColumn, const std::wstring& fallback,
+                 const std::wstring& owner = L"repair_project_id")
+{
+    const std::wstring row = RowIdentity(idColumn, fallback) + L" and " + owner + L" = %1%";
+    return {select, insert, L"update " + table + L" set " + set + L" where " + row,
+            L"delete from " + table + L" where " + row};
+}
+
+const VGridTexts SpeedTexts = ById(
     L"select s.start_km as \"Начало (км)\", s.start_m as \"Начало (м)\", s.end_km as \"Конец (км)\", "
-    L"s.end_m as \"Конец (м)\", s.speed1 as \"Ск. пасс.\", s.speed2 as \"Ск. груз.\" from repair_speeds s "
-    L"where s.repair_project_id = %1% order by s.start_km, s.start_m",
+    L"s.end_m as \"Конец (м)\", s.speed1 as \"Ск. пасс.\", s.speed2 as \"Ск. груз.\", s.id as \"$ID\" from "
+    L"repair_speeds s where s.repair_project_id = %1% order by s.start_km, s.start_m",
     L"insert into repair_speeds (repair_project_id, start_km, start_m, end_km, end_m, speed1, speed2) "
     L"values (%1%, '$NEW_#0', '$NEW_#1', '$NEW_#2', '$NEW_#3', '$NEW_#4', '$NEW_#5')",
-    L"update repair_speeds set start_km = '$NEW_#0', start_m = '$NEW_#1', end_km = '$NEW_#2', end_m = '$NEW_#3', "
-    L"speed1 = '$NEW_#4', speed2 = '$NEW_#5' where start_km = '$OLD_#0' and start_m = '$OLD_#1' and "
-    L"end_km = '$OLD_#2' and end_m = '$OLD_#3' and repair_project_id = %1%",
-    L"delete from repair_speeds where start_km = '$OLD_#0' and start_m = '$OLD_#1' and end_km = '$OLD_#2' and "
-    L"end_m = '$OLD_#3' and repair_project_id = %1%",
-};
+    L"start_km = '$NEW_#0', start_m = '$NEW_#1', end_km = '$NEW_#2', end_m = '$NEW_#3', speed1 = '$NEW_#4', "
+    L"speed2 = '$NEW_#5'",
+    L"repair_speeds", 6,
+    L"start_km = '$OLD_#0' and start_m = '$OLD_#1' and end_km = '$OLD_#2' and end_m = '$OLD_#3'");
 
 // A row whose type is not set is shown too, so that it can be changed or deleted.
-const VGridTexts TrainTypeTexts = {
-    L"select ett.name as \"Тип поезда\" from repair_train t left join enu_type_train ett on "
+const VGridTexts TrainTypeTexts = ById(
+    L"select ett.name as \"Тип поезда\", t.id as \"$ID\" from repair_train t left join enu_type_train ett on "
     L"t.enu_type_train_id = ett.id where t.repair_project_id = %1% order by t.enu_type_train_id",
     L"insert into repair_train (repair_project_id, enu_type_train_id) values "
     L"(%1%, (select id from enu_type_train where name = '$NEW_#0'))",
-    L"update repair_train set enu_type_train_id = (select id from enu_type_train where name = '$NEW_#0') "
-    L"where enu_type_train_id = (select id from enu_type_train where name = '$OLD_#0') and repair_project_id = %1%",
-    L"delete from repair_train where enu_type_train_id = (select id from enu_type_train where name = '$OLD_#0') "
-    L"and repair_project_id = %1%",
-};
+    L"enu_type_train_id = (select id from enu_type_train where name = '$NEW_#0')", L"repair_train", 1,
+    L"enu_type_train_id = (select id from enu_type_train where name = '$OLD_#0')");
 
-const VGridTexts TrainSpeedTexts = {
+const VGridTexts TrainSpeedTexts = ById(
     L"select s.start_km as \"Начало (км)\", s.start_m as \"Начало (м)\", s.end_km as \"Конец (км)\", "
-    L"s.end_m as \"Конец (м)\", s.speed as \"Скорость\" from repair_speed_tr s where s.repair_train_id = %1% "
-    L"order by s.start_km, s.start_m",
+    L"s.end_m as \"Конец (м)\", s.speed as \"Скорость\", s.id as \"$ID\" from repair_speed_tr s where "
+    L"s.repair_train_id = %1% order by s.start_km, s.start_m",
     L"insert into repair_speed_tr (repair_train_id, start_km, start_m, end_km, end_m, speed) "
     L"values (%1%, '$NEW_#0', '$NEW_#1', '$NEW_#2', '$NEW_#3', '$NEW_#4')",
-    L"update repair_speed_tr set start_km = '$NEW_#0', start_m = '$NEW_#1', end_km = '$NEW_#2', "
-    L"end_m = '$NEW_#3', speed = '$NEW_#4' where start_km = '$OLD_#0' and start_m = '$OLD_#1' and "
-    L"end_km = '$OLD_#2' and end_m = '$OLD_#3' and repair_train_id = %1%",
-    L"delete from repair_speed_tr where start_km = '$OLD_#0' and start_m = '$OLD_#1' and end_km = '$OLD_#2' and "
-    L"end_m = '$OLD_#3' and repair_train_id = %1%",
-};
+    L"start_km = '$NEW_#0', start_m = '$NEW_#1', end_km = '$NEW_#2', end_m = '$NEW_#3', speed = '$NEW_#4'",
+    L"repair_speed_tr", 5,
+    L"start_km = '$OLD_#0' and start_m = '$OLD_#1' and end_km = '$OLD_#2' and end_m = '$OLD_#3'",
+    L"repair_train_id");
 
 // A row whose grade is not set is shown too.
-const VGridTexts GradeTexts = {
+const VGridTexts GradeTexts = ById(
     L"select o.km as \"Км\", o.ove2 as \"2-й степени\", o.ove3 as \"3-й степени\", o.ove4 as \"4-й степени\", "
-    L"eg.cmark as \"Оценка\" from repair_oversteps o left join enu_grade eg on o.enu_grade_id = eg.id "
-    L"where o.repair_project_id = %1% order by o.km",
+    L"eg.cmark as \"Оценка\", o.id as \"$ID\" from repair_oversteps o left join enu_grade eg on "
+    L"o.enu_grade_id = eg.id where o.repair_project_id = %1% order by o.km",
     L"insert into repair_oversteps (repair_project_id, km, ove2, ove3, ove4, enu_grade_id) values "
     L"(%1%, '$NEW_#0', '$NEW_#1', '$NEW_#2', '$NEW_#3', (select id from enu_grade where cmark = '$NEW_#4'))",
-    L"update repair_oversteps set km = '$NEW_#0', ove2 = '$NEW_#1', ove3 = '$NEW_#2', ove4 = '$NEW_#3', "
-    L"enu_grade_id = (select id from enu_grade where cmark = '$NEW_#4') where km = '$OLD_#0' and "
-    L"repair_project_id = %1%",
-    L"delete from repair_oversteps where km = '$OLD_#0' and repair_project_id = %1%",
-};
+    L"km = '$NEW_#0', ove2 = '$NEW_#1', ove3 = '$NEW_#2', ove4 = '$NEW_#3', enu_grade_id = (select id from "
+    L"enu_grade where cmark = '$NEW_#4')",
+    L"repair_oversteps", 5, L"km = '$OLD_#0'");
 
-const VGridTexts CurveTexts = {
+const VGridTexts CurveTexts = ById(
     L"select s.start_km as \"Начало (км)\", s.start_m as \"Начало (м)\", s.end_km as \"Конец (км)\", "
     L"s.end_m as \"Конец (м)\", s.prradius as \"Радиус (м)\", s.prlevel as \"Возвышение (мм)\", "
     L"(select norma from enu_norma_width where id = s.enu_norma_width_id) as \"Норма ШК (мм)\", "
     L"s.prlength1 as \"1-я переходная (м)\", s.prlength2 as \"2-я переходная (м)\", "
     L"(select name from enu_side where enu_side.id = s.enu_side_id) as \"Ориентация\", "
-    L"s.num_curve as \"Номер кривой\", s.col_radius as \"Число радиусов\" from repair_curves s "
+    L"s.num_curve as \"Номер кривой\", s.col_radius as \"Число радиусов\", s.id as \"$ID\" from repair_curves s "
     L"where s.repair_project_id = %1% order by s.start_km, s.start_m",
     L"insert into repair_curves (repair_project_id, start_km, start_m, end_km, end_m, prradius, prlevel, "
     L"enu_norma_width_id, prlength1, prlength2, enu_side_id, num_curve, col_radius) values (%1%, '$NEW_#0', "
     L"'$NEW_#1', '$NEW_#2', '$NEW_#3', '$NEW_#4', '$NEW_#5', (select id from enu_norma_width where norma = "
     L"'$NEW_#6'), '$NEW_#7', '$NEW_#8', (select id from enu_side where name = '$NEW_#9'), '$NEW_#10', '$NEW_#11')",
-    L"update repair_curves set start_km = '$NEW_#0', start_m = '$NEW_#1', end_km = '$NEW_#2', end_m = '$NEW_#3', "
-    L"prradius = '$NEW_#4', prlevel = '$NEW_#5', enu_norma_width_id = (select id from enu_norma_width where "
-    L"norma = '$NEW_#6'), prlength1 = '$NEW_#7', prlength2 = '$NEW_#8', enu_side_id = (select id from enu_side "
-    L"where name = '$NEW_#9'), num_curve = '$NEW_#10', col_radius = '$NEW_#11' where start_km = '$OLD_#0' and "
-    L"start_m = '$OLD_#1' and repair_project_id = %1%",
-    L"delete from repair_curves where start_km = '$OLD_#0' and start_m = '$OLD_#1' and repair_project_id = %1%",
-};
+    L"start_km = '$NEW_#0', start_m = '$NEW_#1', end_km = '$NEW_#2', end_m = '$NEW_#3', prradius = '$NEW_#4', "
+    L"prlevel = '$NEW_#5', enu_norma_width_id = (select id from enu_norma_width where norma = '$NEW_#6'), "
+    L"prlength1 = '$NEW_#7', prlength2 = '$NEW_#8', enu_side_id = (select id from enu_side where name = "
+    L"'$NEW_#9'), num_curve = '$NEW_#10', col_radius = '$NEW_#11'",
+    L"repair_curves", 12, L"start_km = '$OLD_#0' and start_m = '$OLD_#1'");
 
-const VGridTexts LevelTexts = {
+const VGridTexts LevelTexts = ById(
     L"select l.start_km as \"Начало (км)\", l.start_m as \"Начало (м)\", l.end_km as \"Конец (км)\", "
-    L"l.end_m as \"Конец (м)\", e.side as \"Нить\" from repair_norma_level l left join enu_norma_level e on "
-    L"e.id = l.enu_norma_level_id where l.repair_project_id = %1% order by l.start_km, l.start_m",
+    L"l.end_m as \"Конец (м)\", e.side as \"Нить\", l.id as \"$ID\" from repair_norma_level l left join "
+    L"enu_norma_level e on e.id = l.enu_norma_level_id where l.repair_project_id = %1% order by l.start_km, "
+    L"l.start_m",
     L"insert into repair_norma_level (repair_project_id, start_km, start_m, end_km, end_m, enu_norma_level_id) "
     L"values (%1%, '$NEW_#0', '$NEW_#1', '$NEW_#2', '$NEW_#3', (select id from enu_norma_level where "
     L"side = '$NEW_#4'))",
-    L"update repair_norma_level set start_km = '$NEW_#0', start_m = '$NEW_#1', end_km = '$NEW_#2', "
-    L"end_m = '$NEW_#3', enu_norma_level_id = (select id from enu_norma_level where side = '$NEW_#4') "
-    L"where start_km = '$OLD_#0' and start_m = '$OLD_#1' and end_km = '$OLD_#2' and end_m = '$OLD_#3' and "
-    L"repair_project_id = %1%",
-    L"delete from repair_norma_level where start_km = '$OLD_#0' and start_m = '$OLD_#1' and end_km = '$OLD_#2' "
-    L"and end_m = '$OLD_#3' and repair_project_id = %1%",
-};
+    L"start_km = '$NEW_#0', start_m = '$NEW_#1', end_km = '$NEW_#2', end_m = '$NEW_#3', enu_norma_level_id = "
+    L"(select id from enu_norma_level where side = '$NEW_#4')",
+    L"repair_norma_level", 5,
+    L"start_km = '$OLD_#0' and start_m = '$OLD_#1' and end_km = '$OLD_#2' and end_m = '$OLD_#3'");
 
 // The design (repair_profmarks) and the reference (repair_opmarks) profile marks.
 VGridTexts ProfileMarkTexts(const std::wstring& table)
 {
-    return {L"select s.km as \"Координата (км)\", s.m as \"Координата (м)\", cast(s.profile as numeric(6,0)) as "
-            L"\"Профиль (см)\" from " +
-                table + L" s where s.repair_project_id = %1% order by s.km, s.m",
-            L"insert into " + table +
-                L" (repair_project_id, km, m, profile) values (%1%, '$NEW_#0', '$NEW_#1', "
-                L"'$NEW_#2')",
-            L"update " + table +
-                L" set km = '$NEW_#0', m = '$NEW_#1', profile = '$NEW_#2' where km = '$OLD_#0' and "
-                L"m = '$OLD_#1' and repair_project_id = %1%",
-            L"delete from " + table + L" where km = '$OLD_#0' and m = '$OLD_#1' and repair_project_id = %1%"};
+    return ById(L"select s.km as \"Координата (км)\", s.m as \"Координата (м)\", cast(s.profile as numeric(6,0)) "
+                 L"as \"Профиль (см)\", s.id as \"$ID\" from " +
+                     table + L" s where s.repair_project_id = %1% order by s.km, s.m",
+                 L"insert into " + table +
+                     L" (repair_project_id, km, m, profile) values (%1%, '$NEW_#0', '$NEW_#1', '$NEW_#2')",
+                 L"km = '$NEW_#0', m = '$NEW_#1', profile = '$NEW_#2'", table, 3, L"km = '$OLD_#0' and m = '$OLD_#1'");
 }
 
 const VGridTexts DesignMarkTexts = ProfileMarkTexts(L"repair_profmarks");
@@ -291,10 +286,13 @@ void VRepairDataChange::OnTrainTypeSelected(wxGridEvent& event)
     if (event.GetRow() >= 0 && event.GetRow() < rows && row >= 0 && row < rows &&
         types.GetEditMode() == VGridEditMode::Browsing && types.GetNumberCols() > 0)
     {
-        // A row without a train type has no speeds of its own.
-        const VGridValue& name = types.GetRecord(row)[0];
-        if (name)
-            trainId = FindTrain(*name);
+        // A row without a train type has no speeds of its own. A row is its repair_train row by its id; one added
+        // and not yet read back has none and is found by its type.
+        const VGridRecord& record = types.GetRecord(row);
+        if (record.size() > 1 && record[0] && record[1])
+            trainId = std::stoll(*record[1]);
+        else if (record[0])
+            trainId = FindTrain(*record[0]);
     }
     ShowTrainSpeeds(trainId);
 }

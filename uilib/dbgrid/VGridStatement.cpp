@@ -191,3 +191,9 @@ VGridStatement BindChoiceQuery(const VGridTemplate& text, const std::vector<std:
     SortByLength(placeholders);
     return Bind(text, placeholders);
 }
+
+std::wstring RowIdentity(std::size_t idColumn, const std::wstring& fallback)
+{
+    const std::wstring id = L"cast('$OLD_#" + std::to_wstring(idColumn) + L"' as bigint)";
+    return L"(id=" + id + L" or (" + id + L" is null and " + fallback + L"))";
+}

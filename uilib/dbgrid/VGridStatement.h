@@ -17,6 +17,7 @@
 // longer one. A placeholder without apostrophes inside an SQL literal is cut out of it ('a%0b' becomes
 // 'a' || ? || 'b').
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <utility>
@@ -59,3 +60,8 @@ VGridStatement BindGridTemplate(const VGridTemplate& text, const std::vector<std
 // A choice query of the row editor filled with the editor's field texts (bound as they stand, an empty one as an
 // empty text) and its keys.
 VGridStatement BindChoiceQuery(const VGridTemplate& text, const std::vector<std::wstring>& fields);
+
+// The condition of an update or delete template on a row whose identifier is column idColumn (a select column
+// labelled "$ID", which the grid does not show): the identifier, or, for a row the grid added and has not read back
+// (its identifier unknown), the old values of fallback. Rows with equal values are so changed one at a time.
+std::wstring RowIdentity(std::size_t idColumn, const std::wstring& fallback);

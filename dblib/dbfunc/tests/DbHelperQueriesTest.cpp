@@ -226,5 +226,15 @@ TEST_F(HelperQueries, IndexStatisticsAreRecomputedAndTheApplicationUserComesBack
     EXPECT_EQ(QueryFirstValue(db, transaction, "select current_user || ' ' || current_role from rdb$database"),
               StringToWString(user + " RDB$ADMIN"));
     db->Commit(transaction);
+
+    // The administrator cannot connect: the error goes on, and the connection is the application user's again.
+    const VServiceAccount admin = GetServiceAdminAccount();
+    SetServiceAdminAccount({admin.user, "не тот пароль"});
+    EXPECT_THROW(UpdateIndexStatistics(db, user, password), std::runtime_error);
+    SetServiceAdminAccount(admin);
+    ASSERT_TRUE(db->IsConnected());
+    db->StartTransaction(transaction);
+    EXPECT_EQ(QueryFirstValue(db, transaction, "select current_user from rdb$database"), StringToWString(user));
+    db->Commit(transaction);
     db->Disconnect();
 }

@@ -284,6 +284,7 @@ TEST_F(BackupRestoreRepair, RepairKeepsACopyRestoresEveryRowAndLeavesTheDatabase
     const VRowCounts before = RowCounts(settings, damaged.Path());
     VLogCapture log;
     const std::string copy = RepairDatabase(damaged.Path(), temporary, repaired, Recording(L"Исправление БД"));
+    const auto debug = log.Texts(4);
     made.push_back(copy);
     // The server reads the copy that this process made only as the owner of the damaged file.
     GiveTheServer(copy, damaged.Path());
@@ -295,7 +296,6 @@ TEST_F(BackupRestoreRepair, RepairKeepsACopyRestoresEveryRowAndLeavesTheDatabase
     EXPECT_EQ(copy, fs::path(damaged.Path()).replace_extension().string() + ".до исправления.fdb");
     EXPECT_EQ(RowCounts(settings, copy), before);
     EXPECT_FALSE(log.HasStart(L"Restore: one_at_a_time"));
-    const auto debug = log.Texts(4);
     EXPECT_EQ(std::count(debug.begin(), debug.end(), "Завершение операции"), 3) << "mend, backup and restore";
 }
 

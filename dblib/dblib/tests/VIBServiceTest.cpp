@@ -2,6 +2,7 @@
 
 #include "baselib/progress/VProgressInterface.h"
 #include "baselib/strlib/Strings.h"
+#include "dblib/dblib/VIBServiceRun.h"
 #include "dblib/dblib/tests/VIBTestDatabase.h"
 #include "dblib/dblib/tests/VRecordingProgress.h"
 
@@ -94,6 +95,21 @@ TEST_F(ServiceManager, ValidationOfASoundDatabaseReportsNothing)
         EXPECT_EQ(positions, 0) << "the validation leaves the bar where it is";
     }
     EXPECT_EQ(DatabaseShutdownMode(settings, checked.Path()), 0) << "the database is online again";
+}
+
+TEST_F(ServiceManager, TheWorkFindsTheDatabaseShutDownAndItIsOnlineAgainHoweverTheWorkEnds)
+{
+    const VScratchDatabase database("dblib-shutdown");
+    VIBService service;
+    service.Attach(settings.server, settings.user, settings.password);
+    std::int64_t during = -1;
+    RunWhileShutDown(service, database.Path(), [&] { during = DatabaseShutdownMode(settings, database.Path()); });
+    EXPECT_EQ(during, 1);
+    EXPECT_EQ(DatabaseShutdownMode(settings, database.Path()), 0);
+    EXPECT_THROW(RunWhileShutDown(service, database.Path(), [] { throw std::runtime_error("сбой работы"); }),
+                 std::runtime_error);
+    EXPECT_EQ(DatabaseShutdownMode(settings, database.Path()), 0);
+    service.Detach();
 }
 
 TEST_F(ServiceManager, ValidationThatFailsStillBringsTheDatabaseOnline)

@@ -5,6 +5,7 @@
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBService.h"
+#include "dblib/dblib/VIBServiceRun.h"
 
 #include <array>
 #include <clocale>
@@ -267,15 +268,30 @@ void DropDatabaseFile(const VTestDbSettings& settings, const std::string& path)
 
 std::int64_t DatabaseShutdownMode(const VTestDbSettings& settings, const std::string& path)
 {
-    VIBDatabase database;
-    database.Connect(settings.server.c_str(), path.c_str(), settings.user.c_str(), settings.password.c_str(),
-                     VConnectLogging::Quiet);
-    VIBTransaction transaction;
-    database.StartTransaction(transaction);
-    VIBDataHandlerParameter result;
-    database.ExecuteQuery(transaction, "select mon$shutdown_mode from mon$database", result);
-    database.Commit(transaction);
-    return result.GetField(0, 0).GetInt();
+    std::string request(1, static_cast<char>(isc_action_svc_db_stats));
+    request += static_cast<char>(isc_spb_dbname);
+    request += static_cast<char>(path.size() & 0xFF);
+    request += static_cast<char>((path.size() >> 8) & 0xFF);
+    request += path;
+    request += static_cast<char>(isc_spb_options);
+    for (int shift = 0; shift < 32; shift += 8)
+        request += static_cast<char>((isc_spb_sts_hdr_pages >> shift) & 0xFF);
+    VIBService service;
+    service.Attach(settings.server, settings.user, settings.password);
+    StartService(service, request);
+    std::string attributes;
+    ReadServiceOutput(service, nullptr, VOutputProgress::ShowActivity,
+                      [&attributes](const std::string& line)
+                      {
+                          if (line.find("Attributes") != std::string::npos)
+                              attributes = line;
+                      });
+    service.Detach();
+    if (attributes.empty())
+        throw std::runtime_error("The header page of " + path + " has no attributes line");
+    const bool shut = attributes.find("shutdown") != std::string::npos ||
+                      attributes.find("maintenance") != std::string::npos;
+    return shut ? 1 : 0;
 }
 
 void DbTest::SetUpTestSuite()

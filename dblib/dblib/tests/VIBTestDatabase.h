@@ -59,7 +59,9 @@ private:
 
 // Drops the database file through the server; nothing when it cannot be attached.
 void DropDatabaseFile(const VTestDbSettings& settings, const std::string& path);
-// The shutdown mode of a database as its own monitoring table tells it: 0 when online.
+// Whether a database is shut down, as the attributes of its header page tell it: 0 when online. The monitoring
+// tables are not read: on a database just shut down and brought online, reading them can bring the server down
+// (it logs "MONITOR: mutex mutexLock error" and ends).
 std::int64_t DatabaseShutdownMode(const VTestDbSettings& settings, const std::string& path);
 
 class DbTest : public ::testing::Test

@@ -172,7 +172,9 @@ TEST_F(RepairDataChange, AddedSpeedRowIsStoredForItsRepairOnlyWhenTheSaveIsConfi
     VDBGrid* speeds = dialog.GetGrid(VRepairDataChange::SpeedsGrid);
     EXPECT_EQ(dialog.GetTitle(), wxString(L"Редактор проектных данных"));
     EXPECT_EQ(speeds->GetNumberRows(), 0);
-    ASSERT_EQ(speeds->GetNumberCols(), 6);
+    // The row's id is the last column, which the grid does not show.
+    ASSERT_EQ(speeds->GetNumberCols(), 7);
+    EXPECT_FALSE(speeds->IsColShown(6));
     EXPECT_EQ(speeds->GetColLabelValue(4), wxString(L"Ск. пасс."));
     std::vector<std::wstring> beforeSave;
     int result = 0;
@@ -383,7 +385,7 @@ TEST_F(RepairDataChange, TrainSpeedsFollowTheSelectedTrainTypeOfTheRepair)
     ASSERT_EQ(boxes.size(), 3u) << boxes.back().message;
     EXPECT_EQ(emptiedColumns, 0);
     // The new type's speeds at once; the other type's when its row is selected, the new one's again after.
-    EXPECT_EQ(shown, (std::vector<wxString>{L"0|5", L"200", L"Сапсан 'Люкс'", L"0|5"}));
+    EXPECT_EQ(shown, (std::vector<wxString>{L"0|6", L"200", L"Сапсан 'Люкс'", L"0|6"}));
     EXPECT_EQ(Stored(trainSpeeds), (std::vector<std::wstring>{L"сапсан|10|200", L"Сапсан 'Люкс'|10|250"}));
     EXPECT_EQ(Stored("select count(*) from repair_speed_tr where repair_train_id = 72"),
               (std::vector<std::wstring>{L"1"}));
@@ -452,7 +454,7 @@ TEST_F(RepairDataChange, RefusedCommitKeepsTheDialogAndItsChanges)
 
 // Every other page's grid over its table: the change of a row, the delete of another and an added row (the choice
 // columns through their lists) are what is stored for the repair; the other repair's row stays.
-TEST_F(RepairDataChange, EveryPageChangesDeletesAndAddsTheRowsOfItsRepair)
+TEST_F(RepairDataChange, EveryPageChangesDeletesAndAddsTheRowsOfItsRepairOneRowAtATime)
 {
     struct Case
     {
@@ -468,6 +470,17 @@ TEST_F(RepairDataChange, EveryPageChangesDeletesAndAddsTheRowsOfItsRepair)
         std::vector<std::wstring> expected;
     };
     const std::vector<Case> cases = {
+        // Two equal rows: the one changed and the one deleted are each the row chosen, not both.
+        {VRepairDataChange::SpeedsGrid,
+         "repair_speeds",
+         "start_km, start_m, end_km, end_m, speed1, speed2",
+         {"10, 0, 11, 0, 120, 80", "10, 0, 11, 0, 120, 80", "10, 0, 11, 0, 100, 60"},
+         4,
+         L"140",
+         {L"12", L"0", L"13", L"0", L"100", L"70"},
+         "select start_km, cast(start_m as integer), end_km, cast(end_m as integer), speed1, speed2 from "
+         "repair_speeds where repair_project_id = 21 order by start_km",
+         {L"10|0|11|0|140|80", L"12|0|13|0|100|70"}},
         {VRepairDataChange::GradesGrid,
          "repair_oversteps",
          "km, ove2, ove3, ove4, enu_grade_id",
@@ -532,7 +545,7 @@ TEST_F(RepairDataChange, EveryPageChangesDeletesAndAddsTheRowsOfItsRepair)
         VRepairDataChange dialog(nullptr, database, Repair(21));
         VDBGrid* grid = dialog.GetGrid(test.grid);
         ASSERT_EQ(grid->GetNumberRows(), 2);
-        ASSERT_EQ(grid->GetNumberCols(), static_cast<int>(test.added.size()));
+        ASSERT_EQ(grid->GetNumberCols(), static_cast<int>(test.added.size()) + 1) << "and the hidden id";
         int result = 0;
         const auto boxes = RunModal(
             dialog,
