@@ -102,15 +102,17 @@ void AddDigitsOrZero(VDbRowWriter& row, const std::string& column, const std::ws
         row.AddInt(column, 0);
 }
 
-void AddCurveRows(VGorsCsvRun& run, const VCurveLine& curve, const WayDistanceRecord& record)
+// The rows of the curve's plan and level parts; false when none is written (a part of no length ends the line).
+bool AddCurveRows(VGorsCsvRun& run, const VCurveLine& curve, const WayDistanceRecord& record)
 {
+    bool added = false;
     if (curve.plan.IsComplete())
     {
         if (curve.plan.stretch.IsZeroLength())
         {
             LogError(record.Describe() + L" пропущен участок кривой на плане нулевой длины в точке " +
                      FormatWayCoord(curve.plan.stretch.start.Coord()));
-            return;
+            return false;
         }
         VDbRowWriter row = PeriodRow(run, "apr_zline_plan", record, "apr_zline_period");
         AddStretch(row, curve.plan.stretch, "crv_");
@@ -123,6 +125,7 @@ void AddCurveRows(VGorsCsvRun& run, const VCurveLine& curve, const WayDistanceRe
                                                                : "(select id from enu_side where s_name='П')");
         run.AddRow(std::move(row), record.Describe() + L" кривая на плане " + curve.plan.stretch.Section().Describe() +
                                        L" R=" + curve.plan.value);
+        added = true;
     }
     if (curve.level.IsComplete())
     {
@@ -130,7 +133,7 @@ void AddCurveRows(VGorsCsvRun& run, const VCurveLine& curve, const WayDistanceRe
         {
             LogError(record.Describe() + L" пропущен участок кривой на уровне нулевой длины в точке " +
                      FormatWayCoord(curve.level.stretch.start.Coord()));
-            return;
+            return added;
         }
         VDbRowWriter row = PeriodRow(run, "apr_zline_level", record, "apr_zline_period");
         AddStretch(row, curve.level.stretch, "lvl_");
@@ -140,7 +143,9 @@ void AddCurveRows(VGorsCsvRun& run, const VCurveLine& curve, const WayDistanceRe
         AddDigitsOrZero(row, "lvl_len_2", curve.level.length2);
         run.AddRow(std::move(row), record.Describe() + L" кривая на уровне " +
                                        curve.level.stretch.Section().Describe() + L" H=" + curve.level.value);
+        added = true;
     }
+    return added;
 }
 
 struct VTrainSpeed
@@ -204,11 +209,14 @@ void ImportCsvCurves(VGorsCsvRun& run, const VCsvLine& line)
     WayDistanceRecord* record = run.FindRecord();
     if (record == nullptr)
         return;
+    // The stored curves of the distance are replaced once a line of it writes a row: a dropped line deletes
+    // nothing.
+    if (!AddCurveRows(run, *curve, *record))
+        return;
     const std::string period = CurrentPeriodQuery("apr_zline_period", record->wayId, run.Today());
     run.AddDelete(StretchDelete("apr_zline_plan", "apr_zline_period_id", period, *record, "crv_"));
     run.AddDelete(StretchDelete("apr_zline_level", "apr_zline_period_id", period, *record, "lvl_"));
     run.AddPeriod({"apr_zline_period", "", record->wayId});
-    AddCurveRows(run, *curve, *record);
 }
 
 void ImportCsvDividingPoints(VGorsCsvRun&, const VCsvLine&)

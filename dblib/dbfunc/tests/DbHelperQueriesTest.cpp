@@ -227,10 +227,14 @@ TEST_F(HelperQueries, IndexStatisticsAreRecomputedAndTheApplicationUserComesBack
               StringToWString(user + " RDB$ADMIN"));
     db->Commit(transaction);
 
-    // The administrator cannot connect: the error goes on, and the connection is the application user's again.
+    // An account without the administrator's rights in place of the administrator: the recomputation is refused,
+    // the error goes on, and the connection is the application user's again.
+    const std::string plain = user + "P";
+    AddDatabaseUser(StringToWString(plain), L"Bp8");
+    const AtExit dropPlain{[&] { DropUser(plain); }};
     const VServiceAccount admin = GetServiceAdminAccount();
-    SetServiceAdminAccount({admin.user, "не тот пароль"});
-    EXPECT_THROW(UpdateIndexStatistics(db, user, password), std::runtime_error);
+    SetServiceAdminAccount({plain, "Bp8"});
+    EXPECT_ANY_THROW(UpdateIndexStatistics(db, user, password));
     SetServiceAdminAccount(admin);
     ASSERT_TRUE(db->IsConnected());
     db->StartTransaction(transaction);
