@@ -8,6 +8,7 @@
 #include "brenk/ekasui/VEKASUI_Comparator.h"
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/VException.h"
 #include "baselib/strlib/Strings.h"
@@ -221,8 +222,13 @@ TEST_F(EkasuiComparison, AFileAgainstTheCurrentPeriodsGivesExactlyItsDifferences
     VComparisonScope all;
     all.directionTypes = {{L"100", 0}, {L"200", 1}};
     // The ended period's kilometre 4 is not compared; the rows of a bad length and without a direction are skipped.
+    VLogCapture log;
     VNstKmDifferences differences = Compare(all);
     EXPECT_EQ(differences.size(), 2u);
+    // The workers' connections leave no trace of the account's password.
+    const std::string password = VTestDbSettings::FromEnvironment().password;
+    for (const std::string& line : log.Lines())
+        EXPECT_EQ(line.find(password), std::string::npos) << line;
     EXPECT_EQ(Pairs(differences, L"100", L"1"), std::vector<std::string>{"6:1-1100/1100|1-1200/1200"});
     EXPECT_EQ(Pairs(differences, L"300", L"1"), std::vector<std::string>{"1:-|1-900/900"});
 

@@ -4,6 +4,7 @@
 #include "brenk/ekasui/tests/EkasuiTestDatabase.h"
 
 #include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBDatabase.h"
 
 namespace
@@ -65,6 +66,22 @@ TEST_F(EkasuiWays, RowsFindOrCreateTheirWays)
     EXPECT_EQ(Rows("select d.code || ' - ' || w.code from adm_way w join adm_direction d on d.id = "
                    "w.adm_direction_id order by 1"),
               (std::vector<std::string>{"100 - 1", "100 - 2", "200 - 1", "300 - 1", "Ж'5 - Путь'№1"}));
+}
+
+TEST_F(EkasuiWays, TheMiddleOfASectionAndTheMirrorOfAPointAreCoordinatesOfTheirWay)
+{
+    VIBTransaction transaction;
+    context.database->StartTransaction(transaction);
+    // Standard kilometres: the middle lies half the length (in whole metres) beyond the start, the mirror as far
+    // beyond the axis as the point lies before it.
+    EXPECT_EQ(GetSectionMiddleCoord(context, transaction, 75, L"100", L"1", VWayCoord(10, 100), VWayCoord(10, 175)),
+              VWayCoord(10, 137));
+    EXPECT_EQ(GetMirrorCoord(context, transaction, L"100", L"1", VWayCoord(10, 100), VWayCoord(10, 900)),
+              VWayCoord(11, 700));
+    EXPECT_THROW(
+        GetSectionMiddleCoord(context, transaction, 75, L"999", L"1", VWayCoord(10, 100), VWayCoord(10, 175)),
+        VException);
+    context.database->Commit(transaction);
 }
 
 TEST_F(EkasuiWays, CurrentPeriodsAreFoundMadeOnceAndConflictsRefused)
