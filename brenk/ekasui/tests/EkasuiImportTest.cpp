@@ -240,6 +240,29 @@ TEST_F(EkasuiImport, TheDriverRunsTheImportersOverAFolderAndItsZip)
         EXPECT_TRUE(entry.is_directory()) << entry.path();
 }
 
+TEST_F(EkasuiImport, ARefusedQuestionAboutTheEditsLeavesThemPendingAndImportsNothing)
+{
+    Context(L"bpd_17_2024-05-01", false);
+    database->StartTransaction(*transaction);
+    database->ExecuteImmediate(*transaction, "update srv_options set default_km_length = 1200");
+    int questions = 0;
+    VModalDialogRecorder boxes(wxID_YES);
+    EXPECT_FALSE(RunEkasuiImport(frame, *context, std::vector<bool>(27, true), {CountingImporter()},
+                                 [&]
+                                 {
+                                     ++questions;
+                                     return false;
+                                 }));
+    EXPECT_EQ(questions, 1);
+    EXPECT_TRUE(boxes.GetDialogs().empty());
+    EXPECT_NE(transaction->handle, 0u) << "the edits are still pending";
+    EXPECT_EQ(Rows("select count(*) from srv_report"), std::vector<std::string>{"0"});
+    EXPECT_EQ(Rows("select count(*) from adm_road"), std::vector<std::string>{"0"});
+    database->Rollback(*transaction);
+    EXPECT_EQ(Rows("select default_km_length from srv_options"), std::vector<std::string>{"1000"})
+        << "never committed";
+}
+
 TEST_F(EkasuiImport, TheDriversImportersStoreAPackagesRowsOnWaysTheyCreate)
 {
     // The main direction is in the database without its way; the station comes from UP.xml alone. The road has its

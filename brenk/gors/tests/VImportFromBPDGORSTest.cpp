@@ -130,6 +130,33 @@ TEST_F(GorsDialogTest, OffersTheImportersAndThePackagesWays)
     EXPECT_EQ(dialog.Context().chosenWayCode, L"2");
 }
 
+TEST_F(GorsDialogTest, ARefusedQuestionAboutTheEditsLeavesThemPendingAndImportsNothing)
+{
+    const std::vector<std::string> stored = Rows("select default_km_length from srv_options");
+    database->StartTransaction(*transaction);
+    database->ExecuteImmediate(*transaction, "update srv_options set default_km_length = 1200");
+    VImportFromBPDGORS dialog(frame, database, transaction, platform::ToWide(folder));
+    int result = 0;
+    dialog_test::RunModal(dialog, [&] { dialog_test::Press(dynamic_cast<wxButton*>(dialog.FindWindow(wxID_OPEN))); },
+                          result);
+    ASSERT_EQ(result, wxID_OPEN);
+    VModalDialogRecorder boxes;
+    int questions = 0;
+    EXPECT_FALSE(dialog.RunImport(
+        [&]
+        {
+            ++questions;
+            return false;
+        }));
+    EXPECT_EQ(questions, 1);
+    EXPECT_TRUE(boxes.GetDialogs().empty());
+    EXPECT_NE(transaction->handle, 0u) << "the edits are still pending";
+    EXPECT_EQ(Rows("select count(*) from srv_report"), std::vector<std::string>{"0"});
+    EXPECT_EQ(Rows("select count(*) from adm_direction"), std::vector<std::string>{"0"});
+    database->Rollback(*transaction);
+    EXPECT_EQ(Rows("select default_km_length from srv_options"), stored) << "never committed";
+}
+
 TEST_F(GorsDialogTest, ARunShowsItsProgressAndSummary)
 {
     // Unsaved changes of the main window: the import asks before it commits them.
