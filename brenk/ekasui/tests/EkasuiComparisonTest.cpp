@@ -168,7 +168,14 @@ protected:
              "insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) values (9111, 4, 1, 1500, 1500)",
              "insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) values (9112, 5, 1, 1000, 1000)",
              "insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) values (9112, 6, 1, 1100, 1100)",
-             "insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) values (9211, 2, 1, 900, 900)"});
+             "insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) values (9211, 2, 1, 900, 900)",
+             // Way 2 of the main direction is another road's: its kilometre is never compared.
+             "insert into adm_road (code, name, start_date) values ('78', 'Соседняя', '2000-01-01')",
+             "insert into adm_way (id, adm_direction_id, code) values (9102, 9100, '2')",
+             "insert into adm_ekasui_code (adm_way_id, adm_road_id, ekasui_id) values (9102, (select id from adm_road "
+             "where code = '78'), 'B-2')",
+             "insert into tpl_nst_km_period (id, adm_way_id, start_date) values (9113, 9102, '2000-01-02')",
+             "insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) values (9113, 3, 1, 1200, 1200)"});
         database = VSuiteDatabase::Instance().Connect();
         const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
         SetApplicationDbAccount({settings.user, settings.password});
@@ -199,7 +206,7 @@ protected:
     static void Clean()
     {
         VSuiteDatabase::Instance().Run({"delete from adm_direction where id in (9100, 9200)",
-                                        "delete from adm_road where code = '77'"});
+                                        "delete from adm_road where code in ('77', '78')"});
     }
     VNstKmDifferences Compare(const VComparisonScope& scope)
     {
@@ -279,7 +286,7 @@ TEST_F(EkasuiComparison, TheDialogComparesTheChosenWayAndShowsAndSavesThePage)
         scopes.push_back(dialog.GetScopeChoice()->GetString(i));
     // Way.xml's pairs (a row without NOM gives NULL) and the database's, once each, in code order.
     EXPECT_EQ(scopes, (std::vector<wxString>{L"Все направления-пути", L"Только главные", L"Только станционные",
-                                             L"100 - 1", L"200 - 3", L"300 - 1", L"400 - NULL"}));
+                                             L"100 - 1", L"100 - 2", L"200 - 3", L"300 - 1", L"400 - NULL"}));
     int result = 0;
     auto boxes = dialog_test::RunModal(
         dialog,
