@@ -41,10 +41,14 @@ public:
             Exec("insert into tpl_nst_km_period (id, adm_way_id, start_date) values (" + id + ", " + id +
                  ", '2000-01-01')");
         }
+        // The kilometres go in with their trigger off, as the kilometre import writes them: the trigger's cached
+        // starts are not what the comparison reads, and row by row they would take minutes.
+        Exec("alter trigger TRG_AFTERINS_NON_STD_KM inactive");
         Exec("insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) "
              "with recursive r (n) as (select 1 from rdb$database union all select n + 1 from r where n < " +
              std::to_string(kKilometres) +
              ") select p.id, r.n, 1, 1000, 1000 from r cross join tpl_nst_km_period p");
+        Exec("alter trigger TRG_AFTERINS_NON_STD_KM active");
 
         std::random_device random;
         folder = std::filesystem::temp_directory_path() / ("tg-bench-БПД ЕКАСУИ-" + std::to_string(random()));
