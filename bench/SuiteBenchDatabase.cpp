@@ -59,12 +59,7 @@ void VSuiteBenchDatabase::Exec(const std::string& sql) const
 
 std::int64_t VSuiteBenchDatabase::Count(const std::string& sql) const
 {
-    VIBTransaction reading;
-    database->StartTransaction(reading);
-    VIBDataHandlerParameter result;
-    database->ExecuteQuery(reading, sql.c_str(), result);
-    database->Commit(reading);
-    return result.GetField(0, 0).GetInt();
+    return QueryInteger(*database, sql);
 }
 
 VBenchProgramLog::VBenchProgramLog(const std::string& name)

@@ -164,6 +164,16 @@ std::string BuildOnlineRequest(const std::string& databasePath)
     return PropertiesRequest(databasePath, isc_spb_options, isc_spb_prp_db_online);
 }
 
+std::string BuildHeaderStatisticsRequest(const std::string& databasePath)
+{
+    CheckPathFits(databasePath, 247);
+    std::string block(1, static_cast<char>(isc_action_svc_db_stats));
+    AppendPath(block, isc_spb_dbname, databasePath);
+    block += static_cast<char>(isc_spb_options);
+    AppendInt32(block, isc_spb_sts_hdr_pages);
+    return block;
+}
+
 void VIBService::Attach(const std::string& server, const std::string& user, const std::string& password)
 {
     serviceHandle = 0;

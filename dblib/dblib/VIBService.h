@@ -97,6 +97,8 @@ std::string BuildMendRequest(const std::string& databasePath);
 std::string BuildShutdownRequest(const std::string& databasePath);
 std::string BuildValidateRequest(const std::string& databasePath);
 std::string BuildOnlineRequest(const std::string& databasePath);
+// The statistics of the database's header page (its attributes tell a shutdown), as gstat -h gives them.
+std::string BuildHeaderStatisticsRequest(const std::string& databasePath);
 
 enum class VServiceOutputState
 {

@@ -11,11 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <clocale>
 #include <filesystem>
 #include <locale>
-#include <vector>
 #include <random>
 #include <unistd.h>
 
@@ -115,18 +113,9 @@ TEST_F(DatabaseCreation, TheUserIsGrantedTheAdministratorRoleByNameWhateverTheNa
     VIBDatabase admin;
     admin.Connect(settings.server.c_str(), path.c_str(), settings.user.c_str(), settings.password.c_str(),
                   VConnectLogging::Quiet);
-    VIBTransaction transaction;
-    admin.StartTransaction(transaction);
-    VIBDataHandlerParameter rows;
-    admin.ExecuteQuery(transaction,
-                       "select trim(rdb$user) from rdb$user_privileges where rdb$relation_name = 'RDB$ADMIN' and "
-                       "rdb$user_type = 8",
-                       rows);
-    admin.Rollback(transaction);
-    std::vector<std::wstring> grantees;
-    for (size_t row = 0; row < rows.GetRowCount(); ++row)
-        grantees.push_back(rows.GetField(row, 0).GetText(std::locale::classic()));
-    EXPECT_NE(std::find(grantees.begin(), grantees.end(), L"VELTA\"; --"), grantees.end());
+    EXPECT_EQ(QueryInteger(admin, "select count(*) from rdb$user_privileges where rdb$relation_name = 'RDB$ADMIN' "
+                                  "and rdb$user_type = 8 and trim(rdb$user) = 'VELTA\"; --'"),
+              1);
 }
 
 TEST_F(DatabaseCreation, AccountLimitsAndUnreachableServerAreRefusedBeforeAnyFile)

@@ -266,19 +266,21 @@ void DropDatabaseFile(const VTestDbSettings& settings, const std::string& path)
         isc_drop_database(status, &handle);
 }
 
+std::int64_t QueryInteger(VIBDatabase& database, const std::string& sql)
+{
+    VIBTransaction reading;
+    database.StartTransaction(reading);
+    VIBDataHandlerParameter result;
+    database.ExecuteQuery(reading, sql.c_str(), result);
+    database.Commit(reading);
+    return result.GetField(0, 0).GetInt();
+}
+
 std::int64_t DatabaseShutdownMode(const VTestDbSettings& settings, const std::string& path)
 {
-    std::string request(1, static_cast<char>(isc_action_svc_db_stats));
-    request += static_cast<char>(isc_spb_dbname);
-    request += static_cast<char>(path.size() & 0xFF);
-    request += static_cast<char>((path.size() >> 8) & 0xFF);
-    request += path;
-    request += static_cast<char>(isc_spb_options);
-    for (int shift = 0; shift < 32; shift += 8)
-        request += static_cast<char>((isc_spb_sts_hdr_pages >> shift) & 0xFF);
     VIBService service;
     service.Attach(settings.server, settings.user, settings.password);
-    StartService(service, request);
+    StartService(service, BuildHeaderStatisticsRequest(path));
     std::string attributes;
     ReadServiceOutput(service, nullptr, VOutputProgress::ShowActivity,
                       [&attributes](const std::string& line)

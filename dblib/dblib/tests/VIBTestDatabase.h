@@ -59,6 +59,8 @@ private:
 
 // Drops the database file through the server; nothing when it cannot be attached.
 void DropDatabaseFile(const VTestDbSettings& settings, const std::string& path);
+// The integer of the first column of the query's first row, read in a transaction of its own.
+std::int64_t QueryInteger(VIBDatabase& database, const std::string& sql);
 // Whether a database is shut down, as the attributes of its header page tell it: 0 when online. The monitoring
 // tables are not read: on a database just shut down and brought online, reading them can bring the server down
 // (it logs "MONITOR: mutex mutexLock error" and ends).

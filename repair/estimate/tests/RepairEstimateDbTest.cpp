@@ -13,6 +13,7 @@
 #include "calclib/dataset/testkit/RecordingCarRide.h"
 #include "calclib/dbwriter/RideRegistration.h"
 #include "calclib/dbwriter/tests/DbWriterTestFixture.h"
+#include "dblib/dblib/tests/VIBTestDatabase.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/overstep/VKESPKmData.h"
 #include "calclib/options/VExportOptions.h"
@@ -126,15 +127,7 @@ protected:
         db->Commit(transaction);
     }
 
-    std::int64_t Rows(const std::string& sql)
-    {
-        VIBTransaction transaction;
-        db->StartTransaction(transaction);
-        VIBDataHandlerParameter result;
-        db->ExecuteQuery(transaction, sql.c_str(), result);
-        db->Commit(transaction);
-        return result.GetField(0, 0).GetInt();
-    }
+    std::int64_t Rows(const std::string& sql) { return QueryInteger(*db, sql); }
 
     void KeepOutput(const VRepairEstimate& estimate)
     {
