@@ -180,9 +180,7 @@ private:
         VEkasuiXmlReader switches(platform::ToWide(*switchPath), L"STR_result", L"str", VEkasuiFields::Attributes);
         if (!switches.IsValid())
             return EndEarly(srv_code::FileNotLoaded, L"Файл STR.xml не загружен.");
-        const auto nod = ParseWholeInt64(QueryFirstValue(
-            context.database, transaction, "select first 1 id from adm_nod where name = ? and adm_road_id = ?",
-            {MakeTextParam(L"По умолчанию"), MakeInt64Param(opened.roadId)}));
+        const auto nod = FindDefaultNod(context.database, transaction, opened.roadId);
         if (!nod)
             return EndEarly(srv_code::NodUnknown, L"НОД отсутствует в БД ВЕЛТА");
         nodId = *nod;

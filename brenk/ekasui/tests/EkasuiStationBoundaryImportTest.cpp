@@ -210,6 +210,19 @@ TEST_F(EkasuiStationBoundaryImport, APackageWithoutAWholeSwitchFileChangesNothin
     }
 }
 
+// The stations the import creates belong to the road's one default НОД; a road with two has none to give them.
+TEST_F(EkasuiStationBoundaryImport, ARoadWithTwoDefaultNodsIsReportedAndChangesNothing)
+{
+    Exec("insert into adm_nod (id, adm_road_id, code, name) values (2, (select id from adm_road where code = '1'), "
+         "'2', 'По умолчанию')");
+    Write("STR", {Switch("42", "11000", "1", "5", "900"), Switch("42", "11000", "1", "6", "100")});
+    Write("STANKM", {Axis("42", "11000", "6", "0", "501")});
+    Run(StationBoundaryImporter);
+    EXPECT_EQ(Audit(), (Lines{"I|-1|NULL|NULL|NULL|Границы станций: полный импорт",
+                              "E|-9|NULL|NULL|NULL|НОД отсутствует в БД ВЕЛТА"}));
+    EXPECT_EQ(Rows("select count(*) from tpl_station_section"), Lines{"2"});
+}
+
 TEST_F(EkasuiStationBoundaryImport, AWayWithTwoCurrentPeriodsIsReportedOnceAndKeepsItsRows)
 {
     for (const char* start : {"2000-01-01", "2010-01-01"})
