@@ -1,23 +1,102 @@
 #include "uilib/common/VBackgroundFetch.h"
 
+#include <algorithm>
 #include <condition_variable>
+#include <functional>
+#include <list>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include <wx/app.h>
 
 namespace
 {
-// The works of all fetchers whose threads have not yet released what they held.
-std::mutex threadsMutex;
-std::condition_variable threadsChanged;
-int threadCount = 0;
-
-void CountThread(int change)
+// The threads of every fetcher. A thread is joined once its work has ended and released what it held: at the next
+// start of a work, at a wait for all works, and at the latest when the program ends; none is left to run on its own.
+class VFetchThreads
 {
-    const std::lock_guard lock(threadsMutex);
-    threadCount += change;
-    threadsChanged.notify_all();
+public:
+    VFetchThreads() = default;
+    VFetchThreads(const VFetchThreads&) = delete;
+    VFetchThreads& operator=(const VFetchThreads&) = delete;
+    ~VFetchThreads() { Join(TakeAll()); }
+
+    // Starts the thread and keeps it; a thread that cannot start raises here and nothing is kept.
+    void Start(std::function<void()> body)
+    {
+        Join(TakeEnded());
+        const std::lock_guard lock(mutex);
+        threads.emplace_back(
+            [this, body = std::move(body)]() mutable
+            {
+                body();
+                body = nullptr;
+                Ended(std::this_thread::get_id());
+            });
+        ++running;
+    }
+
+    bool WaitForAll(std::chrono::milliseconds limit)
+    {
+        bool done = false;
+        {
+            std::unique_lock lock(mutex);
+            done = changed.wait_for(lock, limit, [this] { return running == 0; });
+        }
+        Join(TakeEnded());
+        return done;
+    }
+
+private:
+    // Called last on a thread of a work, which then only returns.
+    void Ended(std::thread::id id)
+    {
+        const std::lock_guard lock(mutex);
+        ended.push_back(id);
+        --running;
+        changed.notify_all();
+    }
+
+    std::list<std::thread> TakeEnded()
+    {
+        std::list<std::thread> taken;
+        const std::lock_guard lock(mutex);
+        for (auto thread = threads.begin(); thread != threads.end();)
+        {
+            const auto next = std::next(thread);
+            if (std::find(ended.begin(), ended.end(), thread->get_id()) != ended.end())
+                taken.splice(taken.end(), threads, thread);
+            thread = next;
+        }
+        ended.clear();
+        return taken;
+    }
+
+    std::list<std::thread> TakeAll()
+    {
+        const std::lock_guard lock(mutex);
+        ended.clear();
+        return std::move(threads);
+    }
+
+    static void Join(std::list<std::thread> taken)
+    {
+        for (std::thread& thread : taken)
+            thread.join();
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::list<std::thread> threads;
+    std::vector<std::thread::id> ended;
+    int running = 0;
+};
+
+VFetchThreads& FetchThreads()
+{
+    static VFetchThreads threads;
+    return threads;
 }
 } // namespace
 
@@ -25,8 +104,7 @@ VBackgroundFetch::VBackgroundFetch() : running(std::make_shared<int>(0)) {}
 
 bool VBackgroundFetch::WaitForAll(std::chrono::milliseconds limit)
 {
-    std::unique_lock lock(threadsMutex);
-    return threadsChanged.wait_for(lock, limit, [] { return threadCount == 0; });
+    return FetchThreads().WaitForAll(limit);
 }
 
 VBackgroundFetch::Post VBackgroundFetch::Poster() const
@@ -45,44 +123,32 @@ VBackgroundFetch::Post VBackgroundFetch::Poster() const
 
 void VBackgroundFetch::Run(std::function<void()> work, Done done)
 {
-    CountThread(1);
-    std::thread worker;
-    try
-    {
-        worker = std::thread(
-            [owner = std::weak_ptr<int>(running), work = std::move(work), done = std::move(done)]() mutable
+    FetchThreads().Start(
+        [owner = std::weak_ptr<int>(running), work = std::move(work), done = std::move(done)]() mutable
+        {
+            std::exception_ptr error;
+            try
             {
-                std::exception_ptr error;
-                try
-                {
-                    work();
-                }
-                catch (...)
-                {
-                    error = std::current_exception();
-                }
-                // The work's captures go on this thread: the objects it shared may be the last references.
-                work = nullptr;
-                // The owner is tested on the GUI thread, where the window is destroyed, so it cannot go in between.
-                if (wxTheApp != nullptr)
-                    wxTheApp->CallAfter(
-                        [owner = std::move(owner), done = std::move(done), error]
+                work();
+            }
+            catch (...)
+            {
+                error = std::current_exception();
+            }
+            // The work's captures go on this thread: the objects it shared may be the last references.
+            work = nullptr;
+            // The owner is tested on the GUI thread, where the window is destroyed, so it cannot go in between.
+            if (wxTheApp != nullptr)
+                wxTheApp->CallAfter(
+                    [owner = std::move(owner), done = std::move(done), error]
+                    {
+                        if (const std::shared_ptr<int> count = owner.lock())
                         {
-                            if (const std::shared_ptr<int> count = owner.lock())
-                            {
-                                --*count;
-                                done(error);
-                            }
-                        });
-                CountThread(-1);
-            });
-    }
-    catch (...)
-    {
-        CountThread(-1);
-        throw;
-    }
+                            --*count;
+                            done(error);
+                        }
+                    });
+        });
     // Counted once the thread runs: a thread that cannot start raises here and leaves the fetcher idle.
     ++*running;
-    worker.detach();
 }

@@ -2,9 +2,10 @@
 
 // Work that waits on a server (each exchange within its own time limit) done on a thread of its own, its end handed
 // back to the window on the GUI thread, so that the window repaints and takes input meanwhile. The window owns the
-// fetcher as a member: once the window is destroyed, ends still to come are dropped on the GUI thread, and the thread
-// finishes by itself with what it holds. So the work must own (by shared pointers) everything it touches and touch no
-// window; the window leaves what a running work uses alone until its end has come (IsBusy).
+// fetcher as a member: once the window is destroyed, ends still to come are dropped on the GUI thread, and the work
+// finishes with what it holds; its thread is joined after it (at the latest when the program ends), never left to
+// run on its own. So the work must own (by shared pointers) everything it touches and touch no window; the window
+// leaves what a running work uses alone until its end has come (IsBusy).
 
 #include <chrono>
 #include <exception>
@@ -30,8 +31,8 @@ public:
     Post Poster() const;
     // Whether a work started here has not had its end handed back yet.
     bool IsBusy() const { return *running > 0; }
-    // Waits, at most for the limit, until no work of any fetcher runs any more and what the works held is released:
-    // true then. The program's end waits so, before the application goes.
+    // Waits, at most for the limit, until no work of any fetcher runs any more and what the works held is released,
+    // and joins their threads: true then. The program's end waits so, before the application goes.
     static bool WaitForAll(std::chrono::milliseconds limit);
 
 private:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <future>
 #include <stdexcept>
 #include <thread>
@@ -112,5 +113,23 @@ TEST_F(BackgroundFetch, AnEndThatComesAfterTheOwnerWentIsDroppedAndTheWorkKeepsW
     PumpEventsUntil([] { return false; }, std::chrono::milliseconds(200)); // the end, handed back meanwhile
     EXPECT_TRUE(finished);
     EXPECT_FALSE(doneRan);
+}
+// The threads of this process, as the kernel lists them.
+std::size_t ThreadCount()
+{
+    return static_cast<std::size_t>(
+        std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator()));
+}
+
+TEST_F(BackgroundFetch, AWaitForAllEndsOnceTheThreadOfEveryWorkIsJoined)
+{
+    ASSERT_TRUE(VBackgroundFetch::WaitForAll(std::chrono::seconds(10)));
+    const std::size_t before = ThreadCount();
+    VBackgroundFetch fetch;
+    for (int i = 0; i < 16; ++i)
+        fetch.Run([] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }, [](std::exception_ptr) {});
+    ASSERT_TRUE(VBackgroundFetch::WaitForAll(std::chrono::seconds(10)));
+    EXPECT_EQ(ThreadCount(), before) << "no thread of a work runs on by itself";
+    ASSERT_TRUE(PumpEventsUntil([&] { return !fetch.IsBusy(); }));
 }
 } // namespace
