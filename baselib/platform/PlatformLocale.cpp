@@ -2,6 +2,7 @@
 
 #include <clocale>
 #include <cstring>
+#include <stdexcept>
 #include <langinfo.h>
 #include <locale.h>
 
@@ -17,6 +18,22 @@ std::wstring ListSeparator()
     const bool comma = point != nullptr && std::strcmp(point, ",") == 0;
     freelocale(user);
     return comma ? L";" : L",";
+}
+
+const std::locale& UserLocale()
+{
+    static const std::locale user = []
+    {
+        try
+        {
+            return std::locale("");
+        }
+        catch (const std::runtime_error&)
+        {
+            return std::locale::classic();
+        }
+    }();
+    return user;
 }
 
 void UseUserLocale()

@@ -2,12 +2,17 @@
 
 // What the suite asks of the user's regional settings.
 
+#include <locale>
 #include <string>
 
 namespace platform
 {
 // ";" when the decimal point of the user's numeric locale is ",", else ",".
 std::wstring ListSeparator();
+
+// The user's own locale, as the environment names it, made once (making one reads the locale's files); the classic
+// one when the environment names a locale that is not installed.
+const std::locale& UserLocale();
 
 // The locale of a program of the suite: the user's own, but numbers are written and read with a decimal point whatever
 // the user's settings, and texts and file names are UTF-8 (UseUtf8CodeSet).

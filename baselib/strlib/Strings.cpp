@@ -444,14 +444,7 @@ double StringToDouble(const std::wstring& text)
 std::int32_t TextToInt(const std::wstring& text)
 {
     std::wistringstream stream(text);
-    try
-    {
-        stream.imbue(std::locale(""));
-    }
-    catch (const std::runtime_error&)
-    {
-        // An unknown user locale leaves the classic conventions in place.
-    }
+    stream.imbue(platform::UserLocale());
     std::int32_t value = 0;
     if (!(stream >> value))
         return 0;

@@ -1,5 +1,7 @@
 #include "calclib/params/SharedConstants.h"
 
+#include "baselib/platform/PlatformLocale.h"
+
 namespace
 {
 
@@ -28,16 +30,7 @@ const zel::interval<double>& FamilyColumn(const VNearLimitRow& row, VNearLimitFa
 
 std::locale MakeNoGroupingLocale()
 {
-    std::locale user = std::locale::classic();
-    try
-    {
-        user = std::locale("");
-    }
-    catch (const std::runtime_error&)
-    {
-        // An environment naming a locale that is not installed keeps the classic one.
-    }
-    return std::locale(user, new no_th_sep);
+    return std::locale(platform::UserLocale(), new no_th_sep);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/VFileName.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/platform/PlatformLocale.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/profiler/Profiler.h"
 #include "baselib/progress/VProgressInterface.h"
@@ -285,18 +286,6 @@ std::wstring PostfixText()
     return ToBase36String(static_cast<std::int64_t>(timegm(&local)));
 }
 
-std::locale UserLocale()
-{
-    try
-    {
-        return std::locale("");
-    }
-    catch (const std::runtime_error&)
-    {
-        return std::locale::classic();
-    }
-}
-
 std::wstring SanitizedFileName(std::wstring name)
 {
     for (wchar_t& c : name)
@@ -562,7 +551,7 @@ private:
 };
 
 VXMLReportBuilder::VXMLReportBuilder(bool protect)
-    : protect(protect), systemLocale(UserLocale())
+    : protect(protect), systemLocale(platform::UserLocale())
 {
     valueLocale = std::locale(systemLocale, std::locale::classic(), std::locale::numeric);
 }

@@ -18,6 +18,8 @@ namespace
 constexpr int InitialRange = 200;
 constexpr int WindowWidth = 640;
 constexpr int ExtraHeight = 8;
+// The shortest time between two repaints for a changed message.
+constexpr std::chrono::milliseconds MessagePause(50);
 } // namespace
 
 VProgressWindow::VProgressWindow(unsigned barCount, const std::wstring& title, bool cancellable)
@@ -163,6 +165,12 @@ void VProgressWindow::SetMessage(unsigned line, const std::wstring& text)
         message0->SetLabel(wxString(text));
     else if (line == 1 && message1 != nullptr)
         message1->SetLabel(wxString(text));
+    // A run that names each row it writes changes its message far faster than it can be read, and every repaint
+    // lays the window out anew: a message is shown at once, those that follow it within a pause at the next repaint.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - messageShown < MessagePause)
+        return;
+    messageShown = now;
     Update();
 }
 

@@ -4,6 +4,7 @@
 // exists every other top-level window is disabled, and the user's input is processed only inside its
 // progress calls, so the operation decides where it can stop.
 
+#include <chrono>
 #include <memory>
 
 #include <wx/dialog.h>
@@ -57,6 +58,8 @@ private:
     bool bar1Determinate = false;
     wxButton* cancelButton = nullptr;
     bool cancelled = false;
+    // When a changed message was last shown by a repaint.
+    std::chrono::steady_clock::time_point messageShown{};
 };
 
 // A new progress window on the heap, parent the main frame; the caller deletes it when the operation ends.

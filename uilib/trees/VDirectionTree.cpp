@@ -1,5 +1,6 @@
 #include "uilib/trees/VDirectionTree.h"
 
+#include "baselib/platform/PlatformLocale.h"
 #include "baselib/progress/ProgressHelpers.h"
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBDataHandler.h"
@@ -13,20 +14,6 @@
 
 namespace
 {
-// The user's locale for the date texts of way sections; the classic one when the environment names none
-// that exists.
-std::locale UserLocale()
-{
-    try
-    {
-        return std::locale("");
-    }
-    catch (const std::runtime_error&)
-    {
-        return std::locale::classic();
-    }
-}
-
 std::wstring Number(std::int32_t value)
 {
     return std::to_wstring(value);
@@ -217,7 +204,7 @@ void VDirectionTree::LoadWaySections(const wxTreeItemId& item)
             RunTreeQuery(*database, transaction, sql, params, result);
             if (result.GetRowCount() == 0)
                 SetItemHasChildren(item, false);
-            const std::locale user = UserLocale();
+            const std::locale& user = platform::UserLocale();
             for (size_t row = 0; row < result.GetRowCount(); ++row)
             {
                 auto* data = new VWaySectionItemData;

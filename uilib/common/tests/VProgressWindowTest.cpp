@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 
 #include <wx/button.h>
@@ -143,6 +144,19 @@ TEST(ProgressWindow, StepsRepaintOncePerPixel)
     EXPECT_EQ(window.updates - before, 250);
     window.Step(0);
     EXPECT_EQ(window.GetGauge(0)->GetValue(), 1000);
+}
+
+TEST(ProgressWindow, AMessageOfEveryRowRepaintsOnlyAfterAPause)
+{
+    CountingProgressWindow window(1, L"Работа", true, nullptr);
+    const int before = window.updates;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 1000; ++i)
+        window.SetMessage(0, L"Строка " + std::to_wstring(i));
+    const auto pauses = (std::chrono::steady_clock::now() - start) / std::chrono::milliseconds(50);
+    EXPECT_GE(window.updates - before, 1) << "the first message is shown at once";
+    EXPECT_LE(window.updates - before, pauses + 1);
+    EXPECT_EQ(window.GetMessageLine(0)->GetLabel(), wxString::FromUTF8("Строка 999")) << "the next repaint shows it";
 }
 
 TEST(ProgressWindow, CancelAskedAndConfirmedIsSeenAtTheNextUpdate)
