@@ -11,6 +11,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
@@ -78,8 +79,21 @@ std::string ReadWholeFile(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-// Names the template of a set of scripts: their contents, their order and the character set. A change of any
-// script makes a new template; the way the template is made is part of the name too.
+// The local day, as the server's CURRENT_DATE gives it on this machine.
+std::string Today()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::ostringstream text;
+    text << std::put_time(&local, "%Y%m%d");
+    return text.str();
+}
+
+// Names the template of a set of scripts: the day it is made, their contents, their order and the character set.
+// A change of any script makes a new template; the way the template is made is part of the name too. The scripts
+// stamp a new database with the day it is made (its version row), so a database restored from a template of an
+// earlier day would be an old database.
 std::string TemplateName(VScratchCharset charset, const std::vector<std::string>& scripts)
 {
     Sha1 digest;
@@ -93,7 +107,7 @@ std::string TemplateName(VScratchCharset charset, const std::vector<std::string>
     add(charset == VScratchCharset::Utf8 ? "UTF8" : "WIN1251");
     for (const std::string& script : scripts)
         add(ReadWholeFile(script));
-    return "template-" + digest.Finish();
+    return "template-" + Today() + "-" + digest.Finish();
 }
 
 // An exclusive lock of a file in the scratch folder, held while the object lives: the test processes that start
