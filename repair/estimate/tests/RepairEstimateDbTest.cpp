@@ -13,10 +13,10 @@
 #include "calclib/dataset/testkit/RecordingCarRide.h"
 #include "calclib/dbwriter/RideRegistration.h"
 #include "calclib/dbwriter/tests/DbWriterTestFixture.h"
-#include "dblib/dblib/tests/VIBTestDatabase.h"
 #include "calclib/options/VCalcOptions.h"
-#include "calclib/overstep/VKESPKmData.h"
 #include "calclib/options/VExportOptions.h"
+#include "calclib/overstep/VKESPKmData.h"
+#include "dblib/dblib/tests/VIBTestDatabase.h"
 #include "repair/estimate/RepairEstimateDocument.h"
 #include "repair/estimate/VRepairEstimate.h"
 
