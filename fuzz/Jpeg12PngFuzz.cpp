@@ -2,7 +2,8 @@
 // PNG. The conversion succeeds or logs why it fails; a crash, an exception, an allocation of the size a header
 // merely claims or undefined behaviour is a finding. The seeds are JPEG made by the joints tests' 12-bit encoder
 // (MakeJpeg12) and libjpeg-turbo: lossless grey, lossy colour, baseline 8-bit, one cut short and one whose header
-// claims 65535 × 65535 pixels.
+// claims 65535 × 65535 pixels; and two of a few bytes whose headers claim more than their data can hold, 8192 × 8192
+// with no scan and a lossless 2570 × 24074 with a scan of two bytes.
 
 #include <cstddef>
 #include <cstdint>

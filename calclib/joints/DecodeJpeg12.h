@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The frame of an image as its frame header gives it.
@@ -14,6 +15,10 @@ struct VJpegFrame
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     int components = 0;
+    // The start-of-frame marker (0xC0 to 0xCF), which names the coding process.
+    std::uint8_t marker = 0;
+    // The horizontal and vertical sampling factor of each component, 1 to 4.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> sampling;
 };
 
 // Decodes the 12-bit image of the frame into width × height RGB samples in pixel order, rows packed without

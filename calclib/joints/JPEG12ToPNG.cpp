@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -19,6 +20,29 @@ namespace
 void Log(const std::wstring& text, int level)
 {
     VProgramLog::Instance().Write(VLogRecord(L"JPEG12ToPNG: " + text, level));
+}
+
+// The frame header of the segment at i: precision, height and width (16 bits each, high byte first), the number of
+// components and each component's identifier, sampling factors (4 bits each) and table; precision 0 when the
+// segment is cut or a sampling factor is outside 1 to 4.
+VJpegFrame FrameOf(const std::vector<std::uint8_t>& jpeg, std::size_t i, std::size_t length)
+{
+    if (length < 8 || i + 10 > jpeg.size())
+        return {};
+    const std::uint8_t* f = &jpeg[i + 4];
+    VJpegFrame frame{f[0], (std::uint32_t{f[3]} << 8) | f[4], (std::uint32_t{f[1]} << 8) | f[2], f[5], jpeg[i + 1], {}};
+    const std::size_t end = i + 10 + 3 * std::size_t{f[5]};
+    if (length < 6 + 3 * std::size_t{f[5]} || end > jpeg.size())
+        return {};
+    for (std::size_t c = i + 10; c < end; c += 3)
+    {
+        const std::uint32_t h = jpeg[c + 1] >> 4;
+        const std::uint32_t v = jpeg[c + 1] & 0x0F;
+        if (h < 1 || h > 4 || v < 1 || v > 4)
+            return {};
+        frame.sampling.emplace_back(h, v);
+    }
+    return frame;
 }
 
 // The first frame header (SOF0 to SOF15 but DHT, JPG and DAC), walking the marker segments from the start of
@@ -44,18 +68,44 @@ VJpegFrame FrameHeader(const std::vector<std::uint8_t>& jpeg)
         const std::size_t length = (std::size_t{jpeg[i + 2]} << 8) | jpeg[i + 3];
         const bool frameHeader = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (frameHeader)
-        {
-            // Precision, height and width (16 bits each, high byte first) and the number of components.
-            if (length < 8 || i + 9 >= n)
-                return {};
-            const std::uint8_t* f = &jpeg[i + 4];
-            return {f[0], (std::uint32_t{f[3]} << 8) | f[4], (std::uint32_t{f[1]} << 8) | f[2], f[5]};
-        }
+            return FrameOf(jpeg, i, length);
         if (length < 2)
             return {};
         i += 2 + length;
     }
     return {};
+}
+
+std::uint64_t DivideUp(std::uint64_t value, std::uint64_t divisor)
+{
+    return (value + divisor - 1) / divisor;
+}
+
+// Whether the image holds more coded units than its bytes have bits. A Huffman code takes one bit at least, and
+// each unit of a component (an 8 × 8 block of a DCT image, a sample of a lossless one) takes one code at least in
+// the scans of its component; an image whose every component has more units than that is refused before its
+// samples are allocated, so that what a decoder allocates and works on grows with the data, not with the claim.
+// Arithmetic coding packs thousands of units into a bit; of those images only the 8-bit ones decode, under the
+// fixed bound alone.
+bool ClaimsMoreThanItsData(const VJpegFrame& frame, std::size_t bytes)
+{
+    const bool arithmetic = frame.marker >= 0xC9 && frame.marker != 0xCC;
+    if ((arithmetic && frame.precision == 8) || frame.sampling.empty())
+        return false;
+    const bool lossless = (frame.marker & 0x03) == 0x03;
+    const std::uint64_t unit = lossless ? 1 : 8;
+    std::uint32_t hMax = 1;
+    std::uint32_t vMax = 1;
+    for (const auto& [h, v] : frame.sampling)
+    {
+        hMax = std::max(hMax, h);
+        vMax = std::max(vMax, v);
+    }
+    std::uint64_t fewest = UINT64_MAX;
+    for (const auto& [h, v] : frame.sampling)
+        fewest = std::min(fewest, DivideUp(DivideUp(std::uint64_t{frame.width} * h, hMax), unit) *
+                                      DivideUp(DivideUp(std::uint64_t{frame.height} * v, vMax), unit));
+    return fewest > 8 * std::uint64_t{bytes};
 }
 
 // A 12-bit sample as a byte: divided by 2^0.8 and cut to 255, so that samples from 444 up are white.
@@ -108,7 +158,7 @@ bool JPEG12ToPNG(VPicture& picture, const std::vector<std::uint8_t>& jpeg, std::
     const auto w = static_cast<std::uint32_t>(width);
     const auto h = static_cast<std::uint32_t>(height);
     // The header's size is the data's word: refused before anything of that size is allocated.
-    if (std::uint64_t{w} * h > MaxJpegPixels)
+    if (std::uint64_t{w} * h > MaxJpegPixels || ClaimsMoreThanItsData(frame, jpeg.size()))
     {
         Log(L"Размер изображения " + std::to_wstring(w) + L"×" + std::to_wstring(h) + L" больше допустимого",
             LogLevelError);

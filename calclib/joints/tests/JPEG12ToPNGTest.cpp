@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <png.h>
+#include <sys/resource.h>
 #include <turbojpeg.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -248,4 +251,92 @@ TEST(JPEG12ToPNG, AClaimedSizeBeyondTheLimitIsRefusedBeforeDecoding)
         EXPECT_EQ(picture, MakeOldPicture());
         EXPECT_EQ(log.Texts(LogLevelError), std::vector<std::string>{c.error});
     }
+}
+
+namespace
+{
+// A header of 23 bytes claiming 8192 × 8192 12-bit samples (extended sequential), with nothing coded.
+const std::vector<std::uint8_t> CLAIM_8192 = {
+    0xFF, 0xD8,                                                                   // start of image
+    0xFF, 0xC1, 0x00, 0x0B, 0x0C, 0x20, 0x00, 0x20, 0x00, 0x01, 0x01, 0x11, 0x00, // frame 8192 × 8192
+    0xFF, 0xDD, 0x00, 0x04, 0x00, 0x01,                                           // restart interval
+    0xFF, 0xD9,                                                                   // end of image
+};
+
+// 53 bytes: a lossless 12-bit frame of 2570 × 24074, a Huffman table whose one-bit code is the zero difference and a
+// scan of two bytes; the decoder pads the rest of the scan with zero bits, so every claimed sample decodes.
+const std::vector<std::uint8_t> CLAIM_2570 = {
+    0xFF, 0xD8,                                                                   // start of image
+    0xFF, 0xC3, 0x00, 0x0B, 0x0C, 0x5E, 0x0A, 0x0A, 0x0A, 0x01, 0x01, 0x11, 0x00, // frame 2570 × 24074
+    0xFF, 0xC4, 0x00, 0x16, 0x00, 0x01, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, // Huffman table 0
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x02,             //
+    0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x01, 0x00, 0x00,                   // scan, first predictor
+    0x00, 0x00,                                                                   // coded data
+    0xFF, 0xD9,                                                                   // end of image
+};
+
+// The bytes of address space the process has mapped.
+rlim_t MappedBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    rlim_t pages = 0;
+    statm >> pages;
+    return pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+}
+} // namespace
+
+// A header of a few bytes may claim tens of megapixels within the fixed bound; the data it brings cannot hold them,
+// and the image is refused with no more memory than a small picture takes: in a child process whose address space
+// may grow by 32 MB only, an allocation of the claimed size would fail (a vector throws, the decoder reports it).
+TEST(JPEG12ToPNG, AClaimedSizeTheDataCannotHoldIsRefusedWithFlatMemory)
+{
+    std::vector<std::uint16_t> grey(64 * 64);
+    for (std::size_t i = 0; i < grey.size(); ++i)
+        grey[i] = static_cast<std::uint16_t>((i * 37) % 4096);
+    struct Case
+    {
+        const char* what;
+        std::vector<std::uint8_t> jpeg;
+        const char* error;
+    };
+    const std::vector<Case> cases = {
+        {"23-byte header", CLAIM_8192, "JPEG12ToPNG: Размер изображения 8192×8192 больше допустимого"},
+        {"53-byte lossless", CLAIM_2570, "JPEG12ToPNG: Размер изображения 2570×24074 больше допустимого"},
+        {"64×64 lossless claiming 4096×4096", ClaimingSize(MakeJpeg12(64, 64, 1, grey), 4096, 4096),
+         "JPEG12ToPNG: Размер изображения 4096×4096 больше допустимого"},
+        {"8-bit 16×8 claiming 4096×4096", ClaimingSize(MakeJpeg(), 4096, 4096),
+         "JPEG12ToPNG: Размер изображения 4096×4096 больше допустимого"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto refused = [&c]
+        {
+            const rlimit limit{MappedBytes() + (rlim_t{32} << 20), RLIM_INFINITY};
+            if (setrlimit(RLIMIT_AS, &limit) != 0)
+                std::_Exit(2);
+            VPicture picture;
+            std::_Exit(JPEG12ToPNG(picture, c.jpeg, 0, 0, VDateTime(), 1) ? 1 : 0);
+        };
+        EXPECT_EXIT(refused(), ::testing::ExitedWithCode(0), "");
+        VLogCapture log;
+        VPicture picture = MakeOldPicture();
+        EXPECT_FALSE(JPEG12ToPNG(picture, c.jpeg, 150, 4000, VDateTime(), 2));
+        EXPECT_EQ(picture, MakeOldPicture());
+        EXPECT_EQ(log.Texts(LogLevelError), std::vector<std::string>{c.error});
+    }
+}
+
+// The bound counts what the data of a real image can hold: a flat image, whose blocks take a few bits each and so
+// fewer bits than it has pixels, passes.
+TEST(JPEG12ToPNG, AFlatImageOfLittleDataStillDecodes)
+{
+    const std::vector<std::uint8_t> jpeg =
+        MakeJpeg12(512, 256, 1, std::vector<std::uint16_t>(512 * 256, 1000), VJpegCoding::Lossy);
+    ASSERT_LT(jpeg.size() * 8, std::size_t{512 * 256});
+    VPicture picture = MakeOldPicture();
+    ASSERT_TRUE(JPEG12ToPNG(picture, jpeg, 1, 2, VDateTime(), 1));
+    const std::vector<std::uint8_t> pixels = PngPixels(picture, 512, 256);
+    EXPECT_EQ(pixels[0], 255);
+    EXPECT_EQ(pixels[pixels.size() - 1], 255);
 }
