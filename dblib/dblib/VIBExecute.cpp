@@ -4,6 +4,7 @@
 
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "dblib/dblib/ReadOnlyEscapes.h"
 #include "dblib/dblib/VIBClientText.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBException.h"
@@ -262,7 +263,7 @@ void RunQuery(VIBDatabase& database, VIBTransaction& transaction, const char* te
               VIBDataHandler& handler, VStatementRule rule = VStatementRule::AnyStatement)
 {
     VPreparedRun run(database, transaction, text, params, params != nullptr ? VFailure::Simple : VFailure::Runtime);
-    if (rule == VStatementRule::SelectOnly && run.kind != VStatementKind::Select)
+    if (rule == VStatementRule::SelectOnly && (run.kind != VStatementKind::Select || EscapesReadOnly(text)))
         throw VSIMPLE_EXCEPTION(kSelectOnly, StringToWString(text));
     if (run.kind != VStatementKind::NotSelect)
     {
@@ -275,8 +276,10 @@ void RunQuery(VIBDatabase& database, VIBTransaction& transaction, const char* te
         if (StatusFailed(database.Status()))
             Refuse(database, kExecuteFailed);
         VIBOutputBuffers buffers(run.output.Get());
+        // A read-only run names the server's reason for a refused change under its message.
         FetchRows(database, transaction, run.statement.Get(), run.output.Get(), handler,
-                  params != nullptr ? VFetchDetails::Empty : VFetchDetails::Status);
+                  params != nullptr && rule != VStatementRule::SelectOnly ? VFetchDetails::Empty
+                                                                          : VFetchDetails::Status);
     }
     else
         ExecuteNotSelect(database, transaction, run, VFailure::Simple);

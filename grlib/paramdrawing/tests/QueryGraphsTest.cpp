@@ -124,3 +124,60 @@ TEST_F(QueryGraphs, QueriesStillDrawBesideARefusedStatement)
     EXPECT_EQ(log.Texts(LogLevelError).size(), 1u);
     EXPECT_EQ(CommittedRestrictions(), before);
 }
+
+// A sequence advances outside every transaction, so a read-only one does not stop a query that calls it: such a
+// query is refused before it runs, whatever the case of its words and the comments between them, while the same
+// words in a text of the result draw. A change the read-only transaction stops names the server's reason.
+TEST_F(QueryGraphs, AQueryThatWouldAdvanceASequenceIsRefusedAndTheSequenceStays)
+{
+    VIBTransaction ddl;
+    database->StartTransaction(ddl);
+    database->ExecuteImmediate(ddl, "create or alter sequence graph_probe start with 0");
+    database->Commit(ddl);
+    const auto probe = [this]
+    {
+        VIBTransaction transaction;
+        database->StartTransaction(transaction);
+        VIBDataHandlerParameter rows;
+        database->ExecuteQuery(transaction, "select gen_id(graph_probe, 0) from rdb$database", rows);
+        database->Rollback(transaction);
+        return ReadInt(rows, 0, 0);
+    };
+    const std::string selectOnly = "Разрешены только запросы на выборку данных (SELECT). ";
+    struct Case
+    {
+        std::string dataType;
+        std::size_t graphs;
+        // The start of the logged error and a text it holds; empty when nothing is logged.
+        std::string logged;
+        std::string holds;
+    };
+    const Case cases[] = {
+        {"QUERY(select gen_id(graph_probe, 1) as x, 1 as y from rdb$database)", 0,
+         selectOnly + "select gen_id(graph_probe", ""},
+        {"QUERY(SELECT 1 AS X, GEN_ID /* step */ (GRAPH_PROBE, 1) AS Y FROM RDB$DATABASE)", 0, selectOnly + "SELECT 1",
+         ""},
+        {"QUERY(select next value for graph_probe as x, 1 as y from rdb$database)", 0, selectOnly + "select next value",
+         ""},
+        {"QUERY(select 1 as x, 2 as y, 'gen_id(graph_probe, 1)' as label from rdb$database)", 1, "", ""},
+        {"QUERY(execute block returns (x integer, y integer) as begin delete from apr_tempspeed; x = 1; y = 1; "
+         "suspend; end)",
+         0, "Не удалось получить результаты запроса.", "read-only transaction"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.dataType);
+        VLogCapture log;
+        EXPECT_EQ(BuildAndClose({c.dataType}), c.graphs);
+        const auto errors = log.Texts(LogLevelError);
+        if (c.logged.empty())
+            EXPECT_EQ(errors, std::vector<std::string>{});
+        else
+            EXPECT_EQ(std::ranges::count_if(
+                          errors, [&](const std::string& text)
+                          { return text.rfind(c.logged, 0) == 0 && text.find(c.holds) != std::string::npos; }),
+                      1)
+                << testing::PrintToString(errors);
+        EXPECT_EQ(probe(), 0);
+    }
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+// A read-only transaction stops every change of data but not the advance of a sequence, which no transaction
+// undoes, nor the statements that a block runs from a text made at run time. The texts of queries from outside
+// (graph descriptions, report templates) are read for those before they run.
+
+#include <string>
+
+// Whether the SQL text calls GEN_ID, takes NEXT VALUE FOR a sequence or runs EXECUTE STATEMENT, in any case of
+// letters and with comments or line breaks between the words; string literals (also Q'…' ones), quoted names
+// and comments are not read.
+bool EscapesReadOnly(const std::string& text);

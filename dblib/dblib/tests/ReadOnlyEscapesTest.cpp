@@ -1,0 +1,33 @@
+// The texts of outside queries that a read-only transaction would not stop.
+
+#include <gtest/gtest.h>
+
+#include "dblib/dblib/ReadOnlyEscapes.h"
+
+TEST(ReadOnlyEscapes, SequenceCallsAndDynamicStatementsAreFoundOutsideLiteralsAndComments)
+{
+    struct Case
+    {
+        const char* text;
+        bool escapes;
+    };
+    const Case cases[] = {
+        {"select gen_id(g, 1) as x, 1 as y from rdb$database", true},
+        {"SELECT GEN_ID\n/* the step */ (g, 1) FROM RDB$DATABASE", true},
+        {"select 1 from rdb$database where 1 < Gen_Id(g,0)", true},
+        {"select \"GEN_ID\"(g, 1) from rdb$database", true},
+        {"select next value for g from rdb$database", true},
+        {"select NEXT -- the sequence\n VALUE\tFOR g from rdb$database", true},
+        {"execute block returns (x integer) as begin execute statement 'select 1 from rdb$database' into :x; "
+         "suspend; end",
+         true},
+        {"select 'gen_id(g, 1)' as label, 1 as x, 2 as y from rdb$database", false},
+        {"select q'{it's gen_id(g, 1)}' as label from rdb$database", false},
+        {"select 1 as x /* gen_id(g, 1) */ from rdb$database -- next value for g", false},
+        {"select gen_id as x, next_value as y from t", false},
+        {"select \"gen_id\" from t", false},
+        {"select x from t where note = 'it''s next value for g'", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(EscapesReadOnly(c.text), c.escapes) << c.text;
+}
