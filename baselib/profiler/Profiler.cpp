@@ -3,6 +3,7 @@
 #include <sstream>
 #include <vector>
 
+#include "baselib/settings/DeveloperSettings.h"
 #include "baselib/strlib/VException.h"
 
 namespace
@@ -79,7 +80,22 @@ void Profiler::Report(VTextSink sink)
             texts.push_back("Hits: " + std::to_string(entry.hits) +
                             " Time: " + DefaultDoubleText(static_cast<double>(entry.nanoseconds) / 1e9) + " sec.");
         }
+        table.clear();
     }
     for (const std::string& text : texts)
         sink(text);
+}
+
+void Profiler::Reset()
+{
+    std::lock_guard guard(lock);
+    table.clear();
+}
+
+void ReportProfile(const VTextSink& sink)
+{
+    if (ENABLE_PROFILER::Instance().GetValue())
+        Profiler::Instance().Report(sink);
+    else
+        Profiler::Instance().Reset();
 }

@@ -48,10 +48,17 @@ public:
     Profiler& operator=(const Profiler&) = delete;
 
     void Add(const std::string& tag, std::chrono::nanoseconds elapsed);
-    // "Profiler report:", then "Tag: %1%" and "Hits: %1% Time: %2% sec." per entry; nothing for an empty table.
+    // "Profiler report:", then "Tag: %1%" and "Hits: %1% Time: %2% sec." per entry; nothing for an empty table. The
+    // table is emptied, so that each report covers what was added since the one before.
     void Report(VTextSink sink);
+    // Empties the table without a report.
+    void Reset();
 
 private:
     std::mutex lock;
     std::unordered_map<std::string, VEntry> table;
 };
+
+// The report of the process's table after a long run: sent to the sink only under the developer setting
+// ENABLE_PROFILER, which is off for users; the table is emptied either way, so that nothing piles up from run to run.
+void ReportProfile(const VTextSink& sink);

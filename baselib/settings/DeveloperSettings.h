@@ -11,6 +11,8 @@ DECLARE_DEBUG_SETTING(DEVELOPER_MODE, bool, false, VDebugFile::Debug);
 DECLARE_DEBUG_SETTING(DRAW_KICKER_GLYPH_DEFAULT, bool, false, VDebugFile::Debug);
 DECLARE_DEBUG_SETTING(ENABLE_ACCELERATIONS_VERTICAL_DETECTOR, bool, false, VDebugFile::Debug);
 DECLARE_DEBUG_SETTING(ENABLE_CONTROL_CANTING, bool, false, VDebugFile::Debug);
+// The report of the scope profiler after each run that asks for it, at debug level.
+DECLARE_DEBUG_SETTING(ENABLE_PROFILER, bool, false, VDebugFile::Debug);
 DECLARE_DEBUG_SETTING(ENABLE_WIDTH_SELECTOR, bool, false, VDebugFile::Debug);
 DECLARE_DEBUG_SETTING(FORCE_CONTROL_SECTION_SKO, bool, false, VDebugFile::Debug);
 DECLARE_DEBUG_SETTING(INVERSE_X_AXIS, bool, true, VDebugFile::Debug);

@@ -12,6 +12,7 @@
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/VFileName.h"
 #include "baselib/log/VLogStream.h"
+#include "baselib/log/VProgramLog.h"
 #include "baselib/profiler/Profiler.h"
 #include "baselib/progress/VProgressInterface.h"
 #include "baselib/strlib/Strings.h"
@@ -64,8 +65,8 @@ void LoadParameters(VDataSet& dataSet, const VAprinfo& aprinfo, bool reverse)
     const VDetectOptions& options = VDetectOptions::Instance();
     if (options.IsInstruction436() && options.GetVar(L"APPLY_PLAN_PROFILE_OVERSTEPS").IsYes() &&
         aprinfo.HasSpecialSpeeds())
-        for (std::int32_t code : {PRM_JAGGY_PLAN, PRM_JAGGY_ACCELERATION_HORIZONTAL, PRM_JAGGY_PROFILE,
-                                  PRM_JAGGY_ACCELERATION_VERTICAL})
+        for (std::int32_t code :
+             {PRM_JAGGY_PLAN, PRM_JAGGY_ACCELERATION_HORIZONTAL, PRM_JAGGY_PROFILE, PRM_JAGGY_ACCELERATION_VERTICAL})
             dataSet.Load(code);
 }
 
@@ -214,7 +215,8 @@ bool SaveResults(VDataSet& dataSet, const std::vector<VBasicOverstepPtr>& overst
     dataSet.GetZeroLine(PRM_ZEROLINE_PLAN) = situation.GetPlanZeroLineRef();
     dataSet.MarkChanged(PRM_ZEROLINE_PLAN);
     dataSet.Load(PRM_HISTORY);
-    dataSet.AddHistoryOfKind(VOperationRecord::REDECODED, L"Перешифровка отступлений программой Vornek " + GetProgramVersion());
+    dataSet.AddHistoryOfKind(VOperationRecord::REDECODED,
+                             L"Перешифровка отступлений программой Vornek " + GetProgramVersion());
     if (dataSet.Save(dataSet.GetFileName()))
         return true;
     VLogStream(1) << dataSet.GetLastError();
@@ -248,8 +250,8 @@ class VRedecodeRun
 public:
     VRedecodeRun(VDataSet& dataSet, VAprinfo& aprinfo, bool repairMode, VProgressInterface* progress,
                  const std::wstring& outputFolder, const std::wstring& baseName, std::unique_ptr<VSheetStage> sheets)
-        : dataSet(dataSet), aprinfo(aprinfo), repairMode(repairMode), progress(progress),
-          sheets(std::move(sheets)), report(outputFolder, baseName), messages(outputFolder, baseName, nullptr)
+        : dataSet(dataSet), aprinfo(aprinfo), repairMode(repairMode), progress(progress), sheets(std::move(sheets)),
+          report(outputFolder, baseName), messages(outputFolder, baseName, nullptr)
     {
     }
 
@@ -290,6 +292,8 @@ public:
     }
 
     std::vector<VBasicOverstepPtr> GetOversteps() const { return collector.GetOversteps(); }
+    // The kilometres the run evaluated; none when the trash filter dropped every frame or the range had none.
+    std::size_t GetKilometreCount() const { return kilometreCount; }
     std::vector<VKESPKmDataPtr>& GetKilometres() { return kilometres; }
     // The three workbooks; the errors of those not saved (logged already), empty when all were saved.
     std::wstring WriteReports() { return report.Write(); }
@@ -319,6 +323,7 @@ private:
     // repair-estimate mode, the caller.
     void TakeKilometre(const VKESPKmDataPtr& km)
     {
+        ++kilometreCount;
         collector.Put(km);
         PumpTo(collector, messages);
         sheets->Put(km);
@@ -338,6 +343,7 @@ private:
     VProgressInterface* progress;
     std::chrono::steady_clock::time_point start;
     std::vector<VKESPKmDataPtr> kilometres;
+    std::size_t kilometreCount = 0;
     VOverstepCollector collector;
     // Destroyed in this order from the last: the analyser, the message collector, the network, the report sink
     // and the sheet stage; the report sink writes its workbooks as it goes.
@@ -389,7 +395,8 @@ std::vector<VTapeImage> ReadTapeImages(const std::wstring& imageFolder)
         {
         }
     }
-    std::stable_sort(images.begin(), images.end(), [](const VTapeImage& a, const VTapeImage& b)
+    std::stable_sort(images.begin(), images.end(),
+                     [](const VTapeImage& a, const VTapeImage& b)
                      { return a.letter != b.letter ? a.letter < b.letter : a.number < b.number; });
     return images;
 }
@@ -476,13 +483,21 @@ bool RedecodeRide(bool save, bool repairMode, bool reverse, VDataSet& dataSet, V
         run.Run(firstFrame, endFrame, reverse);
         WriteRideResultPages(outputFolder, baseName);
         const std::vector<VBasicOverstepPtr> oversteps = run.GetOversteps();
+        // A ride whose every frame is corrupt in all its geometry channels leaves no kilometre to mark or to score:
+        // the run has evaluated nothing, which is no success.
+        if (run.GetKilometreCount() == 0)
+        {
+            VLogStream(LogLevelError) << L"Ни один километр не оценен: в кадрах " << dataSet.GetFileName()
+                                      << L" нет годных измерений геометрии";
+            result = false;
+        }
 
         if (repairMode)
         {
             overstepsOut = oversteps;
             kmResultsOut = run.GetKilometres();
-            VLogStream(3) << L"Для оценки ремонта: " << oversteps.size() << L" отступлений на "
-                          << kmResultsOut.size() << L" км";
+            VLogStream(3) << L"Для оценки ремонта: " << oversteps.size() << L" отступлений на " << kmResultsOut.size()
+                          << L" км";
             for (const VTapeImage& image : ReadTapeImages(imageFolder))
                 if (image.letter == L"G")
                 {
@@ -515,7 +530,7 @@ bool RedecodeRide(bool save, bool repairMode, bool reverse, VDataSet& dataSet, V
         // Written here rather than when the sink goes, so that a report that cannot be written fails the call.
         if (!run.WriteReports().empty())
             result = false;
-        Profiler::Instance().Report([](const std::string& line) { VLogStream(1).WriteString(line); });
+        ReportProfile([](const std::string& line) { VLogStream(LogLevelDebug).WriteString(line); });
     }
     return result;
 }

@@ -3,7 +3,8 @@
 // The re-decoding of a recorded ride: its frames go once more through the evaluation network assembled from the
 // current detection options; the oversteps and kilometre results are reported into a fresh output folder under
 // the spooler folder and, in save mode, stored back into the ride file with the zero lines, a history line and,
-// when SAVE_POLICY_C4F asks for them, the tape images. The repair-estimate mode hands the oversteps, kilometres and geometry tape images to its caller.
+// when SAVE_POLICY_C4F asks for them, the tape images. The repair-estimate mode hands the oversteps, kilometres and
+// geometry tape images to its caller.
 //
 // It rebuilds the process-wide track situation and uses the option sets and the program log, so two re-decodings
 // never run at the same time. Exceptions of the stages, the situation or the file layer reach the caller.
@@ -45,9 +46,10 @@ std::wstring MakeRedecodeFolderName(const std::wstring& dirCode, const std::wstr
 std::wstring MakeRedecodeBaseName(const std::wstring& dirCode, const std::wstring& wayName, std::int64_t startTime);
 
 // True when the run went through; false when ABS_COORD or CORRUPT does not load (nothing written then), when the
-// requested save failed or when a workbook or a table of the output folder could not be written (after every
-// other step; the errors are in the program log). Frames [firstFrame, endFrame) of the ride, end clipped to the
-// frame count. The sheets come from the factory; an empty one runs without sheets.
+// requested save failed, when no kilometre was evaluated (every frame of the range corrupt in all its geometry
+// channels, "Ни один километр не оценен: …") or when a workbook or a table of the output folder could not be
+// written (after every other step; the errors are in the program log). Frames [firstFrame, endFrame) of the ride, end
+// clipped to the frame count. The sheets come from the factory; an empty one runs without sheets.
 bool RedecodeRide(bool save, bool repairMode, bool reverse, VDataSet& dataSet, VAprinfo& aprinfo,
                   VProgressInterface* progress, std::uint64_t firstFrame, std::uint64_t endFrame,
                   std::vector<VBasicOverstepPtr>& overstepsOut, std::vector<VKESPKmDataPtr>& kmResultsOut,

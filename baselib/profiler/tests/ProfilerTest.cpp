@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "baselib/profiler/Profiler.h"
+#include "baselib/settings/DeveloperSettings.h"
 
 namespace
 {
@@ -87,4 +88,29 @@ TEST(Profiler, ReportListsEveryEntryAndNothingWhenEmpty)
     profiler.Add("load", 1000ms);
     profiler.Report(texts.Sink());
     EXPECT_EQ(texts.lines, (std::vector<std::string>{"Profiler report:", "Tag: load", "Hits: 2 Time: 1.25 sec."}));
+}
+
+// In use the profiler reports nothing and keeps nothing from run to run; the developer setting brings its report,
+// which covers only what came since the report before.
+TEST(Profiler, TheReportOfARunComesOnlyUnderTheDeveloperSetting)
+{
+    Profiler& profiler = Profiler::Instance();
+    profiler.Reset();
+    ENABLE_PROFILER& enabled = ENABLE_PROFILER::Mutable();
+    const bool was = enabled.GetValue();
+    ASSERT_FALSE(was) << "the setting is off unless a settings file turns it on";
+
+    VTexts texts;
+    profiler.Add("first run", 1s);
+    ReportProfile(texts.Sink());
+    EXPECT_TRUE(texts.lines.empty());
+
+    enabled.SetValue(true);
+    profiler.Add("second run", 2s);
+    ReportProfile(texts.Sink());
+    EXPECT_EQ(texts.lines, (std::vector<std::string>{"Profiler report:", "Tag: second run", "Hits: 1 Time: 2 sec."}));
+    texts.lines.clear();
+    ReportProfile(texts.Sink());
+    EXPECT_TRUE(texts.lines.empty());
+    enabled.SetValue(was);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,8 +17,11 @@
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/tests/FileBytes.h"
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
+#include "baselib/profiler/Profiler.h"
+#include "baselib/settings/DeveloperSettings.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "calclib/correction/RedecodeRide.h"
@@ -106,10 +110,7 @@ protected:
 
     // The output folders are named to the second: each test has a way of its own, so that the tests, which run
     // side by side, never share one.
-    static std::wstring Way()
-    {
-        return Utf8ToWString(testing::UnitTest::GetInstance()->current_test_info()->name());
-    }
+    static std::wstring Way() { return Utf8ToWString(testing::UnitTest::GetInstance()->current_test_info()->name()); }
 
     struct VResult
     {
@@ -122,8 +123,7 @@ protected:
         std::vector<std::int32_t> sheetKms;
     };
 
-    VResult Run(bool save, bool repair, bool reverse, std::vector<std::wstring> pages = {},
-                std::int32_t direction = 1)
+    VResult Run(bool save, bool repair, bool reverse, std::vector<std::wstring> pages = {}, std::int32_t direction = 1)
     {
         VDataSet data;
         EXPECT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::Read)) << data.GetLastError();
@@ -180,8 +180,7 @@ TEST_F(RedecodeRideTest, ARunWritesItsFilesUnderTheBaseNameAndLeavesTheRideFileA
 
     const fs::path output = NativePath(result.outputFolder);
     EXPECT_TRUE(result.outputFolder.starts_with(VDirectory::Instance().GetSpoolerDir().GetFullName()));
-    EXPECT_TRUE(std::regex_match(output.filename().string(),
-                                 std::regex(R"(\d{4}\.\d\d\.\d\d \d\d\.\d\d\.\d\d .+-.+)")))
+    EXPECT_TRUE(std::regex_match(output.filename().string(), std::regex(R"(\d{4}\.\d\d\.\d\d \d\d\.\d\d\.\d\d .+-.+)")))
         << output;
     // Every file of the run starts with the base name: the car, the direction code, the way and the start time.
     std::vector<std::wstring> suffixes;
@@ -272,7 +271,8 @@ TEST_F(RedecodeRideTest, SaveModeStoresOverstepsTapeImagesZeroLinesAndAHistoryLi
     ASSERT_TRUE(data.Load(PRM_HISTORY));
     const VHistory& history = data.GetHistory();
     ASSERT_GT(history.GetCount(), 0U);
-    EXPECT_TRUE(history.GetItem(history.GetCount() - 1).text.starts_with(L"Перешифровка отступлений программой Vornek "));
+    EXPECT_TRUE(
+        history.GetItem(history.GetCount() - 1).text.starts_with(L"Перешифровка отступлений программой Vornek "));
 }
 
 TEST_F(RedecodeRideTest, AFailedSaveGivesFalseAfterEveryOtherStep)
@@ -381,7 +381,8 @@ TEST_F(RedecodeRideTest, TheRideFilesPassportWithSpecialSpeedsBringsTheJaggyChan
     // The ride has no gradient for the profile's pair.
     EXPECT_TRUE(data.IsLoaded(PRM_JAGGY_PLAN));
     EXPECT_TRUE(data.IsLoaded(PRM_JAGGY_ACCELERATION_HORIZONTAL));
-    EXPECT_TRUE(std::any_of(result.oversteps.begin(), result.oversteps.end(), [](const VBasicOverstepPtr& o)
+    EXPECT_TRUE(std::any_of(result.oversteps.begin(), result.oversteps.end(),
+                            [](const VBasicOverstepPtr& o)
                             { return o->GetTypeCode() == ACCELERATION_HORIZONTAL_TYPE; }));
 }
 
@@ -396,10 +397,10 @@ TEST_F(RedecodeRideTest, SwitchMarksReachTheMarksPage)
     for (const auto& entry : fs::directory_iterator(NativePath(result.outputFolder)))
         if (entry.path().filename().string().ends_with("_marks.html"))
             page = ReadFileBytes(entry.path());
-    for (const char* text : {"Стрелка левая (остряк)", "Стрелка правая (остряк)", "Стрелка левая (остряк, ппр)",
-                             "Стрелка правая (остряк, ппр)", "Стрелка левая (крестовина, ппр)",
-                             "Стрелка правая (крестовина, ппр)", "Накладка левая (ппр)", "Накладка правая (ппр)",
-                             "Км. столб"})
+    for (const char* text :
+         {"Стрелка левая (остряк)", "Стрелка правая (остряк)", "Стрелка левая (остряк, ппр)",
+          "Стрелка правая (остряк, ппр)", "Стрелка левая (крестовина, ппр)", "Стрелка правая (крестовина, ппр)",
+          "Накладка левая (ппр)", "Накладка правая (ппр)", "Км. столб"})
         EXPECT_NE(page.find(text), std::string::npos) << text;
 }
 
@@ -415,8 +416,7 @@ TEST_F(RedecodeRideTest, TheImageFolderGoesWhenTheRunThrows)
         VAprinfo aprinfo;
         ride.FillAprinfo(aprinfo);
         VResult result;
-        EXPECT_THROW(RunOn(data, aprinfo, result, !repair, repair, false, {L"G_101_1.tmp"}, true),
-                     std::runtime_error);
+        EXPECT_THROW(RunOn(data, aprinfo, result, !repair, repair, false, {L"G_101_1.tmp"}, true), std::runtime_error);
         ASSERT_EQ(result.sheetKms.size(), 1U);
         EXPECT_NE(result.imageFolder.find(L"recalc."), std::wstring::npos);
         EXPECT_FALSE(fs::exists(NativePath(result.imageFolder)));
@@ -484,4 +484,43 @@ TEST(TapeImages, OnlyNamesOfThreePartsAreTapeImagesInLetterAndNumberOrder)
     EXPECT_EQ(images[2].letter, L"X");
     EXPECT_EQ(TapeImageType(L"E"), 5);
     EXPECT_EQ(TapeImageType(L"Q"), 0);
+}
+
+// A ride whose every frame is corrupt in all six geometry channels gives the trash filter nothing to pass: no
+// kilometre is evaluated, and the run says so instead of reporting success.
+TEST_F(RedecodeRideTest, ARideOfCorruptFramesOnlyEvaluatesNothingAndSaysSo)
+{
+    for (const std::int32_t code : {PRM_PIT_LEFT, PRM_PIT_RIGHT, PRM_WIDTH, PRM_RICH_LEFT, PRM_RICH_RIGHT, PRM_LEVEL})
+        ride.AddCorrupt({code, ride.GetStart(), ride.GetStart() + ride.GetLength()});
+    ride.Write(path);
+    for (const bool repair : {false, true})
+    {
+        SCOPED_TRACE(repair ? "repair estimate" : "re-decoding");
+        VLogCapture log;
+        const VResult result = Run(false, repair, false);
+        EXPECT_FALSE(result.ok);
+        EXPECT_TRUE(result.kms.empty());
+        EXPECT_TRUE(result.sheetKms.empty());
+        const std::vector<std::string> errors = log.Texts(LogLevelError);
+        EXPECT_EQ(std::ranges::count_if(errors, [](const std::string& text)
+                                        { return text.starts_with("Ни один километр не оценен: в кадрах "); }),
+                  1)
+            << testing::PrintToString(errors);
+        RemoveRecalcFolder(result.imageFolder);
+    }
+}
+
+// The profiler's table, which the report builder feeds, is not reported after a run for users, nor kept.
+TEST_F(RedecodeRideTest, ARunForUsersReportsNoProfile)
+{
+    Profiler::Instance().Add("Формирование ведомости: форма", std::chrono::seconds(1));
+    VLogCapture log;
+    ASSERT_TRUE(Run(false, false, false).ok);
+    for (const std::string& line : log.Lines())
+        EXPECT_EQ(line.find("Profiler report"), std::string::npos) << line;
+    std::vector<std::string> left;
+    ENABLE_PROFILER::Mutable().SetValue(true);
+    ReportProfile([&](const std::string& text) { left.push_back(text); });
+    ENABLE_PROFILER::Mutable().SetValue(false);
+    EXPECT_TRUE(left.empty()) << testing::PrintToString(left);
 }
