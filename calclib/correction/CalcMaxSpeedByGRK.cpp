@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <deque>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "baselib/progress/VProgressInterface.h"
@@ -54,10 +55,7 @@ void InstallSituation(VDataSet& dataSet, const VAprinfo& aprinfo)
 class VSpeedsOverrideGuard
 {
 public:
-    explicit VSpeedsOverrideGuard(VSituation& situation)
-        : situation(situation), saved(situation.GetSpeedsOverride())
-    {
-    }
+    explicit VSpeedsOverrideGuard(VSituation& situation) : situation(situation), saved(situation.GetSpeedsOverride()) {}
     ~VSpeedsOverrideGuard()
     {
         if (saved)
@@ -103,8 +101,22 @@ std::deque<VKespParameterPtr> PrepareFrames(VDataSet& dataSet, VAprinfo& aprinfo
     return frames;
 }
 
+// The kilometres of one pass: every number seen, and the speeds of those rated excellent.
+class VPassKilometres : public VDataIn<VKESPKmDataPtr>
+{
+public:
+    void Put(const VKESPKmDataPtr& km) override
+    {
+        calculator.Put(km);
+        seen.insert(km->km);
+    }
+
+    VKmMaxSpeedCalculator calculator;
+    std::set<std::int32_t> seen;
+};
+
 // One pass of the geometry evaluation over the stored frames with the situation at the speed set.
-void EvaluateAt(const VSpeeds& speeds, const std::deque<VKespParameterPtr>& frames, VKmMaxSpeedCalculator& calculator)
+void EvaluateAt(const VSpeeds& speeds, const std::deque<VKespParameterPtr>& frames, VPassKilometres& calculator)
 {
     VSituation& situation = VSituation::CheckedInstance();
     VRideDetectorSituation lookups(situation);
@@ -148,18 +160,25 @@ bool CalcMaxSpeedByGRK(std::shared_ptr<VDataSet>& dataSet, VAprinfo& aprinfo, VP
     const std::vector<VSpeeds> candidates = MaxSpeedCandidates(aprinfo.HasSpecialSpeeds());
     const std::size_t n = candidates.size();
     Bar(progress, static_cast<unsigned>(n), 0);
-    VKmMaxSpeedCalculator calculator;
+    // A kilometre keeps the highest set at which it is rated excellent, so the passes go from the highest set down
+    // and end once every kilometre has found its set: the result is that of all passes from the lowest up.
+    std::map<std::int32_t, VSpeeds> found;
     {
         const VSpeedsOverrideGuard speeds(VSituation::CheckedInstance());
         for (std::size_t k = 1; k <= n; ++k)
         {
             Message(progress, L"Вычисление максимальных скоростей [шаг " + std::to_wstring(k) + L" из " +
                                   std::to_wstring(n) + L"]");
-            EvaluateAt(candidates[n - k], frames, calculator);
+            VPassKilometres pass;
+            EvaluateAt(candidates[k - 1], frames, pass);
             Step(progress, 1);
+            for (const auto& [km, set] : pass.calculator.GetMaxSpeeds())
+                found.try_emplace(km, set);
+            if (std::ranges::all_of(pass.seen, [&](std::int32_t km) { return found.contains(km); }))
+                break;
         }
     }
-    maxSpeeds = calculator.GetMaxSpeeds();
+    maxSpeeds = std::move(found);
     Message(progress, L"Завершение обработки файла");
     Step(progress, 0);
     return true;

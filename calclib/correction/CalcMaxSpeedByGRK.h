@@ -2,8 +2,9 @@
 
 // The maximal permitted speeds of a ride's kilometres by the main geometry evaluation: the ride's frames go once
 // through the front chain of the evaluation network; then the geometry aggregator and the kilometre processor
-// evaluate them again for every candidate speed set, from the lowest to the highest, with the track situation
-// reporting that set everywhere; a kilometre keeps the highest set at which it is rated excellent.
+// evaluate them again for the candidate speed sets, from the highest down until every kilometre is rated excellent
+// at one, with the track situation reporting that set everywhere; a kilometre keeps the highest set at which it
+// is rated excellent.
 //
 // It rebuilds the process-wide track situation, whose speeds answer from the a-priori data again afterwards (an
 // exception too leaves no candidate set in force), and writes nothing to disk.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -66,13 +67,6 @@ TEST(CalcMaxSpeedByGRK, AKilometreWithAWideningKeepsLowerSpeedsThanTheCleanOnes)
     std::map<std::int32_t, VSpeeds> speeds{{1, VSpeeds(1)}};
     ASSERT_TRUE(CalcMaxSpeedByGRK(data, aprinfo, &progress, 0, UINT64_MAX, speeds));
 
-    // No special speeds: eight steps, lowest first.
-    EXPECT_EQ(std::count(progress.lines.begin(), progress.lines.end(),
-                         L"Вычисление максимальных скоростей [шаг 8 из 8]"),
-              1);
-    EXPECT_EQ(std::count(progress.lines.begin(), progress.lines.end(),
-                         L"Вычисление максимальных скоростей [шаг 9 из 8]"),
-              0);
     EXPECT_FALSE(speeds.contains(1));
     ASSERT_TRUE(speeds.contains(103));
     ASSERT_TRUE(speeds.contains(101));
@@ -80,6 +74,20 @@ TEST(CalcMaxSpeedByGRK, AKilometreWithAWideningKeepsLowerSpeedsThanTheCleanOnes)
     const VSpeed widened = speeds.at(103).GetSpeed(0);
     EXPECT_EQ(clean.GetValue(), 140);
     EXPECT_LT(widened.GetValue(), clean.GetValue());
+    // No special speeds: eight sets, highest first, and no pass after the one that gave the last kilometre its set.
+    const std::vector<VSpeeds> candidates = MaxSpeedCandidates(false);
+    ASSERT_EQ(candidates.size(), 8U);
+    const auto last =
+        std::ranges::find_if(candidates, [&](const VSpeeds& set) { return set.ToText() == speeds.at(103).ToText(); });
+    ASSERT_NE(last, candidates.end());
+    std::vector<std::wstring> steps;
+    std::ranges::copy_if(progress.lines, std::back_inserter(steps),
+                         [](const std::wstring& line) { return line.starts_with(L"Вычисление максимальных"); });
+    std::vector<std::wstring> expected;
+    for (auto set = candidates.begin(); set <= last; ++set)
+        expected.push_back(L"Вычисление максимальных скоростей [шаг " + std::to_wstring(set - candidates.begin() + 1) +
+                           L" из 8]");
+    EXPECT_EQ(steps, expected);
     EXPECT_EQ(MaxSpeedCandidates(true).size(), 11U);
     EXPECT_EQ(MaxSpeedCandidates(false).back().GetSpeed(0).GetValue(), 0);
 }
@@ -93,6 +101,8 @@ TEST(CalcMaxSpeedByGRK, TheSituationsSpeedsAreThePassportsAgainAfterwards)
     TempFolder folder;
     testkit::VSyntheticRide ride;
     ride.SetStep(2);
+    // A kilometre that the highest set does not rate excellent, so that a second pass comes.
+    ride.AddDefect({PRM_WIDTH, 3500, 10, 26});
     const auto path = folder.Path() / testkit::RideFileName;
     ride.Write(path);
     VAprinfo aprinfo;
