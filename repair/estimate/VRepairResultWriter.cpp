@@ -1,6 +1,7 @@
 #include "repair/estimate/VRepairResultWriter.h"
 
 #include <cmath>
+#include <map>
 #include <string>
 
 #include "baselib/log/VLogStream.h"
@@ -161,10 +162,26 @@ void AddCountOverstepColumns(VDbRowWriter& row, const VKESPKmData& km, const VSi
     four("rst", "", 92);
     row.AddInt("plu", amounts.P(76, 50));
     const std::pair<const char*, int> zeroDegree[] = {
-        {"ur_minus", 77},      {"npsh", 75},           {"ur", 10},         {"usk_sk", 58},    {"olevel", 59},
-        {"three_pr_left", 7},  {"three_pr_right", 8},  {"three_pr", 74},   {"three_p", 12},   {"three_r_left", 37},
-        {"three_r_right", 38}, {"r_plus_pr", 17},      {"r_plus_p", 18},   {"k100", 54},      {"k60", 55},
-        {"sh10", 53},          {"three_st", 81},       {"three_rp", 86},   {"oshp", 93},      {"vert_long_jag", 20101},
+        {"ur_minus", 77},
+        {"npsh", 75},
+        {"ur", 10},
+        {"usk_sk", 58},
+        {"olevel", 59},
+        {"three_pr_left", 7},
+        {"three_pr_right", 8},
+        {"three_pr", 74},
+        {"three_p", 12},
+        {"three_r_left", 37},
+        {"three_r_right", 38},
+        {"r_plus_pr", 17},
+        {"r_plus_p", 18},
+        {"k100", 54},
+        {"k60", 55},
+        {"sh10", 53},
+        {"three_st", 81},
+        {"three_rp", 86},
+        {"oshp", 93},
+        {"vert_long_jag", 20101},
         {"gor_long_jag", 20100},
     };
     for (const auto& [column, type] : zeroDegree)
@@ -209,7 +226,7 @@ void AddCountOverstepColumns(VDbRowWriter& row, const VKESPKmData& km, const VSi
 }
 
 VRepairResultWriter::VRepairResultWriter(VIBDatabase& database, VIBTransaction& transaction, std::int64_t projectId)
-    : database(database), transaction(transaction), projectId(projectId)
+    : database(database), transaction(transaction), projectId(projectId), inserts(database)
 {
 }
 
@@ -227,12 +244,12 @@ bool VRepairResultWriter::ExecuteSql(const std::string& sql, const std::vector<V
 
 bool VRepairResultWriter::InsertRow(const VDbRowWriter& insert)
 {
-    return ExecuteSql(insert.BuildInsert(), insert.GetValues());
+    return Guarded(insert.BuildInsert(), [&] { inserts.Insert(transaction, insert); });
 }
 
-bool VRepairResultWriter::InsertSection(const VDbRowWriter& insert, std::int64_t& id)
+bool VRepairResultWriter::InsertReturningId(const VDbRowWriter& insert, std::int64_t& id)
 {
-    return Guarded(BuildInsertReturningId(insert), [&] { id = InsertReturningId(database, transaction, insert); });
+    return Guarded(BuildInsertReturningId(insert), [&] { id = inserts.InsertReturningId(transaction, insert); });
 }
 
 bool VRepairResultWriter::Guarded(const std::string& sql, const std::function<void()>& statement)
@@ -303,8 +320,10 @@ bool VRepairResultWriter::WriteArea(const VRepairArea& area, std::int64_t trailI
                            {area.isBefore ? L"До ремонта" : L"После ремонта"});
     AddSectionColumns(row, area);
     std::int64_t section = 0;
-    if (!InsertSection(row, section))
+    if (!InsertReturningId(row, section))
         return false;
+    // The deviations take the ids their kilometre rows got; one of a kilometre the area has no row of finds none.
+    std::map<std::int32_t, std::int64_t> kmIds;
     for (std::size_t i = 0; i < area.kms.size(); ++i)
     {
         row.Assign("repair_km_estim");
@@ -312,15 +331,20 @@ bool VRepairResultWriter::WriteArea(const VRepairArea& area, std::int64_t trailI
         AddKmColumns(row, area.kms[i], withGeometry);
         if (extra)
             extra(row, i);
-        if (!InsertRow(row))
+        std::int64_t id = 0;
+        if (!InsertReturningId(row, id))
             return false;
+        kmIds[area.kms[i].km] = id;
     }
     for (const VRepairOverstep& overstep : area.oversteps)
     {
         if (overstep.km == -1)
             continue;
         row.Assign("repair_ovr_km");
-        row.AddBoundExpression("repair_km_estim_id", KM_KEY, {Number(section), Number(overstep.km)});
+        if (const auto km = kmIds.find(overstep.km); km != kmIds.end())
+            row.AddInt("repair_km_estim_id", km->second);
+        else
+            row.AddBoundExpression("repair_km_estim_id", KM_KEY, {Number(section), Number(overstep.km)});
         if (AddOverstepColumns(row, overstep) && !InsertRow(row))
             return false;
     }

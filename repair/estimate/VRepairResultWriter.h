@@ -3,10 +3,10 @@
 // The rows of an evaluated repair in the tables whose names begin with repair_: the estimate, one section per
 // evaluated ride, its kilometres and deviations, the scored kilometres of the re-decoding (ПУ-32) and the СССП of
 // the ride a year after. A section finds its estimate by a sub-select of the project id, the kilometres of an
-// area take the id its section row got, a deviation finds its kilometre by a sub-select of that id and the km
-// number, the scored kilometres take the id of the section of the project and trail ids; every value travels
-// as a bound parameter. All statements run in the evaluation's one transaction: a failed one leaves the
-// error text and rolls the transaction back.
+// area take the id its section row got, a deviation the id its kilometre row got, the scored kilometres take the
+// id of the section of the project and trail ids; every value travels as a bound parameter, and each insert text
+// is prepared once and run for every row of it. All statements run in the evaluation's one transaction: a failed
+// one leaves the error text and rolls the transaction back.
 
 #include <cstdint>
 #include <functional>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "calclib/dbwriter/VDbRowWriter.h"
+#include "calclib/dbwriter/VPreparedInserts.h"
 #include "repair/estimate/VRepairArea.h"
 
 class VIBDatabase;
@@ -61,11 +62,13 @@ public:
 
     // The text of the last failure.
     const std::wstring& GetError() const { return error; }
+    // Insert statements prepared since the writer was made.
+    std::size_t GetPrepareCount() const { return inserts.GetPrepareCount(); }
 
 private:
     // False, with "<ride> должен быть занесен в базу", for a trail id that is not positive.
-    // The section row, and the id the database gave it.
-    bool InsertSection(const VDbRowWriter& insert, std::int64_t& id);
+    // The row, and the id the database gave it.
+    bool InsertReturningId(const VDbRowWriter& insert, std::int64_t& id);
     // The id of the section row of the ride under the project's estimate; none is an error.
     bool FindSection(std::int64_t trailId, std::int64_t& id);
     // Runs the statement of the text; a failure leaves the error text and rolls back.
@@ -77,5 +80,7 @@ private:
     VIBTransaction& transaction;
     std::int64_t projectId;
     VDbRowWriter row;
+    // The inserts of every table, each prepared at its first row.
+    VPreparedInserts inserts;
     std::wstring error;
 };

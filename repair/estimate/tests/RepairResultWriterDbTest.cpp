@@ -69,10 +69,10 @@ protected:
         std::setlocale(LC_CTYPE, "C.UTF-8");
         const auto settings = VTestDbSettings::FromEnvironment();
         SetServiceAdminAccount({settings.user, settings.password});
-        Suite() = std::make_unique<VScratchDatabase>(
-            "repairresults", VScratchCharset::Utf8,
-            std::vector<std::string>{std::string(TG_SQL_DIR) + "/create.sql", std::string(TG_SQL_DIR) + "/insert.sql",
-                                     std::string(TG_PASSPORT_SQL)});
+        Suite() = std::make_unique<VScratchDatabase>("repairresults", VScratchCharset::Utf8,
+                                                     std::vector<std::string>{std::string(TG_SQL_DIR) + "/create.sql",
+                                                                              std::string(TG_SQL_DIR) + "/insert.sql",
+                                                                              std::string(TG_PASSPORT_SQL)});
     }
     static void TearDownTestSuite() { Suite().reset(); }
 
@@ -81,8 +81,8 @@ protected:
         ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
         const auto settings = VTestDbSettings::FromEnvironment();
         db = boost::make_shared<VIBDatabase>();
-        db->Connect(settings.server.c_str(), Suite()->Path().c_str(), settings.user.c_str(),
-                    settings.password.c_str(), VConnectLogging::Quiet);
+        db->Connect(settings.server.c_str(), Suite()->Path().c_str(), settings.user.c_str(), settings.password.c_str(),
+                    VConnectLogging::Quiet);
         Exec("delete from repair_project");
         Exec("delete from msr_trail");
         Exec("insert into repair_project (id, adm_way_id, start_km, start_m, end_km, end_m, start_date, end_date, "
@@ -163,9 +163,10 @@ TEST_F(RepairResultWriterDb, SectionsKilometresAndDeviationsAreStoredUnderTheirP
     EXPECT_EQ(Value("select k.sssp from repair_km_estim k join repair_sections s on k.repair_sections_id = s.id "
                     "where s.msr_trail_id = 102 and k.num_km = 102"),
               "NULL");
-    EXPECT_EQ(Value("select k.spd_vdp_pass || ' ' || k.ove2 || ' ' || cast(k.penalty as integer) from repair_km_estim k join "
-                    "repair_sections s on k.repair_sections_id = s.id where s.msr_trail_id = 102 and k.num_km = 101"),
-              "80 2 15");
+    EXPECT_EQ(
+        Value("select k.spd_vdp_pass || ' ' || k.ove2 || ' ' || cast(k.penalty as integer) from repair_km_estim k join "
+              "repair_sections s on k.repair_sections_id = s.id where s.msr_trail_id = 102 and k.num_km = 101"),
+        "80 2 15");
     // The deviation without a kilometre stays out; the others hang under their kilometre of the ride after.
     EXPECT_EQ(Value("select count(*) from repair_ovr_km"), "2");
     EXPECT_EQ(Value("select cast(list(r, ' ') as varchar(200)) from (select o.enu_ovr_rep_type_id || ':' || "
@@ -206,12 +207,14 @@ TEST_F(RepairResultWriterDb, ScoredKilometresCountTheirOverstepsByType)
 
     // Km 103 lies beyond the project.
     EXPECT_EQ(Value("select cast(list(km, ' ') as varchar(100)) from (select km from repair_count_oversteps "
-                    "order by km)"), "100 101");
+                    "order by km)"),
+              "100 101");
     // "Рст" (type 92) in rst, "Рнр" (type 14) in rnr, the jaggy profile above 50 points in ner_prof.
-    EXPECT_EQ(Value("select cast(rst1 as integer) || ' ' || cast(rst2 as integer) || ' ' || cast(rst3 as integer) || ' ' || "
-                    "cast(rst4 as integer) || ' ' || cast(rnr2 as integer) || ' ' || cast(ner_prof as integer) "
-                    "from repair_count_oversteps where km = 100"),
-              "2 0 1 0 1 1");
+    EXPECT_EQ(
+        Value("select cast(rst1 as integer) || ' ' || cast(rst2 as integer) || ' ' || cast(rst3 as integer) || ' ' || "
+              "cast(rst4 as integer) || ' ' || cast(rnr2 as integer) || ' ' || cast(ner_prof as integer) "
+              "from repair_count_oversteps where km = 100"),
+        "2 0 1 0 1 1");
     EXPECT_EQ(Value("select cast(work_len as integer) from repair_count_oversteps where km = 101"), "1000");
 }
 
@@ -242,4 +245,35 @@ TEST_F(RepairResultWriterDb, AFailedStatementLeavesItsTextsAndRollsBack)
     EXPECT_EQ(error.find("= 7", sql), std::string::npos) << error;
     EXPECT_EQ(transaction.handle, 0u);
     EXPECT_EQ(Value("select count(*) from repair_estim"), "0");
+}
+
+// Thousands of rows of a table cost one prepare: each insert text is prepared at its first row, and a second
+// estimate of the same writer prepares nothing more.
+TEST_F(RepairResultWriterDb, EachInsertIsPreparedOnceForAllItsRows)
+{
+    VRepairArea after = Area(false);
+    after.kms.clear();
+    after.oversteps.clear();
+    for (std::int32_t km = 100; km < 160; ++km)
+    {
+        after.kms.push_back(Km(km, 150.0f, false));
+        const double at = (km - 100) * 1000.0 + 500;
+        after.oversteps.push_back({VRepairOverstepKind::GaugeWidening, VRange(at - 2, at + 2), at, 1530, 1525, km});
+    }
+    VRepairResultWriter writer(*db, transaction, PROJECT);
+    std::size_t prepared = 0;
+    for (int run = 0; run < 2; ++run)
+    {
+        SCOPED_TRACE(run);
+        ASSERT_TRUE(writer.DeleteEstimate() && writer.WriteEstimate() && writer.WriteArea(after, TRAIL_AFTER, true))
+            << WStringToUtf8(writer.GetError());
+        if (run == 0)
+            prepared = writer.GetPrepareCount();
+        // The estimate, the section, the kilometre and the deviation rows.
+        EXPECT_EQ(writer.GetPrepareCount(), 4u);
+        EXPECT_EQ(writer.GetPrepareCount(), prepared);
+    }
+    db->Commit(transaction);
+    EXPECT_EQ(Value("select count(*) from repair_km_estim"), "60");
+    EXPECT_EQ(Value("select count(*) from repair_ovr_km"), "60");
 }
