@@ -485,7 +485,8 @@ bool RedecodeRide(bool save, bool repairMode, bool reverse, VDataSet& dataSet, V
         const std::vector<VBasicOverstepPtr> oversteps = run.GetOversteps();
         // A ride whose every frame is corrupt in all its geometry channels leaves no kilometre to mark or to score:
         // the run has evaluated nothing, which is no success.
-        if (run.GetKilometreCount() == 0)
+        const bool evaluated = run.GetKilometreCount() > 0;
+        if (!evaluated)
         {
             VLogStream(LogLevelError) << L"Ни один километр не оценен: в кадрах " << dataSet.GetFileName()
                                       << L" нет годных измерений геометрии";
@@ -514,7 +515,8 @@ bool RedecodeRide(bool save, bool repairMode, bool reverse, VDataSet& dataSet, V
             VLogStream(1) << L"Не удалось записать таблицы кривых и стрелок в папку " << outputFolder;
             result = false;
         }
-        if (save)
+        // A run that evaluated nothing leaves the ride file's results of the decoding before.
+        if (save && evaluated)
         {
             overstepsOut = oversteps;
             if (!SaveResults(dataSet, oversteps, savePictures, imageFolder, progress))

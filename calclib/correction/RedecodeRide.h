@@ -47,9 +47,10 @@ std::wstring MakeRedecodeBaseName(const std::wstring& dirCode, const std::wstrin
 
 // True when the run went through; false when ABS_COORD or CORRUPT does not load (nothing written then), when the
 // requested save failed, when no kilometre was evaluated (every frame of the range corrupt in all its geometry
-// channels, "Ни один километр не оценен: …") or when a workbook or a table of the output folder could not be
-// written (after every other step; the errors are in the program log). Frames [firstFrame, endFrame) of the ride, end
-// clipped to the frame count. The sheets come from the factory; an empty one runs without sheets.
+// channels, "Ни один километр не оценен: …"; a requested save is then not made) or when a workbook or a table of
+// the output folder could not be written (after every other step; the errors are in the program log). Frames
+// [firstFrame, endFrame) of the ride, end clipped to the frame count. The sheets come from the factory; an empty one
+// runs without sheets.
 bool RedecodeRide(bool save, bool repairMode, bool reverse, VDataSet& dataSet, VAprinfo& aprinfo,
                   VProgressInterface* progress, std::uint64_t firstFrame, std::uint64_t endFrame,
                   std::vector<VBasicOverstepPtr>& overstepsOut, std::vector<VKESPKmDataPtr>& kmResultsOut,

@@ -487,17 +487,24 @@ TEST(TapeImages, OnlyNamesOfThreePartsAreTapeImagesInLetterAndNumberOrder)
 }
 
 // A ride whose every frame is corrupt in all six geometry channels gives the trash filter nothing to pass: no
-// kilometre is evaluated, and the run says so instead of reporting success.
+// kilometre is evaluated, the run says so instead of reporting success, and a save leaves the ride file as it was.
 TEST_F(RedecodeRideTest, ARideOfCorruptFramesOnlyEvaluatesNothingAndSaysSo)
 {
     for (const std::int32_t code : {PRM_PIT_LEFT, PRM_PIT_RIGHT, PRM_WIDTH, PRM_RICH_LEFT, PRM_RICH_RIGHT, PRM_LEVEL})
         ride.AddCorrupt({code, ride.GetStart(), ride.GetStart() + ride.GetLength()});
     ride.Write(path);
-    for (const bool repair : {false, true})
+    const std::string before = ReadFileBytes(path);
+    struct Case
     {
-        SCOPED_TRACE(repair ? "repair estimate" : "re-decoding");
+        const char* what;
+        bool save;
+        bool repair;
+    };
+    for (const Case& c : {Case{"re-decoding", false, false}, Case{"save", true, false}, Case{"repair", false, true}})
+    {
+        SCOPED_TRACE(c.what);
         VLogCapture log;
-        const VResult result = Run(false, repair, false);
+        const VResult result = Run(c.save, c.repair, false);
         EXPECT_FALSE(result.ok);
         EXPECT_TRUE(result.kms.empty());
         EXPECT_TRUE(result.sheetKms.empty());
@@ -506,6 +513,7 @@ TEST_F(RedecodeRideTest, ARideOfCorruptFramesOnlyEvaluatesNothingAndSaysSo)
                                         { return text.starts_with("Ни один километр не оценен: в кадрах "); }),
                   1)
             << testing::PrintToString(errors);
+        EXPECT_EQ(ReadFileBytes(path), before);
         RemoveRecalcFolder(result.imageFolder);
     }
 }
