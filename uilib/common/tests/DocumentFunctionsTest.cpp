@@ -7,7 +7,6 @@
 #include <regex>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -16,6 +15,7 @@
 
 #include <wx/display.h>
 #include <wx/msgdlg.h>
+#include <wx/webview.h>
 
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
@@ -26,6 +26,7 @@
 #include "uilib/common/DocumentFunctions.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/tests/WxTestApp.h"
+#include "uilib/reports/VReportView.h"
 
 namespace
 {
@@ -60,9 +61,7 @@ void SetExportLimit(const wchar_t* megabytes)
 
 bool WaitForFile(const std::filesystem::path& path)
 {
-    for (int i = 0; i < 100 && !std::filesystem::exists(path); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return std::filesystem::exists(path);
+    return PumpEventsUntil([&] { return std::filesystem::exists(path); }, std::chrono::seconds(60));
 }
 
 // While it lives, programs are looked for in an empty folder only: the desktop's open command cannot start.
@@ -74,6 +73,36 @@ public:
         ::setenv("PATH", folder.path.c_str(), 1);
     }
     ~VEmptySearchPath() { ::setenv("PATH", saved.c_str(), 1); }
+
+private:
+    TempFolder folder;
+    std::string saved;
+};
+
+// While it lives, the desktop's opener that scripts/test puts on the tests' PATH records its calls in a file of this
+// test and ends with the given code.
+class VFailingOpener
+{
+public:
+    explicit VFailingOpener(int code) : saved(std::getenv("TG_OPENED_LOG") ? std::getenv("TG_OPENED_LOG") : "")
+    {
+        ::setenv("TG_OPENED_LOG", (folder.path / "opened").c_str(), 1);
+        ::setenv("TG_OPENER_EXIT", std::to_string(code).c_str(), 1);
+    }
+    ~VFailingOpener()
+    {
+        ::unsetenv("TG_OPENER_EXIT");
+        ::setenv("TG_OPENED_LOG", saved.c_str(), 1);
+    }
+    // Each call: the name the opener was called by and its arguments, tab-separated.
+    std::vector<std::string> Calls() const
+    {
+        std::vector<std::string> calls;
+        std::ifstream file(folder.path / "opened");
+        for (std::string line; std::getline(file, line);)
+            calls.push_back(line);
+        return calls.empty() ? std::vector<std::string>{""} : calls;
+    }
 
 private:
     TempFolder folder;
@@ -230,24 +259,22 @@ TEST(OpenDocumentWithCommand, RunsTheProgramWithThePathAsOneArgument)
     VProgramLog::Instance().SetLevel(LogLevelInfo);
 }
 
-TEST(OpenDocumentWithCommand, FallsBackToTheDefaultCommandAndReportsWhenThatFails)
+TEST(OpenDocumentWithCommand, FallsBackToTheDefaultCommandAndWhenThatCannotStartNamesTheFileInABox)
 {
+    TempFolder folder;
+    const std::wstring path = StringToWString((folder.path / "Отчёт за март.csv").string());
     const VEmptySearchPath noOpenCommand;
     VLogCapture log;
     VProgramLog::Instance().SetLevel(LogLevelDebug);
-    try
-    {
-        OpenDocumentWithCommand(L"/nonexistent/viewer %f", L"/tmp/a.html");
-        ADD_FAILURE() << "no error";
-    }
-    catch (const std::runtime_error& error)
-    {
-        EXPECT_TRUE(std::string(error.what())
-                        .starts_with("Не удалось выполнить команду по умолчанию. xdg-open \"/tmp/a.html\""))
-            << error.what();
-    }
-    EXPECT_TRUE(log.Has(LogLevelDebug, L"Не удалось выполнить команду \"/nonexistent/viewer /tmp/a.html\". Попытка "
-                                       L"открыть отчетную форму командой по умолчанию..."));
+    VModalDialogRecorder recorder;
+    EXPECT_TRUE(ShowingErrors(nullptr, [&] { OpenDocumentWithCommand(L"/nonexistent/viewer %f", path); }));
+    ASSERT_EQ(recorder.GetDialogs().size(), 1u);
+    EXPECT_EQ(recorder.GetDialogs()[0].message.ToStdWstring(),
+              L"Не удалось открыть документ программой рабочего стола.\nФайл сохранён: " + path);
+    EXPECT_EQ(recorder.GetDialogs()[0].title, wxString::FromUTF8("Внимание"));
+    EXPECT_TRUE(log.Has(LogLevelDebug, L"Не удалось выполнить команду \"/nonexistent/viewer " + path +
+                                           L"\". Попытка открыть отчетную форму командой по умолчанию..."));
+    EXPECT_TRUE(log.Has(LogLevelError, L"Не удалось выполнить команду по умолчанию. xdg-open \"" + path + L"\""));
     VProgramLog::Instance().SetLevel(LogLevelInfo);
 }
 
@@ -265,33 +292,80 @@ TEST(AboutBox, ShowsTheVersionsInThePlainBox)
     EXPECT_NE(text.find(L"\nКлиент: "), std::wstring::npos);
 }
 
-TEST(OpenDocumentWithCommand, ADocumentThatCannotBeOpenedIsShownNamingTheFileNotTheSourcePlace)
+// The desktop's opener of the tests (scripts/test puts its stand-in on the PATH) fails as xdg-open does without an
+// application for the file: a page opens in the suite's viewer, a document or a folder is named in a box.
+TEST(OpenDocumentWithCommand, WhatTheDesktopCannotOpenIsShownInTheSuitesViewerOrNamedInABox)
 {
     TempFolder folder;
-    const std::wstring path = StringToWString((folder.path / "Отчёт за март.html").string());
-    const VEmptySearchPath noOpenCommand;
-    VLogCapture log;
-    VModalDialogRecorder recorder;
-    EXPECT_FALSE(ShowingErrors(nullptr, [&] { OpenDocumentWithCommand(DefaultOpenCommand, path); }));
-    ASSERT_EQ(recorder.GetDialogs().size(), 1u);
-    const std::wstring shown = L"Не удалось выполнить команду по умолчанию. xdg-open \"" + path + L"\"";
-    EXPECT_EQ(recorder.GetDialogs()[0].message.ToStdWstring(), shown);
-    const std::vector<std::string> logged = log.Texts(LogLevelError);
-    ASSERT_EQ(logged.size(), 1u);
-    EXPECT_TRUE(logged[0].starts_with(WStringToString(shown) + " DocumentFunctions.cpp:")) << logged[0];
+    const std::filesystem::path page = folder.path / "Ведомость за март.html";
+    std::ofstream(page) << "<html><head><meta charset=\"utf-8\"><title>Ведомость за март</title></head>"
+                           "<body><p>Отступления II степени: 3</p></body></html>";
+    const std::filesystem::path table = folder.path / "Отчёт за март.csv";
+    std::ofstream(table) << "км;м\n";
+    const std::filesystem::path documents = folder.path / "Мои документы";
+    std::filesystem::create_directory(documents);
+    struct Case
+    {
+        std::filesystem::path path;
+        // Empty where the page is shown in the viewer.
+        std::wstring box;
+    };
+    const std::wstring pagePath = StringToWString(page.string());
+    const std::wstring tablePath = StringToWString(table.string());
+    const std::wstring documentsPath = StringToWString(documents.string());
+    const VFailingOpener opener(3);
+    for (const Case& c : {Case{page, L""},
+                          Case{table, L"Не удалось открыть документ программой рабочего стола.\nФайл сохранён: " +
+                                          tablePath},
+                          Case{documents, L"Не удалось открыть папку программой рабочего стола.\nПапка: " +
+                                              documentsPath}})
+    {
+        const std::wstring path = StringToWString(c.path.string());
+        SCOPED_TRACE(c.path.string());
+        VLogCapture log;
+        VModalDialogRecorder recorder;
+        OpenDocumentWithCommand(DefaultOpenCommand, path);
+        const std::wstring logged = L"Команда \"xdg-open \"" + path + L"\"\" завершилась с кодом 3";
+        ASSERT_TRUE(PumpEventsUntil([&] { return log.Has(LogLevelError, logged); }, std::chrono::seconds(60)));
+        EXPECT_EQ(opener.Calls().back(), "xdg-open\t" + c.path.string());
+        if (!c.box.empty())
+        {
+            ASSERT_TRUE(PumpEventsUntil([&] { return !recorder.GetDialogs().empty(); }, std::chrono::seconds(60)));
+            EXPECT_EQ(recorder.GetDialogs()[0].message.ToStdWstring(), c.box);
+            EXPECT_TRUE(recorder.GetDialogs()[0].style & wxICON_WARNING);
+            continue;
+        }
+        VReportView* view = nullptr;
+        ASSERT_TRUE(PumpEventsUntil(
+            [&]
+            {
+                for (wxWindow* window : wxTopLevelWindows)
+                    if (auto* shown = dynamic_cast<VReportView*>(window); shown != nullptr && !shown->IsBeingDeleted())
+                        view = shown;
+                return view != nullptr && view->GetWebView()->GetCurrentTitle() == wxString::FromUTF8("Ведомость за март");
+            },
+            std::chrono::seconds(60)));
+        EXPECT_TRUE(view->IsShown());
+        EXPECT_EQ(view->GetTitle(), wxString::FromUTF8("Ведомость за март.html"));
+        EXPECT_TRUE(view->GetWebView()->GetPageSource().Contains(wxString::FromUTF8("Отступления II степени: 3")));
+        EXPECT_TRUE(recorder.GetDialogs().empty());
+        view->Destroy();
+        PumpEvents();
+    }
 }
 
-TEST(OpenDocumentWithCommand, AProgramThatEndsWithAnErrorCodeIsLoggedNamingTheFile)
+TEST(OpenDocumentWithCommand, AProgramThatEndsWithAnErrorCodeIsLoggedAndTheFileNamedInABox)
 {
     TempFolder folder;
-    const std::wstring path = StringToWString((folder.path / "Отчёт за март.html").string());
+    const std::wstring path = StringToWString((folder.path / "Отчёт за март.csv").string());
     VLogCapture log;
     VModalDialogRecorder recorder;
-    // Started, it ends as xdg-open does without an application for the file.
     OpenDocumentWithCommand(L"sh -c \"exit 3\" \"%f\"", path);
     const std::wstring logged = L"Команда \"sh -c \"exit 3\" \"" + path + L"\"\" завершилась с кодом 3";
-    EXPECT_TRUE(PumpEventsUntil([&] { return log.Has(LogLevelError, logged); }));
-    EXPECT_TRUE(recorder.GetDialogs().empty()) << "no box at some later moment";
+    EXPECT_TRUE(PumpEventsUntil([&] { return log.Has(LogLevelError, logged); }, std::chrono::seconds(60)));
+    ASSERT_TRUE(PumpEventsUntil([&] { return !recorder.GetDialogs().empty(); }, std::chrono::seconds(60)));
+    EXPECT_EQ(recorder.GetDialogs()[0].message.ToStdWstring(),
+              L"Не удалось открыть документ программой рабочего стола.\nФайл сохранён: " + path);
 }
 
 TEST(AboutBox, TheBuildDateIsInRussian)
