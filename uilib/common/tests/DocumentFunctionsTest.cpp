@@ -17,6 +17,7 @@
 #include <wx/msgdlg.h>
 #include <wx/webview.h>
 
+#include "baselib/folders/tests/VOpenedDocuments.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/Strings.h"
@@ -30,23 +31,6 @@
 
 namespace
 {
-class TempFolder
-{
-public:
-    TempFolder()
-        : path(std::filesystem::temp_directory_path() /
-               ("tg-documents-" + std::to_string(::getpid()) + "-" + std::to_string(std::rand())))
-    {
-        std::filesystem::create_directories(path);
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    std::filesystem::path path;
-};
-
 std::wstring MakeFile(const std::filesystem::path& path, std::uintmax_t size)
 {
     std::ofstream(path).close();
@@ -70,39 +54,9 @@ class VEmptySearchPath
 public:
     VEmptySearchPath() : saved(std::getenv("PATH") ? std::getenv("PATH") : "")
     {
-        ::setenv("PATH", folder.path.c_str(), 1);
+        ::setenv("PATH", folder.Path().c_str(), 1);
     }
     ~VEmptySearchPath() { ::setenv("PATH", saved.c_str(), 1); }
-
-private:
-    TempFolder folder;
-    std::string saved;
-};
-
-// While it lives, the desktop's opener that scripts/test puts on the tests' PATH records its calls in a file of this
-// test and ends with the given code.
-class VFailingOpener
-{
-public:
-    explicit VFailingOpener(int code) : saved(std::getenv("TG_OPENED_LOG") ? std::getenv("TG_OPENED_LOG") : "")
-    {
-        ::setenv("TG_OPENED_LOG", (folder.path / "opened").c_str(), 1);
-        ::setenv("TG_OPENER_EXIT", std::to_string(code).c_str(), 1);
-    }
-    ~VFailingOpener()
-    {
-        ::unsetenv("TG_OPENER_EXIT");
-        ::setenv("TG_OPENED_LOG", saved.c_str(), 1);
-    }
-    // Each call: the name the opener was called by and its arguments, tab-separated.
-    std::vector<std::string> Calls() const
-    {
-        std::vector<std::string> calls;
-        std::ifstream file(folder.path / "opened");
-        for (std::string line; std::getline(file, line);)
-            calls.push_back(line);
-        return calls.empty() ? std::vector<std::string>{""} : calls;
-    }
 
 private:
     TempFolder folder;
@@ -172,8 +126,8 @@ TEST(CheckExportFileSize, LimitInDecimalMegabytesInclusive)
 {
     TempFolder folder;
     SetExportLimit(L"30");
-    const std::wstring exact = MakeFile(folder.path / "exact.xml", 30'000'000);
-    const std::wstring larger = MakeFile(folder.path / "larger.xml", 30'000'001);
+    const std::wstring exact = MakeFile(folder.Path() / "exact.xml", 30'000'000);
+    const std::wstring larger = MakeFile(folder.Path() / "larger.xml", 30'000'001);
     VModalDialogRecorder recorder;
     EXPECT_TRUE(CheckExportFileSize(exact));
     EXPECT_TRUE(recorder.GetDialogs().empty());
@@ -187,7 +141,7 @@ TEST(CheckExportFileSize, LimitInDecimalMegabytesInclusive)
 TEST(CheckExportFileSize, LargeLimitsDoNotOverflowAndNegativeOnesAreErrors)
 {
     TempFolder folder;
-    const std::wstring file = MakeFile(folder.path / "big.xml", 5'000'000'000ull);
+    const std::wstring file = MakeFile(folder.Path() / "big.xml", 5'000'000'000ull);
     VModalDialogRecorder recorder;
     SetExportLimit(L"2147");
     EXPECT_FALSE(CheckExportFileSize(file));
@@ -248,12 +202,12 @@ TEST(OpenDocumentWithCommand, RunsTheProgramWithThePathAsOneArgument)
     VProgramLog::Instance().SetLevel(LogLevelDebug);
     TempFolder folder;
     // A path with a blank and shell characters stays one argument: no shell sees it.
-    const std::filesystem::path target = folder.path / "отчёт; $(rm -rf x).html";
+    const std::filesystem::path target = folder.Path() / "отчёт; $(rm -rf x).html";
     const std::wstring path = StringToWString(target.string());
-    const std::wstring copyFolder = StringToWString(folder.path.string());
+    const std::wstring copyFolder = StringToWString(folder.Path().string());
     OpenDocumentWithCommand(L"touch \"%f\" \"" + copyFolder + L"/second-%f\"", path);
     EXPECT_TRUE(WaitForFile(target));
-    EXPECT_TRUE(WaitForFile(folder.path / "second-%f"));
+    EXPECT_TRUE(WaitForFile(folder.Path() / "second-%f"));
     EXPECT_TRUE(log.Has(LogLevelDebug, L"Выполнение команды: touch \"" + path + L"\" \"" + copyFolder +
                                            L"/second-%f\""));
     VProgramLog::Instance().SetLevel(LogLevelInfo);
@@ -262,7 +216,7 @@ TEST(OpenDocumentWithCommand, RunsTheProgramWithThePathAsOneArgument)
 TEST(OpenDocumentWithCommand, FallsBackToTheDefaultCommandAndWhenThatCannotStartNamesTheFileInABox)
 {
     TempFolder folder;
-    const std::wstring path = StringToWString((folder.path / "Отчёт за март.csv").string());
+    const std::wstring path = StringToWString((folder.Path() / "Отчёт за март.csv").string());
     const VEmptySearchPath noOpenCommand;
     VLogCapture log;
     VProgramLog::Instance().SetLevel(LogLevelDebug);
@@ -297,12 +251,12 @@ TEST(AboutBox, ShowsTheVersionsInThePlainBox)
 TEST(OpenDocumentWithCommand, WhatTheDesktopCannotOpenIsShownInTheSuitesViewerOrNamedInABox)
 {
     TempFolder folder;
-    const std::filesystem::path page = folder.path / "Ведомость за март.html";
+    const std::filesystem::path page = folder.Path() / "Ведомость за март.html";
     std::ofstream(page) << "<html><head><meta charset=\"utf-8\"><title>Ведомость за март</title></head>"
                            "<body><p>Отступления II степени: 3</p></body></html>";
-    const std::filesystem::path table = folder.path / "Отчёт за март.csv";
+    const std::filesystem::path table = folder.Path() / "Отчёт за март.csv";
     std::ofstream(table) << "км;м\n";
-    const std::filesystem::path documents = folder.path / "Мои документы";
+    const std::filesystem::path documents = folder.Path() / "Мои документы";
     std::filesystem::create_directory(documents);
     struct Case
     {
@@ -313,7 +267,7 @@ TEST(OpenDocumentWithCommand, WhatTheDesktopCannotOpenIsShownInTheSuitesViewerOr
     const std::wstring pagePath = StringToWString(page.string());
     const std::wstring tablePath = StringToWString(table.string());
     const std::wstring documentsPath = StringToWString(documents.string());
-    const VFailingOpener opener(3);
+    const VOpenedDocuments opener(3);
     for (const Case& c : {Case{page, L""},
                           Case{table, L"Не удалось открыть документ программой рабочего стола.\nФайл сохранён: " +
                                           tablePath},
@@ -327,7 +281,7 @@ TEST(OpenDocumentWithCommand, WhatTheDesktopCannotOpenIsShownInTheSuitesViewerOr
         OpenDocumentWithCommand(DefaultOpenCommand, path);
         const std::wstring logged = L"Команда \"xdg-open \"" + path + L"\"\" завершилась с кодом 3";
         ASSERT_TRUE(PumpEventsUntil([&] { return log.Has(LogLevelError, logged); }, std::chrono::seconds(60)));
-        EXPECT_EQ(opener.Calls().back(), "xdg-open\t" + c.path.string());
+        EXPECT_TRUE(opener.Opened(c.path));
         if (!c.box.empty())
         {
             ASSERT_TRUE(PumpEventsUntil([&] { return !recorder.GetDialogs().empty(); }, std::chrono::seconds(60)));
@@ -357,7 +311,7 @@ TEST(OpenDocumentWithCommand, WhatTheDesktopCannotOpenIsShownInTheSuitesViewerOr
 TEST(OpenDocumentWithCommand, AProgramThatEndsWithAnErrorCodeIsLoggedAndTheFileNamedInABox)
 {
     TempFolder folder;
-    const std::wstring path = StringToWString((folder.path / "Отчёт за март.csv").string());
+    const std::wstring path = StringToWString((folder.Path() / "Отчёт за март.csv").string());
     VLogCapture log;
     VModalDialogRecorder recorder;
     OpenDocumentWithCommand(L"sh -c \"exit 3\" \"%f\"", path);
