@@ -237,8 +237,8 @@ void OpenDocumentWithCommand(const std::wstring& command, const std::wstring& pa
         LogDebug(L"Выполнение команды: " + ReplaceFirstPlaceholder(DefaultOpenCommand, path));
         return;
     }
-    GetProgramLog().Write(VLogRecord(L"Не удалось выполнить команду по умолчанию. " +
-                                         ReplaceFirstPlaceholder(DefaultOpenCommand, path),
-                                     LogLevelError));
+    GetProgramLog().Write(
+        VLogRecord(L"Не удалось выполнить команду по умолчанию. " + ReplaceFirstPlaceholder(DefaultOpenCommand, path),
+                   LogLevelError));
     ShowUnopenedDocument(path);
 }

@@ -82,10 +82,11 @@ bool RunVersionScript(VIBDatabase& database, int version, VProgressInterface& pr
     {
         database.Rollback(transaction);
         LogInfo(L"Отсутствует файл " + path);
-        wxMessageBox(boost::str(boost::wformat(L"Обновление структуры БД с версии %1% не поддерживается: базы данных со "
-                                               L"структурой версии ниже %2% программа не обновляет.") %
-                                (version - 1) % RequiredDatabaseVersion),
-                     L"Ошибка", wxOK | wxICON_ERROR, nullptr);
+        wxMessageBox(
+            boost::str(boost::wformat(L"Обновление структуры БД с версии %1% не поддерживается: базы данных со "
+                                      L"структурой версии ниже %2% программа не обновляет.") %
+                       (version - 1) % RequiredDatabaseVersion),
+            L"Ошибка", wxOK | wxICON_ERROR, nullptr);
         return false;
     }
     std::wstring failure;

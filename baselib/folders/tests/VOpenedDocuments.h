@@ -15,7 +15,8 @@
 class VOpenedDocuments
 {
 public:
-    explicit VOpenedDocuments(int exitCode = 0) : saved(std::getenv("TG_OPENED_LOG") ? std::getenv("TG_OPENED_LOG") : "")
+    explicit VOpenedDocuments(int exitCode = 0)
+        : saved(std::getenv("TG_OPENED_LOG") ? std::getenv("TG_OPENED_LOG") : "")
     {
         ::setenv("TG_OPENED_LOG", (folder.Path() / "opened").c_str(), 1);
         ::setenv("TG_OPENER_EXIT", std::to_string(exitCode).c_str(), 1);

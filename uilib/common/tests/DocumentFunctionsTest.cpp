@@ -268,11 +268,10 @@ TEST(OpenDocumentWithCommand, WhatTheDesktopCannotOpenIsShownInTheSuitesViewerOr
     const std::wstring tablePath = StringToWString(table.string());
     const std::wstring documentsPath = StringToWString(documents.string());
     const VOpenedDocuments opener(3);
-    for (const Case& c : {Case{page, L""},
-                          Case{table, L"Не удалось открыть документ программой рабочего стола.\nФайл сохранён: " +
-                                          tablePath},
-                          Case{documents, L"Не удалось открыть папку программой рабочего стола.\nПапка: " +
-                                              documentsPath}})
+    for (const Case& c :
+         {Case{page, L""},
+          Case{table, L"Не удалось открыть документ программой рабочего стола.\nФайл сохранён: " + tablePath},
+          Case{documents, L"Не удалось открыть папку программой рабочего стола.\nПапка: " + documentsPath}})
     {
         const std::wstring path = StringToWString(c.path.string());
         SCOPED_TRACE(c.path.string());
@@ -296,7 +295,8 @@ TEST(OpenDocumentWithCommand, WhatTheDesktopCannotOpenIsShownInTheSuitesViewerOr
                 for (wxWindow* window : wxTopLevelWindows)
                     if (auto* shown = dynamic_cast<VReportView*>(window); shown != nullptr && !shown->IsBeingDeleted())
                         view = shown;
-                return view != nullptr && view->GetWebView()->GetCurrentTitle() == wxString::FromUTF8("Ведомость за март");
+                return view != nullptr &&
+                       view->GetWebView()->GetCurrentTitle() == wxString::FromUTF8("Ведомость за март");
             },
             std::chrono::seconds(60)));
         EXPECT_TRUE(view->IsShown());
