@@ -1,17 +1,21 @@
 #include "uilib/common/DocumentFunctions.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <filesystem>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <thread>
+#include <utility>
 #include <vector>
 
 #include <boost/format.hpp>
 
+#include <wx/app.h>
 #include <wx/dirdlg.h>
 #include <wx/display.h>
 #include <wx/msgdlg.h>
+#include <wx/timer.h>
 
 #include "baselib/log/VProgramLog.h"
 #include "baselib/platform/WidePaths.h"
@@ -19,6 +23,7 @@
 #include "baselib/strlib/VException.h"
 #include "calclib/options/VBuildReportOptions.h"
 #include "calclib/options/VExportOptions.h"
+#include "uilib/reports/VReportView.h"
 
 extern char** environ;
 
@@ -96,18 +101,71 @@ void LogDebug(const std::wstring& text)
     GetProgramLog().Write(VLogRecord(text, LogLevelDebug));
 }
 
-// A command that started and then ended with an error code (xdg-open finds no application for the file, or the
-// file is gone by the time it looks) did not open the document: the log keeps the command and its code. No box: it
-// would come at some later moment over whatever the user does then.
-void ReportFailedOpen(const std::wstring& commandLine, int code)
+bool IsHtmlPage(const std::filesystem::path& file)
 {
-    GetProgramLog().Write(VLogRecord(
-        boost::str(boost::wformat(L"Команда \"%1%\" завершилась с кодом %2%") % commandLine % code), LogLevelError));
+    std::string extension = file.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == ".html" || extension == ".htm";
 }
 
-// Starts the program without waiting for it; a thread of its own collects its exit so no zombie stays, and
-// logs an exit with an error code.
-bool StartDetached(const std::wstring& command, const std::wstring& path)
+// A document that no program of the desktop opened is never a silent nothing: a page is shown in the suite's own
+// viewer, and of anything else the user learns where it is.
+void ShowUnopenedDocument(const std::wstring& path)
+{
+    wxWindow* parent = wxTheApp != nullptr ? wxTheApp->GetTopWindow() : nullptr;
+    const std::filesystem::path file(platform::ToPath(path));
+    std::error_code error;
+    if (IsHtmlPage(file) && std::filesystem::is_regular_file(file, error))
+    {
+        (new VReportView(parent, wxString(L"file://" + path), wxString(platform::ToWide(file.filename()))))->Show();
+        return;
+    }
+    const std::wstring text = std::filesystem::is_directory(file, error)
+                                  ? L"Не удалось открыть папку программой рабочего стола.\nПапка: " + path
+                                  : L"Не удалось открыть документ программой рабочего стола.\nФайл сохранён: " + path;
+    wxMessageBox(wxString(text), wxString::FromUTF8("Внимание"), wxOK | wxICON_WARNING, parent);
+}
+
+// Watches a started command on the GUI thread until it ends, without a thread of its own: a command that ends with an
+// error code (xdg-open without an application for the file, or the file gone by the time it looks) did not open the
+// document, which the log keeps with the command and its code, and the document is shown as no program opened it.
+class VOpenCommandWatch : public wxTimer
+{
+public:
+    VOpenCommandWatch(pid_t pid, std::wstring commandLine, std::wstring path)
+        : pid(pid), commandLine(std::move(commandLine)), path(std::move(path))
+    {
+        Start(PollMilliseconds);
+    }
+
+    void Notify() override
+    {
+        int status = 0;
+        const pid_t waited = waitpid(pid, &status, WNOHANG);
+        if (waited == 0 || (waited < 0 && errno == EINTR))
+            return;
+        Stop();
+        if (waited == pid && WIFEXITED(status) && WEXITSTATUS(status) != 0)
+        {
+            GetProgramLog().Write(VLogRecord(boost::str(boost::wformat(L"Команда \"%1%\" завершилась с кодом %2%") %
+                                                        commandLine % WEXITSTATUS(status)),
+                                             LogLevelError));
+            ShowUnopenedDocument(path);
+        }
+        // The timer is not deleted inside its own notification.
+        wxTheApp->CallAfter([this] { delete this; });
+    }
+
+private:
+    static constexpr int PollMilliseconds = 100;
+    pid_t pid;
+    std::wstring commandLine;
+    std::wstring path;
+};
+
+// Starts the program without waiting for it; its end is watched on the GUI thread, so no zombie stays.
+bool Start(const std::wstring& command, const std::wstring& path)
 {
     std::vector<std::string> arguments = CommandArguments(command, path);
     if (arguments.empty())
@@ -119,18 +177,7 @@ bool StartDetached(const std::wstring& command, const std::wstring& path)
     pid_t pid = 0;
     if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
         return false;
-    std::thread(
-        [pid, commandLine = ReplaceFirstPlaceholder(command, path)]
-        {
-            int status = 0;
-            int waited = 0;
-            while ((waited = waitpid(pid, &status, 0)) < 0 && errno == EINTR)
-            {
-            }
-            if (waited == pid && WIFEXITED(status) && WEXITSTATUS(status) != 0)
-                ReportFailedOpen(commandLine, WEXITSTATUS(status));
-        })
-        .detach();
+    new VOpenCommandWatch(pid, ReplaceFirstPlaceholder(command, path), path);
     return true;
 }
 } // namespace
@@ -178,18 +225,20 @@ wxSize GetDefaultDialogSize(int kind)
 
 void OpenDocumentWithCommand(const std::wstring& command, const std::wstring& path)
 {
-    if (StartDetached(command, path))
+    if (Start(command, path))
     {
         LogDebug(L"Выполнение команды: " + ReplaceFirstPlaceholder(command, path));
         return;
     }
     LogDebug(L"Не удалось выполнить команду \"" + ReplaceFirstPlaceholder(command, path) +
              L"\". Попытка открыть отчетную форму командой по умолчанию...");
-    if (StartDetached(DefaultOpenCommand, path))
+    if (Start(DefaultOpenCommand, path))
     {
         LogDebug(L"Выполнение команды: " + ReplaceFirstPlaceholder(DefaultOpenCommand, path));
         return;
     }
-    LOCATION_ERROR(boost::str(boost::wformat(L"Не удалось выполнить команду по умолчанию. %1%") %
-                              ReplaceFirstPlaceholder(DefaultOpenCommand, path)));
+    GetProgramLog().Write(
+        VLogRecord(L"Не удалось выполнить команду по умолчанию. " + ReplaceFirstPlaceholder(DefaultOpenCommand, path),
+                   LogLevelError));
+    ShowUnopenedDocument(path);
 }

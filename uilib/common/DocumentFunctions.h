@@ -33,10 +33,11 @@ wxSize GetDefaultDialogSize(int kind);
 // The command that opens a file with the desktop's associated application.
 inline constexpr const wchar_t* DefaultOpenCommand = L"xdg-open \"%f\"";
 
-// Opens a finished document: the first "%f" of the command becomes the path and the command's program runs
-// asynchronously with its arguments (blank-separated, double quotes group; no shell, so the path is one
-// argument whatever it holds). A command that cannot start is logged and DefaultOpenCommand is tried; when
-// that cannot start either, raises "Не удалось выполнить команду по умолчанию. %1%". A program that starts and then
-// ends with an error code (xdg-open without an application for the file) is logged with its code, and the box
-// "Не удалось открыть документ <path>" follows on the GUI thread.
+// Opens a finished document or a folder: the first "%f" of the command becomes the path and the command's program
+// runs asynchronously with its arguments (blank-separated, double quotes group; no shell, so the path is one
+// argument whatever it holds). A command that cannot start is logged and DefaultOpenCommand is tried. When that
+// cannot start either, or the program ends with an error code (xdg-open without an application for the file), the
+// failure is logged and the path is shown as no program opened it: an HTML page in the suite's own viewer window
+// (VReportView), anything else in the box "Не удалось открыть документ программой рабочего стола.\nФайл сохранён:
+// <path>" ("…папку…\nПапка: <path>" for a folder). The end of the program is watched on the GUI thread.
 void OpenDocumentWithCommand(const std::wstring& command, const std::wstring& path);

@@ -77,10 +77,16 @@ bool RunVersionScript(VIBDatabase& database, int version, VProgressInterface& pr
     const std::wstring step = L"Обновление до версии " + std::to_wstring(version);
     progress.SetMessage(0, step);
     LogInfo(step);
+    // The suite ships no script of a step below its own structure: the older structures are not its own.
     if (!std::ifstream(WStringToString(path)).is_open())
     {
         database.Rollback(transaction);
-        wxMessageBox(L"Отсутствует файл\n" + path, L"Ошибка", wxOK | wxICON_ERROR, nullptr);
+        LogInfo(L"Отсутствует файл " + path);
+        wxMessageBox(
+            boost::str(boost::wformat(L"Обновление структуры БД с версии %1% не поддерживается: базы данных со "
+                                      L"структурой версии ниже %2% программа не обновляет.") %
+                       (version - 1) % RequiredDatabaseVersion),
+            L"Ошибка", wxOK | wxICON_ERROR, nullptr);
         return false;
     }
     std::wstring failure;

@@ -42,6 +42,7 @@
 #include "admin/mainframe/tests/VAdminFrameFixture.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/folders/tests/VOpenedDocuments.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
@@ -427,12 +428,7 @@ TEST_F(RoadCommands, FaultyPassportDataAreAskedAboutSkippedOrEvaluated)
 // file.
 TEST_F(RoadCommands, StatementsAreWrittenAndOpened)
 {
-    // The desktop's opener of this test: it notes the file it was given.
-    TempFolder bin;
-    std::ofstream(bin.Path() / "xdg-open") << "#!/bin/sh\ntouch \"$1.opened\"\n";
-    fs::permissions(bin.Path() / "xdg-open", fs::perms::owner_all);
-    const std::string path = std::getenv("PATH");
-    setenv("PATH", (bin.Path().string() + ":" + path).c_str(), 1);
+    const VOpenedDocuments opened;
 
     struct Case
     {
@@ -467,11 +463,7 @@ TEST_F(RoadCommands, StatementsAreWrittenAndOpened)
         const fs::path written = FindEnding(reports, "ride-1_" + c.ending);
         ASSERT_FALSE(written.empty()) << "the first selected ride";
         EXPECT_NE(ReadAll(written).find(c.content), std::string::npos);
-        fs::path opened = written;
-        opened += ".opened";
-        for (int i = 0; i < 100 && !fs::exists(opened); ++i)
-            PumpEvents(), usleep(50000);
-        EXPECT_TRUE(fs::exists(opened));
+        EXPECT_TRUE(PumpEventsUntil([&] { return opened.Opened(written); }, std::chrono::seconds(60)));
     }
 
     SelectRides(*window.GetFileList(), {L"ride-1.c4f"});
@@ -485,7 +477,6 @@ TEST_F(RoadCommands, StatementsAreWrittenAndOpened)
     // The repair estimation of a ride the repair program never estimated: the exporter's reason, no page.
     VModalDialogRecorder boxes(SavingTables());
     RunCommand(window, &VAdminMainFrame::OnStatement, 154);
-    setenv("PATH", path.c_str(), 1);
     ASSERT_EQ(boxes.GetDialogs().size(), 2u);
     EXPECT_EQ(boxes.GetDialogs()[1].message, wxString::FromUTF8("Не доступен параметр: Результат оценки ремонта"));
     EXPECT_TRUE(FindEnding(reports, "repair.html").empty());

@@ -1,6 +1,6 @@
 // The end of a batch command with its collected errors: nothing shown without errors, the error box alone without a
-// log name, and with one the log saved into the log folder and opened by the desktop's open command (a stand-in
-// program on the PATH that records its arguments).
+// log name, and with one the log saved into the log folder and opened by the desktop's open command (the tests'
+// recording stand-in).
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
@@ -18,6 +20,7 @@
 #include "admin/mainframe/SaveErrorLogOnFailure.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/folders/tests/VOpenedDocuments.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "uilib/common/tests/WxTestApp.h"
@@ -32,13 +35,6 @@ std::string Read(const fs::path& path)
 {
     std::ifstream file(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
-
-bool WaitForFile(const fs::path& path)
-{
-    for (int i = 0; i < 100 && !fs::exists(path); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    return fs::exists(path);
 }
 
 class ErrorLogOffer : public testing::Test
@@ -60,20 +56,12 @@ protected:
     {
         EnsureWxStarted();
         logDir = platform::ToPath(VDirectory::Instance().GetLogDir().GetFullName());
-        // The desktop's open command: records the arguments it was started with.
-        const fs::path opener = bin.Write(
-            "xdg-open", "#!/bin/sh\nprintf '%s|' \"$@\" > \"" + (bin.Path() / "opened").string() + ".tmp\"\nmv \"" +
-                            (bin.Path() / "opened").string() + ".tmp\" \"" + (bin.Path() / "opened").string() + "\"\n");
-        fs::permissions(opener, fs::perms::owner_all);
-        path = std::getenv("PATH");
-        setenv("PATH", (bin.Path().string() + ":" + path).c_str(), 1);
     }
-    void TearDown() override { setenv("PATH", path.c_str(), 1); }
 
     static TempFolder* home;
     fs::path logDir;
     TempFolder bin;
-    std::string path;
+    VOpenedDocuments opened;
 };
 
 TempFolder* ErrorLogOffer::home = nullptr;
@@ -129,8 +117,8 @@ TEST_F(ErrorLogOffer, SavesTheLogIntoTheLogFolderAndOpensIt)
     EXPECT_EQ(wildcard, wxString::FromUTF8("Файлы log|*.log"));
 
     EXPECT_EQ(Read(logDir / "dataupd_errors.log"), Errors);
-    ASSERT_TRUE(WaitForFile(bin.Path() / "opened"));
-    EXPECT_EQ(Read(bin.Path() / "opened"), (logDir / "dataupd_errors.log").string() + "|");
+    ASSERT_TRUE(PumpEventsUntil([&] { return !opened.Calls().empty(); }, std::chrono::seconds(60)));
+    EXPECT_EQ(opened.Calls(), std::vector<std::string>{"xdg-open\t" + (logDir / "dataupd_errors.log").string()});
 }
 
 // No, a cancelled file chooser, or a file that cannot be written: no log and nothing opened; the failed write is told.
@@ -172,6 +160,6 @@ TEST_F(ErrorLogOffer, NoLogWhenTheUserDeclinesOrTheFileCannotBeWritten)
         }
         EXPECT_FALSE(fs::exists(target));
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        EXPECT_FALSE(fs::exists(bin.Path() / "opened"));
+        EXPECT_TRUE(opened.Calls().empty());
     }
 }

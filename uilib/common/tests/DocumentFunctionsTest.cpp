@@ -7,7 +7,6 @@
 #include <regex>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -16,7 +15,9 @@
 
 #include <wx/display.h>
 #include <wx/msgdlg.h>
+#include <wx/webview.h>
 
+#include "baselib/folders/tests/VOpenedDocuments.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/Strings.h"
@@ -26,26 +27,10 @@
 #include "uilib/common/DocumentFunctions.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/tests/WxTestApp.h"
+#include "uilib/reports/VReportView.h"
 
 namespace
 {
-class TempFolder
-{
-public:
-    TempFolder()
-        : path(std::filesystem::temp_directory_path() /
-               ("tg-documents-" + std::to_string(::getpid()) + "-" + std::to_string(std::rand())))
-    {
-        std::filesystem::create_directories(path);
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    std::filesystem::path path;
-};
-
 std::wstring MakeFile(const std::filesystem::path& path, std::uintmax_t size)
 {
     std::ofstream(path).close();
@@ -60,9 +45,7 @@ void SetExportLimit(const wchar_t* megabytes)
 
 bool WaitForFile(const std::filesystem::path& path)
 {
-    for (int i = 0; i < 100 && !std::filesystem::exists(path); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return std::filesystem::exists(path);
+    return PumpEventsUntil([&] { return std::filesystem::exists(path); }, std::chrono::seconds(60));
 }
 
 // While it lives, programs are looked for in an empty folder only: the desktop's open command cannot start.
@@ -71,7 +54,7 @@ class VEmptySearchPath
 public:
     VEmptySearchPath() : saved(std::getenv("PATH") ? std::getenv("PATH") : "")
     {
-        ::setenv("PATH", folder.path.c_str(), 1);
+        ::setenv("PATH", folder.Path().c_str(), 1);
     }
     ~VEmptySearchPath() { ::setenv("PATH", saved.c_str(), 1); }
 
@@ -143,8 +126,8 @@ TEST(CheckExportFileSize, LimitInDecimalMegabytesInclusive)
 {
     TempFolder folder;
     SetExportLimit(L"30");
-    const std::wstring exact = MakeFile(folder.path / "exact.xml", 30'000'000);
-    const std::wstring larger = MakeFile(folder.path / "larger.xml", 30'000'001);
+    const std::wstring exact = MakeFile(folder.Path() / "exact.xml", 30'000'000);
+    const std::wstring larger = MakeFile(folder.Path() / "larger.xml", 30'000'001);
     VModalDialogRecorder recorder;
     EXPECT_TRUE(CheckExportFileSize(exact));
     EXPECT_TRUE(recorder.GetDialogs().empty());
@@ -158,7 +141,7 @@ TEST(CheckExportFileSize, LimitInDecimalMegabytesInclusive)
 TEST(CheckExportFileSize, LargeLimitsDoNotOverflowAndNegativeOnesAreErrors)
 {
     TempFolder folder;
-    const std::wstring file = MakeFile(folder.path / "big.xml", 5'000'000'000ull);
+    const std::wstring file = MakeFile(folder.Path() / "big.xml", 5'000'000'000ull);
     VModalDialogRecorder recorder;
     SetExportLimit(L"2147");
     EXPECT_FALSE(CheckExportFileSize(file));
@@ -219,35 +202,33 @@ TEST(OpenDocumentWithCommand, RunsTheProgramWithThePathAsOneArgument)
     VProgramLog::Instance().SetLevel(LogLevelDebug);
     TempFolder folder;
     // A path with a blank and shell characters stays one argument: no shell sees it.
-    const std::filesystem::path target = folder.path / "отчёт; $(rm -rf x).html";
+    const std::filesystem::path target = folder.Path() / "отчёт; $(rm -rf x).html";
     const std::wstring path = StringToWString(target.string());
-    const std::wstring copyFolder = StringToWString(folder.path.string());
+    const std::wstring copyFolder = StringToWString(folder.Path().string());
     OpenDocumentWithCommand(L"touch \"%f\" \"" + copyFolder + L"/second-%f\"", path);
     EXPECT_TRUE(WaitForFile(target));
-    EXPECT_TRUE(WaitForFile(folder.path / "second-%f"));
+    EXPECT_TRUE(WaitForFile(folder.Path() / "second-%f"));
     EXPECT_TRUE(log.Has(LogLevelDebug, L"Выполнение команды: touch \"" + path + L"\" \"" + copyFolder +
                                            L"/second-%f\""));
     VProgramLog::Instance().SetLevel(LogLevelInfo);
 }
 
-TEST(OpenDocumentWithCommand, FallsBackToTheDefaultCommandAndReportsWhenThatFails)
+TEST(OpenDocumentWithCommand, FallsBackToTheDefaultCommandAndWhenThatCannotStartNamesTheFileInABox)
 {
+    TempFolder folder;
+    const std::wstring path = StringToWString((folder.Path() / "Отчёт за март.csv").string());
     const VEmptySearchPath noOpenCommand;
     VLogCapture log;
     VProgramLog::Instance().SetLevel(LogLevelDebug);
-    try
-    {
-        OpenDocumentWithCommand(L"/nonexistent/viewer %f", L"/tmp/a.html");
-        ADD_FAILURE() << "no error";
-    }
-    catch (const std::runtime_error& error)
-    {
-        EXPECT_TRUE(std::string(error.what())
-                        .starts_with("Не удалось выполнить команду по умолчанию. xdg-open \"/tmp/a.html\""))
-            << error.what();
-    }
-    EXPECT_TRUE(log.Has(LogLevelDebug, L"Не удалось выполнить команду \"/nonexistent/viewer /tmp/a.html\". Попытка "
-                                       L"открыть отчетную форму командой по умолчанию..."));
+    VModalDialogRecorder recorder;
+    EXPECT_TRUE(ShowingErrors(nullptr, [&] { OpenDocumentWithCommand(L"/nonexistent/viewer %f", path); }));
+    ASSERT_EQ(recorder.GetDialogs().size(), 1u);
+    EXPECT_EQ(recorder.GetDialogs()[0].message.ToStdWstring(),
+              L"Не удалось открыть документ программой рабочего стола.\nФайл сохранён: " + path);
+    EXPECT_EQ(recorder.GetDialogs()[0].title, wxString::FromUTF8("Внимание"));
+    EXPECT_TRUE(log.Has(LogLevelDebug, L"Не удалось выполнить команду \"/nonexistent/viewer " + path +
+                                           L"\". Попытка открыть отчетную форму командой по умолчанию..."));
+    EXPECT_TRUE(log.Has(LogLevelError, L"Не удалось выполнить команду по умолчанию. xdg-open \"" + path + L"\""));
     VProgramLog::Instance().SetLevel(LogLevelInfo);
 }
 
@@ -265,33 +246,80 @@ TEST(AboutBox, ShowsTheVersionsInThePlainBox)
     EXPECT_NE(text.find(L"\nКлиент: "), std::wstring::npos);
 }
 
-TEST(OpenDocumentWithCommand, ADocumentThatCannotBeOpenedIsShownNamingTheFileNotTheSourcePlace)
+// The desktop's opener of the tests (scripts/test puts its stand-in on the PATH) fails as xdg-open does without an
+// application for the file: a page opens in the suite's viewer, a document or a folder is named in a box.
+TEST(OpenDocumentWithCommand, WhatTheDesktopCannotOpenIsShownInTheSuitesViewerOrNamedInABox)
 {
     TempFolder folder;
-    const std::wstring path = StringToWString((folder.path / "Отчёт за март.html").string());
-    const VEmptySearchPath noOpenCommand;
-    VLogCapture log;
-    VModalDialogRecorder recorder;
-    EXPECT_FALSE(ShowingErrors(nullptr, [&] { OpenDocumentWithCommand(DefaultOpenCommand, path); }));
-    ASSERT_EQ(recorder.GetDialogs().size(), 1u);
-    const std::wstring shown = L"Не удалось выполнить команду по умолчанию. xdg-open \"" + path + L"\"";
-    EXPECT_EQ(recorder.GetDialogs()[0].message.ToStdWstring(), shown);
-    const std::vector<std::string> logged = log.Texts(LogLevelError);
-    ASSERT_EQ(logged.size(), 1u);
-    EXPECT_TRUE(logged[0].starts_with(WStringToString(shown) + " DocumentFunctions.cpp:")) << logged[0];
+    const std::filesystem::path page = folder.Path() / "Ведомость за март.html";
+    std::ofstream(page) << "<html><head><meta charset=\"utf-8\"><title>Ведомость за март</title></head>"
+                           "<body><p>Отступления II степени: 3</p></body></html>";
+    const std::filesystem::path table = folder.Path() / "Отчёт за март.csv";
+    std::ofstream(table) << "км;м\n";
+    const std::filesystem::path documents = folder.Path() / "Мои документы";
+    std::filesystem::create_directory(documents);
+    struct Case
+    {
+        std::filesystem::path path;
+        // Empty where the page is shown in the viewer.
+        std::wstring box;
+    };
+    const std::wstring pagePath = StringToWString(page.string());
+    const std::wstring tablePath = StringToWString(table.string());
+    const std::wstring documentsPath = StringToWString(documents.string());
+    const VOpenedDocuments opener(3);
+    for (const Case& c :
+         {Case{page, L""},
+          Case{table, L"Не удалось открыть документ программой рабочего стола.\nФайл сохранён: " + tablePath},
+          Case{documents, L"Не удалось открыть папку программой рабочего стола.\nПапка: " + documentsPath}})
+    {
+        const std::wstring path = StringToWString(c.path.string());
+        SCOPED_TRACE(c.path.string());
+        VLogCapture log;
+        VModalDialogRecorder recorder;
+        OpenDocumentWithCommand(DefaultOpenCommand, path);
+        const std::wstring logged = L"Команда \"xdg-open \"" + path + L"\"\" завершилась с кодом 3";
+        ASSERT_TRUE(PumpEventsUntil([&] { return log.Has(LogLevelError, logged); }, std::chrono::seconds(60)));
+        EXPECT_TRUE(opener.Opened(c.path));
+        if (!c.box.empty())
+        {
+            ASSERT_TRUE(PumpEventsUntil([&] { return !recorder.GetDialogs().empty(); }, std::chrono::seconds(60)));
+            EXPECT_EQ(recorder.GetDialogs()[0].message.ToStdWstring(), c.box);
+            EXPECT_TRUE(recorder.GetDialogs()[0].style & wxICON_WARNING);
+            continue;
+        }
+        VReportView* view = nullptr;
+        ASSERT_TRUE(PumpEventsUntil(
+            [&]
+            {
+                for (wxWindow* window : wxTopLevelWindows)
+                    if (auto* shown = dynamic_cast<VReportView*>(window); shown != nullptr && !shown->IsBeingDeleted())
+                        view = shown;
+                return view != nullptr &&
+                       view->GetWebView()->GetCurrentTitle() == wxString::FromUTF8("Ведомость за март");
+            },
+            std::chrono::seconds(60)));
+        EXPECT_TRUE(view->IsShown());
+        EXPECT_EQ(view->GetTitle(), wxString::FromUTF8("Ведомость за март.html"));
+        EXPECT_TRUE(view->GetWebView()->GetPageSource().Contains(wxString::FromUTF8("Отступления II степени: 3")));
+        EXPECT_TRUE(recorder.GetDialogs().empty());
+        view->Destroy();
+        PumpEvents();
+    }
 }
 
-TEST(OpenDocumentWithCommand, AProgramThatEndsWithAnErrorCodeIsLoggedNamingTheFile)
+TEST(OpenDocumentWithCommand, AProgramThatEndsWithAnErrorCodeIsLoggedAndTheFileNamedInABox)
 {
     TempFolder folder;
-    const std::wstring path = StringToWString((folder.path / "Отчёт за март.html").string());
+    const std::wstring path = StringToWString((folder.Path() / "Отчёт за март.csv").string());
     VLogCapture log;
     VModalDialogRecorder recorder;
-    // Started, it ends as xdg-open does without an application for the file.
     OpenDocumentWithCommand(L"sh -c \"exit 3\" \"%f\"", path);
     const std::wstring logged = L"Команда \"sh -c \"exit 3\" \"" + path + L"\"\" завершилась с кодом 3";
-    EXPECT_TRUE(PumpEventsUntil([&] { return log.Has(LogLevelError, logged); }));
-    EXPECT_TRUE(recorder.GetDialogs().empty()) << "no box at some later moment";
+    EXPECT_TRUE(PumpEventsUntil([&] { return log.Has(LogLevelError, logged); }, std::chrono::seconds(60)));
+    ASSERT_TRUE(PumpEventsUntil([&] { return !recorder.GetDialogs().empty(); }, std::chrono::seconds(60)));
+    EXPECT_EQ(recorder.GetDialogs()[0].message.ToStdWstring(),
+              L"Не удалось открыть документ программой рабочего стола.\nФайл сохранён: " + path);
 }
 
 TEST(AboutBox, TheBuildDateIsInRussian)

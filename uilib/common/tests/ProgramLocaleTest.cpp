@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <libintl.h>
+
 #include <wx/button.h>
 #include <wx/frame.h>
 #include <wx/stockitem.h>
@@ -21,7 +23,7 @@ namespace
 class VSessionLocale
 {
 public:
-    explicit VSessionLocale(const char* lang) : processLocale(std::setlocale(LC_ALL, nullptr))
+    VSessionLocale(const char* lang, const char* language) : processLocale(std::setlocale(LC_ALL, nullptr))
     {
         for (const char* name : Names)
         {
@@ -30,6 +32,8 @@ public:
             ::unsetenv(name);
         }
         ::setenv("LANG", lang, 1);
+        if (language != nullptr)
+            ::setenv("LANGUAGE", language, 1);
     }
     ~VSessionLocale()
     {
@@ -49,16 +53,31 @@ private:
 };
 } // namespace
 
-TEST(ProgramLocale, InARussianSessionTheToolkitsButtonsAndDialogsSpeakRussian)
+// Whatever the session's language, the toolkit speaks Russian: its own catalogue (stock labels and buttons) and
+// GTK's, which its message and file dialogs take; dates keep the session's locale and numbers the decimal point.
+TEST(ProgramLocale, TheToolkitSpeaksRussianInASessionOfAnyLanguage)
 {
-    const VSessionLocale session("ru_RU.UTF-8");
-    UseProgramLocale();
-    EXPECT_EQ(wxGetStockLabel(wxID_CANCEL, wxSTOCK_NOFLAGS), wxString::FromUTF8("Отмена"));
-    EXPECT_EQ(wxGetTranslation("Yes"), wxString::FromUTF8("Да"));
-    wxFrame frame(nullptr, wxID_ANY, "locale");
-    const wxButton* no = new wxButton(&frame, wxID_NO);
-    EXPECT_EQ(no->GetLabelText(), wxString::FromUTF8("Нет"));
-    // Numbers keep the decimal point; the messages follow the session.
-    EXPECT_EQ(std::string(std::localeconv()->decimal_point), ".");
-    EXPECT_EQ(std::string(std::setlocale(LC_MESSAGES, nullptr)), "ru_RU.UTF-8");
+    struct Case
+    {
+        const char* lang;
+        const char* language;
+    };
+    for (const Case& c : {Case{"C.UTF-8", nullptr}, Case{"ru_RU.UTF-8", nullptr}, Case{"C.UTF-8", "en"},
+                          Case{"en_US.UTF-8", "en_US:en"}})
+    {
+        SCOPED_TRACE(std::string(c.lang) + " " + (c.language ? c.language : ""));
+        const VSessionLocale session(c.lang, c.language);
+        // The session's own locale where the system has it, else the classic one.
+        const std::string sessionTime = std::setlocale(LC_TIME, c.lang) != nullptr ? c.lang : "C";
+        UseProgramLocale();
+        EXPECT_EQ(wxGetStockLabel(wxID_CANCEL, wxSTOCK_NOFLAGS), wxString::FromUTF8("Отмена"));
+        EXPECT_EQ(wxGetTranslation("Yes"), wxString::FromUTF8("Да"));
+        wxFrame frame(nullptr, wxID_ANY, "locale");
+        const wxButton* no = new wxButton(&frame, wxID_NO);
+        EXPECT_EQ(no->GetLabelText(), wxString::FromUTF8("Нет"));
+        EXPECT_EQ(std::string(::dgettext("gtk30", "_Yes")), "_Да");
+        EXPECT_EQ(std::string(std::localeconv()->decimal_point), ".");
+        EXPECT_EQ(std::string(std::setlocale(LC_MESSAGES, nullptr)), "ru_RU.UTF-8");
+        EXPECT_EQ(std::string(std::setlocale(LC_TIME, nullptr)), sessionTime);
+    }
 }

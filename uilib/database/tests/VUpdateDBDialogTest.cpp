@@ -215,16 +215,19 @@ TEST_F(UpdateDatabaseTest, FailingScriptKeepsTheEarlierVersionsAndStops)
     EXPECT_TRUE(recorder->GetDialogs()[1].message.Contains("NO_SUCH_TABLE"));
 }
 
-TEST_F(UpdateDatabaseTest, MissingScriptIsNamed)
+TEST_F(UpdateDatabaseTest, AStepWithoutItsScriptIsRefusedAsNotSupported)
 {
     MakeDatabase(1393);
     Script(1394);
+    VLogCapture log;
     VUpdateDBDialog dialog(nullptr, db);
     ASSERT_EQ(Confirm(dialog, false, false, {Reply(wxID_OK)}), wxID_YES);
     EXPECT_FALSE(UpdateDatabase(dialog));
     ASSERT_EQ(recorder->GetDialogs().size(), 2u);
     EXPECT_EQ(recorder->GetDialogs()[1].message,
-              wxString::FromUTF8("Отсутствует файл\n" + sqlFolder + "/alter_1395.sql"));
+              wxString::FromUTF8("Обновление структуры БД с версии 1394 не поддерживается: базы данных со структурой "
+                                 "версии ниже 1395 программа не обновляет."));
+    EXPECT_TRUE(log.Has(StringToWString("Отсутствует файл " + sqlFolder + "/alter_1395.sql")));
     EXPECT_EQ(Column("select max(version) from srv_version"), (std::vector<std::wstring>{L"1394"}));
     EXPECT_EQ(db->GetOpenTransactionCount(), 0u);
 }
