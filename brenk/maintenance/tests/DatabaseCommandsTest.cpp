@@ -298,15 +298,8 @@ TEST_F(DatabaseCommands, TheFirstRunDatabaseIsBackedUpDescribedAndCheckedByTheEm
 {
     const VTestDbSettings& settings = VSuiteDatabase::Instance().Settings();
     const VEmbeddedEditorDatabase local(settings.user, settings.password);
-    description = local.Description();
     connectedPath = local.Path();
-    context.connectDatabase = [&]
-    {
-        steps.push_back(L"connect");
-        local.Connect(*context.database);
-    };
-    context.connectDatabase();
-    steps.clear();
+    local.ServeTheEditor(context, steps);
 
     const std::string backup = local.File("копия базы.fbk");
     {

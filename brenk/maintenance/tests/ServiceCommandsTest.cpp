@@ -95,6 +95,8 @@ protected:
     void SetUp() override
     {
         settings = VSuiteDatabase::Instance().Settings();
+        // A test before may have brought the server down (see the serial tests' note): its guard starts it again.
+        WaitForServer(settings);
         SetApplicationDbAccount({settings.user, settings.password});
         frame = new wxFrame(nullptr, wxID_ANY, L"Редактор БД");
         context.database.reset(new VIBDatabase());
@@ -401,14 +403,7 @@ TEST_F(ServiceCommands, FileInformationShowsTheBackupHeaderOrThatADatabaseFileHa
 TEST_F(ServiceCommands, TheFirstRunDatabaseIsRestoredAndRepairedByTheEmbeddedEngine)
 {
     const VEmbeddedEditorDatabase local(settings.user, settings.password);
-    description = local.Description();
-    context.connectDatabase = [&]
-    {
-        steps.push_back(L"connect");
-        local.Connect(*context.database);
-    };
-    context.connectDatabase();
-    steps.clear();
+    local.ServeTheEditor(context, steps);
     const VRows before = TableSizes(local.Path(), VEngine::Embedded);
     EXPECT_GT(before.size(), 10u);
 

@@ -4,8 +4,8 @@
 // made and opened by path alone through the client's embedded engine, which serves its maintenance too.
 
 #include "baselib/strlib/Strings.h"
+#include "brenk/maintenance/VMaintenanceContext.h"
 #include "dblib/dbfunc/EmbeddedDatabase.h"
-#include "dblib/dbfunc/VRegisteredDatabase.h"
 #include "dblib/dblib/VIBDatabase.h"
 
 #include <ibase.h>
@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -39,17 +40,19 @@ public:
 
     std::string Path() const { return File("vornek3.fdb"); }
     std::string File(const std::string& name) const { return (folder / name).string(); }
-    // As the first start registers it: no server.
-    VRegisteredDatabase Description() const
+    // Makes this database the editor's current one, registered as the first start registers it (no server), and
+    // connects it; each later connect is recorded in the steps.
+    void ServeTheEditor(VMaintenanceContext& context, std::vector<std::wstring>& steps) const
     {
-        VRegisteredDatabase description;
-        description.name = L"Локальная база данных";
-        description.path = StringToWString(Path());
-        return description;
-    }
-    void Connect(VIBDatabase& database) const
-    {
-        database.ConnectEmbedded(Path().c_str(), user.c_str(), password.c_str(), VConnectLogging::Quiet);
+        context.description->name = L"Локальная база данных";
+        context.description->server.clear();
+        context.description->path = StringToWString(Path());
+        context.connectDatabase = [this, &context, &steps]
+        {
+            steps.push_back(L"connect");
+            context.database->ConnectEmbedded(Path().c_str(), user.c_str(), password.c_str(), VConnectLogging::Quiet);
+        };
+        context.database->ConnectEmbedded(Path().c_str(), user.c_str(), password.c_str(), VConnectLogging::Quiet);
     }
 
 private:
