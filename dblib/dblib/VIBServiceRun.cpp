@@ -228,6 +228,9 @@ void FeedServiceInput(VIBService& service, const std::string& request, const std
     std::vector<char> answer(kLineAnswerSize);
     std::vector<char> piece(kStreamPieceSize);
     size_t wanted = 0;
+    // An answer with neither a line nor a request may come while the server turns from reading to writing: only a
+    // second one in a row ends the output.
+    bool quiet = false;
     for (;;)
     {
         std::string send;
@@ -249,7 +252,16 @@ void FeedServiceInput(VIBService& service, const std::string& request, const std
         wanted = taken.wanted;
         // While the server waits for the file, its output may still be empty.
         if (wanted > 0 && taken.line.text.empty())
+        {
+            quiet = false;
             continue;
+        }
+        if (taken.line.state == VServiceOutputState::End && !quiet)
+        {
+            quiet = true;
+            continue;
+        }
+        quiet = false;
         if (!TakeOutputLine(taken.line, progress, VOutputProgress::MoveBar, consume))
             return;
     }
