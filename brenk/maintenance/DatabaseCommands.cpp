@@ -8,6 +8,7 @@
 #include "brenk/maintenance/VDatabaseDirDialog.h"
 #include "brenk/maintenance/VMaintenanceContext.h"
 #include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBService.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/FileDialogPath.h"
 #include "uilib/common/VProgressWindow.h"
@@ -22,7 +23,6 @@
 
 namespace
 {
-const char* const LocalServer = "127.0.0.1";
 const wchar_t* const DatabaseKey = L"Database";
 const wchar_t* const ProducerSite = L"http://www.vornek.ru";
 
@@ -195,12 +195,19 @@ void CheckDatabaseCommand(wxWindow* parent, VMaintenanceContext& context)
     // did not run, records nothing.
     if (path != context.database->GetPath())
     {
+        // Another file is checked by the engine that serves the editor's database: the embedded one when that is a
+        // file of the user's own.
+        const std::string server = LocalServiceServer(context.database->GetServer());
         const boost::shared_ptr<VIBDatabase> other(
-            new VIBDatabase(LocalServer, path.c_str(), account.user.c_str(), account.password.c_str()));
+            new VIBDatabase(server.c_str(), path.c_str(), account.user.c_str(), account.password.c_str()));
         if (ValidateDatabase(other, VValidationMode::Offline))
         {
-            other->Connect(LocalServer, path.c_str(), account.user.c_str(), account.password.c_str(),
-                           VConnectLogging::Quiet);
+            if (server.empty())
+                other->ConnectEmbedded(path.c_str(), account.user.c_str(), account.password.c_str(),
+                                       VConnectLogging::Quiet);
+            else
+                other->Connect(server.c_str(), path.c_str(), account.user.c_str(), account.password.c_str(),
+                               VConnectLogging::Quiet);
             RecordValidationDate(other);
             other->Disconnect();
         }

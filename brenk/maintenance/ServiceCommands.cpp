@@ -8,8 +8,8 @@
 #include "brenk/maintenance/FilePickerRows.h"
 #include "brenk/maintenance/VMaintenanceContext.h"
 #include "brenk/maintenance/VRepairDatabaseDialog.h"
-#include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VBackupFileHeader.h"
+#include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBService.h"
 #include "dblib/dblib/VIBServiceRepair.h"
 #include "dblib/dblib/VIBServiceRestore.h"
@@ -32,9 +32,16 @@ std::string Narrow(const wxString& path)
 {
     return WStringToString(path.ToStdWstring());
 }
+
+// Restores and repairs are done by the engine that serves the editor's database: the embedded one for a database in
+// a file of the user's own, the local server otherwise.
+std::string ServiceServer(const VMaintenanceContext& context)
+{
+    return LocalServiceServer(WStringToString(context.description->server));
+}
 } // namespace
 
-void RestoreDatabaseCommand(wxWindow* parent, VMaintenanceContext&)
+void RestoreDatabaseCommand(wxWindow* parent, VMaintenanceContext& context)
 {
     VRestoreDatabaseDialog dialog(parent, VDirectory::Instance().GetBackupDir().GetFullName());
     if (dialog.ShowModal() != wxID_OK)
@@ -45,7 +52,8 @@ void RestoreDatabaseCommand(wxWindow* parent, VMaintenanceContext&)
                       // A backup of an older server is restored by the application user, whose role lets the
                       // server convert it; any other by the administrator.
                       const VApplicationDbAccount account = GetApplicationDbAccount();
-                      RestoreDatabaseFromBackup(Narrow(dialog.backupPath), Narrow(dialog.databasePath),
+                      RestoreDatabaseFromBackup(ServiceServer(context), Narrow(dialog.backupPath),
+                                                Narrow(dialog.databasePath),
                                                 VServiceAccount{account.user, account.password}, ProgressWindows());
                   });
 }
@@ -57,14 +65,15 @@ void RepairDatabaseCommand(wxWindow* parent, VMaintenanceContext& context)
         return;
     if (!context.confirmPendingChanges(L""))
         return;
-    const bool repaired = ShowingErrors(parent,
-                                        [&]
-                                        {
-                                            LogInfo(L"Начало исправления БД");
-                                            context.disconnectDatabase();
-                                            RepairDatabase(Narrow(dialog.damagedPath), Narrow(dialog.temporaryPath),
-                                                           Narrow(dialog.repairedPath), ProgressWindows());
-                                        });
+    const bool repaired =
+        ShowingErrors(parent,
+                      [&]
+                      {
+                          LogInfo(L"Начало исправления БД");
+                          context.disconnectDatabase();
+                          RepairDatabase(ServiceServer(context), Narrow(dialog.damagedPath),
+                                         Narrow(dialog.temporaryPath), Narrow(dialog.repairedPath), ProgressWindows());
+                      });
     // However the repair ended, the damaged database is online again: the editor goes back to its database.
     if (ShowingErrors(parent, [&] { context.connectDatabase(); }) && repaired)
         LogInfo(L"Исправление БД завершено");

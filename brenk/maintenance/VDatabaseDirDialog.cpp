@@ -108,13 +108,15 @@ void VDatabaseDirDialog::Load()
                       try
                       {
                           VIBDataHandlerParameter folders;
-                          database->ExecuteQuery(transaction, "select path, DESCRIPTION from SRV_LOCAL_FOLDER",
+                          database->ExecuteQuery(transaction,
+                                                 "select path, DESCRIPTION, id from SRV_LOCAL_FOLDER order by id",
                                                  folders);
                           hasLocalFolder = folders.GetRowCount() > 0;
                           if (hasLocalFolder)
                           {
                               folderChooser->SetPath(folders.GetField(0, 0).GetText(std::locale::classic()));
                               commentText->SetValue(folders.GetField(0, 1).GetText(std::locale::classic()));
+                              localFolderId = folders.GetField(0, 2).GetInt();
                           }
                           VIBDataHandlerParameter options;
                           database->ExecuteQuery(transaction, "select default_km_length from srv_options", options);
@@ -143,11 +145,16 @@ void VDatabaseDirDialog::OnOk(wxCommandEvent&)
     ShowingErrors(nullptr,
                   [&]
                   {
+                      // Only the row shown is written: the database's other folders keep theirs.
+                      std::vector<VIBField> values = {TextField(folderChooser->GetPath()),
+                                                      TextField(commentText->GetValue())};
+                      if (hasLocalFolder)
+                          values.push_back(MakeInt64Param(localFolderId));
                       RunStatementInTransaction(
                           *database,
-                          hasLocalFolder ? "update srv_local_folder set path = ?, description = ?"
+                          hasLocalFolder ? "update srv_local_folder set path = ?, description = ? where id = ?"
                                          : "insert into srv_local_folder (id, path, description) values (1, ?, ?)",
-                          {TextField(folderChooser->GetPath()), TextField(commentText->GetValue())});
+                          values);
                   });
     const wxString chosenLength = kmLengthChoice->GetValue();
     if (chosenLength != kmLength)

@@ -41,6 +41,8 @@ private:
     VRegisteredDatabase& description;
     std::wstring kmLength = L"1000";
     bool hasLocalFolder = false;
+    // The SRV_LOCAL_FOLDER row shown (the first by id), the one OK writes.
+    std::int64_t localFolderId = 0;
     bool hasOptions = false;
 };
 

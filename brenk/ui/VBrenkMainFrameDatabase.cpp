@@ -124,7 +124,8 @@ void VBrenkMainFrame::OnCreateDatabaseFromBackup(wxCommandEvent&)
                   [&]
                   {
                       const VApplicationDbAccount account = GetApplicationDbAccount();
-                      RestoreDatabaseFromBackup(backup, WStringToString(currentDatabase.path),
+                      RestoreDatabaseFromBackup(LocalServiceServer(WStringToString(currentDatabase.server)), backup,
+                                                WStringToString(currentDatabase.path),
                                                 VServiceAccount{account.user, account.password}, ProgressWindows());
                   });
     ShowingErrors(this,

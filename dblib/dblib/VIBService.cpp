@@ -5,6 +5,7 @@
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VBackupFileHeader.h"
 #include "dblib/dblib/VIBClientText.h"
+#include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBException.h"
 #include "dblib/dblib/VIBServiceRun.h"
 #include "dblib/dblib/VIBStatusText.h"
@@ -19,6 +20,9 @@ namespace
 {
 constexpr size_t kAttachBlockSize = 128;
 constexpr size_t kRequestBlockSize = 256;
+// The file names by which the backup service reads from and writes to the client instead of a file of the server.
+const char* const ClientOutput = "stdout";
+const char* const ClientInput = "stdin";
 
 std::mutex& AccountMutex()
 {
@@ -99,14 +103,12 @@ std::string BuildServiceAttachBlock(const std::string& user, const std::string& 
     return block;
 }
 
-std::string BuildBackupRequest(const std::string& databasePath, const std::string& backupPath, std::uint32_t options)
+std::string BuildBackupRequest(const std::string& databasePath, std::uint32_t options)
 {
-    if (databasePath.size() + backupPath.size() > (options == 0 ? 248 : 243))
-        LOCATION_ERROR(L"Пути к базе данных и к резервной копии слишком длинные для менеджера служб.");
+    CheckPathFits(databasePath, 238);
     std::string block(1, static_cast<char>(isc_action_svc_backup));
     AppendPath(block, isc_spb_dbname, databasePath);
-    AppendPath(block, isc_spb_bkp_file, backupPath);
-    block += static_cast<char>(isc_spb_verbose);
+    AppendPath(block, isc_spb_bkp_file, ClientOutput);
     if (options != 0)
     {
         block += static_cast<char>(isc_spb_options);
@@ -115,11 +117,10 @@ std::string BuildBackupRequest(const std::string& databasePath, const std::strin
     return block;
 }
 
-std::string BuildRestoreRequest(const std::string& backupPath, const std::string& databasePath, VRestoreCharsetFix fix,
-                                std::uint32_t options)
+std::string BuildRestoreRequest(const std::string& databasePath, VRestoreCharsetFix fix, std::uint32_t options)
 {
     std::string block(1, static_cast<char>(isc_action_svc_restore));
-    AppendPath(block, isc_spb_bkp_file, backupPath);
+    AppendPath(block, isc_spb_bkp_file, ClientInput);
     AppendPath(block, isc_spb_dbname, databasePath);
     if (fix == VRestoreCharsetFix::Win1251)
     {
@@ -130,7 +131,7 @@ std::string BuildRestoreRequest(const std::string& backupPath, const std::string
     AppendInt32(block, options);
     block += static_cast<char>(isc_spb_verbose);
     if (block.size() > kRequestBlockSize)
-        LOCATION_ERROR(L"Пути к резервной копии и к базе данных слишком длинные для менеджера служб.");
+        LOCATION_ERROR(L"Путь к базе данных слишком длинный для менеджера служб: " + StringToWString(databasePath));
     return block;
 }
 
@@ -174,16 +175,29 @@ std::string BuildHeaderStatisticsRequest(const std::string& databasePath)
     return block;
 }
 
-void VIBService::Attach(const std::string& server, const std::string& user, const std::string& password)
+void VIBService::Attach(const std::string& newServer, const std::string& newUser, const std::string& newPassword)
 {
     serviceHandle = 0;
-    const std::string block = BuildServiceAttachBlock(user, password);
-    const std::string name = server + ":service_mgr";
+    server = newServer;
+    user = newUser;
+    password = newPassword;
+    std::string block = BuildServiceAttachBlock(user, password);
+    if (server.empty())
+    {
+        EmbeddedLockFolder();
+        AppendText(block, isc_spb_config, EmbeddedProviderConfig());
+    }
+    const std::string name = server.empty() ? std::string("service_mgr") : server + ":service_mgr";
     VIBStatusVector status{};
     isc_service_attach(status, 0, name.c_str(), &serviceHandle, static_cast<unsigned short>(block.size()),
                        block.data());
     if (StatusFailed(status))
         STATUS_ERROR(status);
+}
+
+void VIBService::AttachAnother(VIBService& other) const
+{
+    other.Attach(server, user, password);
 }
 
 VIBService::~VIBService()
@@ -262,12 +276,16 @@ std::wstring GetClientVersion()
     return StringToWString(std::string(buffer.data()));
 }
 
+std::string LocalServiceServer(const std::string& databaseServer)
+{
+    return databaseServer.empty() ? std::string() : std::string("127.0.0.1");
+}
+
 void ServiceBackupDatabase(VIBService& service, const std::string& databasePath, const std::string& backupPath,
                            const VProgressFactory& createProgress)
 {
-    StartService(service, BuildBackupRequest(databasePath, backupPath));
     VServiceProgress progress(createProgress, L"Резервное копирование БД");
-    ReadServiceOutput(service, progress.window.get(), VOutputProgress::MoveBar, nullptr);
+    StreamBackup(service, databasePath, backupPath, 0, progress.window.get());
 }
 
 std::string ValidationReportLine(const std::string& line)
@@ -285,10 +303,10 @@ std::string ValidationReportLine(const std::string& line)
     return WStringToString(L"Количество ошибок " + DecodeClientMessage(name + rest)) + "\n";
 }
 
-VServiceOutputLine ParseServiceOutputLine(const char* answer, size_t size)
+VServiceOutputLine ParseServiceOutputLine(const char* answer, size_t size, char item)
 {
     VServiceOutputLine line;
-    if (size < 3 || answer[0] != isc_info_svc_line)
+    if (size < 3 || answer[0] != item)
     {
         line.unexpectedByte = size > 0 ? static_cast<unsigned char>(answer[0]) : 0;
         return line;

@@ -36,14 +36,25 @@ struct VIBService
     // Always 0: passed where the start and query calls take a reserved handle.
     isc_resv_handle reservedHandle = 0;
 
-    // Attaches to "<server>:service_mgr"; errors are std::runtime_error with the status text.
+    // Attaches to "<server>:service_mgr", or with an empty server to the service manager of the client's embedded
+    // engine, which runs in this process as this user (for a database opened by path alone); errors are
+    // std::runtime_error with the status text.
     void Attach(const std::string& server, const std::string& user, const std::string& password);
     // Does nothing when not attached.
     void Detach();
     // The same as Detach, for error handlers.
     void Close() { Detach(); }
+    // Attaches another record to the same service manager with the same login: a backup streamed to the client
+    // leaves its attachment unfit for a later restore's listing, so each streamed action takes one of its own.
+    void AttachAnother(VIBService& other) const;
     // A text-valued information item of the server.
     std::wstring QueryText(char item);
+
+private:
+    // The server and login of the last attach.
+    std::string server;
+    std::string user;
+    std::string password;
 };
 
 // What the service manager of a server answers to the version question: the version, or none with whether no
@@ -59,8 +70,12 @@ VServerVersionAnswer AskServerVersion(const std::string& server);
 std::wstring GetServerVersion(const std::string& server);
 std::wstring GetClientVersion();
 
-// A verbose backup on an attached service; every output line goes to the log. Output that ends unexpectedly
-// is a std::runtime_error "Ошибка ... <byte>": the backup did not finish.
+// The service manager that maintains a database of this computer: the embedded engine's own (the empty server) for
+// a database opened by path alone, the local server "127.0.0.1" for any other.
+std::string LocalServiceServer(const std::string& databaseServer);
+
+// A backup on an attached service into a file of this computer, streamed by the server (see StreamBackup). A stream
+// that ends unexpectedly is a std::runtime_error "Ошибка ... <byte>": the backup did not finish.
 void ServiceBackupDatabase(VIBService& service, const std::string& databasePath, const std::string& backupPath,
                            const VProgressFactory& createProgress);
 
@@ -81,18 +96,17 @@ int GetBackupFileVersion(const std::string& path);
 
 // The parameter blocks of the service manager, as sent.
 std::string BuildServiceAttachBlock(const std::string& user, const std::string& password);
-// With options (isc_spb_bkp_*) other than 0 the block carries them after the verbose item.
-std::string BuildBackupRequest(const std::string& databasePath, const std::string& backupPath,
-                               std::uint32_t options = 0);
+// The backup is sent to the client ("stdout"), which allows no verbose listing; options (isc_spb_bkp_*) other
+// than 0 are carried after the file.
+std::string BuildBackupRequest(const std::string& databasePath, std::uint32_t options = 0);
 // A backup made by Firebird 2.1 restored on a newer server has its texts read in WIN1251.
 enum class VRestoreCharsetFix
 {
     None,
     Win1251,
 };
-// options: isc_spb_res_* (isc_spb_res_create for a new file).
-std::string BuildRestoreRequest(const std::string& backupPath, const std::string& databasePath, VRestoreCharsetFix fix,
-                                std::uint32_t options);
+// The backup is read from the client ("stdin"); options: isc_spb_res_* (isc_spb_res_create for a new file).
+std::string BuildRestoreRequest(const std::string& databasePath, VRestoreCharsetFix fix, std::uint32_t options);
 std::string BuildMendRequest(const std::string& databasePath);
 std::string BuildShutdownRequest(const std::string& databasePath);
 std::string BuildValidateRequest(const std::string& databasePath);
@@ -118,8 +132,9 @@ struct VServiceOutputLine
     int unexpectedByte = 0;
 };
 
-// One answer of the service manager to the request for the next output line (isc_info_svc_line).
-VServiceOutputLine ParseServiceOutputLine(const char* answer, size_t size);
+// One answer of the service manager to the request for the next output line (isc_info_svc_line), or for the next
+// piece of a streamed backup (isc_info_svc_to_eof), which comes in the same form.
+VServiceOutputLine ParseServiceOutputLine(const char* answer, size_t size, char item = isc_info_svc_line);
 
 // The report line of a validation output line, or empty when the line names no error counter.
 std::string ValidationReportLine(const std::string& line);

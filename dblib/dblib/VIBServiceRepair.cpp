@@ -6,14 +6,14 @@
 #include "dblib/dblib/VIBTrace.h"
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <thread>
 
 namespace
 {
-const char* const LocalServer = "127.0.0.1";
-
 void WaitASecond(VServiceProgress& progress)
 {
     std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -37,48 +37,56 @@ private:
     std::filesystem::path path;
 };
 
-void CopyDamaged(const std::string& damagedPath, const std::string& copyPath)
+// Runs a streamed backup or restore on an attachment of its own (see VIBService::AttachAnother).
+void OnOwnAttachment(const VIBService& service, const std::function<void(VIBService&)>& work)
 {
-    std::error_code error;
-    std::filesystem::copy_file(std::filesystem::path(damagedPath), std::filesystem::path(copyPath), error);
-    if (error)
-        throw std::runtime_error(WStringToString(L"Не удалось скопировать поврежденную БД в " +
-                                                 StringToWString(copyPath) + L": " + StringToWString(error.message())));
-    DbLog(VDbLogLevel::Info, L"Копия поврежденной БД: " + StringToWString(copyPath));
+    VIBService own;
+    service.AttachAnother(own);
+    work(own);
+    own.Detach();
 }
+
+// Both the safety copy and the temporary backup are read as the damaged file stands.
+constexpr std::uint32_t DamagedBackupOptions = isc_spb_bkp_ignore_checksums | isc_spb_bkp_no_garbage_collect;
 
 void Restore(VIBService& service, const std::string& temporaryPath, const std::string& repairedPath,
              VServiceProgress& progress)
 {
     try
     {
-        RunRestoreRequest(
-            service, BuildRestoreRequest(temporaryPath, repairedPath, VRestoreCharsetFix::None, isc_spb_res_create),
-            repairedPath, progress.window.get());
+        OnOwnAttachment(service,
+                        [&](VIBService& own)
+                        {
+                            RunRestoreRequest(
+                                own, BuildRestoreRequest(repairedPath, VRestoreCharsetFix::None, isc_spb_res_create),
+                                temporaryPath, repairedPath, progress.window.get());
+                        });
     }
     catch (const std::exception& error)
     {
         DbLog(VDbLogLevel::Debug, StringToWString(error.what()));
         DbLog(VDbLogLevel::Debug, L"Restore: one_at_a_time");
-        DrainServiceOutput(service);
         WaitASecond(progress);
-        RunRestoreRequest(service,
-                          BuildRestoreRequest(temporaryPath, repairedPath, VRestoreCharsetFix::None,
-                                              isc_spb_res_one_at_a_time | isc_spb_res_replace),
-                          repairedPath, progress.window.get());
+        OnOwnAttachment(service,
+                        [&](VIBService& own)
+                        {
+                            RunRestoreRequest(own,
+                                              BuildRestoreRequest(repairedPath, VRestoreCharsetFix::None,
+                                                                  isc_spb_res_one_at_a_time | isc_spb_res_replace),
+                                              temporaryPath, repairedPath, progress.window.get());
+                        });
     }
 }
 } // namespace
 
-std::string RepairCopyPath(const std::string& damagedPath)
+std::string RepairCopyPath(const std::string& damagedPath, const std::string& temporaryPath)
 {
-    const std::filesystem::path damaged(damagedPath);
-    const std::string stem = damaged.stem().string() + ".до исправления";
+    const std::string stem = std::filesystem::path(damagedPath).stem().string() + ".до исправления";
+    const std::filesystem::path folder = std::filesystem::path(temporaryPath).parent_path();
     for (int number = 1;; ++number)
     {
-        const std::string name =
-            (number == 1 ? stem : stem + " " + std::to_string(number)) + damaged.extension().string();
-        const std::filesystem::path copy = damaged.parent_path() / name;
+        const std::filesystem::path copy =
+            folder / ((number == 1 ? stem : stem + " " + std::to_string(number)) + ".fbk");
         std::error_code ignored;
         if (!std::filesystem::exists(copy, ignored))
             return copy.string();
@@ -90,33 +98,35 @@ std::string ServiceRepairDatabase(VIBService& service, const std::string& damage
 {
     VServiceProgress progress(createProgress, L"Исправление БД");
     progress.Update();
-    const std::string copyPath = RepairCopyPath(damagedPath);
+    const std::string copyPath = RepairCopyPath(damagedPath, temporaryPath);
     RunWhileShutDown(
         service, damagedPath,
         [&]
         {
             WaitASecond(progress);
-            CopyDamaged(damagedPath, copyPath);
+            OnOwnAttachment(service, [&](VIBService& own)
+                            { StreamBackup(own, damagedPath, copyPath, DamagedBackupOptions, progress.window.get()); });
+            DbLog(VDbLogLevel::Info, L"Копия поврежденной БД: " + StringToWString(copyPath));
             const VTemporaryFile temporary(temporaryPath);
             StartService(service, BuildMendRequest(damagedPath));
             ReadServiceOutput(service, progress.window.get(), VOutputProgress::MoveBar, nullptr);
-            StartService(service, BuildBackupRequest(damagedPath, temporaryPath,
-                                                     isc_spb_bkp_ignore_checksums | isc_spb_bkp_no_garbage_collect));
-            ReadServiceOutput(service, progress.window.get(), VOutputProgress::MoveBar, nullptr);
+            OnOwnAttachment(
+                service, [&](VIBService& own)
+                { StreamBackup(own, damagedPath, temporaryPath, DamagedBackupOptions, progress.window.get()); });
             Restore(service, temporaryPath, repairedPath, progress);
             WaitASecond(progress);
         });
     return copyPath;
 }
 
-std::string RepairDatabase(const std::string& damagedPath, const std::string& temporaryPath,
+std::string RepairDatabase(const std::string& server, const std::string& damagedPath, const std::string& temporaryPath,
                            const std::string& repairedPath, const VProgressFactory& createProgress)
 {
     const VServiceAccount admin = GetServiceAdminAccount();
     VIBService service;
     try
     {
-        service.Attach(LocalServer, admin.user, admin.password);
+        service.Attach(server, admin.user, admin.password);
         const std::string copyPath =
             ServiceRepairDatabase(service, damagedPath, temporaryPath, repairedPath, createProgress);
         service.Close();

@@ -14,6 +14,7 @@
 
 namespace
 {
+// The server that an attachment handed in by the caller is taken to serve.
 const char* const LocalServer = "127.0.0.1";
 const wchar_t* const FirebirdError = L"Ошибка Firebird.";
 
@@ -52,13 +53,13 @@ void Restore(VIBService& service, const VRestorePlan& plan, const std::string& b
         DbLog(VDbLogLevel::Debug, L"Restore: SV_21 backup (using FIX_FSS_METADATA WIN1251)");
         fix = VRestoreCharsetFix::Win1251;
     }
-    const std::string request = BuildRestoreRequest(backupPath, databasePath, fix, isc_spb_res_create);
+    const std::string request = BuildRestoreRequest(databasePath, fix, isc_spb_res_create);
     VServiceProgress progress(createProgress, L"Восстановление БД из файла");
-    RunRestoreRequest(service, request, databasePath, progress.window.get());
+    RunRestoreRequest(service, request, backupPath, databasePath, progress.window.get());
 }
 } // namespace
 
-VRestorePlan PlanRestore(const std::string& backupPath, const std::string& databasePath)
+VRestorePlan PlanRestore(const std::string& server, const std::string& backupPath, const std::string& databasePath)
 {
     if (FileExists(databasePath))
         Refuse(L"Restore: the database file exists",
@@ -69,7 +70,8 @@ VRestorePlan PlanRestore(const std::string& backupPath, const std::string& datab
         Refuse(L"Restore: SV_NULL", L"Невозможно определить версию резервной копии.");
     if (plan.backupVersion == 1)
         Refuse(L"Restore: SV_UNKNOWN", L"Неизвестная версия резервной копии.");
-    plan.serverVersion = CheckServerVersion(LocalServer);
+    // The embedded engine is the client's own, a Firebird 3 as the connection takes it (VIBDatabase::ConnectEmbedded).
+    plan.serverVersion = server.empty() ? int(SV_FIREBIRD_3) : CheckServerVersion(server);
     if (plan.backupVersion > plan.serverVersion)
         Refuse(boost::str(boost::wformat(L"Restore: BackupVersion=%d > ServerVersion=%d.") % plan.backupVersion %
                           plan.serverVersion),
@@ -82,19 +84,18 @@ bool RestoresAsApplicationUser(const VRestorePlan& plan)
     return plan.backupVersion < plan.serverVersion;
 }
 
-void RunRestoreRequest(VIBService& service, const std::string& request, const std::string& databasePath,
-                       VProgressInterface* progress)
+void RunRestoreRequest(VIBService& service, const std::string& request, const std::string& backupPath,
+                       const std::string& databasePath, VProgressInterface* progress)
 {
-    StartService(service, request);
     std::string errors;
     bool finished = false;
-    ReadServiceOutput(service, progress, VOutputProgress::MoveBar,
-                      [&](const std::string& line)
-                      {
-                          if (IsErrorLine(line) || !errors.empty())
-                              errors += (errors.empty() ? "" : "\n") + line;
-                          finished = finished || IsFinishingLine(line);
-                      });
+    FeedServiceInput(service, request, backupPath, progress,
+                     [&](const std::string& line)
+                     {
+                         if (IsErrorLine(line) || !errors.empty())
+                             errors += (errors.empty() ? "" : "\n") + line;
+                         finished = finished || IsFinishingLine(line);
+                     });
     const std::wstring database = StringToWString(databasePath);
     if (!errors.empty())
         throw std::runtime_error(
@@ -107,18 +108,19 @@ void RunRestoreRequest(VIBService& service, const std::string& request, const st
 void ServiceRestoreDatabase(VIBService& service, const std::string& backupPath, const std::string& databasePath,
                             const VProgressFactory& createProgress)
 {
-    Restore(service, PlanRestore(backupPath, databasePath), backupPath, databasePath, createProgress);
+    Restore(service, PlanRestore(LocalServer, backupPath, databasePath), backupPath, databasePath, createProgress);
 }
 
-void RestoreDatabaseFromBackup(const std::string& backupPath, const std::string& databasePath,
-                               const VServiceAccount& applicationAccount, const VProgressFactory& createProgress)
+void RestoreDatabaseFromBackup(const std::string& server, const std::string& backupPath,
+                               const std::string& databasePath, const VServiceAccount& applicationAccount,
+                               const VProgressFactory& createProgress)
 {
-    const VRestorePlan plan = PlanRestore(backupPath, databasePath);
+    const VRestorePlan plan = PlanRestore(server, backupPath, databasePath);
     const VServiceAccount account = RestoresAsApplicationUser(plan) ? applicationAccount : GetServiceAdminAccount();
     VIBService service;
     try
     {
-        service.Attach(LocalServer, account.user, account.password);
+        service.Attach(server, account.user, account.password);
         Restore(service, plan, backupPath, databasePath, createProgress);
     }
     catch (...)

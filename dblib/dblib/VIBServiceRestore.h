@@ -1,7 +1,8 @@
 #pragma once
 
-// Restoring a database from a backup file through the service manager of the local server "127.0.0.1". Paths are
-// narrow texts, paths on the server's machine.
+// Restoring a database from a backup file through the service manager of this computer: the local server
+// "127.0.0.1", or the embedded engine's own (the empty server). Paths are narrow texts; the backup file is a file of
+// this computer, which the server reads through the client, the database file a path on the server's machine.
 
 #include "baselib/progress/VProgressInterface.h"
 #include "dblib/dblib/VIBService.h"
@@ -9,7 +10,7 @@
 #include <string>
 
 // What a restore rests on: the codes of GetBackupFileVersion for the backup and of CheckServerVersion for the
-// local server.
+// server that restores.
 struct VRestorePlan
 {
     int backupVersion = 0;
@@ -19,24 +20,27 @@ struct VRestorePlan
 // Checks a restore before anything is attached or started: the database file must not exist yet, and the backup
 // must be one the server reads (a known format, made by the same or an older Firebird). A refusal is a
 // VSimpleException "Ошибка Firebird." with the reason as its details.
-VRestorePlan PlanRestore(const std::string& backupPath, const std::string& databasePath);
+VRestorePlan PlanRestore(const std::string& server, const std::string& backupPath, const std::string& databasePath);
 
 // The restore logs in as the application user for a backup made by an older Firebird than the server's, otherwise
 // as the administrator.
 bool RestoresAsApplicationUser(const VRestorePlan& plan);
 
-// Restores the backup into a new database file on an attached service manager, after the checks of PlanRestore,
+// Restores the backup into a new database file on an attached service manager of the local server "127.0.0.1",
+// after the checks of PlanRestore,
 // under a progress window "Восстановление БД из файла". The server's lines go to the log; errors the server reports
 // among them, and output that ends before the restore's closing line (the database file is then left incomplete
 // and shut down), are a std::runtime_error. The attachment stays open for the caller.
 void ServiceRestoreDatabase(VIBService& service, const std::string& backupPath, const std::string& databasePath,
                             const VProgressFactory& createProgress);
 
-// The editor's restore: checks, attaches to the local server as the application user (applicationAccount) or the
-// administrator (GetServiceAdminAccount), restores and detaches on every path.
-void RestoreDatabaseFromBackup(const std::string& backupPath, const std::string& databasePath,
-                               const VServiceAccount& applicationAccount, const VProgressFactory& createProgress);
+// The editor's restore: checks, attaches to the server (LocalServiceServer) as the application user
+// (applicationAccount) or the administrator (GetServiceAdminAccount), restores and detaches on every path.
+void RestoreDatabaseFromBackup(const std::string& server, const std::string& backupPath,
+                               const std::string& databasePath, const VServiceAccount& applicationAccount,
+                               const VProgressFactory& createProgress);
 
-// Runs a restore request on an attached service manager and follows its output; shared with the repair.
-void RunRestoreRequest(VIBService& service, const std::string& request, const std::string& databasePath,
-                       VProgressInterface* progress);
+// Runs a restore request on an attached service manager, sending it the backup file, and follows its output; shared
+// with the repair.
+void RunRestoreRequest(VIBService& service, const std::string& request, const std::string& backupPath,
+                       const std::string& databasePath, VProgressInterface* progress);

@@ -8,13 +8,21 @@
 
 #include <boost/format.hpp>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace
 {
 constexpr size_t kLineAnswerSize = 512;
+// A piece of a streamed backup, either way; the client's lengths are 16-bit.
+constexpr size_t kStreamPieceSize = 32768;
 
 std::array<char, kLineAnswerSize> QueryOutputLine(VIBService& service, ISC_STATUS* status)
 {
@@ -47,6 +55,109 @@ void VServiceProgress::Update()
         window->Update();
 }
 
+namespace
+{
+void ShowActivity(VProgressInterface* progress, VOutputProgress activity)
+{
+    if (progress == nullptr)
+        return;
+    if (activity == VOutputProgress::MoveBar)
+        progress->SetPosition(0, 1);
+    else
+        progress->Update();
+}
+
+// Logs a line of the output and hands it on; true while more output follows, false at its end; output that ends any
+// other way is the error "Ошибка ... <byte>".
+bool TakeOutputLine(const VServiceOutputLine& line, VProgressInterface* progress, VOutputProgress activity,
+                    const std::function<void(const std::string&)>& consume)
+{
+    if (!line.text.empty())
+    {
+        DbLog(VDbLogLevel::Debug, DecodeClientMessage(line.text));
+        if (consume)
+            consume(line.text);
+        ShowActivity(progress, activity);
+    }
+    switch (line.state)
+    {
+    case VServiceOutputState::More:
+        return true;
+    case VServiceOutputState::End:
+        DbLog(VDbLogLevel::Debug, L"Завершение операции");
+        return false;
+    case VServiceOutputState::Unexpected:
+        break;
+    }
+    const std::wstring error = boost::str(boost::wformat(L"Ошибка ... <%d>") % line.unexpectedByte);
+    DbLog(VDbLogLevel::Debug, line.text.empty() ? error : error + L"\n");
+    LOCATION_ERROR(error);
+}
+
+void Query(VIBService& service, const std::string& send, const std::string& items, std::vector<char>& answer)
+{
+    VIBStatusVector status{};
+    isc_service_query(status, &service.serviceHandle, &service.reservedHandle, static_cast<unsigned short>(send.size()),
+                      send.data(), static_cast<unsigned short>(items.size()), items.data(),
+                      static_cast<unsigned short>(answer.size()), answer.data());
+    if (StatusFailed(status))
+        STATUS_ERROR(status);
+}
+
+[[noreturn]] void FileError(const wchar_t* what, const std::filesystem::path& path, const std::error_code& error)
+{
+    throw std::runtime_error(
+        WStringToString(what + StringToWString(path.string()) + L": " + StringToWString(error.message())));
+}
+
+// The part of a streamed backup, removed unless it was given the backup's name.
+class VBackupPart
+{
+public:
+    explicit VBackupPart(const std::string& backupPath) : target(backupPath), part(backupPath + ".part")
+    {
+        file.open(part, std::ios::binary | std::ios::trunc);
+        if (!file)
+            FileError(L"Не удалось создать файл резервной копии ", part,
+                      std::error_code(errno, std::generic_category()));
+    }
+    VBackupPart(const VBackupPart&) = delete;
+    VBackupPart& operator=(const VBackupPart&) = delete;
+    ~VBackupPart()
+    {
+        if (kept)
+            return;
+        file.close();
+        std::error_code ignored;
+        std::filesystem::remove(part, ignored);
+    }
+    void Write(const std::string& bytes)
+    {
+        if (!file.write(bytes.data(), static_cast<std::streamsize>(bytes.size())))
+            FileError(L"Не удалось записать файл резервной копии ", part,
+                      std::error_code(errno, std::generic_category()));
+    }
+    void Keep()
+    {
+        file.close();
+        if (!file)
+            FileError(L"Не удалось записать файл резервной копии ", part,
+                      std::error_code(errno, std::generic_category()));
+        std::error_code error;
+        std::filesystem::rename(part, target, error);
+        if (error)
+            FileError(L"Не удалось переименовать файл резервной копии в ", target, error);
+        kept = true;
+    }
+
+private:
+    std::filesystem::path target;
+    std::filesystem::path part;
+    std::ofstream file;
+    bool kept = false;
+};
+} // namespace
+
 void ReadServiceOutput(VIBService& service, VProgressInterface* progress, VOutputProgress activity,
                        const std::function<void(const std::string&)>& consume)
 {
@@ -56,33 +167,103 @@ void ReadServiceOutput(VIBService& service, VProgressInterface* progress, VOutpu
         const auto answer = QueryOutputLine(service, status);
         if (StatusFailed(status))
             STATUS_ERROR(status);
-        const VServiceOutputLine line = ParseServiceOutputLine(answer.data(), answer.size());
-        if (!line.text.empty())
-        {
-            DbLog(VDbLogLevel::Debug, DecodeClientMessage(line.text));
-            if (consume)
-                consume(line.text);
-            if (progress != nullptr)
-            {
-                if (activity == VOutputProgress::MoveBar)
-                    progress->SetPosition(0, 1);
-                else
-                    progress->Update();
-            }
-        }
-        switch (line.state)
-        {
-        case VServiceOutputState::More:
-            continue;
-        case VServiceOutputState::End:
-            DbLog(VDbLogLevel::Debug, L"Завершение операции");
+        if (!TakeOutputLine(ParseServiceOutputLine(answer.data(), answer.size()), progress, activity, consume))
             return;
-        case VServiceOutputState::Unexpected:
-            break;
+    }
+}
+
+void StreamBackup(VIBService& service, const std::string& databasePath, const std::string& backupPath,
+                  std::uint32_t options, VProgressInterface* progress)
+{
+    VBackupPart part(backupPath);
+    StartService(service, BuildBackupRequest(databasePath, options));
+    const std::string items(1, static_cast<char>(isc_info_svc_to_eof));
+    std::vector<char> answer(kStreamPieceSize + 8);
+    for (;;)
+    {
+        Query(service, std::string(), items, answer);
+        const VServiceOutputLine piece = ParseServiceOutputLine(answer.data(), answer.size(), isc_info_svc_to_eof);
+        if (piece.state == VServiceOutputState::More)
+        {
+            part.Write(piece.text);
+            ShowActivity(progress, VOutputProgress::MoveBar);
+            continue;
         }
-        const std::wstring error = boost::str(boost::wformat(L"Ошибка ... <%d>") % line.unexpectedByte);
-        DbLog(VDbLogLevel::Debug, line.text.empty() ? error : error + L"\n");
-        LOCATION_ERROR(error);
+        if (piece.state == VServiceOutputState::Unexpected)
+        {
+            const std::wstring error = boost::str(boost::wformat(L"Ошибка ... <%d>") % piece.unexpectedByte);
+            DbLog(VDbLogLevel::Debug, error);
+            LOCATION_ERROR(error);
+        }
+        part.Keep();
+        DbLog(VDbLogLevel::Debug, L"Завершение операции");
+        return;
+    }
+}
+
+VFeedingAnswer ParseFeedingAnswer(const char* answer, size_t size)
+{
+    VFeedingAnswer result;
+    size_t at = 0;
+    while (at < size && answer[at] == isc_info_svc_stdin)
+    {
+        if (at + 5 > size)
+            return result;
+        result.wanted = static_cast<std::uint32_t>(isc_vax_integer(answer + at + 1, 4));
+        at += 5;
+    }
+    result.line = ParseServiceOutputLine(answer + at, size - at);
+    return result;
+}
+
+void FeedServiceInput(VIBService& service, const std::string& request, const std::string& inputPath,
+                      VProgressInterface* progress, const std::function<void(const std::string&)>& consume)
+{
+    std::ifstream input(std::filesystem::path(inputPath), std::ios::binary);
+    if (!input)
+        FileError(L"Не удалось открыть файл резервной копии ", inputPath,
+                  std::error_code(errno, std::generic_category()));
+    StartService(service, request);
+    const std::string items = {static_cast<char>(isc_info_svc_stdin), static_cast<char>(isc_info_svc_line)};
+    std::vector<char> answer(kLineAnswerSize);
+    std::vector<char> piece(kStreamPieceSize);
+    size_t wanted = 0;
+    // An answer with neither a line nor a request may come while the server turns from reading to writing: only a
+    // second one in a row ends the output.
+    bool quiet = false;
+    for (;;)
+    {
+        std::string send;
+        if (wanted > 0)
+        {
+            input.read(piece.data(), static_cast<std::streamsize>(std::min(wanted, piece.size())));
+            const size_t read = static_cast<size_t>(input.gcount());
+            if (read == 0 && input.bad())
+                FileError(L"Не удалось прочитать файл резервной копии ", inputPath,
+                          std::error_code(errno, std::generic_category()));
+            // A piece of no bytes tells the server that the file has ended.
+            send += static_cast<char>(isc_info_svc_line);
+            send += static_cast<char>(read & 0xFF);
+            send += static_cast<char>((read >> 8) & 0xFF);
+            send.append(piece.data(), read);
+        }
+        Query(service, send, items, answer);
+        const VFeedingAnswer taken = ParseFeedingAnswer(answer.data(), answer.size());
+        wanted = taken.wanted;
+        // While the server waits for the file, its output may still be empty.
+        if (wanted > 0 && taken.line.text.empty())
+        {
+            quiet = false;
+            continue;
+        }
+        if (taken.line.state == VServiceOutputState::End && !quiet)
+        {
+            quiet = true;
+            continue;
+        }
+        quiet = false;
+        if (!TakeOutputLine(taken.line, progress, VOutputProgress::MoveBar, consume))
+            return;
     }
 }
 

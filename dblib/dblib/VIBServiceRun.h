@@ -6,6 +6,7 @@
 #include "baselib/progress/VProgressInterface.h"
 #include "dblib/dblib/VIBService.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,6 +28,28 @@ enum class VOutputProgress
 // line and isc_info_end is a std::runtime_error "Ошибка ... <byte>": the action did not finish.
 void ReadServiceOutput(VIBService& service, VProgressInterface* progress, VOutputProgress activity,
                        const std::function<void(const std::string&)>& consume);
+
+// Backs the database up on an attached service into a file of this computer: the server streams the backup to the
+// client, which writes it, so that the file lands where it was asked whichever account the server runs as. The file
+// is written under the name "<file>.part" and takes its own name only once the stream has ended; a failure removes
+// the part and leaves a file of that name as it was. options: isc_spb_bkp_*. The bar pulses once per piece.
+void StreamBackup(VIBService& service, const std::string& databasePath, const std::string& backupPath,
+                  std::uint32_t options, VProgressInterface* progress);
+
+// Runs a restore request that reads its backup from the client (BuildRestoreRequest) and sends it the file of this
+// computer piece by piece as the server asks for it, until the action ends; its output lines are read as by
+// ReadServiceOutput. A file that cannot be opened is refused before the action starts.
+void FeedServiceInput(VIBService& service, const std::string& request, const std::string& inputPath,
+                      VProgressInterface* progress, const std::function<void(const std::string&)>& consume);
+
+// What one answer of a restore that reads from the client holds: how many bytes the server takes now, and the next
+// output line.
+struct VFeedingAnswer
+{
+    size_t wanted = 0;
+    VServiceOutputLine line;
+};
+VFeedingAnswer ParseFeedingAnswer(const char* answer, size_t size);
 
 // Reads what is left of an action's output, so that the service manager takes the next request; never throws.
 void DrainServiceOutput(VIBService& service);

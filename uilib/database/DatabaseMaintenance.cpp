@@ -74,6 +74,31 @@ bool IsLocalValidationAddress(const std::string& address)
     return address == LocalServerAddress;
 }
 
+namespace
+{
+// The server whose service manager backs up or validates the connection's database: none (the embedded engine's)
+// for a database opened by path alone, else the local address; a database of another computer is refused.
+std::string BackupServiceServer(const VIBDatabase& database)
+{
+    // A database opened by path alone is served by the embedded engine, whose service manager has no host.
+    if (database.GetServer().empty())
+        return std::string();
+    const std::string server = ResolveLocalhostAddress(database);
+    if (!IsLocalBackupAddress(server))
+        LOCATION_ERROR(L"Резервное копирование удаленных баз данных не поддерживается.");
+    return server;
+}
+
+std::string ValidationServiceServer(const VIBDatabase& database)
+{
+    if (database.GetServer().empty())
+        return std::string();
+    if (!IsLocalValidationAddress(ResolveLocalhostAddress(database)))
+        LOCATION_ERROR(L"Проверка удаленных баз данных не поддерживается.");
+    return LocalServerAddress;
+}
+} // namespace
+
 wxString ProposedBackupName(const std::string& databasePath, int version, const wxDateTime& day)
 {
     const wxString name = wxFileName(StringToWString(databasePath)).GetName();
@@ -83,9 +108,7 @@ wxString ProposedBackupName(const std::string& databasePath, int version, const 
 
 bool BackupDatabase(wxWindow* parent, const boost::shared_ptr<VIBDatabase>& database, const wxString& folder)
 {
-    const std::string server = ResolveLocalhostAddress(*database);
-    if (!IsLocalBackupAddress(server))
-        LOCATION_ERROR(L"Резервное копирование удаленных баз данных не поддерживается.");
+    const std::string server = BackupServiceServer(*database);
     const int version = database->GetDbVersion();
     wxFileDialog chooser(parent, L"Резервное копирование", folder,
                          ProposedBackupName(database->GetPath(), version, wxDateTime::Today()),
@@ -134,8 +157,7 @@ bool BackupDatabase(wxWindow* parent, const boost::shared_ptr<VIBDatabase>& data
 
 bool ValidateDatabase(const boost::shared_ptr<VIBDatabase>& database, VValidationMode mode)
 {
-    if (!IsLocalValidationAddress(ResolveLocalhostAddress(*database)))
-        LOCATION_ERROR(L"Проверка удаленных баз данных не поддерживается.");
+    const std::string server = ValidationServiceServer(*database);
     VIBService service;
     const VServiceAccount admin = GetServiceAdminAccount();
     std::string report;
@@ -144,7 +166,7 @@ bool ValidateDatabase(const boost::shared_ptr<VIBDatabase>& database, VValidatio
                                    {
                                        try
                                        {
-                                           service.Attach(LocalServerAddress, admin.user, admin.password);
+                                           service.Attach(server, admin.user, admin.password);
                                            ServiceValidateDatabase(service, database->GetPath(), report,
                                                                    mode == VValidationMode::Online
                                                                        ? VValidationShutdown::KeepOnline

@@ -2,7 +2,8 @@
 
 // The maintenance of the local database through the Firebird service manager: a backup into a file chosen by
 // the user, a validation, and the record of the validation date. Backup and validation work only on a database
-// served by this computer and throw std::runtime_error for any other.
+// of this computer (served by its server, or opened by path alone through the embedded engine) and throw
+// std::runtime_error for any other.
 
 #include <boost/shared_ptr.hpp>
 

@@ -1,12 +1,14 @@
 // The database commands on the real server, driven through their dialogs and boxes on the test display: creation
 // from the suite's scripts and from a broken script, backup, and the check of another database and of the
-// editor's own. The files lie in the server's Cyrillic scratch folder.
+// editor's own. The files lie in the server's Cyrillic scratch folder; the first-run database lies in a folder of
+// the user's own and is served by the embedded engine.
 
 #include "brenk/maintenance/DatabaseCommands.h"
 
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/Strings.h"
 #include "brenk/maintenance/VMaintenanceContext.h"
+#include "brenk/maintenance/tests/VEmbeddedEditorDatabase.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBService.h"
 #include "uilib/database/VEditBaseDialog.h"
@@ -123,8 +125,8 @@ protected:
         {
             VIBDatabase leftover;
             const VTestDbSettings& settings = VSuiteDatabase::Instance().Settings();
-            leftover.Connect(settings.server.c_str(), created.c_str(), settings.user.c_str(),
-                             settings.password.c_str(), VConnectLogging::Quiet);
+            leftover.Connect(settings.server.c_str(), created.c_str(), settings.user.c_str(), settings.password.c_str(),
+                             VConnectLogging::Quiet);
             leftover.DropDatabase();
         }
     }
@@ -156,8 +158,8 @@ TEST_F(DatabaseCommands, CreationBuildsTheSuiteDatabaseConnectsAndRegistersIt)
 {
     ConnectSuiteDatabase();
     for (int number = 1; number <= 3; ++number)
-        list->Write(wxString::Format("Database%d", number), wxString::Format("База %d;localhost;/b%d.fdb;/r;7;7",
-                                                                             number, number));
+        list->Write(wxString::Format("Database%d", number),
+                    wxString::Format("База %d;localhost;/b%d.fdb;/r;7;7", number, number));
     created = scratch + "/" + Unique("новая база") + ".fdb";
     VLogCapture log;
     VModalDialogRecorder dialogs(AnswerInTurn({EnterDatabase(created, rides.string())}));
@@ -218,7 +220,7 @@ TEST_F(DatabaseCommands, CancelledQuestionsLeaveEverythingAsItWas)
     ASSERT_EQ(dialogs.GetDialogs().size(), 1u);
     EXPECT_EQ(dialogs.GetDialogs()[0].title, wxString(L"Начать резервное копирование БД?"));
     EXPECT_EQ(steps, (std::vector<std::wstring>{L"confirm Отключение БД", L"confirm Резервное копирование БД",
-                                                 L"confirm Проверка БД"}));
+                                                L"confirm Проверка БД"}));
     EXPECT_TRUE(context.database->IsConnected());
 
     // No to the first box of the backup: not even the pending changes are asked.
@@ -289,4 +291,41 @@ TEST_F(DatabaseCommands, CheckRecordsTheDateOnlyAfterAValidationWithoutErrors)
     EXPECT_EQ(steps, (std::vector<std::wstring>{L"confirm Проверка БД", L"disconnect", L"connect"}));
     ASSERT_TRUE(context.database->IsConnected());
     EXPECT_EQ(Value(*context.database, "select count(*) from srv_version where last_check = current_date"), L"1");
+    context.database->Disconnect();
+}
+
+TEST_F(DatabaseCommands, TheFirstRunDatabaseIsBackedUpDescribedAndCheckedByTheEmbeddedEngine)
+{
+    const VTestDbSettings& settings = VSuiteDatabase::Instance().Settings();
+    const VEmbeddedEditorDatabase local(settings.user, settings.password);
+    connectedPath = local.Path();
+    local.ServeTheEditor(context, steps);
+
+    const std::string backup = local.File("копия базы.fbk");
+    {
+        VModalDialogRecorder dialogs(AnswerInTurn({Reply(wxID_YES), ChooseFile(backup)}));
+        BackupDatabaseCommand(frame, context);
+        EXPECT_EQ(dialogs.GetDialogs().size(), 2u) << dialogs.GetDialogs().back().message;
+    }
+    EXPECT_EQ(GetBackupFileVersion(backup), 3);
+    EXPECT_EQ(Value(*context.database, "select count(*) from srv_backup"), L"1");
+
+    {
+        VModalDialogRecorder dialogs(AnswerInTurn({ChooseFile(backup), Reply(wxID_OK)}));
+        FirebirdFileInfoCommand(frame);
+        ASSERT_EQ(dialogs.GetDialogs().size(), 2u);
+        const std::string text = dialogs.GetDialogs()[1].message.utf8_string();
+        EXPECT_EQ(text.rfind("Версия бэкапа: 10\n", 0), 0u) << text;
+        EXPECT_NE(text.find("\nФайл БД: " + local.Path() + "\n"), std::string::npos) << text;
+    }
+
+    VModalDialogRecorder dialogs(AnswerInTurn({ChooseFile(local.Path()), Reply(wxID_YES), Reply(wxID_OK)}));
+    CheckDatabaseCommand(frame, context);
+    ASSERT_EQ(dialogs.GetDialogs().size(), 3u);
+    EXPECT_EQ(dialogs.GetDialogs()[2].message, wxString(L"Ошибок БД не обнаружено."));
+    EXPECT_EQ(steps, (std::vector<std::wstring>{L"confirm Резервное копирование БД", L"confirm Проверка БД",
+                                                L"disconnect", L"connect"}));
+    ASSERT_TRUE(context.database->IsConnected());
+    EXPECT_EQ(Value(*context.database, "select count(*) from srv_version where last_check = current_date"), L"1");
+    context.database->Disconnect();
 }

@@ -8,6 +8,7 @@
 #include "brenk/maintenance/FilePickerRows.h"
 #include "brenk/maintenance/VMaintenanceContext.h"
 #include "brenk/maintenance/VRepairDatabaseDialog.h"
+#include "brenk/maintenance/tests/VEmbeddedEditorDatabase.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBService.h"
 #include "uilib/database/VEditBaseDialog.h"
@@ -35,13 +36,24 @@ std::string Unique(const std::string& stem)
     return stem + "-" + std::to_string(getpid()) + "-" + std::to_string(std::random_device()());
 }
 
+// Which engine opens a database file: the server, or the embedded engine for a file of this user's own.
+enum class VEngine
+{
+    Server,
+    Embedded,
+};
+
 // Every row of the query on the database, each field as text.
-VRows Rows(const std::string& path, const char* sql)
+VRows Rows(const std::string& path, const char* sql, VEngine engine = VEngine::Server)
 {
     const VTestDbSettings& settings = VSuiteDatabase::Instance().Settings();
     VIBDatabase database;
-    database.Connect(settings.server.c_str(), path.c_str(), settings.user.c_str(), settings.password.c_str(),
-                     VConnectLogging::Quiet);
+    if (engine == VEngine::Embedded)
+        database.ConnectEmbedded(path.c_str(), settings.user.c_str(), settings.password.c_str(),
+                                 VConnectLogging::Quiet);
+    else
+        database.Connect(settings.server.c_str(), path.c_str(), settings.user.c_str(), settings.password.c_str(),
+                         VConnectLogging::Quiet);
     VIBTransaction transaction;
     database.StartTransaction(transaction);
     VIBDataHandlerParameter result;
@@ -55,13 +67,15 @@ VRows Rows(const std::string& path, const char* sql)
 }
 
 // The name and the number of rows of every table of the database.
-VRows TableSizes(const std::string& path)
+VRows TableSizes(const std::string& path, VEngine engine = VEngine::Server)
 {
-    return Rows(path, "execute block returns (name varchar(63), size bigint) as begin "
-                      "for select trim(rdb$relation_name) from rdb$relations "
-                      "where coalesce(rdb$system_flag, 0) = 0 and rdb$view_blr is null order by 1 into :name do "
-                      "begin execute statement 'select count(*) from \"' || name || '\"' into :size; suspend; end "
-                      "end");
+    return Rows(path,
+                "execute block returns (name varchar(63), size bigint) as begin "
+                "for select trim(rdb$relation_name) from rdb$relations "
+                "where coalesce(rdb$system_flag, 0) = 0 and rdb$view_blr is null order by 1 into :name do "
+                "begin execute statement 'select count(*) from \"' || name || '\"' into :size; suspend; end "
+                "end",
+                engine);
 }
 
 std::string ReadBytes(const std::string& path)
@@ -81,11 +95,14 @@ protected:
     void SetUp() override
     {
         settings = VSuiteDatabase::Instance().Settings();
+        // A test before may have brought the server down (see the serial tests' note): its guard starts it again.
+        WaitForServer(settings);
         SetApplicationDbAccount({settings.user, settings.password});
         frame = new wxFrame(nullptr, wxID_ANY, L"Редактор БД");
         context.database.reset(new VIBDatabase());
         context.transaction = &transaction;
         context.description = &description;
+        description.server = StringToWString(settings.server);
         context.confirmPendingChanges = [this](const std::wstring& caption)
         {
             steps.push_back(L"confirm " + caption);
@@ -139,6 +156,15 @@ protected:
         ServiceBackupDatabase(service, database, backup, nullptr);
         service.Detach();
         return backup;
+    }
+    // The safety copy that the repair of the damaged database backs up beside its temporary file, removed after the
+    // test.
+    std::string SafetyCopy(const std::string& temporary)
+    {
+        made.push_back(
+            (fs::path(temporary).parent_path() / (fs::path(damaged->Path()).stem().string() + ".до исправления.fbk"))
+                .string());
+        return made.back();
     }
     void ExpectNoPasswordIn(const VLogCapture& log) const
     {
@@ -284,8 +310,7 @@ TEST_F(ServiceCommands, RepairKeepsACopyMakesTheRepairedFileAndConnectsTheEditor
     const VRows before = TableSizes(damaged->Path());
     const std::string temporary = Made("временный файл", ".fbk");
     const std::string repaired = Made("исправленная база", ".fdb");
-    const std::string copy = fs::path(damaged->Path()).replace_extension().string() + ".до исправления.fdb";
-    made.push_back(copy);
+    const std::string copy = SafetyCopy(temporary);
     wxString offered;
     VLogCapture log;
     VModalDialogRecorder dialogs(AnswerInTurn({EnterRepair(temporary, repaired, offered), Reply(wxID_YES)}));
@@ -299,7 +324,7 @@ TEST_F(ServiceCommands, RepairKeepsACopyMakesTheRepairedFileAndConnectsTheEditor
     EXPECT_EQ(context.database->GetPath(), damaged->Path());
     EXPECT_NE(transaction.handle, 0u);
     EXPECT_EQ(TableSizes(repaired), before);
-    EXPECT_TRUE(fs::exists(copy));
+    EXPECT_EQ(GetBackupFileVersion(copy), 3);
     EXPECT_FALSE(fs::exists(temporary));
     EXPECT_TRUE(log.Has(L"Начало исправления БД"));
     EXPECT_TRUE(log.Has(L"Исправление БД завершено"));
@@ -312,7 +337,7 @@ TEST_F(ServiceCommands, RepairThatFailsShowsItsErrorAndStillConnectsTheEditorAga
     ConnectEditor(damaged->Path());
     const std::string temporary = Made("временный файл", ".fbk");
     const std::string repaired = settings.scratch + "/" + Unique("нет такой папки") + "/исправленная.fdb";
-    made.push_back(fs::path(damaged->Path()).replace_extension().string() + ".до исправления.fdb");
+    SafetyCopy(temporary);
     wxString offered;
     VLogCapture log;
     VModalDialogRecorder dialogs(
@@ -373,4 +398,35 @@ TEST_F(ServiceCommands, FileInformationShowsTheBackupHeaderOrThatADatabaseFileHa
         EXPECT_TRUE(box.style & wxICON_INFORMATION);
         c.expect(box.message.utf8_string());
     }
+}
+
+TEST_F(ServiceCommands, TheFirstRunDatabaseIsRestoredAndRepairedByTheEmbeddedEngine)
+{
+    const VEmbeddedEditorDatabase local(settings.user, settings.password);
+    local.ServeTheEditor(context, steps);
+    const VRows before = TableSizes(local.Path(), VEngine::Embedded);
+    EXPECT_GT(before.size(), 10u);
+
+    const std::string temporary = local.File("временный файл.fbk");
+    const std::string repaired = local.File("исправленная база.fdb");
+    wxString offered;
+    {
+        VModalDialogRecorder repair(AnswerInTurn({EnterRepair(temporary, repaired, offered), Reply(wxID_YES)}));
+        RepairDatabaseCommand(frame, context);
+        ASSERT_EQ(repair.GetDialogs().size(), 2u) << repair.GetDialogs().back().message;
+    }
+    EXPECT_EQ(offered.utf8_string(), local.Path());
+    EXPECT_EQ(steps, (std::vector<std::wstring>{L"confirm ", L"disconnect", L"connect"}));
+    ASSERT_TRUE(context.database->IsConnected());
+    EXPECT_EQ(TableSizes(repaired, VEngine::Embedded), before);
+    EXPECT_FALSE(fs::exists(temporary));
+
+    const std::string copy = local.File("vornek3.до исправления.fbk");
+    EXPECT_EQ(GetBackupFileVersion(copy), 3);
+    const std::string restored = local.File("восстановленная база.fdb");
+    VModalDialogRecorder restore(AnswerInTurn({EnterRestore(copy, restored)}));
+    RestoreDatabaseCommand(frame, context);
+    ASSERT_EQ(restore.GetDialogs().size(), 1u) << restore.GetDialogs().back().message;
+    EXPECT_EQ(TableSizes(restored, VEngine::Embedded), before);
+    context.database->Disconnect();
 }

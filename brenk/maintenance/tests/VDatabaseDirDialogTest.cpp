@@ -102,15 +102,17 @@ TEST_F(DatabaseDirDialog, OkStoresTheFolderTheLengthAndTheLimits)
     EXPECT_EQ(description.backupWarnDays, 2147483647);
     EXPECT_EQ(description.checkWarnDays, 14);
 
-    // The stored row is loaded and updated; an unchanged length is not written.
-    VSuiteDatabase::Instance().Run({"update srv_options set default_km_length = 1000"});
+    // The first stored row is loaded and only that row is updated; an unchanged length is not written.
+    VSuiteDatabase::Instance().Run({"update srv_options set default_km_length = 1000",
+                                    "insert into srv_local_folder (id, path, description) "
+                                    "values (2, '/data/вторая', 'Вторая')"});
     VDatabaseDirDialog second(nullptr, db, L"Настройка базы", description);
     EXPECT_EQ(second.folderChooser->GetPath(), wxString(L"/data/поездки 'A'"));
     EXPECT_EQ(second.commentText->GetValue(), wxString(L"Папка; 'общая'"));
     VSuiteDatabase::Instance().Run({"update srv_options set default_km_length = 990"});
     EXPECT_EQ(Run(second, [&] { second.folderChooser->SetPath("/data/2"); }), wxID_OK);
-    EXPECT_EQ(Row("select id, path, description from srv_local_folder"),
-              (std::vector<std::wstring>{L"1", L"/data/2", L"Папка; 'общая'"}));
+    EXPECT_EQ(Row("select id, path, description from srv_local_folder order by id"),
+              (std::vector<std::wstring>{L"1", L"/data/2", L"Папка; 'общая'", L"2", L"/data/вторая", L"Вторая"}));
     EXPECT_EQ(Row("select default_km_length from srv_options"), (std::vector<std::wstring>{L"990"}));
 }
 
@@ -121,7 +123,8 @@ TEST_F(DatabaseDirDialog, AMissingOptionsRowIsLoggedAndInsertedWhenALengthIsChos
     VLogCapture log;
     VDatabaseDirDialog untouched(nullptr, db, L"Настройка базы", description);
     EXPECT_EQ(untouched.kmLengthChoice->GetValue(), wxString(L"1000"));
-    EXPECT_TRUE(log.HasStart(L"В настройках БД отсутствует длина километра по-умолчанию. Установлено значение 1000 м."));
+    EXPECT_TRUE(
+        log.HasStart(L"В настройках БД отсутствует длина километра по-умолчанию. Установлено значение 1000 м."));
     EXPECT_EQ(Run(untouched, [] {}), wxID_OK);
     EXPECT_TRUE(Row("select default_km_length from srv_options").empty());
 

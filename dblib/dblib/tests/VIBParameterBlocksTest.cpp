@@ -2,6 +2,7 @@
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBDatabaseUser.h"
 #include "dblib/dblib/VIBService.h"
+#include "dblib/dblib/VIBServiceRun.h"
 
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
@@ -83,9 +84,9 @@ TEST_F(ParameterBlocks, AddUserRequestIsByteExactAndFitsItsBuffer)
 
 TEST_F(ParameterBlocks, BackupAndValidationRequests)
 {
-    EXPECT_EQ(BuildBackupRequest("/db.fdb", "/b.fbk"),
-              Bytes({1, 106, 7, 0}) + "/db.fdb" + Bytes({5, 6, 0}) + "/b.fbk" + Bytes({107}));
-    EXPECT_THROW(BuildBackupRequest(std::string(200, 'd'), std::string(49, 'b')), std::runtime_error);
+    EXPECT_EQ(BuildBackupRequest("/db.fdb"), Bytes({1, 106, 7, 0}) + "/db.fdb" + Bytes({5, 6, 0}) + "stdout");
+    EXPECT_NO_THROW(BuildBackupRequest(std::string(238, 'd'), 9));
+    EXPECT_THROW(BuildBackupRequest(std::string(239, 'd')), std::runtime_error);
     EXPECT_EQ(BuildShutdownRequest("/x"), Bytes({8, 106, 2, 0}) + "/x" + Bytes({7, 0, 0, 0, 0}));
     EXPECT_EQ(BuildValidateRequest("/x"), Bytes({3, 106, 2, 0}) + "/x" + Bytes({108, 0x11, 0, 0, 0}));
     EXPECT_EQ(BuildOnlineRequest("/x"), Bytes({8, 106, 2, 0}) + "/x" + Bytes({108, 0, 2, 0, 0}));
@@ -96,15 +97,14 @@ TEST_F(ParameterBlocks, BackupAndValidationRequests)
 TEST_F(ParameterBlocks, RestoreAndRepairRequests)
 {
     const std::string fix = Bytes({13, 7, 0}) + "WIN1251" + Bytes({14, 7, 0}) + "WIN1251";
-    EXPECT_EQ(BuildRestoreRequest("/b.fbk", "/db.fdb", VRestoreCharsetFix::None, isc_spb_res_create),
-              Bytes({2, 5, 6, 0}) + "/b.fbk" + Bytes({106, 7, 0}) + "/db.fdb" + Bytes({108, 0, 0x20, 0, 0, 107}));
-    EXPECT_EQ(BuildRestoreRequest("/b", "/d", VRestoreCharsetFix::Win1251, 6144),
-              Bytes({2, 5, 2, 0}) + "/b" + Bytes({106, 2, 0}) + "/d" + fix + Bytes({108, 0, 0x18, 0, 0, 107}));
-    EXPECT_THROW(BuildRestoreRequest(std::string(200, 'b'), std::string(44, 'd'), VRestoreCharsetFix::None, 0),
-                 std::runtime_error);
+    EXPECT_EQ(BuildRestoreRequest("/db.fdb", VRestoreCharsetFix::None, isc_spb_res_create),
+              Bytes({2, 5, 5, 0}) + "stdin" + Bytes({106, 7, 0}) + "/db.fdb" + Bytes({108, 0, 0x20, 0, 0, 107}));
+    EXPECT_EQ(BuildRestoreRequest("/d", VRestoreCharsetFix::Win1251, 6144),
+              Bytes({2, 5, 5, 0}) + "stdin" + Bytes({106, 2, 0}) + "/d" + fix + Bytes({108, 0, 0x18, 0, 0, 107}));
+    EXPECT_THROW(BuildRestoreRequest(std::string(240, 'd'), VRestoreCharsetFix::None, 0), std::runtime_error);
     EXPECT_EQ(BuildMendRequest("/x"), Bytes({3, 106, 2, 0}) + "/x" + Bytes({108, 4, 0, 0, 0}));
-    EXPECT_EQ(BuildBackupRequest("/d", "/b", 9),
-              Bytes({1, 106, 2, 0}) + "/d" + Bytes({5, 2, 0}) + "/b" + Bytes({107, 108, 9, 0, 0, 0}));
+    EXPECT_EQ(BuildBackupRequest("/d", 9),
+              Bytes({1, 106, 2, 0}) + "/d" + Bytes({5, 6, 0}) + "stdout" + Bytes({108, 9, 0, 0, 0}));
 }
 
 TEST_F(ParameterBlocks, BackupHeaderIsDescribedLineByLine)
@@ -154,14 +154,10 @@ TEST_F(ParameterBlocks, ServerVersionClasses)
         int serverClass;
     };
     const std::vector<Case> cases = {
-        {L"LI-V3.0.11.33703 Firebird 3.0", SV_FIREBIRD_3},
-        {L"LI-V4.0.5.3140 Firebird 4.0", SV_FIREBIRD_3},
-        {L"WI-V5.0.1.1469 Firebird 5.0", SV_FIREBIRD_3},
-        {L"LI-V6.0.0.1 Firebird 6.0", SV_UNKNOWN},
-        {L"WI-V2.1.7.18553 Firebird 2.1", SV_FIREBIRD_21},
-        {L"WI-V2.5.9.27139 Firebird 2.5", SV_UNKNOWN},
-        {L"не удалось соединиться", SV_UNREACHABLE},
-        {L"", SV_UNKNOWN},
+        {L"LI-V3.0.11.33703 Firebird 3.0", SV_FIREBIRD_3}, {L"LI-V4.0.5.3140 Firebird 4.0", SV_FIREBIRD_3},
+        {L"WI-V5.0.1.1469 Firebird 5.0", SV_FIREBIRD_3},   {L"LI-V6.0.0.1 Firebird 6.0", SV_UNKNOWN},
+        {L"WI-V2.1.7.18553 Firebird 2.1", SV_FIREBIRD_21}, {L"WI-V2.5.9.27139 Firebird 2.5", SV_UNKNOWN},
+        {L"не удалось соединиться", SV_UNREACHABLE},       {L"", SV_UNKNOWN},
     };
     for (const auto& c : cases)
     {
@@ -207,6 +203,37 @@ TEST_F(ParameterBlocks, ServiceOutputEndsOnlyWithAnEmptyLineAndTheEndItem)
         {
             EXPECT_EQ(line.unexpectedByte, cases[i].unexpectedByte);
         }
+    }
+}
+
+TEST_F(ParameterBlocks, StreamedBackupPiecesAndRequestsForTheBackupFileAreRead)
+{
+    std::string piece = Bytes({63, 4, 0}) + std::string("\0\1\2\3", 4) + Bytes({1});
+    const VServiceOutputLine data = ParseServiceOutputLine(piece.data(), piece.size(), isc_info_svc_to_eof);
+    EXPECT_EQ(data.state, VServiceOutputState::More);
+    EXPECT_EQ(data.text, std::string("\0\1\2\3", 4));
+    EXPECT_EQ(ParseServiceOutputLine(piece.data(), piece.size()).state, VServiceOutputState::Unexpected);
+
+    struct Case
+    {
+        std::string answer;
+        size_t wanted;
+        VServiceOutputState state;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {Bytes({78, 0, 0, 4, 0, 62, 0, 0, 1}), 262144, VServiceOutputState::End, ""},
+        {Bytes({78, 0, 0, 0, 0, 62, 3, 0}) + "abc" + Bytes({1}), 0, VServiceOutputState::More, "abc"},
+        {Bytes({62, 0, 0, 1}), 0, VServiceOutputState::End, ""},
+    };
+    for (const Case& c : cases)
+    {
+        std::string answer = c.answer;
+        answer.resize(32, '\0');
+        const VFeedingAnswer taken = ParseFeedingAnswer(answer.data(), answer.size());
+        EXPECT_EQ(taken.wanted, c.wanted);
+        EXPECT_EQ(taken.line.state, c.state);
+        EXPECT_EQ(taken.line.text, c.text);
     }
 }
 

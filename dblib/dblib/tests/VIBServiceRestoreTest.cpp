@@ -1,6 +1,6 @@
 // Backup files, restore and repair on the real server: a database with the suite's schema and reference rows is
-// backed up into the Cyrillic scratch folder, described, restored and repaired, and the results are compared
-// table by table.
+// backed up into a Cyrillic folder of this process, described, restored and repaired, and the results are compared
+// table by table. The server runs as its own user: the backup files travel through the client.
 
 #include "dblib/dblib/VIBServiceRestore.h"
 #include "dblib/dblib/VBackupFileHeader.h"
@@ -27,7 +27,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -72,19 +71,28 @@ void WriteBytes(const std::string& path, const std::string& bytes)
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-// Gives a file the owner of another one (the tests run as root, the server as its own user).
-void GiveTheServer(const std::string& path, const std::string& ownedLike)
+// The user the server runs as: its process's real user id.
+uid_t ServerUser()
 {
-    struct stat owner
+    for (const auto& entry : fs::directory_iterator("/proc"))
     {
-    };
-    ASSERT_EQ(::stat(ownedLike.c_str(), &owner), 0);
-    ASSERT_EQ(::chown(path.c_str(), owner.st_uid, owner.st_gid), 0);
+        std::ifstream comm(entry.path() / "comm");
+        std::string name;
+        if (!std::getline(comm, name) || name != "firebird")
+            continue;
+        std::ifstream status(entry.path() / "status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("Uid:", 0) == 0)
+                return static_cast<uid_t>(std::stoul(line.substr(4)));
+    }
+    return ::geteuid();
 }
 
 struct VSuite
 {
     std::unique_ptr<VScratchDatabase> database;
+    // A folder of this process's own, which the server's user cannot write into.
+    std::string folder;
     std::string backup;
     std::string failure;
 };
@@ -106,11 +114,15 @@ protected:
         try
         {
             const auto settings = VTestDbSettings::FromEnvironment();
+            WaitForServer(settings);
             SetServiceAdminAccount({settings.user, settings.password});
             suite.database = std::make_unique<VScratchDatabase>(
                 "dblib-восстановление", VScratchCharset::Utf8,
                 std::vector<std::string>{TG_SQL_DIR "/create.sql", TG_SQL_DIR "/insert.sql"});
-            suite.backup = settings.scratch + "/копия базы-" + std::to_string(::getpid()) + ".fbk";
+            suite.folder = (fs::temp_directory_path() / ("резервные копии " + std::to_string(::getpid()))).string();
+            fs::create_directories(suite.folder);
+            fs::permissions(suite.folder, fs::perms::owner_all, fs::perm_options::replace);
+            suite.backup = suite.folder + "/копия базы.fbk";
             VIBService service;
             service.Attach(settings.server, settings.user, settings.password);
             ServiceBackupDatabase(service, suite.database->Path(), suite.backup, nullptr);
@@ -128,7 +140,7 @@ protected:
     static void TearDownTestSuite()
     {
         std::error_code ignored;
-        fs::remove(Suite().backup, ignored);
+        fs::remove_all(Suite().folder, ignored);
         Suite().database.reset();
     }
 
@@ -137,6 +149,8 @@ protected:
         ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
         ASSERT_EQ(Suite().failure, "");
         settings = VTestDbSettings::FromEnvironment();
+        // A test before may have brought the server down (see the serial tests' note): its guard starts it again.
+        WaitForServer(settings);
         SetServiceAdminAccount({settings.user, settings.password});
     }
     void TearDown() override
@@ -160,6 +174,7 @@ protected:
         return made.back();
     }
     const std::string& Source() const { return Suite().database->Path(); }
+    const std::string& Folder() const { return Suite().folder; }
     const std::string& Backup() const { return Suite().backup; }
 
     VProgressFactory Recording(const wchar_t* expectedTitle)
@@ -180,6 +195,7 @@ protected:
 };
 
 const VServiceAccount Application{"VELTA", "TUVX7"};
+const std::string LocalServer = "127.0.0.1";
 } // namespace
 
 TEST_F(BackupRestoreRepair, BackupHeaderIsDescribedAndATruncatedHeaderIsAnError)
@@ -202,7 +218,7 @@ TEST_F(BackupRestoreRepair, RestoreMakesANewDatabaseWithEveryRow)
 {
     const std::string restored = Made("восстановленная.fdb");
     VLogCapture log;
-    RestoreDatabaseFromBackup(Backup(), restored, Application, Recording(L"Восстановление БД из файла"));
+    RestoreDatabaseFromBackup(LocalServer, Backup(), restored, Application, Recording(L"Восстановление БД из файла"));
     EXPECT_EQ(closed, 1);
     EXPECT_GT(positions, 0);
     EXPECT_TRUE(log.Has(4, L"Завершение операции"));
@@ -219,7 +235,7 @@ TEST_F(BackupRestoreRepair, RestoreOntoAnExistingFileIsRefusedBeforeAnythingIsAt
     // A wrong administrator password: any attachment would fail with the server's refusal instead.
     SetServiceAdminAccount({settings.user, settings.password + "-x"});
     const std::vector<std::function<void()>> restores = {
-        [&] { RestoreDatabaseFromBackup(Backup(), Source(), Application, nullptr); },
+        [&] { RestoreDatabaseFromBackup(LocalServer, Backup(), Source(), Application, nullptr); },
         [&]
         {
             VIBService idle;
@@ -248,7 +264,7 @@ TEST_F(BackupRestoreRepair, RestoreOfADamagedBackupFailsAndRefusalsComeFirst)
     const std::string damaged = Made("повреждённая копия.fbk");
     WriteBytes(damaged, bytes.substr(0, bytes.size() / 2));
     const std::string restored = Made("не восстановится.fdb");
-    EXPECT_THROW(RestoreDatabaseFromBackup(damaged, restored, Application, nullptr), std::runtime_error);
+    EXPECT_THROW(RestoreDatabaseFromBackup(LocalServer, damaged, restored, Application, nullptr), std::runtime_error);
 
     struct Case
     {
@@ -265,7 +281,7 @@ TEST_F(BackupRestoreRepair, RestoreOfADamagedBackupFailsAndRefusalsComeFirst)
         WriteBytes(backup, c.bytes);
         try
         {
-            RestoreDatabaseFromBackup(backup, Made("отказ.fdb"), Application, nullptr);
+            RestoreDatabaseFromBackup(LocalServer, backup, Made("отказ.fdb"), Application, nullptr);
             ADD_FAILURE() << "restored";
         }
         catch (const VException& error)
@@ -275,40 +291,63 @@ TEST_F(BackupRestoreRepair, RestoreOfADamagedBackupFailsAndRefusalsComeFirst)
     }
 }
 
-TEST_F(BackupRestoreRepair, RepairKeepsACopyRestoresEveryRowAndLeavesTheDatabaseOnline)
+TEST_F(BackupRestoreRepair, BackupsLandInAFolderThatOnlyTheClientsUserCanWrite)
+{
+    ASSERT_NE(ServerUser(), ::geteuid()) << "the server runs as its own user";
+    const auto mode = fs::status(Folder()).permissions();
+    EXPECT_EQ(mode & (fs::perms::group_write | fs::perms::others_write), fs::perms::none);
+    EXPECT_EQ(GetBackupFileVersion(Backup()), 3);
+    EXPECT_FALSE(fs::exists(Backup() + ".part"));
+
+    // A backup that breaks off leaves no file, and the one there before as it was.
+    const std::string kept = Folder() + "/прежняя копия.fbk";
+    WriteBytes(kept, "прежняя");
+    VIBService service;
+    service.Attach(LocalServer, settings.user, settings.password);
+    EXPECT_THROW(ServiceBackupDatabase(service, settings.scratch + "/нет такой базы.fdb", kept, nullptr),
+                 std::runtime_error);
+    service.Close();
+    EXPECT_EQ(ReadBytes(kept), "прежняя");
+    EXPECT_FALSE(fs::exists(kept + ".part"));
+}
+
+TEST_F(BackupRestoreRepair, RepairKeepsASafetyCopyRestoresEveryRowAndLeavesTheDatabaseOnline)
 {
     const VScratchDatabase damaged("dblib-исправление", VScratchCharset::Utf8,
                                    {TG_SQL_DIR "/create.sql", TG_SQL_DIR "/insert.sql"});
-    const std::string temporary = Made("временная.fbk");
+    const std::string temporary = Folder() + "/временная.fbk";
     const std::string repaired = Made("исправленная.fdb");
     const VRowCounts before = RowCounts(settings, damaged.Path());
     VLogCapture log;
-    const std::string copy = RepairDatabase(damaged.Path(), temporary, repaired, Recording(L"Исправление БД"));
+    const std::string copy =
+        RepairDatabase(LocalServer, damaged.Path(), temporary, repaired, Recording(L"Исправление БД"));
     const auto debug = log.Texts(4);
-    made.push_back(copy);
-    // The server reads the copy that this process made only as the owner of the damaged file.
-    GiveTheServer(copy, damaged.Path());
 
     EXPECT_EQ(closed, 1);
     EXPECT_FALSE(fs::exists(temporary));
     EXPECT_EQ(DatabaseShutdownMode(settings, damaged.Path()), 0);
     EXPECT_EQ(RowCounts(settings, repaired), before);
-    EXPECT_EQ(copy, fs::path(damaged.Path()).replace_extension().string() + ".до исправления.fdb");
-    EXPECT_EQ(RowCounts(settings, copy), before);
+    EXPECT_EQ(copy, Folder() + "/" + fs::path(damaged.Path()).stem().string() + ".до исправления.fbk");
+    const std::string fromCopy = Made("из копии.fdb");
+    RestoreDatabaseFromBackup(LocalServer, copy, fromCopy, Application, nullptr);
+    EXPECT_EQ(RowCounts(settings, fromCopy), before);
     EXPECT_FALSE(log.HasStart(L"Restore: one_at_a_time"));
-    EXPECT_EQ(std::count(debug.begin(), debug.end(), "Завершение операции"), 3) << "mend, backup and restore";
+    EXPECT_EQ(std::count(debug.begin(), debug.end(), "Завершение операции"), 4)
+        << "the safety copy, the mend, the backup and the restore";
+    fs::remove(copy);
 }
 
 TEST_F(BackupRestoreRepair, RepairThatFailsStillBringsTheDatabaseOnlineAndRemovesTheTemporaryFile)
 {
     const VScratchDatabase damaged("dblib-исправление-сбой", VScratchCharset::Win1251);
-    const std::string temporary = Made("временная.fbk");
+    const std::string temporary = Folder() + "/временная сбой.fbk";
     const std::string repaired = settings.scratch + "/нет такой папки/исправленная.fdb";
     VLogCapture log;
-    EXPECT_THROW(RepairDatabase(damaged.Path(), temporary, repaired, Recording(L"Исправление БД")), std::runtime_error);
-    const std::string copy = fs::path(damaged.Path()).replace_extension().string() + ".до исправления.fdb";
-    made.push_back(copy);
-    EXPECT_TRUE(fs::exists(copy)) << "copied before it was mended";
+    EXPECT_THROW(RepairDatabase(LocalServer, damaged.Path(), temporary, repaired, Recording(L"Исправление БД")),
+                 std::runtime_error);
+    const std::string copy = Folder() + "/" + fs::path(damaged.Path()).stem().string() + ".до исправления.fbk";
+    EXPECT_EQ(GetBackupFileVersion(copy), 3) << "backed up before it was mended";
+    fs::remove(copy);
 
     EXPECT_EQ(closed, 1);
     EXPECT_TRUE(log.Has(4, L"Restore: one_at_a_time"));
@@ -322,9 +361,9 @@ TEST_F(BackupRestoreRepair, NoPasswordReachesAnErrorOrTheLog)
     SetServiceAdminAccount({settings.user, password});
     VLogCapture log;
     const std::vector<std::function<void()>> operations = {
-        [&] { RepairDatabase(Source(), Made("временная.fbk"), Made("исправленная.fdb"), nullptr); },
+        [&] { RepairDatabase(LocalServer, Source(), Made("временная.fbk"), Made("исправленная.fdb"), nullptr); },
         [&] {
-            RestoreDatabaseFromBackup(Backup(), Made("восстановленная.fdb"), {"VELTA", password}, nullptr);
+            RestoreDatabaseFromBackup(LocalServer, Backup(), Made("восстановленная.fdb"), {"VELTA", password}, nullptr);
         },
     };
     for (const auto& operation : operations)

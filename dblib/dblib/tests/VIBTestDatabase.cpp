@@ -20,6 +20,7 @@
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -290,6 +291,27 @@ std::int64_t QueryInteger(VIBDatabase& database, const std::string& sql)
     return result.GetField(0, 0).GetInt();
 }
 
+void WaitForServer(const VTestDbSettings& settings, std::chrono::seconds deadline)
+{
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    for (;;)
+    {
+        try
+        {
+            VIBService service;
+            service.Attach(settings.server, settings.user, settings.password);
+            service.Detach();
+            return;
+        }
+        catch (const std::exception&)
+        {
+            if (std::chrono::steady_clock::now() >= end)
+                throw;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+}
+
 std::int64_t DatabaseShutdownMode(const VTestDbSettings& settings, const std::string& path)
 {
     VIBService service;
@@ -305,8 +327,8 @@ std::int64_t DatabaseShutdownMode(const VTestDbSettings& settings, const std::st
     service.Detach();
     if (attributes.empty())
         throw std::runtime_error("The header page of " + path + " has no attributes line");
-    const bool shut = attributes.find("shutdown") != std::string::npos ||
-                      attributes.find("maintenance") != std::string::npos;
+    const bool shut =
+        attributes.find("shutdown") != std::string::npos || attributes.find("maintenance") != std::string::npos;
     return shut ? 1 : 0;
 }
 

@@ -10,6 +10,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -65,6 +66,10 @@ std::int64_t QueryInteger(VIBDatabase& database, const std::string& sql);
 // tables are not read: on a database just shut down and brought online, reading them can bring the server down
 // (it logs "MONITOR: mutex mutexLock error" and ends).
 std::int64_t DatabaseShutdownMode(const VTestDbSettings& settings, const std::string& path);
+
+// Waits until the server accepts an attachment of its service manager again (after a restart, which the server's
+// guard makes after a crash); a server that does not within the deadline is the std::runtime_error of the last try.
+void WaitForServer(const VTestDbSettings& settings, std::chrono::seconds deadline = std::chrono::seconds(180));
 
 class DbTest : public ::testing::Test
 {

@@ -142,7 +142,7 @@ TEST(MaintenanceAddresses, ProposedNameHoldsVersionAndDate)
 
 TEST_F(Maintenance, RemoteDatabasesAreRefusedBeforeAnyDialog)
 {
-    boost::shared_ptr<VIBDatabase> remote(new VIBDatabase());
+    boost::shared_ptr<VIBDatabase> remote(new VIBDatabase("server.example", "/data/road.fdb", "VELTA", "p"));
     VModalDialogRecorder dialogs(wxID_CANCEL);
     try
     {
