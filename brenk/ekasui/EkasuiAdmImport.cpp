@@ -1044,7 +1044,7 @@ void ImportAdm(VEkasuiImportContext& context, VIBTransaction& transaction)
 
 const VEkasuiImporter AdmImporter{1,
                                   L"ImportAdm",
-                                  L"PODR.xml",
+                                  L"adm",
                                   L"Подготовка к загрузке административной структуры...",
                                   {L"Импорт административной структуры: "},
                                   false,

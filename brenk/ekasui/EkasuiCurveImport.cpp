@@ -350,7 +350,7 @@ void ImportEkasuiCurves(VEkasuiEntityContext& context, VIBTransaction& transacti
 
 const VEkasuiImporter CurveImporter{24,
                                     L"ImportCurves",
-                                    L"CURVES.xml",
+                                    L"ekasui_curve",
                                     L"Подготовка к загрузке кривых ЕКАСУИ...",
                                     {L"Импорт кривых ЕКАСУИ: "},
                                     false,

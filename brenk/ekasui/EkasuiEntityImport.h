@@ -131,6 +131,11 @@ struct VEkasuiEntity
     std::string replaceable;
     // The column that takes the ADM_ROAD id of the file's road in every row; empty: none.
     std::string roadColumn;
+    // Rows that other tables refer to (a table of ways with a road column and source ids): a row whose source id
+    // the road has stored already is updated in place, keeping its id, and the others are inserted; a full import
+    // deletes, once the file is read, the stored rows of the ways it met that no row of the file matched, in place
+    // of emptying each way before its first row.
+    bool updatesInPlace = false;
     // The columns between the period column and rowstamp, bpd_id, in their order; a column without an attribute
     // takes the value of its own rule for every row.
     std::vector<VPassportColumn> columns;
@@ -140,11 +145,22 @@ struct VEkasuiEntity
     // warning when keptValueWarns).
     bool nullableKeepsRow = false;
     bool keptValueWarns = false;
+    // Nullable columns whose missing attribute is a rejected value ("NULL"), reported as one; an empty one stays
+    // none without a word.
+    std::set<std::string> missingRejected;
     // The audit code of a rejected value (unset: InvalidValue).
     std::function<int(const VPassportColumn&, const std::optional<std::wstring>&)> rejectionCode;
     // A rejected value's audit row holds the label and value alone, its log line adds ". Путь ", the way,
     // ", направление ", the direction and "." (else both add " Направление-путь: " and the way key).
     bool wayAfterRejectedValue = false;
+    // With it, the log line goes on with ", километр №" and this attribute's text for the other columns than its
+    // own, then with ". " and the tail ("Данный мост не загружен.") instead of "."; the audit row holds the whole
+    // log line when tailInAudit. A target's own words.
+    std::wstring rejectedNumber;
+    std::wstring rejectedTail;
+    bool tailInAudit = false;
+    // The audit row and log line of a file that does not load begin with the caption and ": ".
+    bool captionedNotLoaded = false;
     // Columns of whole numbers that are the server's day numbers (ISC_DATE) of DATE columns.
     std::set<std::string> dateColumns;
     // The column whose rejected value is told in the program log alone (its label and the value), without an

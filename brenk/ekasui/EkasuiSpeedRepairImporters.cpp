@@ -61,6 +61,7 @@ const VEkasuiEntity& SpeedEntity()
         e.columns.push_back(OptionalNumber("speed2", L"VGR", L"Ошибочная скорость (груз): "));
         e.columns.push_back(OptionalNumber("speed3", L"VPOR", L"Ошибочная скорость (прж): "));
         e.nullableKeepsRow = true;
+        e.missingRejected = {"speed1", "speed2", "speed3"};
         e.kindTable = "APR_SPEED_TR";
         e.kindCountNoun = L"скоростей по видам поездов";
         e.kindSpeeds = {

@@ -586,7 +586,7 @@ void ImportEkasuiStationBoundaries(VEkasuiImportContext& context, VIBTransaction
 
 const VEkasuiImporter StationBoundaryImporter{3,
                                               L"ImportStationsSW",
-                                              L"STANKM.xml",
+                                              L"stankm",
                                               L"Подготовка к загрузке границ станций...",
                                               {L"Импорт границ станций: "},
                                               false,
