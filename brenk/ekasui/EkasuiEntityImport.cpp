@@ -122,6 +122,8 @@ struct VEkasuiTarget
     VEkasuiKeys keys;
     std::unique_ptr<VIBStatement> insert;
     std::vector<VPassportValue> values;
+    // The source ids whose stored rows stay (see VEkasuiEntity::replaceable).
+    std::set<std::int32_t> kept;
 };
 
 class VEkasuiEntityRun
@@ -245,7 +247,10 @@ private:
     void Rows()
     {
         for (VEkasuiTarget& target : targets)
+        {
             Prepare(target);
+            ReadKept(target);
+        }
         if (entity.updatesInPlace)
             LoadStored();
         const std::unique_ptr<VIBStatement> kindInsert = PrepareKindInsert();
@@ -501,13 +506,19 @@ private:
     }
 
     // A stored row of the source id that the import may not delete keeps the package's row out.
-    bool KeepsStoredRow(const VEkasuiTarget& target, std::int32_t id)
+    bool KeepsStoredRow(const VEkasuiTarget& target, std::int32_t id) const { return target.kept.contains(id); }
+
+    // The source ids of the target's stored rows that the import may not delete, read once before the first row.
+    void ReadKept(VEkasuiTarget& target)
     {
         if (!Sourced() || entity.replaceable.empty())
-            return false;
-        const std::string sql = "select first 1 id from " + target.settings.table + " where bpd_id = ? and not (" +
-                                entity.replaceable + ")";
-        return !QueryFirstValue(context.database, transaction, sql.c_str(), {MakeInt32Param(id)}).empty();
+            return;
+        const std::string sql = "select distinct bpd_id from " + target.settings.table +
+                                " where bpd_id is not null and not (" + entity.replaceable + ")";
+        VIBDataHandlerParameter rows;
+        context.database->QueryWithParams(transaction, sql.c_str(), {}, rows);
+        for (std::size_t i = 0; i < rows.GetRowCount(); ++i)
+            target.kept.insert(ReadInt(rows, i, 0));
     }
 
     VEkasuiRow ReadRow() const
@@ -564,7 +575,7 @@ private:
         try
         {
             const std::string sql = "delete from " + tableWhere;
-            context.database->ExecuteSqlWithParams(transaction, sql.c_str(), {MakeInt32Param(id)});
+            context.database->ExecuteCachedWithParams(transaction, sql, {MakeInt32Param(id)});
             return true;
         }
         catch (const VException& error)
@@ -706,7 +717,7 @@ private:
         {
             const std::string sql = "delete from " + keys.periodTable.dataTable + " where " + keys.column + " = ?" +
                                     ReplaceableOnly(keys.replaceable);
-            context.database->ExecuteSqlWithParams(transaction, sql.c_str(), {MakeInt64Param(*id)});
+            context.database->ExecuteCachedWithParams(transaction, sql, {MakeInt64Param(*id)});
         }
         return id;
     }
