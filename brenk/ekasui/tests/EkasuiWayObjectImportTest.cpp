@@ -301,12 +301,17 @@ TEST_F(EkasuiWayObjectImport, StructuresKeepTheirThreeTablesApart)
          "values (1001, 90, 0, 90, 10, 'стоящий', 9)");
     Write("ISSOEXT", {Structure("1", "11000", "1", "1", "1"), Structure("2", "11000", "1", "2", "2"),
                       Structure("3", "11000", "1", "3", "3"),
-                      Row("ISSOEXTID", "4", "11000", "1", {{"TYPE", "3"}, {"BEGIN_KM", "4"}, {"BEGIN_M", "12a"},
-                                                           {"END_KM", "4"}, {"END_M", "100"}}),
+                      Row("ISSOEXTID", "4", "11000", "1",
+                          {{"TYPE", "3"}, {"BEGIN_KM", "4"}, {"BEGIN_M", "12a"}, {"END_KM", "4"}, {"END_M", "100"}}),
+                      // A bridge's and a crossing's rejected bound says which is not loaded.
+                      Row("ISSOEXTID", "8", "11000", "1",
+                          {{"TYPE", "1"}, {"BEGIN_KM", "4"}, {"BEGIN_M", "12a"}, {"END_KM", "4"}, {"END_M", "100"}}),
+                      Row("ISSOEXTID", "9", "11000", "1",
+                          {{"TYPE", "5"}, {"BEGIN_KM", "4"}, {"BEGIN_M", "0"}, {"END_KM", "4"}, {"END_M", "x"}}),
                       Structure("5", Cyrillic, Main, "5", "5"), Structure("6", Cyrillic, Main, "1", "6"),
                       // A bridge that ends before it starts is refused by the table.
-                      Row("ISSOEXTID", "7", Cyrillic, Main, {{"TYPE", "0"}, {"BEGIN_KM", "8"}, {"BEGIN_M", "0"},
-                                                             {"END_KM", "7"}, {"END_M", "0"}})});
+                      Row("ISSOEXTID", "7", Cyrillic, Main,
+                          {{"TYPE", "0"}, {"BEGIN_KM", "8"}, {"BEGIN_M", "0"}, {"END_KM", "7"}, {"END_M", "0"}})});
     Run(StructureImporter);
     EXPECT_EQ(Rows("select 'b', bpd_id from bld_bridge_section union all select 't', bpd_id from bld_tunnel_section "
                    "union all select 'c', bpd_id from apr_crossings order by 2"),
@@ -316,7 +321,10 @@ TEST_F(EkasuiWayObjectImport, StructuresKeepTheirThreeTablesApart)
               (Lines{"E|-6|1|0|Не удалось определить период мостов пути 1 направления 11000 (несколько текущих "
                      "периодов)",
                      // A tunnel's value alone.
-                     "E|-7|NULL|NULL|Ошибочный начальный метр: 12a"}));
+                     "E|-7|NULL|NULL|Ошибочный начальный метр: 12a",
+                     "E|-7|NULL|NULL|Ошибочный начальный метр: 12a. Путь 1, направление 11000. Данный мост не "
+                     "загружен.",
+                     "E|-7|4|0|Ошибочный конечный метр: x. Путь 1, направление 11000. Данный переезд не загружен."}));
     EXPECT_EQ(Rows("select km, m from srv_report where code_bug < -32000"), Lines{"8|0"});
 
     // An update package deletes from the table of its row's TYPE only.
