@@ -8,7 +8,8 @@
 // package by the first row's ISDELETE. Each row is filtered by its kind and direction, its source id is read, an
 // update row is filtered by its change date and either deleted or put in place of the stored rows of its id; every
 // value is parsed and checked before the way's period is looked up, so that a full import empties a way's period
-// (or the way's rows) only once a valid row of that way has been read, and then once per way, table and run. The
+// (or the way's rows) only once a valid row of that way has been read, and then once per way, table and run; rows
+// that other tables refer to are updated in place by their source id instead (updatesInPlace). The
 // rows go in through one prepared insert per table with every value bound (the train-kind speeds of a row through
 // a second one, under the way's period of each kind), committed with retaining every few thousand attempts; each
 // rejected row leaves an audit row that carries the row's own kilometre and metre. The end writes the count line,
