@@ -299,12 +299,12 @@ private:
             const auto key = Key(row, target->keys);
             if (!key)
                 continue;
-            if (entity.updatesInPlace && UpdateStored(row, *target, *key, *id))
+            if (KeepsStoredRow(*target, *id))
+                continue;
+            if (entity.updatesInPlace && UpdateStored(row, *target, *key, *id, coded, stamp))
                 continue;
             // An update row takes the place of the stored rows of its source id.
             if (update && !entity.updatesInPlace && !DeleteById(row, *target, *id))
-                continue;
-            if (KeepsStoredRow(*target, *id))
                 continue;
             VIBStatement& insert = *target->insert;
             insert.SetParamInt64(target->keys.column, *key);
@@ -330,11 +330,16 @@ private:
         Finish();
     }
 
-    // The table's rows with their source ids and ways, read once before the first row.
+    // The table's rows that the import may replace, with their source ids (of the file's road, when the table has
+    // a road column) and ways, read once before the first row.
     void LoadStored()
     {
-        const std::string sql = "select id, " + entity.wayColumn + ", " + entity.roadColumn + ", bpd_id from " +
-                                targets.front().settings.table + " order by id";
+        const std::string road = entity.roadColumn.empty() ? std::string("null") : entity.roadColumn;
+        std::string sql =
+            "select id, " + entity.wayColumn + ", " + road + ", bpd_id from " + targets.front().settings.table;
+        if (!entity.replaceable.empty())
+            sql += " where " + entity.replaceable;
+        sql += " order by id";
         VIBDataHandlerParameter rows;
         context.database->QueryWithParams(transaction, sql.c_str(), {}, rows);
         for (std::size_t i = 0; i < rows.GetRowCount(); ++i)
@@ -344,29 +349,42 @@ private:
             if (!id || !way)
                 continue;
             stored.wayOf.emplace(*id, *way);
-            const VIBField& road = rows.GetField(i, 2);
+            const VIBField& roadOf = rows.GetField(i, 2);
             const VIBField& source = rows.GetField(i, 3);
-            if (!road.IsNull() && !source.IsNull() && road.GetInt() == opened.roadId)
+            const bool ofRoad = entity.roadColumn.empty() || (!roadOf.IsNull() && roadOf.GetInt() == opened.roadId);
+            if (ofRoad && !source.IsNull())
                 stored.bySource.emplace(static_cast<std::int32_t>(source.GetInt()), *id);
         }
     }
 
     // The stored row of the road's source id takes the row's values, keeping its id; false when there is none (or
     // an earlier row of the file took it), and the row is to be inserted.
-    bool UpdateStored(const VEkasuiRow& row, const VEkasuiTarget& target, std::int64_t key, std::int32_t id)
+    bool UpdateStored(const VEkasuiRow& row, const VEkasuiTarget& target, std::int64_t key, std::int32_t id,
+                      const std::vector<std::int32_t>& coded, const std::optional<std::int64_t>& stamp)
     {
         const auto match = stored.bySource.find(id);
         if (match == stored.bySource.end() || !stored.matched.insert(match->second).second)
             return false;
         std::string sql = "update " + target.settings.table + " set " + target.keys.column + " = ?";
         std::vector<VIBField> params{MakeInt64Param(key)};
-        for (std::size_t i = 0; i < target.values.size(); ++i)
+        const auto set = [&](const std::string& column, const std::optional<VIBField>& param)
         {
-            const auto param = Param(target.values[i]);
-            sql += ", " + target.settings.columns[i].column + (param ? " = ?" : " = null");
+            sql += ", " + column + (param ? " = ?" : " = null");
             if (param)
                 params.push_back(*param);
+        };
+        for (std::size_t i = 0; i < target.values.size(); ++i)
+        {
+            const std::string& column = target.settings.columns[i].column;
+            const auto* day = std::get_if<std::int64_t>(&target.values[i]);
+            set(column, entity.dateColumns.contains(column)
+                            ? (day ? std::optional(MakeDateParam(static_cast<ISC_DATE>(*day))) : std::nullopt)
+                            : Param(target.values[i]));
         }
+        for (std::size_t i = 0; i < coded.size(); ++i)
+            set(entity.codedColumns[i].column, MakeInt32Param(coded[i]));
+        if (entity.stamped)
+            set("rowstamp", stamp ? std::optional(MakeInt64Param(*stamp)) : std::nullopt);
         sql += " where id = ?";
         params.push_back(MakeInt64Param(match->second));
         try

@@ -132,10 +132,10 @@ struct VEkasuiEntity
     std::string replaceable;
     // The column that takes the ADM_ROAD id of the file's road in every row; empty: none.
     std::string roadColumn;
-    // Rows that other tables refer to (a table of ways with a road column and source ids): a row whose source id
-    // the road has stored already is updated in place, keeping its id, and the others are inserted; a full import
-    // deletes, once the file is read, the stored rows of the ways it met that no row of the file matched, in place
-    // of emptying each way before its first row.
+    // Rows that other tables refer to (a table of ways with source ids): a row whose source id is stored already
+    // (of the file's road, with a road column) among the rows the import may replace is updated in place, keeping
+    // its id, and the others are inserted; a full import deletes, once the file is read, those stored rows of the
+    // ways it met that no row of the file matched, in place of emptying each way before its first row.
     bool updatesInPlace = false;
     // The columns between the period column and rowstamp, bpd_id, in their order; a column without an attribute
     // takes the value of its own rule for every row.

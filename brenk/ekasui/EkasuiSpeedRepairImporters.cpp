@@ -130,6 +130,8 @@ const VEkasuiEntity& RepairEntity()
         // Repairs entered by hand (no source id) and repairs with an evaluation stay.
         e.replaceable = "bpd_id is not null and not exists (select 1 from repair_estim e where "
                         "e.repair_project_id = repair_project.id)";
+        // The projects' own curves, speeds and marks refer to them: a project is kept, with its id.
+        e.updatesInPlace = true;
         VPassportColumn type = Number("enu_repair_type_id", L"TYPE", L"Ошибочный тип ремонта: ");
         type.parse = [](const std::optional<std::wstring>& text) -> std::optional<VPassportValue>
         {

@@ -304,9 +304,15 @@ TEST_F(EkasuiSpeedRepairImport, AFullRepairImportReplacesOnlyImportedRepairsWith
                               "e.repair_project_id = p.id) from repair_project p order by bpd_id nulls last";
     Run(RepairImporter);
     const Lines first = Rows(query);
+    // The project's own curve refers to the imported repair: the same file again keeps both, with their ids.
+    Exec("insert into repair_curves (repair_project_id, start_km, start_m, end_km, end_m) select id, 6, 0, 6, 500 "
+         "from repair_project where bpd_id = 70");
+    const Lines ids = Rows("select id from repair_project order by id");
     Run(RepairImporter);
     EXPECT_EQ(Rows(query), first) << "the same full file again duplicates nothing";
     EXPECT_EQ(first, (Lines{"1|3|51|1", "2|4|60|0", "1|6|70|0", "1|1|NULL|0"}));
+    EXPECT_EQ(Rows("select id from repair_project order by id"), ids);
+    EXPECT_EQ(Rows("select count(*) from repair_curves"), Lines{"1"});
 
     // An update package deletes neither the evaluated repair nor one entered by hand.
     context.ignoreDates = true;
