@@ -23,7 +23,7 @@
 namespace
 {
 // The kilometres of the current periods of the road's ways. A way belongs to the road by its EKASUI identifier or
-// its distance sections there; a way linked to no road at all is taken as the road's.
+// its distance sections there; a way linked to no road is no road's.
 const char* const DatabaseKilometres =
     "select d.code, w.code, k.km, k.start_m, k.end_m, k.len from tpl_nst_km k "
     "join tpl_nst_km_period p on p.id = k.tpl_nst_km_period_id "
@@ -33,10 +33,7 @@ const char* const DatabaseKilometres =
     "and coalesce(p.end_date, date '9999-12-31') >= current_date "
     "and (exists (select 1 from adm_ekasui_code c where c.adm_way_id = w.id and c.adm_road_id = ?) "
     "or exists (select 1 from tpl_dist_section_period sp join tpl_dist_section s on s.tpl_dist_section_period_id = "
-    "sp.id join adm_distantion a on a.id = s.adm_distantion_id where sp.adm_way_id = w.id and a.adm_road_id = ?) "
-    "or not (exists (select 1 from adm_ekasui_code c where c.adm_way_id = w.id and c.adm_road_id is not null) "
-    "or exists (select 1 from tpl_dist_section_period sp join tpl_dist_section s on s.tpl_dist_section_period_id = "
-    "sp.id join adm_distantion a on a.id = s.adm_distantion_id where sp.adm_way_id = w.id)))";
+    "sp.id join adm_distantion a on a.id = s.adm_distantion_id where sp.adm_way_id = w.id and a.adm_road_id = ?))";
 
 std::wstring Attribute(const VEkasuiXmlReader& reader, const wchar_t* name)
 {
@@ -142,24 +139,30 @@ std::size_t Count(const VNstKmSide& side)
     return count;
 }
 
-// The EKASUI side from KM.xml and the road of its SITEID; none when the file is missing or does not load (logged).
-std::optional<std::wstring> ReadFileSide(const std::wstring& folder, VNstKmSide& side)
+// The EKASUI side from KM.xml and the road of its SITEID; none when the file is missing, does not load or breaks off
+// (the comparator's failure).
+std::optional<std::wstring> ReadFileSide(VEKASUI_Comparator& comparator, const std::wstring& folder, VNstKmSide& side)
 {
     const auto file = FindPackageFile(platform::ToPath(folder), L"KM.xml");
     if (!file)
     {
-        VLogStream(LogLevelError) << L"Файл KM.xml не существует.";
+        comparator.AddFailure(L"Файл KM.xml не существует.");
         return std::nullopt;
     }
     VEkasuiXmlReader reader(platform::ToWide(*file), L"KM_result", L"km", VEkasuiFields::Attributes);
     if (!reader.IsValid())
     {
-        VLogStream(LogLevelError) << L"Файл KM.xml не загружен.";
+        comparator.AddFailure(L"Файл KM.xml не загружен.");
         return std::nullopt;
     }
     const std::wstring road = Attribute(reader, L"SITEID");
     for (bool row = true; row; row = reader.Next())
         ReadFileRow(reader, side);
+    if (!reader.GetError().empty())
+    {
+        comparator.AddFailure(L"Файл KM.xml не загружен. " + reader.GetError());
+        return std::nullopt;
+    }
     return road;
 }
 } // namespace
@@ -169,7 +172,7 @@ void CompareNstKm(VEKASUI_Comparator& comparator, VEKASUI_Comparator::VWorkerSlo
     slot.SetStage(1, L"Подготовка к сравнению нестандартных километров");
     const VComparisonConnection connection = comparator.Connection();
     VNstKmSide file;
-    const auto roadCode = ReadFileSide(connection.folder, file);
+    const auto roadCode = ReadFileSide(comparator, connection.folder, file);
     if (!roadCode || stop.stop_requested())
         return;
 
@@ -181,7 +184,7 @@ void CompareNstKm(VEKASUI_Comparator& comparator, VEKASUI_Comparator::VWorkerSlo
     }
     catch (const VException& error)
     {
-        VLogStream(LogLevelError) << error.GetDetails();
+        comparator.AddFailure(L"Не удалось подключиться к БД ВЕЛТА: " + error.GetDetails());
         return;
     }
     VNstKmSide stored;
@@ -193,7 +196,7 @@ void CompareNstKm(VEKASUI_Comparator& comparator, VEKASUI_Comparator::VWorkerSlo
                                                     {MakeTextParam(*roadCode)});
         if (roadId.empty())
         {
-            VLogStream(LogLevelError) << (boost::wformat(L"В БД ВЕЛТА отсутствует дорога с номером %s") % *roadCode).str();
+            comparator.AddFailure((boost::wformat(L"В БД ВЕЛТА отсутствует дорога с номером %s") % *roadCode).str());
             exit.Disarm();
             database->Rollback(transaction);
             database->Disconnect();
@@ -209,8 +212,8 @@ void CompareNstKm(VEKASUI_Comparator& comparator, VEKASUI_Comparator::VWorkerSlo
     }
     catch (const VException& error)
     {
+        // What was read stands; the connection is the server's to end.
         VLogStream(LogLevelError) << error.GetDetails();
-        return;
     }
     KeepScope(comparator.Scope(), file);
     KeepScope(comparator.Scope(), stored);

@@ -6,6 +6,8 @@
 #include "baselib/log/VProgramLog.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
+#include "baselib/tagtree/HtmlPage.h"
 #include "calclib/reports/ReportDocument.h"
 #include "uilib/common/FileDialogPath.h"
 #include "uilib/common/VMessageBox.h"
@@ -40,18 +42,36 @@ std::wstring ComparisonStylesheetPath()
 
 std::string ComparisonPage(const std::string& xml, const std::wstring& stylesheetPath)
 {
-    const auto stylesheet = ReadFileText(stylesheetPath);
-    if (!stylesheet || xml.empty())
+    if (xml.empty())
         return xml;
+    const auto stylesheet = ReadFileText(stylesheetPath);
+    if (!stylesheet)
+        throw VSimpleException(L"Не удалось прочитать файл XSL", stylesheetPath);
     try
     {
         return TransformToUtf8Html(xml, *stylesheet, stylesheetPath);
     }
-    catch (const std::runtime_error&)
+    catch (const std::runtime_error& error)
     {
-        // Why is in the program log; the page is the XML text then.
-        return xml;
+        throw VSimpleException(L"Ошибка преобразования результата сравнения (XSL)", StringToWString(error.what()));
     }
+}
+
+std::string ComparisonFailurePage(const std::vector<std::wstring>& messages)
+{
+    std::string page = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Сравнение не выполнено</title>"
+                       "</head><body><h2>Сравнение не выполнено</h2>\n";
+    for (const std::wstring& message : messages)
+        page += "<p>" + WStringToUtf8(HtmlEscape(message)) + "</p>\n";
+    return page + "</body></html>\n";
+}
+
+void ShowComparisonFailure(wxWindow* parent, const std::vector<std::wstring>& messages)
+{
+    const std::string page = ComparisonFailurePage(messages);
+    wxMemoryInputStream stream(page.data(), page.size());
+    VReportPreview preview(parent, stream, L"Сравнение не выполнено");
+    preview.ShowModal();
 }
 
 bool SaveComparisonPage(const std::wstring& path, const std::string& page)
@@ -74,7 +94,17 @@ void TransformComparisonToHtml(wxWindow* parent, const std::wstring& xml)
         VLogStream(LogLevelError) << L"Файл XSL не найден! " << stylesheet;
         return;
     }
-    const std::string page = ComparisonPage(WStringToUtf8(xml), stylesheet);
+    std::string page;
+    try
+    {
+        page = ComparisonPage(WStringToUtf8(xml), stylesheet);
+    }
+    catch (const VException& error)
+    {
+        VLogStream(LogLevelError) << error.GetFullText();
+        ShowComparisonFailure(parent, {error.GetFullText()});
+        return;
+    }
     wxMemoryInputStream stream(page.data(), page.size());
     VReportPreview preview(parent, stream, L"Результат сравнения");
     if (preview.ShowModal() != wxID_OK)

@@ -6,17 +6,23 @@
 // and without the network, and the stylesheet may neither write files, make folders nor reach the network.
 
 #include <string>
+#include <vector>
 
 class wxWindow;
 
 // The stylesheet's file: ekasui_comparison.xsl in the program's stylesheet folder.
 std::wstring ComparisonStylesheetPath();
-// The page of the XML text (UTF-8) by the stylesheet file: the transformation's HTML, or the XML text itself when
-// the text does not parse, the stylesheet does not compile or the transformation gives nothing.
+// The page of the XML text (UTF-8) by the stylesheet file: the transformation's HTML (an empty text for an empty
+// XML); a VSimpleException saying why when the stylesheet cannot be read or compiled or the transformation fails.
 std::string ComparisonPage(const std::string& xml, const std::wstring& stylesheetPath);
+// The page that tells why there is no result: a title and each message, escaped.
+std::string ComparisonFailurePage(const std::vector<std::wstring>& messages);
 // Writes the page into the file as it is (UTF-8); false, with the log line "Не удалось сохранить результат в
 // файл.", when the file cannot be written.
 bool SaveComparisonPage(const std::wstring& path, const std::string& page);
 // Shows the page of the XML text over the parent and saves it where the user says. A missing stylesheet is the
-// message "Файл XSL не найден!" and nothing is shown.
+// message "Файл XSL не найден!" and nothing is shown; a failing one is shown as the failure page, and nothing is
+// saved.
 void TransformComparisonToHtml(wxWindow* parent, const std::wstring& xml);
+// Shows the failure page over the parent (in the log already); nothing is saved.
+void ShowComparisonFailure(wxWindow* parent, const std::vector<std::wstring>& messages);

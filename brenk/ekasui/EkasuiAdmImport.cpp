@@ -611,8 +611,8 @@ private:
                 {
                     const std::string sql = "delete from " + names.borderTable + " where " + names.unitColumn +
                                             " = ? and " + PeriodTableOf(names.borderTable).periodTable + "_id = ?";
-                    context.database->ExecuteSqlWithParams(transaction, sql.c_str(),
-                                                           {MakeInt64Param(row->second), MakeInt64Param(*period)});
+                    context.database->ExecuteCachedWithParams(transaction, sql,
+                                                              {MakeInt64Param(row->second), MakeInt64Param(*period)});
                 }
                 std::optional<std::int32_t> distanceKind;
                 if (level == 0)
@@ -1044,7 +1044,7 @@ void ImportAdm(VEkasuiImportContext& context, VIBTransaction& transaction)
 
 const VEkasuiImporter AdmImporter{1,
                                   L"ImportAdm",
-                                  L"PODR.xml",
+                                  L"adm",
                                   L"Подготовка к загрузке административной структуры...",
                                   {L"Импорт административной структуры: "},
                                   false,

@@ -138,7 +138,7 @@ private:
             // A full import empties a way once a valid curve of it has been read; an update row takes the place
             // of the stored curves of its identifier.
             if (!file.update && emptied.insert(*way).second)
-                context.database->ExecuteSqlWithParams(
+                context.database->ExecuteCachedWithParams(
                     transaction, "delete from APR_EKASUI_CURVE where ADM_EKASUI_CODE_ID = ?", {MakeInt64Param(*way)});
             if (file.update && !DeleteCurve(curve))
                 continue;
@@ -245,7 +245,7 @@ private:
     {
         try
         {
-            context.database->ExecuteSqlWithParams(
+            context.database->ExecuteCachedWithParams(
                 transaction,
                 "delete from APR_EKASUI_CURVE where curve_id = ? and adm_ekasui_code_id in (select ec.id from "
                 "adm_ekasui_code ec where ec.adm_road_id = ?)",
@@ -261,7 +261,7 @@ private:
     }
 
     // The values of the row's columns in their order; false at the first required one that is rejected. A
-    // rejected optional value is reported and NULL, an empty date too; a missing one is NULL.
+    // rejected optional value is reported and NULL, a missing or empty number and an empty date too.
     bool ReadValues(const std::wstring& assetnum, std::vector<VPassportValue>& values)
     {
         for (std::size_t i = 0; i < entity.columns.size(); ++i)
@@ -274,7 +274,9 @@ private:
                 values[i] = VPassportValue();
                 continue;
             }
-            if (const auto value = ParsePassportValue(column, text))
+            // A length, radius or side that is missing or empty is no number either.
+            const bool none = column.column != "changedate" && (!text || text->empty());
+            if (const auto value = none ? std::nullopt : ParsePassportValue(column, text))
             {
                 values[i] = *value;
                 continue;
@@ -350,7 +352,7 @@ void ImportEkasuiCurves(VEkasuiEntityContext& context, VIBTransaction& transacti
 
 const VEkasuiImporter CurveImporter{24,
                                     L"ImportCurves",
-                                    L"CURVES.xml",
+                                    L"ekasui_curve",
                                     L"Подготовка к загрузке кривых ЕКАСУИ...",
                                     {L"Импорт кривых ЕКАСУИ: "},
                                     false,

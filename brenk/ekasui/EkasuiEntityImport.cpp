@@ -83,6 +83,28 @@ struct VEkasuiKeys
     std::map<std::wstring, std::optional<std::int64_t>> found;
 };
 
+// The stored rows of a table updated in place: the id of each source id of the road (the first one stored), the
+// way of every row, the rows that the run matched and the ways that a full import met.
+struct VEkasuiStoredRows
+{
+    std::map<std::int32_t, std::int64_t> bySource;
+    std::map<std::int64_t, std::int64_t> wayOf;
+    std::set<std::int64_t> matched;
+    std::set<std::int64_t> ways;
+};
+
+// A parsed value as a statement parameter; none for NULL.
+std::optional<VIBField> Param(const VPassportValue& value)
+{
+    if (const auto* whole = std::get_if<std::int64_t>(&value))
+        return MakeInt64Param(*whole);
+    if (const auto* real = std::get_if<double>(&value))
+        return MakeDoubleParam(*real);
+    if (const auto* text = std::get_if<std::wstring>(&value))
+        return MakeTextParam(*text);
+    return std::nullopt;
+}
+
 // One table that the file's rows go to: its settings (the entity's own or a target's), its keys, its insert and
 // the values of the row being read.
 struct VEkasuiTarget
@@ -100,6 +122,8 @@ struct VEkasuiTarget
     VEkasuiKeys keys;
     std::unique_ptr<VIBStatement> insert;
     std::vector<VPassportValue> values;
+    // The source ids whose stored rows stay (see VEkasuiEntity::replaceable).
+    std::set<std::int32_t> kept;
 };
 
 class VEkasuiEntityRun
@@ -223,7 +247,12 @@ private:
     void Rows()
     {
         for (VEkasuiTarget& target : targets)
+        {
             Prepare(target);
+            ReadKept(target);
+        }
+        if (entity.updatesInPlace)
+            LoadStored();
         const std::unique_ptr<VIBStatement> kindInsert = PrepareKindInsert();
         std::vector<std::int32_t> coded(entity.codedColumns.size());
         std::map<std::pair<std::wstring, std::wstring>, std::vector<std::vector<VPassportValue>>> points;
@@ -270,10 +299,12 @@ private:
             const auto key = Key(row, target->keys);
             if (!key)
                 continue;
-            // An update row takes the place of the stored rows of its source id.
-            if (update && !DeleteById(row, *target, *id))
-                continue;
             if (KeepsStoredRow(*target, *id))
+                continue;
+            if (entity.updatesInPlace && UpdateStored(row, *target, *key, *id, coded, stamp))
+                continue;
+            // An update row takes the place of the stored rows of its source id.
+            if (update && !entity.updatesInPlace && !DeleteById(row, *target, *id))
                 continue;
             VIBStatement& insert = *target->insert;
             insert.SetParamInt64(target->keys.column, *key);
@@ -294,7 +325,89 @@ private:
         }
         if (entity.pairWay)
             Pair(*targets.front().insert, points);
+        if (entity.updatesInPlace && !update)
+            DeleteUnmatched();
         Finish();
+    }
+
+    // The table's rows that the import may replace, with their source ids (of the file's road, when the table has
+    // a road column) and ways, read once before the first row.
+    void LoadStored()
+    {
+        const std::string road = entity.roadColumn.empty() ? std::string("null") : entity.roadColumn;
+        std::string sql =
+            "select id, " + entity.wayColumn + ", " + road + ", bpd_id from " + targets.front().settings.table;
+        if (!entity.replaceable.empty())
+            sql += " where " + entity.replaceable;
+        sql += " order by id";
+        VIBDataHandlerParameter rows;
+        context.database->QueryWithParams(transaction, sql.c_str(), {}, rows);
+        for (std::size_t i = 0; i < rows.GetRowCount(); ++i)
+        {
+            const auto id = ParseWholeInt64(rows.GetField(i, 0).GetText(std::locale::classic()));
+            const auto way = ParseWholeInt64(rows.GetField(i, 1).GetText(std::locale::classic()));
+            if (!id || !way)
+                continue;
+            stored.wayOf.emplace(*id, *way);
+            const VIBField& roadOf = rows.GetField(i, 2);
+            const VIBField& source = rows.GetField(i, 3);
+            const bool ofRoad = entity.roadColumn.empty() || (!roadOf.IsNull() && roadOf.GetInt() == opened.roadId);
+            if (ofRoad && !source.IsNull())
+                stored.bySource.emplace(static_cast<std::int32_t>(source.GetInt()), *id);
+        }
+    }
+
+    // The stored row of the road's source id takes the row's values, keeping its id; false when there is none (or
+    // an earlier row of the file took it), and the row is to be inserted.
+    bool UpdateStored(const VEkasuiRow& row, const VEkasuiTarget& target, std::int64_t key, std::int32_t id,
+                      const std::vector<std::int32_t>& coded, const std::optional<std::int64_t>& stamp)
+    {
+        const auto match = stored.bySource.find(id);
+        if (match == stored.bySource.end() || !stored.matched.insert(match->second).second)
+            return false;
+        std::string sql = "update " + target.settings.table + " set " + target.keys.column + " = ?";
+        std::vector<VIBField> params{MakeInt64Param(key)};
+        const auto set = [&](const std::string& column, const std::optional<VIBField>& param)
+        {
+            sql += ", " + column + (param ? " = ?" : " = null");
+            if (param)
+                params.push_back(*param);
+        };
+        for (std::size_t i = 0; i < target.values.size(); ++i)
+        {
+            const std::string& column = target.settings.columns[i].column;
+            const auto* day = std::get_if<std::int64_t>(&target.values[i]);
+            set(column, entity.dateColumns.contains(column)
+                            ? (day ? std::optional(MakeDateParam(static_cast<ISC_DATE>(*day))) : std::nullopt)
+                            : Param(target.values[i]));
+        }
+        for (std::size_t i = 0; i < coded.size(); ++i)
+            set(entity.codedColumns[i].column, MakeInt32Param(coded[i]));
+        if (entity.stamped)
+            set("rowstamp", stamp ? std::optional(MakeInt64Param(*stamp)) : std::nullopt);
+        sql += " where id = ?";
+        params.push_back(MakeInt64Param(match->second));
+        try
+        {
+            context.database->ExecuteCachedWithParams(transaction, sql, params);
+            ++imported;
+        }
+        catch (const VException& error)
+        {
+            VLogStream(LogLevelError) << error.GetFullText();
+            Audit(row, 'E', srv_code::InsertRefused, error.GetDetails(), sql);
+        }
+        CountCommit();
+        return true;
+    }
+
+    // The stored rows of the ways that the full import met and that no row of the file matched.
+    void DeleteUnmatched()
+    {
+        const std::string sql = "delete from " + targets.front().settings.table + " where id = ?";
+        for (const auto& [id, way] : stored.wayOf)
+            if (stored.ways.contains(way) && !stored.matched.contains(id))
+                context.database->ExecuteCachedWithParams(transaction, sql, {MakeInt64Param(id)});
     }
 
     void Declare(VIBStatement& insert, const VPassportColumn& column) const
@@ -411,13 +524,19 @@ private:
     }
 
     // A stored row of the source id that the import may not delete keeps the package's row out.
-    bool KeepsStoredRow(const VEkasuiTarget& target, std::int32_t id)
+    bool KeepsStoredRow(const VEkasuiTarget& target, std::int32_t id) const { return target.kept.contains(id); }
+
+    // The source ids of the target's stored rows that the import may not delete, read once before the first row.
+    void ReadKept(VEkasuiTarget& target)
     {
         if (!Sourced() || entity.replaceable.empty())
-            return false;
-        const std::string sql = "select first 1 id from " + target.settings.table + " where bpd_id = ? and not (" +
-                                entity.replaceable + ")";
-        return !QueryFirstValue(context.database, transaction, sql.c_str(), {MakeInt32Param(id)}).empty();
+            return;
+        const std::string sql = "select distinct bpd_id from " + target.settings.table +
+                                " where bpd_id is not null and not (" + entity.replaceable + ")";
+        VIBDataHandlerParameter rows;
+        context.database->QueryWithParams(transaction, sql.c_str(), {}, rows);
+        for (std::size_t i = 0; i < rows.GetRowCount(); ++i)
+            target.kept.insert(ReadInt(rows, i, 0));
     }
 
     VEkasuiRow ReadRow() const
@@ -474,7 +593,7 @@ private:
         try
         {
             const std::string sql = "delete from " + tableWhere;
-            context.database->ExecuteSqlWithParams(transaction, sql.c_str(), {MakeInt32Param(id)});
+            context.database->ExecuteCachedWithParams(transaction, sql, {MakeInt32Param(id)});
             return true;
         }
         catch (const VException& error)
@@ -494,7 +613,9 @@ private:
         {
             const VPassportColumn& column = target.settings.columns[i];
             const auto text = Attribute(column.attribute);
-            const auto value = ParsePassportValue(column, text);
+            const auto value = !text && entity.missingRejected.contains(column.column)
+                                   ? std::nullopt
+                                   : ParsePassportValue(column, text);
             if (value)
             {
                 target.values[i] = *value;
@@ -511,8 +632,14 @@ private:
             const std::wstring message = rejected + L" Направление-путь: " + row.key;
             const int code = entity.rejectionCode ? entity.rejectionCode(column, text) : srv_code::InvalidValue;
             if (entity.wayAfterRejectedValue)
-                Reject(row, 'E', code, rejected,
-                       rejected + L". Путь " + row.way + L", направление " + row.direction + L".");
+            {
+                const VEkasuiEntity& words = target.settings;
+                std::wstring line = rejected + L". Путь " + row.way + L", направление " + row.direction;
+                if (!words.rejectedNumber.empty() && column.attribute != words.rejectedNumber)
+                    line += L", километр №" + Text(words.rejectedNumber);
+                line += words.rejectedTail.empty() ? L"." : L". " + words.rejectedTail;
+                Reject(row, 'E', code, words.tailInAudit ? line : rejected, line);
+            }
             else
                 Reject(row, keepsRow && entity.keptValueWarns ? 'W' : 'E', code, message, message);
             if (!keepsRow)
@@ -602,11 +729,13 @@ private:
     std::optional<std::int64_t> Enter(const std::wstring& key, VEkasuiKeys& keys, std::optional<std::int64_t> id)
     {
         keys.found[key] = id;
-        if (id && !update)
+        if (id && !update && entity.updatesInPlace)
+            stored.ways.insert(*id);
+        else if (id && !update)
         {
             const std::string sql = "delete from " + keys.periodTable.dataTable + " where " + keys.column + " = ?" +
                                     ReplaceableOnly(keys.replaceable);
-            context.database->ExecuteSqlWithParams(transaction, sql.c_str(), {MakeInt64Param(*id)});
+            context.database->ExecuteCachedWithParams(transaction, sql, {MakeInt64Param(*id)});
         }
         return id;
     }
@@ -669,12 +798,18 @@ private:
                 Audit(row, 'E', srv_code::InsertRefused, error.GetDetails(), text);
             }
         }
+        CountCommit();
+        return done;
+    }
+
+    // The periodic commit that keeps the transaction.
+    void CountCommit()
+    {
         if (commits++ > context.commitInterval)
         {
             context.database->CommitRetaining(transaction);
             commits = 0;
         }
-        return done;
     }
 
     void Finish()
@@ -692,6 +827,7 @@ private:
     VSrvReporter reporter;
     std::vector<VEkasuiTarget> targets;
     std::vector<VEkasuiKeys> kinds;
+    VEkasuiStoredRows stored;
     VEkasuiEntityFile opened;
     VEkasuiXmlReader* reader = nullptr;
     bool update = false;
@@ -727,7 +863,8 @@ std::optional<VEkasuiEntityFile> OpenEkasuiEntityFile(VEkasuiEntityContext& cont
     if (!path)
         return endEarly(srv_code::FileMissing, L"Файл " + entity.file + L" не существует.");
     const std::wstring wide = platform::ToWide(*path);
-    const std::wstring notLoaded = L"Файл " + entity.file + L" не загружен.";
+    const std::wstring notLoaded = (entity.captionedNotLoaded ? entity.caption + L": " : std::wstring()) + L"Файл " +
+                                   entity.file + L" не загружен.";
     VEkasuiEntityFile file;
     file.reader = std::make_unique<VEkasuiXmlReader>(wide, entity.root, entity.row, VEkasuiFields::Attributes);
     if (!file.reader->IsValid())

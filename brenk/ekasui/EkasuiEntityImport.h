@@ -8,7 +8,8 @@
 // package by the first row's ISDELETE. Each row is filtered by its kind and direction, its source id is read, an
 // update row is filtered by its change date and either deleted or put in place of the stored rows of its id; every
 // value is parsed and checked before the way's period is looked up, so that a full import empties a way's period
-// (or the way's rows) only once a valid row of that way has been read, and then once per way, table and run. The
+// (or the way's rows) only once a valid row of that way has been read, and then once per way, table and run; rows
+// that other tables refer to are updated in place by their source id instead (updatesInPlace). The
 // rows go in through one prepared insert per table with every value bound (the train-kind speeds of a row through
 // a second one, under the way's period of each kind), committed with retaining every few thousand attempts; each
 // rejected row leaves an audit row that carries the row's own kilometre and metre. The end writes the count line,
@@ -131,6 +132,11 @@ struct VEkasuiEntity
     std::string replaceable;
     // The column that takes the ADM_ROAD id of the file's road in every row; empty: none.
     std::string roadColumn;
+    // Rows that other tables refer to (a table of ways with source ids): a row whose source id is stored already
+    // (of the file's road, with a road column) among the rows the import may replace is updated in place, keeping
+    // its id, and the others are inserted; a full import deletes, once the file is read, those stored rows of the
+    // ways it met that no row of the file matched, in place of emptying each way before its first row.
+    bool updatesInPlace = false;
     // The columns between the period column and rowstamp, bpd_id, in their order; a column without an attribute
     // takes the value of its own rule for every row.
     std::vector<VPassportColumn> columns;
@@ -140,11 +146,22 @@ struct VEkasuiEntity
     // warning when keptValueWarns).
     bool nullableKeepsRow = false;
     bool keptValueWarns = false;
+    // Nullable columns whose missing attribute is a rejected value ("NULL"), reported as one; an empty one stays
+    // none without a word.
+    std::set<std::string> missingRejected;
     // The audit code of a rejected value (unset: InvalidValue).
     std::function<int(const VPassportColumn&, const std::optional<std::wstring>&)> rejectionCode;
     // A rejected value's audit row holds the label and value alone, its log line adds ". Путь ", the way,
     // ", направление ", the direction and "." (else both add " Направление-путь: " and the way key).
     bool wayAfterRejectedValue = false;
+    // With it, the log line goes on with ", километр №" and this attribute's text for the other columns than its
+    // own, then with ". " and the tail ("Данный мост не загружен.") instead of "."; the audit row holds the whole
+    // log line when tailInAudit. A target's own words.
+    std::wstring rejectedNumber;
+    std::wstring rejectedTail;
+    bool tailInAudit = false;
+    // The audit row and log line of a file that does not load begin with the caption and ": ".
+    bool captionedNotLoaded = false;
     // Columns of whole numbers that are the server's day numbers (ISC_DATE) of DATE columns.
     std::set<std::string> dateColumns;
     // The column whose rejected value is told in the program log alone (its label and the value), without an

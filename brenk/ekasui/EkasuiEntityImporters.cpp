@@ -58,7 +58,7 @@ VEkasuiImporter EntityImporter(std::size_t slot, std::wstring name, const VEkasu
 {
     return {slot,
             std::move(name),
-            entity().file,
+            entity().entity,
             L"Подготовка к загрузке " + what + L"...",
             {L"Импорт " + what + L": "},
             false,

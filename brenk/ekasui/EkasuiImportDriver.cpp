@@ -40,7 +40,8 @@ std::unique_ptr<VSrvReporter> DriverReporter(VEkasuiImportContext& context, VIBT
 }
 
 // Starts the importer on its worker thread, waits for its start, acknowledges it and follows its counters until it
-// has ended; the thread is joined before this returns on every path. False when the importer did not start.
+// has ended, looking at them at least every progress poll and at once when it ends; the thread is joined before this
+// returns on every path. False when the importer did not start.
 bool RunImporter(VEkasuiImportContext& context, const VEkasuiImporter& importer, VProgressWindow& progress)
 {
     progress.SetMessage(0, importer.preparing);
@@ -48,27 +49,21 @@ bool RunImporter(VEkasuiImportContext& context, const VEkasuiImporter& importer,
     context.ResetForImporter();
     // Left early (by an exception too), the thread is asked to stop and joined: before the go it ends at once.
     std::jthread worker([&context, &importer](std::stop_token stop) { RunEkasuiImporter(stop, context, importer); });
-    for (unsigned attempt = 0; !context.Running(); ++attempt)
+    if (!context.WaitForStart(context.startTimeout))
     {
-        if (attempt >= context.startAttempts)
-        {
-            VLogStream(LogLevelError) << L"Не удалось запустить поточную функцию импорта";
-            // A thread that starts after all ends at once: it is joined here, never left behind.
-            worker.request_stop();
-            worker.join();
-            return false;
-        }
-        VLogStream(LogLevelDebug) << L"WAITING FOR THE THREAD... : " << attempt + 1 << L" (" << __FILE__ << L":"
-                                  << __LINE__ << L")";
-        std::this_thread::sleep_for(context.startPoll);
+        VLogStream(LogLevelError) << L"Не удалось запустить поточную функцию импорта";
+        // A thread that starts after all ends at once: it is joined here, never left behind.
+        worker.request_stop();
+        worker.join();
+        return false;
     }
     context.Go();
-    std::this_thread::sleep_for(context.progressPoll);
     const bool phased = importer.progress.size() > 1;
     bool rangeSet = false;
     unsigned shift = 0;
-    while (context.Running())
+    for (bool ended = false; !ended;)
     {
+        ended = context.WaitForEnd(context.progressPoll);
         const VEkasuiProgress state = context.ReadProgress();
         if (phased && state.phaseChanged)
         {
@@ -95,7 +90,6 @@ bool RunImporter(VEkasuiImportContext& context, const VEkasuiImporter& importer,
             progress.SetPosition(0, state.done >> shift);
         }
         progress.Update();
-        std::this_thread::sleep_for(context.progressPoll);
     }
     worker.join();
     return true;
@@ -189,6 +183,12 @@ bool RunEkasuiImport(wxWindow* parent, VEkasuiImportContext& context, const std:
                 progress.Step(1);
         }
     }
+
+    // The counts and the stored version are read in a transaction that sees what the importers committed.
+    reporter.reset();
+    database.Commit(transaction);
+    database.StartTransaction(transaction);
+    reporter = DriverReporter(context, transaction);
 
     const auto seconds =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();

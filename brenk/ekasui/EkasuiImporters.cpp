@@ -31,12 +31,6 @@
 
 namespace
 {
-std::wstring EntityOf(const VEkasuiImporter& importer)
-{
-    const std::wstring file = LowerCase(importer.entityFile);
-    return file.substr(0, file.rfind(L'.'));
-}
-
 // Ends the transaction that the work left open, rolling it back.
 void RollBack(VEkasuiImportContext& context, VIBTransaction& transaction, const VEkasuiImporter& importer)
 {
@@ -69,7 +63,7 @@ void Break(VEkasuiImportContext& context, VIBTransaction& transaction, const VEk
         // Ended by its scope: committed, or rolled back when the audit writer cannot be made.
         VIBTransaction own;
         VIBTransactionExit exit(*context.database, context.database->StartTransaction(own));
-        VSrvReporter reporter(context.updateMode, context.importNumber, WStringToString(EntityOf(importer)),
+        VSrvReporter reporter(context.updateMode, context.importNumber, WStringToString(importer.entity),
                               context.database, own, &context.ways);
         reporter.Report('E', srv_code::ImportBroken, message);
     }

@@ -26,8 +26,8 @@ struct VEkasuiImporter
     std::size_t slot = 0;
     // The function name of the start line (">>>ImportBoltslot()").
     std::wstring name;
-    // The entity file it reads first ("NAKL.xml"); its stem in lower case names its audit rows.
-    std::wstring entityFile;
+    // The entity of its audit rows ("nakl"), the one that its row of an importer broken off carries too.
+    std::wstring entity;
     // Line 0 of the progress window before the thread starts.
     std::wstring preparing;
     // The start of the progress text while it runs, by park phase (the last one for any phase beyond); a single

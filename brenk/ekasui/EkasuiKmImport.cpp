@@ -87,6 +87,10 @@ const VEkasuiEntity& KmEntity()
         e.positionKm = L"KM";
         e.positionM = L"BEGIN_M";
         e.fullImportScope = SwitchTriggerOff;
+        // A rejected value: the audit row holds it alone, the log line says which kilometre is not loaded.
+        e.wayAfterRejectedValue = true;
+        e.rejectedNumber = L"KM";
+        e.rejectedTail = L"Данный километр не загружен.";
         return e;
     }();
     return entity;
@@ -94,7 +98,7 @@ const VEkasuiEntity& KmEntity()
 
 const VEkasuiImporter KmImporter{0,
                                  L"ImportKm",
-                                 L"KM.xml",
+                                 L"km",
                                  L"Подготовка к загрузке нестандартных километров...",
                                  {L"Импорт нестандартных километров: "},
                                  false,

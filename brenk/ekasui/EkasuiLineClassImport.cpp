@@ -79,6 +79,7 @@ const VEkasuiEntity& LineClassEntity()
         e.row = L"class_line";
         e.entity = L"class_line";
         e.caption = L"Класс линии";
+        e.captionedNotLoaded = true;
         e.countNoun = L"классов линий";
         e.periodHead = L"Не удалось определить ID пути ";
         e.periodTail = L"Классы линии этого пути не загружены.";
@@ -97,7 +98,7 @@ const VEkasuiEntity& LineClassEntity()
 
 const VEkasuiImporter LineClassImporter{25,
                                         L"ImportLineClass",
-                                        L"CLASS_LINE.xml",
+                                        L"class_line",
                                         L"Подготовка к загрузке классов линии...",
                                         {L"Импорт классов линии: "},
                                         false,

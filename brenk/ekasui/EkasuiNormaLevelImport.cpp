@@ -105,7 +105,7 @@ const VEkasuiEntity& NormaLevelEntity()
 
 const VEkasuiImporter NormaLevelImporter{21,
                                          L"ImportNormaLevel",
-                                         L"PLAN.xml",
+                                         L"plan_nl",
                                          L"Подготовка к загрузке норм уровня...",
                                          {L"Импорт норм уровня"},
                                          true,

@@ -21,6 +21,10 @@
 
 #include <wx/log.h>
 
+#include <map>
+#include <utility>
+#include <vector>
+
 namespace
 {
 // The audit codes of the park and way rows.
@@ -46,8 +50,9 @@ public:
         if (const auto roadId = Parks())
         {
             const VParkMap parks = ReadParks(*roadId);
-            if (Ways(parks))
-                ImportStationObjects(context, transaction, reporter, parks);
+            VStationWayMap ways = ReadStationWays(*roadId);
+            if (Ways(parks, ways))
+                ImportStationObjects(context, transaction, reporter, parks, ways, *ParseWholeInt64(*roadId));
         }
         context.database->Commit(transaction);
     }
@@ -78,9 +83,12 @@ private:
         insert.AddInt32("adm_station_id", IB_PARAM_REQUIRED);
         insert.AddVarchar("name", IB_PARAM_REQUIRED, 80);
         insert.AddVarchar("code", IB_PARAM_REQUIRED, 16);
+        insert.AddInt32("id", IB_PARAM_RETURNED);
         insert.Init();
         insert.SetParamInt32("enu_park_type_id", StationParkType);
 
+        const std::int64_t road = *ParseWholeInt64(file.roadId);
+        ReadStations(road);
         std::uint32_t imported = 0;
         commits = 0;
         for (bool more = true; more; more = file.Next())
@@ -92,12 +100,8 @@ private:
             if (!KeepsStation(context, upNom))
                 continue;
             const std::wstring code = upNom.substr(0, 6);
-            const std::wstring station = QueryFirstValue(
-                context.database, transaction,
-                "select first 1 id from adm_station where adm_road_id = ? and code = ?",
-                {MakeInt64Param(*ParseWholeInt64(file.roadId)), MakeTextParam(code)});
-            const auto stationId = ParseWholeInt32(station);
-            if (!stationId)
+            const auto station = stationOfCode.find(code);
+            if (station == stationOfCode.end())
             {
                 const std::wstring message =
                     (boost::wformat(L"В БД ВЕЛТА отсутствуют станция с кодом %s") % code).str();
@@ -111,52 +115,80 @@ private:
                 const std::wstring message = L"Пустое имя у парка с ROWSTAMP " + file.Text(L"ROWSTAMP");
                 VLogStream(LogLevelError) << message;
                 reporter.Report('W', EmptyName, message);
-                name = QueryFirstValue(context.database, transaction,
-                                       "select first 1 name from adm_station s where s.id = ?",
-                                       {MakeInt64Param(*stationId)});
+                name = stations[station->second].name;
             }
-            if (Insert(insert, upNom, [&]
-                       {
-                           insert.SetParamInt32("adm_station_id", *stationId);
-                           insert.SetParamString("name", WStringToCp1251(name));
-                           insert.SetParamString("code", WStringToCp1251(upNom.substr(upNom.size() - 2)));
-                       }))
+            if (WritePark(insert, stations[station->second].id, upNom.substr(upNom.size() - 2), name, upNom))
                 ++imported;
         }
         context.database->CommitRetaining(transaction);
         FinishStationStage(context, reporter, L"парков: %d из %d", imported, file.total, true);
         SetEkasuiVersion(context.database, transaction, file.road, L"park", file.Version());
-        FictitiousParks(insert, file.roadId);
+        FictitiousParks(insert);
         return file.roadId;
     }
 
     // Every station of the road offered its park "00".
-    void FictitiousParks(VIBStatement& insert, const std::wstring& roadId)
+    void FictitiousParks(VIBStatement& insert)
     {
-        VIBDataHandlerParameter stations;
-        context.database->QueryWithParams(transaction,
-                                          "select s.id, s.name from adm_station s where s.adm_road_id = ? order by s.id",
-                                          {MakeInt64Param(*ParseWholeInt64(roadId))}, stations);
-        insert.SetParamInt32("enu_park_type_id", StationParkType);
-        insert.SetParamString("code", "00");
         std::uint32_t added = 0;
-        for (std::size_t i = 0; i < stations.GetRowCount(); ++i)
-        {
-            const VIBField& name = stations.GetField(i, 1);
-            if (Insert(insert, {}, [&]
-                       {
-                           insert.SetParamInt32("adm_station_id", ReadInt(stations, i, 0));
-                           insert.SetParamString("name", name.IsNull() ? std::string()
-                                                                       : WStringToCp1251(ReadText(stations, i, 1)));
-                       }))
+        for (const VStation& station : stations)
+            if (WritePark(insert, station.id, L"00", station.name, {}))
                 ++added;
-        }
         context.database->CommitRetaining(transaction);
         const std::wstring line =
-            (boost::wformat(L"добавлено фиктивных парков: %d из %zu") % added % stations.GetRowCount()).str();
+            (boost::wformat(L"добавлено фиктивных парков: %d из %zu") % added % stations.size()).str();
         reporter.ReportInfo(line);
         VLogStream(LogLevelInfo) << line;
         context.AppendSummaryDetail(line);
+    }
+
+    // The road's stations in the order of their ids, their parks by station and park code, and the first station
+    // of each code.
+    void ReadStations(std::int64_t road)
+    {
+        VIBDataHandlerParameter rows;
+        context.database->QueryWithParams(transaction,
+                                          "select s.id, s.code, s.name from adm_station s where s.adm_road_id = ? "
+                                          "order by s.id",
+                                          {MakeInt64Param(road)}, rows);
+        for (std::size_t i = 0; i < rows.GetRowCount(); ++i)
+        {
+            stations.push_back(
+                {ReadInt(rows, i, 0), rows.GetField(i, 2).IsNull() ? std::wstring() : ReadText(rows, i, 2)});
+            stationOfCode.emplace(ReadText(rows, i, 1), stations.size() - 1);
+        }
+        VIBDataHandlerParameter parks;
+        context.database->QueryWithParams(transaction,
+                                          "select p.adm_station_id, p.code, p.id from stw_park p inner join "
+                                          "adm_station s on p.adm_station_id = s.id where s.adm_road_id = ? order by "
+                                          "p.id",
+                                          {MakeInt64Param(road)}, parks);
+        for (std::size_t i = 0; i < parks.GetRowCount(); ++i)
+            parkIds.emplace(std::pair{ReadInt(parks, i, 0), ReadText(parks, i, 1)}, ReadInt(parks, i, 2));
+    }
+
+    // The park of the station and code: its stored row takes the name, a new one is inserted.
+    bool WritePark(VIBStatement& insert, std::int32_t station, const std::wstring& code, const std::wstring& name,
+                   const std::wstring& direction)
+    {
+        if (const auto stored = parkIds.find({station, code}); stored != parkIds.end())
+        {
+            const bool updated = UpdateStationRow(
+                context, transaction, reporter, "update stw_park set enu_park_type_id = ?, name = ? where id = ?",
+                {MakeInt32Param(StationParkType), MakeTextParam(name), MakeInt32Param(stored->second)}, direction);
+            CountCommit();
+            return updated;
+        }
+        const bool inserted = Insert(insert, direction,
+                                     [&]
+                                     {
+                                         insert.SetParamInt32("adm_station_id", station);
+                                         insert.SetParamString("name", WStringToCp1251(name));
+                                         insert.SetParamString("code", WStringToCp1251(code));
+                                     });
+        if (inserted)
+            parkIds.emplace(std::pair{station, code}, insert.GetOutInt("id"));
+        return inserted;
     }
 
     // The parks of the road's stations by station code and park code; the first of a key stays.
@@ -173,8 +205,24 @@ private:
         return parks;
     }
 
-    // The station way stage; false when the run ends.
-    bool Ways(const VParkMap& parks)
+    // The station ways of the road's parks.
+    VStationWayMap ReadStationWays(const std::wstring& roadId)
+    {
+        VIBDataHandlerParameter result;
+        context.database->QueryWithParams(transaction,
+                                          "select w.stw_park_id, w.code, w.id from stw_way w inner join stw_park p on "
+                                          "p.id = w.stw_park_id inner join adm_station s on p.adm_station_id = s.id "
+                                          "where s.adm_road_id = ? order by w.id",
+                                          {MakeInt64Param(*ParseWholeInt64(roadId))}, result);
+        VStationWayMap ways;
+        for (std::size_t i = 0; i < result.GetRowCount(); ++i)
+            ways.emplace(std::pair{ReadInt(result, i, 0), ReadText(result, i, 1)}, ReadInt(result, i, 2));
+        return ways;
+    }
+
+    // The station way stage: a stored way of its park and number takes the row's type, a new one is inserted; false
+    // when the run ends.
+    bool Ways(const VParkMap& parks, VStationWayMap& ways)
     {
         VLogStream(LogLevelDebug) << L">>>ImportPark(): STW_WAY";
         VStationFile file(context, transaction, reporter, L"WAY.xml", L"WAY_result", L"way");
@@ -191,6 +239,7 @@ private:
         insert.AddInt32("enu_way_type_id", IB_PARAM_REQUIRED);
         insert.AddInt32("stw_park_id", IB_PARAM_REQUIRED);
         insert.AddVarchar("code", IB_PARAM_REQUIRED, 80);
+        insert.AddInt32("id", IB_PARAM_RETURNED);
         insert.Init();
 
         std::uint32_t imported = 0;
@@ -222,14 +271,26 @@ private:
                 reporter.Report('E', ParkUnknown, message, upNom, {}, {}, StoredRowstamp(rowstamp));
                 continue;
             }
-            const bool receiving = EqualIgnoringCase(file.Text(L"TYPE"), L"Приемо-отп.");
-            if (Insert(insert, upNom, [&]
-                       {
-                           insert.SetParamInt32("enu_way_type_id", receiving ? 2 : 8);
-                           insert.SetParamInt32("stw_park_id", park->second);
-                           insert.SetParamString("code", WStringToCp1251(number));
-                       }))
+            const std::int32_t type = EqualIgnoringCase(file.Text(L"TYPE"), L"Приемо-отп.") ? 2 : 8;
+            if (const auto stored = ways.find({park->second, number}); stored != ways.end())
+            {
+                if (UpdateStationRow(context, transaction, reporter,
+                                     "update stw_way set enu_way_type_id = ? where id = ?",
+                                     {MakeInt32Param(type), MakeInt32Param(stored->second)}, upNom))
+                    ++imported;
+                CountCommit();
+            }
+            else if (Insert(insert, upNom,
+                            [&]
+                            {
+                                insert.SetParamInt32("enu_way_type_id", type);
+                                insert.SetParamInt32("stw_park_id", park->second);
+                                insert.SetParamString("code", WStringToCp1251(number));
+                            }))
+            {
+                ways.emplace(std::pair{park->second, number}, insert.GetOutInt("id"));
                 ++imported;
+            }
         }
         FinishStationStage(context, reporter, L"путей: %d из %d", imported, file.total, false);
         SetEkasuiVersion(context.database, transaction, file.road, L"stw_way", file.Version());
@@ -260,18 +321,32 @@ private:
         {
             ReportRefusedInsert(reporter, error, insert, direction);
         }
+        CountCommit();
+        return inserted;
+    }
+
+    void CountCommit()
+    {
         if (commits++ > context.commitInterval)
         {
             context.database->CommitRetaining(transaction);
             commits = 0;
         }
-        return inserted;
     }
+
+    struct VStation
+    {
+        std::int32_t id = 0;
+        std::wstring name;
+    };
 
     VEkasuiImportContext& context;
     VIBTransaction& transaction;
     VSrvReporter reporter;
     std::uint16_t commits = 0;
+    std::vector<VStation> stations;
+    std::map<std::wstring, std::size_t> stationOfCode;
+    std::map<std::pair<std::int32_t, std::wstring>, std::int32_t> parkIds;
 };
 } // namespace
 
@@ -284,10 +359,9 @@ void ImportPark(VEkasuiImportContext& context, VIBTransaction& transaction)
 
 const VEkasuiImporter ParkImporter{26,
                                    L"ImportPark",
-                                   L"UP.xml",
+                                   L"park",
                                    L"Подготовка к загрузке парков...",
                                    {L"Импорт парков: ", L"Импорт парков (пути): ", L"Импорт парков (стрелки): ",
-                                    L"Импорт парков (изостыки): ",
-                                    L"Импорт парков (искусственные сооружения): "},
+                                    L"Импорт парков (изостыки): ", L"Импорт парков (искусственные сооружения): "},
                                    false,
                                    ImportPark};

@@ -61,6 +61,7 @@ const VEkasuiEntity& SpeedEntity()
         e.columns.push_back(OptionalNumber("speed2", L"VGR", L"Ошибочная скорость (груз): "));
         e.columns.push_back(OptionalNumber("speed3", L"VPOR", L"Ошибочная скорость (прж): "));
         e.nullableKeepsRow = true;
+        e.missingRejected = {"speed1", "speed2", "speed3"};
         e.kindTable = "APR_SPEED_TR";
         e.kindCountNoun = L"скоростей по видам поездов";
         e.kindSpeeds = {
@@ -129,6 +130,8 @@ const VEkasuiEntity& RepairEntity()
         // Repairs entered by hand (no source id) and repairs with an evaluation stay.
         e.replaceable = "bpd_id is not null and not exists (select 1 from repair_estim e where "
                         "e.repair_project_id = repair_project.id)";
+        // The projects' own curves, speeds and marks refer to them: a project is kept, with its id.
+        e.updatesInPlace = true;
         VPassportColumn type = Number("enu_repair_type_id", L"TYPE", L"Ошибочный тип ремонта: ");
         type.parse = [](const std::optional<std::wstring>& text) -> std::optional<VPassportValue>
         {

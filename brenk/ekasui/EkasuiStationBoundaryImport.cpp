@@ -466,14 +466,14 @@ private:
         if (!opened.update)
         {
             if (cleared.insert(boundary.period).second)
-                context.database->ExecuteSqlWithParams(
+                context.database->ExecuteCachedWithParams(
                     transaction, "delete from tpl_station_section where tpl_station_section_period_id = ?",
                     {MakeInt64Param(boundary.period)});
             return true;
         }
         try
         {
-            context.database->ExecuteSqlWithParams(
+            context.database->ExecuteCachedWithParams(
                 transaction, "delete from tpl_station_section where tpl_station_section_period_id = ? and bpd_id = ?",
                 {MakeInt64Param(boundary.period), MakeInt64Param(boundary.id)});
             return true;
@@ -586,7 +586,7 @@ void ImportEkasuiStationBoundaries(VEkasuiImportContext& context, VIBTransaction
 
 const VEkasuiImporter StationBoundaryImporter{3,
                                               L"ImportStationsSW",
-                                              L"STANKM.xml",
+                                              L"stankm",
                                               L"Подготовка к загрузке границ станций...",
                                               {L"Импорт границ станций: "},
                                               false,

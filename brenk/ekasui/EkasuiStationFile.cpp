@@ -8,6 +8,8 @@
 #include "brenk/passport/PassportText.h"
 #include "brenk/passport/VSrvReporter.h"
 #include "dblib/dbfunc/DbHelperQueries.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBStatement.h"
 
 #include <boost/format.hpp>
@@ -90,6 +92,23 @@ void ReportRefusedInsert(VSrvReporter& reporter, const VException& error, const 
         reporter.ReportAtKm('E', position->first, position->second, error.GetDetails(), direction, way, text);
     else
         reporter.Report('E', srv_code::InsertRefused, error.GetDetails(), direction, way, text);
+}
+
+bool UpdateStationRow(VEkasuiEntityContext& context, VIBTransaction& transaction, VSrvReporter& reporter,
+                      const std::string& sql, const std::vector<VIBField>& params, const std::wstring& direction,
+                      const std::wstring& way)
+{
+    try
+    {
+        context.database->ExecuteCachedWithParams(transaction, sql, params);
+        return true;
+    }
+    catch (const VException& error)
+    {
+        VLogStream(LogLevelError) << error.GetFullText();
+        reporter.Report('E', srv_code::InsertRefused, error.GetDetails(), direction, way, sql);
+    }
+    return false;
 }
 
 void FinishStationStage(VEkasuiEntityContext& context, VSrvReporter& reporter, const std::wstring& format,

@@ -15,14 +15,19 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 class VException;
+class VIBField;
 class VIBStatement;
 class VSrvReporter;
 struct VIBTransaction;
 
 // A station code and a park code ("12345601") to the park's STW_PARK id.
 using VParkMap = std::map<std::wstring, std::int32_t>;
+// A park's STW_PARK id and a way code to the station way's STW_WAY id.
+using VStationWayMap = std::map<std::pair<std::int32_t, std::wstring>, std::int32_t>;
 
 enum class VStationFileState
 {
@@ -83,6 +88,11 @@ void ReportRefusedInsert(VSrvReporter& reporter, const VException& error, const 
                          const std::wstring& direction = {}, const std::wstring& way = {},
                          const std::optional<std::pair<std::int32_t, std::int32_t>>& position = {});
 
+// A stored row updated in place (the statement prepared once per transaction); false when the database refused it:
+// the error at level 1 and the audit row -32766 with the statement.
+bool UpdateStationRow(VEkasuiEntityContext& context, VIBTransaction& transaction, VSrvReporter& reporter,
+                      const std::string& sql, const std::vector<VIBField>& params, const std::wstring& direction = {},
+                      const std::wstring& way = {});
 // The count line ("парков: 3 из 4") as an audit information row, in the log and in the summary (indented beneath
 // the line of the stage before it unless it is the first).
 void FinishStationStage(VEkasuiEntityContext& context, VSrvReporter& reporter, const std::wstring& format,

@@ -11,15 +11,19 @@
 #include "brenk/passport/PassportText.h"
 #include "brenk/passport/VSrvReporter.h"
 #include "dblib/dbfunc/DbHelperQueries.h"
+#include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
-#include "dblib/dblib/VIBException.h"
 #include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBStatement.h"
 #include "dblib/dblib/VIBTransaction.h"
 
 #include <cmath>
 #include <exception>
+#include <map>
+#include <set>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -98,12 +102,22 @@ struct VObjectRow
     std::int32_t m = 0;
 };
 
+// A stored object by its park, type and name; its point by its station way, object and point type.
+using VObjectKey = std::tuple<std::int32_t, std::int32_t, std::wstring>;
+using VPointKey = std::tuple<std::int32_t, std::int32_t, std::int32_t>;
+
+struct VStoredObject
+{
+    std::int32_t id = 0;
+    std::optional<std::int32_t> source;
+};
+
 class VObjectRun
 {
 public:
     VObjectRun(VEkasuiImportContext& context, VIBTransaction& transaction, VSrvReporter& reporter,
-               const VParkMap& parks)
-        : context(context), transaction(transaction), reporter(reporter), parks(parks),
+               const VParkMap& parks, const VStationWayMap& ways, std::int64_t roadId)
+        : context(context), transaction(transaction), reporter(reporter), parks(parks), ways(ways),
           object(context.database, transaction, "stw_object"),
           point(context.database, transaction, "stw_point_to_object")
     {
@@ -123,7 +137,9 @@ public:
         point.AddInt32("m", IB_PARAM_NULLABLE);
         point.AddFloat("height", IB_PARAM_NULLABLE);
         point.AddFloat("height_apr", IB_PARAM_NULLABLE);
+        point.AddInt32("id", IB_PARAM_RETURNED);
         point.Init();
+        ReadStored(roadId);
     }
 
     void Stage(const VObjectStage& stage)
@@ -152,6 +168,36 @@ public:
     }
 
 private:
+    // The objects of the road's parks and their points, read once.
+    void ReadStored(std::int64_t roadId)
+    {
+        VIBDataHandlerParameter rows;
+        context.database->QueryWithParams(
+            transaction,
+            "select o.id, o.stw_park_id, o.enu_object_type_id, o.name, o.bpd_id from stw_object o inner join stw_park "
+            "p on p.id = o.stw_park_id inner join adm_station s on s.id = p.adm_station_id where s.adm_road_id = ? "
+            "order by o.id",
+            {MakeInt64Param(roadId)}, rows);
+        for (std::size_t i = 0; i < rows.GetRowCount(); ++i)
+        {
+            VStoredObject stored{ReadInt(rows, i, 0), std::nullopt};
+            if (!rows.GetField(i, 4).IsNull())
+                stored.source = ReadInt(rows, i, 4);
+            objects.emplace(VObjectKey{ReadInt(rows, i, 1), ReadInt(rows, i, 2), ReadText(rows, i, 3)}, stored);
+        }
+        VIBDataHandlerParameter points;
+        context.database->QueryWithParams(
+            transaction,
+            "select t.stw_way_id, t.stw_object_id, t.enu_point_object_type_id, t.id from stw_point_to_object t inner "
+            "join stw_way w on w.id = t.stw_way_id inner join stw_park p on p.id = w.stw_park_id inner join "
+            "adm_station s on s.id = p.adm_station_id where s.adm_road_id = ? and t.stw_object_id is not null and "
+            "t.enu_point_object_type_id is not null order by t.id",
+            {MakeInt64Param(roadId)}, points);
+        for (std::size_t i = 0; i < points.GetRowCount(); ++i)
+            this->points.emplace(VPointKey{ReadInt(points, i, 0), ReadInt(points, i, 1), ReadInt(points, i, 2)},
+                                 ReadInt(points, i, 3));
+    }
+
     // An audit row of the row with its own position; the way too unless only the direction goes.
     void Audit(const VObjectRow& row, int code, const std::wstring& message, bool withWay = true,
                bool withRowstamp = true)
@@ -260,13 +306,16 @@ private:
         const std::vector<VIBField> params{MakeInt32Param(stage.objectType), MakeInt32Param(id)};
         try
         {
-            context.database->ExecuteSqlWithParams(
+            context.database->ExecuteCachedWithParams(
                 transaction,
                 "delete from stw_point_to_object where stw_object_id in "
                 "(select id from stw_object where enu_object_type_id = ? and bpd_id = ?)",
                 params);
-            context.database->ExecuteSqlWithParams(
+            context.database->ExecuteCachedWithParams(
                 transaction, "delete from stw_object where enu_object_type_id = ? and bpd_id = ?", params);
+            // Rare rows of update packages: the stored objects are looked through.
+            std::erase_if(objects, [&](const auto& object)
+                          { return std::get<1>(object.first) == stage.objectType && object.second.source == id; });
         }
         catch (const VException& error)
         {
@@ -399,68 +448,69 @@ private:
     // The station way of the row's way number in the park; none, reported, when the park has no such way.
     std::optional<std::int32_t> StationWay(std::int32_t park, const VObjectRow& row)
     {
-        std::wstring found;
-        std::wstring why;
-        try
-        {
-            found = QueryFirstValue(context.database, transaction,
-                                    "select first 1 id from stw_way where stw_park_id = ? and code = ?",
-                                    {MakeInt32Param(park), MakeTextParam(row.way)});
-        }
-        catch (const VException& error)
-        {
-            why = error.GetFullText();
-        }
-        catch (const std::exception& error)
-        {
-            why = L"std::exception: " + StringToWString(error.what());
-        }
-        const auto id = ParseWholeInt32(found);
-        if (!id)
-        {
-            const std::wstring message = L"Не удалось найти станционный путь " + row.key;
-            Reject(row, StationWayUnknown, message, message);
-            if (!why.empty())
-                VLogStream(LogLevelDebug) << why;
-        }
-        return id;
+        const auto found = ways.find({park, row.way});
+        if (found != ways.end())
+            return found->second;
+        const std::wstring message = L"Не удалось найти станционный путь " + row.key;
+        Reject(row, StationWayUnknown, message, message);
+        return std::nullopt;
     }
 
-    // The object (a switch already in its park found instead) and its point; a refused point takes back the object
-    // that the row inserted.
+    // The object (stored in its park under its type and name, else inserted) and its point on the station way (the
+    // stored one of its kind updated, else inserted); a refused point takes back the object that the row inserted.
     bool Insert(const VObjectStage& stage, const VObjectRow& row, std::int32_t park, std::int32_t id,
                 std::int32_t stationWay)
     {
+        const VObjectKey key{park, stage.objectType, row.name};
         std::optional<std::int32_t> objectId;
         bool inserted = false;
-        try
+        if (const auto stored = objects.find(key); stored != objects.end() && !matched.insert(stored->second.id).second)
+            objectId = stored->second.id;
+        else if (stored != objects.end())
         {
-            object.SetParamInt32("stw_park_id", park);
-            object.SetParamInt32("enu_object_type_id", stage.objectType);
-            object.SetParamString("name", WStringToCp1251(row.name));
-            object.SetParamInt32("len", row.length.value_or(0), row.length ? VIBNullFlag::Value : VIBNullFlag::Null);
-            object.SetParamInt32("bpd_id", id);
-            object.Exec();
-            objectId = object.GetOutInt("id");
-            inserted = true;
+            // The first row of the run that names the object gives its values; the later ones (the switch on its
+            // other ways) add their points to it.
+            const std::string sql = row.length ? "update stw_object set len = ?, bpd_id = ? where id = ?"
+                                               : "update stw_object set len = null, bpd_id = ? where id = ?";
+            std::vector<VIBField> params;
+            if (row.length)
+                params.push_back(MakeInt32Param(*row.length));
+            params.push_back(MakeInt32Param(id));
+            params.push_back(MakeInt32Param(stored->second.id));
+            if (!UpdateStationRow(context, transaction, reporter, sql, params, row.direction, row.way))
+                return false;
+            stored->second.source = id;
+            objectId = stored->second.id;
         }
-        catch (const VIBException& error)
+        else
         {
-            if (stage.kind == VObjectKind::Switch &&
-                (error.HasCode(isc_unique_key_violation) || error.HasCode(isc_no_dup)))
-                objectId = ParseWholeInt32(QueryFirstValue(
-                    context.database, transaction,
-                    "select first 1 id from stw_object where enu_object_type_id = 1 and stw_park_id = ? and name = ?",
-                    {MakeInt32Param(park), MakeTextParam(row.name)}));
-            if (!objectId)
+            try
+            {
+                object.SetParamInt32("stw_park_id", park);
+                object.SetParamInt32("enu_object_type_id", stage.objectType);
+                object.SetParamString("name", WStringToCp1251(row.name));
+                object.SetParamInt32("len", row.length.value_or(0),
+                                     row.length ? VIBNullFlag::Value : VIBNullFlag::Null);
+                object.SetParamInt32("bpd_id", id);
+                object.Exec();
+                objectId = object.GetOutInt("id");
+                objects.emplace(key, VStoredObject{*objectId, id});
+                matched.insert(*objectId);
+                inserted = true;
+            }
+            catch (const VException& error)
+            {
                 ReportRefusedInsert(reporter, error, object, row.direction, row.way, row.position);
+                return false;
+            }
         }
-        catch (const VException& error)
-        {
-            ReportRefusedInsert(reporter, error, object, row.direction, row.way, row.position);
-        }
-        if (!objectId)
-            return false;
+        const VPointKey pointKey{stationWay, *objectId, row.pointType};
+        if (const auto stored = points.find(pointKey); stored != points.end())
+            return UpdateStationRow(context, transaction, reporter,
+                                    "update stw_point_to_object set enu_side_id = ?, km = ?, m = ? where id = ?",
+                                    {MakeInt32Param(row.side), MakeInt32Param(row.km), MakeInt32Param(row.m),
+                                     MakeInt32Param(stored->second)},
+                                    row.direction, row.way);
         try
         {
             point.SetParamInt32("stw_way_id", stationWay);
@@ -472,6 +522,7 @@ private:
             point.SetParamFloat("height", 0, VIBNullFlag::Null);
             point.SetParamFloat("height_apr", 0, VIBNullFlag::Null);
             point.Exec();
+            points.emplace(pointKey, point.GetOutInt("id"));
             return true;
         }
         catch (const VException& error)
@@ -479,8 +530,11 @@ private:
             ReportRefusedInsert(reporter, error, point, row.direction, row.way, row.position);
         }
         if (inserted)
-            context.database->ExecuteSqlWithParams(transaction, "delete from stw_object where id = ?",
-                                                   {MakeInt32Param(*objectId)});
+        {
+            context.database->ExecuteCachedWithParams(transaction, "delete from stw_object where id = ?",
+                                                      {MakeInt32Param(*objectId)});
+            objects.erase(key);
+        }
         return false;
     }
 
@@ -488,15 +542,19 @@ private:
     VIBTransaction& transaction;
     VSrvReporter& reporter;
     const VParkMap& parks;
+    const VStationWayMap& ways;
     VIBStatement object;
     VIBStatement point;
+    std::map<VObjectKey, VStoredObject> objects;
+    std::set<std::int32_t> matched;
+    std::map<VPointKey, std::int32_t> points;
 };
 } // namespace
 
 void ImportStationObjects(VEkasuiImportContext& context, VIBTransaction& transaction, VSrvReporter& reporter,
-                          const VParkMap& parks)
+                          const VParkMap& parks, const VStationWayMap& ways, std::int64_t roadId)
 {
-    VObjectRun run(context, transaction, reporter, parks);
+    VObjectRun run(context, transaction, reporter, parks, ways, roadId);
     for (const VObjectStage& stage : Stages)
         run.Stage(stage);
 }

@@ -10,7 +10,9 @@
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
 
+#include <array>
 #include <exception>
+#include <optional>
 
 std::wstring GetEkasuiVersion(const boost::shared_ptr<VIBDatabase>& database, VIBTransaction& transaction,
                               const std::wstring& roadCode, const std::wstring& entity)
@@ -52,29 +54,64 @@ void SetEkasuiVersion(const boost::shared_ptr<VIBDatabase>& database, VIBTransac
 
 namespace
 {
-// The first 16 characters (date, hours and minutes) with a blank between the date and the time.
-std::wstring Minute(const std::wstring& text)
+// Year, month, day, hour and minute.
+using VMinute = std::array<int, 5>;
+
+// The whole number of the digits at [at, at + count); none when one is no digit.
+std::optional<int> Digits(const std::wstring& text, std::size_t at, std::size_t count)
 {
-    std::wstring minute = text.substr(0, 16);
-    if (minute.size() > 10)
-        minute[10] = L' ';
-    return minute;
+    int value = 0;
+    for (std::size_t i = at; i < at + count; ++i)
+    {
+        if (i >= text.size() || text[i] < L'0' || text[i] > L'9')
+            return std::nullopt;
+        value = value * 10 + (text[i] - L'0');
+    }
+    return value;
+}
+
+// "YYYY-MM-DD", then "T" or a blank and "HH:MM" (what follows the minute is not read); without the time when it is
+// not needed (midnight). None for anything else, an impossible month, day, hour or minute among them.
+std::optional<VMinute> MinuteOf(const std::wstring& text, bool timeNeeded)
+{
+    const auto year = Digits(text, 0, 4);
+    const auto month = Digits(text, 5, 2);
+    const auto day = Digits(text, 8, 2);
+    if (!year || !month || !day || text[4] != L'-' || text[7] != L'-' || *month < 1 || *month > 12 || *day < 1 ||
+        *day > 31)
+        return std::nullopt;
+    if (text.size() == 10 && !timeNeeded)
+        return VMinute{*year, *month, *day, 0, 0};
+    const auto hour = Digits(text, 11, 2);
+    const auto minute = Digits(text, 14, 2);
+    if (!hour || !minute || (text[10] != L'T' && text[10] != L' ') || text[13] != L':' || *hour > 23 || *minute > 59)
+        return std::nullopt;
+    return VMinute{*year, *month, *day, *hour, *minute};
+}
+
+// The stored version as a minute; none when there is none to filter by.
+std::optional<VMinute> ThresholdOf(const std::wstring& threshold)
+{
+    if (threshold.size() < 10)
+        return std::nullopt;
+    return MinuteOf(threshold, false);
 }
 } // namespace
 
 bool IsAfterHronoDate(const std::wstring& date, const std::wstring& threshold)
 {
-    if (threshold.size() < 10)
+    const auto stored = ThresholdOf(threshold);
+    if (!stored)
         return true;
-    // Both sides in one form: a stored VersionDate with its "T" would otherwise sort after every row of its day.
-    return Minute(date) >= Minute(threshold);
+    const auto minute = MinuteOf(date, true);
+    return minute && *minute >= *stored;
 }
 
 bool PassesStoredVersion(VSrvReporter& reporter, const std::wstring& date, const std::wstring& threshold)
 {
     if (IsAfterHronoDate(date, threshold))
         return true;
-    if (Minute(date).size() < Minute(threshold).size())
+    if (!MinuteOf(date, true))
         reporter.Report('W', srv_code::InvalidValue, L"Неполная дата изменения записи (HRONODATE): «" + date +
                                                          L"». Запись не загружена.");
     return false;

@@ -24,12 +24,12 @@ std::wstring GetEkasuiVersion(const boost::shared_ptr<VIBDatabase>& database, VI
 void SetEkasuiVersion(const boost::shared_ptr<VIBDatabase>& database, VIBTransaction& transaction,
                       const std::wstring& roadCode, const std::wstring& entity, const std::wstring& version);
 
-// Whether a date passes the threshold (a stored version): always when the threshold is shorter than 10
-// characters; otherwise when the minute of the date sorts at or after the minute of the threshold, both taken as
-// their first 16 characters with a blank in place of the "T" between date and time. A missing date ("NULL") sorts
-// after every threshold, a date shorter than the threshold's minute before it.
+// Whether a date passes the threshold (a stored version), both read as dates to the minute: always when the
+// threshold is no date (shorter than 10 characters, none stored); otherwise when the date is a full date and time
+// ("2024-03-01T12:30", seconds not read) at or after the threshold's minute (a threshold of a day alone is its
+// midnight). A missing date ("NULL"), one of a day or a month alone, or no date at all is not after any threshold.
 bool IsAfterHronoDate(const std::wstring& date, const std::wstring& threshold);
 
 // Whether a row of an update package passes the stored version (IsAfterHronoDate). A row left out because its
-// date is shorter than the threshold's minute, so that it cannot be told from it, is reported as a warning.
+// date is no full date and time, so that it cannot be told from the threshold, is reported as a warning.
 bool PassesStoredVersion(VSrvReporter& reporter, const std::wstring& date, const std::wstring& threshold);

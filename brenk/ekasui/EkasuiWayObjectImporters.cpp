@@ -34,10 +34,13 @@ std::function<bool(const std::optional<std::wstring>&)> Types(std::set<std::wstr
 
 // A table of the structures: the section's bounds, its name and the columns of one value.
 VEkasuiEntity StructureTable(std::string table, std::set<std::wstring> types, std::optional<std::wstring> name,
-                             std::vector<VPassportColumn> constants, std::wstring periodHead,
-                             std::wstring periodTail)
+                             std::vector<VPassportColumn> constants, std::wstring periodHead, std::wstring periodTail,
+                             std::wstring rejectedTail = {})
 {
     VEkasuiEntity target;
+    // A bridge's or crossing's rejected bound says that it is not loaded; a tunnel's audit row holds the value alone.
+    target.rejectedTail = std::move(rejectedTail);
+    target.tailInAudit = !target.rejectedTail.empty();
     target.table = std::move(table);
     target.takes = Types(std::move(types));
     target.columns = Section();
@@ -77,10 +80,13 @@ const VEkasuiEntity& EkasuiCodeEntity()
         e.entity = L"ekasui_code";
         Texts(e, L"Коды путей ЕКАСУИ", L"кодов пути ЕКАСУИ", L"Не удалось определить ID пути ",
               L"Идентификатор пути ЕКАСУИ не загружен.");
+        e.captionedNotLoaded = true;
         // The way is named by NOM; its rows carry the way and the road themselves, no period, no position.
         e.wayAttribute = L"NOM";
         e.wayColumn = "adm_way_id";
         e.roadColumn = "adm_road_id";
+        // The curves refer to the codes: a code of a way is kept, with its id, from one import to the next.
+        e.updatesInPlace = true;
         e.stamped = false;
         e.positionKm.clear();
         e.positionM.clear();
@@ -109,8 +115,9 @@ const VEkasuiEntity& GnssEntity()
         e.columns = {Number("km", L"KM", L"Ошибочный километр: "), metre,
                      Column("latitude", L"LAT", VPassportValueKind::Real, L"Ошибочная широта: "),
                      Column("longitude", L"LON", VPassportValueKind::Real, L"Ошибочная долгота: "), height};
-        // A point without a readable height is still a point.
+        // A point without a readable height (or without any) is still a point.
         e.nullableKeepsRow = true;
+        e.missingRejected = {"altitude"};
         e.keptValueWarns = true;
         return e;
     }();
@@ -126,16 +133,19 @@ const VEkasuiEntity& StructureEntity()
         e.rowstampPrefix = L"ISSO: ";
         Texts(e, L"Искусственные сооружения", L"искусственных сооружений", {}, {});
         e.columns.clear();
+        e.wayAfterRejectedValue = true;
         // The kind of a bridge (undetermined, ballastless, ballasted, overpass, mixed) is not kept.
         e.targets = {
             StructureTable("BLD_BRIDGE_SECTION", {L"0", L"1", L"2", L"4", L"6"}, std::nullopt,
                            {Constant("enu_bridge_type_id", 1), Constant("enu_point_object_type_id", 100)},
-                           L"Не удалось определить период мостов пути ", L"Мосты этого пути не загружены."),
+                           L"Не удалось определить период мостов пути ", L"Мосты этого пути не загружены.",
+                           L"Данный мост не загружен."),
             StructureTable("BLD_TUNNEL_SECTION", {L"3"}, std::nullopt, {Constant("enu_point_object_type_id", 100)},
                            L"Не удалось определить период туннелей пути ", L"Туннели этого пути не загружены."),
             StructureTable("APR_CROSSINGS", {L"5"}, std::wstring(),
                            {Constant("enu_side_id", 0), Constant("enu_point_object_type_id", 41)},
-                           L"Не удалось определить период переездов пути ", L"Переезды этого пути не загружены."),
+                           L"Не удалось определить период переездов пути ", L"Переезды этого пути не загружены.",
+                           L"Данный переезд не загружен."),
         };
         return e;
     }();

@@ -129,5 +129,9 @@ void VCompareEKASUIDialog::ShowResult()
         selected.insert(item);
     comparator->StartComparison(selected, scope);
     WaitForComparison();
-    TransformComparisonToHtml(this, WriteComparisonXml(comparator->Differences()));
+    // A comparison that could not be made is no "no differences": it says why and leaves nothing to save.
+    if (const std::vector<std::wstring> failures = comparator->Failures(); !failures.empty())
+        ShowComparisonFailure(this, failures);
+    else
+        TransformComparisonToHtml(this, WriteComparisonXml(comparator->Differences()));
 }

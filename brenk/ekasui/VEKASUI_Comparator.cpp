@@ -94,6 +94,19 @@ void VEKASUI_Comparator::AddDifferences(const std::function<void(VNstKmDifferenc
     add(differences);
 }
 
+void VEKASUI_Comparator::AddFailure(const std::wstring& message)
+{
+    VLogStream(LogLevelError) << message;
+    const std::lock_guard lock(failuresMutex);
+    failures.push_back(message);
+}
+
+std::vector<std::wstring> VEKASUI_Comparator::Failures() const
+{
+    const std::lock_guard lock(failuresMutex);
+    return failures;
+}
+
 void VEKASUI_Comparator::SetComparisonFunction(std::int32_t entity, VCompareFunction function)
 {
     functions.at(entity) = std::move(function);
@@ -127,15 +140,15 @@ void VEKASUI_Comparator::RunWorker(VWorkerSlot& slot, std::stop_token stop)
     }
     catch (const VException& error)
     {
-        VLogStream(LogLevelError) << L"Сравнение БПД: " << error.GetFullText();
+        AddFailure(L"Сравнение БПД: " + error.GetFullText());
     }
     catch (const std::exception& error)
     {
-        VLogStream(LogLevelError) << L"Сравнение БПД: " << StringToWString(error.what());
+        AddFailure(L"Сравнение БПД: " + StringToWString(error.what()));
     }
     catch (...)
     {
-        VLogStream(LogLevelError) << L"Сравнение БПД: неизвестная ошибка";
+        AddFailure(L"Сравнение БПД: неизвестная ошибка");
     }
     slot.done = true;
 }

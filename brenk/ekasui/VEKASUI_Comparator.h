@@ -94,6 +94,11 @@ public:
     const VNstKmDifferences& Differences() const { return differences; }
     void AddDifferences(const std::function<void(VNstKmDifferences&)>& add);
 
+    // Why a comparison could not be made (a file missing or unreadable, no connection, an unknown road, an error of
+    // a worker): logged at error level and kept in their order. A comparison with failures has no result.
+    void AddFailure(const std::wstring& message);
+    std::vector<std::wstring> Failures() const;
+
     // Replaces the comparison function of an entity (the tests' failing worker).
     void SetComparisonFunction(std::int32_t entity, VCompareFunction function);
 
@@ -112,6 +117,8 @@ private:
     std::deque<std::int32_t> queue;
     std::mutex differencesMutex;
     VNstKmDifferences differences;
+    mutable std::mutex failuresMutex;
+    std::vector<std::wstring> failures;
     std::vector<std::unique_ptr<VWorkerSlot>> slots;
     std::vector<std::jthread> workers;
 };

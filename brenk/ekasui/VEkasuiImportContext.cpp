@@ -2,8 +2,11 @@
 
 void VEkasuiImportContext::SetRunning(bool value)
 {
-    std::lock_guard lock(runningMutex);
-    running = value;
+    {
+        std::lock_guard lock(runningMutex);
+        running = value;
+    }
+    runningChanged.notify_all();
 }
 
 bool VEkasuiImportContext::WaitForGo(std::stop_token stop)
@@ -16,6 +19,18 @@ bool VEkasuiImportContext::Running() const
 {
     std::lock_guard lock(runningMutex);
     return running;
+}
+
+bool VEkasuiImportContext::WaitForStart(std::chrono::milliseconds limit)
+{
+    std::unique_lock lock(runningMutex);
+    return runningChanged.wait_for(lock, limit, [this] { return running; });
+}
+
+bool VEkasuiImportContext::WaitForEnd(std::chrono::milliseconds limit)
+{
+    std::unique_lock lock(runningMutex);
+    return runningChanged.wait_for(lock, limit, [this] { return !running; });
 }
 
 void VEkasuiImportContext::Go()

@@ -37,23 +37,28 @@ public:
     std::wstring packageVersion;
     std::map<std::wstring, std::wstring> directionNames;
 
+    // The longest time between two looks of the driver at a running importer, and the longest wait for a started
+    // thread to say it runs.
     std::chrono::milliseconds progressPoll{50};
-    std::chrono::milliseconds startPoll{500};
-    unsigned startAttempts = 200;
+    std::chrono::milliseconds startTimeout{100000};
 
     // The worker's side of the handshake: the running flag first, then the wait for the driver's go, which ends
     // false when the stop is asked for instead (a driver that gave up, or a joining std::jthread).
     void SetRunning(bool running);
     bool WaitForGo(std::stop_token stop);
 
-    // The driver's side.
+    // The driver's side. WaitForStart: whether the worker said it runs within the time; WaitForEnd: whether it has
+    // ended within the time. Both return as soon as the flag changes.
     bool Running() const;
+    bool WaitForStart(std::chrono::milliseconds limit);
+    bool WaitForEnd(std::chrono::milliseconds limit);
     void Go();
     // Counters, phase and both flags back to zero; only while no importer thread exists.
     void ResetForImporter();
 
 private:
     mutable std::mutex runningMutex;
+    std::condition_variable runningChanged;
     bool running = false;
     std::mutex goMutex;
     std::condition_variable_any goSignal;

@@ -8,10 +8,11 @@
 #include "brenk/ekasui/VEKASUI_Comparator.h"
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
-#include "baselib/strlib/VException.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
 #include "brenk/testkit/PassportTestData.h"
 #include "uilib/common/tests/DialogDriving.h"
 #include "uilib/database/VEditBaseDialog.h"
@@ -116,7 +117,7 @@ TEST(NstKmComparison, TheXmlNamesTheWayAndLeavesAnAbsentSideEmpty)
     EXPECT_NE(xml.find("napr=\"Ст'&lt;&amp;&gt;&quot;-1\""), std::string::npos) << xml;
 }
 
-TEST(NstKmComparison, ThePageComesFromTheStylesheetWithoutEntitiesAndFallsBackToTheXml)
+TEST(NstKmComparison, ThePageComesFromTheStylesheetWithoutEntitiesOrItsFailureIsAnError)
 {
     TempFolder temp;
     const std::wstring stylesheet = ComparisonStylesheetPath();
@@ -133,13 +134,26 @@ TEST(NstKmComparison, ThePageComesFromTheStylesheetWithoutEntitiesAndFallsBackTo
     const std::string hostile = "<?xml version=\"1.0\"?><!DOCTYPE result [<!ENTITY s SYSTEM \"" +
                                 (temp.Path() / "секрет.txt").string() +
                                 "\">]><result><kms><napr napr=\"&s;\"/></kms></result>";
-    EXPECT_EQ(ComparisonPage(hostile, stylesheet).find("СЕКРЕТ"), std::string::npos);
+    std::string hostilePage;
+    try
+    {
+        hostilePage = ComparisonPage(hostile, stylesheet);
+    }
+    catch (const VSimpleException&)
+    {
+        // Refused whole: no page at all.
+    }
+    EXPECT_EQ(hostilePage.find("СЕКРЕТ"), std::string::npos);
 
-    // A stylesheet that does not parse, or none: the page is the XML text.
+    // A stylesheet that does not parse, or none, is an error, never a page of the raw XML.
     const std::filesystem::path broken = temp.Path() / "сломанная.xsl";
     std::ofstream(broken) << "<xsl:stylesheet";
-    EXPECT_EQ(ComparisonPage(xml, platform::ToWide(broken)), xml);
+    EXPECT_THROW(ComparisonPage(xml, platform::ToWide(broken)), VSimpleException);
+    EXPECT_THROW(ComparisonPage(xml, platform::ToWide(temp.Path() / "нет.xsl")), VSimpleException);
     EXPECT_EQ(ComparisonPage("", stylesheet), "");
+    const std::string failure = ComparisonFailurePage({L"Файл KM.xml не существует.", L"<b>&"});
+    EXPECT_NE(failure.find("<p>Файл KM.xml не существует.</p>"), std::string::npos) << failure;
+    EXPECT_NE(failure.find("<p>&lt;b&gt;&amp;</p>"), std::string::npos) << failure;
 
     const std::filesystem::path saved = temp.Path() / "Результат сравнения.htm";
     EXPECT_TRUE(SaveComparisonPage(platform::ToWide(saved), page));
@@ -175,7 +189,15 @@ protected:
              "insert into adm_ekasui_code (adm_way_id, adm_road_id, ekasui_id) values (9102, (select id from adm_road "
              "where code = '78'), 'B-2')",
              "insert into tpl_nst_km_period (id, adm_way_id, start_date) values (9113, 9102, '2000-01-02')",
-             "insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) values (9113, 3, 1, 1200, 1200)"});
+             "insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) values (9113, 3, 1, 1200, 1200)",
+             // Ways 1 and 3 are the road's by their identifiers; way 4, linked to no road, is none of the road's.
+             "insert into adm_ekasui_code (adm_way_id, adm_road_id, ekasui_id) select 9101, id, 'A-1' from adm_road "
+             "where code = '77'",
+             "insert into adm_ekasui_code (adm_way_id, adm_road_id, ekasui_id) select 9201, id, 'A-3' from adm_road "
+             "where code = '77'",
+             "insert into adm_way (id, adm_direction_id, code) values (9104, 9100, '4')",
+             "insert into tpl_nst_km_period (id, adm_way_id, start_date) values (9114, 9104, '2000-01-02')",
+             "insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) values (9114, 3, 1, 1300, 1300)"});
         database = VSuiteDatabase::Instance().Connect();
         const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
         SetApplicationDbAccount({settings.user, settings.password});
@@ -208,13 +230,35 @@ protected:
         VSuiteDatabase::Instance().Run({"delete from adm_direction where id in (9100, 9200)",
                                         "delete from adm_road where code in ('77', '78')"});
     }
-    VNstKmDifferences Compare(const VComparisonScope& scope)
+    VNstKmDifferences Compare(const VComparisonScope& scope, std::vector<std::wstring>* failures = nullptr,
+                              const std::string& password = VTestDbSettings::FromEnvironment().password)
     {
         const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
-        VEKASUI_Comparator comparator(*database, settings.user, settings.password, platform::ToWide(folder));
+        VEKASUI_Comparator comparator(*database, settings.user, password, platform::ToWide(folder));
         EXPECT_EQ(comparator.StartComparison({0}, scope), 1u);
         EXPECT_TRUE(PumpEventsUntil([&] { return comparator.IsFinished(); }, std::chrono::seconds(60)));
+        if (failures)
+            *failures = comparator.Failures();
+        else
+            EXPECT_TRUE(comparator.Failures().empty());
         return comparator.Differences();
+    }
+    // The comparison dialog's result over the folder: the titles of the windows it showed.
+    std::vector<wxString> ShownResult()
+    {
+        VCompareEKASUIDialog dialog(frame, database, transaction, platform::ToWide(folder));
+        int result = 0;
+        dialog_test::RunModal(
+            dialog, [&] { dialog_test::Press(dynamic_cast<wxButton*>(dialog.FindWindow(wxID_OK))); }, result);
+        std::vector<wxString> titles;
+        VModalDialogRecorder recorder(
+            [&](wxDialog* shown)
+            {
+                titles.push_back(shown->GetTitle());
+                return int(wxID_OK);
+            });
+        dialog.ShowResult();
+        return titles;
     }
 
     TempFolder root;
@@ -258,14 +302,27 @@ TEST_F(EkasuiComparison, AFileAgainstTheCurrentPeriodsGivesExactlyItsDifferences
     EXPECT_EQ(Pairs(differences, L"300", L"1").size(), 1u);
 }
 
-TEST_F(EkasuiComparison, AWorkerThatFailsOrThrowsStillEndsTheComparison)
+TEST_F(EkasuiComparison, AComparisonThatCannotBeMadeSaysWhyAndEndsAllTheSame)
 {
-    std::filesystem::remove(folder / "KM.xml");
-    EXPECT_TRUE(Compare({}).empty());
-    // An unknown road ends it with no difference.
+    std::vector<std::wstring> failures;
+    // A refused connection.
+    EXPECT_TRUE(Compare({}, &failures, "не тот пароль").empty());
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].rfind(L"Не удалось подключиться к БД ВЕЛТА: ", 0), 0u) << WStringToUtf8(failures[0]);
+    // A file that breaks off.
+    std::ofstream(folder / "KM.xml", std::ios::app) << "<km";
+    EXPECT_TRUE(Compare({}, &failures).empty());
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].rfind(L"Файл KM.xml не загружен.", 0), 0u) << WStringToUtf8(failures[0]);
+    // An unknown road.
     WriteEkasuiRows(folder / "KM.xml", "KM", {{{"SITEID", "99"}, {"UP_NOM", "300"}, {"PUT_NOM", "1"}, {"KM", "1"},
                                                {"BEGIN_M", "1"}, {"END_M", "900"}}});
-    EXPECT_TRUE(Compare({}).empty());
+    EXPECT_TRUE(Compare({}, &failures).empty());
+    EXPECT_EQ(failures, std::vector<std::wstring>{L"В БД ВЕЛТА отсутствует дорога с номером 99"});
+    // No file.
+    std::filesystem::remove(folder / "KM.xml");
+    EXPECT_TRUE(Compare({}, &failures).empty());
+    EXPECT_EQ(failures, std::vector<std::wstring>{L"Файл KM.xml не существует."});
 
     const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
     VEKASUI_Comparator comparator(*database, settings.user, settings.password, platform::ToWide(folder));
@@ -273,6 +330,33 @@ TEST_F(EkasuiComparison, AWorkerThatFailsOrThrowsStillEndsTheComparison)
                                      { throw std::runtime_error("сбой"); });
     comparator.StartComparison({0}, {});
     EXPECT_TRUE(PumpEventsUntil([&] { return comparator.IsFinished(); }));
+    EXPECT_EQ(comparator.Failures(), std::vector<std::wstring>{L"Сравнение БПД: сбой"});
+}
+
+TEST_F(EkasuiComparison, TheDialogShowsWhyAComparisonFailedAndSavesNothing)
+{
+    // A folder without KM.xml, then a connection that the server refuses: the failure page, no file dialog, and
+    // the reason in the log.
+    const wxString failed = L"Сравнение не выполнено";
+    std::filesystem::remove(folder / "KM.xml");
+    {
+        VLogCapture log;
+        EXPECT_EQ(ShownResult(), std::vector<wxString>{failed});
+        EXPECT_TRUE(log.Has(LogLevelError, L"Файл KM.xml не существует."));
+    }
+    WriteEkasuiRows(folder / "KM.xml", "KM",
+                    {{{"SITEID", "77"},
+                      {"UP_NOM", "100"},
+                      {"PUT_NOM", "1"},
+                      {"KM", "5"},
+                      {"BEGIN_M", "1"},
+                      {"END_M", "1000"},
+                      {"LENGTH", "1000"}}});
+    const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
+    SetApplicationDbAccount({settings.user, "не тот пароль"});
+    VLogCapture log;
+    EXPECT_EQ(ShownResult(), std::vector<wxString>{failed});
+    EXPECT_TRUE(log.HasStart(L"Не удалось подключиться к БД ВЕЛТА: "));
 }
 
 TEST_F(EkasuiComparison, TheDialogComparesTheChosenWayAndShowsAndSavesThePage)
@@ -285,8 +369,9 @@ TEST_F(EkasuiComparison, TheDialogComparesTheChosenWayAndShowsAndSavesThePage)
     for (unsigned i = 0; i < dialog.GetScopeChoice()->GetCount(); ++i)
         scopes.push_back(dialog.GetScopeChoice()->GetString(i));
     // Way.xml's pairs (a row without NOM gives NULL) and the database's, once each, in code order.
-    EXPECT_EQ(scopes, (std::vector<wxString>{L"Все направления-пути", L"Только главные", L"Только станционные",
-                                             L"100 - 1", L"100 - 2", L"200 - 3", L"300 - 1", L"400 - NULL"}));
+    EXPECT_EQ(scopes,
+              (std::vector<wxString>{L"Все направления-пути", L"Только главные", L"Только станционные", L"100 - 1",
+                                     L"100 - 2", L"100 - 4", L"200 - 3", L"300 - 1", L"400 - NULL"}));
     int result = 0;
     auto boxes = dialog_test::RunModal(
         dialog,

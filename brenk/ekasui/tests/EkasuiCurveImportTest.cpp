@@ -3,19 +3,29 @@
 
 #include "baselib/strlib/Strings.h"
 
+#include <algorithm>
+
 namespace
 {
 using Lines = std::vector<std::string>;
 
 const std::string Hostile = "Б'2; --";
 
-// A curve of the way identifier; extra attributes after its bounds.
+// A curve of the way identifier with its length, radius and side; an extra attribute after its bounds takes the
+// place of one of these, "-" leaves it out.
 VGorsRow Curve(const std::string& id, const std::string& assetnum, const std::string& kmn,
                const VGorsRow& extra = {})
 {
-    VGorsRow row{{"SITEID", "1"}, {"CURVEID", id}, {"ASSETNUM", assetnum}, {"KMN", kmn},
-                 {"MN", "100"},   {"KMK", "20"},   {"MK", "0"}};
-    row.insert(row.end(), extra.begin(), extra.end());
+    VGorsRow row{{"SITEID", "1"}, {"CURVEID", id}, {"ASSETNUM", assetnum}, {"KMN", kmn}, {"MN", "100"},
+                 {"KMK", "20"},   {"MK", "0"},     {"L", "300"},           {"R", "600"}, {"NAPR", "1"}};
+    for (const auto& [name, value] : extra)
+    {
+        const auto same = std::find_if(row.begin(), row.end(), [&](const auto& item) { return item.first == name; });
+        if (same != row.end())
+            row.erase(same);
+        if (value != "-")
+            row.emplace_back(name, value);
+    }
     return row;
 }
 
@@ -48,32 +58,32 @@ protected:
 
 TEST_F(EkasuiCurveImport, AFullImportReplacesTheCurvesOfTheWaysItReadsAValidCurveOf)
 {
-    Write("CURVES",
-          {Curve("Кривая 'Ю'; --", "A-1", "12", {{"L", "abc"}, {"R", "650"}, {"NAPR", "-1"}, {"CHANGEDATE", "2024-01-01"}}),
-           Curve("c2", "A-1", "13", {{"L", "300"}, {"NAPR", "70000"}, {"CHANGEDATE", ""}}),
-           // Way 2's only curve is rejected: its stored curve stays.
-           Curve("c3", Hostile, "abc"),
-           // Known under the other road only: reported once.
-           Curve("c4", "C-3", "1"), Curve("c5", "C-3", "2"),
-           // The way cache tells letter cases apart.
-           Curve("c6", "a-1", "3"),
-           Curve("", "A-1", "4"), Curve("c8", "", "5")});
+    Write("CURVES", {Curve("Кривая 'Ю'; --", "A-1", "12",
+                           {{"L", "abc"}, {"R", "650"}, {"NAPR", "-1"}, {"CHANGEDATE", "2024-01-01"}}),
+                     Curve("c2", "A-1", "13", {{"L", "300"}, {"R", "-"}, {"NAPR", "70000"}, {"CHANGEDATE", ""}}),
+                     // Way 2's only curve is rejected: its stored curve stays.
+                     Curve("c3", Hostile, "abc"),
+                     // Known under the other road only: reported once.
+                     Curve("c4", "C-3", "1"), Curve("c5", "C-3", "2"),
+                     // The way cache tells letter cases apart.
+                     Curve("c6", "a-1", "3"), Curve("", "A-1", "4"), Curve("c8", "", "5")});
     Run(CurveImporter);
     const Lines first = Rows(Stored);
     EXPECT_EQ(first, (Lines{"1|c2|13|100|20|300|NULL|NULL|NULL", "1|Кривая 'Ю'; --|12|100|20|NULL|650|-1|2024-01-01",
                             "2|stored|1|0|2|NULL|NULL|NULL|NULL", "3|stored|1|0|2|NULL|NULL|NULL|NULL",
                             "4|stored|1|0|2|NULL|NULL|NULL|NULL"}));
-    EXPECT_EQ(Audit(),
-              (Lines{"I|-1|NULL|NULL|NULL|Кривые: полный импорт",
-                     "E|-7|12|100|NULL|Ошибочная длина: abc Код направления-пути: A-1",
-                     "E|-7|13|100|NULL|Ошибочный NAPR: 70000 Код направления-пути: A-1",
-                     "E|-20|13|100|NULL|Пустой CHANGEDATE. Код направления - пути: A-1",
-                     "E|-7|NULL|NULL|NULL|Ошибочный начальный километр: abc Код направления-пути: " + Hostile,
-                     "E|-21|1|100|NULL|Идентификатор пути ЕКАСУИ не найден: C-3. CURVEID: c4",
-                     "E|-21|3|100|NULL|Идентификатор пути ЕКАСУИ не найден: a-1. CURVEID: c6",
-                     "E|-20|4|100|NULL|Пустой код кривой.",
-                     "E|-20|5|100|NULL|Пустой идентификатор пути ЕКАСУИ у записи c CURVEID = 'c8'",
-                     "I|-1|NULL|NULL|NULL|Импортировано кривых ЕКАСУИ: 2 из 8"}));
+    EXPECT_EQ(Audit(), (Lines{"I|-1|NULL|NULL|NULL|Кривые: полный импорт",
+                              "E|-7|12|100|NULL|Ошибочная длина: abc Код направления-пути: A-1",
+                              // A radius that the row lacks is no number.
+                              "E|-7|13|100|NULL|Ошибочный радиус: NULL Код направления-пути: A-1",
+                              "E|-7|13|100|NULL|Ошибочный NAPR: 70000 Код направления-пути: A-1",
+                              "E|-20|13|100|NULL|Пустой CHANGEDATE. Код направления - пути: A-1",
+                              "E|-7|NULL|NULL|NULL|Ошибочный начальный километр: abc Код направления-пути: " + Hostile,
+                              "E|-21|1|100|NULL|Идентификатор пути ЕКАСУИ не найден: C-3. CURVEID: c4",
+                              "E|-21|3|100|NULL|Идентификатор пути ЕКАСУИ не найден: a-1. CURVEID: c6",
+                              "E|-20|4|100|NULL|Пустой код кривой.",
+                              "E|-20|5|100|NULL|Пустой идентификатор пути ЕКАСУИ у записи c CURVEID = 'c8'",
+                              "I|-1|NULL|NULL|NULL|Импортировано кривых ЕКАСУИ: 2 из 8"}));
     Run(CurveImporter);
     EXPECT_EQ(Rows(Stored), first) << "the same full file again leaves the same rows";
     EXPECT_EQ(Rows("select ekasui_ver from srv_ekasui where entity = 'ekasui_curve'"), Lines{"2024-01-15T00:00:00"});

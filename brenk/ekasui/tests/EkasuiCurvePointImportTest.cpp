@@ -94,9 +94,9 @@ TEST_F(EkasuiCurvePointImport, AnUpdatePackageDeletesByIdNeverByWay)
     Run(CurvePointImporter);
     Enter(1, 1);
     Write("PLAN",
-          {Point("2", "11000", "1", "11", "0", {{"TYPE", "0"}, {"ISDELETE", "1"}, {"HRONODATE", "2024-02-01"}}),
-           Point("1", "11000", "1", "10", "50", {{"TYPE", "1"}, {"ISDELETE", "0"}, {"HRONODATE", "2024-02-01"}}),
-           Point("3", Apostrophe, MainWay, "5", "0", {{"TYPE", "0"}, {"HRONODATE", "2024-02-01"}})},
+          {Point("2", "11000", "1", "11", "0", {{"TYPE", "0"}, {"ISDELETE", "1"}, {"HRONODATE", "2024-02-01T00:00"}}),
+           Point("1", "11000", "1", "10", "50", {{"TYPE", "1"}, {"ISDELETE", "0"}, {"HRONODATE", "2024-02-01T00:00"}}),
+           Point("3", Apostrophe, MainWay, "5", "0", {{"TYPE", "0"}, {"HRONODATE", "2024-02-01T00:00"}})},
           "2024-02-02T00:00:00");
     Run(CurvePointImporter);
     EXPECT_EQ(Rows("select adm_way_id, km, cast(m as integer), ptype, bpd_id from apr_crv_points "

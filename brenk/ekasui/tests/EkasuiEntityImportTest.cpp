@@ -198,26 +198,32 @@ TEST_F(EkasuiEntityImport, AnUpdatePackageTakesItsNewerRowsInPlaceOfTheStoredOne
                  Section("GBID", "3", "11000", "1", "5", "0", "6", "0", {{"TYPE", "1"}})});
     Run(CrosstieImporter);
     // The stored version of the full import filters the update: rows changed before it are left out.
-    Write("GB",
-          {Section("GBID", "1", "11000", "1", "1", "0", "2", "500",
-                   {{"TYPE", "2"}, {"ISDELETE", "0"}, {"HRONODATE", "2024-01-20T10:00:00"}}),
-           Section("GBID", "2", "11000", "1", "3", "0", "4", "0",
-                   {{"ISDELETE", "1"}, {"HRONODATE", "2024-01-10T10:00:00"}}),
-           Section("GBID", "3", "11000", "1", "5", "0", "6", "0",
-                   {{"ISDELETE", "1"}, {"HRONODATE", "2024-01-15T00:00"}}),
-           Section("GBID", "4", "О'Кей", "Главный №2", "7", "0", "8", "0", {{"TYPE", "1"}}),
-           // Too short to be told from the stored version: left out, and said so.
-           Section("GBID", "6", "11000", "1", "9", "0", "10", "0",
-                   {{"TYPE", "2"}, {"ISDELETE", "0"}, {"HRONODATE", "2024-01"}})},
-          "2024-02-01T00:00:00");
+    Write(
+        "GB",
+        {Section("GBID", "1", "11000", "1", "1", "0", "2", "500",
+                 {{"TYPE", "2"}, {"ISDELETE", "0"}, {"HRONODATE", "2024-01-20T10:00:00"}}),
+         Section("GBID", "2", "11000", "1", "3", "0", "4", "0",
+                 {{"ISDELETE", "1"}, {"HRONODATE", "2024-01-10T10:00:00"}}),
+         Section("GBID", "3", "11000", "1", "5", "0", "6", "0", {{"ISDELETE", "1"}, {"HRONODATE", "2024-01-15T00:00"}}),
+         Section("GBID", "4", "О'Кей", "Главный №2", "7", "0", "8", "0",
+                 {{"TYPE", "1"}, {"HRONODATE", "2024-03-01 08:15"}}),
+         // No full date and time, so not told from the stored version: left out, and said so.
+         Section("GBID", "6", "11000", "1", "9", "0", "10", "0",
+                 {{"TYPE", "2"}, {"ISDELETE", "0"}, {"HRONODATE", "2024-01"}}),
+         Section("GBID", "7", "11000", "1", "11", "0", "12", "0", {{"TYPE", "2"}, {"ISDELETE", "0"}}),
+         Section("GBID", "8", "11000", "1", "13", "0", "14", "0",
+                 {{"TYPE", "2"}, {"ISDELETE", "0"}, {"HRONODATE", "abc"}})},
+        "2024-02-01T00:00:00");
     Run(CrosstieImporter);
     EXPECT_EQ(Rows(PeriodRowsQuery("apr_crosstie", "t.bpd_id, cast(t.end_m as integer), t.enu_crosstie_type_id")),
               (Lines{"11000|1|1|500|2", "11000|1|2|0|1", "О'Кей|Главный №2|4|0|1"}));
     EXPECT_EQ(Rows("select description from srv_report where code_bug = -1 order by id"),
               (Lines{"Тип шпал: полный импорт", "Импортировано типов шпал: 3 из 3", "Тип шпал: обновление",
-                     "Импортировано типов шпал: 2 из 5"}));
-    EXPECT_EQ(Rows("select type_bug || '|' || description from srv_report where code_bug = -7"),
-              Lines{"W|Неполная дата изменения записи (HRONODATE): «2024-01». Запись не загружена."});
+                     "Импортировано типов шпал: 2 из 7"}));
+    EXPECT_EQ(Rows("select type_bug || '|' || description from srv_report where code_bug = -7 order by id"),
+              (Lines{"W|Неполная дата изменения записи (HRONODATE): «2024-01». Запись не загружена.",
+                     "W|Неполная дата изменения записи (HRONODATE): «NULL». Запись не загружена.",
+                     "W|Неполная дата изменения записи (HRONODATE): «abc». Запись не загружена."}));
     EXPECT_EQ(Rows("select ekasui_ver from srv_ekasui where entity = 'gb'"), Lines{"2024-02-01T00:00:00"});
 }
 
@@ -341,7 +347,7 @@ TEST_F(EkasuiEntityImport, TheWorkerWaitsForTheGoAndReportsWhatBreaksItOff)
     // Stopped before the go: the worker ends without running the importer.
     static bool ran = false;
     const VEkasuiImporter counting{
-        0, L"Counting", L"X.xml", L"", {L""}, false, [](VEkasuiImportContext&, VIBTransaction&) { ran = true; }};
+        0, L"Counting", L"x", L"", {L""}, false, [](VEkasuiImportContext&, VIBTransaction&) { ran = true; }};
     {
         std::jthread worker([this, &counting](std::stop_token stop) { RunEkasuiImporter(stop, context, counting); });
         while (!context.Running())
@@ -351,7 +357,7 @@ TEST_F(EkasuiEntityImport, TheWorkerWaitsForTheGoAndReportsWhatBreaksItOff)
     EXPECT_FALSE(context.Running());
 
     const VEkasuiImporter failing{
-        7, L"Failing", L"FAIL.xml", L"", {L""}, false, [](VEkasuiImportContext&, VIBTransaction&) {
+        7, L"Failing", L"fail", L"", {L""}, false, [](VEkasuiImportContext&, VIBTransaction&) {
             throw std::runtime_error("сбой");
         }};
     Run(failing);
@@ -369,16 +375,28 @@ TEST(EkasuiVersions, UpdateRowsPassFromTheStoredVersionOn)
         bool passes;
     };
     const Case cases[] = {
-        {L"2024-03-01T12:30:45", L"2024-03-01 12:30", true}, {L"2024-03-01T12:30:45", L"2024-03-01 12:31", false},
-        {L"2024-02-29T23:59", L"2024-03-01 00:00", false},   {L"NULL", L"2024-03-01 00:00", true},
+        {L"2024-03-01T12:30:45", L"2024-03-01 12:30", true},
+        {L"2024-03-01T12:30:45", L"2024-03-01 12:31", false},
+        {L"2024-02-29T23:59", L"2024-03-01 00:00", false},
+        {L"NULL", L"2024-03-01 00:00", false},
         {L"2024-03-01T12:30", L"2024-03-01T12:30:00", true},
-        {L"2024-01-15T10:00:00", L"2024-01-15T00:00:00", true}, {L"2000-01-01", L"", true},
+        {L"2024-01-15T10:00:00", L"2024-01-15T00:00:00", true},
+        {L"2000-01-01", L"", true},
         {L"2000-01-01", L"2024-03", true},
         // A package's version against the stored one of "up".
-        {L"2024-05-01T10:20:30", L"", true}, {L"2024-05-01T10:20:30", L"2024-05-01 10:20", true},
-        {L"2024-05-01T10:20:30", L"2024-05-01 10:21", false}, {L"2024-06-01T00:00:00", L"2024-05-01 10:21", true},
+        {L"2024-05-01T10:20:30", L"", true},
+        {L"2024-05-01T10:20:30", L"2024-05-01 10:20", true},
+        {L"2024-05-01T10:20:30", L"2024-05-01 10:21", false},
+        {L"2024-06-01T00:00:00", L"2024-05-01 10:21", true},
         // A short date reads nothing past its end.
-        {L"2024-05-01", L"2024-05-01 10:20", false}, {L"", L"2024-05-01 10:20", false},
+        {L"2024-05-01", L"2024-05-01 10:20", false},
+        {L"", L"2024-05-01 10:20", false},
+        // Only a full date and time is after a stored version, compared as dates: not a text that sorts after it.
+        {L"abc", L"2024-01-01T00:00:00", false},
+        {L"2024-06", L"2024-01-01T00:00:00", false},
+        {L"2024-13-01T00:00", L"2024-01-01T00:00:00", false},
+        {L"2024-06-01 08:00", L"2024-06-01", true},
+        {L"9abc-01-01T00:00", L"2024-01-01T00:00:00", false},
     };
     for (const Case& item : cases)
         EXPECT_EQ(IsAfterHronoDate(item.hronoDate, item.threshold), item.passes)

@@ -7,6 +7,7 @@
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/strlib/Strings.h"
+#include "brenk/testkit/EkasuiPackageTestData.h"
 #include "brenk/testkit/PassportTestData.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
@@ -20,6 +21,7 @@
 #include <wx/choice.h>
 #include <wx/frame.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace
@@ -82,15 +84,31 @@ protected:
         const auto& settings = VSuiteDatabase::Instance().Settings();
         context->applicationUser = settings.user;
         context->applicationPassword = settings.password;
-        context->startPoll = std::chrono::milliseconds(20);
         return *context;
     }
-    // The driver over the context with every slot checked; the boxes it showed, each answered Yes.
-    std::vector<VShownDialog> Run(const std::vector<VEkasuiImporter>& importers)
+    // The driver over the context with the slots checked (every one unless told); the boxes it showed, each
+    // answered Yes.
+    std::vector<VShownDialog> Run(const std::vector<VEkasuiImporter>& importers,
+                                  const std::vector<bool>& checked = std::vector<bool>(27, true))
     {
         VModalDialogRecorder boxes(wxID_YES);
-        EXPECT_TRUE(RunEkasuiImport(frame, *context, std::vector<bool>(27, true), importers, [] { return true; }));
+        EXPECT_TRUE(RunEkasuiImport(frame, *context, checked, importers, [] { return true; }));
         return boxes.GetDialogs();
+    }
+    // The package of the test kit in place of the fixture's files, over the road 17 with the package's station.
+    void WriteKitPackage(const std::map<std::string, std::vector<VGorsRow>>& rows,
+                         const std::string& versionDate = "2024-05-01T10:20:30")
+    {
+        std::filesystem::remove_all(folder);
+        WriteEkasuiTestPackage(folder, rows, versionDate);
+    }
+    void AddKitRoad()
+    {
+        VSuiteDatabase::Instance().Run(
+            {"delete from adm_station", "delete from adm_ekasui_code",
+             "insert into adm_road (code, name, start_date) values ('17', 'Московская', '2000-01-01')",
+             "insert into adm_station (code, name, adm_road_id) select '123456', 'Станция А', id from adm_road "
+             "where code = '17'"});
     }
     std::vector<std::string> Audit()
     {
@@ -108,7 +126,12 @@ protected:
 // An importer of slot 15 that reads WAY.xml's count into the summary and writes one audit row.
 VEkasuiImporter CountingImporter()
 {
-    return {15, L"ImportCounting", L"WAY.xml", L"Подготовка...", {L"Импорт: "}, false,
+    return {15,
+            L"ImportCounting",
+            L"way",
+            L"Подготовка...",
+            {L"Импорт: "},
+            false,
             [](VEkasuiImportContext& context, VIBTransaction& transaction)
             {
                 context.SetRowsTotal(3000);
@@ -354,6 +377,11 @@ TEST_F(EkasuiImport, TheDriversImportersStoreAPackagesRowsOnWaysTheyCreate)
                                   "ekasui_curve -2 Файл CURVES.xml не существует.",
                                   // The package's UP.xml names no road: the station import stops at its first file.
                                   "park -23 В БД ВЕЛТА отсутствуют дорога с номером NULL"}));
+    // The row of an importer broken off goes with that importer's own rows.
+    const auto entities = Rows("select distinct entity from srv_report");
+    for (const VEkasuiImporter& importer : EkasuiImporters())
+        EXPECT_NE(std::find(entities.begin(), entities.end(), WStringToUtf8(importer.entity)), entities.end())
+            << WStringToUtf8(importer.name);
     EXPECT_FALSE(context->Running());
     EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
 }
@@ -362,7 +390,12 @@ TEST_F(EkasuiImport, AnImporterThatThrowsEndsCleanly)
 {
     VSuiteDatabase::Instance().Run({"insert into adm_road (code, name) values ('17', 'Московская')"});
     Context(L"bpd_17_2024", false);
-    const VEkasuiImporter throwing{7, L"ImportThrowing", L"GB.xml", L"", {L""}, false,
+    const VEkasuiImporter throwing{7,
+                                   L"ImportThrowing",
+                                   L"gb",
+                                   L"",
+                                   {L""},
+                                   false,
                                    [](VEkasuiImportContext& context, VIBTransaction& transaction)
                                    {
                                        context.database->ExecuteImmediate(
@@ -465,4 +498,105 @@ TEST_F(EkasuiImport, AConfirmedIgnoreDatesHoldsForAnUpdateOnlyAndTheStationFilte
     EXPECT_TRUE(boxes.empty());
     EXPECT_TRUE(dialog.Context().updateMode);
     EXPECT_TRUE(dialog.Context().ignoreDates);
+}
+
+namespace
+{
+std::vector<bool> OnlySlot(std::size_t slot)
+{
+    std::vector<bool> checked(27, false);
+    checked[slot] = true;
+    return checked;
+}
+
+const char* const CodesQuery = "select id || ' ' || ekasui_id || ' ' || adm_way_id from adm_ekasui_code order by id";
+const char* const CurvesQuery =
+    "select id || ' ' || curve_id || ' ' || adm_ekasui_code_id from apr_ekasui_curve order by id";
+} // namespace
+
+TEST_F(EkasuiImport, AFullImportAgainUpdatesInPlaceWhatOtherRowsReferTo)
+{
+    AddKitRoad();
+    WriteKitPackage(EkasuiTestPackageRows());
+    Context(L"bpd_17_2024-05-01", false);
+    Run(EkasuiImporters());
+    const auto codes = Rows(CodesQuery);
+    const auto curves = Rows(CurvesQuery);
+    ASSERT_EQ(codes.size(), 4u);
+    ASSERT_EQ(curves.size(), 4u);
+    EXPECT_EQ(Rows("select s.code || p.code || ' ' || w.code || ' ' || w.enu_way_type_id from stw_way w join stw_park "
+                   "p on p.id = w.stw_park_id join adm_station s on s.id = p.adm_station_id order by 1"),
+              (std::vector<std::string>{"12345601 1 2", "12345601 2 8"}));
+    // The first run stamps the package's version: its counts saw what the importers committed.
+    EXPECT_EQ(Rows("select ekasui_ver from srv_ekasui where entity = 'up'"),
+              std::vector<std::string>{"2024-05-01T10:20:30"});
+
+    // The way codes alone: the curves that refer to them stay, with their ids.
+    Context(L"bpd_17_2024-05-01", false);
+    Run(EkasuiImporters(), OnlySlot(23));
+    EXPECT_EQ(Rows(CodesQuery), codes);
+    EXPECT_EQ(Rows(CurvesQuery), curves);
+
+    // The whole package again, a station way's kind changed: updated in place, nothing refused, every row counted.
+    VEkasuiTestPackage changed;
+    changed.stationWayType = "Прочий";
+    WriteKitPackage(EkasuiTestPackageRows(changed));
+    Context(L"bpd_17_2024-05-01", false);
+    const auto boxes = Run(EkasuiImporters());
+    ASSERT_FALSE(boxes.empty());
+    const wxString summary = boxes.back().message;
+    for (const wchar_t* line : {L" \u2022 кодов пути ЕКАСУИ: 4 из 4\n", L" \u2022 кривых ЕКАСУИ: 4 из 4\n",
+                                L" \u2022 парков: 1 из 1\n", L"     \u2022 добавлено фиктивных парков: 1 из 1\n",
+                                L"     \u2022 путей: 2 из 2\n", L"     \u2022 стрелок: 2 из 2\n"})
+        EXPECT_NE(summary.find(line), wxString::npos) << WStringToUtf8(line) << "\n" << summary;
+    EXPECT_EQ(Rows("select count(*) from srv_report where import_num = 3 and code_bug = -32766"),
+              std::vector<std::string>{"0"});
+    EXPECT_EQ(Rows("select w.code || ' ' || w.enu_way_type_id from stw_way w order by 1"),
+              (std::vector<std::string>{"1 8", "2 8"}));
+    EXPECT_EQ(Rows(CodesQuery), codes);
+    EXPECT_EQ(Rows("select count(*) from apr_ekasui_curve"), std::vector<std::string>{"4"});
+    // The closing line counts what the database holds once the importers have ended.
+    const std::string directions = Rows("select count(*) from adm_direction").front();
+    const std::string ways = Rows("select count(*) from adm_way").front();
+    EXPECT_EQ(Rows("select description from srv_report where import_num = 3 and description starting with "
+                   "'Использовано'"),
+              std::vector<std::string>{"Использовано направлений (включая станции и парки): " + directions +
+                                       " из 2; путей: " + ways + " из 4"});
+}
+
+TEST_F(EkasuiImport, AnUpdateTakesOnlyRowsChangedAtAFullDateAfterTheStoredVersion)
+{
+    AddKitRoad();
+    auto rows = EkasuiTestPackageRows();
+    WriteKitPackage(rows);
+    Context(L"bpd_17_2024-05-01", false);
+    Run(EkasuiImporters());
+
+    // Every curve of the update has a new radius; only the one of a full date and time after the stored version is
+    // taken, the others are said to lack it.
+    const std::optional<std::string> dates[] = {std::nullopt, "abc", "2024-06", "2024-06-01T00:00:00"};
+    std::vector<VGorsRow> curves;
+    for (std::size_t i = 0; i < rows["CURVES"].size(); ++i)
+    {
+        VGorsRow row = EkasuiUpdateRows({rows["CURVES"][i]}, dates[i]).front();
+        for (auto& [name, value] : row)
+            if (name == "R")
+                value = "700";
+        curves.push_back(row);
+    }
+    rows["CURVES"] = curves;
+    // The package is an update package as a whole.
+    for (const char* entity : {"UP", "WAY", "STR"})
+        rows[entity] = EkasuiUpdateRows(rows[entity], "2024-06-01T00:00:00");
+    WriteKitPackage(rows, "2024-06-02T00:00:00");
+    Context(L"bpd_17_2024-06-02", true);
+    Run(EkasuiImporters(), OnlySlot(24));
+    EXPECT_EQ(Rows("select curve_id || ' ' || cast(radius as integer) from apr_ekasui_curve order by curve_id"),
+              (std::vector<std::string>{"A-1/1 650", "A-1/2 650", "A-2/1 650", "A-2/2 700"}));
+    EXPECT_EQ(Rows("select type_bug || ' ' || description from srv_report where import_num = 2 and code_bug = -7 "
+                   "order by id"),
+              (std::vector<std::string>{"W Неполная дата изменения записи (HRONODATE): «NULL». Запись не загружена.",
+                                        "W Неполная дата изменения записи (HRONODATE): «abc». Запись не загружена.",
+                                        "W Неполная дата изменения записи (HRONODATE): «2024-06». Запись не "
+                                        "загружена."}));
 }

@@ -82,8 +82,9 @@ TEST_F(EkasuiKmClassLevelImport, AFullKilometreImportWritesItsRowsWithTheTrigger
     EXPECT_EQ(Rows(TriggerState), Lines{"0"});
     EXPECT_EQ(Audit(), (Lines{"I|-1|NULL|NULL|NULL|Нестандартные километры: полный импорт",
                               "E|-4|6|1|901|Ошибочный ID у записи с ROWSTAMP = 901",
-                              "E|-7|7|1|902|Ошибочная длина километра: 1000.5 Направление-путь: 11000 - 1",
-                              "E|-7|NULL|NULL|NULL|Ошибочный номер километра: abc Направление-путь: 11000 - 1",
+                              // The value alone; the log line names the way and the kilometre not loaded.
+                              "E|-7|7|1|902|Ошибочная длина километра: 1000.5",
+                              "E|-7|NULL|NULL|NULL|Ошибочный номер километра: abc",
                               "W|-7|3|1|NULL|KM: ROWSTAMP не является целым числом: abc",
                               "I|-1|NULL|NULL|NULL|Импортировано нестандартных километров: 3 из 6"}));
     EXPECT_EQ(Rows("select ekasui_ver from srv_ekasui where entity = 'km'"), Lines{"2024-01-15T00:00:00"});
@@ -190,8 +191,8 @@ TEST_F(EkasuiKmClassLevelImport, AnUpdateOfLineClassesDeletesAndReplacesByTheSou
            LineClass("3", Cyrillic, Main, "3", {{"CLASS", "2"}})});
     Run(LineClassImporter);
     Write("CLASS_LINE",
-          {LineClass("1", "11000", "1", "1", {{"CLASS", "4"}, {"ISDELETE", "0"}}),
-           LineClass("3", "11000", "1", "9", {{"ISDELETE", "1"}})},
+          {LineClass("1", "11000", "1", "1", {{"CLASS", "4"}, {"ISDELETE", "0"}, {"HRONODATE", "2024-02-01T00:00"}}),
+           LineClass("3", "11000", "1", "9", {{"ISDELETE", "1"}, {"HRONODATE", "2024-02-01T00:00"}})},
           "2024-02-01T00:00:00");
     Run(LineClassImporter);
     EXPECT_EQ(Rows("select bpd_id, adm_way_id, start_km, enu_lineclass_id from apr_lineclass order by bpd_id"),

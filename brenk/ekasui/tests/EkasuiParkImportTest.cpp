@@ -128,11 +128,26 @@ TEST_F(EkasuiParkImport, AFullPackageStoresTheLayoutAndAgainDuplicatesNothing)
     EXPECT_EQ(Rows("select description, km, m from srv_report where code_bug = -7"),
               Lines{"Ошибочный километр: 1.5 Направление-путь: 12345601 - 1|NULL|NULL"});
 
+    // The same package again, a way's kind changed: the stored rows take it in place, with their ids; no row is
+    // refused that was not refused before, and every row is counted again.
+    const Lines ids = Rows("select id from stw_park union all select id from stw_way union all select id from "
+                           "stw_object union all select id from stw_point_to_object");
+    Write("WAY", {Way("12345601", "1", "Прочий"), Way("12345601", "3'А", "Приемо-отп"), Way("123456", "2", "Прочий"),
+                  Way("12345", "9", "Прочий"), Way("99999901", "4", "Прочий")});
     context.importNumber = -2;
+    const std::size_t before = context.Summary().size();
     Run(ParkImporter);
     EXPECT_EQ(Rows(ParksQuery), parks);
-    EXPECT_EQ(Rows(WaysQuery), ways);
+    EXPECT_EQ(Rows(WaysQuery), (Lines{"12345600|2|8", "12345601|1|8", "12345601|3'А|8"}));
     EXPECT_EQ(Rows(ObjectsQuery), objects);
+    EXPECT_EQ(Rows("select id from stw_park union all select id from stw_way union all select id from stw_object "
+                   "union all select id from stw_point_to_object"),
+              ids);
+    EXPECT_EQ(AuditCodes(), first);
+    const std::wstring again = context.Summary().substr(before);
+    for (const wchar_t* line : {L" • парков: 3 из 3\n", L"     • путей: 3 из 4\n", L"     • стрелок: 3 из 5\n",
+                                L"     • изостыков: 1 из 2\n", L"     • искусственных сооружений: 1 из 2\n"})
+        EXPECT_NE(again.find(line), std::wstring::npos) << WStringToUtf8(line);
 }
 
 TEST_F(EkasuiParkImport, AnUpdatePackageDeletesTheObjectsOfItsMarkedRowsOnly)

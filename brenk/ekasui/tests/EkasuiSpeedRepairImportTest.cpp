@@ -82,10 +82,12 @@ TEST_F(EkasuiSpeedRepairImport, SpeedsAndTrainKindSpeedsGoUnderTheWaysPeriodOfEa
          Speed("2", "11000", "1", "11", "0", {{"VPASS", "-10"}, {"VGR", "x"}}),
          // A rejected bound costs the row with its train-kind speeds.
          Speed("3", Odd, OddWay, "12", "0", {{"BEGIN_M", "y"}, {"VSAPS", "200"}}),
-         Speed("4", Odd, OddWay, "13", "0", {{"VALLEGRO", "abc"}, {"VALLEGRO_NK", "140"}})});
+         Speed("4", Odd, OddWay, "13", "0", {{"VALLEGRO", "abc"}, {"VALLEGRO_NK", "140"}}),
+         // A speed that the row lacks is no number: said so, and none.
+         Row("VUSID", "5", "11000", "1", "14", "0", {{"VPASS", "100"}, {"VGR", "70"}})});
     Run(SpeedImporter);
-    EXPECT_EQ(Rows(StoredSpeeds),
-              (Lines{"1|1|10|0|120|NULL|80|5|1", "1|1|11|0|-10|NULL|80|NULL|2", "2|2|13|0|120|90|80|NULL|4"}))
+    EXPECT_EQ(Rows(StoredSpeeds), (Lines{"1|1|10|0|120|NULL|80|5|1", "1|1|11|0|-10|NULL|80|NULL|2",
+                                         "2|2|13|0|120|90|80|NULL|4", "1|1|14|0|100|70|NULL|NULL|5"}))
         << "the first period of each way is the one the import made";
     EXPECT_EQ(Rows(StoredKinds), (Lines{"1|4|10|0|250|5|1", "1|6|10|0|160|5|1", "2|8|13|0|140|NULL|4"}));
     EXPECT_EQ(Rows("select adm_way_id, enu_type_train_id, cast(start_date as varchar(10)), "
@@ -96,10 +98,11 @@ TEST_F(EkasuiSpeedRepairImport, SpeedsAndTrainKindSpeedsGoUnderTheWaysPeriodOfEa
                      "E|-7|11|0|NULL|Ошибочная скорость (груз): x Направление-путь: 11000 - 1",
                      "E|-7|NULL|NULL|NULL|Ошибочный начальный метр: y Направление-путь: " + Odd + " - " + OddWay,
                      "E|-7|13|0|NULL|Ошибочная скорость (Аллегро): abc Направление-путь: " + Odd + " - " + OddWay,
-                     "I|-1|NULL|NULL|NULL|Импортировано скоростей: 3 из 4, скоростей по видам поездов: 3 "
+                     "E|-7|14|0|NULL|Ошибочная скорость (прж): NULL Направление-путь: 11000 - 1",
+                     "I|-1|NULL|NULL|NULL|Импортировано скоростей: 4 из 5, скоростей по видам поездов: 3 "
                      "из 4"}));
     EXPECT_EQ(Rows("select distinct version_bd from srv_report"), Lines{"2024-01-15T00:00:00"});
-    EXPECT_EQ(context.Summary(), L" \u2022 скоростей: 3 из 4, скоростей по видам поездов: 3 из 4\n");
+    EXPECT_EQ(context.Summary(), L" \u2022 скоростей: 4 из 5, скоростей по видам поездов: 3 из 4\n");
 }
 
 TEST_F(EkasuiSpeedRepairImport, AFullSpeedImportReplacesOnlyThePeriodsItHasValidRowsFor)
@@ -301,9 +304,15 @@ TEST_F(EkasuiSpeedRepairImport, AFullRepairImportReplacesOnlyImportedRepairsWith
                               "e.repair_project_id = p.id) from repair_project p order by bpd_id nulls last";
     Run(RepairImporter);
     const Lines first = Rows(query);
+    // The project's own curve refers to the imported repair: the same file again keeps both, with their ids.
+    Exec("insert into repair_curves (repair_project_id, start_km, start_m, end_km, end_m) select id, 6, 0, 6, 500 "
+         "from repair_project where bpd_id = 70");
+    const Lines ids = Rows("select id from repair_project order by id");
     Run(RepairImporter);
     EXPECT_EQ(Rows(query), first) << "the same full file again duplicates nothing";
     EXPECT_EQ(first, (Lines{"1|3|51|1", "2|4|60|0", "1|6|70|0", "1|1|NULL|0"}));
+    EXPECT_EQ(Rows("select id from repair_project order by id"), ids);
+    EXPECT_EQ(Rows("select count(*) from repair_curves"), Lines{"1"});
 
     // An update package deletes neither the evaluated repair nor one entered by hand.
     context.ignoreDates = true;

@@ -210,9 +210,10 @@ TEST_F(EkasuiWayObjectImport, AValueThatOnlyWarnsKeepsItsRowWithNullThere)
                    "order by id"),
               (Lines{"dzp|W|-7|3|40|Слишком длинный комментарий: " + longName + " Направление-путь: 11000 - 1",
                      "gnss|W|-7|9|124|Ошибочная высота: ? Направление-путь: 11000 - 1",
+                     "gnss|W|-7|9|300|Ошибочная высота: NULL Направление-путь: 11000 - 1",
                      "gnss|W|-7|9|200|Ошибочная высота: abc Направление-путь: 11000 - 1",
                      "gnss|W|-7|9|200|GNSS: ROWSTAMP не является целым числом: x"}))
-        << "a missing height is no error; the audit carries the row's own metre";
+        << "a missing height is warned about as NULL; the audit carries the row's own metre";
 }
 
 TEST_F(EkasuiWayObjectImport, RejectedPointsLeaveAuditRowsAtTheirOwnRoundedMetre)
@@ -277,9 +278,11 @@ TEST_F(EkasuiWayObjectImport, WayCodesReplaceTheirWaysAndCreateTheWaysTheDatabas
                      "I|-1|NULL|NULL|NULL|Импортировано кодов пути ЕКАСУИ: 2 из 8"}));
 
     // An update package: a deleted code goes, a changed one takes the place of the stored one.
-    Write("WAY", {WayCode("11", "11000", "1", "ЕК-11", {{"ISDELETE", "1"}}),
-                  WayCode("12", "11000", "5", "ЕК-12 новый", {{"ISDELETE", "0"}}),
-                  WayCode("19", Cyrillic, Main, "ЕК-19", {{"ISDELETE", "0"}})},
+    const std::pair<std::string, std::string> changed{"HRONODATE", "2024-02-01T00:00:00"};
+    Write("WAY",
+          {WayCode("11", "11000", "1", "ЕК-11", {{"ISDELETE", "1"}, changed}),
+           WayCode("12", "11000", "5", "ЕК-12 новый", {{"ISDELETE", "0"}, changed}),
+           WayCode("19", Cyrillic, Main, "ЕК-19", {{"ISDELETE", "0"}, changed})},
           "2024-02-01T00:00:00");
     Run(EkasuiCodeImporter);
     EXPECT_EQ(Rows(WayCodes), (Lines{"11000|5|1|ЕК-12 новый|12", Cyrillic + "|" + Main + "|1|ЕК-19|19"}));
@@ -298,12 +301,17 @@ TEST_F(EkasuiWayObjectImport, StructuresKeepTheirThreeTablesApart)
          "values (1001, 90, 0, 90, 10, 'стоящий', 9)");
     Write("ISSOEXT", {Structure("1", "11000", "1", "1", "1"), Structure("2", "11000", "1", "2", "2"),
                       Structure("3", "11000", "1", "3", "3"),
-                      Row("ISSOEXTID", "4", "11000", "1", {{"TYPE", "3"}, {"BEGIN_KM", "4"}, {"BEGIN_M", "12a"},
-                                                           {"END_KM", "4"}, {"END_M", "100"}}),
+                      Row("ISSOEXTID", "4", "11000", "1",
+                          {{"TYPE", "3"}, {"BEGIN_KM", "4"}, {"BEGIN_M", "12a"}, {"END_KM", "4"}, {"END_M", "100"}}),
+                      // A bridge's and a crossing's rejected bound says which is not loaded.
+                      Row("ISSOEXTID", "8", "11000", "1",
+                          {{"TYPE", "1"}, {"BEGIN_KM", "4"}, {"BEGIN_M", "12a"}, {"END_KM", "4"}, {"END_M", "100"}}),
+                      Row("ISSOEXTID", "9", "11000", "1",
+                          {{"TYPE", "5"}, {"BEGIN_KM", "4"}, {"BEGIN_M", "0"}, {"END_KM", "4"}, {"END_M", "x"}}),
                       Structure("5", Cyrillic, Main, "5", "5"), Structure("6", Cyrillic, Main, "1", "6"),
                       // A bridge that ends before it starts is refused by the table.
-                      Row("ISSOEXTID", "7", Cyrillic, Main, {{"TYPE", "0"}, {"BEGIN_KM", "8"}, {"BEGIN_M", "0"},
-                                                             {"END_KM", "7"}, {"END_M", "0"}})});
+                      Row("ISSOEXTID", "7", Cyrillic, Main,
+                          {{"TYPE", "0"}, {"BEGIN_KM", "8"}, {"BEGIN_M", "0"}, {"END_KM", "7"}, {"END_M", "0"}})});
     Run(StructureImporter);
     EXPECT_EQ(Rows("select 'b', bpd_id from bld_bridge_section union all select 't', bpd_id from bld_tunnel_section "
                    "union all select 'c', bpd_id from apr_crossings order by 2"),
@@ -312,14 +320,20 @@ TEST_F(EkasuiWayObjectImport, StructuresKeepTheirThreeTablesApart)
                    "-32766, -32767) order by id"),
               (Lines{"E|-6|1|0|Не удалось определить период мостов пути 1 направления 11000 (несколько текущих "
                      "периодов)",
-                     "E|-7|NULL|NULL|Ошибочный начальный метр: 12a Направление-путь: 11000 - 1"}));
+                     // A tunnel's value alone.
+                     "E|-7|NULL|NULL|Ошибочный начальный метр: 12a",
+                     "E|-7|NULL|NULL|Ошибочный начальный метр: 12a. Путь 1, направление 11000. Данный мост не "
+                     "загружен.",
+                     "E|-7|4|0|Ошибочный конечный метр: x. Путь 1, направление 11000. Данный переезд не загружен."}));
     EXPECT_EQ(Rows("select km, m from srv_report where code_bug < -32000"), Lines{"8|0"});
 
     // An update package deletes from the table of its row's TYPE only.
     Exec("insert into bld_bridge_section (bld_bridge_section_period_id, start_km, start_m, end_km, end_m, "
          "enu_bridge_type_id, bpd_id) values (1001, 50, 0, 50, 10, 1, 5)");
-    Write("ISSOEXT", {Structure("5", Cyrillic, Main, "5", "5", {{"ISDELETE", "1"}}),
-                      Structure("3", "11000", "1", "3", "3", {{"ISDELETE", "0"}, {"ROWSTAMP", "12"}})},
+    Write("ISSOEXT",
+          {Structure("5", Cyrillic, Main, "5", "5", {{"ISDELETE", "1"}, {"HRONODATE", "2024-02-01T00:00"}}),
+           Structure("3", "11000", "1", "3", "3",
+                     {{"ISDELETE", "0"}, {"HRONODATE", "2024-02-01T00:00"}, {"ROWSTAMP", "12"}})},
           "2024-02-01T00:00:00");
     Run(StructureImporter);
     EXPECT_EQ(Rows("select 'b', bpd_id, rowstamp from bld_bridge_section union all select 't', bpd_id, rowstamp from "
