@@ -1,7 +1,7 @@
 #include "uilib/common/PaneLayout.h"
 
-#include <wx/aui/framemanager.h>
 #include <wx/arrstr.h>
+#include <wx/aui/framemanager.h>
 #include <wx/listctrl.h>
 
 int ListRowHeight(const wxListCtrl& list)

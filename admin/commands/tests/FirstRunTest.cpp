@@ -250,6 +250,14 @@ TEST(FirstRun, TheSampleRidesAreEvaluatedDrawnWrittenAndReportedAndADamagedRideI
         EXPECT_EQ(boxes.GetDialogs()[1].message, wxString::FromUTF8("Операция завершена"));
     }
     ASSERT_EQ(window.GetTrailList()->GetAll().GetCount(), 2u);
+    // Each ride's write ends with its message in the log.
+    std::string log;
+    for (const auto& entry : fs::directory_iterator(home.Path() / "Vornek3" / "log"))
+        if (entry.path().filename().string().starts_with("admin["))
+            log += ReadAll(entry.path());
+    for (const std::wstring& ride : {first, second})
+        EXPECT_NE(log.find("Занесение файла " + WStringToUtf8(ride) + " успешно завершено ["), std::string::npos)
+            << log;
 
     // "Отчетные формы": the shipped "Ведомость отступлений" over the second ride, built into the report folder and
     // opened; it holds the ride's oversteps from the database.
