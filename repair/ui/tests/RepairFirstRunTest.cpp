@@ -4,12 +4,14 @@
 // shows the repair with room for several rows, a left click selects it, and the repair is evaluated from the samples.
 
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/fileconf.h>
 
 #include "admin/mainframe/VAdminApp.h"
 #include "admin/mainframe/VFileListCtrl.h"
@@ -26,6 +28,20 @@
 #include "uilib/common/tests/FirstRunProgram.h"
 #include "uilib/common/tests/WxTestApp.h"
 
+namespace
+{
+// The main window as the program opens it: sized, its panes laid out, shown.
+std::unique_ptr<VRepairMainFrame> OpenAsTheProgram()
+{
+    VModalDialogRecorder boxes(wxID_CANCEL);
+    std::unique_ptr<VRepairMainFrame> frame(
+        static_cast<VRepairMainFrame*>(OpenProgramMainWindow(*wxTheApp, [] { return CreateRepairMainFrame(); })));
+    PumpEvents();
+    EXPECT_TRUE(boxes.GetDialogs().empty());
+    return frame;
+}
+} // namespace
+
 TEST(RepairFirstRun, TheSampleRepairIsListedSelectedByAClickAndEvaluated)
 {
     const VFirstRunHome run = PrepareFirstRunHome(SAMPLE_RIDES_PROGRAM);
@@ -34,15 +50,7 @@ TEST(RepairFirstRun, TheSampleRepairIsListedSelectedByAClickAndEvaluated)
     // As the program's main does.
     InstallChainCurveWearBuilder();
     InstallCurveCardRenderer();
-    VRepairMainFrame* window = nullptr;
-    {
-        VModalDialogRecorder boxes(wxID_CANCEL);
-        window =
-            static_cast<VRepairMainFrame*>(OpenProgramMainWindow(*wxTheApp, [] { return CreateRepairMainFrame(); }));
-        PumpEvents();
-        EXPECT_TRUE(boxes.GetDialogs().empty());
-    }
-    const std::unique_ptr<VRepairMainFrame> frame(window);
+    const std::unique_ptr<VRepairMainFrame> frame = OpenAsTheProgram();
     ASSERT_TRUE(frame->GetDatabase()->IsConnected());
     EXPECT_NE(frame->GetTitle().utf8_string().find("[Локальная база данных]"), std::string::npos);
 
@@ -65,4 +73,29 @@ TEST(RepairFirstRun, TheSampleRepairIsListedSelectedByAClickAndEvaluated)
     frame->ProcessWindowEvent(command);
     ASSERT_EQ(boxes.GetDialogs().size(), 1u);
     EXPECT_EQ(boxes.GetDialogs()[0].message.utf8_string(), "Оценка ремонта занесена в базу");
+}
+
+TEST(RepairFirstRun, ASavedLayoutThatSquashesTheRepairListGivesWayToTheDefault)
+{
+    const VFirstRunHome run = PrepareFirstRunHome(SAMPLE_RIDES_PROGRAM);
+    ASSERT_TRUE(run.samplesWritten) << run.samplesOutput;
+    EnsureWxStarted();
+    // The layout of a run whose repair list was left with its caption alone.
+    std::string squashed;
+    {
+        const std::unique_ptr<VRepairMainFrame> frame = OpenAsTheProgram();
+        frame->GetPaneManager().GetPane("RepairListCtrl").MinSize(-1, -1);
+        squashed = std::regex_replace(frame->GetPaneManager().SavePerspective().utf8_string(),
+                                      std::regex("dock_size\\(1,0,0\\)=[0-9]+"), "dock_size(1,0,0)=30");
+    }
+    ASSERT_NE(squashed.find("dock_size(1,0,0)=30"), std::string::npos) << squashed;
+    {
+        wxFileConfig settings(wxEmptyString, wxEmptyString,
+                              wxString::FromUTF8((run.home / "Vornek3" / "config" / ".repair").string()), wxEmptyString,
+                              wxCONFIG_USE_LOCAL_FILE);
+        settings.Write("Layout", wxString::FromUTF8(squashed));
+    }
+    const std::unique_ptr<VRepairMainFrame> frame = OpenAsTheProgram();
+    const VRepairListCtrl& repairs = *frame->GetRepairList();
+    EXPECT_TRUE(ShowsRows(repairs, MinimumListRows)) << repairs.GetClientSize().GetHeight() << " px";
 }
