@@ -1,9 +1,11 @@
-// The sample rides of a first run, which scripts/run writes before it starts the workstation: when the ride folder of
-// the database the workstation opens holds no ride yet, the two sample rides of the test kit (recording-car rides
-// over the whole way of the test passport) are written into it, and the test passport of their direction is loaded
-// into the database when it holds no direction yet (a new one). It prints the folder, each ride written and
-// whether the passport was loaded or the database kept its own. The database is the one the workstation would open;
-// on a computer without one, the first-run database is made and registered here as the workstation makes it.
+// The sample rides of a first run, which scripts/run writes before it starts any program of the suite: when the ride
+// folder of the database the programs open holds no ride yet, the two sample rides of the test kit (recording-car
+// rides over the whole way of the test passport) are written into it, and the test passport of their direction is
+// loaded into the database when it holds no direction yet (a new one). With the passport comes its repair project,
+// fitted to the samples: the first ride is the ride before the repair, the second the ride after it, marked as the
+// evaluation needs, so that the repair program evaluates it at once. It prints the folder, each ride written and
+// whether the passport was loaded or the database kept its own. The database is the one the programs would open; on
+// a computer without one, the first-run database is made and registered here as every program makes it.
 // No arguments; exit code 0 also when there was nothing to do.
 
 #include <cstdio>
@@ -14,16 +16,18 @@
 #include <wx/fileconf.h>
 #include <wx/init.h>
 
-#include "admin/mainframe/DatabaseOpening.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/platform/PlatformLocale.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "calclib/dataset/testkit/RecordingCarRide.h"
+#include "calclib/dataset/testkit/SampleRepair.h"
+#include "calclib/options/VCalcOptions.h"
 #include "dblib/dbfunc/VRegisteredDatabase.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
+#include "uilib/database/FirstRunDatabase.h"
 
 namespace fs = std::filesystem;
 
@@ -52,6 +56,18 @@ void WriteRides(const fs::path& folder)
     }
 }
 
+// The second sample is the ride after the repair of the passport: it gets the marks its evaluation reads.
+void MarkRideAfterRepair(const fs::path& folder)
+{
+    VCalcOptions::Instance().SetDefaults();
+    VCalcOptions::SetInitialized();
+    const fs::path path = folder / testkit::SampleRides().at(1).fileName;
+    std::wstring error;
+    if (!testkit::MarkRideAfterRepair(path, error))
+        throw VSIMPLE_EXCEPTION(L"Не удалось подготовить поездку после ремонта " + platform::ToWide(path), error);
+    std::printf("The ride after the sample repair marked: %s\n", path.c_str());
+}
+
 // Loads the passport into a database that holds no direction yet, the new one of a first run; a database with
 // passport data of its own is left as it is. True when it was loaded.
 bool LoadPassport(const VRegisteredDatabase& description, const VApplicationDbAccount& account)
@@ -69,7 +85,11 @@ bool LoadPassport(const VRegisteredDatabase& description, const VApplicationDbAc
     database.ExecuteQuery(transaction, "select count(*) from adm_direction", directions);
     const bool empty = directions.GetRowCount() == 1 && ReadInt(directions, 0, 0) == 0;
     if (empty)
+    {
         database.RunSqlFile(transaction, TG_SAMPLE_PASSPORT, VScriptErrors::Stop);
+        for (const std::string& statement : testkit::SampleRepairStatements())
+            database.ExecuteSql(transaction, statement.c_str());
+    }
     database.Commit(transaction);
     database.Disconnect();
     return empty;
@@ -97,6 +117,8 @@ int Run()
     std::printf(loaded ? "The test passport loaded into the new database\n"
                        : "The database keeps its own passport: the test passport not loaded\n");
     WriteRides(folder);
+    if (loaded)
+        MarkRideAfterRepair(folder);
     return 0;
 }
 } // namespace

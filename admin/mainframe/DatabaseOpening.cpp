@@ -1,8 +1,6 @@
 #include "admin/mainframe/DatabaseOpening.h"
 
-#include <filesystem>
 #include <locale>
-#include <system_error>
 
 #include <boost/format.hpp>
 
@@ -11,8 +9,8 @@
 #include <wx/msgdlg.h>
 
 #include "baselib/folders/VDirectory.h"
+#include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/Strings.h"
-#include "dblib/dbfunc/EmbeddedDatabase.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
@@ -122,43 +120,6 @@ void RemindOfValidation(wxWindow* parent, const boost::shared_ptr<VIBDatabase>& 
 }
 } // namespace
 
-VApplicationDbAccount ReadApplicationAccount(const wxConfigBase& descriptions)
-{
-    VApplicationDbAccount account;
-    account.password = descriptions.Read("ApplicationPassword", wxString("TUVX7")).utf8_string();
-    return account;
-}
-
-VRegisteredDatabase FirstRunDatabase()
-{
-    const VFileName folder(VDirectory::Instance().GetRootDir(), L"data");
-    VRegisteredDatabase database;
-    database.name = L"Локальная база данных";
-    database.server.clear();
-    database.path = VFileName(folder, L"vornek3.fdb").GetFullName();
-    database.ridesFolder = folder.GetFullName();
-    database.backupWarnDays = VRegisteredDatabase::NeverWarn;
-    database.checkWarnDays = VRegisteredDatabase::NeverWarn;
-    return database;
-}
-
-std::wstring ReadOrCreateDatabaseDescription(wxConfigBase& descriptions, const VApplicationDbAccount& account,
-                                             const std::string& sqlFolder)
-{
-    const std::wstring text = descriptions.Read("Database", wxString()).ToStdWstring();
-    if (!text.empty())
-        return text;
-    const VRegisteredDatabase database = FirstRunDatabase();
-    const std::string path = WStringToString(database.path);
-    std::error_code error;
-    std::filesystem::create_directories(WStringToString(database.ridesFolder), error);
-    if (!std::filesystem::exists(path, error))
-        CreateEmbeddedDatabase(path, account.user, account.password, sqlFolder);
-    descriptions.Write("Database", wxString(database.GetText()));
-    descriptions.Flush();
-    return database.GetText();
-}
-
 void ConnectDescribedDatabase(wxWindow* parent, VIBDatabase& database, const VRegisteredDatabase& description,
                               const VApplicationDbAccount& account)
 {
@@ -166,6 +127,9 @@ void ConnectDescribedDatabase(wxWindow* parent, VIBDatabase& database, const VRe
     const std::string path = WStringToString(description.path);
     if (server.empty())
     {
+        // The attempt before its outcome, which the connection logs ("Соединение с БД: ...") or throws.
+        GetProgramLog().Write(
+            VLogRecord(L"Подключение к базе данных через встроенный движок: " + description.path, LogLevelInfo));
         database.ConnectEmbedded(path.c_str(), account.user.c_str(), account.password.c_str());
         return;
     }

@@ -1,8 +1,9 @@
 #pragma once
 
-// The steps by which the main window comes from the description of its database to a connection it can work with:
-// the application account, the embedded database of a first start, the connection with its warning about an
-// obsolete server, the structure update offer with the backup and validation reminders, and the road filter.
+// The steps by which the main window comes from the description of its database to a connection it can work with
+// (the description itself and the first-run database in uilib/database/FirstRunDatabase.h): the connection with its
+// warning about an obsolete server, the structure update offer with the backup and validation reminders, and the
+// road filter.
 
 #include <functional>
 #include <string>
@@ -11,27 +12,12 @@
 #include <boost/shared_ptr.hpp>
 
 #include "dblib/dbfunc/VRegisteredDatabase.h"
+#include "uilib/database/FirstRunDatabase.h"
 #include "uilib/database/VEditBaseDialog.h"
 
 class VIBDatabase;
 class wxConfigBase;
 class wxWindow;
-
-// The application account: VELTA with the password of the key "ApplicationPassword" of the database descriptions
-// (".databases"), or "TUVX7", the password the database editor gives the account on a server it prepares, when the
-// key is absent. The default is never written into the file.
-VApplicationDbAccount ReadApplicationAccount(const wxConfigBase& descriptions);
-
-// The embedded database of a computer where the suite has none yet: "Локальная база данных", no server, the file
-// "vornek3.fdb" in the data folder "data" of the working folder, which is also its ride-file folder; no backup or
-// validation reminder, for both run through a server's service manager.
-VRegisteredDatabase FirstRunDatabase();
-// The description text of the key "Database". When there is none (the file absent or naming no database) the
-// first-run database is made (unless its file is there from an earlier start) and registered under "Database"
-// first, built from create.sql and insert.sql of the sql folder. A failed creation registers nothing and goes on
-// as its error.
-std::wstring ReadOrCreateDatabaseDescription(wxConfigBase& descriptions, const VApplicationDbAccount& account,
-                                             const std::string& sqlFolder);
 
 // Connects the database of the description with the account: a Firebird 2.1 server gets its warning box first; a
 // description without a server is opened through the embedded engine, no server asked. Errors of the connection

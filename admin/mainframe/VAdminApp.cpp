@@ -13,6 +13,7 @@
 #include "baselib/strlib/VException.h"
 #include "uilib/common/AppearanceSetting.h"
 #include "uilib/common/ErrorBoxes.h"
+#include "uilib/common/PaneLayout.h"
 #include "uilib/common/ProgramLocale.h"
 
 namespace
@@ -71,6 +72,9 @@ wxFrame* OpenProgramMainWindow(wxApp& app, const std::function<wxFrame*()>& crea
         app.SetTopWindow(frame);
         // The whole screen also where no window manager maximises it (a bare X server).
         frame->SetSize(wxGetClientDisplayRect());
+        // The saved pane layout fits the sized window, and is judged on it.
+        if (auto* owner = dynamic_cast<VPaneLayoutOwner*>(frame))
+            owner->RestorePaneLayout();
         frame->Show();
         frame->Maximize();
         return frame;

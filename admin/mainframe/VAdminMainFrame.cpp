@@ -37,6 +37,7 @@
 #include "uilib/common/AboutBox.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/MainFrameInstance.h"
+#include "uilib/common/PaneLayout.h"
 #include "uilib/common/TreeSelectionPath.h"
 #include "uilib/common/VThemeColours.h"
 #include "uilib/database/ServiceAccountSetting.h"
@@ -292,13 +293,6 @@ void VAdminMainFrame::CreatePerspectives()
     for (const bool mainWays : {true, false})
         for (const int variant : {0, 1})
         {
-            const wxString stored = adminSettings->Read(PerspectiveKey(mainWays, variant), wxEmptyString);
-            std::map<int, wxString>& perspectives = mainWays ? mainPerspectives : stationPerspectives;
-            if (!stored.empty())
-            {
-                perspectives[variant] = stored;
-                continue;
-            }
             const auto& shown = mainWays ? MainPanes : StationPanes;
             const auto& hidden = mainWays ? StationPanes : MainPanes;
             for (const wchar_t* name : shown)
@@ -307,8 +301,24 @@ void VAdminMainFrame::CreatePerspectives()
                 Pane(shown[0]).Left().BestSize(400, -1);
             for (const wchar_t* name : hidden)
                 Pane(name).Hide();
-            perspectives[variant] = paneManager.SavePerspective();
+            const wxString defaults = paneManager.SavePerspective();
+            (mainWays ? mainDefaultPerspectives : stationDefaultPerspectives)[variant] = defaults;
+            const wxString stored = adminSettings->Read(PerspectiveKey(mainWays, variant), wxEmptyString);
+            (mainWays ? mainPerspectives : stationPerspectives)[variant] = stored.empty() ? defaults : stored;
         }
+}
+
+void VAdminMainFrame::RestorePaneLayout()
+{
+    if (layoutKind != MainWays && layoutKind != StationWays)
+        return;
+    const bool mainWays = layoutKind == MainWays;
+    wxString& layout = (mainWays ? mainPerspectives : stationPerspectives)[layoutVariant];
+    const wxString& defaults = (mainWays ? mainDefaultPerspectives : stationDefaultPerspectives)[layoutVariant];
+    if (!RestoreSavedLayout(paneManager, layout, defaults,
+                            mainWays ? *static_cast<wxListCtrl*>(fileList) : *stationList))
+        layout = defaults;
+    RefreshLists();
 }
 
 void VAdminMainFrame::RestoreSelections()

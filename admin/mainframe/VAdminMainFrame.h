@@ -21,6 +21,7 @@
 #include <wx/menu.h>
 
 #include "baselib/folders/VFileName.h"
+#include "uilib/common/PaneLayout.h"
 
 class VDirectionTree;
 class VFileListCtrl;
@@ -46,7 +47,7 @@ class wxStaticText;
 class wxToolBar;
 class wxTreeEvent;
 
-class VAdminMainFrame : public wxFrame
+class VAdminMainFrame : public wxFrame, public VPaneLayoutOwner
 {
 public:
     // Layout kinds.
@@ -127,6 +128,10 @@ public:
                     const wxSize& size, long style);
     // Closes the database and writes the settings back.
     ~VAdminMainFrame() override;
+
+    // The layout of the current kind and variant again, now that the window has its size, unless it leaves the file
+    // list fewer than a few rows.
+    void RestorePaneLayout() override;
 
     // Applies the saved perspective of the kind and variant, after saving the current layout into the entry of
     // the kind and variant in use; nothing when both equal the ones in use.
@@ -382,6 +387,9 @@ private:
     VTrailListCtrl* stationTrailList = nullptr;
     std::map<int, wxString> mainPerspectives;
     std::map<int, wxString> stationPerspectives;
+    // The layouts of a first start, which a saved layout that squashes the file list gives way to.
+    std::map<int, wxString> mainDefaultPerspectives;
+    std::map<int, wxString> stationDefaultPerspectives;
     int layoutKind = -1;
     int layoutVariant = -1;
     bool showNoParks = true;

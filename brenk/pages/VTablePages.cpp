@@ -50,6 +50,24 @@ struct VPaneDock
     int position;
 };
 
+// The size a pane opens with on its side: the tables above show several rows, those on the left several columns,
+// the journal a few lines; the centre takes the rest.
+wxSize DockedSize(const wxWindow& window, int direction)
+{
+    const int line = window.GetCharHeight() + 8;
+    switch (direction)
+    {
+    case wxAUI_DOCK_TOP:
+        return {-1, 9 * line};
+    case wxAUI_DOCK_LEFT:
+        return {40 * window.GetCharWidth(), -1};
+    case wxAUI_DOCK_BOTTOM:
+        return {-1, 7 * line};
+    default:
+        return wxDefaultSize;
+    }
+}
+
 // The panes of the table grids and the notebook, each docked at its side and position.
 const std::vector<VPaneDock> PaneDocks = {
     {L"Дороги", wxAUI_DOCK_TOP, 0},
@@ -383,6 +401,7 @@ void VTablePages::DockPanes(wxWindow* journal)
                                     .Caption(name)
                                     .Direction(dock.direction)
                                     .Position(dock.position)
+                                    .BestSize(DockedSize(*window, dock.direction))
                                     .Dockable(true)
                                     .Movable(true)
                                     .Floatable(false)

@@ -289,6 +289,18 @@ void VBrenkMainFrame::ApplyViewModeSetting()
     SetViewMode(ReadIntegerSetting(*settings, L"CurPerspective", MainWaysMode));
 }
 
+void VBrenkMainFrame::RestorePaneLayout()
+{
+    const int mode = pages->GetViewMode();
+    if (mode != MainWaysMode && mode != StationWaysMode)
+        return;
+    // Laid out before the window had its size, the docks were cut to fit it: a saved layout is loaded again, the
+    // first start's docks are made anew.
+    const wxString& layout = pages->GetPerspective(mode);
+    if (layout.empty() || !paneManager.LoadPerspective(layout, true))
+        paneManager.LoadPerspective(WithoutDockSizes(paneManager.SavePerspective()), true);
+}
+
 void VBrenkMainFrame::ApplyObjectPageSetting()
 {
     ApplyObjectPageSet(settings->Read(L"Notebook", wxString()).ToStdWstring());

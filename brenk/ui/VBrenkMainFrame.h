@@ -24,6 +24,7 @@
 #include <wx/fswatcher.h>
 
 #include "dblib/dbfunc/VRegisteredDatabase.h"
+#include "uilib/common/PaneLayout.h"
 
 class VIBDatabase;
 class VLogViewer;
@@ -34,7 +35,7 @@ struct VCurveSelection;
 struct VIBTransaction;
 struct VMaintenanceContext;
 
-class VBrenkMainFrame : public wxFrame
+class VBrenkMainFrame : public wxFrame, public VPaneLayoutOwner
 {
 public:
     // The command ids of the menus and the tool bar.
@@ -98,6 +99,9 @@ public:
                     long style);
     // Writes the settings back; errors are logged and go no further.
     ~VBrenkMainFrame() override;
+
+    // The saved layout of the view mode again, now that the window has its size.
+    void RestorePaneLayout() override;
 
     // The watcher of the settings folder, made once when the main loop is first entered.
     void StartSettingsWatcher();

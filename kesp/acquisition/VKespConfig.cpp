@@ -151,8 +151,13 @@ VKespConfig& StartKespConfig(const std::wstring& configFolder)
 
 bool OpenKespDatabase(VIBDatabase& connection, const VRegisteredDatabase& database, const VKespConfig& settings)
 {
-    connection.Connect(WStringToString(database.server).c_str(), WStringToString(database.path).c_str(),
-                       WStringToString(settings.DatabaseUser.value).c_str(),
-                       WStringToString(settings.DatabasePassword.value).c_str());
+    const std::string path = WStringToString(database.path);
+    const std::string user = WStringToString(settings.DatabaseUser.value);
+    const std::string password = WStringToString(settings.DatabasePassword.value);
+    // A description without a server is a database in a local file, opened through the embedded engine.
+    if (database.server.empty() && !path.empty())
+        connection.ConnectEmbedded(path.c_str(), user.c_str(), password.c_str());
+    else
+        connection.Connect(WStringToString(database.server).c_str(), path.c_str(), user.c_str(), password.c_str());
     return connection.IsConnected();
 }

@@ -117,6 +117,7 @@ VKespConfig& GetKespConfig();
 // and the current database is read from ".databases" of the folder.
 VKespConfig& StartKespConfig(const std::wstring& configFolder);
 
-// Connects to the registered database's server and path as the application user of the settings; true when the
-// connection holds a database. Attach failures are the connection's exceptions.
+// Connects to the registered database's server and path (a path without a server through the embedded engine) as
+// the application user of the settings; true when the connection holds a database. Attach failures are the
+// connection's exceptions.
 bool OpenKespDatabase(VIBDatabase& connection, const VRegisteredDatabase& database, const VKespConfig& settings);

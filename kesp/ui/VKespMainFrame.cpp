@@ -65,6 +65,7 @@
 #include "uilib/common/VThemeColours.h"
 #include "uilib/common/VwxPropertyDialog.h"
 #include "uilib/database/DatabaseMaintenance.h"
+#include "uilib/database/FirstRunDatabase.h"
 #include "uilib/database/ServiceAccountSetting.h"
 #include "uilib/database/VOpenBaseDialog.h"
 #include "uilib/database/VUpdateDBDialog.h"
@@ -234,16 +235,33 @@ void VKespMainFrame::OpenDatabaseAtStart()
     ShowingErrors(this,
                   [this]
                   {
+                      OpenFirstRunDatabase();
                       const VRegisteredDatabase& current = *GetKespConfig().database;
                       if (CheckServerVersion(WStringToString(current.server)) == SV_FIREBIRD_21)
                           wxMessageBox(Firebird21Notice(), L"Прекращение поддержки Firebird 2.1",
                                        wxOK | wxICON_WARNING, this);
+                      if (current.server.empty())
+                          Log(LogLevelInfo, L"Подключение к базе данных через встроенный движок: " + current.path);
+                      // A connection that fails throws its error; one refused before the attach has had its
+                      // reason logged by the connection layer, and the status holds no error to add.
                       if (OpenKespDatabase(*database, current, GetKespConfig()))
                           CheckDatabaseMaintenance();
                       else
-                          Log(LogLevelError, L"Не удалось подключиться к текущей базе: " +
-                                                 StringToWString(database->GetErrorText()));
+                          Log(LogLevelError, L"Не удалось подключиться к текущей базе \"" + current.name + L"\"");
                   });
+}
+
+void VKespMainFrame::OpenFirstRunDatabase()
+{
+    if (GetKespConfig().Database.found)
+        return;
+    Log(LogLevelInfo, L"В описаниях баз данных нет текущей базы: открывается локальная база данных");
+    const VApplicationDbAccount account{WStringToString(GetKespConfig().DatabaseUser.value),
+                                        WStringToString(GetKespConfig().DatabasePassword.value)};
+    ReadOrCreateDatabaseDescription(*databaseList, account,
+                                    WStringToString(VDirectory::Instance().GetSqlDir().GetFullName()));
+    GetKespConfig().LoadDatabase(ConfigFile(L".databases"));
+    SetTitleFromDatabase();
 }
 
 void VKespMainFrame::WriteStartLines()
@@ -693,7 +711,7 @@ bool VKespMainFrame::LoadSectionAprinfo(VAprinfo& aprinfo, const VRideSection& s
         OpenKespDatabase(*database, section.database, GetKespConfig());
         if (!database->IsConnected())
         {
-            Log(LogLevelError, StringToWString(database->GetErrorText()));
+            Log(LogLevelError, L"Не удалось подключиться к базе участка \"" + section.database.name + L"\"");
             return false;
         }
     }
@@ -796,5 +814,5 @@ void VKespMainFrame::OnConnectDatabase(wxCommandEvent&)
     if (OpenKespDatabase(*database, current, GetKespConfig()))
         CheckDatabaseMaintenance();
     else
-        Log(LogLevelError, L"Не удалось подключиться к базе: " + StringToWString(database->GetErrorText()));
+        Log(LogLevelError, L"Не удалось подключиться к базе \"" + current.name + L"\"");
 }

@@ -146,6 +146,9 @@ public:
 private:
     void ReadSettings();
     void OpenDatabaseAtStart();
+    // Without a current database in the descriptions, the first-run database of the suite is made (or found) and
+    // registered as the current one, as every program of the suite does at its first start.
+    void OpenFirstRunDatabase();
     void WriteStartLines();
     void CreateMenus();
     void BuildLayout();

@@ -118,8 +118,9 @@ VRepairListCtrl::VRepairListCtrl(wxWindow* parent, wxWindowID id)
         AppendColumn(column.title, wxLIST_FORMAT_LEFT, column.width);
     Bind(wxEVT_LIST_COL_CLICK, &VRepairListCtrl::OnColumnClick, this);
     Bind(wxEVT_KEY_DOWN, &VRepairListCtrl::OnKeyDown, this);
-    Bind(wxEVT_LEFT_DOWN, &VRepairListCtrl::OnMouseDown, this);
-    Bind(wxEVT_RIGHT_DOWN, &VRepairListCtrl::OnMouseDown, this);
+    // A left click selects in the list itself: handed on, the frame's pane manager would take it for a click on a
+    // pane caption and hold the mouse. Only the right click and the keys go to the window's menus.
+    Bind(wxEVT_RIGHT_DOWN, &VRepairListCtrl::OnRightDown, this);
     Bind(wxEVT_KILL_FOCUS, &VRepairListCtrl::OnKillFocus, this);
     UpdateSelectionQueries();
 }
@@ -303,7 +304,7 @@ void VRepairListCtrl::OnKeyDown(wxKeyEvent& event)
     event.Skip();
 }
 
-void VRepairListCtrl::OnMouseDown(wxMouseEvent& event)
+void VRepairListCtrl::OnRightDown(wxMouseEvent& event)
 {
     event.Skip();
     ForwardToAncestors(event);

@@ -69,7 +69,7 @@ private:
     void ForwardToAncestors(wxEvent& event);
     void OnColumnClick(wxListEvent& event);
     void OnKeyDown(wxKeyEvent& event);
-    void OnMouseDown(wxMouseEvent& event);
+    void OnRightDown(wxMouseEvent& event);
     void OnKillFocus(wxFocusEvent& event);
 
     VListRepairs all;

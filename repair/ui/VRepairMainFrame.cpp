@@ -37,6 +37,7 @@
 #include "uilib/common/AboutBox.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/MainFrameInstance.h"
+#include "uilib/common/PaneLayout.h"
 #include "uilib/common/VThemeColours.h"
 #include "uilib/database/ServiceAccountSetting.h"
 #include "uilib/logview/VLogViewer.h"
@@ -275,15 +276,33 @@ void VRepairMainFrame::CreatePanes()
 
     wxAuiPaneInfo pane;
     pane.Floatable(false).Dockable(true).Movable(false).CaptionVisible(true).CloseButton(false);
-    paneManager.AddPane(repairList, wxAuiPaneInfo(pane).Name(L"RepairListCtrl").Caption(L"Ремонты").Top());
+    // The docks open with room for their rows: the repair list for a dozen, the log for eight lines; the list is
+    // never left fewer rows than a restored layout must leave it.
+    const int row = ListRowHeight(*repairList);
+    paneManager.AddPane(repairList, wxAuiPaneInfo(pane)
+                                        .Name(L"RepairListCtrl")
+                                        .Caption(L"Ремонты")
+                                        .Top()
+                                        .BestSize(-1, 13 * row)
+                                        .MinSize(-1, (MinimumListRows + 1) * row));
     paneManager.AddPane(ridesBefore,
                         wxAuiPaneInfo(pane).Name(L"TrailBeforeList").Caption(L"Файлы до ремонта").Center());
     paneManager.AddPane(ridesAfter,
                         wxAuiPaneInfo(pane).Name(L"TrailAfterList").Caption(L"Файлы после ремонта").Center());
-    paneManager.AddPane(logViewer,
-                        wxAuiPaneInfo(pane).Name(LogPaneName).Caption(L"Журнал").Bottom().CloseButton(true));
-    const wxString layout = settings->Read(L"Layout", paneManager.SavePerspective());
-    paneManager.LoadPerspective(layout, false);
+    paneManager.AddPane(logViewer, wxAuiPaneInfo(pane)
+                                       .Name(LogPaneName)
+                                       .Caption(L"Журнал")
+                                       .Bottom()
+                                       .CloseButton(true)
+                                       .BestSize(-1, 8 * row)
+                                       .MinSize(-1, 3 * row));
+}
+
+void VRepairMainFrame::RestorePaneLayout()
+{
+    // The panes are still in the layout they were made with.
+    const wxString defaults = paneManager.SavePerspective();
+    RestoreSavedLayout(paneManager, settings->Read(L"Layout", wxString()), defaults, *repairList);
 }
 
 void VRepairMainFrame::RestoreSelection()

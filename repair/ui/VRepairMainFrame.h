@@ -5,8 +5,8 @@
 // direction-way, the repairs ready for evaluation in developer mode) and the menus. It owns the database
 // connection, the ride files of the data folder and the rides registered in the database, and the choice lists
 // read from the database for the repair project dialog. Its construction opens the program log, reads the
-// option files and the settings ".repair", lays out the panes and opens the database; its destruction closes the
-// database and writes the settings back.
+// option files and the settings ".repair", lays out the default panes and opens the database (the saved layout
+// comes back once the window has its size); its destruction closes the database and writes the settings back.
 
 #include <cstdint>
 #include <map>
@@ -24,6 +24,7 @@
 
 #include "dblib/dbfunc/VRegisteredDatabase.h"
 #include "repair/ui/VRepairChoiceLists.h"
+#include "uilib/common/PaneLayout.h"
 
 class VFileListCtrl;
 class VIBDatabase;
@@ -45,7 +46,7 @@ class wxStaticText;
 class wxTextCtrl;
 class wxToolBar;
 
-class VRepairMainFrame : public wxFrame
+class VRepairMainFrame : public wxFrame, public VPaneLayoutOwner
 {
 public:
     // Window ids of the tool bar controls and the lists, and the command ids of the menus.
@@ -98,6 +99,9 @@ public:
                      const wxSize& size, long style);
     // Closes the database and writes the settings back.
     ~VRepairMainFrame() override;
+
+    // The layout of the settings, unless it leaves the repair list fewer than a few rows.
+    void RestorePaneLayout() override;
 
     // The watcher of the settings folder, made once when the main loop is first entered.
     void StartOptionsWatcher();

@@ -256,6 +256,17 @@ void VReportMainFrame::CreatePanes()
                         wxAuiPaneInfo(pane).Name(L"LogText").Caption(L"Журнал").Bottom().CloseButton(true));
 }
 
+void VReportMainFrame::RestorePaneLayout()
+{
+    if (waysMode != MainWays && waysMode != StationWays)
+        return;
+    const bool main = waysMode == MainWays;
+    wxString& saved = main ? mainWaysPerspective : stationWaysPerspective;
+    const wxString& defaults = main ? mainWaysDefaults : stationWaysDefaults;
+    if (!RestoreSavedLayout(paneManager, saved, defaults, main ? *trailList : *stationTrailList))
+        saved = defaults;
+}
+
 void VReportMainFrame::CreateMenus()
 {
     auto* file = new wxMenu;

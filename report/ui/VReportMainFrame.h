@@ -22,6 +22,7 @@
 
 #include "admin/mainframe/VMenuActionMap.h"
 #include "dblib/dbfunc/VRegisteredDatabase.h"
+#include "uilib/common/PaneLayout.h"
 
 class VDirectionTree;
 class VIBDatabase;
@@ -47,7 +48,7 @@ class wxListEvent;
 class wxStaticText;
 class wxTreeEvent;
 
-class VReportMainFrame : public wxFrame
+class VReportMainFrame : public wxFrame, public VPaneLayoutOwner
 {
 public:
     // Window ids of the controls and the command ids of the menus.
@@ -113,6 +114,10 @@ public:
                      const wxSize& size, long style);
     // Closes the database and writes the settings back.
     ~VReportMainFrame() override;
+
+    // The layout of the current ways mode again, now that the window has its size, unless it leaves the ride list
+    // fewer than a few rows.
+    void RestorePaneLayout() override;
 
     // The watcher of the settings folder, made once when the main loop is first entered.
     void StartOptionsWatcher();
@@ -227,6 +232,9 @@ private:
     int waysMode = NoMode;
     wxString mainWaysPerspective;
     wxString stationWaysPerspective;
+    // The layouts of a first start, which a saved layout that squashes the ride list gives way to.
+    wxString mainWaysDefaults;
+    wxString stationWaysDefaults;
     bool showNoTrails = true;
     std::unique_ptr<wxFileConfig> settings;
     std::unique_ptr<wxFileConfig> databaseDescriptions;

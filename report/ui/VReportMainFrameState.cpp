@@ -101,6 +101,13 @@ void VReportMainFrame::SwitchWaysMode(int mode)
 
 void VReportMainFrame::RestoreState()
 {
+    // The panes are still as they were made; they stay so until a ways mode is applied.
+    const wxString made = paneManager.SavePerspective();
+    ShowPaneSet(MainWaysPanes);
+    mainWaysDefaults = paneManager.SavePerspective();
+    ShowPaneSet(StationWaysPanes);
+    stationWaysDefaults = paneManager.SavePerspective();
+    paneManager.LoadPerspective(made, false);
     mainWaysPerspective = settings->Read(L"MainWaysPerspective", wxEmptyString);
     stationWaysPerspective = settings->Read(L"StWaysPerspective", wxEmptyString);
     int mode = MainWays;

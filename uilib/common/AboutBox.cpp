@@ -56,6 +56,8 @@ std::wstring LocalServerLine()
     const VServerVersionAnswer answer = AskServerVersion("127.0.0.1");
     if (answer.version)
         return L"Локальный сервер: " + *answer.version;
+    // A server that answers but lets the service account in no further runs all the same: the line says so
+    // rather than a failed connection, which a database opened through the embedded engine never made.
     return answer.noServer ? L"Локальный сервер не запущен; используется встроенная база"
-                           : L"Локальный сервер: не удалось соединиться";
+                           : L"Локальный сервер: запущен, версия не получена (вход отклонен)";
 }

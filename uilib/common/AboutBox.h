@@ -17,6 +17,7 @@ std::wstring RussianBuildDate(const std::string& compilerDate);
 
 // The line of the local database server, as the about box and the start of the program log give it: "Локальный
 // сервер: " and the version of the server on 127.0.0.1 asked with the service account, as GetServerVersion asks it
-// (its failure text "не удалось соединиться" for a server that refuses); where no server runs, "Локальный сервер не
-// запущен; используется встроенная база" (a database without a server opens through the client's embedded engine).
+// ("запущен, версия не получена (вход отклонен)" for a server that refuses the account); where no server runs,
+// "Локальный сервер не запущен; используется встроенная база" (a database without a server opens through the
+// client's embedded engine).
 std::wstring LocalServerLine();

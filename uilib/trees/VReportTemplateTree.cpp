@@ -21,7 +21,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(VReportTemplateTree, wxTreeCtrl);
 
 wxBEGIN_EVENT_TABLE(VReportTemplateTree, VTree) EVT_TREE_SEL_CHANGED(wxID_ANY, VReportTemplateTree::OnSelChanged)
     EVT_TREE_SEL_CHANGING(wxID_ANY, VReportTemplateTree::OnSelChanging) EVT_LEFT_DOWN(VReportTemplateTree::OnLeftDown)
-        EVT_LEFT_DCLICK(VReportTemplateTree::OnLeftDClick)
+        EVT_LEFT_DCLICK(VReportTemplateTree::OnLeftDClick) EVT_CHAR(VReportTemplateTree::OnChar)
             EVT_TREE_ITEM_EXPANDED(wxID_ANY, VReportTemplateTree::OnItemExpanded)
                 EVT_TREE_ITEM_COLLAPSED(wxID_ANY, VReportTemplateTree::OnItemCollapsed) wxEND_EVENT_TABLE()
 
@@ -336,8 +336,16 @@ void VReportTemplateTree::OnSelChanged(wxTreeEvent& event)
 void VReportTemplateTree::OnSelChanging(wxTreeEvent& event)
 {
     const wxTreeItemId item = event.GetItem();
-    if (item.IsOk() && GetChildrenCount(item, true) > 0)
+    if (item.IsOk() && GetChildrenCount(item, true) > 0 && !keysAct)
         event.Veto();
+}
+
+void VReportTemplateTree::ToggleGroup(const wxTreeItemId& group)
+{
+    if (IsExpanded(group))
+        Collapse(group);
+    else
+        Expand(group);
 }
 
 void VReportTemplateTree::OnLeftDown(wxMouseEvent& event)
@@ -350,13 +358,9 @@ void VReportTemplateTree::OnLeftDown(wxMouseEvent& event)
     switch (GetTreeItemDepth(*this, item))
     {
     case 1:
-        if (onImage)
-        {
-            if (IsExpanded(item))
-                Collapse(item);
-            else
-                Expand(item);
-        }
+        // The group's own picture and the tree's expander both open and close it.
+        if (onImage || (flags & wxTREE_HITTEST_ONITEMBUTTON) != 0)
+            ToggleGroup(item);
         return;
     case 2:
         if (onImage)
@@ -369,7 +373,58 @@ void VReportTemplateTree::OnLeftDown(wxMouseEvent& event)
     }
 }
 
-void VReportTemplateTree::OnLeftDClick(wxMouseEvent&) {}
+void VReportTemplateTree::OnLeftDClick(wxMouseEvent& event)
+{
+    // A double click opens or closes a group; on a template it changes nothing.
+    int flags = 0;
+    const wxTreeItemId item = HitTest(event.GetPosition(), flags);
+    if (item.IsOk() && GetTreeItemDepth(*this, item) == 1 && (flags & wxTREE_HITTEST_ONITEMLABEL) != 0)
+        ToggleGroup(item);
+}
+
+void VReportTemplateTree::OnChar(wxKeyEvent& event)
+{
+    // The keys walk groups and templates alike: a group can be the selection the keys move from, never one a
+    // click makes.
+    const bool previous = keysAct;
+    keysAct = true;
+    const wxTreeItemId item = GetFocusedItem().IsOk() ? GetFocusedItem() : GetSelection();
+    const bool group = item.IsOk() && GetTreeItemDepth(*this, item) == 1;
+    switch (event.GetKeyCode())
+    {
+    case WXK_RETURN:
+    case WXK_NUMPAD_ENTER:
+        if (group)
+            ToggleGroup(item);
+        break;
+    case WXK_SPACE:
+        if (group)
+            ToggleGroup(item);
+        else if (const auto* data = item.IsOk() ? dynamic_cast<VTreeItemReport*>(GetItemData(item)) : nullptr)
+            SetChecked(item, !data->checked);
+        break;
+    case WXK_DOWN:
+    case WXK_UP:
+        // The first key into a tree without a selection lands on its first group.
+        if (!item.IsOk())
+        {
+            wxTreeItemIdValue cookie;
+            if (const wxTreeItemId first = GetFirstChild(rootItem, cookie); first.IsOk())
+                SelectItem(first);
+            break;
+        }
+        event.Skip();
+        break;
+    default:
+        event.Skip();
+    }
+    // The tree's own handling (arrows, plus and minus) runs after this handler: the flag stays for it until the
+    // next idle time.
+    if (event.GetSkipped())
+        CallAfter([this] { keysAct = false; });
+    else
+        keysAct = previous;
+}
 
 void VReportTemplateTree::OnItemExpanded(wxTreeEvent& event)
 {
@@ -381,6 +436,6 @@ void VReportTemplateTree::OnItemCollapsed(wxTreeEvent& event)
 {
     SetItemImage(event.GetItem(), GroupCollapsed, wxTreeItemIcon_Normal);
     SetItemImage(event.GetItem(), GroupCollapsed, wxTreeItemIcon_Selected);
-    if (GetSelection() == event.GetItem())
+    if (GetSelection() == event.GetItem() && !keysAct)
         UnselectAll();
 }

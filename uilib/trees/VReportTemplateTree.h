@@ -84,6 +84,8 @@ private:
     void OnSelChanging(wxTreeEvent& event);
     void OnLeftDown(wxMouseEvent& event);
     void OnLeftDClick(wxMouseEvent& event);
+    void OnChar(wxKeyEvent& event);
+    void ToggleGroup(const wxTreeItemId& group);
     void OnItemExpanded(wxTreeEvent& event);
     void OnItemCollapsed(wxTreeEvent& event);
 
@@ -94,6 +96,8 @@ private:
     wxImageList images{13, 13, false};
     std::set<std::wstring> namesSeen;
     std::set<std::wstring> shortNamesSeen;
+    // The keys are acting: a group may become the selection.
+    bool keysAct = false;
 
     wxDECLARE_DYNAMIC_CLASS(VReportTemplateTree);
     wxDECLARE_EVENT_TABLE();

@@ -1,7 +1,7 @@
 // A new user's first hour, on the path of scripts/run: the sample rides program writes the two sample rides into the
 // ride folder of the first-run database of a fresh home, then the main window opens on that home as the program
 // opens it (the embedded database, the shipped graph descriptions and report templates beside the program) and is
-// driven through its menu commands: the samples listed, the second one evaluated and its overstep statement
+// driven through its menu commands: the samples listed with room for several rows, the first selected by a click, the second one evaluated and its overstep statement
 // written, a shipped graph drawn with its kilometre labels, both rides written into the database, a shipped
 // report form built over them, and a ride file cut short listed as damaged. Every wait has a time limit.
 
@@ -38,7 +38,9 @@
 #include "calclib/detectors/VChainCurveWearBuilder.h"
 #include "grlib/drawing/VDrawing.h"
 #include "grlib/drawing/tests/PictureFiles.h"
+#include "uilib/common/PaneLayout.h"
 #include "uilib/common/tests/DialogDriving.h"
+#include "uilib/common/tests/FirstRunProgram.h"
 #include "uilib/common/tests/WxTestApp.h"
 #include "uilib/database/VQueryResultsDialog.h"
 #include "uilib/drawing/VDrawingFrame.h"
@@ -138,8 +140,9 @@ TEST(FirstRun, TheSampleRidesAreEvaluatedDrawnWrittenAndReportedAndADamagedRideI
     VFramePtr frame(nullptr, CloseFrame);
     {
         VModalDialogRecorder boxes(wxID_CANCEL);
-        frame.reset(CreateAdminMainFrame());
-        frame->Show();
+        // As the program opens it: sized, its panes laid out, shown.
+        frame.reset(
+            static_cast<VAdminMainFrame*>(OpenProgramMainWindow(*wxTheApp, [] { return CreateAdminMainFrame(); })));
         PumpEvents();
         ASSERT_TRUE(boxes.GetDialogs().empty()) << Describe(boxes.GetDialogs());
     }
@@ -148,6 +151,13 @@ TEST(FirstRun, TheSampleRidesAreEvaluatedDrawnWrittenAndReportedAndADamagedRideI
     ASSERT_EQ(window.GetFileList()->GetShown().GetCount(), 2u);
     ASSERT_NE(Shown(*window.GetFileList(), first), nullptr);
     ASSERT_NE(Shown(*window.GetFileList(), second), nullptr);
+    // The file list has room for several rows, and a left click selects the first.
+    VFileListCtrl& files = *window.GetFileList();
+    EXPECT_TRUE(ShowsRows(files, MinimumListRows)) << files.GetClientSize().GetHeight() << " px";
+    files.SetItemState(-1, 0, wxLIST_STATE_SELECTED);
+    ClickFirstRow(files);
+    PumpEvents();
+    EXPECT_NE(files.GetItemState(0, wxLIST_STATE_SELECTED), 0);
 
     // "Оценка ГРК" of the second sample with the passport of the database, the first choice, its results saved.
     SelectRides(*window.GetFileList(), {second});
@@ -240,6 +250,14 @@ TEST(FirstRun, TheSampleRidesAreEvaluatedDrawnWrittenAndReportedAndADamagedRideI
         EXPECT_EQ(boxes.GetDialogs()[1].message, wxString::FromUTF8("Операция завершена"));
     }
     ASSERT_EQ(window.GetTrailList()->GetAll().GetCount(), 2u);
+    // Each ride's write ends with its message in the log.
+    std::string log;
+    for (const auto& entry : fs::directory_iterator(home.Path() / "Vornek3" / "log"))
+        if (entry.path().filename().string().starts_with("admin["))
+            log += ReadAll(entry.path());
+    for (const std::wstring& ride : {first, second})
+        EXPECT_NE(log.find("Занесение файла " + WStringToUtf8(ride) + " успешно завершено ["), std::string::npos)
+            << log;
 
     // "Отчетные формы": the shipped "Ведомость отступлений" over the second ride, built into the report folder and
     // opened; it holds the ride's oversteps from the database.

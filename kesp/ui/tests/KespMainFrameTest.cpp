@@ -60,7 +60,9 @@
 #include "kesp/ui/VKespStartRideDialog.h"
 #include "kesp/ui/VKespZazorList.h"
 #include "kesp/ui/VPrintQueue.h"
+#include "uilib/common/PaneLayout.h"
 #include "uilib/common/tests/DialogDriving.h"
+#include "uilib/common/tests/FirstRunProgram.h"
 #include "uilib/common/tests/WxTestApp.h"
 #include <wx/radiobox.h>
 #include <wx/treectrl.h>
@@ -944,4 +946,62 @@ TEST_F(MainFrame, AStartAfterACrashWritesTheSectionsTheCrashedRunLeft)
     EXPECT_EQ(RideFiles().size(), 1u) << "in the folder of the section's database";
     EXPECT_TRUE(leftover.ListTempSections(false).empty());
     RemoveRideFiles();
+}
+
+// A first start on the path of scripts/run: the sample rides program has made and registered the first-run database
+// with the test passport in a fresh home; the window opens on it through the embedded engine, says so in its log
+// without a clean status dressed as an error, and a ride over the passport reads it from that database.
+class KespFirstRun : public MainFrame
+{
+protected:
+    void SetUp() override
+    {
+        run = PrepareFirstRunHome(SAMPLE_RIDES_PROGRAM);
+        ASSERT_TRUE(run.samplesWritten) << run.samplesOutput;
+        EnsureWxStarted();
+        config = run.home / "Vornek3" / "config";
+        rides = run.home / "Vornek3" / "data";
+        std::ofstream(config / ".realtime")
+            << "Maximized=0\nWindowWidth=1200\nWindowHeight=800\nControlMessages=0\nCoordServerAddress=127.0.0.1\n"
+            << "CoordServerPort=0\nBroadcastAddress=127.0.0.1\nBroadcastPort=" << broadcasts.GetPort() << "\n";
+    }
+
+    VFirstRunHome run;
+};
+
+TEST_F(KespFirstRun, TheWindowOpensOnTheFirstRunDatabaseAndARideReadsItsPassport)
+{
+    VKespMainFrame& window = Open();
+    EXPECT_EQ(window.GetTitle().ToStdWstring(), L"Zidezizi duzur [Локальная база данных]");
+    ASSERT_TRUE(window.GetDatabase().IsConnected());
+    std::string log;
+    for (const auto& entry : fs::directory_iterator(run.home / "Vornek3" / "log"))
+        if (entry.path().filename().string().starts_with("kesp["))
+        {
+            std::ifstream in(entry.path());
+            log.append(std::istreambuf_iterator<char>(in), {});
+        }
+    for (const char* wrong : {"Success!", "Отсутствует конфигурационный файл", "Не удалось подключиться", "|error]"})
+        EXPECT_EQ(log.find(wrong), std::string::npos) << wrong << "\n" << log;
+
+    auto description = Describe(SourceInmFast);
+    EXPECT_EQ(description->route.front().database.name, L"Локальная база данных");
+    const fs::path inm = run.home / "поездка.inm";
+    WriteInmFile(inm, RideFrames(ride, 0, 1200, 9));
+    description->source.file = VFileName(platform::ToWide(inm));
+    ASSERT_TRUE(DescribeInmSource(description->source));
+    VModalDialogRecorder recorder(wxID_YES);
+    ASSERT_TRUE(window.PrepareRide(description));
+    ASSERT_TRUE(description->route.front().aprinfo);
+    EXPECT_EQ(description->route.front().aprinfo->GetDirectionText(), L"12345-1 (Москва - Петушки)")
+        << "the passport of the first-run database";
+    ASSERT_TRUE(WaitFor([&] { return !window.IsRideActive(); }));
+
+    // The kilometres of the ride are listed; the list shows several rows and a left click selects the first.
+    VKespKmList& kms = *window.GetKmList();
+    ASSERT_GT(kms.GetItemCount(), 0);
+    EXPECT_TRUE(ShowsRows(kms, MinimumListRows)) << kms.GetClientSize().GetHeight() << " px";
+    ClickFirstRow(kms);
+    PumpEvents();
+    EXPECT_NE(kms.GetItemState(0, wxLIST_STATE_SELECTED), 0);
 }

@@ -24,6 +24,7 @@
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/RecordingCarRide.h"
+#include "calclib/dataset/testkit/SampleRepair.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/detectors/VChainCurveWearBuilder.h"
 #include "calclib/options/VDetectOptions.h"
@@ -90,14 +91,6 @@ std::vector<std::string> ProjectStatements()
     return statements;
 }
 
-void SetSeries(VDataSet& ride, std::int32_t code, float value)
-{
-    VParameter& series = ride.GetParameter(code);
-    series.Create(ride.GetAbsCoord().GetCount(), 1, value);
-    series.ResetCaches();
-    series.loaded = true;
-    ride.MarkChanged(code);
-}
 } // namespace
 
 class RepairEstimateCommands : public RepairDb
@@ -133,9 +126,8 @@ protected:
         for (const std::string& statement : ProjectStatements())
             Exec(statement);
         // The works between the two sample rides; the repair reaches into km 9 up to m 600.
-        Exec("update repair_project set start_date = '2025-05-20', end_date = '2025-05-30', end_m = 600 where id = 1");
-        Exec("update repair_speeds set end_m = 600 where repair_project_id = 1");
-        Exec("update repair_norma_level set end_m = 600 where repair_project_id = 1");
+        for (const std::string& statement : testkit::SampleRepairStatements())
+            Exec(statement);
         // The profile of the rides after is computed with the calculation options.
         VCalcOptions::Instance().SetDefaults();
         VCalcOptions::SetInitialized();
@@ -160,16 +152,8 @@ protected:
     {
         const fs::path path = rides.Path() / name;
         ride.Write(path);
-        VDataSet data;
-        ASSERT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::ReadWrite));
-        ASSERT_TRUE(data.Load(PRM_ABS_COORD));
-        SetSeries(data, PRM_GRADIENT, 2.0f);
-        ASSERT_TRUE(data.Load(PRM_PROFILE)) << WStringToUtf8(data.GetLastError());
-        SetSeries(data, PRM_JAGGY_PROFILE, 2.0f);
-        SetSeries(data, PRM_JAGGY_PLAN, 3.0f);
-        ASSERT_TRUE(data.AutomarkProfile(nullptr));
-        data.MarkChanged(PRM_PROF_MARKS);
-        ASSERT_TRUE(data.Save(platform::ToWide(path))) << WStringToUtf8(data.GetLastError());
+        std::wstring error;
+        ASSERT_TRUE(testkit::MarkRideAfterRepair(path, error)) << WStringToUtf8(error);
     }
 
     // The frame with project 1 selected and the rides of the names selected in the two lists.

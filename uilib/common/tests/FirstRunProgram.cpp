@@ -9,8 +9,11 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <random>
 #include <thread>
 #include <vector>
+
+#include <wx/listctrl.h>
 
 #include "baselib/folders/tests/TempFolder.h"
 
@@ -93,4 +96,40 @@ VFirstRun RunForTheFirstTime(const std::string& program, const std::string& logN
     run.log = ProgramLog(home.Path(), logName);
     run.databaseMade = fs::exists(home.Path() / "Vornek3" / "data" / "vornek3.fdb");
     return run;
+}
+
+VFirstRunHome PrepareFirstRunHome(const std::string& samplesProgram)
+{
+    VFirstRunHome run;
+    std::random_device random;
+    run.home = fs::temp_directory_path() / ("первый запуск " + std::to_string(random()));
+    fs::create_directories(run.home);
+    ::setenv("HOME", run.home.c_str(), 1);
+    run.samplesOutput = Output("timeout 300 '" + samplesProgram + "' 2>&1; echo \"exit $?\"");
+    run.samplesWritten = run.samplesOutput.ends_with("exit 0\n");
+    return run;
+}
+
+void ClickFirstRow(wxListCtrl& list)
+{
+    // The rows are drawn by the tallest child; the column header is the other one.
+    wxWindow* rows = nullptr;
+    for (wxWindow* child : list.GetChildren())
+        if (rows == nullptr || child->GetSize().GetHeight() > rows->GetSize().GetHeight())
+            rows = child;
+    if (rows == nullptr)
+        return;
+    wxRect first;
+    list.GetItemRect(0, first);
+    // The item's rectangle is given in the list's client area, which the rows window fills below the header.
+    const wxPoint inRows =
+        rows->ScreenToClient(list.ClientToScreen(first.GetPosition())) + wxPoint(4, first.height / 2);
+    for (const wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP})
+    {
+        wxMouseEvent click(type);
+        click.SetPosition(inRows);
+        click.m_leftDown = type == wxEVT_LEFT_DOWN;
+        click.SetEventObject(rows);
+        rows->GetEventHandler()->ProcessEvent(click);
+    }
 }

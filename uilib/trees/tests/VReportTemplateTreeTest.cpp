@@ -163,6 +163,71 @@ TEST_F(TemplateTree, ClicksExpandGroupsAndToggleChecks)
     EXPECT_EQ(tree->GetSelection(), item) << "groups cannot be selected";
 }
 
+TEST_F(TemplateTree, TheExpanderADoubleClickAndTheKeysOpenAGroup)
+{
+    Load("");
+    const wxTreeItemId group = Find("Пути");
+    // The expander: the point left of the group's picture where the tree reports its button.
+    wxRect text;
+    ASSERT_TRUE(tree->GetBoundingRect(group, text, true));
+    wxPoint expander(-1, text.y + text.height / 2);
+    for (int x = 0; x < text.x && expander.x < 0; ++x)
+    {
+        int flags = 0;
+        if (tree->HitTest(wxPoint(x, expander.y), flags) == group && (flags & wxTREE_HITTEST_ONITEMBUTTON) != 0)
+            expander.x = x;
+    }
+    ASSERT_GE(expander.x, 0) << "the group shows an expander";
+    wxMouseEvent press(wxEVT_LEFT_DOWN);
+    press.SetPosition(expander);
+    press.SetEventObject(tree);
+    tree->GetEventHandler()->ProcessEvent(press);
+    PumpEvents();
+    EXPECT_TRUE(tree->IsExpanded(group)) << "the expander";
+    EXPECT_EQ(tree->GetItemImage(group), VReportTemplateTree::GroupExpanded);
+
+    Click(group, false, wxEVT_LEFT_DCLICK);
+    EXPECT_FALSE(tree->IsExpanded(group)) << "a double click on the group";
+    Click(group, false, wxEVT_LEFT_DCLICK);
+    EXPECT_TRUE(tree->IsExpanded(group));
+    Click(Find("Отступления"), false, wxEVT_LEFT_DCLICK);
+    EXPECT_FALSE(tree->HasCheckedTemplates()) << "a double click on a template changes nothing";
+
+    // The keys: from a template up onto its group, which closes and opens again; Down walks into the next group.
+    tree->CollapseAll();
+    tree->UnselectAll();
+    PumpEvents();
+    const auto press_key = [this](int code)
+    {
+        wxKeyEvent key(wxEVT_CHAR);
+        key.m_keyCode = code;
+        key.SetEventObject(tree);
+        tree->GetEventHandler()->ProcessEvent(key);
+        PumpEvents();
+    };
+    tree->SetFocus();
+    press_key(WXK_DOWN);
+    EXPECT_EQ(tree->GetSelection(), group) << "the first key lands on the first group";
+    press_key(WXK_RETURN);
+    EXPECT_TRUE(tree->IsExpanded(group)) << "Enter";
+    press_key(WXK_LEFT);
+    EXPECT_FALSE(tree->IsExpanded(group)) << "Left";
+    EXPECT_EQ(tree->GetSelection(), group) << "the group closed by a key stays selected";
+    press_key(WXK_RIGHT);
+    EXPECT_TRUE(tree->IsExpanded(group)) << "Right";
+    press_key(WXK_DOWN);
+    const wxTreeItemId first = tree->GetSelection();
+    ASSERT_TRUE(first.IsOk());
+    EXPECT_EQ(tree->GetItemParent(first), group);
+    press_key(WXK_SPACE);
+    EXPECT_TRUE(tree->HasCheckedTemplates()) << "Space checks the template";
+    press_key('-');
+    EXPECT_TRUE(tree->IsExpanded(group)) << "minus on a template leaves its group";
+    // A click still selects no group.
+    Click(group, false);
+    EXPECT_EQ(tree->GetSelection(), first);
+}
+
 TEST_F(TemplateTree, SessionsNameTheCheckedTemplates)
 {
     Load("");

@@ -1,0 +1,48 @@
+// A new user's first start of the database editor, on the path of scripts/run: in a fresh home the sample rides
+// program makes the first-run database with the test passport; the main window then opens on it as the program
+// opens it, sized before its panes are laid out: the tables of the main ways show their rows, the tables above with
+// room for several rows.
+
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+
+#include "admin/mainframe/VAdminApp.h"
+#include "brenk/pages/VTablePages.h"
+#include "brenk/ui/VBrenkApp.h"
+#include "brenk/ui/VBrenkMainFrame.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "uilib/common/PaneLayout.h"
+#include "uilib/common/tests/FirstRunProgram.h"
+#include "uilib/common/tests/WxTestApp.h"
+#include "uilib/dbgrid/VDBGrid.h"
+
+TEST(BrenkFirstRun, TheTablesOfTheFirstRunDatabaseShowTheirRowsInSizedPanes)
+{
+    const VFirstRunHome run = PrepareFirstRunHome(SAMPLE_RIDES_PROGRAM);
+    ASSERT_TRUE(run.samplesWritten) << run.samplesOutput;
+    EnsureWxStarted();
+    VBrenkMainFrame* window = nullptr;
+    {
+        VModalDialogRecorder boxes(wxID_CANCEL);
+        window = static_cast<VBrenkMainFrame*>(OpenProgramMainWindow(*wxTheApp, [] { return CreateBrenkMainFrame(); }));
+        PumpEvents();
+        EXPECT_TRUE(boxes.GetDialogs().empty());
+    }
+    const std::unique_ptr<VBrenkMainFrame> frame(window);
+    ASSERT_TRUE(frame->GetDatabase()->IsConnected());
+    EXPECT_NE(frame->GetTitle().utf8_string().find("[Локальная база данных]"), std::string::npos);
+
+    VTablePages& pages = frame->GetPages();
+    EXPECT_EQ(pages.Grid(L"Направления")->GetNumberRows(), 1) << "the direction of the test passport";
+    EXPECT_EQ(pages.Grid(L"Главные пути")->GetNumberRows(), 1) << "its way";
+    for (const wchar_t* name : {L"Дороги", L"НОД", L"Дистанции", L"ПЧУ", L"ПД", L"ПДБ"})
+    {
+        const VDBGrid& grid = *pages.Grid(name);
+        EXPECT_GE(grid.GetSize().GetHeight(), (MinimumListRows + 1) * grid.GetDefaultRowSize())
+            << wxString(name) << ": " << grid.GetSize().GetHeight() << " px";
+    }
+}

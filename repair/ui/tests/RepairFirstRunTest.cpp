@@ -1,0 +1,101 @@
+// A new user's first start of the repair program, on the path of scripts/run: in a fresh home the sample rides
+// program makes the first-run database with the test passport and its repair, and writes the sample rides before and
+// after it; the main window then opens as the program opens it, sized before its panes are laid out. Its repair list
+// shows the repair with room for several rows, a left click selects it, and the repair is evaluated from the samples.
+
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/fileconf.h>
+
+#include "admin/mainframe/VAdminApp.h"
+#include "admin/mainframe/VFileListCtrl.h"
+#include "admin/mainframe/tests/AdminFrameDriving.h"
+#include "baselib/strlib/Strings.h"
+#include "calclib/dataset/testkit/RecordingCarRide.h"
+#include "calclib/detectors/VChainCurveWearBuilder.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "grlib/elements/CurveCardRenderer.h"
+#include "repair/ui/VRepairApp.h"
+#include "repair/ui/VRepairListCtrl.h"
+#include "repair/ui/VRepairMainFrame.h"
+#include "uilib/common/PaneLayout.h"
+#include "uilib/common/tests/FirstRunProgram.h"
+#include "uilib/common/tests/WxTestApp.h"
+
+namespace
+{
+// The main window as the program opens it: sized, its panes laid out, shown.
+std::unique_ptr<VRepairMainFrame> OpenAsTheProgram()
+{
+    VModalDialogRecorder boxes(wxID_CANCEL);
+    std::unique_ptr<VRepairMainFrame> frame(
+        static_cast<VRepairMainFrame*>(OpenProgramMainWindow(*wxTheApp, [] { return CreateRepairMainFrame(); })));
+    PumpEvents();
+    EXPECT_TRUE(boxes.GetDialogs().empty());
+    return frame;
+}
+} // namespace
+
+TEST(RepairFirstRun, TheSampleRepairIsListedSelectedByAClickAndEvaluated)
+{
+    const VFirstRunHome run = PrepareFirstRunHome(SAMPLE_RIDES_PROGRAM);
+    ASSERT_TRUE(run.samplesWritten) << run.samplesOutput;
+    EnsureWxStarted();
+    // As the program's main does.
+    InstallChainCurveWearBuilder();
+    InstallCurveCardRenderer();
+    const std::unique_ptr<VRepairMainFrame> frame = OpenAsTheProgram();
+    ASSERT_TRUE(frame->GetDatabase()->IsConnected());
+    EXPECT_NE(frame->GetTitle().utf8_string().find("[Локальная база данных]"), std::string::npos);
+
+    VRepairListCtrl& repairs = *frame->GetRepairList();
+    ASSERT_EQ(repairs.GetItemCount(), 1);
+    EXPECT_TRUE(ShowsRows(repairs, MinimumListRows))
+        << "the repair list is " << repairs.GetClientSize().GetHeight() << " px high, a row " << ListRowHeight(repairs);
+    EXPECT_GE(frame->GetPaneManager().GetPane("LogText").window->GetSize().GetHeight(), 3 * ListRowHeight(repairs));
+    repairs.SetItemState(0, 0, wxLIST_STATE_SELECTED);
+    ClickFirstRow(repairs);
+    PumpEvents();
+    EXPECT_NE(repairs.GetItemState(0, wxLIST_STATE_SELECTED), 0) << "a left click selects the first row";
+
+    const std::vector<testkit::VSampleRide> samples = testkit::SampleRides();
+    SelectRides(*frame->GetRidesBefore(), std::vector<std::wstring>{StringToWString(samples[0].fileName)});
+    SelectRides(*frame->GetRidesAfter(), std::vector<std::wstring>{StringToWString(samples[1].fileName)});
+    VModalDialogRecorder boxes(wxID_OK);
+    wxCommandEvent command(wxEVT_MENU, VRepairMainFrame::IdEstimateRepair);
+    command.SetEventObject(frame.get());
+    frame->ProcessWindowEvent(command);
+    ASSERT_EQ(boxes.GetDialogs().size(), 1u);
+    EXPECT_EQ(boxes.GetDialogs()[0].message.utf8_string(), "Оценка ремонта занесена в базу");
+}
+
+TEST(RepairFirstRun, ASavedLayoutThatSquashesTheRepairListGivesWayToTheDefault)
+{
+    const VFirstRunHome run = PrepareFirstRunHome(SAMPLE_RIDES_PROGRAM);
+    ASSERT_TRUE(run.samplesWritten) << run.samplesOutput;
+    EnsureWxStarted();
+    // The layout of a run whose repair list was left with its caption alone.
+    std::string squashed;
+    {
+        const std::unique_ptr<VRepairMainFrame> frame = OpenAsTheProgram();
+        frame->GetPaneManager().GetPane("RepairListCtrl").MinSize(-1, -1);
+        squashed = std::regex_replace(frame->GetPaneManager().SavePerspective().utf8_string(),
+                                      std::regex("dock_size\\(1,0,0\\)=[0-9]+"), "dock_size(1,0,0)=30");
+    }
+    ASSERT_NE(squashed.find("dock_size(1,0,0)=30"), std::string::npos) << squashed;
+    {
+        wxFileConfig settings(wxEmptyString, wxEmptyString,
+                              wxString::FromUTF8((run.home / "Vornek3" / "config" / ".repair").string()), wxEmptyString,
+                              wxCONFIG_USE_LOCAL_FILE);
+        settings.Write("Layout", wxString::FromUTF8(squashed));
+    }
+    const std::unique_ptr<VRepairMainFrame> frame = OpenAsTheProgram();
+    const VRepairListCtrl& repairs = *frame->GetRepairList();
+    EXPECT_TRUE(ShowsRows(repairs, MinimumListRows)) << repairs.GetClientSize().GetHeight() << " px";
+}
