@@ -81,11 +81,15 @@ struct VSectionWrite
     fs::path Path(const std::wstring& key) const { return directory.TempFilePath(index, key); }
     std::uint64_t From(std::uint64_t i) const { return d > 0 ? i : n - 1 - i; }
     // The frames of the file that the ride holds: a short file keeps its first frames, and the loss is noted.
+    // The most frames a key file of the section holds.
+    std::uint64_t recorded = 0;
+
     std::uint64_t Kept(const std::wstring& key, std::int32_t code, std::uint64_t count)
     {
+        recorded = std::max(recorded, count);
         if (count >= n)
             return n;
-        shortened.push_back({GetParameterDisplayName(code), count});
+        shortened.push_back({GetParameterDisplayName(code), count, n});
         lost.push_back({code, count});
         VLogStream(LogLevelError) << L"Файл " << PathText(Path(key)) << L" содержит записей " << count
                                   << L" при ожидаемых " << n << L": остальные кадры отмечены как сбойные";
@@ -648,13 +652,14 @@ bool CreateRideFile(VDataSet& data, VFileName& fileName, const std::wstring& fal
 }
 } // namespace
 
-std::wstring ShortParametersText(const std::vector<VShortParameter>& shortened, std::uint64_t frames)
+std::wstring ShortParametersText(const std::vector<VShortParameter>& shortened)
 {
     if (shortened.empty())
         return {};
-    std::wstring text = L"Потеряны кадры параметров (записано из " + std::to_wstring(frames) + L"):";
+    std::wstring text = L"Потеряны кадры параметров:";
     for (const VShortParameter& parameter : shortened)
-        text += L"\n" + parameter.name + L": " + std::to_wstring(parameter.frames);
+        text += L"\n" + parameter.name + L": записано " + std::to_wstring(parameter.frames) + L" из " +
+                std::to_wstring(parameter.of);
     return text;
 }
 
@@ -721,6 +726,8 @@ bool WriteFile(const VRideDirectory& directory, std::uint64_t index, VFileName& 
     WriteTapePictures(w);
     MarkLostFrames(w);
     shortened = w.shortened;
+    if (w.recorded > w.n)
+        shortened.insert(shortened.begin(), {GetParameterDisplayName(PRM_ABS_COORD), w.n, w.recorded});
 
     data->GetAprinfo() = aprinfo;
     data->MarkChanged(PRM_APRINFO);

@@ -17,15 +17,18 @@
 using VRideFileMessage = std::function<void(const std::wstring& caption, const std::wstring& text)>;
 
 // A parameter whose key file stopped before the last frame of its section (its disk ran full): the ride file
-// holds its first frames, the rest marked corrupt as missing values are.
+// holds its first frames, the rest marked corrupt as missing values are. The coordinate stands for the whole ride
+// when its own file stopped before the frames that other files kept: the ride file ends there.
 struct VShortParameter
 {
     std::wstring name;
     std::uint64_t frames = 0;
+    // The frames the section recorded for it.
+    std::uint64_t of = 0;
 };
 
-// The operator's line that names the parameters that lost frames; empty when none did.
-std::wstring ShortParametersText(const std::vector<VShortParameter>& shortened, std::uint64_t frames);
+// The operator's lines that name the parameters that lost frames; empty when none did.
+std::wstring ShortParametersText(const std::vector<VShortParameter>& shortened);
 
 // Writes section `index` into a ride file in the folder (into the fallback folder when the folder refuses it,
 // after the warning "Предупреждение"). fileName: the file; frameCount: the frames of the section; text: on success

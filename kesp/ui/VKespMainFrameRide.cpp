@@ -580,13 +580,16 @@ void VKespMainFrame::LogWrittenFile(const std::wstring& path, std::uint32_t fram
                                     const std::vector<VShortParameter>& shortened, bool ask)
 {
     const std::wstring line = L"Записан файл: " + path + L" [" + std::to_wstring(frames) + L" кадров]";
-    const std::wstring loss = ShortParametersText(shortened, frames);
+    const std::wstring loss = ShortParametersText(shortened);
     if (loss.empty())
     {
         Log(LogLevelInfo, line);
         return;
     }
-    Log(LogLevelWarn, line + L"\n" + loss);
+    // One line of the log; the box shows a parameter a line.
+    std::wstring logged = line + L". " + loss;
+    std::replace(logged.begin(), logged.end(), L'\n', L' ');
+    Log(LogLevelWarn, logged);
     if (ask)
         RideBox(line + L"\n" + loss, L"Предупреждение", wxOK | wxICON_WARNING);
 }

@@ -404,7 +404,7 @@ TEST_F(ProcessingChain, AKeyFileThatStoppedEarlyKeepsItsFramesAndNamesTheLoss)
         ASSERT_EQ(shortened.size(), 1u);
         EXPECT_EQ(shortened[0].name, GetParameterDisplayName(PRM_WIDTH));
         EXPECT_EQ(shortened[0].frames, kept);
-        EXPECT_NE(ShortParametersText(shortened, frames).find(GetParameterDisplayName(PRM_WIDTH) + L": 4"),
+        EXPECT_NE(ShortParametersText(shortened).find(GetParameterDisplayName(PRM_WIDTH) + L": записано 4 из 10"),
                   std::wstring::npos);
 
         VDataSet file;
@@ -422,6 +422,22 @@ TEST_F(ProcessingChain, AKeyFileThatStoppedEarlyKeepsItsFramesAndNamesTheLoss)
                 EXPECT_EQ(width.GetItem(i), 1500.0f + static_cast<float>(j));
         }
     }
+
+    // The coordinate's own file stopped before the others: the ride file ends with it, and the loss of the frames
+    // after it is named first.
+    const VRideDirectory directory(folder.Path() / "cut1", getpid());
+    std::filesystem::resize_file(directory.TempFilePath(0, L"absCoord"), 6 * sizeof(double));
+    VFileName name;
+    std::uint32_t frames = 0;
+    std::wstring text;
+    std::vector<VShortParameter> shortened;
+    ASSERT_TRUE(WriteFile(directory, 0, name, platform::ToWide(folder.Path() / "cut1" / "files"), L"", frames, text,
+                          shortened));
+    EXPECT_EQ(frames, 6u);
+    ASSERT_EQ(shortened.size(), 2u);
+    EXPECT_EQ(ShortParametersText(shortened), L"Потеряны кадры параметров:\n" + GetParameterDisplayName(PRM_ABS_COORD) +
+                                                  L": записано 6 из 10\n" + GetParameterDisplayName(PRM_WIDTH) +
+                                                  L": записано 4 из 6");
 }
 
 // Every Build opens the next section: the output name of a section follows that section's start; a way the route

@@ -877,7 +877,12 @@ TEST_F(MainFrame, ARideOnAFullDiskLosesOnlyTheDataThatFoundNoRoomAndGoesOnToItsF
     for (const VShownDialog& dialog : recorder.GetDialogs())
         EXPECT_NE(dialog.message, wxString(L"Ошибка в процессе поездки"));
     EXPECT_TRUE(log.HasStart(L"Записан файл: "));
-    // Every parameter the file holds has as many frames as its coordinate and its header.
+    // The stop names what was lost; every parameter the file holds has as many frames as its coordinate and its
+    // header.
+    std::size_t namedLoss = 0;
+    for (const std::wstring& text : log.Texts())
+        namedLoss += text.starts_with(L"Записан файл: ") && text.find(L"Потеряны кадры параметров:") != std::wstring::npos;
+    EXPECT_EQ(namedLoss, 1u);
     ASSERT_EQ(RideFiles().size(), 1u);
     {
         VDataSet file;
