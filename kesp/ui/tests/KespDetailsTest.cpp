@@ -438,11 +438,13 @@ TEST_F(KespDetails, ScreenshotShowsThePictureWithItsLinesBesideTheEmptySide)
     VDualImageViewDialog dialog(frame, std::make_shared<VHeldPictureSource>(320, 240), nullptr,
                                 {L"Зазор: 12 мм", L"Левая нить. 1 км 2 м"}, {L"Зазор: -1 мм"}, L"Зазор");
     dialog.Show();
-    // Captured again until the picture shows: a loaded machine paints late.
+    // Captured again until the picture shows: a loaded machine paints late, and the window of another test on the
+    // same display may lie over it until it is raised.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     wxImage screen;
     do
     {
+        dialog.Raise();
         dialog.Refresh();
         dialog.Update();
         PumpEvents();

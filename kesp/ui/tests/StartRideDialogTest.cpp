@@ -743,7 +743,8 @@ TEST_F(StartRideDialog, ScreenshotShowsTheTreesTheSettingsAndTheStatus)
     Run(dialog,
         [&]
         {
-            // Captured again until every control shows drawn: a loaded machine paints late.
+            // Captured again until every control shows drawn: a loaded machine paints late, and the window of
+            // another test on the same display may lie over it until it is raised.
             const auto drawn = [&](const wxImage& screen)
             {
                 const wxSize size = dialog.GetSize();
@@ -759,6 +760,7 @@ TEST_F(StartRideDialog, ScreenshotShowsTheTreesTheSettingsAndTheStatus)
             wxImage screen;
             do
             {
+                dialog.Raise();
                 dialog.Refresh();
                 dialog.Update();
                 PumpEvents();
