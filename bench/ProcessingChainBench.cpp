@@ -4,6 +4,9 @@
 // after each frame; then the end of the section. Frames per second (items_per_second) on one core; "realtime" is
 // that against the 333 frames a second of a car at 300 km/h, whose aim is at least 100. "rss_growth_kb": resident
 // memory after the ride less before it (the ride file's channels loaded before), which should stay flat.
+// "overstep_lag_m" and "km_lag_m" (mean and "_max"): how far the car had gone past an overstep's end, or past a
+// kilometre's end, when its row came out of the chain, m; the aims are 100 m and 1000 m (the frames are
+// at the ride's step whatever the speed, so the distance is that of a car at 300 km/h).
 //
 // BM_RideFileAtStop writes the section of that ride into a ride file, as the stop does; its aim is under 30 s.
 
@@ -11,6 +14,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -22,6 +27,7 @@
 #include "calclib/dataset/VFrameRecordSource.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
+#include "calclib/overstep/VKESPKmData.h"
 #include "kesp/acquisition/VKespConfig.h"
 #include "kesp/acquisition/VKespRideDescr.h"
 #include "kesp/chain/VKespProcessingChain.h"
@@ -48,6 +54,26 @@ void SetOptions()
     VKespConfig::SetInitialized();
 }
 
+// The distances between the car and the rows it was given, m.
+struct VLag
+{
+    double sum = 0;
+    double most = 0;
+    std::uint64_t count = 0;
+
+    void Add(double metres)
+    {
+        sum += metres;
+        most = std::max(most, metres);
+        ++count;
+    }
+    void Report(benchmark::State& state, const std::string& name) const
+    {
+        state.counters[name] = count > 0 ? sum / static_cast<double>(count) : 0;
+        state.counters[name + "_max"] = most;
+    }
+};
+
 VRideDirectory Directory()
 {
     return VRideDirectory(Folder() / "rides", static_cast<std::uint32_t>(getpid()));
@@ -71,6 +97,8 @@ void BM_ProcessingChain(benchmark::State& state)
     const VFrameRecordSource records(data);
     std::uint64_t frames = 0;
     double growth = 0;
+    VLag overstepLag;
+    VLag kmLag;
     for (auto _ : state)
     {
         const double before = ResidentKilobytes();
@@ -78,10 +106,14 @@ void BM_ProcessingChain(benchmark::State& state)
         chain.Build(aprinfo, description, 0);
         for (std::uint64_t i = 0; i < data.GetFrameCount(); ++i)
         {
-            chain.ProcessFrame(*records.Make(aprinfo, i));
-            benchmark::DoNotOptimize(chain.TakeOversteps());
+            const VKespParameterPtr frame = records.Make(aprinfo, i);
+            chain.ProcessFrame(*frame);
+            const double car = frame->absCoord;
+            for (const VBasicOverstepPtr& overstep : chain.TakeOversteps())
+                overstepLag.Add(std::fabs(car - overstep->GetEnd()));
             benchmark::DoNotOptimize(chain.TakeExpressOversteps());
-            benchmark::DoNotOptimize(chain.TakeKmData());
+            for (const VKESPKmDataPtr& km : chain.TakeKmData())
+                kmLag.Add(std::fabs(car - km->GetAbsEnd()));
             benchmark::DoNotOptimize(chain.TakeZazorValues());
             chain.ClearResults();
         }
@@ -94,6 +126,8 @@ void BM_ProcessingChain(benchmark::State& state)
     state.counters["realtime"] =
         benchmark::Counter(static_cast<double>(frames) / REAL_TIME_FRAMES, benchmark::Counter::kIsRate);
     state.counters["rss_growth_kb"] = growth;
+    overstepLag.Report(state, "overstep_lag_m");
+    kmLag.Report(state, "km_lag_m");
 }
 BENCHMARK(BM_ProcessingChain)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 

@@ -396,11 +396,12 @@ bool VBaseDataFile::InsertBlock(const VBlockHeader& header, const std::uint8_t* 
 void VBaseDataFile::RaiseInsertError()
 {
     // Whatever was written, the header is mapped again and the list describes the file as it is now,
-    // so the blocks that were there stay readable.
+    // so the blocks that were there stay readable. The system's reason (a full disk) goes with the message.
+    const std::uint32_t code = file.GetLastError();
     UnmapAll();
     if (MapHeader())
         InitBlockList();
-    throw VSIMPLE_EXCEPTION(L"Не удалось добавить блок данных", L"");
+    throw VSIMPLE_EXCEPTION(L"Не удалось добавить блок данных", code != 0 ? VMappedFile::SystemErrorText(code) : L"");
 }
 
 void VBaseDataFile::InsertBlockAnyType(const VBlockHeader& header, const std::uint8_t* payload, std::size_t index)

@@ -192,9 +192,8 @@ bool VMappedFile::ResizeFile(std::uint64_t newSize)
     if (!views.empty())
         return Fail(EBUSY);
     CloseMapping();
-    if (ftruncate(fd, static_cast<off_t>(newSize)) != 0)
+    if (const int code = ChangeLength(newSize); code != 0)
     {
-        const int code = errno;
         CreateMapping(size);
         return Fail(code);
     }
@@ -202,6 +201,21 @@ bool VMappedFile::ResizeFile(std::uint64_t newSize)
     CreateMapping(size);
     lastError = 0;
     return true;
+}
+
+int VMappedFile::ChangeLength(std::uint64_t newSize)
+{
+    if (newSize <= size)
+        return ftruncate(fd, static_cast<off_t>(newSize)) == 0 ? 0 : errno;
+    // The blocks of the new range are taken from the file system now: a page of a shared view whose block cannot
+    // be had faults (SIGBUS) when it is written, where a refusal here is an error the caller can handle.
+    const int code = posix_fallocate(fd, static_cast<off_t>(size), static_cast<off_t>(newSize - size));
+    if (code == 0)
+        return 0;
+    // A refusal may leave part of the range taken: the file goes back to the length it had.
+    if (ftruncate(fd, static_cast<off_t>(size)) != 0)
+        VLogStream(LogLevelError) << L"Set size: restore length error: " + SystemErrorText(static_cast<std::uint32_t>(errno));
+    return code;
 }
 
 bool VMappedFile::SetSize(std::uint64_t newSize)

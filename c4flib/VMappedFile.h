@@ -62,6 +62,8 @@ private:
     bool Fail(int code);
     void CloseMapping();
     bool ResizeFile(std::uint64_t newSize);
+    // Sets the file's length, reserving the blocks of a growth; 0 or the error code.
+    int ChangeLength(std::uint64_t newSize);
     bool MovePieceUp(std::uint64_t source, std::uint64_t length, std::uint64_t n);
     bool MovePieceDown(std::uint64_t target, std::uint64_t source, std::uint64_t length);
 

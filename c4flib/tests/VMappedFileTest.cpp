@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "baselib/folders/tests/FileBytes.h"
+#include "baselib/folders/tests/SmallFileSystem.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
@@ -230,4 +231,33 @@ TEST(MappedFile, CreateReplacesAnExistingFile)
     EXPECT_EQ(file.GetSize(), 0u);
     file.Close();
     EXPECT_EQ(std::filesystem::file_size(path), 0u);
+}
+
+TEST(MappedFile, AFullDiskRefusesTheGrowthAndKeepsWhatWasWritten)
+{
+    SmallFileSystem disk(64 * 1024);
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.SkipReason();
+    const auto path = disk.Path() / "ride.c4f";
+    VMappedFile file;
+    ASSERT_TRUE(file.Open(platform::ToWide(path), VFileOpenMode::Create));
+    // Every size that was granted is written whole through a view: a page without its block would end the
+    // process with a signal here.
+    const std::uint64_t step = 3 * PageSize() + 100;
+    std::uint64_t granted = 0;
+    while (file.SetSize(granted + step))
+    {
+        std::uint8_t* view = file.MapView(0, static_cast<std::size_t>(granted + step));
+        ASSERT_NE(view, nullptr);
+        std::memset(view + granted, 'x', static_cast<std::size_t>(step));
+        ASSERT_TRUE(file.UnmapView(view));
+        granted += step;
+        ASSERT_LT(granted, 1024u * 1024u) << "the small disk never ran full";
+    }
+    EXPECT_EQ(file.GetLastError(), static_cast<std::uint32_t>(ENOSPC));
+    EXPECT_EQ(file.GetSize(), granted);
+    EXPECT_FALSE(file.InsertRange(0, step));
+    EXPECT_EQ(file.GetSize(), granted);
+    file.Close();
+    EXPECT_EQ(ReadFileBytes(path), std::string(static_cast<std::size_t>(granted), 'x'));
 }

@@ -148,7 +148,12 @@ void VIBDatabase::Connect(const char* newServer, const char* newPath, const char
             DbLog(VDbLogLevel::Error, L"Отсутствует конфигурационный файл с описаниями баз данных");
         return;
     }
-    serverClass = CheckServerVersion(server);
+    const VServerVersionAnswer answer = AskServerVersion(server);
+    if (answer.accountRefused)
+        throw VSIMPLE_EXCEPTION(L"Сервер Firebird отклонил служебную учётную запись.",
+                                L"\nПодключение к БД невозможно: проверьте имя и пароль служебной учётной записи в "
+                                L"настройках.");
+    serverClass = answer.version ? ServerVersionClass(*answer.version) : SV_UNREACHABLE;
     switch (serverClass)
     {
     case SV_UNREACHABLE:

@@ -250,6 +250,7 @@ VServerVersionAnswer AskServerVersion(const std::string& server)
     catch (const VIBException& error)
     {
         answer.noServer = error.HasCode(isc_network_error);
+        answer.accountRefused = error.HasCode(isc_login);
     }
     catch (...)
     {

@@ -58,11 +58,12 @@ private:
 };
 
 // What the service manager of a server answers to the version question: the version, or none with whether no
-// server listens there at all (the client's network error) rather than one that refuses the account.
+// server listens there at all (the client's network error), or whether the server refused the service account.
 struct VServerVersionAnswer
 {
     std::optional<std::wstring> version;
     bool noServer = false;
+    bool accountRefused = false;
 };
 // Asks once with the service account; never throws.
 VServerVersionAnswer AskServerVersion(const std::string& server);

@@ -73,7 +73,11 @@ public:
     {
     }
 
-    ~NetworkSession() { dump.Close(); }
+    ~NetworkSession()
+    {
+        LogDropped();
+        dump.Close();
+    }
 
     void StartConnect()
     {
@@ -140,6 +144,7 @@ private:
             else
                 VLogStream(LogLevelError) << NetworkPrefix << ErrorText(error);
             LogSkipped();
+            LogDropped();
             aligner.Reset();
             boost::system::error_code ignored;
             socket.close(ignored);
@@ -176,28 +181,33 @@ private:
         Queue(std::move(record));
     }
 
-    // A frame that meets a full queue is dropped: the first of a run and the size of the run are logged.
+    // A frame that meets a full queue is dropped. A run of them is one line with its count, told once the queue
+    // has drained to half its limit (a chain that takes a frame now and then does not end the run), when the
+    // connection ends or when the receiver stops.
     void Queue(VKespImportedParameter&& record)
     {
         const std::size_t limit = owner.source.maxQueuedFrames;
+        std::size_t held = 0;
         const bool queued = owner.frames.Modify([&](std::deque<VKespImportedParameter>& queue) {
-            if (queue.size() >= limit)
+            held = queue.size();
+            if (held >= limit)
                 return false;
             queue.push_back(std::move(record));
             return true;
         });
         if (!queued)
-        {
-            if (dropped == 0)
-                VLogStream(LogLevelError) << NetworkPrefix << L"очередь кадров заполнена (" << limit
-                                          << L"), кадры отбрасываются";
             ++dropped;
-        }
-        else if (dropped != 0)
-        {
-            VLogStream(LogLevelError) << NetworkPrefix << L"отброшено кадров при заполненной очереди: " << dropped;
-            dropped = 0;
-        }
+        else if (dropped != 0 && held <= limit / 2)
+            LogDropped();
+    }
+
+    void LogDropped()
+    {
+        if (dropped == 0)
+            return;
+        VLogStream(LogLevelError) << NetworkPrefix << L"очередь кадров заполнена (" << owner.source.maxQueuedFrames
+                                  << L"), отброшено кадров: " << dropped;
+        dropped = 0;
     }
 
     VKespReceiverASIO& owner;

@@ -114,7 +114,42 @@ void VMeasureCollector::LogDuplicates()
     duplicateCount = 0;
 }
 
+bool VMeasureCollector::ConfirmReference(const VKespImportedParameter& frame)
+{
+    if (!candidate)
+    {
+        candidate = frame;
+        lastArrival = std::chrono::steady_clock::now();
+        return false;
+    }
+    if (Reachable(candidate->absCoord, FrameTime(*candidate), frame.absCoord, FrameTime(frame)))
+    {
+        const VKespImportedParameter first = *std::exchange(candidate, std::nullopt);
+        Accept(first);
+        return true;
+    }
+    // The frame before is out of reach of this one: the first of the two never becomes the reference.
+    ++refusedCount;
+    VLogStream(LogLevelError) << L"Недостижимая абс.координата " << candidate->absCoord << L" перед точкой "
+                              << frame.absCoord << L" - измерение пропущено";
+    candidate = frame;
+    lastArrival = std::chrono::steady_clock::now();
+    return false;
+}
+
 void VMeasureCollector::Put(const VKespImportedParameter& frame)
+{
+    // The first coordinate becomes the reference of the next frames only once the frame after it is in reach.
+    if (lastCoord == Unset)
+    {
+        const double x = frame.absCoord;
+        if (std::isfinite(x) && std::fabs(x) <= CoordinateLimit && !ConfirmReference(frame))
+            return;
+    }
+    Accept(frame);
+}
+
+void VMeasureCollector::Accept(const VKespImportedParameter& frame)
 {
     if (!CheckCoordinate(frame))
         return;
@@ -243,16 +278,24 @@ bool VMeasureCollector::Full() const
 
 bool VMeasureCollector::LinkQuiet() const
 {
-    return acceptedCount != 0 && std::chrono::steady_clock::now() - lastArrival >= QuietTime;
+    return (acceptedCount != 0 || candidate) && std::chrono::steady_clock::now() - lastArrival >= QuietTime;
 }
 
 bool VMeasureCollector::Quiet() const
 {
-    return !input.empty() && LinkQuiet();
+    return (!input.empty() || candidate) && LinkQuiet();
 }
 
 bool VMeasureCollector::Release(bool finishing)
 {
+    // A first frame that no frame after it came to confirm is the place of a car that stands (or a ride of one
+    // frame): nothing speaks against it.
+    if (candidate && (finishing || LinkQuiet()))
+    {
+        const auto arrival = lastArrival;
+        Accept(*std::exchange(candidate, std::nullopt));
+        lastArrival = arrival;
+    }
     if (!finishing)
     {
         // Held frames that fill their limit go on without the span: a car that crawls must not stop the ride; nor

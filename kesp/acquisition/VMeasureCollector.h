@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <deque>
 #include <limits>
+#include <optional>
 
 #include "baselib/dataflow/VDataProcessor.h"
 #include "kesp/acquisition/VKespImportedParameter.h"
@@ -103,6 +104,10 @@ private:
         std::uint32_t lastTime = 0;
     };
 
+    // Until the first reference: holds the frame as the candidate, or accepts the candidate once this frame is in
+    // its reach; true when the frame goes on to be accepted.
+    bool ConfirmReference(const VKespImportedParameter& frame);
+    void Accept(const VKespImportedParameter& frame);
     // False for a frame refused for its coordinate; logs the first of a run and counts it.
     bool CheckCoordinate(const VKespImportedParameter& frame);
     // The seconds of the frame's clock: the receiver's for network frames, the recorded ride time for a replay.
@@ -116,6 +121,8 @@ private:
     void LogDuplicates();
 
     bool replay;
+    // The first frame with a number for a coordinate, until the frame after it confirms it as the reference.
+    std::optional<VKespImportedParameter> candidate;
     std::deque<VKespImportedParameter> received;
     std::deque<VKespImportedParameter> input;
     std::deque<VKespImportedParameter> output;

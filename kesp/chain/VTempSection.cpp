@@ -326,6 +326,16 @@ const std::vector<VGapMaskBit> GAP_MASK_BITS = {
     {L"railLenLeft", true, 30},    {L"railLenRight", true, 31},
 };
 
+std::optional<VCorruptBit> CorruptBitOf(std::int32_t code)
+{
+    for (const auto& [ext, table] :
+         {std::pair{false, std::span<const VMaskBit>(MAIN_MASK)}, std::pair{true, std::span<const VMaskBit>(EXT_MASK)}})
+        for (const VMaskBit& entry : table)
+            if (entry.slot.group == VSlotGroup::Code && entry.slot.n == code)
+                return VCorruptBit{ext, entry.bit};
+    return std::nullopt;
+}
+
 const std::vector<std::wstring>& SectionKeys()
 {
     static const std::vector<std::wstring> keys = MakeSectionKeys();

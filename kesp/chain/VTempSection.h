@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,15 @@ struct VGapMaskBit
     std::uint32_t bit;
 };
 extern const std::vector<VGapMaskBit> GAP_MASK_BITS;
+
+// The bit of the corrupt-mark words that carries the flags of a parameter: of "corrupt" and "handCorrupt" (ext
+// false) or of "corruptExt" and "handCorruptExt" (ext true); none for a parameter without one.
+struct VCorruptBit
+{
+    bool ext;
+    std::uint32_t bit;
+};
+std::optional<VCorruptBit> CorruptBitOf(std::int32_t code);
 
 // The keys of the per-frame files in the order in which a section creates them.
 const std::vector<std::wstring>& SectionKeys();

@@ -17,6 +17,7 @@
 #include "baselib/log/VProgramLog.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
 #include "baselib/tagtree/VTagTree.h"
 #include "baselib/version/ProgramVersion.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -72,16 +73,44 @@ struct VSectionWrite
     // One mask per gap key of GAP_MASK_BITS, bit i for element i of the ride.
     std::vector<std::vector<bool>> gapMasks = std::vector<std::vector<bool>>(GAP_MASK_BITS.size());
 
+    // The keys whose files stopped before the last frame (their disk ran full), with the frames they kept.
+    std::vector<VShortParameter> shortened = {};
+    // The codes of the short files with the frames they kept, for their corrupt marks.
+    std::vector<std::pair<std::int32_t, std::uint64_t>> lost = {};
+
     fs::path Path(const std::wstring& key) const { return directory.TempFilePath(index, key); }
     std::uint64_t From(std::uint64_t i) const { return d > 0 ? i : n - 1 - i; }
+    // The frames of the file that the ride holds: a short file keeps its first frames, and the loss is noted.
+    // The most frames a key file of the section holds.
+    std::uint64_t recorded = 0;
+
+    std::uint64_t Kept(const std::wstring& key, std::int32_t code, std::uint64_t count)
+    {
+        recorded = std::max(recorded, count);
+        if (count >= n)
+            return n;
+        shortened.push_back({GetParameterDisplayName(code), count, n});
+        lost.push_back({code, count});
+        VLogStream(LogLevelError) << L"Файл " << PathText(Path(key)) << L" содержит записей " << count
+                                  << L" при ожидаемых " << n << L": остальные кадры отмечены как сбойные";
+        return count;
+    }
 };
 
-// The first n elements of the file into the array, in the order of the ride (reversed for a falling coordinate).
+// The n elements of the ride into the array, in the order of the ride (reversed for a falling coordinate). The
+// frames past the end of a short file keep the array's fill and, where the array has corrupt marks, are marked
+// corrupt, as missing values are.
 template <class T, class Array>
-void FillArray(const VSectionWrite& w, const VMemoryMappedContainer<T>& file, Array& array)
+void FillArray(const VSectionWrite& w, const VMemoryMappedContainer<T>& file, Array& array, std::uint64_t kept)
 {
     for (std::uint64_t i = 0; i < w.n; ++i)
-        array.GetItem(i) = file[w.From(i)];
+    {
+        const std::uint64_t from = w.From(i);
+        if (from < kept)
+            array.GetItem(i) = file[from];
+        else
+            array.SetCorrupt(i, true);
+    }
 }
 
 // Arrays of 32-bit (or, for the GPS status, 16-bit) words that must hold at least n elements: a file whose
@@ -93,7 +122,7 @@ void WriteWords(VSectionWrite& w, const std::wstring& key, VTemplateParameter<T>
     LogParameterWrite(key);
     VMemoryMappedContainer<T> file;
     const bool opened = file.Open(w.Path(key));
-    if (!opened || file.Count() < w.n)
+    if (!opened)
     {
         if (logMissing)
             VLogStream(LogLevelWarn) << L"Файл недоступен или поврежден (" << PathText(w.Path(key))
@@ -104,8 +133,9 @@ void WriteWords(VSectionWrite& w, const std::wstring& key, VTemplateParameter<T>
     }
     if (skipConstant && file.IsConstant())
         return;
+    const std::uint64_t kept = w.Kept(key, code, file.Count());
     array.Create(w.n, flag, T{});
-    FillArray(w, file, array);
+    FillArray(w, file, array, kept);
     for (std::size_t m = 0; m < GAP_MASK_BITS.size(); ++m)
     {
         const VGapMaskBit& gap = GAP_MASK_BITS[m];
@@ -126,8 +156,7 @@ void WriteValues(VSectionWrite& w, const std::wstring& key, std::int32_t code, A
     LogParameterWrite(key);
     VMemoryMappedContainer<T> file;
     const fs::path path = w.Path(key);
-    const bool opened = file.Open(path);
-    if (!opened || file.Count() < w.n)
+    if (!file.Open(path))
     {
         VLogStream(LogLevelError) << L"Файл " << PathText(path) << L" недоступен или поврежден - число записей "
                                   << file.Count() << L" при ожидаемых " << w.n;
@@ -140,9 +169,10 @@ void WriteValues(VSectionWrite& w, const std::wstring& key, std::int32_t code, A
     }
     else
     {
+        const std::uint64_t kept = w.Kept(key, code, file.Count());
         Array& values = array(w.dataSet, code);
         values.Create(w.n, 1, T{});
-        FillArray(w, file, values);
+        FillArray(w, file, values, kept);
         // The gradient is a slope along the travel: read from the other end it changes its sign.
         if (code == PRM_GRADIENT && w.d < 0)
             for (std::uint64_t i = 0; i < w.n; ++i)
@@ -180,12 +210,13 @@ void WriteGapParameter(VSectionWrite& w, const std::wstring& key, std::int32_t c
     LogParameterWrite(key);
     VFloatFileContainer file;
     const fs::path path = w.Path(key);
-    if (!file.Open(path) || file.Count() < w.n)
+    if (!file.Open(path))
     {
         VLogStream(LogLevelWarn) << L"Файл недоступен или поврежден (" << PathText(path) << L") - число кадров "
                                  << file.Count();
         return;
     }
+    const std::uint64_t kept = w.Kept(key, code, file.Count());
     const auto mask = std::find_if(GAP_MASK_BITS.begin(), GAP_MASK_BITS.end(),
                                    [&](const VGapMaskBit& gap) { return key == gap.key; });
     const std::vector<bool>& corrupt = w.gapMasks[static_cast<std::size_t>(mask - GAP_MASK_BITS.begin())];
@@ -194,7 +225,8 @@ void WriteGapParameter(VSectionWrite& w, const std::wstring& key, std::int32_t c
     float previous = -1;
     for (std::uint64_t i = 0; i < w.n; ++i)
     {
-        const float value = file[w.From(i)];
+        // A frame the file lost holds no joint.
+        const float value = w.From(i) < kept ? file[w.From(i)] : -1.0f;
         if (value >= 0 && value != previous)
             list.Add(VZazor(static_cast<std::int64_t>(i), value, !corrupt.empty() && corrupt[i] ? 1 : 0));
         previous = value;
@@ -259,20 +291,44 @@ void WriteCorruptArrays(VSectionWrite& w)
         WriteWords(w, k.key, data.GetUlongParameter(k.code), k.code, 1, true, false);
 }
 
+// The frames a short file lost are marked corrupt in the mark words that carry the parameter's flags: the ride
+// file keeps a parameter's flags there.
+void MarkLostFrames(VSectionWrite& w)
+{
+    VDataSet& data = w.dataSet;
+    for (const auto& [code, kept] : w.lost)
+    {
+        const std::optional<VCorruptBit> bit = CorruptBitOf(code);
+        if (!bit)
+            continue;
+        for (const std::int32_t words : {bit->ext ? 157 : 155, bit->ext ? 158 : 156})
+        {
+            auto& marks = data.GetCorruptMaskParameter(words);
+            if (marks.GetCount() != w.n)
+                continue;
+            for (std::uint64_t i = 0; i < w.n; ++i)
+                if (w.From(i) >= kept)
+                    marks.GetItem(i) |= 1u << bit->bit;
+            data.MarkChanged(words);
+        }
+    }
+}
+
 void WriteOperatorMarks(VSectionWrite& w)
 {
     LogParameterWrite(L"buttons");
     VU16FileContainer file;
-    if (!file.Open(w.Path(L"buttons")) || file.Count() != w.n)
+    if (!file.Open(w.Path(L"buttons")))
     {
         VLogStream(LogLevelWarn) << L"Файл недоступен или поврежден (" << PathText(w.Path(L"buttons"))
                                  << L") - число записей " << file.Count();
         return;
     }
+    const std::uint64_t kept = w.Kept(L"buttons", PRM_OP_MARKS, file.Count());
     VOpMarkList& marks = w.dataSet.GetOpMarkList();
     for (std::uint64_t i = 0; i < w.n; ++i)
     {
-        const std::uint16_t word = file[w.From(i)];
+        const std::uint16_t word = w.From(i) < kept ? file[w.From(i)] : 0;
         if (word == 0)
             continue;
         VOpMark mark;
@@ -347,18 +403,20 @@ void WriteSideways(VSectionWrite& w)
 {
     LogParameterWrite(L"sideway");
     VU32FileContainer file;
-    if (!file.Open(w.Path(L"sideway")) || file.Count() != w.n || file.IsConstant())
+    if (!file.Open(w.Path(L"sideway")) || file.IsConstant())
         return;
+    const std::uint64_t kept = w.Kept(L"sideway", PRM_SIDEWAYS, file.Count());
+    const auto onSideway = [&](std::uint64_t i) { return w.From(i) < kept && file[w.From(i)] == 1; };
     VSidewayList& list = w.dataSet.GetSidewayList();
     for (std::uint64_t i = 0; i < w.n;)
     {
-        if (file[w.From(i)] != 1)
+        if (!onSideway(i))
         {
             ++i;
             continue;
         }
         std::uint64_t end = i;
-        while (end < w.n && file[w.From(end)] == 1)
+        while (end < w.n && onSideway(end))
             ++end;
         list.Add({i, end < w.n ? end : w.n - 1, SIDEWAY_UNMARKED});
         i = end;
@@ -564,17 +622,28 @@ VFileName UnusedRideFileName(const std::wstring& folder, const VAprinfo& aprinfo
     }
 }
 
+// The name was free before the write: what a refused creation left under it is removed, so that the next write of
+// the section takes the same name.
+bool CreateOrRemove(VDataSet& data, const VFileName& fileName)
+{
+    if (data.CreateFile(fileName.GetFullName()))
+        return true;
+    std::error_code ignored;
+    fs::remove(platform::ToPath(fileName.GetFullName()), ignored);
+    return false;
+}
+
 // fallback: the name the file takes in the fallback folder when the folder refuses it.
 bool CreateRideFile(VDataSet& data, VFileName& fileName, const std::wstring& fallbackFolder, const VFileName& fallback,
                     const VRideFileMessage& show)
 {
-    if (data.CreateFile(fileName.GetFullName()))
+    if (CreateOrRemove(data, fileName))
         return true;
     VLogStream(LogLevelError) << data.GetLastError();
     if (show)
         show(L"Предупреждение", data.GetLastError() + L"\nФайл будет сохранен в папку " + fallbackFolder);
     fileName = fallback;
-    if (data.CreateFile(fileName.GetFullName()))
+    if (CreateOrRemove(data, fileName))
         return true;
     VLogStream(LogLevelError) << data.GetLastError();
     if (show)
@@ -583,11 +652,23 @@ bool CreateRideFile(VDataSet& data, VFileName& fileName, const std::wstring& fal
 }
 } // namespace
 
+std::wstring ShortParametersText(const std::vector<VShortParameter>& shortened)
+{
+    if (shortened.empty())
+        return {};
+    std::wstring text = L"Потеряны кадры параметров:";
+    for (const VShortParameter& parameter : shortened)
+        text += L"\n" + parameter.name + L": записано " + std::to_wstring(parameter.frames) + L" из " +
+                std::to_wstring(parameter.of);
+    return text;
+}
+
 bool WriteFile(const VRideDirectory& directory, std::uint64_t index, VFileName& fileName, const std::wstring& folder,
                const std::wstring& fallbackFolder, std::uint32_t& frameCount, std::wstring& text,
-               const VRideFileMessage& show)
+               std::vector<VShortParameter>& shortened, const VRideFileMessage& show)
 {
     text.clear();
+    shortened.clear();
     const VAprinfo aprinfo = ReadAprinfo(directory.TempFilePath(index, L"aprInfo"));
     const VSectionDescr descr = directory.ReadSectionDescr(index);
     const VClientInfo ids = directory.ReadSectionIds(index);
@@ -615,7 +696,7 @@ bool WriteFile(const VRideDirectory& directory, std::uint64_t index, VFileName& 
     const double hi = std::max(first, last);
     VAbsCoordData& absCoord = data->GetAbsCoord();
     absCoord.Create(w.n, 1, 0.0);
-    FillArray(w, coords, absCoord);
+    FillArray(w, coords, absCoord, w.n);
     coords.Close();
     data->MarkChanged(PRM_ABS_COORD);
 
@@ -643,6 +724,10 @@ bool WriteFile(const VRideDirectory& directory, std::uint64_t index, VFileName& 
     WriteSideways(w);
     WriteZeroLines(w);
     WriteTapePictures(w);
+    MarkLostFrames(w);
+    shortened = w.shortened;
+    if (w.recorded > w.n)
+        shortened.insert(shortened.begin(), {GetParameterDisplayName(PRM_ABS_COORD), w.n, w.recorded});
 
     data->GetAprinfo() = aprinfo;
     data->MarkChanged(PRM_APRINFO);
@@ -665,12 +750,29 @@ bool WriteFile(const VRideDirectory& directory, std::uint64_t index, VFileName& 
     VLogStream(LogLevelInfo) << start;
     data->AddHistory(start);
 
-    const bool saved = data->Save(fileName.GetFullName());
-    text = data->GetLastError();
-    if (!text.empty())
+    bool saved = false;
+    try
+    {
+        saved = data->Save(fileName.GetFullName());
+        text = data->GetLastError();
+    }
+    catch (const VException& error)
+    {
+        text = error.GetFullText();
+    }
+    if (!saved)
+    {
+        // A file that holds less than its header says is no ride file: it goes, and the section keeps the frames
+        // for the next write (a start after the disk has room again makes the one file of the ride).
+        text = L"Файл поездки записан не полностью и удалён, данные участка сохранены" +
+               (text.empty() ? std::wstring() : L"\n" + text);
         VLogStream(LogLevelError) << text;
-    if (saved)
-        text = ReportText(fileName.GetFullName(), descr, ids, aprinfo, lo, hi);
+        data.reset();
+        std::error_code ignored;
+        fs::remove(platform::ToPath(fileName.GetFullName()), ignored);
+        return false;
+    }
+    text = ReportText(fileName.GetFullName(), descr, ids, aprinfo, lo, hi);
 
     if (options.GetVar(L"SAVE_CURVE_MARKS").IsYes())
     {
@@ -700,8 +802,8 @@ std::vector<VWrittenRideFile> WriteRideFiles(const VRideDirectory& directory, co
     {
         VWrittenRideFile result;
         result.section = section;
-        result.written =
-            WriteFile(directory, section, result.file, folder, fallbackFolder, result.frameCount, result.text, show);
+        result.written = WriteFile(directory, section, result.file, folder, fallbackFolder, result.frameCount,
+                                   result.text, result.shortened, show);
         if (result.written)
         {
             VLogStream(LogLevelInfo) << L"Записан файл " << result.file.GetFullName() << L", кадров "

@@ -16,13 +16,27 @@
 // A message box for the operator (caption, text); returns when it was closed.
 using VRideFileMessage = std::function<void(const std::wstring& caption, const std::wstring& text)>;
 
+// A parameter whose key file stopped before the last frame of its section (its disk ran full): the ride file
+// holds its first frames, the rest marked corrupt as missing values are. The coordinate stands for the whole ride
+// when its own file stopped before the frames that other files kept: the ride file ends there.
+struct VShortParameter
+{
+    std::wstring name;
+    std::uint64_t frames = 0;
+    // The frames the section recorded for it.
+    std::uint64_t of = 0;
+};
+
+// The operator's lines that name the parameters that lost frames; empty when none did.
+std::wstring ShortParametersText(const std::vector<VShortParameter>& shortened);
+
 // Writes section `index` into a ride file in the folder (into the fallback folder when the folder refuses it,
 // after the warning "Предупреждение"). fileName: the file; frameCount: the frames of the section; text: on success
-// the report for the control source (one line of JSON), after a missing coordinate its message, else empty. The
-// section folder is neither changed nor removed.
+// the report for the control source (one line of JSON), else the reason; shortened: the parameters that lost
+// frames. A file that cannot be written whole is removed. The section folder is neither changed nor removed.
 bool WriteFile(const VRideDirectory& directory, std::uint64_t index, VFileName& fileName, const std::wstring& folder,
                const std::wstring& fallbackFolder, std::uint32_t& frameCount, std::wstring& text,
-               const VRideFileMessage& show = {});
+               std::vector<VShortParameter>& shortened, const VRideFileMessage& show = {});
 
 struct VWrittenRideFile
 {
@@ -31,6 +45,7 @@ struct VWrittenRideFile
     VFileName file;
     std::uint32_t frameCount = 0;
     std::wstring text;
+    std::vector<VShortParameter> shortened;
 };
 
 // Every finalized section of the directory written by WriteFile, in index order. The folder of a section is

@@ -409,6 +409,9 @@ void VRideRun::TakeReleasedFrames()
         // A file of one frame, or of frames at one coordinate, has no range to take a share of.
         control.decodedPercent.Set(range > 0 ? static_cast<float>(binder->GetRidePath() * 100.0 / range) : 0.0f);
     }
+    // The frames still held go down before the path grows: whoever reads the path and then the held frames never
+    // counts a released frame twice (a stop taken for the end of the stream would cut off frames still coming).
+    control.queueLength.Set(static_cast<int>(collector->GetWaitingCount()));
     control.distance.Set(binder->GetRidePath());
     control.rideTimer.Resume();
     while (binder->GetReadyCount() > 0)

@@ -24,6 +24,7 @@
 #include <wx/timer.h>
 
 #include "baselib/time/VDateTime.h"
+#include "kesp/chain/WriteRideFile.h"
 #include "kesp/ui/KespLayout.h"
 #include "kesp/ui/VKespTrackObjects.h"
 
@@ -114,7 +115,8 @@ public:
     // Writes the column widths of the lists under their keys.
     void SaveColumnWidths(wxConfigBase& config) const;
     void RestoreColumnWidths(const VTagTree& tree);
-    // One tick of the ride timer (also what the timer event runs).
+    // One tick of the ride timer (also what the timer event runs). While a box of the ride is open the tick
+    // checks nothing: one box at a time.
     void RideTick();
 
     VKespLayout GetLayout() const { return layout; }
@@ -180,6 +182,9 @@ private:
     // Writes the ride file of one finalised section (asking nothing; the failure is shown when ask); true when
     // it was written.
     bool SaveSection(const VRideDirectory& directory, std::uint64_t index, bool ask);
+    // The log line of a written ride file, naming the parameters that lost frames; a box shows such a loss.
+    void LogWrittenFile(const std::wstring& path, std::uint32_t frames, const std::vector<VShortParameter>& shortened,
+                        bool ask);
     void AddEmergencyExit(const VKespRideDescr& chosen);
 
     void OnTimer(wxTimerEvent& event);
@@ -237,6 +242,11 @@ private:
     bool saveDeclined = false;
     // The errors of the running tick, shown together at its end.
     std::vector<std::wstring> tickErrors;
+    // The boxes of the ride that are open now.
+    int openRideBoxes = 0;
+    // A message box of the ride; the ride timer waits until it is closed. Its answer.
+    int RideBox(const std::wstring& text, const std::wstring& caption, long style);
+    bool RideQuestion(const std::wstring& text) { return RideBox(text, L"ВОПРОС", wxYES_NO) == wxYES; }
     VKespLayout layout = VKespLayout::Standard;
 
     std::array<VKespOvrList*, 4> ovrLists{};

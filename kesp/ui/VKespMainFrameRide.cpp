@@ -64,11 +64,6 @@ std::wstring DateTimeText(const VDateTime& time)
     return text;
 }
 
-bool AskYesNo(const std::wstring& text)
-{
-    return wxMessageBox(text, L"ВОПРОС", wxYES_NO) == wxYES;
-}
-
 bool IsFileSource(const VKespRideDescr& description)
 {
     return description.sourceKind != SourceNetwork;
@@ -186,8 +181,10 @@ bool VKespMainFrame::PrepareRide(std::shared_ptr<VKespRideDescr> description)
     progress->SetMessage(0, L"Инициализация расшифровщика");
     if (!rideControl->StartRide(description))
     {
+        // The ride that failed to begin is ended before its box: the timer has no ride to follow and to fail.
+        rideControl->StopRide();
         if (byHand)
-            wxMessageBox(L"Не удалось запустить поездку", wxMessageBoxCaptionStr, wxOK);
+            RideBox(L"Не удалось запустить поездку", wxString(wxMessageBoxCaptionStr).ToStdWstring(), wxOK);
         SetStatus(0, L"Сбой инициализации расшифровщика");
         Log(LogLevelError, L"Сбой инициализации расшифровщика");
         return false;
@@ -278,6 +275,11 @@ void VKespMainFrame::OnTimer(wxTimerEvent&)
 void VKespMainFrame::RideTick()
 {
     // Every tick, a failed one too, ends by starting the timer again: one error must not stop following the ride.
+    if (openRideBoxes > 0)
+    {
+        StartTimer();
+        return;
+    }
     tickErrors.clear();
     Guarded([this] { FollowRide(); });
     if (!tickErrors.empty())
@@ -285,9 +287,20 @@ void VKespMainFrame::RideTick()
         std::wstring text;
         for (const std::wstring& error : tickErrors)
             text += (text.empty() ? L"" : L"\n") + error;
-        wxMessageBox(text, L"Ошибка", wxOK | wxICON_ERROR);
+        RideBox(text, L"Ошибка", wxOK | wxICON_ERROR);
     }
     StartTimer();
+}
+
+int VKespMainFrame::RideBox(const std::wstring& text, const std::wstring& caption, long style)
+{
+    struct Open
+    {
+        int& boxes;
+        explicit Open(int& boxes) : boxes(++boxes) {}
+        ~Open() { --boxes; }
+    } open(openRideBoxes);
+    return wxMessageBox(text, caption, style);
 }
 
 void VKespMainFrame::Guarded(const std::function<void()>& step)
@@ -317,7 +330,7 @@ void VKespMainFrame::FollowRide()
         return;
     if (rideControl->failed.is_set())
     {
-        wxMessageBox(L"Ошибка в процессе поездки", wxMessageBoxCaptionStr, wxOK);
+        RideBox(L"Ошибка в процессе поездки", wxString(wxMessageBoxCaptionStr).ToStdWstring(), wxOK);
         ResetRide(true);
         return;
     }
@@ -503,7 +516,7 @@ bool VKespMainFrame::StopRideAndSave(bool ask)
     for (std::uint64_t index : sections)
         Log(LogLevelDebug, L"Сохраняем индекс " + std::to_wstring(index));
     SetStatus(0, L"Сохранение данных");
-    saveDeclined = ask && !AskYesNo(L"Сохранить результаты измерений?");
+    saveDeclined = ask && !RideQuestion(L"Сохранить результаты измерений?");
     if (saveDeclined)
         return true;
     bool result = true;
@@ -517,6 +530,7 @@ bool VKespMainFrame::SaveSection(const VRideDirectory& directory, std::uint64_t 
     VFileName file;
     std::uint32_t frames = 0;
     std::wstring text;
+    std::vector<VShortParameter> shortened;
     bool written = false;
     // A section whose file cannot be made is a failed write like any other: the sections after it are still
     // written, and its own data stays in its folder. The section carries the folder of its own database: a folder
@@ -524,9 +538,9 @@ bool VKespMainFrame::SaveSection(const VRideDirectory& directory, std::uint64_t 
     try
     {
         written = WriteFile(directory, index, file, directory.ReadSectionDescr(index).ridesFolder, noticeFolder,
-                            frames, text,
-                            [](const std::wstring& caption, const std::wstring& message)
-                            { wxMessageBox(message, caption, wxOK | wxICON_WARNING); });
+                            frames, text, shortened,
+                            [this](const std::wstring& caption, const std::wstring& message)
+                            { RideBox(message, caption, wxOK | wxICON_WARNING); });
     }
     catch (const VException& error)
     {
@@ -540,7 +554,7 @@ bool VKespMainFrame::SaveSection(const VRideDirectory& directory, std::uint64_t 
     const std::wstring format = rideDescr->importFormat;
     if (written)
     {
-        Log(LogLevelInfo, L"Записан файл: " + path + L" [" + std::to_wstring(frames) + L" кадров]");
+        LogWrittenFile(path, frames, shortened, ask);
         directory.RemoveTempSection(index);
         if (format == L"xml")
             Broadcast(MakeRegistrationSavedXml(path, true));
@@ -550,7 +564,7 @@ bool VKespMainFrame::SaveSection(const VRideDirectory& directory, std::uint64_t 
     }
     Log(LogLevelInfo, L"Сбой при записи файла: " + path);
     if (ask)
-        wxMessageBox(L"Сбой при записи файла: " + path + L"\n" + text, L"Ошибка", wxOK | wxICON_ERROR);
+        RideBox(L"Сбой при записи файла: " + path + L"\n" + text, L"Ошибка", wxOK | wxICON_ERROR);
     // A section that received no frame holds nothing a later write could save.
     if (!directory.HasFrames(index))
         directory.RemoveTempSection(index);
@@ -560,6 +574,24 @@ bool VKespMainFrame::SaveSection(const VRideDirectory& directory, std::uint64_t 
         Broadcast(MakeOmbrikReportJson(ReportError, L"Сбой при записи файла: " + path + L": " + text,
                                        L"{\"system\": \"1\"}"));
     return false;
+}
+
+void VKespMainFrame::LogWrittenFile(const std::wstring& path, std::uint32_t frames,
+                                    const std::vector<VShortParameter>& shortened, bool ask)
+{
+    const std::wstring line = L"Записан файл: " + path + L" [" + std::to_wstring(frames) + L" кадров]";
+    const std::wstring loss = ShortParametersText(shortened);
+    if (loss.empty())
+    {
+        Log(LogLevelInfo, line);
+        return;
+    }
+    // One line of the log; the box shows a parameter a line.
+    std::wstring logged = line + L". " + loss;
+    std::replace(logged.begin(), logged.end(), L'\n', L' ');
+    Log(LogLevelWarn, logged);
+    if (ask)
+        RideBox(line + L"\n" + loss, L"Предупреждение", wxOK | wxICON_WARNING);
 }
 
 void VKespMainFrame::ResetRide(bool ask)
@@ -596,7 +628,7 @@ void VKespMainFrame::RecoverLeftoverRides()
     if (count == 0)
         return;
     Log(LogLevelInfo, L"Найдены данные незаписанной поездки: участков " + std::to_wstring(count));
-    if (!AskYesNo(L"Найдены данные поездки, не записанные при прошлой работе программы (участков: " +
+    if (!RideQuestion(L"Найдены данные поездки, не записанные при прошлой работе программы (участков: " +
                   std::to_wstring(count) + L").\nЗаписать файлы поездки?"))
     {
         Log(LogLevelInfo, L"Данные незаписанной поездки удалены по выбору оператора");
@@ -619,20 +651,20 @@ void VKespMainFrame::RecoverLeftoverRides()
             VFileName file;
             std::uint32_t frames = 0;
             std::wstring text;
+            std::vector<VShortParameter> shortened;
             bool written = false;
             ShowingErrors(this,
                           [&]
                           {
                               const std::wstring folder = directory.ReadSectionDescr(index).ridesFolder;
                               written = WriteFile(directory, index, file, folder.empty() ? currentFolder : folder,
-                                                  currentFolder, frames, text,
-                                                  [](const std::wstring& caption, const std::wstring& message)
-                                                  { wxMessageBox(message, caption, wxOK | wxICON_WARNING); });
+                                                  currentFolder, frames, text, shortened,
+                                                  [this](const std::wstring& caption, const std::wstring& message)
+                                                  { RideBox(message, caption, wxOK | wxICON_WARNING); });
                           });
             if (written)
             {
-                Log(LogLevelInfo, L"Записан файл: " + file.GetFullName() + L" [" + std::to_wstring(frames) +
-                                      L" кадров]");
+                LogWrittenFile(file.GetFullName(), frames, shortened, true);
                 directory.RemoveTempSection(index);
             }
             else

@@ -57,6 +57,9 @@ void VKespTermination::OnSignal(int signal)
 void VKespTermination::WindowBuilt()
 {
     built = true;
+    // The database client takes the two signals for itself at its first connection, which the window has made
+    // by now, and would shut every connection down before the window ends with its own: they are taken back.
+    Install();
     if (requested)
         wxTheApp->CallAfter(close);
 }

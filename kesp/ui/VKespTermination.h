@@ -24,7 +24,8 @@ public:
     bool IsRequested() const { return requested; }
     // What a signal does: cancels the open dialogs and closes the main window, now or once it is built.
     void Request();
-    // The main window is there: a request that came while it was being built closes it now.
+    // The main window is there: a request that came while it was being built closes it now. The signals are taken
+    // again from the database client, which takes them at its first connection.
     void WindowBuilt();
 
 protected:

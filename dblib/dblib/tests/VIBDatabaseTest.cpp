@@ -3,6 +3,7 @@
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/VIBService.h"
 #include "dblib/dblib/VIBTransactionExit.h"
 
 #include <algorithm>
@@ -132,6 +133,20 @@ TEST_F(Database, UnreachableServerAndRefusedAttachAreReported)
         EXPECT_EQ(WhatOf(error), "Не удалось соединиться с базой.");
         EXPECT_FALSE(error.GetDetails().empty());
     }
+    // A service account the server refuses is named as such, not taken for a missing server.
+    const VServiceAccount account = GetServiceAdminAccount();
+    SetServiceAdminAccount({account.user, account.password + "-wrong"});
+    try
+    {
+        other.Connect(settings.server.c_str(), Scratch().Path().c_str(), settings.user.c_str(),
+                      settings.password.c_str(), VConnectLogging::Quiet);
+        ADD_FAILURE() << "connected with a refused service account";
+    }
+    catch (const VException& error)
+    {
+        EXPECT_EQ(WhatOf(error), "Сервер Firebird отклонил служебную учётную запись.");
+    }
+    SetServiceAdminAccount(account);
     EXPECT_FALSE(other.IsConnected());
 }
 

@@ -20,6 +20,7 @@
 #include "c4flib/InmDump.h"
 #include "c4flib/VInmFrame.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
+#include "kesp/acquisition/DecodeMeasurementFrame.h"
 #include "kesp/acquisition/VKespReceiverASIO.h"
 #include "kesp/acquisition/tests/VTestFrames.h"
 #include "kesp/acquisition/tests/VTestMeasuringComputer.h"
@@ -182,7 +183,9 @@ TEST_F(ReceiverTest, APeerThatClosesBeforeAFrameIsTriedAgainAfterTheWait)
     EXPECT_EQ(computer.Connections(), 4u);
 }
 
-TEST_F(ReceiverTest, MalformedFramesAreDecodedBoundedAndTheStreamGoesOn)
+// A frame whose version word no format has is no frame of the stream: its bytes are skipped and the stream goes
+// on; its values, decoded all the same, stay within their bounds.
+TEST_F(ReceiverTest, AFrameOfNoFormatIsSkippedAndMalformedValuesDecodeBounded)
 {
     std::vector<VFrameBytes> stream = RideFrames(ride, 0, 20, 9);
     VFrameBytes garbage;
@@ -191,11 +194,11 @@ TEST_F(ReceiverTest, MalformedFramesAreDecodedBoundedAndTheStreamGoesOn)
     VTestMeasuringComputer computer(stream, {}, 0);
     VKespReceiverASIO receiver;
     ASSERT_TRUE(receiver.Start(Network(computer.Port())));
-    Frames frames = Collect(receiver, stream.size());
-    ASSERT_EQ(frames.size(), stream.size());
-    const VKespImportedParameter bad = frames[10];
-    frames.erase(frames.begin() + 10);
+    const Frames frames = Collect(receiver, 20);
     ExpectRideFrames(frames, 0, 20);
+    EXPECT_EQ(CountTexts(log, LogLevelError, "NetworkReceiver: нарушена граница кадров, пропущено байт: 512"), 1u);
+
+    const VKespImportedParameter bad = DecodeMeasurementFrame(VMeasurementFrame(garbage));
 
     EXPECT_EQ(bad.version, 0x7FFF);
     EXPECT_TRUE(bad.originalStream);
@@ -282,9 +285,13 @@ TEST_F(ReceiverTest, AFullQueueDropsFramesAndSaysSo)
     VFrameSource source = Network(computer.Port());
     source.maxQueuedFrames = 100;
     ASSERT_TRUE(receiver.Start(source));
-    ASSERT_TRUE(WaitFor([&] { return CountTexts(log, LogLevelError, "NetworkReceiver: очередь кадров заполнена") == 1; }));
     ASSERT_TRUE(WaitFor([&] { return computer.FramesSent() == stream.size(); }));
+    ASSERT_TRUE(WaitFor([&] { return receiver.GetQueuedCount() == 100; }));
     receiver.Stop();
+    // The run of dropped frames is one line with its count.
+    EXPECT_EQ(CountTexts(log, LogLevelError, "NetworkReceiver: очередь кадров заполнена"), 1u);
+    EXPECT_EQ(CountTexts(log, LogLevelError, "NetworkReceiver: очередь кадров заполнена (100), отброшено кадров: 200"),
+              1u);
     const Frames frames = receiver.TakeFrames();
     // The oldest frames stay; the ones that met the full queue went.
     ExpectRideFrames(frames, 0, 100);

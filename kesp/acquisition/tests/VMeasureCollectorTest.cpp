@@ -17,6 +17,8 @@
 #include "baselib/strlib/Strings.h"
 #include "c4flib/VInmFrame.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
+#include "kesp/acquisition/DecodeMeasurementFrame.h"
+#include "kesp/acquisition/VFrameAligner.h"
 #include "kesp/acquisition/VKespReceiverASIO.h"
 #include "kesp/acquisition/VMeasureCollector.h"
 #include "kesp/acquisition/tests/VTestFrames.h"
@@ -425,6 +427,96 @@ TEST(MeasureCollector, NetworkCoordinatesNoCarCanHaveAreRefusedOneByOneAndNeverB
     EXPECT_EQ(CountStarting(errors, L"Некорректный ДПП"), 0u);
 }
 
+// Stray bytes of every length from 1 to two frames, the head of a real frame and then noise, twice in the stream:
+// the aligner skips exactly them and every frame of the ride reaches the collector's output; a frame that only
+// reads as one never becomes the reference of the next.
+TEST(MeasureCollector, EveryShiftOfTheStreamIsRealignedAndNoFrameIsLost)
+{
+    testkit::VSyntheticRide ride;
+    const std::vector<VFrameBytes> stream = RideFrames(ride, 0, 40, 9);
+    for (std::size_t shift = 1; shift <= 2 * MeasurementFrameSize; ++shift)
+    {
+        SCOPED_TRACE(shift);
+        std::vector<std::uint8_t> stray(stream[5].begin(), stream[5].begin() + std::min<std::size_t>(shift, 300));
+        for (std::size_t i = stray.size(); i < shift; ++i)
+            stray.push_back(static_cast<std::uint8_t>(i * 37 + 11));
+        std::vector<std::uint8_t> bytes;
+        for (std::size_t f = 0; f < stream.size(); ++f)
+        {
+            if (f == 1 || f == 20)
+                bytes.insert(bytes.end(), stray.begin(), stray.end());
+            bytes.insert(bytes.end(), stream[f].begin(), stream[f].end());
+        }
+        VFrameAligner aligner;
+        VMeasureCollector collector(false);
+        std::uint64_t skipped = 0;
+        // The bytes come in pieces that have nothing to do with the frames.
+        for (std::size_t at = 0; at < bytes.size(); at += 777)
+        {
+            aligner.Append(bytes.data() + at, std::min<std::size_t>(777, bytes.size() - at));
+            while (const std::uint8_t* frame = aligner.Next())
+                collector.Put(DecodeMeasurementFrame(VMeasurementFrame(frame, MeasurementFrameSize)));
+            skipped += aligner.TakeSkipped();
+        }
+        ASSERT_EQ(skipped, 2 * shift);
+        const std::vector<VKespImportedParameter> frames = Drain(collector, true);
+        ASSERT_EQ(frames.size(), stream.size());
+        for (std::size_t i = 0; i < frames.size(); ++i)
+            ASSERT_EQ(frames[i].absCoord, ride.GetCoord(i)) << i;
+        EXPECT_EQ(collector.GetRefusedCount(), 0u);
+    }
+}
+
+// A word of another format is taken once the frames after it confirm it; a word no format has is a lost boundary.
+TEST(MeasureCollector, OnlyAKnownFormatWordConfirmedByTheFramesAfterItChangesTheFormat)
+{
+    testkit::VSyntheticRide ride;
+    std::vector<VFrameBytes> stream = RideFrames(ride, 0, 30, 9);
+    const std::vector<VFrameBytes> older = RideFrames(ride, 0, 30, 8);
+    for (std::size_t f = 10; f < 30; ++f)
+        stream[f] = older[f];
+    // One frame whose word no format has, in its place.
+    le::Store<std::uint16_t>(stream[25].data() + InmFrame::Version, 0xCD3F);
+    VFrameAligner aligner;
+    std::vector<int> versions;
+    std::vector<double> coords;
+    for (const VFrameBytes& frame : stream)
+    {
+        aligner.Append(frame.data(), frame.size());
+        while (const std::uint8_t* taken = aligner.Next())
+        {
+            const VKespImportedParameter record = DecodeMeasurementFrame(VMeasurementFrame(taken, MeasurementFrameSize));
+            versions.push_back(record.version);
+            coords.push_back(record.absCoord);
+        }
+    }
+    ASSERT_EQ(versions.size(), 29u) << "every frame but the one with the unknown word";
+    EXPECT_EQ(aligner.TakeSkipped(), MeasurementFrameSize);
+    for (std::size_t i = 0; i < versions.size(); ++i)
+    {
+        const std::size_t f = i < 25 ? i : i + 1;
+        EXPECT_EQ(versions[i], f < 10 ? 9 : 8) << i;
+        EXPECT_EQ(coords[i], ride.GetCoord(f)) << i;
+    }
+}
+
+// The first coordinate becomes the reference only when the frame after it is within reach: a first frame out of
+// reach of the ride is refused, not the ride after it.
+TEST(MeasureCollector, AFirstFrameThatTheNextDoesNotConfirmNeverBecomesTheReference)
+{
+    testkit::VSyntheticRide ride;
+    VMeasureCollector collector(false);
+    VLogCapture log;
+    collector.Put(Frame(5e6, 0.0));
+    for (std::size_t i = 0; i < 200; ++i)
+        collector.Put(Frame(ride.GetCoord(i), static_cast<double>(i) * 0.25));
+    const std::vector<VKespImportedParameter> frames = Drain(collector, true);
+    ASSERT_EQ(frames.size(), 200u);
+    EXPECT_EQ(frames.front().absCoord, ride.GetCoord(0));
+    EXPECT_EQ(collector.GetRefusedCount(), 1u);
+    EXPECT_EQ(CountStarting(Texts(log, LogLevelError), L"Недостижимая абс.координата 5000000.00 перед точкой 0.00"), 1u);
+}
+
 TEST(MeasureCollector, AFarJumpThatTheFramesKeepIsTakenAfterARunOfThem)
 {
     // The measuring computer moves its coordinate 5 km on for good: after a run of refused frames the new place is
@@ -505,10 +597,15 @@ TEST(MeasureCollector, ABurstFasterThanTheChainIsHeldWithinTheBoundsOfTheReceive
     EXPECT_LE(receiverMost, ReceiverLimit);
     EXPECT_LE(collectorMost, VMeasureCollector::NetworkInputLimit);
     EXPECT_GT(receiverMost, VMeasureCollector::NetworkInputLimit);
-    const std::vector<std::wstring> errors = Texts(log, LogLevelError);
-    EXPECT_GE(CountStarting(errors, L"NetworkReceiver: очередь кадров заполнена (8000), кадры отбрасываются"), 1u);
     // What the burst left is returned at the end; the frames kept are the oldest, in order.
     receiver.Stop();
+    // However the chain took its batches, the dropped frames of the burst are told in a few lines with their
+    // counts, not in one for each run of a frame or two.
+    std::size_t dropLines = 0;
+    for (const std::wstring& text : Texts(log, LogLevelError))
+        dropLines += text.starts_with(L"NetworkReceiver: очередь кадров заполнена (8000), отброшено кадров: ") ? 1 : 0;
+    EXPECT_GE(dropLines, 1u);
+    EXPECT_LE(dropLines, 10u);
     collector.TransferFrames(receiver);
     released += static_cast<std::int32_t>(Drain(collector, true).size());
     EXPECT_EQ(receiver.GetQueuedCount(), 0u);

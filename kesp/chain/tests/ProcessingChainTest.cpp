@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "baselib/folders/tests/SmallFileSystem.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -321,6 +322,124 @@ TEST_F(ProcessingChain, ASectionWhoseRideFileIsNotWrittenKeepsItsData)
     }
 }
 
+// The rides folder runs full while the file is written: nothing is left under the ride's name, the section keeps
+// its frames, and once there is room the next write makes the one file of the ride with every frame.
+TEST_F(ProcessingChain, ARidesFolderThatRunsFullKeepsTheSectionAndLeavesNoFile)
+{
+    ride = VSyntheticRide();
+    ride.ClearPassport();
+    ride.SetKilometres(100, {1000, 1000});
+    ride.AddSpeed({0, ride.GetLength(), 120, 80});
+    ride.Write(path);
+    const std::filesystem::path rides = folder.Path() / "sections";
+    RunChain(rides);
+    const VRideDirectory directory(rides, getpid());
+    const std::filesystem::path target = folder.Path() / "Поездки";
+    std::filesystem::create_directories(target);
+    SmallFileSystem disk(64 * 1024, target);
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.SkipReason();
+    const std::vector<VWrittenRideFile> refused =
+        WriteRideFiles(directory, platform::ToWide(target), platform::ToWide(target));
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_FALSE(refused[0].written);
+    EXPECT_TRUE(refused[0].text.starts_with(L"Файл поездки записан не полностью и удалён")) << WStringToUtf8(refused[0].text);
+    EXPECT_TRUE(std::filesystem::is_empty(target));
+    EXPECT_EQ(directory.ListTempSections(true).size(), 1u);
+
+    disk.Unmount();
+    const std::vector<VWrittenRideFile> written = WriteRideFiles(directory, platform::ToWide(target), L"");
+    ASSERT_EQ(written.size(), 1u);
+    ASSERT_TRUE(written[0].written) << WStringToUtf8(written[0].text);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(target), std::filesystem::directory_iterator()), 1);
+    VDataSet file;
+    ASSERT_TRUE(file.Open(written[0].file.GetFullName(), VFileOpenMode::Read));
+    ASSERT_TRUE(file.Load(PRM_ABS_COORD));
+    EXPECT_EQ(file.GetHeaderFrameCount(), written[0].frameCount);
+    EXPECT_EQ(file.GetAbsCoord().GetCount(), written[0].frameCount);
+}
+
+// A key file that stopped early (its disk ran full) keeps its first frames in the ride file; the frames it lost
+// are marked corrupt and the loss is named, whichever way the coordinate ran.
+TEST_F(ProcessingChain, AKeyFileThatStoppedEarlyKeepsItsFramesAndNamesTheLoss)
+{
+    ride = VSyntheticRide();
+    ride.ClearPassport();
+    ride.SetKilometres(100, {1000});
+    ride.AddSpeed({0, ride.GetLength(), 120, 80});
+    VAprinfo aprinfo;
+    ride.FillAprinfo(aprinfo);
+    constexpr std::uint64_t n = 10;
+    constexpr std::uint64_t kept = 4;
+    for (const int d : {1, -1})
+    {
+        SCOPED_TRACE(d);
+        const std::filesystem::path rides = folder.Path() / ("cut" + std::to_string(d));
+        const VRideDirectory directory(rides, getpid());
+        {
+            VTempStorage storage(directory);
+            storage.OpenSection(aprinfo, VSectionOpening{});
+            for (std::uint64_t j = 0; j < n; ++j)
+            {
+                VKespParameter frame;
+                frame.frameNumber = j;
+                frame.absCoord = 500.0 + d * static_cast<double>(j);
+                frame.wayPassed = static_cast<double>(j);
+                frame.Slot(PRM_WIDTH).value = 1500.0f + static_cast<float>(j);
+                frame.Slot(PRM_WIDTH).corrupt = false;
+                frame.Slot(PRM_WIDTH).inCorrupt = false;
+                storage.WriteFrame(frame);
+            }
+            storage.FinalizeAll();
+        }
+        std::filesystem::resize_file(directory.TempFilePath(0, L"width"), kept * sizeof(float));
+        std::filesystem::create_directories(rides / "files");
+        VFileName name;
+        std::uint32_t frames = 0;
+        std::wstring text;
+        std::vector<VShortParameter> shortened;
+        ASSERT_TRUE(WriteFile(directory, 0, name, platform::ToWide(rides / "files"), L"", frames, text, shortened))
+            << WStringToUtf8(text);
+        EXPECT_EQ(frames, n);
+        ASSERT_EQ(shortened.size(), 1u);
+        EXPECT_EQ(shortened[0].name, GetParameterDisplayName(PRM_WIDTH));
+        EXPECT_EQ(shortened[0].frames, kept);
+        EXPECT_NE(ShortParametersText(shortened).find(GetParameterDisplayName(PRM_WIDTH) + L": записано 4 из 10"),
+                  std::wstring::npos);
+
+        VDataSet file;
+        ASSERT_TRUE(file.Open(name.GetFullName(), VFileOpenMode::Read));
+        ASSERT_TRUE(file.Load(PRM_ABS_COORD) && file.Load(PRM_WIDTH));
+        const VParameter& width = file.GetParameter(PRM_WIDTH);
+        ASSERT_EQ(width.GetCount(), n);
+        for (std::uint64_t i = 0; i < n; ++i)
+        {
+            SCOPED_TRACE(i);
+            // Element i of the file is recorded frame j.
+            const std::uint64_t j = d > 0 ? i : n - 1 - i;
+            EXPECT_EQ(width.IsCorrupt(i), j >= kept);
+            if (j < kept)
+                EXPECT_EQ(width.GetItem(i), 1500.0f + static_cast<float>(j));
+        }
+    }
+
+    // The coordinate's own file stopped before the others: the ride file ends with it, and the loss of the frames
+    // after it is named first.
+    const VRideDirectory directory(folder.Path() / "cut1", getpid());
+    std::filesystem::resize_file(directory.TempFilePath(0, L"absCoord"), 6 * sizeof(double));
+    VFileName name;
+    std::uint32_t frames = 0;
+    std::wstring text;
+    std::vector<VShortParameter> shortened;
+    ASSERT_TRUE(WriteFile(directory, 0, name, platform::ToWide(folder.Path() / "cut1" / "files"), L"", frames, text,
+                          shortened));
+    EXPECT_EQ(frames, 6u);
+    ASSERT_EQ(shortened.size(), 2u);
+    EXPECT_EQ(ShortParametersText(shortened), L"Потеряны кадры параметров:\n" + GetParameterDisplayName(PRM_ABS_COORD) +
+                                                  L": записано 6 из 10\n" + GetParameterDisplayName(PRM_WIDTH) +
+                                                  L": записано 4 из 6");
+}
+
 // Every Build opens the next section: the output name of a section follows that section's start; a way the route
 // does not have opens nothing more. Whatever SAVE_CORRECTED_COORDINATE says, every frame is recorded.
 TEST_F(ProcessingChain, SectionsFollowTheBuildsAndEveryFrameIsRecordedWhereverTheWriterStands)
@@ -424,7 +543,8 @@ TEST_F(ProcessingChain, ASectionRecordedWithFallingCoordinateIsWrittenReversed)
     VFileName name;
     std::uint32_t frames = 0;
     std::wstring text;
-    ASSERT_TRUE(WriteFile(directory, 0, name, platform::ToWide(folder.Path() / "files"), L"", frames, text))
+    std::vector<VShortParameter> shortened;
+    ASSERT_TRUE(WriteFile(directory, 0, name, platform::ToWide(folder.Path() / "files"), L"", frames, text, shortened))
         << WStringToUtf8(text);
     EXPECT_EQ(frames, n);
 
@@ -451,7 +571,7 @@ TEST_F(ProcessingChain, ASectionRecordedWithFallingCoordinateIsWrittenReversed)
     // Sections that start within one second have one name: the second file takes the next second's name
     // instead of replacing the first.
     VFileName again;
-    ASSERT_TRUE(WriteFile(directory, 0, again, platform::ToWide(folder.Path() / "files"), L"", frames, text));
+    ASSERT_TRUE(WriteFile(directory, 0, again, platform::ToWide(folder.Path() / "files"), L"", frames, text, shortened));
     EXPECT_NE(again.GetFullName(), name.GetFullName());
     EXPECT_TRUE(std::filesystem::exists(WStringToUtf8(name.GetFullName())));
 }

@@ -438,8 +438,22 @@ TEST_F(KespDetails, ScreenshotShowsThePictureWithItsLinesBesideTheEmptySide)
     VDualImageViewDialog dialog(frame, std::make_shared<VHeldPictureSource>(320, 240), nullptr,
                                 {L"Зазор: 12 мм", L"Левая нить. 1 км 2 м"}, {L"Зазор: -1 мм"}, L"Зазор");
     dialog.Show();
-    const wxImage screen =
-        dialog_test::CaptureScreenImage((fs::path(UILIB_TEST_OUTPUT_DIR) / "kesp_dual_image_view.png").string());
+    // Captured again until the picture shows: a loaded machine paints late, and the window of another test on the
+    // same display may lie over it until it is raised.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    wxImage screen;
+    do
+    {
+        dialog.Raise();
+        dialog.Refresh();
+        dialog.Update();
+        PumpEvents();
+        screen =
+            dialog_test::CaptureScreenImage((fs::path(UILIB_TEST_OUTPUT_DIR) / "kesp_dual_image_view.png").string());
+    } while ((!screen.IsOk() ||
+              dialog_test::PixelsNear(screen, *dialog.GetPanel(-1), wxColour(200, 30, 30), 40) <= 320 * 150 ||
+              dialog_test::DarkPixels(screen, *dialog.GetText(1)) <= 50) &&
+             std::chrono::steady_clock::now() < deadline);
     ASSERT_TRUE(screen.IsOk());
     // The picture's red below the two lines fills most of the left panel; the lines and texts are drawn.
     EXPECT_GT(dialog_test::PixelsNear(screen, *dialog.GetPanel(-1), wxColour(200, 30, 30), 40), 320 * 150);

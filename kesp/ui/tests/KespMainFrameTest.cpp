@@ -30,6 +30,7 @@
 #include <wx/statusbr.h>
 
 #include "baselib/folders/VDirectory.h"
+#include "baselib/folders/tests/SmallFileSystem.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
@@ -394,8 +395,9 @@ TEST_F(MainFrame, ARideRunsFromItsSourceToAWrittenRideFileWithItsResultsListed)
         ASSERT_TRUE(WaitFor([&] { return window.GetRideControl().distance.Get() > 500 || !window.IsRideActive(); }));
         if (c.kind == SourceNetwork)
         {
-            EXPECT_TRUE(Status(3).starts_with(L"Пройдено: ")) << wxString(Status(3));
-            EXPECT_TRUE(Status(2).starts_with(L"Сеть ")) << wxString(Status(2));
+            // The status fields follow on the window's next timer tick, which a loaded machine may hold back.
+            EXPECT_TRUE(WaitFor([&] { return Status(3).starts_with(L"Пройдено: ") && Status(2).starts_with(L"Сеть "); }))
+                << wxString(Status(3)) << " / " << wxString(Status(2));
             const wxImage shot =
                 CaptureWindow(window, std::string(UILIB_TEST_OUTPUT_DIR) + "/kesp-main-window-ride.png");
             ASSERT_TRUE(shot.IsOk());
@@ -877,7 +879,23 @@ TEST_F(MainFrame, ARideOnAFullDiskLosesOnlyTheDataThatFoundNoRoomAndGoesOnToItsF
     for (const VShownDialog& dialog : recorder.GetDialogs())
         EXPECT_NE(dialog.message, wxString(L"Ошибка в процессе поездки"));
     EXPECT_TRUE(log.HasStart(L"Записан файл: "));
-    EXPECT_EQ(RideFiles().size(), 1u);
+    // The stop names what was lost; every parameter the file holds has as many frames as its coordinate and its
+    // header.
+    std::size_t namedLoss = 0;
+    for (const std::wstring& text : log.Texts())
+        namedLoss += text.starts_with(L"Записан файл: ") && text.find(L"Потеряны кадры параметров:") != std::wstring::npos;
+    EXPECT_EQ(namedLoss, 1u);
+    ASSERT_EQ(RideFiles().size(), 1u);
+    {
+        VDataSet file;
+        ASSERT_TRUE(file.Open(platform::ToWide(RideFiles().front()), VFileOpenMode::Read));
+        ASSERT_TRUE(file.Load(PRM_ABS_COORD));
+        const std::uint64_t frames = file.GetAbsCoord().GetCount();
+        EXPECT_EQ(file.GetHeaderFrameCount(), frames);
+        for (const std::int32_t code : {PRM_WIDTH, PRM_SPEED, PRM_LEVEL})
+            if (file.Load(code))
+                EXPECT_EQ(file.GetParameter(code).GetCount(), frames) << code;
+    }
     EXPECT_TRUE(window.GetRideControl().GetDirectory().ListTempSections(false).empty());
     RemoveRideFiles();
 
@@ -905,6 +923,92 @@ TEST_F(MainFrame, ARideThatEndsBeforeItsBindingPointWritesTheHeldFrames)
     EXPECT_TRUE(log.HasStart(L"Записан файл: "));
     EXPECT_EQ(RideFiles().size(), 1u);
     RemoveRideFiles();
+}
+
+// The rides folder on a small disk of its own runs full at the stop: no signal ends the program, the operator is
+// told, nothing is left under the ride's name, and the next start writes the one file of the ride with every
+// frame once there is room.
+TEST_F(MainFrame, ARidesFolderThatRunsFullAtTheStopKeepsTheRideForTheNextStart)
+{
+    SmallFileSystem disk(96 * 1024, rides);
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.SkipReason();
+    // The run whose folder the kept section is moved to once it has ended, as the next start finds it.
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    ASSERT_GT(ended, 0);
+    ::waitpid(ended, nullptr, 0);
+    const VRideDirectory leftover(VRideDirectory::PrivateRoot(), static_cast<std::uint32_t>(ended));
+    std::uintmax_t recorded = 0;
+    {
+        VKespMainFrame& window = Open();
+        VLogCapture log;
+        VModalDialogRecorder recorder(wxID_YES);
+        ASSERT_TRUE(window.PrepareRide(FileRide("full-rides.inm", RideFrameCount)));
+        ASSERT_TRUE(WaitFor([&] { return !window.IsRideActive(); }));
+        PumpEvents();
+        std::vector<wxString> failures;
+        for (const VShownDialog& dialog : recorder.GetDialogs())
+            if (dialog.message.StartsWith(L"Сбой при записи файла: "))
+                failures.push_back(dialog.message);
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_TRUE(failures[0].Contains(L"Файл поездки записан не полностью и удалён")) << failures[0];
+        EXPECT_TRUE(RideFiles().empty()) << "no file that holds less than its header says";
+        const VRideDirectory& directory = window.GetRideControl().GetDirectory();
+        ASSERT_EQ(directory.ListTempSections(true).size(), 1u) << "the section keeps its frames";
+        recorded = fs::file_size(directory.TempFilePath(directory.ListTempSections(true).front(), L"absCoord")) /
+                   sizeof(double);
+        fs::create_directories(leftover.TempSectionFolder(0).parent_path());
+        fs::rename(directory.TempSectionFolder(directory.ListTempSections(true).front()), leftover.TempSectionFolder(0));
+        frame->Destroy();
+        PumpEvents();
+        frame = nullptr;
+    }
+
+    disk.Unmount();
+    VModalDialogRecorder recorder(wxID_YES);
+    VLogCapture log;
+    Open();
+    const std::vector<fs::path> files = RideFiles();
+    ASSERT_EQ(files.size(), 1u);
+    VDataSet file;
+    ASSERT_TRUE(file.Open(platform::ToWide(files[0]), VFileOpenMode::Read));
+    ASSERT_TRUE(file.Load(PRM_ABS_COORD));
+    EXPECT_GT(recorded, 0u);
+    EXPECT_EQ(file.GetHeaderFrameCount(), recorded);
+    EXPECT_EQ(file.GetAbsCoord().GetCount(), recorded);
+    EXPECT_TRUE(leftover.ListTempSections(false).empty());
+    RemoveRideFiles();
+}
+
+// A ride that cannot start shows its one box: the ride timer, which goes on ticking while the box is open, opens
+// no second one inside it.
+TEST_F(MainFrame, ARideThatCannotStartShowsOneBoxAndTheTimerWaitsForIt)
+{
+    VKespMainFrame& window = Open();
+    auto description = FileRide("cannot-start.inm", 100);
+    fs::remove(platform::ToPath(description->source.file.GetFullName()));
+    std::vector<wxString> shown;
+    bool inside = false;
+    VModalDialogRecorder recorder(
+        [&](wxDialog* dialog)
+        {
+            const auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
+            shown.push_back(box ? box->GetMessage() : dialog->GetTitle());
+            if (!inside && shown.back() == L"Не удалось запустить поездку")
+            {
+                inside = true;
+                for (int tick = 0; tick < 5; ++tick)
+                    window.RideTick();
+                inside = false;
+            }
+            return wxID_OK;
+        });
+    EXPECT_FALSE(window.PrepareRide(description));
+    PumpEvents();
+    EXPECT_EQ(shown, std::vector<wxString>{L"Не удалось запустить поездку"});
+    EXPECT_FALSE(window.IsRideActive());
 }
 
 TEST_F(MainFrame, AStartAfterACrashWritesTheSectionsTheCrashedRunLeft)

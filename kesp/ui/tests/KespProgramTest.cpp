@@ -187,6 +187,7 @@ TEST(KespProgramEnd, TheProgramStartsConnectedThroughItsOwnServiceAccountAndASig
         log += ReadAll(entry.path());
     EXPECT_EQ(log.find("Сервер Firebird не найден"), std::string::npos) << log;
     EXPECT_EQ(log.find("Не удалось подключиться"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Не удалось отключиться от базы"), std::string::npos) << "the connection ended live: " << log;
     EXPECT_EQ(log.find("не удалось соединиться"), std::string::npos) << "the local server's version was asked";
     EXPECT_NE(log.find("Сервер Координат: обработано"), std::string::npos) << "the coordinate server stopped";
     EXPECT_EQ(log.find(server.password), std::string::npos) << "the password is never logged";

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -742,15 +743,29 @@ TEST_F(StartRideDialog, ScreenshotShowsTheTreesTheSettingsAndTheStatus)
     Run(dialog,
         [&]
         {
-            // Every control drawn before the capture.
-            dialog.Refresh();
-            dialog.Update();
-            for (int round = 0; round < 5; ++round)
+            // Captured again until every control shows drawn: a loaded machine paints late, and the window of
+            // another test on the same display may lie over it until it is raised.
+            const auto drawn = [&](const wxImage& screen)
             {
+                const wxSize size = dialog.GetSize();
+                return screen.IsOk() &&
+                       PixelsNear(screen, dialog, dialog.GetBackgroundColour(), 12) >
+                           size.GetWidth() * size.GetHeight() / 2 &&
+                       DarkPixels(screen, *dialog.GetMainTree()) > 100 &&
+                       DarkPixels(screen, *dialog.GetSourceBox()) > 100 &&
+                       DarkPixels(screen, *dialog.GetStatusBar()) > 20 &&
+                       DarkPixels(screen, *dialog.GetButton(wxID_CANCEL)) > 20;
+            };
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            wxImage screen;
+            do
+            {
+                dialog.Raise();
+                dialog.Refresh();
+                dialog.Update();
                 PumpEvents();
-                wxMilliSleep(50);
-            }
-            const wxImage screen = CaptureScreenImage((fs::path(UILIB_TEST_OUTPUT_DIR) / "kesp_start_ride.png").string());
+                screen = CaptureScreenImage((fs::path(UILIB_TEST_OUTPUT_DIR) / "kesp_start_ride.png").string());
+            } while (!drawn(screen) && std::chrono::steady_clock::now() < deadline);
             ASSERT_TRUE(screen.IsOk());
             ExpectDrawn(screen, dialog);
             EXPECT_GT(DarkPixels(screen, *dialog.GetMainTree()), 100);
