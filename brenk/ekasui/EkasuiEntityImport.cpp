@@ -290,7 +290,7 @@ private:
             }
             ReadCoded(row, coded);
             const auto stamp = ParseWholeInt64(row.rowstamp);
-            if (Sourced() && entity.stamped && Attribute(L"ROWSTAMP") && !stamp)
+            if (Sourced() && entity.stamped && !stamp)
             {
                 const std::wstring warning = entity.rowstampPrefix + L"ROWSTAMP не является целым числом: " + row.rowstamp;
                 VLogStream(LogLevelError) << warning;
