@@ -1,6 +1,8 @@
 #include "brenk/ekasui/EkasuiSpeedRepairImporters.h"
 #include "brenk/ekasui/tests/EkasuiTestDatabase.h"
 
+#include "baselib/log/VProgramLog.h"
+#include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/Strings.h"
 
 #include <algorithm>
@@ -103,6 +105,23 @@ TEST_F(EkasuiSpeedRepairImport, SpeedsAndTrainKindSpeedsGoUnderTheWaysPeriodOfEa
                      "из 4"}));
     EXPECT_EQ(Rows("select distinct version_bd from srv_report"), Lines{"2024-01-15T00:00:00"});
     EXPECT_EQ(context.Summary(), L" \u2022 скоростей: 4 из 5, скоростей по видам поездов: 3 из 4\n");
+}
+
+TEST_F(EkasuiSpeedRepairImport, AWayWithTwoCurrentPeriodsOfAKindLosesOnlyThatKindsSpeeds)
+{
+    for (const char* start : {"2020-01-01", "2021-01-01"})
+        Exec(std::string("insert into apr_speed_tr_period (adm_way_id, enu_type_train_id, start_date) values (1, 4, '") +
+             start + "')");
+    Write("VUS", {Speed("1", "11000", "1", "10", "0", {{"VSAPS", "250"}, {"VLAST", "160"}}),
+                  Speed("2", "11000", "1", "11", "0", {{"VSAPS", "200"}})});
+    VLogCapture log;
+    Run(SpeedImporter);
+    EXPECT_EQ(Rows(StoredKinds), (Lines{"1|6|10|0|160|1001|1"}));
+    EXPECT_EQ(Rows("select type_bug, code_bug, description from srv_report where code_bug <> -1"),
+              (Lines{"E|-6|Не удалось определить период скоростей Сапсана пути 1 направления 11000 (несколько текущих "
+                     "периодов)"}));
+    EXPECT_TRUE(log.Has(LogLevelError, L"Не удалось определить период скоростей Сапсана на пути 1 направления 11000 "
+                                       L"(несколько текущих периодов). Скорости Сапсана этого пути не загружены."));
 }
 
 TEST_F(EkasuiSpeedRepairImport, AFullSpeedImportReplacesOnlyThePeriodsItHasValidRowsFor)
