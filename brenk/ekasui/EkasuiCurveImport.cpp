@@ -267,15 +267,17 @@ private:
         for (std::size_t i = 0; i < entity.columns.size(); ++i)
         {
             const VPassportColumn& column = entity.columns[i];
-            const auto text = Attribute(column.attribute);
-            if (column.column == "changedate" && text && text->empty())
+            // The change date is kept as the file gives it: an absent one as the text that stands for it.
+            const bool changeDate = column.column == "changedate";
+            const auto text = changeDate ? std::optional(Text(column.attribute)) : Attribute(column.attribute);
+            if (changeDate && text->empty())
             {
                 Fail('E', EmptyValue, L"Пустой CHANGEDATE. Код направления - пути: " + assetnum);
                 values[i] = VPassportValue();
                 continue;
             }
             // A length, radius or side that is missing or empty is no number either.
-            const bool none = column.column != "changedate" && (!text || text->empty());
+            const bool none = !changeDate && (!text || text->empty());
             if (const auto value = none ? std::nullopt : ParsePassportValue(column, text))
             {
                 values[i] = *value;

@@ -81,6 +81,8 @@ struct VEkasuiKeys
     bool dated = false;
     std::string replaceable;
     std::map<std::wstring, std::optional<std::int64_t>> found;
+    // The head of the program log's line of a way without one, when it is not the message's.
+    std::wstring logHead;
 };
 
 // The stored rows of a table updated in place: the id of each source id of the road (the first one stored), the
@@ -144,6 +146,7 @@ public:
         {
             VEkasuiKeys keys{PeriodTableOf(kind.marker), {}, kind.periodHead, kind.periodTail, false, false, {}, {}};
             keys.column = keys.periodTable.periodTable + "_id";
+            keys.logHead = kind.periodLogHead;
             kinds.push_back(std::move(keys));
         }
     }
@@ -290,7 +293,7 @@ private:
             }
             ReadCoded(row, coded);
             const auto stamp = ParseWholeInt64(row.rowstamp);
-            if (Sourced() && entity.stamped && Attribute(L"ROWSTAMP") && !stamp)
+            if (Sourced() && entity.stamped && !stamp)
             {
                 const std::wstring warning = entity.rowstampPrefix + L"ROWSTAMP не является целым числом: " + row.rowstamp;
                 VLogStream(LogLevelError) << warning;
@@ -677,16 +680,17 @@ private:
         if (lookup.answer == VPeriodAnswer::WayUnknown && ResolveWay(row))
             lookup = LookUp(row, keys, dates);
         std::optional<std::int64_t> id;
-        const std::wstring message = keys.head + row.way + L" направления " + row.direction;
         if (lookup.answer == VPeriodAnswer::Found)
             id = lookup.id;
         else
         {
             // Two current periods are the database's fault: the way is reported, no third one is made.
-            const std::wstring audit =
-                lookup.answer == VPeriodAnswer::Conflict ? message + L" (несколько текущих периодов)" : message;
-            VLogStream(LogLevelError) << audit << L". " << keys.tail;
-            Audit(row, 'E', entity.periodCode, audit);
+            const std::wstring where = row.way + L" направления " + row.direction +
+                                       (lookup.answer == VPeriodAnswer::Conflict ? L" (несколько текущих периодов)"
+                                                                                  : L"");
+            VLogStream(LogLevelError) << (keys.logHead.empty() ? keys.head : keys.logHead) << where << L". "
+                                      << keys.tail;
+            Audit(row, 'E', entity.periodCode, keys.head + where);
         }
         return Enter(key, keys, id);
     }

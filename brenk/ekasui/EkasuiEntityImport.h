@@ -86,6 +86,8 @@ struct VEkasuiKindSpeed
     // log the tail.
     std::wstring periodHead;
     std::wstring periodTail;
+    // The head of the program log's line of such a way, which says "на пути" where the message says "пути".
+    std::wstring periodLogHead;
     // The label of a value that is no whole number.
     std::wstring label;
 };

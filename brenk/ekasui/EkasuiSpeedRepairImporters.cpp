@@ -45,7 +45,9 @@ VEkasuiKindSpeed Kind(std::wstring attribute, std::string marker, const std::wst
                       const std::wstring& label)
 {
     return {std::move(attribute), std::move(marker), L"Не удалось определить период скоростей " + genitive + L" пути ",
-            L"Скорости " + genitive + L" этого пути не загружены.", L"Ошибочная скорость (" + label + L"): "};
+            L"Скорости " + genitive + L" этого пути не загружены.",
+            L"Не удалось определить период скоростей " + genitive + L" на пути ",
+            L"Ошибочная скорость (" + label + L"): "};
 }
 } // namespace
 

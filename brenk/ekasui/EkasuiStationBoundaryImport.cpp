@@ -424,7 +424,7 @@ private:
             boundary.end = std::max(span.first, mirror);
         }
         boundary.stamp = ParseWholeInt64(row.rowstamp);
-        if (Attribute(L"ROWSTAMP") && !boundary.stamp)
+        if (!boundary.stamp)
         {
             const std::wstring warning = entity.rowstampPrefix + L"ROWSTAMP не является целым числом: " + row.rowstamp;
             VLogStream(LogLevelError) << warning;

@@ -1,5 +1,6 @@
 #include "brenk/testkit/EkasuiPackageTestData.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -72,6 +73,17 @@ std::vector<VGorsRow> EkasuiUpdateRows(std::vector<VGorsRow> rows, const std::op
         if (hronoDate)
             marks.emplace_back("HRONODATE", *hronoDate);
         row.insert(row.begin() + 1, marks.begin(), marks.end());
+    }
+    return rows;
+}
+
+std::vector<VGorsRow> EkasuiStampedRows(std::vector<VGorsRow> rows)
+{
+    for (std::size_t i = 0; i < rows.size(); ++i)
+    {
+        VGorsRow& row = rows[i];
+        if (std::none_of(row.begin(), row.end(), [](const auto& item) { return item.first == "ROWSTAMP"; }))
+            row.emplace_back("ROWSTAMP", std::to_string(1001 + i));
     }
     return rows;
 }

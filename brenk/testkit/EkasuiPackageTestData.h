@@ -30,6 +30,10 @@ std::map<std::string, std::vector<VGorsRow>> EkasuiTestPackageRows(const VEkasui
 // Marks the rows as those of an update package: ISDELETE "0" after SITEID, and the change date when given.
 std::vector<VGorsRow> EkasuiUpdateRows(std::vector<VGorsRow> rows, const std::optional<std::string>& hronoDate);
 
+// Gives every row without a ROWSTAMP one, as an export gives each of its rows (a number of its own for each row of
+// the file: its position from 1001 on); the rows that have one keep theirs.
+std::vector<VGorsRow> EkasuiStampedRows(std::vector<VGorsRow> rows);
+
 // Writes the entities' files (ENTITY.xml) into the folder with the version date.
 void WriteEkasuiTestPackage(const std::filesystem::path& folder,
                             const std::map<std::string, std::vector<VGorsRow>>& rows,

@@ -103,9 +103,10 @@ TEST_F(EkasuiCurveImport, AnUpdatePackageDeletesAndReplacesCurvesByTheirIdentifi
            Curve("stored", "D-4", "50", {{"ISDELETE", "1"}, {"HRONODATE", "2024-02-01T00:00:00"}})},
           "2024-02-02T00:00:00");
     Run(CurveImporter);
-    EXPECT_EQ(Rows("select adm_ekasui_code_id, curve_id, start_km from apr_ekasui_curve order by "
-                   "adm_ekasui_code_id, curve_id"),
-              (Lines{"3|stored|1", "4|c1|30"}));
+    // A row without its change date stores the text that stands for it; the stored row of the other road has none.
+    EXPECT_EQ(Rows("select adm_ekasui_code_id, curve_id, start_km, coalesce(changedate, '-') from apr_ekasui_curve "
+                   "order by adm_ekasui_code_id, curve_id"),
+              (Lines{"3|stored|1|-", "4|c1|30|NULL"}));
     EXPECT_EQ(Rows("select description from srv_report where type_bug <> 'I'"), Lines{});
     EXPECT_EQ(Rows("select description from srv_report where code_bug = -1 order by id").back(),
               "Импортировано кривых ЕКАСУИ: 1 из 5");

@@ -54,7 +54,7 @@ TEST_F(EkasuiCurvePointImport, StoresEveryPointTypeAndLeavesUnreadableOptionalVa
            Point("4", "11000", "1", "13", "0", {{"TYPE", "x"}}),
            Point("5", "11000", "1", "x", "0", {{"TYPE", "0"}, {"ROWSTAMP", "55"}})});
     Run(CurvePointImporter);
-    EXPECT_EQ(Rows(Stored), (Lines{"1|1|10|100|3|350|1530|0|12.50|5", "1|3|12|0|NULL|NULL|NULL|7|NULL|NULL",
+    EXPECT_EQ(Rows(Stored), (Lines{"1|1|10|100|3|350|1530|0|12.50|5", "1|3|12|0|NULL|NULL|NULL|7|NULL|1003",
                                    "2|2|11|0|NULL|NULL|NULL|1|12.50|NULL"}));
     EXPECT_EQ(Audit(), (Lines{"I|-1|NULL|NULL|NULL|Точки излома кривых: полный импорт",
                               "W|-7|11|0|NULL|PLAN: ROWSTAMP не является целым числом: x",

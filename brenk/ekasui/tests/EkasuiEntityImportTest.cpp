@@ -3,6 +3,7 @@
 #include "brenk/ekasui/tests/EkasuiTestDatabase.h"
 
 #include "baselib/strlib/Strings.h"
+#include "brenk/testkit/EkasuiPackageTestData.h"
 
 #include <chrono>
 #include <fstream>
@@ -75,7 +76,7 @@ TEST_F(EkasuiEntityImport, EachImporterStoresItsRowsUnderTheWaysCurrentPeriod)
           Section("NAKLID", "102", cyrillic, main, "11", "100", "12", "0", {{"TYPE", "1"}}),
           Section("NAKLID", "103", "11000", "1", "20", "0", "21", "0", {{"TYPE", "2"}})},
          Bounds + ", t.enu_norma_diameter_id, t.rowstamp, t.bpd_id",
-         {"11000|1|10|0|10|500|2|9000000000|101", cyrillic + "|" + main + "|11|100|12|0|1|NULL|102"},
+         {"11000|1|10|0|10|500|2|9000000000|101", cyrillic + "|" + main + "|11|100|12|0|1|1002|102"},
          "Диаметр отверстий",
          "диаметров отверстий: 2 из 3"},
         {ChamferedJointImporter,
@@ -85,7 +86,7 @@ TEST_F(EkasuiEntityImport, EachImporterStoresItsRowsUnderTheWaysCurrentPeriod)
          {Section("UPSEXTID", "201", "11000", "1", "5", "10", "5", "90", {{"ROWSTAMP", "-7"}}),
           Section("UPSEXTID", "202", cyrillic, main, "6", "0", "6", "50")},
          Bounds + ", t.name, t.rowstamp, t.bpd_id",
-         {"11000|1|5|10|5|90|NULL|-7|201", cyrillic + "|" + main + "|6|0|6|50|NULL|NULL|202"},
+         {"11000|1|5|10|5|90|NULL|-7|201", cyrillic + "|" + main + "|6|0|6|50|NULL|1002|202"},
          "Уравнительные приборы",
          "уравнительных приборов: 2 из 2"},
         {CrosstieImporter,
@@ -229,21 +230,26 @@ TEST_F(EkasuiEntityImport, AnUpdatePackageTakesItsNewerRowsInPlaceOfTheStoredOne
 
 TEST_F(EkasuiEntityImport, RejectedRowsLeaveAuditRowsWithTheirOwnKilometreAndMetre)
 {
-    Write("GB", {Section("GBID", "1", "11000", "1", "5", "100", "5", "900", {{"ROWSTAMP", "77"}}),
-                 Section("GBID", "x", "11000", "1", "6", "200", "6", "900", {{"ROWSTAMP", "78"}}),
-                 Section("GBID", "3", "11000", "1", "7", "300", "7", "12.5", {{"ROWSTAMP", "79"}}),
-                 {{"SITEID", "1"}, {"UP_NOM", "11000"}, {"PUT_NOM", "1"}, {"GBID", "4"}, {"BEGIN_M", "1"}},
-                 Section("GBID", "5", "11000", "1", "8", "0", "8", "900", {{"ROWSTAMP", "abc"}})});
+    std::vector<VGorsRow> rows = EkasuiStampedRows(
+        {Section("GBID", "1", "11000", "1", "5", "100", "5", "900", {{"ROWSTAMP", "77"}}),
+         Section("GBID", "x", "11000", "1", "6", "200", "6", "900", {{"ROWSTAMP", "78"}}),
+         Section("GBID", "3", "11000", "1", "7", "300", "7", "12.5", {{"ROWSTAMP", "79"}}),
+         {{"SITEID", "1"}, {"UP_NOM", "11000"}, {"PUT_NOM", "1"}, {"GBID", "4"}, {"BEGIN_M", "1"}},
+         Section("GBID", "5", "11000", "1", "8", "0", "8", "900", {{"ROWSTAMP", "abc"}})});
+    // A row without its ROWSTAMP is kept as one whose ROWSTAMP is no number.
+    rows.push_back(Section("GBID", "6", "11000", "1", "9", "0", "9", "900"));
+    WriteEkasuiRows(folder / "GB.xml", "GB", rows);
     Run(CrosstieImporter);
     EXPECT_EQ(Audit(), (Lines{"I|-1|NULL|NULL|NULL|Тип шпал: полный импорт",
                               "E|-4|6|200|78|Ошибочный ID у записи с ROWSTAMP = 78",
                               "E|-7|7|300|79|Ошибочный конечный метр: 12.5 Направление-путь: 11000 - 1",
-                              "E|-7|NULL|NULL|NULL|Ошибочный начальный километр: NULL Направление-путь: 11000 - 1",
+                              "E|-7|NULL|NULL|1004|Ошибочный начальный километр: NULL Направление-путь: 11000 - 1",
                               "W|-7|8|0|NULL|GB: ROWSTAMP не является целым числом: abc",
-                              "I|-1|NULL|NULL|NULL|Импортировано типов шпал: 2 из 5"}));
+                              "W|-7|9|0|NULL|GB: ROWSTAMP не является целым числом: NULL",
+                              "I|-1|NULL|NULL|NULL|Импортировано типов шпал: 3 из 6"}));
     EXPECT_EQ(Rows("select adm_way_id from srv_report where code_bug in (-4, -7) order by id"),
-              (Lines{"1", "1", "1", "1"}));
-    EXPECT_EQ(Rows("select bpd_id, rowstamp from apr_crosstie order by bpd_id"), (Lines{"1|77", "5|NULL"}));
+              (Lines{"1", "1", "1", "1", "1"}));
+    EXPECT_EQ(Rows("select bpd_id, rowstamp from apr_crosstie order by bpd_id"), (Lines{"1|77", "5|NULL", "6|NULL"}));
 }
 
 TEST_F(EkasuiEntityImport, AFileThatCannotBeImportedEndsWithOneAuditRowAndTouchesNothing)

@@ -77,14 +77,14 @@ TEST_F(EkasuiKmClassLevelImport, AFullKilometreImportWritesItsRowsWithTheTrigger
     Run(KmImporter);
     // The trigger did not fire for the rows (their cached starts stay empty for the driver's recomputation).
     const Lines rows{"11000|1|5|1100|1|1100|900|11|-1", Cyrillic + "|" + Main + "|3|950|1|950|NULL|15|-1",
-                     "11000|1|8|1000|1|1000|NULL|16|-1"};
+                     "11000|1|8|1000|1|1000|1006|16|-1"};
     EXPECT_EQ(Rows(stored), rows);
     EXPECT_EQ(Rows(TriggerState), Lines{"0"});
     EXPECT_EQ(Audit(), (Lines{"I|-1|NULL|NULL|NULL|Нестандартные километры: полный импорт",
                               "E|-4|6|1|901|Ошибочный ID у записи с ROWSTAMP = 901",
                               // The value alone; the log line names the way and the kilometre not loaded.
                               "E|-7|7|1|902|Ошибочная длина километра: 1000.5",
-                              "E|-7|NULL|NULL|NULL|Ошибочный номер километра: abc",
+                              "E|-7|NULL|NULL|1004|Ошибочный номер километра: abc",
                               "W|-7|3|1|NULL|KM: ROWSTAMP не является целым числом: abc",
                               "I|-1|NULL|NULL|NULL|Импортировано нестандартных километров: 3 из 6"}));
     EXPECT_EQ(Rows("select ekasui_ver from srv_ekasui where entity = 'km'"), Lines{"2024-01-15T00:00:00"});

@@ -1,6 +1,8 @@
 #include "brenk/ekasui/EkasuiSpeedRepairImporters.h"
 #include "brenk/ekasui/tests/EkasuiTestDatabase.h"
 
+#include "baselib/log/VProgramLog.h"
+#include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/Strings.h"
 
 #include <algorithm>
@@ -86,23 +88,40 @@ TEST_F(EkasuiSpeedRepairImport, SpeedsAndTrainKindSpeedsGoUnderTheWaysPeriodOfEa
          // A speed that the row lacks is no number: said so, and none.
          Row("VUSID", "5", "11000", "1", "14", "0", {{"VPASS", "100"}, {"VGR", "70"}})});
     Run(SpeedImporter);
-    EXPECT_EQ(Rows(StoredSpeeds), (Lines{"1|1|10|0|120|NULL|80|5|1", "1|1|11|0|-10|NULL|80|NULL|2",
-                                         "2|2|13|0|120|90|80|NULL|4", "1|1|14|0|100|70|NULL|NULL|5"}))
+    EXPECT_EQ(Rows(StoredSpeeds), (Lines{"1|1|10|0|120|NULL|80|5|1", "1|1|11|0|-10|NULL|80|1002|2",
+                                         "2|2|13|0|120|90|80|1004|4", "1|1|14|0|100|70|NULL|1005|5"}))
         << "the first period of each way is the one the import made";
-    EXPECT_EQ(Rows(StoredKinds), (Lines{"1|4|10|0|250|5|1", "1|6|10|0|160|5|1", "2|8|13|0|140|NULL|4"}));
+    EXPECT_EQ(Rows(StoredKinds), (Lines{"1|4|10|0|250|5|1", "1|6|10|0|160|5|1", "2|8|13|0|140|1004|4"}));
     EXPECT_EQ(Rows("select adm_way_id, enu_type_train_id, cast(start_date as varchar(10)), "
                    "cast(end_date as varchar(10)) from apr_speed_tr_period order by adm_way_id, enu_type_train_id"),
               (Lines{"1|4|1970-01-01|9999-12-31", "1|6|1970-01-01|9999-12-31", "2|8|1970-01-01|9999-12-31"}));
     EXPECT_EQ(Audit(),
               (Lines{"I|-1|NULL|NULL|NULL|Скорости: полный импорт",
-                     "E|-7|11|0|NULL|Ошибочная скорость (груз): x Направление-путь: 11000 - 1",
-                     "E|-7|NULL|NULL|NULL|Ошибочный начальный метр: y Направление-путь: " + Odd + " - " + OddWay,
-                     "E|-7|13|0|NULL|Ошибочная скорость (Аллегро): abc Направление-путь: " + Odd + " - " + OddWay,
-                     "E|-7|14|0|NULL|Ошибочная скорость (прж): NULL Направление-путь: 11000 - 1",
+                     "E|-7|11|0|1002|Ошибочная скорость (груз): x Направление-путь: 11000 - 1",
+                     "E|-7|NULL|NULL|1003|Ошибочный начальный метр: y Направление-путь: " + Odd + " - " + OddWay,
+                     "E|-7|13|0|1004|Ошибочная скорость (Аллегро): abc Направление-путь: " + Odd + " - " + OddWay,
+                     "E|-7|14|0|1005|Ошибочная скорость (прж): NULL Направление-путь: 11000 - 1",
                      "I|-1|NULL|NULL|NULL|Импортировано скоростей: 4 из 5, скоростей по видам поездов: 3 "
                      "из 4"}));
     EXPECT_EQ(Rows("select distinct version_bd from srv_report"), Lines{"2024-01-15T00:00:00"});
     EXPECT_EQ(context.Summary(), L" \u2022 скоростей: 4 из 5, скоростей по видам поездов: 3 из 4\n");
+}
+
+TEST_F(EkasuiSpeedRepairImport, AWayWithTwoCurrentPeriodsOfAKindLosesOnlyThatKindsSpeeds)
+{
+    for (const char* start : {"2020-01-01", "2021-01-01"})
+        Exec(std::string("insert into apr_speed_tr_period (adm_way_id, enu_type_train_id, start_date) values (1, 4, '") +
+             start + "')");
+    Write("VUS", {Speed("1", "11000", "1", "10", "0", {{"VSAPS", "250"}, {"VLAST", "160"}}),
+                  Speed("2", "11000", "1", "11", "0", {{"VSAPS", "200"}})});
+    VLogCapture log;
+    Run(SpeedImporter);
+    EXPECT_EQ(Rows(StoredKinds), (Lines{"1|6|10|0|160|1001|1"}));
+    EXPECT_EQ(Rows("select type_bug, code_bug, description from srv_report where code_bug <> -1"),
+              (Lines{"E|-6|Не удалось определить период скоростей Сапсана пути 1 направления 11000 (несколько текущих "
+                     "периодов)"}));
+    EXPECT_TRUE(log.Has(LogLevelError, L"Не удалось определить период скоростей Сапсана на пути 1 направления 11000 "
+                                       L"(несколько текущих периодов). Скорости Сапсана этого пути не загружены."));
 }
 
 TEST_F(EkasuiSpeedRepairImport, AFullSpeedImportReplacesOnlyThePeriodsItHasValidRowsFor)
@@ -135,8 +154,8 @@ TEST_F(EkasuiSpeedRepairImport, AFullSpeedImportReplacesOnlyThePeriodsItHasValid
     EXPECT_EQ(Rows(StoredSpeeds), speeds) << "the same full file again duplicates nothing";
     EXPECT_EQ(Rows(StoredKinds), kinds);
     EXPECT_EQ(speeds,
-              (Lines{"1|10|10|0|120|90|80|NULL|1", "3|12|10|0|120|90|80|NULL|3", "2|11|1|0|40|NULL|NULL|NULL|1100"}));
-    EXPECT_EQ(kinds, (Lines{"1|4|10|0|250|NULL|1", "1|5|1|0|30|NULL|2100", "3|4|1|0|30|NULL|2200"}));
+              (Lines{"1|10|10|0|120|90|80|1001|1", "3|12|10|0|120|90|80|1003|3", "2|11|1|0|40|NULL|NULL|NULL|1100"}));
+    EXPECT_EQ(kinds, (Lines{"1|4|10|0|250|1001|1", "1|5|1|0|30|NULL|2100", "3|4|1|0|30|NULL|2200"}));
 }
 
 TEST_F(EkasuiSpeedRepairImport, AnUpdatePackageDeletesAndReplacesSpeedsOfBothTables)
@@ -189,14 +208,14 @@ TEST_F(EkasuiSpeedRepairImport, TempSpeedsGoUnderPeriodsOfTheirOwnDates)
                    "t.rowstamp, t.bpd_id from apr_tempspeed t join apr_tempspeed_period p on p.id = "
                    "t.apr_tempspeed_period_id order by t.bpd_id"),
               (Lines{"1|2024-03-01|2024-03-15|10|100|6|60|60|60|7|1",
-                     "1|2024-03-01|2024-03-15|11|100|0|NULL|NULL|NULL|NULL|2",
-                     "1|2024-04-01|2024-04-10|13|100|NULL|40|40|40|NULL|4",
-                     "2|2024-03-01|2024-03-15|14|100|14|15|15|15|NULL|5"}));
+                     "1|2024-03-01|2024-03-15|11|100|0|NULL|NULL|NULL|1002|2",
+                     "1|2024-04-01|2024-04-10|13|100|NULL|40|40|40|1004|4",
+                     "2|2024-03-01|2024-03-15|14|100|14|15|15|15|1005|5"}));
     EXPECT_EQ(Rows("select count(*) from apr_tempspeed_period"), Lines{"3"});
     const std::string odd = " Направление-путь: " + Odd + " - " + OddWay;
     EXPECT_EQ(Audit(), (Lines{"I|-1|NULL|NULL|NULL|Временные ограничения: полный импорт",
-                              "E|-7|11|100|NULL|Ошибочная скорость:  Направление-путь: 11000 - 1",
-                              "E|-7|13|100|NULL|Ошибочный код причины: NULL Направление-путь: 11000 - 1",
+                              "E|-7|11|100|1002|Ошибочная скорость:  Направление-путь: 11000 - 1",
+                              "E|-7|13|100|1004|Ошибочный код причины: NULL Направление-путь: 11000 - 1",
                               "E|-6|15|100|NULL|Не удалось определить период временных ограничений " + OddWay +
                                   " направления " + Odd,
                               "I|-1|NULL|NULL|NULL|Импортировано временных ограничений: 4 из 7"}));

@@ -114,6 +114,20 @@ TEST_F(EkasuiStationBoundaryImport, AFullImportStoresEachStationsSpanOnTheWaysOf
     EXPECT_EQ(Rows("select ekasui_ver from srv_ekasui where entity = 'stankm'"), Lines{"2024-01-15T00:00:00"});
 }
 
+TEST_F(EkasuiStationBoundaryImport, AStationRowWithoutItsRowstampIsWarnedAboutAndStoredWithNone)
+{
+    Write("STR", {Switch("42", "11000", "1", "5", "900"), Switch("42", "11000", "1", "6", "100")});
+    VGorsRow axis = Axis("42", "11000", "6", "0", "501");
+    std::erase_if(axis, [](const auto& attribute) { return attribute.first == "ROWSTAMP"; });
+    WriteEkasuiRows(folder / "STANKM.xml", "STANKM", {axis});
+    Run(StationBoundaryImporter);
+    EXPECT_EQ(Rows(Stored), (Lines{"42|11000|1|5|900|6|100|6|0|NULL|501|100",
+                                   "43|" + Station + "|1|30|0|31|0|30|500|NULL|1|NULL"}));
+    EXPECT_EQ(Audit(), (Lines{"I|-1|NULL|NULL|NULL|Границы станций: полный импорт",
+                              "W|-7|6|0|NULL|STANKM: ROWSTAMP не является целым числом: NULL",
+                              "I|-1|NULL|NULL|NULL|Импортировано границ станций: 1 из 1"}));
+}
+
 TEST_F(EkasuiStationBoundaryImport, AnUpdatePackagePutsEachBoundaryInPlaceOfTheStoredOne)
 {
     Write("STR", {Switch("42", "11000", "1", "5", "900"), Switch("42", "11000", "1", "6", "100")});

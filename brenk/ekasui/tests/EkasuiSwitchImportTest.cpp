@@ -49,16 +49,16 @@ TEST_F(EkasuiSwitchImport, SwitchesTakeTheirSideDirectionAndDisplayTypeFromBranc
     VLogCapture log;
     Run(SwitchImporter);
     const Lines stored{"1|1|0|-1|10|3|10|100|12|9000000000",
-                       "1|2|-1|-1|12|3|10|200|13|NULL",
-                       "1|3|1|1|13|3|10|300|" + text + "|NULL",
-                       "Главный №2|4|-1|1|11|3|11|0|NULL|NULL",
+                       "1|2|-1|-1|12|3|10|200|13|1002",
+                       "1|3|1|1|13|3|10|300|" + text + "|1003",
+                       "Главный №2|4|-1|1|11|3|11|0|NULL|1004",
                        "Главный №2|5|0|0|100|3|11|50|NULL|55"};
     EXPECT_EQ(Rows(Stored), stored);
     EXPECT_EQ(Audit(), (Lines{"I|-1|NULL|NULL|NULL|Стрелки: полный импорт",
                               "W|-18|11|50|55|Положение стрелки не определено.",
                               "E|-7|NULL|NULL|56|Ошибочный метр: 12.5",
-                              "E|-7|11|60|NULL|Ошибочный признак отвода: x",
-                              "E|-7|11|70|NULL|Ошибочный номер: Стрелка №12345678",
+                              "E|-7|11|60|1007|Ошибочный признак отвода: x",
+                              "E|-7|11|70|1008|Ошибочный номер: Стрелка №12345678",
                               "I|-1|NULL|NULL|NULL|Импортировано стрелок: 5 из 8"}));
     EXPECT_TRUE(log.Has(LogLevelWarn, L"Положение стрелки не определено. Путь Главный №2, направление 11000."));
     EXPECT_TRUE(log.Has(LogLevelError, L"Ошибочный метр: 12.5. Путь Главный №2, направление 11000."));
@@ -101,7 +101,7 @@ TEST_F(EkasuiSwitchImport, AnUpdatePackageReplacesAndDeletesSwitchesByTheirId)
            Switch("2", "11000", "1", "1", "2", "6", "0", {{"ISDELETE", "1"}, {"HRONODATE", "2024-01-20T10:00:00"}}),
            Switch("3", "11000", "1", "1", "1", "7", "0", {{"ISDELETE", "0"}, {"HRONODATE", "2024-01-20T10:00:00"}})},
           "2024-02-01T00:00:00");
-    const Lines stored{"1|1|1|1|13|3|5|10|NULL|NULL", "1|3|0|-1|10|3|7|0|NULL|NULL"};
+    const Lines stored{"1|1|1|1|13|3|5|10|NULL|1001", "1|3|0|-1|10|3|7|0|NULL|1003"};
     Run(SwitchImporter);
     EXPECT_EQ(Rows(Stored), stored);
     // The same update again (dates ignored): it adds nothing.

@@ -2,6 +2,7 @@
 
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
+#include "brenk/testkit/EkasuiPackageTestData.h"
 
 #include <chrono>
 #include <thread>
@@ -56,7 +57,7 @@ void EkasuiDbTest::AddWay(int directionId, const std::string& directionCode, int
 
 void EkasuiDbTest::Write(const std::string& entity, const std::vector<VGorsRow>& rows, const std::string& versionDate)
 {
-    WriteEkasuiRows(folder / (entity + ".xml"), entity, rows, versionDate);
+    WriteEkasuiRows(folder / (entity + ".xml"), entity, EkasuiStampedRows(rows), versionDate);
 }
 
 std::string PeriodRowsQuery(const std::string& table, const std::string& columns)

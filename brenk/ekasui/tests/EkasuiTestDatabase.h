@@ -25,7 +25,7 @@ protected:
     void Run(const VEkasuiImporter& importer);
     // A direction of the kind and a way of it, the way entered into the context's way table.
     void AddWay(int directionId, const std::string& directionCode, int type, int wayId, const std::string& wayCode);
-    // The entity file of the package folder.
+    // The entity file of the package folder; a row without a ROWSTAMP is given one.
     void Write(const std::string& entity, const std::vector<VGorsRow>& rows,
                const std::string& versionDate = "2024-01-15T00:00:00");
 

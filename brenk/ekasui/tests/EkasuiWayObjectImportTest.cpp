@@ -116,8 +116,8 @@ TEST_F(EkasuiWayObjectImport, EachImporterStoresItsRowsAndTheSameFullFileAgainDu
          UnderPeriods("apr_deform_subgrade", "t.bpd_id, t.start_km, cast(t.start_m as integer), t.end_km, "
                                              "cast(t.end_m as integer), t.comment, t.rowstamp") +
              " order by t.bpd_id",
-         {"11000|1|11|10|0|10|500|" + Hostile + "|900", Cyrillic + "|" + Main + "|12|11|100|12|0|NULL|NULL",
-          "11000|1|13|12|0|13|0|NULL|NULL", "11000|1|14|20|0|19|0|NULL|NULL"},
+         {"11000|1|11|10|0|10|500|" + Hostile + "|900", Cyrillic + "|" + Main + "|12|11|100|12|0|NULL|1002",
+          "11000|1|13|12|0|13|0|NULL|1003", "11000|1|14|20|0|19|0|NULL|1005"},
          "Деформация земляного полотна",
          "деформаций земляного полотна: 4 из 5"},
         {EkasuiCodeImporter,
@@ -141,7 +141,7 @@ TEST_F(EkasuiWayObjectImport, EachImporterStoresItsRowsAndTheSameFullFileAgainDu
                                   "as integer), cast(round(t.longitude * 100) as integer), cast(round(t.altitude * "
                                   "100) as integer), t.rowstamp") +
              " order by t.bpd_id",
-         {"11000|1|31|5|12345|5575|3750|15025|7", Cyrillic + "|" + Main + "|32|-1|0|9100|-20000|0|NULL"},
+         {"11000|1|31|5|12345|5575|3750|15025|7", Cyrillic + "|" + Main + "|32|-1|0|9100|-20000|0|1002"},
          "ГНСС",
          "ГНСС: 2 из 2"},
         {StructureImporter,
@@ -155,10 +155,10 @@ TEST_F(EkasuiWayObjectImport, EachImporterStoresItsRowsAndTheSameFullFileAgainDu
           Structure("48", "11000", "1", "7", "8"), Structure("49", "11000", "1", " 3", "9"),
           Structure("50", "11000", "1", std::nullopt, "10")},
          Structures(),
-         {"b|11000|1|41|1|100|NULL|1|100|55", "b|11000|1|42|2|100|NULL|1|100|NULL",
-          "b|" + Cyrillic + "|" + Main + "|43|3|100|NULL|1|100|NULL", "b|11000|1|44|4|100|NULL|1|100|NULL",
-          "b|11000|1|45|5|100|NULL|1|100|NULL", "t|11000|1|46|6|100|NULL|NULL|100|NULL",
-          "c|" + Cyrillic + "|" + Main + "|47|7|100||0|41|NULL"},
+         {"b|11000|1|41|1|100|NULL|1|100|55", "b|11000|1|42|2|100|NULL|1|100|1002",
+          "b|" + Cyrillic + "|" + Main + "|43|3|100|NULL|1|100|1003", "b|11000|1|44|4|100|NULL|1|100|1004",
+          "b|11000|1|45|5|100|NULL|1|100|1005", "t|11000|1|46|6|100|NULL|NULL|100|1006",
+          "c|" + Cyrillic + "|" + Main + "|47|7|100||0|41|1007"},
          "Искусственные сооружения",
          "искусственных сооружений: 7 из 10"},
     };
@@ -180,8 +180,8 @@ TEST_F(EkasuiWayObjectImport, EachImporterStoresItsRowsAndTheSameFullFileAgainDu
     }
     EXPECT_EQ(Rows("select count(*) from adm_way"), Lines{"2"});
     EXPECT_EQ(Rows("select entity, type_bug, code_bug, description from srv_report where code_bug <> -1"),
-              (Lines{"dzp|E|-4|Ошибочный ID у записи с ROWSTAMP = NULL",
-                     "dzp|E|-4|Ошибочный ID у записи с ROWSTAMP = NULL"}))
+              (Lines{"dzp|E|-4|Ошибочный ID у записи с ROWSTAMP = 1004",
+                     "dzp|E|-4|Ошибочный ID у записи с ROWSTAMP = 1004"}))
         << "one row of a bad id per run, nothing else";
 }
 
@@ -205,7 +205,7 @@ TEST_F(EkasuiWayObjectImport, AValueThatOnlyWarnsKeepsItsRowWithNullThere)
                    Row("GNSSID", "2", "11000", "1",
                        {{"KM", "9"}, {"M", "200"}, {"LAT", "1"}, {"LON", "2"}, {"HGT", "abc"}, {"ROWSTAMP", "x"}})});
     Run(GnssImporter);
-    EXPECT_EQ(Rows("select bpd_id, altitude, rowstamp from apr_gnss order by bpd_id"), (Lines{"1|NULL|NULL", "2|NULL|NULL", "3|NULL|NULL"}));
+    EXPECT_EQ(Rows("select bpd_id, altitude, rowstamp from apr_gnss order by bpd_id"), (Lines{"1|NULL|1001", "2|NULL|NULL", "3|NULL|1002"}));
     EXPECT_EQ(Rows("select entity, type_bug, code_bug, km, m, description from srv_report where code_bug <> -1 "
                    "order by id"),
               (Lines{"dzp|W|-7|3|40|Слишком длинный комментарий: " + longName + " Направление-путь: 11000 - 1",
@@ -270,11 +270,11 @@ TEST_F(EkasuiWayObjectImport, WayCodesReplaceTheirWaysAndCreateTheWaysTheDatabas
                      "E|-17|NULL|NULL|NULL|Не удалось определить ID пути 1 направления 99999",
                      "E|-7|NULL|NULL|8|Ошибочный идентификатор пути ЕКАСУИ:  Направление-путь: " + Cyrillic + " - " +
                          Main,
-                     "E|-7|NULL|NULL|NULL|Ошибочный идентификатор пути ЕКАСУИ: NULL Направление-путь: " + Cyrillic +
+                     "E|-7|NULL|NULL|1006|Ошибочный идентификатор пути ЕКАСУИ: NULL Направление-путь: " + Cyrillic +
                          " - " + Main,
-                     "E|-7|NULL|NULL|NULL|Ошибочный идентификатор пути ЕКАСУИ: " + std::string(41, 'K') +
+                     "E|-7|NULL|NULL|1007|Ошибочный идентификатор пути ЕКАСУИ: " + std::string(41, 'K') +
                          " Направление-путь: " + Cyrillic + " - " + Main,
-                     "E|-4|NULL|NULL|NULL|Ошибочный ID у записи с ROWSTAMP = NULL",
+                     "E|-4|NULL|NULL|1008|Ошибочный ID у записи с ROWSTAMP = 1008",
                      "I|-1|NULL|NULL|NULL|Импортировано кодов пути ЕКАСУИ: 2 из 8"}));
 
     // An update package: a deleted code goes, a changed one takes the place of the stored one.
@@ -338,5 +338,5 @@ TEST_F(EkasuiWayObjectImport, StructuresKeepTheirThreeTablesApart)
     Run(StructureImporter);
     EXPECT_EQ(Rows("select 'b', bpd_id, rowstamp from bld_bridge_section union all select 't', bpd_id, rowstamp from "
                    "bld_tunnel_section union all select 'c', bpd_id, rowstamp from apr_crossings order by 2, 1"),
-              (Lines{"t|3|12", "b|5|NULL", "b|6|NULL", "c|9|NULL"}));
+              (Lines{"t|3|12", "b|5|NULL", "b|6|1008", "c|9|NULL"}));
 }
