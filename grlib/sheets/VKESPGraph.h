@@ -32,6 +32,7 @@
 #include "grlib/providers/VSwitchData.h"
 #include "grlib/providers/VTextProvider.h"
 #include "grlib/sheets/VKESPHeaderProvider.h"
+#include "grlib/sheets/VPageImageWriter.h"
 
 class VSituation;
 
@@ -91,6 +92,9 @@ public:
     // written raises with its path.
     void WriteCombinedDocument();
 
+    // The writer of the kilometre images from now on, which outlives the sheet; without one the sheet writes each
+    // image before DrawKm returns.
+    void SetImageWriter(VPageImageWriter& writer) { images = &writer; }
     void SetPrint(bool value) { printSwitch = value; }
     bool IsPrint() const { return printSwitch; }
     // The sheet title, written into the documents' metadata and kept in the header.
@@ -242,9 +246,10 @@ private:
     std::optional<VPdfOutput> combined;
     std::wstring combinedSpoolPath;
     std::size_t combinedPages = 0;
-    // The surfaces of the kilometre images and of the print pages, kept from one page to the next while their
-    // size stays.
-    VCairoSurface kmImage;
+    // The kilometre images take their surfaces from the writer, which keeps them from one kilometre to the next;
+    // the surface of the print pages is kept from one page to the next while its size stays.
+    VPageImageWriter ownImages;
+    VPageImageWriter* images = &ownImages;
     VCairoSurface printImage;
     // The switch records of the kilometre that the switch providers point to.
     std::deque<SwitchCardRecord> kmSwitches;

@@ -255,8 +255,9 @@ void VKESPGraph::DrawKm(const VKESPKmDataPtr& km, const VSituation& situation)
         const std::wstring path = OutputPath(
             folder, GetTempFileName(static_cast<std::int32_t>(tempImageCounter++), std::to_wstring(km->km)));
         const bool portrait = kmOnly || IsYes(L"PORTRAIT_ORIENTATION_TMP");
-        KeepSurface(kmImage, portrait ? GetHeight() : GetWidth(), portrait ? GetWidth() : GetHeight());
-        outputs.image.emplace(path, kmImage.get());
+        const VCairoSurface surface =
+            images->TakeSurface(portrait ? GetHeight() : GetWidth(), portrait ? GetWidth() : GetHeight());
+        outputs.image.emplace(path, surface.get());
         if (portrait)
             TurnToPortrait(outputs.image->GetContext(), GetHeight());
     }
@@ -278,7 +279,7 @@ void VKESPGraph::DrawKm(const VKESPKmDataPtr& km, const VSituation& situation)
     ClearTexts();
     // The image keeps the kilometre's last page: written once, when every page has been drawn onto it.
     if (outputs.image)
-        outputs.image->WritePNG();
+        images->Write(std::move(*outputs.image));
     if (outputs.document)
         CompleteDocument(*outputs.document, outputs.documentPath);
 }

@@ -16,6 +16,8 @@ VKESPGraphProcessor::VKESPGraphProcessor(const std::wstring& outputFolder, const
     : geometry(outputFolder, tempFolder, baseName), extra(outputFolder, tempFolder, baseName),
       extra2230(outputFolder, tempFolder, baseName)
 {
+    for (VKESPGraph* sheet : Sheets())
+        sheet->SetImageWriter(images);
     const std::wstring chief =
         VDetectOptions::CheckInitialized(VDetectOptions::Instance()).GetVar(L"CHIEF").GetValue();
     for (VKESPGraph* sheet : Sheets())
@@ -32,13 +34,14 @@ VKESPGraphProcessor::VKESPGraphProcessor(const std::wstring& outputFolder, const
     }
 }
 
-VKESPGraphProcessor::~VKESPGraphProcessor()
+namespace
 {
-    if (documentsWritten)
-        return;
+// A sheet's failure goes to the log, and the stage goes on.
+void LogFailure(const std::exception_ptr& failure)
+{
     try
     {
-        WriteCombinedDocuments();
+        std::rethrow_exception(failure);
     }
     catch (const VException& error)
     {
@@ -47,6 +50,23 @@ VKESPGraphProcessor::~VKESPGraphProcessor()
     catch (const std::exception& error)
     {
         GetProgramLog().Write(VLogRecord(error.what(), LogLevelError));
+    }
+}
+} // namespace
+
+VKESPGraphProcessor::~VKESPGraphProcessor()
+{
+    images.Wait();
+    LogImageErrors();
+    if (documentsWritten)
+        return;
+    try
+    {
+        WriteCombinedDocuments();
+    }
+    catch (...)
+    {
+        LogFailure(std::current_exception());
     }
 }
 
@@ -59,14 +79,11 @@ void VKESPGraphProcessor::Put(const VKESPKmDataPtr& km)
             {
                 sheet->DrawKm(km, situation);
             }
-            catch (const VException& error)
+            catch (...)
             {
-                GetProgramLog().Write(VLogRecord(error.GetFullText(), LogLevelError));
+                LogFailure(std::current_exception());
             }
-            catch (const std::exception& error)
-            {
-                GetProgramLog().Write(VLogRecord(error.what(), LogLevelError));
-            }
+    LogImageErrors();
     for (VKESPGraph* sheet : Sheets())
         while (sheet->GetPageCount() > 0)
         {
@@ -93,10 +110,18 @@ void VKESPGraphProcessor::Pop()
 
 void VKESPGraphProcessor::Flush()
 {
+    images.Wait();
+    LogImageErrors();
     if (documentsWritten)
         return;
     documentsWritten = true;
     WriteCombinedDocuments();
+}
+
+void VKESPGraphProcessor::LogImageErrors()
+{
+    for (const std::exception_ptr& error : images.TakeErrors())
+        LogFailure(error);
 }
 
 void VKESPGraphProcessor::WriteCombinedDocuments()

@@ -3,7 +3,10 @@
 // The graph-sheet stage at the end of a ride's evaluation: finished kilometres in, page images for a printer
 // out. It owns one sheet of each kind (geometry, extra, extra 2230, always visited in this order) and lets each
 // draw every kilometre that has frames; a sheet that fails on a kilometre is logged and the others go on. At
-// the end of data (Flush) each sheet writes its combined document of the ride.
+// the end of data (Flush) each sheet writes its combined document of the ride. The kilometre images for the ride
+// file are encoded on worker threads while the next kilometre is evaluated; an image that cannot be written is
+// logged as a failure of its sheet at the next kilometre or at the end of data, and every image is on disk once
+// Flush returns.
 
 #include <deque>
 #include <string>
@@ -46,6 +49,11 @@ public:
 private:
     std::array<VKESPGraph*, 3> Sheets() { return {&geometry, &extra, &extra2230}; }
     void WriteCombinedDocuments();
+    // Logs the failures of the images written so far.
+    void LogImageErrors();
+
+    // Two workers keep up with the three sheets' images of a kilometre while the next one is evaluated.
+    VPageImageWriter images{2};
 
     VKESPGeometryGraph geometry;
     VKESPExtraGraph extra;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "baselib/folders/tests/FileBytes.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
 #include "calclib/options/VCalcOptions.h"
@@ -144,6 +145,48 @@ TEST_F(SheetProcessor, AFailingSheetCostsOnlyItsOwnKilometre)
     // The next kilometre draws on every sheet.
     processor->Put(kms.at(102));
     EXPECT_EQ(Drain(*processor).size(), 2u);
+}
+
+TEST_F(SheetProcessor, AnImageThatCannotBeWrittenIsLoggedAndTheOtherImagesAreWrittenByTheEndOfData)
+{
+    VScopedDetectOption save(L"SAVE_POLICY_C4F", L"Да");
+    const std::filesystem::path temp = folder.Path() / "temp";
+    const std::filesystem::path graph = temp / "graph";
+    // A folder where the geometry sheet's image of km 101 goes.
+    std::filesystem::create_directories(graph / "G_101_0.tmp");
+    auto processor = std::make_unique<VKESPGraphProcessor>(
+        platform::ToWide(Out()), platform::ToWide(temp), L"ride", VDateTime(2025, 5, 14, 9, 30),
+        L" перешифровка [ride.c4f]", L"01.02.2025", L"раб", L"ЦНИИ-4", L"ВНИИЖТ", L"ЦНИИ-4");
+    VLogCapture log;
+    processor->Put(kms.at(101));
+    processor->Put(kms.at(102));
+    processor->Flush();
+    std::vector<std::string> failures;
+    for (const std::string& text : log.Texts(1))
+        if (text.starts_with("Не удалось записать файл "))
+            failures.push_back(text);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_NE(failures[0].find("G_101_0.tmp"), std::string::npos) << failures[0];
+
+    // Every other image is on disk, the same bytes as a sheet of its own writes before its DrawKm returns.
+    const TempFolder alone;
+    VKESPGeometryGraph geometry(platform::ToWide(alone.Path()), platform::ToWide(alone.Path()), L"ride");
+    VKESPHeaderProvider& header = geometry.GetHeader();
+    header.carNumber = L"ЦНИИ-4";
+    header.carMaker = L"ВНИИЖТ";
+    header.carModel = L"ЦНИИ-4";
+    header.chief = VDetectOptions::Instance().GetVar(L"CHIEF").GetValue();
+    header.rideDateTime = VDateTime(2025, 5, 14, 9, 30);
+    geometry.SetTitle(L" перешифровка [ride.c4f]");
+    header.passportDate = L"01.02.2025";
+    header.rideKind = L"раб";
+    for (const std::int32_t km : {101, 102})
+        geometry.DrawKm(kms.at(km), VSituation::Instance());
+    const std::string written = ReadFileBytes(graph / "G_102_1.tmp");
+    ASSERT_FALSE(written.empty());
+    EXPECT_TRUE(written == ReadFileBytes(alone.Path() / "graph" / "G_102_1.tmp"));
+    for (const char* name : {"X_101_0.tmp", "X_102_1.tmp", "E_101_0.tmp", "E_102_1.tmp"})
+        EXPECT_TRUE(ReadPng(graph / name)) << name;
 }
 
 TEST_F(SheetProcessor, PrintPagesLeaveByTheOrderOfTheSheets)
