@@ -184,6 +184,7 @@ std::unique_ptr<VBpdPackageReader> VAdministrationImport::OpenPackage(const std:
         EndEarly(srv_code::FileNotLoaded, (boost::wformat(L"Файл %s не загружен") % (file + L".00.xml")).str(), true);
         return nullptr;
     }
+    run.ReportLeftOutFiles(*reader);
     return reader;
 }
 
@@ -587,7 +588,7 @@ void VAdministrationImport::WriteSections(int level)
 {
     const VLevel& info = LevelInfo[level];
     const VPeriodTable table = PeriodTableOf(info.sectionTable);
-    const std::string periodColumn = table.periodTable + "_id";
+    const std::string periodColumn = table.PeriodColumn();
     VIBStatement insert(context.database, run.Transaction(), table.dataTable);
     insert.AddInt64(info.unitColumn, IB_PARAM_REQUIRED);
     insert.AddInt64(periodColumn, IB_PARAM_REQUIRED);
