@@ -106,6 +106,21 @@ TEST_F(GorsEntityImport, SpeedsFindThePeriodOfEachTrainType)
     EXPECT_EQ(LastInfo(), "I|-1|Импортировано скоростей: 6 из 8");
 }
 
+TEST_F(GorsEntityImport, SpeedsOfAPackageWithoutTrainTypesAreOneRowEach)
+{
+    WriteGorsRows(folder, "VUS",
+                  {Way("100", "1", {{"begin_km", "1"}, {"begin_m", "0"}, {"end_km", "2"}, {"end_m", "0"},
+                                    {"vpass", "120"}, {"vgr", "80"}, {"vpor", "60"}}),
+                   Way("100", "1", {{"begin_km", "2"}, {"begin_m", "0"}, {"end_km", "3"}, {"end_m", "0"},
+                                    {"vpass", "100"}, {"vgr", "70"}, {"vpor", "50"}})});
+    Run(GorsSpeedImporter());
+    EXPECT_EQ(Rows("select start_km, speed1, speed2, speed3 from apr_speed order by start_km"),
+              (std::vector<std::string>{"1|120|80|60", "2|100|70|50"}));
+    EXPECT_EQ(Rows("select count(*) from apr_speed_tr"), std::vector<std::string>{"0"});
+    EXPECT_EQ(Refusals(), std::vector<std::string>{});
+    EXPECT_EQ(LastInfo(), "I|-1|Импортировано скоростей: 2 из 2");
+}
+
 TEST_F(GorsEntityImport, RepairProjectsWithAnEvaluationSurviveAFullImport)
 {
     Exec("insert into repair_project (id, adm_way_id, start_km, start_m, end_km, end_m, start_date, end_date) values "
