@@ -82,8 +82,9 @@ std::wstring ErrorText(const std::exception_ptr& error)
 std::vector<std::int64_t> Ids(VIBDatabase& database, VIBTransaction& transaction, const std::string& sql,
                               const std::vector<VIBField>& params)
 {
+    // The lookups come once per row of an export: each text is prepared once in the transaction.
     VIBDataHandlerParameter rows;
-    database.QueryWithParams(transaction, sql.c_str(), params, rows);
+    database.QueryCachedWithParams(transaction, sql, params, rows);
     std::vector<std::int64_t> ids;
     for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
         ids.push_back(rows.GetField(row, 0).GetInt());
