@@ -104,6 +104,9 @@ bool VBpdPackageReader::OpenNextFile()
             const bool exists = std::filesystem::exists(platform::ToPath(path));
             NoteProblem(next, exists ? VPackageFileFault::Broken : VPackageFileFault::Missing,
                         L"Не удалось загрузить файл " + path);
+            // The walk goes on past one missing file, not along a package count that no files follow.
+            if (!exists && (next + 1 >= fileCount || !std::filesystem::exists(platform::ToPath(FilePath(next + 1)))))
+                return false;
             continue;
         }
         if (!ReadHeader())

@@ -52,7 +52,7 @@ public:
     // suffix NN must carry package_num NN + 1. The reader is invalid when the first file cannot be opened, has no
     // correct header and row (ReadHeader) or breaks off before its end; it logs nothing about the first file.
     // A further file that is missing, breaks off or carries another number is logged and left out: its rows are
-    // never given (Problems).
+    // never given (Problems). The walk ends at a missing file that the next one does not follow either.
     VBpdPackageReader(const std::wstring& folder, const std::wstring& entity);
 
     bool IsValid() const { return valid; }

@@ -180,6 +180,7 @@ TEST(BpdPackageReader, EndsWhereThePackageSaysOrBreaksOff)
         {"a further file without rows", {{"way.00.xml", file(1, 2)},
                                          {"way.01.xml", "<objects package_num='2' package_count='2'/>"}}, 2, true,
          "Не удалось загрузить файл "},
+        {"a count that no files follow", {{"way.00.xml", file(1, 2147483647)}}, 2, true, "Не удалось загрузить файл "},
         {"a file left out, the next one read", {{"way.00.xml", file(1, 3)}, {"way.01.xml", file(2, 3).substr(0, 110)},
                                                 {"way.02.xml", file(3, 3)}}, 4, true, "Не удалось загрузить файл "},
     };
