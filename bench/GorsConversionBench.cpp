@@ -267,10 +267,7 @@ void GorsCsvImport(benchmark::State& state)
                    "end_km, end_m) values (" +
                    id + ", 1, 0, 0, 5000, 0)");
     }
-    suite.Exec("update or insert into enu_cross_mark (id, name, itype) values (1004, 'марка', 4) matching (id)");
-    for (int number = 9; number <= 14; ++number)
-        suite.Exec("update or insert into enu_point_object_type (id, name, number) values (" +
-                   std::to_string(1000 + number) + ", 'стрелка', " + std::to_string(number) + ") matching (id)");
+    // The frog marks and switch kinds of the switch lines are those of a new database.
 
     const VBenchFolder folder("csv-ГОРС");
     std::vector<std::wstring> paths;

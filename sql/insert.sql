@@ -144,12 +144,168 @@ INSERT INTO enu_crv_instruction (id, name, s_name) VALUES (1, 'ЦП-515', 'ЦП-
 INSERT INTO enu_crv_instruction (id, name, s_name) VALUES (2, 'ЦДИ-436/р', 'ЦДИ-436/р');
 INSERT INTO enu_crv_instruction (id, name, s_name) VALUES (3, 'ЦП-617', 'ЦП-617');
 
+-- Frog marks of switches and diamond crossings. The GORS CSV tables look a mark up by itype, one row each; the
+-- GORS exports and the pages by its mark ("Обрыв" stands for the exports' "Гр.пути"); the packages write the
+-- id. The ids 10 to 12 are the diamond crossings (page "Глухие пересечения"), every other id a switch (page
+-- "Стрелки"); len is the switch length, m.
+INSERT INTO enu_cross_mark (id, name, s_name, mark, itype, len) VALUES (1, 'Марка не определена', 'н/о', 'Не опред.', 0, 30);
+INSERT INTO enu_cross_mark (id, name, s_name, mark, itype, len) VALUES (2, 'Стрелка марки 1/6', '1/6', '1/6', 2, 20);
+INSERT INTO enu_cross_mark (id, name, s_name, mark, itype, len) VALUES (3, 'Стрелка марки 1/9', '1/9', '1/9', 3, 31);
+INSERT INTO enu_cross_mark (id, name, s_name, mark, itype, len) VALUES (4, 'Стрелка марки 1/11', '1/11', '1/11', 4, 34);
+INSERT INTO enu_cross_mark (id, name, s_name, mark, itype, len) VALUES (5, 'Стрелка марки 1/11 пологая', '1/11П', '1/11П', 5, 38);
+INSERT INTO enu_cross_mark (id, name, s_name, mark, itype, len) VALUES (6, 'Стрелка марки 1/18', '1/18', '1/18', 6, 54);
+INSERT INTO enu_cross_mark (id, name, s_name, mark, itype, len) VALUES (7, 'Стрелка марки 1/18 пологая', '1/18П', '1/18П', 7, 59);
+INSERT INTO enu_cross_mark (id, name, s_name, mark, itype, len) VALUES (8, 'Стрелка марки 1/22', '1/22', '1/22', 8, 63);
+INSERT INTO enu_cross_mark (id, name, s_name, mark, itype, len) VALUES (9, 'Стрелка марки 1/22 пологая', '1/22П', '1/22П', 9, 68);
+INSERT INTO enu_cross_mark (id, name, s_name, mark, itype, len) VALUES (10, 'Глухое пересечение', 'Дв.', 'Дв.', 1, 25);
+INSERT INTO enu_cross_mark (id, name, s_name, mark, itype, len) VALUES (11, 'Глухое пересечение марки 1/9', 'Дв. 1/9', 'Дв. 1/9', 11, 25);
+INSERT INTO enu_cross_mark (id, name, s_name, mark, itype, len) VALUES (12, 'Глухое пересечение марки 1/11', 'Дв. 1/11', 'Дв. 1/11', 12, 28);
+INSERT INTO enu_cross_mark (id, name, s_name, mark, itype, len) VALUES (13, 'Обрыв групповых путей', 'Гр.пути', 'Обрыв', 13, 30);
+INSERT INTO enu_cross_mark (id, name, s_name, mark, itype, len) VALUES (14, 'Стрелка тупика', 'Тупик', 'Тупик', 14, 30);
+INSERT INTO enu_cross_mark (id, name, s_name, mark, itype, len) VALUES (21, 'Стрелка марки 1/7', '1/7', '1/7', 21, 24);
+INSERT INTO enu_cross_mark (id, name, s_name, mark, itype, len) VALUES (22, 'Стрелка марки 1/5', '1/5', '1/5', 22, 17);
+
+-- Switch directions by the ids that the imports write from POSH: -1 facing the point, 1 trailing, 0 unknown;
+-- name2 is the on-board program's short text.
+INSERT INTO enu_switch_dir (id, name, s_name, name2) VALUES (-1, 'Пошёрстная', 'пш', 'пш');
+INSERT INTO enu_switch_dir (id, name, s_name, name2) VALUES (0, 'Не определено', 'нет', '');
+INSERT INTO enu_switch_dir (id, name, s_name, name2) VALUES (1, 'Противошёрстная', 'прш', 'прш');
+
+-- Way categories: the id is the category number of the packages; 0 where a repair project gives none.
+INSERT INTO enu_waycat (id, name, s_name) VALUES (0, 'Без категории', '-');
+INSERT INTO enu_waycat (id, name, s_name) VALUES (1, '1 категория', '1');
+INSERT INTO enu_waycat (id, name, s_name) VALUES (2, '2 категория', '2');
+INSERT INTO enu_waycat (id, name, s_name) VALUES (3, '3 категория', '3');
+INSERT INTO enu_waycat (id, name, s_name) VALUES (4, '4 категория', '4');
+INSERT INTO enu_waycat (id, name, s_name) VALUES (5, '5 категория', '5');
+INSERT INTO enu_waycat (id, name, s_name) VALUES (6, '6 категория', '6');
+
+-- Way classes and line classes 1 to 5 (the EKASUI imports write the number, 0 for an empty one), line groups by
+-- the EKASUI letters.
+INSERT INTO enu_wayclass (id, name, s_name) VALUES (1, '1 класс', '1');
+INSERT INTO enu_wayclass (id, name, s_name) VALUES (2, '2 класс', '2');
+INSERT INTO enu_wayclass (id, name, s_name) VALUES (3, '3 класс', '3');
+INSERT INTO enu_wayclass (id, name, s_name) VALUES (4, '4 класс', '4');
+INSERT INTO enu_wayclass (id, name, s_name) VALUES (5, '5 класс', '5');
+INSERT INTO enu_lineclass (id, name, s_name) VALUES (0, 'Класс не задан', '-');
+INSERT INTO enu_lineclass (id, name, s_name) VALUES (1, '1 класс линии', '1');
+INSERT INTO enu_lineclass (id, name, s_name) VALUES (2, '2 класс линии', '2');
+INSERT INTO enu_lineclass (id, name, s_name) VALUES (3, '3 класс линии', '3');
+INSERT INTO enu_lineclass (id, name, s_name) VALUES (4, '4 класс линии', '4');
+INSERT INTO enu_lineclass (id, name, s_name) VALUES (5, '5 класс линии', '5');
+INSERT INTO enu_special_lines (id, name, s_name) VALUES (0, 'Группа не задана', '-');
+INSERT INTO enu_special_lines (id, name, s_name) VALUES (1, 'Высокоскоростные', 'В');
+INSERT INTO enu_special_lines (id, name, s_name) VALUES (2, 'Скоростные', 'С');
+INSERT INTO enu_special_lines (id, name, s_name) VALUES (3, 'Пассажирские', 'П');
+INSERT INTO enu_special_lines (id, name, s_name) VALUES (4, 'Грузонапряжённые', 'Г');
+INSERT INTO enu_special_lines (id, name, s_name) VALUES (5, 'Особогрузонапряжённые', 'О');
+INSERT INTO enu_special_lines (id, name, s_name) VALUES (6, 'Тяжеловесные', 'Т');
+INSERT INTO enu_special_lines (id, name, s_name) VALUES (7, 'Малоинтенсивные', 'М');
+
+-- The raised rail of a level norm section: 1 the right one, 3 the left one, 2 none (the page shows side).
+INSERT INTO enu_norma_level (id, name, s_name, norma, side) VALUES (1, 'Возвышение правой нити', 'прав', NULL, 'прав');
+INSERT INTO enu_norma_level (id, name, s_name, norma, side) VALUES (2, 'Без возвышения', 'нет', 0, 'нет');
+INSERT INTO enu_norma_level (id, name, s_name, norma, side) VALUES (3, 'Возвышение левой нити', 'лев', NULL, 'лев');
+
+-- Reasons of temporary speed restrictions by the ids of the EKASUI reason codes (in s_name); 0 any other code.
+INSERT INTO enu_tempspeed_reason (id, name, s_name) VALUES (0, 'Прочие причины', '0');
+INSERT INTO enu_tempspeed_reason (id, name, s_name) VALUES (2, 'Причина с кодом 440', '440');
+INSERT INTO enu_tempspeed_reason (id, name, s_name) VALUES (3, 'Причина с кодом 512', '512');
+INSERT INTO enu_tempspeed_reason (id, name, s_name) VALUES (4, 'Причина с кодом 513', '513');
+INSERT INTO enu_tempspeed_reason (id, name, s_name) VALUES (5, 'Причина с кодом 514', '514');
+INSERT INTO enu_tempspeed_reason (id, name, s_name) VALUES (6, 'Причина с кодом 515', '515');
+INSERT INTO enu_tempspeed_reason (id, name, s_name) VALUES (7, 'Причина с кодом 522', '522');
+INSERT INTO enu_tempspeed_reason (id, name, s_name) VALUES (8, 'Причина с кодом 525', '525');
+INSERT INTO enu_tempspeed_reason (id, name, s_name) VALUES (9, 'Причина с кодом 550', '550');
+INSERT INTO enu_tempspeed_reason (id, name, s_name) VALUES (10, 'Причина с кодом 551', '551');
+INSERT INTO enu_tempspeed_reason (id, name, s_name) VALUES (11, 'Причина с кодом 552', '552');
+INSERT INTO enu_tempspeed_reason (id, name, s_name) VALUES (12, 'Причина с кодом 553', '553');
+INSERT INTO enu_tempspeed_reason (id, name, s_name) VALUES (13, 'Причина с кодом 561', '561');
+INSERT INTO enu_tempspeed_reason (id, name, s_name) VALUES (14, 'Причина с кодом 562', '562');
+
+-- Rail types by the ids of the rail-type sections (1, 2, 4 and 5 from the packages' codes 0 to 3);
+-- rail_head is the head width, mm.
+INSERT INTO enu_rails_type (id, name, s_name, type_of_rail, rail_head) VALUES (1, 'Рельс Р65', 'Р65', 'Р65', 75);
+INSERT INTO enu_rails_type (id, name, s_name, type_of_rail, rail_head) VALUES (2, 'Рельс Р50', 'Р50', 'Р50', 72);
+INSERT INTO enu_rails_type (id, name, s_name, type_of_rail, rail_head) VALUES (3, 'Рельс Р43', 'Р43', 'Р43', 70);
+INSERT INTO enu_rails_type (id, name, s_name, type_of_rail, rail_head) VALUES (4, 'Рельс Р75', 'Р75', 'Р75', 75);
+INSERT INTO enu_rails_type (id, name, s_name, type_of_rail, rail_head) VALUES (5, 'Рельс Р38 и легче', 'Р38', 'Р38', 68);
+
+-- Rail fastening types by the ids of the fastening sections (the packages' codes 0 to 10).
+INSERT INTO enu_brace_type (id, name, s_name, type_of_brace) VALUES (4, 'Раздельное КБ', 'КБ', 'КБ');
+INSERT INTO enu_brace_type (id, name, s_name, type_of_brace) VALUES (7, 'Скрепление ЖБР', 'ЖБР', 'ЖБР');
+INSERT INTO enu_brace_type (id, name, s_name, type_of_brace) VALUES (8, 'Скрепление ЖБР-65Ш', 'ЖБР-65Ш', 'ЖБР-65Ш');
+INSERT INTO enu_brace_type (id, name, s_name, type_of_brace) VALUES (10, 'Скрепление АРС', 'АРС', 'АРС');
+INSERT INTO enu_brace_type (id, name, s_name, type_of_brace) VALUES (11, 'Скрепление Пандрол', 'Пандрол', 'Пандрол');
+INSERT INTO enu_brace_type (id, name, s_name, type_of_brace) VALUES (14, 'Скрепление W-30', 'W-30', 'W-30');
+INSERT INTO enu_brace_type (id, name, s_name, type_of_brace) VALUES (15, 'Костыльное', 'ДО', 'Костыльное');
+INSERT INTO enu_brace_type (id, name, s_name, type_of_brace) VALUES (17, 'Скрепление СКЛ', 'СКЛ', 'СКЛ');
+INSERT INTO enu_brace_type (id, name, s_name, type_of_brace) VALUES (18, 'Скрепление КПП', 'КПП', 'КПП');
+INSERT INTO enu_brace_type (id, name, s_name, type_of_brace) VALUES (20, 'Скрепление ЖБ', 'ЖБ', 'ЖБ');
+INSERT INTO enu_brace_type (id, name, s_name, type_of_brace) VALUES (21, 'Прочее скрепление', 'Прочее', 'Прочее');
+
+-- Distance kinds of the administrative units: 1 track distance, 2 infrastructure distance.
+INSERT INTO enu_dist_name (id, name, s_name) VALUES (1, 'ПЧ', 'ПЧ');
+INSERT INTO enu_dist_name (id, name, s_name) VALUES (2, 'ИЧ', 'ИЧ');
+
+-- Station objects (the EKASUI imports write 1 switches, 3 insulated joints, 9 artificial structures), parks
+-- (3 a station's own) and station ways (2 receiving and departure ways, 8 the others).
+INSERT INTO enu_object_type (id, name, s_name, stype, code) VALUES (1, 'Стрелка', 'Стр.', 'Стрелка', 'STR');
+INSERT INTO enu_object_type (id, name, s_name, stype, code) VALUES (2, 'Светофор', 'Св.', 'Светофор', 'SVET');
+INSERT INTO enu_object_type (id, name, s_name, stype, code) VALUES (3, 'Изолирующий стык', 'ИС', 'Изостык', 'ISO');
+INSERT INTO enu_object_type (id, name, s_name, stype, code) VALUES (4, 'Платформа', 'Пл.', 'Платформа', 'PLAT');
+INSERT INTO enu_object_type (id, name, s_name, stype, code) VALUES (5, 'Переезд', 'Пер.', 'Переезд', 'PER');
+INSERT INTO enu_object_type (id, name, s_name, stype, code) VALUES (6, 'Здание', 'Зд.', 'Здание', 'ZD');
+INSERT INTO enu_object_type (id, name, s_name, stype, code) VALUES (7, 'Упор', 'Уп.', 'Упор', 'UP');
+INSERT INTO enu_object_type (id, name, s_name, stype, code) VALUES (9, 'Искусственное сооружение', 'ИССО', 'ИССО', 'ISSO');
+INSERT INTO enu_park_type (id, name, s_name, ptype) VALUES (1, 'Приёмо-отправочный парк', 'ПО', 'Приёмо-отправочный');
+INSERT INTO enu_park_type (id, name, s_name, ptype) VALUES (2, 'Сортировочный парк', 'С', 'Сортировочный');
+INSERT INTO enu_park_type (id, name, s_name, ptype) VALUES (3, 'Парк станции', 'Ст', 'Станционный');
+INSERT INTO enu_park_type (id, name, s_name, ptype) VALUES (4, 'Грузовой парк', 'Гр', 'Грузовой');
+INSERT INTO enu_way_type (id, name, s_name, wtype) VALUES (1, 'Главный путь', 'Гл', 'Главный');
+INSERT INTO enu_way_type (id, name, s_name, wtype) VALUES (2, 'Приёмо-отправочный путь', 'ПО', 'Приёмо-отправочный');
+INSERT INTO enu_way_type (id, name, s_name, wtype) VALUES (3, 'Сортировочный путь', 'С', 'Сортировочный');
+INSERT INTO enu_way_type (id, name, s_name, wtype) VALUES (4, 'Вытяжной путь', 'В', 'Вытяжной');
+INSERT INTO enu_way_type (id, name, s_name, wtype) VALUES (5, 'Погрузочно-выгрузочный путь', 'ПВ', 'Погрузочно-выгрузочный');
+INSERT INTO enu_way_type (id, name, s_name, wtype) VALUES (6, 'Соединительный путь', 'Сд', 'Соединительный');
+INSERT INTO enu_way_type (id, name, s_name, wtype) VALUES (7, 'Ходовой путь', 'Х', 'Ходовой');
+INSERT INTO enu_way_type (id, name, s_name, wtype) VALUES (8, 'Прочий путь', 'Пр', 'Прочий');
+
+-- Climate zones of the administrative units (the imports write the zone number, 0 none) and the machines of
+-- test runs (the GORS conversion writes 2 to 4 for "обкатка 2" to "обкатка 4").
+INSERT INTO enu_climate (id, name, s_name) VALUES (0, 'Не задана', '-');
+INSERT INTO enu_climate (id, name, s_name) VALUES (1, '1 климатическая зона', '1');
+INSERT INTO enu_climate (id, name, s_name) VALUES (2, '2 климатическая зона', '2');
+INSERT INTO enu_climate (id, name, s_name) VALUES (3, '3 климатическая зона', '3');
+INSERT INTO enu_climate (id, name, s_name) VALUES (4, '4 климатическая зона', '4');
+INSERT INTO enu_machine_type (id, name, s_name) VALUES (2, 'Обкатка 2', 'Обк. 2');
+INSERT INTO enu_machine_type (id, name, s_name) VALUES (3, 'Обкатка 3', 'Обк. 3');
+INSERT INTO enu_machine_type (id, name, s_name) VALUES (4, 'Обкатка 4', 'Обк. 4');
+
+-- Marks of a repair's overstep lists and the managing slopes of repair projects (uklon in thousandths, 0 none).
+INSERT INTO enu_grade (id, name, s_name, cmark) VALUES (1, 'Отлично', 'Отл.', 'Отл.');
+INSERT INTO enu_grade (id, name, s_name, cmark) VALUES (2, 'Хорошо', 'Хор.', 'Хор.');
+INSERT INTO enu_grade (id, name, s_name, cmark) VALUES (3, 'Удовлетворительно', 'Удовл.', 'Удовл.');
+INSERT INTO enu_grade (id, name, s_name, cmark) VALUES (4, 'Неудовлетворительно', 'Неуд.', 'Неуд.');
+INSERT INTO enu_manage_uklon (id, name, s_name, uklon) VALUES (0, 'Не задан', '-', 0);
+INSERT INTO enu_manage_uklon (id, name, s_name, uklon) VALUES (1, 'Руководящий уклон', 'Рук.', 10);
+INSERT INTO enu_manage_uklon (id, name, s_name, uklon) VALUES (2, 'Руководящий уклон', 'Рук.', 15);
+INSERT INTO enu_manage_uklon (id, name, s_name, uklon) VALUES (3, 'Руководящий уклон', 'Рук.', 20);
+
 -- Point object kinds that the imports and pages write as fixed ids.
 INSERT INTO enu_point_object_type (id, name, s_name, stype, number) VALUES (26, 'Изолирующий стык', 'ИС', 'Изостык', 26);
 INSERT INTO enu_point_object_type (id, name, s_name, stype, number) VALUES (35, 'Тоннель', 'Т', 'Тоннель', 35);
 INSERT INTO enu_point_object_type (id, name, s_name, stype, number) VALUES (41, 'Переезд', 'П', 'Переезд', 41);
 INSERT INTO enu_point_object_type (id, name, s_name, stype, number) VALUES (100, 'Объект пути', 'О', 'Объект', 100);
 INSERT INTO enu_point_object_type (id, name, s_name, stype, number) VALUES (101, 'Километровый столб', 'КМ', 'Км столб', 101);
+
+-- Switches as point objects, by the numbers that the switch imports write (side and direction of the switch).
+INSERT INTO enu_point_object_type (id, name, s_name, stype, number, side, reversed) VALUES (9, 'Стрелка прямо, пошёрстная', 'Стр.', 'Стрелка прямо пш', 9, 0, 0);
+INSERT INTO enu_point_object_type (id, name, s_name, stype, number, side, reversed) VALUES (10, 'Стрелка прямо, противошёрстная', 'Стр.', 'Стрелка прямо прш', 10, 0, 1);
+INSERT INTO enu_point_object_type (id, name, s_name, stype, number, side, reversed) VALUES (11, 'Стрелка влево, пошёрстная', 'Стр.', 'Стрелка влево пш', 11, -1, 0);
+INSERT INTO enu_point_object_type (id, name, s_name, stype, number, side, reversed) VALUES (12, 'Стрелка влево, противошёрстная', 'Стр.', 'Стрелка влево прш', 12, -1, 1);
+INSERT INTO enu_point_object_type (id, name, s_name, stype, number, side, reversed) VALUES (13, 'Стрелка вправо, пошёрстная', 'Стр.', 'Стрелка вправо пш', 13, 1, 0);
+INSERT INTO enu_point_object_type (id, name, s_name, stype, number, side, reversed) VALUES (14, 'Стрелка вправо, противошёрстная', 'Стр.', 'Стрелка вправо прш', 14, 1, 1);
 
 -- Station kinds (the EKASUI station import writes 1) and artificial structure kinds (the imports write 1).
 INSERT INTO enu_station_type (id, name, s_name, stype) VALUES (1, 'Станция', 'ст', 'Станция');

@@ -16,7 +16,6 @@
 #include "dblib/dbfunc/DbHelperQueries.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
-#include "dblib/dblib/VIBException.h"
 #include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBStatement.h"
 #include "dblib/dblib/VIBTransaction.h"
@@ -515,7 +514,7 @@ private:
             insert.SetParamInt32("speed", *speed);
             insert.SetParamInt64("rowstamp", stamp.value_or(0), stamp ? VIBNullFlag::Value : VIBNullFlag::Null);
             insert.SetParamInt32("bpd_id", id);
-            if (Execute(insert, row, false))
+            if (Execute(insert, row))
                 ++kindImported;
         }
     }
@@ -763,23 +762,18 @@ private:
     void Insert(VIBStatement& insert, const VEkasuiRow& row)
     {
         const std::size_t inserts = entity.repeatColumn.empty() ? 1 : entity.repeatValues.size();
-        bool stored = false;
         for (std::size_t i = 0; i < inserts; ++i)
         {
             if (!entity.repeatColumn.empty())
                 insert.SetParamInt32(entity.repeatColumn, entity.repeatValues[i]);
-            // The table keeps one row per start of a section: a repeated row has no place beside the first one.
-            if (Execute(insert, row, i > 0))
-                stored = true;
+            // A section counts by its first row (the right rail of a long-rail string); every refusal is reported.
+            if (Execute(insert, row) && i == 0)
+                ++imported;
         }
-        // A section counts once, whichever of its rows the table took.
-        if (stored)
-            ++imported;
     }
 
-    // One insert attempt, then the periodic commit; false when the database refused it (reported, but for a
-    // duplicate that is quiet).
-    bool Execute(VIBStatement& insert, const VEkasuiRow& row, bool quietDuplicate)
+    // One insert attempt, then the periodic commit; false when the database refused it (reported).
+    bool Execute(VIBStatement& insert, const VEkasuiRow& row)
     {
         bool done = false;
         try
@@ -789,18 +783,10 @@ private:
         }
         catch (const VException& error)
         {
-            const auto* status = dynamic_cast<const VIBException*>(&error);
-            const bool duplicate =
-                status != nullptr && (status->HasCode(isc_unique_key_violation) || status->HasCode(isc_no_dup));
-            if (quietDuplicate && duplicate)
-                VLogStream(LogLevelDebug) << error.GetFullText();
-            else
-            {
-                VLogStream(LogLevelError) << error.GetFullText();
-                const std::string text = insert.GetTextWithValues();
-                VLogStream(LogLevelDebug).WriteString(text);
-                Audit(row, 'E', srv_code::InsertRefused, error.GetDetails(), text);
-            }
+            VLogStream(LogLevelError) << error.GetFullText();
+            const std::string text = insert.GetTextWithValues();
+            VLogStream(LogLevelDebug).WriteString(text);
+            Audit(row, 'E', srv_code::InsertRefused, error.GetDetails(), text);
         }
         CountCommit();
         return done;

@@ -169,10 +169,11 @@ const VEkasuiEntity& LongRailEntity()
         Texts(e, L"Бесстыковой путь", L"бесстыковых путей", L"Не удалось определить период бесстыкового пути ",
               L"Бесстыковой путь не загружен.");
         e.takes = LongRailType;
-        // The package gives no string number; the table keeps the numbers of a way's strings of one side apart, so
-        // each string is numbered by its source id.
-        VPassportColumn number = Number("num", L"NAKLID", {});
+        // The package numbers no string: one blank.
+        VPassportColumn number;
+        number.column = "num";
         number.kind = VPassportValueKind::Text;
+        number.parse = [](const std::optional<std::wstring>&) { return std::optional<VPassportValue>(std::wstring(L" ")); };
         e.columns.push_back(number);
         // One row per rail, the right one first.
         e.repeatColumn = "enu_side_id";

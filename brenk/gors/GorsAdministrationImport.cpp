@@ -121,6 +121,9 @@ VIBField IdField(std::int64_t value)
     return field;
 }
 
+// The characters of the FIO columns of the units.
+constexpr std::size_t ChiefNameLength = 150;
+
 std::string Text(const std::wstring& text)
 {
     return WStringToCp1251(text);
@@ -184,6 +187,7 @@ std::unique_ptr<VBpdPackageReader> VAdministrationImport::OpenPackage(const std:
         EndEarly(srv_code::FileNotLoaded, (boost::wformat(L"Файл %s не загружен") % (file + L".00.xml")).str(), true);
         return nullptr;
     }
+    run.ReportLeftOutFiles(*reader);
     return reader;
 }
 
@@ -539,7 +543,13 @@ void VAdministrationImport::WriteUnits(int level)
             // Texts longer than their columns are refused here, as the database refuses its rows.
             insert.SetParamString("code", unit.number ? Text(*unit.number) : std::string(),
                                   unit.number ? VIBNullFlag::Value : VIBNullFlag::Null);
-            insert.SetParamString("fio", Text(unit.chief), unit.chief.empty() ? VIBNullFlag::Null : VIBNullFlag::Value);
+            // A chief's name longer than its column is refused alone: the unit goes in without it.
+            const bool chiefFits = unit.chief.size() <= ChiefNameLength;
+            if (!chiefFits)
+                run.Reject('E', srv_code::InvalidValue,
+                           L"Имя руководителя длиннее " + std::to_wstring(ChiefNameLength) + L" знаков: " + unit.chief);
+            insert.SetParamString("fio", chiefFits ? Text(unit.chief) : std::string(),
+                                  unit.chief.empty() || !chiefFits ? VIBNullFlag::Null : VIBNullFlag::Value);
             if (level == 0)
                 insert.SetParamInt32("enu_dist_name_id", unit.second);
             else
@@ -587,7 +597,7 @@ void VAdministrationImport::WriteSections(int level)
 {
     const VLevel& info = LevelInfo[level];
     const VPeriodTable table = PeriodTableOf(info.sectionTable);
-    const std::string periodColumn = table.periodTable + "_id";
+    const std::string periodColumn = table.PeriodColumn();
     VIBStatement insert(context.database, run.Transaction(), table.dataTable);
     insert.AddInt64(info.unitColumn, IB_PARAM_REQUIRED);
     insert.AddInt64(periodColumn, IB_PARAM_REQUIRED);

@@ -6,6 +6,7 @@
 #include "brenk/gors/GorsCsvLineSteps.h"
 #include "brenk/gors/GorsCsvTables.h"
 
+#include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/Strings.h"
 #include "calclib/aprinfo/VAprinfoDbLoader.h"
 
@@ -100,6 +101,18 @@ void ImportCsvStructures(VGorsCsvRun& run, const VCsvLine& line)
     WayDistanceRecord* record = RecordOf(run, Cell(line, 2));
     if (record == nullptr)
         return;
+    const VStructureKind* kind = nullptr;
+    for (const VStructureKind& known : kStructures)
+        if (Cell(line, 6) == known.type)
+            kind = &known;
+    // A line of an unknown kind writes nothing, so it replaces nothing of its distance either.
+    if (kind == nullptr)
+    {
+        GetProgramLog().Write(VLogRecord(record->Describe() + L": неизвестный тип сооружения " + Cell(line, 6) +
+                                             L" (" + JoinFields(line) + L")",
+                                         LogLevelError));
+        return;
+    }
     run.CompleteKmGrid(*record);
     const VWayCoord centre(TextToInt(Cell(line, 3)), static_cast<float>(TextToInt(Cell(line, 4))));
     const std::int32_t length = TextToInt(Cell(line, 5));
@@ -115,30 +128,24 @@ void ImportCsvStructures(VGorsCsvRun& run, const VCsvLine& line)
                       CurrentPeriodQuery(periodTable, record->wayId, run.Today()) + ") and " + sections + ";");
         run.AddPeriod({periodTable, "", record->wayId});
     }
-    for (const VStructureKind& kind : kStructures)
+    const std::string table = kind->table;
+    VDbRowWriter row;
+    row.Assign(table);
+    run.AddCurrentPeriod(row, table + "_period_id", table + "_period", *record);
+    row.AddWideString("name", run.directionCode + L"_" + run.wayCode + kind->nameWord + std::to_wstring(centre.km) +
+                                  L" км");
+    AddCoordinates(row, start, end);
+    if (table == "bld_bridge_section")
     {
-        if (Cell(line, 6) != kind.type)
-            continue;
-        const std::string table = kind.table;
-        VDbRowWriter row;
-        row.Assign(table);
-        run.AddCurrentPeriod(row, table + "_period_id", table + "_period", *record);
-        row.AddWideString("name", run.directionCode + L"_" + run.wayCode + kind.nameWord + std::to_wstring(centre.km) +
-                                      L" км");
-        AddCoordinates(row, start, end);
-        if (table == "bld_bridge_section")
-        {
-            row.AddInt("enu_bridge_type_id", 1);
-            row.AddInt("enu_point_object_type_id", 37);
-        }
-        else if (table == "apr_crossings")
-        {
-            row.AddInt("len", length);
-            row.AddInt("enu_side_id", 0);
-            row.AddInt("enu_point_object_type_id", 41);
-        }
-        run.AddRow(std::move(row), record->Describe() + kind.describeWord + FormatWayCoord(centre) + L" L=" +
-                                       Cell(line, 5) + L" " + Cell(line, 6));
-        return;
+        row.AddInt("enu_bridge_type_id", 1);
+        row.AddInt("enu_point_object_type_id", 37);
     }
+    else if (table == "apr_crossings")
+    {
+        row.AddInt("len", length);
+        row.AddInt("enu_side_id", 0);
+        row.AddInt("enu_point_object_type_id", 41);
+    }
+    run.AddRow(std::move(row), record->Describe() + kind->describeWord + FormatWayCoord(centre) + L" L=" +
+                                   Cell(line, 5) + L" " + Cell(line, 6));
 }

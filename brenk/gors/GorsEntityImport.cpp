@@ -6,7 +6,7 @@ void ImportGorsEntity(VGorsImportRun& run, const VGorsEntity& entity)
 {
     const VPeriodTable table = PeriodTableOf(entity.table);
     VIBStatement insert(run.Context().database, run.Transaction(), table.dataTable);
-    const std::string periodColumn = table.periodTable + "_id";
+    const std::string periodColumn = table.PeriodColumn();
     insert.AddInt64(periodColumn, IB_PARAM_REQUIRED);
     for (const VGorsColumn& column : entity.columns)
         DeclarePassportColumn(insert, column);

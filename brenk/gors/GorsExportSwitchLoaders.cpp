@@ -63,8 +63,9 @@ std::optional<VGorsValue> SwitchDirectionId(const std::optional<std::wstring>& c
 // The ids of a query of one id column.
 std::vector<std::int64_t> Ids(VGorsExportLoader& loader, const std::string& sql, const std::vector<VIBField>& params)
 {
+    // The lookups come once per row of an export: each text is prepared once in the transaction.
     VIBDataHandlerParameter rows;
-    loader.Database().QueryWithParams(loader.Transaction(), sql.c_str(), params, rows);
+    loader.Database().QueryCachedWithParams(loader.Transaction(), sql, params, rows);
     std::vector<std::int64_t> ids;
     for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
         ids.push_back(rows.GetField(row, 0).GetInt());

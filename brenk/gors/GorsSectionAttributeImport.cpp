@@ -128,8 +128,8 @@ const VGorsEntity& RailsSections()
     return entity;
 }
 
-// Long rails: one row per range, as the table holds one range per start in a period. Its marks (num) are unique
-// per side in a period and the package gives none, so a range is marked by its start.
+// Long rails: each range once for each rail, the right one first; only the right rail's row counts as imported.
+// The package numbers no string, so num is one blank.
 void ImportLongRails(VGorsImportRun& run)
 {
     const VPeriodTable table = PeriodTableOf("APR_LONG_RAILS");
@@ -142,11 +142,12 @@ void ImportLongRails(VGorsImportRun& run)
     insert.AddInt64("rowstamp", IB_PARAM_NULLABLE);
     insert.AddInt32("bpd_id", IB_PARAM_REQUIRED);
     insert.Init();
-    insert.SetParamInt16("enu_side_id", static_cast<std::int16_t>(RightRail));
+    insert.SetParamString("num", " ");
     insert.SetParamInt64("rowstamp", 0);
     insert.SetParamInt32("bpd_id", 0);
 
     const std::vector<VGorsColumn> rangeColumns = GorsRangeColumns();
+    std::int32_t written = 0;
     while (run.NextRow())
     {
         if (!IsLongRail(run.Reader()))
@@ -172,10 +173,14 @@ void ImportLongRails(VGorsImportRun& run)
         insert.SetParamInt64("apr_long_rails_period_id", *period);
         for (std::size_t i = 0; i < rangeColumns.size(); ++i)
             insert.SetParamInt32(rangeColumns[i].column, range[i]);
-        insert.SetParamString("num", std::to_string(range[0]) + "+" + std::to_string(range[1]));
-        run.Insert(insert, direction, way);
+        insert.SetParamInt16("enu_side_id", static_cast<std::int16_t>(RightRail));
+        if (run.Execute(insert, direction, way))
+            ++written;
+        insert.SetParamInt16("enu_side_id", static_cast<std::int16_t>(LeftRail));
+        run.Execute(insert, direction, way);
+        run.CountAttempts(2);
     }
-    run.Finish(L"бесстыковых путей");
+    run.Finish(L"бесстыковых путей", written, run.Progress().total);
 }
 
 template <const VGorsEntity& (*Entity)()>

@@ -117,8 +117,9 @@ void ImportSpeeds(VGorsImportRun& run)
 
         for (const VTrainSpeed& speed : TrainSpeeds)
         {
+            // A package without the train type's attribute names no speed of it, as an empty one or "0" does.
             const auto text = run.Attribute(speed.attribute);
-            if (text && (text->empty() || *text == L"0"))
+            if (!text || text->empty() || *text == L"0")
                 continue;
             run.CountMore(1);
             const auto number = text ? ParseWholeInt32(*text) : std::nullopt;

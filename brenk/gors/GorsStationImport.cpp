@@ -95,6 +95,7 @@ public:
         VBpdPackageReader reader(run.Context().folder, name);
         if (!reader.IsValid())
             return End(srv_code::FileNotLoaded, (boost::wformat(L"Файл %s не загружен") % SwitchFile).str());
+        run.ReportLeftOutFiles(reader);
         const std::wstring roadCode = run.Reader().GetRoadCode();
         const std::wstring road = QueryFirstValue(run.Context().database, run.Transaction(),
                                                   "select first 1 id from adm_road where code = ?",

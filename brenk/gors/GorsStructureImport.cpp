@@ -44,7 +44,7 @@ VTarget MakeTarget(VGorsImportRun& run, VStructure structure)
     static const char* const Tables[] = {"BLD_BRIDGE_SECTION", "BLD_TUNNEL_SECTION", "APR_CROSSINGS"};
     VTarget target;
     target.table = PeriodTableOf(Tables[static_cast<int>(structure)]);
-    target.periodColumn = target.table.periodTable + "_id";
+    target.periodColumn = target.table.PeriodColumn();
     target.insert = std::make_unique<VIBStatement>(run.Context().database, run.Transaction(), target.table.dataTable);
     VIBStatement& insert = *target.insert;
     insert.AddInt64(target.periodColumn, IB_PARAM_REQUIRED);

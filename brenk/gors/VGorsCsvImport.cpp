@@ -9,6 +9,7 @@
 #include "baselib/strlib/Strings.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBTransaction.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/VProgressWindow.h"
@@ -225,11 +226,15 @@ VGorsCsvRun::VGorsCsvRun(VIBDatabase& database, VIBTransaction& transaction, VPr
 
 void VGorsCsvRun::Message(const std::wstring& text)
 {
-    if (progress != nullptr)
-    {
-        progress->SetMessage(0, text);
-        progress->Update();
-    }
+    // A run that names each row it writes would spend its time on the window: the window is told a message, and
+    // yielded to, at most every pause.
+    constexpr auto MessagePause = std::chrono::milliseconds(50);
+    const auto now = std::chrono::steady_clock::now();
+    if (progress == nullptr || (messageShown && now - *messageShown < MessagePause))
+        return;
+    messageShown = now;
+    progress->SetMessage(0, text);
+    progress->Update();
 }
 
 void VGorsCsvRun::Step()
@@ -300,21 +305,22 @@ WayDistanceRecord* VGorsCsvRun::FindRecord()
     return nullptr;
 }
 
-bool VGorsCsvRun::FillKmGridFromDatabase(WayDistanceRecord& record)
+void VGorsCsvRun::FillKmGridFromDatabase(WayDistanceRecord& record)
 {
-    bool found = false;
+    // One lookup per kilometre of the grid, each on the statement prepared once in the transaction.
+    const std::string query = "select tpl_nst_km.len from tpl_nst_km inner join tpl_nst_km_period on "
+                              "tpl_nst_km_period.id = tpl_nst_km.tpl_nst_km_period_id where "
+                              "tpl_nst_km_period.adm_way_id = ? and tpl_nst_km.km = ? and "
+                              "tpl_nst_km_period.start_date < ? and tpl_nst_km_period.end_date > ?";
     for (auto& [km, length] : record.kmGrid)
     {
-        const std::string query = "select tpl_nst_km.len from tpl_nst_km inner join tpl_nst_km_period on "
-                                  "tpl_nst_km_period.id = tpl_nst_km.tpl_nst_km_period_id where "
-                                  "tpl_nst_km_period.adm_way_id = " +
-                                  std::to_string(record.wayId) + " and tpl_nst_km.km = " + std::to_string(km) +
-                                  " and tpl_nst_km_period.start_date < '" + today +
-                                  "' and tpl_nst_km_period.end_date > '" + today + "'";
         VIBDataHandlerParameter rows;
         try
         {
-            database.ExecuteQuery(transaction, query.c_str(), rows);
+            database.QueryCachedWithParams(transaction, query,
+                                           {MakeInt64Param(record.wayId), MakeInt32Param(km),
+                                            MakeTextParam(Wide(today)), MakeTextParam(Wide(today))},
+                                           rows);
         }
         catch (const std::exception&)
         {
@@ -322,12 +328,8 @@ bool VGorsCsvRun::FillKmGridFromDatabase(WayDistanceRecord& record)
             continue;
         }
         if (rows.GetRowCount() > 0 && !rows.GetField(0, 0).IsNull())
-        {
             length = static_cast<std::int32_t>(rows.GetField(0, 0).GetInt());
-            found = true;
-        }
     }
-    return found;
 }
 
 void VGorsCsvRun::CompleteKmGrid(WayDistanceRecord& record)
@@ -335,8 +337,10 @@ void VGorsCsvRun::CompleteKmGrid(WayDistanceRecord& record)
     if (record.IsKmGridComplete() || record.CompleteKmGrid(false))
         return;
     Log(LogLevelWarn, record.Describe() + L": заполнение км сетки из базы данных");
-    if (FillKmGridFromDatabase(record))
-        record.CompleteKmGrid(true);
+    FillKmGridFromDatabase(record);
+    // The kilometres that the database does not know either are of the standard length: an object placed on a
+    // grid of no lengths would stand at 0 km 0 m.
+    record.CompleteKmGrid(true);
 }
 
 void VGorsCsvRun::LogUnknownFormat(const std::wstring& kindText, const VCsvLine& line) const

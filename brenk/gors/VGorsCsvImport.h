@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -91,7 +92,8 @@ private:
     };
 
     void ReadStructure();
-    bool FillKmGridFromDatabase(WayDistanceRecord& record);
+    // The lengths of the grid's kilometres that the database holds today.
+    void FillKmGridFromDatabase(WayDistanceRecord& record);
     void WalkFile(const std::vector<VCsvLine>& lines, int kind);
     void RunPeriodUpdates();
     void RunDeletes();
@@ -102,6 +104,8 @@ private:
     VIBDatabase& database;
     VIBTransaction& transaction;
     VProgressInterface* progress;
+    // When the window was last told a message: it is told at most every MessagePause.
+    std::optional<std::chrono::steady_clock::time_point> messageShown;
     std::string today;
     const std::wstring* path = nullptr;
     std::vector<WayDistanceRecord> records;

@@ -13,6 +13,7 @@
 
 #include <boost/format.hpp>
 
+#include <cmath>
 #include <filesystem>
 #include <locale>
 #include <sstream>
@@ -82,8 +83,9 @@ std::wstring ErrorText(const std::exception_ptr& error)
 std::vector<std::int64_t> Ids(VIBDatabase& database, VIBTransaction& transaction, const std::string& sql,
                               const std::vector<VIBField>& params)
 {
+    // The lookups come once per row of an export: each text is prepared once in the transaction.
     VIBDataHandlerParameter rows;
-    database.QueryWithParams(transaction, sql.c_str(), params, rows);
+    database.QueryCachedWithParams(transaction, sql, params, rows);
     std::vector<std::int64_t> ids;
     for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
         ids.push_back(rows.GetField(row, 0).GetInt());
@@ -217,14 +219,110 @@ std::vector<std::int64_t> VGorsTableSync::StoredAt(const std::vector<std::string
     return Ids(loader.Database(), loader.Transaction(), sql, params);
 }
 
+namespace
+{
+std::wstring WithoutTrailingBlanks(std::wstring text)
+{
+    text.erase(text.find_last_not_of(L' ') + 1);
+    return L"T" + text;
+}
+
+std::wstring NumberKey(double value)
+{
+    if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 9.0e15)
+        return L"I" + std::to_wstring(static_cast<std::int64_t>(value));
+    std::wostringstream out;
+    out << std::hexfloat << value;
+    return L"D" + out.str();
+}
+
+// The key of a stored value; none for a column that is neither a number nor a text.
+std::optional<std::wstring> StoredKey(const VIBField& field, bool& text)
+{
+    const int type = field.GetType() & ~1;
+    text = type == SQL_TEXT || type == SQL_VARYING;
+    if (field.IsNull())
+        return std::wstring(L"N");
+    if (text)
+        return WithoutTrailingBlanks(field.GetText(std::locale::classic()));
+    if ((type == SQL_SHORT || type == SQL_LONG || type == SQL_INT64) && field.Entry().sqlscale == 0)
+        return L"I" + std::to_wstring(field.GetInt());
+    if (type == SQL_SHORT || type == SQL_LONG || type == SQL_INT64 || type == SQL_FLOAT || type == SQL_DOUBLE ||
+        type == SQL_D_FLOAT)
+        return NumberKey(field.GetDouble());
+    return std::nullopt;
+}
+
+// The key of a taken value for a column of the kind; "X", which no stored value has, for a value that the column
+// could only meet through a conversion of the server.
+std::wstring TakenKey(const VGorsValue& value, bool text)
+{
+    if (std::holds_alternative<std::monostate>(value))
+        return L"N";
+    if (const auto* whole = std::get_if<std::int64_t>(&value))
+        return text ? L"T" + std::to_wstring(*whole) : L"I" + std::to_wstring(*whole);
+    if (const auto* real = std::get_if<double>(&value))
+        return text ? L"X" : NumberKey(*real);
+    return text ? WithoutTrailingBlanks(std::get<std::wstring>(value)) : L"X";
+}
+} // namespace
+
+void VGorsTableSync::ReadStoredRows()
+{
+    stored.emplace();
+    std::string sql = "select id";
+    for (const std::string& column : matchColumns)
+        sql += ", " + column;
+    sql += " from " + table + " where " + periodColumn + " = ? order by id";
+    VIBDataHandlerParameter rows;
+    try
+    {
+        loader.Database().QueryWithParams(loader.Transaction(), sql.c_str(), {MakeInt64Param(periodId)}, rows);
+    }
+    catch (...)
+    {
+        // The queries of each row report what failed.
+        return;
+    }
+    stored->texts.assign(matchColumns.size(), false);
+    for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
+    {
+        std::vector<std::wstring> key;
+        for (std::size_t column = 0; column < matchColumns.size(); ++column)
+        {
+            bool text = false;
+            const auto value = StoredKey(rows.GetField(row, column + 1), text);
+            if (!value)
+                return;
+            stored->texts[column] = text;
+            key.push_back(*value);
+        }
+        stored->ids[key].push_back(rows.GetField(row, 0).GetInt());
+    }
+    stored->usable = true;
+}
+
 bool VGorsTableSync::Take(const std::vector<VGorsValue>& match, const std::vector<VGorsValue>& insertOnly)
 {
+    if (!stored)
+        ReadStoredRows();
     std::string sql;
     try
     {
-        for (const std::int64_t id : StoredAt(matchColumns, match, sql))
-            if (kept.insert(id).second)
-                return true;
+        if (stored->usable)
+        {
+            std::vector<std::wstring> key;
+            for (std::size_t column = 0; column < match.size(); ++column)
+                key.push_back(TakenKey(match[column], stored->texts[column]));
+            if (const auto found = stored->ids.find(key); found != stored->ids.end())
+                for (const std::int64_t id : found->second)
+                    if (kept.insert(id).second)
+                        return true;
+        }
+        else
+            for (const std::int64_t id : StoredAt(matchColumns, match, sql))
+                if (kept.insert(id).second)
+                    return true;
     }
     catch (...)
     {

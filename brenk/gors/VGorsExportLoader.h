@@ -81,9 +81,22 @@ public:
     void Finish();
 
 private:
+    // The stored rows of the period by the keys of their match values, read at the first Take, so that a taken row
+    // is matched in memory rather than by a query of its own. Keys compare as the server compares the values (texts
+    // without their trailing blanks, numbers by value, null equal to null); a table whose match columns are not all
+    // numbers and texts has no index and is matched by queries.
+    struct VStoredRows
+    {
+        bool usable = false;
+        // The kinds of the match columns: true for texts.
+        std::vector<bool> texts;
+        std::map<std::vector<std::wstring>, std::vector<std::int64_t>> ids;
+    };
+
     // The stored rows of the period whose columns equal the values, by id.
     std::vector<std::int64_t> StoredAt(const std::vector<std::string>& columns, const std::vector<VGorsValue>& values,
                                        std::string& sql) const;
+    void ReadStoredRows();
 
     const VGorsExportLoader& loader;
     std::string table;
@@ -93,6 +106,7 @@ private:
     std::vector<std::string> insertOnlyColumns;
     std::set<std::int64_t> kept;
     std::vector<std::vector<VGorsValue>> inserts;
+    std::optional<VStoredRows> stored;
 };
 
 // The values of the current row by the columns (ParsePassportValue; a missing or empty attribute of a nullable column is

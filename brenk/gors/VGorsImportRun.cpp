@@ -17,7 +17,6 @@
 #include <wx/log.h>
 
 #include <exception>
-#include <sstream>
 
 namespace
 {
@@ -117,16 +116,49 @@ bool VGorsImportRun::Open()
             ++counted;
     } while (reader->Next());
     reader->Rewind();
+    ReportLeftOutFiles(*reader);
+    // The rows of the files left out may belong to any way: clearing a way's rows before its new ones come would
+    // lose what those files held.
+    if (context.clearData && reader->Failed())
+        return EndEarly(srv_code::FileNotLoaded,
+                        (boost::wformat(L"Не загружено файлов пакета: %d из %d. Данные не очищены и не "
+                                        L"загружены: 0 из %d") %
+                         leftOutFiles % packageFiles % counted)
+                            .str(),
+                        true);
     progress.total = counted;
     progress.started = true;
     return true;
+}
+
+void VGorsImportRun::ReportLeftOutFiles(const VBpdPackageReader& package)
+{
+    packageFiles += package.GetFileCount();
+    for (const VPackageFileProblem& problem : package.Problems())
+    {
+        ++leftOutFiles;
+        if (problem.fault == VPackageFileFault::Missing)
+            reporter->Report('E', srv_code::FileMissing, L"Файл " + problem.file + L" не существует.");
+        else
+            reporter->Report('E', srv_code::FileNotLoaded,
+                             (boost::wformat(L"Файл %s не загружен") % problem.file).str() +
+                                 (problem.fault == VPackageFileFault::Stale
+                                      ? (boost::wformat(L": номер пакета %d вместо %d") % problem.number % problem.expected)
+                                            .str()
+                                      : L""));
+    }
 }
 
 bool VGorsImportRun::NextRow()
 {
     // The reader stands on the first row after Open; each call moves one on, the first one to that row.
     if (walked != 0 && !reader->Next())
+    {
+        // A file read whole by Open broke off now: what this run wrote of the package goes back.
+        if (walked < packageRows)
+            throw VSIMPLE_EXCEPTION(L"Пакет изменился во время импорта", L"");
         return false;
+    }
     if (walked >= packageRows)
         return false;
     ++walked;
@@ -193,8 +225,7 @@ std::optional<std::int64_t> VGorsImportRun::Period(const VPeriodTable& table, co
     {
         VIBField period;
         period.Assign(SQL_INT64, &*id, 0);
-        const std::string sql =
-            "delete from " + table.dataTable + " where " + table.periodTable + "_id = ?";
+        const std::string sql = "delete from " + table.dataTable + " where " + table.PeriodColumn() + " = ?";
         context.database->ExecuteSqlWithParams(transaction, sql.c_str(), {period});
     }
     return id;
@@ -224,13 +255,17 @@ bool VGorsImportRun::Execute(VIBStatement& statement, const std::wstring& direct
     catch (const VException& error)
     {
         VLogStream(LogLevelError) << error.GetFullText();
-        std::ostringstream values;
-        statement.LogValues(VIBDirection::Input, values);
-        const std::string text = statement.GetText() + " -- " + values.str();
+        const std::string text = statement.GetTextWithValues();
         VLogStream(LogLevelDebug).WriteString(text);
         reporter->Report('E', srv_code::InsertRefused, error.GetDetails(), directionCode, wayCode, text);
     }
     return false;
+}
+
+void VGorsImportRun::CountAttempts(int count)
+{
+    attempts = static_cast<std::uint16_t>(attempts + count - 1);
+    CommitStep();
 }
 
 void VGorsImportRun::CommitStep()
@@ -251,7 +286,9 @@ void VGorsImportRun::Finish(const std::wstring& countWords)
 
 void VGorsImportRun::Finish(const std::wstring& countWords, std::int32_t written, std::int32_t total)
 {
-    const std::wstring line = (boost::wformat(L"%s: %d из %d") % countWords % written % total).str();
+    std::wstring line = (boost::wformat(L"%s: %d из %d") % countWords % written % total).str();
+    if (leftOutFiles != 0)
+        line += (boost::wformat(L", не загружено файлов: %d из %d") % leftOutFiles % packageFiles).str();
     reporter->ReportInfo(L"Импортировано " + line);
     VLogStream(LogLevelInfo) << L"Импортировано " << line;
     context.AppendSummary(line);

@@ -106,6 +106,10 @@ public:
     std::optional<std::int64_t> Period(const VPeriodTable& table, const std::wstring& directionCode,
                                        const std::wstring& wayCode);
 
+    // An audit row for every further file of the package that the reader left out (missing, broken off, of
+    // another number); the count goes into the summary's count line.
+    void ReportLeftOutFiles(const VBpdPackageReader& package);
+
     // A rejected row: the program log at error level (warning for kind 'W') and an audit row.
     void Reject(char kind, int code, const std::wstring& message, const std::wstring& directionCode = {},
                 const std::wstring& wayCode = {});
@@ -116,6 +120,8 @@ public:
     void Finish(const std::wstring& countWords);
     // As Finish, for an importer that counts what it wrote against its own total.
     void Finish(const std::wstring& countWords, std::int32_t written, std::int32_t total);
+    // Insert attempts of an importer that executes its statements itself, for the stepwise commit.
+    void CountAttempts(int count);
     // Executes the statement; a refusal is logged and reported. True when the row was written; nothing counts.
     bool Execute(VIBStatement& statement, const std::wstring& directionCode, const std::wstring& wayCode);
 
@@ -141,6 +147,9 @@ private:
     std::int32_t walked = 0;
     std::int32_t inserted = 0;
     std::uint16_t attempts = 0;
+    // The files of the packages left out, and the files of the packages.
+    std::int32_t leftOutFiles = 0;
+    std::int32_t packageFiles = 0;
 };
 
 // Runs the importer on the calling thread under the guard: never throws, always sets the finished flag.

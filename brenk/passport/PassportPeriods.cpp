@@ -76,6 +76,15 @@ void InsertPeriod(VIBDatabase& database, VIBTransaction& transaction, const VPer
 }
 } // namespace
 
+std::string VPeriodTable::PeriodColumn() const
+{
+    std::string column = periodTable + "_id";
+    for (char& c : column)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return column;
+}
+
 VPeriodTable PeriodTableOf(const std::string& dataTable)
 {
     for (const VTrainMarker& marker : TrainMarkers)

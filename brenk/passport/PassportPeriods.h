@@ -23,6 +23,9 @@ struct VPeriodTable
     std::string periodTable;
     // The train type of a marker: the periods of APR_SPEED_TR_PERIOD with this ENU_TYPE_TRAIN_ID.
     std::optional<std::int32_t> trainType;
+
+    // The data table's column of the period id, as the schema spells it ("apr_waycat_period_id").
+    std::string PeriodColumn() const;
 };
 
 VPeriodTable PeriodTableOf(const std::string& dataTable);

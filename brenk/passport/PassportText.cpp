@@ -14,14 +14,27 @@ wchar_t LowerLetter(wchar_t c)
     return c;
 }
 
+bool IsBlank(wchar_t c)
+{
+    return c == L' ' || (c >= L'\t' && c <= L'\r');
+}
+
+// As the C library reads a number of base 10 that must take the whole text: blanks before it and a sign.
 template <class T> std::optional<T> ParseWhole(const std::wstring& text)
 {
+    std::size_t first = 0;
+    while (first < text.size() && IsBlank(text[first]))
+        ++first;
     std::string digits;
-    for (const wchar_t c : text)
+    if (first < text.size() && (text[first] == L'+' || text[first] == L'-'))
+        digits = text[first++] == L'-' ? "-" : "";
+    if (first == text.size())
+        return std::nullopt;
+    for (std::size_t i = first; i < text.size(); ++i)
     {
-        if ((c < L'0' || c > L'9') && !(c == L'-' && digits.empty()))
+        if (text[i] < L'0' || text[i] > L'9')
             return std::nullopt;
-        digits += static_cast<char>(c);
+        digits += static_cast<char>(text[i]);
     }
     T value = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);

@@ -12,7 +12,8 @@ std::wstring LowerCase(const std::wstring& text);
 bool EqualIgnoringCase(const std::wstring& left, const std::wstring& right);
 // The first comma turned into a point (a decimal number written with a comma).
 std::wstring CommaToPoint(std::wstring text);
-// A whole text of decimal digits with an optional leading minus that fits the type; none otherwise.
+// A whole text of decimal digits that fits the type, after blanks and one sign ('+' or '-'), as the C library reads
+// a number of base 10 that takes the whole text; none otherwise ("+-1", "1 " and "" are none).
 std::optional<std::int8_t> ParseWholeInt8(const std::wstring& text);
 std::optional<std::int32_t> ParseWholeInt32(const std::wstring& text);
 std::optional<std::int64_t> ParseWholeInt64(const std::wstring& text);

@@ -6,30 +6,50 @@
 #include "brenk/passport/PassportText.h"
 
 #include <cstdio>
+#include <filesystem>
 
 VBpdPackageReader::VBpdPackageReader(const std::wstring& folder, const std::wstring& entity)
     : folder(folder), entity(entity)
 {
+    Check();
     Rewind();
 }
 
-std::wstring VBpdPackageReader::FilePath(std::int32_t suffix) const
+std::wstring VBpdPackageReader::FileName(std::int32_t fileSuffix) const
 {
     wchar_t number[16];
-    std::swprintf(number, sizeof(number) / sizeof(number[0]), L"%02d", static_cast<int>(suffix));
-    return platform::ToWide(platform::ToPath(folder) / platform::ToPath(entity + L"." + number + L".xml"));
+    std::swprintf(number, sizeof(number) / sizeof(number[0]), L"%02d", static_cast<int>(fileSuffix));
+    return entity + L"." + number + L".xml";
 }
 
-bool VBpdPackageReader::OpenFile(std::int32_t suffix)
+std::wstring VBpdPackageReader::FilePath(std::int32_t fileSuffix) const
 {
-    currentPath = FilePath(suffix);
-    return stream.Open(currentPath);
+    return platform::ToWide(platform::ToPath(folder) / platform::ToPath(FileName(fileSuffix)));
+}
+
+bool VBpdPackageReader::OpenFile(std::int32_t fileSuffix)
+{
+    suffix = fileSuffix;
+    return stream.Open(FilePath(fileSuffix));
+}
+
+void VBpdPackageReader::Check()
+{
+    checking = true;
+    bool first = OpenFile(0) && ReadHeader();
+    fileCount = first ? packageCount : 0;
+    while (first && Next())
+        ;
+    // The first file broke off: the package is not loaded at all.
+    if (first && leftOut.count(0) != 0)
+        fileCount = 0;
+    checking = false;
 }
 
 bool VBpdPackageReader::Rewind()
 {
     failed = false;
-    valid = OpenFile(0) && ReadHeader();
+    valid = fileCount > 0 && OpenFile(0) && ReadHeader();
     return valid;
 }
 
@@ -61,12 +81,52 @@ bool VBpdPackageReader::ReadHeader()
     return true;
 }
 
-bool VBpdPackageReader::EndAtFault(const std::wstring& message)
+void VBpdPackageReader::NoteProblem(std::int32_t fileSuffix, VPackageFileFault fault, const std::wstring& reason)
 {
-    VLogStream(LogLevelError) << message;
-    failed = true;
+    VLogStream(LogLevelError) << reason;
+    leftOut.insert(fileSuffix);
+    problems.push_back({FileName(fileSuffix), fault, reason, fileSuffix + 1, packageNumber});
+}
+
+bool VBpdPackageReader::OpenNextFile()
+{
     hasRow = false;
     row.clear();
+    for (std::int32_t next = suffix + 1; next < fileCount; ++next)
+    {
+        if (leftOut.count(next) != 0)
+            continue;
+        const std::wstring path = FilePath(next);
+        if (!OpenFile(next))
+        {
+            if (!checking)
+                return failed = true, false;
+            const bool exists = std::filesystem::exists(platform::ToPath(path));
+            NoteProblem(next, exists ? VPackageFileFault::Broken : VPackageFileFault::Missing,
+                        L"Не удалось загрузить файл " + path);
+            // The walk goes on past one missing file, not along a package count that no files follow.
+            if (!exists && (next + 1 >= fileCount || !std::filesystem::exists(platform::ToPath(FilePath(next + 1)))))
+                return false;
+            continue;
+        }
+        if (!ReadHeader())
+        {
+            if (!checking)
+                return failed = true, false;
+            NoteProblem(next, VPackageFileFault::Broken, L"Не удалось загрузить файл " + path);
+            continue;
+        }
+        if (packageNumber != next + 1)
+        {
+            if (!checking)
+                return failed = true, false;
+            NoteProblem(next, VPackageFileFault::Stale,
+                        L"Номер пакета " + std::to_wstring(packageNumber) + L" в файле " + path +
+                            L" не следует за номером " + std::to_wstring(next) + L" предыдущего файла");
+            continue;
+        }
+        return true;
+    }
     return false;
 }
 
@@ -80,23 +140,27 @@ bool VBpdPackageReader::Next()
         return true;
     }
     if (stream.Failed())
-        return EndAtFault(L"Не удалось загрузить файл " + currentPath + L" (" + stream.Error() + L")");
-    hasRow = false;
-    row.clear();
-    if (packageNumber >= packageCount)
-        return false;
-    const std::int32_t previous = packageNumber;
-    if (!OpenFile(previous))
-        return EndAtFault(L"Не удалось загрузить файл " + currentPath);
-    if (!ReadHeader())
     {
-        failed = true;
-        return false;
+        if (!checking)
+        {
+            // Read whole before, broken now: the walk ends, and the caller learns it by Failed.
+            failed = true;
+            hasRow = false;
+            row.clear();
+            return false;
+        }
+        if (suffix == 0)
+        {
+            // The first file is the package's: the reader is invalid, and the caller says so.
+            leftOut.insert(0);
+            hasRow = false;
+            row.clear();
+            return false;
+        }
+        NoteProblem(suffix, VPackageFileFault::Broken,
+                    L"Не удалось загрузить файл " + FilePath(suffix) + L" (" + stream.Error() + L")");
     }
-    if (packageNumber != previous + 1)
-        return EndAtFault(L"Номер пакета " + std::to_wstring(packageNumber) + L" в файле " + currentPath +
-                          L" не следует за номером " + std::to_wstring(previous) + L" предыдущего файла");
-    return true;
+    return OpenNextFile();
 }
 
 std::optional<std::wstring> VBpdPackageReader::GetAttribute(const std::wstring& name, VNameCase nameCase) const

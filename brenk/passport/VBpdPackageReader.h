@@ -9,7 +9,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 // How an attribute name is looked up: as given, or turned to lower case first (the package documentation writes
 // the names in capitals, the files in lower case).
@@ -19,25 +21,49 @@ enum class VNameCase
     LowerCase,
 };
 
+// A further file of a package whose rows are not taken.
+enum class VPackageFileFault
+{
+    // Absent from the folder.
+    Missing,
+    // Not well-formed to its end, cut off, or without a correct header and rows.
+    Broken,
+    // Its package_num is not its place in the package (a file left over from another package).
+    Stale,
+};
+
+struct VPackageFileProblem
+{
+    // The file's name in the folder ("CAT.01.xml").
+    std::wstring file;
+    VPackageFileFault fault;
+    // What the program log says of it.
+    std::wstring reason;
+    // The package_num that the file's place asks for, and the one that a stale file carries.
+    std::int32_t expected = 0;
+    std::int32_t number = 0;
+};
+
 class VBpdPackageReader
 {
 public:
-    // Opens NAME.00.xml in the folder and positions on its first row; the reader is invalid when that file cannot
-    // be opened, is not well-formed before its first row or has no correct header and row (ReadHeader). It logs
-    // nothing about the first file.
+    // Reads every file of the package once to its end (so that a file is trusted only whole), then stands on the
+    // first row. The files are NAME.00.xml up to the suffix package_count - 1 of the first file; the one with the
+    // suffix NN must carry package_num NN + 1. The reader is invalid when the first file cannot be opened, has no
+    // correct header and row (ReadHeader) or breaks off before its end; it logs nothing about the first file.
+    // A further file that is missing, breaks off or carries another number is logged and left out: its rows are
+    // never given (Problems). The walk ends at a missing file that the next one does not follow either.
     VBpdPackageReader(const std::wstring& folder, const std::wstring& entity);
 
     bool IsValid() const { return valid; }
-    // Steps to the next row: the next row element of the file (comments are none), else, unless the file's
-    // package_num has reached its package_count, the first row of the next file, named after the current file's
-    // package_num. The package ends (false) after its last file, at a further file that is missing or breaks off
-    // ("Не удалось загрузить файл PATH" in the log), at one without a correct header or rows, and at one whose
-    // package_num is not the one after the file before it (logged), so that a stuck number never loops.
+    // Steps to the next row: the next row element of the file, else the first row of the next whole file.
     bool Next();
     // Reads the package again from its first file; the result is the new valid flag.
     bool Rewind();
-    // Whether the package ended at a fault (above) instead of after the last row of its last file.
-    bool Failed() const { return failed; }
+    // The further files left out, in their order; none when the package is whole.
+    const std::vector<VPackageFileProblem>& Problems() const { return problems; }
+    // Whether a file of the package is left out or broke off while it was read.
+    bool Failed() const { return !problems.empty() || failed; }
 
     // An attribute of the current row; none when the row lacks it or there is no current row.
     std::optional<std::wstring> GetAttribute(const std::wstring& name, VNameCase nameCase = VNameCase::LowerCase) const;
@@ -51,28 +77,41 @@ public:
     const std::wstring& GetRoadCode() const { return roadCode; }
     std::int32_t GetPackageNumber() const { return packageNumber; }
     std::int32_t GetPackageCount() const { return packageCount; }
+    // The number of files of the package, as its first file says.
+    std::int32_t GetFileCount() const { return fileCount; }
 
 private:
-    // The path of the file with the two-digit suffix.
+    // The path and the name of the file with the two-digit suffix.
+    std::wstring FileName(std::int32_t suffix) const;
     std::wstring FilePath(std::int32_t suffix) const;
     // Opens the file; false when it cannot be opened or is not well-formed before its root.
     bool OpenFile(std::int32_t suffix);
     // The root "objects" (any case) with whole numbers in package_num and package_count, and a first row named
     // after the entity (any case), whose attributes are read.
     bool ReadHeader();
-    // The package ends at a fault of the file: logged with the reason, the row dropped.
-    bool EndAtFault(const std::wstring& message);
+    // Opens the next file after the current one that is whole as far as the reader knows and stands on its first
+    // row; false after the last file. While the package is checked, a file found faulty is logged and noted.
+    bool OpenNextFile();
+    void NoteProblem(std::int32_t suffix, VPackageFileFault fault, const std::wstring& reason);
+    // The walk of the construction: every file to its end.
+    void Check();
 
     std::wstring folder;
     std::wstring entity;
     VXmlRowStream stream;
-    std::wstring currentPath;
     VXmlRow row;
     std::wstring version;
     std::wstring roadCode;
     std::int32_t packageNumber = 0;
     std::int32_t packageCount = 0;
+    // The first file's package_count: the number of files.
+    std::int32_t fileCount = 0;
+    std::int32_t suffix = 0;
+    std::vector<VPackageFileProblem> problems;
+    std::set<std::int32_t> leftOut;
+    bool checking = false;
     bool hasRow = false;
     bool valid = false;
+    // A file read whole before broke off at a later walk.
     bool failed = false;
 };

@@ -389,8 +389,7 @@ void VIBDatabase::Rollback(VIBTransaction& transaction)
     transaction.readOnly = false;
 }
 
-void VIBDatabase::ExecuteCachedWithParams(VIBTransaction& transaction, const std::string& text,
-                                          const std::vector<VIBField>& params)
+VIBStatementCache& VIBDatabase::StatementCache(const VIBTransaction& transaction, const std::string& text)
 {
     if (!IsConnected())
         throw VSIMPLE_EXCEPTION(kNoConnection, L"");
@@ -399,7 +398,13 @@ void VIBDatabase::ExecuteCachedWithParams(VIBTransaction& transaction, const std
     std::unique_ptr<VIBStatementCache>& cache = statementCaches[transaction.handle];
     if (!cache)
         cache = std::make_unique<VIBStatementCache>(*this);
-    cache->Execute(transaction, text, params);
+    return *cache;
+}
+
+void VIBDatabase::ExecuteCachedWithParams(VIBTransaction& transaction, const std::string& text,
+                                          const std::vector<VIBField>& params)
+{
+    StatementCache(transaction, text).Execute(transaction, text, params);
 }
 
 const VIBStatementCache* VIBDatabase::FindStatementCache(const VIBTransaction& transaction) const

@@ -139,6 +139,10 @@ public:
     // when the transaction ends.
     void ExecuteCachedWithParams(VIBTransaction& transaction, const std::string& text,
                                  const std::vector<VIBField>& params);
+    // A query prepared once per text and transaction (see VIBStatementCache) and run with the parameters, its rows
+    // to the handler: the lookups made once per row of an import.
+    void QueryCachedWithParams(VIBTransaction& transaction, const std::string& text,
+                               const std::vector<VIBField>& params, VIBDataHandler& handler);
     // The statements of a running transaction; null before its first cached execution.
     const VIBStatementCache* FindStatementCache(const VIBTransaction& transaction) const;
     // The primitives of prepared statements; the caller owns the statement handle and the areas.
@@ -175,6 +179,8 @@ private:
     friend class VIBDatabaseTestAccess;
 
     VIBTransaction& Start(VIBTransaction& transaction, const char* parameterBlock, unsigned short blockLength);
+    // The statement cache of the running transaction, made at its first use.
+    VIBStatementCache& StatementCache(const VIBTransaction& transaction, const std::string& text);
     void StoreTexts(const char* newServer, const char* newPath, const char* newUser, const char* newPassword);
     void AttachV21(VConnectLogging logging);
     void AttachV3(VConnectLogging logging);

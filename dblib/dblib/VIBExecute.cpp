@@ -10,6 +10,7 @@
 #include "dblib/dblib/VIBException.h"
 #include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBSqlda.h"
+#include "dblib/dblib/VIBStatementCache.h"
 #include "dblib/dblib/VIBTransactionExit.h"
 #include "dblib/dblib/VQueryStatistics.h"
 
@@ -313,6 +314,33 @@ void VIBDatabase::QueryWithParams(VIBTransaction& transaction, const char* text,
                                   VIBDataHandler& handler)
 {
     RunQuery(*this, transaction, text, &params, handler);
+}
+
+void VIBDatabase::QueryCachedWithParams(VIBTransaction& transaction, const std::string& text,
+                                        const std::vector<VIBField>& params, VIBDataHandler& handler)
+{
+    XSQLDA* output = nullptr;
+    isc_stmt_handle* statement = StatementCache(transaction, text).Query(transaction, text, output);
+    VQueryTimer timer(text, transaction.handle);
+    VIBSqlda input(static_cast<short>(params.size()));
+    input->sqld = input->sqln;
+    for (size_t i = 0; i < params.size(); ++i)
+        input->sqlvar[i] = params[i].Entry();
+    isc_dsql_execute2(status, &transaction.handle, statement, SQL_DIALECT_V6, input.Get(), nullptr);
+    if (StatusFailed(status))
+        Refuse(*this, kExecuteFailed);
+    // The cursor is closed however the fetch ends, so that the statement runs again with the next values.
+    struct VCursor
+    {
+        isc_stmt_handle* statement;
+        ~VCursor()
+        {
+            VIBStatusVector closing{};
+            isc_dsql_free_statement(closing, statement, DSQL_close);
+        }
+    } cursor{statement};
+    VIBOutputBuffers buffers(output);
+    FetchRows(*this, transaction, statement, output, handler, VFetchDetails::Empty);
 }
 
 void VIBDatabase::SelectReadOnly(VIBTransaction& transaction, const std::wstring& text,

@@ -6,6 +6,9 @@
 #include "dblib/dblib/VIBSqlda.h"
 #include "dblib/dblib/VQueryStatistics.h"
 
+#include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
+
 VIBStatementCache::~VIBStatementCache()
 {
     for (VEntry& entry : order)
@@ -21,15 +24,15 @@ void VIBStatementCache::Drop(VEntry& entry)
     entry.handle = 0;
 }
 
-isc_stmt_handle* VIBStatementCache::Find(VIBTransaction& transaction, const std::string& text)
+VIBStatementCache::VEntry* VIBStatementCache::Find(VIBTransaction& transaction, const std::string& text, bool query)
 {
     const auto found = byText.find(text);
     if (found != byText.end())
     {
         order.splice(order.begin(), order, found->second);
-        return &order.front().handle;
+        return &order.front();
     }
-    if (!seenOnce.contains(text))
+    if (!query && !seenOnce.contains(text))
     {
         if (seenOrder.size() >= kCapacity)
         {
@@ -40,14 +43,23 @@ isc_stmt_handle* VIBStatementCache::Find(VIBTransaction& transaction, const std:
         seenOrder.push_back(text);
         return nullptr;
     }
-    VEntry entry{text, 0};
+    VEntry entry{text, 0, nullptr};
     isc_dsql_allocate_statement(database.Status(), database.Handle(), &entry.handle);
     if (StatusFailed(database.Status()))
         STATUS_EXCEPTION(L"Не удалось выполнить запрос.", database.Status());
     try
     {
-        VIBSqlda output(1);
-        database.Prepare(transaction, &entry.handle, text.c_str(), output.Get());
+        auto output = std::make_unique<VIBSqlda>(1);
+        database.Prepare(transaction, &entry.handle, text.c_str(), output->Get());
+        if (query && (*output)->sqld > (*output)->sqln)
+        {
+            output = std::make_unique<VIBSqlda>((*output)->sqld);
+            isc_dsql_describe(database.Status(), &entry.handle, SQLDA_VERSION1, output->Get());
+            if (StatusFailed(database.Status()))
+                STATUS_EXCEPTION(L"Не удалось выполнить запрос.", database.Status());
+        }
+        if (query)
+            entry.output = std::move(output);
     }
     catch (...)
     {
@@ -63,14 +75,14 @@ isc_stmt_handle* VIBStatementCache::Find(VIBTransaction& transaction, const std:
     }
     order.push_front(std::move(entry));
     byText.emplace(text, order.begin());
-    return &order.front().handle;
+    return &order.front();
 }
 
 void VIBStatementCache::Execute(VIBTransaction& transaction, const std::string& text,
                                 const std::vector<VIBField>& params)
 {
-    isc_stmt_handle* handle = Find(transaction, text);
-    if (handle == nullptr)
+    VEntry* entry = Find(transaction, text, false);
+    if (entry == nullptr)
     {
         database.ExecuteImmediateWithParams(transaction, text.c_str(), params);
         return;
@@ -80,5 +92,14 @@ void VIBStatementCache::Execute(VIBTransaction& transaction, const std::string& 
     input->sqld = input->sqln;
     for (size_t i = 0; i < params.size(); ++i)
         input->sqlvar[i] = params[i].Entry();
-    database.ExecutePrepared(transaction, handle, input.Get());
+    database.ExecutePrepared(transaction, &entry->handle, input.Get());
+}
+
+isc_stmt_handle* VIBStatementCache::Query(VIBTransaction& transaction, const std::string& text, XSQLDA*& output)
+{
+    VEntry* entry = Find(transaction, text, true);
+    if (!entry->output)
+        throw VSIMPLE_EXCEPTION(L"Запрос не возвращает строк.", StringToWString(text));
+    output = entry->output->Get();
+    return &entry->handle;
 }

@@ -3,14 +3,18 @@
 // The prepared statements of one transaction, by their SQL text. A text is first executed directly, as
 // ExecuteImmediateWithParams does (one call, nothing kept), so texts that never come again cost no more than
 // before; when it comes again it is prepared, and every later execution of it in the transaction runs on that
-// statement with the new parameter values. The cache holds a small number of statements and remembers as many
+// statement with the new parameter values. A query is prepared at its first use with its output described, as the
+// lookups that use the cache come once per row. The cache holds a small number of statements and remembers as many
 // texts seen once; the one used longest ago makes room for a new one.
+
+#include "dblib/dblib/VIBSqlda.h"
 
 #include <ibase.h>
 
 #include <cstddef>
 #include <deque>
 #include <list>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -35,6 +39,10 @@ public:
     // A text that fails to prepare is not kept; one that fails to execute stays prepared.
     void Execute(VIBTransaction& transaction, const std::string& text, const std::vector<VIBField>& params);
 
+    // The prepared query of the text with its described output area; prepared now when the cache lacks it. The
+    // handle and the area stay valid until the next call.
+    isc_stmt_handle* Query(VIBTransaction& transaction, const std::string& text, XSQLDA*& output);
+
     std::size_t GetSize() const { return order.size(); }
     // Statements prepared since the cache was made.
     std::size_t GetPrepareCount() const { return prepared; }
@@ -44,10 +52,12 @@ private:
     {
         std::string text;
         isc_stmt_handle handle = 0;
+        // The described columns of a query; none for a statement without rows.
+        std::unique_ptr<VIBSqlda> output;
     };
 
-    // Null for a text seen for the first time, which is then remembered.
-    isc_stmt_handle* Find(VIBTransaction& transaction, const std::string& text);
+    // Null for a text seen for the first time, which is then remembered; a query is prepared at once.
+    VEntry* Find(VIBTransaction& transaction, const std::string& text, bool query);
     void Drop(VEntry& entry);
 
     VIBDatabase& database;

@@ -14,10 +14,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <clocale>
+#include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <regex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -743,4 +749,52 @@ TEST(ScratchDatabase, TwoDatabasesOfOneNameAreDistinctFiles)
     VScratchDatabase first("twin");
     VScratchDatabase second("twin");
     EXPECT_NE(first.Path(), second.Path());
+}
+
+// Every enumeration that the editor's pages and the passport imports name in their sources has rows in a new
+// database: its choice lists are not empty, and the ids that the imports write mean something.
+TEST_F(SqlScripts, EveryEnumerationOfThePagesAndImportsHasRows)
+{
+    std::set<std::string> named;
+    const std::regex enumeration("enu_[a-z0-9_]+", std::regex::icase);
+    for (const char* folder : {"brenk/pages", "brenk/gors", "brenk/ekasui", "brenk/passport"})
+        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(TG_SQL_DIR) / ".." / folder))
+        {
+            if (!entry.is_regular_file() || entry.path().extension() != ".cpp")
+                continue;
+            std::ifstream in(entry.path());
+            const std::string text((std::istreambuf_iterator<char>(in)), {});
+            for (std::sregex_iterator found(text.begin(), text.end(), enumeration), end; found != end; ++found)
+            {
+                std::string name = found->str();
+                std::transform(name.begin(), name.end(), name.begin(), [](char c) { return std::toupper(c); });
+                // A column names its table with "_ID".
+                if (name.size() > 3 && name.compare(name.size() - 3, 3, "_ID") == 0)
+                    name.resize(name.size() - 3);
+                named.insert(name);
+            }
+        }
+    std::vector<std::string> empty;
+    std::size_t tables = 0;
+    for (const std::string& name : named)
+    {
+        if (Value("select count(*) from rdb$relations where rdb$relation_name = '" + name + "'") == L"0")
+            continue;
+        ++tables;
+        if (Value("select count(*) from " + name) == L"0")
+            empty.push_back(name);
+    }
+    EXPECT_GE(tables, 20u);
+    EXPECT_EQ(empty, std::vector<std::string>{});
+}
+
+// The switch pages tell switches from diamond crossings by the frog mark's id, and the CSV tables look a mark up
+// by its itype: every itype names one mark.
+TEST_F(SqlScripts, FrogMarksAndSwitchDirectionsAreThoseTheImportsWrite)
+{
+    EXPECT_EQ(Rows("select mark from enu_cross_mark where id between 10 and 12 order by id"),
+              (TextRows{{L"Дв."}, {L"Дв. 1/9"}, {L"Дв. 1/11"}}));
+    EXPECT_EQ(Value("select count(*) from (select itype from enu_cross_mark group by itype having count(*) > 1)"),
+              L"0");
+    EXPECT_EQ(Rows("select id from enu_switch_dir order by id"), (TextRows{{L"-1"}, {L"0"}, {L"1"}}));
 }

@@ -222,7 +222,8 @@ TEST_F(WearExportDb, PrNpkValuesAreSummarisedOverEachAreaOfOneRailAndFasteningTy
     for (const char* statement :
          {"insert into enu_rails_type (id, name, s_name, type_of_rail, rail_head) values (10, 'Р65', 'Р65', "
           "'Р65 <т&у>', 75)",
-          "insert into enu_brace_type (id, name, s_name, type_of_brace) values (10, 'КБ', 'КБ', 'КБ')",
+          "update or insert into enu_brace_type (id, name, s_name, type_of_brace) values (10, 'КБ', 'КБ', 'КБ') "
+          "matching (id)",
           "insert into apr_rails_sections_period (id, adm_way_id, start_date) values (10, 1, '2020-01-01')",
           "insert into apr_rails_sections (apr_rails_sections_period_id, start_km, start_m, end_km, end_m, "
           "enu_rails_type_id) values (10, 1, 0, 3, 0, 10)",

@@ -126,10 +126,10 @@ TEST_F(EkasuiEntityImport, EachImporterStoresItsRowsUnderTheWaysCurrentPeriod)
          {Section("NAKLID", "601", "11000", "1", "10", "0", "12", "0", {{"TYPE", "2"}}),
           Section("NAKLID", "602", "11000", "1", "20", "0", "22", "0", {{"TYPE", "2"}}),
           Section("NAKLID", "603", "11000", "1", "30", "0", "31", "0", {{"TYPE", "02"}})},
-         Bounds + ", t.num, t.enu_side_id, t.bpd_id",
-         // The table keeps one string per start of a section: the left rail's row has no place beside the right
-         // one's, which is no error of the package.
-         {"11000|1|10|0|12|0|601|1|601", "11000|1|20|0|22|0|602|1|602"},
+         Bounds + ", '[' || t.num || ']', t.enu_side_id, t.bpd_id",
+         // Each string once for each rail, without a number.
+         {"11000|1|10|0|12|0|[ ]|1|601", "11000|1|10|0|12|0|[ ]|-1|601", "11000|1|20|0|22|0|[ ]|1|602",
+          "11000|1|20|0|22|0|[ ]|-1|602"},
          "Бесстыковой путь",
          "бесстыковых путей: 2 из 3"},
     };
@@ -152,17 +152,24 @@ TEST_F(EkasuiEntityImport, EachImporterStoresItsRowsUnderTheWaysCurrentPeriod)
     EXPECT_NE(context.Summary().find(L" \u2022 бесстыковых путей: 2 из 3\n"), std::wstring::npos);
 }
 
-TEST_F(EkasuiEntityImport, ALongRailSectionCountsOnceWhicheverRailTheTableTakes)
+TEST_F(EkasuiEntityImport, ALongRailStringCountsByItsRightRail)
 {
-    // The second string repeats the first one's number: its right rail is refused, its left one is taken.
+    // The second string starts where the first one does: both its rails are refused and reported, and it does not
+    // count. A second full import stores the same rows again.
     Write("NAKL", {Section("NAKLID", "601", "11000", "1", "10", "0", "12", "0", {{"TYPE", "2"}}),
-                   Section("NAKLID", "601", "11000", "1", "20", "0", "22", "0", {{"TYPE", "2"}})});
-    Run(LongRailImporter);
-    EXPECT_EQ(Rows(PeriodRowsQuery("apr_long_rails", Bounds + ", t.num, t.enu_side_id")),
-              (Lines{"11000|1|10|0|12|0|601|1", "11000|1|20|0|22|0|601|-1"}));
-    EXPECT_EQ(Rows("select count(*) from srv_report where code_bug = -32766"), Lines{"1"});
-    EXPECT_EQ(Rows("select description from srv_report where code_bug = -1 order by id desc rows 1"),
-              Lines{"Импортировано бесстыковых путей: 2 из 2"});
+                   Section("NAKLID", "602", "11000", "1", "10", "0", "22", "0", {{"TYPE", "2"}}),
+                   Section("NAKLID", "603", "11000", "1", "30", "0", "31", "0", {{"TYPE", "2"}})});
+    for (int import = 0; import < 2; ++import)
+    {
+        Exec("delete from srv_report");
+        Run(LongRailImporter);
+        EXPECT_EQ(Rows(PeriodRowsQuery("apr_long_rails", Bounds + ", '[' || t.num || ']', t.enu_side_id, t.bpd_id")),
+                  (Lines{"11000|1|10|0|12|0|[ ]|1|601", "11000|1|10|0|12|0|[ ]|-1|601",
+                         "11000|1|30|0|31|0|[ ]|1|603", "11000|1|30|0|31|0|[ ]|-1|603"}));
+        EXPECT_EQ(Rows("select count(*) from srv_report where code_bug = -32766"), Lines{"2"});
+        EXPECT_EQ(Rows("select description from srv_report where code_bug = -1 order by id desc rows 1"),
+                  Lines{"Импортировано бесстыковых путей: 2 из 3"});
+    }
 }
 
 TEST_F(EkasuiEntityImport, AFullImportReplacesItsWaysOnlyOnceAValidRowOfTheWayIsRead)

@@ -189,3 +189,17 @@ TEST_F(GorsAdministrationImport, AFullImportWithNothingToWriteDeletesNothing)
     EXPECT_EQ(Structure(), std::vector<std::string>{"D Старая 1 С NULL NULL"});
     EXPECT_EQ(Rows("select count(*) from adm_nod"), std::vector<std::string>{"1"});
 }
+
+TEST_F(GorsAdministrationImport, AChiefsNameTooLongIsRefusedAloneAndNumbersMayHaveBlanksAndASign)
+{
+    std::string longName;
+    for (int i = 0; i < 200; ++i)
+        longName += "Ж";
+    WriteGorsRows(folder, "PODR", {Unit("ПЧ", "2", "ПЧ-2", " +3", nullptr, longName.c_str()),
+                                   Unit("ПЧУ", "10", "У1", "+1", " 2", "Петров")});
+    WriteGorsRows(folder, "PODRGR", {Boundary("100", "ПЧ", "2", "1")});
+    Run(GorsAdministrationImporter());
+    EXPECT_EQ(Structure(), (std::vector<std::string>{"D ПЧ-2 1 Не определено NULL 8", "U У1 ПЧ-2 Петров 1"}));
+    EXPECT_EQ(Rows("select description from srv_report where type_bug = 'E' order by id"),
+              std::vector<std::string>{"Имя руководителя длиннее 150 знаков: " + longName});
+}

@@ -153,3 +153,38 @@ TEST_F(GorsCsvImport, PeriodUpdateReportsTiesAndFailedQueries)
     context.database->Rollback(transaction);
     EXPECT_EQ(Rows("select count(*) from tpl_switch_period"), std::vector<std::string>{"2"});
 }
+
+TEST_F(GorsCsvImport, AStructureLineThatWritesNothingReplacesNothingAndStandardKilometresPlaceTheRest)
+{
+    // No kilometre of the way has a length, in the files or in the database.
+    AddWay(1, kDirection, 0, 11, kWay);
+    AddDistance(1, "7");
+    AddSection(1, 11, 1, "5, 0", "12, 500");
+    Exec("insert into bld_bridge_section_period (id, adm_way_id, start_date) values (7, 11, '2000-01-01')");
+    Exec("insert into bld_bridge_section (bld_bridge_section_period_id, start_km, start_m, end_km, end_m, name) "
+         "values (7, 6, 0, 6, 50, 'старый')");
+    const std::string name = std::string(kDirection) + "_" + kWay;
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> line;
+        std::size_t rows;
+        std::vector<std::string> bridges;
+    };
+    const Case cases[] = {
+        {"a kind the table does not know", {"", "", "10", "500", "25", "мост", ""}, 0, {"6|0|6|50|старый"}},
+        {"a bridge on standard kilometres", {"", "", "10", "500", "25", "б", ""}, 1,
+         {"10|488|10|512|" + name + " мост б 10 км"}},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        const std::wstring structures =
+            Write("мосты.csv", {"Мосты и тоннели", 0, {Way({{"7", {test.line}}})}, {}});
+        const VGorsCsvTotals totals = Import({structures});
+        EXPECT_EQ(totals.rows, test.rows);
+        EXPECT_EQ(totals.failures, 0u);
+        EXPECT_EQ(Rows("select start_km, start_m, end_km, end_m, name from bld_bridge_section order by start_km"),
+                  test.bridges);
+    }
+}

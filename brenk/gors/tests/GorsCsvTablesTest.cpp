@@ -167,12 +167,7 @@ TEST_F(GorsCsvTables, CurvesAndOrderedSpeedsReplaceTheCoveredDistance)
 
 TEST_F(GorsCsvTables, SwitchesAndEqualizingDevices)
 {
-    for (const auto& [id, itype] : {std::pair{1001, 1}, {1004, 4}, {1007, 7}})
-        Exec("update or insert into enu_cross_mark (id, name, itype) values (" + std::to_string(id) + ", 'марка', " +
-             std::to_string(itype) + ") matching (id)");
-    for (int number = 9; number <= 14; ++number)
-        Exec("update or insert into enu_point_object_type (id, name, number) values (" + std::to_string(1000 + number) +
-             ", 'стрелка', " + std::to_string(number) + ") matching (id)");
+    // The frog marks and the switch kinds are those of a new database.
     // The switches of distance 7 go; distance 8's stay, since its one line is not written; the one outside both
     // stays too.
     Exec("insert into tpl_switch_period (id, adm_way_id, start_date) values (50, 11, '2000-01-01')");
@@ -207,8 +202,8 @@ TEST_F(GorsCsvTables, SwitchesAndEqualizingDevices)
         "tpl_switch order by km, m",
         "select start_km, start_m, end_km, end_m from apr_cham_joint order by start_km"};
     const std::vector<std::wstring> log = ImportTwice({devices, switches}, 4, queries);
-    EXPECT_EQ(Rows(queries[0]), (std::vector<std::string>{"1'--|6|100|1007|-1|-1|1011", "2|7|37|1004|1|1|1014",
-                                                          "3|8|500|1001|1|0|1010", "другая|20|500|NULL|NULL|NULL|NULL",
+    EXPECT_EQ(Rows(queries[0]), (std::vector<std::string>{"1'--|6|100|7|-1|-1|11", "2|7|37|4|1|1|14",
+                                                          "3|8|500|10|1|0|10", "другая|20|500|NULL|NULL|NULL|NULL",
                                                           "вне|40|0|NULL|NULL|NULL|NULL"}));
     EXPECT_EQ(Rows(queries[1]), std::vector<std::string>{"9|100|9|150"});
     EXPECT_EQ(Starting(log, L"стрелки: "),

@@ -10,9 +10,11 @@
 #include "brenk/gors/GorsSwitchImport.h"
 #include "brenk/gors/tests/GorsTestDatabase.h"
 
+#include "baselib/folders/tests/FileBytes.h"
 #include "baselib/strlib/Strings.h"
 
 #include <algorithm>
+#include <fstream>
 
 namespace
 {
@@ -102,6 +104,21 @@ TEST_F(GorsEntityImport, SpeedsFindThePeriodOfEachTrainType)
                   "E|-7|Ошибочный начальный километр: x Направление-путь: Д'4 - Путь'№1"}));
     // Three sections and three train-type rows of four met.
     EXPECT_EQ(LastInfo(), "I|-1|Импортировано скоростей: 6 из 8");
+}
+
+TEST_F(GorsEntityImport, SpeedsOfAPackageWithoutTrainTypesAreOneRowEach)
+{
+    WriteGorsRows(folder, "VUS",
+                  {Way("100", "1", {{"begin_km", "1"}, {"begin_m", "0"}, {"end_km", "2"}, {"end_m", "0"},
+                                    {"vpass", "120"}, {"vgr", "80"}, {"vpor", "60"}}),
+                   Way("100", "1", {{"begin_km", "2"}, {"begin_m", "0"}, {"end_km", "3"}, {"end_m", "0"},
+                                    {"vpass", "100"}, {"vgr", "70"}, {"vpor", "50"}})});
+    Run(GorsSpeedImporter());
+    EXPECT_EQ(Rows("select start_km, speed1, speed2, speed3 from apr_speed order by start_km"),
+              (std::vector<std::string>{"1|120|80|60", "2|100|70|50"}));
+    EXPECT_EQ(Rows("select count(*) from apr_speed_tr"), std::vector<std::string>{"0"});
+    EXPECT_EQ(Refusals(), std::vector<std::string>{});
+    EXPECT_EQ(LastInfo(), "I|-1|Импортировано скоростей: 2 из 2");
 }
 
 TEST_F(GorsEntityImport, RepairProjectsWithAnEvaluationSurviveAFullImport)
@@ -195,8 +212,9 @@ TEST_F(GorsEntityImport, SectionAttributesGoIntoTheirTables)
          {"E|-7|Ошибочный тип диаметров отверстий пути: 02 Направление-путь: 100 - 1"},
          "диаметров отверстий: 2 из 3"},
         {GorsLongRailsImporter(), "NAKL", "type", {"0", "1", "2", "02", "2"},
-         "select start_km, enu_side_id, num, rowstamp, bpd_id from apr_long_rails order by start_km",
-         {"3|1|3+900|0|0", "5|1|5+900|0|0"}, {}, "бесстыковых путей: 2 из 2"},
+         "select start_km, enu_side_id, '[' || num || ']', rowstamp, bpd_id from apr_long_rails order by start_km, "
+         "enu_side_id",
+         {"3|-1|[ ]|0|0", "3|1|[ ]|0|0", "5|-1|[ ]|0|0", "5|1|[ ]|0|0"}, {}, "бесстыковых путей: 2 из 2"},
         {GorsCrosstieImporter(), "GB", "type", {"1", "2", "01", ""},
          "select start_km, enu_crosstie_type_id from apr_crosstie order by start_km", {"1|1", "2|2", "3|2", "4|2"},
          {}, "типов шпал: 4 из 4"},
@@ -235,12 +253,16 @@ TEST_F(GorsEntityImport, SectionAttributesGoIntoTheirTables)
             rows.push_back(row);
         }
         WriteGorsRows(folder, test.file, rows);
-        --context.importNumber;
-        const VGorsProgress& state = Run(test.importer);
-        EXPECT_EQ(state.processed, static_cast<std::int32_t>(test.values.size()));
-        EXPECT_EQ(Rows(test.query), test.rows);
-        EXPECT_EQ(Refusals(), test.refusals);
-        EXPECT_EQ(LastInfo(), "I|-1|Импортировано " + test.summary);
+        // A second full import replaces the rows of the first and refuses nothing more.
+        for (int import = 0; import < 2; ++import)
+        {
+            --context.importNumber;
+            const VGorsProgress& state = Run(test.importer);
+            EXPECT_EQ(state.processed, static_cast<std::int32_t>(test.values.size()));
+            EXPECT_EQ(Rows(test.query), test.rows);
+            EXPECT_EQ(Refusals(), test.refusals);
+            EXPECT_EQ(LastInfo(), "I|-1|Импортировано " + test.summary);
+        }
     }
     EXPECT_EQ(Rows("select start_m, end_km, end_m from apr_waycat"), std::vector<std::string>{"900|3|100"});
 }
@@ -274,4 +296,74 @@ TEST_F(GorsEntityImport, StationsAndTheirBoundaries)
                   "E|-12|Не удается создать станцию с кодом 88 на направлении 100. Нет названия в БПД ГОРС.",
                   "E|-7|Ошибочный код станции: x"}));
     EXPECT_EQ(LastInfo(), "I|-1|Импортировано границ станций: 1 из 1");
+}
+
+TEST_F(GorsEntityImport, APackageFileLeftOutChangesNoWayItCouldHold)
+{
+    // Three files of two rows: the first way in the first two files, the quoted way in the last.
+    const auto writePackage = [this](const char* category, int firstKm)
+    {
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        std::vector<VGorsRow> rows;
+        for (int i = 0; i < 6; ++i)
+            rows.push_back(Way(i < 4 ? "100" : QuotedDirection, i < 4 ? "1" : QuotedWay,
+                               {{"begin_km", std::to_string(firstKm + i)}, {"begin_m", "0"},
+                                {"end_km", std::to_string(firstKm + i)}, {"end_m", "500"}, {"cat", category}}));
+        return WriteGorsRows(folder, "CAT", rows, {.rowsPerFile = 2});
+    };
+    const auto cut = [](const std::filesystem::path& file)
+    { std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2); };
+    const auto restamp = [](const std::filesystem::path& file)
+    {
+        std::string text = ReadFileBytes(file);
+        text.replace(text.find("package_num=\"2\""), 15, "package_num=\"1\"");
+        std::ofstream(file, std::ios::binary) << text;
+    };
+    const std::vector<std::string> stored{"1|1", "2|1", "3|1", "4|1", "5|1", "6|1"};
+    writePackage("1", 1);
+    Run(GorsWayCategoryImporter());
+    ASSERT_EQ(Rows("select start_km, enu_waycat_id from apr_waycat order by start_km"), stored);
+
+    const std::string lost = "E|-3|Не загружено файлов пакета: 1 из 3. Данные не очищены и не загружены: 0 из 4";
+    struct Case
+    {
+        const char* name;
+        std::size_t file;
+        void (*fault)(const std::filesystem::path&);
+        bool clearData;
+        std::vector<std::string> refusals;
+        // The rows of category 2 that the import adds to the stored ones, by their start km (the package's from
+        // km 11 on when it is not cleared, so that no start meets a stored one).
+        std::vector<int> added;
+        std::string last;
+    };
+    const Case cases[] = {
+        {"the first file cut", 0, cut, true, {"E|-3|Файл CAT.00.xml не загружен"}, {}, ""},
+        {"a later file cut", 1, cut, true, {"E|-3|Файл CAT.01.xml не загружен", lost}, {}, ""},
+        {"a later file missing", 1, [](const std::filesystem::path& file) { std::filesystem::remove(file); }, true,
+         {"E|-2|Файл CAT.01.xml не существует.", lost}, {}, ""},
+        {"a stale number", 1, restamp, true, {"E|-3|Файл CAT.01.xml не загружен: номер пакета 1 вместо 2", lost},
+         {}, ""},
+        {"a later file cut, added without clearing", 1, cut, false, {"E|-3|Файл CAT.01.xml не загружен"}, {11, 12, 15, 16},
+         "I|-1|Импортировано категорий пути: 4 из 4, не загружено файлов: 1 из 3"},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        test.fault(writePackage("2", test.clearData ? 1 : 11).at(test.file));
+        context.clearData = test.clearData;
+        --context.importNumber;
+        Run(GorsWayCategoryImporter());
+        EXPECT_EQ(Refusals(), test.refusals);
+        if (!test.last.empty())
+        {
+            EXPECT_EQ(Audit().back(), test.last);
+        }
+        std::vector<std::string> expected = stored;
+        for (const int km : test.added)
+            expected.push_back(std::to_string(km) + "|2");
+        EXPECT_EQ(Rows("select start_km, enu_waycat_id from apr_waycat order by start_km, enu_waycat_id"), expected);
+        Exec("delete from apr_waycat where enu_waycat_id = 2");
+    }
 }

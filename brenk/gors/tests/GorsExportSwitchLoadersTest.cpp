@@ -40,8 +40,6 @@ protected:
     {
         GorsExportTest::SetUp();
         Exec("delete from adm_station");
-        Exec("update or insert into enu_cross_mark (id, mark) values (1, 'Обрыв') matching (id)");
-        Exec("update or insert into enu_cross_mark (id, mark) values (2, '1/11') matching (id)");
     }
 
     static VGorsRow Switch(const std::string& km, const std::string& m, VGorsRow more)

@@ -214,6 +214,12 @@ TEST_F(GorsImport, AnEntityOfColumnsGoesIntoTheCurrentPeriods)
     EXPECT_EQ(audit[1], "W|-27|Не удалось определить тип направления 999. Направление не загружено.");
     EXPECT_EQ(audit[2], "E|-7|Ошибочное значение CAT: 70000 Направление-путь: 100 - 1");
     EXPECT_EQ(audit[3].substr(0, 9), "E|-32766|");
+    // The refused insert is audited with its values in place of its markers, its columns as the schema spells them.
+    const auto statement = Rows("select sql_string from srv_report where code_bug = -32766");
+    ASSERT_EQ(statement.size(), 1u);
+    EXPECT_NE(statement[0].find("apr_waycat_period_id"), std::string::npos) << statement[0];
+    EXPECT_EQ(statement[0].find('?'), std::string::npos) << statement[0];
+    EXPECT_EQ(statement[0].find(" -- "), std::string::npos) << statement[0];
     EXPECT_EQ(audit[4], "I|-1|Импортировано категорий пути: 2 из 6");
     EXPECT_EQ(Rows("select km, m from srv_report where code_bug not in (-1, -7, -27)"),
               std::vector<std::string>{"1|0"});

@@ -99,7 +99,13 @@ void CreateTablePagesStructure()
              "insert into adm_way (adm_direction_id, code) values ((select id from adm_direction where code='200'), "
              "'1')"});
         // The enumeration rows of every family of pages, each text once in its table (the pages find a row by its
-        // text), on ids the suite's insert.sql leaves free.
+        // text): those of a new database give way to them.
+        for (const char* table :
+             {"enu_tempspeed_reason", "enu_grade", "enu_norma_level", "enu_waycat", "enu_wayclass", "enu_rails_type",
+              "enu_brace_type", "enu_manage_uklon", "enu_lineclass", "enu_special_lines", "enu_park_type",
+              "enu_way_type", "enu_object_type", "enu_cross_mark", "enu_switch_dir"})
+            VSuiteDatabase::Instance().Run({std::string("delete from ") + table});
+        VSuiteDatabase::Instance().Run({"delete from enu_point_object_type where number between 9 and 14"});
         VSuiteDatabase::Instance().Run(
             {"insert into enu_tempspeed_reason (id, name) values (931, 'Ремонт пути')",
              "insert into enu_tempspeed_reason (id, name) values (932, 'Дефект рельса')",

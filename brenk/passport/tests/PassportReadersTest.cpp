@@ -173,13 +173,16 @@ TEST(BpdPackageReader, EndsWhereThePackageSaysOrBreaksOff)
                          {"way.03.xml", file(4, 4)}}, 6, false, ""},
         {"a count of one ends the package", {{"way.00.xml", file(1, 1)}, {"way.01.xml", file(2, 2)}}, 2, false, ""},
         {"the second file missing", {{"way.00.xml", file(1, 2)}}, 2, true, "Не удалось загрузить файл "},
-        {"a number that does not advance", {{"way.00.xml", file(1, 3)}, {"way.01.xml", file(1, 3)}}, 2, true,
-         "Номер пакета 1 в файле "},
-        {"a file that breaks off", {{"way.00.xml", file(1, 2)}, {"way.01.xml", file(2, 2).substr(0, 120)}}, 3, true,
+        {"a number that does not advance", {{"way.00.xml", file(1, 3)}, {"way.01.xml", file(1, 3)},
+                                            {"way.02.xml", file(3, 3)}}, 4, true, "Номер пакета 1 в файле "},
+        {"a file that breaks off", {{"way.00.xml", file(1, 2)}, {"way.01.xml", file(2, 2).substr(0, 120)}}, 2, true,
          "Не удалось загрузить файл "},
         {"a further file without rows", {{"way.00.xml", file(1, 2)},
                                          {"way.01.xml", "<objects package_num='2' package_count='2'/>"}}, 2, true,
-         ""},
+         "Не удалось загрузить файл "},
+        {"a count that no files follow", {{"way.00.xml", file(1, 2147483647)}}, 2, true, "Не удалось загрузить файл "},
+        {"a file left out, the next one read", {{"way.00.xml", file(1, 3)}, {"way.01.xml", file(2, 3).substr(0, 110)},
+                                                {"way.02.xml", file(3, 3)}}, 4, true, "Не удалось загрузить файл "},
     };
     for (const Case& c : cases)
     {
@@ -210,14 +213,34 @@ TEST(BpdPackageReader, EndsWhereThePackageSaysOrBreaksOff)
     }
 }
 
-TEST(BpdPackageReader, StopsAtTheGeneratedStuckFile)
+TEST(BpdPackageReader, LeavesOutTheGeneratedStuckFile)
 {
     TempFolder temp;
     VPassportTable table{"speed", {"up_nom", "put_nom", "km"}, 50, {}};
     table.defects.stuckPackageFile = 2;
     WriteGorsPackage(temp.Path(), table, {10});
     VBpdPackageReader reader(temp.Wide(), L"speed");
-    EXPECT_EQ(CheckPackageRows(reader, table), 20u);
+    ASSERT_TRUE(reader.IsValid());
+    // Files 0 and 1, then 3 and 4: the stuck file's rows are never given.
+    std::vector<std::size_t> rows;
+    do
+    {
+        for (std::size_t row = 0; row < table.rows; ++row)
+            if (reader.GetAttribute(L"up_nom") == Expected(table, row, 0) &&
+                reader.GetAttribute(L"put_nom") == Expected(table, row, 1) &&
+                reader.GetAttribute(L"km") == Expected(table, row, 2))
+            {
+                rows.push_back(row);
+                break;
+            }
+    } while (reader.Next());
+    ASSERT_EQ(rows.size(), 40u);
+    EXPECT_EQ(rows[19], 19u);
+    EXPECT_EQ(rows[20], 30u);
+    ASSERT_EQ(reader.Problems().size(), 1u);
+    EXPECT_EQ(reader.Problems()[0].file, L"speed.02.xml");
+    EXPECT_EQ(reader.Problems()[0].fault, VPackageFileFault::Stale);
+    EXPECT_EQ(reader.Problems()[0].number, 2);
     EXPECT_TRUE(reader.Failed());
 }
 

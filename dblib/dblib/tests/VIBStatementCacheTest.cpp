@@ -118,3 +118,37 @@ TEST_F(StatementCache, TheTextUsedLongestAgoMakesRoom)
     EXPECT_EQ(db->FindStatementCache(transaction)->GetSize(), capacity);
     EXPECT_EQ(Count("select count(*) from cache_t"), static_cast<std::int64_t>(2 * capacity + 5));
 }
+
+TEST_F(StatementCache, AQueryIsPreparedOnceAndGivesTheRowsOfEachRun)
+{
+    for (ISC_LONG id = 1; id <= 3; ++id)
+        db->ExecuteCachedWithParams(transaction, insert, Row(id, id == 3 ? "b" : "a"));
+    const std::string query = "select id, name from cache_t where name = ? order by id";
+    const std::size_t before = Prepared();
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> rows;
+    };
+    // The same text again and again, a run without rows among them: each run starts from a closed cursor.
+    const Case cases[] = {{"a", {"1 a", "2 a"}}, {"c", {}}, {"b", {"3 b"}}, {"a", {"1 a", "2 a"}}};
+    for (const Case& test : cases)
+    {
+        VIBDataHandlerParameter rows;
+        db->QueryCachedWithParams(transaction, query, {Row(0, test.name)[1]}, rows);
+        std::vector<std::string> found;
+        for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
+            found.push_back(std::to_string(rows.GetField(row, 0).GetInt()) + " " +
+                            WStringToString(rows.GetField(row, 1).GetText(std::locale::classic())));
+        EXPECT_EQ(found, test.rows) << test.name;
+    }
+    EXPECT_EQ(Prepared(), before + 1);
+    // A text that does not prepare is refused and not kept.
+    EXPECT_THROW(
+        {
+            VIBDataHandlerParameter rows;
+            db->QueryCachedWithParams(transaction, "select nothing from no_such_table", {}, rows);
+        },
+        VException);
+    EXPECT_EQ(Prepared(), before + 1);
+}

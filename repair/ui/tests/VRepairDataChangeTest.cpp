@@ -46,6 +46,9 @@ void SeedReferenceData()
         "insert into repair_project (id, adm_way_id, start_km, start_m, end_km, end_m, start_date, end_date) "
         "values (22, 601, 10, 500, 12, 0, '2023-05-10', '2023-06-20')",
         "insert into enu_type_train (id, name, s_name, code) values (40, 'Сапсан ''Люкс''', 'сл', 40)",
+        // The marks and level norms of a new database give way to the test's own.
+        "delete from enu_grade",
+        "delete from enu_norma_level",
         "insert into enu_grade (id, name, cmark) values (1, 'отлично', 'отл')",
         "insert into enu_grade (id, name, cmark) values (2, 'хорошо', 'хор')",
         "insert into enu_norma_level (id, name, side) values (1, 'левая', 'левая')",

@@ -36,6 +36,9 @@ void SeedReferenceData()
         "insert into adm_way (id, adm_direction_id, code, start_date) values (602, 501, '2''Б', '1990-01-01')",
         "insert into adm_way (id, adm_direction_id, code, start_date) values (603, 502, '1', '1990-01-01')",
         "insert into enu_repair_type (id, name) values (101, 'Ремонт ''стрелок''')",
+        // The categories and slopes of a new database give way to the test's own.
+        "delete from enu_waycat",
+        "delete from enu_manage_uklon",
         "insert into enu_waycat (id, name) values (1, 'Первая')",
         "insert into enu_waycat (id, name) values (2, 'Вторая')",
         "insert into enu_manage_uklon (id, name, uklon) values (1, 'Равнинный', 0)",

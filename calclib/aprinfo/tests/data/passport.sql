@@ -5,7 +5,7 @@
 
 INSERT INTO adm_road (id, code, name) VALUES (1, '17', 'Московская');
 INSERT INTO adm_nod (id, adm_road_id, code, name) VALUES (1, 1, '3', 'Московский узел');
-INSERT INTO enu_dist_name (id, name, s_name) VALUES (1, 'ПЧ', 'ПЧ');
+UPDATE OR INSERT INTO enu_dist_name (id, name, s_name) VALUES (1, 'ПЧ', 'ПЧ') MATCHING (id);
 INSERT INTO adm_distantion (id, adm_road_id, adm_nod_id, code, name, enu_dist_name_id, fio)
   VALUES (1, 1, 1, '21', 'Орехово-Зуевская', 1, 'Иванов И.И.');
 INSERT INTO adm_pchu (id, adm_distantion_id, code, fio) VALUES (1, 1, '2', 'Петров П.П.');
@@ -57,7 +57,7 @@ INSERT INTO apr_speed (apr_speed_period_id, start_km, start_m, end_km, end_m, sp
   VALUES (1, 4, 0, 6, 0, 60, 60, 60);
 INSERT INTO apr_speed (apr_speed_period_id, start_km, start_m, end_km, end_m, speed1, speed2, speed3)
   VALUES (1, 6, 0, 12, 500, 120, 80, 80);
-INSERT INTO enu_tempspeed_reason (id, name, s_name) VALUES (3, 'Ремонт пути', 'РП');
+UPDATE OR INSERT INTO enu_tempspeed_reason (id, name, s_name) VALUES (3, 'Ремонт пути', 'РП') MATCHING (id);
 INSERT INTO apr_tempspeed_period (id, adm_way_id, start_date, end_date) VALUES (1, 1, '2024-02-01', '2024-04-01');
 INSERT INTO apr_tempspeed (apr_tempspeed_period_id, start_km, start_m, end_km, end_m, speed1, speed2, speed3, enu_tempspeed_reason_id)
   VALUES (1, 10, 0, 10, 600, 25, 0, -1, 3);
@@ -69,7 +69,7 @@ INSERT INTO bld_bridge_section (bld_bridge_section_period_id, start_km, start_m,
 INSERT INTO bld_bridge_section (bld_bridge_section_period_id, start_km, start_m, end_km, end_m, name)
   VALUES (1, 0, 990, 1, 200, 'мост у начала');
 
-INSERT INTO enu_cross_mark (id, name, s_name, mark, itype, len) VALUES (1, '1/11', '1/11', '1/11', 1, 30);
+UPDATE OR INSERT INTO enu_cross_mark (id, name, s_name, mark, itype, len) VALUES (1, '1/11', '1/11', '1/11', 1, 30) MATCHING (id);
 INSERT INTO tpl_switch_period (id, adm_way_id, start_date) VALUES (1, 1, '2020-01-01');
 INSERT INTO tpl_switch (id, tpl_switch_period_id, km, m, num, enu_cross_mark_id, enu_side_id, enu_switch_dir_id)
   VALUES (7, 1, 7, 100, '3', 1, 1, 1);
@@ -112,10 +112,10 @@ INSERT INTO apr_crv_points (adm_way_id, ptype, km, m, urov) VALUES (1, '1', 10, 
 INSERT INTO apr_crv_points (adm_way_id, ptype, km, m, urov) VALUES (1, '1', 10, 600, 0);
 
 -- A finished repair of km 8 to 9.
-INSERT INTO enu_waycat (id, name, s_name) VALUES (1, '1 категория', '1');
-INSERT INTO enu_waycat (id, name, s_name) VALUES (2, '2 категория', '2');
-INSERT INTO enu_norma_level (id, name, s_name, norma) VALUES (1, '0', '0', 0);
-INSERT INTO enu_norma_level (id, name, s_name, norma) VALUES (2, '10', '10', 10);
+UPDATE OR INSERT INTO enu_waycat (id, name, s_name) VALUES (1, '1 категория', '1') MATCHING (id);
+UPDATE OR INSERT INTO enu_waycat (id, name, s_name) VALUES (2, '2 категория', '2') MATCHING (id);
+UPDATE OR INSERT INTO enu_norma_level (id, name, s_name, norma) VALUES (1, '0', '0', 0) MATCHING (id);
+UPDATE OR INSERT INTO enu_norma_level (id, name, s_name, norma) VALUES (2, '10', '10', 10) MATCHING (id);
 INSERT INTO repair_project (id, adm_way_id, start_km, start_m, end_km, end_m, start_date, end_date, enu_repair_type_id,
   category_br, category_ar, name)
   VALUES (1, 1, 8, 1, 9, 1, '2022-06-01', '2022-07-01', 1, 1, 2, 'капитальный ремонт км 8');
