@@ -21,6 +21,7 @@
 #include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/overstep/OverstepText.h"
 #include "grlib/drawing/VScreenBox.h"
+#include "uilib/common/LabelledButton.h"
 #include "uilib/common/VMessageBox.h"
 
 // The fields once checked; a field that was not changed keeps no value.
@@ -152,8 +153,8 @@ void VOverstepCorrectionControl::OvrInfoDialog::CreateControls()
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->Add(new wxButton(this, ID_UPDATE_ORDER_SPEED, wxString::FromUTF8("Обновить ск.прк")),
                  wxSizerFlags().Border());
-    buttons->Add(new wxButton(this, wxID_OK, "OK"), wxSizerFlags().Border());
-    buttons->Add(new wxButton(this, wxID_CANCEL, wxString::FromUTF8("Отмена")), wxSizerFlags().Border());
+    buttons->Add(NewLabelledButton(this, wxID_OK, "OK"), wxSizerFlags().Border());
+    buttons->Add(NewLabelledButton(this, wxID_CANCEL, wxString::FromUTF8("Отмена")), wxSizerFlags().Border());
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     for (wxWindow* panel :
          {static_cast<wxWindow*>(place), static_cast<wxWindow*>(measure), static_cast<wxWindow*>(speeds)})

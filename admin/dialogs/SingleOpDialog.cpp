@@ -7,6 +7,7 @@
 #include "admin/dialogs/OverstepCorrectionChoices.h"
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
+#include "uilib/common/LabelledButton.h"
 
 VOverstepCorrectionControl::SingleOpDialog::SingleOpDialog(wxWindow* parent, const VOverstepAnalysisPtr& overstep,
                                                            std::int32_t kind)
@@ -21,8 +22,8 @@ VOverstepCorrectionControl::SingleOpDialog::SingleOpDialog(wxWindow* parent, con
                            wxDefaultSize, MakeCorrectionPointChoices(), 1, wxRA_SPECIFY_COLS);
     point->SetSelection(0);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, wxID_OK, "OK"), wxSizerFlags().Border());
-    buttons->Add(new wxButton(this, wxID_CANCEL, wxString::FromUTF8("Отмена")), wxSizerFlags().Border());
+    buttons->Add(NewLabelledButton(this, wxID_OK, "OK"), wxSizerFlags().Border());
+    buttons->Add(NewLabelledButton(this, wxID_CANCEL, wxString::FromUTF8("Отмена")), wxSizerFlags().Border());
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(reason, wxSizerFlags().Expand().Border());
     sizer->Add(point, wxSizerFlags().Expand().Border());

@@ -14,6 +14,7 @@
 #include "dblib/dblib/VIBTransaction.h"
 #include "dblib/dblib/VIBTransactionExit.h"
 #include "uilib/common/ErrorBoxes.h"
+#include "uilib/common/LabelledButton.h"
 
 namespace
 {
@@ -80,10 +81,10 @@ VAttachmentsDialog::VAttachmentsDialog(wxWindow* parent, const std::wstring& fil
     list->AppendColumn(wxString::FromUTF8("Путь"), wxLIST_FORMAT_LEFT, 100);
     list->AppendColumn(wxString::FromUTF8("Высота (см)"), wxLIST_FORMAT_LEFT, 150);
     list->AppendColumn(wxString::FromUTF8("Высота апр. (см)"), wxLIST_FORMAT_LEFT, 150);
-    okButton = new wxButton(this, wxID_OK, wxString::FromUTF8("ОК"));
+    okButton = NewLabelledButton(this, wxID_OK, wxString::FromUTF8("ОК"));
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->Add(okButton, 0, wxALL, 5);
-    buttons->Add(new wxButton(this, wxID_CANCEL, wxString::FromUTF8("Отмена")), 0, wxALL, 5);
+    buttons->Add(NewLabelledButton(this, wxID_CANCEL, wxString::FromUTF8("Отмена")), 0, wxALL, 5);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(list, 1, wxALL | wxEXPAND, 5);
     sizer->Add(buttons, 0, wxALIGN_RIGHT);

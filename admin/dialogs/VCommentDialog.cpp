@@ -9,6 +9,7 @@
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "uilib/common/ErrorBoxes.h"
+#include "uilib/common/LabelledButton.h"
 
 VCommentDialog::VCommentDialog(wxWindow* parent, const std::wstring& fileName)
     : wxDialog(parent, wxID_ANY, wxString::FromUTF8("Комментарий"), wxDefaultPosition, wxSize(460, 330),
@@ -17,9 +18,9 @@ VCommentDialog::VCommentDialog(wxWindow* parent, const std::wstring& fileName)
 {
     text = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_MULTILINE);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    okButton = new wxButton(this, wxID_OK, wxString::FromUTF8("ОК"));
+    okButton = NewLabelledButton(this, wxID_OK, wxString::FromUTF8("ОК"));
     buttons->Add(okButton, 0, wxALL, 5);
-    buttons->Add(new wxButton(this, wxID_CANCEL, wxString::FromUTF8("Отмена")), 0, wxALL, 5);
+    buttons->Add(NewLabelledButton(this, wxID_CANCEL, wxString::FromUTF8("Отмена")), 0, wxALL, 5);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(text, 1, wxALL | wxEXPAND, 5);
     sizer->Add(buttons, 0, wxALIGN_RIGHT);

@@ -20,6 +20,7 @@
 #include "calclib/dataset/VDataSet.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/FileDialogPath.h"
+#include "uilib/common/LabelledButton.h"
 #include "uilib/common/VMessageBox.h"
 #include "uilib/common/VProgressWindow.h"
 
@@ -117,8 +118,8 @@ void VCopyParamDialog::BuildControls(const VWaySection& bounds)
     sizer->Add(kmBox, 0, wxALL | wxEXPAND, 5);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    copyButton = new wxButton(this, wxID_OK, wxString::FromUTF8("Копировать"));
-    cancelButton = new wxButton(this, wxID_CANCEL, wxString::FromUTF8("Отмена"));
+    copyButton = NewLabelledButton(this, wxID_OK, wxString::FromUTF8("Копировать"));
+    cancelButton = NewLabelledButton(this, wxID_CANCEL, wxString::FromUTF8("Отмена"));
     buttons->Add(copyButton, 0, wxRIGHT | wxBOTTOM, 10);
     buttons->Add(cancelButton, 0, wxRIGHT | wxBOTTOM, 10);
     sizer->Add(buttons, 0, wxALIGN_RIGHT);

@@ -28,6 +28,7 @@
 #include "dblib/dblib/VIBTransactionExit.h"
 #include "grlib/drawing/VScreenBox.h"
 #include "uilib/common/ErrorBoxes.h"
+#include "uilib/common/LabelledButton.h"
 #include "uilib/common/VMessageBox.h"
 
 namespace
@@ -226,8 +227,8 @@ void VCorrectTrailDialog::BuildControls()
     BuildPlaceChoices(box, other);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    saveButton = new wxButton(this, wxID_OK, wxString::FromUTF8("Сохранить"));
-    cancelButton = new wxButton(this, wxID_CANCEL, wxString::FromUTF8("Отмена"));
+    saveButton = NewLabelledButton(this, wxID_OK, wxString::FromUTF8("Сохранить"));
+    cancelButton = NewLabelledButton(this, wxID_CANCEL, wxString::FromUTF8("Отмена"));
     buttons->Add(saveButton, 0, wxALL, 5);
     buttons->Add(cancelButton, 0, wxALL, 5);
 

@@ -10,6 +10,7 @@
 
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/VFileName.h"
+#include "uilib/common/LabelledButton.h"
 #include "uilib/common/VThemeColours.h"
 
 namespace
@@ -99,8 +100,8 @@ VDataExportDialog::VDataExportDialog(wxWindow* parent, const std::wstring& title
     row->Add(right, 0, wxALL | wxEXPAND, 1);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, wxID_OK, "OK"), 0, wxALL, 1);
-    buttons->Add(new wxButton(this, wxID_CANCEL, wxString::FromUTF8("Отмена")), 0, wxALL, 1);
+    buttons->Add(NewLabelledButton(this, wxID_OK, "OK"), 0, wxALL, 1);
+    buttons->Add(NewLabelledButton(this, wxID_CANCEL, wxString::FromUTF8("Отмена")), 0, wxALL, 1);
     buttons->Add(new wxButton(this, ID_CLEAR_ALL, wxString::FromUTF8("Снять всё")), 0, wxALL, 1);
     buttons->Add(new wxButton(this, ID_SELECT_ALL, wxString::FromUTF8("Выбрать всё")), 0, wxALL, 1);
     auto* sizer = new wxBoxSizer(wxVERTICAL);

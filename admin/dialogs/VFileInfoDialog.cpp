@@ -35,6 +35,7 @@
 #include "uilib/common/DocumentFunctions.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/FileDialogPath.h"
+#include "uilib/common/LabelledButton.h"
 #include "uilib/common/UiInterfaceDialogs.h"
 #include "uilib/common/VMessageBox.h"
 #include "uilib/common/VProgressWindow.h"
@@ -217,7 +218,7 @@ VFileInfoDialog::~VFileInfoDialog() = default;
 
 void VFileInfoDialog::CreateButtons()
 {
-    auto* ok = new wxButton(this, wxID_OK, Text("ОК"));
+    auto* ok = NewLabelledButton(this, wxID_OK, Text("ОК"));
     ok->SetDefault();
     buttons.resize(BUTTON_COUNT);
     for (const VButtonLabel& button : ButtonLabels)

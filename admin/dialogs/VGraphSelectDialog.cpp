@@ -5,6 +5,7 @@
 
 #include "uilib/common/DocumentFunctions.h"
 #include "uilib/common/ErrorBoxes.h"
+#include "uilib/common/LabelledButton.h"
 #include "uilib/trees/VGraphTreeCtrl.h"
 
 VGraphSelectDialog::VGraphSelectDialog(wxWindow* parent, const std::wstring&, const std::wstring& kind,
@@ -26,8 +27,8 @@ VGraphSelectDialog::VGraphSelectDialog(wxWindow* parent, const std::wstring&, co
     row->Add(tree, 1, wxALL | wxEXPAND, 5);
     row->Add(column);
     auto* bottom = new wxBoxSizer(wxHORIZONTAL);
-    bottom->Add(new wxButton(this, wxID_OK, wxString::FromUTF8("Открыть")), 0, wxALL, 5);
-    bottom->Add(new wxButton(this, wxID_CANCEL, wxString::FromUTF8("Отмена")), 0, wxALL, 5);
+    bottom->Add(NewLabelledButton(this, wxID_OK, wxString::FromUTF8("Открыть")), 0, wxALL, 5);
+    bottom->Add(NewLabelledButton(this, wxID_CANCEL, wxString::FromUTF8("Отмена")), 0, wxALL, 5);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(row, 1, wxALL | wxEXPAND, 5);
     sizer->Add(bottom, 0, wxALIGN_RIGHT);

@@ -16,6 +16,7 @@
 #include "dblib/dblib/VIBTransaction.h"
 #include "dblib/dblib/VIBTransactionExit.h"
 #include "uilib/common/ErrorBoxes.h"
+#include "uilib/common/LabelledButton.h"
 
 namespace
 {
@@ -61,8 +62,8 @@ VImportCartTrailDialog::VImportCartTrailDialog(wxWindow* parent, boost::shared_p
                                       wxFLP_OPEN | wxFLP_FILE_MUST_EXIST | wxFLP_USE_TEXTCTRL | wxFLP_SMALL);
     AddRow(grid, this, "Файл проезда", filePicker);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, wxID_OK, wxString::FromUTF8("Продолжить")), 0, wxALL, 5);
-    buttons->Add(new wxButton(this, wxID_CANCEL, wxString::FromUTF8("Отмена")), 0, wxALL, 5);
+    buttons->Add(NewLabelledButton(this, wxID_OK, wxString::FromUTF8("Продолжить")), 0, wxALL, 5);
+    buttons->Add(NewLabelledButton(this, wxID_CANCEL, wxString::FromUTF8("Отмена")), 0, wxALL, 5);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(grid, 1, wxEXPAND);
     sizer->Add(buttons, 0, wxALIGN_RIGHT);

@@ -11,6 +11,7 @@
 #include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
+#include "uilib/common/LabelledButton.h"
 
 VImportMeasureDialog::VImportMeasureDialog(wxWindow* parent, const VFileName& ride)
     : wxDialog(parent, wxID_ANY, wxString::FromUTF8("Импорт измерений"))
@@ -28,10 +29,10 @@ VImportMeasureDialog::VImportMeasureDialog(wxWindow* parent, const VFileName& ri
     for (wxCheckBox* box : {raGaps, raSleepers, raBeaconShifts})
         ra->Add(box, 0, wxEXPAND);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    auto* ok = new wxButton(this, wxID_OK, "Ok");
+    auto* ok = NewLabelledButton(this, wxID_OK, "Ok");
     ok->SetDefault();
     buttons->Add(ok, 0, wxALL, 5);
-    buttons->Add(new wxButton(this, wxID_CANCEL, wxString::FromUTF8("Отмена")), 0, wxALL, 5);
+    buttons->Add(NewLabelledButton(this, wxID_CANCEL, wxString::FromUTF8("Отмена")), 0, wxALL, 5);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(ppr, 0, wxEXPAND);
     sizer->Add(ra, 0, wxEXPAND);

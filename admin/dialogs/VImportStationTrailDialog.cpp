@@ -14,6 +14,7 @@
 #include "dblib/dblib/VIBTransactionExit.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/FileDialogPath.h"
+#include "uilib/common/LabelledButton.h"
 
 namespace
 {
@@ -80,10 +81,10 @@ VImportStationTrailDialog::VImportStationTrailDialog(wxWindow* parent, VIBDataba
     measurement->Add(fileRow, 0, wxEXPAND);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    okButton = new wxButton(this, wxID_OK, "OK");
+    okButton = NewLabelledButton(this, wxID_OK, "OK");
     okButton->Enable(false);
     buttons->Add(okButton, 0, wxALL, 5);
-    buttons->Add(new wxButton(this, wxID_CANCEL, wxString::FromUTF8("Отмена")), 0, wxALL, 5);
+    buttons->Add(NewLabelledButton(this, wxID_CANCEL, wxString::FromUTF8("Отмена")), 0, wxALL, 5);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(place, 0, wxALL | wxEXPAND, 5);
     sizer->Add(measurement, 1, wxALL | wxEXPAND, 5);

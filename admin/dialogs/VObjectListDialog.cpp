@@ -13,6 +13,7 @@
 #include "dblib/dblib/VIBTransaction.h"
 #include "dblib/dblib/VIBTransactionExit.h"
 #include "uilib/common/ErrorBoxes.h"
+#include "uilib/common/LabelledButton.h"
 #include "uilib/common/VMessageBox.h"
 
 namespace
@@ -46,11 +47,11 @@ VObjectListDialog::VObjectListDialog(wxWindow* parent, const std::wstring&, boos
     list->AppendColumn(wxString::FromUTF8("Координата"), wxLIST_FORMAT_LEFT, 150);
     list->AppendColumn(wxString::FromUTF8("Высота (см)"), wxLIST_FORMAT_LEFT, 150);
     list->AppendColumn(wxString::FromUTF8("Высота апр. (см)"), wxLIST_FORMAT_LEFT, 150);
-    okButton = new wxButton(this, wxID_OK, wxString::FromUTF8("ОК"));
+    okButton = NewLabelledButton(this, wxID_OK, wxString::FromUTF8("ОК"));
     okButton->Enable(false);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->Add(okButton, 0, wxALL, 5);
-    buttons->Add(new wxButton(this, wxID_CANCEL, wxString::FromUTF8("Отмена")), 0, wxALL, 5);
+    buttons->Add(NewLabelledButton(this, wxID_CANCEL, wxString::FromUTF8("Отмена")), 0, wxALL, 5);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(list, 1, wxALL | wxEXPAND, 5);
     auto* sizer = new wxBoxSizer(wxVERTICAL);

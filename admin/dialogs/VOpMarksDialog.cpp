@@ -17,6 +17,7 @@
 #include "uilib/common/DocumentFunctions.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/FileDialogPath.h"
+#include "uilib/common/LabelledButton.h"
 #include "uilib/common/ListCtrlExport.h"
 
 namespace
@@ -112,11 +113,11 @@ VOpMarksDialog::VOpMarksDialog(wxWindow* parent, const std::wstring& fileName, c
     list->AppendColumn(wxString::FromUTF8("Тип метки"), wxLIST_FORMAT_LEFT, 120);
     sizer->Add(list, 1, wxALL | wxEXPAND, 5);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    okButton = new wxButton(this, wxID_OK, wxString::FromUTF8("ОК"));
-    exportButton = new wxButton(this, wxID_SAVE, wxString::FromUTF8("Экспорт"));
+    okButton = NewLabelledButton(this, wxID_OK, wxString::FromUTF8("ОК"));
+    exportButton = NewLabelledButton(this, wxID_SAVE, wxString::FromUTF8("Экспорт"));
     buttons->Add(okButton, 0, wxALL, 5);
     buttons->Add(exportButton, 0, wxALL, 5);
-    buttons->Add(new wxButton(this, wxID_CANCEL, wxString::FromUTF8("Отмена")), 0, wxALL, 5);
+    buttons->Add(NewLabelledButton(this, wxID_CANCEL, wxString::FromUTF8("Отмена")), 0, wxALL, 5);
     sizer->Add(buttons, 0, wxALL | wxALIGN_RIGHT, 5);
     SetSizerAndFit(sizer);
     SetMinSize(wxSize(450, 400));

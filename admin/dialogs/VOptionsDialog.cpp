@@ -13,6 +13,7 @@
 #include "calclib/options/VOptionVar.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/FileDialogPath.h"
+#include "uilib/common/LabelledButton.h"
 #include "uilib/common/VMessageBox.h"
 
 namespace
@@ -137,9 +138,9 @@ VOptionsDialog::VOptionsDialog(wxWindow* parent, const std::wstring& title, VOpt
     top->Add(grid, 1, wxALL | wxEXPAND, 5);
     top->Add(side, 0, wxALL, 5);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, wxID_APPLY, wxString::FromUTF8("Применить")), 0, wxALL, 5);
-    buttons->Add(new wxButton(this, wxID_OK, wxString::FromUTF8("Сохранить")), 0, wxALL, 5);
-    buttons->Add(new wxButton(this, wxID_CANCEL, wxString::FromUTF8("Отмена")), 0, wxALL, 5);
+    buttons->Add(NewLabelledButton(this, wxID_APPLY, wxString::FromUTF8("Применить")), 0, wxALL, 5);
+    buttons->Add(NewLabelledButton(this, wxID_OK, wxString::FromUTF8("Сохранить")), 0, wxALL, 5);
+    buttons->Add(NewLabelledButton(this, wxID_CANCEL, wxString::FromUTF8("Отмена")), 0, wxALL, 5);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(top, 1, wxEXPAND);
     sizer->Add(buttons, 0, wxALIGN_RIGHT);

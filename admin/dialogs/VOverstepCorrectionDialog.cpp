@@ -9,6 +9,7 @@
 #include "baselib/log/VProgramLog.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
+#include "uilib/common/LabelledButton.h"
 #include "uilib/common/VMessageBox.h"
 
 namespace
@@ -31,8 +32,8 @@ VOverstepCorrectionDialog::VOverstepCorrectionDialog(wxWindow* parent, VDataSet&
         row->Add(degreeBoxes[i], wxSizerFlags().Border(wxALL, 1));
     }
     row->AddStretchSpacer();
-    row->Add(new wxButton(this, wxID_OK, "OK"), wxSizerFlags().Border(wxALL, 1));
-    row->Add(new wxButton(this, wxID_CANCEL, wxString::FromUTF8("Отмена")), wxSizerFlags().Border(wxALL, 1));
+    row->Add(NewLabelledButton(this, wxID_OK, "OK"), wxSizerFlags().Border(wxALL, 1));
+    row->Add(NewLabelledButton(this, wxID_CANCEL, wxString::FromUTF8("Отмена")), wxSizerFlags().Border(wxALL, 1));
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(list, wxSizerFlags(1).Expand());
     sizer->Add(row, wxSizerFlags().Expand());

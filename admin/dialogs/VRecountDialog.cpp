@@ -11,6 +11,7 @@
 #include "calclib/dataset/VDataSet.h"
 #include "grlib/drawing/VScreenBox.h"
 #include "uilib/common/ErrorBoxes.h"
+#include "uilib/common/LabelledButton.h"
 #include "uilib/common/VMessageBox.h"
 #include "uilib/common/VProgressWindow.h"
 
@@ -82,8 +83,8 @@ void VRecountDialog::BuildControls()
     sizer->Add(parameters, 1, wxEXPAND | wxLEFT | wxRIGHT, 10);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    saveButton = new wxButton(this, wxID_OK, wxString::FromUTF8("Сохранить"));
-    cancelButton = new wxButton(this, wxID_CANCEL, wxString::FromUTF8("Отмена"));
+    saveButton = NewLabelledButton(this, wxID_OK, wxString::FromUTF8("Сохранить"));
+    cancelButton = NewLabelledButton(this, wxID_CANCEL, wxString::FromUTF8("Отмена"));
     buttons->Add(saveButton, 0, wxALL, 10);
     buttons->Add(cancelButton, 0, wxALL, 10);
     sizer->Add(buttons, 0, wxALIGN_RIGHT);

@@ -6,6 +6,7 @@
 #include <wx/sizer.h>
 
 #include "calclib/options/VDetectOptions.h"
+#include "uilib/common/LabelledButton.h"
 
 namespace
 {
@@ -35,8 +36,8 @@ VRedetectForm::VRedetectForm(wxWindow* parent)
     boxes->Add(sourceBox, flags);
     boxes->Add(instructionBox, flags);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, wxID_OK, "OK"), flags);
-    buttons->Add(new wxButton(this, wxID_CANCEL, wxString::FromUTF8("Отмена")), flags);
+    buttons->Add(NewLabelledButton(this, wxID_OK, "OK"), flags);
+    buttons->Add(NewLabelledButton(this, wxID_CANCEL, wxString::FromUTF8("Отмена")), flags);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(boxes, flags);
     sizer->Add(reverseBox, flags);

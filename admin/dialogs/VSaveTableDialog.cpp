@@ -34,6 +34,7 @@
 #include "calclib/signal/VStatistics.h"
 #include "uilib/common/DocumentFunctions.h"
 #include "uilib/common/ErrorBoxes.h"
+#include "uilib/common/LabelledButton.h"
 #include "uilib/common/VMessageBox.h"
 #include "uilib/common/VProgressWindow.h"
 
@@ -181,9 +182,9 @@ void VSaveTableDialog::BuildControls(const std::wstring& filter)
     sizer->Add(output, 1, wxEXPAND);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    saveButton = new wxButton(this, wxID_OK, wxString::FromUTF8("Сохранить"));
+    saveButton = NewLabelledButton(this, wxID_OK, wxString::FromUTF8("Сохранить"));
     buttons->Add(saveButton, 0, wxALL, 1);
-    buttons->Add(new wxButton(this, wxID_CANCEL, wxString::FromUTF8("Отмена")), 0, wxALL, 1);
+    buttons->Add(NewLabelledButton(this, wxID_CANCEL, wxString::FromUTF8("Отмена")), 0, wxALL, 1);
     sizer->Add(buttons, 0, wxEXPAND);
     SetSizerAndFit(sizer);
     CentreOnParent(wxBOTH);

@@ -26,6 +26,7 @@
 #include "uilib/common/DocumentFunctions.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/FileDialogPath.h"
+#include "uilib/common/LabelledButton.h"
 #include "uilib/common/VMessageBox.h"
 #include "uilib/common/VProgressWindow.h"
 
@@ -126,7 +127,7 @@ VTrailInfoDialog::VTrailInfoDialog(wxWindow* parent, const boost::shared_ptr<VIB
       fileName(fileName)
 {
     tree = new wxTreeCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT);
-    okButton = new wxButton(this, wxID_OK, wxString::FromUTF8("ОК"));
+    okButton = NewLabelledButton(this, wxID_OK, wxString::FromUTF8("ОК"));
     saveButton = new wxButton(this, ID_SAVE_REPORT, wxString::FromUTF8("Сохранить отчет"));
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->Add(okButton);

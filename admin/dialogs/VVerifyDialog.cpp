@@ -15,6 +15,7 @@
 #include "baselib/progress/VProgressInterface.h"
 #include "calclib/dataset/VDataSet.h"
 #include "uilib/common/ErrorBoxes.h"
+#include "uilib/common/LabelledButton.h"
 #include "uilib/common/VProgressWindow.h"
 #include "uilib/trees/VReportParametersGrid.h"
 
@@ -70,8 +71,8 @@ VVerifyDialog::VVerifyDialog(wxWindow* parent, const std::wstring& rideFile)
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->Add(new wxButton(this, ID_CSV, "CSV"), wxSizerFlags().Border(wxALL, 5));
-    buttons->Add(new wxButton(this, wxID_SAVE, wxString::FromUTF8("Сохранить")), wxSizerFlags().Border(wxALL, 5));
-    buttons->Add(new wxButton(this, wxID_CANCEL, wxString::FromUTF8("Отмена")), wxSizerFlags().Border(wxALL, 5));
+    buttons->Add(NewLabelledButton(this, wxID_SAVE, wxString::FromUTF8("Сохранить")), wxSizerFlags().Border(wxALL, 5));
+    buttons->Add(NewLabelledButton(this, wxID_CANCEL, wxString::FromUTF8("Отмена")), wxSizerFlags().Border(wxALL, 5));
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(grid, wxSizerFlags(1).Expand());
     sizer->Add(buttons, wxSizerFlags().Right());

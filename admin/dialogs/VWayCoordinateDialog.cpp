@@ -8,6 +8,7 @@
 #include <wx/stattext.h>
 
 #include "calclib/dataset/VDataSet.h"
+#include "uilib/common/LabelledButton.h"
 
 namespace
 {
@@ -46,8 +47,8 @@ VWayCoordinateDialog::VWayCoordinateDialog(wxWindow* parent, const VWayCoord& st
     kmField->SetValue(start.km);
     metreField->SetValue(static_cast<int>(start.m));
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, wxID_OK, wxString::FromUTF8("ОК")), wxSizerFlags().Border());
-    buttons->Add(new wxButton(this, wxID_CANCEL, wxString::FromUTF8("Отмена")), wxSizerFlags().Border());
+    buttons->Add(NewLabelledButton(this, wxID_OK, wxString::FromUTF8("ОК")), wxSizerFlags().Border());
+    buttons->Add(NewLabelledButton(this, wxID_CANCEL, wxString::FromUTF8("Отмена")), wxSizerFlags().Border());
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(fields, wxSizerFlags(1).Expand().Border());
     sizer->Add(buttons, wxSizerFlags().Right());

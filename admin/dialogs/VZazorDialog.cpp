@@ -9,6 +9,7 @@
 #include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/params/VAbsCoordData.h"
 #include "calclib/signal/VZazor.h"
+#include "uilib/common/LabelledButton.h"
 
 namespace
 {
@@ -30,8 +31,8 @@ VZazorSelector::VZazorSelector(wxWindow* parent, const std::array<bool, 10>& ava
     box = new wxRadioBox(this, wxID_ANY, wxString::FromUTF8("Зазоры"), wxDefaultPosition, wxDefaultSize, labels, 1,
                          wxRA_SPECIFY_COLS);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, wxID_OK, "OK"), wxSizerFlags(1).Expand());
-    buttons->Add(new wxButton(this, wxID_CANCEL, wxString::FromUTF8("Отмена")), wxSizerFlags(1).Expand());
+    buttons->Add(NewLabelledButton(this, wxID_OK, "OK"), wxSizerFlags(1).Expand());
+    buttons->Add(NewLabelledButton(this, wxID_CANCEL, wxString::FromUTF8("Отмена")), wxSizerFlags(1).Expand());
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(box, wxSizerFlags().Expand());
     sizer->Add(buttons, wxSizerFlags().Expand());
@@ -131,8 +132,8 @@ VZazorDialog::VZazorDialog(wxWindow* parent, VZazorList& gaps, const VAbsCoordDa
 {
     list = new VZazorCtrl(this, gaps, coords, aprinfo, wxString::FromUTF8(lengths ? "м" : "мм"));
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, wxID_OK, "OK"), wxSizerFlags().Border());
-    buttons->Add(new wxButton(this, wxID_CANCEL, wxString::FromUTF8("Отмена")), wxSizerFlags().Border());
+    buttons->Add(NewLabelledButton(this, wxID_OK, "OK"), wxSizerFlags().Border());
+    buttons->Add(NewLabelledButton(this, wxID_CANCEL, wxString::FromUTF8("Отмена")), wxSizerFlags().Border());
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(list, wxSizerFlags(1).Expand());
     sizer->Add(buttons);

@@ -10,6 +10,7 @@
 #include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
+#include "uilib/common/LabelledButton.h"
 
 namespace
 {
@@ -57,9 +58,9 @@ SwapParamDialog::SwapParamDialog(wxWindow* parent, const VFileName& file)
         column->Add(box, 0, wxALL, wxSizerFlags::GetDefaultBorder());
     }
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    okButton = new wxButton(this, wxID_OK, wxString::FromUTF8("OK"));
+    okButton = NewLabelledButton(this, wxID_OK, wxString::FromUTF8("OK"));
     buttons->Add(okButton, 0, wxALL, wxSizerFlags::GetDefaultBorder());
-    buttons->Add(new wxButton(this, wxID_CANCEL, wxString::FromUTF8("Отмена")), 0, wxALL,
+    buttons->Add(NewLabelledButton(this, wxID_CANCEL, wxString::FromUTF8("Отмена")), 0, wxALL,
                  wxSizerFlags::GetDefaultBorder());
     column->Add(buttons, 0, wxALIGN_RIGHT);
     okButton->Enable(boxes.front()->IsEnabled() || boxes.back()->IsEnabled());

@@ -7,6 +7,7 @@
 #include "dblib/dblib/VIBTransaction.h"
 #include "uilib/common/CheckListStates.h"
 #include "uilib/common/ErrorBoxes.h"
+#include "uilib/common/LabelledButton.h"
 #include "uilib/common/VMessageBox.h"
 #include "uilib/common/VProgressWindow.h"
 #include "uilib/database/VEditBaseDialog.h"
@@ -51,9 +52,9 @@ VCompareEKASUIDialog::VCompareEKASUIDialog(wxWindow* parent, const boost::shared
     scopeChoice->SetSelection(0);
     sizer->Add(scopeChoice, 0, wxALIGN_CENTER | wxALL, 10);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, wxID_OK, L"Сравнить"), 0, wxLEFT | wxBOTTOM, 5);
+    buttons->Add(NewLabelledButton(this, wxID_OK, L"Сравнить"), 0, wxLEFT | wxBOTTOM, 5);
     buttons->AddSpacer(10);
-    buttons->Add(new wxButton(this, wxID_CANCEL, L"Отмена"), 0, wxRIGHT | wxBOTTOM, 5);
+    buttons->Add(NewLabelledButton(this, wxID_CANCEL, L"Отмена"), 0, wxRIGHT | wxBOTTOM, 5);
     sizer->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
     SetSizerAndFit(sizer);
     Centre();

@@ -9,6 +9,7 @@
 #include "dblib/dblib/VIBDatabase.h"
 #include "uilib/common/CheckListStates.h"
 #include "uilib/common/ErrorBoxes.h"
+#include "uilib/common/LabelledButton.h"
 #include "uilib/common/VMessageBox.h"
 #include "uilib/database/VEditBaseDialog.h"
 
@@ -71,15 +72,15 @@ void VImportFromEKASUIDialog::BuildControls()
     filter->Append(L"Только станционные");
     sizer->Add(filter, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
     auto* modes = new wxBoxSizer(wxHORIZONTAL);
-    auto* full = new wxButton(this, wxID_OPEN, L"XML-FULL");
-    auto* update = new wxButton(this, wxID_REFRESH, L"XML-UPDATE");
+    auto* full = NewLabelledButton(this, wxID_OPEN, L"XML-FULL");
+    auto* update = NewLabelledButton(this, wxID_REFRESH, L"XML-UPDATE");
     modes->Add(full, 1, wxRIGHT, 5);
     modes->Add(update, 1);
     sizer->Add(modes, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    auto* invert = new wxButton(this, wxID_SELECTALL, L"Инвертировать выделение");
+    auto* invert = NewLabelledButton(this, wxID_SELECTALL, L"Инвертировать выделение");
     buttons->Add(invert, 1, wxRIGHT, 10);
-    buttons->Add(new wxButton(this, wxID_CANCEL, L"Отмена"), 1);
+    buttons->Add(NewLabelledButton(this, wxID_CANCEL, L"Отмена"), 1);
     sizer->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
     SetSizer(sizer);
     full->Bind(wxEVT_BUTTON, &VImportFromEKASUIDialog::OnFullImport, this);

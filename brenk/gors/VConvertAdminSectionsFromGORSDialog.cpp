@@ -5,6 +5,7 @@
 #include "brenk/gors/GorsLentTransaction.h"
 #include "dblib/dbfunc/DbFunctions.h"
 #include "uilib/common/ErrorBoxes.h"
+#include "uilib/common/LabelledButton.h"
 #include "uilib/common/VProgressWindow.h"
 
 #include <wx/button.h>
@@ -28,8 +29,8 @@ VConvertAdminSectionsFromGORSDialog::VConvertAdminSectionsFromGORSDialog(
         roads->SetSelection(0);
     sizer->Add(roads, 0, wxEXPAND | wxALL, 5);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, wxID_OK, L"Ok"), 0, wxRIGHT, 5);
-    buttons->Add(new wxButton(this, wxID_CANCEL, L"Отмена"));
+    buttons->Add(NewLabelledButton(this, wxID_OK, L"Ok"), 0, wxRIGHT, 5);
+    buttons->Add(NewLabelledButton(this, wxID_CANCEL, L"Отмена"));
     sizer->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 5);
     SetSizerAndFit(sizer);
     Centre();

@@ -11,6 +11,7 @@
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBTransaction.h"
 #include "uilib/common/ErrorBoxes.h"
+#include "uilib/common/LabelledButton.h"
 #include "uilib/common/VMessageBox.h"
 #include "uilib/common/VProgressWindow.h"
 
@@ -60,10 +61,10 @@ VConvertFromGORSToVELTADialog::VConvertFromGORSToVELTADialog(wxWindow* parent, c
         kinds->Append(kind.label);
     sizer->Add(kinds, 1, wxEXPAND | wxLEFT | wxRIGHT, 5);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    auto* selectAll = new wxButton(this, wxID_SELECTALL, L"Выбрать все");
+    auto* selectAll = NewLabelledButton(this, wxID_SELECTALL, L"Выбрать все");
     buttons->Add(selectAll, 0, wxRIGHT, 5);
-    buttons->Add(new wxButton(this, wxID_OK, L"OK"), 0, wxRIGHT, 5);
-    buttons->Add(new wxButton(this, wxID_CANCEL, L"Отмена"), 0);
+    buttons->Add(NewLabelledButton(this, wxID_OK, L"OK"), 0, wxRIGHT, 5);
+    buttons->Add(NewLabelledButton(this, wxID_CANCEL, L"Отмена"), 0);
     sizer->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 5);
     SetSizer(sizer);
     selectAll->Bind(wxEVT_BUTTON, &VConvertFromGORSToVELTADialog::OnSelectAll, this);

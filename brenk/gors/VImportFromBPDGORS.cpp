@@ -9,6 +9,7 @@
 #include "dblib/dblib/VIBDatabase.h"
 #include "uilib/common/CheckListStates.h"
 #include "uilib/common/ErrorBoxes.h"
+#include "uilib/common/LabelledButton.h"
 #include "uilib/common/VMessageBox.h"
 
 #include <wx/button.h>
@@ -69,12 +70,12 @@ void VImportFromBPDGORS::BuildControls()
     filter->Append(L"Только главные");
     filter->Append(L"Только станционные");
     sizer->Add(filter, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
-    auto* import = new wxButton(this, wxID_OPEN, L"Импорт");
+    auto* import = NewLabelledButton(this, wxID_OPEN, L"Импорт");
     sizer->Add(import, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    auto* invert = new wxButton(this, wxID_SELECTALL, L"Инвертировать выделение");
+    auto* invert = NewLabelledButton(this, wxID_SELECTALL, L"Инвертировать выделение");
     buttons->Add(invert, 1, wxRIGHT, 5);
-    buttons->Add(new wxButton(this, wxID_CANCEL, L"Отмена"), 1);
+    buttons->Add(NewLabelledButton(this, wxID_CANCEL, L"Отмена"), 1);
     sizer->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
     SetSizer(sizer);
     import->Bind(wxEVT_BUTTON, &VImportFromBPDGORS::OnImport, this);

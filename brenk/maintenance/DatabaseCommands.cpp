@@ -24,7 +24,6 @@
 namespace
 {
 const wchar_t* const DatabaseKey = L"Database";
-const wchar_t* const ProducerSite = L"http://www.vornek.ru";
 
 void LogInfo(const std::wstring& text)
 {
@@ -143,7 +142,7 @@ void CreateDatabaseCommand(wxWindow* parent, VMaintenanceContext& context)
         wxMessageBox(std::wstring(L"Создание БД возможно только в Firebird 3!\n\nПоддержка Firebird 2.1 скоро будет "
                                   L"прекращена.\nВсе используемые БД необходимо конвертировать в формат Firebird 3\n"
                                   L"в соответствии с инструкцией, опубликованной на сайте ") +
-                         ProducerSite,
+                         context.supportSite,
                      L"Прекращение поддержки Firebird 2.1", wxOK | wxICON_WARNING, parent);
         return;
     }

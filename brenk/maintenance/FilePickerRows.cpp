@@ -1,5 +1,7 @@
 #include "brenk/maintenance/FilePickerRows.h"
 
+#include "uilib/common/LabelledButton.h"
+
 #include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/sizer.h>
@@ -28,8 +30,8 @@ void FinishFileDialogLayout(wxDialog* dialog, wxFlexGridSizer* grid)
 {
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->AddStretchSpacer();
-    buttons->Add(new wxButton(dialog, wxID_OK, L"ОК"), 0, wxALL, 5);
-    buttons->Add(new wxButton(dialog, wxID_CANCEL, L"Отмена"), 0, wxALL, 5);
+    buttons->Add(NewLabelledButton(dialog, wxID_OK, L"ОК"), 0, wxALL, 5);
+    buttons->Add(NewLabelledButton(dialog, wxID_CANCEL, L"Отмена"), 0, wxALL, 5);
     auto* top = new wxBoxSizer(wxVERTICAL);
     top->Add(grid, 1, wxEXPAND | wxALL, 5);
     top->Add(buttons, 0, wxEXPAND | wxALL, 5);

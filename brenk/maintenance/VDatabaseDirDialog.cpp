@@ -6,6 +6,7 @@
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
 #include "uilib/common/ErrorBoxes.h"
+#include "uilib/common/LabelledButton.h"
 #include "uilib/common/VThemeColours.h"
 #include "uilib/database/StatementTransaction.h"
 
@@ -87,8 +88,8 @@ VDatabaseDirDialog::VDatabaseDirDialog(wxWindow* parent, const boost::shared_ptr
     }
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->AddStretchSpacer();
-    buttons->Add(new wxButton(this, wxID_OK, L"OK"), 0, wxALL, 5);
-    buttons->Add(new wxButton(this, wxID_CANCEL, L"Отмена"), 0, wxALL, 5);
+    buttons->Add(NewLabelledButton(this, wxID_OK, L"OK"), 0, wxALL, 5);
+    buttons->Add(NewLabelledButton(this, wxID_CANCEL, L"Отмена"), 0, wxALL, 5);
     auto* top = new wxBoxSizer(wxVERTICAL);
     top->Add(grid, 1, wxEXPAND | wxALL, 5);
     top->Add(buttons, 0, wxEXPAND | wxALL, 5);

@@ -28,6 +28,8 @@ struct VMaintenanceContext
     wxConfigBase* databaseList = nullptr;
     // The folder of backups ("Backup_directory" of the settings).
     wxString backupFolder;
+    // The maker's site that the Firebird 2.1 notices name ("SupportSite" of the settings).
+    std::wstring supportSite;
     // The folder of create.sql and insert.sql (the sql folder beside the program).
     std::string sqlFolder;
 

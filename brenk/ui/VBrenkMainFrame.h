@@ -30,6 +30,7 @@ class VIBDatabase;
 class VLogViewer;
 class VQueryWindow;
 class VTablePages;
+class wxAuiNotebookEvent;
 class wxMenuItem;
 struct VCurveSelection;
 struct VIBTransaction;
@@ -157,6 +158,7 @@ public:
     void OnKeyDown(wxKeyEvent& event);
     void OnUpdateMenuItem(wxUpdateUIEvent& event);
     void OnSettingsFileChanged(wxFileSystemWatcherEvent& event);
+    void OnNotebookButton(wxAuiNotebookEvent& event);
     void OnConnectDatabase(wxCommandEvent& event);
     void OnCreateDatabase(wxCommandEvent& event);
     void OnCreateDatabaseFromBackup(wxCommandEvent& event);

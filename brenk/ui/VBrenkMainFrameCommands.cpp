@@ -29,6 +29,7 @@
 #include "dblib/dbfunc/DbHelperQueries.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBTransaction.h"
+#include "uilib/common/DatabaseVersionCheck.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/database/VEditBaseDialog.h"
 #include "uilib/dbgrid/VDBGrid.h"
@@ -67,6 +68,7 @@ VMaintenanceContext VBrenkMainFrame::MaintenanceContext()
     context.description = &currentDatabase;
     context.databaseList = databaseList.get();
     context.backupFolder = backupFolder;
+    context.supportSite = ReadSupportSite(*settings);
     context.sqlFolder = WStringToString(VDirectory::Instance().GetSqlDir().GetFullName());
     context.confirmPendingChanges = [this](const std::wstring& caption) { return ConfirmPendingChanges(caption); };
     context.connectDatabase = [this] { ConnectDatabase(); };

@@ -3,6 +3,7 @@
 // the object pages, the journal, the free query window, the database information, the report-form settings and the
 // about box.
 
+#include <wx/aui/auibook.h>
 #include <wx/msgdlg.h>
 
 #include "admin/dialogs/VOptionsDialog.h"
@@ -65,6 +66,7 @@ wxBEGIN_EVENT_TABLE(VBrenkMainFrame, wxFrame)
     EVT_UPDATE_UI(VBrenkMainFrame::IdFillAprCurves, VBrenkMainFrame::OnUpdateMenuItem)
     EVT_UPDATE_UI(VBrenkMainFrame::IdUpdateAprCurveWear, VBrenkMainFrame::OnUpdateMenuItem)
     EVT_FSWATCHER(wxID_ANY, VBrenkMainFrame::OnSettingsFileChanged)
+    EVT_AUINOTEBOOK_BUTTON(wxID_ANY, VBrenkMainFrame::OnNotebookButton)
     EVT_MENU(VBrenkMainFrame::IdConnectDatabase, VBrenkMainFrame::OnConnectDatabase)
     EVT_MENU(VBrenkMainFrame::IdCreateDatabase, VBrenkMainFrame::OnCreateDatabase)
     EVT_MENU(VBrenkMainFrame::IdCreateDatabaseFromBackup, VBrenkMainFrame::OnCreateDatabaseFromBackup)
@@ -283,4 +285,9 @@ void VBrenkMainFrame::OnShowQueryWindow(wxCommandEvent&)
 void VBrenkMainFrame::OnAbout(wxCommandEvent&)
 {
     ShowAboutBox(L"Редактор БД\n");
+}
+
+void VBrenkMainFrame::OnNotebookButton(wxAuiNotebookEvent&)
+{
+    // A tab button of a notebook that reaches the window has done its work in the notebook: it goes no further.
 }

@@ -9,6 +9,7 @@
 #include "baselib/log/VProgramLog.h"
 #include "grlib/drawing/VScreenBox.h"
 #include "kesp/acquisition/VKespConfig.h"
+#include "uilib/common/LabelledButton.h"
 #include "uilib/common/VThemeColours.h"
 
 namespace
@@ -98,8 +99,8 @@ VKespSetupDialog::VKespSetupDialog(wxWindow* parent)
     main->Add(addressRow, 0, wxEXPAND);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, wxID_OK, L"OK"), 0, wxALL, 5);
-    buttons->Add(new wxButton(this, wxID_CANCEL, L"Отмена"), 0, wxALL, 5);
+    buttons->Add(NewLabelledButton(this, wxID_OK, L"OK"), 0, wxALL, 5);
+    buttons->Add(NewLabelledButton(this, wxID_CANCEL, L"Отмена"), 0, wxALL, 5);
     main->Add(buttons, 0, wxALL, 5);
 
     ShowSettings(GetKespConfig());

@@ -11,6 +11,7 @@
 #include "grlib/drawing/VScreenBox.h"
 #include "kesp/ui/KespScreenBoxes.h"
 #include "kesp/ui/VKespListCtrl.h"
+#include "uilib/common/LabelledButton.h"
 
 namespace
 {
@@ -68,9 +69,9 @@ VKespStartPointConfirmDialog::VKespStartPointConfirmDialog(wxWindow* parent, flo
     sizer->Add(startBox, 0, wxEXPAND | wxALL, 1);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    okButton = new wxButton(this, wxID_OK, L"OK");
+    okButton = NewLabelledButton(this, wxID_OK, L"OK");
     buttons->Add(okButton, 0, wxALL, 1);
-    buttons->Add(new wxButton(this, wxID_CANCEL, L"Отмена"), 0, wxALL, 1);
+    buttons->Add(NewLabelledButton(this, wxID_CANCEL, L"Отмена"), 0, wxALL, 1);
     sizer->Add(buttons, 0, wxEXPAND | wxALL, 1);
     SetSizerAndFit(sizer);
 

@@ -33,6 +33,7 @@
 #include "kesp/ui/VKespRouteFile.h"
 #include "kesp/ui/VKespUserPointDialog.h"
 #include "uilib/common/ErrorBoxes.h"
+#include "uilib/common/LabelledButton.h"
 #include "uilib/common/VProgressWindow.h"
 #include "uilib/common/VThemeColours.h"
 
@@ -113,10 +114,10 @@ VKespStartRideDialog::VKespStartRideDialog(wxWindow* parent, boost::shared_ptr<V
     auto* main = new wxBoxSizer(wxVERTICAL);
     main->Add(columns, wxSizerFlags(1).Expand());
     auto* buttons = new wxStdDialogButtonSizer();
-    okButton = new wxButton(this, wxID_OK, "OK");
+    okButton = NewLabelledButton(this, wxID_OK, "OK");
     okButton->Disable();
     buttons->AddButton(okButton);
-    buttons->AddButton(new wxButton(this, wxID_CANCEL, Text("Отмена")));
+    buttons->AddButton(NewLabelledButton(this, wxID_CANCEL, Text("Отмена")));
     buttons->Realize();
     main->Add(buttons, wxSizerFlags().Expand().Border(wxALL, 4));
     statusBar = new wxStatusBar(this, wxID_ANY, 0);

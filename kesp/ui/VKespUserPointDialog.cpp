@@ -5,6 +5,7 @@
 #include <wx/textctrl.h>
 
 #include "grlib/drawing/VScreenBox.h"
+#include "uilib/common/LabelledButton.h"
 
 namespace
 {
@@ -24,8 +25,8 @@ VKespUserPointDialog::VKespUserPointDialog(wxWindow* parent, const VKespStartRid
     coordBox->ApplySizer();
     sizer->Add(coordBox, wxSizerFlags().Expand().Border(wxALL, 4));
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, wxID_OK, "OK"), wxSizerFlags().Border(wxALL, 4));
-    buttons->Add(new wxButton(this, wxID_CANCEL, wxString::FromUTF8("Отмена")), wxSizerFlags().Border(wxALL, 4));
+    buttons->Add(NewLabelledButton(this, wxID_OK, "OK"), wxSizerFlags().Border(wxALL, 4));
+    buttons->Add(NewLabelledButton(this, wxID_CANCEL, wxString::FromUTF8("Отмена")), wxSizerFlags().Border(wxALL, 4));
     sizer->Add(buttons, wxSizerFlags().Centre());
     SetSizerAndFit(sizer);
     Centre(wxBOTH);

@@ -338,7 +338,8 @@ private:
         TakeLevelExcesses(below, false, threshold);
     }
 
-    void TakeGaugeExcesses(VFindExcess& finder, VRepairOverstepKind kind)
+    // The threshold is that of the frame whose put finished the excesses.
+    void TakeGaugeExcesses(VFindExcess& finder, VRepairOverstepKind kind, double threshold)
     {
         for (; finder.HasData(); finder.Pop())
         {
@@ -348,7 +349,7 @@ private:
             VRange range(points.front().coord, points.back().coord);
             if (range.Length() < 1)
                 range = VRange(extreme.coord - 0.5, extreme.coord + 0.5);
-            area.oversteps.push_back({kind, range, extreme.coord, extreme.value, GaugeThreshold(kind, extreme.coord), -1});
+            area.oversteps.push_back({kind, range, extreme.coord, extreme.value, threshold, -1});
         }
     }
 
@@ -370,6 +371,8 @@ private:
         const VParameter& gauge = ride.GetParameter(gaugeCode);
         VFindExcess widening;
         VFindExcess narrowing;
+        double wide = 0;
+        double narrow = 0;
         for (std::uint64_t i = idxStart; i < idxEnd && i < gauge.GetCount(); ++i)
         {
             if (gauge.IsCorrupt(i))
@@ -377,16 +380,18 @@ private:
             const double x = abs.GetItem(i);
             VPoint point;
             point.Init(x, gauge.GetItem(i));
-            widening.PutChecked(point, VPlusCondition(GaugeThreshold(VRepairOverstepKind::GaugeWidening, x)));
-            narrowing.PutChecked(point, VMinusCondition(GaugeThreshold(VRepairOverstepKind::GaugeNarrowing, x)));
-            TakeGaugeExcesses(widening, VRepairOverstepKind::GaugeWidening);
-            TakeGaugeExcesses(narrowing, VRepairOverstepKind::GaugeNarrowing);
+            wide = GaugeThreshold(VRepairOverstepKind::GaugeWidening, x);
+            narrow = GaugeThreshold(VRepairOverstepKind::GaugeNarrowing, x);
+            widening.PutChecked(point, VPlusCondition(wide));
+            narrowing.PutChecked(point, VMinusCondition(narrow));
+            TakeGaugeExcesses(widening, VRepairOverstepKind::GaugeWidening, wide);
+            TakeGaugeExcesses(narrowing, VRepairOverstepKind::GaugeNarrowing, narrow);
         }
-        // An excess still open at the end of the area is reported as well.
+        // An excess still open at the end of the area is reported as well, with the thresholds of its last frame.
         widening.Flush();
         narrowing.Flush();
-        TakeGaugeExcesses(widening, VRepairOverstepKind::GaugeWidening);
-        TakeGaugeExcesses(narrowing, VRepairOverstepKind::GaugeNarrowing);
+        TakeGaugeExcesses(widening, VRepairOverstepKind::GaugeWidening, wide);
+        TakeGaugeExcesses(narrowing, VRepairOverstepKind::GaugeNarrowing, narrow);
     }
 
     void EvaluateProfile()

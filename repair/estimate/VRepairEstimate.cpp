@@ -167,6 +167,7 @@ bool VRepairEstimate::Run(const VFileName& before, const VFileName& after)
 bool VRepairEstimate::RunSteps(const VFileName& before, const VFileName& after)
 {
     error.clear();
+    notice.clear();
     progress = createProgress ? createProgress(2, L"Оценка ремонта", VProgressCancel::Disabled) : nullptr;
     // A run starts afresh; what an earlier run of the object left open is not its.
     RollbackQuietly();
@@ -314,6 +315,8 @@ bool VRepairEstimate::LoadRideAfter(const VFileName& file)
                          PRM_PROFILE_SLOPE_ELEMENT, PRM_JAGGY_PROFILE, PRM_JAGGY_PLAN},
                         {{PRM_SIDEWAYS, L""}, {PRM_CURVE_MARKS, L""}}))
         return false;
+    if (!dataAfter->IsLoaded(PRM_CURVE_MARKS) || dataAfter->GetCurveList(PRM_CURVE_MARKS).GetCount() == 0)
+        notice = L"в файле после ремонта " + file.GetName() + L" нет разметки кривых, кривые не оценены";
     if (!dataAfter->Load(PRM_SITUATION))
         return Fail(name + L": " + dataAfter->GetLastError());
     return LoadGauge(*dataAfter, name);

@@ -75,6 +75,9 @@ public:
     bool CalcGrkMaxSpeeds(VRepairArea& area, std::shared_ptr<VDataSet> ride);
 
     const std::wstring& GetError() const { return error; }
+    // What a successful run could not evaluate and the user is to read with its result (a ride after without its
+    // curve marking); empty when everything was evaluated.
+    const std::wstring& GetNotice() const { return notice; }
     const VRepairProject& GetProject() const { return project; }
     const VRepairArea& GetAreaBefore() const { return areaBefore; }
     const VRepairArea& GetAreaAfter() const { return areaAfter; }
@@ -114,6 +117,7 @@ private:
     std::pair<std::uint64_t, std::uint64_t> ProjectFrames(VDataSet& ride) const;
 
     std::wstring error;
+    std::wstring notice;
     VProgressFactory createProgress;
     std::unique_ptr<VProgressInterface> progress;
     VFileName fileBefore;

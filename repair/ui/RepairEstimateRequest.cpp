@@ -92,6 +92,7 @@ VEstimateOutcome StartRepairEstimate(bool reestimate, boost::shared_ptr<VIBDatab
         return VEstimateOutcome::Failed;
     }
     estimate.Commit();
+    message = estimate.GetNotice();
     return VEstimateOutcome::Estimated;
 }
 

@@ -1,12 +1,10 @@
 #include "repair/ui/VListRepairs.h"
 
-#include <cmath>
 #include <string>
 #include <vector>
 
 #include <ibase.h>
 
-#include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBDataHandler.h"
@@ -65,9 +63,9 @@ boost::shared_ptr<VRepairDescription> ReadRecord(const VIBDataHandlerParameter& 
     record->RepairType = ReadText(rows, row, 3);
     record->StartDate = ReadDate(rows.GetField(row, 4));
     record->EndDate = ReadDate(rows.GetField(row, 5));
-    // The metres are whole in the list.
-    record->Section.start = VWayCoord(ReadInt(rows, row, 6), static_cast<float>(std::trunc(ReadDouble(rows, row, 7))));
-    record->Section.end = VWayCoord(ReadInt(rows, row, 8), static_cast<float>(std::trunc(ReadDouble(rows, row, 9))));
+    // The metres as stored, fractions kept: the dialog writes them back and the coverage test compares them.
+    record->Section.start = VWayCoord(ReadInt(rows, row, 6), static_cast<float>(ReadDouble(rows, row, 7)));
+    record->Section.end = VWayCoord(ReadInt(rows, row, 8), static_cast<float>(ReadDouble(rows, row, 9)));
     record->IsInBase = rows.GetField(row, 10).GetInt() > 0;
     record->FileBefore = ReadFile(rows, row, 11);
     record->FileAfter = ReadFile(rows, row, 12);
@@ -147,10 +145,10 @@ void VListRepairs::LoadFromDatabase(VIBDatabase& database, const std::wstring& r
 
 namespace
 {
-void LogDeleteFailure(std::int32_t id, const std::wstring& reason)
+// The box writes the program log too.
+void ShowDeleteFailure(std::int32_t id, const std::wstring& reason)
 {
-    GetProgramLog().Write(
-        VLogRecord(L"Не удалось удалить ремонт " + std::to_wstring(id) + L": " + reason, LogLevelError));
+    ShowErrorMessage(L"Не удалось удалить ремонт " + std::to_wstring(id) + L": " + reason, nullptr);
 }
 } // namespace
 
@@ -170,11 +168,11 @@ bool VListRepairs::Delete(std::int32_t id, VIBDatabase& database)
     }
     catch (const VException& error)
     {
-        LogDeleteFailure(id, error.GetFullText());
+        ShowDeleteFailure(id, error.GetFullText());
     }
     catch (const std::exception& error)
     {
-        LogDeleteFailure(id, StringToWString(error.what()));
+        ShowDeleteFailure(id, StringToWString(error.what()));
     }
     if (!deleted)
     {

@@ -29,7 +29,7 @@ public:
     void LoadFromDatabase(VIBDatabase& database, const std::wstring& roadName);
 
     // Deletes the repair of the id from the database (by its id, in a transaction of its own) and then from this
-    // list. A failure is written to the program log and leaves the record listed; false then.
+    // list. A failure is shown in its box (and the program log) and leaves the record listed; false then.
     bool Delete(std::int32_t id, VIBDatabase& database);
 
     // Sorts by one of the columns 0 to 7 (VDescriptions::SortBy); other columns change nothing.

@@ -8,6 +8,7 @@
 #include "dblib/dblib/VIBTrace.h"
 #include "uilib/common/DocumentFunctions.h"
 #include "uilib/common/ErrorBoxes.h"
+#include "uilib/common/LabelledButton.h"
 #include "uilib/common/VMessageBox.h"
 #include "uilib/dbgrid/DatabaseErrorMessage.h"
 #include "uilib/dbgrid/VDBGrid.h"
@@ -196,13 +197,13 @@ VRepairDataChange::VRepairDataChange(wxWindow* parent, boost::shared_ptr<VIBData
                                  wxAUI_NB_TOP | wxAUI_NB_TAB_SPLIT | wxAUI_NB_TAB_MOVE | wxAUI_NB_SCROLL_BUTTONS |
                                      wxAUI_NB_WINDOWLIST_BUTTON);
     CreateGrids();
-    auto* save = new wxButton(this, wxID_OK, L"Сохранить");
-    auto* cancel = new wxButton(this, wxID_CANCEL, L"Отмена");
+    auto* save = NewLabelledButton(this, wxID_OK, L"Сохранить");
+    auto* cancel = NewLabelledButton(this, wxID_CANCEL, L"Отмена");
     // The train types' cell selection reaches the dialog after the grid has made the row its current one.
     Bind(wxEVT_GRID_SELECT_CELL, &VRepairDataChange::OnTrainTypeSelected, this, ID_TRAIN_TYPES);
-    // The close box and Escape come as the "Отмена" button.
-    Bind(wxEVT_BUTTON, &VRepairDataChange::OnLeave, this, wxID_OK);
-    Bind(wxEVT_BUTTON, &VRepairDataChange::OnLeave, this, wxID_CANCEL);
+    // "Отмена", the close box and Escape take the dialog's own cancel handling: they close it without a question,
+    // and the destructor rolls back what they leave.
+    Bind(wxEVT_BUTTON, &VRepairDataChange::OnSave, this, wxID_OK);
     SetQueries();
 
     notebook->AddPage(grids[SpeedsGrid], L"Скорости");
@@ -335,7 +336,7 @@ void VRepairDataChange::ShowTrainSpeeds(std::int64_t trainId)
     speeds.ClearAll();
 }
 
-void VRepairDataChange::OnLeave(wxCommandEvent&)
+void VRepairDataChange::OnSave(wxCommandEvent&)
 {
     bool committed = false;
     if (EndTransaction(committed))

@@ -4,8 +4,8 @@
 // types with their speeds, the planned kilometre grades, the project curves, the level norm sections and the design
 // and reference profile marks, one database grid each on the pages of a notebook. Every grid finds the rows of the
 // repair by its id. All grids run their statements in one transaction of the dialog: the changes are made permanent
-// only when the user confirms them on leaving the dialog ("Сохранить", "Отмена", the close box or Escape all ask
-// while changes are pending); "Нет" rolls them back, and whatever is still open when the dialog goes is rolled back.
+// only by "Сохранить" confirmed with "Да" ("Нет" rolls them back); "Отмена", the close box and Escape close without
+// a question, and whatever is still open when the dialog goes is rolled back.
 
 #include "repair/ui/VRepairDescription.h"
 
@@ -63,7 +63,7 @@ private:
     void ShowTrainSpeeds(std::int64_t trainId);
     // The repair_train row of the train type of the repair; -1 when there is none.
     std::int64_t FindTrain(const std::wstring& typeName);
-    void OnLeave(wxCommandEvent& event);
+    void OnSave(wxCommandEvent& event);
     // With changes pending asks whether to keep them and commits or rolls back; true when the dialog may close.
     // Cancel, or a commit or roll-back that failed (its error shown), keeps the dialog open with the changes.
     bool EndTransaction(bool& committed);

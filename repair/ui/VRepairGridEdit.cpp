@@ -7,6 +7,7 @@
 #include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBTransactionExit.h"
 #include "uilib/common/ErrorBoxes.h"
+#include "uilib/common/LabelledButton.h"
 #include "uilib/common/VMessageBox.h"
 #include "uilib/trees/TreeLoader.h"
 
@@ -164,8 +165,8 @@ VRepairGridEdit::VRepairGridEdit(wxWindow* parent, boost::shared_ptr<VIBDatabase
     FillGrid();
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, wxID_OK, L"Сохранить"), 0, wxALL, 5);
-    buttons->Add(new wxButton(this, wxID_CANCEL, L"Отмена"), 0, wxALL, 5);
+    buttons->Add(NewLabelledButton(this, wxID_OK, L"Сохранить"), 0, wxALL, 5);
+    buttons->Add(NewLabelledButton(this, wxID_CANCEL, L"Отмена"), 0, wxALL, 5);
     auto* main = new wxBoxSizer(wxVERTICAL);
     main->Add(grid, 1, wxEXPAND | wxALL, 5);
     main->Add(buttons, 0, wxALIGN_RIGHT);

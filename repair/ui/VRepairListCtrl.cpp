@@ -1,5 +1,6 @@
 #include "repair/ui/VRepairListCtrl.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <tuple>
 #include <vector>
@@ -105,9 +106,10 @@ bool HasProjectSpeeds(VIBDatabase& database, VIBTransaction& transaction, std::i
     return rows.GetRowCount() > 0 && rows.GetField(0, 0).GetInt() > 0;
 }
 
+// Whole metres, cut: a row never shows a metre the repair does not reach.
 std::wstring PositionText(const VWayCoord& coord)
 {
-    return (boost::wformat(L"%d км %.0f м") % coord.km % coord.m).str();
+    return (boost::wformat(L"%d км %.0f м") % coord.km % std::trunc(coord.m)).str();
 }
 } // namespace
 

@@ -48,7 +48,7 @@ public:
     std::wstring GetSelectedIdText() const;
     void UpdateSelectionQueries();
     // Deletes the repairs of the selected rows from the database and the full list; the rows change with the
-    // next rebuild. A failed deletion keeps its repair (and is in the program log).
+    // next rebuild. A failed deletion keeps its repair and shows its box.
     void DeleteSelected(VIBDatabase& database);
 
     wxString OnGetItemText(long row, long column) const override;

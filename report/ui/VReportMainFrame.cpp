@@ -196,7 +196,7 @@ void VReportMainFrame::CheckFirebirdForUpdate()
         wxMessageBox(L"Обновление БД возможно только в Firebird 3!\n\nПоддержка Firebird 2.1 скоро будет прекращена.\n"
                 L"Все используемые БД необходимо конвертировать в формат Firebird 3\nв соответствии с "
                 L"инструкцией, опубликованной на сайте " +
-                         std::wstring(SupportSite),
+                         ReadSupportSite(*settings),
                      L"Прекращение поддержки Firebird 2.1", wxOK | wxICON_WARNING, this);
         return;
     }

@@ -6,6 +6,7 @@
 #include "dblib/dblib/VIBTransaction.h"
 #include "dblib/dblib/VIBTransactionExit.h"
 #include "uilib/common/ErrorBoxes.h"
+#include "uilib/common/LabelledButton.h"
 
 #include <boost/format.hpp>
 #include <boost/lexical_cast.hpp>
@@ -22,8 +23,8 @@ namespace
 void AddButtons(wxDialog& dialog, wxSizer& top)
 {
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(&dialog, wxID_OK, L"ОК"), 0, wxALL, 5);
-    buttons->Add(new wxButton(&dialog, wxID_CANCEL, L"Отмена"), 0, wxALL, 5);
+    buttons->Add(NewLabelledButton(&dialog, wxID_OK, L"ОК"), 0, wxALL, 5);
+    buttons->Add(NewLabelledButton(&dialog, wxID_CANCEL, L"Отмена"), 0, wxALL, 5);
     top.Add(buttons, 0, wxALIGN_RIGHT | wxALL, 5);
 }
 

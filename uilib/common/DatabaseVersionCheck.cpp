@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include <wx/confbase.h>
 #include <wx/msgdlg.h>
 
 #include "dblib/dblib/VIBDatabase.h"
@@ -48,4 +49,10 @@ std::wstring Firebird21Notice()
                         L"Firebird 2.1 будет невозможно.\nВсе используемые БД необходимо конвертировать в формат "
                         L"Firebird 3\nв соответствии с инструкцией, опубликованной на сайте ") +
            SupportSite;
+}
+
+std::wstring ReadSupportSite(const wxConfigBase& settings)
+{
+    const wxString site = settings.Read(SupportSiteKey, wxString());
+    return site.empty() ? std::wstring(SupportSite) : site.ToStdWstring();
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 class VIBDatabase;
+class wxConfigBase;
 
 inline constexpr int RequiredDatabaseVersion = 1395;
 inline constexpr int LowestUpgradableDatabaseVersion = 1000;
@@ -22,7 +23,10 @@ enum class VUpgradableDatabase
 // silent. Errors of the version query reach the caller.
 bool CheckDatabaseVersion(VIBDatabase& database, VUpgradableDatabase upgradable);
 
-// The maker's support site, where the instructions for moving a database to Firebird 3 are published.
+// The maker's support site, where the instructions for moving a database to Firebird 3 are published: the
+// setting "SupportSite" of a program's settings file, this address when it is absent or empty.
 inline constexpr const wchar_t* SupportSite = L"https://www.velta.ru";
+inline constexpr const wchar_t* SupportSiteKey = L"SupportSite";
+std::wstring ReadSupportSite(const wxConfigBase& settings);
 // The notice shown when a program connects to a Firebird 2.1 server, ending with the support site.
 std::wstring Firebird21Notice();

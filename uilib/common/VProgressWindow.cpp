@@ -9,6 +9,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "uilib/common/LabelledButton.h"
 #include "uilib/common/MainFrameInstance.h"
 #include "uilib/common/VMessageBox.h"
 #include "uilib/common/VThemeColours.h"
@@ -60,7 +61,7 @@ void VProgressWindow::BuildControls(unsigned barCount, bool cancellable)
         bar1 = new wxGauge(this, wxID_ANY, 0, wxDefaultPosition, wxDefaultSize, wxGA_HORIZONTAL | wxGA_SMOOTH);
         sizer->Add(bar1, 0, wxALL | wxEXPAND, wxSizerFlags::GetDefaultBorder());
     }
-    cancelButton = new wxButton(this, wxID_CANCEL, wxString::FromUTF8("Отмена"));
+    cancelButton = NewLabelledButton(this, wxID_CANCEL, wxString::FromUTF8("Отмена"));
     cancelButton->Enable(cancellable);
     sizer->Add(cancelButton, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, wxSizerFlags::GetDefaultBorder());
     SetSizerAndFit(sizer);

@@ -1,5 +1,7 @@
 #include "uilib/common/VwxPropertyDialog.h"
 
+#include "uilib/common/LabelledButton.h"
+
 #include <wx/button.h>
 #include <wx/grid.h>
 #include <wx/sizer.h>
@@ -25,8 +27,8 @@ VwxPropertyDialog::VwxPropertyDialog(wxWindow* parent, const std::wstring& title
     grid->SetRowLabelSize(wxGRID_AUTOSIZE);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, wxID_OK, wxString::FromUTF8("Сохранить")), wxSizerFlags().Border());
-    buttons->Add(new wxButton(this, wxID_CANCEL, wxString::FromUTF8("Отмена")), wxSizerFlags().Border());
+    buttons->Add(NewLabelledButton(this, wxID_OK, wxString::FromUTF8("Сохранить")), wxSizerFlags().Border());
+    buttons->Add(NewLabelledButton(this, wxID_CANCEL, wxString::FromUTF8("Отмена")), wxSizerFlags().Border());
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(grid, wxSizerFlags(1).Expand().Border());
     sizer->Add(buttons, wxSizerFlags().Right());

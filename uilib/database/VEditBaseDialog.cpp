@@ -3,6 +3,7 @@
 #include "baselib/strlib/Strings.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "uilib/common/ErrorBoxes.h"
+#include "uilib/common/LabelledButton.h"
 
 #include <wx/button.h>
 #include <wx/filename.h>
@@ -95,8 +96,8 @@ VEditBaseDialog::VEditBaseDialog(wxWindow* parent, const VRegisteredDatabase& da
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->AddStretchSpacer();
-    buttons->Add(new wxButton(this, wxID_SAVE, L"Сохранить"), 0, wxALL, 5);
-    buttons->Add(new wxButton(this, wxID_CLOSE, L"Отмена"), 0, wxALL, 5);
+    buttons->Add(NewLabelledButton(this, wxID_SAVE, L"Сохранить"), 0, wxALL, 5);
+    buttons->Add(NewLabelledButton(this, wxID_CLOSE, L"Отмена"), 0, wxALL, 5);
 
     auto* top = new wxBoxSizer(wxVERTICAL);
     top->Add(grid, 1, wxEXPAND | wxALL, 5);

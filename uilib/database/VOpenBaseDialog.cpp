@@ -1,6 +1,7 @@
 #include "uilib/database/VOpenBaseDialog.h"
 
 #include "uilib/common/DocumentFunctions.h"
+#include "uilib/common/LabelledButton.h"
 #include "uilib/common/VThemeColours.h"
 #include "uilib/database/VEditBaseDialog.h"
 #include "dblib/dbfunc/VRegisteredDatabase.h"
@@ -56,8 +57,8 @@ VOpenBaseDialog::VOpenBaseDialog(wxWindow* parent, bool allowEdit, wxConfigBase*
 
     auto* bottom = new wxBoxSizer(wxHORIZONTAL);
     bottom->AddStretchSpacer();
-    bottom->Add(new wxButton(this, wxID_OPEN, L"Открыть"), 0, wxALL, 5);
-    bottom->Add(new wxButton(this, wxID_CANCEL, L"Отмена"), 0, wxALL, 5);
+    bottom->Add(NewLabelledButton(this, wxID_OPEN, L"Открыть"), 0, wxALL, 5);
+    bottom->Add(NewLabelledButton(this, wxID_CANCEL, L"Отмена"), 0, wxALL, 5);
 
     auto* top = new wxBoxSizer(wxVERTICAL);
     top->Add(middle, 1, wxEXPAND | wxALL, 5);

@@ -4,6 +4,7 @@
 #include "dblib/dblib/VIBDataHandler.h"
 #include "uilib/common/DocumentFunctions.h"
 #include "uilib/common/ErrorBoxes.h"
+#include "uilib/common/LabelledButton.h"
 #include "uilib/trees/VReportParametersGrid.h"
 #include "uilib/trees/VReportTemplateTree.h"
 
@@ -48,8 +49,8 @@ VQueryResultsDialog::VQueryResultsDialog(wxWindow* parent, const wxString& title
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->AddStretchSpacer();
-    buttons->Add(new wxButton(this, wxID_OK, L"Ok"), 0, wxALL, 5);
-    buttons->Add(new wxButton(this, wxID_CANCEL, L"Отмена"), 0, wxALL, 5);
+    buttons->Add(NewLabelledButton(this, wxID_OK, L"Ok"), 0, wxALL, 5);
+    buttons->Add(NewLabelledButton(this, wxID_CANCEL, L"Отмена"), 0, wxALL, 5);
     auto* top = new wxBoxSizer(wxVERTICAL);
     top->Add(list, 1, wxEXPAND | wxALL, 5);
     top->Add(status, 0, wxEXPAND | wxALL, 5);
@@ -95,10 +96,10 @@ VReportSelectDialog::VReportSelectDialog(wxWindow* parent, const wxString& title
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->AddStretchSpacer();
-    auto* run = new wxButton(this, wxID_OK, L"Выполнить");
+    auto* run = NewLabelledButton(this, wxID_OK, L"Выполнить");
     run->Disable();
     buttons->Add(run, 0, wxALL, 5);
-    buttons->Add(new wxButton(this, wxID_CANCEL, L"Закрыть"), 0, wxALL, 5);
+    buttons->Add(NewLabelledButton(this, wxID_CANCEL, L"Закрыть"), 0, wxALL, 5);
     auto* top = new wxBoxSizer(wxVERTICAL);
     top->Add(splitter, 1, wxEXPAND | wxALL, 5);
     top->Add(buttons, 0, wxEXPAND);

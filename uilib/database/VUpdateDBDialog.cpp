@@ -7,6 +7,7 @@
 #include "dblib/dblib/VIBDatabase.h"
 #include "uilib/common/DatabaseVersionCheck.h"
 #include "uilib/common/ErrorBoxes.h"
+#include "uilib/common/LabelledButton.h"
 #include "uilib/common/VProgressWindow.h"
 #include "uilib/database/DatabaseMaintenance.h"
 
@@ -144,8 +145,8 @@ VUpdateDBDialog::VUpdateDBDialog(wxWindow* parent, const boost::shared_ptr<VIBDa
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->AddStretchSpacer();
-    buttons->Add(new wxButton(this, wxID_YES, L"Да"), 0, wxALL, 5);
-    buttons->Add(new wxButton(this, wxID_NO, L"Нет"), 0, wxALL, 5);
+    buttons->Add(NewLabelledButton(this, wxID_YES, L"Да"), 0, wxALL, 5);
+    buttons->Add(NewLabelledButton(this, wxID_NO, L"Нет"), 0, wxALL, 5);
 
     auto* top = new wxBoxSizer(wxVERTICAL);
     top->Add(question, 0, wxEXPAND);

@@ -1,6 +1,7 @@
 #include "uilib/dbgrid/DatabaseErrorMessage.h"
 
 #include "baselib/log/VProgramLog.h"
+#include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
@@ -68,6 +69,17 @@ void LogAndShow(const std::wstring& logText, const std::wstring& boxText, wxWind
 }
 } // namespace
 
+void SelectStringsInTransaction(const boost::shared_ptr<VIBDatabase>& database, VIBTransaction& transaction,
+                                const std::string& query, std::vector<std::wstring>& texts)
+{
+    VIBDataHandlerParameter result;
+    database->ExecuteQueryW(transaction, StringToWString(query), result);
+    if (result.GetColumnCount() != 1)
+        throw VSIMPLE_EXCEPTION(L"Запрос не вернул результатов", StringToWString(query));
+    for (std::size_t row = 0; row < result.GetRowCount(); ++row)
+        texts.push_back(result.GetField(row, 0).GetText(std::locale::classic()));
+}
+
 std::wstring GetConstraintDescription(const boost::shared_ptr<VIBDatabase>& database, VIBTransaction& transaction,
                                       const std::wstring& text)
 {
@@ -76,12 +88,13 @@ std::wstring GetConstraintDescription(const boost::shared_ptr<VIBDatabase>& data
         return std::wstring();
     try
     {
-        VIBDataHandlerParameter result;
-        database->QueryWithParams(transaction, "select description from SRV_ERROR_TYPES where constr_name = ?",
-                                  {MakeTextParam(name)}, result);
-        if (result.GetRowCount() == 0 || result.GetColumnCount() != 1)
-            return std::wstring();
-        return result.GetField(0, 0).GetText(std::locale::classic());
+        // The name holds only digits, Latin capitals and "_": it cannot change what the query does.
+        std::vector<std::wstring> descriptions;
+        SelectStringsInTransaction(database, transaction,
+                                   "select description from SRV_ERROR_TYPES where constr_name='" +
+                                       WStringToString(name) + "'",
+                                   descriptions);
+        return descriptions.empty() ? std::wstring() : descriptions.front();
     }
     catch (const VException&)
     {

@@ -7,11 +7,18 @@
 
 #include <exception>
 #include <string>
+#include <vector>
 
 class VException;
 class VIBDatabase;
 class wxWindow;
 struct VIBTransaction;
+
+// Runs the one-column query in the transaction (which is not started here) and appends the value of every row, as
+// text of the classic locale, to the texts in row order. A result of another number of columns throws
+// VSimpleException "Запрос не вернул результатов" with the query as its details; the query's own errors go on.
+void SelectStringsInTransaction(const boost::shared_ptr<VIBDatabase>& database, VIBTransaction& transaction,
+                                const std::string& query, std::vector<std::wstring>& texts);
 
 // The description of the constraint that the text names, or an empty text. The text is the constraint's name itself
 // (digits, Latin capitals and "_") or an error text of the server that names it after the word "constraint"

@@ -13,21 +13,41 @@ bool SaveGridCsv(const std::wstring& path, const std::vector<std::wstring>& titl
     return file.Write();
 }
 
-std::optional<VGridCsvRows> LoadGridCsv(const std::wstring& path, const std::vector<std::wstring>& titles)
+namespace
+{
+std::wstring Joined(const std::vector<std::wstring>& titles)
+{
+    std::wstring text;
+    for (const std::wstring& title : titles)
+        text += (text.empty() ? L"" : L", ") + title;
+    return text;
+}
+
+std::optional<VGridCsvRows> Refused(std::wstring* refusal, const std::wstring& reason)
+{
+    if (refusal != nullptr)
+        *refusal = reason;
+    return std::nullopt;
+}
+} // namespace
+
+std::optional<VGridCsvRows> LoadGridCsv(const std::wstring& path, const std::vector<std::wstring>& titles,
+                                        std::wstring* refusal)
 {
     VExportImportTextFile file(path, VTextTableKind::ColumnText, std::wstring());
     try
     {
         if (!file.Read())
-            return std::nullopt;
+            return Refused(refusal, L"Файл не прочитан как таблица CSV: " + path);
     }
     catch (const std::runtime_error&)
     {
         // A file whose header repeats a title is no file of this grid, whose titles are unique.
-        return std::nullopt;
+        return Refused(refusal, L"Заголовки столбцов файла повторяются: " + path);
     }
     if (file.GetHeader() != titles)
-        return std::nullopt;
+        return Refused(refusal, L"Заголовки столбцов файла (" + Joined(file.GetHeader()) +
+                                    L") не совпадают со столбцами таблицы (" + Joined(titles) + L"): " + path);
     VGridCsvRows rows(file.GetRowCount(), std::vector<std::wstring>(titles.size()));
     for (std::size_t column = 0; column < titles.size(); ++column)
     {

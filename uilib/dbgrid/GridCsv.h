@@ -16,5 +16,7 @@ using VGridCsvRows = std::vector<std::vector<std::wstring>>;
 bool SaveGridCsv(const std::wstring& path, const std::vector<std::wstring>& titles, const VGridCsvRows& rows);
 
 // The rows of a file whose header line holds exactly the titles (same order, same letter case); none when the file
-// cannot be read, is not a well-formed column text or has another header.
-std::optional<VGridCsvRows> LoadGridCsv(const std::wstring& path, const std::vector<std::wstring>& titles);
+// cannot be read, is not a well-formed column text or has another header, and then the reason, when asked for, is
+// the user's line about it.
+std::optional<VGridCsvRows> LoadGridCsv(const std::wstring& path, const std::vector<std::wstring>& titles,
+                                        std::wstring* refusal = nullptr);

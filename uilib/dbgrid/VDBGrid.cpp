@@ -1,5 +1,6 @@
 #include "uilib/dbgrid/VDBGrid.h"
 
+#include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBClientText.h"
@@ -15,6 +16,7 @@
 
 #include <wx/dcclient.h>
 #include <wx/filedlg.h>
+#include <wx/frame.h>
 #include <wx/msgdlg.h>
 #include <wx/wupdlock.h>
 
@@ -370,15 +372,35 @@ std::wstring VDBGrid::GetCurrentRowValue(std::size_t column) const
     return column < record.size() ? record[column].value_or(std::wstring()) : std::wstring();
 }
 
+std::vector<std::size_t> VDBGrid::GetVisibleColumns() const
+{
+    std::vector<std::size_t> columns;
+    for (int col = 0; col < GetNumberCols(); ++col)
+        if (!IsKeyColumn(col))
+            columns.push_back(static_cast<std::size_t>(col));
+    return columns;
+}
+
+std::vector<std::wstring> VDBGrid::GetVisibleLabels() const
+{
+    const std::vector<std::wstring> labels = table->GetLabels();
+    std::vector<std::wstring> visible;
+    for (const std::size_t col : GetVisibleColumns())
+        visible.push_back(labels[col]);
+    return visible;
+}
+
 std::vector<std::vector<std::wstring>> VDBGrid::GetRowTexts() const
 {
+    const std::vector<std::size_t> columns = GetVisibleColumns();
     std::vector<std::vector<std::wstring>> rows;
     rows.reserve(static_cast<std::size_t>(GetNumberRows()));
     for (int row = 0; row < GetNumberRows(); ++row)
     {
+        const VGridRecord& record = table->GetRecord(row);
         std::vector<std::wstring>& texts = rows.emplace_back();
-        for (const VGridValue& cell : table->GetRecord(row))
-            texts.push_back(cell.value_or(std::wstring()));
+        for (const std::size_t col : columns)
+            texts.push_back(record[col].value_or(std::wstring()));
     }
     return rows;
 }
@@ -619,7 +641,7 @@ bool VDBGrid::SaveRows(const std::wstring& path)
 {
     try
     {
-        if (SaveGridCsv(path, table->GetLabels(), GetRowTexts()))
+        if (SaveGridCsv(path, GetVisibleLabels(), GetRowTexts()))
             return true;
         ShowErrorMessage(L"Не удалось сохранить файл: " + path, this);
     }
@@ -645,18 +667,28 @@ bool VDBGrid::LoadRows(const std::wstring& path)
     if (insertTemplate.empty())
         return false;
     const wxWindowUpdateLocker frozen(this);
-    const std::optional<VGridCsvRows> rows = LoadGridCsv(path, table->GetLabels());
-    if (!rows || rows->empty())
+    std::wstring refusal;
+    const std::optional<VGridCsvRows> rows = LoadGridCsv(path, GetVisibleLabels(), &refusal);
+    if (!rows)
+    {
+        ReportRefusedFile(refusal);
         return false;
+    }
+    if (rows->empty())
+        return false;
+    const std::vector<std::size_t> columns = GetVisibleColumns();
     for (std::size_t j = 0; j < rows->size(); ++j)
     {
         const int row = static_cast<int>(j);
         if (GetNumberRows() < row + 1)
             InsertRow(row);
-        VGridRecord record;
-        record.reserve((*rows)[j].size());
-        for (const std::wstring& value : (*rows)[j])
-            record.push_back(value.empty() ? VGridValue() : VGridValue(value));
+        // The row keys stay NULL: the database gives the inserted row its own.
+        VGridRecord record(static_cast<std::size_t>(GetNumberCols()));
+        for (std::size_t field = 0; field < columns.size(); ++field)
+        {
+            const std::wstring& value = (*rows)[j][field];
+            record[columns[field]] = value.empty() ? VGridValue() : VGridValue(value);
+        }
         table->SetRecord(row, std::move(record));
         currentRow = row;
         addedRow = row;
@@ -664,8 +696,20 @@ bool VDBGrid::LoadRows(const std::wstring& path)
         if (!ApplyInsert())
             return false;
     }
-    ForceRefresh();
+    // Read back, so that each loaded row holds the key the database gave it and can be changed or deleted at once.
+    Reload();
     return true;
+}
+
+void VDBGrid::ReportRefusedFile(const std::wstring& reason)
+{
+    GetProgramLog().Write(VLogRecord(reason, LogLevelError));
+    for (wxWindow* window = GetParent(); window != nullptr; window = window->GetParent())
+        if (auto* frame = dynamic_cast<wxFrame*>(window); frame != nullptr && frame->GetStatusBar() != nullptr)
+        {
+            frame->SetStatusText(reason);
+            return;
+        }
 }
 
 void VDBGrid::OpenFindDialog()

@@ -120,10 +120,11 @@ public:
     void ShowError(const VException& error);
     void ShowError(const std::exception& error);
 
-    // Rows saved by SaveAs and read by Load, as they are shown.
+    // Rows saved by SaveAs and read by Load, as they are shown: the columns shown, without the row keys.
     std::vector<std::vector<std::wstring>> GetRowTexts() const;
     // The load of the rows of a file, as the load command does after its file dialog; false when it stopped at an
-    // error, or the file is not a table of this grid.
+    // error, or the file is not a table of this grid (its header is not the labels of the columns shown), which is
+    // written to the program log and the status bar of the grid's frame. The grid shows what it holds afterwards.
     bool LoadRows(const std::wstring& path);
     // The save of the rows into a file, as the save command does after its file dialog; an error is shown.
     bool SaveRows(const std::wstring& path);
@@ -144,6 +145,10 @@ private:
     int BestSize(int row, int col, bool width);
     void InsertRow(int row);
     void RemoveRow(int row);
+    // The columns that are not row keys, and their labels: the table of the CSV files.
+    std::vector<std::size_t> GetVisibleColumns() const;
+    std::vector<std::wstring> GetVisibleLabels() const;
+    void ReportRefusedFile(const std::wstring& reason);
     // The select-cell event of the current row, as a move of the cursor onto it raises, for an owner that keeps
     // other grids in step with this one: after a record command the cursor may stand where it stood.
     void NotifyCurrentRow();

@@ -1,5 +1,6 @@
 #include "uilib/dbgrid/VDBGridEditRow.h"
 
+#include "uilib/common/LabelledButton.h"
 #include "uilib/dbgrid/VDBGrid.h"
 
 #include <wx/button.h>
@@ -37,8 +38,8 @@ VDBGridEditRow::VDBGridEditRow(VDBGrid* grid, const wxString& title, int newRow)
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->Add(new wxButton(this, ID_PREVIOUS, L"<<<"), 0, wxALL, 5);
     buttons->Add(new wxButton(this, ID_NEXT, L">>>"), 0, wxALL, 5);
-    buttons->Add(new wxButton(this, wxID_OK, L"Закрыть"), 0, wxALL, 5);
-    buttons->Add(new wxButton(this, wxID_CANCEL, L"Отмена"), 0, wxALL, 5);
+    buttons->Add(NewLabelledButton(this, wxID_OK, L"Закрыть"), 0, wxALL, 5);
+    buttons->Add(NewLabelledButton(this, wxID_CANCEL, L"Отмена"), 0, wxALL, 5);
     auto* main = new wxBoxSizer(wxVERTICAL);
     main->Add(fields, 1, wxEXPAND | wxALL, 5);
     main->Add(buttons, 0, wxALIGN_RIGHT);

@@ -8,6 +8,7 @@
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/joints/VComplexJoint.h"
 #include "calclib/overstep/VOverstepAnalysis.h"
+#include "uilib/common/LabelledButton.h"
 
 namespace
 {
@@ -93,8 +94,8 @@ PropertyDialog::PropertyDialog(wxWindow* parent, const std::wstring& title, cons
     property = MakeChoiceProperty(label, key, table, -1);
     grid->Append(property);
     auto* buttons = new wxStdDialogButtonSizer();
-    buttons->AddButton(new wxButton(this, wxID_OK, wxString::FromUTF8("ОК")));
-    buttons->AddButton(new wxButton(this, wxID_CANCEL, wxString::FromUTF8("Отмена")));
+    buttons->AddButton(NewLabelledButton(this, wxID_OK, wxString::FromUTF8("ОК")));
+    buttons->AddButton(NewLabelledButton(this, wxID_CANCEL, wxString::FromUTF8("Отмена")));
     buttons->Realize();
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(grid, wxSizerFlags(1).Expand().Border(wxALL, 1));

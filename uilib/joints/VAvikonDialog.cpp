@@ -23,6 +23,7 @@
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/signal/VZazor.h"
 #include "uilib/common/ErrorBoxes.h"
+#include "uilib/common/LabelledButton.h"
 
 namespace
 {
@@ -143,7 +144,7 @@ VAvikonDialog::VAvikonDialog(wxWindow* parent, const std::shared_ptr<VDataSet>& 
     messages->AppendColumn(wxString::FromUTF8("Статус"), wxLIST_FORMAT_LEFT, 100);
     messages->AppendColumn(wxString::FromUTF8("Сообщение"), wxLIST_FORMAT_LEFT, 900);
     loadButton = new wxButton(this, ID_LOAD_IMAGES, wxString::FromUTF8("Загрузить изображения"));
-    saveButton = new wxButton(this, wxID_OK, wxString::FromUTF8("Сохранить"));
+    saveButton = NewLabelledButton(this, wxID_OK, wxString::FromUTF8("Сохранить"));
     status = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(500, -1));
     status->Disable();
     auto* row = new wxBoxSizer(wxHORIZONTAL);

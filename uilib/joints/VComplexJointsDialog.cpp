@@ -24,6 +24,7 @@
 #include "uilib/common/CaptionedPicture.h"
 #include "uilib/common/DocumentFunctions.h"
 #include "uilib/common/ErrorBoxes.h"
+#include "uilib/common/LabelledButton.h"
 #include "uilib/common/VImagePanel2.h"
 #include "uilib/common/VImageViewDialog.h"
 #include "uilib/common/VProgressWindow.h"
@@ -148,8 +149,8 @@ VComplexJointsDialog::VComplexJointsDialog(wxWindow* parent, const std::wstring&
                              std::pair{ID_REQUEST_OVER_NORM, "Запрос изображений для сверхнорм. зазоров"}})
         third->Add(new wxButton(this, id, wxString::FromUTF8(label)), wxSizerFlags(border).Proportion(0));
     auto* buttons = new wxStdDialogButtonSizer();
-    buttons->AddButton(new wxButton(this, wxID_OK, wxString::FromUTF8("ОК")));
-    buttons->AddButton(new wxButton(this, wxID_CANCEL, wxString::FromUTF8("Отмена")));
+    buttons->AddButton(NewLabelledButton(this, wxID_OK, wxString::FromUTF8("ОК")));
+    buttons->AddButton(NewLabelledButton(this, wxID_CANCEL, wxString::FromUTF8("Отмена")));
     buttons->Realize();
     third->Add(buttons, wxSizerFlags(0).Border(wxALL, 10).Right());
     auto* columns = new wxBoxSizer(wxHORIZONTAL);

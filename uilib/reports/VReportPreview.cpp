@@ -7,6 +7,7 @@
 #include <wx/webview.h>
 
 #include "uilib/common/DocumentFunctions.h"
+#include "uilib/common/LabelledButton.h"
 
 namespace
 {
@@ -27,8 +28,8 @@ VReportPreview::VReportPreview(wxWindow* parent, wxInputStream& html, const wxSt
     webView->SetPage(ReadUtf8(html), wxWebViewDefaultURLStr);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, wxID_OK, wxString::FromUTF8("Продолжить")), 0, wxALL, 5);
-    buttons->Add(new wxButton(this, wxID_CANCEL, wxString::FromUTF8("Отмена")), 0, wxALL, 5);
+    buttons->Add(NewLabelledButton(this, wxID_OK, wxString::FromUTF8("Продолжить")), 0, wxALL, 5);
+    buttons->Add(NewLabelledButton(this, wxID_CANCEL, wxString::FromUTF8("Отмена")), 0, wxALL, 5);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(webView, 1, wxEXPAND | wxALL, 5);
     sizer->Add(buttons, 0, wxALIGN_RIGHT);

@@ -5,6 +5,7 @@
 #include "grlib/drawing/VGraphDataSourceList.h"
 #include "uilib/common/DocumentFunctions.h"
 #include "uilib/common/ErrorBoxes.h"
+#include "uilib/common/LabelledButton.h"
 #include "uilib/trees/VGraphicsTree.h"
 
 #include <wx/button.h>
@@ -185,8 +186,8 @@ VGraphSetupDialog::VGraphSetupDialog(wxWindow* parent, const wxString& graphicsF
     graphAdditional = new wxPanel(notebook);
     splitter->SplitVertically(tree, notebook, 250);
 
-    okButton = new wxButton(this, wxID_OK, wxString(L"ОК"));
-    cancelButton = new wxButton(this, wxID_CANCEL, wxString(L"Отмена"));
+    okButton = NewLabelledButton(this, wxID_OK, wxString(L"ОК"));
+    cancelButton = NewLabelledButton(this, wxID_CANCEL, wxString(L"Отмена"));
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->Add(okButton, 0, wxALL, 5);
     buttons->Add(cancelButton, 0, wxALL, 5);

@@ -525,6 +525,11 @@ TEST_F(BrenkFramePages, PanesAndObjectPagesFollowTheMenuAndThePageSetLastsToTheN
     EXPECT_TRUE(CommandChecked(window, ObjectPageCommand(L"Стрелки")));
     EXPECT_FALSE(CommandChecked(window, ObjectPageCommand(L"Ремонты")));
     EXPECT_TRUE(window.GetPages().ObjectPageWindow(L"Стрелки")->IsShown());
+    // A tab button of the notebook that reaches the window is taken there and changes no page.
+    wxAuiNotebookEvent button(wxEVT_AUINOTEBOOK_BUTTON, notebook->GetId());
+    button.SetEventObject(notebook);
+    EXPECT_TRUE(window.ProcessWindowEvent(button));
+    EXPECT_EQ(notebook->GetPageCount(), 2u);
 
     // The submenu and the curve fill belong to the main ways.
     const wxMenuItem* objects = window.GetMenuBar()->FindItem(VBrenkMainFrame::IdObjectPages);

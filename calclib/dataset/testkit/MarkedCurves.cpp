@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/situation/VCurve.h"
@@ -35,6 +36,18 @@ void MarkPassportCurves(VDataSet& data, const VSyntheticRide& ride, const std::v
         }
         list.loaded = true;
     }
+}
+
+bool WriteCurveMarking(const std::filesystem::path& file, const VSyntheticRide& ride)
+{
+    VDataSet data;
+    const std::wstring path = platform::ToWide(file);
+    if (!data.Open(path, VFileOpenMode::ReadWrite) || !data.Load(PRM_ABS_COORD))
+        return false;
+    MarkPassportCurves(data, ride, ride.GetCurves());
+    data.MarkChanged(PRM_CURVE_MARKS);
+    data.MarkChanged(PRM_MODEL_CURVES);
+    return data.Save(path);
 }
 
 } // namespace testkit

@@ -156,6 +156,29 @@ TEST_F(RepairAreaFixture, AreaBeforeTheRepairListsTheKilometresWithTheirSssp)
     EXPECT_FALSE(area.kms[2].sssp.has_value());
 }
 
+TEST_F(RepairAreaFixture, AGaugeExcessTakesTheThresholdOfTheFrameThatFinishedIt)
+{
+    // 120 km/h up to 500 m, 160 from there: the widening peaks at 498 m under the threshold of 1525 and is finished
+    // by a frame past 500 m, whose threshold is 1523.
+    ride.ClearPassport();
+    ride.SetKilometres(100, {1000, 1000, 1000});
+    ride.AddCurve(repairtest::SHARP);
+    ride.AddCurve(repairtest::MILD);
+    ride.AddSpeed({0, 500, 120, 80});
+    ride.AddSpeed({500, ride.GetLength(), 160, 80});
+    testkit::VSyntheticRide after = ride;
+    after.AddDefect({PRM_WIDTH, 498, 8, 10});
+    const auto data = Load(after, "после ремонта.c4f");
+    VRepairArea area;
+    area.Estimate(*data, project, false, VRepairAreaOptions{});
+    const auto widening = std::find_if(area.oversteps.begin(), area.oversteps.end(), [](const VRepairOverstep& o)
+                                       { return o.kind == VRepairOverstepKind::GaugeWidening; });
+    ASSERT_NE(widening, area.oversteps.end());
+    EXPECT_DOUBLE_EQ(widening->extremeCoord, 498);
+    EXPECT_GT(widening->range.end, 500);
+    EXPECT_DOUBLE_EQ(widening->threshold, 1523);
+}
+
 TEST_F(RepairAreaFixture, ALevelExcessThatLastsToTheEndOfAStraightIsReported)
 {
     testkit::VSyntheticRide after = After();

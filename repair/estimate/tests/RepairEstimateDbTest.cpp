@@ -10,13 +10,17 @@
 #include "baselib/folders/VDirectory.h"
 #include "baselib/platform/WidePaths.h"
 #include "c4flib/paramdesc/parameters.h"
+#include "calclib/dataset/testkit/MarkedCurves.h"
 #include "calclib/dataset/testkit/RecordingCarRide.h"
 #include "calclib/dbwriter/RideRegistration.h"
+#include "calclib/dbwriter/RideWriter.h"
 #include "calclib/dbwriter/tests/DbWriterTestFixture.h"
+#include "calclib/detectors/VChainCurveWearBuilder.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VExportOptions.h"
 #include "calclib/overstep/VKESPKmData.h"
 #include "dblib/dblib/tests/VIBTestDatabase.h"
+#include "grlib/elements/CurveCardRenderer.h"
 #include "repair/estimate/RepairEstimateDocument.h"
 #include "repair/estimate/VRepairEstimate.h"
 
@@ -152,6 +156,8 @@ TEST_F(RepairEstimateDb, TheRepairedRangeIsRedecodedIntoTheProjectKilometresAndI
         VRepairEstimate estimate(db, PROJECT, Recording(shown));
         ASSERT_TRUE(estimate.Run(before, after)) << WStringToUtf8(estimate.GetError());
         KeepOutput(estimate);
+        // The ride after has no curve marking: the result names it.
+        EXPECT_EQ(estimate.GetNotice(), L"в файле после ремонта после ремонта.c4f нет разметки кривых, кривые не оценены");
 
         // Kilometres 8 and 9 of the project: km 8 with the pit of 20 mm at m 500 (degree 2), km 9 with the rich of
         // 30 mm at m 500 (degree 4, restricting the project's 120 km/h to 60).
@@ -215,6 +221,36 @@ TEST_F(RepairEstimateDb, TheRepairedRangeIsRedecodedIntoTheProjectKilometresAndI
     EXPECT_EQ(Rows("select count(distinct s.msr_trail_id) from repair_sections s join repair_estim e "
                    "on s.repair_estim_id = e.id where e.repair_project_id = 1"),
               2);
+    EXPECT_EQ(db->GetOpenTransactionCount(), 0u);
+}
+
+// The ride after with the curve marking of its curve of km 10, entered with its curves as the request enters it:
+// the repair over that curve stores its curve row and the row of its one circular part, numbered in the repair.
+TEST_F(RepairEstimateDb, ARideAfterWithItsCurveMarkingStoresTheCurvesOfTheRepair)
+{
+    // As the program's main does: the wear of the curves and their cards.
+    InstallChainCurveWearBuilder();
+    InstallCurveCardRenderer();
+    Exec("update repair_project set end_km = 10, end_m = 900 where id = 1");
+    ASSERT_TRUE(testkit::WriteCurveMarking(platform::ToPath(after.GetFullName()), testkit::SampleRides()[1].ride));
+    std::vector<VFileName> written;
+    EXPECT_EQ(WriteRideToDatabase(db, {before, after}, false, false, {1, 3}, written, {}), L"");
+    ASSERT_EQ(written.size(), 2u);
+    {
+        VRepairEstimate estimate(db, PROJECT);
+        ASSERT_TRUE(estimate.Run(before, after)) << WStringToUtf8(estimate.GetError());
+        KeepOutput(estimate);
+        EXPECT_EQ(estimate.GetNotice(), L"");
+        estimate.Commit();
+    }
+    const std::string curves = "from repair_curve_estim c join repair_sections s on s.id = c.repair_sections_id "
+                               "join repair_estim e on e.id = s.repair_estim_id where e.repair_project_id = 1";
+    EXPECT_EQ(Rows("select count(*) " + curves), 1);
+    EXPECT_EQ(Rows("select min(c.number_in_repair) " + curves), 1);
+    EXPECT_EQ(Rows("select count(*) from repair_elcurve_estim l join repair_curve_estim c "
+                   "on c.id = l.repair_curve_estim_id join repair_sections s on s.id = c.repair_sections_id "
+                   "join repair_estim e on e.id = s.repair_estim_id where e.repair_project_id = 1"),
+              1);
     EXPECT_EQ(db->GetOpenTransactionCount(), 0u);
 }
 

@@ -200,22 +200,25 @@ TEST_F(RepairDataChange, AddedSpeedRowIsStoredForItsRepairOnlyWhenTheSaveIsConfi
     EXPECT_EQ(Stored(Speeds22), otherRepair);
 }
 
-// However the dialog is left with a pending change, the user is asked: "Да" keeps the change, "Нет" rolls it back,
-// "Отмена" keeps the dialog open with the change pending (and the dialog that goes then rolls it back).
-TEST_F(RepairDataChange, LeavingWithPendingChangesAsks)
+// Only "Сохранить" asks about a pending change: "Да" keeps it, "Нет" rolls it back, "Отмена" keeps the dialog open
+// with the change pending (and the dialog that goes then rolls it back). "Отмена", the close box and Escape discard
+// the change without a question.
+TEST_F(RepairDataChange, OnlySavingAsksAndEveryOtherWayOutDiscardsTheChanges)
 {
     struct Case
     {
         const char* way;
         std::function<void(wxDialog&)> leave;
+        // The answer to the question; 0 when none is to be asked.
         int answer;
         bool closes;
         std::vector<std::wstring> stored;
     };
     const std::vector<std::wstring> added = {L"11|0|11|900|100|70"};
+    const auto press = [](int id) { return [id](wxDialog& dialog) { Click(&dialog, id); }; };
     const std::vector<Case> cases = {
-        {"Отмена", [](wxDialog& dialog) { Click(&dialog, wxID_CANCEL); }, wxID_NO, true, {}},
-        {"close box", [](wxDialog& dialog) { dialog.Close(); }, wxID_YES, true, added},
+        {"Отмена", press(wxID_CANCEL), 0, true, {}},
+        {"close box", [](wxDialog& dialog) { dialog.Close(); }, 0, true, {}},
         {"Escape",
          [](wxDialog& dialog)
          {
@@ -224,10 +227,10 @@ TEST_F(RepairDataChange, LeavingWithPendingChangesAsks)
              escape.SetEventObject(&dialog);
              dialog.GetEventHandler()->ProcessEvent(escape);
          },
-         wxID_CANCEL,
-         false,
-         {}},
-        {"Сохранить", [](wxDialog& dialog) { Click(&dialog, wxID_OK); }, wxID_NO, true, {}},
+         0, true, {}},
+        {"Сохранить, Да", press(wxID_OK), wxID_YES, true, added},
+        {"Сохранить, Нет", press(wxID_OK), wxID_NO, true, {}},
+        {"Сохранить, Отмена", press(wxID_OK), wxID_CANCEL, false, {}},
     };
     for (const Case& test : cases)
     {
@@ -249,12 +252,14 @@ TEST_F(RepairDataChange, LeavingWithPendingChangesAsks)
                     pending = dialog.GetTransaction().handle != 0 && speeds->GetNumberRows() == 1;
                 },
                 result, AnswerInTurn({EnterRow({L"11", L"0", L"11", L"900", L"100", L"70"}), Reply(test.answer)}));
-            ASSERT_EQ(boxes.size(), 2u);
-            EXPECT_EQ(boxes[1].message, wxString(Question));
-            EXPECT_EQ(Stored(Speeds21), test.closes ? test.stored : std::vector<std::wstring>{});
+            ASSERT_EQ(boxes.size(), test.answer != 0 ? 2u : 1u);
+            if (test.answer != 0)
+                EXPECT_EQ(boxes[1].message, wxString(Question));
         }
         EXPECT_EQ(open, !test.closes);
-        EXPECT_EQ(pending, !test.closes);
+        // The dialog left open keeps the change pending; a closed one rolls back what it leaves as it goes.
+        if (!test.closes)
+            EXPECT_TRUE(pending);
         EXPECT_EQ(result, !test.closes ? wxID_ABORT : test.answer == wxID_YES ? wxID_OK : wxID_CANCEL);
         EXPECT_EQ(Stored(Speeds21), test.stored);
         EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
@@ -395,7 +400,7 @@ TEST_F(RepairDataChange, TrainSpeedsFollowTheSelectedTrainTypeOfTheRepair)
 }
 
 // A commit that the database refuses shows its error with the constraint's text; the dialog stays open with the
-// changes pending, and they go only when the user leaves without keeping them.
+// changes pending, and "Отмена" then discards them.
 TEST_F(RepairDataChange, RefusedCommitKeepsTheDialogAndItsChanges)
 {
     struct VCommitCheck
@@ -442,15 +447,13 @@ TEST_F(RepairDataChange, RefusedCommitKeepsTheDialogAndItsChanges)
                 Click(&dialog, wxID_CANCEL);
             },
             result,
-            AnswerInTurn({EnterRow({L"10", L"0", L"11", L"0", L"249", L"80"}), Reply(wxID_YES), Reply(wxID_OK),
-                          Reply(wxID_NO)}));
+            AnswerInTurn({EnterRow({L"10", L"0", L"11", L"0", L"249", L"80"}), Reply(wxID_YES), Reply(wxID_OK)}));
     }
-    ASSERT_EQ(boxes.size(), 4u);
+    ASSERT_EQ(boxes.size(), 3u);
     EXPECT_EQ(boxes[2].title, wxString(L"Ошибка"));
     EXPECT_NE(boxes[2].message.Find(SpeedTooHigh), wxNOT_FOUND) << boxes[2].message;
     EXPECT_TRUE(open);
     EXPECT_TRUE(pending);
-    EXPECT_EQ(boxes[3].message, wxString(Question));
     EXPECT_EQ(result, wxID_CANCEL);
     EXPECT_TRUE(Stored(Speeds21).empty());
 }

@@ -231,10 +231,16 @@ TEST_F(RepairList, DeletingARepairDeletesItAloneByItsId)
     ASSERT_EQ(list->GetAll().GetCount(), 1u);
     EXPECT_EQ(list->GetAll().GetItems()[0]->Id, first);
 
-    // Without a connection the repair stays, in the database and in the list.
+    // Without a connection the repair stays, in the database and in the list, and the failure is shown.
     VListRepairs repairs = list->GetAll();
     shared->Disconnect();
-    EXPECT_FALSE(repairs.Delete(first, *shared));
+    {
+        VModalDialogRecorder boxes;
+        EXPECT_FALSE(repairs.Delete(first, *shared));
+        ASSERT_EQ(boxes.GetDialogs().size(), 1u);
+        EXPECT_EQ(boxes.GetDialogs()[0].title, wxString::FromUTF8("Ошибка"));
+        EXPECT_TRUE(boxes.GetDialogs()[0].message.StartsWith(wxString::FromUTF8("Не удалось удалить ремонт")));
+    }
     EXPECT_EQ(repairs.GetCount(), 1u);
     EXPECT_EQ(Number("select count(*) from repair_project"), 1);
 }

@@ -182,6 +182,9 @@ protected:
 
 TEST_F(RepairEstimateCommands, ARepairIsEvaluatedAgainAYearAfterAndItsEstimateDeleted)
 {
+    // The sample rides have no curve marking: the result names the ride after.
+    const std::string Estimated = "Сообщение: Оценка ремонта занесена в базу: в файле после ремонта после ремонта.c4f "
+                                  "нет разметки кривых, кривые не оценены";
     VRepairMainFrame& window = Open({L"до ремонта.c4f"}, {L"после ремонта.c4f"});
     const auto record = window.GetRepairList()->GetSelected();
     ASSERT_EQ(record->Id, PROJECT);
@@ -189,7 +192,7 @@ TEST_F(RepairEstimateCommands, ARepairIsEvaluatedAgainAYearAfterAndItsEstimateDe
 
     // The rides are entered into the database on the way.
     EXPECT_EQ(Command(window, VRepairMainFrame::IdEstimateRepair),
-              std::vector<std::string>{"Сообщение: Оценка ремонта занесена в базу"});
+              std::vector<std::string>{Estimated});
     EXPECT_EQ(Number("select count(*) from msr_trail"), 2);
     const std::int64_t first = EstimateId();
     ASSERT_NE(first, 0);
@@ -219,7 +222,7 @@ TEST_F(RepairEstimateCommands, ARepairIsEvaluatedAgainAYearAfterAndItsEstimateDe
     // Repeated by the rides the estimate names, whatever is selected: a new estimate in place of the old one.
     SelectRides(*window.GetRidesBefore(), {});
     EXPECT_EQ(Command(window, VRepairMainFrame::IdReestimateRepair),
-              std::vector<std::string>{"Сообщение: Оценка ремонта занесена в базу"});
+              std::vector<std::string>{Estimated});
     EXPECT_GT(EstimateId(), first);
     EXPECT_EQ(Number("select count(*) from repair_estim"), 1);
     EXPECT_EQ(record->FileBefore.GetName(), L"до ремонта.c4f");
@@ -242,7 +245,7 @@ TEST_F(RepairEstimateCommands, ARepairIsEvaluatedAgainAYearAfterAndItsEstimateDe
 
     // Repeated with its year after.
     EXPECT_EQ(Command(window, VRepairMainFrame::IdReestimateRepair),
-              std::vector<std::string>{"Сообщение: Оценка ремонта занесена в базу"});
+              std::vector<std::string>{Estimated});
     EXPECT_EQ(Number("select count(*) from repair_sssp_in_year"), 2);
     EXPECT_EQ(record->FileYearAfter.GetName(), L"через год.c4f");
 

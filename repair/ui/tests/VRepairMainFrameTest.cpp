@@ -505,6 +505,39 @@ TEST_F(RepairFrame, ARepairAddedAndChangedThroughTheDialogIsSelectedWithItsRides
     EXPECT_EQ(Number("select count(*) from repair_project"), 2);
 }
 
+TEST_F(RepairFrame, ARepairChangedThroughTheDialogKeepsTheFractionsOfItsMetres)
+{
+    const std::int32_t repair = AddRepair({2024, 7, 1}, {2024, 7, 9}, 3, 250.4f, 6, 999.7f);
+    VRepairMainFrame& window = Open();
+    window.GetRepairList()->SelectById(repair);
+    // The list shows whole metres, cut.
+    EXPECT_EQ(window.GetRepairList()->OnGetItemText(0, 5), wxString::FromUTF8("3 км 250 м"));
+    EXPECT_EQ(window.GetRepairList()->OnGetItemText(0, 6), wxString::FromUTF8("6 км 999 м"));
+    std::wstring startShown;
+    std::wstring endShown;
+    {
+        VModalDialogRecorder boxes(DrivingProjectDialog(
+            [&](VRepairGridEdit& dialog)
+            {
+                startShown = dialog.GetGrid()->GetCellValue(VRepairGridEdit::StartMRow, 0).ToStdWstring();
+                endShown = dialog.GetGrid()->GetCellValue(VRepairGridEdit::EndMRow, 0).ToStdWstring();
+                SetCell(*dialog.GetGrid(), VRepairGridEdit::PmsRow, L"12");
+                PressSave(dialog);
+            }));
+        SendMenu(window, VRepairMainFrame::IdEditRepair);
+        EXPECT_EQ(Titles(boxes.GetDialogs()), std::vector<std::string>{"Изменение ремонта"});
+    }
+    EXPECT_EQ(startShown, L"250.4");
+    EXPECT_EQ(endShown, L"999.7");
+    const std::string where = " from repair_project where id = " + std::to_string(repair);
+    EXPECT_EQ(Number("select cast(pms as integer)" + where), 12);
+    EXPECT_EQ(Number("select cast(round(start_m * 1000, 0) as integer)" + where), 250400);
+    EXPECT_EQ(Number("select cast(round(end_m * 1000, 0) as integer)" + where), 999700);
+    const auto& saved = window.GetRepairList()->GetSelected()->Section;
+    EXPECT_FLOAT_EQ(saved.start.m, 250.4f);
+    EXPECT_FLOAT_EQ(saved.end.m, 999.7f);
+}
+
 TEST_F(RepairFrame, TheProjectDataEditorOpensForTheSelectedRepairOnly)
 {
     const std::int32_t repair = AddRepair({2024, 7, 1}, {2024, 7, 9}, 7, 0, 8, 0);

@@ -5,6 +5,7 @@
 // saved package.
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,12 +16,14 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <wx/aui/auibook.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/datectrl.h>
+#include <wx/menu.h>
 #include <wx/textdlg.h>
-#include <wx/uiaction.h>
 
 #include "admin/mainframe/VTrailListCtrl.h"
 #include "admin/mainframe/tests/AdminFrameDriving.h"
@@ -100,6 +103,17 @@ void RightClick(wxWindow& list, const wxPoint& point)
 std::filesystem::path FolderPath(const VFileName& folder)
 {
     return platform::ToPath(folder.GetFullName());
+}
+
+// Closes the pop-up menu while it is shown, as Escape does, but without the keyboard of the shared test display:
+// a key sent there reaches whichever window holds the focus or a grab. The GTK call is looked up in the library
+// the toolkit has loaded; a menu that is not shown (its grab refused) is left as it is.
+void CloseShownMenu(wxMenu& menu)
+{
+    using Popdown = void (*)(void* gtkMenu);
+    if (auto* popdown = reinterpret_cast<Popdown>(::dlsym(RTLD_DEFAULT, "gtk_menu_popdown"));
+        popdown != nullptr && menu.m_menu != nullptr)
+        popdown(menu.m_menu);
 }
 
 void PressOk(wxDialog& dialog)
@@ -351,10 +365,11 @@ TEST_F(ReportFrame, TheRideListMenuOffersTheListsActionsAndDeletesTheRideUnderTh
                     if (!item->IsSeparator())
                         items->push_back(item->GetItemLabelText().ToStdString(wxConvUTF8) +
                                          (item->IsEnabled() ? "" : "-"));
-                wxUIActionSimulator().Char(WXK_ESCAPE);
+                CloseShownMenu(window.GetTrailMenu());
             });
         RightClick(list, point);
-        PumpEvents();
+        // A menu that could not be shown returns at once; the states are read after it then.
+        EXPECT_TRUE(PumpEventsUntil([&] { return !items->empty(); }, std::chrono::minutes(2)));
         return *items;
     };
     const struct
@@ -610,7 +625,7 @@ TEST_F(ReportFrameBuilding, ARouteMadeThroughTheCommandsBuildsTheForm)
             for (const int id : {VReportMainFrame::IdImportRoute, VReportMainFrame::IdCreateRoute,
                                  VReportMainFrame::IdDeleteRoute, VReportMainFrame::IdEditSection})
                 enabled.push_back(window.GetRouteMenu().IsEnabled(id));
-            wxUIActionSimulator().Char(WXK_ESCAPE);
+            CloseShownMenu(window.GetRouteMenu());
         });
     wxMouseEvent click(wxEVT_RIGHT_DOWN);
     click.SetId(VReportMainFrame::IdRouteTree);
@@ -620,6 +635,7 @@ TEST_F(ReportFrameBuilding, ARouteMadeThroughTheCommandsBuildsTheForm)
     click.SetPosition(bounds.GetPosition() + wxPoint(2, bounds.GetHeight() / 2));
     routes.SetFocus();
     routes.GetEventHandler()->ProcessEvent(click);
+    EXPECT_TRUE(PumpEventsUntil([&] { return !enabled.empty(); }, std::chrono::minutes(2)));
     EXPECT_EQ(enabled, (std::vector<bool>{true, true, true, false}));
     EXPECT_EQ(routes.GetSelection(), rebuilt);
 }

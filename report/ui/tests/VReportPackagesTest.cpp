@@ -3,6 +3,7 @@
 // after the question, also when the name differs in letter case only, and deleted with the keys renumbered.
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include <wx/button.h>
 #include <wx/combobox.h>
+#include <wx/evtloop.h>
 #include <wx/fileconf.h>
 #include <wx/frame.h>
 #include <wx/textdlg.h>
@@ -29,6 +31,20 @@ namespace fs = std::filesystem;
 namespace
 {
 using Names = std::vector<std::pair<std::wstring, std::wstring>>;
+
+// Runs the steps inside the dialog's own modal loop: a loop that runs before that one starts (the toolkit waiting
+// for the window manager to place the dialog on a loaded display) passes them on until it does.
+void InModalLoop(wxDialog* dialog, const wxEventLoopBase* outer, std::function<void()> steps)
+{
+    dialog->CallAfter(
+        [dialog, outer, steps]
+        {
+            if (wxEventLoopBase::GetActive() == outer || !dialog->IsModal())
+                InModalLoop(dialog, outer, steps);
+            else
+                steps();
+        });
+}
 
 void WriteTemplate(const fs::path& file, const std::string& name, const std::string& group)
 {
@@ -106,15 +122,15 @@ protected:
                     return answer;
                 if (proposed != nullptr)
                     *proposed = entry->GetValue().ToStdString(wxConvUTF8);
-                entry->CallAfter(
-                    [entry, name, &stayed]
-                    {
-                        entry->SetValue(wxString::FromUTF8(name));
-                        dialog_test::Press(static_cast<wxButton*>(entry->FindWindow(wxID_OK)));
-                        stayed = entry->IsModal();
-                        if (stayed)
-                            entry->EndModal(wxID_CANCEL);
-                    });
+                InModalLoop(entry, wxEventLoopBase::GetActive(),
+                            [entry, name, &stayed]
+                            {
+                                entry->SetValue(wxString::FromUTF8(name));
+                                dialog_test::Press(static_cast<wxButton*>(entry->FindWindow(wxID_OK)));
+                                stayed = entry->IsModal();
+                                if (stayed)
+                                    entry->EndModal(wxID_CANCEL);
+                            });
                 return int(wxID_NONE);
             });
         dialog_test::Press(packages->GetSaveButton());

@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include <wx/fileconf.h>
 #include <wx/msgdlg.h>
+#include <wx/sstream.h>
 
 #include "dblib/dblib/tests/VIBTestDatabase.h"
 #include "uilib/common/DatabaseVersionCheck.h"
@@ -86,4 +88,22 @@ TEST_F(DatabaseVersionCheck, AnEmptyTableIsRefusedAndNoConnectionIsTold)
     ASSERT_EQ(recorder.GetDialogs().size(), 1u);
     EXPECT_EQ(recorder.GetDialogs()[0].message, Text("Отсутствует соединение с базой версии 3"));
     EXPECT_EQ(recorder.GetDialogs()[0].title, Text("Ошибка"));
+}
+
+TEST(SupportSiteSetting, TheSettingNamesTheSiteAndItsDefaultStandsForAnAbsentOrEmptyOne)
+{
+    const struct
+    {
+        const char* file;
+        std::wstring site;
+    } cases[] = {{"SupportSite=https://пример.рф/инструкция\n", L"https://пример.рф/инструкция"},
+                 {"SupportSite=\n", SupportSite},
+                 {"log_debug=no\n", SupportSite}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        wxStringInputStream text(wxString::FromUTF8(c.file));
+        const wxFileConfig settings(text);
+        EXPECT_EQ(ReadSupportSite(settings), c.site);
+    }
 }

@@ -7,15 +7,19 @@
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "uilib/database/tests/VSuiteDatabase.h"
+#include "uilib/dbgrid/DatabaseErrorMessage.h"
+#include "uilib/dbgrid/GridCsv.h"
 #include "uilib/dbgrid/VDBGridEditRow.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/filedlg.h>
 #include <wx/frame.h>
+#include <wx/statusbr.h>
 #include <wx/textctrl.h>
 
 #include <locale>
@@ -293,6 +297,72 @@ TEST_F(DBGridTest, CsvSaveThenLoadGivesTheSameRows)
     ChooseMenu(grid, VDBGrid::ID_SAVE_AS);
     ASSERT_EQ(dialogs.GetDialogs().size(), 2u);
     EXPECT_EQ(dialogs.GetDialogs()[1].title, wxString(L"Ошибка"));
+}
+
+// The file holds the shown columns alone: a file of their labels loads, each loaded row takes the key that the
+// database gives it, and a file with the key column or another header is refused in the log and the status bar.
+TEST_F(DBGridTest, CsvHoldsTheShownColumnsAndALoadedRowTakesItsKeyFromTheDatabase)
+{
+    frame->CreateStatusBar();
+    grid->SetQueries(L"select NAME as \"Название\", KM as \"Км\", ID as \"$ID\" from DBGRID_ITEM order by ID",
+                     L"insert into DBGRID_ITEM (ID, NAME, KM) values ((select max(ID) + 10 from DBGRID_ITEM), "
+                     L"'$NEW_#0', '$NEW_#1')",
+                     L"", L"delete from DBGRID_ITEM where ID = '$OLD_#2'");
+    const TempFolder folder;
+    const std::wstring visible = platform::ToWide(folder.Path() / "Видимые столбцы.csv");
+    ASSERT_TRUE(SaveGridCsv(visible, {L"Название", L"Км"}, {{L"Пятый", L"5.5"}, {L"Шестой", L""}}));
+    {
+        VModalDialogRecorder dialogs;
+        ASSERT_TRUE(grid->LoadRows(visible));
+        EXPECT_TRUE(dialogs.GetDialogs().empty());
+    }
+    EXPECT_EQ(Held(), (std::vector<std::string>{"1|Первый|8|1.5", "2|-|10000|2.25", "3|Третий|-1|-1",
+                                                "13|Пятый|-1|5.5", "23|Шестой|-1|-1"}));
+    ASSERT_EQ(grid->GetNumberRows(), 5);
+    EXPECT_EQ(grid->GetRecord(3)[2], VGridValue(L"13"));
+    EXPECT_EQ(grid->GetRecord(4)[2], VGridValue(L"23"));
+
+    const std::wstring saved = platform::ToWide(folder.Path() / "Сохранённая.csv");
+    ASSERT_TRUE(grid->SaveRows(saved));
+    const std::optional<VGridCsvRows> back = LoadGridCsv(saved, {L"Название", L"Км"});
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->size(), 5u);
+    EXPECT_EQ(back->at(3), (std::vector<std::wstring>{L"Пятый", L"5.5"}));
+
+    const std::wstring withKey = platform::ToWide(folder.Path() / "С ключом.csv");
+    ASSERT_TRUE(SaveGridCsv(withKey, {L"Название", L"Км", L"$ID"}, {{L"Седьмой", L"7", L"1"}}));
+    {
+        VModalDialogRecorder dialogs;
+        EXPECT_FALSE(grid->LoadRows(withKey));
+        EXPECT_TRUE(dialogs.GetDialogs().empty());
+    }
+    EXPECT_EQ(Held().size(), 5u);
+    EXPECT_NE(frame->GetStatusBar()->GetStatusText().Find(wxString(L"не совпадают со столбцами таблицы")),
+              wxNOT_FOUND)
+        << frame->GetStatusBar()->GetStatusText();
+}
+
+TEST_F(DBGridTest, SelectingStringsAppendsTheOneColumnAndRefusesAnotherShape)
+{
+    database->StartTransaction(*transaction);
+    std::vector<std::wstring> texts = {L"прежний"};
+    SelectStringsInTransaction(database, *transaction, "select KM from DBGRID_ITEM order by ID", texts);
+    EXPECT_EQ(texts, (std::vector<std::wstring>{L"прежний", L"1.5", L"2.25", L""}));
+    const std::string twoColumns = "select ID, NAME from DBGRID_ITEM";
+    try
+    {
+        SelectStringsInTransaction(database, *transaction, twoColumns, texts);
+        ADD_FAILURE() << "two columns were taken";
+    }
+    catch (const VException& error)
+    {
+        EXPECT_EQ(error.what(), std::wstring(L"Запрос не вернул результатов"));
+        EXPECT_EQ(error.GetDetails(), StringToWString(twoColumns));
+    }
+    EXPECT_EQ(texts.size(), 4u);
+    // The constraint's text is found by its name alone; a text that is no name runs no query.
+    EXPECT_EQ(GetConstraintDescription(database, *transaction, L"UNQ_DBGRID_ITEM_NAME"), Unique);
+    EXPECT_EQ(GetConstraintDescription(database, *transaction, L"UNQ_X' or '1'='1"), L"");
 }
 
 TEST_F(DBGridTest, MenuItemsFollowTheTemplatesAndTheSelection)
