@@ -9,10 +9,10 @@
 // ("XML-FULL" pressed) and the import. Each run checks the rows stored in every table. Counters: the package rows
 // imported per second (aim: at least 5,000, and at least 0.7 of the floor below; flat from 10,000 to 100,000 rows),
 // the peak resident memory of the process while the import runs and its growth over the memory before it (aim:
-// flat in the package's size, as the package readers stream; compare the two sizes). EkasuiInsertFloor, in the
-// same run, is the floor of this server: the crosstie rows of the package's ways inserted through one prepared
+// flat in the package's size, as the package readers stream; compare the two sizes). CategoryInsertFloor, in the
+// same run, is the floor of this server (bench/GorsInsertFloorBench.cpp): rows inserted through one prepared
 // statement with every value bound, committed every 10,000 rows, as the importers insert, without the files, the
-// checks and the audit, and with the same program log open.
+// checks and the audit.
 //
 // Needs an X display (DISPLAY) and the server settings of the db tests: TG_DB_SERVER, TG_DB_USER, TG_DB_PASSWORD,
 // TG_DB_SCRATCH (`. scripts/services` exports them). The ZIP run unpacks into the profile's working folder: run
@@ -363,54 +363,4 @@ void EkasuiZipImport(benchmark::State& state)
     MeasureImport(state, true);
 }
 BENCHMARK(EkasuiZipImport)->Arg(10000)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-
-void EkasuiInsertFloor(benchmark::State& state)
-{
-    const auto rows = static_cast<std::int64_t>(state.range(0));
-    VEkasuiBenchSuite suite;
-    suite.Exec("execute block as declare w integer = 1; begin while (w <= 10) do begin insert into "
-               "apr_crosstie_period (id, adm_way_id, start_date) values (:w, :w, '1970-01-01'); w = w + 1; end end");
-    const std::int64_t perWay = (rows + kWays - 1) / kWays;
-    double seconds = 0.0;
-    for (auto _ : state)
-    {
-        suite.Exec("delete from apr_crosstie");
-        const auto start = std::chrono::steady_clock::now();
-        VIBTransaction transaction;
-        suite.database->StartTransaction(transaction);
-        {
-            VIBStatement insert(suite.database, transaction, "APR_CROSSTIE");
-            insert.AddInt64("apr_crosstie_period_id", IB_PARAM_REQUIRED);
-            insert.AddInt32("start_km", IB_PARAM_REQUIRED);
-            insert.AddDouble("start_m", IB_PARAM_REQUIRED);
-            insert.AddInt32("end_km", IB_PARAM_REQUIRED);
-            insert.AddDouble("end_m", IB_PARAM_REQUIRED);
-            insert.AddInt32("enu_crosstie_type_id", IB_PARAM_REQUIRED);
-            insert.AddInt64("rowstamp", IB_PARAM_NULLABLE);
-            insert.AddInt32("bpd_id", IB_PARAM_REQUIRED);
-            insert.Init();
-            for (std::int64_t row = 0; row < rows; ++row)
-            {
-                const auto step = static_cast<std::int32_t>(row % perWay);
-                insert.SetParamInt64("apr_crosstie_period_id", row / perWay + 1);
-                insert.SetParamInt32("start_km", step / 2 + 1);
-                insert.SetParamDouble("start_m", step % 2 * 500);
-                insert.SetParamInt32("end_km", step / 2 + 1);
-                insert.SetParamDouble("end_m", step % 2 * 500 + 499);
-                insert.SetParamInt32("enu_crosstie_type_id", 1);
-                insert.SetParamInt64("rowstamp", 0, VIBNullFlag::Null);
-                insert.SetParamInt32("bpd_id", static_cast<std::int32_t>(row + 1));
-                insert.Exec();
-                if ((row + 1) % 10000 == 0)
-                    suite.database->CommitRetaining(transaction);
-            }
-        }
-        suite.database->Commit(transaction);
-        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(elapsed);
-        seconds += elapsed;
-    }
-    state.counters["rows_per_s"] = seconds > 0 ? static_cast<double>(rows * state.iterations()) / seconds : 0.0;
-}
-BENCHMARK(EkasuiInsertFloor)->Arg(10000)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 } // namespace

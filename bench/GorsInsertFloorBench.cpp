@@ -1,4 +1,4 @@
-// The bare-insert floor of the GORS imports and conversions on this server, registered beside each of their
+// The bare-insert floor of the passport imports and conversions on this server, registered beside each of their
 // benchmarks so that a run prints both: category rows of ten ways inserted through one prepared statement, with a
 // commit every 10,000 rows, as the package importer inserts them, without a file, the checks and the audit.
 //
