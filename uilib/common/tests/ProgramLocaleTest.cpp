@@ -123,7 +123,7 @@ std::string ShownText(void* widget)
 // label of the identifier ("Отмена"); a labelled button shows the text it is given.
 TEST(ProgramLocale, AButtonOfAStockIdentifierShowsTheTextItIsGiven)
 {
-    const VSessionLocale session("ru_RU.UTF-8");
+    const VSessionLocale session("ru_RU.UTF-8", nullptr);
     UseProgramLocale();
     wxFrame frame(nullptr, wxID_ANY, "locale");
     const struct
