@@ -2,8 +2,9 @@
 
 // The frame of the aggregators of the detector chain: groups of detectors fed with every frame of a ride, flushed
 // at every kilometre or division change, whose oversteps leave through an arranger in the order of travel, 150 m
-// behind the car. A group of overstep nodes (groups and combinations) may watch what one of the frame groups
-// releases. The direction of travel is settled by the first frame that moves and never decided again.
+// behind the car; an entry tap sees each of them at once, as its detector gives it. A group of overstep nodes
+// (groups and combinations) may watch what one of the frame groups releases. The direction of travel is settled
+// by the first frame that moves and never decided again.
 //
 // Frame is the element of the chain (the frame record); the aggregator learns what it needs of a frame through
 // FactsOf, and a concrete aggregator is told of its first frame and of the settled direction.
@@ -85,7 +86,7 @@ public:
         for (const auto& group : frameGroups)
             Move(*group.nodes, group.feedsOverstepGroup, false);
         if (overstepGroup)
-            PumpTo(*overstepGroup, static_cast<VDataIn<VBasicOverstepPtr>&>(*output));
+            PumpTo(*overstepGroup, entry);
     }
 
     // Section boundary: every group completes what is pending; without a settled direction the groups keep it.
@@ -99,7 +100,7 @@ public:
             Move(*group.nodes, group.feedsOverstepGroup, true);
         }
         if (overstepGroup)
-            FlushAndPump(*overstepGroup, static_cast<VDataIn<VBasicOverstepPtr>&>(*output));
+            FlushAndPump(*overstepGroup, entry);
     }
 
     // End of data: each group ends the data of its detectors into its own queue; the driver's Flush that follows
@@ -128,6 +129,9 @@ public:
     }
 
     bool HasOutputNode() const { return output != nullptr; }
+
+    // Gets every overstep as it joins the output, before the output orders it by travel; may be null.
+    void SetEntryTap(VDataIn<VBasicOverstepPtr>* tap) { entryTap = tap; }
 
     // Whether an overstep it may still give can lie at the coordinate (m) or before it in the order of travel:
     // one its output holds, or one a detector may give from the span it holds. Before the direction is settled
@@ -196,14 +200,32 @@ private:
         VOverstepGroup* watcher = feedsOverstepGroup ? overstepGroup.get() : nullptr;
         while (all ? !group.IsEmpty() : group.HasData())
         {
-            output->Put(group.Front());
+            entry.Put(group.Front());
             if (watcher)
                 watcher->Put(group.Front());
             group.Pop();
         }
     }
 
+    // The way into the output, past the entry tap.
+    class VEntry : public VDataIn<VBasicOverstepPtr>
+    {
+    public:
+        explicit VEntry(VOverstepAggregator& owner) : owner(owner) {}
+        void Put(const VBasicOverstepPtr& overstep) override
+        {
+            if (owner.entryTap)
+                owner.entryTap->Put(overstep);
+            owner.output->Put(overstep);
+        }
+
+    private:
+        VOverstepAggregator& owner;
+    };
+
     std::wstring className;
+    VEntry entry{*this};
+    VDataIn<VBasicOverstepPtr>* entryTap = nullptr;
     std::vector<VLink> frameGroups;
     // Owned by the frame groups.
     std::vector<const VHeldOversteps*> holders;

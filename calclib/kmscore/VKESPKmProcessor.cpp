@@ -153,6 +153,11 @@ void VKESPKmProcessor::ProcessFrame(const VKespParameterPtr& frame)
     TrimTo(behind, 15);
 }
 
+bool VKESPKmProcessor::IsFrontWhole() const
+{
+    return pending.size() > 2 || (pending.size() == 2 && RecordSpan(*pending.back()) >= 30);
+}
+
 bool VKESPKmProcessor::Matches(const VBasicOverstep& overstep, const VKESPKmData& km) const
 {
     return overstep.GetKmDivisionIndex() == km.kmDivisionIndex;

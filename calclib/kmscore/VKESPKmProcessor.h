@@ -2,7 +2,8 @@
 
 // The kilometre processors: they cut the stream of frame records into kilometres (one km number and one
 // division each), collect each km's frames and oversteps in a VKESPKmData, and release a km once the ride is
-// about two kilometres beyond it, so that late oversteps still find it. VKESPKmProcessor serves the real-time
+// about two kilometres beyond it, so that late oversteps still find it; an owner that knows when no overstep can
+// still come for a km takes it as soon as it is whole instead (IsFrontWhole). VKESPKmProcessor serves the real-time
 // chain and the maximal-speed evaluation, VKESPKmProcessorExperiment the re-decoding of a ride.
 //
 // Sides: frames in (Put of a record), oversteps in (PutOverstep, or the OverstepInput adapter), kilometres out.
@@ -33,6 +34,9 @@ public:
     VDataIn<VBasicOverstepPtr>& OverstepInput() { return overstepInput; }
 
     bool IsEmpty() override { return pending.empty(); }
+    // Whether the oldest km gets no more frames: a later km has begun, and the frames the oldest takes past its
+    // end have come. The oversteps still to come for it are the owner's to wait for.
+    virtual bool IsFrontWhole() const = 0;
     VKESPKmDataPtr& Front() override;
     void Pop() override;
     void Clear() override {}
@@ -66,6 +70,8 @@ public:
 
     void Put(const VKespParameterPtr& frame) override;
     bool HasData() override { return FarEnough(); }
+    // The newest km has passed the 30 m the km before it still takes.
+    bool IsFrontWhole() const override;
     void Flush() override;
 
 private:
@@ -84,6 +90,8 @@ public:
     void Put(const VKespParameterPtr& frame) override;
     // Also waits until the newest km has a frame outside every detected curve.
     bool HasData() override { return FarEnough() && pending.back()->hasStraightFrame; }
+    // The newest km has begun, which gives the km before it the 25 m ahead, and has a frame outside every curve.
+    bool IsFrontWhole() const override { return pending.size() > 1 && pending.back()->hasStraightFrame; }
     void Flush() override;
 
 private:

@@ -50,10 +50,13 @@ VRideEvaluation::VRideEvaluation(VRideEvaluationSetup setupIn)
       geometry(MakeAggregator<VGeometryOverstepDetector>(lookups)),
       extra(MakeAggregator<VExtraOverstepDetector>(lookups)),
       service(MakeAggregator<VServiceOverstepDetector>(lookups)), km(MakeKmProcessor(setup.wholeCurveKmProcessor)),
-      rater(situation, lookups), overstepRoute(setup.overstepTap, *km),
+      rater(situation, lookups),
       fanOut(FrameReceivers({geometry.get(), extra.get(), service.get()}, setup.frameTap, *km))
 {
     AssembleFrameChain(chain, setup, zeroLines);
+    geometry->SetEntryTap(setup.overstepTap);
+    extra->SetEntryTap(setup.overstepTap);
+    service->SetEntryTap(setup.overstepTap);
 }
 
 VRideEvaluation::~VRideEvaluation() = default;
@@ -122,7 +125,7 @@ void VRideEvaluation::Drain()
 
 void VRideEvaluation::ReleaseKilometres()
 {
-    while (km->HasData() && !MayStillReach(*km->Front()))
+    while (km->IsFrontWhole() && !MayStillReach(*km->Front()))
     {
         rater.Put(km->Front());
         km->Pop();
@@ -141,9 +144,9 @@ bool VRideEvaluation::MayStillReach(const VKESPKmData& kilometre) const
 
 void VRideEvaluation::PumpOversteps()
 {
-    PumpTo(*geometry, overstepRoute);
-    PumpTo(*extra, overstepRoute);
-    PumpTo(*service, overstepRoute);
+    PumpTo(*geometry, km->OverstepInput());
+    PumpTo(*extra, km->OverstepInput());
+    PumpTo(*service, km->OverstepInput());
 }
 
 void VRideEvaluation::Flush()
@@ -157,7 +160,7 @@ void VRideEvaluation::Flush()
           static_cast<VOverstepAggregator<VKespParameterPtr>*>(service.get())})
     {
         aggregator->Clear();
-        FlushAndPump(*aggregator, overstepRoute);
+        FlushAndPump(*aggregator, km->OverstepInput());
     }
     FlushAndPump(*km, rater);
 }

@@ -6,11 +6,12 @@
 // the kilometre processor, and its kilometres into the rater. The re-decoding of a ride and the on-board chain
 // assemble the same stages through it; what differs between them is the setup.
 //
-// Frames in (Put), rated kilometres out. A kilometre the kilometre processor releases goes on to the rater only
-// when no aggregator may still give an overstep that falls in it, so that however long a detector holds a run or
-// a wave, its overstep reaches its kilometre. After each Put the kilometres the rater has finished may be taken
-// while HasData; Flush ends the data (chain, aggregators, kilometre processor, in this order), after which every
-// kilometre left is taken while IsEmpty is false.
+// Frames in (Put), rated kilometres out. A kilometre goes on to the rater as soon as it is whole in the kilometre
+// processor (the ride has entered the next one) and no aggregator may still give an overstep that falls in it, so
+// that however long a detector holds a run or a wave, its overstep reaches its kilometre, and no sooner. After
+// each Put the kilometres the rater has finished may be taken while HasData; Flush ends the data (chain,
+// aggregators, kilometre processor, in this order), after which every kilometre left is taken while IsEmpty is
+// false.
 //
 // The network works on the process-wide track situation, which must be installed before it is built, and reads
 // the detection options and the developer settings once, at construction.
@@ -51,7 +52,8 @@ struct VRideEvaluationSetup
     bool widthSelector = true;
     // Called once at every point of the chain, in chain order, to add the owner's own stages there.
     std::function<void(VFrameChainPoint, VFrameChain&)> addStages;
-    // Gets every overstep the aggregators release, before the kilometre processor does; may be null.
+    // Gets every overstep as soon as a detector of the aggregators gives it, before the aggregators hold it to
+    // release it in the order of travel to the kilometre processor; may be null.
     VDataIn<VBasicOverstepPtr>* overstepTap = nullptr;
     // Gets every frame that leaves the chain, after the aggregators and before the kilometre processor; may be null.
     VDataIn<VKespParameterPtr>* frameTap = nullptr;
@@ -87,25 +89,8 @@ public:
     const VServiceOverstepDetector& GetService() const { return *service; }
 
 private:
-    // The aggregators' oversteps to the tap and the kilometre processor.
-    class VOverstepRoute : public VDataIn<VBasicOverstepPtr>
-    {
-    public:
-        VOverstepRoute(VDataIn<VBasicOverstepPtr>* tap, VKmProcessorBase& km) : tap(tap), km(km) {}
-        void Put(const VBasicOverstepPtr& overstep) override
-        {
-            if (tap)
-                tap->Put(overstep);
-            km.PutOverstep(overstep);
-        }
-
-    private:
-        VDataIn<VBasicOverstepPtr>* tap;
-        VKmProcessorBase& km;
-    };
-
     void PumpOversteps();
-    // The kilometres the kilometre processor releases into the rater, oldest first, while no aggregator holds
+    // The whole kilometres of the kilometre processor into the rater, oldest first, while no aggregator holds
     // back an overstep of the oldest.
     void ReleaseKilometres();
     bool MayStillReach(const VKESPKmData& kilometre) const;
@@ -120,6 +105,5 @@ private:
     std::unique_ptr<VServiceOverstepDetector> service;
     std::unique_ptr<VKmProcessorBase> km;
     VKmRater rater;
-    VOverstepRoute overstepRoute;
     VMultipleIn<VKespParameterPtr> fanOut;
 };

@@ -99,8 +99,8 @@ void ExpectNothingUnplaced(const VEvaluatedRide& run)
 } // namespace
 
 // Pits of the left rail on a rail that is flat everywhere else: after the last one no further extremum comes, so
-// its far flank ends no wave until the end of the ride, while the kilometres behind it are released two
-// kilometres on. Each pit reaches its kilometre, and nothing is left over.
+// its far flank ends no wave until the end of the ride, while the kilometres behind it are whole as soon as the
+// ride has entered the next one. Each pit reaches its kilometre, and nothing is left over.
 TEST(KmRelease, AnOverstepAfterWhichTheRailStaysFlatReachesItsKilometre)
 {
     InstallDefaultDetectOptions();

@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -74,7 +76,24 @@ struct ChainRun
     std::vector<VBasicOverstepPtr> oversteps;
     std::vector<VKESPKmDataPtr> kms;
     std::vector<std::wstring> messages;
+    // For each overstep and kilometre as ride control got it, how far the car then stood past its end, m.
+    std::vector<double> overstepLags;
+    std::vector<double> kmLags;
+    // For each overstep, its lag less how far the frame chain then was behind the car, m: what the overstep
+    // waited for beyond the frames still in the chain.
+    std::vector<double> overstepWaits;
+    // How many of them ride control had when the car stood, and where it stood, m.
+    std::size_t overstepsAtStand = 0;
+    std::size_t kmsAtStand = 0;
+    double standsAt = 0;
+    // The newest frame out of the frame chain then, m.
+    double chainOutAtStand = 0;
 };
+
+double Most(const std::vector<double>& values)
+{
+    return values.empty() ? 0.0 : *std::max_element(values.begin(), values.end());
+}
 
 class ProcessingChain : public RideAcceptanceFixture
 {
@@ -104,8 +123,9 @@ protected:
         return description;
     }
 
-    // The ride file of the ride, its frames in the order of travel through one section.
-    ChainRun RunChain(const std::filesystem::path& rides)
+    // The ride file of the ride, its frames in the order of travel through one section; with standAfter set, the
+    // car stands a while (the chain drains) once it has run so many frames, then goes on.
+    ChainRun RunChain(const std::filesystem::path& rides, std::optional<std::uint64_t> standAfter = {})
     {
         VDataSet data;
         EXPECT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::Read));
@@ -120,12 +140,26 @@ protected:
                                    [&](const std::wstring& caption, const std::wstring& text)
                                    { run.messages.push_back(caption + L": " + text); });
         chain.Build(aprinfo, Description(), 0);
+        double car = 0;
+        // The newest frame out of the frame chain, as its rail gaps tell.
+        std::optional<double> chainOut;
+        // How far the car stands past the nearer end of a span: the one it passed last.
+        const auto past = [&](double a, double b) { return std::min(std::fabs(car - a), std::fabs(car - b)); };
         const auto take = [&]
         {
+            for (const VKespZazorValue& gap : chain.TakeZazorValues())
+                chainOut = gap.coord;
             for (const VBasicOverstepPtr& o : chain.TakeOversteps())
+            {
                 run.oversteps.push_back(o);
+                run.overstepLags.push_back(past(o->GetStart(), o->GetEnd()));
+                run.overstepWaits.push_back(run.overstepLags.back() - (chainOut ? std::fabs(car - *chainOut) : 0.0));
+            }
             for (const VKESPKmDataPtr& km : chain.TakeKmData())
+            {
                 run.kms.push_back(km);
+                run.kmLags.push_back(past(km->GetAbsStart(), km->GetAbsEnd()));
+            }
             chain.ClearResults();
         };
         const VFrameRecordSource records(data);
@@ -133,8 +167,19 @@ protected:
         const bool forward = static_cast<std::int8_t>(data.GetMoveDirection()) > 0;
         for (std::uint64_t i = 0; i < n; ++i)
         {
-            chain.ProcessFrame(*records.Make(aprinfo, forward ? i : n - 1 - i));
+            const VKespParameterPtr frame = records.Make(aprinfo, forward ? i : n - 1 - i);
+            car = frame->absCoord;
+            chain.ProcessFrame(*frame);
             take();
+            if (standAfter && i + 1 == *standAfter)
+            {
+                chain.Drain();
+                take();
+                run.overstepsAtStand = run.oversteps.size();
+                run.kmsAtStand = run.kms.size();
+                run.standsAt = car;
+                run.chainOutAtStand = chainOut.value_or(car);
+            }
         }
         chain.FinishRide();
         take();
@@ -212,6 +257,107 @@ TEST_F(ProcessingChain, AcceptanceRidesFedFrameByFrameGiveTheOverstepsAndScoresO
         EXPECT_EQ(DescribeAll(stored), DescribeAll(run.oversteps));
         EXPECT_EQ(DescribeKms(run.kms), DescribeKms(redecoded.kms));
         EXPECT_EQ(VRideDirectory(rides, getpid()).ListTempSections(true), std::vector<std::uint64_t>{0});
+    }
+}
+
+namespace
+{
+// The test kit's ride with its defects, at 300 km/h: 333 frames a second at its step of 0.25 m, as the measuring
+// computer gives them to the car at that speed.
+void MakeFastRide(VSyntheticRide& ride, bool backwards)
+{
+    ride = VSyntheticRide();
+    ride.ClearPassport();
+    ride.SetKilometres(100, {1000, 1000, 1000, 1000, 1100, 1000, 1000, 1000, 1000, 1000});
+    ride.AddCurve({2000, 100, 300, 100, 800, 120, 1});
+    ride.AddCurve({6300, 100, 250, 100, 600, 120, -1});
+    // The measured speed is 0.9 of the passenger speed.
+    ride.AddSpeed({0, ride.GetLength(), 333, 80});
+    ride.SetDrivenBackwards(backwards);
+    for (const testkit::VSyntheticDefect& defect : MainRideDefects)
+        ride.AddDefect(defect);
+}
+
+// Whether the overstep lies on a curve of the ride, its transitions included.
+bool OnCurve(const VSyntheticRide& ride, const VBasicOverstep& overstep)
+{
+    const double from = std::min(overstep.GetStart(), overstep.GetEnd());
+    const double to = std::max(overstep.GetStart(), overstep.GetEnd());
+    for (const testkit::VSyntheticCurve& c : ride.GetCurves())
+        if (to >= c.start && from <= c.start + c.transitionIn + c.circle + c.transitionOut)
+            return true;
+    return false;
+}
+
+std::vector<std::string> Descriptions(std::vector<VBasicOverstepPtr>::const_iterator first,
+                                      std::vector<VBasicOverstepPtr>::const_iterator last)
+{
+    std::vector<std::string> lines;
+    for (auto o = first; o != last; ++o)
+        lines.push_back(WStringToUtf8((*o)->GetDescription()));
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+} // namespace
+
+// The frame chain holds the frames some 300 m behind the car (the windows of its filters, means, level weights,
+// switch and side-way stages) and a curve until it ends. Beyond that, ride control gets each overstep off the
+// curves within the detectors' own windows, at most 50 m, and each kilometre within one kilometre of the car, in
+// either direction of travel; what it got is what the stop stores.
+TEST_F(ProcessingChain, LiveRowsWaitOnlyForTheFramesTheirDetectorsNeed)
+{
+    for (const bool backwards : {false, true})
+    {
+        SCOPED_TRACE(backwards ? "driven against the kilometres" : "driven along the kilometres");
+        MakeFastRide(ride, backwards);
+        WithoutPreChain();
+        ride.Write(path);
+        const ChainRun run = RunChain(folder.Path() / (backwards ? "back" : "along"));
+        ASSERT_GT(run.oversteps.size(), 10u);
+        EXPECT_EQ(run.kms.size(), ride.GetKilometres().size());
+        EXPECT_LE(Most(run.kmLags), 1000);
+        for (std::size_t i = 0; i < run.oversteps.size(); ++i)
+            if (!OnCurve(ride, *run.oversteps[i]))
+                EXPECT_LE(run.overstepWaits[i], 50) << WStringToUtf8(run.oversteps[i]->GetDescription());
+        EXPECT_EQ(DescribeAll(StoredOversteps(run.kms)), DescribeAll(run.oversteps));
+    }
+}
+
+// A car that stands gets every overstep off the curves that the frames out of the chain close and every kilometre
+// those frames have left 200 m behind (the 150 m over which the detectors' oversteps are put in the order of
+// travel, and the 25 m a kilometre takes past its end), as the ride without the stand gives them; once it moves
+// on, the ride ends with the same results.
+TEST_F(ProcessingChain, AStandingCarGetsTheRowsOfThePathBehindIt)
+{
+    MakeFastRide(ride, false);
+    WithoutPreChain();
+    ride.Write(path);
+    const ChainRun moving = RunChain(folder.Path() / "moving");
+    // Behind the gauge widening of 1500 m, behind the kilometre post of 3000 m with the widening across it, and
+    // behind the narrowing of 5600 m.
+    for (const double standsAt : {1900.0, 3500.0, 5950.0})
+    {
+        SCOPED_TRACE(standsAt);
+        const ChainRun standing =
+            RunChain(folder.Path() / std::to_string(standsAt), static_cast<std::uint64_t>(standsAt / ride.GetStep()));
+        const double out = standing.chainOutAtStand;
+        std::vector<VBasicOverstepPtr> closed;
+        for (const VBasicOverstepPtr& o : moving.oversteps)
+            if (!OnCurve(ride, *o) && o->GetEnd() < out - 50)
+                closed.push_back(o);
+        ASSERT_FALSE(closed.empty());
+        const std::vector<std::string> got =
+            Descriptions(standing.oversteps.begin(),
+                         standing.oversteps.begin() + static_cast<std::ptrdiff_t>(standing.overstepsAtStand));
+        for (const std::string& line : Descriptions(closed.begin(), closed.end()))
+            EXPECT_TRUE(std::binary_search(got.begin(), got.end(), line)) << line;
+        std::size_t kmsLeft = 0;
+        for (const VKESPKmDataPtr& km : moving.kms)
+            kmsLeft += km->GetAbsEnd() < out - 200 ? 1 : 0;
+        EXPECT_GT(kmsLeft, 0u);
+        EXPECT_GE(standing.kmsAtStand, kmsLeft);
+        EXPECT_EQ(DescribeAll(standing.oversteps), DescribeAll(moving.oversteps));
+        EXPECT_EQ(DescribeKms(standing.kms), DescribeKms(moving.kms));
     }
 }
 
