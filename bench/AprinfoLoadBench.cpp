@@ -38,7 +38,7 @@ void Fill(VIBDatabase& database)
     auto run = [&](const std::string& sql) { database.ExecuteImmediate(transaction, sql.c_str()); };
     run("insert into adm_road (id, code, name) values (1, '1', 'R')");
     run("insert into adm_nod (id, adm_road_id, code, name) values (1, 1, '1', 'N')");
-    run("insert into enu_dist_name (id, name, s_name) values (1, 'PCH', 'PCH')");
+    run("update or insert into enu_dist_name (id, name, s_name) values (1, 'PCH', 'PCH')");
     run("insert into adm_distantion (id, adm_road_id, adm_nod_id, code, name, enu_dist_name_id) values "
         "(1, 1, 1, '1', 'D', 1)");
     run("insert into adm_direction (id, code, name, enu_dir_type_id) values (1, '500', 'Bench', 0)");

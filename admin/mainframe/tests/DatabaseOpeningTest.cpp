@@ -289,7 +289,7 @@ TEST_F(OpenDatabasePrompts, AnUpdateThatCannotRunEndsWithTheWarningAndTheCurrent
                              }),
                          Reply(wxID_OK), Reply(wxID_OK)});
     ASSERT_EQ(shown.size(), 3u);
-    EXPECT_TRUE(shown[1].message.StartsWith(L"Отсутствует файл")) << shown[1].message.utf8_string();
+    EXPECT_TRUE(shown[1].message.StartsWith(L"Обновление структуры БД с версии 1394 не поддерживается")) << shown[1].message.utf8_string();
     EXPECT_EQ(shown[2].message, wxString(L"Вы используете устаревшую версию базы данных."));
     EXPECT_TRUE(db->IsConnected());
 

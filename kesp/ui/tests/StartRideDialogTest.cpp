@@ -52,7 +52,7 @@ namespace
 void SeedTrack()
 {
     VSuiteDatabase::Instance().Run({
-        "insert into enu_switch_dir (id, name, s_name, name2) values (1, 'пошерстная', 'Ш', 'правый')",
+        "update or insert into enu_switch_dir (id, name, s_name, name2) values (1, 'пошерстная', 'Ш', 'правый')",
         "insert into adm_direction (id, code, name, enu_dir_type_id, start_date) values "
         "(1, '10101', 'Москва - Курск', 0, '1990-01-01')",
         "insert into adm_direction (id, code, name, enu_dir_type_id, start_date) values "

@@ -72,7 +72,10 @@ TEST(RepairFirstRun, TheSampleRepairIsListedSelectedByAClickAndEvaluated)
     command.SetEventObject(frame.get());
     frame->ProcessWindowEvent(command);
     ASSERT_EQ(boxes.GetDialogs().size(), 1u);
-    EXPECT_EQ(boxes.GetDialogs()[0].message.utf8_string(), "Оценка ремонта занесена в базу");
+    // The sample ride after the repair carries no curve marking, and the box says so after the stored estimate.
+    EXPECT_EQ(boxes.GetDialogs()[0].message.utf8_string(),
+              "Оценка ремонта занесена в базу: в файле после ремонта " + samples[1].fileName +
+                  " нет разметки кривых, кривые не оценены");
 }
 
 TEST(RepairFirstRun, ASavedLayoutThatSquashesTheRepairListGivesWayToTheDefault)
