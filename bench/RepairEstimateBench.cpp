@@ -18,6 +18,7 @@
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/RecordingCarRide.h"
+#include "calclib/dataset/testkit/SampleRepair.h"
 #include "calclib/dbwriter/RideRegistration.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VExportOptions.h"
@@ -137,16 +138,6 @@ std::vector<std::string> PassportSql(const testkit::VSyntheticRide& ride)
     return sql;
 }
 
-// Gives the ride a float series of the value at each frame, as if read from its file.
-void SetSeries(VDataSet& ride, std::int32_t code, float value)
-{
-    VParameter& series = ride.GetParameter(code);
-    series.Create(ride.GetAbsCoord().GetCount(), 1, value);
-    series.ResetCaches();
-    series.loaded = true;
-    ride.MarkChanged(code);
-}
-
 void Require(bool ok, const VDataSet& ride, const char* what)
 {
     if (!ok)
@@ -160,10 +151,10 @@ void CompleteRideAfter(const VFileName& file)
     VDataSet ride;
     Require(ride.Open(file.GetFullName(), VFileOpenMode::ReadWrite), ride, "ride after");
     Require(ride.Load(PRM_ABS_COORD), ride, "ride after");
-    SetSeries(ride, PRM_GRADIENT, 2.0f);
+    testkit::SetSeries(ride, PRM_GRADIENT, 2.0f);
     Require(ride.Load(PRM_PROFILE), ride, "profile");
-    SetSeries(ride, PRM_JAGGY_PROFILE, 2.0f);
-    SetSeries(ride, PRM_JAGGY_PLAN, 3.0f);
+    testkit::SetSeries(ride, PRM_JAGGY_PROFILE, 2.0f);
+    testkit::SetSeries(ride, PRM_JAGGY_PLAN, 3.0f);
     Require(ride.AutomarkProfile(nullptr), ride, "profile marks");
     ride.MarkChanged(PRM_PROF_MARKS);
     Require(ride.Save(file.GetFullName()), ride, "ride after");

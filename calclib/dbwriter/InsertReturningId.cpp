@@ -30,6 +30,40 @@ std::string BuildInsertReturningId(const VDbRowWriter& row)
     return sql + " returning id";
 }
 
+VIBSqlda RowInput(const VDbRowWriter& row)
+{
+    const std::vector<VIBField>& values = row.GetValues();
+    VIBSqlda input(static_cast<short>(values.size()));
+    input->sqld = input->sqln;
+    for (std::size_t i = 0; i < values.size(); ++i)
+        input->sqlvar[i] = values[i].Entry();
+    return input;
+}
+
+VReturnedId::VReturnedId()
+{
+    output->sqld = 1;
+}
+
+XSQLDA* VReturnedId::Bound()
+{
+    output->sqld = 1;
+    XSQLVAR& column = output->sqlvar[0];
+    column.sqltype = SQL_INT64 + 1;
+    column.sqlscale = 0;
+    column.sqllen = sizeof(value);
+    column.sqldata = reinterpret_cast<ISC_SCHAR*>(&value);
+    column.sqlind = &null;
+    return output.Get();
+}
+
+std::int64_t VReturnedId::Value() const
+{
+    if (null != 0)
+        throw VSIMPLE_EXCEPTION(L"Новая запись не получила номер", L"");
+    return value;
+}
+
 std::int64_t InsertReturningId(VIBDatabase& database, VIBTransaction& transaction, const VDbRowWriter& row)
 {
     const std::string sql = BuildInsertReturningId(row);
@@ -37,23 +71,9 @@ std::int64_t InsertReturningId(VIBDatabase& database, VIBTransaction& transactio
     isc_dsql_allocate_statement(database.Status(), database.Handle(), &statement.handle);
     if (database.Status()[0] == 1 && database.Status()[1] != 0)
         STATUS_EXCEPTION(L"Не удалось выполнить запрос.", database.Status());
-    VIBSqlda output(1);
-    database.Prepare(transaction, &statement.handle, sql.c_str(), output.Get());
-    std::int64_t value = 0;
-    short null = 0;
-    XSQLVAR& column = output->sqlvar[0];
-    column.sqltype = SQL_INT64 + 1;
-    column.sqlscale = 0;
-    column.sqllen = sizeof(value);
-    column.sqldata = reinterpret_cast<ISC_SCHAR*>(&value);
-    column.sqlind = &null;
-    const std::vector<VIBField>& values = row.GetValues();
-    VIBSqlda input(static_cast<short>(values.size()));
-    input->sqld = input->sqln;
-    for (std::size_t i = 0; i < values.size(); ++i)
-        input->sqlvar[i] = values[i].Entry();
-    database.ExecutePreparedReturning(transaction, &statement.handle, input.Get(), output.Get());
-    if (null != 0)
-        throw VSIMPLE_EXCEPTION(L"Новая запись не получила номер", L"");
-    return value;
+    VReturnedId id;
+    database.Prepare(transaction, &statement.handle, sql.c_str(), id.Bound());
+    VIBSqlda input = RowInput(row);
+    database.ExecutePreparedReturning(transaction, &statement.handle, input.Get(), id.Bound());
+    return id.Value();
 }

@@ -6,20 +6,6 @@
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBSqlda.h"
 
-namespace
-{
-// The input area of the row's bound values, in their order.
-VIBSqlda InputOf(const VDbRowWriter& row)
-{
-    const std::vector<VIBField>& values = row.GetValues();
-    VIBSqlda input(static_cast<short>(values.size()));
-    input->sqld = input->sqln;
-    for (std::size_t i = 0; i < values.size(); ++i)
-        input->sqlvar[i] = values[i].Entry();
-    return input;
-}
-} // namespace
-
 VPreparedInserts::~VPreparedInserts()
 {
     for (auto& [text, handle] : statements)
@@ -54,26 +40,15 @@ isc_stmt_handle* VPreparedInserts::Prepared(VIBTransaction& transaction, const s
 void VPreparedInserts::Insert(VIBTransaction& transaction, const VDbRowWriter& row)
 {
     isc_stmt_handle* statement = Prepared(transaction, row.BuildInsert());
-    VIBSqlda input = InputOf(row);
+    VIBSqlda input = RowInput(row);
     database.ExecutePrepared(transaction, statement, input.Get());
 }
 
 std::int64_t VPreparedInserts::InsertReturningId(VIBTransaction& transaction, const VDbRowWriter& row)
 {
     isc_stmt_handle* statement = Prepared(transaction, BuildInsertReturningId(row));
-    std::int64_t value = 0;
-    short null = 0;
-    VIBSqlda output(1);
-    output->sqld = 1;
-    XSQLVAR& column = output->sqlvar[0];
-    column.sqltype = SQL_INT64 + 1;
-    column.sqlscale = 0;
-    column.sqllen = sizeof(value);
-    column.sqldata = reinterpret_cast<ISC_SCHAR*>(&value);
-    column.sqlind = &null;
-    VIBSqlda input = InputOf(row);
-    database.ExecutePreparedReturning(transaction, statement, input.Get(), output.Get());
-    if (null != 0)
-        throw VSIMPLE_EXCEPTION(L"Новая запись не получила номер", L"");
-    return value;
+    VReturnedId id;
+    VIBSqlda input = RowInput(row);
+    database.ExecutePreparedReturning(transaction, statement, input.Get(), id.Bound());
+    return id.Value();
 }

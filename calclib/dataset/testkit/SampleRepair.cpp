@@ -6,9 +6,6 @@
 
 namespace testkit
 {
-namespace
-{
-// A series of one value over the whole ride, stored with the file.
 void SetSeries(VDataSet& ride, std::int32_t code, float value)
 {
     VParameter& series = ride.GetParameter(code);
@@ -17,7 +14,6 @@ void SetSeries(VDataSet& ride, std::int32_t code, float value)
     series.loaded = true;
     ride.MarkChanged(code);
 }
-} // namespace
 
 std::vector<std::string> SampleRepairStatements()
 {

@@ -4,12 +4,18 @@
 // two sample rides, so that the first one is the ride before the repair and the second one the ride after it, with
 // every mark the evaluation of a repair reads from the ride after.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+class VDataSet;
+
 namespace testkit
 {
+
+// Gives the ride a float series of the value at each frame, as if read from its file, marked to be saved with it.
+void SetSeries(VDataSet& ride, std::int32_t code, float value);
 
 // The statements that move the works of the project between the two sample rides (20.05.2025 to 30.05.2025) and
 // let it reach into km 9 up to m 600, its speeds and level norm with it.
