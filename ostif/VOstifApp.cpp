@@ -8,6 +8,7 @@
 #include "baselib/strlib/VException.h"
 #include "ostif/VOstifFrame.h"
 #include "uilib/common/ErrorBoxes.h"
+#include "uilib/common/FirstWindowTime.h"
 #include "uilib/common/ProgramLocale.h"
 
 wxFrame* CreateOstifFrame()
@@ -26,6 +27,7 @@ bool VOstifApp::OnInit()
         wxFrame* frame = CreateOstifFrame();
         SetTopWindow(frame);
         frame->Show();
+        SayWhenFirstShown(*frame);
     }
     catch (...)
     {

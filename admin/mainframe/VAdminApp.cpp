@@ -13,6 +13,7 @@
 #include "baselib/strlib/VException.h"
 #include "uilib/common/AppearanceSetting.h"
 #include "uilib/common/ErrorBoxes.h"
+#include "uilib/common/FirstWindowTime.h"
 #include "uilib/common/PaneLayout.h"
 #include "uilib/common/ProgramLocale.h"
 
@@ -77,6 +78,7 @@ wxFrame* OpenProgramMainWindow(wxApp& app, const std::function<wxFrame*()>& crea
             owner->RestorePaneLayout();
         frame->Show();
         frame->Maximize();
+        SayWhenFirstShown(*frame);
         return frame;
     }
     catch (const VUserException& error)

@@ -12,6 +12,7 @@
 #include "kesp/ui/VDualImageViewDialog.h"
 #include "uilib/common/AppearanceSetting.h"
 #include "uilib/common/ErrorBoxes.h"
+#include "uilib/common/FirstWindowTime.h"
 #include "uilib/common/ProgramLocale.h"
 #include "uilib/common/VBackgroundFetch.h"
 
@@ -58,6 +59,7 @@ bool VKespApp::OnInit()
         frame = CreateKespMainFrame();
         SetTopWindow(frame);
         frame->Show();
+        SayWhenFirstShown(*frame);
         termination->WindowBuilt();
     }
     catch (const VException& error)
