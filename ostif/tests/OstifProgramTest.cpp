@@ -114,7 +114,8 @@ TEST(OstifProgram, StartedByTheRunScriptSaysWhenItsFirstWindowIsUp)
     ::close(output[0]);
     std::smatch line;
     ASSERT_TRUE(std::regex_search(
-        text, line, std::regex("run: ostif: the first window is up ([0-9]+\\.[0-9]) s after the start of scripts/run\n")))
+        text, line,
+        std::regex("run: ostif: the first window is up ([0-9]+\\.[0-9]) s after the start of scripts/run\n")))
         << text;
     EXPECT_GE(std::stod(line[1].str()), 3.0);
     EXPECT_TRUE(shown) << "the window is on the display when the program says so";

@@ -1,9 +1,11 @@
 // A new user's first hour, on the path of scripts/run: the sample rides program writes the two sample rides into the
-// ride folder of the first-run database of a fresh home, then the main window opens on that home as the program
-// opens it (the embedded database, the shipped graph descriptions and report templates beside the program) and is
-// driven through its menu commands: the samples listed with room for several rows, the first selected by a click, the second one evaluated and its overstep statement
-// written, a shipped graph drawn with its kilometre labels, both rides written into the database, a shipped
-// report form built over them, and a ride file cut short listed as damaged. Every wait has a time limit.
+// ride folder of the first-run database of a fresh home and stores them, evaluated, in the database; then the main
+// window opens on that home as the program opens it (the embedded database, the shipped graph descriptions and
+// report templates beside the program) and is driven through its menu commands: the samples listed in the folder and
+// in the database with room for several rows, the first selected by a click, the second one evaluated again and its
+// overstep statement written, a shipped graph drawn with its kilometre labels, the ride evaluated again updated in
+// the database, a shipped report form built over it, and a ride file cut short listed as damaged. Every wait has a
+// time limit.
 
 #include <algorithm>
 #include <chrono>
@@ -38,6 +40,7 @@
 #include "calclib/detectors/VChainCurveWearBuilder.h"
 #include "grlib/drawing/VDrawing.h"
 #include "grlib/drawing/tests/PictureFiles.h"
+#include "grlib/elements/CurveCardRenderer.h"
 #include "uilib/common/PaneLayout.h"
 #include "uilib/common/tests/DialogDriving.h"
 #include "uilib/common/tests/FirstRunProgram.h"
@@ -127,7 +130,8 @@ TEST(FirstRun, TheSampleRidesAreEvaluatedDrawnWrittenAndReportedAndADamagedRideI
     std::ofstream(bin.Path() / "xdg-open") << "#!/bin/sh\ntouch \"$1.opened\"\n";
     fs::permissions(bin.Path() / "xdg-open", fs::perms::owner_all);
     setenv("PATH", (bin.Path().string() + ":" + std::getenv("PATH")).c_str(), 1);
-    ASSERT_EQ(std::system("timeout 120 '" SAMPLE_RIDES_PROGRAM "'"), 0);
+    // The program evaluates both rides and writes them into the database: a generous limit on a loaded machine.
+    ASSERT_EQ(std::system("timeout 300 '" SAMPLE_RIDES_PROGRAM "'"), 0);
     const fs::path rides = home.Path() / "Vornek3" / "data";
     const std::vector<testkit::VSampleRide> samples = testkit::SampleRides();
     const std::wstring first = StringToWString(samples.at(0).fileName);
@@ -137,6 +141,7 @@ TEST(FirstRun, TheSampleRidesAreEvaluatedDrawnWrittenAndReportedAndADamagedRideI
     EnsureWxStarted();
     RegisterAdminCommands();
     InstallChainCurveWearBuilder();
+    InstallCurveCardRenderer();
     VFramePtr frame(nullptr, CloseFrame);
     {
         VModalDialogRecorder boxes(wxID_CANCEL);
@@ -151,6 +156,10 @@ TEST(FirstRun, TheSampleRidesAreEvaluatedDrawnWrittenAndReportedAndADamagedRideI
     ASSERT_EQ(window.GetFileList()->GetShown().GetCount(), 2u);
     ASSERT_NE(Shown(*window.GetFileList(), first), nullptr);
     ASSERT_NE(Shown(*window.GetFileList(), second), nullptr);
+    // Both are in the database already, and so in its list.
+    EXPECT_TRUE(Shown(*window.GetFileList(), first)->IsInBase);
+    EXPECT_TRUE(Shown(*window.GetFileList(), second)->IsInBase);
+    ASSERT_EQ(window.GetTrailList()->GetAll().GetCount(), 2u);
     // The file list has room for several rows, and a left click selects the first.
     VFileListCtrl& files = *window.GetFileList();
     EXPECT_TRUE(ShowsRows(files, MinimumListRows)) << files.GetClientSize().GetHeight() << " px";
@@ -239,25 +248,38 @@ TEST(FirstRun, TheSampleRidesAreEvaluatedDrawnWrittenAndReportedAndADamagedRideI
         PumpEvents();
     }
 
-    // "Занесение поездки в базу" of both samples with the kinds the dialog proposes.
+    // "Занесение поездки в базу" of both samples finds nothing to add; "Обновление поездки в базе" of the second
+    // one from the database list, every kind ticked in its dialog, writes what its new evaluation gave.
     SelectRides(*window.GetFileList(), {first, second});
     {
         VModalDialogRecorder boxes(wxID_OK);
         EXPECT_TRUE(SendCommand(window, VAdminMainFrame::IdExportToDatabase));
-        ASSERT_EQ(boxes.GetDialogs().size(), 2u) << Describe(boxes.GetDialogs());
-        EXPECT_EQ(boxes.GetDialogs()[0].title, wxString::FromUTF8("Выберите данные для экспорта"));
-        EXPECT_EQ(boxes.GetDialogs()[1].title, wxString::FromUTF8("Операция завершена"));
-        EXPECT_EQ(boxes.GetDialogs()[1].message, wxString::FromUTF8("Операция завершена"));
+        ASSERT_EQ(boxes.GetDialogs().size(), 1u) << Describe(boxes.GetDialogs());
+        EXPECT_EQ(boxes.GetDialogs()[0].message,
+                  wxString::FromUTF8("В списке отсутствуют файлы, не занесенные в базу"));
+    }
+    SelectRides(*window.GetTrailList(), {second});
+    {
+        VModalDialogRecorder boxes(
+            [](wxDialog* shown)
+            {
+                if (auto* kinds = dynamic_cast<VDataExportDialog*>(shown))
+                    kinds->SetAll(true);
+                return int(wxID_OK);
+            });
+        EXPECT_TRUE(SendCommand(window, VAdminMainFrame::IdUpdateTrailInBase));
+        ASSERT_EQ(boxes.GetDialogs().size(), 1u) << Describe(boxes.GetDialogs()) << "the kinds alone";
+        EXPECT_EQ(boxes.GetDialogs()[0].title, wxString::FromUTF8("Выберите данные для занесения/обновления"));
     }
     ASSERT_EQ(window.GetTrailList()->GetAll().GetCount(), 2u);
-    // Each ride's write ends with its message in the log.
+    // The update ends with its message in the log.
     std::string log;
     for (const auto& entry : fs::directory_iterator(home.Path() / "Vornek3" / "log"))
         if (entry.path().filename().string().starts_with("admin["))
             log += ReadAll(entry.path());
-    for (const std::wstring& ride : {first, second})
-        EXPECT_NE(log.find("Занесение файла " + WStringToUtf8(ride) + " успешно завершено ["), std::string::npos)
-            << log;
+    EXPECT_NE(log.find("Обновление измерительных данных " + WStringToUtf8(second) + " успешно завершено ["),
+              std::string::npos)
+        << log;
 
     // "Отчетные формы": the shipped "Ведомость отступлений" over the second ride, built into the report folder and
     // opened; it holds the ride's oversteps from the database.

@@ -124,7 +124,8 @@ TEST(AdminProgram, TheFirstRunOpensTheNewDatabaseWithTheTwoSampleRidesListed)
         Process samples(SAMPLE_RIDES_PROGRAM, environment);
         ASSERT_TRUE(samples.Started());
         int status = 0;
-        ASSERT_TRUE(samples.Ended(120s, status));
+        // It evaluates both rides and writes them into the database: a generous limit on a loaded machine.
+        ASSERT_TRUE(samples.Ended(300s, status));
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     }
     Process program(ADMIN_PROGRAM, environment);

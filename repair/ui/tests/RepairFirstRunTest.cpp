@@ -1,7 +1,8 @@
 // A new user's first start of the repair program, on the path of scripts/run: in a fresh home the sample rides
 // program makes the first-run database with the test passport and its repair, and writes the sample rides before and
-// after it; the main window then opens as the program opens it, sized before its panes are laid out. Its repair list
-// shows the repair with room for several rows, a left click selects it, and the repair is evaluated from the samples.
+// after it, both with the curve marking of their curve and stored in the database; the main window then opens as the
+// program opens it, sized before its panes are laid out. Its repair list shows the repair with room for several rows,
+// a left click selects it, and the repair is evaluated from the samples with its curve.
 
 #include <memory>
 #include <regex>
@@ -20,6 +21,7 @@
 #include "calclib/dataset/testkit/RecordingCarRide.h"
 #include "calclib/detectors/VChainCurveWearBuilder.h"
 #include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/tests/VIBTestDatabase.h"
 #include "grlib/elements/CurveCardRenderer.h"
 #include "repair/ui/VRepairApp.h"
 #include "repair/ui/VRepairListCtrl.h"
@@ -72,10 +74,16 @@ TEST(RepairFirstRun, TheSampleRepairIsListedSelectedByAClickAndEvaluated)
     command.SetEventObject(frame.get());
     frame->ProcessWindowEvent(command);
     ASSERT_EQ(boxes.GetDialogs().size(), 1u);
-    // The sample ride after the repair carries no curve marking, and the box says so after the stored estimate.
-    EXPECT_EQ(boxes.GetDialogs()[0].message.utf8_string(),
-              "Оценка ремонта занесена в базу: в файле после ремонта " + samples[1].fileName +
-                  " нет разметки кривых, кривые не оценены");
+    // The sample ride after the repair carries its curve marking: no notice follows the stored estimate.
+    EXPECT_EQ(boxes.GetDialogs()[0].message.utf8_string(), "Оценка ремонта занесена в базу");
+    // The curve of km 10 within the repair (project 1 of the passport) is stored with its one circular part.
+    const std::string curves = "from repair_curve_estim c join repair_sections s on s.id = c.repair_sections_id "
+                               "join repair_estim e on e.id = s.repair_estim_id where e.repair_project_id = 1";
+    VIBDatabase& database = *frame->GetDatabase();
+    EXPECT_EQ(QueryInteger(database, "select count(*) " + curves), 1);
+    const std::string parts =
+        "select count(*) from repair_elcurve_estim where repair_curve_estim_id in (select c.id " + curves + ")";
+    EXPECT_EQ(QueryInteger(database, parts), 1);
 }
 
 TEST(RepairFirstRun, ASavedLayoutThatSquashesTheRepairListGivesWayToTheDefault)

@@ -1,5 +1,5 @@
 // The evaluation commands of the main window on the test display over the suite database of the real server: the
-// sample rides of the test kit before and after the finished repair of km 8 to 9 (project 1 of the test passport)
+// sample rides of the test kit before and after the finished repair of km 8 to 10 (project 1 of the test passport)
 // and a year after it, written into the data folder and not yet registered. A repair evaluated from the list with
 // its result tables and estimate document, an existing estimate told as such, the repeated evaluation, the
 // year-after evaluation with its ride entered into the database, the estimate deleted; a failed evaluation shows
@@ -125,7 +125,7 @@ protected:
                                                 << rides.Path().string() << ";2147483647;2147483647\n";
         for (const std::string& statement : ProjectStatements())
             Exec(statement);
-        // The works between the two sample rides; the repair reaches into km 9 up to m 600.
+        // The works between the two sample rides; the repair reaches over the curve of km 10.
         for (const std::string& statement : testkit::SampleRepairStatements())
             Exec(statement);
         // The profile of the rides after is computed with the calculation options.
@@ -233,7 +233,8 @@ TEST_F(RepairEstimateCommands, ARepairIsEvaluatedAgainAYearAfterAndItsEstimateDe
     EXPECT_EQ(Command(window, VRepairMainFrame::IdEstimateYearAfter),
               std::vector<std::string>{"Сообщение: СССП через год после ремонта занесена в базу"});
     EXPECT_EQ(Number("select count(*) from msr_trail"), 3);
-    EXPECT_EQ(Number("select count(*) from repair_sssp_in_year"), 2);
+    // A row per kilometre of the repair, 8 to 10.
+    EXPECT_EQ(Number("select count(*) from repair_sssp_in_year"), 3);
     EXPECT_EQ(record->FileYearAfter.GetName(), L"через год.c4f");
     const VListFiles& files = window.GetListModel()->GetMainFiles();
     const std::int64_t listed = files.FindByName(L"через год.c4f");
@@ -246,7 +247,7 @@ TEST_F(RepairEstimateCommands, ARepairIsEvaluatedAgainAYearAfterAndItsEstimateDe
     // Repeated with its year after.
     EXPECT_EQ(Command(window, VRepairMainFrame::IdReestimateRepair),
               std::vector<std::string>{Estimated});
-    EXPECT_EQ(Number("select count(*) from repair_sssp_in_year"), 2);
+    EXPECT_EQ(Number("select count(*) from repair_sssp_in_year"), 3);
     EXPECT_EQ(record->FileYearAfter.GetName(), L"через год.c4f");
 
     EXPECT_EQ(Command(window, VRepairMainFrame::IdDeleteEstimate),
