@@ -14,14 +14,7 @@
 #include <wx/toolbar.h>
 #include <wx/utils.h>
 
-#include "admin/mainframe/AdminIcon.h"
 #include "admin/mainframe/VAdminCommandRegistry.h"
-#include "admin/mainframe/VFileListCtrl.h"
-#include "admin/mainframe/VListModel.h"
-#include "admin/mainframe/VMenuActionRegistry.h"
-#include "admin/mainframe/VStationListCtrl.h"
-#include "admin/mainframe/VTrailListCtrl.h"
-#include "admin/mainframe/VUpdateListEvent.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/Strings.h"
@@ -41,7 +34,14 @@
 #include "uilib/common/TreeSelectionPath.h"
 #include "uilib/common/VThemeColours.h"
 #include "uilib/database/ServiceAccountSetting.h"
+#include "uilib/lists/VFileListCtrl.h"
+#include "uilib/lists/VListModel.h"
+#include "uilib/lists/VMenuActionRegistry.h"
+#include "uilib/lists/VStationListCtrl.h"
+#include "uilib/lists/VTrailListCtrl.h"
+#include "uilib/lists/VUpdateListEvent.h"
 #include "uilib/logview/VLogViewer.h"
+#include "uilib/program/AdminIcon.h"
 #include "uilib/trees/VDirectionTree.h"
 #include "uilib/trees/VStationTree.h"
 

@@ -10,7 +10,6 @@
 #include <wx/toolbar.h>
 #include <wx/utils.h>
 
-#include "admin/mainframe/DatabaseOpening.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/Strings.h"
@@ -29,6 +28,7 @@
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/MainFrameInstance.h"
 #include "uilib/common/VThemeColours.h"
+#include "uilib/database/DatabaseOpening.h"
 #include "uilib/database/ServiceAccountSetting.h"
 #include "uilib/database/VEditBaseDialog.h"
 #include "uilib/dbgrid/VDBGrid.h"

@@ -15,12 +15,6 @@
 #include <wx/toolbar.h>
 #include <wx/utils.h>
 
-#include "admin/mainframe/AdminIcon.h"
-#include "admin/mainframe/VFileListCtrl.h"
-#include "admin/mainframe/VListModel.h"
-#include "admin/mainframe/VListTrails.h"
-#include "admin/mainframe/VMenuActionRegistry.h"
-#include "admin/mainframe/VUpdateListEvent.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/settings/DeveloperSettings.h"
@@ -33,14 +27,20 @@
 #include "calclib/options/VExportOptions.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBService.h"
-#include "repair/ui/VRepairListCtrl.h"
 #include "uilib/common/AboutBox.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/MainFrameInstance.h"
 #include "uilib/common/PaneLayout.h"
 #include "uilib/common/VThemeColours.h"
 #include "uilib/database/ServiceAccountSetting.h"
+#include "uilib/lists/VFileListCtrl.h"
+#include "uilib/lists/VListModel.h"
+#include "uilib/lists/VListTrails.h"
+#include "uilib/lists/VMenuActionRegistry.h"
+#include "uilib/lists/VRepairListCtrl.h"
+#include "uilib/lists/VUpdateListEvent.h"
 #include "uilib/logview/VLogViewer.h"
+#include "uilib/program/AdminIcon.h"
 
 namespace
 {

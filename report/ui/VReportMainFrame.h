@@ -20,9 +20,9 @@
 #include <wx/fswatcher.h>
 #include <wx/menu.h>
 
-#include "admin/mainframe/VMenuActionMap.h"
 #include "dblib/dbfunc/VRegisteredDatabase.h"
 #include "uilib/common/PaneLayout.h"
+#include "uilib/lists/VMenuActionMap.h"
 
 class VDirectionTree;
 class VIBDatabase;

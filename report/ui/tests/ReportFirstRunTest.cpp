@@ -9,14 +9,14 @@
 
 #include <wx/app.h>
 
-#include "admin/mainframe/VAdminApp.h"
-#include "admin/mainframe/VTrailListCtrl.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "report/ui/VReportApp.h"
 #include "report/ui/VReportMainFrame.h"
 #include "uilib/common/PaneLayout.h"
 #include "uilib/common/tests/FirstRunProgram.h"
 #include "uilib/common/tests/WxTestApp.h"
+#include "uilib/lists/VTrailListCtrl.h"
+#include "uilib/program/ProgramStart.h"
 
 TEST(ReportFirstRun, TheWindowOpensOnTheFirstRunDatabaseWithRoomForTheRides)
 {
