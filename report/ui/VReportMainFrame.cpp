@@ -46,6 +46,7 @@
 #include "uilib/lists/VUpdateListEvent.h"
 #include "uilib/logview/VLogViewer.h"
 #include "uilib/program/AdminIcon.h"
+#include "uilib/program/SettingsFile.h"
 #include "uilib/trees/VDirectionTree.h"
 #include "uilib/trees/VNamedItemList.h"
 #include "uilib/trees/VReportParametersGrid.h"
@@ -57,14 +58,6 @@ namespace
 void Log(int level, const std::wstring& text)
 {
     GetProgramLog().Write(VLogRecord(text, level));
-}
-
-std::unique_ptr<wxFileConfig> OpenSettingsFile(const wchar_t* name)
-{
-    // Only the user's own file: a global file would be one of /etc named after the program, not ours.
-    return std::make_unique<wxFileConfig>(wxEmptyString, wxEmptyString,
-                                          VFileName(VDirectory::Instance().GetConfigDir(), name).GetFullName(),
-                                          wxEmptyString, wxCONFIG_USE_LOCAL_FILE, wxConvAuto());
 }
 
 // The context actions of the main ride list under their numbers.

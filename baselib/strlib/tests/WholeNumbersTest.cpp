@@ -1,11 +1,11 @@
-#include "brenk/passport/PassportText.h"
+#include "baselib/strlib/WholeNumbers.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <utility>
 
-TEST(PassportText, WholeNumbersAreReadAsTheCLibraryReadsThemOverTheWholeText)
+TEST(WholeNumbers, AreReadAsTheCLibraryReadsThemOverTheWholeText)
 {
     const std::pair<const wchar_t*, std::optional<std::int32_t>> cases[] = {
         {L"12", 12},       {L"  12", 12},   {L"\t+12", 12},  {L"+12", 12},         {L"-12", -12},
