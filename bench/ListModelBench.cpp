@@ -11,10 +11,10 @@
 #include <unistd.h>
 
 #include "BenchToolkit.h"
-#include "admin/mainframe/VListModel.h"
-#include "admin/mainframe/VListTrails.h"
 #include "baselib/strlib/Strings.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
+#include "uilib/lists/VListModel.h"
+#include "uilib/lists/VListTrails.h"
 
 namespace fs = std::filesystem;
 

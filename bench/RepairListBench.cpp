@@ -15,8 +15,8 @@
 
 #include "BenchToolkit.h"
 #include "DbBenchSupport.h"
-#include "admin/mainframe/VListTrails.h"
-#include "repair/ui/VRepairListCtrl.h"
+#include "uilib/lists/VListTrails.h"
+#include "uilib/lists/VRepairListCtrl.h"
 
 namespace
 {

@@ -20,11 +20,11 @@
 
 #include "BenchToolkit.h"
 #include "DbBenchSupport.h"
-#include "admin/mainframe/VTrailListCtrl.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/platform/WidePaths.h"
 #include "report/ui/VReportApp.h"
 #include "uilib/database/VEditBaseDialog.h"
+#include "uilib/lists/VTrailListCtrl.h"
 #include "uilib/trees/VDirectionTree.h"
 
 namespace

@@ -9,12 +9,12 @@
 #include <filesystem>
 #include <string>
 
-#include "admin/htmlexport/HtmlPictureFolder.h"
 #include "baselib/folders/VFileName.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/types/VPicture.h"
 #include "fuzz/VFuzzTempFile.h"
+#include "uilib/htmlexport/HtmlPictureFolder.h"
 
 namespace fs = std::filesystem;
 

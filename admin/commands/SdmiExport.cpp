@@ -5,7 +5,6 @@
 #include <wx/msgdlg.h>
 
 #include "admin/dialogs/VSDMI_ExportDialog.h"
-#include "admin/sdmi/VSDMI_Processor.h"
 #include "baselib/folders/VFileName.h"
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
@@ -13,6 +12,7 @@
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "uilib/common/VMessageBox.h"
+#include "uilib/sdmi/VSDMI_Processor.h"
 
 namespace
 {

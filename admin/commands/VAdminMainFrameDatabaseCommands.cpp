@@ -10,16 +10,16 @@
 
 #include "admin/mainframe/SaveErrorLogOnFailure.h"
 #include "admin/mainframe/VAdminMainFrame.h"
-#include "admin/mainframe/VFileListCtrl.h"
-#include "admin/mainframe/VListModel.h"
-#include "admin/mainframe/VListStations.h"
-#include "admin/mainframe/VListTrails.h"
-#include "admin/mainframe/VStationListCtrl.h"
-#include "admin/mainframe/VTrailListCtrl.h"
 #include "calclib/dbwriter/RideDeletion.h"
 #include "calclib/dbwriter/RideWriter.h"
 #include "calclib/dbwriter/StationRides.h"
 #include "uilib/common/VProgressWindow.h"
+#include "uilib/lists/VFileListCtrl.h"
+#include "uilib/lists/VListModel.h"
+#include "uilib/lists/VListStations.h"
+#include "uilib/lists/VListTrails.h"
+#include "uilib/lists/VStationListCtrl.h"
+#include "uilib/lists/VTrailListCtrl.h"
 
 namespace
 {

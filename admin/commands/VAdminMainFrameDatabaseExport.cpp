@@ -8,18 +8,18 @@
 
 #include <wx/msgdlg.h>
 
-#include "admin/dialogs/VDataExportDialog.h"
-#include "admin/mainframe/RideListLookup.h"
 #include "admin/mainframe/SaveErrorLogOnFailure.h"
-#include "admin/mainframe/VFileListCtrl.h"
-#include "admin/mainframe/VListModel.h"
-#include "admin/mainframe/VStationListCtrl.h"
-#include "admin/mainframe/VTrailListCtrl.h"
 #include "calclib/dbwriter/RideDeletion.h"
 #include "calclib/dbwriter/RideWriter.h"
 #include "calclib/dbwriter/StationRides.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "uilib/common/VProgressWindow.h"
+#include "uilib/dialogs/VDataExportDialog.h"
+#include "uilib/lists/RideListLookup.h"
+#include "uilib/lists/VFileListCtrl.h"
+#include "uilib/lists/VListModel.h"
+#include "uilib/lists/VStationListCtrl.h"
+#include "uilib/lists/VTrailListCtrl.h"
 
 namespace
 {

@@ -14,12 +14,7 @@
 #include "admin/commands/RideFileRename.h"
 #include "admin/commands/VReplacingFile.h"
 #include "admin/dialogs/VCommentDialog.h"
-#include "admin/dialogs/VCorrectTrailDialog.h"
 #include "admin/mainframe/VAdminMainFrame.h"
-#include "admin/mainframe/VFileListCtrl.h"
-#include "admin/mainframe/VListModel.h"
-#include "admin/mainframe/VStationListCtrl.h"
-#include "admin/mainframe/VTrailListCtrl.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/VFileName.h"
 #include "baselib/strlib/VException.h"
@@ -31,6 +26,11 @@
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/FileDialogPath.h"
 #include "uilib/common/ListCtrlExport.h"
+#include "uilib/dialogs/VCorrectTrailDialog.h"
+#include "uilib/lists/VFileListCtrl.h"
+#include "uilib/lists/VListModel.h"
+#include "uilib/lists/VStationListCtrl.h"
+#include "uilib/lists/VTrailListCtrl.h"
 
 void VAdminMainFrame::OnAddFiles(wxCommandEvent&)
 {

@@ -7,17 +7,17 @@
 #include <algorithm>
 #include <memory>
 
-#include "admin/dialogs/VGraphSelectDialog.h"
-#include "admin/mainframe/VFileDescription.h"
-#include "admin/mainframe/VFileListCtrl.h"
-#include "admin/mainframe/VListModel.h"
-#include "admin/mainframe/VStationListCtrl.h"
 #include "baselib/folders/VDirectory.h"
 #include "grlib/paramdrawing/VParameterDrawing.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/UiInterfaceDialogs.h"
 #include "uilib/common/VProgressWindow.h"
+#include "uilib/dialogs/VGraphSelectDialog.h"
 #include "uilib/drawing/VDrawingFrame.h"
+#include "uilib/lists/VFileDescription.h"
+#include "uilib/lists/VFileListCtrl.h"
+#include "uilib/lists/VListModel.h"
+#include "uilib/lists/VStationListCtrl.h"
 #include "uilib/trees/VDirectionTree.h"
 #include "uilib/trees/VStationTree.h"
 

@@ -18,13 +18,13 @@
 #include "admin/commands/TrolleyXyz.h"
 #include "admin/commands/VRideBatch.h"
 #include "admin/dialogs/VImportCartTrailDialog.h"
-#include "admin/mainframe/VListModel.h"
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/VProgressWindow.h"
+#include "uilib/lists/VListModel.h"
 #include "uilib/trees/VDirectionTree.h"
 
 namespace

@@ -12,12 +12,12 @@
 #include "admin/commands/RaGapExport.h"
 #include "admin/commands/RaXmlImport.h"
 #include "admin/commands/RideCorrections.h"
-#include "admin/mainframe/VFileListCtrl.h"
-#include "admin/mainframe/VListModel.h"
 #include "baselib/progress/VProgressInterface.h"
 #include "calclib/options/VCalcOptions.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/VProgressWindow.h"
+#include "uilib/lists/VFileListCtrl.h"
+#include "uilib/lists/VListModel.h"
 
 namespace
 {

@@ -14,9 +14,6 @@
 
 #include "admin/commands/VRideBatch.h"
 #include "admin/dialogs/VRedetectForm.h"
-#include "admin/dialogs/VSaveTableDialog.h"
-#include "admin/mainframe/VFileListCtrl.h"
-#include "admin/mainframe/VListModel.h"
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/Strings.h"
@@ -31,6 +28,9 @@
 #include "dblib/dblib/VIBDatabase.h"
 #include "grlib/sheets/SheetStageFactory.h"
 #include "uilib/common/VProgressWindow.h"
+#include "uilib/dialogs/VSaveTableDialog.h"
+#include "uilib/lists/VFileListCtrl.h"
+#include "uilib/lists/VListModel.h"
 
 namespace
 {

@@ -11,16 +11,9 @@
 #include <wx/string.h>
 
 #include "admin/commands/VRideBatch.h"
-#include "admin/dialogs/VCopyParamDialog.h"
 #include "admin/dialogs/VImportStationTrailDialog.h"
-#include "admin/dialogs/VOpMarksDialog.h"
-#include "admin/dialogs/VRailViewDialog.h"
-#include "admin/dialogs/VRecountDialog.h"
 #include "admin/mainframe/SaveErrorLogOnFailure.h"
 #include "admin/mainframe/VAdminMainFrame.h"
-#include "admin/mainframe/VFileListCtrl.h"
-#include "admin/mainframe/VListModel.h"
-#include "admin/mainframe/VStationListCtrl.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/log/VProgramLog.h"
 #include "calclib/dataset/VDataSet.h"
@@ -29,8 +22,15 @@
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/VProgressWindow.h"
 #include "uilib/database/VOpenBaseDialog.h"
+#include "uilib/dialogs/VCopyParamDialog.h"
+#include "uilib/dialogs/VOpMarksDialog.h"
+#include "uilib/dialogs/VRailViewDialog.h"
+#include "uilib/dialogs/VRecountDialog.h"
 #include "uilib/joints/VAvikonDialog.h"
 #include "uilib/joints/VComplexJointsDialog.h"
+#include "uilib/lists/VFileListCtrl.h"
+#include "uilib/lists/VListModel.h"
+#include "uilib/lists/VStationListCtrl.h"
 
 namespace
 {

@@ -13,10 +13,10 @@
 
 #include "admin/commands/SdmiExport.h"
 #include "admin/dialogs/VSDMI_ExportDialog.h"
-#include "admin/sdmi/VSDMI_Processor.h"
 #include "baselib/progress/VProgressInterface.h"
 #include "uilib/common/VMessageBox.h"
 #include "uilib/common/VProgressWindow.h"
+#include "uilib/sdmi/VSDMI_Processor.h"
 
 namespace
 {

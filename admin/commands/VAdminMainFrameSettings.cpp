@@ -2,12 +2,12 @@
 
 #include <wx/fswatcher.h>
 
-#include "admin/dialogs/VOptionsDialog.h"
 #include "admin/mainframe/VAdminMainFrame.h"
 #include "calclib/options/VBuildReportOptions.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
 #include "calclib/options/VExportOptions.h"
+#include "uilib/dialogs/VOptionsDialog.h"
 
 namespace
 {

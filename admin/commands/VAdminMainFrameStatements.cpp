@@ -7,9 +7,9 @@
 #include <functional>
 
 #include "admin/commands/StatementKinds.h"
-#include "admin/dialogs/VSaveTableDialog.h"
-#include "admin/htmlexport/VAdminReport.h"
 #include "c4flib/paramdesc/parameters.h"
+#include "uilib/dialogs/VSaveTableDialog.h"
+#include "uilib/htmlexport/VAdminReport.h"
 
 namespace
 {

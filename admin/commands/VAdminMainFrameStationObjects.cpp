@@ -9,14 +9,14 @@
 #include "admin/dialogs/VAttachmentsDialog.h"
 #include "admin/mainframe/SaveErrorLogOnFailure.h"
 #include "admin/mainframe/VAdminMainFrame.h"
-#include "admin/mainframe/VFileListCtrl.h"
-#include "admin/mainframe/VListModel.h"
-#include "admin/mainframe/VListStations.h"
-#include "admin/mainframe/VStationDescription.h"
-#include "admin/mainframe/VStationListCtrl.h"
 #include "calclib/dbwriter/StationObjectHeights.h"
 #include "calclib/dbwriter/StationRides.h"
 #include "uilib/common/VProgressWindow.h"
+#include "uilib/lists/VFileListCtrl.h"
+#include "uilib/lists/VListModel.h"
+#include "uilib/lists/VListStations.h"
+#include "uilib/lists/VStationDescription.h"
+#include "uilib/lists/VStationListCtrl.h"
 
 void VAdminMainFrame::OnBindObjects(wxCommandEvent&)
 {

@@ -1,7 +1,7 @@
 #include "admin/dialogs/VVerifyDialog.h"
 
-#include "admin/dialogs/VSaveTableDialog.h"
 #include "baselib/platform/WidePaths.h"
+#include "uilib/dialogs/VSaveTableDialog.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,58 +1,7 @@
 #include "admin/mainframe/VAdminApp.h"
 
-#include <cstdlib>
-#include <exception>
-#include <string>
-
 #include <wx/evtloop.h>
-#include <wx/gdicmn.h>
 #include <wx/intl.h>
-#include <wx/msgdlg.h>
-
-#include "baselib/log/VProgramLog.h"
-#include "baselib/strlib/VException.h"
-#include "uilib/common/AppearanceSetting.h"
-#include "uilib/common/ErrorBoxes.h"
-#include "uilib/common/FirstWindowTime.h"
-#include "uilib/common/PaneLayout.h"
-#include "uilib/common/ProgramLocale.h"
-
-namespace
-{
-void ShowBox(const wxString& text)
-{
-    wxMessageBox(text, L"Ошибка", wxOK | wxICON_ERROR);
-}
-
-} // namespace
-
-void HandleMainLoopException()
-{
-    try
-    {
-        throw;
-    }
-    catch (const VUserException& error)
-    {
-        GetProgramLog().Write(VLogRecord(error.what(), LogLevelInfo));
-    }
-    catch (const VException& error)
-    {
-        error.ShowMessage(nullptr);
-    }
-    catch (const std::exception& error)
-    {
-        ShowStdExceptionMessage(error, nullptr);
-    }
-    catch (const wchar_t* text)
-    {
-        ShowBox(text);
-    }
-    catch (const std::wstring& text)
-    {
-        ShowBox(text);
-    }
-}
 
 VAdminMainFrame* CreateAdminMainFrame()
 {
@@ -60,49 +9,6 @@ VAdminMainFrame* CreateAdminMainFrame()
                                wxDefaultPosition, wxDefaultSize,
                                wxCAPTION | wxBORDER_RAISED | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxMAXIMIZE_BOX |
                                    wxCLOSE_BOX | wxRESIZE_BORDER);
-}
-
-wxFrame* OpenProgramMainWindow(wxApp& app, const std::function<wxFrame*()>& create)
-{
-    UseProgramLocale();
-    try
-    {
-        wxHandleFatalExceptions(false);
-        ApplyAppearance(ReadAppearanceSetting());
-        wxFrame* frame = create();
-        app.SetTopWindow(frame);
-        // The whole screen also where no window manager maximises it (a bare X server).
-        frame->SetSize(wxGetClientDisplayRect());
-        // The saved pane layout fits the sized window, and is judged on it.
-        if (auto* owner = dynamic_cast<VPaneLayoutOwner*>(frame))
-            owner->RestorePaneLayout();
-        frame->Show();
-        frame->Maximize();
-        SayWhenFirstShown(*frame);
-        return frame;
-    }
-    catch (const VUserException& error)
-    {
-        ShowErrorMessage(error.what(), nullptr);
-    }
-    catch (const VException& error)
-    {
-        error.ShowMessage(nullptr);
-    }
-    catch (const std::exception& error)
-    {
-        ShowStdExceptionMessage(error, nullptr);
-    }
-    catch (...)
-    {
-        ShowUnknownExceptionBox();
-    }
-    std::exit(ProgramStartFailure);
-}
-
-void ShowUnknownExceptionBox()
-{
-    ShowBox(L"Неизвестное исключение. Приложение будет закрыто");
 }
 
 bool VAdminApp::OnInit()
@@ -119,7 +25,7 @@ void VAdminApp::OnEventLoopEnter(wxEventLoopBase* loop)
 
 void VAdminApp::OnFatalException()
 {
-    ShowBox(L"Неисправимая ошибка. Приложение будет закрыто");
+    ShowFatalErrorBox();
 }
 
 void VAdminApp::OnUnhandledException()

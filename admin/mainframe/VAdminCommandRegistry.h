@@ -4,8 +4,8 @@
 // that carries no handler of its own only when one is registered under its command id, so the commands register
 // theirs once, before the first main window is made (the program's entry and the tests of the commands do).
 
-#include "admin/dialogs/VFileInfoDialog.h"
 #include "admin/mainframe/VAdminMainFrame.h"
+#include "uilib/dialogs/VFileInfoDialog.h"
 
 using VAdminCommandHandler = void (VAdminMainFrame::*)(wxCommandEvent&);
 

@@ -1,8 +1,8 @@
 #include "admin/mainframe/VAdminMainFrame.h"
 
-#include <charconv>
+#include <cstdint>
 #include <exception>
-#include <system_error>
+#include <optional>
 
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
@@ -14,18 +14,12 @@
 #include <wx/toolbar.h>
 #include <wx/utils.h>
 
-#include "admin/mainframe/AdminIcon.h"
 #include "admin/mainframe/VAdminCommandRegistry.h"
-#include "admin/mainframe/VFileListCtrl.h"
-#include "admin/mainframe/VListModel.h"
-#include "admin/mainframe/VMenuActionRegistry.h"
-#include "admin/mainframe/VStationListCtrl.h"
-#include "admin/mainframe/VTrailListCtrl.h"
-#include "admin/mainframe/VUpdateListEvent.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "baselib/strlib/WholeNumbers.h"
 #include "baselib/version/ProgramVersion.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/options/VBuildReportOptions.h"
@@ -41,7 +35,15 @@
 #include "uilib/common/TreeSelectionPath.h"
 #include "uilib/common/VThemeColours.h"
 #include "uilib/database/ServiceAccountSetting.h"
+#include "uilib/lists/VFileListCtrl.h"
+#include "uilib/lists/VListModel.h"
+#include "uilib/lists/VMenuActionRegistry.h"
+#include "uilib/lists/VStationListCtrl.h"
+#include "uilib/lists/VTrailListCtrl.h"
+#include "uilib/lists/VUpdateListEvent.h"
 #include "uilib/logview/VLogViewer.h"
+#include "uilib/program/AdminIcon.h"
+#include "uilib/program/SettingsFile.h"
 #include "uilib/trees/VDirectionTree.h"
 #include "uilib/trees/VStationTree.h"
 
@@ -65,23 +67,6 @@ const wchar_t* const StationPanes[] = {L"StationTree", L"StationListCtrl", L"StT
 void Log(int level, const std::wstring& text)
 {
     GetProgramLog().Write(VLogRecord(text, level));
-}
-
-std::unique_ptr<wxFileConfig> OpenSettingsFile(const wchar_t* name)
-{
-    // Only the user's own file: a global file would be one of /etc named after the program, not ours.
-    return std::make_unique<wxFileConfig>(wxEmptyString, wxEmptyString,
-                                          VFileName(VDirectory::Instance().GetConfigDir(), name).GetFullName(),
-                                          wxEmptyString, wxCONFIG_USE_LOCAL_FILE, wxConvAuto());
-}
-
-// The decimal integer of the whole text; false for anything else.
-bool ParseDecimal(const std::wstring& text, int& value)
-{
-    const std::string narrow = WStringToString(text);
-    const char* end = narrow.data() + narrow.size();
-    const auto [stop, error] = std::from_chars(narrow.data(), end, value);
-    return !narrow.empty() && error == std::errc() && stop == end;
 }
 } // namespace
 
@@ -334,8 +319,8 @@ void VAdminMainFrame::RestoreSelections()
         wxString text;
         if (!adminSettings->Read(key, &text))
             continue;
-        int state = 0;
-        if (!ParseDecimal(text.ToStdWstring(), state))
+        const std::optional<std::int32_t> state = ParseWholeInt32(text.ToStdWstring());
+        if (!state)
         {
             // A damaged setting costs the remembered order, never the start.
             Log(LogLevelWarn, std::wstring(L"Неверный порядок сортировки в настройке ") + key + L": " +
@@ -343,9 +328,9 @@ void VAdminMainFrame::RestoreSelections()
             continue;
         }
         if (list == fileList)
-            fileList->SetSortState(state);
+            fileList->SetSortState(*state);
         else
-            stationList->SetSortState(state);
+            stationList->SetSortState(*state);
     }
 }
 

@@ -13,9 +13,6 @@
 #include <wx/fileconf.h>
 #include <wx/toplevel.h>
 
-#include "admin/mainframe/DatabaseOpening.h"
-#include "admin/mainframe/VListModel.h"
-#include "admin/mainframe/VTrailListCtrl.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/progress/ProgressHelpers.h"
 #include "baselib/strlib/Strings.h"
@@ -24,7 +21,10 @@
 #include "dblib/dblib/VIBDatabase.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/VProgressWindow.h"
+#include "uilib/database/DatabaseOpening.h"
 #include "uilib/drawing/VDrawingFrame.h"
+#include "uilib/lists/VListModel.h"
+#include "uilib/lists/VTrailListCtrl.h"
 #include "uilib/trees/VDirectionTree.h"
 #include "uilib/trees/VStationTree.h"
 

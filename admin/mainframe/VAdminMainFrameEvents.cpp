@@ -16,11 +16,11 @@
 
 #include "admin/mainframe/CommandUpdateRules.h"
 #include "admin/mainframe/VAdminMainFrame.h"
-#include "admin/mainframe/VFileListCtrl.h"
-#include "admin/mainframe/VStationListCtrl.h"
-#include "admin/mainframe/VTrailListCtrl.h"
 #include "baselib/progress/VProgressInterface.h"
 #include "uilib/common/VProgressWindow.h"
+#include "uilib/lists/VFileListCtrl.h"
+#include "uilib/lists/VStationListCtrl.h"
+#include "uilib/lists/VTrailListCtrl.h"
 #include "uilib/trees/VDirectionTree.h"
 #include "uilib/trees/VStationTree.h"
 

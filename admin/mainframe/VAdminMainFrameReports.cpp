@@ -4,8 +4,6 @@
 
 #include "admin/mainframe/VAdminMainFrame.h"
 
-#include "admin/mainframe/ReportSelectionParameters.h"
-#include "admin/mainframe/VTrailListCtrl.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/Strings.h"
@@ -22,7 +20,9 @@
 #include "uilib/common/VProgressWindow.h"
 #include "uilib/database/VPreviewDialog.h"
 #include "uilib/database/VQueryResultsDialog.h"
+#include "uilib/lists/VTrailListCtrl.h"
 #include "uilib/net/ExportUpload.h"
+#include "uilib/reports/ReportSelectionParameters.h"
 #include "uilib/reports/VReportPreview.h"
 #include "uilib/reports/VReportView.h"
 #include "uilib/trees/VDirectionTree.h"

@@ -3,11 +3,6 @@
 
 #include "admin/mainframe/VAdminMainFrame.h"
 
-#include "admin/mainframe/RideListLookup.h"
-#include "admin/mainframe/VFileListCtrl.h"
-#include "admin/mainframe/VListModel.h"
-#include "admin/mainframe/VStationListCtrl.h"
-#include "admin/mainframe/VTrailListCtrl.h"
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
@@ -16,6 +11,11 @@
 #include "dblib/dblib/VIBTransactionExit.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/VProgressWindow.h"
+#include "uilib/lists/RideListLookup.h"
+#include "uilib/lists/VFileListCtrl.h"
+#include "uilib/lists/VListModel.h"
+#include "uilib/lists/VStationListCtrl.h"
+#include "uilib/lists/VTrailListCtrl.h"
 
 #include <boost/format.hpp>
 #include <boost/make_shared.hpp>

@@ -7,8 +7,8 @@
 
 #include "admin/mainframe/DelUserDataDialog.h"
 #include "admin/mainframe/SwapParamDialog.h"
-#include "admin/mainframe/VFileListCtrl.h"
-#include "admin/mainframe/VListModel.h"
+#include "uilib/lists/VFileListCtrl.h"
+#include "uilib/lists/VListModel.h"
 
 namespace
 {

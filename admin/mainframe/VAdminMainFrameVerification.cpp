@@ -8,7 +8,6 @@
 #include <wx/filedlg.h>
 
 #include "admin/dialogs/VVerifyDialog.h"
-#include "admin/mainframe/VFileListCtrl.h"
 #include "admin/mainframe/VerificationCommands.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/progress/ProgressHelpers.h"
@@ -16,6 +15,7 @@
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/FileDialogPath.h"
 #include "uilib/common/VProgressWindow.h"
+#include "uilib/lists/VFileListCtrl.h"
 
 void VAdminMainFrame::OnVerifyDocument(wxCommandEvent&)
 {

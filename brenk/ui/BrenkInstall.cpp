@@ -6,13 +6,13 @@
 #include <wx/fileconf.h>
 #include <wx/msgdlg.h>
 
-#include "admin/mainframe/DatabaseOpening.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/DatabaseUsers.h"
 #include "dblib/dblib/VIBDatabaseUser.h"
 #include "uilib/common/ErrorBoxes.h"
+#include "uilib/database/DatabaseOpening.h"
 #include "uilib/database/ServiceAccountSetting.h"
 
 namespace

@@ -8,12 +8,12 @@
 #include <wx/evtloop.h>
 #include <wx/intl.h>
 
-#include "admin/mainframe/VAdminApp.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/VException.h"
 #include "brenk/ui/BrenkInstall.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/ProgramLocale.h"
+#include "uilib/program/ProgramStart.h"
 
 VBrenkMainFrame* CreateBrenkMainFrame()
 {

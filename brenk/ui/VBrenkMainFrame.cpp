@@ -1,16 +1,13 @@
 #include "brenk/ui/VBrenkMainFrame.h"
 
 #include <array>
-#include <charconv>
 #include <stdexcept>
-#include <system_error>
 
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
 #include <wx/utils.h>
 
-#include "admin/mainframe/DatabaseOpening.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/Strings.h"
@@ -29,60 +26,18 @@
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/MainFrameInstance.h"
 #include "uilib/common/VThemeColours.h"
+#include "uilib/database/DatabaseOpening.h"
 #include "uilib/database/ServiceAccountSetting.h"
 #include "uilib/database/VEditBaseDialog.h"
 #include "uilib/dbgrid/VDBGrid.h"
 #include "uilib/logview/VLogViewer.h"
+#include "uilib/program/SettingsFile.h"
 
 namespace
 {
 void Log(int level, const std::wstring& text)
 {
     GetProgramLog().Write(VLogRecord(text, level));
-}
-
-std::unique_ptr<wxFileConfig> OpenSettingsFile(const wchar_t* name)
-{
-    // Only the user's own file: a global file would be one of /etc named after the program, not ours.
-    return std::make_unique<wxFileConfig>(wxEmptyString, wxEmptyString,
-                                          VFileName(VDirectory::Instance().GetConfigDir(), name).GetFullName(),
-                                          wxEmptyString, wxCONFIG_USE_LOCAL_FILE, wxConvAuto());
-}
-
-void WarnOfBadSetting(const wchar_t* key, const wxString& text)
-{
-    Log(LogLevelWarn, std::wstring(L"Неверное значение настройки ") + key + L": " + text.ToStdWstring());
-}
-
-// The integer of the key; absent or not a whole decimal integer (logged) gives the default.
-int ReadIntegerSetting(const wxFileConfig& settings, const wchar_t* key, int fallback)
-{
-    wxString text;
-    if (!settings.Read(key, &text))
-        return fallback;
-    const std::string narrow = text.utf8_string();
-    int value = 0;
-    const char* end = narrow.data() + narrow.size();
-    const auto [stop, error] = std::from_chars(narrow.data(), end, value);
-    if (!narrow.empty() && error == std::errc() && stop == end)
-        return value;
-    WarnOfBadSetting(key, text);
-    return fallback;
-}
-
-// The yes/no of the key as the toolkit writes it ("1", "0") or in words; anything else (logged) gives the default.
-bool ReadYesNoSetting(const wxFileConfig& settings, const wchar_t* key, bool fallback)
-{
-    wxString text;
-    if (!settings.Read(key, &text))
-        return fallback;
-    const wxString word = text.Lower();
-    if (word == "1" || word == "yes" || word == "true" || word == "on")
-        return true;
-    if (word == "0" || word == "no" || word == "false" || word == "off")
-        return false;
-    WarnOfBadSetting(key, text);
-    return fallback;
 }
 } // namespace
 
@@ -286,7 +241,7 @@ void VBrenkMainFrame::ApplyViewModeSetting()
 {
     pages->SetPerspective(MainWaysMode, settings->Read(L"MainWaysPerspective_3_1_7", wxString()));
     pages->SetPerspective(StationWaysMode, settings->Read(L"StWaysPerspective_3_2_0", wxString()));
-    SetViewMode(ReadIntegerSetting(*settings, L"CurPerspective", MainWaysMode));
+    SetViewMode(ReadWholeSetting(*settings, L"CurPerspective").value_or(MainWaysMode));
 }
 
 void VBrenkMainFrame::RestorePaneLayout()

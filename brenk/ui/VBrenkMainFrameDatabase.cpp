@@ -8,7 +8,6 @@
 
 #include <wx/msgdlg.h>
 
-#include "admin/mainframe/DatabaseOpening.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/version/ProgramVersion.h"
 #include "brenk/maintenance/DatabaseCommands.h"
@@ -20,6 +19,7 @@
 #include "dblib/dblib/VIBTransaction.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/VProgressWindow.h"
+#include "uilib/database/DatabaseOpening.h"
 #include "uilib/database/VEditBaseDialog.h"
 #include "uilib/database/VOpenBaseDialog.h"
 

@@ -6,7 +6,6 @@
 #include <wx/aui/auibook.h>
 #include <wx/msgdlg.h>
 
-#include "admin/dialogs/VOptionsDialog.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/log/VProgramLog.h"
 #include "brenk/pages/VTablePages.h"
@@ -20,6 +19,7 @@
 #include "dblib/dblib/VIBTransaction.h"
 #include "uilib/common/AboutBox.h"
 #include "uilib/common/ErrorBoxes.h"
+#include "uilib/dialogs/VOptionsDialog.h"
 
 namespace
 {

@@ -4,11 +4,11 @@
 #include "baselib/strlib/VException.h"
 #include "calclib/reports/VXMLCommandRunner.h"
 #include "dblib/dblib/VIBDatabase.h"
-#include "repair/ui/VConfirmDialog.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/FileDialogPath.h"
 #include "uilib/common/VMessageBox.h"
 #include "uilib/common/VProgressWindow.h"
+#include "uilib/dialogs/VConfirmDialog.h"
 
 #include <boost/make_shared.hpp>
 

@@ -7,7 +7,7 @@
 // only by "Сохранить" confirmed with "Да" ("Нет" rolls them back); "Отмена", the close box and Escape close without
 // a question, and whatever is still open when the dialog goes is rolled back.
 
-#include "repair/ui/VRepairDescription.h"
+#include "uilib/lists/VRepairDescription.h"
 
 #include <boost/shared_ptr.hpp>
 

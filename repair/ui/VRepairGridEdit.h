@@ -5,7 +5,7 @@
 // "Сохранить".
 
 #include "repair/ui/VRepairChoiceLists.h"
-#include "repair/ui/VRepairDescription.h"
+#include "uilib/lists/VRepairDescription.h"
 
 #include <boost/shared_ptr.hpp>
 

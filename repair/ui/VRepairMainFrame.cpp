@@ -1,8 +1,8 @@
 #include "repair/ui/VRepairMainFrame.h"
 
-#include <charconv>
+#include <cstdint>
 #include <initializer_list>
-#include <system_error>
+#include <optional>
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -15,12 +15,6 @@
 #include <wx/toolbar.h>
 #include <wx/utils.h>
 
-#include "admin/mainframe/AdminIcon.h"
-#include "admin/mainframe/VFileListCtrl.h"
-#include "admin/mainframe/VListModel.h"
-#include "admin/mainframe/VListTrails.h"
-#include "admin/mainframe/VMenuActionRegistry.h"
-#include "admin/mainframe/VUpdateListEvent.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/settings/DeveloperSettings.h"
@@ -33,14 +27,21 @@
 #include "calclib/options/VExportOptions.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBService.h"
-#include "repair/ui/VRepairListCtrl.h"
 #include "uilib/common/AboutBox.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/MainFrameInstance.h"
 #include "uilib/common/PaneLayout.h"
 #include "uilib/common/VThemeColours.h"
 #include "uilib/database/ServiceAccountSetting.h"
+#include "uilib/lists/VFileListCtrl.h"
+#include "uilib/lists/VListModel.h"
+#include "uilib/lists/VListTrails.h"
+#include "uilib/lists/VMenuActionRegistry.h"
+#include "uilib/lists/VRepairListCtrl.h"
+#include "uilib/lists/VUpdateListEvent.h"
 #include "uilib/logview/VLogViewer.h"
+#include "uilib/program/AdminIcon.h"
+#include "uilib/program/SettingsFile.h"
 
 namespace
 {
@@ -50,35 +51,6 @@ constexpr const wchar_t* DateFormat = L"%m.%d.%Y";
 void Log(int level, const std::wstring& text)
 {
     GetProgramLog().Write(VLogRecord(text, level));
-}
-
-std::unique_ptr<wxFileConfig> OpenSettingsFile(const wchar_t* name)
-{
-    // Only the user's own file: a global file would be one of /etc named after the program, not ours.
-    return std::make_unique<wxFileConfig>(wxEmptyString, wxEmptyString,
-                                          VFileName(VDirectory::Instance().GetConfigDir(), name).GetFullName(),
-                                          wxEmptyString, wxCONFIG_USE_LOCAL_FILE, wxConvAuto());
-}
-
-// The decimal integer of the whole text; false for anything else.
-bool ParseDecimal(const wxString& text, int& value)
-{
-    const std::string narrow = text.ToStdString(wxConvUTF8);
-    const char* end = narrow.data() + narrow.size();
-    const auto [stop, error] = std::from_chars(narrow.data(), end, value);
-    return !narrow.empty() && error == std::errc() && stop == end;
-}
-
-// The integer setting of the key when it is present and whole; a damaged one is logged and read as absent.
-bool ReadDecimalSetting(const wxFileConfig& settings, const wchar_t* key, int& value)
-{
-    wxString text;
-    if (!settings.Read(key, &text))
-        return false;
-    if (ParseDecimal(text, value))
-        return true;
-    Log(LogLevelWarn, std::wstring(L"Неверное значение настройки ") + key + L": " + text.ToStdWstring());
-    return false;
 }
 } // namespace
 
@@ -308,14 +280,12 @@ void VRepairMainFrame::RestorePaneLayout()
 void VRepairMainFrame::RestoreSelection()
 {
     UpdateRepairList();
-    int repairId = -1;
-    if (ReadDecimalSetting(*settings, L"SelectedRepair", repairId))
-        repairList->SelectById(repairId);
+    if (const std::optional<std::int32_t> repairId = ReadWholeSetting(*settings, L"SelectedRepair"))
+        repairList->SelectById(*repairId);
     FillRideLists();
     SelectEstimateRides();
-    int sortState = 0;
-    if (ReadDecimalSetting(*settings, L"RepairSortType", sortState))
-        repairList->SetSortState(sortState);
+    if (const std::optional<std::int32_t> sortState = ReadWholeSetting(*settings, L"RepairSortType"))
+        repairList->SetSortState(*sortState);
 }
 
 void VRepairMainFrame::StartOptionsWatcher()

@@ -13,12 +13,6 @@
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 
-#include "admin/dialogs/VFileInfoDialog.h"
-#include "admin/mainframe/DatabaseOpening.h"
-#include "admin/mainframe/VFileListCtrl.h"
-#include "admin/mainframe/VListModel.h"
-#include "admin/mainframe/VListTrails.h"
-#include "admin/mainframe/VUpdateListEvent.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/progress/VProgressInterface.h"
@@ -29,12 +23,18 @@
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBTransactionExit.h"
-#include "repair/ui/VRepairListCtrl.h"
 #include "repair/ui/VRepairMainFrame.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/VProgressWindow.h"
+#include "uilib/database/DatabaseOpening.h"
 #include "uilib/database/VEditBaseDialog.h"
 #include "uilib/database/VOpenBaseDialog.h"
+#include "uilib/dialogs/VFileInfoDialog.h"
+#include "uilib/lists/VFileListCtrl.h"
+#include "uilib/lists/VListModel.h"
+#include "uilib/lists/VListTrails.h"
+#include "uilib/lists/VRepairListCtrl.h"
+#include "uilib/lists/VUpdateListEvent.h"
 #include "uilib/trees/VNamedItemList.h"
 
 namespace

@@ -4,16 +4,16 @@
 #include <string>
 #include <vector>
 
-#include "admin/mainframe/RideListLookup.h"
-#include "admin/mainframe/VFileListCtrl.h"
-#include "admin/mainframe/VListModel.h"
 #include "calclib/dbwriter/RideDataStatus.h"
 #include "repair/ui/RepairEstimateRequest.h"
 #include "repair/ui/RepairEstimateRides.h"
-#include "repair/ui/VRepairListCtrl.h"
 #include "repair/ui/VRepairMainFrame.h"
 #include "uilib/common/VMessageBox.h"
 #include "uilib/common/VProgressWindow.h"
+#include "uilib/lists/RideListLookup.h"
+#include "uilib/lists/VFileListCtrl.h"
+#include "uilib/lists/VListModel.h"
+#include "uilib/lists/VRepairListCtrl.h"
 
 namespace
 {

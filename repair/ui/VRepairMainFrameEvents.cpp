@@ -13,19 +13,19 @@
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 
-#include "admin/dialogs/VOptionsDialog.h"
-#include "admin/mainframe/VFileListCtrl.h"
-#include "admin/mainframe/VListTrails.h"
 #include "baselib/log/VProgramLog.h"
 #include "calclib/options/VBuildReportOptions.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
 #include "calclib/options/VExportOptions.h"
 #include "dblib/dbfunc/DbFunctions.h"
-#include "repair/ui/VRepairListCtrl.h"
 #include "repair/ui/VRepairMainFrame.h"
 #include "uilib/common/AboutBox.h"
 #include "uilib/common/ErrorBoxes.h"
+#include "uilib/dialogs/VOptionsDialog.h"
+#include "uilib/lists/VFileListCtrl.h"
+#include "uilib/lists/VListTrails.h"
+#include "uilib/lists/VRepairListCtrl.h"
 
 namespace
 {

@@ -7,7 +7,6 @@
 #include <wx/combobox.h>
 #include <wx/filedlg.h>
 
-#include "admin/mainframe/VFileListCtrl.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/tagtree/VTagTree.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -15,12 +14,13 @@
 #include "repair/ui/RepairEstimateDeletion.h"
 #include "repair/ui/VRepairDataChange.h"
 #include "repair/ui/VRepairGridEdit.h"
-#include "repair/ui/VRepairListCtrl.h"
 #include "repair/ui/VRepairMainFrame.h"
 #include "repair/ui/XmlDataImport.h"
 #include "uilib/common/DocumentFunctions.h"
 #include "uilib/common/FileDialogPath.h"
 #include "uilib/common/VMessageBox.h"
+#include "uilib/lists/VFileListCtrl.h"
+#include "uilib/lists/VRepairListCtrl.h"
 
 namespace
 {

@@ -13,12 +13,6 @@
 #include <wx/dirdlg.h>
 #include <wx/msgdlg.h>
 
-#include "admin/dialogs/VGraphSelectDialog.h"
-#include "admin/dialogs/VSaveTableDialog.h"
-#include "admin/mainframe/ReportSelectionParameters.h"
-#include "admin/mainframe/VFileListCtrl.h"
-#include "admin/mainframe/VListFiles.h"
-#include "admin/sdmi/VSDMI_Processor.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
@@ -35,7 +29,6 @@
 #include "calclib/reports/VXMLReportBuilder.h"
 #include "grlib/paramdrawing/VParameterDrawing.h"
 #include "repair/ui/RepairEstimateRides.h"
-#include "repair/ui/VRepairListCtrl.h"
 #include "repair/ui/VRepairMainFrame.h"
 #include "uilib/common/DocumentFunctions.h"
 #include "uilib/common/ErrorBoxes.h"
@@ -44,8 +37,15 @@
 #include "uilib/common/VProgressWindow.h"
 #include "uilib/database/VPreviewDialog.h"
 #include "uilib/database/VQueryResultsDialog.h"
+#include "uilib/dialogs/VGraphSelectDialog.h"
+#include "uilib/dialogs/VSaveTableDialog.h"
 #include "uilib/drawing/VDrawingFrame.h"
+#include "uilib/lists/VFileListCtrl.h"
+#include "uilib/lists/VListFiles.h"
+#include "uilib/lists/VRepairListCtrl.h"
+#include "uilib/reports/ReportSelectionParameters.h"
 #include "uilib/reports/VReportView.h"
+#include "uilib/sdmi/VSDMI_Processor.h"
 
 namespace
 {

@@ -10,11 +10,11 @@
 #include "calclib/reports/VXMLCommandRunner.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBTransactionExit.h"
-#include "repair/ui/VConfirmDialog.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/FileDialogPath.h"
 #include "uilib/common/VMessageBox.h"
 #include "uilib/common/VProgressWindow.h"
+#include "uilib/dialogs/VConfirmDialog.h"
 
 namespace
 {

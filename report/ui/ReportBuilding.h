@@ -12,7 +12,7 @@
 
 #include <wx/datetime.h>
 
-#include "admin/mainframe/ReportSelectionParameters.h"
+#include "uilib/reports/ReportSelectionParameters.h"
 
 class VIBDatabase;
 class VXMLReportBuilder;

@@ -3,7 +3,7 @@
 #include <wx/evtloop.h>
 #include <wx/intl.h>
 
-#include "admin/mainframe/VAdminApp.h"
+#include "uilib/program/ProgramStart.h"
 
 VReportMainFrame* CreateReportMainFrame()
 {

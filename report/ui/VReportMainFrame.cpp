@@ -16,11 +16,6 @@
 #include <wx/toolbar.h>
 #include <wx/utils.h>
 
-#include "admin/mainframe/AdminIcon.h"
-#include "admin/mainframe/DatabaseOpening.h"
-#include "admin/mainframe/VMenuAction.h"
-#include "admin/mainframe/VTrailListCtrl.h"
-#include "admin/mainframe/VUpdateListEvent.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/progress/VProgressInterface.h"
@@ -31,7 +26,6 @@
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
 #include "dblib/dblib/VIBDatabase.h"
-#include "repair/ui/VRepairListCtrl.h"
 #include "report/ui/ReportBuilding.h"
 #include "report/ui/VReportPackages.h"
 #include "report/ui/VReportRoadTree.h"
@@ -43,9 +37,16 @@
 #include "uilib/common/TreeSelectionPath.h"
 #include "uilib/common/VProgressWindow.h"
 #include "uilib/common/VThemeColours.h"
+#include "uilib/database/DatabaseOpening.h"
 #include "uilib/database/ServiceAccountSetting.h"
 #include "uilib/database/VEditBaseDialog.h"
+#include "uilib/lists/VMenuAction.h"
+#include "uilib/lists/VRepairListCtrl.h"
+#include "uilib/lists/VTrailListCtrl.h"
+#include "uilib/lists/VUpdateListEvent.h"
 #include "uilib/logview/VLogViewer.h"
+#include "uilib/program/AdminIcon.h"
+#include "uilib/program/SettingsFile.h"
 #include "uilib/trees/VDirectionTree.h"
 #include "uilib/trees/VNamedItemList.h"
 #include "uilib/trees/VReportParametersGrid.h"
@@ -57,14 +58,6 @@ namespace
 void Log(int level, const std::wstring& text)
 {
     GetProgramLog().Write(VLogRecord(text, level));
-}
-
-std::unique_ptr<wxFileConfig> OpenSettingsFile(const wchar_t* name)
-{
-    // Only the user's own file: a global file would be one of /etc named after the program, not ours.
-    return std::make_unique<wxFileConfig>(wxEmptyString, wxEmptyString,
-                                          VFileName(VDirectory::Instance().GetConfigDir(), name).GetFullName(),
-                                          wxEmptyString, wxCONFIG_USE_LOCAL_FILE, wxConvAuto());
 }
 
 // The context actions of the main ride list under their numbers.

@@ -20,9 +20,9 @@
 #include <wx/fswatcher.h>
 #include <wx/menu.h>
 
-#include "admin/mainframe/VMenuActionMap.h"
 #include "dblib/dbfunc/VRegisteredDatabase.h"
 #include "uilib/common/PaneLayout.h"
+#include "uilib/lists/VMenuActionMap.h"
 
 class VDirectionTree;
 class VIBDatabase;
@@ -219,8 +219,6 @@ private:
     void ReloadTrailList(const wchar_t* title);
     // The mode the user chose, with the ride lists of its panes filled.
     void ChooseWaysMode(int mode);
-    // The selection setting of the key read as a whole number; a damaged one is logged and read as absent.
-    bool ReadNumberSetting(const wchar_t* key, int& value) const;
     bool PaneShown(const wxString& name);
     // The route menu shown over the item of the routes tree under the point.
     void ShowRouteMenu(const wxPoint& position);

@@ -1,9 +1,9 @@
 // The main window's memory: the settings ".report" read at start and written at exit, and the two ways modes
 // with their pane sets, perspectives and template filters.
 
-#include <charconv>
+#include <cstdint>
 #include <functional>
-#include <system_error>
+#include <optional>
 
 #include <wx/aui/auibook.h>
 #include <wx/checkbox.h>
@@ -13,12 +13,13 @@
 #include "baselib/folders/VDirectory.h"
 #include "baselib/log/VProgramLog.h"
 #include "dblib/dblib/VIBDatabase.h"
-#include "repair/ui/VRepairListCtrl.h"
 #include "report/ui/VReportMainFrame.h"
 #include "report/ui/VReportPackages.h"
 #include "report/ui/VReportRoadTree.h"
 #include "report/ui/VUserRouteTree.h"
 #include "uilib/common/TreeSelectionPath.h"
+#include "uilib/lists/VRepairListCtrl.h"
+#include "uilib/program/SettingsFile.h"
 #include "uilib/trees/VDirectionTree.h"
 #include "uilib/trees/VReportTemplateTree.h"
 #include "uilib/trees/VStationTree.h"
@@ -27,21 +28,6 @@ namespace
 {
 // The form of the remembered dates: month, day, year.
 constexpr const wchar_t* DateFormat = L"%m.%d.%Y";
-
-void LogBadSetting(const wchar_t* key, const wxString& text)
-{
-    GetProgramLog().Write(
-        VLogRecord(std::wstring(L"Неверное значение настройки ") + key + L": " + text.ToStdWstring(), LogLevelWarn));
-}
-
-// The decimal integer of the whole text; false for anything else.
-bool ParseDecimal(const wxString& text, int& value)
-{
-    const std::string narrow = text.ToStdString(wxConvUTF8);
-    const char* end = narrow.data() + narrow.size();
-    const auto [stop, error] = std::from_chars(narrow.data(), end, value);
-    return !narrow.empty() && error == std::errc() && stop == end;
-}
 
 // Selects the item of a saved selection path, when it is still there; reload gets each item passed on the way.
 void SelectSavedPath(wxTreeCtrl& tree, const wxString& path,
@@ -52,17 +38,6 @@ void SelectSavedPath(wxTreeCtrl& tree, const wxString& path,
         SelectReachedItem(tree, item);
 }
 } // namespace
-
-bool VReportMainFrame::ReadNumberSetting(const wchar_t* key, int& value) const
-{
-    wxString text;
-    if (!settings->Read(key, &text))
-        return false;
-    if (ParseDecimal(text, value))
-        return true;
-    LogBadSetting(key, text);
-    return false;
-}
 
 void VReportMainFrame::ShowPaneSet(const std::vector<std::wstring>& panes)
 {
@@ -110,8 +85,7 @@ void VReportMainFrame::RestoreState()
     paneManager.LoadPerspective(made, false);
     mainWaysPerspective = settings->Read(L"MainWaysPerspective", wxEmptyString);
     stationWaysPerspective = settings->Read(L"StWaysPerspective", wxEmptyString);
-    int mode = MainWays;
-    ReadNumberSetting(L"CurPerspective", mode);
+    const int mode = ReadWholeSetting(*settings, L"CurPerspective").value_or(MainWays);
     waysMode = NoMode;
     SwitchWaysMode(mode);
     paneManager.Update();
@@ -148,9 +122,8 @@ void VReportMainFrame::RestoreSelections()
                             if (roadTree->ItemHasChildren(item))
                                 roadTree->Expand(item);
                         });
-    int repairId = 0;
-    if (ReadNumberSetting(L"SelectedRepair", repairId))
-        repairList->SelectById(repairId);
+    if (const std::optional<std::int32_t> repairId = ReadWholeSetting(*settings, L"SelectedRepair"))
+        repairList->SelectById(*repairId);
     if (settings->Read(L"SelectedRoute", &text))
         SelectSavedPath(*routeTree, text);
     if (settings->Read(L"SelectedReportTemplate", &text))
@@ -158,10 +131,9 @@ void VReportMainFrame::RestoreSelections()
     packages->SelectPackage(settings->Read(L"SelectedPackage", VReportPackages::NoPackage));
     if (settings->Read(L"CheckedTemplates", &text))
         templateTree->LoadSession(text.ToStdWstring());
-    int page = 0;
-    if (ReadNumberSetting(L"SelectedPage", page))
+    if (const std::optional<std::int32_t> page = ReadWholeSetting(*settings, L"SelectedPage"))
         for (std::size_t index = 0; index < pages.size(); ++index)
-            if (pages[index] == page)
+            if (pages[index] == *page)
                 notebook->SetSelection(index);
     if (wxWindow* current = notebook->GetCurrentPage())
         current->SetFocus();

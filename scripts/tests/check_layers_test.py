@@ -3,12 +3,14 @@
 plants one change and runs scripts/check-layers on it as CI does."""
 
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
 import unittest
 
 CHECKER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "check-layers")
+REPOSITORY = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 
 LIBRARY_CMAKE = """\
 # Layers, lowest first.
@@ -116,6 +118,46 @@ class CheckLayersTest(unittest.TestCase):
         status, output = run_checker({"lib/CMakeLists.txt": "add_library(lib)\n"})
         self.assertEqual(status, 1, output)
         self.assertIn("no tg_add_layer calls", output)
+
+
+def copy_of_the_suite(target):
+    """The suite's CMake files and sources, what the check reads, without build trees or the repository."""
+    def ignored(folder, names):
+        if folder == REPOSITORY:
+            return [name for name in names if name.startswith("build") or name == ".git"]
+        return [name for name in names if os.path.isfile(os.path.join(folder, name))
+                and name != "CMakeLists.txt" and not name.endswith((".h", ".hpp", ".cpp", ".c"))]
+    shutil.copytree(REPOSITORY, target, ignore=ignored)
+
+
+def plant(path, old, new):
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    assert old in text, f"{path}: no {old!r}"
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text.replace(old, new, 1))
+
+
+class ProgramsStandApartTest(unittest.TestCase):
+    def test_the_suite_passes(self):
+        done = subprocess.run([sys.executable, CHECKER, REPOSITORY], capture_output=True, text=True)
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+
+    def test_an_include_or_a_link_of_another_program_fails_in_a_copy_of_the_suite(self):
+        with tempfile.TemporaryDirectory() as scratch:
+            root = os.path.join(scratch, "suite")
+            copy_of_the_suite(root)
+            plant(os.path.join(root, "brenk", "ui", "XmlFilesImport.cpp"), "#include <",
+                  '#include "repair/ui/VRepairApp.h"\n#include <')
+            plant(os.path.join(root, "report", "CMakeLists.txt"), "FOLDERS ui LINKS uilib",
+                  "FOLDERS ui LINKS uilib replib")
+            done = subprocess.run([sys.executable, CHECKER, root], capture_output=True, text=True)
+        output = done.stdout + done.stderr
+        self.assertEqual(done.returncode, 1, output)
+        self.assertRegex(output, r'brenk/ui/XmlFilesImport\.cpp:\d+: the program brenk includes '
+                                 r'"repair/ui/VRepairApp\.h" of the program repair')
+        self.assertRegex(output, r"report/CMakeLists\.txt:\d+: the program report links replib of the program repair")
+        self.assertIn("check-layers: 2 include(s), link(s) or folder(s)", output)
 
 
 if __name__ == "__main__":

@@ -23,15 +23,9 @@
 #include <wx/button.h>
 
 #include "admin/commands/AdminCommands.h"
-#include "admin/dialogs/VDataExportDialog.h"
-#include "admin/dialogs/VGraphSelectDialog.h"
 #include "admin/dialogs/VRedetectForm.h"
-#include "admin/dialogs/VSaveTableDialog.h"
 #include "admin/mainframe/VAdminApp.h"
 #include "admin/mainframe/VAdminMainFrame.h"
-#include "admin/mainframe/VFileListCtrl.h"
-#include "admin/mainframe/VTrailListCtrl.h"
-#include "admin/mainframe/tests/AdminFrameDriving.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/platform/WidePaths.h"
@@ -46,7 +40,13 @@
 #include "uilib/common/tests/FirstRunProgram.h"
 #include "uilib/common/tests/WxTestApp.h"
 #include "uilib/database/VQueryResultsDialog.h"
+#include "uilib/dialogs/VDataExportDialog.h"
+#include "uilib/dialogs/VGraphSelectDialog.h"
+#include "uilib/dialogs/VSaveTableDialog.h"
 #include "uilib/drawing/VDrawingFrame.h"
+#include "uilib/lists/VFileListCtrl.h"
+#include "uilib/lists/VTrailListCtrl.h"
+#include "uilib/lists/tests/AdminFrameDriving.h"
 #include "uilib/trees/VGraphTreeCtrl.h"
 
 namespace fs = std::filesystem;

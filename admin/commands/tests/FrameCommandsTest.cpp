@@ -24,17 +24,8 @@
 
 #include "admin/commands/AdminCommands.h"
 #include "admin/dialogs/VCommentDialog.h"
-#include "admin/dialogs/VCopyParamDialog.h"
-#include "admin/dialogs/VCorrectTrailDialog.h"
-#include "admin/dialogs/VDataExportDialog.h"
-#include "admin/dialogs/VOptionsDialog.h"
 #include "admin/mainframe/VAdminApp.h"
 #include "admin/mainframe/VAdminMainFrame.h"
-#include "admin/mainframe/VFileListCtrl.h"
-#include "admin/mainframe/VListModel.h"
-#include "admin/mainframe/VStationListCtrl.h"
-#include "admin/mainframe/VTrailDescription.h"
-#include "admin/mainframe/VTrailListCtrl.h"
 #include "admin/mainframe/tests/VAdminFrameFixture.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/tests/TempFolder.h"
@@ -55,6 +46,15 @@
 #include "uilib/common/tests/WxTestApp.h"
 #include "uilib/database/VEditBaseDialog.h"
 #include "uilib/database/VOpenBaseDialog.h"
+#include "uilib/dialogs/VCopyParamDialog.h"
+#include "uilib/dialogs/VCorrectTrailDialog.h"
+#include "uilib/dialogs/VDataExportDialog.h"
+#include "uilib/dialogs/VOptionsDialog.h"
+#include "uilib/lists/VFileListCtrl.h"
+#include "uilib/lists/VListModel.h"
+#include "uilib/lists/VStationListCtrl.h"
+#include "uilib/lists/VTrailDescription.h"
+#include "uilib/lists/VTrailListCtrl.h"
 
 namespace fs = std::filesystem;
 using namespace dialog_test;

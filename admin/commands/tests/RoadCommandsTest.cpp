@@ -28,17 +28,10 @@
 #include <wx/richmsgdlg.h>
 
 #include "admin/commands/AdminCommands.h"
-#include "admin/dialogs/VDataExportDialog.h"
-#include "admin/dialogs/VGraphSelectDialog.h"
 #include "admin/dialogs/VRedetectForm.h"
-#include "admin/dialogs/VSaveTableDialog.h"
 #include "admin/mainframe/VAdminApp.h"
 #include "admin/mainframe/VAdminCommandRegistry.h"
 #include "admin/mainframe/VAdminMainFrame.h"
-#include "admin/mainframe/VFileListCtrl.h"
-#include "admin/mainframe/VListModel.h"
-#include "admin/mainframe/VStationListCtrl.h"
-#include "admin/mainframe/VTrailListCtrl.h"
 #include "admin/mainframe/tests/VAdminFrameFixture.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/tests/TempFolder.h"
@@ -64,7 +57,14 @@
 #include "uilib/common/tests/DialogDriving.h"
 #include "uilib/common/tests/WxTestApp.h"
 #include "uilib/database/VEditBaseDialog.h"
+#include "uilib/dialogs/VDataExportDialog.h"
+#include "uilib/dialogs/VGraphSelectDialog.h"
+#include "uilib/dialogs/VSaveTableDialog.h"
 #include "uilib/drawing/VDrawingFrame.h"
+#include "uilib/lists/VFileListCtrl.h"
+#include "uilib/lists/VListModel.h"
+#include "uilib/lists/VStationListCtrl.h"
+#include "uilib/lists/VTrailListCtrl.h"
 #include "uilib/trees/VDirectionTree.h"
 
 namespace fs = std::filesystem;

@@ -27,9 +27,7 @@
 #include "admin/mainframe/VAdminApp.h"
 #include "admin/mainframe/VAdminCommandRegistry.h"
 #include "admin/mainframe/VAdminMainFrame.h"
-#include "admin/mainframe/VFileListCtrl.h"
 #include "admin/mainframe/tests/VAdminFrameFixture.h"
-#include "admin/sdmi/tests/SdmiTestRide.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
@@ -42,6 +40,8 @@
 #include "uilib/common/VProgressWindow.h"
 #include "uilib/common/tests/WxTestApp.h"
 #include "uilib/database/VEditBaseDialog.h"
+#include "uilib/lists/VFileListCtrl.h"
+#include "uilib/sdmi/tests/SdmiTestRide.h"
 
 namespace fs = std::filesystem;
 

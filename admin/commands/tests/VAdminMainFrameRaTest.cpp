@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "admin/mainframe/VAdminMainFrame.h"
-#include "admin/mainframe/VFileListCtrl.h"
 #include "admin/mainframe/tests/VAdminFrameFixture.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/platform/WidePaths.h"
@@ -18,6 +17,7 @@
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/signal/VZazor.h"
 #include "uilib/common/tests/WxTestApp.h"
+#include "uilib/lists/VFileListCtrl.h"
 
 namespace fs = std::filesystem;
 using csv_test::ReadCsv;

@@ -15,7 +15,6 @@
 #include <wx/filedlg.h>
 #include <wx/grid.h>
 
-#include "admin/dialogs/VSaveTableDialog.h"
 #include "admin/dialogs/VVerifyDialog.h"
 #include "baselib/folders/tests/FileBytes.h"
 #include "baselib/folders/tests/TempFolder.h"
@@ -27,6 +26,7 @@
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
 #include "uilib/common/tests/DialogDriving.h"
+#include "uilib/dialogs/VSaveTableDialog.h"
 
 namespace fs = std::filesystem;
 using namespace dialog_test;

@@ -14,11 +14,11 @@
 
 #include "admin/mainframe/VAdminApp.h"
 #include "admin/mainframe/VAdminMainFrame.h"
-#include "admin/mainframe/tests/AdminFrameDriving.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "calclib/aprinfo/tests/AprinfoDbFixture.h"
 #include "uilib/common/tests/WxTestApp.h"
 #include "uilib/database/VEditBaseDialog.h"
+#include "uilib/lists/tests/AdminFrameDriving.h"
 
 class VAdminFrameFixture : public AprinfoDb
 {

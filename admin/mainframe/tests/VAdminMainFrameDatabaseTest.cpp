@@ -18,9 +18,6 @@
 #include "admin/mainframe/SwapParamDialog.h"
 #include "admin/mainframe/VAdminApp.h"
 #include "admin/mainframe/VAdminMainFrame.h"
-#include "admin/mainframe/VFileListCtrl.h"
-#include "admin/mainframe/tests/AdminFrameDriving.h"
-#include "admin/mainframe/tests/ListCtrlDriving.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
@@ -36,6 +33,9 @@
 #include "dblib/dblib/VIBDatabase.h"
 #include "uilib/database/VEditBaseDialog.h"
 #include "uilib/database/tests/VSuiteDatabase.h"
+#include "uilib/lists/VFileListCtrl.h"
+#include "uilib/lists/tests/AdminFrameDriving.h"
+#include "uilib/lists/tests/ListCtrlDriving.h"
 
 namespace fs = std::filesystem;
 

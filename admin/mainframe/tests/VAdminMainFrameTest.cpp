@@ -26,7 +26,6 @@
 #include "admin/mainframe/VAdminCommandRegistry.h"
 #include "admin/mainframe/VAdminMainFrame.h"
 #include "admin/mainframe/tests/VAdminFrameFixture.h"
-#include "admin/mainframe/VFileListCtrl.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
@@ -38,8 +37,9 @@
 #include "calclib/options/VOptionSet.h"
 #include "uilib/common/tests/DialogDriving.h"
 #include "uilib/common/tests/WxTestApp.h"
-#include "uilib/trees/VDirectionTree.h"
 #include "uilib/database/VEditBaseDialog.h"
+#include "uilib/lists/VFileListCtrl.h"
+#include "uilib/trees/VDirectionTree.h"
 
 namespace fs = std::filesystem;
 

@@ -10,7 +10,6 @@
 
 #include <wx/app.h>
 
-#include "admin/mainframe/VAdminApp.h"
 #include "brenk/pages/VTablePages.h"
 #include "brenk/ui/VBrenkApp.h"
 #include "brenk/ui/VBrenkMainFrame.h"
@@ -19,6 +18,7 @@
 #include "uilib/common/tests/FirstRunProgram.h"
 #include "uilib/common/tests/WxTestApp.h"
 #include "uilib/dbgrid/VDBGrid.h"
+#include "uilib/program/ProgramStart.h"
 
 TEST(BrenkFirstRun, TheTablesOfTheFirstRunDatabaseShowTheirRowsInSizedPanes)
 {

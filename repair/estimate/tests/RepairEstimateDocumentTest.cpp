@@ -13,8 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "admin/sdmi/VSDMI_Processor.h"
-#include "admin/sdmi/tests/SdmiFileReading.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
@@ -32,6 +30,8 @@
 #include "calclib/situation/VCurveList.h"
 #include "repair/estimate/RepairEstimateDocument.h"
 #include "repair/estimate/VRepairArea.h"
+#include "uilib/sdmi/VSDMI_Processor.h"
+#include "uilib/sdmi/tests/SdmiFileReading.h"
 
 namespace
 {

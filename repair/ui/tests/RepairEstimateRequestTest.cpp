@@ -12,7 +12,7 @@
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "repair/ui/RepairEstimateRequest.h"
-#include "repair/ui/tests/RepairTestData.h"
+#include "uilib/lists/tests/RepairTestData.h"
 
 namespace
 {

@@ -14,9 +14,6 @@
 #include <wx/app.h>
 #include <wx/fileconf.h>
 
-#include "admin/mainframe/VAdminApp.h"
-#include "admin/mainframe/VFileListCtrl.h"
-#include "admin/mainframe/tests/AdminFrameDriving.h"
 #include "baselib/strlib/Strings.h"
 #include "calclib/dataset/testkit/RecordingCarRide.h"
 #include "calclib/detectors/VChainCurveWearBuilder.h"
@@ -24,11 +21,14 @@
 #include "dblib/dblib/tests/VIBTestDatabase.h"
 #include "grlib/elements/CurveCardRenderer.h"
 #include "repair/ui/VRepairApp.h"
-#include "repair/ui/VRepairListCtrl.h"
 #include "repair/ui/VRepairMainFrame.h"
 #include "uilib/common/PaneLayout.h"
 #include "uilib/common/tests/FirstRunProgram.h"
 #include "uilib/common/tests/WxTestApp.h"
+#include "uilib/lists/VFileListCtrl.h"
+#include "uilib/lists/VRepairListCtrl.h"
+#include "uilib/lists/tests/AdminFrameDriving.h"
+#include "uilib/program/ProgramStart.h"
 
 namespace
 {

@@ -15,9 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include "admin/mainframe/VFileListCtrl.h"
-#include "admin/mainframe/VListModel.h"
-#include "admin/mainframe/tests/AdminFrameDriving.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
@@ -25,18 +22,21 @@
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/RecordingCarRide.h"
 #include "calclib/dataset/testkit/SampleRepair.h"
-#include "calclib/options/VCalcOptions.h"
 #include "calclib/detectors/VChainCurveWearBuilder.h"
+#include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
 #include "grlib/elements/CurveCardRenderer.h"
 #include "repair/estimate/RepairEstimateDocument.h"
 #include "repair/ui/VRepairApp.h"
-#include "repair/ui/VRepairDescription.h"
-#include "repair/ui/VRepairListCtrl.h"
 #include "repair/ui/VRepairMainFrame.h"
-#include "repair/ui/tests/RepairTestData.h"
 #include "uilib/common/tests/WxTestApp.h"
 #include "uilib/database/VEditBaseDialog.h"
+#include "uilib/lists/VFileListCtrl.h"
+#include "uilib/lists/VListModel.h"
+#include "uilib/lists/VRepairDescription.h"
+#include "uilib/lists/VRepairListCtrl.h"
+#include "uilib/lists/tests/AdminFrameDriving.h"
+#include "uilib/lists/tests/RepairTestData.h"
 
 namespace fs = std::filesystem;
 

@@ -19,10 +19,6 @@
 #include <wx/dirdlg.h>
 #include <wx/filepicker.h>
 
-#include "admin/dialogs/VGraphSelectDialog.h"
-#include "admin/dialogs/VSaveTableDialog.h"
-#include "admin/mainframe/VFileListCtrl.h"
-#include "admin/mainframe/tests/AdminFrameDriving.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
@@ -30,14 +26,18 @@
 #include "calclib/options/VBuildReportOptions.h"
 #include "grlib/paramdrawing/VParameterDrawing.h"
 #include "repair/ui/VRepairApp.h"
-#include "repair/ui/VRepairListCtrl.h"
 #include "repair/ui/VRepairMainFrame.h"
-#include "repair/ui/tests/RepairTestData.h"
 #include "uilib/common/tests/DialogDriving.h"
 #include "uilib/common/tests/WxTestApp.h"
 #include "uilib/database/VEditBaseDialog.h"
 #include "uilib/database/VQueryResultsDialog.h"
+#include "uilib/dialogs/VGraphSelectDialog.h"
+#include "uilib/dialogs/VSaveTableDialog.h"
 #include "uilib/drawing/VDrawingFrame.h"
+#include "uilib/lists/VFileListCtrl.h"
+#include "uilib/lists/VRepairListCtrl.h"
+#include "uilib/lists/tests/AdminFrameDriving.h"
+#include "uilib/lists/tests/RepairTestData.h"
 #include "uilib/trees/VGraphTreeCtrl.h"
 
 namespace fs = std::filesystem;

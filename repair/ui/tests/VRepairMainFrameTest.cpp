@@ -26,12 +26,9 @@
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 
-#include "admin/mainframe/VFileListCtrl.h"
-#include "admin/mainframe/VListTrails.h"
-#include "admin/mainframe/tests/AdminFrameDriving.h"
 #include "baselib/folders/VDirectory.h"
-#include "baselib/platform/WidePaths.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/settings/DeveloperSettings.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/tagtree/VTagTree.h"
@@ -39,10 +36,13 @@
 #include "calclib/dataset/VDataSet.h"
 #include "repair/ui/VRepairApp.h"
 #include "repair/ui/VRepairGridEdit.h"
-#include "repair/ui/VRepairListCtrl.h"
-#include "repair/ui/tests/RepairTestData.h"
 #include "uilib/common/tests/WxTestApp.h"
 #include "uilib/database/VEditBaseDialog.h"
+#include "uilib/lists/VFileListCtrl.h"
+#include "uilib/lists/VListTrails.h"
+#include "uilib/lists/VRepairListCtrl.h"
+#include "uilib/lists/tests/AdminFrameDriving.h"
+#include "uilib/lists/tests/RepairTestData.h"
 
 namespace
 {

@@ -15,15 +15,15 @@
 
 #include <wx/frame.h>
 
-#include "admin/mainframe/ReportSelectionParameters.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/platform/WidePaths.h"
 #include "calclib/options/VBuildReportOptions.h"
 #include "calclib/reports/VXMLReportBuilder.h"
 #include "dblib/dblib/VIBDatabase.h"
-#include "repair/ui/tests/RepairTestData.h"
 #include "report/ui/ReportBuilding.h"
 #include "uilib/common/tests/WxTestApp.h"
+#include "uilib/lists/tests/RepairTestData.h"
+#include "uilib/reports/ReportSelectionParameters.h"
 #include "uilib/trees/VReportTemplateTree.h"
 
 namespace fs = std::filesystem;

@@ -11,8 +11,6 @@
 
 #include <wx/app.h>
 
-#include "admin/mainframe/VAdminApp.h"
-#include "admin/mainframe/VTrailListCtrl.h"
 #include "calclib/dataset/testkit/RecordingCarRide.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "report/ui/VReportApp.h"
@@ -20,6 +18,8 @@
 #include "uilib/common/PaneLayout.h"
 #include "uilib/common/tests/FirstRunProgram.h"
 #include "uilib/common/tests/WxTestApp.h"
+#include "uilib/lists/VTrailListCtrl.h"
+#include "uilib/program/ProgramStart.h"
 
 TEST(ReportFirstRun, TheWindowOpensOnTheFirstRunDatabaseListingTheSampleRidesAndAClickSelectsOne)
 {

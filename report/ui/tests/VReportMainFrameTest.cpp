@@ -25,16 +25,12 @@
 #include <wx/menu.h>
 #include <wx/textdlg.h>
 
-#include "admin/mainframe/VTrailListCtrl.h"
-#include "admin/mainframe/tests/AdminFrameDriving.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/platform/WidePaths.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/dbwriter/StationRides.h"
 #include "calclib/options/VBuildReportOptions.h"
 #include "dblib/dblib/VIBDatabase.h"
-#include "repair/ui/VRepairListCtrl.h"
-#include "repair/ui/tests/RepairTestData.h"
 #include "report/ui/VReportApp.h"
 #include "report/ui/VReportPackages.h"
 #include "report/ui/VReportRoadTree.h"
@@ -43,6 +39,10 @@
 #include "uilib/common/tests/DialogDriving.h"
 #include "uilib/common/tests/WxTestApp.h"
 #include "uilib/database/VEditBaseDialog.h"
+#include "uilib/lists/VRepairListCtrl.h"
+#include "uilib/lists/VTrailListCtrl.h"
+#include "uilib/lists/tests/AdminFrameDriving.h"
+#include "uilib/lists/tests/RepairTestData.h"
 #include "uilib/trees/VDirectionTree.h"
 #include "uilib/trees/VReportTemplateTree.h"
 #include "uilib/trees/VStationTree.h"

@@ -6,8 +6,8 @@
 #include "report/ui/VReportRoadTree.h"
 
 #include "dblib/dblib/VIBDatabase.h"
-#include "repair/ui/tests/RepairTestData.h"
 #include "uilib/common/tests/WxTestApp.h"
+#include "uilib/lists/tests/RepairTestData.h"
 #include "uilib/trees/tests/TreeTestData.h"
 
 #include <gtest/gtest.h>

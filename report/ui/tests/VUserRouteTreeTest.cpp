@@ -2,8 +2,8 @@
 
 #include "baselib/platform/WidePaths.h"
 #include "report/ui/VUserRouteDialogs.h"
-#include "repair/ui/tests/RepairTestData.h"
 #include "uilib/common/tests/WxTestApp.h"
+#include "uilib/lists/tests/RepairTestData.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,413 @@
+// The main window's way to its database: the embedded database of a first start (each start a process of its
+// own on a fresh home, the engine's lock files in that home), and the update offer and the maintenance reminders
+// on small databases of the real server made by the test, answered through the boxes and dialogs they show.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <locale>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+
+#include <boost/format.hpp>
+#include <boost/make_shared.hpp>
+
+#include <wx/checkbox.h>
+#include <wx/fileconf.h>
+#include <wx/filedlg.h>
+
+#include <ibase.h>
+
+#include "baselib/folders/VDirectory.h"
+#include "baselib/platform/WidePaths.h"
+#include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
+#include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBField.h"
+#include "uilib/database/DatabaseOpening.h"
+#include "uilib/database/VUpdateDBDialog.h"
+#include "uilib/database/tests/VSuiteDatabase.h"
+#include "uilib/trees/VDirectionTree.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+std::string Unique(const std::string& stem)
+{
+    return stem + "-" + std::to_string(::getpid()) + "-" + std::to_string(std::random_device()());
+}
+
+bool Check(bool condition, const std::string& what)
+{
+    if (!condition)
+        std::cerr << "failed: " << what << std::endl;
+    return condition;
+}
+
+// Runs the start in a child process whose HOME is the folder, without FIREBIRD_LOCK; the child exits 0 when the
+// start returns true. It leaves without the toolkit's clean-up, which belongs to the parent's display connection.
+void StartInFreshProcess(const fs::path& home, const std::function<bool()>& start)
+{
+    const auto child = [&]
+    {
+        ::setenv("HOME", home.c_str(), 1);
+        ::unsetenv("FIREBIRD_LOCK");
+        int code = 1;
+        try
+        {
+            code = start() ? 0 : 1;
+        }
+        catch (const VException& error)
+        {
+            std::cerr << WStringToString(error.GetFullText()) << std::endl;
+        }
+        catch (const std::exception& error)
+        {
+            std::cerr << error.what() << std::endl;
+        }
+        fb_shutdown(0, fb_shutrsn_app_stopped);
+        std::cerr.flush();
+        std::_Exit(code);
+    };
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
+}
+
+// What a start does with the descriptions: read or create, then connect; the structure version and the roads.
+bool OpenFirstRunDatabase(const std::wstring& expectedText, int& version, std::vector<std::wstring>& roads,
+                          const std::wstring& addRoad = {})
+{
+    wxFileConfig descriptions(wxString(), wxString(),
+                              VFileName(VDirectory::Instance().GetConfigDir(), L".databases").GetFullName(), wxString(),
+                              wxCONFIG_USE_LOCAL_FILE);
+    const VApplicationDbAccount account = ReadApplicationAccount(descriptions);
+    const std::wstring text = ReadOrCreateDatabaseDescription(descriptions, account, TG_SQL_DIR);
+    if (!Check(text == expectedText, "registered " + WStringToString(text)))
+        return false;
+    VIBDatabase database;
+    ConnectDescribedDatabase(nullptr, database, ParseDatabaseString(text), account);
+    if (!Check(database.IsConnected() && database.GetServer().empty(), "connected through the engine"))
+        return false;
+    version = database.GetDbVersion();
+    if (!addRoad.empty())
+    {
+        VIBTransaction transaction;
+        database.StartTransaction(transaction);
+        database.ExecuteSqlWithParams(transaction, "insert into adm_road (code, name) values ('99', ?)",
+                                      {MakeTextParam(addRoad)});
+        database.Commit(transaction);
+    }
+    roads = ReadRoadNames(database);
+    return true;
+}
+} // namespace
+
+TEST(EmbeddedFirstRun, IsCreatedRegisteredAndOpenedAgainWithoutAServer)
+{
+    const fs::path home = fs::temp_directory_path() / Unique("admin-first-run");
+    fs::create_directories(home);
+    const std::wstring expected = L"Локальная база данных;;" +
+                                  platform::ToWide(home / "Vornek3" / "data" / "vornek3.fdb") + L";" +
+                                  platform::ToWide(home / "Vornek3" / "data") + L";2147483647;2147483647";
+    const fs::path file = home / "Vornek3" / "data" / "vornek3.fdb";
+    // The first start leaves a road of its own in the database, by which the next start knows it is the same one.
+    StartInFreshProcess(
+        home,
+        [&]
+        {
+            int version = 0;
+            std::vector<std::wstring> roads;
+            return OpenFirstRunDatabase(expected, version, roads, L"Первая") && Check(version == 1395, "srv_version") &&
+                   Check(fs::exists(home / "Vornek3" / "temp" / "firebird" / "fb_init"), "own lock folder");
+        });
+    ASSERT_TRUE(fs::exists(file));
+    {
+        wxFileConfig written(wxString(), wxString(), platform::ToWide(home / "Vornek3" / "config" / ".databases"),
+                             wxString(), wxCONFIG_USE_LOCAL_FILE);
+        EXPECT_EQ(written.Read("Database", wxString()).ToStdWstring(), expected);
+        // The account's password stays a setting of the program, not a line of the file.
+        EXPECT_FALSE(written.HasEntry("ApplicationPassword"));
+    }
+    StartInFreshProcess(home,
+                        [&]
+                        {
+                            int version = 0;
+                            std::vector<std::wstring> roads;
+                            return OpenFirstRunDatabase(expected, version, roads) &&
+                                   Check(version == 1395, "srv_version again") &&
+                                   Check(roads == std::vector<std::wstring>{L"Первая"}, "the same database");
+                        });
+    std::error_code error;
+    fs::remove_all(home, error);
+}
+
+namespace
+{
+// A database of the test server with the service tables and ADM_ROAD, at a structure version, reached through
+// the connection the prompts work on and remade by their close and connect.
+class OpenDatabasePrompts : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        // The settings folder of the suite (".brenk", the update dialog's boxes) goes to a home of this process.
+        home = new fs::path(fs::temp_directory_path() / Unique("admin-prompts-home"));
+        fs::create_directories(*home);
+        ::setenv("HOME", home->c_str(), 1);
+    }
+    static void TearDownTestSuite()
+    {
+        std::error_code error;
+        fs::remove_all(*home, error);
+        delete home;
+    }
+
+    void MakeDatabase(int version)
+    {
+        scratch = std::make_unique<VScratchDatabase>(Unique("admin-prompts"));
+        db = boost::make_shared<VIBDatabase>();
+        Connect();
+        Exec("create table srv_version (id integer generated by default as identity, version integer, "
+             "date_comp timestamp, last_backup timestamp, last_check date, prog_version varchar(255))");
+        Exec("create table srv_backup (id integer generated by default as identity, time_backup timestamp, "
+             "path varchar(1000), description varchar(1000))");
+        Exec("create table adm_road (id integer, name varchar(100))");
+        Exec(boost::str(boost::format("insert into srv_version (version, date_comp) values (%1%, current_date)") %
+                        version));
+    }
+    void TearDown() override
+    {
+        PumpEvents();
+        if (db)
+            db->Disconnect();
+        scratch.reset();
+    }
+    void Connect()
+    {
+        const VTestDbSettings& settings = VSuiteDatabase::Instance().Settings();
+        const std::string& address = server.empty() ? settings.server : server;
+        db->Connect(address.c_str(), scratch->Path().c_str(), settings.user.c_str(), settings.password.c_str(),
+                    VConnectLogging::Quiet);
+    }
+    void Exec(const std::string& sql)
+    {
+        VIBTransaction transaction;
+        db->StartTransaction(transaction);
+        db->ExecuteImmediate(transaction, sql.c_str());
+        db->Commit(transaction);
+    }
+    std::wstring Value(const char* sql)
+    {
+        VIBTransaction transaction;
+        db->StartTransaction(transaction);
+        VIBDataHandlerParameter rows;
+        db->ExecuteQuery(transaction, sql, rows);
+        db->Rollback(transaction);
+        return rows.GetRowCount() == 0 ? std::wstring() : rows.GetField(0, 0).GetText(std::locale::classic());
+    }
+
+    // Runs the prompts with the answers in turn; the boxes and dialogs shown, and how often the connection was
+    // closed and made again.
+    std::vector<VShownDialog> Prompt(std::vector<VModalDialogRecorder::Answer> answers, int backupDays = 7,
+                                     int checkDays = VRegisteredDatabase::NeverWarn)
+    {
+        VRegisteredDatabase description;
+        description.backupWarnDays = backupDays;
+        description.checkWarnDays = checkDays;
+        VModalDialogRecorder recorder(AnswerInTurn(std::move(answers)));
+        OfferUpdateAndMaintenance(
+            nullptr, db, description,
+            [this]
+            {
+                ++closed;
+                db->Disconnect();
+            },
+            [this]
+            {
+                ++connected;
+                Connect();
+            });
+        return recorder.GetDialogs();
+    }
+
+    static fs::path* home;
+    std::unique_ptr<VScratchDatabase> scratch;
+    boost::shared_ptr<VIBDatabase> db;
+    int closed = 0;
+    int connected = 0;
+    // The server address of the connection; the test server's when empty.
+    std::string server;
+};
+
+fs::path* OpenDatabasePrompts::home = nullptr;
+
+std::vector<std::wstring> Titles(const std::vector<VShownDialog>& shown)
+{
+    std::vector<std::wstring> titles;
+    for (const VShownDialog& box : shown)
+        titles.push_back(box.title.ToStdWstring());
+    return titles;
+}
+} // namespace
+
+TEST_F(OpenDatabasePrompts, AnOldStructureIsOfferedTheUpdateWithoutItsConnectionAndARefusalWarns)
+{
+    MakeDatabase(1394);
+    const auto shown = Prompt({Drive(
+        [this](wxDialog* dialog)
+        {
+            // The dialog is shown while the connection is closed, for the validation it can run.
+            EXPECT_FALSE(db->IsConnected());
+            Click(dialog, wxID_NO);
+        })});
+    EXPECT_EQ(Titles(shown), (std::vector<std::wstring>{L"Требуется обновление базы данных", L"Внимание"}));
+    EXPECT_EQ(shown[1].message, wxString(L"Вы используете устаревшую версию базы данных."));
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(connected, 1);
+    EXPECT_TRUE(db->IsConnected());
+    EXPECT_EQ(Value("select max(version) from srv_version"), L"1394");
+}
+
+TEST_F(OpenDatabasePrompts, AnUpdateThatCannotRunEndsWithTheWarningAndTheCurrentStructureIsNotOffered)
+{
+    // The program's sql folder of this test holds no alter script: the accepted update fails and says so.
+    MakeDatabase(1394);
+    auto shown = Prompt({Drive(
+                             [](wxDialog* dialog)
+                             {
+                                 auto* update = dynamic_cast<VUpdateDBDialog*>(dialog);
+                                 ASSERT_NE(update, nullptr);
+                                 update->checkBox->SetValue(false);
+                                 update->backupBox->SetValue(false);
+                                 Click(dialog, wxID_YES);
+                             }),
+                         Reply(wxID_OK), Reply(wxID_OK)});
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_TRUE(shown[1].message.StartsWith(L"Обновление структуры БД с версии 1394 не поддерживается")) << shown[1].message.utf8_string();
+    EXPECT_EQ(shown[2].message, wxString(L"Вы используете устаревшую версию базы данных."));
+    EXPECT_TRUE(db->IsConnected());
+
+    Exec("update srv_version set version = 1395");
+    closed = connected = 0;
+    EXPECT_TRUE(Prompt({}).empty());
+    EXPECT_EQ(closed, 0);
+}
+
+TEST_F(OpenDatabasePrompts, AnOverdueBackupIsRemindedAndRunsIntoTheEditorsBackupFolder)
+{
+    MakeDatabase(1395);
+    struct Case
+    {
+        int daysAgo;
+        bool reminded;
+    };
+    for (const Case& c : std::vector<Case>{{7, false}, {8, true}})
+    {
+        SCOPED_TRACE(c.daysAgo);
+        Exec("delete from srv_backup");
+        // In the evening of the day: the days since then are counted up to the end of today and rounded.
+        Exec(boost::str(boost::format("insert into srv_backup (time_backup) values "
+                                      "(dateadd(18 hour to cast(current_date - %1% as timestamp)))") %
+                        c.daysAgo));
+        const auto shown = Prompt({Reply(wxID_NO)});
+        ASSERT_EQ(shown.size(), c.reminded ? 1u : 0u);
+        if (c.reminded)
+        {
+            EXPECT_EQ(shown[0].title, wxString(L"Рекомендуется резервное копирование"));
+            EXPECT_EQ(
+                shown[0].message,
+                wxString(L"Выполнить резервное копирование?\nВремя с последнего резервного копирования (8 дней)"));
+            EXPECT_TRUE(shown[0].style & wxYES_NO);
+        }
+    }
+
+    const std::string folder = VSuiteDatabase::Instance().Settings().scratch;
+    {
+        wxFileConfig editor(wxString(), wxString(),
+                            VFileName(VDirectory::Instance().GetConfigDir(), L".brenk").GetFullName(), wxString(),
+                            wxCONFIG_USE_LOCAL_FILE);
+        editor.Write("Backup_directory", wxString::FromUTF8(folder));
+    }
+    const std::string backup = folder + "/" + Unique("admin-prompts") + ".fbk";
+    wxString offeredFolder;
+    const auto shown = Prompt({Reply(wxID_YES), [&](wxDialog* dialog)
+                               {
+                                   auto* chooser = dynamic_cast<wxFileDialog*>(dialog);
+                                   if (chooser == nullptr)
+                                       return int(wxID_CANCEL);
+                                   offeredFolder = chooser->GetDirectory();
+                                   chooser->SetPath(wxString::FromUTF8(backup));
+                                   return int(wxID_OK);
+                               }});
+    EXPECT_EQ(offeredFolder, wxString::FromUTF8(folder));
+    EXPECT_TRUE(fs::exists(backup)) << Titles(shown).size();
+    EXPECT_EQ(Value("select count(*) from srv_backup"), L"2");
+    std::error_code error;
+    fs::remove(backup, error);
+}
+
+TEST_F(OpenDatabasePrompts, ANeverValidatedDatabaseIsValidatedOfflineOnTwoYesAndTheDateRecorded)
+{
+    MakeDatabase(1395);
+    // The validation interval off, or the first question refused: nothing more happens.
+    EXPECT_TRUE(Prompt({}, 7, VRegisteredDatabase::NeverWarn).empty());
+    auto shown = Prompt({Reply(wxID_NO)}, 7, 30);
+    EXPECT_EQ(Titles(shown), std::vector<std::wstring>{L"Рекомендуется проверка БД"});
+    EXPECT_EQ(shown[0].message, wxString(L"Выполнить проверку БД?\nБД ни разу не проверялась."));
+    EXPECT_EQ(closed, 0);
+
+    shown = Prompt({Reply(wxID_YES), Reply(wxID_YES), Reply(wxID_OK)}, 7, 30);
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(shown[1].title, wxString(L"Начать проверку БД?"));
+    EXPECT_TRUE(shown[1].style & wxNO_DEFAULT);
+    EXPECT_EQ(shown.back().message, wxString(L"Ошибок БД не обнаружено."));
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(connected, 1);
+    EXPECT_EQ(Value("select count(*) from srv_version where last_check = current_date"), L"1");
+    // Validated today: no reminder.
+    EXPECT_TRUE(Prompt({}, 7, 30).empty());
+}
+
+TEST_F(OpenDatabasePrompts, AValidationThatCannotRunIsNotRecordedAndLeavesTheConnectionMadeAgain)
+{
+    // The port form names this computer for the connection, but not the service manager the validation uses.
+    server = "127.0.0.1/3050";
+    MakeDatabase(1395);
+    EXPECT_THROW(Prompt({Reply(wxID_YES), Reply(wxID_YES)}, 7, 30), std::runtime_error);
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(connected, 1);
+    EXPECT_TRUE(db->IsConnected());
+    EXPECT_EQ(Value("select count(*) from srv_version where last_check is not null"), L"0");
+    // The reminder comes again at the next opening.
+    EXPECT_EQ(Titles(Prompt({Reply(wxID_NO)}, 7, 30)), std::vector<std::wstring>{L"Рекомендуется проверка БД"});
+}
+
+TEST_F(OpenDatabasePrompts, TheRoadFilterKeepsOnlyARoadOfTheDatabaseAndTheNameNeverReachesTheSqlText)
+{
+    MakeDatabase(1395);
+    Exec("insert into adm_road (id, name) values (1, 'Октябрьская')");
+    Exec("insert into adm_road (id, name) values (2, 'Московская')");
+    EXPECT_EQ(ReadRoadNames(*db), (std::vector<std::wstring>{L"Октябрьская", L"Московская"}));
+    struct Case
+    {
+        std::wstring given;
+        std::wstring settled;
+    };
+    for (const Case& c : std::vector<Case>{{L"Московская", L"Московская"},
+                                           {L"Северная", VDirectionTree::AllRoads},
+                                           {L"x' or '1'='1", VDirectionTree::AllRoads},
+                                           {VDirectionTree::AllRoads, VDirectionTree::AllRoads}})
+    {
+        SCOPED_TRACE(WStringToString(c.given));
+        std::wstring road = c.given;
+        SettleRoadName(*db, road);
+        EXPECT_EQ(road, c.settled);
+    }
+    EXPECT_EQ(db->GetOpenTransactionCount(), 0u);
+}

@@ -1,0 +1,86 @@
+#include "uilib/lists/ListCache.h"
+
+#include <boost/make_shared.hpp>
+
+#include "baselib/folders/VFileName.h"
+#include "baselib/log/VLogStream.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/tagtree/VTagTree.h"
+#include "uilib/lists/VListFiles.h"
+#include "uilib/lists/VListStations.h"
+
+namespace
+{
+const wchar_t* const VersionKey = L"cacheVersion";
+
+template <typename List> bool ReadCacheOf(List& list, const std::wstring& folder, const std::wstring& cacheName)
+{
+    using Description = typename List::Item::element_type;
+    const VFileName file(folder, cacheName);
+    if (!file.Exists())
+        return false;
+    VTagTree tree;
+    if (!tree.ReadFile(file.GetFullName()))
+    {
+        VLogStream(LogLevelWarn) << L"Не прочитан кэш-файл " << file.GetFullName();
+        return false;
+    }
+    const std::int64_t version = tree.GetInt(VersionKey, 0);
+    if (version != ListCacheVersion)
+    {
+        VLogStream(LogLevelWarn) << L"Пропущен кэш-файл версии " << version << L": " << file.GetFullName();
+        return false;
+    }
+    // Every record holds several entries: a count beyond the entries is a damaged file, not a long list.
+    const std::int64_t count = tree.GetRecordCount();
+    if (count < 0 || static_cast<std::uint64_t>(count) > tree.GetSize())
+    {
+        VLogStream(LogLevelWarn) << L"Не прочитан кэш-файл " << file.GetFullName();
+        return false;
+    }
+    auto& items = list.GetItems();
+    items.clear();
+    for (std::int64_t i = 0; i < count; ++i)
+    {
+        auto description = boost::make_shared<Description>();
+        description->ReadCache(tree, static_cast<std::size_t>(i));
+        description->SetFolder(folder);
+        items.push_back(description);
+    }
+    return true;
+}
+
+template <typename List>
+bool WriteCacheOf(const List& list, const std::wstring& folder, const std::wstring& cacheName)
+{
+    VTagTree tree;
+    tree.SetInt(VersionKey, ListCacheVersion);
+    tree.SetRecordCount(static_cast<std::int64_t>(list.GetCount()));
+    const auto& items = list.GetItems();
+    for (std::size_t i = 0; i < items.size(); ++i)
+        items[i]->WriteCache(tree, i);
+    const bool written = tree.SaveToFile(VFileName(folder, cacheName).GetFullName());
+    tree.SaveHtml(VFileName(folder, ListCacheReportName).GetFullName(), L"", L"", VTagDumpForm::HtmlTable);
+    return written;
+}
+} // namespace
+
+bool ReadListCache(VListFiles& list, const std::wstring& folder, const std::wstring& cacheName)
+{
+    return ReadCacheOf(list, folder, cacheName);
+}
+
+bool ReadListCache(VListStations& list, const std::wstring& folder, const std::wstring& cacheName)
+{
+    return ReadCacheOf(list, folder, cacheName);
+}
+
+bool WriteListCache(const VListFiles& list, const std::wstring& folder, const std::wstring& cacheName)
+{
+    return WriteCacheOf(list, folder, cacheName);
+}
+
+bool WriteListCache(const VListStations& list, const std::wstring& folder, const std::wstring& cacheName)
+{
+    return WriteCacheOf(list, folder, cacheName);
+}

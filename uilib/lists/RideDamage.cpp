@@ -1,0 +1,58 @@
+#include "uilib/lists/RideDamage.h"
+
+#include <exception>
+#include <memory>
+
+#include "baselib/log/VProgramLog.h"
+#include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
+#include "calclib/dataset/VDataSet.h"
+
+namespace
+{
+// The first letter small: the reason follows a colon.
+std::wstring SmallFirstLetter(std::wstring text)
+{
+    if (text.empty())
+        return text;
+    wchar_t& first = text.front();
+    if ((first >= L'A' && first <= L'Z') || (first >= L'\u0410' && first <= L'\u042F'))
+        first = static_cast<wchar_t>(first + 0x20);
+    else if (first == L'\u0401')
+        first = L'\u0451';
+    return text;
+}
+
+std::wstring Damage(const std::wstring& reason, const std::wstring& fullText, bool logErrors)
+{
+    if (logErrors)
+        GetProgramLog().Write(VLogRecord(fullText, LogLevelError));
+    return L"Файл поврежден: " + SmallFirstLetter(reason);
+}
+} // namespace
+
+std::wstring ReadingDamage(const std::wstring& path, const std::function<void(VDataSet&)>& readFields,
+                           bool logErrors)
+{
+    try
+    {
+        // On the heap: a data set is large.
+        const auto data = std::make_unique<VDataSet>();
+        data->Open(path, VFileOpenMode::Read);
+        readFields(*data);
+        return std::wstring();
+    }
+    catch (const VException& error)
+    {
+        return Damage(error.what(), error.GetFullText(), logErrors);
+    }
+    catch (const std::exception& error)
+    {
+        const std::wstring text = CharsToWString(error.what());
+        return Damage(text, text, logErrors);
+    }
+    catch (...)
+    {
+        return Damage(L"Неизвестное исключение", L"Неизвестное исключение", logErrors);
+    }
+}

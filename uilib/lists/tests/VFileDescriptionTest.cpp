@@ -1,0 +1,372 @@
+#include "baselib/folders/tests/TempFolder.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/WidePaths.h"
+#include "baselib/tagtree/VTagTree.h"
+#include "c4flib/paramdesc/parameters.h"
+#include "calclib/dataset/VDataSet.h"
+#include "calclib/dataset/testkit/MarkedCurves.h"
+#include "calclib/dataset/testkit/VSyntheticRide.h"
+#include "uilib/lists/VFileDescription.h"
+#include "uilib/lists/VListFiles.h"
+#include "uilib/lists/VListStations.h"
+#include "uilib/lists/VListTrails.h"
+#include "uilib/lists/VStationDescription.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/make_shared.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+std::string ReadBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Every field a cache record keeps.
+void ExpectSameCachedFields(const VFileDescription& a, const VFileDescription& b)
+{
+    EXPECT_EQ(a.GetName(), b.GetName());
+    EXPECT_EQ(a.FileModified, b.FileModified);
+    EXPECT_EQ(a.FileSize, b.FileSize);
+    EXPECT_FALSE(a.RailDate.CompareLess(b.RailDate) || a.RailDate.CompareGreater(b.RailDate));
+    EXPECT_EQ(a.RailDate.millisecond, b.RailDate.millisecond);
+    EXPECT_EQ(a.IsInBase, b.IsInBase);
+    EXPECT_EQ(a.SessionID, b.SessionID);
+    EXPECT_EQ(a.Peregon, b.Peregon);
+    EXPECT_EQ(a.Dir, b.Dir);
+    EXPECT_EQ(a.Way, b.Way);
+    EXPECT_EQ(a.Section, b.Section);
+    EXPECT_EQ(a.TypeOfTrail, b.TypeOfTrail);
+    EXPECT_EQ(a.CntCurves, b.CntCurves);
+    EXPECT_EQ(a.CntModelCurves, b.CntModelCurves);
+    EXPECT_EQ(a.CntOversteps, b.CntOversteps);
+    EXPECT_EQ(a.CntPrfMarks, b.CntPrfMarks);
+    EXPECT_EQ(a.CntPicStdLeft, b.CntPicStdLeft);
+    EXPECT_EQ(a.CntPicStdRight, b.CntPicStdRight);
+    EXPECT_EQ(a.CntPicRALeft, b.CntPicRALeft);
+    EXPECT_EQ(a.CntPicRARight, b.CntPicRARight);
+    EXPECT_EQ(a.CntTrackMsr, b.CntTrackMsr);
+    EXPECT_EQ(a.CntPprGraph, b.CntPprGraph);
+    EXPECT_EQ(a.DirType, b.DirType);
+    EXPECT_EQ(a.HavePPR, b.HavePPR);
+    EXPECT_EQ(a.HaveKOS, b.HaveKOS);
+    EXPECT_EQ(a.CntZazStdLeft, b.CntZazStdLeft);
+    EXPECT_EQ(a.CntZazStdRight, b.CntZazStdRight);
+    EXPECT_EQ(a.CntZazPPRLeft, b.CntZazPPRLeft);
+    EXPECT_EQ(a.CntZazPPRRight, b.CntZazPPRRight);
+    EXPECT_EQ(a.CntZazRALeft, b.CntZazRALeft);
+    EXPECT_EQ(a.CntZazRARight, b.CntZazRARight);
+}
+
+class FileDescription : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ride.rideDate = VDateTime(2025, 5, 14, 9, 30, 15, 0);
+        ride.Write(path);
+    }
+
+    // The ride file with the curve marking and the model curves of its passport curves saved into it.
+    void SaveCurveMarks() const
+    {
+        VDataSet data;
+        ASSERT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::ReadWrite));
+        ASSERT_TRUE(data.Load(PRM_ABS_COORD));
+        testkit::MarkPassportCurves(data, ride, ride.GetCurves());
+        data.MarkChanged(PRM_CURVE_MARKS);
+        data.MarkChanged(PRM_MODEL_CURVES);
+        ASSERT_TRUE(data.Save(std::wstring())) << data.GetLastError();
+    }
+
+    TempFolder folder;
+    testkit::VSyntheticRide ride;
+    fs::path path = folder.Path() / "ride.c4f";
+};
+} // namespace
+
+TEST_F(FileDescription, StartsFreshAndReadsTheRideFile)
+{
+    const VFileDescription fresh(VFileName(platform::ToWide(path)), false);
+    EXPECT_EQ(fresh.GetFullName(), platform::ToWide(path));
+    EXPECT_EQ(fresh.FileModified, 0);
+    EXPECT_EQ(fresh.FileSize, 0);
+    EXPECT_EQ(fresh.TypeOfTrail, -1);
+    EXPECT_EQ(fresh.DirType, -1);
+    EXPECT_EQ(fresh.CntZazStdLeft, 0);
+    EXPECT_TRUE(fresh.Peregon.empty());
+    EXPECT_EQ(fresh.Section, VWaySection());
+
+    SaveCurveMarks();
+    const VLogCapture log;
+    VFileDescription read(VFileName(platform::ToWide(path)), true);
+    EXPECT_TRUE(log.Has(LogLevelDebug, L"Перечитывается файл: ride.c4f (session_id: " + read.SessionID + L")"));
+    FileTimes times;
+    ASSERT_TRUE(VFileName(platform::ToWide(path)).GetFileTimes(&times));
+    EXPECT_EQ(read.FileModified, times.lastWriteTime);
+    EXPECT_EQ(read.FileSize, static_cast<std::int64_t>(fs::file_size(path)));
+    EXPECT_TRUE(read.RailDate.FormatIsoDate() == L"2025-05-14" && read.RailDate.FormatTime() == L"09:30:15");
+    EXPECT_EQ(read.Dir, L"10101");
+    EXPECT_EQ(read.Way, L"1");
+    EXPECT_EQ(read.Section.start, (VWayCoord{100, 0}));
+    EXPECT_EQ(read.Section.end, (VWayCoord{110, 0})) << "the end of the 10.1 km of kilometres 100 to 109";
+    EXPECT_EQ(read.CntCurves, static_cast<std::int32_t>(ride.GetCurves().size()));
+    EXPECT_EQ(read.CntModelCurves, static_cast<std::int32_t>(ride.GetCurves().size()));
+    EXPECT_GT(read.CntCurves, 0);
+    EXPECT_EQ(read.CntOversteps, 0);
+    EXPECT_EQ(read.CntPicStdLeft + read.CntPicStdRight + read.CntPicRALeft + read.CntPicRARight, 0);
+    EXPECT_EQ(read.CntZazStdLeft, static_cast<std::int32_t>(ride.GetJointFrames(-1).size()));
+    EXPECT_EQ(read.CntZazStdRight, static_cast<std::int32_t>(ride.GetJointFrames(1).size()));
+    EXPECT_EQ(read.CntZazPPRLeft + read.CntZazRARight, 0);
+    EXPECT_FALSE(read.HavePPR);
+    EXPECT_FALSE(read.HaveKOS);
+    EXPECT_TRUE(read.ReadFromFile()) << "an unchanged file is current";
+}
+
+TEST_F(FileDescription, ReadsTheFileAgainOnlyWhenItsTimeOrSizeChanged)
+{
+    VFileDescription description(VFileName(platform::ToWide(path)), true);
+    ASSERT_EQ(description.CntCurves, 0);
+    description.Peregon = L"не из файла";
+
+    // Another ride of the same size written with the same last-write time counts as the same file.
+    const auto written = fs::last_write_time(path);
+    ride.directionCode = 20202;
+    ride.Write(path);
+    ASSERT_EQ(static_cast<std::int64_t>(fs::file_size(path)), description.FileSize);
+    fs::last_write_time(path, written);
+    EXPECT_TRUE(description.ReadFromFile());
+    EXPECT_EQ(description.Peregon, L"не из файла");
+    EXPECT_EQ(description.Dir, L"10101");
+
+    fs::last_write_time(path, written + std::chrono::seconds(10));
+    EXPECT_TRUE(description.ReadFromFile());
+    EXPECT_EQ(description.Dir, L"20202");
+    EXPECT_NE(description.Peregon, L"не из файла");
+}
+
+TEST_F(FileDescription, AMissingFileGivesFalseAndChangesNothing)
+{
+    VFileDescription description(VFileName(platform::ToWide(path)), true);
+    const VFileDescription before = description;
+    fs::remove(path);
+    EXPECT_FALSE(description.ReadFromFile());
+    ExpectSameCachedFields(description, before);
+}
+
+TEST_F(FileDescription, AFileThatCouldNotBeReadIsReadAgainOnceItCan)
+{
+    // The bytes of a whole ride, and a file of the same size that is no ride yet (a copy still under way).
+    const std::string bytes = ReadBytes(path);
+    const auto written = fs::last_write_time(path);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << std::string(bytes.size(), '\0');
+    fs::last_write_time(path, written);
+
+    VFileDescription description(VFileName(platform::ToWide(path)), false);
+    const VLogCapture log;
+    EXPECT_FALSE(description.ReadFromFile());
+    EXPECT_EQ(log.Texts(LogLevelError).size(), 1u) << "the reason is logged as an error";
+    EXPECT_FALSE(description.ReadFromFile()) << "a failed read is no current description";
+    EXPECT_TRUE(description.Dir.empty());
+
+    // The copy completes: same size, same time.
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    fs::last_write_time(path, written);
+    EXPECT_TRUE(description.ReadFromFile());
+    EXPECT_EQ(description.Dir, L"10101");
+    EXPECT_EQ(description.FileSize, static_cast<std::int64_t>(bytes.size()));
+}
+
+// A ride file cut short and a file of another kind (a tag tree such as the list's cache) under a ride's name: the
+// description says why in the words of its row, the reason without its details and source place, while the log
+// keeps the error's full text; once the file reads again, the damage is gone.
+TEST_F(FileDescription, ADamagedFileNamesTheReasonWithoutItsSourcePlace)
+{
+    const std::string bytes = ReadBytes(path);
+    VTagTree other;
+    other.SetInt(L"cacheVersion", 20);
+    const fs::path otherPath = folder.Path() / "other.tmp";
+    ASSERT_TRUE(other.SaveToFile(platform::ToWide(otherPath)));
+    struct Case
+    {
+        const char* what;
+        std::string content;
+        std::wstring damage;
+        std::wstring error;
+    };
+    const std::vector<Case> cases = {
+        {"cut short", bytes.substr(0, bytes.size() / 2), L"Файл поврежден: неверный тип файла", L"Неверный тип файла"},
+        {"another kind of file", ReadBytes(otherPath), L"Файл поврежден: не удалось прочитать заголовок файла",
+         L"Не удалось прочитать заголовок файла"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.content;
+        const VLogCapture log;
+        VFileDescription description(VFileName(platform::ToWide(path)), true);
+        EXPECT_TRUE(description.IsDamaged());
+        EXPECT_EQ(description.Damage, c.damage);
+        EXPECT_TRUE(log.HasStart(c.error + L" " + platform::ToWide(path) + L" VBaseDataFile.cpp:"));
+
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        EXPECT_TRUE(description.ReadFromFile());
+        EXPECT_FALSE(description.IsDamaged());
+        EXPECT_EQ(description.Dir, L"10101");
+    }
+}
+
+TEST_F(FileDescription, ACacheRecordGivesBackTheDescriptionWithoutOpeningTheFile)
+{
+    SaveCurveMarks();
+    VFileDescription written(VFileName(platform::ToWide(path)), true);
+    written.IsInBase = true;
+    ASSERT_FALSE(written.SessionID.empty() && written.MachineId.empty() && written.Dir.empty());
+    VTagTree cache;
+    EXPECT_TRUE(written.WriteCache(cache, 3));
+    EXPECT_EQ(cache.GetString(L"3.FileName", L""), L"ride.c4f");
+    EXPECT_EQ(cache.GetWayCoord(L"3.Section.end"), written.Section.end);
+    EXPECT_EQ(cache.Find(L"3.HaveKOS").GetKind(), VTagKind::Int);
+    EXPECT_FALSE(cache.Contains(L"3.MachineId"));
+    EXPECT_FALSE(cache.Contains(L"3.FragmentId"));
+
+    VFileDescription restored;
+    restored.MachineId = L"kept";
+    EXPECT_TRUE(restored.ReadCache(cache, 3));
+    ExpectSameCachedFields(restored, written);
+    EXPECT_TRUE(restored.GetFolders().empty());
+    EXPECT_EQ(restored.MachineId, L"kept") << "fields the record does not hold stay";
+    EXPECT_EQ(restored.Section.size, 20);
+
+    // The list model gives the folder back; the unchanged file is then not opened again.
+    cache.SetString(L"3.Peregon", L"из кэша");
+    ASSERT_TRUE(restored.ReadCache(cache, 3));
+    restored.SetFolder(folder.Wide());
+    EXPECT_TRUE(restored.ReadFromFile());
+    EXPECT_EQ(restored.Peregon, L"из кэша");
+    EXPECT_EQ(restored.GetFullName(), platform::ToWide(path));
+}
+
+TEST(FileDescriptionCache, KeysMissingFromARecordReadAsZero)
+{
+    VTagTree cache;
+    cache.SetString(L"0.FileName", L"a.c4f");
+    cache.SetString(L"0.CntCurves", L"не число");
+    VFileDescription restored;
+    restored.HaveKOS = true;
+    ASSERT_TRUE(restored.ReadCache(cache, 0));
+    EXPECT_EQ(restored.GetFullName(), L"a.c4f");
+    EXPECT_FALSE(restored.HaveKOS);
+    EXPECT_EQ(restored.TypeOfTrail, 0) << "not the fresh -1";
+    EXPECT_EQ(restored.DirType, 0);
+    EXPECT_EQ(restored.CntCurves, 0) << "a value of another kind";
+    EXPECT_EQ(restored.Section, VWaySection());
+
+    cache.SetInt(L"0.CntCurves", (std::int64_t{1} << 32) + 5);
+    ASSERT_TRUE(restored.ReadCache(cache, 0));
+    EXPECT_EQ(restored.CntCurves, 5) << "truncated to 32 bits";
+}
+
+TEST(StationDescription, ReadsAStationRideAndGivesItBackFromTheCache)
+{
+    TempFolder folder;
+    testkit::VSyntheticRide ride;
+    ride.SetStationRide(7001, L"Подсолнечная", L"Парк А");
+    const fs::path path = folder.Path() / "station.s4f";
+    ride.Write(path);
+
+    const VStationDescription fresh;
+    EXPECT_EQ(fresh.FileSize, 0);
+    EXPECT_TRUE(fresh.StName.empty());
+
+    VStationDescription read(VFileName(platform::ToWide(path)), true);
+    EXPECT_EQ(read.FileSize, static_cast<std::int64_t>(fs::file_size(path)));
+    EXPECT_EQ(read.StCode, L"7001");
+    EXPECT_EQ(read.StName, L"Подсолнечная");
+    EXPECT_EQ(read.Park, L"Парк А");
+    EXPECT_EQ(read.Way, L"1");
+    EXPECT_EQ(read.CntCurves, 0);
+    read.AttachToKnown = 2;
+    read.AttachCount = 5;
+    read.IsInBase = true;
+
+    VTagTree cache;
+    ASSERT_TRUE(read.WriteCache(cache, 0));
+    VStationDescription restored;
+    ASSERT_TRUE(restored.ReadCache(cache, 0));
+    EXPECT_EQ(restored.GetFullName(), L"station.s4f");
+    EXPECT_EQ(restored.FileModified, read.FileModified);
+    EXPECT_EQ(restored.FileSize, read.FileSize);
+    EXPECT_EQ(restored.RailDate.FormatIsoDate(), read.RailDate.FormatIsoDate());
+    EXPECT_EQ(restored.StCode, read.StCode);
+    EXPECT_EQ(restored.StName, read.StName);
+    EXPECT_EQ(restored.Park, read.Park);
+    EXPECT_EQ(restored.Way, read.Way);
+    EXPECT_EQ(restored.AttachToKnown, 2);
+    EXPECT_EQ(restored.AttachCount, 5);
+    EXPECT_TRUE(restored.IsInBase);
+
+    // A station file that does not read gives false and is tried again.
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << "no ride";
+    EXPECT_FALSE(read.ReadFromFile());
+    EXPECT_EQ(read.FileSize, 0);
+    EXPECT_TRUE(read.Damage.starts_with(L"Файл поврежден: ")) << WStringToString(read.Damage);
+    EXPECT_EQ(read.StName, L"Подсолнечная");
+}
+
+TEST(FileLists, SetFlagsAndCountsByIndexAndSumTheSizes)
+{
+    VListFiles files;
+    for (const std::int64_t size : {100, 250})
+    {
+        auto item = boost::make_shared<VFileDescription>();
+        item->FileSize = size;
+        files.GetItems().push_back(item);
+    }
+    files.SetInBase(1, true);
+    files.SetInBase(2, true);
+    EXPECT_FALSE(files.GetItems()[0]->IsInBase);
+    EXPECT_TRUE(files.GetItems()[1]->IsInBase);
+    EXPECT_EQ(files.GetTotalSize(), 350);
+    EXPECT_EQ(VListFiles().GetTotalSize(), 0);
+
+    VListStations stations;
+    stations.GetItems().push_back(boost::make_shared<VStationDescription>());
+    stations.SetInBase(0, true);
+    stations.SetAttachCounts(0, 3, 7);
+    stations.SetAttachCounts(1, 9, 9);
+    EXPECT_TRUE(stations.GetItems()[0]->IsInBase);
+    EXPECT_EQ(stations.GetItems()[0]->AttachToKnown, 3);
+    EXPECT_EQ(stations.GetItems()[0]->AttachCount, 7);
+}
+
+TEST(FileLists, FindAnItemByTheNamePartOfItsFile)
+{
+    VListFiles files;
+    files.PushItem(boost::make_shared<VFileDescription>(VFileName(L"/data/a.c4f"), false));
+    files.PushItem(boost::make_shared<VFileDescription>(VFileName(L"/data/b.c4f"), false));
+    EXPECT_EQ(files.FindByName(L"b.c4f"), 1);
+    EXPECT_EQ(files.FindByName(L"/data/b.c4f"), -1) << "the name part only";
+    EXPECT_EQ(files.FindByName(L"B.c4f"), -1);
+
+    VListStations stations;
+    EXPECT_EQ(stations.FindByName(L"a.s4f"), -1);
+    stations.PushItem(boost::make_shared<VStationDescription>(VFileName(L"/data/a.s4f"), false));
+    EXPECT_EQ(stations.FindByName(L"a.s4f"), 0);
+
+    VListTrails trails;
+    auto ride = boost::make_shared<VTrailDescription>();
+    ride->File = VFileName(std::wstring(), L"О'Нил.c4f");
+    trails.PushItem(boost::make_shared<VTrailDescription>());
+    trails.PushItem(ride);
+    EXPECT_EQ(trails.FindByName(L"О'Нил.c4f"), 1);
+}

@@ -1,0 +1,48 @@
+#include "uilib/program/SettingsFile.h"
+
+#include <string>
+
+#include <wx/fileconf.h>
+
+#include "baselib/folders/VDirectory.h"
+#include "baselib/folders/VFileName.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/strlib/WholeNumbers.h"
+
+std::unique_ptr<wxFileConfig> OpenSettingsFile(const wchar_t* name)
+{
+    return std::make_unique<wxFileConfig>(wxEmptyString, wxEmptyString,
+                                          VFileName(VDirectory::Instance().GetConfigDir(), name).GetFullName(),
+                                          wxEmptyString, wxCONFIG_USE_LOCAL_FILE, wxConvAuto());
+}
+
+void LogBadSetting(const wchar_t* key, const wxString& text)
+{
+    GetProgramLog().Write(
+        VLogRecord(std::wstring(L"Неверное значение настройки ") + key + L": " + text.ToStdWstring(), LogLevelWarn));
+}
+
+std::optional<std::int32_t> ReadWholeSetting(const wxConfigBase& settings, const wchar_t* key)
+{
+    wxString text;
+    if (!settings.Read(key, &text))
+        return std::nullopt;
+    const std::optional<std::int32_t> value = ParseWholeInt32(text.ToStdWstring());
+    if (!value)
+        LogBadSetting(key, text);
+    return value;
+}
+
+bool ReadYesNoSetting(const wxConfigBase& settings, const wchar_t* key, bool fallback)
+{
+    wxString text;
+    if (!settings.Read(key, &text))
+        return fallback;
+    const wxString word = text.Lower();
+    if (word == "1" || word == "yes" || word == "true" || word == "on")
+        return true;
+    if (word == "0" || word == "no" || word == "false" || word == "off")
+        return false;
+    LogBadSetting(key, text);
+    return fallback;
+}
