@@ -14,6 +14,7 @@ VSheetStageFactory MakeSheetStageFactory()
             setup.rideTypeShort, setup.carNumber, setup.carMaker, setup.carModel);
         // The evaluation changes no kilometre it has handed on, so each is drawn while the next is evaluated.
         stage->SetDrawingBehind(true);
+        stage->SetExtraPageImages(!setup.geometryImagesOnly);
         return stage;
     };
 }

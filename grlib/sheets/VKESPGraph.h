@@ -104,6 +104,8 @@ public:
     // image before DrawKm returns.
     void SetImageWriter(VPageImageWriter& writer) { images = &writer; }
     void SetPrint(bool value) { printSwitch = value; }
+    // Whether the sheet writes the page images for the ride file at all (then as the policies ask); on at first.
+    void SetPageImages(bool value) { pageImages = value; }
     bool IsPrint() const { return printSwitch; }
     // The sheet title, written into the documents' metadata and kept in the header.
     void SetTitle(const std::wstring& text);
@@ -162,6 +164,7 @@ protected:
     static bool PolicySelects(const std::wstring& policy, const VKESPKmData& km, int group, bool degree3);
 
     bool printSwitch = false;
+    bool pageImages = true;
     std::int64_t pageCounter = 0;
     std::uint64_t pageFileCounter = 0;
     std::uint64_t tempImageCounter = 0;

@@ -251,7 +251,7 @@ void VKESPGraph::BeginKm(const VKESPKmDataPtr& km, const VSituation& situation)
         outputs->document = OpenDocument(outputs->documentPath, IsYes(L"PORTRAIT_ORIENTATION_SPLITTED_PDF"));
     }
     const bool kmOnly = situation.IsKmOnlyMode();
-    if (kmOnly || (IsYes(L"SAVE_POLICY_C4F") && !tempFolder.empty()))
+    if (pageImages && (kmOnly || (IsYes(L"SAVE_POLICY_C4F") && !tempFolder.empty())))
     {
         const std::wstring folder = SubFolder(tempFolder, L"graph");
         const std::wstring path = OutputPath(

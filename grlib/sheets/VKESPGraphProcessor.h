@@ -54,6 +54,12 @@ public:
     void SetPrintGeometry(bool value) { geometry.SetPrint(value); }
     void SetPrintExtra(bool value) { extra.SetPrint(value); }
     void SetPrintExtra2230(bool value) { extra2230.SetPrint(value); }
+    // Whether the extra sheets write page images for the ride file; on at first.
+    void SetExtraPageImages(bool value)
+    {
+        extra.SetPageImages(value);
+        extra2230.SetPageImages(value);
+    }
     // Lets the sheets draw a kilometre while the caller goes on; off at first.
     void SetDrawingBehind(bool value) { drawingBehind = value; }
 
