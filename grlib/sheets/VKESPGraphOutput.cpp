@@ -175,7 +175,6 @@ VPdfOutput& VKESPGraph::CombinedDocument()
 
 VKESPGraph::~VKESPGraph()
 {
-    pending.reset();
     if (!combined)
         return;
     combined.reset();
