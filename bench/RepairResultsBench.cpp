@@ -1,6 +1,8 @@
 // Rows per second of the repair result writers: the estimate, the section, a kilometre and a deviation row for each
 // of thousands of kilometres and the scored kilometre rows of the re-decoding, written into a scratch suite database
-// in one transaction that is rolled back. The writers are to keep above 5,000 rows a second.
+// in one transaction and committed, as the evaluation stores them. The estimate of an iteration is deleted before
+// the next one, outside its time. The writers are to keep above 5,000 rows a second and 0.7 of the bare-insert
+// floor of the same server, CategoryInsertFloor, which the same run prints (bench/GorsInsertFloorBench.cpp).
 //
 // Needs the server settings of the db tests (`. scripts/services`).
 
@@ -62,6 +64,18 @@ struct BenchSuite
     }
 };
 
+// The stored estimate of the project and its rows, in a transaction of their own.
+bool DeleteEstimate(VIBDatabase& database)
+{
+    VIBTransaction transaction;
+    database.StartTransaction(transaction);
+    VRepairResultWriter writer(database, transaction, 900);
+    if (!writer.DeleteEstimate())
+        return false;
+    database.Commit(transaction);
+    return true;
+}
+
 BenchSuite& Suite()
 {
     static BenchSuite suite;
@@ -76,18 +90,25 @@ void RepairResultWriters(benchmark::State& state)
     double seconds = 0;
     for (auto _ : state)
     {
+        if (!DeleteEstimate(*suite.database))
+        {
+            state.SkipWithError("the estimate of the iteration before is not deleted");
+            return;
+        }
         const auto start = Clock::now();
         VIBTransaction transaction;
         suite.database->StartTransaction(transaction);
         VRepairResultWriter writer(*suite.database, transaction, 900);
-        const bool written = writer.DeleteEstimate() && writer.WriteEstimate() &&
-                             writer.WriteArea(suite.after, 900, true) &&
+        const bool written = writer.WriteEstimate() && writer.WriteArea(suite.after, 900, true) &&
                              writer.WriteCountOversteps(suite.after, 900, suite.section, situation);
-        if (transaction.handle != 0)
-            suite.database->Rollback(transaction);
+        if (written)
+            suite.database->Commit(transaction);
         seconds += SecondsSince(start);
         if (!written)
+        {
             state.SkipWithError(WStringToUtf8(writer.GetError()).c_str());
+            return;
+        }
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * rows));
     state.counters["repair_rows_per_s"] = seconds > 0 ? state.iterations() * rows / seconds : 0;

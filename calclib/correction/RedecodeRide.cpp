@@ -118,13 +118,15 @@ void WriteRunFiles(const VAprinfo& aprinfo, const std::wstring& outputFolder, co
     VDetectOptions::Instance().Save(InFolder(outputFolder, baseName + L"_options.log"));
 }
 
+// A repair estimate takes the geometry tape images alone (TAPE_GEOMETRY).
 VSheetStageSetup SheetSetup(VDataSet& dataSet, const std::wstring& outputFolder, const std::wstring& imageFolder,
-                            const std::wstring& baseName)
+                            const std::wstring& baseName, bool repairMode)
 {
     const VSituation& situation = VSituation::Instance();
     VSheetStageSetup setup;
     setup.outputFolder = outputFolder;
     setup.imageFolder = imageFolder;
+    setup.geometryImagesOnly = repairMode;
     setup.baseName = baseName;
     setup.rideDateTime = dataSet.GetRideDate().FormatDot(VTimeKind::Seconds);
     setup.title = L" перешифровка [" + dataSet.GetFileName() + L"]";
@@ -479,7 +481,7 @@ bool RedecodeRide(bool save, bool repairMode, bool reverse, VDataSet& dataSet, V
     bool result = true;
     {
         VRedecodeRun run(dataSet, aprinfo, repairMode, progress, outputFolder, baseName,
-                         MakeSheetStage(sheets, SheetSetup(dataSet, outputFolder, imageFolder, baseName)));
+                         MakeSheetStage(sheets, SheetSetup(dataSet, outputFolder, imageFolder, baseName, repairMode)));
         run.Run(firstFrame, endFrame, reverse);
         WriteRideResultPages(outputFolder, baseName);
         const std::vector<VBasicOverstepPtr> oversteps = run.GetOversteps();

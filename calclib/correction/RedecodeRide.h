@@ -4,7 +4,7 @@
 // current detection options; the oversteps and kilometre results are reported into a fresh output folder under
 // the spooler folder and, in save mode, stored back into the ride file with the zero lines, a history line and,
 // when SAVE_POLICY_C4F asks for them, the tape images. The repair-estimate mode hands the oversteps, kilometres and
-// geometry tape images to its caller.
+// geometry tape images to its caller; only the geometry sheet draws tape images then.
 //
 // It rebuilds the process-wide track situation and uses the option sets and the program log, so two re-decodings
 // never run at the same time. Exceptions of the stages, the situation or the file layer reach the caller.

@@ -5,12 +5,11 @@
 #include "baselib/time/VDateTime.h"
 #include "baselib/version/ProgramVersion.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
-#include <locale>
-#include <sstream>
 
 namespace
 {
@@ -29,12 +28,13 @@ std::string Join(const std::vector<std::string>& parts, const char* separator)
 
 std::string FormatSqlDouble(double value, int decimals)
 {
-    std::ostringstream out;
-    out.imbue(std::locale::classic());
-    out.setf(std::ios::fixed, std::ios::floatfield);
-    out.precision(decimals < 0 ? 0 : decimals);
-    out << value;
-    return out.str();
+    // The digits printf's "%.*f" gives in the C locale, without a stream for every value of every row.
+    char text[400];
+    const auto written = std::to_chars(text, text + sizeof(text), value, std::chars_format::fixed,
+                                       decimals < 0 ? 0 : decimals);
+    if (written.ec != std::errc())
+        throw VSimpleException(L"Слишком большое значение", L"Число не умещается в запись");
+    return std::string(text, written.ptr);
 }
 
 VIBField MakeSqlNumberField(const std::string& literal)

@@ -17,6 +17,7 @@ struct VSheetStageSetup
 {
     std::wstring outputFolder;
     std::wstring imageFolder;  // where the page images for the ride file go; empty: none
+    bool geometryImagesOnly = false; // the geometry sheet's page images alone, all its caller reads
     std::wstring baseName;
     std::wstring rideDateTime; // the ride's date and time from the ride header
     std::wstring title;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "baselib/dataflow/VRawData.h"
+#include "calclib/aprinfo/records/VAprinfoKmRecord.h"
 #include "calclib/kmscore/VKESPKmProcessor.h"
 #include "grlib/drawing/VArea.h"
 #include "grlib/drawing/VAxes.h"
@@ -87,6 +88,13 @@ public:
     // pages for events that no page showed. Cairo and file-system failures and missing options raise; the sheet
     // is then emptied of the kilometre, so that the next one draws as on a fresh sheet.
     void DrawKm(const VKESPKmDataPtr& km, const VSituation& situation);
+    // DrawKm in two steps. BeginKm opens the kilometre's destinations and loads the kilometre: every read of the
+    // track situation is here. FinishKm draws the pages of the kilometre begun and completes its destinations; it
+    // reads only the sheet, the kilometre and the options, so it may run on a thread of its own while the caller
+    // goes on, as long as the caller changes neither the kilometre nor the sheet until it returns. Each raises as
+    // DrawKm does; FinishKm without a kilometre begun does nothing.
+    void BeginKm(const VKESPKmDataPtr& km, const VSituation& situation);
+    void FinishKm();
     // Completes the combined document from its spool file, in the order PAGE_SORTING asks for with the
     // direction of the last kilometre; the file is written even without pages. A document that cannot be
     // written raises with its path.
@@ -96,6 +104,8 @@ public:
     // image before DrawKm returns.
     void SetImageWriter(VPageImageWriter& writer) { images = &writer; }
     void SetPrint(bool value) { printSwitch = value; }
+    // Whether the sheet writes the page images for the ride file at all (then as the policies ask); on at first.
+    void SetPageImages(bool value) { pageImages = value; }
     bool IsPrint() const { return printSwitch; }
     // The sheet title, written into the documents' metadata and kept in the header.
     void SetTitle(const std::wstring& text);
@@ -154,6 +164,7 @@ protected:
     static bool PolicySelects(const std::wstring& policy, const VKESPKmData& km, int group, bool degree3);
 
     bool printSwitch = false;
+    bool pageImages = true;
     std::int64_t pageCounter = 0;
     std::uint64_t pageFileCounter = 0;
     std::uint64_t tempImageCounter = 0;
@@ -218,10 +229,21 @@ protected:
     std::shared_ptr<std::uint64_t> pageNumber;
 
 private:
-    struct VKmOutputs;
+    // A kilometre begun and not yet drawn: the kilometre, its passport record and its destinations besides the
+    // combined document.
+    struct VKmOutputs
+    {
+        VKESPKmDataPtr km;
+        VAprinfoKmRecord kmRecord;
+        std::optional<VPdfOutput> document;
+        std::wstring documentPath;
+        std::optional<VImageOutput> image;
+    };
 
     // The pages of a loaded kilometre, then those of the events they did not show; the providers emptied.
-    void DrawPages(const VKESPKmDataPtr& km, const VSituation& situation, VKmOutputs& outputs);
+    void DrawPages(VKmOutputs& outputs);
+    // Empties the sheet of a kilometre that failed.
+    void EmptyKm();
     // One page at the current origin into every open destination.
     void DrawPage(const VKESPKmDataPtr& km, VKmOutputs& outputs);
     void SetOriginX(double x);
@@ -251,6 +273,8 @@ private:
     VPageImageWriter ownImages;
     VPageImageWriter* images = &ownImages;
     VCairoSurface printImage;
+    // The kilometre begun, until FinishKm draws it.
+    std::unique_ptr<VKmOutputs> pending;
     // The switch records of the kilometre that the switch providers point to.
     std::deque<SwitchCardRecord> kmSwitches;
 };

@@ -129,14 +129,6 @@ void KeepSurface(VCairoSurface& kept, double width, double height)
 
 } // namespace
 
-// The destinations of one kilometre besides the combined document.
-struct VKESPGraph::VKmOutputs
-{
-    std::optional<VPdfOutput> document;
-    std::wstring documentPath;
-    std::optional<VImageOutput> image;
-};
-
 VPdfOutput VKESPGraph::OpenDocument(const std::wstring& path, bool portrait) const
 {
     // The page is the A4 sheet in points; the drawing's units of SHEET_DPI are scaled onto it.
@@ -236,20 +228,29 @@ void VKESPGraph::DrawPage(const VKESPKmDataPtr& km, VKmOutputs& outputs)
 
 void VKESPGraph::DrawKm(const VKESPKmDataPtr& km, const VSituation& situation)
 {
+    BeginKm(km, situation);
+    FinishKm();
+}
+
+void VKESPGraph::BeginKm(const VKESPKmDataPtr& km, const VSituation& situation)
+{
+    pending.reset();
     header->kmDateTime = km->GetFirstFrameTime();
     movementSign = km->GetDirectionSign();
     coordDirection = km->GetDirection();
 
-    VKmOutputs outputs;
+    auto outputs = std::make_unique<VKmOutputs>();
+    outputs->km = km;
+    outputs->kmRecord = situation.GetKmRecord(km->km);
     if (IsSaveRequired(km))
     {
         const std::wstring folder = SubFolder(outputFolder, L"Графики");
-        outputs.documentPath = OutputPath(
+        outputs->documentPath = OutputPath(
             folder, GetPageFileName(static_cast<std::int32_t>(pageFileCounter++), km->GetAdminSectionPostfix()));
-        outputs.document = OpenDocument(outputs.documentPath, IsYes(L"PORTRAIT_ORIENTATION_SPLITTED_PDF"));
+        outputs->document = OpenDocument(outputs->documentPath, IsYes(L"PORTRAIT_ORIENTATION_SPLITTED_PDF"));
     }
     const bool kmOnly = situation.IsKmOnlyMode();
-    if (kmOnly || (IsYes(L"SAVE_POLICY_C4F") && !tempFolder.empty()))
+    if (pageImages && (kmOnly || (IsYes(L"SAVE_POLICY_C4F") && !tempFolder.empty())))
     {
         const std::wstring folder = SubFolder(tempFolder, L"graph");
         const std::wstring path = OutputPath(
@@ -257,31 +258,52 @@ void VKESPGraph::DrawKm(const VKESPKmDataPtr& km, const VSituation& situation)
         const bool portrait = kmOnly || IsYes(L"PORTRAIT_ORIENTATION_TMP");
         const VCairoSurface surface =
             images->TakeSurface(portrait ? GetHeight() : GetWidth(), portrait ? GetWidth() : GetHeight());
-        outputs.image.emplace(path, surface.get());
+        outputs->image.emplace(path, surface.get());
         if (portrait)
-            TurnToPortrait(outputs.image->GetContext(), GetHeight());
+            TurnToPortrait(outputs->image->GetContext(), GetHeight());
     }
 
     try
     {
         LoadKm(km, situation);
-        DrawPages(km, situation, outputs);
     }
     catch (...)
     {
-        // A kilometre that fails leaves nothing of itself for the next one.
-        SetLayersVisible(true);
-        ClearData();
-        events->Clear();
-        ClearTexts();
+        EmptyKm();
+        throw;
+    }
+    pending = std::move(outputs);
+}
+
+void VKESPGraph::FinishKm()
+{
+    if (!pending)
+        return;
+    const std::unique_ptr<VKmOutputs> outputs = std::move(pending);
+    try
+    {
+        DrawPages(*outputs);
+    }
+    catch (...)
+    {
+        EmptyKm();
         throw;
     }
     ClearTexts();
     // The image keeps the kilometre's last page: written once, when every page has been drawn onto it.
-    if (outputs.image)
-        images->Write(std::move(*outputs.image));
-    if (outputs.document)
-        CompleteDocument(*outputs.document, outputs.documentPath);
+    if (outputs->image)
+        images->Write(std::move(*outputs->image));
+    if (outputs->document)
+        CompleteDocument(*outputs->document, outputs->documentPath);
+}
+
+// A kilometre that fails leaves nothing of itself for the next one.
+void VKESPGraph::EmptyKm()
+{
+    SetLayersVisible(true);
+    ClearData();
+    events->Clear();
+    ClearTexts();
 }
 
 VImageBuffer VKESPGraph::RenderPrintPage()
@@ -298,9 +320,10 @@ VImageBuffer VKESPGraph::RenderPrintPage()
     return VImageBuffer::FromSurface(printImage.get());
 }
 
-void VKESPGraph::DrawPages(const VKESPKmDataPtr& km, const VSituation& situation, VKmOutputs& outputs)
+void VKESPGraph::DrawPages(VKmOutputs& outputs)
 {
-    const VAprinfoKmRecord kmRecord = situation.GetKmRecord(km->km);
+    const VKESPKmDataPtr& km = outputs.km;
+    const VAprinfoKmRecord& kmRecord = outputs.kmRecord;
     double x = std::min(km->GetMinFrameCoord(), kmRecord.base);
     do
     {

@@ -1,5 +1,6 @@
 #include "grlib/sheets/VKESPGraphProcessor.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "baselib/log/VProgramLog.h"
@@ -56,6 +57,7 @@ void LogFailure(const std::exception_ptr& failure)
 
 VKESPGraphProcessor::~VKESPGraphProcessor()
 {
+    SettleAll();
     images.Wait();
     LogImageErrors();
     if (documentsWritten)
@@ -73,23 +75,48 @@ VKESPGraphProcessor::~VKESPGraphProcessor()
 void VKESPGraphProcessor::Put(const VKESPKmDataPtr& km)
 {
     const VSituation& situation = VSituation::CheckInstance(VSituation::Instance());
-    if (km->GetFrameCount() > 0)
-        for (VKESPGraph* sheet : Sheets())
-            try
-            {
-                sheet->DrawKm(km, situation);
-            }
-            catch (...)
-            {
-                LogFailure(std::current_exception());
-            }
-    LogImageErrors();
-    for (VKESPGraph* sheet : Sheets())
-        while (sheet->GetPageCount() > 0)
+    const auto sheets = Sheets();
+    for (std::size_t i = 0; i < sheets.size(); ++i)
+    {
+        Settle(i);
+        if (km->GetFrameCount() == 0)
+            continue;
+        try
         {
-            output.push_back(sheet->FrontPrintPage());
-            sheet->PopPrintPage();
+            sheets[i]->BeginKm(km, situation);
+            workers[i].Start([sheet = sheets[i]] { sheet->FinishKm(); });
         }
+        catch (...)
+        {
+            LogFailure(std::current_exception());
+        }
+    }
+    if (!drawingBehind || Printing())
+        SettleAll();
+    LogImageErrors();
+}
+
+void VKESPGraphProcessor::Settle(std::size_t sheet)
+{
+    if (const std::exception_ptr failure = workers[sheet].Wait())
+        LogFailure(failure);
+    VKESPGraph& drawn = *Sheets()[sheet];
+    while (drawn.GetPageCount() > 0)
+    {
+        output.push_back(drawn.FrontPrintPage());
+        drawn.PopPrintPage();
+    }
+}
+
+void VKESPGraphProcessor::SettleAll()
+{
+    for (std::size_t i = 0; i < workers.size(); ++i)
+        Settle(i);
+}
+
+bool VKESPGraphProcessor::Printing()
+{
+    return std::ranges::any_of(Sheets(), [](const VKESPGraph* sheet) { return sheet->IsPrint(); });
 }
 
 VRawData& VKESPGraphProcessor::Front()
@@ -110,6 +137,7 @@ void VKESPGraphProcessor::Pop()
 
 void VKESPGraphProcessor::Flush()
 {
+    SettleAll();
     images.Wait();
     LogImageErrors();
     if (documentsWritten)

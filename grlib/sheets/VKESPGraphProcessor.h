@@ -7,7 +7,15 @@
 // file are encoded on worker threads while the next kilometre is evaluated; an image that cannot be written is
 // logged as a failure of its sheet at the next kilometre or at the end of data, and every image is on disk once
 // Flush returns.
+//
+// The three sheets draw a kilometre at the same time, each on a thread of its own; the kilometre is loaded into
+// the sheets on the caller's thread, which alone reads the track situation. Put waits for the drawing unless the
+// drawing behind is on: then a kilometre is drawn while the caller evaluates the next one, its failures are logged
+// at the next kilometre or at the end of data, and the caller changes no kilometre handed in until the next Put or
+// Flush. A sheet that prints is always waited for, so that the print queue holds the kilometre's pages once Put
+// returns.
 
+#include <array>
 #include <deque>
 #include <string>
 
@@ -16,6 +24,7 @@
 #include "grlib/sheets/VKESPExtraGraph.h"
 #include "grlib/sheets/VKESPExtraGraph2230.h"
 #include "grlib/sheets/VKESPGeometryGraph.h"
+#include "grlib/sheets/VSheetWorker.h"
 
 class VKESPGraphProcessor : public VSheetStage
 {
@@ -45,12 +54,24 @@ public:
     void SetPrintGeometry(bool value) { geometry.SetPrint(value); }
     void SetPrintExtra(bool value) { extra.SetPrint(value); }
     void SetPrintExtra2230(bool value) { extra2230.SetPrint(value); }
+    // Whether the extra sheets write page images for the ride file; on at first.
+    void SetExtraPageImages(bool value)
+    {
+        extra.SetPageImages(value);
+        extra2230.SetPageImages(value);
+    }
+    // Lets the sheets draw a kilometre while the caller goes on; off at first.
+    void SetDrawingBehind(bool value) { drawingBehind = value; }
 
 private:
     std::array<VKESPGraph*, 3> Sheets() { return {&geometry, &extra, &extra2230}; }
     void WriteCombinedDocuments();
     // Logs the failures of the images written so far.
     void LogImageErrors();
+    // Waits for the sheet's drawing, logs its failure and takes its print pages.
+    void Settle(std::size_t sheet);
+    void SettleAll();
+    bool Printing();
 
     // Two workers keep up with the three sheets' images of a kilometre while the next one is evaluated.
     VPageImageWriter images{2};
@@ -60,4 +81,7 @@ private:
     VKESPExtraGraph2230 extra2230;
     std::deque<VRawData> output;
     bool documentsWritten = false;
+    bool drawingBehind = false;
+    // One per sheet, in the order of Sheets(); joined before the sheets go.
+    std::array<VSheetWorker, 3> workers;
 };

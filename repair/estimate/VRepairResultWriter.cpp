@@ -58,6 +58,19 @@ VTypeCodeSet Union(std::initializer_list<const VTypeCodeSet*> sets)
     return result;
 }
 
+// The type sets of the comment columns, made once: the sets they join are fixed.
+const VTypeCodeSet& GrkCommentTypes()
+{
+    static const VTypeCodeSet set = Union({&MainTypeCodes(), &CurveTypeCodes()});
+    return set;
+}
+
+const VTypeCodeSet& CommentTypes()
+{
+    static const VTypeCodeSet set = Union({&MainTypeCodes(), &CurveTypeCodes(), &ExtraTypeCodes()});
+    return set;
+}
+
 // The amounts of the kilometre's oversteps that are not excluded: of a type and degree, restricting of a type, of a
 // type with more penalty points than a threshold.
 class VKmAmounts
@@ -218,9 +231,8 @@ void AddCountOverstepColumns(VDbRowWriter& row, const VKESPKmData& km, const VSi
     if (limit.IsSet())
         row.AddInt("speedlim", limit.GetValue());
     row.AddBool("has_tmp_restriction", 0);
-    row.AddWideString("grk_comment", km.GetRestrictionText(Union({&MainTypeCodes(), &CurveTypeCodes()})));
-    row.AddWideString("comment",
-                      km.GetRestrictionText(Union({&MainTypeCodes(), &CurveTypeCodes(), &ExtraTypeCodes()})));
+    row.AddWideString("grk_comment", km.GetRestrictionText(GrkCommentTypes()));
+    row.AddWideString("comment", km.GetRestrictionText(CommentTypes()));
     row.AddWideString("extra_comment", km.GetRestrictionText(ExtraTypeCodes()));
     row.LimitTexts({{"grk_comment", COMMENT_LENGTH}, {"comment", COMMENT_LENGTH}, {"extra_comment", COMMENT_LENGTH}});
 }
@@ -239,20 +251,21 @@ void VRepairResultWriter::Fail(const std::wstring& text)
 
 bool VRepairResultWriter::ExecuteSql(const std::string& sql, const std::vector<VIBField>& params)
 {
-    return Guarded(sql, [&] { database.ExecuteCachedWithParams(transaction, sql, params); });
+    return Guarded([&] { return sql; }, [&] { database.ExecuteCachedWithParams(transaction, sql, params); });
 }
 
 bool VRepairResultWriter::InsertRow(const VDbRowWriter& insert)
 {
-    return Guarded(insert.BuildInsert(), [&] { inserts.Insert(transaction, insert); });
+    return Guarded([&] { return insert.BuildInsert(); }, [&] { inserts.Insert(transaction, insert); });
 }
 
 bool VRepairResultWriter::InsertReturningId(const VDbRowWriter& insert, std::int64_t& id)
 {
-    return Guarded(BuildInsertReturningId(insert), [&] { id = inserts.InsertReturningId(transaction, insert); });
+    return Guarded([&] { return BuildInsertReturningId(insert); },
+                   [&] { id = inserts.InsertReturningId(transaction, insert); });
 }
 
-bool VRepairResultWriter::Guarded(const std::string& sql, const std::function<void()>& statement)
+bool VRepairResultWriter::Guarded(const std::function<std::string()>& sql, const std::function<void()>& statement)
 {
     try
     {
@@ -261,12 +274,12 @@ bool VRepairResultWriter::Guarded(const std::string& sql, const std::function<vo
     }
     catch (const VException& failure)
     {
-        Fail(failure.what() + L": " + StringToWString(database.GetErrorText()) + L"\n\n" + StringToWString(sql));
+        Fail(failure.what() + L": " + StringToWString(database.GetErrorText()) + L"\n\n" + StringToWString(sql()));
     }
     catch (const std::exception& failure)
     {
         Fail(StringToWString(failure.what()) + L": " + StringToWString(database.GetErrorText()) + L"\n\n" +
-             StringToWString(sql));
+             StringToWString(sql()));
     }
     return false;
 }
@@ -276,7 +289,7 @@ bool VRepairResultWriter::FindSection(std::int64_t trailId, std::int64_t& id)
     const std::vector<VIBField> params{MakeSqlNumberField(std::to_string(projectId)),
                                        MakeSqlNumberField(std::to_string(trailId))};
     VIBDataHandlerParameter rows;
-    if (!Guarded(SECTION_KEY, [&] { database.QueryWithParams(transaction, SECTION_KEY.c_str(), params, rows); }))
+    if (!Guarded([] { return SECTION_KEY; }, [&] { database.QueryWithParams(transaction, SECTION_KEY.c_str(), params, rows); }))
         return false;
     if (rows.GetRowCount() == 1)
     {

@@ -71,8 +71,9 @@ private:
     bool InsertReturningId(const VDbRowWriter& insert, std::int64_t& id);
     // The id of the section row of the ride under the project's estimate; none is an error.
     bool FindSection(std::int64_t trailId, std::int64_t& id);
-    // Runs the statement of the text; a failure leaves the error text and rolls back.
-    bool Guarded(const std::string& sql, const std::function<void()>& statement);
+    // Runs the statement; a failure leaves the error text with the statement's text, which is made only then, and
+    // rolls back.
+    bool Guarded(const std::function<std::string()>& sql, const std::function<void()>& statement);
     bool CheckTrail(std::int64_t trailId, const wchar_t* ride);
     void Fail(const std::wstring& text);
 

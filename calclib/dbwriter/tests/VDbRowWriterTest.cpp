@@ -8,6 +8,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -129,6 +130,21 @@ TEST(VDbRowWriter, NumberFieldIsTheLiteralsExactNumber)
         EXPECT_EQ(BoundNumber(MakeSqlNumberField(literal)), number) << literal;
     EXPECT_EQ(BoundDouble(MakeSqlNumberField("9223372036854775808")), 9223372036854775808.0);
     EXPECT_EQ(BoundDouble(MakeSqlNumberField("-99999999999999999.99")), -99999999999999999.99);
+}
+
+TEST(VDbRowWriter, DoublesHaveTheDigitsOfPrintfInTheCLocale)
+{
+    const std::pair<double, int> cases[] = {
+        {0.0, 6},       {-0.0, 6},      {1.0 / 3, 6},   {2.5, 0},      {3.5, 0},      {0.125, 2},
+        {-1234.5678, 3}, {1E30, 6},     {-1E30, 1},     {1E-7, 6},     {5E-7, 6},     {123456789.987654321, 6},
+        {0.1 + 0.2, 17}, {1520.0, -1},  {4.35, 1},      {-0.0000005, 6},
+    };
+    for (const auto& [value, decimals] : cases)
+    {
+        char expected[512];
+        std::snprintf(expected, sizeof(expected), "%.*f", decimals < 0 ? 0 : decimals, value);
+        EXPECT_EQ(FormatSqlDouble(value, decimals), expected) << value << " " << decimals;
+    }
 }
 
 TEST(VDbRowWriter, TextsAreBoundNeverQuoted)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "baselib/platform/WidePaths.h"
@@ -46,10 +47,12 @@ protected:
         std::error_code error;
         if (!outputFolder.empty())
             fs::remove_all(fs::path(WStringToUtf8(outputFolder)), error);
+        // A repair estimate's run leaves its image folder to the caller.
+        RemoveRecalcFolder(imageFolder);
     }
 
-    // A run in save mode with the sheets of the factory.
-    bool Run()
+    // A run in save mode, or for a repair estimate, with the sheets of the factory.
+    bool Run(bool repairMode = false)
     {
         VDataSet data;
         EXPECT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::Read)) << data.GetLastError();
@@ -60,10 +63,8 @@ protected:
         aprinfo.wayName = Utf8ToWString(testing::UnitTest::GetInstance()->current_test_info()->name());
         std::vector<VBasicOverstepPtr> oversteps;
         std::vector<VKESPKmDataPtr> kms;
-        std::vector<VPicture> images;
-        std::wstring imageFolder;
-        return RedecodeRide(true, false, false, data, aprinfo, nullptr, 0, UINT64_MAX, oversteps, kms, images,
-                            outputFolder, imageFolder, MakeSheetStageFactory());
+        return RedecodeRide(!repairMode, repairMode, false, data, aprinfo, nullptr, 0, UINT64_MAX, oversteps, kms,
+                            images, outputFolder, imageFolder, MakeSheetStageFactory());
     }
 
     // The files of the output folder (and its subfolders) whose names end so.
@@ -80,6 +81,8 @@ protected:
     testkit::VSyntheticRide ride;
     fs::path path;
     std::wstring outputFolder;
+    std::wstring imageFolder;
+    std::vector<VPicture> images;
 };
 
 VCairoSurface Decode(const VPicture& picture)
@@ -119,6 +122,30 @@ TEST_F(RedecodeSheets, TheSheetsWriteTheirDocumentsAndTheRideFileKeepsTheirPages
     EXPECT_EQ(kmsByType[3], all);
     EXPECT_EQ(kmsByType[4], all);
     EXPECT_EQ(kmsByType[5], all);
+}
+
+TEST_F(RedecodeSheets, ARepairEstimateGetsTheGeometryTapeImagesAloneAndTheDocumentsOfEverySheet)
+{
+    ASSERT_TRUE(Run(true));
+    std::vector<std::uint32_t> kms;
+    for (const VPicture& picture : images)
+    {
+        EXPECT_EQ(picture.type, 3);
+        EXPECT_TRUE(Decode(picture));
+        kms.push_back(picture.dpp);
+    }
+    EXPECT_EQ(kms, (std::vector<std::uint32_t>{100, 101, 102}));
+    std::vector<std::string> written;
+    for (const auto& entry : fs::directory_iterator(fs::path(WStringToUtf8(imageFolder)) / "graph"))
+        written.push_back(entry.path().filename().string());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, (std::vector<std::string>{"G_100_0.tmp", "G_101_1.tmp", "G_102_2.tmp"}));
+    for (const char* suffix : {"_ГРК.pdf", "_ДОП_436р.pdf", "_ДОП_2230.pdf"})
+        EXPECT_EQ(Files(suffix).size(), 1u) << suffix;
+    std::size_t kmDocuments = 0;
+    for (const fs::path& file : Files(".pdf"))
+        kmDocuments += file.parent_path().filename() == "Графики";
+    EXPECT_EQ(kmDocuments, 9u);
 }
 
 TEST_F(RedecodeSheets, AStoredGeometryPageShowsItsHeaderAndStrips)

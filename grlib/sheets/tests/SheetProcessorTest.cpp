@@ -1,6 +1,6 @@
 // The sheet stage over kilometres of a synthetic ride: its three sheets, their files, the print pages on its
-// output, the failure of one sheet, the combined documents at the end of data, a long ride written page by page
-// and the stage the evaluation builds through the factory.
+// output, the failure of one sheet, the combined documents at the end of data, a long ride written page by page,
+// the drawing behind the caller and the stage the evaluation builds through the factory; the sheet's worker.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,8 @@
 #include "calclib/options/VCalcOptions.h"
 #include "grlib/sheets/SheetStageFactory.h"
 #include "grlib/sheets/VKESPGraphProcessor.h"
+#include "grlib/sheets/VSheetWorker.h"
+#include "grlib/sheets/tests/PdfPages.h"
 #include "grlib/sheets/tests/SheetTestSupport.h"
 
 namespace
@@ -227,6 +229,54 @@ TEST_F(SheetProcessor, PrintPagesLeaveByTheOrderOfTheSheets)
     EXPECT_NE(*all[1].pixels, *all[2].pixels);
 }
 
+// What a stage wrote: the drawing of every page of each document and the bytes of each page image, by file name.
+std::map<std::string, std::vector<std::string>> WrittenFiles(const std::filesystem::path& out,
+                                                             const std::filesystem::path& temp)
+{
+    std::map<std::string, std::vector<std::string>> files;
+    for (const std::filesystem::path& folder : {out, out / "Графики", temp / "graph"})
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (entry.is_regular_file())
+                files[entry.path().filename().string()] = entry.path().extension() == ".pdf"
+                                                              ? PdfPageDrawings(entry.path())
+                                                              : std::vector<std::string>{ReadFileBytes(entry.path())};
+    return files;
+}
+
+TEST_F(SheetProcessor, DrawingBehindTheCallerWritesWhatDrawingInPutWrites)
+{
+    VScopedDetectOption images(L"SAVE_POLICY_C4F", L"Да");
+    std::map<std::string, std::vector<std::string>> written[2];
+    for (const bool behind : {false, true})
+    {
+        SCOPED_TRACE(behind);
+        const TempFolder out;
+        const TempFolder temp;
+        {
+            auto processor = std::make_unique<VKESPGraphProcessor>(
+                platform::ToWide(out.Path()), platform::ToWide(temp.Path()), L"ride", VDateTime(2025, 5, 14, 9, 30),
+                L" перешифровка [ride.c4f]", L"01.02.2025", L"раб", L"ЦНИИ-4", L"ВНИИЖТ", L"ЦНИИ-4");
+            processor->SetDrawingBehind(behind);
+            VLogCapture log;
+            for (const std::int32_t km : {101, 102, 103})
+                processor->Put(kms.at(km));
+            processor->Flush();
+            EXPECT_TRUE(log.Texts(1).empty());
+        }
+        written[behind] = WrittenFiles(out.Path(), temp.Path());
+    }
+    // Three combined documents, three kilometre documents and three page images of each sheet.
+    EXPECT_EQ(written[0].size(), 21u);
+    for (const auto& [name, content] : written[0])
+    {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(written[1].contains(name));
+        ASSERT_FALSE(content.empty());
+        EXPECT_TRUE(written[1].at(name) == content);
+    }
+    EXPECT_EQ(written[1].size(), written[0].size());
+}
+
 TEST_F(SheetProcessor, TheFactoryBuildsTheStageOfTheSetup)
 {
     VSheetStageSetup setup;
@@ -242,6 +292,22 @@ TEST_F(SheetProcessor, TheFactoryBuildsTheStageOfTheSetup)
     EXPECT_TRUE(stage->IsEmpty());
     for (const char* name : {"stage_ГРК.pdf", "stage_ДОП_436р.pdf", "stage_ДОП_2230.pdf"})
         EXPECT_EQ(PdfPageCount(Out() / name), 1) << name;
+}
+
+TEST(SheetWorker, AJobsFailureIsTakenByWaitAndTheNextJobRuns)
+{
+    VSheetWorker worker;
+    EXPECT_FALSE(worker.Wait());
+    worker.Start([] { throw std::runtime_error("не нарисован"); });
+    const std::exception_ptr failure = worker.Wait();
+    ASSERT_TRUE(failure);
+    EXPECT_THROW(std::rethrow_exception(failure), std::runtime_error);
+    EXPECT_FALSE(worker.Wait());
+    std::vector<int> ran;
+    for (int job = 0; job < 3; ++job)
+        worker.Start([&ran, job] { ran.push_back(job); });
+    EXPECT_FALSE(worker.Wait());
+    EXPECT_EQ(ran, (std::vector<int>{0, 1, 2}));
 }
 
 TEST(SheetProcessorSituation, SheetsBeforeTheSituationIsInstalledAreAnError)
