@@ -1,6 +1,7 @@
 // Every importer of a GORS package run by the import driver as the dialog runs it, each alone on a package of the
-// passport test kit that holds one row it must refuse: the result box's count line gives what was written over
-// what was read, the table holds what was written, and the refused row has its audit row.
+// passport test kit that holds rows it must refuse (texts too long for their columns among them): the result
+// box's count line gives what was written over what was read, the table holds what was written, and each refused
+// row has its audit row.
 
 #include "brenk/gors/GorsAdministrationImport.h"
 #include "brenk/gors/GorsCurvePointImport.h"
@@ -101,10 +102,12 @@ TEST_F(GorsImportCounts, EveryImporterWritesWhatItCountsAndGivesEachRefusedRowIt
          {{{"up_nom", "300"}, {"type", "Направление"}, {"name", "Тверь"}},
           {{"up_nom", "301"}, {"type", "Станция"}, {"name", "Клин"}},
           {{"up_nom", "302"}, {"type", "Направление"}, {"name", longName}}},
-         L"направлений: 2 из 3", "E|-7|", "select count(*) from adm_direction where code starting with '30'", "2"},
+         L"направлений: 2 из 3", "E|-7|Текст длиннее 255 знаков для столбца ADM_DIRECTION.name: ЫЫЫ",
+         "select count(*) from adm_direction where code starting with '30'", "2"},
         {GorsWayImporter(), "WAY",
-         {{{"up_nom", "100"}, {"nom", "2"}}, {{"up_nom", "100"}, {"nom", "3"}}, {{"up_nom", "999"}, {"nom", "1"}}},
-         L"путей: 2 из 3", "E|-32|Направление 999 отсутствует в БД",
+         {{{"up_nom", "100"}, {"nom", "2"}}, {{"up_nom", "100"}, {"nom", "3"}}, {{"up_nom", "999"}, {"nom", "1"}},
+          {{"up_nom", "100"}, {"nom", longName}}},
+         L"путей: 2 из 4", "E|-7|Текст длиннее 255 знаков для столбца ADM_WAY.code: ",
          "select count(*) from adm_way where adm_direction_id = 1001 and code <> '1'", "2"},
         {GorsKilometreImporter(), "KM",
          {Way({{"km", "5"}, {"begin_m", "0"}, {"end_m", "1100"}}), Way({{"km", "6"}, {"begin_m", "0"}, {"end_m", "900"}}),
@@ -132,8 +135,10 @@ TEST_F(GorsImportCounts, EveryImporterWritesWhatItCountsAndGivesEachRefusedRowIt
         {GorsSwitchImporter(), "STR",
          {Way({{"otb", "2"}, {"posh", "1"}, {"type", "5"}, {"km", "10"}, {"m", "100"}, {"nom", "1"}}),
           Way({{"otb", "3"}, {"posh", "2"}, {"type", "6"}, {"km", "11"}, {"m", "200"}, {"nom", "2"}}),
-          Way({{"otb", "3"}, {"posh", "2"}, {"type", "6"}, {"km", "x"}, {"m", "200"}, {"nom", "3"}})},
-         L"стрелок: 2 из 3", "E|-7|Ошибочный километр: x", "select count(*) from tpl_switch", "2"},
+          Way({{"otb", "3"}, {"posh", "2"}, {"type", "6"}, {"km", "x"}, {"m", "200"}, {"nom", "3"}}),
+          Way({{"otb", "3"}, {"posh", "2"}, {"type", "6"}, {"km", "12"}, {"m", "200"}, {"nom", std::string(33, '7')}})},
+         L"стрелок: 2 из 4", "E|-7|Текст длиннее 32 знаков для столбца TPL_SWITCH.num: 777",
+         "select count(*) from tpl_switch", "2"},
         {GorsSpeedImporter(), "VUS",
          {Way({{"begin_km", "1"}, {"begin_m", "0"}, {"end_km", "2"}, {"end_m", "0"}, {"vpass", "120"}, {"vgr", "80"},
                {"vpor", "60"}, {"vsaps", "200"}}),
