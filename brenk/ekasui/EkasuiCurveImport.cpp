@@ -35,7 +35,6 @@ VPassportColumn Column(std::string column, std::wstring attribute, std::wstring 
     VPassportColumn result = Number(std::move(column), std::move(attribute), std::move(label));
     result.kind = kind;
     result.nullability = nullability;
-    result.length = 40;
     return result;
 }
 
