@@ -16,6 +16,27 @@ std::wstring FromXml(const xmlChar* text)
 {
     return text == nullptr ? std::wstring() : Utf8ToWString(reinterpret_cast<const char*>(text));
 }
+
+// libxml2 reports a failed conversion from the file's declared encoding through the thread's generic error channel,
+// which prints, not through the reader's handler: while the reader reads, that channel says nothing (the read
+// fails all the same, and the stream keeps its own error).
+class VQuietGenericErrors
+{
+public:
+    VQuietGenericErrors() : function(xmlGenericError), context(xmlGenericErrorContext)
+    {
+        xmlSetGenericErrorFunc(nullptr, &Ignore);
+    }
+    ~VQuietGenericErrors() { xmlSetGenericErrorFunc(context, function); }
+    VQuietGenericErrors(const VQuietGenericErrors&) = delete;
+    VQuietGenericErrors& operator=(const VQuietGenericErrors&) = delete;
+
+private:
+    static void Ignore(void*, const char*, ...) {}
+
+    xmlGenericErrorFunc function;
+    void* context;
+};
 } // namespace
 
 VXmlRowStream::~VXmlRowStream()
@@ -70,6 +91,7 @@ bool VXmlRowStream::Read()
 {
     if (reader == nullptr)
         return false;
+    const VQuietGenericErrors quiet;
     const int result = xmlTextReaderRead(reader);
     if (result < 0 && error.empty())
         error = L"ошибка разбора XML";
