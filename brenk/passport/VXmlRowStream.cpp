@@ -62,7 +62,9 @@ bool VXmlRowStream::Open(const std::wstring& path)
     descriptor = ::open(platform::ToPath(path).c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0)
         return false;
-    // No base address: a relative reference of the file leads nowhere either.
+    // No base address: a relative reference of the file leads nowhere either. Making the reader reads the file's
+    // first bytes already, before the reader's handler is set.
+    const VQuietGenericErrors quiet;
     reader = xmlReaderForFd(descriptor, nullptr, nullptr, XML_PARSE_NONET | XML_PARSE_NOCDATA);
     if (reader == nullptr)
         return false;
@@ -109,6 +111,7 @@ bool VXmlRowStream::NextElement(int depth)
 {
     if (reader == nullptr)
         return false;
+    const VQuietGenericErrors quiet;
     // The rest of an element at or below the depth is not wanted: skip it whole.
     if (atStart && xmlTextReaderDepth(reader) >= depth)
     {
