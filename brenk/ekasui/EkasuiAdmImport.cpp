@@ -8,6 +8,7 @@
 #include "brenk/ekasui/EkasuiVersions.h"
 #include "brenk/ekasui/EkasuiWays.h"
 #include "brenk/ekasui/VEkasuiImportContext.h"
+#include "brenk/passport/PassportColumn.h"
 #include "brenk/passport/PassportFolder.h"
 #include "brenk/passport/PassportPeriods.h"
 #include "brenk/passport/PassportText.h"
@@ -756,9 +757,19 @@ private:
     // a narrowed import the stored row of its code updated. False when it has no row (a refusal reported).
     bool WriteUnit(VIBStatement& insert, int level, std::int64_t parent, std::int32_t id, const VAdmUnit& unit)
     {
+        // A chief's name longer than its column is refused alone: the unit goes in without it.
+        VAdmUnit written = unit;
+        if (unit.chief && !BindPassportText(insert, "fio", unit.chief))
+        {
+            const std::wstring message = L"Имя руководителя длиннее " +
+                                         std::to_wstring(insert.GetTextCapacity("fio")) + L" знаков: " + *unit.chief;
+            VLogStream(LogLevelError) << message;
+            reporter.Report('E', srv_code::InvalidValue, message);
+            written.chief.reset();
+        }
         try
         {
-            return StoreUnit(insert, level, parent, id, unit);
+            return StoreUnit(insert, level, parent, id, written);
         }
         catch (const VException& error)
         {

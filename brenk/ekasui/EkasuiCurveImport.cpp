@@ -35,7 +35,6 @@ VPassportColumn Column(std::string column, std::wstring attribute, std::wstring 
     VPassportColumn result = Number(std::move(column), std::move(attribute), std::move(label));
     result.kind = kind;
     result.nullability = nullability;
-    result.length = 40;
     return result;
 }
 
@@ -105,8 +104,9 @@ private:
         for (const VPassportColumn& column : entity.columns)
             DeclarePassportColumn(insert, column);
         insert.Init();
+        columns = WithTextLengths(entity.columns, insert);
 
-        std::vector<VPassportValue> values(entity.columns.size());
+        std::vector<VPassportValue> values(columns.size());
         for (bool more = true; more; more = file.reader->Next())
         {
             context.AdvanceRows();
@@ -143,8 +143,8 @@ private:
             if (file.update && !DeleteCurve(curve))
                 continue;
             insert.SetParamInt64("adm_ekasui_code_id", *way);
-            for (std::size_t i = 0; i < entity.columns.size(); ++i)
-                SetPassportColumn(insert, entity.columns[i], values[i]);
+            for (std::size_t i = 0; i < columns.size(); ++i)
+                SetPassportColumn(insert, columns[i], values[i]);
             Insert(insert);
         }
     }
@@ -264,9 +264,9 @@ private:
     // rejected optional value is reported and NULL, a missing or empty number and an empty date too.
     bool ReadValues(const std::wstring& assetnum, std::vector<VPassportValue>& values)
     {
-        for (std::size_t i = 0; i < entity.columns.size(); ++i)
+        for (std::size_t i = 0; i < columns.size(); ++i)
         {
-            const VPassportColumn& column = entity.columns[i];
+            const VPassportColumn& column = columns[i];
             // The change date is kept as the file gives it: an absent one as the text that stands for it.
             const bool changeDate = column.column == "changedate";
             const auto text = changeDate ? std::optional(Text(column.attribute)) : Attribute(column.attribute);
@@ -313,6 +313,8 @@ private:
 
     VEkasuiEntityContext& context;
     const VEkasuiEntity& entity;
+    // The entity's columns with the lengths of the prepared insert's text columns.
+    std::vector<VPassportColumn> columns;
     VIBTransaction& transaction;
     VSrvReporter reporter;
     VEkasuiEntityFile file;

@@ -122,6 +122,8 @@ struct VEkasuiTarget
     const VEkasuiEntity& settings;
     VEkasuiKeys keys;
     std::unique_ptr<VIBStatement> insert;
+    // The settings' columns with the lengths of the prepared insert's text columns.
+    std::vector<VPassportColumn> columns;
     std::vector<VPassportValue> values;
     // The source ids whose stored rows stay (see VEkasuiEntity::replaceable).
     std::set<std::int32_t> kept;
@@ -217,6 +219,7 @@ private:
             insert.AddInt32("bpd_id", IB_PARAM_REQUIRED);
         }
         insert.Init();
+        target.columns = entity.pairWay ? target.settings.columns : WithTextLengths(target.settings.columns, insert);
         if (!entity.roadColumn.empty())
             insert.SetParamInt64(entity.roadColumn, opened.roadId);
     }
@@ -613,7 +616,7 @@ private:
     {
         for (std::size_t i = 0; i < target.values.size(); ++i)
         {
-            const VPassportColumn& column = target.settings.columns[i];
+            const VPassportColumn& column = target.columns[i];
             const auto text = Attribute(column.attribute);
             const auto value = !text && entity.missingRejected.contains(column.column)
                                    ? std::nullopt

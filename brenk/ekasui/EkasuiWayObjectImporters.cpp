@@ -92,7 +92,6 @@ const VEkasuiEntity& EkasuiCodeEntity()
         e.positionM.clear();
         VPassportColumn code =
             Column("ekasui_id", L"ASSETNUM", VPassportValueKind::Text, L"Ошибочный идентификатор пути ЕКАСУИ: ");
-        code.length = 40;
         e.columns = {code};
         return e;
     }();

@@ -5,6 +5,7 @@
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "brenk/passport/PassportColumn.h"
 #include "brenk/passport/PassportFolder.h"
 #include "brenk/passport/PassportText.h"
 #include "dblib/dbfunc/DbHelperQueries.h"
@@ -120,9 +121,6 @@ VIBField IdField(std::int64_t value)
     field.Assign(SQL_INT64, &value, 0);
     return field;
 }
-
-// The characters of the FIO columns of the units.
-constexpr std::size_t ChiefNameLength = 150;
 
 std::string Text(const std::wstring& text)
 {
@@ -537,19 +535,22 @@ void VAdministrationImport::WriteUnits(int level)
             }
             parent = found->second;
         }
+        if (!run.SetText(insert, "code", unit.number, {}, {}))
+        {
+            ++notWritten;
+            continue;
+        }
+        // A chief's name longer than its column is refused alone: the unit goes in without it.
+        if (!BindPassportText(insert, "fio", unit.chief.empty() ? std::nullopt : std::optional(unit.chief)))
+        {
+            run.Reject('E', srv_code::InvalidValue,
+                       L"Имя руководителя длиннее " + std::to_wstring(insert.GetTextCapacity("fio")) + L" знаков: " +
+                           unit.chief);
+            insert.SetParamNull("fio");
+        }
         std::optional<std::int64_t> id;
         try
         {
-            // Texts longer than their columns are refused here, as the database refuses its rows.
-            insert.SetParamString("code", unit.number ? Text(*unit.number) : std::string(),
-                                  unit.number ? VIBNullFlag::Value : VIBNullFlag::Null);
-            // A chief's name longer than its column is refused alone: the unit goes in without it.
-            const bool chiefFits = unit.chief.size() <= ChiefNameLength;
-            if (!chiefFits)
-                run.Reject('E', srv_code::InvalidValue,
-                           L"Имя руководителя длиннее " + std::to_wstring(ChiefNameLength) + L" знаков: " + unit.chief);
-            insert.SetParamString("fio", chiefFits ? Text(unit.chief) : std::string(),
-                                  unit.chief.empty() || !chiefFits ? VIBNullFlag::Null : VIBNullFlag::Value);
             if (level == 0)
                 insert.SetParamInt32("enu_dist_name_id", unit.second);
             else

@@ -15,13 +15,6 @@
 
 namespace
 {
-// A text column value: NULL when the package row lacks it.
-void SetText(VIBStatement& statement, const std::string& column, const std::optional<std::wstring>& value)
-{
-    statement.SetParamString(column, value ? WStringToCp1251(*value) : std::string(),
-                             value ? VIBNullFlag::Value : VIBNullFlag::Null);
-}
-
 // Deletes the rows of the statement with the code bound, once per code and run.
 void ClearOnce(VGorsImportRun& run, std::set<std::wstring>& cleared, const char* sql, const std::wstring& code,
                const VIBField& key)
@@ -46,11 +39,12 @@ void ImportDirections(VGorsImportRun& run)
         const std::int32_t type = GorsDirectionType(run.Attribute(L"TYPE").value_or(std::wstring()));
         if (!ModeKeeps(run.Context(), type, direction))
             continue;
+        if (!run.SetText(insert, "code", code, direction, {}) ||
+            !run.SetText(insert, "name", run.Attribute(L"NAME"), direction, {}))
+            continue;
         if (code)
             ClearOnce(run, cleared, "delete from adm_direction where code = ?", direction, MakeTextParam(direction));
         insert.SetParamInt32("enu_dir_type_id", type);
-        SetText(insert, "code", code);
-        SetText(insert, "name", run.Attribute(L"NAME"));
         run.Insert(insert, direction, {});
     }
     run.Finish(L"направлений");
@@ -99,10 +93,11 @@ void ImportWays(VGorsImportRun& run)
         }
         if (!ModeKeeps(run.Context(), direction->second.type, code))
             continue;
+        if (!run.SetText(insert, "code", run.Attribute(L"NOM"), code, {}))
+            continue;
         VIBField id;
         id.Assign(SQL_INT64, &direction->second.id, 0);
         ClearOnce(run, cleared, "delete from adm_way where adm_direction_id = ?", code, id);
-        SetText(insert, "code", run.Attribute(L"NOM"));
         insert.SetParamInt64("adm_direction_id", direction->second.id);
         run.Insert(insert, code, {});
     }

@@ -11,6 +11,7 @@ void ImportGorsEntity(VGorsImportRun& run, const VGorsEntity& entity)
     for (const VGorsColumn& column : entity.columns)
         DeclarePassportColumn(insert, column);
     insert.Init();
+    const std::vector<VGorsColumn> columns = WithTextLengths(entity.columns, insert);
     std::int32_t km = 0;
     std::int32_t m = 0;
     const bool position = !entity.positionKm.empty() && !entity.positionM.empty();
@@ -27,9 +28,9 @@ void ImportGorsEntity(VGorsImportRun& run, const VGorsEntity& entity)
         if (!run.KeepsDirection(direction))
             continue;
         bool valid = true;
-        for (std::size_t i = 0; i < entity.columns.size() && valid; ++i)
+        for (std::size_t i = 0; i < columns.size() && valid; ++i)
         {
-            const VGorsColumn& column = entity.columns[i];
+            const VGorsColumn& column = columns[i];
             const auto text = run.Attribute(column.attribute);
             const auto value = ParsePassportValue(column, text);
             if (value)
@@ -50,14 +51,14 @@ void ImportGorsEntity(VGorsImportRun& run, const VGorsEntity& entity)
         if (!period)
             continue;
         insert.SetParamInt64(periodColumn, *period);
-        for (std::size_t i = 0; i < entity.columns.size(); ++i)
+        for (std::size_t i = 0; i < columns.size(); ++i)
         {
-            SetPassportColumn(insert, entity.columns[i], values[i]);
+            SetPassportColumn(insert, columns[i], values[i]);
             if (position && std::holds_alternative<std::int64_t>(values[i]))
             {
-                if (entity.columns[i].column == entity.positionKm)
+                if (columns[i].column == entity.positionKm)
                     km = static_cast<std::int32_t>(std::get<std::int64_t>(values[i]));
-                if (entity.columns[i].column == entity.positionM)
+                if (columns[i].column == entity.positionM)
                     m = static_cast<std::int32_t>(std::get<std::int64_t>(values[i]));
             }
         }

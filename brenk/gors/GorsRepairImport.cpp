@@ -110,8 +110,12 @@ void ImportRepairs(VGorsImportRun& run)
             ClearWay(run, *wayId);
         km = range[0];
         m = range[1];
+        // A project kept from an earlier import (it has an evaluation) is the package's row, stored already.
         if (ProjectExists(run, *wayId, date, km, m))
+        {
+            run.CountKept();
             continue;
+        }
         insert.SetParamInt64("adm_way_id", *wayId);
         insert.SetParamInt32("enu_repair_type_id", RepairTypes[static_cast<std::size_t>(*type)]);
         insert.SetParamDate("start_date", date);

@@ -197,6 +197,7 @@ private:
             {
                 run.Reject('E', srv_code::InvalidValue, L"Ошибочный код станции: " + codeText.value_or(L"NULL"),
                            direction, way);
+                ++attempted;
                 continue;
             }
             const auto axisKm = Whole(run.Attribute(L"km"));
@@ -205,7 +206,10 @@ private:
             positionM = axisM.value_or(0);
             const auto stationId = FindOrAddStation(station, *codeText, direction, way);
             if (!stationId)
+            {
+                ++attempted;
                 continue;
+            }
             const auto switches = extents.find(*Whole(codeText));
             if (switches == extents.end())
             {
@@ -216,6 +220,7 @@ private:
                     run.Reporter().ReportAtKm('E', NoSwitches, *axisKm, *axisM, message);
                 else
                     run.Reporter().Report('E', NoSwitches, message);
+                ++attempted;
                 continue;
             }
             for (const auto& [key, extent] : switches->second)
@@ -230,11 +235,15 @@ private:
                                        : L"Ошибочный километр оси станции: " + run.Attribute(L"km").value_or(L"NULL")) +
                                    L". Код станции: " + *codeText,
                                direction, switchWay);
+                    ++attempted;
                     continue;
                 }
                 const auto period = run.Period(PeriodTableOf("TPL_STATION_SECTION"), direction, switchWay);
                 if (!period)
+                {
+                    ++attempted;
                     continue;
+                }
                 VStationSection found{*codeText, direction, switchWay, *stationId, *period, extent.first,
                                       extent.last, *axisKm, *axisM};
                 if (extent.first != extent.last)
@@ -254,6 +263,7 @@ private:
                                  (boost::wformat(L"MirroredCoord: %s | Coord: %s | Axis: %s") % KmPosText(mirror) %
                                   KmPosText(extent.first) % KmPosText(axis))
                                      .str());
+                    ++attempted;
                     continue;
                 }
                 found.start = std::min(mirror, extent.first);
@@ -326,6 +336,7 @@ private:
     std::int64_t nodId = 0;
     std::int32_t positionKm = 0;
     std::int32_t positionM = 0;
+    // The boundaries that the package gives (each found, or refused with its audit row) and those written.
     std::int32_t attempted = 0;
     std::int32_t written = 0;
 };

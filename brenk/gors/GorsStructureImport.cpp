@@ -103,9 +103,17 @@ void ImportStructures(VGorsImportRun& run)
         if (!run.KeepsDirection(direction))
             continue;
         const std::wstring way = run.WayCode();
-        const auto structure = StructureOf(run.Attribute(L"TYPE").value_or(L"NULL"));
+        const std::wstring type = run.Attribute(L"TYPE").value_or(L"NULL");
+        const auto structure = StructureOf(type);
         if (!structure)
+        {
+            // The package counts the row among its structures: the count line's difference has its audit row.
+            run.Reject('W', srv_code::InvalidValue,
+                       L"Неизвестный тип искусственного сооружения: " + type + L". Путь " + way + L", направление " +
+                           direction + L". Сооружение не загружено.",
+                       direction, way);
             continue;
+        }
         VTarget& target = targets[static_cast<int>(*structure)];
         std::array<std::int32_t, 4> values{};
         bool valid = true;

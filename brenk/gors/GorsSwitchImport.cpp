@@ -1,6 +1,5 @@
 #include "brenk/gors/GorsSwitchImport.h"
 
-#include "baselib/strlib/Strings.h"
 #include "brenk/passport/PassportText.h"
 #include "dblib/dblib/VIBStatement.h"
 
@@ -12,9 +11,6 @@ namespace
 // The codes of the switch import beside the frame's.
 constexpr int PositionUndefined = -18;
 constexpr int NumberMissing = -22;
-
-// The column's length in the database.
-constexpr short NumberLength = 32;
 
 struct VGorsSwitchOrientation
 {
@@ -66,7 +62,7 @@ void ImportSwitches(VGorsImportRun& run)
     insert.AddInt32("enu_switch_dir_id", IB_PARAM_REQUIRED);
     insert.AddInt32("km", IB_PARAM_REQUIRED);
     insert.AddInt32("m", IB_PARAM_REQUIRED);
-    insert.AddVarchar("num", IB_PARAM_NULLABLE, NumberLength);
+    insert.AddVarchar("num", IB_PARAM_NULLABLE, 32);
     insert.AddInt32("enu_point_object_type_id", IB_PARAM_REQUIRED);
     insert.AddInt32("enu_cross_mark_id", IB_PARAM_REQUIRED);
     insert.Init();
@@ -94,11 +90,8 @@ void ImportSwitches(VGorsImportRun& run)
         if (!m)
             continue;
         const auto number = run.Attribute(L"NOM");
-        if (number && number->size() > static_cast<std::size_t>(NumberLength))
-        {
-            run.Reject('E', srv_code::InvalidValue, L"Ошибочный номер стрелки: " + *number, direction, way);
+        if (!run.SetText(insert, "num", number.value_or(std::wstring()), direction, way))
             continue;
-        }
         const auto period = run.Period(table, direction, way);
         if (!period)
             continue;
@@ -114,7 +107,6 @@ void ImportSwitches(VGorsImportRun& run)
         insert.SetParamInt32("enu_switch_dir_id", orientation.direction);
         insert.SetParamInt32("km", *km);
         insert.SetParamInt32("m", *m);
-        insert.SetParamString("num", WStringToCp1251(number.value_or(std::wstring())));
         insert.SetParamInt32("enu_point_object_type_id", orientation.pointObjectType);
         insert.SetParamInt32("enu_cross_mark_id", *mark);
         run.Insert(insert, direction, way);

@@ -5,6 +5,7 @@
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "brenk/passport/PassportColumn.h"
 #include "brenk/passport/PassportFolder.h"
 #include "brenk/passport/PassportText.h"
 #include "dblib/dblib/VIBDataHandler.h"
@@ -236,6 +237,16 @@ void VGorsImportRun::Reject(char kind, int code, const std::wstring& message, co
 {
     VLogStream(kind == 'W' ? LogLevelWarn : LogLevelError) << message;
     reporter->Report(kind, code, message, directionCode, wayCode);
+}
+
+bool VGorsImportRun::SetText(VIBStatement& statement, const std::string& column,
+                             const std::optional<std::wstring>& text, const std::wstring& directionCode,
+                             const std::wstring& wayCode)
+{
+    if (BindPassportText(statement, column, text))
+        return true;
+    Reject('E', srv_code::InvalidValue, TooLongText(statement, column, *text), directionCode, wayCode);
+    return false;
 }
 
 void VGorsImportRun::Insert(VIBStatement& statement, const std::wstring& directionCode, const std::wstring& wayCode)

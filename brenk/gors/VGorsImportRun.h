@@ -113,6 +113,12 @@ public:
     // A rejected row: the program log at error level (warning for kind 'W') and an audit row.
     void Reject(char kind, int code, const std::wstring& message, const std::wstring& directionCode = {},
                 const std::wstring& wayCode = {});
+    // Binds a text of the row to a text column of the statement; a text longer than its column is rejected with
+    // its audit row (false: skip the row).
+    bool SetText(VIBStatement& statement, const std::string& column, const std::optional<std::wstring>& text,
+                 const std::wstring& directionCode, const std::wstring& wayCode);
+    // A row that the database holds already as the package gives it: it counts as written.
+    void CountKept() { ++inserted; }
     // Executes the statement with the values set: a refusal is logged and reported; every attempt counts for the
     // stepwise commit.
     void Insert(VIBStatement& statement, const std::wstring& directionCode, const std::wstring& wayCode);

@@ -3,6 +3,7 @@
 #include "baselib/strlib/Strings.h"
 #include "brenk/passport/PassportText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -132,6 +133,30 @@ void DeclarePassportColumn(VIBStatement& statement, const VPassportColumn& colum
         break;
     case VPassportValueKind::Text: statement.AddVarchar(column.column, column.nullability, column.length); break;
     }
+}
+
+std::vector<VPassportColumn> WithTextLengths(std::vector<VPassportColumn> columns, const VIBStatement& statement)
+{
+    for (VPassportColumn& column : columns)
+        if (column.kind == VPassportValueKind::Text && !column.parse)
+            column.length = static_cast<short>(
+                std::min<std::size_t>(statement.GetTextCapacity(column.column), static_cast<std::size_t>(column.length)));
+    return columns;
+}
+
+bool BindPassportText(VIBStatement& statement, const std::string& column, const std::optional<std::wstring>& text)
+{
+    const std::string bytes = text ? WStringToCp1251(*text) : std::string();
+    if (bytes.size() > statement.GetTextCapacity(column))
+        return false;
+    statement.SetParamString(column, bytes, text ? VIBNullFlag::Value : VIBNullFlag::Null);
+    return true;
+}
+
+std::wstring TooLongText(const VIBStatement& statement, const std::string& column, const std::wstring& text)
+{
+    return L"Текст длиннее " + std::to_wstring(statement.GetTextCapacity(column)) + L" знаков для столбца " +
+           StringToWString(statement.GetTable()) + L"." + StringToWString(column) + L": " + text;
 }
 
 void SetPassportColumn(VIBStatement& statement, const VPassportColumn& column, const VPassportValue& value)

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 // A parsed value; monostate is NULL.
 using VPassportValue = std::variant<std::monostate, std::int64_t, double, std::wstring>;
@@ -60,5 +61,14 @@ std::optional<VPassportValue> ParsePassportValue(const VPassportColumn& column,
 
 // Declares the column on an insert by its kind.
 void DeclarePassportColumn(VIBStatement& statement, const VPassportColumn& column);
+// The columns with the length of each text column as the server describes the prepared insert, so that a text
+// too long for its column rejects its row as any value that does not fit.
+std::vector<VPassportColumn> WithTextLengths(std::vector<VPassportColumn> columns, const VIBStatement& statement);
+
+// Binds a text of the package to a text column of the prepared insert (NULL when none) in the connection's
+// character set; false, the parameter left as it was, when the text is longer than its column.
+bool BindPassportText(VIBStatement& statement, const std::string& column, const std::optional<std::wstring>& text);
+// The audit row's text of a text too long for its column.
+std::wstring TooLongText(const VIBStatement& statement, const std::string& column, const std::wstring& text);
 // Binds a parsed value of the column (NULL for monostate).
 void SetPassportColumn(VIBStatement& statement, const VPassportColumn& column, const VPassportValue& value);

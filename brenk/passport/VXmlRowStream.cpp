@@ -16,6 +16,27 @@ std::wstring FromXml(const xmlChar* text)
 {
     return text == nullptr ? std::wstring() : Utf8ToWString(reinterpret_cast<const char*>(text));
 }
+
+// libxml2 reports a failed conversion from the file's declared encoding through the thread's generic error channel,
+// which prints, not through the reader's handler: while the reader reads, that channel says nothing (the read
+// fails all the same, and the stream keeps its own error).
+class VQuietGenericErrors
+{
+public:
+    VQuietGenericErrors() : function(xmlGenericError), context(xmlGenericErrorContext)
+    {
+        xmlSetGenericErrorFunc(nullptr, &Ignore);
+    }
+    ~VQuietGenericErrors() { xmlSetGenericErrorFunc(context, function); }
+    VQuietGenericErrors(const VQuietGenericErrors&) = delete;
+    VQuietGenericErrors& operator=(const VQuietGenericErrors&) = delete;
+
+private:
+    static void Ignore(void*, const char*, ...) {}
+
+    xmlGenericErrorFunc function;
+    void* context;
+};
 } // namespace
 
 VXmlRowStream::~VXmlRowStream()
@@ -41,7 +62,9 @@ bool VXmlRowStream::Open(const std::wstring& path)
     descriptor = ::open(platform::ToPath(path).c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0)
         return false;
-    // No base address: a relative reference of the file leads nowhere either.
+    // No base address: a relative reference of the file leads nowhere either. Making the reader reads the file's
+    // first bytes already, before the reader's handler is set.
+    const VQuietGenericErrors quiet;
     reader = xmlReaderForFd(descriptor, nullptr, nullptr, XML_PARSE_NONET | XML_PARSE_NOCDATA);
     if (reader == nullptr)
         return false;
@@ -70,6 +93,7 @@ bool VXmlRowStream::Read()
 {
     if (reader == nullptr)
         return false;
+    const VQuietGenericErrors quiet;
     const int result = xmlTextReaderRead(reader);
     if (result < 0 && error.empty())
         error = L"ошибка разбора XML";
@@ -87,6 +111,7 @@ bool VXmlRowStream::NextElement(int depth)
 {
     if (reader == nullptr)
         return false;
+    const VQuietGenericErrors quiet;
     // The rest of an element at or below the depth is not wanted: skip it whole.
     if (atStart && xmlTextReaderDepth(reader) >= depth)
     {

@@ -369,7 +369,7 @@ void VIBStatement::SetParamString(const std::string& name, const std::string& va
 {
     const auto& info = Input(name, SQL_VARYING);
     char* buffer = Slot(inputStores.varying, info.slot).get();
-    if (info.length < 0 || static_cast<size_t>(info.length) < value.size() + 2)
+    if (value.size() > GetTextCapacity(name))
         Refuse(L"VIBStatement: строка превышает максимальную длину параметра");
     if (!TakeNullFlag(info, null))
         return;
@@ -377,6 +377,17 @@ void VIBStatement::SetParamString(const std::string& name, const std::string& va
     std::memcpy(buffer, &count, sizeof(count));
     std::memset(buffer + 2, 0, value.size());
     std::memcpy(buffer + 2, value.data(), strnlen(value.data(), value.size()));
+}
+
+std::size_t VIBStatement::GetTextCapacity(const std::string& name) const
+{
+    // The slot holds the 16-bit byte count and then as many bytes as the column's described length.
+    const auto found = inputs.find(name);
+    if (found == inputs.end())
+        Refuse(L"VIBStatement: такого параметра не существует");
+    if (found->second.type != SQL_VARYING)
+        Refuse(L"VIBStatement: тип значения не совпадает с типом параметра");
+    return found->second.length > 0 ? static_cast<size_t>(found->second.length) : 0;
 }
 
 std::int32_t VIBStatement::GetOutInt(const std::string& name) const

@@ -94,6 +94,10 @@ public:
     // A value that is not finite, or whose scaled form does not fit 32 bits, is refused and changes nothing.
     void SetParamNumeric(const std::string& name, double value, VIBNullFlag null = VIBNullFlag::Value);
 
+    // The most bytes that a text parameter takes: its column's length as the server describes it at Init.
+    std::size_t GetTextCapacity(const std::string& name) const;
+    const std::string& GetTable() const { return table; }
+
     std::int32_t GetOutInt(const std::string& name) const;
     bool IsOutNull(const std::string& name) const;
 

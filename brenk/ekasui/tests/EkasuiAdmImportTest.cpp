@@ -345,8 +345,12 @@ TEST_F(EkasuiAdmImport, BadRowsAreReportedAndSkippedAndTheRestIsWritten)
              "E|-4|16|0|NULL|Некорректный PODRGRID: q",
          })
         EXPECT_TRUE(Contains(audit, line)) << line;
-    EXPECT_EQ(Rows("select count(*) from srv_report where code_bug = -32766"), Lines{"1"});
-    EXPECT_EQ(Rows(Distances("1")), StoredDistances) << "the first row of an ID stays";
+    // The chief's name is refused alone: its ПЧ goes in without it.
+    EXPECT_TRUE(Contains(audit, "E|-7|NULL|NULL|NULL|Имя руководителя длиннее 150 знаков: " + std::string(151, 'x')));
+    EXPECT_EQ(Rows("select count(*) from srv_report where code_bug = -32766"), Lines{"0"});
+    Lines distances = StoredDistances;
+    distances.push_back("9|1|NULL|66|По умолчанию");
+    EXPECT_EQ(Rows(Distances("1")), distances) << "the first row of an ID stays";
     EXPECT_EQ(Rows(PchuBorders), StoredPchuBorders);
     EXPECT_TRUE(Contains(audit, "I|-1|NULL|NULL|NULL|Импортировано ПЧУ: 1 из 2 (границ 1 из 2)"));
 }

@@ -89,6 +89,28 @@ TEST_F(EkasuiCurveImport, AFullImportReplacesTheCurvesOfTheWaysItReadsAValidCurv
     EXPECT_EQ(Rows("select ekasui_ver from srv_ekasui where entity = 'ekasui_curve'"), Lines{"2024-01-15T00:00:00"});
 }
 
+TEST_F(EkasuiCurveImport, ATextTooLongForItsColumnIsRefusedAndTheRestIsWritten)
+{
+    // The columns take 40 characters: a longer identifier refuses its curve, a longer change date is left out.
+    std::string longText;
+    for (int i = 0; i < 41; ++i)
+        longText += "Ж";
+    Write("CURVES", {Curve(longText, "A-1", "12"), Curve("c2", "A-1", "13", {{"CHANGEDATE", longText}}),
+                     Curve("c3", "A-1", "14")});
+    Run(CurveImporter);
+    EXPECT_EQ(Rows(Stored), (Lines{"1|c2|13|100|20|300|600|1|NULL", "1|c3|14|100|20|300|600|1|NULL",
+                                   "2|stored|1|0|2|NULL|NULL|NULL|NULL", "3|stored|1|0|2|NULL|NULL|NULL|NULL",
+                                   "4|stored|1|0|2|NULL|NULL|NULL|NULL"}));
+    const Lines audit = Audit();
+    EXPECT_NE(std::find(audit.begin(), audit.end(),
+                        "E|-7|12|100|NULL|Ошибочный код кривой: " + longText + " Код направления-пути: A-1"),
+              audit.end());
+    EXPECT_NE(std::find(audit.begin(), audit.end(),
+                        "E|-7|13|100|NULL|Ошибочный CHANGEDATE: " + longText + " Код направления-пути: A-1"),
+              audit.end());
+    EXPECT_EQ(audit.back(), "I|-1|NULL|NULL|NULL|Импортировано кривых ЕКАСУИ: 2 из 3");
+}
+
 TEST_F(EkasuiCurveImport, AnUpdatePackageDeletesAndReplacesCurvesByTheirIdentifier)
 {
     Write("CURVES", {Curve("c1", "A-1", "12"), Curve("c2", Hostile, "13")});

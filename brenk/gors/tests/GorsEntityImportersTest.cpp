@@ -160,7 +160,8 @@ TEST_F(GorsEntityImport, RepairProjectsWithAnEvaluationSurviveAFullImport)
                   "W|-27|Не удалось определить тип направления 999. Направление не загружено.",
                   "E|-19|Ошибочная дата ремонта: 2020-13-01 Направление-путь: Д'4 - Путь'№1",
                   "E|-17|Не удалось определить ID пути 2 направления 100"}));
-    EXPECT_EQ(LastInfo(), "I|-1|Импортировано ремонтов: 2 из 10");
+    // The project kept with its evaluation is the package's row, stored already.
+    EXPECT_EQ(LastInfo(), "I|-1|Импортировано ремонтов: 3 из 10");
 }
 
 TEST_F(GorsEntityImport, CurveBreakPointsImportedTwiceAreNotDoubled)
@@ -295,7 +296,8 @@ TEST_F(GorsEntityImport, StationsAndTheirBoundaries)
                   "E|-7|У стрелки ошибочный код станции: 8a",
                   "E|-12|Не удается создать станцию с кодом 88 на направлении 100. Нет названия в БПД ГОРС.",
                   "E|-7|Ошибочный код станции: x"}));
-    EXPECT_EQ(LastInfo(), "I|-1|Импортировано границ станций: 1 из 1");
+    // The two station rows refused count among the boundaries that the package gives.
+    EXPECT_EQ(LastInfo(), "I|-1|Импортировано границ станций: 1 из 3");
 }
 
 TEST_F(GorsEntityImport, APackageFileLeftOutChangesNoWayItCouldHold)

@@ -139,14 +139,19 @@ TEST_F(GorsKilometreStructureImport, StructuresGoIntoTheirTablesByType)
                    "enu_point_object_type_id from apr_crossings"),
               std::vector<std::string>{"1|100|3|0|[]|0|41"});
     const auto audit = Audit();
-    ASSERT_EQ(audit.size(), 6u);
-    EXPECT_EQ(audit[0], "E|-7|Ошибочный конечный метр: 12.5");
-    EXPECT_EQ(audit[1], "E|-7|Ошибочный конечный метр: 12.5. Путь 1, направление 100. Данный мост не загружен.");
-    EXPECT_EQ(audit[2],
+    ASSERT_EQ(audit.size(), 10u);
+    // The rows of a type outside the table count among the package's structures, each with its warning.
+    const char* const unknownTypes[] = {"7", "03", "", "NULL"};
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(audit[i], std::string("W|-7|Неизвестный тип искусственного сооружения: ") + unknownTypes[i] +
+                                ". Путь 1, направление 100. Сооружение не загружено.");
+    EXPECT_EQ(audit[4], "E|-7|Ошибочный конечный метр: 12.5");
+    EXPECT_EQ(audit[5], "E|-7|Ошибочный конечный метр: 12.5. Путь 1, направление 100. Данный мост не загружен.");
+    EXPECT_EQ(audit[6],
               "E|-7|Ошибочный начальный километр: NULL. Путь 1, направление 100. Данный переезд не загружен.");
-    EXPECT_EQ(audit[3].substr(0, 9), "E|-32766|");
-    EXPECT_EQ(audit[4].rfind("E|-6|Не удалось определить период", 0), 0u) << audit[4];
-    EXPECT_EQ(audit[5], "I|-1|Импортировано искусственных сооружений: 4 из 13");
+    EXPECT_EQ(audit[7].substr(0, 9), "E|-32766|");
+    EXPECT_EQ(audit[8].rfind("E|-6|Не удалось определить период", 0), 0u) << audit[8];
+    EXPECT_EQ(audit[9], "I|-1|Импортировано искусственных сооружений: 4 из 13");
     EXPECT_EQ(Rows("select km, m from srv_report where code_bug = -32766"), std::vector<std::string>{"9|100"});
 }
 

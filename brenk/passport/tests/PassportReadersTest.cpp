@@ -5,6 +5,10 @@
 
 #include <sys/resource.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -20,6 +24,41 @@
 #include "brenk/passport/VEkasuiXmlReader.h"
 #include "brenk/passport/VGorsXmlReader.h"
 #include "brenk/testkit/PassportTestData.h"
+TEST(BpdPackageReader, AFileNotInTheEncodingItDeclaresIsLeftOutWithoutAWordOnTheConsole)
+{
+    // Bytes that the declared encoding cannot convert, and the first bytes of an encoding that libxml2 lacks.
+    const std::string seconds[] = {"<?xml version='1.0' encoding='EUC-JP'?><objects package_num='2' "
+                                   "package_count='2'><way nom='\xff\xff\xff'/></objects>",
+                                   std::string("\0\0<\0\0\0o\0", 8)};
+    for (const std::string& second : seconds)
+    {
+        TempFolder temp;
+        temp.Write("way.00.xml", "<objects package_num='1' package_count='2'><way nom='1'/></objects>");
+        temp.Write("way.01.xml", second);
+        // What the reader writes to the process's error output, caught in a file.
+        const std::filesystem::path caught = temp.Path() / "stderr.txt";
+        std::fflush(stderr);
+        const int saved = ::dup(2);
+        const int file = ::open(caught.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(file, 0);
+        ::dup2(file, 2);
+        ::close(file);
+        std::size_t rows = 0;
+        bool broken = false;
+        {
+            VBpdPackageReader reader(temp.Wide(), L"way");
+            for (bool more = reader.IsValid(); more; more = reader.Next())
+                ++rows;
+            broken = reader.Problems().size() == 1 && reader.Problems()[0].fault == VPackageFileFault::Broken;
+        }
+        std::fflush(stderr);
+        ::dup2(saved, 2);
+        ::close(saved);
+        EXPECT_EQ(rows, 1u);
+        EXPECT_TRUE(broken);
+        EXPECT_EQ(std::filesystem::file_size(caught), 0u);
+    }
+}
 
 namespace fs = std::filesystem;
 

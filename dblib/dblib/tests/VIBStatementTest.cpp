@@ -121,8 +121,10 @@ TEST_F(IBStatement, SettersRefuseWhatTheColumnCannotTake)
     statement.AddInt32("id", IB_PARAM_RETURNED);
     statement.Init();
 
-    EXPECT_NO_THROW(statement.SetParamString("b", std::string(253, 'x')));
-    EXPECT_EQ(Refusal([&] { statement.SetParamString("b", std::string(254, 'x')); }),
+    // The column's whole length is taken, one byte more is not.
+    EXPECT_EQ(statement.GetTextCapacity("b"), 255u);
+    EXPECT_NO_THROW(statement.SetParamString("b", std::string(255, 'x')));
+    EXPECT_EQ(Refusal([&] { statement.SetParamString("b", std::string(256, 'x')); }),
               "VIBStatement: строка превышает максимальную длину параметра");
     EXPECT_EQ(Refusal([&] { statement.SetParamString("b", std::string(65536, 'x')); }),
               "VIBStatement: строка превышает максимальную длину параметра");
@@ -141,7 +143,7 @@ TEST_F(IBStatement, SettersRefuseWhatTheColumnCannotTake)
     statement.SetParamInt32("spare", 7, VIBNullFlag::Null);
     std::ostringstream values;
     statement.LogValues(VIBDirection::Input, values);
-    EXPECT_EQ(values.str(), "1, '" + std::string(253, 'x') + "', NULL");
+    EXPECT_EQ(values.str(), "1, '" + std::string(255, 'x') + "', NULL");
     statement.SetParamInt32("spare", 0, VIBNullFlag::Value);
     statement.Exec();
     VIBDataHandlerParameter rows;
