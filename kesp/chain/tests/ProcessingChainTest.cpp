@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -93,6 +94,11 @@ struct ChainRun
 double Most(const std::vector<double>& values)
 {
     return values.empty() ? 0.0 : *std::max_element(values.begin(), values.end());
+}
+
+double Mean(const std::vector<double>& values)
+{
+    return values.empty() ? 0.0 : std::accumulate(values.begin(), values.end(), 0.0) / static_cast<double>(values.size());
 }
 
 class ProcessingChain : public RideAcceptanceFixture
@@ -300,10 +306,12 @@ std::vector<std::string> Descriptions(std::vector<VBasicOverstepPtr>::const_iter
 }
 } // namespace
 
-// The frame chain holds the frames some 300 m behind the car (the windows of its filters, means, level weights,
-// switch and side-way stages) and a curve until it ends. Beyond that, ride control gets each overstep off the
-// curves within the detectors' own windows, at most 50 m, and each kilometre within one kilometre of the car, in
-// either direction of travel; what it got is what the stop stores.
+// The frame chain holds the frames some 135 m behind the car, its stages' windows overlapping: the GPS time
+// interpolation's 25 m, the widest window of the means (35 m at this speed), the level weights' 50 m ahead, and the
+// switch stage's 60 m, which run while the stages before it hold the frames; a curve it holds until the curve ends.
+// Beyond that, ride control gets each overstep off the curves within the detectors' own windows, at most 50 m,
+// and so within 150 m of the car, and each kilometre within one kilometre of the car, in either direction of
+// travel; what it got is what the stop stores. The lags are recorded with the test's result.
 TEST_F(ProcessingChain, LiveRowsWaitOnlyForTheFramesTheirDetectorsNeed)
 {
     for (const bool backwards : {false, true})
@@ -316,9 +324,22 @@ TEST_F(ProcessingChain, LiveRowsWaitOnlyForTheFramesTheirDetectorsNeed)
         ASSERT_GT(run.oversteps.size(), 10u);
         EXPECT_EQ(run.kms.size(), ride.GetKilometres().size());
         EXPECT_LE(Most(run.kmLags), 1000);
+        std::vector<double> offCurve;
         for (std::size_t i = 0; i < run.oversteps.size(); ++i)
             if (!OnCurve(ride, *run.oversteps[i]))
-                EXPECT_LE(run.overstepWaits[i], 50) << WStringToUtf8(run.oversteps[i]->GetDescription());
+            {
+                const std::string what = WStringToUtf8(run.oversteps[i]->GetDescription());
+                EXPECT_LE(run.overstepWaits[i], 50) << what;
+                EXPECT_LE(run.overstepLags[i], 150) << what;
+                offCurve.push_back(run.overstepLags[i]);
+            }
+        const std::string direction = backwards ? "back_" : "along_";
+        RecordProperty(direction + "overstep_lag_off_curves_mean_m", static_cast<int>(std::lround(Mean(offCurve))));
+        RecordProperty(direction + "overstep_lag_off_curves_max_m", static_cast<int>(std::lround(Most(offCurve))));
+        RecordProperty(direction + "overstep_lag_mean_m", static_cast<int>(std::lround(Mean(run.overstepLags))));
+        RecordProperty(direction + "overstep_lag_max_m", static_cast<int>(std::lround(Most(run.overstepLags))));
+        RecordProperty(direction + "km_lag_mean_m", static_cast<int>(std::lround(Mean(run.kmLags))));
+        RecordProperty(direction + "km_lag_max_m", static_cast<int>(std::lround(Most(run.kmLags))));
         EXPECT_EQ(DescribeAll(StoredOversteps(run.kms)), DescribeAll(run.oversteps));
     }
 }
