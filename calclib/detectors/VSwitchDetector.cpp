@@ -49,23 +49,57 @@ std::optional<SwitchPosition> VSwitchDetector::MeasurementOf(const VKespParamete
     return std::nullopt;
 }
 
+VSwitchDetector::VSwitchDetector(std::shared_ptr<VSwitchMarks> marksIn)
+    : VDetectorNode(L"VSwitchDetector"), readsItself(!marksIn),
+      marks(marksIn ? std::move(marksIn) : std::make_shared<VSwitchMarks>())
+{
+}
+
 void VSwitchDetector::Put(const VKespParameterPtr& frame)
 {
-    if (const auto position = MeasurementOf(*frame))
-        VSituation::CheckedInstance().AddSwitchPosition(*position);
-    window.push_back(frame);
-    if (std::abs(window.back()->absCoord - window.front()->absCoord) > DELAY)
+    if (readsItself)
+        marks->emplace_back(frame, MeasurementOf(*frame));
+    arrived.push_back(frame);
+    Register();
+}
+
+void VSwitchDetector::Register()
+{
+    VSituation& situation = VSituation::CheckedInstance();
+    while (!marks->empty())
     {
-        Emit(window.front());
-        window.pop_front();
+        const auto& [frame, position] = marks->front();
+        const bool releases =
+            !registered.empty() && std::abs(frame->absCoord - registered.front()->absCoord) > DELAY;
+        // The frame released waits here until it arrives: the next switch is registered with its release.
+        if (releases && (arrived.empty() || arrived.front() != registered.front()))
+            return;
+        if (position)
+            situation.AddSwitchPosition(*position);
+        registered.push_back(frame);
+        marks->pop_front();
+        if (releases)
+        {
+            Emit(arrived.front());
+            arrived.pop_front();
+            registered.pop_front();
+        }
     }
 }
 
 void VSwitchDetector::Flush()
 {
-    for (const auto& frame : window)
+    Register();
+    for (const auto& frame : arrived)
         Emit(frame);
-    window.clear();
+    arrived.clear();
+    registered.clear();
+}
+
+void VSwitchMarkReader::Put(const VKespParameterPtr& frame)
+{
+    marks->emplace_back(frame, VSwitchDetector::MeasurementOf(*frame));
+    Emit(frame);
 }
 
 void VJointDetector::Put(const VKespParameterPtr& frame)

@@ -55,18 +55,25 @@ struct VMeanResult
     bool corrupt = false;
 };
 
-VMeanResult MeanOver(const std::deque<VKespParameterPtr>& records, std::pair<std::size_t, std::size_t> run,
+VMeanResult MeanOver(const VMeanCalculatorBase::VHeldSources* sources, std::pair<std::size_t, std::size_t> run,
                      std::size_t mean)
 {
     double sum = 0;
     bool corrupt = false;
     for (std::size_t i = run.first; i < run.second; ++i)
     {
-        const VConstValueChecker& holder = Source(*records[i], mean);
-        sum += holder.value;
-        corrupt = corrupt || holder.corrupt;
+        sum += sources[i].values[mean];
+        corrupt = corrupt || ((sources[i].corrupt >> mean) & 1u) != 0;
     }
     return {static_cast<float>(sum / static_cast<double>(run.second - run.first)), corrupt};
+}
+
+std::uint32_t CorruptBits(const VKespParameter& record)
+{
+    std::uint32_t bits = 0;
+    for (std::size_t mean = 0; mean < MEAN_COUNT; ++mean)
+        bits |= Source(record, mean).corrupt ? 1u << mean : 0u;
+    return bits;
 }
 } // namespace
 
@@ -99,31 +106,56 @@ void VMeanCalculatorBase::Put(const VKespParameterPtr& record)
         const VConstValueChecker& source = Source(*record, mean);
         SeedHolder(Target(*record, mean), source);
         sources.values[mean] = source.value;
-        sources.corrupt |= source.corrupt ? 1u << mean : 0u;
     }
+    sources.corrupt = CorruptBits(*record);
+    sources.reach = Reach(record->absCoord);
+    sources.richInvalid = static_cast<std::uint8_t>((record->Slot(PRM_RICH_LEFT).inCorrupt ? 1u : 0u) |
+                                                    (record->Slot(PRM_RICH_RIGHT).inCorrupt ? 2u : 0u));
     SeedHolder(record->evalWearLeft, record->Slot(PRM_WEAR_LEFT));
     SeedHolder(record->evalWearRight, record->Slot(PRM_WEAR_RIGHT));
     SeedHolder(record->evalPprIznLeft, record->Slot(PRM_PPR_IZN_LEFT));
     SeedHolder(record->evalPprIznRight, record->Slot(PRM_PPR_IZN_RIGHT));
-    const std::size_t c = computedCount;
-    if (std::fabs(pending.back()->absCoord - pending[c]->absCoord) > WINDOW / 2)
+    const double newest = record->absCoord;
+    bool computed = false;
+    while (computedCount < HeldCount())
     {
-        ComputeMeans(c);
-        ++computedCount;
+        const VHeldSources& next = Held()[computedCount];
+        const double centre = next.coord;
+        if (std::fabs(newest - centre) <= next.reach)
+            break;
+        ComputeFront();
+        DropBehind(centre);
+        computed = true;
     }
-    const VKespParameterPtr centre = pending[c];
-    while (std::fabs(pending.front()->absCoord - centre->absCoord) > WINDOW / 2)
-    {
-        Emit(pending.front());
-        DropFront();
-    }
+    if (!computed && computedCount < HeldCount())
+        DropBehind(Held()[computedCount].coord);
 }
 
-void VMeanCalculatorBase::DropFront()
+double VMeanCalculatorBase::Reach(double x) const
 {
+    const VSituation& situation = VSituation::Instance();
+    double reach = std::max({bases.mean, bases.corruptExpand, bases.profile}) / 2;
+    reach = std::max({reach, 5.0, situation.GetPassengerSpeedAnpHalf(x)});
+    if (modeC)
+        reach = std::max(reach, situation.GetMaxSpeedAnpHalf(x));
+    return std::min(reach, WINDOW / 2);
+}
+
+void VMeanCalculatorBase::ComputeFront()
+{
+    ComputeMeans(computedCount);
+    Emit(pending.front());
     pending.pop_front();
-    --computedCount;
-    ++heldHead;
+    ++computedCount;
+}
+
+void VMeanCalculatorBase::DropBehind(double centre)
+{
+    while (computedCount > 0 && std::fabs(Held()->coord - centre) > WINDOW / 2)
+    {
+        --computedCount;
+        ++heldHead;
+    }
     if (heldHead >= 1024 && 2 * heldHead >= held.size())
     {
         held.erase(held.begin(), held.begin() + static_cast<std::ptrdiff_t>(heldHead));
@@ -133,11 +165,8 @@ void VMeanCalculatorBase::DropFront()
 
 void VMeanCalculatorBase::Flush()
 {
-    for (std::size_t i = 0; i < pending.size(); ++i)
-        ComputeMeans(i);
-    for (const VKespParameterPtr& record : pending)
-        Emit(record);
-    pending.clear();
+    while (computedCount < HeldCount())
+        ComputeFront();
     held.clear();
     heldHead = 0;
     computedCount = 0;
@@ -145,33 +174,39 @@ void VMeanCalculatorBase::Flush()
 
 std::pair<std::size_t, std::size_t> VMeanCalculatorBase::Window(std::size_t index, double h) const
 {
-    const double x = pending[index]->absCoord;
+    const VHeldSources* const sources = Held();
+    const std::size_t count = HeldCount();
+    const double x = sources[index].coord;
     std::size_t first = index;
-    while (first > 0 && std::fabs(pending[first - 1]->absCoord - x) <= h)
+    while (first > 0 && std::fabs(sources[first - 1].coord - x) <= h)
         --first;
     std::size_t end = index + 1;
-    while (end < pending.size() && std::fabs(pending[end]->absCoord - x) <= h)
+    while (end < count && std::fabs(sources[end].coord - x) <= h)
         ++end;
     return {first, end};
 }
 
 void VMeanCalculator::ComputeMeans(std::size_t index)
 {
-    VKespParameter& r = *pending[index];
-    const auto touches = [this](std::pair<std::size_t, std::size_t> run)
-    { return run.first == 0 || run.second == pending.size(); };
+    VKespParameter& r = *pending.front();
+    VHeldSources* const sources = Held();
+    const std::size_t count = HeldCount();
+    const auto touches = [count](std::pair<std::size_t, std::size_t> run)
+    { return run.first == 0 || run.second == count; };
     const auto write = [&](std::size_t mean, std::pair<std::size_t, std::size_t> run, bool flagged)
     {
-        const VMeanResult result = MeanOver(pending, run, mean);
+        const VMeanResult result = MeanOver(sources, run, mean);
         Target(r, mean).Check(result.value, result.corrupt || flagged);
     };
 
-    // 1. A raw corrupt rich value spoils the rich of the records around it.
+    // 1. A raw corrupt rich value spoils the rich of the records around it; the windows of this record and of
+    // those after it see the spoiled rich.
     const auto expand = Window(index, bases.corruptExpand / 2);
-    for (const std::int32_t code : {PRM_RICH_LEFT, PRM_RICH_RIGHT})
+    for (const auto& [code, bit] : {std::pair{PRM_RICH_LEFT, 1u}, std::pair{PRM_RICH_RIGHT, 2u}})
         for (std::size_t i = expand.first; i < expand.second; ++i)
-            if (pending[i]->Slot(code).inCorrupt)
+            if (sources[i].richInvalid & bit)
                 r.Slot(code).corrupt = true;
+    sources[index].corrupt = CorruptBits(r);
     // 2. Mid means.
     const auto mid = Window(index, bases.mean / 2);
     for (std::size_t mean = 0; mean < 4; ++mean)
@@ -208,10 +243,10 @@ void VMeanCalculator::ComputeMeans(std::size_t index)
 
 void VMeanCalculatorExperiment::ComputeMeans(std::size_t index)
 {
-    const VKespParameter& r = *pending[index];
+    const VKespParameter& r = *pending.front();
     const VSituation& situation = VSituation::Instance();
-    const double edge =
-        std::min(std::fabs(pending.front()->absCoord - r.absCoord), std::fabs(pending.back()->absCoord - r.absCoord));
+    const double edge = std::min(std::fabs(Held()->coord - r.absCoord),
+                                 std::fabs(Held()[HeldCount() - 1].coord - r.absCoord));
     const auto narrowed = [edge](double nominal) { return std::min(edge, nominal); };
     const double mid = bases.mean / 2;
     UpdateGroup(index, HALF_MID, narrowed(mid), mid, 0, 4, false);
@@ -235,7 +270,7 @@ void VMeanCalculatorExperiment::UpdateGroup(std::size_t index, VHalf half, doubl
     // The windows as runs of positions among the records held now, found by binary search: the held
     // coordinates rise or fall monotonically.
     const VHeldSources* const sources = Held();
-    const VHeldSources* const sourcesEnd = sources + pending.size();
+    const VHeldSources* const sourcesEnd = sources + HeldCount();
     const bool rising = sourcesEnd[-1].coord >= sources->coord;
     const auto runAt = [sources, sourcesEnd, rising](double x, double w)
     {
@@ -280,7 +315,7 @@ void VMeanCalculatorExperiment::UpdateGroup(std::size_t index, VHalf half, doubl
             running.compensation += (v - t) + running.sum;
         running.sum = t;
         const double value = (running.sum + running.compensation) / static_cast<double>(next.second - next.first);
-        Target(*pending[index], mean)
+        Target(*pending.front(), mean)
             .Check(static_cast<float>(value), running.corruptCount > 0 || (anp && h < nominal / 2));
     }
     lastHalf[half] = h;

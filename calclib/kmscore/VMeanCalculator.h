@@ -3,8 +3,10 @@
 // The window means of a ride's frame records: curvature, level and rich of both rails over the mean base
 // (record mean set 1) and over the unbalanced-acceleration bases of the passenger and of the greatest speed
 // (sets 2 and 3), the profile mean and the gauge means over 5 m. Later stages and the detectors read the means
-// instead of the single measurements. A record's means are computed once the ride is 80 m past it; a window that
-// reaches the oldest or the newest held record is flagged corrupt.
+// instead of the single measurements. A record's means are computed once the ride is past the widest of its
+// windows, and the record goes on at once: the sources of its means stay held (80 m behind the record computed
+// last) for the windows of the records after it. A window that reaches the oldest or the newest held record is
+// flagged corrupt; the end of data computes the records not computed yet.
 //
 // VMeanCalculatorExperiment computes the same means with running sums, narrowing a window symmetrically where
 // it would reach past the held records instead of flagging it, and without the rich corrupt expansion.
@@ -36,23 +38,33 @@ public:
     void Put(const VKespParameterPtr& record) override;
     void Flush() override;
 
-protected:
-    VMeanCalculatorBase();
-    virtual void ComputeMeans(std::size_t index) = 0;
-    // The run [first, end) of held records within h of the record at index.
-    std::pair<std::size_t, std::size_t> Window(std::size_t index, double h) const;
-
     // A held record's coordinate and the values and corrupt flags (bit by mean) of the sources of its means, as
-    // Put found them: the window sums read them in one block instead of from the records.
+    // they stand once its own means are computed (the rich corrupt expansion included): the windows read them
+    // in one block, and from the records not at all, which go on as soon as they are computed.
     struct VHeldSources
     {
         double coord = 0;
         std::array<float, MEAN_COUNT> values{};
         std::uint32_t corrupt = 0;
+        // The raw corrupt marks of the left (bit 0) and right (bit 1) rich.
+        std::uint8_t richInvalid = 0;
+        // How far past the record the ride must be for its windows to be whole, m.
+        double reach = 0;
     };
+
+protected:
+    VMeanCalculatorBase();
+    // Computes the means of the record held at index, the first not computed (pending.front()).
+    virtual void ComputeMeans(std::size_t index) = 0;
+    // The run [first, end) of held records within h of the record at index.
+    std::pair<std::size_t, std::size_t> Window(std::size_t index, double h) const;
+
     // The held records' sources in their order: from held[heldHead], the front dropped in steps.
     const VHeldSources* Held() const { return held.data() + heldHead; }
+    VHeldSources* Held() { return held.data() + heldHead; }
+    std::size_t HeldCount() const { return held.size() - heldHead; }
 
+    // The records not computed yet, in their order: the held ones from computedCount on.
     std::deque<VKespParameterPtr> pending;
     // The held records whose means are computed: always the first ones.
     std::size_t computedCount = 0;
@@ -60,7 +72,11 @@ protected:
     bool modeC = false;
 
 private:
-    void DropFront();
+    // The widest half-window of a record at the coordinate, m.
+    double Reach(double x) const;
+    void ComputeFront();
+    // Drops the held sources more than WINDOW / 2 from the coordinate.
+    void DropBehind(double centre);
 
     std::vector<VHeldSources> held;
     std::size_t heldHead = 0;

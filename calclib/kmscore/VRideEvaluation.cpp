@@ -85,6 +85,10 @@ void AssembleFrameChain(VFrameChain& chain, const VRideEvaluationSetup& setup, V
     else
         chain.AddProcessor(std::make_shared<VMeanCalculator>());
     addStages(VFrameChainPoint::AfterMeans);
+    // The switch marks are read behind the coordinate correction, and their 60 m run while the stages up to the
+    // switch stage hold the frames.
+    const auto switchMarks = std::make_shared<VSwitchMarks>();
+    chain.AddProcessor(std::make_shared<VSwitchMarkReader>(switchMarks));
     chain.AddProcessor(std::make_shared<VCurveDetector>(-1, true));
     chain.AddProcessor(std::make_shared<VCurveDetector>(1, true));
     if (setup.widthSelector && ENABLE_WIDTH_SELECTOR::Instance().GetValue())
@@ -100,7 +104,7 @@ void AssembleFrameChain(VFrameChain& chain, const VRideEvaluationSetup& setup, V
     }
     if (Yes(L"USE_RICH_LEFT") || Yes(L"USE_RICH_RIGHT") || Yes(L"USE_LEVEL") || Yes(L"USE_CURV"))
         chain.AddProcessor(std::make_shared<VZeroLineCreator>(zeroLines));
-    chain.AddProcessor(std::make_shared<VSwitchDetector>());
+    chain.AddProcessor(std::make_shared<VSwitchDetector>(switchMarks));
     chain.AddProcessor(std::make_shared<VJointDetector>());
     addStages(VFrameChainPoint::AfterJoints);
     if (VDetectOptions::Instance().GetVar(L"SHOW_INVALID_COORD").IsNo())

@@ -44,6 +44,13 @@ std::wstring PathText(const fs::path& path)
     return StringToWString(path.string());
 }
 
+// A key file of 0 bytes: its stream failed before the first frame of the section.
+bool IsEmptyFile(const fs::path& path)
+{
+    std::error_code error;
+    return fs::is_regular_file(path, error) && fs::file_size(path, error) == 0 && !error;
+}
+
 void LogParameterWrite(const std::wstring& key)
 {
     VLogStream(LogLevelDebug) << L"Записывается параметр: " << key;
@@ -89,10 +96,15 @@ struct VSectionWrite
         recorded = std::max(recorded, count);
         if (count >= n)
             return n;
-        shortened.push_back({GetParameterDisplayName(code), count, n});
+        const std::wstring file = PathText(Path(key));
+        shortened.push_back({GetParameterDisplayName(code), count, n, count == 0 ? file : std::wstring()});
         lost.push_back({code, count});
-        VLogStream(LogLevelError) << L"Файл " << PathText(Path(key)) << L" содержит записей " << count
-                                  << L" при ожидаемых " << n << L": остальные кадры отмечены как сбойные";
+        if (count == 0)
+            VLogStream(LogLevelError) << L"Файл " << file << L" пуст при ожидаемых кадрах " << n
+                                      << L": все кадры отмечены как сбойные";
+        else
+            VLogStream(LogLevelError) << L"Файл " << file << L" содержит записей " << count << L" при ожидаемых "
+                                      << n << L": остальные кадры отмечены как сбойные";
         return count;
     }
 };
@@ -122,7 +134,7 @@ void WriteWords(VSectionWrite& w, const std::wstring& key, VTemplateParameter<T>
     LogParameterWrite(key);
     VMemoryMappedContainer<T> file;
     const bool opened = file.Open(w.Path(key));
-    if (!opened)
+    if (!opened && !IsEmptyFile(w.Path(key)))
     {
         if (logMissing)
             VLogStream(LogLevelWarn) << L"Файл недоступен или поврежден (" << PathText(w.Path(key))
@@ -131,7 +143,7 @@ void WriteWords(VSectionWrite& w, const std::wstring& key, VTemplateParameter<T>
                                      << file.Count();
         return;
     }
-    if (skipConstant && file.IsConstant())
+    if (opened && skipConstant && file.IsConstant())
         return;
     const std::uint64_t kept = w.Kept(key, code, file.Count());
     array.Create(w.n, flag, T{});
@@ -156,13 +168,14 @@ void WriteValues(VSectionWrite& w, const std::wstring& key, std::int32_t code, A
     LogParameterWrite(key);
     VMemoryMappedContainer<T> file;
     const fs::path path = w.Path(key);
-    if (!file.Open(path))
+    const bool opened = file.Open(path);
+    if (!opened && !IsEmptyFile(path))
     {
         VLogStream(LogLevelError) << L"Файл " << PathText(path) << L" недоступен или поврежден - число записей "
                                   << file.Count() << L" при ожидаемых " << w.n;
         return;
     }
-    if (file.IsConstant())
+    if (opened && file.IsConstant())
     {
         if constexpr (std::is_same_v<T, float>)
             VLogStream(LogLevelDebug) << L"Файл " << PathText(path) << L" содержит нули";
@@ -210,7 +223,7 @@ void WriteGapParameter(VSectionWrite& w, const std::wstring& key, std::int32_t c
     LogParameterWrite(key);
     VFloatFileContainer file;
     const fs::path path = w.Path(key);
-    if (!file.Open(path))
+    if (!file.Open(path) && !IsEmptyFile(path))
     {
         VLogStream(LogLevelWarn) << L"Файл недоступен или поврежден (" << PathText(path) << L") - число кадров "
                                  << file.Count();
@@ -658,8 +671,9 @@ std::wstring ShortParametersText(const std::vector<VShortParameter>& shortened)
         return {};
     std::wstring text = L"Потеряны кадры параметров:";
     for (const VShortParameter& parameter : shortened)
-        text += L"\n" + parameter.name + L": записано " + std::to_wstring(parameter.frames) + L" из " +
-                std::to_wstring(parameter.of);
+        text += L"\n" + parameter.name + L": " +
+                (parameter.emptyFile.empty() ? std::wstring() : L"файл " + parameter.emptyFile + L" пуст, ") +
+                L"записано " + std::to_wstring(parameter.frames) + L" из " + std::to_wstring(parameter.of);
     return text;
 }
 
@@ -681,9 +695,13 @@ bool WriteFile(const VRideDirectory& directory, std::uint64_t index, VFileName& 
     const std::wstring source = SourceText(w, descr.source);
 
     VDoubleFileContainer coords;
-    if (!coords.Open(w.Path(L"absCoord")))
+    const fs::path coordPath = w.Path(L"absCoord");
+    const bool coordsOpened = coords.Open(coordPath);
+    // A file shorter than one coordinate holds no frame either.
+    if (!coordsOpened || coords.Count() == 0)
     {
-        text = L"Отсутствует абсолютная координата. Файл не может быть сохранён";
+        text = (coordsOpened || IsEmptyFile(coordPath) ? L"Файл " + PathText(coordPath) + L" пуст. " : std::wstring()) +
+               L"Отсутствует абсолютная координата. Файл не может быть сохранён";
         VLogStream(LogLevelError) << text;
         return false;
     }
@@ -727,7 +745,7 @@ bool WriteFile(const VRideDirectory& directory, std::uint64_t index, VFileName& 
     MarkLostFrames(w);
     shortened = w.shortened;
     if (w.recorded > w.n)
-        shortened.insert(shortened.begin(), {GetParameterDisplayName(PRM_ABS_COORD), w.n, w.recorded});
+        shortened.insert(shortened.begin(), {GetParameterDisplayName(PRM_ABS_COORD), w.n, w.recorded, {}});
 
     data->GetAprinfo() = aprinfo;
     data->MarkChanged(PRM_APRINFO);

@@ -25,6 +25,8 @@ struct VShortParameter
     std::uint64_t frames = 0;
     // The frames the section recorded for it.
     std::uint64_t of = 0;
+    // The parameter's key file when it is empty (its stream failed before the first frame).
+    std::wstring emptyFile;
 };
 
 // The operator's lines that name the parameters that lost frames; empty when none did.

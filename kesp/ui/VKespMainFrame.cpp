@@ -55,6 +55,7 @@
 #include "kesp/ui/VKespRideInfoPanel.h"
 #include "kesp/ui/VKespSetupDialog.h"
 #include "kesp/ui/VKespStartPointConfirmDialog.h"
+#include "kesp/ui/VKespTermination.h"
 #include "kesp/ui/VKespZazorList.h"
 #include "kesp/ui/VPrintQueue.h"
 #include "uilib/common/AboutBox.h"
@@ -808,6 +809,22 @@ void VKespMainFrame::OnConnectDatabase(wxCommandEvent&)
     SetTitleFromDatabase();
     if (database->IsConnected())
         database->Disconnect();
+    // The database client takes SIGTERM and SIGINT at its first attach, failed or not, which may be this one:
+    // the program's end takes them back whatever the attach gave.
+    try
+    {
+        ConnectChosenDatabase();
+    }
+    catch (...)
+    {
+        VKespTermination::TakeBack();
+        throw;
+    }
+    VKespTermination::TakeBack();
+}
+
+void VKespMainFrame::ConnectChosenDatabase()
+{
     const VRegisteredDatabase& current = *GetKespConfig().database;
     if (CheckServerVersion(WStringToString(current.server)) == SV_FIREBIRD_21)
         wxMessageBox(Firebird21Notice(), L"Прекращение поддержки Firebird 2.1", wxOK | wxICON_WARNING, this);

@@ -202,6 +202,8 @@ private:
     void OnProgramSettings(wxCommandEvent& event);
     void OnOptions(wxCommandEvent& event);
     void OnConnectDatabase(wxCommandEvent& event);
+    // The connection to the current database of the descriptions, as the operator chose it.
+    void ConnectChosenDatabase();
     void OnListRightClick(wxListEvent& event);
     void OnImages(wxCommandEvent& event);
     void OnFileSystemEvent(wxFileSystemWatcherEvent& event);

@@ -46,6 +46,12 @@ void VKespTermination::Install()
         wxTheApp->SetSignalHandler(signal, &VKespTermination::OnSignal);
 }
 
+void VKespTermination::TakeBack()
+{
+    if (installed != nullptr)
+        installed->Install();
+}
+
 void VKespTermination::OnSignal(int signal)
 {
     if (installed == nullptr)

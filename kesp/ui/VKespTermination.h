@@ -27,6 +27,9 @@ public:
     // The main window is there: a request that came while it was being built closes it now. The signals are taken
     // again from the database client, which takes them at its first connection.
     void WindowBuilt();
+    // The signals taken again from the database client after a connection of the window made later (through the
+    // menu), which may be the client's first; nothing before Install.
+    static void TakeBack();
 
 protected:
     // A dialog asked for after the request is not shown: it answers "Отмена".

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <memory>
+
 #include "calclib/detectors/VSwitchDetector.h"
 #include "calclib/detectors/tests/FrameChainSupport.h"
 
@@ -92,6 +95,75 @@ TEST_F(SwitchJoint, TheSwitchMarkOfARideReachesItsSwitchBeforeTheFramesLeave)
         seen.emplace_back(p.coord, p.side);
     // The passport's own mark (side unknown) and the operator's left mark.
     EXPECT_EQ(seen, (std::vector<std::pair<double, std::int32_t>>{{8200, 0}, {8205, -1}}));
+}
+
+namespace
+{
+// Holds every frame until the newest is more than 100 m past it, as the stages before the switch stage do.
+class VHoldingStage : public VQueuedDataProcessor<VKespParameterPtr, VKespParameterPtr>
+{
+public:
+    void Put(const VKespParameterPtr& frame) override
+    {
+        held.push_back(frame);
+        for (; frame->absCoord - held.front()->absCoord > 100; held.pop_front())
+            Emit(held.front());
+    }
+    void Flush() override
+    {
+        for (; !held.empty(); held.pop_front())
+            Emit(held.front());
+    }
+
+private:
+    std::deque<VKespParameterPtr> held;
+};
+} // namespace
+
+// Whether the switch stage reads the marks itself or a reader before the stages that hold the frames reads them,
+// a frame leaves it with the switches of the frames up to the first more than 60 m past it registered, no more;
+// after a reader the frames leave as they arrive.
+TEST_F(SwitchJoint, AFrameLeavesWithTheSwitchesOfTheNext60mRegisteredWhereverTheMarksAreRead)
+{
+    for (const bool reader : {false, true})
+    {
+        SCOPED_TRACE(reader ? "read before a stage that holds 100 m" : "read by the switch stage");
+        VSyntheticRide ride;
+        ride.AddOpMark({8205, {7}});
+        const auto frames = ReadFrames(ride, {PRM_OP_MARKS, PRM_KURS});
+        VDataChain<VKespParameterPtr> chain;
+        std::shared_ptr<VSwitchMarks> marks;
+        if (reader)
+        {
+            marks = std::make_shared<VSwitchMarks>();
+            chain.AddProcessor(std::make_shared<VSwitchMarkReader>(marks));
+            chain.AddProcessor(std::make_shared<VHoldingStage>());
+        }
+        chain.AddProcessor(std::make_shared<VSwitchDetector>(marks));
+        const auto& cards = VSituation::Instance().GetSwitches().cards;
+        ASSERT_EQ(cards.size(), 1u);
+        std::size_t released = 0;
+        for (const auto& frame : frames)
+        {
+            chain.Put(frame);
+            for (; chain.HasData(); chain.Pop(), ++released)
+            {
+                const double x = chain.Front()->absCoord;
+                EXPECT_NEAR(frame->absCoord - x, reader ? 100.25 : 60.25, 1e-9);
+                // The passport's own mark of 8200 m and the operator's of 8205 m are measured when the frame
+                // 60.25 m before each leaves.
+                std::size_t measured = 0;
+                for (const double mark : {8200.0, 8205.0})
+                    measured += mark - x < 60.3 ? 1 : 0;
+                EXPECT_EQ(cards.front().positions.size(), measured) << x;
+            }
+        }
+        chain.Flush();
+        for (; !chain.IsEmpty(); chain.Pop())
+            ++released;
+        EXPECT_EQ(released, frames.size());
+        EXPECT_EQ(cards.front().positions.size(), 2u);
+    }
 }
 
 TEST_F(SwitchJoint, MeasuredGapsAreReportedAndMissingOrCorruptOnesAreNot)

@@ -43,16 +43,43 @@ protected:
 };
 } // namespace
 
+// A record's means are computed once the ride is past its widest window (here the profile's 30 m), and the
+// record goes on at once, whichever mean calculator.
+TEST_F(MeanCalculator, ARecordGoesOnOnceTheRideIsPastItsWidestWindow)
+{
+    VMeanCalculator plain;
+    VMeanCalculatorExperiment experiment;
+    for (VMeanCalculatorBase* stage : std::initializer_list<VMeanCalculatorBase*>{&plain, &experiment})
+    {
+        std::size_t released = 0;
+        for (const VKespParameterPtr& frame : Ride(0, 200))
+        {
+            stage->Put(frame);
+            for (; stage->HasData(); stage->Pop(), ++released)
+            {
+                const double x = stage->Front()->absCoord;
+                EXPECT_DOUBLE_EQ(frame->absCoord - x, 31);
+                // Its means are whole when it goes.
+                if (x >= 15)
+                {
+                    EXPECT_NEAR(stage->Front()->means[0].level.value, (x * x + 80) / 100, 1e-3) << x;
+                }
+            }
+        }
+        EXPECT_EQ(released, 170u);
+    }
+}
+
 TEST_F(MeanCalculator, MeansOverFullWindowsAndFlagsAtTheEnds)
 {
     VMeanCalculator stage;
     const std::vector<VKespParameterPtr> frames = Ride(0, 200);
     for (const VKespParameterPtr& frame : frames)
         stage.Put(frame);
-    // 119 m is more than 80 m behind the newest frame, 120 m exactly 80 m: not computed yet.
-    EXPECT_NEAR(frames[119]->means[0].level.value, (119.0 * 119 + 80) / 100, 1e-3);
-    EXPECT_FALSE(frames[119]->means[0].level.corrupt);
-    EXPECT_FLOAT_EQ(frames[120]->means[0].level.value, static_cast<float>(Level(120)));
+    // 169 m is more than 30 m behind the newest frame, 170 m exactly 30 m: not computed yet.
+    EXPECT_NEAR(frames[169]->means[0].level.value, (169.0 * 169 + 80) / 100, 1e-3);
+    EXPECT_FALSE(frames[169]->means[0].level.corrupt);
+    EXPECT_FLOAT_EQ(frames[170]->means[0].level.value, static_cast<float>(Level(170)));
     // Within 15 m of the first frame the mid window holds it; within 30 m the profile keeps its own value.
     EXPECT_TRUE(frames[15]->means[0].level.corrupt);
     EXPECT_FALSE(frames[16]->means[0].level.corrupt);
@@ -93,6 +120,13 @@ TEST_F(MeanCalculator, RawCorruptRichSpoilsItsNeighbours)
     EXPECT_TRUE(frames[157]->Slot(PRM_RICH_LEFT).corrupt);
     EXPECT_FALSE(frames[142]->Slot(PRM_RICH_LEFT).corrupt);
     EXPECT_FALSE(frames[157]->Slot(PRM_RICH_RIGHT).corrupt);
+    // A frame's mid rich sees the spoiled rich of the frames computed before it, not of those ahead of it, which
+    // are spoiled only when they are computed: 128 m (up to 143 m) is clear, 135 m holds the raw mark, 172 m
+    // holds the spoiled 157 m, and 173 m none.
+    EXPECT_FALSE(frames[128]->means[0].richLeft.corrupt);
+    EXPECT_TRUE(frames[135]->means[0].richLeft.corrupt);
+    EXPECT_TRUE(frames[172]->means[0].richLeft.corrupt);
+    EXPECT_FALSE(frames[173]->means[0].richLeft.corrupt);
 }
 
 TEST_F(MeanCalculator, ExperimentNarrowsWindowsAndMatchesInside)
@@ -110,13 +144,13 @@ TEST_F(MeanCalculator, ExperimentNarrowsWindowsAndMatchesInside)
     // 10 m from the oldest: mid means over ±10 m.
     EXPECT_NEAR(frames[10]->means[0].level.value, (100.0 + 770.0 / 21) / 100, 1e-3);
     EXPECT_NEAR(frames[100]->means[0].level.value, reference[100]->means[0].level.value, 1e-2);
-    // The corrupt level frame flags the windows that hold it, and the flag clears behind them. At the end
-    // the held records from 140 m on are computed again over windows narrowed towards the oldest of them.
-    EXPECT_TRUE(frames[160]->means[0].level.corrupt);
-    EXPECT_TRUE(frames[145]->means[0].level.corrupt);
-    EXPECT_FALSE(frames[140]->means[0].level.corrupt);
-    EXPECT_FALSE(frames[130]->means[0].level.corrupt);
-    EXPECT_FALSE(frames[170]->means[0].level.corrupt);
+    // The corrupt level frame flags the windows that hold it (135 m to 165 m), and the flag clears behind them.
+    // The end of data computes only the records not computed yet: no window of a record computed before narrows.
+    EXPECT_TRUE(frames[135]->means[0].level.corrupt);
+    EXPECT_TRUE(frames[165]->means[0].level.corrupt);
+    EXPECT_FALSE(frames[134]->means[0].level.corrupt);
+    EXPECT_FALSE(frames[166]->means[0].level.corrupt);
+    EXPECT_NEAR(frames[250]->means[0].level.value, reference[250]->means[0].level.value, 1e-2);
     // No rich expansion.
     EXPECT_FALSE(frames[149]->Slot(PRM_RICH_LEFT).corrupt);
 }

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -93,6 +94,11 @@ struct ChainRun
 double Most(const std::vector<double>& values)
 {
     return values.empty() ? 0.0 : *std::max_element(values.begin(), values.end());
+}
+
+double Mean(const std::vector<double>& values)
+{
+    return values.empty() ? 0.0 : std::accumulate(values.begin(), values.end(), 0.0) / static_cast<double>(values.size());
 }
 
 class ProcessingChain : public RideAcceptanceFixture
@@ -300,10 +306,12 @@ std::vector<std::string> Descriptions(std::vector<VBasicOverstepPtr>::const_iter
 }
 } // namespace
 
-// The frame chain holds the frames some 300 m behind the car (the windows of its filters, means, level weights,
-// switch and side-way stages) and a curve until it ends. Beyond that, ride control gets each overstep off the
-// curves within the detectors' own windows, at most 50 m, and each kilometre within one kilometre of the car, in
-// either direction of travel; what it got is what the stop stores.
+// The frame chain holds the frames some 135 m behind the car, its stages' windows overlapping: the GPS time
+// interpolation's 25 m, the widest window of the means (35 m at this speed), the level weights' 50 m ahead, and the
+// switch stage's 60 m, which run while the stages before it hold the frames; a curve it holds until the curve ends.
+// Beyond that, ride control gets each overstep off the curves within the detectors' own windows, at most 50 m,
+// and so within 150 m of the car, and each kilometre within one kilometre of the car, in either direction of
+// travel; what it got is what the stop stores. The lags are recorded with the test's result.
 TEST_F(ProcessingChain, LiveRowsWaitOnlyForTheFramesTheirDetectorsNeed)
 {
     for (const bool backwards : {false, true})
@@ -316,9 +324,22 @@ TEST_F(ProcessingChain, LiveRowsWaitOnlyForTheFramesTheirDetectorsNeed)
         ASSERT_GT(run.oversteps.size(), 10u);
         EXPECT_EQ(run.kms.size(), ride.GetKilometres().size());
         EXPECT_LE(Most(run.kmLags), 1000);
+        std::vector<double> offCurve;
         for (std::size_t i = 0; i < run.oversteps.size(); ++i)
             if (!OnCurve(ride, *run.oversteps[i]))
-                EXPECT_LE(run.overstepWaits[i], 50) << WStringToUtf8(run.oversteps[i]->GetDescription());
+            {
+                const std::string what = WStringToUtf8(run.oversteps[i]->GetDescription());
+                EXPECT_LE(run.overstepWaits[i], 50) << what;
+                EXPECT_LE(run.overstepLags[i], 150) << what;
+                offCurve.push_back(run.overstepLags[i]);
+            }
+        const std::string direction = backwards ? "back_" : "along_";
+        RecordProperty(direction + "overstep_lag_off_curves_mean_m", static_cast<int>(std::lround(Mean(offCurve))));
+        RecordProperty(direction + "overstep_lag_off_curves_max_m", static_cast<int>(std::lround(Most(offCurve))));
+        RecordProperty(direction + "overstep_lag_mean_m", static_cast<int>(std::lround(Mean(run.overstepLags))));
+        RecordProperty(direction + "overstep_lag_max_m", static_cast<int>(std::lround(Most(run.overstepLags))));
+        RecordProperty(direction + "km_lag_mean_m", static_cast<int>(std::lround(Mean(run.kmLags))));
+        RecordProperty(direction + "km_lag_max_m", static_cast<int>(std::lround(Most(run.kmLags))));
         EXPECT_EQ(DescribeAll(StoredOversteps(run.kms)), DescribeAll(run.oversteps));
     }
 }
@@ -505,6 +526,28 @@ TEST_F(ProcessingChain, ARidesFolderThatRunsFullKeepsTheSectionAndLeavesNoFile)
     EXPECT_EQ(file.GetAbsCoord().GetCount(), written[0].frameCount);
 }
 
+namespace
+{
+// A finalized section of n frames with the gauge 1500 + j at frame j, the coordinate running by d from 500 m.
+void RecordSection(const VRideDirectory& directory, const VAprinfo& aprinfo, std::uint64_t n, int d)
+{
+    VTempStorage storage(directory);
+    storage.OpenSection(aprinfo, VSectionOpening{});
+    for (std::uint64_t j = 0; j < n; ++j)
+    {
+        VKespParameter frame;
+        frame.frameNumber = j;
+        frame.absCoord = 500.0 + d * static_cast<double>(j);
+        frame.wayPassed = static_cast<double>(j);
+        frame.Slot(PRM_WIDTH).value = 1500.0f + static_cast<float>(j);
+        frame.Slot(PRM_WIDTH).corrupt = false;
+        frame.Slot(PRM_WIDTH).inCorrupt = false;
+        storage.WriteFrame(frame);
+    }
+    storage.FinalizeAll();
+}
+} // namespace
+
 // A key file that stopped early (its disk ran full) keeps its first frames in the ride file; the frames it lost
 // are marked corrupt and the loss is named, whichever way the coordinate ran.
 TEST_F(ProcessingChain, AKeyFileThatStoppedEarlyKeepsItsFramesAndNamesTheLoss)
@@ -522,22 +565,7 @@ TEST_F(ProcessingChain, AKeyFileThatStoppedEarlyKeepsItsFramesAndNamesTheLoss)
         SCOPED_TRACE(d);
         const std::filesystem::path rides = folder.Path() / ("cut" + std::to_string(d));
         const VRideDirectory directory(rides, getpid());
-        {
-            VTempStorage storage(directory);
-            storage.OpenSection(aprinfo, VSectionOpening{});
-            for (std::uint64_t j = 0; j < n; ++j)
-            {
-                VKespParameter frame;
-                frame.frameNumber = j;
-                frame.absCoord = 500.0 + d * static_cast<double>(j);
-                frame.wayPassed = static_cast<double>(j);
-                frame.Slot(PRM_WIDTH).value = 1500.0f + static_cast<float>(j);
-                frame.Slot(PRM_WIDTH).corrupt = false;
-                frame.Slot(PRM_WIDTH).inCorrupt = false;
-                storage.WriteFrame(frame);
-            }
-            storage.FinalizeAll();
-        }
+        RecordSection(directory, aprinfo, n, d);
         std::filesystem::resize_file(directory.TempFilePath(0, L"width"), kept * sizeof(float));
         std::filesystem::create_directories(rides / "files");
         VFileName name;
@@ -584,6 +612,47 @@ TEST_F(ProcessingChain, AKeyFileThatStoppedEarlyKeepsItsFramesAndNamesTheLoss)
     EXPECT_EQ(ShortParametersText(shortened), L"Потеряны кадры параметров:\n" + GetParameterDisplayName(PRM_ABS_COORD) +
                                                   L": записано 6 из 10\n" + GetParameterDisplayName(PRM_WIDTH) +
                                                   L": записано 4 из 6");
+}
+
+// A key file of 0 bytes (its stream failed at the first frame) is named as empty: a parameter's file in the lines of
+// the loss, its frames all corrupt in the ride file; the coordinate's file in the reason no ride file is written.
+TEST_F(ProcessingChain, AKeyFileOfNoBytesIsNamedAsEmpty)
+{
+    ride = VSyntheticRide();
+    ride.ClearPassport();
+    ride.SetKilometres(100, {1000});
+    ride.AddSpeed({0, ride.GetLength(), 120, 80});
+    VAprinfo aprinfo;
+    ride.FillAprinfo(aprinfo);
+    constexpr std::uint64_t n = 10;
+    const VRideDirectory directory(folder.Path() / "пустой файл", getpid());
+    RecordSection(directory, aprinfo, n, 1);
+    const std::filesystem::path width = directory.TempFilePath(0, L"width");
+    std::filesystem::resize_file(width, 0);
+    const std::filesystem::path files = folder.Path() / "пустой файл" / "files";
+    std::filesystem::create_directories(files);
+    VFileName name;
+    std::uint32_t frames = 0;
+    std::wstring text;
+    std::vector<VShortParameter> shortened;
+    ASSERT_TRUE(WriteFile(directory, 0, name, platform::ToWide(files), L"", frames, text, shortened))
+        << WStringToUtf8(text);
+    EXPECT_EQ(frames, n);
+    EXPECT_EQ(ShortParametersText(shortened), L"Потеряны кадры параметров:\n" + GetParameterDisplayName(PRM_WIDTH) +
+                                                  L": файл " + platform::ToWide(width) + L" пуст, записано 0 из 10");
+    VDataSet file;
+    ASSERT_TRUE(file.Open(name.GetFullName(), VFileOpenMode::Read));
+    ASSERT_TRUE(file.Load(PRM_WIDTH));
+    const VParameter& gauge = file.GetParameter(PRM_WIDTH);
+    ASSERT_EQ(gauge.GetCount(), n);
+    for (std::uint64_t i = 0; i < n; ++i)
+        EXPECT_TRUE(gauge.IsCorrupt(i)) << i;
+
+    const std::filesystem::path coords = directory.TempFilePath(0, L"absCoord");
+    std::filesystem::resize_file(coords, 0);
+    EXPECT_FALSE(WriteFile(directory, 0, name, platform::ToWide(files), L"", frames, text, shortened));
+    EXPECT_EQ(text, L"Файл " + platform::ToWide(coords) +
+                        L" пуст. Отсутствует абсолютная координата. Файл не может быть сохранён");
 }
 
 // Every Build opens the next section: the output name of a section follows that section's start; a way the route
