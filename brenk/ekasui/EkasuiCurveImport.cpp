@@ -158,7 +158,7 @@ private:
         std::optional<std::int64_t> id;
         try
         {
-            id = ParseWholeInt64(QueryFirstValue(context.database, transaction,
+            id = ParseWholeInt64(QueryFirstValueCached(*context.database, transaction,
                                                  "select first 1 id from adm_ekasui_code where ekasui_id = ? and "
                                                  "adm_road_id = ?",
                                                  {MakeTextParam(assetnum), MakeInt64Param(file.roadId)}));
@@ -188,7 +188,7 @@ private:
             std::wstring code;
             try
             {
-                code = QueryFirstValue(context.database, transaction,
+                code = QueryFirstValueCached(*context.database, transaction,
                                        "select first 1 ad.code from adm_direction ad join adm_way aw on "
                                        "aw.adm_direction_id = ad.id join adm_ekasui_code ec on ec.adm_way_id = aw.id "
                                        "where ec.id = ?",
@@ -222,8 +222,8 @@ private:
             return true;
         try
         {
-            const std::wstring id = QueryFirstValue(
-                context.database, transaction,
+            const std::wstring id = QueryFirstValueCached(
+                *context.database, transaction,
                 "select first 1 ec.ekasui_id from adm_ekasui_code ec join adm_way aw on aw.id = ec.adm_way_id join "
                 "adm_direction ad on ad.id = aw.adm_direction_id where ec.adm_road_id = ? and aw.code = ? and "
                 "ad.code = ?",

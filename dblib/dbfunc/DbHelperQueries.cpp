@@ -26,8 +26,9 @@ double GetAbsCoordFast(boost::shared_ptr<VIBDatabase> database, VIBTransaction& 
                        const VWayCoord& coord)
 {
     VIBDataHandlerParameter result;
-    database->QueryWithParams(transaction, "select ABSCOORD from get_abscoord_fast(?, ?, ?, CURRENT_DATE)",
-                              {MakeTextParam(wayId), MakeInt32Param(coord.km), MakeDoubleParam(coord.m)}, result);
+    database->QueryCachedWithParams(transaction, "select ABSCOORD from get_abscoord_fast(?, ?, ?, CURRENT_DATE)",
+                                    {MakeTextParam(wayId), MakeInt32Param(coord.km), MakeDoubleParam(coord.m)},
+                                    result);
     return boost::lexical_cast<double>(FieldText(result, 0, 0));
 }
 
@@ -35,8 +36,8 @@ VWayCoord GetRealCoordFast(boost::shared_ptr<VIBDatabase> database, VIBTransacti
                            const std::wstring& wayId, double absCoord)
 {
     VIBDataHandlerParameter result;
-    database->QueryWithParams(transaction, "select KM, M from get_realcoord_fast(?, ?, CURRENT_DATE)",
-                              {MakeTextParam(wayId), MakeDoubleParam(absCoord)}, result);
+    database->QueryCachedWithParams(transaction, "select KM, M from get_realcoord_fast(?, ?, CURRENT_DATE)",
+                                    {MakeTextParam(wayId), MakeDoubleParam(absCoord)}, result);
     return VWayCoord(boost::lexical_cast<std::int32_t>(FieldText(result, 0, 0)),
                      boost::lexical_cast<float>(FieldText(result, 0, 1)));
 }
@@ -55,6 +56,16 @@ std::wstring QueryFirstValueW(boost::shared_ptr<VIBDatabase> database, VIBTransa
         database->ExecuteQueryW(transaction, sql, result);
     else
         database->QueryWithParams(transaction, WStringToString(sql).c_str(), params, result);
+    if (result.GetRowCount() != 1 || result.GetColumnCount() != 1)
+        return std::wstring();
+    return FieldText(result, 0, 0);
+}
+
+std::wstring QueryFirstValueCached(VIBDatabase& database, VIBTransaction& transaction, const std::string& sql,
+                                   const std::vector<VIBField>& params)
+{
+    VIBDataHandlerParameter result;
+    database.QueryCachedWithParams(transaction, sql, params, result);
     if (result.GetRowCount() != 1 || result.GetColumnCount() != 1)
         return std::wstring();
     return FieldText(result, 0, 0);

@@ -32,6 +32,10 @@ std::wstring QueryFirstValue(boost::shared_ptr<VIBDatabase> database, VIBTransac
                              const std::string& sql, const std::vector<VIBField>& params = {});
 std::wstring QueryFirstValueW(boost::shared_ptr<VIBDatabase> database, VIBTransaction& transaction,
                               const std::wstring& sql, const std::vector<VIBField>& params = {});
+// As QueryFirstValue, on the statement of the text prepared once in the transaction (VIBStatementCache): the
+// lookups that an import makes once per key of its rows.
+std::wstring QueryFirstValueCached(VIBDatabase& database, VIBTransaction& transaction, const std::string& sql,
+                                   const std::vector<VIBField>& params);
 
 // Stores the default kilometre length in the database's settings row; a database without that row gets one, so
 // the length is never lost.
