@@ -159,9 +159,9 @@ private:
         try
         {
             id = ParseWholeInt64(QueryFirstValueCached(*context.database, transaction,
-                                                 "select first 1 id from adm_ekasui_code where ekasui_id = ? and "
-                                                 "adm_road_id = ?",
-                                                 {MakeTextParam(assetnum), MakeInt64Param(file.roadId)}));
+                                                       "select first 1 id from adm_ekasui_code where ekasui_id = ? and "
+                                                       "adm_road_id = ?",
+                                                       {MakeTextParam(assetnum), MakeInt64Param(file.roadId)}));
             if (!id)
                 Fail('E', WayIdUnknown, L"Идентификатор пути ЕКАСУИ не найден: " + assetnum + L". CURVEID: " + curve);
         }
@@ -188,11 +188,12 @@ private:
             std::wstring code;
             try
             {
-                code = QueryFirstValueCached(*context.database, transaction,
-                                       "select first 1 ad.code from adm_direction ad join adm_way aw on "
-                                       "aw.adm_direction_id = ad.id join adm_ekasui_code ec on ec.adm_way_id = aw.id "
-                                       "where ec.id = ?",
-                                       {MakeInt64Param(way)});
+                code = QueryFirstValueCached(
+                    *context.database, transaction,
+                    "select first 1 ad.code from adm_direction ad join adm_way aw on "
+                    "aw.adm_direction_id = ad.id join adm_ekasui_code ec on ec.adm_way_id = aw.id "
+                    "where ec.id = ?",
+                    {MakeInt64Param(way)});
             }
             catch (const VException& error)
             {
@@ -227,7 +228,8 @@ private:
                 "select first 1 ec.ekasui_id from adm_ekasui_code ec join adm_way aw on aw.id = ec.adm_way_id join "
                 "adm_direction ad on ad.id = aw.adm_direction_id where ec.adm_road_id = ? and aw.code = ? and "
                 "ad.code = ?",
-                {MakeInt64Param(file.roadId), MakeTextParam(context.filterWay), MakeTextParam(context.filterDirection)});
+                {MakeInt64Param(file.roadId), MakeTextParam(context.filterWay),
+                 MakeTextParam(context.filterDirection)});
             if (!id.empty())
                 chosenWay = id;
         }

@@ -91,8 +91,8 @@ bool AdmWayProcessing(VEkasuiImportContext& context, VIBTransaction& transaction
     if (!wayId.empty())
         return true;
 
-    std::wstring directionId = QueryFirstValueCached(*context.database, transaction, DirectionQuery,
-                                               {MakeTextParam(directionCode)});
+    std::wstring directionId =
+        QueryFirstValueCached(*context.database, transaction, DirectionQuery, {MakeTextParam(directionCode)});
     if (directionId.empty())
     {
         const auto name = context.directionNames.find(directionCode);
@@ -107,7 +107,8 @@ bool AdmWayProcessing(VEkasuiImportContext& context, VIBTransaction& transaction
             transaction, "insert into adm_direction (code, name, enu_dir_type_id) values (?, ?, ?)",
             {MakeTextParam(directionCode), MakeTextParam(name->second),
              MakeInt32Param(type == context.directionTypes.end() ? -1 : type->second)});
-        directionId = QueryFirstValueCached(*context.database, transaction, DirectionQuery, {MakeTextParam(directionCode)});
+        directionId =
+            QueryFirstValueCached(*context.database, transaction, DirectionQuery, {MakeTextParam(directionCode)});
         VLogStream(LogLevelDebug) << L"Создано новое направление: id = '" << directionId << L"', code ='"
                                   << directionCode << L"', name ='" << name->second << L"'.";
     }

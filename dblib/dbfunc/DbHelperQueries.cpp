@@ -27,8 +27,7 @@ double GetAbsCoordFast(boost::shared_ptr<VIBDatabase> database, VIBTransaction& 
 {
     VIBDataHandlerParameter result;
     database->QueryCachedWithParams(transaction, "select ABSCOORD from get_abscoord_fast(?, ?, ?, CURRENT_DATE)",
-                                    {MakeTextParam(wayId), MakeInt32Param(coord.km), MakeDoubleParam(coord.m)},
-                                    result);
+                                    {MakeTextParam(wayId), MakeInt32Param(coord.km), MakeDoubleParam(coord.m)}, result);
     return boost::lexical_cast<double>(FieldText(result, 0, 0));
 }
 

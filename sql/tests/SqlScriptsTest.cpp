@@ -468,8 +468,10 @@ TEST_F(SqlScripts, ADeferredKilometreCacheIsRecomputedWayByWayAsTheLengthsGiveIt
     const std::string otherPeriod = "(select id from tpl_nst_km_period where adm_way_id = " + other + ")";
     const std::string insert = "insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) values (";
     const auto deferral = [this]
-    { return Value("select coalesce(rdb$get_context('USER_TRANSACTION', 'NST_KM_CACHE_DEFERRED'), '-') from "
-                   "rdb$database"); };
+    {
+        return Value("select coalesce(rdb$get_context('USER_TRANSACTION', 'NST_KM_CACHE_DEFERRED'), '-') from "
+                     "rdb$database");
+    };
     Value("select rdb$set_context('USER_TRANSACTION', 'NST_KM_CACHE_DEFERRED', '1') from rdb$database");
     // km 11 of 1020 m before the cached km 12 of 1050 m, km 15 of 980 m written twice (as missing last), km 18
     // of 1100 m and a kilometre without a number; the other way's km 14 of 1010 m.
