@@ -242,10 +242,10 @@ const std::vector<VStoredCount>& StoredCounts()
         {"apr_check_sections", same},
         {"apr_straight_side", same},
         {"apr_insulated_joint", same},
-        // Every third step of NAKL.xml is a long rail string: the table keeps one row per start of a section, so
-        // the left rail's row is refused beside the right one's.
+        // Every third step of NAKL.xml is a long rail string, stored for both of its rails; the other steps are
+        // bolt slots.
         {"apr_boltslot", [](std::int64_t perWay) { return (perWay - perWay / 3) * std::int64_t{kWays}; }},
-        {"apr_long_rails", [](std::int64_t perWay) { return perWay / 3 * std::int64_t{kWays}; }},
+        {"apr_long_rails", [](std::int64_t perWay) { return perWay / 3 * 2 * std::int64_t{kWays}; }},
         {"apr_crv_points", same},
         // A norm from each pair of level points 6 in every four.
         {"apr_norma_level", [](std::int64_t perWay) { return (perWay + 2) / 4 * std::int64_t{kWays}; }},

@@ -6739,12 +6739,17 @@ END^
 -- its period, kilometre, length or start metre moves every later kilometre of its period, at its old
 -- place and at its new one: their cached starts are cleared, and its own start is computed as the
 -- editor's recomputation (RecalcNstKmAbsStart) computes it. A write of the cache alone is checked: NULL
--- is always right, any other value is replaced by the computed one. The imports that write many rows
--- switch this trigger off (by its name) and recompute the cache afterwards.
+-- is always right, any other value is replaced by the computed one. Each change costs a pass over the
+-- kilometres of its period, so the imports that write many rows switch this trigger off (by its name)
+-- and recompute the cache afterwards, or, inside a transaction they may not commit, defer it for the
+-- transaction (the context variable NST_KM_CACHE_DEFERRED) and recompute the ways they changed by
+-- recalc_nst_km_abs_start before they end.
 CREATE TRIGGER trg_afterins_non_std_km FOR tpl_nst_km ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 0
 AS
 DECLARE VARIABLE own_start DOUBLE PRECISION;
 BEGIN
+  IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'NST_KM_CACHE_DEFERRED') IS NOT NULL) THEN
+    EXIT;
   IF (UPDATING AND new.tpl_nst_km_period_id IS NOT DISTINCT FROM old.tpl_nst_km_period_id
       AND new.km IS NOT DISTINCT FROM old.km AND new.len IS NOT DISTINCT FROM old.len
       AND new.start_m IS NOT DISTINCT FROM old.start_m) THEN
@@ -6769,6 +6774,70 @@ BEGIN
     INTO :own_start;
   IF (own_start IS DISTINCT FROM new.abs_start) THEN
     UPDATE tpl_nst_km SET abs_start = :own_start WHERE id = new.id;
+END^
+
+-- Sets the cached starts of the kilometres of a way (of every way when way_id is NULL) to what
+-- get_abscoord_base gives, in one pass over each period's kilometres in their order, where the base form
+-- sums the lengths before each kilometre anew: the recomputation after an import is linear in its rows.
+-- A period whose start date falls in another period of the way takes that one's lengths, as the base form
+-- does, row by row. The cache trigger is deferred while the starts are written.
+CREATE PROCEDURE recalc_nst_km_abs_start (way_id BIGINT)
+AS
+DECLARE VARIABLE deferred VARCHAR(255);
+DECLARE VARIABLE ignored INTEGER;
+DECLARE VARIABLE period_id BIGINT;
+DECLARE VARIABLE period_way BIGINT;
+DECLARE VARIABLE on_date DATE;
+DECLARE VARIABLE lengths_period BIGINT;
+DECLARE VARIABLE id BIGINT;
+DECLARE VARIABLE km INTEGER;
+DECLARE VARIABLE start_m DOUBLE PRECISION;
+DECLARE VARIABLE len INTEGER;
+DECLARE VARIABLE own_start DOUBLE PRECISION;
+DECLARE VARIABLE extra BIGINT;
+DECLARE VARIABLE last_km INTEGER;
+DECLARE VARIABLE last_extra BIGINT;
+BEGIN
+  deferred = RDB$GET_CONTEXT('USER_TRANSACTION', 'NST_KM_CACHE_DEFERRED');
+  ignored = RDB$SET_CONTEXT('USER_TRANSACTION', 'NST_KM_CACHE_DEFERRED', '1');
+  FOR SELECT p.id, p.adm_way_id, p.start_date FROM tpl_nst_km_period p
+      WHERE p.adm_way_id = :way_id OR :way_id IS NULL
+      INTO :period_id, :period_way, :on_date DO
+  BEGIN
+    lengths_period = NULL;
+    SELECT g.period_id FROM get_nst_km_period(:period_way, :on_date) g INTO :lengths_period;
+    -- extra: the lengths over 1000 m of the kilometres before the current one; last_extra: the current
+    -- kilometre's own, of its row written last.
+    extra = 0;
+    last_km = NULL;
+    last_extra = NULL;
+    FOR SELECT n.id, n.km, n.start_m, n.len FROM tpl_nst_km n WHERE n.tpl_nst_km_period_id = :period_id
+        ORDER BY n.km, n.id
+        INTO :id, :km, :start_m, :len DO
+    BEGIN
+      IF (lengths_period IS DISTINCT FROM period_id) THEN
+        own_start = (SELECT b.abscoord FROM get_abscoord_base(:period_way, :km, :start_m, :on_date) b);
+      ELSE IF (km IS NULL) THEN
+        own_start = NULL;
+      ELSE
+      BEGIN
+        IF (km IS DISTINCT FROM last_km) THEN
+        BEGIN
+          extra = extra + COALESCE(last_extra, 0);
+          last_km = km;
+        END
+        last_extra = len - 1000;
+        own_start = 1000.0 * km + start_m + extra;
+      END
+      UPDATE tpl_nst_km SET abs_start = :own_start WHERE id = :id AND abs_start IS DISTINCT FROM :own_start;
+    END
+  END
+  ignored = RDB$SET_CONTEXT('USER_TRANSACTION', 'NST_KM_CACHE_DEFERRED', :deferred);
+  WHEN ANY DO
+  BEGIN
+    ignored = RDB$SET_CONTEXT('USER_TRANSACTION', 'NST_KM_CACHE_DEFERRED', :deferred);
+    EXCEPTION;
+  END
 END^
 
 -- The cached starts of a period are computed on its start date for its way: when either changes (or

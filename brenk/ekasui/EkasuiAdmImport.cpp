@@ -691,7 +691,7 @@ private:
         const std::string sql =
             "select first 1 id from " + names.unitTable + " where " + names.parentColumn + " = ? and code = ?";
         return ParseWholeInt64(
-            QueryFirstValue(context.database, transaction, sql, {MakeInt64Param(parent), MakeTextParam(code)}));
+            QueryFirstValueCached(*context.database, transaction, sql, {MakeInt64Param(parent), MakeTextParam(code)}));
     }
 
     // Brings a stored unit's row up to the file, leaving it and what hangs under it in place.
@@ -871,7 +871,7 @@ private:
         try
         {
             if (const auto row =
-                    ParseWholeInt64(QueryFirstValue(context.database, transaction, lookups[level - 1], params)))
+                    ParseWholeInt64(QueryFirstValueCached(*context.database, transaction, lookups[level - 1], params)))
                 return row;
         }
         catch (const VException& error)
@@ -1009,7 +1009,7 @@ private:
         const VAdmLevel& names = Levels()[level];
         const std::string lookup = "select first 1 id from " + names.unitTable + " where ekasui_id = ?";
         const auto row = ParseWholeInt64(
-            QueryFirstValue(context.database, transaction, lookup, {MakeTextParam(std::to_wstring(unitId))}));
+            QueryFirstValueCached(*context.database, transaction, lookup, {MakeTextParam(std::to_wstring(unitId))}));
         if (!row)
         {
             const std::wstring message = names.subject + L" отсутствует в базе (id = " + std::to_wstring(unitId) +
@@ -1024,9 +1024,9 @@ private:
             return;
         std::optional<std::int32_t> distanceKind;
         if (level == 0)
-            distanceKind = ParseWholeInt32(QueryFirstValue(context.database, transaction,
-                                                           "select enu_dist_name_id from adm_distantion where id = ?",
-                                                           {MakeInt64Param(*row)}));
+            distanceKind = ParseWholeInt32(QueryFirstValueCached(
+                *context.database, transaction, "select enu_dist_name_id from adm_distantion where id = ?",
+                {MakeInt64Param(*row)}));
         InsertBorder(insert, level, *row, *period, distanceKind, border);
     }
 

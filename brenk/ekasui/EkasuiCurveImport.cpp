@@ -158,10 +158,10 @@ private:
         std::optional<std::int64_t> id;
         try
         {
-            id = ParseWholeInt64(QueryFirstValue(context.database, transaction,
-                                                 "select first 1 id from adm_ekasui_code where ekasui_id = ? and "
-                                                 "adm_road_id = ?",
-                                                 {MakeTextParam(assetnum), MakeInt64Param(file.roadId)}));
+            id = ParseWholeInt64(QueryFirstValueCached(*context.database, transaction,
+                                                       "select first 1 id from adm_ekasui_code where ekasui_id = ? and "
+                                                       "adm_road_id = ?",
+                                                       {MakeTextParam(assetnum), MakeInt64Param(file.roadId)}));
             if (!id)
                 Fail('E', WayIdUnknown, L"Идентификатор пути ЕКАСУИ не найден: " + assetnum + L". CURVEID: " + curve);
         }
@@ -188,11 +188,12 @@ private:
             std::wstring code;
             try
             {
-                code = QueryFirstValue(context.database, transaction,
-                                       "select first 1 ad.code from adm_direction ad join adm_way aw on "
-                                       "aw.adm_direction_id = ad.id join adm_ekasui_code ec on ec.adm_way_id = aw.id "
-                                       "where ec.id = ?",
-                                       {MakeInt64Param(way)});
+                code = QueryFirstValueCached(
+                    *context.database, transaction,
+                    "select first 1 ad.code from adm_direction ad join adm_way aw on "
+                    "aw.adm_direction_id = ad.id join adm_ekasui_code ec on ec.adm_way_id = aw.id "
+                    "where ec.id = ?",
+                    {MakeInt64Param(way)});
             }
             catch (const VException& error)
             {
@@ -222,12 +223,13 @@ private:
             return true;
         try
         {
-            const std::wstring id = QueryFirstValue(
-                context.database, transaction,
+            const std::wstring id = QueryFirstValueCached(
+                *context.database, transaction,
                 "select first 1 ec.ekasui_id from adm_ekasui_code ec join adm_way aw on aw.id = ec.adm_way_id join "
                 "adm_direction ad on ad.id = aw.adm_direction_id where ec.adm_road_id = ? and aw.code = ? and "
                 "ad.code = ?",
-                {MakeInt64Param(file.roadId), MakeTextParam(context.filterWay), MakeTextParam(context.filterDirection)});
+                {MakeInt64Param(file.roadId), MakeTextParam(context.filterWay),
+                 MakeTextParam(context.filterDirection)});
             if (!id.empty())
                 chosenWay = id;
         }

@@ -17,7 +17,7 @@ std::vector<std::int64_t> DatedPeriods(VIBDatabase& database, VIBTransaction& tr
     const std::string sql =
         "select id from " + periodTable + " where adm_way_id = ? and start_date = ? and end_date = ?";
     VIBDataHandlerParameter rows;
-    database.QueryWithParams(transaction, sql.c_str(), params, rows);
+    database.QueryCachedWithParams(transaction, sql, params, rows);
     std::vector<std::int64_t> ids;
     for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
         ids.push_back(rows.GetField(row, 0).GetInt());

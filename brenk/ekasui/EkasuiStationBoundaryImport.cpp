@@ -314,8 +314,8 @@ private:
     // that the package's UP.xml gives it; none (reported) when it can be neither found nor created.
     std::optional<std::int64_t> Station(const VStationRow& row)
     {
-        if (const auto found = ParseWholeInt64(QueryFirstValue(
-                context.database, transaction,
+        if (const auto found = ParseWholeInt64(QueryFirstValueCached(
+                *context.database, transaction,
                 "select first 1 id from adm_station where code = ? and adm_road_id = ? and adm_nod_id = ?",
                 {MakeTextParam(row.code), MakeInt64Param(opened.roadId), MakeInt64Param(nodId)})))
             return found;

@@ -76,7 +76,7 @@ bool AdmWayProcessing(VEkasuiImportContext& context, VIBTransaction& transaction
     const std::vector<VIBField> wayParams{MakeTextParam(directionCode), MakeTextParam(wayCode)};
     try
     {
-        wayId = QueryFirstValue(context.database, transaction, WayQuery, wayParams);
+        wayId = QueryFirstValueCached(*context.database, transaction, WayQuery, wayParams);
     }
     catch (const VException&)
     {
@@ -91,8 +91,8 @@ bool AdmWayProcessing(VEkasuiImportContext& context, VIBTransaction& transaction
     if (!wayId.empty())
         return true;
 
-    std::wstring directionId = QueryFirstValue(context.database, transaction, DirectionQuery,
-                                               {MakeTextParam(directionCode)});
+    std::wstring directionId =
+        QueryFirstValueCached(*context.database, transaction, DirectionQuery, {MakeTextParam(directionCode)});
     if (directionId.empty())
     {
         const auto name = context.directionNames.find(directionCode);
@@ -107,13 +107,14 @@ bool AdmWayProcessing(VEkasuiImportContext& context, VIBTransaction& transaction
             transaction, "insert into adm_direction (code, name, enu_dir_type_id) values (?, ?, ?)",
             {MakeTextParam(directionCode), MakeTextParam(name->second),
              MakeInt32Param(type == context.directionTypes.end() ? -1 : type->second)});
-        directionId = QueryFirstValue(context.database, transaction, DirectionQuery, {MakeTextParam(directionCode)});
+        directionId =
+            QueryFirstValueCached(*context.database, transaction, DirectionQuery, {MakeTextParam(directionCode)});
         VLogStream(LogLevelDebug) << L"Создано новое направление: id = '" << directionId << L"', code ='"
                                   << directionCode << L"', name ='" << name->second << L"'.";
     }
     context.database->ExecuteSqlWithParams(transaction, "insert into adm_way (code, adm_direction_id) values (?, ?)",
                                            {MakeTextParam(wayCode), MakeInt64Param(IdOf(directionId, "направление"))});
-    wayId = QueryFirstValue(context.database, transaction, WayQuery, wayParams);
+    wayId = QueryFirstValueCached(*context.database, transaction, WayQuery, wayParams);
     context.ways.emplace(directionCode + L" - " + wayCode, ParseWholeInt32(wayId).value_or(-2));
     return true;
 }

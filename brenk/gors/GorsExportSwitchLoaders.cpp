@@ -124,8 +124,9 @@ std::optional<std::int64_t> StationOf(VGorsExportLoader& loader, std::int64_t di
 {
     if (!name || name->size() > StationNameLength)
         return std::nullopt;
+    // Asked for each station section of the export: prepared once in the transaction.
     VIBDataHandlerParameter rows;
-    loader.Database().QueryWithParams(
+    loader.Database().QueryCachedWithParams(
         loader.Transaction(),
         "select s.id, (select count(*) from tpl_station_section t join tpl_station_section_period p on p.id = "
         "t.tpl_station_section_period_id join adm_way w on w.id = p.adm_way_id where t.adm_station_id = s.id and "

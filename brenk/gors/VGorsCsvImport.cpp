@@ -129,6 +129,54 @@ private:
     VIBTransaction& transaction;
     bool released = false;
 };
+
+// The kilometre cache trigger deferred for the run's writes, in the lent transaction that the run may not commit to
+// switch it off: kept by the trigger, every kilometre row written would sum the lengths of its period anew. The
+// ways whose kilometres the run wrote are recomputed once before the run ends. A context variable outlives a
+// rollback to a savepoint, so the deferral ends however the run ends.
+class VKmCacheDeferral
+{
+public:
+    VKmCacheDeferral(VIBDatabase& database, VIBTransaction& transaction) : database(database), transaction(transaction)
+    {
+        Set("'1'");
+    }
+    ~VKmCacheDeferral()
+    {
+        try
+        {
+            Set("null");
+        }
+        catch (...)
+        {
+            Log(LogLevelError, L"Не удалось восстановить кэш нестандартных километров: " + ErrorText(database));
+        }
+    }
+    VKmCacheDeferral(const VKmCacheDeferral&) = delete;
+    VKmCacheDeferral& operator=(const VKmCacheDeferral&) = delete;
+
+    // The cached starts of the ways of the kilometre periods among the periods.
+    void Recompute(const std::set<PeriodKey>& periods)
+    {
+        for (const PeriodKey& key : periods)
+            if (key.table == "tpl_nst_km_period")
+                database.ExecuteCachedWithParams(transaction, "execute procedure recalc_nst_km_abs_start(?)",
+                                                 {MakeInt64Param(key.wayId)});
+    }
+
+private:
+    void Set(const std::string& value)
+    {
+        database.ExecuteImmediate(transaction,
+                                  ("execute block as declare ignored integer; begin ignored = rdb$set_context("
+                                   "'USER_TRANSACTION', 'NST_KM_CACHE_DEFERRED', " +
+                                   value + "); end")
+                                      .c_str());
+    }
+
+    VIBDatabase& database;
+    VIBTransaction& transaction;
+};
 } // namespace
 
 const std::vector<VGorsCsvKind>& GorsCsvKinds()
@@ -498,8 +546,10 @@ VGorsCsvTotals VGorsCsvRun::Run(const std::vector<std::wstring>& paths)
     path = nullptr;
 
     RunPeriodUpdates();
+    VKmCacheDeferral kmCache(database, transaction);
     RunDeletes();
     const VGorsCsvTotals totals{inserts.size(), RunInserts()};
+    kmCache.Recompute(periods);
     if (totals.failures > 0)
         VLogStream(LogLevelWarn) << L"При занесении данных неудачей закончились " << totals.failures
                                  << L" операций из " << totals.rows << L" [" << totals.failures * 100 / totals.rows

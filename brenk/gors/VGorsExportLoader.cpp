@@ -175,10 +175,10 @@ std::optional<std::int64_t> VGorsExportLoader::FindOrCreateCurrentPeriod(const s
         return std::nullopt;
     // The period lookup takes the way by its codes as the database holds them.
     VIBDataHandlerParameter codes;
-    database->QueryWithParams(*transaction,
-                              "select d.code, w.code from adm_way w join adm_direction d on d.id = "
-                              "w.adm_direction_id where w.id = ?",
-                              {MakeInt64Param(*way)}, codes);
+    database->QueryCachedWithParams(*transaction,
+                                    "select d.code, w.code from adm_way w join adm_direction d on d.id = "
+                                    "w.adm_direction_id where w.id = ?",
+                                    {MakeInt64Param(*way)}, codes);
     const std::wstring directionCode = ReadText(codes, 0, 0);
     const std::wstring wayCode = ReadText(codes, 0, 1);
     const VWayTable ways{{directionCode + WaySeparator + wayCode, static_cast<std::int32_t>(*way)}};

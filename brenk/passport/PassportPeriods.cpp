@@ -42,7 +42,7 @@ std::vector<std::int64_t> CurrentPeriods(VIBDatabase& database, VIBTransaction& 
         params.push_back(MakeInt32Param(*table.trainType));
     }
     VIBDataHandlerParameter rows;
-    database.QueryWithParams(transaction, sql.c_str(), params, rows);
+    database.QueryCachedWithParams(transaction, sql, params, rows);
     std::vector<std::int64_t> ids;
     for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
         ids.push_back(rows.GetField(row, 0).GetInt());

@@ -206,8 +206,8 @@ std::int32_t VSrvReporter::FindWayId(const std::wstring& directionCode, const st
     VIBDataHandlerParameter result;
     try
     {
-        database->QueryWithParams(transaction, query, {MakeTextParam(directionCode), MakeTextParam(wayCode)},
-                                  result);
+        database->QueryCachedWithParams(transaction, query, {MakeTextParam(directionCode), MakeTextParam(wayCode)},
+                                        result);
     }
     catch (const VException&)
     {

@@ -26,8 +26,8 @@ double GetAbsCoordFast(boost::shared_ptr<VIBDatabase> database, VIBTransaction& 
                        const VWayCoord& coord)
 {
     VIBDataHandlerParameter result;
-    database->QueryWithParams(transaction, "select ABSCOORD from get_abscoord_fast(?, ?, ?, CURRENT_DATE)",
-                              {MakeTextParam(wayId), MakeInt32Param(coord.km), MakeDoubleParam(coord.m)}, result);
+    database->QueryCachedWithParams(transaction, "select ABSCOORD from get_abscoord_fast(?, ?, ?, CURRENT_DATE)",
+                                    {MakeTextParam(wayId), MakeInt32Param(coord.km), MakeDoubleParam(coord.m)}, result);
     return boost::lexical_cast<double>(FieldText(result, 0, 0));
 }
 
@@ -35,8 +35,8 @@ VWayCoord GetRealCoordFast(boost::shared_ptr<VIBDatabase> database, VIBTransacti
                            const std::wstring& wayId, double absCoord)
 {
     VIBDataHandlerParameter result;
-    database->QueryWithParams(transaction, "select KM, M from get_realcoord_fast(?, ?, CURRENT_DATE)",
-                              {MakeTextParam(wayId), MakeDoubleParam(absCoord)}, result);
+    database->QueryCachedWithParams(transaction, "select KM, M from get_realcoord_fast(?, ?, CURRENT_DATE)",
+                                    {MakeTextParam(wayId), MakeDoubleParam(absCoord)}, result);
     return VWayCoord(boost::lexical_cast<std::int32_t>(FieldText(result, 0, 0)),
                      boost::lexical_cast<float>(FieldText(result, 0, 1)));
 }
@@ -60,6 +60,16 @@ std::wstring QueryFirstValueW(boost::shared_ptr<VIBDatabase> database, VIBTransa
     return FieldText(result, 0, 0);
 }
 
+std::wstring QueryFirstValueCached(VIBDatabase& database, VIBTransaction& transaction, const std::string& sql,
+                                   const std::vector<VIBField>& params)
+{
+    VIBDataHandlerParameter result;
+    database.QueryCachedWithParams(transaction, sql, params, result);
+    if (result.GetRowCount() != 1 || result.GetColumnCount() != 1)
+        return std::wstring();
+    return FieldText(result, 0, 0);
+}
+
 void ClearNstKmAbsStart(boost::shared_ptr<VIBDatabase> database, VIBTransaction& transaction)
 {
     database->ExecuteImmediateW(transaction, L"update tpl_nst_km set abs_start=null");
@@ -68,12 +78,7 @@ void ClearNstKmAbsStart(boost::shared_ptr<VIBDatabase> database, VIBTransaction&
 
 void RecalcNstKmAbsStart(boost::shared_ptr<VIBDatabase> database, VIBTransaction& transaction)
 {
-    database->ExecuteImmediateW(
-        transaction,
-        L"update tpl_nst_km set abs_start=(select abscoord from tpl_nst_km_period left join "
-        L"get_abscoord_base(tpl_nst_km_period.adm_way_id, tpl_nst_km.km, tpl_nst_km.start_m, "
-        L"tpl_nst_km_period.start_date) on 1=1 where tpl_nst_km_period.id=tpl_nst_km.tpl_nst_km_period_id) "
-        L"where tpl_nst_km.abs_start is null");
+    database->ExecuteImmediateW(transaction, L"execute procedure recalc_nst_km_abs_start(null)");
     database->CommitRetaining(transaction);
 }
 

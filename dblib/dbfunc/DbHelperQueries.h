@@ -32,6 +32,10 @@ std::wstring QueryFirstValue(boost::shared_ptr<VIBDatabase> database, VIBTransac
                              const std::string& sql, const std::vector<VIBField>& params = {});
 std::wstring QueryFirstValueW(boost::shared_ptr<VIBDatabase> database, VIBTransaction& transaction,
                               const std::wstring& sql, const std::vector<VIBField>& params = {});
+// As QueryFirstValue, on the statement of the text prepared once in the transaction (VIBStatementCache): the
+// lookups that an import makes once per key of its rows.
+std::wstring QueryFirstValueCached(VIBDatabase& database, VIBTransaction& transaction, const std::string& sql,
+                                   const std::vector<VIBField>& params);
 
 // Stores the default kilometre length in the database's settings row; a database without that row gets one, so
 // the length is never lost.
@@ -40,8 +44,9 @@ void StoreDefaultKmLength(boost::shared_ptr<VIBDatabase> database, VIBTransactio
 
 // Clears abs_start of every non-standard kilometre, then commits the transaction retaining it.
 void ClearNstKmAbsStart(boost::shared_ptr<VIBDatabase> database, VIBTransaction& transaction);
-// Gives every non-standard kilometre without abs_start the absolute coordinate of its start on its period's start
-// date (get_abscoord_base), then commits the transaction retaining it. A row without a period keeps NULL.
+// Gives every non-standard kilometre the absolute coordinate of its start on its period's start date as
+// get_abscoord_base gives it, in one pass over each period (recalc_nst_km_abs_start), then commits the transaction
+// retaining it.
 void RecalcNstKmAbsStart(boost::shared_ptr<VIBDatabase> database, VIBTransaction& transaction);
 
 // Recomputes the selectivity of every index of the database as the service administrator (GetServiceAdminAccount):

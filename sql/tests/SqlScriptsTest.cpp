@@ -455,6 +455,59 @@ TEST_F(SqlScripts, CachedKilometreStartsFollowEveryChange)
     EXPECT_DOUBLE_EQ(Number("select abs_start from tpl_nst_km where km = 14"), 14031);
 }
 
+// An import in a transaction it may not commit defers the cache for the transaction and recomputes the ways it
+// changed at its end, in one pass over each period, to the starts the lengths alone give.
+TEST_F(SqlScripts, ADeferredKilometreCacheIsRecomputedWayByWayAsTheLengthsGiveIt)
+{
+    const std::string way = MakeWay();
+    Exec("insert into adm_way (adm_direction_id, code) values ((select id from adm_direction), '2')");
+    const std::string other = WStringToString(Value("select id from adm_way where code = '2'"));
+    Exec("insert into tpl_nst_km_period (adm_way_id, start_date, end_date) values (" + other +
+         ", '2000-01-01', '2100-01-01')");
+    const std::string period = "(select id from tpl_nst_km_period where adm_way_id = " + way + ")";
+    const std::string otherPeriod = "(select id from tpl_nst_km_period where adm_way_id = " + other + ")";
+    const std::string insert = "insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) values (";
+    const auto deferral = [this]
+    {
+        return Value("select coalesce(rdb$get_context('USER_TRANSACTION', 'NST_KM_CACHE_DEFERRED'), '-') from "
+                     "rdb$database");
+    };
+    Value("select rdb$set_context('USER_TRANSACTION', 'NST_KM_CACHE_DEFERRED', '1') from rdb$database");
+    // km 11 of 1020 m before the cached km 12 of 1050 m, km 15 of 980 m written twice (as missing last), km 18
+    // of 1100 m and a kilometre without a number; the other way's km 14 of 1010 m.
+    Exec(insert + period + ", 11, 1, 1021, 1020)");
+    Exec(insert + period + ", 15, 1, 981, 980)");
+    Exec("insert into tpl_nst_km (tpl_nst_km_period_id, km, len) values (" + period + ", 15, 0)");
+    Exec(insert + period + ", 18, 1, 1101, 1100)");
+    Exec(insert + period + ", null, 1, 1001, 1000)");
+    Exec(insert + otherPeriod + ", 14, 1, 1011, 1010)");
+    // Deferred, nothing keeps the cache: the start of km 12 stays where it was, the new rows get none.
+    const TextRows stale = StaleStarts();
+    ASSERT_EQ(stale.size(), 1u);
+    EXPECT_EQ(stale[0][0], L"12");
+    EXPECT_EQ(Value("select count(*) from tpl_nst_km where abs_start is null"), L"6");
+
+    Exec("execute procedure recalc_nst_km_abs_start(" + way + ")");
+    EXPECT_EQ(StaleStarts(), TextRows{});
+    EXPECT_EQ(FastAgainstBase(way), TextRows{});
+    EXPECT_EQ(Rows("select km, cast(abs_start as integer) from tpl_nst_km where tpl_nst_km_period_id = " + period +
+                   " and abs_start is not null order by km"),
+              (TextRows{{L"11", L"11001"}, {L"12", L"12021"}, {L"15", L"15071"}, {L"18", L"17071"}}));
+    // The other way waits for its own recomputation, and the caller's deferral stands.
+    EXPECT_EQ(Value("select count(abs_start) from tpl_nst_km where tpl_nst_km_period_id = " + otherPeriod), L"0");
+    EXPECT_EQ(deferral(), L"1");
+
+    Value("select rdb$set_context('USER_TRANSACTION', 'NST_KM_CACHE_DEFERRED', null) from rdb$database");
+    Exec("execute procedure recalc_nst_km_abs_start(null)");
+    EXPECT_DOUBLE_EQ(Number("select abs_start from tpl_nst_km where tpl_nst_km_period_id = " + otherPeriod), 14001);
+    EXPECT_EQ(deferral(), L"-");
+    // Undeferred, the trigger keeps the cache again.
+    Exec(insert + period + ", 10, 1, 1001, 1000)");
+    Exec("update tpl_nst_km set len = 1040, end_m = 1041 where km = 11");
+    EXPECT_EQ(StaleStarts(), TextRows{});
+    EXPECT_EQ(FastAgainstBase(way), TextRows{});
+}
+
 // The GORS passport import writes a non-standard kilometre from metre 0, a missing kilometre as one of length 0
 // without metres, and a kilometre of both lists twice in one load; the coordinates count the row written last.
 TEST_F(SqlScripts, KilometreRowsOfTheGorsPassportImportAreAccepted)

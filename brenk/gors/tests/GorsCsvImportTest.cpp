@@ -4,6 +4,7 @@
 #include "brenk/gors/tests/GorsCsvTestSupport.h"
 
 #include "baselib/log/VProgramLog.h"
+#include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 
 using GorsCsvImport = GorsCsvDbTest;
@@ -56,6 +57,12 @@ TEST_F(GorsCsvImport, KilometresAndStructuresGoInOnceAndASecondRunChangesNothing
     const std::string nstKmQuery = "select tpl_nst_km_period_id, km, start_m, end_m, len from tpl_nst_km order by "
                                    "tpl_nst_km_period_id, km";
     EXPECT_EQ(Rows(nstKmQuery), nstKm);
+    // The kilometre cache, deferred while the rows go in, holds the start that the lengths give for every row.
+    const std::string staleStarts =
+        "select n.km from tpl_nst_km n join tpl_nst_km_period p on p.id = n.tpl_nst_km_period_id left join "
+        "get_abscoord_base(p.adm_way_id, n.km, n.start_m, p.start_date) b on 1 = 1 where n.abs_start is distinct "
+        "from b.abscoord";
+    EXPECT_EQ(Rows(staleStarts), std::vector<std::string>{});
     // The bridge across km 9's end is placed along its 1100 m from the kilometre file, sorted first.
     const std::string name = std::string(kDirection) + "_" + kWay;
     const std::vector<std::string> bridges{"10|488|10|512|" + name + " мост б 10 км|1|37",
@@ -88,10 +95,21 @@ TEST_F(GorsCsvImport, KilometresAndStructuresGoInOnceAndASecondRunChangesNothing
     EXPECT_EQ(second.rows, 7u);
     EXPECT_EQ(second.failures, 0u);
     EXPECT_EQ(Rows(nstKmQuery), nstKm);
+    EXPECT_EQ(Rows(staleStarts), std::vector<std::string>{});
     EXPECT_EQ(Rows(bridgeQuery), bridges);
     EXPECT_EQ(Rows(tunnelQuery), tunnels);
     EXPECT_EQ(Rows(crossingQuery), crossings);
     EXPECT_EQ(Rows(periodQuery), periods);
+
+    // The deferral ends with the run: the editor's own changes in the lent transaction keep the cache again.
+    VIBTransaction lent;
+    ImportGorsPassportCsv(*context.database, lent, {kilometres}, nullptr);
+    VIBDataHandlerParameter deferral;
+    context.database->ExecuteQuery(
+        lent, "select coalesce(rdb$get_context('USER_TRANSACTION', 'NST_KM_CACHE_DEFERRED'), '-') from rdb$database",
+        deferral);
+    EXPECT_EQ(ReadText(deferral, 0, 0), L"-");
+    context.database->Rollback(lent);
 }
 
 TEST_F(GorsCsvImport, AWayWhosePeriodHasEndedGetsANewOneForTodaysRows)
