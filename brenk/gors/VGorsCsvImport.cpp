@@ -7,6 +7,7 @@
 #include "baselib/platform/WidePaths.h"
 #include "baselib/progress/VProgressInterface.h"
 #include "baselib/strlib/Strings.h"
+#include "dblib/dbfunc/DbHelperQueries.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
@@ -137,15 +138,18 @@ private:
 class VKmCacheDeferral
 {
 public:
-    VKmCacheDeferral(VIBDatabase& database, VIBTransaction& transaction) : database(database), transaction(transaction)
+    VKmCacheDeferral(VIBDatabase& database, VIBTransaction& transaction)
+        : database(database), transaction(transaction), deferred(HasOnePassKmCacheRecompute(database, transaction))
     {
-        Set("'1'");
+        if (deferred)
+            Set("'1'");
     }
     ~VKmCacheDeferral()
     {
         try
         {
-            Set("null");
+            if (deferred)
+                Set("null");
         }
         catch (...)
         {
@@ -158,6 +162,8 @@ public:
     // The cached starts of the ways of the kilometre periods among the periods.
     void Recompute(const std::set<PeriodKey>& periods)
     {
+        if (!deferred)
+            return;
         for (const PeriodKey& key : periods)
             if (key.table == "tpl_nst_km_period")
                 database.ExecuteCachedWithParams(transaction, "execute procedure recalc_nst_km_abs_start(?)",
@@ -176,6 +182,8 @@ private:
 
     VIBDatabase& database;
     VIBTransaction& transaction;
+    // A database without the one-pass recomputation keeps its cache row by row through the trigger.
+    const bool deferred;
 };
 } // namespace
 

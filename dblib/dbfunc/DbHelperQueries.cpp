@@ -76,9 +76,24 @@ void ClearNstKmAbsStart(boost::shared_ptr<VIBDatabase> database, VIBTransaction&
     database->CommitRetaining(transaction);
 }
 
+bool HasOnePassKmCacheRecompute(VIBDatabase& database, VIBTransaction& transaction)
+{
+    return QueryFirstValueCached(database, transaction,
+                                 "select count(*) from rdb$procedures where rdb$procedure_name = ?",
+                                 {MakeTextParam(L"RECALC_NST_KM_ABS_START")}) != L"0";
+}
+
 void RecalcNstKmAbsStart(boost::shared_ptr<VIBDatabase> database, VIBTransaction& transaction)
 {
-    database->ExecuteImmediateW(transaction, L"execute procedure recalc_nst_km_abs_start(null)");
+    if (HasOnePassKmCacheRecompute(*database, transaction))
+        database->ExecuteImmediateW(transaction, L"execute procedure recalc_nst_km_abs_start(null)");
+    else
+        database->ExecuteImmediateW(
+            transaction,
+            L"update tpl_nst_km set abs_start=(select abscoord from tpl_nst_km_period left join "
+            L"get_abscoord_base(tpl_nst_km_period.adm_way_id, tpl_nst_km.km, tpl_nst_km.start_m, "
+            L"tpl_nst_km_period.start_date) on 1=1 where tpl_nst_km_period.id=tpl_nst_km.tpl_nst_km_period_id) "
+            L"where tpl_nst_km.abs_start is null");
     database->CommitRetaining(transaction);
 }
 

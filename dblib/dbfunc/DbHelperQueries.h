@@ -44,9 +44,13 @@ void StoreDefaultKmLength(boost::shared_ptr<VIBDatabase> database, VIBTransactio
 
 // Clears abs_start of every non-standard kilometre, then commits the transaction retaining it.
 void ClearNstKmAbsStart(boost::shared_ptr<VIBDatabase> database, VIBTransaction& transaction);
+// Whether the database has the one-pass recomputation of the kilometre cache (recalc_nst_km_abs_start). A database
+// made by an earlier create.sql of the same structure version lacks it: its cache is kept by the per-row trigger and
+// its empty starts are filled row by row.
+bool HasOnePassKmCacheRecompute(VIBDatabase& database, VIBTransaction& transaction);
 // Gives every non-standard kilometre the absolute coordinate of its start on its period's start date as
-// get_abscoord_base gives it, in one pass over each period (recalc_nst_km_abs_start), then commits the transaction
-// retaining it.
+// get_abscoord_base gives it, in one pass over each period (recalc_nst_km_abs_start; without it, the empty starts
+// only), then commits the transaction retaining it.
 void RecalcNstKmAbsStart(boost::shared_ptr<VIBDatabase> database, VIBTransaction& transaction);
 
 // Recomputes the selectivity of every index of the database as the service administrator (GetServiceAdminAccount):

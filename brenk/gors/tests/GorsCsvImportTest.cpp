@@ -128,6 +128,29 @@ TEST_F(GorsCsvImport, AWayWhosePeriodHasEndedGetsANewOneForTodaysRows)
               (std::vector<std::string>{"2000-01-01|2001-06-30|6|900", "2001-06-30|9999-12-31|6|950"}));
 }
 
+// A database made by an earlier create.sql of the same structure version has no one-pass recomputation of the
+// kilometre cache: the import keeps the cache row by row through the trigger instead. A suite of its own, so that
+// its database is its own.
+class GorsCsvImportOnAnEarlierSchema : public GorsCsvDbTest
+{
+};
+
+TEST_F(GorsCsvImportOnAnEarlierSchema, KeepsTheKilometreCacheRowByRow)
+{
+    Exec("drop procedure recalc_nst_km_abs_start");
+    AddWay(1, kDirection, 0, 11, kWay);
+    AddDistance(1, "7");
+    AddSection(1, 11, 1, "5, 0", "12, 0");
+    const std::wstring kilometres = Write(
+        "км.csv", {"Нестандартные километры", 0, {Way({{"7", {{"", "", "6", "950", ""}, {"", "", "9", "1100", ""}}}})},
+                   {}});
+    const VGorsCsvTotals totals = Import({kilometres});
+    EXPECT_EQ(totals.rows, 2u);
+    EXPECT_EQ(totals.failures, 0u);
+    EXPECT_EQ(Rows("select km, abs_start from tpl_nst_km order by km"),
+              (std::vector<std::string>{"6|6001", "9|8951"}));
+}
+
 TEST_F(GorsCsvImport, PeriodsOfTrainTypesAreFoundPerType)
 {
     AddWay(1, kDirection, 0, 11, kWay);

@@ -159,6 +159,18 @@ TEST_F(HelperQueries, NonStandardKilometreStartsAreClearedAndRecomputedAndCommit
     EXPECT_DOUBLE_EQ(GetAbsCoordFast(db, transaction, kWay, {8, 10}), 8110);
 }
 
+TEST_F(HelperQueries, ADatabaseWithoutTheOnePassRecomputationFillsTheEmptyStartsRowByRow)
+{
+    EXPECT_TRUE(HasOnePassKmCacheRecompute(*db, transaction));
+    db->ExecuteImmediate(transaction, "drop procedure recalc_nst_km_abs_start");
+    db->CommitRetaining(transaction);
+    EXPECT_FALSE(HasOnePassKmCacheRecompute(*db, transaction));
+    const char* starts = "select km, abs_start from tpl_nst_km order by km";
+    ClearNstKmAbsStart(db, transaction);
+    RecalcNstKmAbsStart(db, transaction);
+    EXPECT_EQ(Committed(starts), L"3;3000;7;7200;");
+}
+
 TEST_F(HelperQueries, HighestEkasuiVersion)
 {
     db->Commit(transaction);
