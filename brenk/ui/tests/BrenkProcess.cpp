@@ -59,8 +59,27 @@ void AskToClose(Display* display, Window window)
     XFlush(display);
 }
 
-// The shown top-level windows that were not there before the program started.
-std::vector<Window> NewWindows(Display* display, const std::set<Window>& before)
+// The process that made a window (_NET_WM_PID, which the toolkit sets on its top-level windows), 0 without one.
+pid_t WindowPid(Display* display, Window window)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long left = 0;
+    unsigned char* data = nullptr;
+    pid_t pid = 0;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL,
+                           &type, &format, &count, &left, &data) == Success &&
+        data != nullptr && count == 1 && format == 32)
+        pid = static_cast<pid_t>(*reinterpret_cast<const unsigned long*>(data));
+    if (data != nullptr)
+        XFree(data);
+    return pid;
+}
+
+// The shown top-level windows of the program that were not there before it started; the windows of tests running
+// at the same time on the display are not its.
+std::vector<Window> NewWindows(Display* display, const std::set<Window>& before, pid_t program)
 {
     std::vector<Window> found;
     Window root = 0, parent = 0;
@@ -72,7 +91,8 @@ std::vector<Window> NewWindows(Display* display, const std::set<Window>& before)
     {
         XWindowAttributes attributes;
         if (before.count(children[i]) == 0 && XGetWindowAttributes(display, children[i], &attributes) != 0 &&
-            attributes.map_state == IsViewable && !Title(display, children[i]).empty())
+            attributes.map_state == IsViewable && !Title(display, children[i]).empty() &&
+            WindowPid(display, children[i]) == program)
             found.push_back(children[i]);
     }
     XFree(children);
@@ -142,7 +162,7 @@ VBrenkRun RunBrenk(const std::vector<std::string>& arguments, const std::filesys
             run.ended = true;
             break;
         }
-        for (const Window window : NewWindows(display, before))
+        for (const Window window : NewWindows(display, before, pid))
         {
             if (Title(display, window) != "Ошибка")
             {
