@@ -11,6 +11,7 @@
 #include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/VException.h"
 #include "brenk/ui/BrenkInstall.h"
+#include "brenk/ui/VBrenkSettings.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/ProgramLocale.h"
 #include "uilib/program/ProgramStart.h"
@@ -48,7 +49,7 @@ bool VBrenkApp::OnInit()
 void VBrenkApp::OnEventLoopEnter(wxEventLoopBase* loop)
 {
     if (loop != nullptr && loop->IsMain() && frame != nullptr)
-        frame->StartSettingsWatcher();
+        frame->GetSettings().StartWatcher();
 }
 
 void VBrenkApp::OnUnhandledException()

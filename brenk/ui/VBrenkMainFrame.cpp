@@ -1,43 +1,50 @@
 #include "brenk/ui/VBrenkMainFrame.h"
 
-#include <array>
+#include <exception>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
+#include <wx/aui/auibook.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
 #include <wx/utils.h>
 
-#include "baselib/folders/VDirectory.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/version/ProgramVersion.h"
 #include "brenk/pages/VTablePages.h"
 #include "brenk/ui/BrenkPictures.h"
-#include "brenk/ui/VQueryWindow.h"
-#include "calclib/options/VBuildReportOptions.h"
-#include "calclib/options/VCalcOptions.h"
-#include "calclib/options/VDetectOptions.h"
-#include "calclib/options/VExportOptions.h"
-#include "dblib/dblib/VIBDatabase.h"
+#include "brenk/ui/VBrenkDatabaseCommands.h"
+#include "brenk/ui/VBrenkLists.h"
+#include "brenk/ui/VBrenkPassportCommands.h"
+#include "brenk/ui/VBrenkReportCommands.h"
+#include "brenk/ui/VBrenkSession.h"
+#include "brenk/ui/VBrenkSettings.h"
+#include "brenk/ui/VBrenkView.h"
 #include "dblib/dblib/VIBService.h"
-#include "dblib/dblib/VIBTransaction.h"
 #include "uilib/common/AboutBox.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/MainFrameInstance.h"
 #include "uilib/common/VThemeColours.h"
-#include "uilib/database/DatabaseOpening.h"
-#include "uilib/database/ServiceAccountSetting.h"
-#include "uilib/database/VEditBaseDialog.h"
-#include "uilib/dbgrid/VDBGrid.h"
 #include "uilib/logview/VLogViewer.h"
-#include "uilib/program/SettingsFile.h"
 
 namespace
 {
 void Log(int level, const std::wstring& text)
 {
     GetProgramLog().Write(VLogRecord(text, level));
+}
+
+void WriteStartLines(const std::vector<std::wstring>& removedLogs)
+{
+    Log(LogLevelInfo, L"Начало работы (Редактор БД: " + GetProgramVersion() + L")");
+    Log(LogLevelInfo,
+        L"Компьютер: " + wxGetHostName().ToStdWstring() + L" (" + wxGetOsDescription().ToStdWstring() + L")");
+    Log(LogLevelInfo, LocalServerLine());
+    Log(LogLevelInfo, L"Клиент: " + GetClientVersion());
+    WriteRemovedLogs(removedLogs);
 }
 } // namespace
 
@@ -65,16 +72,10 @@ void VBrenkMainFrame::Build()
 {
     SetIcon(wxIcon(BRENK_ICON_XPM));
     WriteStartLines(OpenProgramLog(L"brenk", LogLevelDebug));
-    database = boost::shared_ptr<VIBDatabase>(new VIBDatabase());
-    transaction = std::make_shared<VIBTransaction>();
+    // The grids' editors hold what they show until they close: closed before the shared transaction ends.
+    session = std::make_unique<VBrenkSession>(*this, [this] { lists->GetPages().HideCellEditors(); });
     paneManager.SetManagedWindow(this);
-
-    OpenSettings();
-    InstallOptionSingleton<VCalcOptions>(GetOptionFilePath(L".calcoptions"));
-    InstallOptionSingleton<VDetectOptions>(GetOptionFilePath(L".detectoptions"));
-    InstallOptionSingleton<VBuildReportOptions>(GetOptionFilePath(L".reportoptions"));
-    InstallOptionSingleton<VExportOptions>(GetOptionFilePath(L".exportoptions"));
-    ReadSettings();
+    settings = std::make_unique<VBrenkSettings>(*this);
 
     CreateMenuBar();
     BuildToolBar();
@@ -82,42 +83,19 @@ void VBrenkMainFrame::Build()
     Centre(wxBOTH);
 
     journal = new VLogViewer(this, wxID_ANY);
-    CreateTablePages();
-    DockTablePanes();
-    ApplyViewModeSetting();
-    ApplyObjectPageSetting();
+    lists = std::make_unique<VBrenkLists>(*this, paneManager, *session);
+    lists->GetPages().DockPanes(journal);
+    view = std::make_unique<VBrenkView>(paneManager, *lists, *objectPagesItem);
+    databaseCommands = std::make_unique<VBrenkDatabaseCommands>(*this, *session, *settings, *lists);
+    passportCommands = std::make_unique<VBrenkPassportCommands>(*this, *session, *lists);
+    reportCommands = std::make_unique<VBrenkReportCommands>(*this, *session, *settings);
+    BindCommands();
+    view->ApplySettings(settings->GetSettings());
 
-    OpenLastDatabase();
+    databaseCommands->OpenLastDatabase();
     ApplyWindowTheme(this);
     // A database without the service tables still opens; the status bar says nothing of it.
-    ShowingErrors(this, [this] { UpdateStatusBar(); });
-}
-
-void VBrenkMainFrame::WriteStartLines(const std::vector<std::wstring>& removedLogs)
-{
-    Log(LogLevelInfo, L"Начало работы (Редактор БД: " + GetProgramVersion() + L")");
-    Log(LogLevelInfo,
-        L"Компьютер: " + wxGetHostName().ToStdWstring() + L" (" + wxGetOsDescription().ToStdWstring() + L")");
-    Log(LogLevelInfo, LocalServerLine());
-    Log(LogLevelInfo, L"Клиент: " + GetClientVersion());
-    WriteRemovedLogs(removedLogs);
-}
-
-void VBrenkMainFrame::OpenSettings()
-{
-    settings = OpenSettingsFile(L".brenk");
-    databaseList = OpenSettingsFile(L".databases");
-    // The server administrator and the application user's password are settings of the database list; an
-    // account the program's start has set stays.
-    ApplyServiceAccount(*databaseList);
-    if (GetApplicationDbAccount().password.empty())
-        SetApplicationDbAccount(ReadApplicationAccount(*databaseList));
-}
-
-void VBrenkMainFrame::ReadSettings()
-{
-    backupFolder = settings->Read(L"Backup_directory", wxString(VDirectory::Instance().GetBackupDir().GetFullName()));
-    GetProgramLog().SetLevel(ReadYesNoSetting(*settings, L"log_debug", false) ? LogLevelDebug : LogLevelInfo);
+    ShowingErrors(this, [this] { lists->GetPages().UpdateStatusBar(); });
 }
 
 void VBrenkMainFrame::CreateMenuBar()
@@ -219,114 +197,77 @@ void VBrenkMainFrame::BuildToolBar()
     toolbar->Realize();
 }
 
-void VBrenkMainFrame::CreateTablePages()
+void VBrenkMainFrame::BindCommands()
 {
-    pages = std::make_unique<VTablePages>(this, paneManager, database, transaction);
-    pages->SetStatusListener(
-        [this](const std::array<std::wstring, 2>& texts)
-        {
-            SetStatusText(wxString(texts[0]), 0);
-            SetStatusText(wxString(texts[1]), 1);
-        });
-    // What a free query changed shows in the pages at once, uncommitted.
-    queryWindow = new VQueryWindow(database, transaction, this, [this] { ReloadRootGrids(); });
-}
+    Bind(wxEVT_CHAR_HOOK, &VBrenkView::OnKeyDown, view.get());
+    Bind(wxEVT_FSWATCHER, &VBrenkSettings::OnSettingsFileChanged, settings.get());
 
-void VBrenkMainFrame::DockTablePanes()
-{
-    pages->DockPanes(journal);
-}
+    for (const int id : {IdSaveChanges, IdCancelChanges})
+        Bind(wxEVT_UPDATE_UI, &VBrenkDatabaseCommands::OnUpdateChangeCommand, databaseCommands.get(), id);
+    for (const int id : {IdMainWays, IdStationWays, IdJournal, IdFillAprCurves, IdUpdateAprCurveWear})
+        Bind(wxEVT_UPDATE_UI, &VBrenkView::OnUpdateViewItem, view.get(), id);
+    Bind(wxEVT_UPDATE_UI, &VBrenkView::OnUpdateViewItem, view.get(), IdFirstObjectPage, IdLastObjectPage);
 
-void VBrenkMainFrame::ApplyViewModeSetting()
-{
-    pages->SetPerspective(MainWaysMode, settings->Read(L"MainWaysPerspective_3_1_7", wxString()));
-    pages->SetPerspective(StationWaysMode, settings->Read(L"StWaysPerspective_3_2_0", wxString()));
-    SetViewMode(ReadWholeSetting(*settings, L"CurPerspective").value_or(MainWaysMode));
+    VBrenkDatabaseCommands* database = databaseCommands.get();
+    Bind(wxEVT_MENU, &VBrenkDatabaseCommands::OnConnectDatabase, database, IdConnectDatabase);
+    Bind(wxEVT_MENU, &VBrenkDatabaseCommands::OnCreateDatabase, database, IdCreateDatabase);
+    Bind(wxEVT_MENU, &VBrenkDatabaseCommands::OnCreateDatabaseFromBackup, database, IdCreateDatabaseFromBackup);
+    Bind(wxEVT_MENU, &VBrenkDatabaseCommands::OnDisconnectDatabase, database, IdDisconnectDatabase);
+    Bind(wxEVT_MENU, &VBrenkDatabaseCommands::OnSaveChanges, database, IdSaveChanges);
+    Bind(wxEVT_MENU, &VBrenkDatabaseCommands::OnCancelChanges, database, IdCancelChanges);
+    Bind(wxEVT_MENU, &VBrenkDatabaseCommands::OnDatabaseInfo, database, IdDatabaseInfo);
+    Bind(wxEVT_MENU, &VBrenkDatabaseCommands::OnDatabaseSettings, database, IdDatabaseSettings);
+    Bind(wxEVT_MENU, &VBrenkDatabaseCommands::OnBackupDatabase, database, IdBackupDatabase);
+    Bind(wxEVT_MENU, &VBrenkDatabaseCommands::OnRestoreDatabase, database, IdRestoreDatabase);
+    Bind(wxEVT_MENU, &VBrenkDatabaseCommands::OnCheckDatabase, database, IdCheckDatabase);
+    Bind(wxEVT_MENU, &VBrenkDatabaseCommands::OnRepairDatabase, database, IdRepairDatabase);
+    Bind(wxEVT_MENU, &VBrenkDatabaseCommands::OnFirebirdFileInfo, database, IdFirebirdFileInfo);
+    Bind(wxEVT_MENU, &VBrenkDatabaseCommands::OnUpdateIndexStatistics, database, IdUpdateIndexStatistics);
+    Bind(wxEVT_MENU, &VBrenkDatabaseCommands::OnRecalcNstKmCache, database, IdRecalcNstKmCache);
+    Bind(wxEVT_MENU, &VBrenkDatabaseCommands::OnClearNstKmCache, database, IdClearNstKmCache);
+
+    VBrenkView* shown = view.get();
+    Bind(wxEVT_MENU, &VBrenkView::OnMainWays, shown, IdMainWays);
+    Bind(wxEVT_MENU, &VBrenkView::OnStationWays, shown, IdStationWays);
+    Bind(wxEVT_MENU, &VBrenkView::OnShowAllObjectPages, shown, IdShowAllObjectPages);
+    Bind(wxEVT_MENU, &VBrenkView::OnHideAllObjectPages, shown, IdHideAllObjectPages);
+    Bind(wxEVT_MENU, &VBrenkView::OnToggleObjectPage, shown, IdFirstObjectPage, IdLastObjectPage);
+    Bind(wxEVT_MENU, &VBrenkView::OnToggleJournal, shown, IdJournal);
+    Bind(wxEVT_MENU, &VBrenkView::OnShowQueryWindow, shown, IdShowQueryWindow);
+
+    VBrenkPassportCommands* passport = passportCommands.get();
+    Bind(wxEVT_MENU, &VBrenkPassportCommands::OnImportXml, passport, IdImportXml);
+    Bind(wxEVT_MENU, &VBrenkPassportCommands::OnRunSqlFile, passport, IdRunSqlFile);
+    Bind(wxEVT_MENU, &VBrenkPassportCommands::OnFillAprCurves, passport, IdFillAprCurves);
+    Bind(wxEVT_MENU, &VBrenkPassportCommands::OnUpdateAprCurveWear, passport, IdUpdateAprCurveWear);
+    Bind(wxEVT_MENU, &VBrenkPassportCommands::OnTransferAprCurvesToZeroLinePoints, passport,
+         IdTransferAprCurvesToZeroLinePoints);
+    Bind(wxEVT_MENU, &VBrenkPassportCommands::OnConvertGorsAdminSections, passport, IdConvertGorsAdminSections);
+    Bind(wxEVT_MENU, &VBrenkPassportCommands::OnConvertGorsXml, passport, IdConvertGorsXml);
+    Bind(wxEVT_MENU, &VBrenkPassportCommands::OnImportGorsCsv, passport, IdImportGorsCsv);
+    Bind(wxEVT_MENU, &VBrenkPassportCommands::OnImportEkasuiWayIdsCsv, passport, IdImportEkasuiWayIdsCsv);
+    Bind(wxEVT_MENU, &VBrenkPassportCommands::OnImportEkasui, passport, IdImportEkasui);
+    Bind(wxEVT_MENU, &VBrenkPassportCommands::OnImportEkasuiZip, passport, IdImportEkasuiZip);
+    Bind(wxEVT_MENU, &VBrenkPassportCommands::OnCompareWithEkasui, passport, IdCompareWithEkasui);
+    Bind(wxEVT_MENU, &VBrenkPassportCommands::OnImportGorsPackage, passport, IdImportGorsPackage);
+
+    VBrenkReportCommands* reports = reportCommands.get();
+    Bind(wxEVT_MENU, &VBrenkReportCommands::OnExportXml, reports, IdExportXml);
+    Bind(wxEVT_MENU, &VBrenkReportCommands::OnReportForms, reports, IdReportForms);
+    Bind(wxEVT_MENU, &VBrenkReportCommands::OnReportFormSettings, reports, IdReportFormSettings);
 }
 
 void VBrenkMainFrame::RestorePaneLayout()
 {
-    const int mode = pages->GetViewMode();
-    if (mode != MainWaysMode && mode != StationWaysMode)
-        return;
-    // Laid out before the window had its size, the docks were cut to fit it: a saved layout is loaded again, the
-    // first start's docks are made anew.
-    const wxString& layout = pages->GetPerspective(mode);
-    if (layout.empty() || !paneManager.LoadPerspective(layout, true))
-        paneManager.LoadPerspective(WithoutDockSizes(paneManager.SavePerspective()), true);
-}
-
-void VBrenkMainFrame::ApplyObjectPageSetting()
-{
-    ApplyObjectPageSet(settings->Read(L"Notebook", wxString()).ToStdWstring());
-    paneManager.Update();
-    pages->Grid(L"Дороги")->SetFocus();
-}
-
-void VBrenkMainFrame::OpenLastDatabase()
-{
-    // A first start that cannot make its embedded database goes on unconnected.
-    std::wstring text;
-    const bool described = ShowingErrors(this,
-                                         [&]
-                                         {
-                                             text = ReadOrCreateDatabaseDescription(
-                                                 *databaseList, GetApplicationDbAccount(),
-                                                 WStringToString(VDirectory::Instance().GetSqlDir().GetFullName()));
-                                         });
-    if (!described || text.empty())
-        return;
-    ShowingErrors(this,
-                  [&]
-                  {
-                      currentDatabase = ParseDatabaseString(text);
-                      ConnectDatabase();
-                      CheckConnectedDatabase();
-                      ShowConnectedTitle();
-                      ReloadRootGrids();
-                  });
-}
-
-void VBrenkMainFrame::StartSettingsWatcher()
-{
-    if (settingsWatcher)
-        return;
-    settingsWatcher = std::make_shared<wxFileSystemWatcher>();
-    settingsWatcher->SetOwner(this);
-    settingsWatcher->Add(wxFileName::DirName(VDirectory::Instance().GetConfigDir().GetFullName()), wxFSW_EVENT_MODIFY);
-}
-
-void VBrenkMainFrame::SaveLayout()
-{
-    const int mode = GetViewMode();
-    if (mode == MainWaysMode)
-    {
-        settings->Write(L"MainWaysPerspective_3_1_7", paneManager.SavePerspective());
-        settings->Write(L"StWaysPerspective_3_2_0", pages->GetPerspective(StationWaysMode));
-        settings->Write(L"CurPerspective", L"0");
-    }
-    else if (mode == StationWaysMode)
-    {
-        settings->Write(L"MainWaysPerspective_3_1_7", pages->GetPerspective(MainWaysMode));
-        settings->Write(L"StWaysPerspective_3_2_0", paneManager.SavePerspective());
-        settings->Write(L"CurPerspective", L"1");
-    }
-    settings->Write(L"Notebook", wxString(pages->GetObjectPageSet()));
-}
-
-void VBrenkMainFrame::WriteSettings()
-{
-    SaveLayout();
-    settings->Write(L"log_debug", GetProgramLog().GetLevel() == LogLevelDebug);
-    settings->Write(L"Backup_directory", backupFolder);
-    settings->Flush();
+    view->RestorePaneLayout();
 }
 
 VBrenkMainFrame::~VBrenkMainFrame()
 {
     try
     {
-        WriteSettings();
+        view->SaveLayout(settings->GetSettings());
+        settings->Write();
     }
     catch (const std::exception& error)
     {
@@ -337,53 +278,43 @@ VBrenkMainFrame::~VBrenkMainFrame()
         Log(LogLevelError, L"Не удалось сохранить настройки главного окна");
     }
     paneManager.UnInit();
-    settings.reset();
-    databaseList.reset();
     if (MainFrameInstance() == this)
         MainFrameInstance() = nullptr;
 }
 
-void VBrenkMainFrame::ReloadRootGrids()
+void VBrenkMainFrame::OnClose(wxCloseEvent& event)
 {
-    for (const wchar_t* name : {L"Дороги", L"Направления", L"Станции"})
-        pages->Grid(name)->Reload();
+    if (!session->ConfirmPendingChanges(VBrenkSession::DisconnectCaption) && event.CanVeto())
+    {
+        event.Veto();
+        return;
+    }
+    // A close that cannot be refused leaves unsaved changes to the disconnect's rollback, never to a commit.
+    if (session->HasPendingChanges())
+        ShowingErrors(this, [this] { session->DiscardChanges(); });
+    session->Disconnect();
+    Destroy();
 }
 
-void VBrenkMainFrame::HideCellEditors()
+void VBrenkMainFrame::OnExit(wxCommandEvent&)
 {
-    pages->HideCellEditors();
+    Close();
 }
 
-bool VBrenkMainFrame::PaneShown(const wxString& name)
+void VBrenkMainFrame::OnAbout(wxCommandEvent&)
 {
-    const wxAuiPaneInfo& pane = paneManager.GetPane(name);
-    return pane.IsOk() && pane.IsShown();
+    ShowAboutBox(L"Редактор БД\n");
 }
 
-void VBrenkMainFrame::SetViewMode(int mode)
+void VBrenkMainFrame::OnNotebookButton(wxAuiNotebookEvent&)
 {
-    pages->SetViewMode(mode);
-    EnableObjectPagesMenu();
+    // A tab button of a notebook that reaches the window has done its work in the notebook: it goes no further.
 }
 
-void VBrenkMainFrame::EnableObjectPagesMenu()
-{
-    const int mode = GetViewMode();
-    if (mode == MainWaysMode || mode == StationWaysMode)
-        objectPagesItem->Enable(mode == MainWaysMode);
-}
-
-int VBrenkMainFrame::GetViewMode() const
-{
-    return pages->GetViewMode();
-}
-
-void VBrenkMainFrame::UpdateStatusBar()
-{
-    pages->UpdateStatusBar();
-}
-
-void VBrenkMainFrame::ApplyObjectPageSet(const std::wstring& set)
-{
-    pages->ApplyObjectPageSet(set);
-}
+// clang-format off
+wxBEGIN_EVENT_TABLE(VBrenkMainFrame, wxFrame)
+    EVT_CLOSE(VBrenkMainFrame::OnClose)
+    EVT_AUINOTEBOOK_BUTTON(wxID_ANY, VBrenkMainFrame::OnNotebookButton)
+    EVT_MENU(VBrenkMainFrame::IdExit, VBrenkMainFrame::OnExit)
+    EVT_MENU(VBrenkMainFrame::IdAbout, VBrenkMainFrame::OnAbout)
+wxEND_EVENT_TABLE()

@@ -12,7 +12,9 @@
 
 #include "brenk/pages/VTablePages.h"
 #include "brenk/ui/VBrenkApp.h"
+#include "brenk/ui/VBrenkLists.h"
 #include "brenk/ui/VBrenkMainFrame.h"
+#include "brenk/ui/VBrenkSession.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "uilib/common/PaneLayout.h"
 #include "uilib/common/tests/FirstRunProgram.h"
@@ -33,10 +35,10 @@ TEST(BrenkFirstRun, TheTablesOfTheFirstRunDatabaseShowTheirRowsInSizedPanes)
         EXPECT_TRUE(boxes.GetDialogs().empty());
     }
     const std::unique_ptr<VBrenkMainFrame> frame(window);
-    ASSERT_TRUE(frame->GetDatabase()->IsConnected());
+    ASSERT_TRUE(frame->GetSession().GetDatabase()->IsConnected());
     EXPECT_NE(frame->GetTitle().utf8_string().find("[Локальная база данных]"), std::string::npos);
 
-    VTablePages& pages = frame->GetPages();
+    VTablePages& pages = frame->GetLists().GetPages();
     EXPECT_EQ(pages.Grid(L"Направления")->GetNumberRows(), 1) << "the direction of the test passport";
     EXPECT_EQ(pages.Grid(L"Главные пути")->GetNumberRows(), 1) << "its way";
     for (const wchar_t* name : {L"Дороги", L"НОД", L"Дистанции", L"ПЧУ", L"ПД", L"ПДБ"})

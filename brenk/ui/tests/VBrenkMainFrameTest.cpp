@@ -31,6 +31,10 @@
 #include "brenk/maintenance/VDatabaseDirDialog.h"
 #include "brenk/pages/tests/TablePagesFixture.h"
 #include "brenk/ui/VBrenkApp.h"
+#include "brenk/ui/VBrenkLists.h"
+#include "brenk/ui/VBrenkSession.h"
+#include "brenk/ui/VBrenkSettings.h"
+#include "brenk/ui/VBrenkView.h"
 #include "brenk/ui/VQueryWindow.h"
 #include "brenk/ui/tests/ServerUsers.h"
 #include "dblib/dblib/VIBDataHandler.h"
@@ -179,10 +183,11 @@ protected:
     // A road inserted through the window's shared transaction, as a table grid writes it.
     void InsertRoad()
     {
-        VIBTransaction& shared = *frame->GetTransaction();
+        VIBTransaction& shared = *frame->GetSession().GetTransaction();
         if (shared.handle == 0)
-            frame->GetDatabase()->StartTransaction(shared);
-        frame->GetDatabase()->ExecuteSql(shared, "insert into ADM_ROAD (code, name) values ('99', 'Проверочная')");
+            frame->GetSession().GetDatabase()->StartTransaction(shared);
+        frame->GetSession().GetDatabase()->ExecuteSql(shared,
+                                                      "insert into ADM_ROAD (code, name) values ('99', 'Проверочная')");
     }
     // The test road as another connection reads it: committed or not.
     int RoadCount()
@@ -199,10 +204,10 @@ protected:
     std::string CurrentUser()
     {
         VIBTransaction own;
-        frame->GetDatabase()->StartTransaction(own);
+        frame->GetSession().GetDatabase()->StartTransaction(own);
         VIBDataHandlerParameter rows;
-        frame->GetDatabase()->ExecuteQuery(own, "select trim(current_user) from rdb$database", rows);
-        frame->GetDatabase()->Commit(own);
+        frame->GetSession().GetDatabase()->ExecuteQuery(own, "select trim(current_user) from rdb$database", rows);
+        frame->GetSession().GetDatabase()->Commit(own);
         return WStringToUtf8(ReadText(rows, 0, 0));
     }
 
@@ -215,7 +220,7 @@ TEST_F(BrenkFrame, OpensConnectedToTheDatabaseOfTheLastRunWithItsMenusAndStatusB
 {
     VBrenkMainFrame& window = Open();
     EXPECT_TRUE(shown.empty()) << Utf8(shown.front().message);
-    EXPECT_TRUE(window.GetDatabase()->IsConnected());
+    EXPECT_TRUE(window.GetSession().GetDatabase()->IsConnected());
     const std::string title = Utf8(window.GetTitle());
     EXPECT_TRUE(title.starts_with("Редактор БД ")) << title;
     EXPECT_TRUE(title.ends_with(" [Тестовая]")) << title;
@@ -246,7 +251,7 @@ TEST_F(BrenkFrame, OpensConnectedToTheDatabaseOfTheLastRunWithItsMenusAndStatusB
     const wxMenuItem* objects = bar->FindItem(VBrenkMainFrame::IdObjectPages);
     ASSERT_NE(objects, nullptr);
     EXPECT_EQ(MenuText(*objects->GetSubMenu()), pageItems);
-    EXPECT_EQ(window.GetViewMode(), VBrenkMainFrame::MainWaysMode);
+    EXPECT_EQ(window.GetView().GetViewMode(), VBrenkView::MainWaysMode);
     EXPECT_FALSE(CommandEnabled(window, VBrenkMainFrame::IdSaveChanges));
 
     const std::string log = ProgramLogText();
@@ -268,7 +273,7 @@ TEST_F(BrenkFrame, SavingAndDiscardingEndTheSharedTransaction)
         EXPECT_EQ(RoadCount(), 0);
         SendMenu(window, command);
         // The reloaded grids may start the transaction again, with nothing in it.
-        EXPECT_FALSE(window.GetTransaction()->executed);
+        EXPECT_FALSE(window.GetSession().GetTransaction()->executed);
         EXPECT_FALSE(CommandEnabled(window, VBrenkMainFrame::IdSaveChanges));
         EXPECT_EQ(RoadCount(), command == VBrenkMainFrame::IdSaveChanges ? 1 : 0);
         window.Close();
@@ -303,7 +308,7 @@ TEST_F(BrenkFrame, ClosingWithUnsavedChangesAsksAndCommitsOnlyOnYes)
         if (frame != nullptr)
         {
             // Cancel keeps the window, the connection and the changes.
-            EXPECT_TRUE(frame->GetDatabase()->IsConnected());
+            EXPECT_TRUE(frame->GetSession().GetDatabase()->IsConnected());
             EXPECT_TRUE(CommandEnabled(*frame, VBrenkMainFrame::IdSaveChanges));
             SendMenu(*frame, VBrenkMainFrame::IdCancelChanges);
         }
@@ -329,14 +334,14 @@ TEST_F(BrenkFrame, DisconnectingAndConnectingAgain)
         SendMenu(window, VBrenkMainFrame::IdDisconnectDatabase);
         EXPECT_EQ(boxes.GetDialogs().size(), 1u);
     }
-    EXPECT_TRUE(window.GetDatabase()->IsConnected());
+    EXPECT_TRUE(window.GetSession().GetDatabase()->IsConnected());
     EXPECT_EQ(Utf8(window.GetTitle()), connected);
     EXPECT_TRUE(CommandEnabled(window, VBrenkMainFrame::IdSaveChanges));
     {
         VModalDialogRecorder boxes(wxID_NO);
         SendMenu(window, VBrenkMainFrame::IdDisconnectDatabase);
     }
-    EXPECT_FALSE(window.GetDatabase()->IsConnected());
+    EXPECT_FALSE(window.GetSession().GetDatabase()->IsConnected());
     EXPECT_EQ(RoadCount(), 0);
     EXPECT_EQ(window.GetTitle(), wxString(L"Редактор БД " + GetProgramVersionAndDate()));
 
@@ -345,11 +350,11 @@ TEST_F(BrenkFrame, DisconnectingAndConnectingAgain)
         VModalDialogRecorder boxes(wxID_OPEN);
         SendMenu(window, VBrenkMainFrame::IdConnectDatabase);
     }
-    EXPECT_TRUE(window.GetDatabase()->IsConnected());
+    EXPECT_TRUE(window.GetSession().GetDatabase()->IsConnected());
     EXPECT_EQ(Utf8(window.GetTitle()), connected);
 
     // A database that cannot be connected: the error is shown and the window stays unconnected.
-    window.GetDatabaseList().Write(
+    window.GetSettings().GetDatabaseList().Write(
         L"Database",
         wxString::FromUTF8("Нет такой;" + VSuiteDatabase::Instance().Settings().server + ";/нет/такой.fdb;"));
     {
@@ -358,7 +363,7 @@ TEST_F(BrenkFrame, DisconnectingAndConnectingAgain)
         ASSERT_FALSE(boxes.GetDialogs().empty());
         EXPECT_EQ(Utf8(boxes.GetDialogs().back().title), "Ошибка");
     }
-    EXPECT_FALSE(window.GetDatabase()->IsConnected());
+    EXPECT_FALSE(window.GetSession().GetDatabase()->IsConnected());
 }
 
 TEST_F(BrenkFrame, TheWorkAsTheAdministratorEndsConnectedAsTheApplicationUser)
@@ -396,11 +401,11 @@ TEST_F(BrenkFrame, TheWorkAsTheAdministratorEndsConnectedAsTheApplicationUser)
                 throw std::runtime_error("отказ");
         };
         if (c.workFails || !c.workRuns)
-            EXPECT_ANY_THROW(window.RunAsAdministrator(work));
+            EXPECT_ANY_THROW(window.GetSession().RunAsAdministrator(work));
         else
-            window.RunAsAdministrator(work);
+            window.GetSession().RunAsAdministrator(work);
         EXPECT_EQ(workUser, c.workRuns ? settings.user : std::string());
-        ASSERT_TRUE(window.GetDatabase()->IsConnected());
+        ASSERT_TRUE(window.GetSession().GetDatabase()->IsConnected());
         EXPECT_EQ(CurrentUser(), application);
     }
     SetServiceAdminAccount(sysdba);
@@ -417,9 +422,9 @@ TEST_F(BrenkFrame, SettingsAreWrittenOnCloseAndReadAtTheNextStartADamagedOneDefa
     {
         VBrenkMainFrame& window = Open();
         EXPECT_TRUE(shown.empty());
-        EXPECT_EQ(window.GetViewMode(), VBrenkMainFrame::MainWaysMode);
+        EXPECT_EQ(window.GetView().GetViewMode(), VBrenkView::MainWaysMode);
         EXPECT_EQ(GetProgramLog().GetLevel(), LogLevelInfo);
-        EXPECT_EQ(Utf8(window.GetBackupFolder()), "/копии/БД 1");
+        EXPECT_EQ(Utf8(window.GetSettings().GetBackupFolder()), "/копии/БД 1");
         const std::string log = ProgramLogText();
         EXPECT_NE(log.find("Неверное значение настройки CurPerspective: главные"), std::string::npos) << log;
         EXPECT_NE(log.find("Неверное значение настройки log_debug: может быть"), std::string::npos) << log;
@@ -442,7 +447,7 @@ TEST_F(BrenkFrame, SettingsAreWrittenOnCloseAndReadAtTheNextStartADamagedOneDefa
     VBrenkMainFrame& window = Open();
     EXPECT_EQ(GetProgramLog().GetLevel(), LogLevelDebug);
     EXPECT_FALSE(window.GetPaneManager().GetPane(VTablePages::JournalPane).IsShown());
-    EXPECT_EQ(Utf8(window.GetBackupFolder()), "/копии/БД 1");
+    EXPECT_EQ(Utf8(window.GetSettings().GetBackupFolder()), "/копии/БД 1");
     GetProgramLog().SetLevel(LogLevelInfo);
 }
 
@@ -491,7 +496,7 @@ protected:
                                         "delete from adm_direction where code = 'Т-1'"});
     }
 
-    VDBGrid* Grid(const std::wstring& name) { return frame->GetPages().Grid(name); }
+    VDBGrid* Grid(const std::wstring& name) { return frame->GetLists().GetPages().Grid(name); }
     // The first column of the query as another connection reads it, committed.
     static std::vector<std::wstring> Committed(const std::string& query)
     {
@@ -504,7 +509,7 @@ protected:
     }
     std::vector<std::wstring> Held(const std::string& query)
     {
-        return ReadRows(*frame->GetDatabase(), *frame->GetTransaction(), query);
+        return ReadRows(*frame->GetSession().GetDatabase(), *frame->GetSession().GetTransaction(), query);
     }
 };
 
@@ -514,17 +519,17 @@ TEST_F(BrenkFramePages, PanesAndObjectPagesFollowTheMenuAndThePageSetLastsToTheN
     for (const std::wstring& pane : VTablePages::MainWayPanes())
         EXPECT_TRUE(window.GetPaneManager().GetPane(pane).IsShown()) << WStringToUtf8(pane);
     EXPECT_FALSE(window.GetPaneManager().GetPane(L"Станции").IsShown());
-    wxAuiNotebook* notebook = window.GetPages().ObjectNotebook();
+    wxAuiNotebook* notebook = window.GetLists().GetPages().ObjectNotebook();
     EXPECT_EQ(window.GetPaneManager().GetPane(VTablePages::ObjectsPane).window, notebook);
     EXPECT_EQ(notebook->GetPageCount(), 0u);
 
     // Added pages go to the end of the tabs; a second toggle takes the page away again.
     for (const wchar_t* page : {L"ГНСС", L"Стрелки", L"ГНСС", L"ГНСС"})
         SendMenu(window, ObjectPageCommand(page));
-    EXPECT_EQ(window.GetPages().GetObjectPageSet(), L"'Стрелки';'ГНСС';");
+    EXPECT_EQ(window.GetLists().GetPages().GetObjectPageSet(), L"'Стрелки';'ГНСС';");
     EXPECT_TRUE(CommandChecked(window, ObjectPageCommand(L"Стрелки")));
     EXPECT_FALSE(CommandChecked(window, ObjectPageCommand(L"Ремонты")));
-    EXPECT_TRUE(window.GetPages().ObjectPageWindow(L"Стрелки")->IsShown());
+    EXPECT_TRUE(window.GetLists().GetPages().ObjectPageWindow(L"Стрелки")->IsShown());
     // A tab button of the notebook that reaches the window is taken there and changes no page.
     wxAuiNotebookEvent button(wxEVT_AUINOTEBOOK_BUTTON, notebook->GetId());
     button.SetEventObject(notebook);
@@ -536,7 +541,7 @@ TEST_F(BrenkFramePages, PanesAndObjectPagesFollowTheMenuAndThePageSetLastsToTheN
     EXPECT_TRUE(objects->IsEnabled());
     EXPECT_TRUE(CommandEnabled(window, VBrenkMainFrame::IdFillAprCurves));
     SendMenu(window, VBrenkMainFrame::IdStationWays);
-    EXPECT_EQ(window.GetViewMode(), VBrenkMainFrame::StationWaysMode);
+    EXPECT_EQ(window.GetView().GetViewMode(), VBrenkView::StationWaysMode);
     EXPECT_TRUE(CommandChecked(window, VBrenkMainFrame::IdStationWays));
     EXPECT_FALSE(objects->IsEnabled());
     EXPECT_FALSE(CommandEnabled(window, VBrenkMainFrame::IdFillAprCurves));
@@ -546,7 +551,7 @@ TEST_F(BrenkFramePages, PanesAndObjectPagesFollowTheMenuAndThePageSetLastsToTheN
     altA.SetAltDown(true);
     altA.SetEventObject(&window);
     window.ProcessWindowEvent(altA);
-    EXPECT_EQ(window.GetViewMode(), VBrenkMainFrame::MainWaysMode);
+    EXPECT_EQ(window.GetView().GetViewMode(), VBrenkView::MainWaysMode);
     EXPECT_TRUE(objects->IsEnabled());
     EXPECT_TRUE(CommandEnabled(window, VBrenkMainFrame::IdUpdateAprCurveWear));
 
@@ -557,11 +562,11 @@ TEST_F(BrenkFramePages, PanesAndObjectPagesFollowTheMenuAndThePageSetLastsToTheN
     EXPECT_NE(written.find("Notebook='Стрелки';'ГНСС';\n"), std::string::npos) << written;
 
     VBrenkMainFrame& again = Open();
-    EXPECT_EQ(again.GetPages().GetObjectPageSet(), L"'Стрелки';'ГНСС';");
+    EXPECT_EQ(again.GetLists().GetPages().GetObjectPageSet(), L"'Стрелки';'ГНСС';");
     EXPECT_TRUE(CommandChecked(again, ObjectPageCommand(L"ГНСС")));
     SendMenu(again, VBrenkMainFrame::IdHideAllObjectPages);
-    EXPECT_EQ(again.GetPages().ObjectNotebook()->GetPageCount(), 0u);
-    EXPECT_FALSE(again.GetPages().ObjectPageWindow(L"Стрелки")->IsShown());
+    EXPECT_EQ(again.GetLists().GetPages().ObjectNotebook()->GetPageCount(), 0u);
+    EXPECT_FALSE(again.GetLists().GetPages().ObjectPageWindow(L"Стрелки")->IsShown());
 }
 
 TEST_F(BrenkFramePages, EditsOfThePagesAreSavedOrDiscardedByTheMenuAndAskedAboutOnClose)
@@ -641,7 +646,7 @@ TEST_F(BrenkFramePages, CommandsThatLeaveTheDatabaseAskAboutTheEditsFirst)
         ASSERT_EQ(boxes.GetDialogs().size(), static_cast<std::size_t>(c.before) + 1);
         EXPECT_EQ(Utf8(boxes.GetDialogs().back().message), "Есть незакрытые транзакции. Подтвердить?");
         EXPECT_EQ(Utf8(boxes.GetDialogs().back().title), c.caption);
-        EXPECT_TRUE(window.GetDatabase()->IsConnected());
+        EXPECT_TRUE(window.GetSession().GetDatabase()->IsConnected());
         EXPECT_TRUE(CommandEnabled(window, VBrenkMainFrame::IdSaveChanges));
     }
     EXPECT_EQ(Held("select name from adm_nod where code = 'ТН1'"), std::vector<std::wstring>{L"НОД неподтверждённый"});
@@ -658,7 +663,7 @@ TEST_F(BrenkFramePages, CommandsThatLeaveTheDatabaseAskAboutTheEditsFirst)
 TEST_F(BrenkFramePages, TheQueryWindowOpensFromItsMenuAndItsChangesShowInThePages)
 {
     VBrenkMainFrame& window = Open();
-    VQueryWindow* query = window.GetQueryWindow();
+    VQueryWindow* query = window.GetLists().GetQueryWindow();
     ASSERT_NE(query, nullptr);
     EXPECT_FALSE(query->IsShown());
     SendMenu(window, VBrenkMainFrame::IdShowQueryWindow);
@@ -690,10 +695,11 @@ TEST_F(BrenkFramePages, TheDatabaseSettingsCommandKeepsTheLimitsInTheDatabaseLis
         })}));
     SendMenu(window, VBrenkMainFrame::IdDatabaseSettings);
     ASSERT_EQ(dialogs.GetDialogs().size(), 1u);
-    EXPECT_EQ(window.GetCurrentDatabase().backupWarnDays, 7);
-    EXPECT_EQ(Utf8(window.GetDatabaseList().Read(L"Database", wxString())),
-              Utf8(wxString(window.GetCurrentDatabase().GetText())));
-    EXPECT_NE(Utf8(window.GetDatabaseList().Read(L"Database", wxString())).find(";7;"), std::string::npos);
+    EXPECT_EQ(window.GetSession().GetCurrentDatabase().backupWarnDays, 7);
+    EXPECT_EQ(Utf8(window.GetSettings().GetDatabaseList().Read(L"Database", wxString())),
+              Utf8(wxString(window.GetSession().GetCurrentDatabase().GetText())));
+    EXPECT_NE(Utf8(window.GetSettings().GetDatabaseList().Read(L"Database", wxString())).find(";7;"),
+              std::string::npos);
 }
 
 TEST_F(BrenkFramePages, TheBreakPointsOfTheChosenWayComeFromItsCurvesThroughTheMenu)
@@ -750,7 +756,7 @@ TEST_F(BrenkFramePages, ImportAndMaintenanceCommandsKeepTheEditsWhenTheUserCance
             ASSERT_EQ(boxes.GetDialogs().size(), 1u);
             EXPECT_EQ(Utf8(boxes.GetDialogs().front().message), "Есть незакрытые транзакции. Подтвердить?");
         }
-        EXPECT_TRUE(window.GetDatabase()->IsConnected());
+        EXPECT_TRUE(window.GetSession().GetDatabase()->IsConnected());
         EXPECT_TRUE(CommandEnabled(window, VBrenkMainFrame::IdSaveChanges));
         EXPECT_EQ(Committed("select name from adm_nod where code = 'ТН1'"), std::vector<std::wstring>{L"НОД север"});
     }
@@ -799,7 +805,7 @@ TEST_F(BrenkFrame, TheIndexStatisticsEndWithTheNoticesAndAFreshSharedTransaction
     ASSERT_EQ(boxes.GetDialogs().size(), 2u);
     EXPECT_EQ(Utf8(boxes.GetDialogs()[0].message), "Операция может занять продолжительное время.");
     EXPECT_EQ(Utf8(boxes.GetDialogs()[1].message), "Обновление статистики индексов завершено.");
-    EXPECT_TRUE(window.GetDatabase()->IsConnected());
-    EXPECT_NE(window.GetTransaction()->handle, 0u);
+    EXPECT_TRUE(window.GetSession().GetDatabase()->IsConnected());
+    EXPECT_NE(window.GetSession().GetTransaction()->handle, 0u);
     EXPECT_EQ(CurrentUser(), VSuiteDatabase::Instance().Settings().user);
 }
