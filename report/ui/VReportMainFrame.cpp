@@ -26,20 +26,18 @@
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
 #include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBService.h"
 #include "report/ui/ReportBuilding.h"
+#include "report/ui/VReportDatabase.h"
 #include "report/ui/VReportPackages.h"
 #include "report/ui/VReportRoadTree.h"
 #include "report/ui/VUserRouteTree.h"
 #include "uilib/common/AboutBox.h"
-#include "uilib/common/DatabaseVersionCheck.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/MainFrameInstance.h"
 #include "uilib/common/TreeSelectionPath.h"
 #include "uilib/common/VProgressWindow.h"
 #include "uilib/common/VThemeColours.h"
-#include "uilib/database/DatabaseOpening.h"
-#include "uilib/database/ServiceAccountSetting.h"
-#include "uilib/database/VEditBaseDialog.h"
 #include "uilib/lists/VMenuAction.h"
 #include "uilib/lists/VRepairListCtrl.h"
 #include "uilib/lists/VTrailListCtrl.h"
@@ -99,7 +97,6 @@ void VReportMainFrame::Build()
     WriteStartLines(OpenProgramLog(L"report", LogLevelDebug));
     LoadOptionFiles();
 
-    database = boost::shared_ptr<VIBDatabase>(new VIBDatabase());
     const std::unique_ptr<VProgressInterface> progress(CreateProgressWindow(1, L"Загрузка программы...", false));
     paneManager.SetManagedWindow(this);
     logViewer = new VLogViewer(this, wxID_ANY);
@@ -107,7 +104,9 @@ void VReportMainFrame::Build()
     OpenSettings();
     showNoTrails = settings->ReadBool(L"show_no_trails", true);
     GetProgramLog().SetLevel(settings->ReadBool(L"log_debug", false) ? LogLevelDebug : LogLevelInfo);
-    OpenDatabase();
+    database = std::make_unique<VReportDatabase>(*this, *settings,
+                                                 [this](VProgressInterface* loading) { LoadSelectionData(loading); });
+    database->Open();
 
     CreatePanes();
     CreateMenus();
@@ -141,59 +140,7 @@ void VReportMainFrame::LoadOptionFiles()
 void VReportMainFrame::OpenSettings()
 {
     settings = OpenSettingsFile(L".report");
-    databaseDescriptions = OpenSettingsFile(L".databases");
-    ApplyServiceAccount(*databaseDescriptions);
     reportParameters = OpenSettingsFile(L".rep_parameters");
-}
-
-void VReportMainFrame::OpenDatabase()
-{
-    // An account the program's start has set stays; otherwise the descriptions give it.
-    if (GetApplicationDbAccount().password.empty())
-        SetApplicationDbAccount(ReadApplicationAccount(*databaseDescriptions));
-    std::wstring text;
-    // A first start that cannot make its database goes on without one, as a start with an empty description.
-    ShowingErrors(this,
-                  [&]
-                  {
-                      text = ReadOrCreateDatabaseDescription(
-                          *databaseDescriptions, GetApplicationDbAccount(),
-                          WStringToString(VDirectory::Instance().GetSqlDir().GetFullName()));
-                  });
-    if (text.empty())
-        return;
-    ShowingErrors(this,
-                  [&]
-                  {
-                      currentDatabase = ParseDatabaseString(text);
-                      ConnectDescribedDatabase(this, *database, currentDatabase, GetApplicationDbAccount());
-                      CheckFirebirdForUpdate();
-                      SetConnectedTitle();
-                  });
-}
-
-void VReportMainFrame::SetConnectedTitle()
-{
-    SetTitle(wxString(
-        (boost::wformat(L"Отчетные формы %s [%s]") % GetProgramVersionAndDate() % currentDatabase.name).str()));
-}
-
-void VReportMainFrame::CheckFirebirdForUpdate()
-{
-    // The embedded engine of a description without a server is no Firebird 2.1.
-    std::wstring server = currentDatabase.server;
-    if (server == L"localhost")
-        server = L"127.0.0.1";
-    if (!server.empty() && CheckServerVersion(WStringToString(server)) == 2)
-    {
-        wxMessageBox(L"Обновление БД возможно только в Firebird 3!\n\nПоддержка Firebird 2.1 скоро будет прекращена.\n"
-                L"Все используемые БД необходимо конвертировать в формат Firebird 3\nв соответствии с "
-                L"инструкцией, опубликованной на сайте " +
-                         ReadSupportSite(*settings),
-                     L"Прекращение поддержки Firebird 2.1", wxOK | wxICON_WARNING, this);
-        return;
-    }
-    CheckDatabaseVersion(*database, VUpgradableDatabase::ShowBox);
 }
 
 void VReportMainFrame::AddPage(wxWindow* control, const wxString& caption, Page page)
@@ -213,12 +160,12 @@ void VReportMainFrame::CreatePanes()
     AddPage(roadTree, L"Дороги и дистанции", RoadsPage);
     repairList = new VRepairListCtrl(notebook, IdRepairList);
     AddPage(repairList, L"Ремонты", RepairsPage);
-    routeTree = new VUserRouteTree(notebook, IdRouteTree, VDirectory::Instance().GetRoutesDir().GetFullName(),
-                                   database);
+    routeTree =
+        new VUserRouteTree(notebook, IdRouteTree, VDirectory::Instance().GetRoutesDir().GetFullName(), database->Get());
     AddPage(routeTree, L"Маршруты", RoutesPage);
     stationTree = new VStationTree(this, IdStationTree);
-    trailList = new VTrailListCtrl(this, 0, IdTrailList, &trailActions, database);
-    stationTrailList = new VTrailListCtrl(this, 1, IdStationTrailList, &stationTrailActions, database);
+    trailList = new VTrailListCtrl(this, 0, IdTrailList, &trailActions, database->Get());
+    stationTrailList = new VTrailListCtrl(this, 1, IdStationTrailList, &stationTrailActions, database->Get());
 
     auto* templatePanel = new wxPanel(this);
     auto* column = new wxBoxSizer(wxVERTICAL);
@@ -237,16 +184,14 @@ void VReportMainFrame::CreatePanes()
         stationTree, wxAuiPaneInfo(pane).Name(L"StationTree").Caption(L"Выбор станционных путей").Left().Position(0));
     paneManager.AddPane(trailList,
                         wxAuiPaneInfo(pane).Name(L"TrailListCtrl").Caption(L"Список проездов").Left().Position(1));
-    paneManager.AddPane(
-        stationTrailList,
-        wxAuiPaneInfo(pane).Name(L"TrailListCtrlStw").Caption(L"Список проездов").Left().Position(1));
+    paneManager.AddPane(stationTrailList,
+                        wxAuiPaneInfo(pane).Name(L"TrailListCtrlStw").Caption(L"Список проездов").Left().Position(1));
     paneManager.AddPane(templatePanel,
                         wxAuiPaneInfo(pane).Name(L"ReportTree").Caption(L"Отчетные формы").Center().Position(0));
     paneManager.AddPane(
         parametersGrid,
         wxAuiPaneInfo(pane).Name(L"ParametersGrid").Caption(L"Настройки отчетной формы").Center().Position(1));
-    paneManager.AddPane(logViewer,
-                        wxAuiPaneInfo(pane).Name(L"LogText").Caption(L"Журнал").Bottom().CloseButton(true));
+    paneManager.AddPane(logViewer, wxAuiPaneInfo(pane).Name(L"LogText").Caption(L"Журнал").Bottom().CloseButton(true));
 }
 
 void VReportMainFrame::RestorePaneLayout()
@@ -311,15 +256,15 @@ void VReportMainFrame::CreateToolbar()
     wxToolBar* toolbar = CreateToolBar(wxTB_HORIZONTAL);
     dateLimit = new wxCheckBox(toolbar, IdDateLimit, L"Ограничение по времени:");
     fromLabel = new wxStaticText(toolbar, wxID_ANY, L"С");
-    dateFrom = new wxDatePickerCtrl(toolbar, IdDateFrom, wxDateTime::Today(), wxDefaultPosition, wxDefaultSize,
-                                    wxDP_DROPDOWN);
+    dateFrom =
+        new wxDatePickerCtrl(toolbar, IdDateFrom, wxDateTime::Today(), wxDefaultPosition, wxDefaultSize, wxDP_DROPDOWN);
     toLabel = new wxStaticText(toolbar, wxID_ANY, L"До");
-    dateTo = new wxDatePickerCtrl(toolbar, IdDateTo, wxDateTime::Today(), wxDefaultPosition, wxDefaultSize,
-                                  wxDP_DROPDOWN);
+    dateTo =
+        new wxDatePickerCtrl(toolbar, IdDateTo, wxDateTime::Today(), wxDefaultPosition, wxDefaultSize, wxDP_DROPDOWN);
     bool first = true;
-    for (wxControl* control : {static_cast<wxControl*>(dateLimit), static_cast<wxControl*>(fromLabel),
-                               static_cast<wxControl*>(dateFrom), static_cast<wxControl*>(toLabel),
-                               static_cast<wxControl*>(dateTo)})
+    for (wxControl* control :
+         {static_cast<wxControl*>(dateLimit), static_cast<wxControl*>(fromLabel), static_cast<wxControl*>(dateFrom),
+          static_cast<wxControl*>(toLabel), static_cast<wxControl*>(dateTo)})
     {
         if (!first)
             toolbar->AddSeparator();
@@ -331,14 +276,15 @@ void VReportMainFrame::CreateToolbar()
 
 void VReportMainFrame::LoadSelectionData(VProgressInterface* progress)
 {
-    directionTree->LoadWays(database, showNoTrails, progress != nullptr ? &progress : nullptr,
+    const boost::shared_ptr<VIBDatabase>& connection = database->Get();
+    directionTree->LoadWays(connection, showNoTrails, progress != nullptr ? &progress : nullptr,
                             VDirectionTree::AllRoads);
-    roadTree->LoadRoads(database, progress);
-    repairList->Reload(*database, VDirectionTree::AllRoads);
+    roadTree->LoadRoads(connection, progress);
+    repairList->Reload(*connection, VDirectionTree::AllRoads);
     repairList->ApplyFilter(false, dateFrom->GetValue(), dateTo->GetValue(), false, std::wstring());
-    stationTree->LoadStations(database, true, nullptr, VStationTree::AllRoads);
+    stationTree->LoadStations(connection, true, nullptr, VStationTree::AllRoads);
     for (VTrailListCtrl* list : {trailList, stationTrailList})
-        list->Reload(*database, progress, currentDatabase.ridesFolder);
+        list->Reload(*connection, progress, database->GetRidesFolder());
     FillTrailLists(-1);
 }
 
@@ -403,8 +349,8 @@ VReportSelection VReportMainFrame::GetReportSelection()
         stationTrailList->StoreSelection();
         const auto& rides = stationTrailList->GetSelected().GetItems();
         if (!rides.empty())
-            selection.stationRide = VStationRideSelection{rides.front()->StName, rides.front()->Park,
-                                                          rides.front()->WayCode};
+            selection.stationRide =
+                VStationRideSelection{rides.front()->StName, rides.front()->Park, rides.front()->WayCode};
         return selection;
     }
     if (waysMode != MainWays)
@@ -446,7 +392,7 @@ void VReportMainFrame::BuildReports(const std::vector<boost::shared_ptr<VXMLRepo
 {
     // A value being typed in the grid does not stay over the build.
     parametersGrid->HideCellEditControl();
-    ::BuildReports(this, database, GetReportSelection(), templates);
+    ::BuildReports(this, database->Get(), GetReportSelection(), templates);
 }
 
 void VReportMainFrame::StartOptionsWatcher()
@@ -455,8 +401,7 @@ void VReportMainFrame::StartOptionsWatcher()
         return;
     optionsWatcher = std::make_shared<wxFileSystemWatcher>();
     optionsWatcher->SetOwner(this);
-    optionsWatcher->Add(wxFileName::DirName(VDirectory::Instance().GetConfigDir().GetFullName()),
-                        wxFSW_EVENT_MODIFY);
+    optionsWatcher->Add(wxFileName::DirName(VDirectory::Instance().GetConfigDir().GetFullName()), wxFSW_EVENT_MODIFY);
 }
 
 VReportMainFrame::~VReportMainFrame()
@@ -488,7 +433,7 @@ VReportMainFrame::~VReportMainFrame()
     step([this] { paneManager.UnInit(); });
     step([this] { reportParameters.reset(); });
     step([this] { settings.reset(); });
-    step([this] { databaseDescriptions.reset(); });
+    step([this] { database.reset(); });
     if (MainFrameInstance() == this)
         MainFrameInstance() = nullptr;
 }

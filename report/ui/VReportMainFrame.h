@@ -20,7 +20,6 @@
 #include <wx/fswatcher.h>
 #include <wx/menu.h>
 
-#include "dblib/dbfunc/VRegisteredDatabase.h"
 #include "uilib/common/PaneLayout.h"
 #include "uilib/lists/VMenuActionMap.h"
 
@@ -28,6 +27,7 @@ class VDirectionTree;
 class VIBDatabase;
 class VLogViewer;
 class VProgressInterface;
+class VReportDatabase;
 class VRepairListCtrl;
 class VReportPackages;
 class VReportParametersGrid;
@@ -126,8 +126,6 @@ public:
     void FillTrailLists(int page);
     // Loads the trees, the repair list and the ride lists from the database; progress may be null.
     void LoadSelectionData(VProgressInterface* progress);
-    // The notice of a Firebird 2.1 server, else the check of the database version.
-    void CheckFirebirdForUpdate();
     // Selects and focuses the rows of the rides before and after the selected repair (page "Ремонты" only).
     void MarkRepairRides();
     // What the window has selected, as the report build takes it.
@@ -144,8 +142,7 @@ public:
     // What the notebook's current page selects; -1 without pages.
     int GetCurrentPage() const;
 
-    const boost::shared_ptr<VIBDatabase>& GetDatabase() const { return database; }
-    const VRegisteredDatabase& GetCurrentDatabase() const { return currentDatabase; }
+    const VReportDatabase& GetDatabase() const { return *database; }
     int GetWaysMode() const { return waysMode; }
     bool GetShowNoTrails() const { return showNoTrails; }
     wxAuiManager& GetPaneManager() { return paneManager; }
@@ -204,13 +201,11 @@ private:
     void WriteStartLines(const std::vector<std::wstring>& removedLogs);
     void LoadOptionFiles();
     void OpenSettings();
-    void OpenDatabase();
     void CreatePanes();
     // A selection page of the notebook.
     void AddPage(wxWindow* control, const wxString& caption, Page page);
     void CreateMenus();
     void CreateToolbar();
-    void SetConnectedTitle();
     void EnableDates(bool enable);
     // The templates of the mode's filter word, no package chosen and none checked.
     void LoadTemplates(const wchar_t* filter);
@@ -225,8 +220,6 @@ private:
     // Runs the route command of the menu id; true when the selection's sections changed.
     bool RunRouteCommand(int id);
 
-    boost::shared_ptr<VIBDatabase> database;
-    VRegisteredDatabase currentDatabase;
     int waysMode = NoMode;
     wxString mainWaysPerspective;
     wxString stationWaysPerspective;
@@ -235,8 +228,8 @@ private:
     wxString stationWaysDefaults;
     bool showNoTrails = true;
     std::unique_ptr<wxFileConfig> settings;
-    std::unique_ptr<wxFileConfig> databaseDescriptions;
     std::unique_ptr<wxFileConfig> reportParameters;
+    std::unique_ptr<VReportDatabase> database;
     std::shared_ptr<wxFileSystemWatcher> optionsWatcher;
     VMenuActionMap trailActions;
     VMenuActionMap stationTrailActions;

@@ -2,28 +2,23 @@
 // of the template tree, the date limit, the option files changing on disk, the menus' states and the commands of
 // the window itself.
 
-#include <boost/format.hpp>
-
 #include <wx/aui/auibook.h>
 #include <wx/checkbox.h>
-#include <wx/dateevt.h>
 #include <wx/datectrl.h>
+#include <wx/dateevt.h>
 #include <wx/msgdlg.h>
 
 #include "baselib/log/VProgramLog.h"
-#include "baselib/version/ProgramVersion.h"
 #include "calclib/options/VBuildReportOptions.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
 #include "dblib/dblib/VIBDatabase.h"
+#include "report/ui/VReportDatabase.h"
 #include "report/ui/VReportMainFrame.h"
 #include "report/ui/VUserRouteTree.h"
 #include "uilib/common/AboutBox.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/VProgressWindow.h"
-#include "uilib/database/DatabaseOpening.h"
-#include "uilib/database/VEditBaseDialog.h"
-#include "uilib/database/VOpenBaseDialog.h"
 #include "uilib/dialogs/VOptionsDialog.h"
 #include "uilib/dialogs/VTrailInfoDialog.h"
 #include "uilib/lists/VRepairDescription.h"
@@ -102,9 +97,9 @@ wxBEGIN_EVENT_TABLE(VReportMainFrame, wxFrame)
     EVT_MENU(VReportMainFrame::IdBuildCheckedReports, VReportMainFrame::OnBuildCheckedReports)
     EVT_MENU_RANGE(VReportMainFrame::IdImportRoute, VReportMainFrame::IdDeleteSection, VReportMainFrame::OnRouteCommand)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-void VReportMainFrame::OnClose(wxCloseEvent&)
+    void VReportMainFrame::OnClose(wxCloseEvent&)
 {
     Destroy();
 }
@@ -254,8 +249,8 @@ void VReportMainFrame::MarkRepairRides()
     for (std::size_t row = 0; row < shown.size(); ++row)
     {
         const std::wstring name = shown[row]->File.GetName();
-        const bool marked = marking && !name.empty() &&
-                            (name == repair->FileBefore.GetName() || name == repair->FileAfter.GetName());
+        const bool marked =
+            marking && !name.empty() && (name == repair->FileBefore.GetName() || name == repair->FileAfter.GetName());
         trailList->SetItemState(static_cast<long>(row), marked ? wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED : 0,
                                 wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
     }
@@ -266,7 +261,7 @@ void VReportMainFrame::OnTemplateSelected(wxTreeEvent& event)
 {
     const auto report = templateTree->GetCurrentTemplate();
     if (GetTreeItemDepth(*templateTree, event.GetItem()) == TemplateDepth && report)
-        ShowingErrors(this, [&] { parametersGrid->SetTemplate(report, database); });
+        ShowingErrors(this, [&] { parametersGrid->SetTemplate(report, database->Get()); });
     else if (parametersGrid->GetNumberRows() > 0)
         parametersGrid->DeleteRows(0, parametersGrid->GetNumberRows());
 }
@@ -317,30 +312,12 @@ void VReportMainFrame::OnUpdateUI(wxUpdateUIEvent& event)
 
 void VReportMainFrame::OnConnectDatabase(wxCommandEvent&)
 {
-    VOpenBaseDialog dialog(this, true, databaseDescriptions.get());
-    if (dialog.ShowModal() != wxID_OPEN)
-        return;
-    ShowingErrors(this,
-                  [this]
-                  {
-                      currentDatabase = ParseDatabaseString(databaseDescriptions->Read(L"Database").ToStdWstring());
-                      ConnectDescribedDatabase(this, *database, currentDatabase, GetApplicationDbAccount());
-                      CheckFirebirdForUpdate();
-                      SetConnectedTitle();
-                      const std::unique_ptr<VProgressInterface> progress(
-                          CreateProgressWindow(1, L"Открытие базы данных", false));
-                      LoadSelectionData(progress.get());
-                  });
+    database->ChooseAndConnect();
 }
 
 void VReportMainFrame::OnDisconnectDatabase(wxCommandEvent&)
 {
-    ShowingErrors(this,
-                  [this]
-                  {
-                      database->Disconnect();
-                      SetTitle(wxString((boost::wformat(L"Отчетные формы %s") % GetProgramVersionAndDate()).str()));
-                  });
+    database->DisconnectShowingErrors();
 }
 
 void VReportMainFrame::OnExit(wxCommandEvent&)
@@ -375,7 +352,8 @@ void VReportMainFrame::OnToggleLog(wxCommandEvent&)
 void VReportMainFrame::OnShowNoTrails(wxCommandEvent&)
 {
     showNoTrails = !showNoTrails;
-    ShowingErrors(this, [this] { directionTree->LoadWays(database, showNoTrails, nullptr, VDirectionTree::AllRoads); });
+    ShowingErrors(this, [this]
+                  { directionTree->LoadWays(database->Get(), showNoTrails, nullptr, VDirectionTree::AllRoads); });
 }
 
 void VReportMainFrame::OnReportOptions(wxCommandEvent&)
@@ -399,14 +377,14 @@ void VReportMainFrame::OnTrailInfo(wxCommandEvent&)
         wxMessageBox(L"Необходимо выделить одну поездку", wxMessageBoxCaptionStr, wxOK, this);
         return;
     }
-    VTrailInfoDialog dialog(this, database, selected.front()->File.GetName());
+    VTrailInfoDialog dialog(this, database->Get(), selected.front()->File.GetName());
     dialog.ShowModal();
 }
 
 void VReportMainFrame::ReloadTrailList(const wchar_t* title)
 {
     const std::unique_ptr<VProgressInterface> progress(CreateProgressWindow(1, title, false));
-    trailList->Reload(*database, progress.get(), currentDatabase.ridesFolder);
+    trailList->Reload(*database->Get(), progress.get(), database->GetRidesFolder());
     FillTrailLists(-1);
 }
 

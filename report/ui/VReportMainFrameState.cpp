@@ -13,6 +13,7 @@
 #include "baselib/folders/VDirectory.h"
 #include "baselib/log/VProgramLog.h"
 #include "dblib/dblib/VIBDatabase.h"
+#include "report/ui/VReportDatabase.h"
 #include "report/ui/VReportMainFrame.h"
 #include "report/ui/VReportPackages.h"
 #include "report/ui/VReportRoadTree.h"

@@ -14,6 +14,7 @@
 #include "calclib/dataset/testkit/RecordingCarRide.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "report/ui/VReportApp.h"
+#include "report/ui/VReportDatabase.h"
 #include "report/ui/VReportMainFrame.h"
 #include "uilib/common/PaneLayout.h"
 #include "uilib/common/tests/FirstRunProgram.h"
@@ -35,7 +36,7 @@ TEST(ReportFirstRun, TheWindowOpensOnTheFirstRunDatabaseListingTheSampleRidesAnd
         EXPECT_TRUE(boxes.GetDialogs().empty());
     }
     const std::unique_ptr<VReportMainFrame> frame(window);
-    ASSERT_TRUE(frame->GetDatabase()->IsConnected());
+    ASSERT_TRUE(frame->GetDatabase().IsConnected());
     EXPECT_NE(frame->GetTitle().utf8_string().find("[Локальная база данных]"), std::string::npos);
     VTrailListCtrl& rides = *frame->GetTrailList();
     EXPECT_TRUE(rides.IsShownOnScreen());

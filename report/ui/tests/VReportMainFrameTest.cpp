@@ -32,6 +32,7 @@
 #include "calclib/options/VBuildReportOptions.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "report/ui/VReportApp.h"
+#include "report/ui/VReportDatabase.h"
 #include "report/ui/VReportPackages.h"
 #include "report/ui/VReportRoadTree.h"
 #include "report/ui/VUserRouteDialogs.h"
@@ -256,7 +257,7 @@ TEST_F(ReportFrame, OpensOnTheDatabaseWithThePanesPagesAndListsOfTheMainWays)
     RegisterRide(WriteRide("июнь.c4f", {2024, 6, 3, 9, 0, 0}));
     VReportMainFrame& window = Open();
     EXPECT_TRUE(shownBoxes.empty()) << shownBoxes.front().message;
-    ASSERT_TRUE(window.GetDatabase()->IsConnected());
+    ASSERT_TRUE(window.GetDatabase().IsConnected());
     const std::string title = window.GetTitle().ToStdString(wxConvUTF8);
     EXPECT_TRUE(title.starts_with("Отчетные формы ")) << title;
     EXPECT_NE(title.find("[Тестовая]"), std::string::npos) << title;
