@@ -31,6 +31,7 @@
 #include "report/ui/VReportDatabase.h"
 #include "report/ui/VReportPackages.h"
 #include "report/ui/VReportRoadTree.h"
+#include "report/ui/VReportSelectionLists.h"
 #include "report/ui/VUserRouteTree.h"
 #include "uilib/common/AboutBox.h"
 #include "uilib/common/ErrorBoxes.h"
@@ -57,23 +58,12 @@ void Log(int level, const std::wstring& text)
 {
     GetProgramLog().Write(VLogRecord(text, level));
 }
-
-// The context actions of the main ride list under their numbers.
-constexpr int UpdateTrailsAction = 10001;
-constexpr int DeleteTrailsAction = 10002;
 } // namespace
-
-const std::vector<std::wstring> VReportMainFrame::MainWaysPanes = {L"AuiNotebook", L"TrailListCtrl", L"ReportTree",
-                                                                   L"ParametersGrid", L"LogText"};
-const std::vector<std::wstring> VReportMainFrame::StationWaysPanes = {L"StationTree", L"TrailListCtrlStw",
-                                                                      L"ReportTree", L"ParametersGrid", L"LogText"};
 
 VReportMainFrame::VReportMainFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& position,
                                    const wxSize& size, long style)
     : wxFrame(parent, id, title, position, size, style)
 {
-    trailActions.Set(UpdateTrailsAction, std::make_shared<VMenuActionUpdateTrails>());
-    trailActions.Set(DeleteTrailsAction, std::make_shared<VMenuActionDeleteTrails>());
     Bind(VEVT_UPDATE_LIST, &VReportMainFrame::OnUpdateList, this);
     MainFrameInstance() = this;
     SetIcon(wxIcon(ADMIN_ICON_XPM));
@@ -102,10 +92,9 @@ void VReportMainFrame::Build()
     logViewer = new VLogViewer(this, wxID_ANY);
 
     OpenSettings();
-    showNoTrails = settings->ReadBool(L"show_no_trails", true);
     GetProgramLog().SetLevel(settings->ReadBool(L"log_debug", false) ? LogLevelDebug : LogLevelInfo);
-    database = std::make_unique<VReportDatabase>(*this, *settings,
-                                                 [this](VProgressInterface* loading) { LoadSelectionData(loading); });
+    database = std::make_unique<VReportDatabase>(
+        *this, *settings, [this](VProgressInterface* loading) { lists->LoadSelectionData(loading); });
     database->Open();
 
     CreatePanes();
@@ -113,10 +102,10 @@ void VReportMainFrame::Build()
     CreateToolbar();
     CreateStatusBar(1, wxSTB_DEFAULT_STYLE);
     if (database->IsConnected())
-        LoadSelectionData(progress.get());
-    routeTree->LoadRoutesFolder();
+        lists->LoadSelectionData(progress.get());
+    lists->GetRouteTree()->LoadRoutesFolder();
     RestoreState();
-    FillTrailLists(-1);
+    lists->FillTrailLists();
     ApplyWindowTheme(this);
 }
 
@@ -143,30 +132,10 @@ void VReportMainFrame::OpenSettings()
     reportParameters = OpenSettingsFile(L".rep_parameters");
 }
 
-void VReportMainFrame::AddPage(wxWindow* control, const wxString& caption, Page page)
-{
-    notebook->AddPage(control, caption);
-    pages.push_back(page);
-}
-
 void VReportMainFrame::CreatePanes()
 {
-    notebook = new wxAuiNotebook(this, IdNotebook, wxDefaultPosition, wxDefaultSize,
-                                 wxAUI_NB_TOP | wxAUI_NB_TAB_SPLIT | wxAUI_NB_TAB_MOVE | wxAUI_NB_SCROLL_BUTTONS |
-                                     wxAUI_NB_WINDOWLIST_BUTTON);
-    directionTree = new VDirectionTree(notebook, IdDirectionTree);
-    AddPage(directionTree, L"Направления и пути", DirectionsPage);
-    roadTree = new VReportRoadTree(notebook, IdRoadTree);
-    AddPage(roadTree, L"Дороги и дистанции", RoadsPage);
-    repairList = new VRepairListCtrl(notebook, IdRepairList);
-    AddPage(repairList, L"Ремонты", RepairsPage);
-    routeTree =
-        new VUserRouteTree(notebook, IdRouteTree, VDirectory::Instance().GetRoutesDir().GetFullName(), database->Get());
-    AddPage(routeTree, L"Маршруты", RoutesPage);
-    stationTree = new VStationTree(this, IdStationTree);
-    trailList = new VTrailListCtrl(this, 0, IdTrailList, &trailActions, database->Get());
-    stationTrailList = new VTrailListCtrl(this, 1, IdStationTrailList, &stationTrailActions, database->Get());
-
+    lists = std::make_unique<VReportSelectionLists>(*this, paneManager, *database,
+                                                    settings->ReadBool(L"show_no_trails", true));
     auto* templatePanel = new wxPanel(this);
     auto* column = new wxBoxSizer(wxVERTICAL);
     templateTree = new VReportTemplateTree(templatePanel, IdTemplateTree);
@@ -178,13 +147,14 @@ void VReportMainFrame::CreatePanes()
 
     wxAuiPaneInfo pane;
     pane.Dockable(true).Floatable(false).Movable(true).CaptionVisible(true).CloseButton(false);
-    paneManager.AddPane(notebook,
+    paneManager.AddPane(lists->GetNotebook(),
                         wxAuiPaneInfo(pane).Name(L"AuiNotebook").Caption(L"Выбор участков пути").Left().Position(0));
     paneManager.AddPane(
-        stationTree, wxAuiPaneInfo(pane).Name(L"StationTree").Caption(L"Выбор станционных путей").Left().Position(0));
-    paneManager.AddPane(trailList,
+        lists->GetStationTree(),
+        wxAuiPaneInfo(pane).Name(L"StationTree").Caption(L"Выбор станционных путей").Left().Position(0));
+    paneManager.AddPane(lists->GetTrailList(),
                         wxAuiPaneInfo(pane).Name(L"TrailListCtrl").Caption(L"Список проездов").Left().Position(1));
-    paneManager.AddPane(stationTrailList,
+    paneManager.AddPane(lists->GetStationTrailList(),
                         wxAuiPaneInfo(pane).Name(L"TrailListCtrlStw").Caption(L"Список проездов").Left().Position(1));
     paneManager.AddPane(templatePanel,
                         wxAuiPaneInfo(pane).Name(L"ReportTree").Caption(L"Отчетные формы").Center().Position(0));
@@ -201,7 +171,8 @@ void VReportMainFrame::RestorePaneLayout()
     const bool main = waysMode == MainWays;
     wxString& saved = main ? mainWaysPerspective : stationWaysPerspective;
     const wxString& defaults = main ? mainWaysDefaults : stationWaysDefaults;
-    if (!RestoreSavedLayout(paneManager, saved, defaults, main ? *trailList : *stationTrailList))
+    if (!RestoreSavedLayout(paneManager, saved, defaults,
+                            main ? *lists->GetTrailList() : *lists->GetStationTrailList()))
         saved = defaults;
 }
 
@@ -233,12 +204,6 @@ void VReportMainFrame::CreateMenus()
     bar->Append(help, L"Справка");
     SetMenuBar(bar);
 
-    trailMenu.Append(IdTrailInfo, L"Информация о поездке");
-    trailMenu.Append(IdUpdateTrails, L"Обновить список проездов в базе");
-    // The list's own actions; their commands reach the list, over which the menu is shown.
-    trailMenu.AppendSeparator();
-    BuildActionMenu(trailActions, trailMenu);
-
     routeMenu.Append(IdImportRoute, L"Импортировать маршрут");
     routeMenu.Append(IdExportRoute, L"Экспортировать маршрут");
     routeMenu.AppendSeparator();
@@ -254,145 +219,15 @@ void VReportMainFrame::CreateMenus()
 void VReportMainFrame::CreateToolbar()
 {
     wxToolBar* toolbar = CreateToolBar(wxTB_HORIZONTAL);
-    dateLimit = new wxCheckBox(toolbar, IdDateLimit, L"Ограничение по времени:");
-    fromLabel = new wxStaticText(toolbar, wxID_ANY, L"С");
-    dateFrom =
-        new wxDatePickerCtrl(toolbar, IdDateFrom, wxDateTime::Today(), wxDefaultPosition, wxDefaultSize, wxDP_DROPDOWN);
-    toLabel = new wxStaticText(toolbar, wxID_ANY, L"До");
-    dateTo =
-        new wxDatePickerCtrl(toolbar, IdDateTo, wxDateTime::Today(), wxDefaultPosition, wxDefaultSize, wxDP_DROPDOWN);
-    bool first = true;
-    for (wxControl* control :
-         {static_cast<wxControl*>(dateLimit), static_cast<wxControl*>(fromLabel), static_cast<wxControl*>(dateFrom),
-          static_cast<wxControl*>(toLabel), static_cast<wxControl*>(dateTo)})
-    {
-        if (!first)
-            toolbar->AddSeparator();
-        toolbar->AddControl(control);
-        first = false;
-    }
+    lists->CreateDateLimit(*toolbar);
     toolbar->Realize();
-}
-
-void VReportMainFrame::LoadSelectionData(VProgressInterface* progress)
-{
-    const boost::shared_ptr<VIBDatabase>& connection = database->Get();
-    directionTree->LoadWays(connection, showNoTrails, progress != nullptr ? &progress : nullptr,
-                            VDirectionTree::AllRoads);
-    roadTree->LoadRoads(connection, progress);
-    repairList->Reload(*connection, VDirectionTree::AllRoads);
-    repairList->ApplyFilter(false, dateFrom->GetValue(), dateTo->GetValue(), false, std::wstring());
-    stationTree->LoadStations(connection, true, nullptr, VStationTree::AllRoads);
-    for (VTrailListCtrl* list : {trailList, stationTrailList})
-        list->Reload(*connection, progress, database->GetRidesFolder());
-    FillTrailLists(-1);
-}
-
-int VReportMainFrame::GetCurrentPage() const
-{
-    const int index = notebook->GetSelection();
-    return index >= 0 && static_cast<std::size_t>(index) < pages.size() ? pages[static_cast<std::size_t>(index)] : -1;
-}
-
-void VReportMainFrame::FillTrailLists(int page)
-{
-    if (!database->IsConnected())
-        return;
-    const bool checked = dateLimit->GetValue();
-    const wxDateTime from = dateFrom->GetValue();
-    const wxDateTime to = dateTo->GetValue();
-    if (PaneShown(L"TrailListCtrl"))
-    {
-        switch (page < 0 ? GetCurrentPage() : page)
-        {
-        case DirectionsPage:
-            trailList->ApplyFilter(0, directionTree->GetSelectedSections(), from, to, checked,
-                                   GetTreeItemDepth(*directionTree, directionTree->GetSelection()), std::wstring());
-            break;
-        case RoadsPage:
-            trailList->ApplyFilter(1, roadTree->GetSelectedSections(), from, to, checked,
-                                   GetTreeItemDepth(*roadTree, roadTree->GetSelection()),
-                                   roadTree->GetSelectedRoadCode());
-            break;
-        case RepairsPage:
-        {
-            repairList->ApplyFilter(checked, from, to, false, std::wstring());
-            VNamedItemList sections;
-            repairList->GetSelectedSection(sections);
-            trailList->ApplyFilter(2, sections, from, to, checked, 0, std::wstring());
-            break;
-        }
-        case RoutesPage:
-        {
-            const VNamedItemList sections = routeTree->GetSelectedSections();
-            trailList->ApplyFilter(3, sections, from, to, checked,
-                                   GetTreeItemDepth(*routeTree, routeTree->GetSelection()), std::wstring());
-            break;
-        }
-        default:
-            break;
-        }
-    }
-    if (PaneShown(L"TrailListCtrlStw"))
-        stationTrailList->ApplyStationFilter(GetTreeItemDepth(*stationTree, stationTree->GetSelection()),
-                                             GetTreeSelectionPath(stationTree).ToStdWstring(), checked, from, to);
-}
-
-VReportSelection VReportMainFrame::GetReportSelection()
-{
-    VReportSelection selection;
-    if (dateLimit->GetValue())
-        selection.period = std::make_pair(dateFrom->GetValue(), dateTo->GetValue());
-    if (waysMode == StationWays)
-    {
-        selection.mode = VReportMode::StationWays;
-        stationTrailList->StoreSelection();
-        const auto& rides = stationTrailList->GetSelected().GetItems();
-        if (!rides.empty())
-            selection.stationRide =
-                VStationRideSelection{rides.front()->StName, rides.front()->Park, rides.front()->WayCode};
-        return selection;
-    }
-    if (waysMode != MainWays)
-        return selection;
-    selection.mode = VReportMode::MainWays;
-    if (PaneShown(L"TrailListCtrl"))
-    {
-        trailList->StoreSelection();
-        for (const auto& ride : trailList->GetSelected().GetItems())
-            selection.rides.push_back(ride->Id);
-    }
-    switch (GetCurrentPage())
-    {
-    case RoadsPage:
-        selection.page = VSelectionPage::Roads;
-        selection.sectionsSql = roadTree->GetWaySectionsSql();
-        selection.sectionsDescription = roadTree->GetDescription();
-        break;
-    case RepairsPage:
-        selection.page = VSelectionPage::Repairs;
-        repairList->UpdateSelectionQueries();
-        selection.sectionsSql = repairList->GetSectionQuery();
-        selection.repairId = repairList->GetSelected()->Id;
-        break;
-    case RoutesPage:
-        selection.page = VSelectionPage::Routes;
-        selection.sectionsSql = routeTree->GetWaySectionsSql();
-        selection.sectionsDescription = routeTree->GetDescription();
-        break;
-    default:
-        selection.sectionsSql = directionTree->GetWaySectionsSql();
-        selection.sectionsDescription = directionTree->GetDescription();
-        break;
-    }
-    return selection;
 }
 
 void VReportMainFrame::BuildReports(const std::vector<boost::shared_ptr<VXMLReportBuilder>>& templates)
 {
     // A value being typed in the grid does not stay over the build.
     parametersGrid->HideCellEditControl();
-    ::BuildReports(this, database->Get(), GetReportSelection(), templates);
+    ::BuildReports(this, database->Get(), lists->GetReportSelection(waysMode), templates);
 }
 
 void VReportMainFrame::StartOptionsWatcher()
@@ -427,7 +262,7 @@ VReportMainFrame::~VReportMainFrame()
         [this]
         {
             settings->Write(L"log_debug", GetProgramLog().GetLevel() == LogLevelDebug);
-            settings->Write(L"show_no_trails", showNoTrails);
+            settings->Write(L"show_no_trails", lists->GetShowNoTrails());
             SaveState();
         });
     step([this] { paneManager.UnInit(); });
@@ -436,10 +271,4 @@ VReportMainFrame::~VReportMainFrame()
     step([this] { database.reset(); });
     if (MainFrameInstance() == this)
         MainFrameInstance() = nullptr;
-}
-
-bool VReportMainFrame::PaneShown(const wxString& name)
-{
-    const wxAuiPaneInfo& pane = paneManager.GetPane(name);
-    return pane.IsOk() && pane.IsShown();
 }

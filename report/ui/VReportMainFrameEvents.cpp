@@ -3,10 +3,8 @@
 // the window itself.
 
 #include <wx/aui/auibook.h>
-#include <wx/checkbox.h>
-#include <wx/datectrl.h>
 #include <wx/dateevt.h>
-#include <wx/msgdlg.h>
+#include <wx/listctrl.h>
 
 #include "baselib/log/VProgramLog.h"
 #include "calclib/options/VBuildReportOptions.h"
@@ -15,17 +13,12 @@
 #include "dblib/dblib/VIBDatabase.h"
 #include "report/ui/VReportDatabase.h"
 #include "report/ui/VReportMainFrame.h"
+#include "report/ui/VReportSelectionLists.h"
 #include "report/ui/VUserRouteTree.h"
 #include "uilib/common/AboutBox.h"
 #include "uilib/common/ErrorBoxes.h"
-#include "uilib/common/VProgressWindow.h"
 #include "uilib/dialogs/VOptionsDialog.h"
-#include "uilib/dialogs/VTrailInfoDialog.h"
-#include "uilib/lists/VRepairDescription.h"
-#include "uilib/lists/VRepairListCtrl.h"
-#include "uilib/lists/VTrailListCtrl.h"
 #include "uilib/lists/VUpdateListEvent.h"
-#include "uilib/trees/VDirectionTree.h"
 #include "uilib/trees/VReportParametersGrid.h"
 #include "uilib/trees/VReportTemplateTree.h"
 
@@ -107,6 +100,7 @@ wxEND_EVENT_TABLE()
 void VReportMainFrame::OnKeyDown(wxKeyEvent& event)
 {
     const int key = event.GetKeyCode();
+    VUserRouteTree* routeTree = lists->GetRouteTree();
     // The route keys only from the routes tree: Delete in another list deletes no route.
     if (event.GetEventObject() == routeTree && (key == WXK_INSERT || key == WXK_F2 || key == WXK_DELETE))
     {
@@ -120,7 +114,7 @@ void VReportMainFrame::OnKeyDown(wxKeyEvent& event)
         else if (depth == SectionDepth)
             command = key == WXK_F2 ? IdEditSection : IdDeleteSection;
         if (command != 0 && RunRouteCommand(command))
-            FillTrailLists(-1);
+            lists->FillTrailLists();
         return;
     }
     if (event.AltDown() && key == 'A')
@@ -133,38 +127,24 @@ void VReportMainFrame::OnKeyDown(wxKeyEvent& event)
 
 void VReportMainFrame::OnRightDown(wxMouseEvent& event)
 {
-    if (event.GetId() == IdRepairList && GetCurrentPage() == RepairsPage)
+    if (event.GetId() == IdRepairList && lists->GetCurrentPage() == RepairsPage)
     {
-        // The row under the pointer becomes the selected repair; a click beside the rows selects none.
-        int flags = 0;
-        const long row = repairList->HitTest(event.GetPosition(), flags);
-        repairList->SetItemState(-1, 0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
-        if (row != wxNOT_FOUND)
-        {
-            repairList->SetFocus();
-            repairList->SetItemState(row, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
-                                     wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
-        }
-        FillTrailLists(-1);
+        lists->SelectRepairAt(event.GetPosition());
         return;
     }
-    if (event.GetId() == IdRouteTree && GetCurrentPage() == RoutesPage)
+    if (event.GetId() == IdRouteTree && lists->GetCurrentPage() == RoutesPage)
     {
         ShowRouteMenu(event.GetPosition());
         return;
     }
     if (event.GetId() == IdTrailList)
-    {
-        const auto selected = static_cast<std::size_t>(trailList->GetSelectedItemCount());
-        for (const auto& [id, action] : trailActions)
-            trailMenu.Enable(id, action->IsApplicable(selected));
-        trailList->PopupMenu(&trailMenu, event.GetPosition());
-    }
+        lists->ShowTrailMenu(event.GetPosition());
     event.Skip();
 }
 
 void VReportMainFrame::ShowRouteMenu(const wxPoint& position)
 {
+    VUserRouteTree* routeTree = lists->GetRouteTree();
     int flags = 0;
     const wxTreeItemId item = routeTree->HitTest(position, flags);
     if (item.IsOk())
@@ -183,6 +163,7 @@ void VReportMainFrame::ShowRouteMenu(const wxPoint& position)
 
 bool VReportMainFrame::RunRouteCommand(int id)
 {
+    VUserRouteTree* routeTree = lists->GetRouteTree();
     switch (id)
     {
     case IdImportRoute:
@@ -213,48 +194,32 @@ bool VReportMainFrame::RunRouteCommand(int id)
 void VReportMainFrame::OnRouteCommand(wxCommandEvent& event)
 {
     if (RunRouteCommand(event.GetId()))
-        FillTrailLists(-1);
+        lists->FillTrailLists();
 }
 
 void VReportMainFrame::OnDateChanged(wxDateEvent& event)
 {
     event.Skip();
-    FillTrailLists(-1);
+    lists->FillTrailLists();
 }
 
 void VReportMainFrame::OnDateLimit(wxCommandEvent&)
 {
-    EnableDates(dateLimit->GetValue());
-    FillTrailLists(-1);
+    lists->EnableDatesAsLimited();
+    lists->FillTrailLists();
 }
 
 void VReportMainFrame::OnTreeSelected(wxTreeEvent& event)
 {
     event.Skip();
-    FillTrailLists(-1);
+    lists->FillTrailLists();
 }
 
 void VReportMainFrame::OnRepairSelected(wxListEvent& event)
 {
     event.Skip();
-    FillTrailLists(-1);
-    MarkRepairRides();
-}
-
-void VReportMainFrame::MarkRepairRides()
-{
-    const auto repair = repairList->GetSelected();
-    const bool marking = GetCurrentPage() == RepairsPage && repair->IsInBase;
-    const auto& shown = trailList->GetShown().GetItems();
-    for (std::size_t row = 0; row < shown.size(); ++row)
-    {
-        const std::wstring name = shown[row]->File.GetName();
-        const bool marked =
-            marking && !name.empty() && (name == repair->FileBefore.GetName() || name == repair->FileAfter.GetName());
-        trailList->SetItemState(static_cast<long>(row), marked ? wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED : 0,
-                                wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
-    }
-    trailList->StoreSelection();
+    lists->FillTrailLists();
+    lists->MarkRepairRides();
 }
 
 void VReportMainFrame::OnTemplateSelected(wxTreeEvent& event)
@@ -271,8 +236,8 @@ void VReportMainFrame::OnPageChanged(wxAuiNotebookEvent& event)
     if (event.GetOldSelection() == wxNOT_FOUND)
         return;
     event.Skip();
-    FillTrailLists(-1);
-    MarkRepairRides();
+    lists->FillTrailLists();
+    lists->MarkRepairRides();
 }
 
 void VReportMainFrame::OnOptionsFileChanged(wxFileSystemWatcherEvent& event)
@@ -288,16 +253,16 @@ void VReportMainFrame::OnUpdateUI(wxUpdateUIEvent& event)
     switch (event.GetId())
     {
     case IdMainWays:
-        event.Check(PaneShown(L"AuiNotebook"));
+        event.Check(IsPaneShown(paneManager, L"AuiNotebook"));
         break;
     case IdStationWays:
-        event.Check(!PaneShown(L"AuiNotebook"));
+        event.Check(!IsPaneShown(paneManager, L"AuiNotebook"));
         break;
     case IdToggleLog:
-        event.Check(PaneShown(L"LogText"));
+        event.Check(IsPaneShown(paneManager, L"LogText"));
         break;
     case IdShowNoTrails:
-        event.Check(showNoTrails);
+        event.Check(lists->GetShowNoTrails());
         break;
     case IdBuildReport:
         event.Enable(templateTree->GetSelection().IsOk());
@@ -329,7 +294,7 @@ void VReportMainFrame::ChooseWaysMode(int mode)
 {
     SwitchWaysMode(mode);
     // The ride list of the mode's pane set shows the rides of its selection.
-    FillTrailLists(-1);
+    lists->FillTrailLists();
 }
 
 void VReportMainFrame::OnMainWays(wxCommandEvent&)
@@ -351,9 +316,7 @@ void VReportMainFrame::OnToggleLog(wxCommandEvent&)
 
 void VReportMainFrame::OnShowNoTrails(wxCommandEvent&)
 {
-    showNoTrails = !showNoTrails;
-    ShowingErrors(this, [this]
-                  { directionTree->LoadWays(database->Get(), showNoTrails, nullptr, VDirectionTree::AllRoads); });
+    lists->ToggleShowNoTrails();
 }
 
 void VReportMainFrame::OnReportOptions(wxCommandEvent&)
@@ -370,34 +333,19 @@ void VReportMainFrame::OnAbout(wxCommandEvent&)
 
 void VReportMainFrame::OnTrailInfo(wxCommandEvent&)
 {
-    trailList->StoreSelection();
-    const auto& selected = trailList->GetSelected().GetItems();
-    if (selected.size() != 1)
-    {
-        wxMessageBox(L"Необходимо выделить одну поездку", wxMessageBoxCaptionStr, wxOK, this);
-        return;
-    }
-    VTrailInfoDialog dialog(this, database->Get(), selected.front()->File.GetName());
-    dialog.ShowModal();
-}
-
-void VReportMainFrame::ReloadTrailList(const wchar_t* title)
-{
-    const std::unique_ptr<VProgressInterface> progress(CreateProgressWindow(1, title, false));
-    trailList->Reload(*database->Get(), progress.get(), database->GetRidesFolder());
-    FillTrailLists(-1);
+    lists->ShowTrailInfo();
 }
 
 void VReportMainFrame::OnUpdateTrails(wxCommandEvent&)
 {
-    ReloadTrailList(L"Обновление поездок в базе");
+    lists->ReloadTrailList(L"Обновление поездок в базе");
 }
 
 void VReportMainFrame::OnUpdateList(VUpdateListEvent& event)
 {
     // After an action of the ride list on its rides: the list as the database holds them now.
     if (!event.GetFiles().empty() && !event.GetLists().empty())
-        ReloadTrailList(L"Обновление списка файлов");
+        lists->ReloadTrailList(L"Обновление списка файлов");
 }
 
 void VReportMainFrame::OnBuildReport(wxCommandEvent&)

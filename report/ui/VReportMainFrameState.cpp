@@ -17,6 +17,7 @@
 #include "report/ui/VReportMainFrame.h"
 #include "report/ui/VReportPackages.h"
 #include "report/ui/VReportRoadTree.h"
+#include "report/ui/VReportSelectionLists.h"
 #include "report/ui/VUserRouteTree.h"
 #include "uilib/common/TreeSelectionPath.h"
 #include "uilib/lists/VRepairListCtrl.h"
@@ -39,6 +40,11 @@ void SelectSavedPath(wxTreeCtrl& tree, const wxString& path,
         SelectReachedItem(tree, item);
 }
 } // namespace
+
+const std::vector<std::wstring> VReportIds::MainWaysPanes = {L"AuiNotebook", L"TrailListCtrl", L"ReportTree",
+                                                             L"ParametersGrid", L"LogText"};
+const std::vector<std::wstring> VReportIds::StationWaysPanes = {L"StationTree", L"TrailListCtrlStw", L"ReportTree",
+                                                                L"ParametersGrid", L"LogText"};
 
 void VReportMainFrame::ShowPaneSet(const std::vector<std::wstring>& panes)
 {
@@ -91,7 +97,7 @@ void VReportMainFrame::RestoreState()
     SwitchWaysMode(mode);
     paneManager.Update();
 
-    for (auto [key, picker] : {std::pair{L"DateFrom", dateFrom}, std::pair{L"DateTo", dateTo}})
+    for (auto [key, picker] : {std::pair{L"DateFrom", lists->GetDateFrom()}, std::pair{L"DateTo", lists->GetDateTo()}})
     {
         wxString text;
         if (!settings->Read(key, &text))
@@ -103,8 +109,8 @@ void VReportMainFrame::RestoreState()
         else
             LogBadSetting(key, text);
     }
-    dateLimit->SetValue(settings->ReadBool(L"Checked", false));
-    EnableDates(dateLimit->GetValue());
+    lists->GetDateLimitBox()->SetValue(settings->ReadBool(L"Checked", false));
+    lists->EnableDatesAsLimited();
     if (database->IsConnected())
         RestoreSelections();
     templateTree->LoadParameters(*reportParameters);
@@ -112,31 +118,30 @@ void VReportMainFrame::RestoreState()
 
 void VReportMainFrame::RestoreSelections()
 {
+    VReportRoadTree* roadTree = lists->GetRoadTree();
     wxString text;
     if (settings->Read(L"SelectedDirectionWay", &text))
-        directionTree->SelectPath(text.ToStdWstring());
+        lists->GetDirectionTree()->SelectPath(text.ToStdWstring());
     if (settings->Read(L"SelectedRoadDistantion", &text))
         // Distances and sections load as their parents expand.
         SelectSavedPath(*roadTree, text,
-                        [this](const wxTreeItemId& item)
+                        [roadTree](const wxTreeItemId& item)
                         {
                             if (roadTree->ItemHasChildren(item))
                                 roadTree->Expand(item);
                         });
     if (const std::optional<std::int32_t> repairId = ReadWholeSetting(*settings, L"SelectedRepair"))
-        repairList->SelectById(*repairId);
+        lists->GetRepairList()->SelectById(*repairId);
     if (settings->Read(L"SelectedRoute", &text))
-        SelectSavedPath(*routeTree, text);
+        SelectSavedPath(*lists->GetRouteTree(), text);
     if (settings->Read(L"SelectedReportTemplate", &text))
         SelectSavedPath(*templateTree, text);
     packages->SelectPackage(settings->Read(L"SelectedPackage", VReportPackages::NoPackage));
     if (settings->Read(L"CheckedTemplates", &text))
         templateTree->LoadSession(text.ToStdWstring());
     if (const std::optional<std::int32_t> page = ReadWholeSetting(*settings, L"SelectedPage"))
-        for (std::size_t index = 0; index < pages.size(); ++index)
-            if (pages[index] == *page)
-                notebook->SetSelection(index);
-    if (wxWindow* current = notebook->GetCurrentPage())
+        lists->SelectPage(*page);
+    if (wxWindow* current = lists->GetNotebook()->GetCurrentPage())
         current->SetFocus();
 }
 
@@ -154,23 +159,16 @@ void VReportMainFrame::SaveState()
         settings->Write(L"StWaysPerspective", paneManager.SavePerspective());
         settings->Write(L"CurPerspective", L"1");
     }
-    settings->Write(L"SelectedDirectionWay", GetTreeSelectionPath(directionTree));
-    settings->Write(L"SelectedRoadDistantion", GetTreeSelectionPath(roadTree));
-    settings->Write(L"SelectedRoute", GetTreeSelectionPath(routeTree));
+    settings->Write(L"SelectedDirectionWay", GetTreeSelectionPath(lists->GetDirectionTree()));
+    settings->Write(L"SelectedRoadDistantion", GetTreeSelectionPath(lists->GetRoadTree()));
+    settings->Write(L"SelectedRoute", GetTreeSelectionPath(lists->GetRouteTree()));
     settings->Write(L"SelectedReportTemplate", GetTreeSelectionPath(templateTree));
-    settings->Write(L"SelectedRepair", wxString(repairList->GetSelectedIdText()));
+    settings->Write(L"SelectedRepair", wxString(lists->GetRepairList()->GetSelectedIdText()));
     settings->Write(L"CheckedTemplates", wxString(templateTree->GetSession()));
     settings->Write(L"SelectedPackage", packages->GetSelectedPackage());
-    settings->Write(L"SelectedPage", wxString::Format(L"%d", GetCurrentPage()));
-    settings->Write(L"DateFrom", dateFrom->GetValue().Format(DateFormat));
-    settings->Write(L"DateTo", dateTo->GetValue().Format(DateFormat));
-    settings->Write(L"Checked", dateLimit->GetValue());
+    settings->Write(L"SelectedPage", wxString::Format(L"%d", lists->GetCurrentPage()));
+    settings->Write(L"DateFrom", lists->GetDateFrom()->GetValue().Format(DateFormat));
+    settings->Write(L"DateTo", lists->GetDateTo()->GetValue().Format(DateFormat));
+    settings->Write(L"Checked", lists->GetDateLimitBox()->GetValue());
     templateTree->SaveParameters(*reportParameters);
-}
-
-void VReportMainFrame::EnableDates(bool enable)
-{
-    for (wxWindow* control : {static_cast<wxWindow*>(fromLabel), static_cast<wxWindow*>(dateFrom),
-                              static_cast<wxWindow*>(toLabel), static_cast<wxWindow*>(dateTo)})
-        control->Enable(enable);
 }

@@ -16,6 +16,7 @@
 #include "report/ui/VReportApp.h"
 #include "report/ui/VReportDatabase.h"
 #include "report/ui/VReportMainFrame.h"
+#include "report/ui/VReportSelectionLists.h"
 #include "uilib/common/PaneLayout.h"
 #include "uilib/common/tests/FirstRunProgram.h"
 #include "uilib/common/tests/WxTestApp.h"
@@ -38,7 +39,7 @@ TEST(ReportFirstRun, TheWindowOpensOnTheFirstRunDatabaseListingTheSampleRidesAnd
     const std::unique_ptr<VReportMainFrame> frame(window);
     ASSERT_TRUE(frame->GetDatabase().IsConnected());
     EXPECT_NE(frame->GetTitle().utf8_string().find("[Локальная база данных]"), std::string::npos);
-    VTrailListCtrl& rides = *frame->GetTrailList();
+    VTrailListCtrl& rides = *frame->GetLists().GetTrailList();
     EXPECT_TRUE(rides.IsShownOnScreen());
     EXPECT_TRUE(ShowsRows(rides, MinimumListRows)) << rides.GetClientSize().GetHeight() << " px";
     // The rides of the database, the samples by their files.
