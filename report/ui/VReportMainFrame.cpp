@@ -32,6 +32,7 @@
 #include "report/ui/VReportPackages.h"
 #include "report/ui/VReportRoadTree.h"
 #include "report/ui/VReportSelectionLists.h"
+#include "report/ui/VReportWindowState.h"
 #include "report/ui/VUserRouteTree.h"
 #include "uilib/common/AboutBox.h"
 #include "uilib/common/ErrorBoxes.h"
@@ -104,7 +105,9 @@ void VReportMainFrame::Build()
     if (database->IsConnected())
         lists->LoadSelectionData(progress.get());
     lists->GetRouteTree()->LoadRoutesFolder();
-    RestoreState();
+    state = std::make_unique<VReportWindowState>(paneManager, *settings, *reportParameters, *lists, *templateTree,
+                                                 *packages, *database);
+    state->Restore();
     lists->FillTrailLists();
     ApplyWindowTheme(this);
 }
@@ -166,14 +169,7 @@ void VReportMainFrame::CreatePanes()
 
 void VReportMainFrame::RestorePaneLayout()
 {
-    if (waysMode != MainWays && waysMode != StationWays)
-        return;
-    const bool main = waysMode == MainWays;
-    wxString& saved = main ? mainWaysPerspective : stationWaysPerspective;
-    const wxString& defaults = main ? mainWaysDefaults : stationWaysDefaults;
-    if (!RestoreSavedLayout(paneManager, saved, defaults,
-                            main ? *lists->GetTrailList() : *lists->GetStationTrailList()))
-        saved = defaults;
+    state->RestorePaneLayout();
 }
 
 void VReportMainFrame::CreateMenus()
@@ -227,7 +223,7 @@ void VReportMainFrame::BuildReports(const std::vector<boost::shared_ptr<VXMLRepo
 {
     // A value being typed in the grid does not stay over the build.
     parametersGrid->HideCellEditControl();
-    ::BuildReports(this, database->Get(), lists->GetReportSelection(waysMode), templates);
+    ::BuildReports(this, database->Get(), lists->GetReportSelection(state->GetWaysMode()), templates);
 }
 
 void VReportMainFrame::StartOptionsWatcher()
@@ -263,7 +259,7 @@ VReportMainFrame::~VReportMainFrame()
         {
             settings->Write(L"log_debug", GetProgramLog().GetLevel() == LogLevelDebug);
             settings->Write(L"show_no_trails", lists->GetShowNoTrails());
-            SaveState();
+            state->Save();
         });
     step([this] { paneManager.UnInit(); });
     step([this] { reportParameters.reset(); });

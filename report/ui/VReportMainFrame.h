@@ -31,6 +31,7 @@ class VReportSelectionLists;
 class VReportPackages;
 class VReportParametersGrid;
 class VReportTemplateTree;
+class VReportWindowState;
 class VUpdateListEvent;
 class VXMLReportBuilder;
 struct VReportSelection;
@@ -58,20 +59,11 @@ public:
     // Builds the templates over the current selection.
     void BuildReports(const std::vector<boost::shared_ptr<VXMLReportBuilder>>& templates);
 
-    void SwitchWaysMode(int mode);
-    void RestoreState();
-    void SaveState();
-    // Hides every pane, then shows those named.
-    void ShowPaneSet(const std::vector<std::wstring>& panes);
-
     const VReportDatabase& GetDatabase() const { return *database; }
     VReportSelectionLists& GetLists() const { return *lists; }
-    int GetWaysMode() const { return waysMode; }
+    VReportWindowState& GetState() const { return *state; }
     wxAuiManager& GetPaneManager() { return paneManager; }
-    wxFileConfig& GetSettings() { return *settings; }
-    wxFileConfig& GetReportParameters() { return *reportParameters; }
     VReportTemplateTree* GetTemplateTree() const { return templateTree; }
-    VReportParametersGrid* GetParametersGrid() const { return parametersGrid; }
     VReportPackages* GetPackages() const { return packages; }
     wxMenu& GetRouteMenu() { return routeMenu; }
 
@@ -114,9 +106,6 @@ private:
     void CreatePanes();
     void CreateMenus();
     void CreateToolbar();
-    // The templates of the mode's filter word, no package chosen and none checked.
-    void LoadTemplates(const wchar_t* filter);
-    void RestoreSelections();
     // The mode the user chose, with the ride lists of its panes filled.
     void ChooseWaysMode(int mode);
     // The route menu shown over the item of the routes tree under the point.
@@ -124,12 +113,6 @@ private:
     // Runs the route command of the menu id; true when the selection's sections changed.
     bool RunRouteCommand(int id);
 
-    int waysMode = NoMode;
-    wxString mainWaysPerspective;
-    wxString stationWaysPerspective;
-    // The layouts of a first start, which a saved layout that squashes the ride list gives way to.
-    wxString mainWaysDefaults;
-    wxString stationWaysDefaults;
     std::unique_ptr<wxFileConfig> settings;
     std::unique_ptr<wxFileConfig> reportParameters;
     std::unique_ptr<VReportDatabase> database;
@@ -140,6 +123,7 @@ private:
     VReportParametersGrid* parametersGrid = nullptr;
     VLogViewer* logViewer = nullptr;
     VReportPackages* packages = nullptr;
+    std::unique_ptr<VReportWindowState> state;
     wxMenu routeMenu;
 
     wxDECLARE_EVENT_TABLE();

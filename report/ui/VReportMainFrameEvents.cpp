@@ -14,6 +14,7 @@
 #include "report/ui/VReportDatabase.h"
 #include "report/ui/VReportMainFrame.h"
 #include "report/ui/VReportSelectionLists.h"
+#include "report/ui/VReportWindowState.h"
 #include "report/ui/VUserRouteTree.h"
 #include "uilib/common/AboutBox.h"
 #include "uilib/common/ErrorBoxes.h"
@@ -292,7 +293,7 @@ void VReportMainFrame::OnExit(wxCommandEvent&)
 
 void VReportMainFrame::ChooseWaysMode(int mode)
 {
-    SwitchWaysMode(mode);
+    state->SwitchWaysMode(mode);
     // The ride list of the mode's pane set shows the rides of its selection.
     lists->FillTrailLists();
 }
@@ -309,9 +310,7 @@ void VReportMainFrame::OnStationWays(wxCommandEvent&)
 
 void VReportMainFrame::OnToggleLog(wxCommandEvent&)
 {
-    wxAuiPaneInfo& pane = paneManager.GetPane(L"LogText");
-    pane.Show(!pane.IsShown());
-    paneManager.Update();
+    state->ToggleLog();
 }
 
 void VReportMainFrame::OnShowNoTrails(wxCommandEvent&)

@@ -35,6 +35,7 @@
 #include "report/ui/VReportDatabase.h"
 #include "report/ui/VReportPackages.h"
 #include "report/ui/VReportSelectionLists.h"
+#include "report/ui/VReportWindowState.h"
 #include "report/ui/VReportRoadTree.h"
 #include "report/ui/VUserRouteDialogs.h"
 #include "report/ui/VUserRouteTree.h"
@@ -263,7 +264,7 @@ TEST_F(ReportFrame, OpensOnTheDatabaseWithThePanesPagesAndListsOfTheMainWays)
     EXPECT_TRUE(title.starts_with("Отчетные формы ")) << title;
     EXPECT_NE(title.find("[Тестовая]"), std::string::npos) << title;
     EXPECT_TRUE(window.GetIcon().IsOk());
-    EXPECT_EQ(window.GetWaysMode(), VReportMainFrame::MainWays);
+    EXPECT_EQ(window.GetState().GetWaysMode(), VReportMainFrame::MainWays);
     for (const std::wstring& pane : VReportMainFrame::MainWaysPanes)
         EXPECT_TRUE(window.GetPaneManager().GetPane(pane).IsShown()) << pane;
     EXPECT_FALSE(window.GetPaneManager().GetPane(L"StationTree").IsShown());
@@ -300,7 +301,7 @@ TEST_F(ReportFrame, OpensOnTheDatabaseWithThePanesPagesAndListsOfTheMainWays)
     EXPECT_TRUE(bar->IsChecked(VReportMainFrame::IdMainWays));
     EXPECT_TRUE(bar->IsChecked(VReportMainFrame::IdShowNoTrails));
     SendMenu(window, VReportMainFrame::IdStationWays);
-    EXPECT_EQ(window.GetWaysMode(), VReportMainFrame::StationWays);
+    EXPECT_EQ(window.GetState().GetWaysMode(), VReportMainFrame::StationWays);
     for (const std::wstring& pane : VReportMainFrame::StationWaysPanes)
         EXPECT_TRUE(window.GetPaneManager().GetPane(pane).IsShown()) << pane;
     EXPECT_FALSE(window.GetPaneManager().GetPane(L"AuiNotebook").IsShown());
@@ -311,7 +312,7 @@ TEST_F(ReportFrame, OpensOnTheDatabaseWithThePanesPagesAndListsOfTheMainWays)
     key.m_keyCode = 'A';
     key.SetAltDown(true);
     window.ProcessWindowEvent(key);
-    EXPECT_EQ(window.GetWaysMode(), VReportMainFrame::MainWays);
+    EXPECT_EQ(window.GetState().GetWaysMode(), VReportMainFrame::MainWays);
     EXPECT_TRUE(window.GetPaneManager().GetPane(L"AuiNotebook").IsShown());
     EXPECT_FALSE(window.GetPaneManager().GetPane(L"StationTree").IsShown());
     // "Информация о поездке" with two rides selected says that one is needed.
@@ -426,7 +427,7 @@ TEST_F(ReportFrame, ClosingWritesTheSettingsThatTheNextStartReads)
     EXPECT_NE(written.find("MainWaysPerspective=layout2"), std::string::npos) << written;
 
     VReportMainFrame& window = Open();
-    EXPECT_EQ(window.GetWaysMode(), VReportMainFrame::StationWays);
+    EXPECT_EQ(window.GetState().GetWaysMode(), VReportMainFrame::StationWays);
     EXPECT_TRUE(window.GetPaneManager().GetPane(L"StationTree").IsShown());
     EXPECT_FALSE(window.GetPaneManager().GetPane(L"AuiNotebook").IsShown());
     EXPECT_TRUE(window.GetLists().GetDateLimitBox()->GetValue());
@@ -448,7 +449,7 @@ TEST_F(ReportFrame, DamagedSettingsGiveTheirDefaultsAndALogLine)
                   "MainWaysPerspective=не перспектива\nChecked=1\n");
     VReportMainFrame& window = Open();
     EXPECT_TRUE(shownBoxes.empty());
-    EXPECT_EQ(window.GetWaysMode(), VReportMainFrame::MainWays);
+    EXPECT_EQ(window.GetState().GetWaysMode(), VReportMainFrame::MainWays);
     for (const std::wstring& pane : VReportMainFrame::MainWaysPanes)
         EXPECT_TRUE(window.GetPaneManager().GetPane(pane).IsShown()) << pane;
     EXPECT_EQ(window.GetLists().GetDateFrom()->GetValue(), wxDateTime::Today());
@@ -468,7 +469,7 @@ TEST_F(ReportFrame, AnUnknownWaysModeKeepsEveryPaneAndWritesNoPerspective)
 {
     WriteSettings("CurPerspective=2\n");
     VReportMainFrame& window = Open();
-    EXPECT_EQ(window.GetWaysMode(), VReportMainFrame::NoMode);
+    EXPECT_EQ(window.GetState().GetWaysMode(), VReportMainFrame::NoMode);
     EXPECT_TRUE(window.GetPaneManager().GetPane(L"AuiNotebook").IsShown());
     EXPECT_TRUE(window.GetPaneManager().GetPane(L"StationTree").IsShown());
     Close();
@@ -655,7 +656,7 @@ TEST_F(ReportFrameBuilding, AStationRideChosenInTheStationWaysBuildsTheForm)
     VReportMainFrame& window = Open();
     SetReportOptions();
     SendMenu(window, VReportMainFrame::IdStationWays);
-    ASSERT_EQ(window.GetWaysMode(), VReportMainFrame::StationWays);
+    ASSERT_EQ(window.GetState().GetWaysMode(), VReportMainFrame::StationWays);
     // All the stations chosen: every station ride is listed.
     VTrailListCtrl& list = *window.GetLists().GetStationTrailList();
     const auto listed = [&](const wchar_t* name)
