@@ -2,21 +2,14 @@
 
 #include <functional>
 
-#include <boost/format.hpp>
-
 #include <wx/aui/auibook.h>
-#include <wx/checkbox.h>
-#include <wx/datectrl.h>
 #include <wx/icon.h>
-#include <wx/msgdlg.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
-#include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
 #include <wx/utils.h>
 
-#include "baselib/folders/VDirectory.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/progress/VProgressInterface.h"
 #include "baselib/strlib/Strings.h"
@@ -25,30 +18,22 @@
 #include "calclib/options/VBuildReportOptions.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
-#include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBService.h"
-#include "report/ui/ReportBuilding.h"
+#include "report/ui/VReportCommands.h"
 #include "report/ui/VReportDatabase.h"
 #include "report/ui/VReportPackages.h"
-#include "report/ui/VReportRoadTree.h"
 #include "report/ui/VReportSelectionLists.h"
 #include "report/ui/VReportWindowState.h"
 #include "report/ui/VUserRouteTree.h"
 #include "uilib/common/AboutBox.h"
-#include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/MainFrameInstance.h"
-#include "uilib/common/TreeSelectionPath.h"
 #include "uilib/common/VProgressWindow.h"
 #include "uilib/common/VThemeColours.h"
-#include "uilib/lists/VMenuAction.h"
-#include "uilib/lists/VRepairListCtrl.h"
 #include "uilib/lists/VTrailListCtrl.h"
 #include "uilib/lists/VUpdateListEvent.h"
 #include "uilib/logview/VLogViewer.h"
 #include "uilib/program/AdminIcon.h"
 #include "uilib/program/SettingsFile.h"
-#include "uilib/trees/VDirectionTree.h"
-#include "uilib/trees/VNamedItemList.h"
 #include "uilib/trees/VReportParametersGrid.h"
 #include "uilib/trees/VReportTemplateTree.h"
 #include "uilib/trees/VStationTree.h"
@@ -75,6 +60,7 @@ VReportMainFrame::VReportMainFrame(wxWindow* parent, wxWindowID id, const wxStri
     catch (...)
     {
         // The toolkit destroys the children; what the frame registered elsewhere goes now.
+        DetachCommands();
         paneManager.UnInit();
         if (MainFrameInstance() == this)
             MainFrameInstance() = nullptr;
@@ -99,14 +85,15 @@ void VReportMainFrame::Build()
     database->Open();
 
     CreatePanes();
-    CreateMenus();
+    state = std::make_unique<VReportWindowState>(paneManager, *settings, *reportParameters, *lists, *templateTree,
+                                                 *packages, *database);
+    AttachCommands();
+    commands->CreateMenuBar();
     CreateToolbar();
     CreateStatusBar(1, wxSTB_DEFAULT_STYLE);
     if (database->IsConnected())
         lists->LoadSelectionData(progress.get());
     lists->GetRouteTree()->LoadRoutesFolder();
-    state = std::make_unique<VReportWindowState>(paneManager, *settings, *reportParameters, *lists, *templateTree,
-                                                 *packages, *database);
     state->Restore();
     lists->FillTrailLists();
     ApplyWindowTheme(this);
@@ -172,44 +159,17 @@ void VReportMainFrame::RestorePaneLayout()
     state->RestorePaneLayout();
 }
 
-void VReportMainFrame::CreateMenus()
+void VReportMainFrame::AttachCommands()
 {
-    auto* file = new wxMenu;
-    file->Append(IdConnectDatabase, L"Подключить БД...");
-    file->Append(IdDisconnectDatabase, L"Отключить БД");
-    file->AppendSeparator();
-    file->Append(IdExit, L"Выход");
-    auto* view = new wxMenu;
-    view->AppendCheckItem(IdMainWays, L"Главные пути (Alt+A)");
-    view->AppendCheckItem(IdStationWays, L"Станционные пути (Alt+S)");
-    view->AppendSeparator();
-    view->AppendCheckItem(IdToggleLog, L"Показать журнал");
-    view->AppendCheckItem(IdShowNoTrails, L"Показать направления без поездок");
-    auto* reports = new wxMenu;
-    reports->Append(IdBuildReport, L"Построить отчет");
-    reports->Append(IdBuildCheckedReports, L"Построить выбранные отчеты");
-    auto* options = new wxMenu;
-    options->Append(IdReportOptions, L"Настройка отчетных форм");
-    auto* help = new wxMenu;
-    help->Append(IdAbout, L"О программе...");
-    auto* bar = new wxMenuBar;
-    bar->Append(file, L"Файл");
-    bar->Append(view, L"Вид");
-    bar->Append(reports, L"Отчеты");
-    bar->Append(options, L"Настройки");
-    bar->Append(help, L"Справка");
-    SetMenuBar(bar);
+    commands = std::make_unique<VReportCommands>(*this, paneManager, *database, *lists, *state, *templateTree,
+                                                 *parametersGrid);
+    PushEventHandler(commands.get());
+}
 
-    routeMenu.Append(IdImportRoute, L"Импортировать маршрут");
-    routeMenu.Append(IdExportRoute, L"Экспортировать маршрут");
-    routeMenu.AppendSeparator();
-    routeMenu.Append(IdCreateRoute, L"Создать маршрут");
-    routeMenu.Append(IdRenameRoute, L"Переименовать маршрут");
-    routeMenu.Append(IdDeleteRoute, L"Удалить маршрут");
-    routeMenu.AppendSeparator();
-    routeMenu.Append(IdCreateSection, L"Создать участок");
-    routeMenu.Append(IdEditSection, L"Редактировать участок");
-    routeMenu.Append(IdDeleteSection, L"Удалить участок");
+void VReportMainFrame::DetachCommands()
+{
+    if (commands && GetEventHandler() == commands.get())
+        PopEventHandler();
 }
 
 void VReportMainFrame::CreateToolbar()
@@ -219,20 +179,16 @@ void VReportMainFrame::CreateToolbar()
     toolbar->Realize();
 }
 
-void VReportMainFrame::BuildReports(const std::vector<boost::shared_ptr<VXMLReportBuilder>>& templates)
-{
-    // A value being typed in the grid does not stay over the build.
-    parametersGrid->HideCellEditControl();
-    ::BuildReports(this, database->Get(), lists->GetReportSelection(state->GetWaysMode()), templates);
-}
-
 void VReportMainFrame::StartOptionsWatcher()
 {
-    if (optionsWatcher)
-        return;
-    optionsWatcher = std::make_shared<wxFileSystemWatcher>();
-    optionsWatcher->SetOwner(this);
-    optionsWatcher->Add(wxFileName::DirName(VDirectory::Instance().GetConfigDir().GetFullName()), wxFSW_EVENT_MODIFY);
+    commands->StartOptionsWatcher();
+}
+
+void VReportMainFrame::OnUpdateList(VUpdateListEvent& event)
+{
+    // After an action of the ride list on its rides: the list as the database holds them now.
+    if (!event.GetFiles().empty() && !event.GetLists().empty())
+        lists->ReloadTrailList(L"Обновление списка файлов");
 }
 
 VReportMainFrame::~VReportMainFrame()
@@ -253,6 +209,8 @@ VReportMainFrame::~VReportMainFrame()
             Log(LogLevelError, L"Не удалось сохранить настройки главного окна");
         }
     };
+    // No command runs on a window half gone.
+    DetachCommands();
     step([this] { database->Disconnect(); });
     step(
         [this]

@@ -32,6 +32,7 @@
 #include "calclib/options/VBuildReportOptions.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "report/ui/VReportApp.h"
+#include "report/ui/VReportCommands.h"
 #include "report/ui/VReportDatabase.h"
 #include "report/ui/VReportPackages.h"
 #include "report/ui/VReportSelectionLists.h"
@@ -627,8 +628,8 @@ TEST_F(ReportFrameBuilding, ARouteMadeThroughTheCommandsBuildsTheForm)
         {
             for (const int id : {VReportMainFrame::IdImportRoute, VReportMainFrame::IdCreateRoute,
                                  VReportMainFrame::IdDeleteRoute, VReportMainFrame::IdEditSection})
-                enabled.push_back(window.GetRouteMenu().IsEnabled(id));
-            CloseShownMenu(window.GetRouteMenu());
+                enabled.push_back(window.GetCommands().GetRouteMenu().IsEnabled(id));
+            CloseShownMenu(window.GetCommands().GetRouteMenu());
         });
     wxMouseEvent click(wxEVT_RIGHT_DOWN);
     click.SetId(VReportMainFrame::IdRouteTree);
