@@ -92,11 +92,11 @@ wxBEGIN_EVENT_TABLE(VReportCommands, wxEvtHandler)
     EVT_MENU(VReportCommands::IdBuildCheckedReports, VReportCommands::OnBuildCheckedReports)
     EVT_MENU_RANGE(VReportCommands::IdImportRoute, VReportCommands::IdDeleteSection, VReportCommands::OnRouteCommand)
 wxEND_EVENT_TABLE()
-    // clang-format on
+// clang-format on
 
-    VReportCommands::VReportCommands(wxFrame& frame, wxAuiManager& panes, VReportDatabase& database,
-                                     VReportSelectionLists& lists, VReportWindowState& state,
-                                     VReportTemplateTree& templates, VReportParametersGrid& parameters)
+VReportCommands::VReportCommands(wxFrame& frame, wxAuiManager& panes, VReportDatabase& database,
+                                 VReportSelectionLists& lists, VReportWindowState& state,
+                                 VReportTemplateTree& templates, VReportParametersGrid& parameters)
     : frame(frame), panes(panes), database(database), lists(lists), state(state), templates(templates),
       parameters(parameters)
 {

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include <boost/shared_ptr.hpp>
 
@@ -38,7 +39,6 @@ public:
     void Disconnect();
 
     const boost::shared_ptr<VIBDatabase>& Get() const { return database; }
-    const VRegisteredDatabase& GetCurrent() const { return current; }
     // The local folder of the rides of the database connected, which reading its rides takes.
     std::wstring& GetRidesFolder() { return current.ridesFolder; }
     bool IsConnected() const;
