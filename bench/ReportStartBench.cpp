@@ -23,6 +23,7 @@
 #include "baselib/folders/VDirectory.h"
 #include "baselib/platform/WidePaths.h"
 #include "report/ui/VReportApp.h"
+#include "report/ui/VReportSelectionLists.h"
 #include "uilib/database/VEditBaseDialog.h"
 #include "uilib/lists/VTrailListCtrl.h"
 #include "uilib/trees/VDirectionTree.h"
@@ -117,7 +118,7 @@ static void BM_ReportWindowStart(benchmark::State& state)
     {
         std::unique_ptr<VReportMainFrame> frame = OpenWindow();
         state.PauseTiming();
-        listed = frame->GetTrailList()->GetItemCount();
+        listed = frame->GetLists().GetTrailList()->GetItemCount();
         frame.reset();
         wxTheApp->Yield(true);
         state.ResumeTiming();
@@ -134,7 +135,7 @@ static void BM_ReportSelectionChange(benchmark::State& state)
         return;
     }
     const std::unique_ptr<VReportMainFrame> frame = OpenWindow();
-    VDirectionTree& tree = *frame->GetDirectionTree();
+    VDirectionTree& tree = *frame->GetLists().GetDirectionTree();
     // The tree's levels: the main ways, their directions, the way sections of a direction, loaded when it is
     // first chosen.
     wxTreeItemIdValue cookie;
@@ -155,7 +156,7 @@ static void BM_ReportSelectionChange(benchmark::State& state)
     {
         tree.SelectItem(turn % 2 == 0 ? way : direction);
         wxTheApp->Yield(true);
-        shown[turn % 2] = frame->GetTrailList()->GetItemCount();
+        shown[turn % 2] = frame->GetLists().GetTrailList()->GetItemCount();
         ++turn;
     }
     state.counters["way rides"] = static_cast<double>(shown[0]);

@@ -14,7 +14,9 @@
 #include "calclib/dataset/testkit/RecordingCarRide.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "report/ui/VReportApp.h"
+#include "report/ui/VReportDatabase.h"
 #include "report/ui/VReportMainFrame.h"
+#include "report/ui/VReportSelectionLists.h"
 #include "uilib/common/PaneLayout.h"
 #include "uilib/common/tests/FirstRunProgram.h"
 #include "uilib/common/tests/WxTestApp.h"
@@ -35,9 +37,9 @@ TEST(ReportFirstRun, TheWindowOpensOnTheFirstRunDatabaseListingTheSampleRidesAnd
         EXPECT_TRUE(boxes.GetDialogs().empty());
     }
     const std::unique_ptr<VReportMainFrame> frame(window);
-    ASSERT_TRUE(frame->GetDatabase()->IsConnected());
+    ASSERT_TRUE(frame->GetDatabase().IsConnected());
     EXPECT_NE(frame->GetTitle().utf8_string().find("[Локальная база данных]"), std::string::npos);
-    VTrailListCtrl& rides = *frame->GetTrailList();
+    VTrailListCtrl& rides = *frame->GetLists().GetTrailList();
     EXPECT_TRUE(rides.IsShownOnScreen());
     EXPECT_TRUE(ShowsRows(rides, MinimumListRows)) << rides.GetClientSize().GetHeight() << " px";
     // The rides of the database, the samples by their files.

@@ -32,7 +32,11 @@
 #include "calclib/options/VBuildReportOptions.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "report/ui/VReportApp.h"
+#include "report/ui/VReportCommands.h"
+#include "report/ui/VReportDatabase.h"
 #include "report/ui/VReportPackages.h"
+#include "report/ui/VReportSelectionLists.h"
+#include "report/ui/VReportWindowState.h"
 #include "report/ui/VReportRoadTree.h"
 #include "report/ui/VUserRouteDialogs.h"
 #include "report/ui/VUserRouteTree.h"
@@ -236,9 +240,9 @@ protected:
     }
     void SelectPage(VReportMainFrame::Page page)
     {
-        frame->GetNotebook()->SetSelection(page);
+        frame->GetLists().GetNotebook()->SetSelection(page);
         PumpEvents();
-        ASSERT_EQ(frame->GetCurrentPage(), page);
+        ASSERT_EQ(frame->GetLists().GetCurrentPage(), page);
     }
     std::string Settings() { return ReadFile(ConfigFile(".report")); }
 
@@ -256,40 +260,40 @@ TEST_F(ReportFrame, OpensOnTheDatabaseWithThePanesPagesAndListsOfTheMainWays)
     RegisterRide(WriteRide("июнь.c4f", {2024, 6, 3, 9, 0, 0}));
     VReportMainFrame& window = Open();
     EXPECT_TRUE(shownBoxes.empty()) << shownBoxes.front().message;
-    ASSERT_TRUE(window.GetDatabase()->IsConnected());
+    ASSERT_TRUE(window.GetDatabase().IsConnected());
     const std::string title = window.GetTitle().ToStdString(wxConvUTF8);
     EXPECT_TRUE(title.starts_with("Отчетные формы ")) << title;
     EXPECT_NE(title.find("[Тестовая]"), std::string::npos) << title;
     EXPECT_TRUE(window.GetIcon().IsOk());
-    EXPECT_EQ(window.GetWaysMode(), VReportMainFrame::MainWays);
+    EXPECT_EQ(window.GetState().GetWaysMode(), VReportMainFrame::MainWays);
     for (const std::wstring& pane : VReportMainFrame::MainWaysPanes)
         EXPECT_TRUE(window.GetPaneManager().GetPane(pane).IsShown()) << pane;
     EXPECT_FALSE(window.GetPaneManager().GetPane(L"StationTree").IsShown());
     EXPECT_FALSE(window.GetPaneManager().GetPane(L"TrailListCtrlStw").IsShown());
-    wxAuiNotebook* pages = window.GetNotebook();
+    wxAuiNotebook* pages = window.GetLists().GetNotebook();
     ASSERT_EQ(pages->GetPageCount(), 4u);
     EXPECT_EQ(pages->GetPageText(0), L"Направления и пути");
     EXPECT_EQ(pages->GetPageText(1), L"Дороги и дистанции");
     EXPECT_EQ(pages->GetPageText(2), L"Ремонты");
     EXPECT_EQ(pages->GetPageText(3), L"Маршруты");
-    EXPECT_EQ(window.GetCurrentPage(), VReportMainFrame::DirectionsPage);
-    EXPECT_GT(window.GetDirectionTree()->GetCount(), 2u);
-    EXPECT_EQ(window.GetRepairList()->GetItemCount(), 1);
+    EXPECT_EQ(window.GetLists().GetCurrentPage(), VReportMainFrame::DirectionsPage);
+    EXPECT_GT(window.GetLists().GetDirectionTree()->GetCount(), 2u);
+    EXPECT_EQ(window.GetLists().GetRepairList()->GetItemCount(), 1);
     // Both registered rides, the date limit off: its controls disabled, the first package entry.
-    EXPECT_EQ(window.GetTrailList()->GetAll().GetCount(), 2u);
-    EXPECT_EQ(window.GetTrailList()->GetItemCount(), 2);
-    EXPECT_FALSE(window.GetDateLimitBox()->GetValue());
-    EXPECT_FALSE(window.GetDateFrom()->IsEnabled());
+    EXPECT_EQ(window.GetLists().GetTrailList()->GetAll().GetCount(), 2u);
+    EXPECT_EQ(window.GetLists().GetTrailList()->GetItemCount(), 2);
+    EXPECT_FALSE(window.GetLists().GetDateLimitBox()->GetValue());
+    EXPECT_FALSE(window.GetLists().GetDateFrom()->IsEnabled());
     EXPECT_EQ(window.GetPackages()->GetSelectedPackage(), VReportPackages::NoPackage);
-    EXPECT_TRUE(window.GetShowNoTrails());
+    EXPECT_TRUE(window.GetLists().GetShowNoTrails());
     // The date limit filters the rides by their day.
-    window.GetDateLimitBox()->SetValue(true);
-    window.GetDateFrom()->SetValue(wxDateTime(1, wxDateTime::May, 2024));
-    window.GetDateTo()->SetValue(wxDateTime(30, wxDateTime::Jun, 2024));
+    window.GetLists().GetDateLimitBox()->SetValue(true);
+    window.GetLists().GetDateFrom()->SetValue(wxDateTime(1, wxDateTime::May, 2024));
+    window.GetLists().GetDateTo()->SetValue(wxDateTime(30, wxDateTime::Jun, 2024));
     wxCommandEvent check(wxEVT_CHECKBOX, VReportMainFrame::IdDateLimit);
     window.ProcessWindowEvent(check);
-    EXPECT_TRUE(window.GetDateFrom()->IsEnabled());
-    EXPECT_EQ(window.GetTrailList()->GetItemCount(), 1);
+    EXPECT_TRUE(window.GetLists().GetDateFrom()->IsEnabled());
+    EXPECT_EQ(window.GetLists().GetTrailList()->GetItemCount(), 1);
     // The menus hold the window's commands and the two modes follow the notebook's pane.
     wxMenuBar* bar = window.GetMenuBar();
     for (const int id : {15, 16, 18, 19, 17, 35, 36, 20, 21, 33, 34})
@@ -298,7 +302,7 @@ TEST_F(ReportFrame, OpensOnTheDatabaseWithThePanesPagesAndListsOfTheMainWays)
     EXPECT_TRUE(bar->IsChecked(VReportMainFrame::IdMainWays));
     EXPECT_TRUE(bar->IsChecked(VReportMainFrame::IdShowNoTrails));
     SendMenu(window, VReportMainFrame::IdStationWays);
-    EXPECT_EQ(window.GetWaysMode(), VReportMainFrame::StationWays);
+    EXPECT_EQ(window.GetState().GetWaysMode(), VReportMainFrame::StationWays);
     for (const std::wstring& pane : VReportMainFrame::StationWaysPanes)
         EXPECT_TRUE(window.GetPaneManager().GetPane(pane).IsShown()) << pane;
     EXPECT_FALSE(window.GetPaneManager().GetPane(L"AuiNotebook").IsShown());
@@ -309,15 +313,15 @@ TEST_F(ReportFrame, OpensOnTheDatabaseWithThePanesPagesAndListsOfTheMainWays)
     key.m_keyCode = 'A';
     key.SetAltDown(true);
     window.ProcessWindowEvent(key);
-    EXPECT_EQ(window.GetWaysMode(), VReportMainFrame::MainWays);
+    EXPECT_EQ(window.GetState().GetWaysMode(), VReportMainFrame::MainWays);
     EXPECT_TRUE(window.GetPaneManager().GetPane(L"AuiNotebook").IsShown());
     EXPECT_FALSE(window.GetPaneManager().GetPane(L"StationTree").IsShown());
     // "Информация о поездке" with two rides selected says that one is needed.
-    window.GetDateLimitBox()->SetValue(false);
+    window.GetLists().GetDateLimitBox()->SetValue(false);
     window.ProcessWindowEvent(check);
-    ASSERT_EQ(window.GetTrailList()->GetItemCount(), 2);
+    ASSERT_EQ(window.GetLists().GetTrailList()->GetItemCount(), 2);
     for (long row : {0L, 1L})
-        window.GetTrailList()->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        window.GetLists().GetTrailList()->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
     VModalDialogRecorder boxes(wxID_OK);
     SendMenu(window, VReportMainFrame::IdTrailInfo);
     ASSERT_EQ(boxes.GetDialogs().size(), 1u);
@@ -335,7 +339,7 @@ TEST_F(ReportFrame, TheRideListMenuOffersTheListsActionsAndDeletesTheRideUnderTh
     window.SetSize(1200, 900);
     window.GetPaneManager().Update();
     PumpEvents();
-    VTrailListCtrl& list = *window.GetTrailList();
+    VTrailListCtrl& list = *window.GetLists().GetTrailList();
     ASSERT_EQ(list.GetItemCount(), 2);
     const auto& shown = list.GetShown().GetItems();
     const auto april = std::find_if(shown.begin(), shown.end(),
@@ -361,11 +365,11 @@ TEST_F(ReportFrame, TheRideListMenuOffersTheListsActionsAndDeletesTheRideUnderTh
         window.CallAfter(
             [&window, items]
             {
-                for (const wxMenuItem* item : window.GetTrailMenu().GetMenuItems())
+                for (const wxMenuItem* item : window.GetLists().GetTrailMenu().GetMenuItems())
                     if (!item->IsSeparator())
                         items->push_back(item->GetItemLabelText().ToStdString(wxConvUTF8) +
                                          (item->IsEnabled() ? "" : "-"));
-                CloseShownMenu(window.GetTrailMenu());
+                CloseShownMenu(window.GetLists().GetTrailMenu());
             });
         RightClick(list, point);
         // A menu that could not be shown returns at once; the states are read after it then.
@@ -394,7 +398,7 @@ TEST_F(ReportFrame, TheRideListMenuOffersTheListsActionsAndDeletesTheRideUnderTh
 
     // The chosen item's command reaches the list the menu was shown over.
     VModalDialogRecorder boxes(wxID_OK);
-    wxCommandEvent command(wxEVT_MENU, window.GetTrailMenu().FindItem(L"Удалить поездки из базы"));
+    wxCommandEvent command(wxEVT_MENU, window.GetLists().GetTrailMenu().FindItem(L"Удалить поездки из базы"));
     list.GetEventHandler()->ProcessEvent(command);
     EXPECT_TRUE(PumpEventsUntil([&] { return list.GetItemCount() == 1; }));
     EXPECT_TRUE(boxes.GetDialogs().empty()) << boxes.GetDialogs().front().message;
@@ -408,11 +412,11 @@ TEST_F(ReportFrame, ClosingWritesTheSettingsThatTheNextStartReads)
     AddRepair({2024, 5, 10}, {2024, 5, 20}, 3, 0, 6, 0);
     {
         VReportMainFrame& window = Open();
-        window.GetDateLimitBox()->SetValue(true);
-        window.GetDateFrom()->SetValue(wxDateTime(5, wxDateTime::Mar, 2024));
-        window.GetDateTo()->SetValue(wxDateTime(25, wxDateTime::Dec, 2024));
-        window.GetNotebook()->SetSelection(VReportMainFrame::RepairsPage);
-        window.GetRepairList()->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        window.GetLists().GetDateLimitBox()->SetValue(true);
+        window.GetLists().GetDateFrom()->SetValue(wxDateTime(5, wxDateTime::Mar, 2024));
+        window.GetLists().GetDateTo()->SetValue(wxDateTime(25, wxDateTime::Dec, 2024));
+        window.GetLists().GetNotebook()->SetSelection(VReportMainFrame::RepairsPage);
+        window.GetLists().GetRepairList()->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
         SendMenu(window, VReportMainFrame::IdShowNoTrails);
         SendMenu(window, VReportMainFrame::IdStationWays);
         Close();
@@ -424,16 +428,16 @@ TEST_F(ReportFrame, ClosingWritesTheSettingsThatTheNextStartReads)
     EXPECT_NE(written.find("MainWaysPerspective=layout2"), std::string::npos) << written;
 
     VReportMainFrame& window = Open();
-    EXPECT_EQ(window.GetWaysMode(), VReportMainFrame::StationWays);
+    EXPECT_EQ(window.GetState().GetWaysMode(), VReportMainFrame::StationWays);
     EXPECT_TRUE(window.GetPaneManager().GetPane(L"StationTree").IsShown());
     EXPECT_FALSE(window.GetPaneManager().GetPane(L"AuiNotebook").IsShown());
-    EXPECT_TRUE(window.GetDateLimitBox()->GetValue());
-    EXPECT_TRUE(window.GetDateFrom()->IsEnabled());
-    EXPECT_EQ(window.GetDateFrom()->GetValue(), wxDateTime(5, wxDateTime::Mar, 2024));
-    EXPECT_EQ(window.GetDateTo()->GetValue(), wxDateTime(25, wxDateTime::Dec, 2024));
-    EXPECT_EQ(window.GetCurrentPage(), VReportMainFrame::RepairsPage);
-    EXPECT_EQ(window.GetRepairList()->GetSelectedItemCount(), 1);
-    EXPECT_FALSE(window.GetShowNoTrails());
+    EXPECT_TRUE(window.GetLists().GetDateLimitBox()->GetValue());
+    EXPECT_TRUE(window.GetLists().GetDateFrom()->IsEnabled());
+    EXPECT_EQ(window.GetLists().GetDateFrom()->GetValue(), wxDateTime(5, wxDateTime::Mar, 2024));
+    EXPECT_EQ(window.GetLists().GetDateTo()->GetValue(), wxDateTime(25, wxDateTime::Dec, 2024));
+    EXPECT_EQ(window.GetLists().GetCurrentPage(), VReportMainFrame::RepairsPage);
+    EXPECT_EQ(window.GetLists().GetRepairList()->GetSelectedItemCount(), 1);
+    EXPECT_FALSE(window.GetLists().GetShowNoTrails());
     // Back in the main ways their saved layout returns.
     SendMenu(window, VReportMainFrame::IdMainWays);
     EXPECT_TRUE(window.GetPaneManager().GetPane(L"AuiNotebook").IsShown());
@@ -446,13 +450,13 @@ TEST_F(ReportFrame, DamagedSettingsGiveTheirDefaultsAndALogLine)
                   "MainWaysPerspective=не перспектива\nChecked=1\n");
     VReportMainFrame& window = Open();
     EXPECT_TRUE(shownBoxes.empty());
-    EXPECT_EQ(window.GetWaysMode(), VReportMainFrame::MainWays);
+    EXPECT_EQ(window.GetState().GetWaysMode(), VReportMainFrame::MainWays);
     for (const std::wstring& pane : VReportMainFrame::MainWaysPanes)
         EXPECT_TRUE(window.GetPaneManager().GetPane(pane).IsShown()) << pane;
-    EXPECT_EQ(window.GetDateFrom()->GetValue(), wxDateTime::Today());
-    EXPECT_EQ(window.GetDateTo()->GetValue(), wxDateTime::Today());
-    EXPECT_TRUE(window.GetDateLimitBox()->GetValue());
-    EXPECT_EQ(window.GetCurrentPage(), VReportMainFrame::DirectionsPage);
+    EXPECT_EQ(window.GetLists().GetDateFrom()->GetValue(), wxDateTime::Today());
+    EXPECT_EQ(window.GetLists().GetDateTo()->GetValue(), wxDateTime::Today());
+    EXPECT_TRUE(window.GetLists().GetDateLimitBox()->GetValue());
+    EXPECT_EQ(window.GetLists().GetCurrentPage(), VReportMainFrame::DirectionsPage);
     const std::string log = ProgramLogText();
     for (const char* line : {"Неверное значение настройки DateFrom: 45.13.2024",
                              "Неверное значение настройки DateTo: завтра",
@@ -466,7 +470,7 @@ TEST_F(ReportFrame, AnUnknownWaysModeKeepsEveryPaneAndWritesNoPerspective)
 {
     WriteSettings("CurPerspective=2\n");
     VReportMainFrame& window = Open();
-    EXPECT_EQ(window.GetWaysMode(), VReportMainFrame::NoMode);
+    EXPECT_EQ(window.GetState().GetWaysMode(), VReportMainFrame::NoMode);
     EXPECT_TRUE(window.GetPaneManager().GetPane(L"AuiNotebook").IsShown());
     EXPECT_TRUE(window.GetPaneManager().GetPane(L"StationTree").IsShown());
     Close();
@@ -517,23 +521,23 @@ TEST_F(ReportFrameBuilding, ARoadChosenOnItsPageFillsTheRidesAndBuildsTheForm)
     VReportMainFrame& window = Open();
     SetReportOptions();
     SelectPage(VReportMainFrame::RoadsPage);
-    VReportRoadTree& roads = *window.GetRoadTree();
+    VReportRoadTree& roads = *window.GetLists().GetRoadTree();
     const wxTreeItemId empty = ChildOf(roads, roads.GetRootItem(), L"Д100 - Дорога без путей");
     const wxTreeItemId road = ChildOf(roads, roads.GetRootItem(), L"17 - Московская");
     ASSERT_TRUE(empty.IsOk());
     ASSERT_TRUE(road.IsOk());
     roads.SelectItem(empty);
     PumpEvents();
-    EXPECT_EQ(window.GetTrailList()->GetItemCount(), 0);
+    EXPECT_EQ(window.GetLists().GetTrailList()->GetItemCount(), 0);
     roads.SelectItem(road);
     PumpEvents();
-    ASSERT_EQ(window.GetTrailList()->GetItemCount(), 2);
+    ASSERT_EQ(window.GetLists().GetTrailList()->GetItemCount(), 2);
 
     SelectTemplate();
-    const auto& shown = window.GetTrailList()->GetShown().GetItems();
+    const auto& shown = window.GetLists().GetTrailList()->GetShown().GetItems();
     const auto row = std::find_if(shown.begin(), shown.end(), [&](const auto& ride) { return ride->Id == april; });
     ASSERT_NE(row, shown.end());
-    window.GetTrailList()->SetItemState(row - shown.begin(), wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    window.GetLists().GetTrailList()->SetItemState(row - shown.begin(), wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
     const std::string document = BuildThrough(VReportMainFrame::IdBuildReport);
     EXPECT_NE(document.find("desc=\"Московская\" from=\"1970-01-01\""), std::string::npos) << document;
     EXPECT_NE(document.find("<sections>1</sections>"), std::string::npos) << document;
@@ -543,7 +547,7 @@ TEST_F(ReportFrameBuilding, ARoadChosenOnItsPageFillsTheRidesAndBuildsTheForm)
     Close();
     EXPECT_NE(Settings().find("SelectedRoadDistantion=17 - Московская"), std::string::npos) << Settings();
     Open();
-    EXPECT_EQ(frame->GetRoadTree()->GetSelectedRoadCode(), L"17");
+    EXPECT_EQ(frame->GetLists().GetRoadTree()->GetSelectedRoadCode(), L"17");
 }
 
 // A route made on "Маршруты" by Insert and the route menu, with a section of the way the rides run over: the ride
@@ -554,7 +558,7 @@ TEST_F(ReportFrameBuilding, ARouteMadeThroughTheCommandsBuildsTheForm)
     VReportMainFrame& window = Open();
     SetReportOptions();
     SelectPage(VReportMainFrame::RoutesPage);
-    VUserRouteTree& routes = *window.GetRouteTree();
+    VUserRouteTree& routes = *window.GetLists().GetRouteTree();
     {
         VModalDialogRecorder dialogs(
             [](wxDialog* shown)
@@ -587,7 +591,7 @@ TEST_F(ReportFrameBuilding, ARouteMadeThroughTheCommandsBuildsTheForm)
             EXPECT_TRUE(shown.title != L"Ошибка") << shown.message.ToStdString(wxConvUTF8);
     }
     EXPECT_TRUE(std::filesystem::exists(FolderPath(VDirectory::Instance().GetRoutesDir()) / "Север.xml"));
-    EXPECT_EQ(window.GetTrailList()->GetItemCount(), 1);
+    EXPECT_EQ(window.GetLists().GetTrailList()->GetItemCount(), 1);
 
     SelectTemplate();
     const std::string document = BuildThrough(VReportMainFrame::IdBuildReport);
@@ -609,7 +613,7 @@ TEST_F(ReportFrameBuilding, ARouteMadeThroughTheCommandsBuildsTheForm)
     const wxTreeItemId rebuilt = ChildOf(routes, routes.GetRootItem(), L"Север");
     ASSERT_TRUE(rebuilt.IsOk());
     routes.SelectItem(rebuilt);
-    PressKey(*window.GetRepairList(), WXK_DELETE);
+    PressKey(*window.GetLists().GetRepairList(), WXK_DELETE);
     EXPECT_EQ(routes.GetRoutes().GetCount(), 1u);
 
     // A right click on the route shows the route menu with the route's commands.
@@ -624,8 +628,8 @@ TEST_F(ReportFrameBuilding, ARouteMadeThroughTheCommandsBuildsTheForm)
         {
             for (const int id : {VReportMainFrame::IdImportRoute, VReportMainFrame::IdCreateRoute,
                                  VReportMainFrame::IdDeleteRoute, VReportMainFrame::IdEditSection})
-                enabled.push_back(window.GetRouteMenu().IsEnabled(id));
-            CloseShownMenu(window.GetRouteMenu());
+                enabled.push_back(window.GetCommands().GetRouteMenu().IsEnabled(id));
+            CloseShownMenu(window.GetCommands().GetRouteMenu());
         });
     wxMouseEvent click(wxEVT_RIGHT_DOWN);
     click.SetId(VReportMainFrame::IdRouteTree);
@@ -653,9 +657,9 @@ TEST_F(ReportFrameBuilding, AStationRideChosenInTheStationWaysBuildsTheForm)
     VReportMainFrame& window = Open();
     SetReportOptions();
     SendMenu(window, VReportMainFrame::IdStationWays);
-    ASSERT_EQ(window.GetWaysMode(), VReportMainFrame::StationWays);
+    ASSERT_EQ(window.GetState().GetWaysMode(), VReportMainFrame::StationWays);
     // All the stations chosen: every station ride is listed.
-    VTrailListCtrl& list = *window.GetStationTrailList();
+    VTrailListCtrl& list = *window.GetLists().GetStationTrailList();
     const auto listed = [&](const wchar_t* name)
     {
         const auto& shown = list.GetShown().GetItems();
@@ -675,7 +679,7 @@ TEST_F(ReportFrameBuilding, AStationRideChosenInTheStationWaysBuildsTheForm)
     EXPECT_FALSE(std::filesystem::exists(documents / "станция.xml"));
 
     // Station, park and way chosen in the tree, each level loaded as it is chosen.
-    VStationTree& tree = *window.GetStationTree();
+    VStationTree& tree = *window.GetLists().GetStationTree();
     wxTreeItemId item = tree.GetRootItem();
     for (const wchar_t* text : {L"230000 - Купавна", L"Парк А", L"3"})
     {
