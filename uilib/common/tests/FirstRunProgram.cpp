@@ -84,9 +84,12 @@ VFirstRun RunForTheFirstTime(const std::string& program, const std::string& logN
         run.log = "the program did not start: " + program;
         return run;
     }
-    run.titled = WaitFor(
-        [] { return Output("xwininfo -root -tree 2>/dev/null").find("[Локальная база данных]") != std::string::npos; },
-        120s);
+    // Other tests share the display: only a window of this program counts.
+    const std::string ownTitledWindows =
+        "xwininfo -root -tree 2>/dev/null | grep -F '[Локальная база данных]' | awk '{print $1}' | "
+        "while read -r window; do xprop -id \"$window\" _NET_WM_PID 2>/dev/null; done";
+    const std::string ownPid = "= " + std::to_string(pid) + "\n";
+    run.titled = WaitFor([&] { return Output(ownTitledWindows).find(ownPid) != std::string::npos; }, 120s);
     run.ended = ::waitpid(pid, &run.status, WNOHANG) == pid;
     if (!run.ended)
     {
