@@ -27,6 +27,8 @@
 #include "calclib/options/VExportOptions.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBService.h"
+#include "repair/ui/VRepairEstimateCommands.h"
+#include "repair/ui/VRepairReports.h"
 #include "uilib/common/AboutBox.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/MainFrameInstance.h"
@@ -93,6 +95,7 @@ void VRepairMainFrame::Build()
     CreateToolbar();
     ReadFilterSettings();
     CreatePanes();
+    CreateParts();
     CreateStatusBar(1, wxSTB_DEFAULT_STYLE);
 
     ridesBeforeMenu.Append(IdRideInfoBefore, L"Информация о файле");
@@ -268,6 +271,21 @@ void VRepairMainFrame::CreatePanes()
                                        .CloseButton(true)
                                        .BestSize(-1, 8 * row)
                                        .MinSize(-1, 3 * row));
+}
+
+void VRepairMainFrame::CreateParts()
+{
+    estimateCommands = std::make_unique<VRepairEstimateCommands>(*this, database, *repairList, *ridesBefore, *ridesAfter,
+                                                                 *listModel, [this] { return GetSelectedRepair(); });
+    Bind(wxEVT_MENU, &VRepairEstimateCommands::OnEstimateRepair, estimateCommands.get(), IdEstimateRepair);
+    Bind(wxEVT_MENU, &VRepairEstimateCommands::OnReestimateRepair, estimateCommands.get(), IdReestimateRepair);
+    Bind(wxEVT_MENU, &VRepairEstimateCommands::OnEstimateYearAfter, estimateCommands.get(), IdEstimateYearAfter);
+    reports = std::make_unique<VRepairReports>(*this, database, *repairList, *ridesAfter, *settings, *reportParameters);
+    Bind(wxEVT_MENU, &VRepairReports::OnRepairProjectReport, reports.get(), IdRepairProjectReport);
+    Bind(wxEVT_MENU, &VRepairReports::OnReportForms, reports.get(), IdReportForms);
+    Bind(wxEVT_MENU, &VRepairReports::OnShowGraphs, reports.get(), IdShowGraphs);
+    Bind(wxEVT_MENU, &VRepairReports::OnExportSdmi, reports.get(), IdExportSdmi);
+    Bind(wxEVT_MENU, &VRepairReports::OnExportXml, reports.get(), IdExportXml);
 }
 
 void VRepairMainFrame::RestorePaneLayout()

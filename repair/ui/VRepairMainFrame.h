@@ -33,7 +33,9 @@ class VListTrails;
 class VLogViewer;
 class VMenuActionRegistry;
 class VOptionSet;
+class VRepairEstimateCommands;
 class VRepairListCtrl;
+class VRepairReports;
 struct VRepairDescription;
 class VUpdateListEvent;
 class wxButton;
@@ -183,22 +185,11 @@ public:
     // The project data editor of the selected repair.
     void OnEditProjectData(wxCommandEvent& event);
     void OnDeleteEstimate(wxCommandEvent& event);
-    // The evaluation of the selected repair by the selected rides, its repetition by the rides it stored, and the
-    // year-after evaluation by the selected ride after the repair.
-    void OnEstimateRepair(wxCommandEvent& event);
-    void OnReestimateRepair(wxCommandEvent& event);
-    void OnEstimateYearAfter(wxCommandEvent& event);
     // Saves the estimate stored in the first selected ride after the repair as an HTML page and opens it.
     void OnSaveEstimateHtml(wxCommandEvent& event);
     void OnImportXml(wxCommandEvent& event);
     void OnRideInfoBefore(wxCommandEvent& event);
     void OnRideInfoAfter(wxCommandEvent& event);
-    // The documents of a repair and of the database.
-    void OnRepairProjectReport(wxCommandEvent& event);
-    void OnReportForms(wxCommandEvent& event);
-    void OnShowGraphs(wxCommandEvent& event);
-    void OnExportSdmi(wxCommandEvent& event);
-    void OnExportXml(wxCommandEvent& event);
 
 private:
     // The steps of the construction.
@@ -210,6 +201,8 @@ private:
     void CreateToolbar();
     void ReadFilterSettings();
     void CreatePanes();
+    // The parts that carry the commands, made over the panes and settings, and their commands bound.
+    void CreateParts();
     void RestoreSelection();
     void WriteSettings();
     // The two choice lists of the database: the road choice, the ways and directions of the road, the repair
@@ -256,6 +249,8 @@ private:
     std::vector<std::wstring> rulingGradients;
     VRegisteredDatabase currentDatabase;
     VLogViewer* logViewer = nullptr;
+    std::unique_ptr<VRepairEstimateCommands> estimateCommands;
+    std::unique_ptr<VRepairReports> reports;
     wxCheckBox* timeLimit = nullptr;
     wxStaticText* fromLabel = nullptr;
     wxDatePickerCtrl* dateFrom = nullptr;
