@@ -84,7 +84,7 @@ void VRepairMainFrame::Build()
     WriteStartLines(OpenProgramLog(L"repair", LogLevelDebug));
     Bind(VEVT_UPDATE_LIST, &VRepairMainFrame::OnUpdateList, this);
 
-    database = boost::shared_ptr<VIBDatabase>(new VIBDatabase());
+    base = std::make_unique<VRepairDatabase>(*this);
     listModel = std::make_shared<VListModel>(std::wstring());
     CreateMenus();
     OpenSettings();
@@ -104,8 +104,7 @@ void VRepairMainFrame::Build()
     // The year-after evaluation takes the ride selected in this list.
     ridesAfterMenu.Append(IdEstimateYearAfter, L"Оценить СССП через год после ремонта");
 
-    selectedRoad = settings->Read(L"SelectedRoad", AllRoads).ToStdWstring();
-    OpenDatabase(*databaseDescriptions, selectedRoad);
+    OpenDatabase(*databaseDescriptions, settings->Read(L"SelectedRoad", VRepairDatabase::AllRoads).ToStdWstring());
     RestoreSelection();
     ApplyWindowTheme(this);
     repairList->SetFocus();
@@ -181,8 +180,8 @@ void VRepairMainFrame::CreateMenus()
 void VRepairMainFrame::CreateToolbar()
 {
     toolbar = CreateToolBar(wxTB_HORIZONTAL);
-    roadChoice = new wxComboBox(toolbar, wxID_ANY, AllRoads, wxDefaultPosition, wxDefaultSize, 0, nullptr,
-                                wxCB_READONLY);
+    roadChoice = new wxComboBox(toolbar, wxID_ANY, VRepairDatabase::AllRoads, wxDefaultPosition, wxDefaultSize, 0,
+                                nullptr, wxCB_READONLY);
     timeLimit = new wxCheckBox(toolbar, IdTimeLimit, L"Ограничение по времени:");
     timeLimit->SetValue(true);
     fromLabel = new wxStaticText(toolbar, wxID_ANY, L"С");
@@ -244,8 +243,8 @@ void VRepairMainFrame::CreatePanes()
 {
     paneManager.SetManagedWindow(this);
     repairList = new VRepairListCtrl(this, IdRepairList);
-    ridesBefore = new VFileListCtrl(this, IdRidesBefore, &contextActions->mainWayFiles, database);
-    ridesAfter = new VFileListCtrl(this, IdRidesAfter, &contextActions->mainWayFiles, database);
+    ridesBefore = new VFileListCtrl(this, IdRidesBefore, &contextActions->mainWayFiles, base->Get());
+    ridesAfter = new VFileListCtrl(this, IdRidesAfter, &contextActions->mainWayFiles, base->Get());
     for (VFileListCtrl* list : {ridesBefore, ridesAfter})
         list->SetSingleStyle(wxLC_SINGLE_SEL, true);
 
@@ -275,12 +274,14 @@ void VRepairMainFrame::CreatePanes()
 
 void VRepairMainFrame::CreateParts()
 {
-    estimateCommands = std::make_unique<VRepairEstimateCommands>(*this, database, *repairList, *ridesBefore, *ridesAfter,
-                                                                 *listModel, [this] { return GetSelectedRepair(); });
+    Bind(wxEVT_MENU, &VRepairDatabase::OnDatabaseInfo, base.get(), IdDatabaseInfo);
+    estimateCommands = std::make_unique<VRepairEstimateCommands>(*this, base->Get(), *repairList, *ridesBefore,
+                                                                 *ridesAfter, *listModel, [this] { return GetSelectedRepair(); });
     Bind(wxEVT_MENU, &VRepairEstimateCommands::OnEstimateRepair, estimateCommands.get(), IdEstimateRepair);
     Bind(wxEVT_MENU, &VRepairEstimateCommands::OnReestimateRepair, estimateCommands.get(), IdReestimateRepair);
     Bind(wxEVT_MENU, &VRepairEstimateCommands::OnEstimateYearAfter, estimateCommands.get(), IdEstimateYearAfter);
-    reports = std::make_unique<VRepairReports>(*this, database, *repairList, *ridesAfter, *settings, *reportParameters);
+    reports =
+        std::make_unique<VRepairReports>(*this, base->Get(), *repairList, *ridesAfter, *settings, *reportParameters);
     Bind(wxEVT_MENU, &VRepairReports::OnRepairProjectReport, reports.get(), IdRepairProjectReport);
     Bind(wxEVT_MENU, &VRepairReports::OnReportForms, reports.get(), IdReportForms);
     Bind(wxEVT_MENU, &VRepairReports::OnShowGraphs, reports.get(), IdShowGraphs);
@@ -318,7 +319,7 @@ void VRepairMainFrame::StartOptionsWatcher()
 
 VRepairMainFrame::~VRepairMainFrame()
 {
-    ShowingErrors(this, [this] { database->Disconnect(); });
+    base->Close();
     try
     {
         WriteSettings();

@@ -22,8 +22,7 @@
 #include <wx/fswatcher.h>
 #include <wx/menu.h>
 
-#include "dblib/dbfunc/VRegisteredDatabase.h"
-#include "repair/ui/VRepairChoiceLists.h"
+#include "repair/ui/VRepairDatabase.h"
 #include "uilib/common/PaneLayout.h"
 
 class VFileListCtrl;
@@ -92,7 +91,6 @@ public:
     };
 
     static constexpr const wchar_t* LogPaneName = L"LogText";
-    static constexpr const wchar_t* AllRoads = L"Все дороги";
     // The context actions of the ride lists start at this command id.
     static constexpr int FirstActionId = 10001;
 
@@ -121,21 +119,27 @@ public:
     // Selects the rides of the stored evaluation of the selected repair in both ride lists; nothing without one.
     void SelectEstimateRides();
 
-    const boost::shared_ptr<VIBDatabase>& GetDatabase() const { return database; }
+    const boost::shared_ptr<VIBDatabase>& GetDatabase() const { return base->Get(); }
     VRepairListCtrl* GetRepairList() const { return repairList; }
     VFileListCtrl* GetRidesBefore() const { return ridesBefore; }
     VFileListCtrl* GetRidesAfter() const { return ridesAfter; }
     const VListTrails& GetTrails() const { return *trails; }
     const std::shared_ptr<VListModel>& GetListModel() const { return listModel; }
-    const std::wstring& GetSelectedRoad() const { return selectedRoad; }
-    const VRegisteredDatabase& GetCurrentDatabase() const { return currentDatabase; }
+    const std::wstring& GetSelectedRoad() const { return base->GetSelectedRoad(); }
+    const VRegisteredDatabase& GetCurrentDatabase() const { return base->GetCurrent(); }
     // The choice lists of the repair project dialog.
-    const std::map<std::wstring, std::vector<std::wstring>>& GetWaysByDirection() const { return waysByDirection; }
-    const std::map<std::wstring, std::wstring>& GetDirectionNames() const { return directionNames; }
-    const std::vector<std::wstring>& GetRepairTypes() const { return repairTypes; }
-    const std::vector<std::wstring>& GetWayCategories() const { return wayCategories; }
-    const std::vector<std::wstring>& GetRulingGradients() const { return rulingGradients; }
-    VRepairChoiceLists GetChoiceLists() const;
+    const std::map<std::wstring, std::vector<std::wstring>>& GetWaysByDirection() const
+    {
+        return base->GetChoiceLists().waysByDirection;
+    }
+    const std::map<std::wstring, std::wstring>& GetDirectionNames() const
+    {
+        return base->GetChoiceLists().directionNames;
+    }
+    const std::vector<std::wstring>& GetRepairTypes() const { return base->GetChoiceLists().repairTypes; }
+    const std::vector<std::wstring>& GetWayCategories() const { return base->GetChoiceLists().wayCategories; }
+    const std::vector<std::wstring>& GetRulingGradients() const { return base->GetChoiceLists().rulingGradients; }
+    const VRepairChoiceLists& GetChoiceLists() const { return base->GetChoiceLists(); }
     // The settings ".repair" and the report parameters ".rep_parameters", written when the frame goes.
     wxFileConfig& GetSettings() { return *settings; }
     wxFileConfig& GetReportParameters() { return *reportParameters; }
@@ -171,7 +175,6 @@ public:
     void OnReadyForEstimate(wxCommandEvent& event);
     // The menu commands.
     void OnConnectDatabase(wxCommandEvent& event);
-    void OnDatabaseInfo(wxCommandEvent& event);
     void OnExit(wxCommandEvent& event);
     void OnToggleLog(wxCommandEvent& event);
     void OnCalcOptions(wxCommandEvent& event);
@@ -205,10 +208,8 @@ private:
     void CreateParts();
     void RestoreSelection();
     void WriteSettings();
-    // The two choice lists of the database: the road choice, the ways and directions of the road, the repair
-    // types, way categories and ruling gradients.
-    void ReadChoiceLists(const std::wstring& roadName);
-    void ReadRoadChoice();
+    // The roads of the database in the road choice, the shown road selected.
+    void ShowRoadChoice();
     // The shown repair list rebuilt with the filters of the tool bar.
     void ApplyListFilter();
     void ShowRepairCount(const wchar_t* prefix = L"");
@@ -225,7 +226,7 @@ private:
     boost::shared_ptr<VRepairDescription> GetSelectedRepair();
     bool PaneShown(const wxString& name);
 
-    boost::shared_ptr<VIBDatabase> database;
+    std::unique_ptr<VRepairDatabase> base;
     std::shared_ptr<VListModel> listModel;
     std::unique_ptr<VMenuActionRegistry> contextActions;
     wxMenu repairMenu;
@@ -241,13 +242,6 @@ private:
     std::unique_ptr<VListTrails> trails;
     wxMenu ridesBeforeMenu;
     wxMenu ridesAfterMenu;
-    std::wstring selectedRoad;
-    std::map<std::wstring, std::vector<std::wstring>> waysByDirection;
-    std::map<std::wstring, std::wstring> directionNames;
-    std::vector<std::wstring> repairTypes;
-    std::vector<std::wstring> wayCategories;
-    std::vector<std::wstring> rulingGradients;
-    VRegisteredDatabase currentDatabase;
     VLogViewer* logViewer = nullptr;
     std::unique_ptr<VRepairEstimateCommands> estimateCommands;
     std::unique_ptr<VRepairReports> reports;

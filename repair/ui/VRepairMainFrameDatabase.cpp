@@ -1,5 +1,5 @@
-// The main window's database: opening the current database with its choice lists, the registered rides, the ride
-// files and the repairs; the refresh of the repair list; the rides of the selected repair and their information.
+// The main window's ride lists: the registered rides, the ride files and the repairs loaded from the open database;
+// the refresh of the repair list; the rides of the selected repair and their information.
 
 #include <memory>
 #include <tuple>
@@ -13,21 +13,12 @@
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 
-#include "baselib/folders/VDirectory.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/progress/VProgressInterface.h"
-#include "baselib/strlib/Strings.h"
-#include "baselib/version/ProgramVersion.h"
 #include "calclib/dbwriter/RideDataStatus.h"
-#include "dblib/dblib/VIBDataHandler.h"
-#include "dblib/dblib/VIBDatabase.h"
-#include "dblib/dblib/VIBField.h"
-#include "dblib/dblib/VIBTransactionExit.h"
 #include "repair/ui/VRepairMainFrame.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/VProgressWindow.h"
-#include "uilib/database/DatabaseOpening.h"
-#include "uilib/database/VEditBaseDialog.h"
 #include "uilib/database/VOpenBaseDialog.h"
 #include "uilib/dialogs/VFileInfoDialog.h"
 #include "uilib/lists/VFileListCtrl.h"
@@ -42,32 +33,6 @@ namespace
 void Log(int level, const std::wstring& text)
 {
     GetProgramLog().Write(VLogRecord(text, level));
-}
-
-// The directions and ways of the roads, one row per way of a distance period: the full direction name, the way
-// code, the direction code.
-constexpr const char* DirectionWaysQuery =
-    "select cast(d.code || ' (' || d.name || ')' as varchar(128)) as dir_full_name, w.code, d.code "
-    "from GET_WAY_ROAD_COORD_DATE_PERIOD c "
-    "inner join ADM_WAY w on w.id=c.ADM_WAY_ID "
-    "inner join ADM_DIRECTION d on d.id=w.ADM_DIRECTION_ID "
-    "inner join ADM_ROAD r on r.id=c.ADM_ROAD_ID ";
-constexpr const char* OneRoad = "and r.name=? ";
-constexpr const char* DirectionWaysOrder = "order by d.code, w.code";
-constexpr const char* RepairTypesQuery = "select name from ENU_REPAIR_TYPE";
-constexpr const char* WayCategoriesQuery = "select name from ENU_WAYCAT";
-constexpr const char* RulingGradientsQuery =
-    "select name || (case uklon when 0 then '' else ' (' || cast(uklon as varchar(10))  || ')'end) from "
-    "ENU_MANAGE_UKLON";
-
-std::vector<std::wstring> ReadTexts(VIBDatabase& database, VIBTransaction& transaction, const char* query)
-{
-    VIBDataHandlerParameter rows;
-    database.QueryWithParams(transaction, query, {}, rows);
-    std::vector<std::wstring> texts;
-    for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
-        texts.push_back(ReadText(rows, row, 0));
-    return texts;
 }
 
 // A moment to the minute: seconds and milliseconds do not count.
@@ -137,92 +102,28 @@ void SelectRide(VFileListCtrl& list, const VFileName* ride)
 
 void VRepairMainFrame::OpenDatabase(wxFileConfig& descriptions, const std::wstring& roadName)
 {
-    // An account the program's start has set stays; otherwise the descriptions give it.
-    if (GetApplicationDbAccount().password.empty())
-        SetApplicationDbAccount(ReadApplicationAccount(descriptions));
-    std::wstring text;
-    // A first start that cannot make its database goes on without one, as a start with an empty description.
-    ShowingErrors(this,
-                  [&]
-                  {
-                      text = ReadOrCreateDatabaseDescription(
-                          descriptions, GetApplicationDbAccount(),
-                          WStringToString(VDirectory::Instance().GetSqlDir().GetFullName()));
-                  });
-    currentDatabase = ParseDatabaseString(text);
-    SetTitle(wxString(
-        (boost::wformat(L"Оценка ремонтов %s [%s]") % GetProgramVersionAndDate() % currentDatabase.name).str()));
-
-    selectedRoad = roadName;
-    if (!currentDatabase.GetConnectionString().empty())
-        ShowingErrors(this,
-                      [&]
-                      {
-                          const auto connect = [this]
-                          { ConnectDescribedDatabase(this, *database, currentDatabase, GetApplicationDbAccount()); };
-                          connect();
-                          OfferUpdateAndMaintenance(
-                              this, database, currentDatabase, [this] { database->Disconnect(); }, connect);
-                          SettleRoadName(*database, selectedRoad);
-                          ReadChoiceLists(selectedRoad);
-                      });
-    if (!database->IsConnected())
+    if (!base->Open(descriptions, roadName))
         return;
-
-    ReadRoadChoice();
-    if (roadChoice->FindString(wxString(selectedRoad), true) == wxNOT_FOUND)
-        selectedRoad = AllRoads;
-    roadChoice->SetStringSelection(wxString(selectedRoad));
+    ShowRoadChoice();
     {
         const std::unique_ptr<VProgressInterface> progress(CreateProgressWindow(1, L"Загрузка информации", false));
         Restart(*progress, L"Загрузка файлов из базы");
         trails->GetItems().clear();
-        trails->ReadFromDatabase(*database, MainWayTrails, currentDatabase.ridesFolder, progress.get());
+        trails->ReadFromDatabase(*base->Get(), MainWayTrails, base->GetRidesFolder(), progress.get());
         Restart(*progress, L"Загрузка ремонтов");
-        repairList->Reload(*database, selectedRoad);
+        repairList->Reload(*base->Get(), base->GetSelectedRoad());
     }
-    listModel->ReadMainWayFiles(currentDatabase.ridesFolder, *trails, false);
+    listModel->ReadMainWayFiles(base->GetRidesFolder(), *trails, false);
     UpdateRepairList();
 }
 
-void VRepairMainFrame::ReadChoiceLists(const std::wstring& roadName)
-{
-    VIBTransaction transaction;
-    database->StartTransaction(transaction);
-    VIBTransactionExit exit(*database, transaction);
-    std::string query = DirectionWaysQuery;
-    std::vector<VIBField> params;
-    if (roadName != AllRoads)
-    {
-        query += OneRoad;
-        params.push_back(MakeTextParam(roadName));
-    }
-    query += DirectionWaysOrder;
-    VIBDataHandlerParameter rows;
-    database->QueryWithParams(transaction, query.c_str(), params, rows);
-    waysByDirection.clear();
-    directionNames.clear();
-    for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
-    {
-        const std::wstring direction = ReadText(rows, row, 2);
-        directionNames[direction] = ReadText(rows, row, 0);
-        waysByDirection[direction].push_back(ReadText(rows, row, 1));
-    }
-    repairTypes = ReadTexts(*database, transaction, RepairTypesQuery);
-    wayCategories = ReadTexts(*database, transaction, WayCategoriesQuery);
-    rulingGradients = ReadTexts(*database, transaction, RulingGradientsQuery);
-}
-
-void VRepairMainFrame::ReadRoadChoice()
+void VRepairMainFrame::ShowRoadChoice()
 {
     roadChoice->Clear();
-    roadChoice->Append(wxString(AllRoads));
-    ShowingErrors(this,
-                  [&]
-                  {
-                      for (const std::wstring& road : ReadRoadNames(*database))
-                          roadChoice->Append(wxString(road));
-                  });
+    roadChoice->Append(wxString(VRepairDatabase::AllRoads));
+    for (const std::wstring& road : base->GetRoadNames())
+        roadChoice->Append(wxString(road));
+    roadChoice->SetStringSelection(wxString(base->GetSelectedRoad()));
 }
 
 void VRepairMainFrame::UpdateRepairList()
@@ -278,7 +179,7 @@ void VRepairMainFrame::OnConnectDatabase(wxCommandEvent&)
         return;
     wxStatusBar* status = GetStatusBar();
     status->Freeze();
-    OpenDatabase(*databaseDescriptions, AllRoads);
+    OpenDatabase(*databaseDescriptions, VRepairDatabase::AllRoads);
     UpdateRepairList();
     status->Thaw();
 }
@@ -295,7 +196,7 @@ void VRepairMainFrame::ShowRideInfo(VFileListCtrl& list)
     ShowingErrors(this,
                   [&]
                   {
-                      VFileInfoDialog dialog(this, *selected.front(), database);
+                      VFileInfoDialog dialog(this, *selected.front(), base->Get());
                       dialog.ShowModal();
                   });
 }
@@ -336,7 +237,7 @@ void VRepairMainFrame::OnUpdateList(VUpdateListEvent& event)
             listModel->AddFile(file);
         const std::int64_t index = model.FindByName(file.GetName());
         if (index >= 0)
-            model.SetInBase(static_cast<std::size_t>(index), CheckRideRegistered(database, file));
+            model.SetInBase(static_cast<std::size_t>(index), CheckRideRegistered(base->Get(), file));
         progress->Step(0);
     }
     UpdateRepairList();

@@ -18,7 +18,6 @@
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
 #include "calclib/options/VExportOptions.h"
-#include "dblib/dbfunc/DbFunctions.h"
 #include "repair/ui/VRepairMainFrame.h"
 #include "uilib/common/AboutBox.h"
 #include "uilib/common/ErrorBoxes.h"
@@ -71,7 +70,6 @@ wxBEGIN_EVENT_TABLE(VRepairMainFrame, wxFrame)
     EVT_CHECKBOX(VRepairMainFrame::IdDirWayLimit, VRepairMainFrame::OnDirWayLimit)
     EVT_CHECKBOX(VRepairMainFrame::IdReadyForEstimate, VRepairMainFrame::OnReadyForEstimate)
     EVT_MENU(VRepairMainFrame::IdConnectDatabase, VRepairMainFrame::OnConnectDatabase)
-    EVT_MENU(VRepairMainFrame::IdDatabaseInfo, VRepairMainFrame::OnDatabaseInfo)
     EVT_MENU(VRepairMainFrame::IdExit, VRepairMainFrame::OnExit)
     EVT_MENU(VRepairMainFrame::IdCalcOptions, VRepairMainFrame::OnCalcOptions)
     EVT_MENU(VRepairMainFrame::IdDetectOptions, VRepairMainFrame::OnDetectOptions)
@@ -150,7 +148,7 @@ void VRepairMainFrame::DeleteSelectedRepairs(const std::wstring& question, const
 {
     if (wxMessageBox(question, caption, wxYES_NO | wxICON_EXCLAMATION, this) != wxYES)
         return;
-    repairList->DeleteSelected(*database);
+    repairList->DeleteSelected(*base->Get());
     UpdateRepairList();
 }
 
@@ -201,7 +199,7 @@ void VRepairMainFrame::OnReadyForEstimate(wxCommandEvent&)
     enableFilters(!ready);
     bool shown = true;
     if (ready)
-        shown = ShowingErrors(this, [this] { repairList->ShowReadyForEstimate(*trails, *database); });
+        shown = ShowingErrors(this, [this] { repairList->ShowReadyForEstimate(*trails, *base->Get()); });
     if (!shown)
     {
         // The list could not be built: the filters are back as they were and the list is the filtered one.
@@ -241,16 +239,6 @@ void VRepairMainFrame::OnUpdateUI(wxUpdateUIEvent& event)
     default:
         break;
     }
-}
-
-void VRepairMainFrame::OnDatabaseInfo(wxCommandEvent&)
-{
-    ShowingErrors(this,
-                  [this]
-                  {
-                      wxMessageBox(wxString(GetDatabaseInfoText(*database)), L"Информация о базе данных",
-                                   wxOK | wxCENTRE, nullptr);
-                  });
 }
 
 void VRepairMainFrame::OnExit(wxCommandEvent&)

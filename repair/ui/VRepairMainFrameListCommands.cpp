@@ -30,11 +30,6 @@ void ShowError(const wxString& message, wxWindow* parent)
 }
 } // namespace
 
-VRepairChoiceLists VRepairMainFrame::GetChoiceLists() const
-{
-    return {directionNames, waysByDirection, repairTypes, wayCategories, rulingGradients};
-}
-
 boost::shared_ptr<VRepairDescription> VRepairMainFrame::GetSelectedRepair()
 {
     auto repair = repairList->GetSelected();
@@ -59,21 +54,21 @@ void VRepairMainFrame::OnEditProjectData(wxCommandEvent&)
 {
     // Without a selected repair the editor would show a record that no project has and whose rows cannot be stored.
     if (const auto repair = GetSelectedRepair())
-        VRepairDataChange::Edit(this, database, repair);
+        VRepairDataChange::Edit(this, base->Get(), repair);
 }
 
 void VRepairMainFrame::EditRepair(const boost::shared_ptr<VRepairDescription>& edited, const wxString& title)
 {
-    VRepairGridEdit dialog(this, database, GetChoiceLists(), edited, title);
+    VRepairGridEdit dialog(this, base->Get(), GetChoiceLists(), edited, title);
     if (dialog.ShowModal() != wxID_OK)
         return;
     // Every road: the saved repair may lie on another road than the one chosen.
-    ReloadRepairList(AllRoads, dialog.GetRepairId());
+    ReloadRepairList(VRepairDatabase::AllRoads, dialog.GetRepairId());
 }
 
 void VRepairMainFrame::ReloadRepairList(const std::wstring& roadName, std::int32_t selectedId)
 {
-    repairList->Reload(*database, roadName);
+    repairList->Reload(*base->Get(), roadName);
     ApplyListFilter();
     repairList->SelectById(selectedId);
     // The ride lists follow the repair now selected.
@@ -89,13 +84,13 @@ void VRepairMainFrame::OnDeleteEstimate(wxCommandEvent&)
     const auto repair = GetSelectedRepair();
     if (!repair)
         return;
-    const std::wstring error = DeleteRepairEstimate(*database, repair->Id);
+    const std::wstring error = DeleteRepairEstimate(*base->Get(), repair->Id);
     if (!error.empty())
     {
         ShowError(error, this);
         return;
     }
-    repairList->Reload(*database, roadChoice->GetValue().ToStdWstring());
+    repairList->Reload(*base->Get(), roadChoice->GetValue().ToStdWstring());
     VMessageBox(L"Оценка ремонта удалена", L"Сообщение", wxOK | wxICON_INFORMATION, this);
     // The shown row keeps its record: it is told that the estimate is gone.
     repair->IsInBase = false;
@@ -141,6 +136,6 @@ void VRepairMainFrame::OnSaveEstimateHtml(wxCommandEvent&)
 void VRepairMainFrame::OnImportXml(wxCommandEvent&)
 {
     // The repairs the file stored are read with the others.
-    if (ImportXmlData(this, database))
+    if (ImportXmlData(this, base->Get()))
         ReloadRepairList(roadChoice->GetValue().ToStdWstring(), repairList->GetSelected()->Id);
 }
