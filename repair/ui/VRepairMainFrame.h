@@ -33,7 +33,9 @@ class VLogViewer;
 class VMenuActionRegistry;
 class VOptionSet;
 class VRepairEstimateCommands;
+class VRepairFilterBar;
 class VRepairListCtrl;
+class VRepairLists;
 class VRepairReports;
 struct VRepairDescription;
 class VUpdateListEvent;
@@ -110,21 +112,16 @@ public:
     // rides, the ride files and the repair list for the road ("Все дороги" when the database has no such road).
     // A description that cannot be parsed throws; connection and query errors are shown.
     void OpenDatabase(wxFileConfig& descriptions, const std::wstring& roadName);
-    // The repair list with the filters of the tool bar, the ride lists of the selected repair and the count.
-    void UpdateRepairList();
-    // The rides of the data folder over the whole section of the selected repair: measured not later than the
-    // minute its works started into the rides-before list, not earlier than the minute they ended into the
-    // rides-after list.
+    // The ride lists of the selected repair and the rides of its stored evaluation selected in them.
     void FillRideLists();
-    // Selects the rides of the stored evaluation of the selected repair in both ride lists; nothing without one.
     void SelectEstimateRides();
 
     const boost::shared_ptr<VIBDatabase>& GetDatabase() const { return base->Get(); }
     VRepairListCtrl* GetRepairList() const { return repairList; }
     VFileListCtrl* GetRidesBefore() const { return ridesBefore; }
     VFileListCtrl* GetRidesAfter() const { return ridesAfter; }
-    const VListTrails& GetTrails() const { return *trails; }
-    const std::shared_ptr<VListModel>& GetListModel() const { return listModel; }
+    const VListTrails& GetTrails() const;
+    const std::shared_ptr<VListModel>& GetListModel() const;
     const std::wstring& GetSelectedRoad() const { return base->GetSelectedRoad(); }
     const VRegisteredDatabase& GetCurrentDatabase() const { return base->GetCurrent(); }
     // The choice lists of the repair project dialog.
@@ -147,32 +144,25 @@ public:
     wxMenu& GetRidesBeforeMenu() { return ridesBeforeMenu; }
     wxMenu& GetRidesAfterMenu() { return ridesAfterMenu; }
     wxAuiManager& GetPaneManager() { return paneManager; }
-    // Null without developer mode.
-    wxCheckBox* GetReadyBox() const { return readyBox; }
-    wxCheckBox* GetTimeLimitBox() const { return timeLimit; }
-    wxCheckBox* GetDirWayBox() const { return dirWayLimit; }
-    wxTextCtrl* GetDirWayText() const { return dirWayText; }
-    wxButton* GetApplyButton() const { return applyButton; }
-    wxDatePickerCtrl* GetDateFrom() const { return dateFrom; }
-    wxDatePickerCtrl* GetDateTo() const { return dateTo; }
-    wxComboBox* GetRoadChoice() const { return roadChoice; }
-    wxToolBar* GetFilterBar() const { return toolbar; }
+    // The filters of the tool bar; the ready box is null without developer mode.
+    const VRepairFilterBar& GetFilters() const { return *filters; }
+    wxCheckBox* GetReadyBox() const;
+    wxCheckBox* GetTimeLimitBox() const;
+    wxCheckBox* GetDirWayBox() const;
+    wxTextCtrl* GetDirWayText() const;
+    wxButton* GetApplyButton() const;
+    wxDatePickerCtrl* GetDateFrom() const;
+    wxDatePickerCtrl* GetDateTo() const;
+    wxComboBox* GetRoadChoice() const;
+    wxToolBar* GetFilterBar() const;
 
     // The frame's own events.
     void OnClose(wxCloseEvent& event);
     void OnRightDown(wxMouseEvent& event);
     void OnKeyDown(wxKeyEvent& event);
-    void OnRepairSelected(wxListEvent& event);
     void OnRideActivated(wxListEvent& event);
     void OnOptionsFileChanged(wxFileSystemWatcherEvent& event);
     void OnUpdateUI(wxUpdateUIEvent& event);
-    void OnUpdateList(VUpdateListEvent& event);
-    // The filters of the tool bar.
-    void OnDateChanged(wxDateEvent& event);
-    void OnDateLimit(wxCommandEvent& event);
-    void OnDirWayLimit(wxCommandEvent& event);
-    void OnDirWayApply(wxCommandEvent& event);
-    void OnReadyForEstimate(wxCommandEvent& event);
     // The menu commands.
     void OnConnectDatabase(wxCommandEvent& event);
     void OnExit(wxCommandEvent& event);
@@ -191,8 +181,6 @@ public:
     // Saves the estimate stored in the first selected ride after the repair as an HTML page and opens it.
     void OnSaveEstimateHtml(wxCommandEvent& event);
     void OnImportXml(wxCommandEvent& event);
-    void OnRideInfoBefore(wxCommandEvent& event);
-    void OnRideInfoAfter(wxCommandEvent& event);
 
 private:
     // The steps of the construction.
@@ -201,33 +189,19 @@ private:
     void CreateMenus();
     void OpenSettings();
     void LoadOptionFiles();
-    void CreateToolbar();
-    void ReadFilterSettings();
+    void CreateFilterBar();
     void CreatePanes();
     // The parts that carry the commands, made over the panes and settings, and their commands bound.
     void CreateParts();
-    void RestoreSelection();
     void WriteSettings();
-    // The roads of the database in the road choice, the shown road selected.
-    void ShowRoadChoice();
-    // The shown repair list rebuilt with the filters of the tool bar.
-    void ApplyListFilter();
-    void ShowRepairCount(const wchar_t* prefix = L"");
-    void ShowRideInfo(VFileListCtrl& list);
     void EditOptions(VOptionSet& options, const std::wstring& title);
     // Asks before deleting the repairs selected in the repair list, then refreshes the list.
     void DeleteSelectedRepairs(const std::wstring& question, const std::wstring& caption);
     // The repair project dialog over the record (adding without one); a saved repair is reloaded and selected.
     void EditRepair(const boost::shared_ptr<VRepairDescription>& edited, const wxString& title);
-    // The repairs of the road read again from the database and shown with the filters, the repair of the id
-    // selected (-1 for none), its rides and the count.
-    void ReloadRepairList(const std::wstring& roadName, std::int32_t selectedId);
-    // The selected repair; without one the error box says that one must be selected, and null.
-    boost::shared_ptr<VRepairDescription> GetSelectedRepair();
     bool PaneShown(const wxString& name);
 
     std::unique_ptr<VRepairDatabase> base;
-    std::shared_ptr<VListModel> listModel;
     std::unique_ptr<VMenuActionRegistry> contextActions;
     wxMenu repairMenu;
     wxToolBar* toolbar = nullptr;
@@ -239,22 +213,13 @@ private:
     VRepairListCtrl* repairList = nullptr;
     VFileListCtrl* ridesBefore = nullptr;
     VFileListCtrl* ridesAfter = nullptr;
-    std::unique_ptr<VListTrails> trails;
     wxMenu ridesBeforeMenu;
     wxMenu ridesAfterMenu;
     VLogViewer* logViewer = nullptr;
+    std::unique_ptr<VRepairFilterBar> filters;
+    std::unique_ptr<VRepairLists> lists;
     std::unique_ptr<VRepairEstimateCommands> estimateCommands;
     std::unique_ptr<VRepairReports> reports;
-    wxCheckBox* timeLimit = nullptr;
-    wxStaticText* fromLabel = nullptr;
-    wxDatePickerCtrl* dateFrom = nullptr;
-    wxStaticText* toLabel = nullptr;
-    wxDatePickerCtrl* dateTo = nullptr;
-    wxComboBox* roadChoice = nullptr;
-    wxCheckBox* dirWayLimit = nullptr;
-    wxTextCtrl* dirWayText = nullptr;
-    wxButton* applyButton = nullptr;
-    wxCheckBox* readyBox = nullptr;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -6,18 +6,14 @@
 
 #include <boost/format.hpp>
 
-#include <wx/button.h>
-#include <wx/checkbox.h>
-#include <wx/dateevt.h>
-#include <wx/datectrl.h>
 #include <wx/msgdlg.h>
-#include <wx/textctrl.h>
 
 #include "baselib/log/VProgramLog.h"
 #include "calclib/options/VBuildReportOptions.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
 #include "calclib/options/VExportOptions.h"
+#include "repair/ui/VRepairLists.h"
 #include "repair/ui/VRepairMainFrame.h"
 #include "uilib/common/AboutBox.h"
 #include "uilib/common/ErrorBoxes.h"
@@ -56,19 +52,12 @@ wxBEGIN_EVENT_TABLE(VRepairMainFrame, wxFrame)
     EVT_CLOSE(VRepairMainFrame::OnClose)
     EVT_RIGHT_DOWN(VRepairMainFrame::OnRightDown)
     EVT_KEY_DOWN(VRepairMainFrame::OnKeyDown)
-    EVT_LIST_ITEM_SELECTED(VRepairMainFrame::IdRepairList, VRepairMainFrame::OnRepairSelected)
-    EVT_DATE_CHANGED(VRepairMainFrame::IdDateFrom, VRepairMainFrame::OnDateChanged)
-    EVT_DATE_CHANGED(VRepairMainFrame::IdDateTo, VRepairMainFrame::OnDateChanged)
-    EVT_CHECKBOX(VRepairMainFrame::IdTimeLimit, VRepairMainFrame::OnDateLimit)
     EVT_UPDATE_UI(VRepairMainFrame::IdToggleLog, VRepairMainFrame::OnUpdateUI)
     EVT_UPDATE_UI(VRepairMainFrame::IdRideInfoBefore, VRepairMainFrame::OnUpdateUI)
     EVT_UPDATE_UI(VRepairMainFrame::IdRideInfoAfter, VRepairMainFrame::OnUpdateUI)
     EVT_UPDATE_UI(VRepairMainFrame::IdSaveEstimateHtml, VRepairMainFrame::OnUpdateUI)
     EVT_LIST_ITEM_ACTIVATED(wxID_ANY, VRepairMainFrame::OnRideActivated)
     EVT_FSWATCHER(wxID_ANY, VRepairMainFrame::OnOptionsFileChanged)
-    EVT_BUTTON(VRepairMainFrame::IdApply, VRepairMainFrame::OnDirWayApply)
-    EVT_CHECKBOX(VRepairMainFrame::IdDirWayLimit, VRepairMainFrame::OnDirWayLimit)
-    EVT_CHECKBOX(VRepairMainFrame::IdReadyForEstimate, VRepairMainFrame::OnReadyForEstimate)
     EVT_MENU(VRepairMainFrame::IdConnectDatabase, VRepairMainFrame::OnConnectDatabase)
     EVT_MENU(VRepairMainFrame::IdExit, VRepairMainFrame::OnExit)
     EVT_MENU(VRepairMainFrame::IdCalcOptions, VRepairMainFrame::OnCalcOptions)
@@ -83,8 +72,6 @@ wxBEGIN_EVENT_TABLE(VRepairMainFrame, wxFrame)
     EVT_MENU(VRepairMainFrame::IdDeleteRepair, VRepairMainFrame::OnDeleteRepair)
     EVT_MENU(VRepairMainFrame::IdEditProjectData, VRepairMainFrame::OnEditProjectData)
     EVT_MENU(VRepairMainFrame::IdImportXml, VRepairMainFrame::OnImportXml)
-    EVT_MENU(VRepairMainFrame::IdRideInfoBefore, VRepairMainFrame::OnRideInfoBefore)
-    EVT_MENU(VRepairMainFrame::IdRideInfoAfter, VRepairMainFrame::OnRideInfoAfter)
     EVT_MENU(VRepairMainFrame::IdSaveEstimateHtml, VRepairMainFrame::OnSaveEstimateHtml)
 wxEND_EVENT_TABLE()
 // clang-format on
@@ -149,68 +136,7 @@ void VRepairMainFrame::DeleteSelectedRepairs(const std::wstring& question, const
     if (wxMessageBox(question, caption, wxYES_NO | wxICON_EXCLAMATION, this) != wxYES)
         return;
     repairList->DeleteSelected(*base->Get());
-    UpdateRepairList();
-}
-
-void VRepairMainFrame::OnRepairSelected(wxListEvent& event)
-{
-    repairList->UpdateSelectionQueries();
-    FillRideLists();
-    SelectEstimateRides();
-    event.Skip();
-}
-
-void VRepairMainFrame::OnDateChanged(wxDateEvent& event)
-{
-    event.Skip();
-    UpdateRepairList();
-}
-
-void VRepairMainFrame::OnDateLimit(wxCommandEvent&)
-{
-    dateFrom->Enable(timeLimit->GetValue());
-    dateTo->Enable(timeLimit->GetValue());
-    UpdateRepairList();
-}
-
-void VRepairMainFrame::OnDirWayLimit(wxCommandEvent&)
-{
-    dirWayText->Enable(dirWayLimit->GetValue());
-    applyButton->Enable(dirWayLimit->GetValue());
-    UpdateRepairList();
-}
-
-void VRepairMainFrame::OnDirWayApply(wxCommandEvent&)
-{
-    if (dirWayLimit->GetValue())
-        UpdateRepairList();
-}
-
-void VRepairMainFrame::OnReadyForEstimate(wxCommandEvent&)
-{
-    readyBox->Disable();
-    const bool ready = readyBox->GetValue();
-    const auto enableFilters = [this](bool enable)
-    {
-        for (wxWindow* control : std::initializer_list<wxWindow*>{dirWayLimit, dirWayText, applyButton, timeLimit,
-                                                                   dateFrom, dateTo})
-            control->Enable(enable);
-    };
-    enableFilters(!ready);
-    bool shown = true;
-    if (ready)
-        shown = ShowingErrors(this, [this] { repairList->ShowReadyForEstimate(*trails, *base->Get()); });
-    if (!shown)
-    {
-        // The list could not be built: the filters are back as they were and the list is the filtered one.
-        readyBox->SetValue(false);
-        enableFilters(true);
-    }
-    if (ready && shown)
-        ShowRepairCount(L"Включен фильтр по доступности оценки :: ");
-    else
-        UpdateRepairList();
-    readyBox->Enable();
+    lists->UpdateRepairList();
 }
 
 void VRepairMainFrame::OnOptionsFileChanged(wxFileSystemWatcherEvent& event)

@@ -4,7 +4,6 @@
 
 #include <boost/make_shared.hpp>
 
-#include <wx/combobox.h>
 #include <wx/filedlg.h>
 
 #include "baselib/folders/VDirectory.h"
@@ -13,7 +12,9 @@
 #include "calclib/dataset/VDataSet.h"
 #include "repair/ui/RepairEstimateDeletion.h"
 #include "repair/ui/VRepairDataChange.h"
+#include "repair/ui/VRepairFilterBar.h"
 #include "repair/ui/VRepairGridEdit.h"
+#include "repair/ui/VRepairLists.h"
 #include "repair/ui/VRepairMainFrame.h"
 #include "repair/ui/XmlDataImport.h"
 #include "uilib/common/DocumentFunctions.h"
@@ -30,15 +31,6 @@ void ShowError(const wxString& message, wxWindow* parent)
 }
 } // namespace
 
-boost::shared_ptr<VRepairDescription> VRepairMainFrame::GetSelectedRepair()
-{
-    auto repair = repairList->GetSelected();
-    if (repair->Id != -1)
-        return repair;
-    ShowError(L"Должен быть выделен ремонт", this);
-    return nullptr;
-}
-
 void VRepairMainFrame::OnAddRepair(wxCommandEvent&)
 {
     EditRepair(nullptr, L"Добавление ремонта");
@@ -46,14 +38,14 @@ void VRepairMainFrame::OnAddRepair(wxCommandEvent&)
 
 void VRepairMainFrame::OnEditRepair(wxCommandEvent&)
 {
-    if (const auto repair = GetSelectedRepair())
+    if (const auto repair = lists->GetSelectedRepair())
         EditRepair(repair, L"Изменение ремонта");
 }
 
 void VRepairMainFrame::OnEditProjectData(wxCommandEvent&)
 {
     // Without a selected repair the editor would show a record that no project has and whose rows cannot be stored.
-    if (const auto repair = GetSelectedRepair())
+    if (const auto repair = lists->GetSelectedRepair())
         VRepairDataChange::Edit(this, base->Get(), repair);
 }
 
@@ -63,25 +55,14 @@ void VRepairMainFrame::EditRepair(const boost::shared_ptr<VRepairDescription>& e
     if (dialog.ShowModal() != wxID_OK)
         return;
     // Every road: the saved repair may lie on another road than the one chosen.
-    ReloadRepairList(VRepairDatabase::AllRoads, dialog.GetRepairId());
-}
-
-void VRepairMainFrame::ReloadRepairList(const std::wstring& roadName, std::int32_t selectedId)
-{
-    repairList->Reload(*base->Get(), roadName);
-    ApplyListFilter();
-    repairList->SelectById(selectedId);
-    // The ride lists follow the repair now selected.
-    FillRideLists();
-    SelectEstimateRides();
-    ShowRepairCount();
+    lists->ReloadRepairList(VRepairDatabase::AllRoads, dialog.GetRepairId());
 }
 
 void VRepairMainFrame::OnDeleteEstimate(wxCommandEvent&)
 {
     ridesBefore->StoreSelection();
     ridesAfter->StoreSelection();
-    const auto repair = GetSelectedRepair();
+    const auto repair = lists->GetSelectedRepair();
     if (!repair)
         return;
     const std::wstring error = DeleteRepairEstimate(*base->Get(), repair->Id);
@@ -90,7 +71,7 @@ void VRepairMainFrame::OnDeleteEstimate(wxCommandEvent&)
         ShowError(error, this);
         return;
     }
-    repairList->Reload(*base->Get(), roadChoice->GetValue().ToStdWstring());
+    repairList->Reload(*base->Get(), filters->GetRoad());
     VMessageBox(L"Оценка ремонта удалена", L"Сообщение", wxOK | wxICON_INFORMATION, this);
     // The shown row keeps its record: it is told that the estimate is gone.
     repair->IsInBase = false;
@@ -137,5 +118,5 @@ void VRepairMainFrame::OnImportXml(wxCommandEvent&)
 {
     // The repairs the file stored are read with the others.
     if (ImportXmlData(this, base->Get()))
-        ReloadRepairList(roadChoice->GetValue().ToStdWstring(), repairList->GetSelected()->Id);
+        lists->ReloadRepairList(filters->GetRoad(), repairList->GetSelected()->Id);
 }

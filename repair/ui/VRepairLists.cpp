@@ -1,5 +1,4 @@
-// The main window's ride lists: the registered rides, the ride files and the repairs loaded from the open database;
-// the refresh of the repair list; the rides of the selected repair and their information.
+#include "repair/ui/VRepairLists.h"
 
 #include <memory>
 #include <tuple>
@@ -7,25 +6,24 @@
 
 #include <boost/format.hpp>
 
-#include <wx/combobox.h>
-#include <wx/datectrl.h>
-#include <wx/checkbox.h>
-#include <wx/statusbr.h>
-#include <wx/textctrl.h>
+#include <wx/fileconf.h>
+#include <wx/frame.h>
 
 #include "baselib/log/VProgramLog.h"
 #include "baselib/progress/VProgressInterface.h"
 #include "calclib/dbwriter/RideDataStatus.h"
-#include "repair/ui/VRepairMainFrame.h"
+#include "repair/ui/VRepairDatabase.h"
+#include "repair/ui/VRepairFilterBar.h"
 #include "uilib/common/ErrorBoxes.h"
+#include "uilib/common/VMessageBox.h"
 #include "uilib/common/VProgressWindow.h"
-#include "uilib/database/VOpenBaseDialog.h"
 #include "uilib/dialogs/VFileInfoDialog.h"
 #include "uilib/lists/VFileListCtrl.h"
 #include "uilib/lists/VListModel.h"
 #include "uilib/lists/VListTrails.h"
 #include "uilib/lists/VRepairListCtrl.h"
 #include "uilib/lists/VUpdateListEvent.h"
+#include "uilib/program/SettingsFile.h"
 #include "uilib/trees/VNamedItemList.h"
 
 namespace
@@ -98,59 +96,65 @@ void SelectRide(VFileListCtrl& list, const VFileName* ride)
     }
     list.StoreSelection();
 }
+void ShowError(const wxString& message, wxWindow* parent)
+{
+    VMessageBox(message, L"Ошибка", wxOK | wxCENTRE, parent);
+}
 } // namespace
 
-void VRepairMainFrame::OpenDatabase(wxFileConfig& descriptions, const std::wstring& roadName)
+VRepairLists::VRepairLists(wxFrame& frame, VRepairDatabase& base, const VRepairFilterBar& filters,
+                           VRepairListCtrl& repairs, VFileListCtrl& ridesBefore, VFileListCtrl& ridesAfter)
+    : frame(frame), base(base), filters(filters), repairs(repairs), ridesBefore(ridesBefore), ridesAfter(ridesAfter),
+      trails(std::make_unique<VListTrails>()), listModel(std::make_shared<VListModel>(std::wstring()))
 {
-    if (!base->Open(descriptions, roadName))
-        return;
-    ShowRoadChoice();
+}
+
+VRepairLists::~VRepairLists() = default;
+
+void VRepairLists::Load()
+{
     {
         const std::unique_ptr<VProgressInterface> progress(CreateProgressWindow(1, L"Загрузка информации", false));
         Restart(*progress, L"Загрузка файлов из базы");
         trails->GetItems().clear();
-        trails->ReadFromDatabase(*base->Get(), MainWayTrails, base->GetRidesFolder(), progress.get());
+        trails->ReadFromDatabase(*base.Get(), MainWayTrails, base.GetRidesFolder(), progress.get());
         Restart(*progress, L"Загрузка ремонтов");
-        repairList->Reload(*base->Get(), base->GetSelectedRoad());
+        repairs.Reload(*base.Get(), base.GetSelectedRoad());
     }
-    listModel->ReadMainWayFiles(base->GetRidesFolder(), *trails, false);
+    listModel->ReadMainWayFiles(base.GetRidesFolder(), *trails, false);
     UpdateRepairList();
 }
 
-void VRepairMainFrame::ShowRoadChoice()
+void VRepairLists::UpdateRepairList()
 {
-    roadChoice->Clear();
-    roadChoice->Append(wxString(VRepairDatabase::AllRoads));
-    for (const std::wstring& road : base->GetRoadNames())
-        roadChoice->Append(wxString(road));
-    roadChoice->SetStringSelection(wxString(base->GetSelectedRoad()));
-}
-
-void VRepairMainFrame::UpdateRepairList()
-{
-    ApplyListFilter();
+    filters.Apply(repairs);
     FillRideLists();
     SelectEstimateRides();
     ShowRepairCount();
 }
 
-void VRepairMainFrame::ApplyListFilter()
+void VRepairLists::ReloadRepairList(const std::wstring& roadName, std::int32_t selectedId)
 {
-    repairList->ApplyFilter(timeLimit->GetValue(), dateFrom->GetValue(), dateTo->GetValue(), dirWayLimit->GetValue(),
-                            dirWayText->GetValue().ToStdWstring());
+    repairs.Reload(*base.Get(), roadName);
+    filters.Apply(repairs);
+    repairs.SelectById(selectedId);
+    // The ride lists follow the repair now selected.
+    FillRideLists();
+    SelectEstimateRides();
+    ShowRepairCount();
 }
 
-void VRepairMainFrame::ShowRepairCount(const wchar_t* prefix)
+void VRepairLists::ShowRepairCount(const wchar_t* prefix)
 {
-    PushStatusText(wxString(prefix) +
-                   wxString((boost::wformat(L"В списке %zu ремонтов") % repairList->GetShown().GetCount()).str()));
+    frame.PushStatusText(wxString(prefix) +
+                         wxString((boost::wformat(L"В списке %zu ремонтов") % repairs.GetShown().GetCount()).str()));
 }
 
-void VRepairMainFrame::FillRideLists()
+void VRepairLists::FillRideLists()
 {
     std::vector<boost::shared_ptr<VFileDescription>> before;
     std::vector<boost::shared_ptr<VFileDescription>> after;
-    const auto repair = repairList->GetSelected();
+    const auto repair = repairs.GetSelected();
     if (repair->Id != -1)
         for (const auto& ride : listModel->GetMainFiles().GetItems())
         {
@@ -161,66 +165,77 @@ void VRepairMainFrame::FillRideLists()
             else if (NotEarlierThan(ride->RailDate, repair->EndDate))
                 after.push_back(ride);
         }
-    ShowRides(*ridesBefore, before);
-    ShowRides(*ridesAfter, after);
+    ShowRides(ridesBefore, before);
+    ShowRides(ridesAfter, after);
 }
 
-void VRepairMainFrame::SelectEstimateRides()
+void VRepairLists::SelectEstimateRides()
 {
-    const auto repair = repairList->GetSelected();
-    SelectRide(*ridesBefore, repair->IsInBase ? &repair->FileBefore : nullptr);
-    SelectRide(*ridesAfter, repair->IsInBase ? &repair->FileAfter : nullptr);
+    const auto repair = repairs.GetSelected();
+    SelectRide(ridesBefore, repair->IsInBase ? &repair->FileBefore : nullptr);
+    SelectRide(ridesAfter, repair->IsInBase ? &repair->FileAfter : nullptr);
 }
 
-void VRepairMainFrame::OnConnectDatabase(wxCommandEvent&)
+bool VRepairLists::ShowReadyForEstimate()
 {
-    VOpenBaseDialog dialog(this, true, databaseDescriptions.get());
-    if (dialog.ShowModal() != wxID_OPEN)
-        return;
-    wxStatusBar* status = GetStatusBar();
-    status->Freeze();
-    OpenDatabase(*databaseDescriptions, VRepairDatabase::AllRoads);
-    UpdateRepairList();
-    status->Thaw();
+    if (!ShowingErrors(&frame, [this] { repairs.ShowReadyForEstimate(*trails, *base.Get()); }))
+        return false;
+    ShowRepairCount(L"Включен фильтр по доступности оценки :: ");
+    return true;
 }
 
-void VRepairMainFrame::ShowRideInfo(VFileListCtrl& list)
+boost::shared_ptr<VRepairDescription> VRepairLists::GetSelectedRepair()
 {
-    ridesBefore->StoreSelection();
-    ridesAfter->StoreSelection();
+    auto repair = repairs.GetSelected();
+    if (repair->Id != -1)
+        return repair;
+    ShowError(L"Должен быть выделен ремонт", &frame);
+    return nullptr;
+}
+
+void VRepairLists::ShowRideInfo(VFileListCtrl& list)
+{
+    ridesBefore.StoreSelection();
+    ridesAfter.StoreSelection();
     const auto& selected = list.GetSelected().GetItems();
     if (selected.empty())
         return;
     Log(LogLevelInfo, L"ID=" + std::to_wstring(list.GetId()) + L" Selected=" + std::to_wstring(selected.size()));
     Log(LogLevelInfo, selected.front()->GetFullName());
-    ShowingErrors(this,
+    ShowingErrors(&frame,
                   [&]
                   {
-                      VFileInfoDialog dialog(this, *selected.front(), base->Get());
+                      VFileInfoDialog dialog(&frame, *selected.front(), base.Get());
                       dialog.ShowModal();
                   });
 }
 
-void VRepairMainFrame::OnRideInfoBefore(wxCommandEvent&)
+void VRepairLists::RestoreSelection(const wxConfigBase& settings)
 {
-    ShowRideInfo(*ridesBefore);
+    UpdateRepairList();
+    if (const std::optional<std::int32_t> repairId = ReadWholeSetting(settings, L"SelectedRepair"))
+        repairs.SelectById(*repairId);
+    FillRideLists();
+    SelectEstimateRides();
+    if (const std::optional<std::int32_t> sortState = ReadWholeSetting(settings, L"RepairSortType"))
+        repairs.SetSortState(*sortState);
 }
 
-void VRepairMainFrame::OnRideInfoAfter(wxCommandEvent&)
+void VRepairLists::WriteSettings(wxConfigBase& settings) const
 {
-    ShowRideInfo(*ridesAfter);
+    settings.Write(L"RepairSortType", wxString::Format(L"%d", repairs.GetSortState()));
+    settings.Write(L"SelectedRepair", wxString(repairs.GetSelectedIdText()));
 }
 
-void VRepairMainFrame::OnRideActivated(wxListEvent& event)
+void VRepairLists::OnRepairSelected(wxListEvent& event)
 {
-    // The list the ride was activated in; the repair list has no rides.
-    if (event.GetId() == IdRidesBefore)
-        ShowRideInfo(*ridesBefore);
-    else if (event.GetId() == IdRidesAfter)
-        ShowRideInfo(*ridesAfter);
+    repairs.UpdateSelectionQueries();
+    FillRideLists();
+    SelectEstimateRides();
+    event.Skip();
 }
 
-void VRepairMainFrame::OnUpdateList(VUpdateListEvent& event)
+void VRepairLists::OnUpdateList(VUpdateListEvent& event)
 {
     const std::vector<VFileName> files = event.GetFiles();
     const std::set<int> lists = event.GetLists();
@@ -237,7 +252,7 @@ void VRepairMainFrame::OnUpdateList(VUpdateListEvent& event)
             listModel->AddFile(file);
         const std::int64_t index = model.FindByName(file.GetName());
         if (index >= 0)
-            model.SetInBase(static_cast<std::size_t>(index), CheckRideRegistered(base->Get(), file));
+            model.SetInBase(static_cast<std::size_t>(index), CheckRideRegistered(base.Get(), file));
         progress->Step(0);
     }
     UpdateRepairList();
