@@ -96,10 +96,6 @@ void SelectRide(VFileListCtrl& list, const VFileName* ride)
     }
     list.StoreSelection();
 }
-void ShowError(const wxString& message, wxWindow* parent)
-{
-    VMessageBox(message, L"Ошибка", wxOK | wxCENTRE, parent);
-}
 } // namespace
 
 VRepairLists::VRepairLists(wxFrame& frame, VRepairDatabase& base, const VRepairFilterBar& filters,
@@ -189,7 +185,7 @@ boost::shared_ptr<VRepairDescription> VRepairLists::GetSelectedRepair()
     auto repair = repairs.GetSelected();
     if (repair->Id != -1)
         return repair;
-    ShowError(L"Должен быть выделен ремонт", &frame);
+    VMessageBox(L"Должен быть выделен ремонт", L"Ошибка", wxOK | wxCENTRE, &frame);
     return nullptr;
 }
 

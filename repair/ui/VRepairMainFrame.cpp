@@ -21,6 +21,7 @@
 #include "dblib/dblib/VIBService.h"
 #include "repair/ui/VRepairEstimateCommands.h"
 #include "repair/ui/VRepairFilterBar.h"
+#include "repair/ui/VRepairListCommands.h"
 #include "repair/ui/VRepairLists.h"
 #include "repair/ui/VRepairReports.h"
 #include "uilib/common/AboutBox.h"
@@ -220,6 +221,16 @@ void VRepairMainFrame::CreateParts()
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { lists->ShowRideInfo(*ridesBefore); }, IdRideInfoBefore);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { lists->ShowRideInfo(*ridesAfter); }, IdRideInfoAfter);
     Bind(wxEVT_MENU, &VRepairDatabase::OnDatabaseInfo, base.get(), IdDatabaseInfo);
+    listCommands = std::make_unique<VRepairListCommands>(*this, *base, *filters, *lists, *repairList, *ridesBefore,
+                                                         *ridesAfter);
+    Bind(wxEVT_KEY_DOWN, &VRepairListCommands::OnKeyDown, listCommands.get());
+    Bind(wxEVT_MENU, &VRepairListCommands::OnAddRepair, listCommands.get(), IdAddRepair);
+    Bind(wxEVT_MENU, &VRepairListCommands::OnEditRepair, listCommands.get(), IdEditRepair);
+    Bind(wxEVT_MENU, &VRepairListCommands::OnDeleteRepair, listCommands.get(), IdDeleteRepair);
+    Bind(wxEVT_MENU, &VRepairListCommands::OnEditProjectData, listCommands.get(), IdEditProjectData);
+    Bind(wxEVT_MENU, &VRepairListCommands::OnDeleteEstimate, listCommands.get(), IdDeleteEstimate);
+    Bind(wxEVT_MENU, &VRepairListCommands::OnSaveEstimateHtml, listCommands.get(), IdSaveEstimateHtml);
+    Bind(wxEVT_MENU, &VRepairListCommands::OnImportXml, listCommands.get(), IdImportXml);
     estimateCommands = std::make_unique<VRepairEstimateCommands>(*this, base->Get(), *repairList, *ridesBefore,
                                                                  *ridesAfter, *lists->GetListModel(),
                                                                  [this] { return lists->GetSelectedRepair(); });

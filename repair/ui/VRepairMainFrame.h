@@ -35,6 +35,7 @@ class VOptionSet;
 class VRepairEstimateCommands;
 class VRepairFilterBar;
 class VRepairListCtrl;
+class VRepairListCommands;
 class VRepairLists;
 class VRepairReports;
 struct VRepairDescription;
@@ -159,7 +160,6 @@ public:
     // The frame's own events.
     void OnClose(wxCloseEvent& event);
     void OnRightDown(wxMouseEvent& event);
-    void OnKeyDown(wxKeyEvent& event);
     void OnRideActivated(wxListEvent& event);
     void OnOptionsFileChanged(wxFileSystemWatcherEvent& event);
     void OnUpdateUI(wxUpdateUIEvent& event);
@@ -172,15 +172,6 @@ public:
     void OnReportOptions(wxCommandEvent& event);
     void OnExportOptions(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
-    void OnDeleteRepair(wxCommandEvent& event);
-    void OnAddRepair(wxCommandEvent& event);
-    void OnEditRepair(wxCommandEvent& event);
-    // The project data editor of the selected repair.
-    void OnEditProjectData(wxCommandEvent& event);
-    void OnDeleteEstimate(wxCommandEvent& event);
-    // Saves the estimate stored in the first selected ride after the repair as an HTML page and opens it.
-    void OnSaveEstimateHtml(wxCommandEvent& event);
-    void OnImportXml(wxCommandEvent& event);
 
 private:
     // The steps of the construction.
@@ -195,10 +186,6 @@ private:
     void CreateParts();
     void WriteSettings();
     void EditOptions(VOptionSet& options, const std::wstring& title);
-    // Asks before deleting the repairs selected in the repair list, then refreshes the list.
-    void DeleteSelectedRepairs(const std::wstring& question, const std::wstring& caption);
-    // The repair project dialog over the record (adding without one); a saved repair is reloaded and selected.
-    void EditRepair(const boost::shared_ptr<VRepairDescription>& edited, const wxString& title);
     bool PaneShown(const wxString& name);
 
     std::unique_ptr<VRepairDatabase> base;
@@ -218,6 +205,7 @@ private:
     VLogViewer* logViewer = nullptr;
     std::unique_ptr<VRepairFilterBar> filters;
     std::unique_ptr<VRepairLists> lists;
+    std::unique_ptr<VRepairListCommands> listCommands;
     std::unique_ptr<VRepairEstimateCommands> estimateCommands;
     std::unique_ptr<VRepairReports> reports;
 

@@ -4,10 +4,6 @@
 
 #include <vector>
 
-#include <boost/format.hpp>
-
-#include <wx/msgdlg.h>
-
 #include "baselib/log/VProgramLog.h"
 #include "calclib/options/VBuildReportOptions.h"
 #include "calclib/options/VCalcOptions.h"
@@ -51,7 +47,6 @@ private:
 wxBEGIN_EVENT_TABLE(VRepairMainFrame, wxFrame)
     EVT_CLOSE(VRepairMainFrame::OnClose)
     EVT_RIGHT_DOWN(VRepairMainFrame::OnRightDown)
-    EVT_KEY_DOWN(VRepairMainFrame::OnKeyDown)
     EVT_UPDATE_UI(VRepairMainFrame::IdToggleLog, VRepairMainFrame::OnUpdateUI)
     EVT_UPDATE_UI(VRepairMainFrame::IdRideInfoBefore, VRepairMainFrame::OnUpdateUI)
     EVT_UPDATE_UI(VRepairMainFrame::IdRideInfoAfter, VRepairMainFrame::OnUpdateUI)
@@ -66,13 +61,6 @@ wxBEGIN_EVENT_TABLE(VRepairMainFrame, wxFrame)
     EVT_MENU(VRepairMainFrame::IdExportOptions, VRepairMainFrame::OnExportOptions)
     EVT_MENU(VRepairMainFrame::IdToggleLog, VRepairMainFrame::OnToggleLog)
     EVT_MENU(VRepairMainFrame::IdAbout, VRepairMainFrame::OnAbout)
-    EVT_MENU(VRepairMainFrame::IdDeleteEstimate, VRepairMainFrame::OnDeleteEstimate)
-    EVT_MENU(VRepairMainFrame::IdAddRepair, VRepairMainFrame::OnAddRepair)
-    EVT_MENU(VRepairMainFrame::IdEditRepair, VRepairMainFrame::OnEditRepair)
-    EVT_MENU(VRepairMainFrame::IdDeleteRepair, VRepairMainFrame::OnDeleteRepair)
-    EVT_MENU(VRepairMainFrame::IdEditProjectData, VRepairMainFrame::OnEditProjectData)
-    EVT_MENU(VRepairMainFrame::IdImportXml, VRepairMainFrame::OnImportXml)
-    EVT_MENU(VRepairMainFrame::IdSaveEstimateHtml, VRepairMainFrame::OnSaveEstimateHtml)
 wxEND_EVENT_TABLE()
 // clang-format on
 
@@ -109,34 +97,6 @@ void VRepairMainFrame::OnRightDown(wxMouseEvent& event)
     auto* list = dynamic_cast<wxWindow*>(event.GetEventObject());
     if (menu != nullptr && list != nullptr)
         list->PopupMenu(menu, event.GetPosition());
-}
-
-void VRepairMainFrame::OnKeyDown(wxKeyEvent& event)
-{
-    if (event.GetKeyCode() == WXK_DELETE && repairList->GetSelectedItemCount() > 0)
-        DeleteSelectedRepairs((boost::wformat(L"Удалить %d ремонтов? Данные будут потеряны безвозвратно.") %
-                               repairList->GetSelectedItemCount())
-                                  .str(),
-                              L"Удаление файлов");
-    event.Skip();
-}
-
-void VRepairMainFrame::OnDeleteRepair(wxCommandEvent&)
-{
-    const auto repair = repairList->GetSelected();
-    DeleteSelectedRepairs(
-        (boost::wformat(L"Вы действительно хотите безвозвартно удалить ремонт на направлении: %s и пути: %s") %
-         repair->DirCode % repair->WayCode)
-            .str(),
-        L"Предупреждение");
-}
-
-void VRepairMainFrame::DeleteSelectedRepairs(const std::wstring& question, const std::wstring& caption)
-{
-    if (wxMessageBox(question, caption, wxYES_NO | wxICON_EXCLAMATION, this) != wxYES)
-        return;
-    repairList->DeleteSelected(*base->Get());
-    lists->UpdateRepairList();
 }
 
 void VRepairMainFrame::OnOptionsFileChanged(wxFileSystemWatcherEvent& event)
