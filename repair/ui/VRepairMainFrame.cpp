@@ -8,21 +8,17 @@
 #include <wx/statusbr.h>
 #include <wx/utils.h>
 
-#include "baselib/folders/VDirectory.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/version/ProgramVersion.h"
 #include "c4flib/paramdesc/parameters.h"
-#include "calclib/options/VBuildReportOptions.h"
-#include "calclib/options/VCalcOptions.h"
-#include "calclib/options/VDetectOptions.h"
-#include "calclib/options/VExportOptions.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBService.h"
 #include "repair/ui/VRepairEstimateCommands.h"
 #include "repair/ui/VRepairFilterBar.h"
 #include "repair/ui/VRepairListCommands.h"
 #include "repair/ui/VRepairLists.h"
+#include "repair/ui/VRepairOptions.h"
 #include "repair/ui/VRepairReports.h"
 #include "uilib/common/AboutBox.h"
 #include "uilib/common/ErrorBoxes.h"
@@ -46,6 +42,22 @@ void Log(int level, const std::wstring& text)
     GetProgramLog().Write(VLogRecord(text, level));
 }
 } // namespace
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(VRepairMainFrame, wxFrame)
+    EVT_CLOSE(VRepairMainFrame::OnClose)
+    EVT_RIGHT_DOWN(VRepairMainFrame::OnRightDown)
+    EVT_UPDATE_UI(VRepairMainFrame::IdToggleLog, VRepairMainFrame::OnUpdateUI)
+    EVT_UPDATE_UI(VRepairMainFrame::IdRideInfoBefore, VRepairMainFrame::OnUpdateUI)
+    EVT_UPDATE_UI(VRepairMainFrame::IdRideInfoAfter, VRepairMainFrame::OnUpdateUI)
+    EVT_UPDATE_UI(VRepairMainFrame::IdSaveEstimateHtml, VRepairMainFrame::OnUpdateUI)
+    EVT_LIST_ITEM_ACTIVATED(wxID_ANY, VRepairMainFrame::OnRideActivated)
+    EVT_MENU(VRepairMainFrame::IdConnectDatabase, VRepairMainFrame::OnConnectDatabase)
+    EVT_MENU(VRepairMainFrame::IdExit, VRepairMainFrame::OnExit)
+    EVT_MENU(VRepairMainFrame::IdToggleLog, VRepairMainFrame::OnToggleLog)
+    EVT_MENU(VRepairMainFrame::IdAbout, VRepairMainFrame::OnAbout)
+wxEND_EVENT_TABLE()
+// clang-format on
 
 VRepairMainFrame::VRepairMainFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& position,
                                    const wxSize& size, long style)
@@ -77,7 +89,7 @@ void VRepairMainFrame::Build()
     base = std::make_unique<VRepairDatabase>(*this);
     CreateMenus();
     OpenSettings();
-    LoadOptionFiles();
+    options = std::make_unique<VRepairOptions>(*this);
 
     logViewer = new VLogViewer(this, wxID_ANY);
     GetProgramLog().SetLevel(settings->ReadBool(L"log_debug", false) ? LogLevelDebug : LogLevelInfo);
@@ -115,14 +127,6 @@ void VRepairMainFrame::OpenSettings()
     databaseDescriptions = OpenSettingsFile(L".databases");
     ApplyServiceAccount(*databaseDescriptions);
     reportParameters = OpenSettingsFile(L".rep_parameters");
-}
-
-void VRepairMainFrame::LoadOptionFiles()
-{
-    InstallOptionSingleton<VCalcOptions>(GetOptionFilePath(L".calcoptions"));
-    InstallOptionSingleton<VDetectOptions>(GetOptionFilePath(L".detectoptions"));
-    InstallOptionSingleton<VBuildReportOptions>(GetOptionFilePath(L".reportoptions"));
-    InstallOptionSingleton<VExportOptions>(GetOptionFilePath(L".exportoptions"));
 }
 
 void VRepairMainFrame::CreateMenus()
@@ -215,6 +219,11 @@ void VRepairMainFrame::CreateFilterBar()
 
 void VRepairMainFrame::CreateParts()
 {
+    Bind(wxEVT_FSWATCHER, &VRepairOptions::OnFileChanged, options.get());
+    Bind(wxEVT_MENU, &VRepairOptions::OnCalcOptions, options.get(), IdCalcOptions);
+    Bind(wxEVT_MENU, &VRepairOptions::OnDetectOptions, options.get(), IdDetectOptions);
+    Bind(wxEVT_MENU, &VRepairOptions::OnReportOptions, options.get(), IdReportOptions);
+    Bind(wxEVT_MENU, &VRepairOptions::OnExportOptions, options.get(), IdExportOptions);
     lists = std::make_unique<VRepairLists>(*this, *base, *filters, *repairList, *ridesBefore, *ridesAfter);
     Bind(VEVT_UPDATE_LIST, &VRepairLists::OnUpdateList, lists.get());
     Bind(wxEVT_LIST_ITEM_SELECTED, &VRepairLists::OnRepairSelected, lists.get(), IdRepairList);
@@ -255,12 +264,7 @@ void VRepairMainFrame::RestorePaneLayout()
 
 void VRepairMainFrame::StartOptionsWatcher()
 {
-    if (optionsWatcher)
-        return;
-    optionsWatcher = std::make_shared<wxFileSystemWatcher>();
-    optionsWatcher->SetOwner(this);
-    optionsWatcher->Add(wxFileName::DirName(VDirectory::Instance().GetConfigDir().GetFullName()),
-                        wxFSW_EVENT_MODIFY);
+    options->StartWatcher();
 }
 
 VRepairMainFrame::~VRepairMainFrame()
@@ -392,4 +396,75 @@ wxComboBox* VRepairMainFrame::GetRoadChoice() const
 wxToolBar* VRepairMainFrame::GetFilterBar() const
 {
     return filters->GetToolBar();
+}
+
+void VRepairMainFrame::OnClose(wxCloseEvent& event)
+{
+    // A graph window hands its own close on to its parent: it is not the frame's (closing the children again
+    // would recurse, and letting it on would close the frame).
+    if (event.GetEventObject() != this)
+        return;
+    // A copy: a child that closes may leave the list of children.
+    const std::vector<wxWindow*> children(GetChildren().begin(), GetChildren().end());
+    for (wxWindow* child : children)
+        child->Close(false);
+    event.Skip();
+}
+
+void VRepairMainFrame::OnRightDown(wxMouseEvent& event)
+{
+    wxMenu* menu = nullptr;
+    switch (event.GetId())
+    {
+    case IdRepairList:
+        menu = &repairMenu;
+        break;
+    case IdRidesBefore:
+        menu = &ridesBeforeMenu;
+        break;
+    case IdRidesAfter:
+        menu = &ridesAfterMenu;
+        break;
+    default:
+        break;
+    }
+    auto* list = dynamic_cast<wxWindow*>(event.GetEventObject());
+    if (menu != nullptr && list != nullptr)
+        list->PopupMenu(menu, event.GetPosition());
+}
+
+void VRepairMainFrame::OnUpdateUI(wxUpdateUIEvent& event)
+{
+    switch (event.GetId())
+    {
+    case IdToggleLog:
+        event.Check(PaneShown(LogPaneName));
+        break;
+    case IdRideInfoBefore:
+        event.Enable(ridesBefore->GetSelectedItemCount() > 0);
+        break;
+    case IdRideInfoAfter:
+    case IdSaveEstimateHtml:
+        event.Enable(ridesAfter->GetSelectedItemCount() > 0);
+        break;
+    default:
+        break;
+    }
+}
+
+void VRepairMainFrame::OnExit(wxCommandEvent&)
+{
+    Close(true);
+}
+
+void VRepairMainFrame::OnToggleLog(wxCommandEvent&)
+{
+    wxAuiPaneInfo& pane = paneManager.GetPane(LogPaneName);
+    pane.Show(!pane.IsShown());
+    paneManager.Update();
+}
+
+void VRepairMainFrame::OnAbout(wxCommandEvent&)
+{
+    ShowAboutBox(L"Программа Ворнек. Редактор ремонтов");
 }

@@ -31,12 +31,12 @@ class VListModel;
 class VListTrails;
 class VLogViewer;
 class VMenuActionRegistry;
-class VOptionSet;
 class VRepairEstimateCommands;
 class VRepairFilterBar;
 class VRepairListCtrl;
 class VRepairListCommands;
 class VRepairLists;
+class VRepairOptions;
 class VRepairReports;
 struct VRepairDescription;
 class VUpdateListEvent;
@@ -161,16 +161,11 @@ public:
     void OnClose(wxCloseEvent& event);
     void OnRightDown(wxMouseEvent& event);
     void OnRideActivated(wxListEvent& event);
-    void OnOptionsFileChanged(wxFileSystemWatcherEvent& event);
     void OnUpdateUI(wxUpdateUIEvent& event);
     // The menu commands.
     void OnConnectDatabase(wxCommandEvent& event);
     void OnExit(wxCommandEvent& event);
     void OnToggleLog(wxCommandEvent& event);
-    void OnCalcOptions(wxCommandEvent& event);
-    void OnDetectOptions(wxCommandEvent& event);
-    void OnReportOptions(wxCommandEvent& event);
-    void OnExportOptions(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
 
 private:
@@ -179,13 +174,11 @@ private:
     void WriteStartLines(const std::vector<std::wstring>& removedLogs);
     void CreateMenus();
     void OpenSettings();
-    void LoadOptionFiles();
     void CreateFilterBar();
     void CreatePanes();
     // The parts that carry the commands, made over the panes and settings, and their commands bound.
     void CreateParts();
     void WriteSettings();
-    void EditOptions(VOptionSet& options, const std::wstring& title);
     bool PaneShown(const wxString& name);
 
     std::unique_ptr<VRepairDatabase> base;
@@ -196,7 +189,7 @@ private:
     std::unique_ptr<wxFileConfig> settings;
     std::unique_ptr<wxFileConfig> reportParameters;
     std::unique_ptr<wxFileConfig> databaseDescriptions;
-    std::shared_ptr<wxFileSystemWatcher> optionsWatcher;
+    std::unique_ptr<VRepairOptions> options;
     VRepairListCtrl* repairList = nullptr;
     VFileListCtrl* ridesBefore = nullptr;
     VFileListCtrl* ridesAfter = nullptr;
