@@ -6,8 +6,8 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
-#include <wx/dateevt.h>
 #include <wx/datectrl.h>
+#include <wx/dateevt.h>
 #include <wx/fileconf.h>
 #include <wx/frame.h>
 #include <wx/stattext.h>

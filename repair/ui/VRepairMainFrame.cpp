@@ -1,7 +1,7 @@
 #include "repair/ui/VRepairMainFrame.h"
 
-#include <cstdint>
 #include <initializer_list>
+#include <utility>
 
 #include <wx/dateevt.h>
 #include <wx/icon.h>
@@ -21,7 +21,6 @@
 #include "repair/ui/VRepairOptions.h"
 #include "repair/ui/VRepairReports.h"
 #include "uilib/common/AboutBox.h"
-#include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/MainFrameInstance.h"
 #include "uilib/common/PaneLayout.h"
 #include "uilib/common/VThemeColours.h"
@@ -206,9 +205,9 @@ void VRepairMainFrame::CreateFilterBar()
 {
     const VRepairFilterBar::Ids ids{IdDateFrom, IdDateTo, IdTimeLimit, IdDirWayLimit, IdApply, IdReadyForEstimate};
     // The lists are made after the bar; the bar's actions reach them when its controls change.
-    filters = std::make_unique<VRepairFilterBar>(
-        *this, ids, *settings,
-        VRepairFilterBar::Actions{[this] { lists->UpdateRepairList(); }, [this] { return lists->ShowReadyForEstimate(); }});
+    VRepairFilterBar::Actions actions{[this] { lists->UpdateRepairList(); },
+                                      [this] { return lists->ShowReadyForEstimate(); }};
+    filters = std::make_unique<VRepairFilterBar>(*this, ids, *settings, std::move(actions));
     Bind(wxEVT_DATE_CHANGED, &VRepairFilterBar::OnDateChanged, filters.get(), IdDateFrom);
     Bind(wxEVT_DATE_CHANGED, &VRepairFilterBar::OnDateChanged, filters.get(), IdDateTo);
     Bind(wxEVT_CHECKBOX, &VRepairFilterBar::OnDateLimit, filters.get(), IdTimeLimit);
@@ -230,8 +229,8 @@ void VRepairMainFrame::CreateParts()
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { lists->ShowRideInfo(*ridesBefore); }, IdRideInfoBefore);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { lists->ShowRideInfo(*ridesAfter); }, IdRideInfoAfter);
     Bind(wxEVT_MENU, &VRepairDatabase::OnDatabaseInfo, base.get(), IdDatabaseInfo);
-    listCommands = std::make_unique<VRepairListCommands>(*this, *base, *filters, *lists, *repairList, *ridesBefore,
-                                                         *ridesAfter);
+    listCommands =
+        std::make_unique<VRepairListCommands>(*this, *base, *filters, *lists, *repairList, *ridesBefore, *ridesAfter);
     Bind(wxEVT_KEY_DOWN, &VRepairListCommands::OnKeyDown, listCommands.get());
     Bind(wxEVT_MENU, &VRepairListCommands::OnAddRepair, listCommands.get(), IdAddRepair);
     Bind(wxEVT_MENU, &VRepairListCommands::OnEditRepair, listCommands.get(), IdEditRepair);

@@ -2,13 +2,14 @@
 
 // The one top-level window of the repair program: the repair list over the two lists of rides measured before and
 // after the works of the selected repair, the log pane, the tool bar of the list filters (time limit,
-// direction-way, the repairs ready for evaluation in developer mode) and the menus. It owns the database
-// connection, the ride files of the data folder and the rides registered in the database, and the choice lists
-// read from the database for the repair project dialog. Its construction opens the program log, reads the
-// option files and the settings ".repair", lays out the default panes and opens the database (the saved layout
-// comes back once the window has its size); its destruction closes the database and writes the settings back.
+// direction-way, the repairs ready for evaluation in developer mode) and the menus. It builds the window, owns the
+// settings files and the parts that do the work, and binds its events to them: the database (VRepairDatabase), the
+// filters (VRepairFilterBar), the lists and their filling (VRepairLists), the commands on the repair list
+// (VRepairListCommands), the evaluations (VRepairEstimateCommands), the documents (VRepairReports) and the option
+// files (VRepairOptions). Its construction opens the program log, reads the option files and the settings
+// ".repair", lays out the default panes and opens the database (the saved layout comes back once the window has
+// its size); its destruction closes the database and writes the settings back.
 
-#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,7 +20,6 @@
 #include <wx/aui/framemanager.h>
 #include <wx/fileconf.h>
 #include <wx/frame.h>
-#include <wx/fswatcher.h>
 #include <wx/menu.h>
 
 #include "repair/ui/VRepairDatabase.h"
@@ -38,15 +38,11 @@ class VRepairListCommands;
 class VRepairLists;
 class VRepairOptions;
 class VRepairReports;
-struct VRepairDescription;
-class VUpdateListEvent;
 class wxButton;
 class wxCheckBox;
 class wxComboBox;
-class wxDateEvent;
 class wxDatePickerCtrl;
 class wxListEvent;
-class wxStaticText;
 class wxTextCtrl;
 class wxToolBar;
 
@@ -184,7 +180,6 @@ private:
     std::unique_ptr<VRepairDatabase> base;
     std::unique_ptr<VMenuActionRegistry> contextActions;
     wxMenu repairMenu;
-    wxToolBar* toolbar = nullptr;
     wxAuiManager paneManager;
     std::unique_ptr<wxFileConfig> settings;
     std::unique_ptr<wxFileConfig> reportParameters;
