@@ -1,6 +1,8 @@
 #include "repair/ui/VRepairLists.h"
 
 #include <memory>
+#include <optional>
+#include <set>
 #include <tuple>
 #include <vector>
 
