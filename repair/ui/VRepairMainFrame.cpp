@@ -1,41 +1,32 @@
 #include "repair/ui/VRepairMainFrame.h"
 
-#include <cstdint>
 #include <initializer_list>
-#include <optional>
+#include <utility>
 
-#include <wx/button.h>
-#include <wx/checkbox.h>
-#include <wx/combobox.h>
-#include <wx/datectrl.h>
+#include <wx/dateevt.h>
 #include <wx/icon.h>
-#include <wx/stattext.h>
 #include <wx/statusbr.h>
-#include <wx/textctrl.h>
-#include <wx/toolbar.h>
 #include <wx/utils.h>
 
-#include "baselib/folders/VDirectory.h"
 #include "baselib/log/VProgramLog.h"
-#include "baselib/settings/DeveloperSettings.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/version/ProgramVersion.h"
 #include "c4flib/paramdesc/parameters.h"
-#include "calclib/options/VBuildReportOptions.h"
-#include "calclib/options/VCalcOptions.h"
-#include "calclib/options/VDetectOptions.h"
-#include "calclib/options/VExportOptions.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBService.h"
+#include "repair/ui/VRepairEstimateCommands.h"
+#include "repair/ui/VRepairFilterBar.h"
+#include "repair/ui/VRepairListCommands.h"
+#include "repair/ui/VRepairLists.h"
+#include "repair/ui/VRepairOptions.h"
+#include "repair/ui/VRepairReports.h"
 #include "uilib/common/AboutBox.h"
-#include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/MainFrameInstance.h"
 #include "uilib/common/PaneLayout.h"
 #include "uilib/common/VThemeColours.h"
 #include "uilib/database/ServiceAccountSetting.h"
+#include "uilib/database/VOpenBaseDialog.h"
 #include "uilib/lists/VFileListCtrl.h"
-#include "uilib/lists/VListModel.h"
-#include "uilib/lists/VListTrails.h"
 #include "uilib/lists/VMenuActionRegistry.h"
 #include "uilib/lists/VRepairListCtrl.h"
 #include "uilib/lists/VUpdateListEvent.h"
@@ -45,19 +36,32 @@
 
 namespace
 {
-// The form of the remembered dates of the time limit: month, day, year.
-constexpr const wchar_t* DateFormat = L"%m.%d.%Y";
-
 void Log(int level, const std::wstring& text)
 {
     GetProgramLog().Write(VLogRecord(text, level));
 }
 } // namespace
 
+// clang-format off
+wxBEGIN_EVENT_TABLE(VRepairMainFrame, wxFrame)
+    EVT_CLOSE(VRepairMainFrame::OnClose)
+    EVT_RIGHT_DOWN(VRepairMainFrame::OnRightDown)
+    EVT_UPDATE_UI(VRepairMainFrame::IdToggleLog, VRepairMainFrame::OnUpdateUI)
+    EVT_UPDATE_UI(VRepairMainFrame::IdRideInfoBefore, VRepairMainFrame::OnUpdateUI)
+    EVT_UPDATE_UI(VRepairMainFrame::IdRideInfoAfter, VRepairMainFrame::OnUpdateUI)
+    EVT_UPDATE_UI(VRepairMainFrame::IdSaveEstimateHtml, VRepairMainFrame::OnUpdateUI)
+    EVT_LIST_ITEM_ACTIVATED(wxID_ANY, VRepairMainFrame::OnRideActivated)
+    EVT_MENU(VRepairMainFrame::IdConnectDatabase, VRepairMainFrame::OnConnectDatabase)
+    EVT_MENU(VRepairMainFrame::IdExit, VRepairMainFrame::OnExit)
+    EVT_MENU(VRepairMainFrame::IdToggleLog, VRepairMainFrame::OnToggleLog)
+    EVT_MENU(VRepairMainFrame::IdAbout, VRepairMainFrame::OnAbout)
+wxEND_EVENT_TABLE()
+// clang-format on
+
 VRepairMainFrame::VRepairMainFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& position,
                                    const wxSize& size, long style)
     : wxFrame(parent, id, title, position, size, style),
-      contextActions(std::make_unique<VMenuActionRegistry>(FirstActionId)), trails(std::make_unique<VListTrails>())
+      contextActions(std::make_unique<VMenuActionRegistry>(FirstActionId))
 {
     paneManager.SetFlags(wxAUI_MGR_ALLOW_FLOATING | wxAUI_MGR_TRANSPARENT_HINT | wxAUI_MGR_LIVE_RESIZE);
     MainFrameInstance() = this;
@@ -80,19 +84,17 @@ void VRepairMainFrame::Build()
 {
     CheckParameterDescriptions(GetParameterDescriptions());
     WriteStartLines(OpenProgramLog(L"repair", LogLevelDebug));
-    Bind(VEVT_UPDATE_LIST, &VRepairMainFrame::OnUpdateList, this);
 
-    database = boost::shared_ptr<VIBDatabase>(new VIBDatabase());
-    listModel = std::make_shared<VListModel>(std::wstring());
+    base = std::make_unique<VRepairDatabase>(*this);
     CreateMenus();
     OpenSettings();
-    LoadOptionFiles();
+    options = std::make_unique<VRepairOptions>(*this);
 
     logViewer = new VLogViewer(this, wxID_ANY);
     GetProgramLog().SetLevel(settings->ReadBool(L"log_debug", false) ? LogLevelDebug : LogLevelInfo);
-    CreateToolbar();
-    ReadFilterSettings();
+    CreateFilterBar();
     CreatePanes();
+    CreateParts();
     CreateStatusBar(1, wxSTB_DEFAULT_STYLE);
 
     ridesBeforeMenu.Append(IdRideInfoBefore, L"Информация о файле");
@@ -101,9 +103,8 @@ void VRepairMainFrame::Build()
     // The year-after evaluation takes the ride selected in this list.
     ridesAfterMenu.Append(IdEstimateYearAfter, L"Оценить СССП через год после ремонта");
 
-    selectedRoad = settings->Read(L"SelectedRoad", AllRoads).ToStdWstring();
-    OpenDatabase(*databaseDescriptions, selectedRoad);
-    RestoreSelection();
+    OpenDatabase(*databaseDescriptions, settings->Read(L"SelectedRoad", VRepairDatabase::AllRoads).ToStdWstring());
+    lists->RestoreSelection(*settings);
     ApplyWindowTheme(this);
     repairList->SetFocus();
     paneManager.Update();
@@ -125,14 +126,6 @@ void VRepairMainFrame::OpenSettings()
     databaseDescriptions = OpenSettingsFile(L".databases");
     ApplyServiceAccount(*databaseDescriptions);
     reportParameters = OpenSettingsFile(L".rep_parameters");
-}
-
-void VRepairMainFrame::LoadOptionFiles()
-{
-    InstallOptionSingleton<VCalcOptions>(GetOptionFilePath(L".calcoptions"));
-    InstallOptionSingleton<VDetectOptions>(GetOptionFilePath(L".detectoptions"));
-    InstallOptionSingleton<VBuildReportOptions>(GetOptionFilePath(L".reportoptions"));
-    InstallOptionSingleton<VExportOptions>(GetOptionFilePath(L".exportoptions"));
 }
 
 void VRepairMainFrame::CreateMenus()
@@ -175,74 +168,12 @@ void VRepairMainFrame::CreateMenus()
     repairMenu.Append(IdShowGraphs, L"Построить график");
 }
 
-void VRepairMainFrame::CreateToolbar()
-{
-    toolbar = CreateToolBar(wxTB_HORIZONTAL);
-    roadChoice = new wxComboBox(toolbar, wxID_ANY, AllRoads, wxDefaultPosition, wxDefaultSize, 0, nullptr,
-                                wxCB_READONLY);
-    timeLimit = new wxCheckBox(toolbar, IdTimeLimit, L"Ограничение по времени:");
-    timeLimit->SetValue(true);
-    fromLabel = new wxStaticText(toolbar, wxID_ANY, L"С");
-    dateFrom = new wxDatePickerCtrl(toolbar, IdDateFrom, wxDateTime::Today(), wxDefaultPosition, wxDefaultSize,
-                                    wxDP_DROPDOWN, wxDefaultValidator, L"datectrl");
-    toLabel = new wxStaticText(toolbar, wxID_ANY, L"До");
-    dateTo = new wxDatePickerCtrl(toolbar, IdDateTo, wxDateTime::Today(), wxDefaultPosition, wxDefaultSize,
-                                  wxDP_DROPDOWN, wxDefaultValidator, L"datectrl");
-    dirWayLimit = new wxCheckBox(toolbar, IdDirWayLimit, L"Ограничение по направлению-пути:");
-    dirWayLimit->SetValue(true);
-    dirWayText = new wxTextCtrl(toolbar, wxID_ANY, wxEmptyString);
-    applyButton = new wxButton(toolbar, IdApply, L"Применить");
-    bool first = true;
-    for (wxControl* control : {static_cast<wxControl*>(roadChoice), static_cast<wxControl*>(timeLimit),
-                               static_cast<wxControl*>(fromLabel), static_cast<wxControl*>(dateFrom),
-                               static_cast<wxControl*>(toLabel), static_cast<wxControl*>(dateTo),
-                               static_cast<wxControl*>(dirWayLimit)})
-    {
-        if (!first)
-            toolbar->AddSeparator();
-        toolbar->AddControl(control);
-        first = false;
-    }
-    toolbar->AddControl(dirWayText);
-    toolbar->AddControl(applyButton);
-    if (DEVELOPER_MODE::Instance().GetValue())
-    {
-        toolbar->AddSeparator();
-        readyBox = new wxCheckBox(toolbar, IdReadyForEstimate, L"Готовые к оценке");
-        toolbar->AddControl(readyBox);
-    }
-    toolbar->Realize();
-}
-
-void VRepairMainFrame::ReadFilterSettings()
-{
-    for (auto [key, picker] : {std::pair{L"DateFrom", dateFrom}, std::pair{L"DateTo", dateTo}})
-    {
-        wxString text;
-        if (!settings->Read(key, &text))
-            continue;
-        wxDateTime date;
-        wxString::const_iterator end;
-        if (date.ParseFormat(text, DateFormat, &end) && end == text.end() && date.IsValid())
-            picker->SetValue(date);
-        else
-            Log(LogLevelWarn, std::wstring(L"Неверная дата в настройке ") + key + L": " + text.ToStdWstring());
-    }
-    timeLimit->SetValue(settings->ReadBool(L"Checked", false));
-    dateFrom->Enable(timeLimit->GetValue());
-    dateTo->Enable(timeLimit->GetValue());
-    dirWayText->SetValue(settings->Read(L"DirWay", wxEmptyString));
-    dirWayLimit->SetValue(settings->ReadBool(L"DirWayChecked", false));
-    dirWayText->Enable(dirWayLimit->GetValue());
-    applyButton->Enable(dirWayLimit->GetValue());
-}
-
 void VRepairMainFrame::CreatePanes()
 {
     paneManager.SetManagedWindow(this);
     repairList = new VRepairListCtrl(this, IdRepairList);
-    ridesBefore = new VFileListCtrl(this, IdRidesBefore, &contextActions->mainWayFiles, database);
-    ridesAfter = new VFileListCtrl(this, IdRidesAfter, &contextActions->mainWayFiles, database);
+    ridesBefore = new VFileListCtrl(this, IdRidesBefore, &contextActions->mainWayFiles, base->Get());
+    ridesAfter = new VFileListCtrl(this, IdRidesAfter, &contextActions->mainWayFiles, base->Get());
     for (VFileListCtrl* list : {ridesBefore, ridesAfter})
         list->SetSingleStyle(wxLC_SINGLE_SEL, true);
 
@@ -270,6 +201,59 @@ void VRepairMainFrame::CreatePanes()
                                        .MinSize(-1, 3 * row));
 }
 
+void VRepairMainFrame::CreateFilterBar()
+{
+    const VRepairFilterBar::Ids ids{IdDateFrom, IdDateTo, IdTimeLimit, IdDirWayLimit, IdApply, IdReadyForEstimate};
+    // The lists are made after the bar; the bar's actions reach them when its controls change.
+    VRepairFilterBar::Actions actions{[this] { lists->UpdateRepairList(); },
+                                      [this] { return lists->ShowReadyForEstimate(); }};
+    filters = std::make_unique<VRepairFilterBar>(*this, ids, *settings, std::move(actions));
+    Bind(wxEVT_DATE_CHANGED, &VRepairFilterBar::OnDateChanged, filters.get(), IdDateFrom);
+    Bind(wxEVT_DATE_CHANGED, &VRepairFilterBar::OnDateChanged, filters.get(), IdDateTo);
+    Bind(wxEVT_CHECKBOX, &VRepairFilterBar::OnDateLimit, filters.get(), IdTimeLimit);
+    Bind(wxEVT_CHECKBOX, &VRepairFilterBar::OnDirWayLimit, filters.get(), IdDirWayLimit);
+    Bind(wxEVT_BUTTON, &VRepairFilterBar::OnDirWayApply, filters.get(), IdApply);
+    Bind(wxEVT_CHECKBOX, &VRepairFilterBar::OnReadyForEstimate, filters.get(), IdReadyForEstimate);
+}
+
+void VRepairMainFrame::CreateParts()
+{
+    Bind(wxEVT_FSWATCHER, &VRepairOptions::OnFileChanged, options.get());
+    Bind(wxEVT_MENU, &VRepairOptions::OnCalcOptions, options.get(), IdCalcOptions);
+    Bind(wxEVT_MENU, &VRepairOptions::OnDetectOptions, options.get(), IdDetectOptions);
+    Bind(wxEVT_MENU, &VRepairOptions::OnReportOptions, options.get(), IdReportOptions);
+    Bind(wxEVT_MENU, &VRepairOptions::OnExportOptions, options.get(), IdExportOptions);
+    lists = std::make_unique<VRepairLists>(*this, *base, *filters, *repairList, *ridesBefore, *ridesAfter);
+    Bind(VEVT_UPDATE_LIST, &VRepairLists::OnUpdateList, lists.get());
+    Bind(wxEVT_LIST_ITEM_SELECTED, &VRepairLists::OnRepairSelected, lists.get(), IdRepairList);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { lists->ShowRideInfo(*ridesBefore); }, IdRideInfoBefore);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { lists->ShowRideInfo(*ridesAfter); }, IdRideInfoAfter);
+    Bind(wxEVT_MENU, &VRepairDatabase::OnDatabaseInfo, base.get(), IdDatabaseInfo);
+    listCommands =
+        std::make_unique<VRepairListCommands>(*this, *base, *filters, *lists, *repairList, *ridesBefore, *ridesAfter);
+    Bind(wxEVT_KEY_DOWN, &VRepairListCommands::OnKeyDown, listCommands.get());
+    Bind(wxEVT_MENU, &VRepairListCommands::OnAddRepair, listCommands.get(), IdAddRepair);
+    Bind(wxEVT_MENU, &VRepairListCommands::OnEditRepair, listCommands.get(), IdEditRepair);
+    Bind(wxEVT_MENU, &VRepairListCommands::OnDeleteRepair, listCommands.get(), IdDeleteRepair);
+    Bind(wxEVT_MENU, &VRepairListCommands::OnEditProjectData, listCommands.get(), IdEditProjectData);
+    Bind(wxEVT_MENU, &VRepairListCommands::OnDeleteEstimate, listCommands.get(), IdDeleteEstimate);
+    Bind(wxEVT_MENU, &VRepairListCommands::OnSaveEstimateHtml, listCommands.get(), IdSaveEstimateHtml);
+    Bind(wxEVT_MENU, &VRepairListCommands::OnImportXml, listCommands.get(), IdImportXml);
+    estimateCommands = std::make_unique<VRepairEstimateCommands>(*this, base->Get(), *repairList, *ridesBefore,
+                                                                 *ridesAfter, *lists->GetListModel(),
+                                                                 [this] { return lists->GetSelectedRepair(); });
+    Bind(wxEVT_MENU, &VRepairEstimateCommands::OnEstimateRepair, estimateCommands.get(), IdEstimateRepair);
+    Bind(wxEVT_MENU, &VRepairEstimateCommands::OnReestimateRepair, estimateCommands.get(), IdReestimateRepair);
+    Bind(wxEVT_MENU, &VRepairEstimateCommands::OnEstimateYearAfter, estimateCommands.get(), IdEstimateYearAfter);
+    reports =
+        std::make_unique<VRepairReports>(*this, base->Get(), *repairList, *ridesAfter, *settings, *reportParameters);
+    Bind(wxEVT_MENU, &VRepairReports::OnRepairProjectReport, reports.get(), IdRepairProjectReport);
+    Bind(wxEVT_MENU, &VRepairReports::OnReportForms, reports.get(), IdReportForms);
+    Bind(wxEVT_MENU, &VRepairReports::OnShowGraphs, reports.get(), IdShowGraphs);
+    Bind(wxEVT_MENU, &VRepairReports::OnExportSdmi, reports.get(), IdExportSdmi);
+    Bind(wxEVT_MENU, &VRepairReports::OnExportXml, reports.get(), IdExportXml);
+}
+
 void VRepairMainFrame::RestorePaneLayout()
 {
     // The panes are still in the layout they were made with.
@@ -277,30 +261,14 @@ void VRepairMainFrame::RestorePaneLayout()
     RestoreSavedLayout(paneManager, settings->Read(L"Layout", wxString()), defaults, *repairList);
 }
 
-void VRepairMainFrame::RestoreSelection()
-{
-    UpdateRepairList();
-    if (const std::optional<std::int32_t> repairId = ReadWholeSetting(*settings, L"SelectedRepair"))
-        repairList->SelectById(*repairId);
-    FillRideLists();
-    SelectEstimateRides();
-    if (const std::optional<std::int32_t> sortState = ReadWholeSetting(*settings, L"RepairSortType"))
-        repairList->SetSortState(*sortState);
-}
-
 void VRepairMainFrame::StartOptionsWatcher()
 {
-    if (optionsWatcher)
-        return;
-    optionsWatcher = std::make_shared<wxFileSystemWatcher>();
-    optionsWatcher->SetOwner(this);
-    optionsWatcher->Add(wxFileName::DirName(VDirectory::Instance().GetConfigDir().GetFullName()),
-                        wxFSW_EVENT_MODIFY);
+    options->StartWatcher();
 }
 
 VRepairMainFrame::~VRepairMainFrame()
 {
-    ShowingErrors(this, [this] { database->Disconnect(); });
+    base->Close();
     try
     {
         WriteSettings();
@@ -323,14 +291,8 @@ VRepairMainFrame::~VRepairMainFrame()
 
 void VRepairMainFrame::WriteSettings()
 {
-    settings->Write(L"DateFrom", dateFrom->GetValue().Format(DateFormat));
-    settings->Write(L"DateTo", dateTo->GetValue().Format(DateFormat));
-    settings->Write(L"Checked", timeLimit->GetValue());
-    settings->Write(L"DirWayChecked", dirWayLimit->GetValue());
-    settings->Write(L"DirWay", dirWayText->GetValue());
-    settings->Write(L"SelectedRoad", roadChoice->GetStringSelection());
-    settings->Write(L"RepairSortType", wxString::Format(L"%d", repairList->GetSortState()));
-    settings->Write(L"SelectedRepair", wxString(repairList->GetSelectedIdText()));
+    filters->WriteSettings(*settings);
+    lists->WriteSettings(*settings);
     settings->Write(L"log_debug", GetProgramLog().GetLevel() == LogLevelDebug);
     settings->Write(L"Layout", paneManager.SavePerspective());
 }
@@ -339,4 +301,169 @@ bool VRepairMainFrame::PaneShown(const wxString& name)
 {
     const wxAuiPaneInfo& pane = paneManager.GetPane(name);
     return pane.IsOk() && pane.IsShown();
+}
+
+void VRepairMainFrame::OpenDatabase(wxFileConfig& descriptions, const std::wstring& roadName)
+{
+    if (!base->Open(descriptions, roadName))
+        return;
+    filters->ShowRoads(base->GetRoadNames(), base->GetSelectedRoad());
+    lists->Load();
+}
+
+void VRepairMainFrame::OnConnectDatabase(wxCommandEvent&)
+{
+    VOpenBaseDialog dialog(this, true, databaseDescriptions.get());
+    if (dialog.ShowModal() != wxID_OPEN)
+        return;
+    wxStatusBar* status = GetStatusBar();
+    status->Freeze();
+    OpenDatabase(*databaseDescriptions, VRepairDatabase::AllRoads);
+    lists->UpdateRepairList();
+    status->Thaw();
+}
+
+void VRepairMainFrame::OnRideActivated(wxListEvent& event)
+{
+    // The list the ride was activated in; the repair list has no rides.
+    if (event.GetId() == IdRidesBefore)
+        lists->ShowRideInfo(*ridesBefore);
+    else if (event.GetId() == IdRidesAfter)
+        lists->ShowRideInfo(*ridesAfter);
+}
+
+void VRepairMainFrame::FillRideLists()
+{
+    lists->FillRideLists();
+}
+
+void VRepairMainFrame::SelectEstimateRides()
+{
+    lists->SelectEstimateRides();
+}
+
+const VListTrails& VRepairMainFrame::GetTrails() const
+{
+    return lists->GetTrails();
+}
+
+const std::shared_ptr<VListModel>& VRepairMainFrame::GetListModel() const
+{
+    return lists->GetListModel();
+}
+
+wxCheckBox* VRepairMainFrame::GetReadyBox() const
+{
+    return filters->GetReadyBox();
+}
+
+wxCheckBox* VRepairMainFrame::GetTimeLimitBox() const
+{
+    return filters->GetTimeLimitBox();
+}
+
+wxCheckBox* VRepairMainFrame::GetDirWayBox() const
+{
+    return filters->GetDirWayBox();
+}
+
+wxTextCtrl* VRepairMainFrame::GetDirWayText() const
+{
+    return filters->GetDirWayText();
+}
+
+wxButton* VRepairMainFrame::GetApplyButton() const
+{
+    return filters->GetApplyButton();
+}
+
+wxDatePickerCtrl* VRepairMainFrame::GetDateFrom() const
+{
+    return filters->GetDateFrom();
+}
+
+wxDatePickerCtrl* VRepairMainFrame::GetDateTo() const
+{
+    return filters->GetDateTo();
+}
+
+wxComboBox* VRepairMainFrame::GetRoadChoice() const
+{
+    return filters->GetRoadChoice();
+}
+
+wxToolBar* VRepairMainFrame::GetFilterBar() const
+{
+    return filters->GetToolBar();
+}
+
+void VRepairMainFrame::OnClose(wxCloseEvent& event)
+{
+    // A graph window hands its own close on to its parent: it is not the frame's (closing the children again
+    // would recurse, and letting it on would close the frame).
+    if (event.GetEventObject() != this)
+        return;
+    // A copy: a child that closes may leave the list of children.
+    const std::vector<wxWindow*> children(GetChildren().begin(), GetChildren().end());
+    for (wxWindow* child : children)
+        child->Close(false);
+    event.Skip();
+}
+
+void VRepairMainFrame::OnRightDown(wxMouseEvent& event)
+{
+    wxMenu* menu = nullptr;
+    switch (event.GetId())
+    {
+    case IdRepairList:
+        menu = &repairMenu;
+        break;
+    case IdRidesBefore:
+        menu = &ridesBeforeMenu;
+        break;
+    case IdRidesAfter:
+        menu = &ridesAfterMenu;
+        break;
+    default:
+        break;
+    }
+    auto* list = dynamic_cast<wxWindow*>(event.GetEventObject());
+    if (menu != nullptr && list != nullptr)
+        list->PopupMenu(menu, event.GetPosition());
+}
+
+void VRepairMainFrame::OnUpdateUI(wxUpdateUIEvent& event)
+{
+    switch (event.GetId())
+    {
+    case IdToggleLog:
+        event.Check(PaneShown(LogPaneName));
+        break;
+    case IdRideInfoBefore:
+        event.Enable(ridesBefore->GetSelectedItemCount() > 0);
+        break;
+    case IdRideInfoAfter:
+    case IdSaveEstimateHtml:
+        event.Enable(ridesAfter->GetSelectedItemCount() > 0);
+        break;
+    default:
+        break;
+    }
+}
+
+void VRepairMainFrame::OnExit(wxCommandEvent&)
+{
+    Close(true);
+}
+
+void VRepairMainFrame::OnToggleLog(wxCommandEvent&)
+{
+    wxAuiPaneInfo& pane = paneManager.GetPane(LogPaneName);
+    pane.Show(!pane.IsShown());
+    paneManager.Update();
+}
+
+void VRepairMainFrame::OnAbout(wxCommandEvent&)
+{
+    ShowAboutBox(L"Программа Ворнек. Редактор ремонтов");
 }

@@ -2,13 +2,14 @@
 
 // The one top-level window of the repair program: the repair list over the two lists of rides measured before and
 // after the works of the selected repair, the log pane, the tool bar of the list filters (time limit,
-// direction-way, the repairs ready for evaluation in developer mode) and the menus. It owns the database
-// connection, the ride files of the data folder and the rides registered in the database, and the choice lists
-// read from the database for the repair project dialog. Its construction opens the program log, reads the
-// option files and the settings ".repair", lays out the default panes and opens the database (the saved layout
-// comes back once the window has its size); its destruction closes the database and writes the settings back.
+// direction-way, the repairs ready for evaluation in developer mode) and the menus. It builds the window, owns the
+// settings files and the parts that do the work, and binds its events to them: the database (VRepairDatabase), the
+// filters (VRepairFilterBar), the lists and their filling (VRepairLists), the commands on the repair list
+// (VRepairListCommands), the evaluations (VRepairEstimateCommands), the documents (VRepairReports) and the option
+// files (VRepairOptions). Its construction opens the program log, reads the option files and the settings
+// ".repair", lays out the default panes and opens the database (the saved layout comes back once the window has
+// its size); its destruction closes the database and writes the settings back.
 
-#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,11 +20,9 @@
 #include <wx/aui/framemanager.h>
 #include <wx/fileconf.h>
 #include <wx/frame.h>
-#include <wx/fswatcher.h>
 #include <wx/menu.h>
 
-#include "dblib/dbfunc/VRegisteredDatabase.h"
-#include "repair/ui/VRepairChoiceLists.h"
+#include "repair/ui/VRepairDatabase.h"
 #include "uilib/common/PaneLayout.h"
 
 class VFileListCtrl;
@@ -32,17 +31,18 @@ class VListModel;
 class VListTrails;
 class VLogViewer;
 class VMenuActionRegistry;
-class VOptionSet;
+class VRepairEstimateCommands;
+class VRepairFilterBar;
 class VRepairListCtrl;
-struct VRepairDescription;
-class VUpdateListEvent;
+class VRepairListCommands;
+class VRepairLists;
+class VRepairOptions;
+class VRepairReports;
 class wxButton;
 class wxCheckBox;
 class wxComboBox;
-class wxDateEvent;
 class wxDatePickerCtrl;
 class wxListEvent;
-class wxStaticText;
 class wxTextCtrl;
 class wxToolBar;
 
@@ -90,7 +90,6 @@ public:
     };
 
     static constexpr const wchar_t* LogPaneName = L"LogText";
-    static constexpr const wchar_t* AllRoads = L"Все дороги";
     // The context actions of the ride lists start at this command id.
     static constexpr int FirstActionId = 10001;
 
@@ -110,30 +109,31 @@ public:
     // rides, the ride files and the repair list for the road ("Все дороги" when the database has no such road).
     // A description that cannot be parsed throws; connection and query errors are shown.
     void OpenDatabase(wxFileConfig& descriptions, const std::wstring& roadName);
-    // The repair list with the filters of the tool bar, the ride lists of the selected repair and the count.
-    void UpdateRepairList();
-    // The rides of the data folder over the whole section of the selected repair: measured not later than the
-    // minute its works started into the rides-before list, not earlier than the minute they ended into the
-    // rides-after list.
+    // The ride lists of the selected repair and the rides of its stored evaluation selected in them.
     void FillRideLists();
-    // Selects the rides of the stored evaluation of the selected repair in both ride lists; nothing without one.
     void SelectEstimateRides();
 
-    const boost::shared_ptr<VIBDatabase>& GetDatabase() const { return database; }
+    const boost::shared_ptr<VIBDatabase>& GetDatabase() const { return base->Get(); }
     VRepairListCtrl* GetRepairList() const { return repairList; }
     VFileListCtrl* GetRidesBefore() const { return ridesBefore; }
     VFileListCtrl* GetRidesAfter() const { return ridesAfter; }
-    const VListTrails& GetTrails() const { return *trails; }
-    const std::shared_ptr<VListModel>& GetListModel() const { return listModel; }
-    const std::wstring& GetSelectedRoad() const { return selectedRoad; }
-    const VRegisteredDatabase& GetCurrentDatabase() const { return currentDatabase; }
+    const VListTrails& GetTrails() const;
+    const std::shared_ptr<VListModel>& GetListModel() const;
+    const std::wstring& GetSelectedRoad() const { return base->GetSelectedRoad(); }
+    const VRegisteredDatabase& GetCurrentDatabase() const { return base->GetCurrent(); }
     // The choice lists of the repair project dialog.
-    const std::map<std::wstring, std::vector<std::wstring>>& GetWaysByDirection() const { return waysByDirection; }
-    const std::map<std::wstring, std::wstring>& GetDirectionNames() const { return directionNames; }
-    const std::vector<std::wstring>& GetRepairTypes() const { return repairTypes; }
-    const std::vector<std::wstring>& GetWayCategories() const { return wayCategories; }
-    const std::vector<std::wstring>& GetRulingGradients() const { return rulingGradients; }
-    VRepairChoiceLists GetChoiceLists() const;
+    const std::map<std::wstring, std::vector<std::wstring>>& GetWaysByDirection() const
+    {
+        return base->GetChoiceLists().waysByDirection;
+    }
+    const std::map<std::wstring, std::wstring>& GetDirectionNames() const
+    {
+        return base->GetChoiceLists().directionNames;
+    }
+    const std::vector<std::wstring>& GetRepairTypes() const { return base->GetChoiceLists().repairTypes; }
+    const std::vector<std::wstring>& GetWayCategories() const { return base->GetChoiceLists().wayCategories; }
+    const std::vector<std::wstring>& GetRulingGradients() const { return base->GetChoiceLists().rulingGradients; }
+    const VRepairChoiceLists& GetChoiceLists() const { return base->GetChoiceLists(); }
     // The settings ".repair" and the report parameters ".rep_parameters", written when the frame goes.
     wxFileConfig& GetSettings() { return *settings; }
     wxFileConfig& GetReportParameters() { return *reportParameters; }
@@ -141,64 +141,28 @@ public:
     wxMenu& GetRidesBeforeMenu() { return ridesBeforeMenu; }
     wxMenu& GetRidesAfterMenu() { return ridesAfterMenu; }
     wxAuiManager& GetPaneManager() { return paneManager; }
-    // Null without developer mode.
-    wxCheckBox* GetReadyBox() const { return readyBox; }
-    wxCheckBox* GetTimeLimitBox() const { return timeLimit; }
-    wxCheckBox* GetDirWayBox() const { return dirWayLimit; }
-    wxTextCtrl* GetDirWayText() const { return dirWayText; }
-    wxButton* GetApplyButton() const { return applyButton; }
-    wxDatePickerCtrl* GetDateFrom() const { return dateFrom; }
-    wxDatePickerCtrl* GetDateTo() const { return dateTo; }
-    wxComboBox* GetRoadChoice() const { return roadChoice; }
-    wxToolBar* GetFilterBar() const { return toolbar; }
+    // The filters of the tool bar; the ready box is null without developer mode.
+    const VRepairFilterBar& GetFilters() const { return *filters; }
+    wxCheckBox* GetReadyBox() const;
+    wxCheckBox* GetTimeLimitBox() const;
+    wxCheckBox* GetDirWayBox() const;
+    wxTextCtrl* GetDirWayText() const;
+    wxButton* GetApplyButton() const;
+    wxDatePickerCtrl* GetDateFrom() const;
+    wxDatePickerCtrl* GetDateTo() const;
+    wxComboBox* GetRoadChoice() const;
+    wxToolBar* GetFilterBar() const;
 
     // The frame's own events.
     void OnClose(wxCloseEvent& event);
     void OnRightDown(wxMouseEvent& event);
-    void OnKeyDown(wxKeyEvent& event);
-    void OnRepairSelected(wxListEvent& event);
     void OnRideActivated(wxListEvent& event);
-    void OnOptionsFileChanged(wxFileSystemWatcherEvent& event);
     void OnUpdateUI(wxUpdateUIEvent& event);
-    void OnUpdateList(VUpdateListEvent& event);
-    // The filters of the tool bar.
-    void OnDateChanged(wxDateEvent& event);
-    void OnDateLimit(wxCommandEvent& event);
-    void OnDirWayLimit(wxCommandEvent& event);
-    void OnDirWayApply(wxCommandEvent& event);
-    void OnReadyForEstimate(wxCommandEvent& event);
     // The menu commands.
     void OnConnectDatabase(wxCommandEvent& event);
-    void OnDatabaseInfo(wxCommandEvent& event);
     void OnExit(wxCommandEvent& event);
     void OnToggleLog(wxCommandEvent& event);
-    void OnCalcOptions(wxCommandEvent& event);
-    void OnDetectOptions(wxCommandEvent& event);
-    void OnReportOptions(wxCommandEvent& event);
-    void OnExportOptions(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
-    void OnDeleteRepair(wxCommandEvent& event);
-    void OnAddRepair(wxCommandEvent& event);
-    void OnEditRepair(wxCommandEvent& event);
-    // The project data editor of the selected repair.
-    void OnEditProjectData(wxCommandEvent& event);
-    void OnDeleteEstimate(wxCommandEvent& event);
-    // The evaluation of the selected repair by the selected rides, its repetition by the rides it stored, and the
-    // year-after evaluation by the selected ride after the repair.
-    void OnEstimateRepair(wxCommandEvent& event);
-    void OnReestimateRepair(wxCommandEvent& event);
-    void OnEstimateYearAfter(wxCommandEvent& event);
-    // Saves the estimate stored in the first selected ride after the repair as an HTML page and opens it.
-    void OnSaveEstimateHtml(wxCommandEvent& event);
-    void OnImportXml(wxCommandEvent& event);
-    void OnRideInfoBefore(wxCommandEvent& event);
-    void OnRideInfoAfter(wxCommandEvent& event);
-    // The documents of a repair and of the database.
-    void OnRepairProjectReport(wxCommandEvent& event);
-    void OnReportForms(wxCommandEvent& event);
-    void OnShowGraphs(wxCommandEvent& event);
-    void OnExportSdmi(wxCommandEvent& event);
-    void OnExportXml(wxCommandEvent& event);
 
 private:
     // The steps of the construction.
@@ -206,66 +170,32 @@ private:
     void WriteStartLines(const std::vector<std::wstring>& removedLogs);
     void CreateMenus();
     void OpenSettings();
-    void LoadOptionFiles();
-    void CreateToolbar();
-    void ReadFilterSettings();
+    void CreateFilterBar();
     void CreatePanes();
-    void RestoreSelection();
+    // The parts that carry the commands, made over the panes and settings, and their commands bound.
+    void CreateParts();
     void WriteSettings();
-    // The two choice lists of the database: the road choice, the ways and directions of the road, the repair
-    // types, way categories and ruling gradients.
-    void ReadChoiceLists(const std::wstring& roadName);
-    void ReadRoadChoice();
-    // The shown repair list rebuilt with the filters of the tool bar.
-    void ApplyListFilter();
-    void ShowRepairCount(const wchar_t* prefix = L"");
-    void ShowRideInfo(VFileListCtrl& list);
-    void EditOptions(VOptionSet& options, const std::wstring& title);
-    // Asks before deleting the repairs selected in the repair list, then refreshes the list.
-    void DeleteSelectedRepairs(const std::wstring& question, const std::wstring& caption);
-    // The repair project dialog over the record (adding without one); a saved repair is reloaded and selected.
-    void EditRepair(const boost::shared_ptr<VRepairDescription>& edited, const wxString& title);
-    // The repairs of the road read again from the database and shown with the filters, the repair of the id
-    // selected (-1 for none), its rides and the count.
-    void ReloadRepairList(const std::wstring& roadName, std::int32_t selectedId);
-    // The selected repair; without one the error box says that one must be selected, and null.
-    boost::shared_ptr<VRepairDescription> GetSelectedRepair();
     bool PaneShown(const wxString& name);
 
-    boost::shared_ptr<VIBDatabase> database;
-    std::shared_ptr<VListModel> listModel;
+    std::unique_ptr<VRepairDatabase> base;
     std::unique_ptr<VMenuActionRegistry> contextActions;
     wxMenu repairMenu;
-    wxToolBar* toolbar = nullptr;
     wxAuiManager paneManager;
     std::unique_ptr<wxFileConfig> settings;
     std::unique_ptr<wxFileConfig> reportParameters;
     std::unique_ptr<wxFileConfig> databaseDescriptions;
-    std::shared_ptr<wxFileSystemWatcher> optionsWatcher;
+    std::unique_ptr<VRepairOptions> options;
     VRepairListCtrl* repairList = nullptr;
     VFileListCtrl* ridesBefore = nullptr;
     VFileListCtrl* ridesAfter = nullptr;
-    std::unique_ptr<VListTrails> trails;
     wxMenu ridesBeforeMenu;
     wxMenu ridesAfterMenu;
-    std::wstring selectedRoad;
-    std::map<std::wstring, std::vector<std::wstring>> waysByDirection;
-    std::map<std::wstring, std::wstring> directionNames;
-    std::vector<std::wstring> repairTypes;
-    std::vector<std::wstring> wayCategories;
-    std::vector<std::wstring> rulingGradients;
-    VRegisteredDatabase currentDatabase;
     VLogViewer* logViewer = nullptr;
-    wxCheckBox* timeLimit = nullptr;
-    wxStaticText* fromLabel = nullptr;
-    wxDatePickerCtrl* dateFrom = nullptr;
-    wxStaticText* toLabel = nullptr;
-    wxDatePickerCtrl* dateTo = nullptr;
-    wxComboBox* roadChoice = nullptr;
-    wxCheckBox* dirWayLimit = nullptr;
-    wxTextCtrl* dirWayText = nullptr;
-    wxButton* applyButton = nullptr;
-    wxCheckBox* readyBox = nullptr;
+    std::unique_ptr<VRepairFilterBar> filters;
+    std::unique_ptr<VRepairLists> lists;
+    std::unique_ptr<VRepairListCommands> listCommands;
+    std::unique_ptr<VRepairEstimateCommands> estimateCommands;
+    std::unique_ptr<VRepairReports> reports;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -1,13 +1,11 @@
-// The main window's evaluation commands: the selected repair evaluated by the rides selected before and after it,
-// evaluated again by the rides its stored estimate names, and the year-after evaluation by the selected ride after.
-
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "calclib/dbwriter/RideDataStatus.h"
 #include "repair/ui/RepairEstimateRequest.h"
 #include "repair/ui/RepairEstimateRides.h"
-#include "repair/ui/VRepairMainFrame.h"
+#include "repair/ui/VRepairEstimateCommands.h"
 #include "uilib/common/VMessageBox.h"
 #include "uilib/common/VProgressWindow.h"
 #include "uilib/lists/RideListLookup.h"
@@ -53,18 +51,27 @@ void MarkEstimated(VRepairDescription& repair, const VFileName& before, const VF
 }
 } // namespace
 
-void VRepairMainFrame::OnEstimateRepair(wxCommandEvent&)
+VRepairEstimateCommands::VRepairEstimateCommands(wxWindow& frame, boost::shared_ptr<VIBDatabase> database,
+                                                 VRepairListCtrl& repairs, VFileListCtrl& ridesBefore,
+                                                 VFileListCtrl& ridesAfter, VListModel& listModel,
+                                                 SelectedRepair selectedRepair)
+    : frame(frame), database(std::move(database)), repairs(repairs), ridesBefore(ridesBefore), ridesAfter(ridesAfter),
+      listModel(listModel), selectedRepair(std::move(selectedRepair))
 {
-    ridesBefore->StoreSelection();
-    ridesAfter->StoreSelection();
-    const VFileName before = FirstSelected(*ridesBefore);
-    const VFileName after = FirstSelected(*ridesAfter);
+}
+
+void VRepairEstimateCommands::OnEstimateRepair(wxCommandEvent&)
+{
+    ridesBefore.StoreSelection();
+    ridesAfter.StoreSelection();
+    const VFileName before = FirstSelected(ridesBefore);
+    const VFileName after = FirstSelected(ridesAfter);
     if (after.GetName().empty())
     {
-        VMessageBox(ChooseRideAfter, L"Ошибка", wxICON_ERROR, this);
+        VMessageBox(ChooseRideAfter, L"Ошибка", wxICON_ERROR, &frame);
         return;
     }
-    const auto repair = GetSelectedRepair();
+    const auto repair = selectedRepair();
     if (!repair)
         return;
     std::wstring message;
@@ -72,11 +79,11 @@ void VRepairMainFrame::OnEstimateRepair(wxCommandEvent&)
     {
     case VEstimateOutcome::Estimated:
         MarkEstimated(*repair, before, after, VFileName());
-        ShowEstimated(message, this);
+        ShowEstimated(message, &frame);
         break;
     case VEstimateOutcome::AlreadyEstimated:
         // The stored estimate and the row that shows it stay as they are.
-        VMessageBox(message, L"Сообщение", wxOK | wxICON_INFORMATION, this);
+        VMessageBox(message, L"Сообщение", wxOK | wxICON_INFORMATION, &frame);
         break;
     case VEstimateOutcome::Failed:
         // The repair had no estimate, and the failed request stored none.
@@ -85,32 +92,32 @@ void VRepairMainFrame::OnEstimateRepair(wxCommandEvent&)
         repair->FileBefore = VFileName();
         repair->FileAfter = VFileName();
         repair->FileYearAfter = VFileName();
-        VMessageBox(message, L"Ошибка", wxOK | wxICON_ERROR, this);
+        VMessageBox(message, L"Ошибка", wxOK | wxICON_ERROR, &frame);
         break;
     }
-    repairList->Refresh();
-    ridesBefore->Refresh();
-    ridesAfter->Refresh();
+    repairs.Refresh();
+    ridesBefore.Refresh();
+    ridesAfter.Refresh();
 }
 
-void VRepairMainFrame::OnReestimateRepair(wxCommandEvent&)
+void VRepairEstimateCommands::OnReestimateRepair(wxCommandEvent&)
 {
-    const auto repair = GetSelectedRepair();
+    const auto repair = selectedRepair();
     if (!repair)
         return;
     const std::vector<std::wstring> names = GetEstimateRideNames(*database, repair->Id);
     if (names.size() < 2)
     {
         VMessageBox(L"Не удалось получить список проездов, по которым оценен ремонт", L"Ошибка", wxOK | wxCENTRE,
-                    this);
+                    &frame);
         return;
     }
-    const VFileName before = FindRide(*ridesBefore, names[0]);
-    const VFileName after = FindRide(*ridesAfter, names[1]);
-    const VFileName yearAfter = names.size() == 3 ? FindRide(*ridesAfter, names[2]) : VFileName();
+    const VFileName before = FindRide(ridesBefore, names[0]);
+    const VFileName after = FindRide(ridesAfter, names[1]);
+    const VFileName yearAfter = names.size() == 3 ? FindRide(ridesAfter, names[2]) : VFileName();
     if (after.GetName().empty())
     {
-        VMessageBox(ChooseRideAfter, L"Ошибка", wxOK | wxCENTRE, this);
+        VMessageBox(ChooseRideAfter, L"Ошибка", wxOK | wxCENTRE, &frame);
         return;
     }
     std::wstring message;
@@ -118,39 +125,39 @@ void VRepairMainFrame::OnReestimateRepair(wxCommandEvent&)
         VEstimateOutcome::Estimated)
     {
         MarkEstimated(*repair, before, after, yearAfter);
-        ShowEstimated(message, this);
+        ShowEstimated(message, &frame);
     }
     else
-        VMessageBox(message, L"Ошибка", wxOK | wxICON_ERROR, this);
-    repairList->Refresh();
-    ridesBefore->Refresh();
-    ridesAfter->Refresh();
+        VMessageBox(message, L"Ошибка", wxOK | wxICON_ERROR, &frame);
+    repairs.Refresh();
+    ridesBefore.Refresh();
+    ridesAfter.Refresh();
 }
 
-void VRepairMainFrame::OnEstimateYearAfter(wxCommandEvent&)
+void VRepairEstimateCommands::OnEstimateYearAfter(wxCommandEvent&)
 {
-    ridesBefore->StoreSelection();
-    ridesAfter->StoreSelection();
-    const VFileName yearAfter = FirstSelected(*ridesAfter);
+    ridesBefore.StoreSelection();
+    ridesAfter.StoreSelection();
+    const VFileName yearAfter = FirstSelected(ridesAfter);
     if (yearAfter.GetName().empty())
     {
-        VMessageBox(ChooseRideAfter, L"Ошибка", wxOK | wxCENTRE, this);
+        VMessageBox(ChooseRideAfter, L"Ошибка", wxOK | wxCENTRE, &frame);
         return;
     }
-    const auto repair = GetSelectedRepair();
+    const auto repair = selectedRepair();
     if (!repair)
         return;
     const std::wstring error = StartYearAfterEstimate(database, repair->Id, yearAfter, ProgressWindows());
     if (!error.empty())
-        VMessageBox(error, L"Ошибка", wxOK | wxCENTRE, this);
+        VMessageBox(error, L"Ошибка", wxOK | wxCENTRE, &frame);
     else
     {
-        VMessageBox(L"СССП через год после ремонта занесена в базу", L"Сообщение", wxOK | wxICON_INFORMATION, this);
+        VMessageBox(L"СССП через год после ремонта занесена в базу", L"Сообщение", wxOK | wxICON_INFORMATION, &frame);
         repair->FileYearAfter = yearAfter;
     }
     // The ride may have been entered into the database on the way, also when the request failed later.
     if (CheckRideRegistered(database, yearAfter))
-        MarkRegistered(listModel->GetMainFiles(), yearAfter.GetName(), true);
-    repairList->Refresh();
-    ridesAfter->Refresh();
+        MarkRegistered(listModel.GetMainFiles(), yearAfter.GetName(), true);
+    repairs.Refresh();
+    ridesAfter.Refresh();
 }

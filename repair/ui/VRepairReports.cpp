@@ -1,16 +1,15 @@
-// The documents the main window makes of a repair or of the database: the page of the repair's project data, the
-// report forms of the repair, its parameter graphs, the SDMI export of an evaluated repair and the XML export.
-
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <boost/format.hpp>
 #include <boost/make_shared.hpp>
 
 #include <wx/dirdlg.h>
+#include <wx/fileconf.h>
 #include <wx/msgdlg.h>
 
 #include "baselib/folders/VDirectory.h"
@@ -29,7 +28,7 @@
 #include "calclib/reports/VXMLReportBuilder.h"
 #include "grlib/paramdrawing/VParameterDrawing.h"
 #include "repair/ui/RepairEstimateRides.h"
-#include "repair/ui/VRepairMainFrame.h"
+#include "repair/ui/VRepairReports.h"
 #include "uilib/common/DocumentFunctions.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/UiInterfaceDialogs.h"
@@ -191,13 +190,20 @@ void ExportRepairToSdmi(const std::wstring& ride, const std::wstring& folder, wx
 }
 } // namespace
 
-void VRepairMainFrame::OnRepairProjectReport(wxCommandEvent&)
+VRepairReports::VRepairReports(wxWindow& frame, boost::shared_ptr<VIBDatabase> database, VRepairListCtrl& repairs,
+                               VFileListCtrl& ridesAfter, wxFileConfig& settings, wxFileConfig& reportParameters)
+    : frame(frame), database(std::move(database)), repairs(repairs), ridesAfter(ridesAfter), settings(settings),
+      reportParameters(reportParameters)
 {
-    const auto repair = repairList->GetSelected();
+}
+
+void VRepairReports::OnRepairProjectReport(wxCommandEvent&)
+{
+    const auto repair = repairs.GetSelected();
     std::unique_ptr<VProgressInterface> progress(CreateProgressWindow(1, L"Загрузка информации о ремонте", false));
     const VRepairProject project = LoadProject(*database, repair->Id);
     progress->Step(0);
-    VSaveTableDialog dialog(this, VSaveTableDialog::KIND_FILE, ProjectReportName(project), L"project.html", database);
+    VSaveTableDialog dialog(&frame, VSaveTableDialog::KIND_FILE, ProjectReportName(project), L"project.html", database);
     progress->Step(0);
     if (dialog.ShowModal() == wxID_OK)
     {
@@ -206,66 +212,66 @@ void VRepairMainFrame::OnRepairProjectReport(wxCommandEvent&)
     }
 }
 
-void VRepairMainFrame::OnReportForms(wxCommandEvent&)
+void VRepairReports::OnReportForms(wxCommandEvent&)
 {
     const VDirectory& folders = VDirectory::Instance();
-    VReportSelectDialog dialog(this, L"Отчеты", folders.GetProgramTemplateDir().GetFullName(),
+    VReportSelectDialog dialog(&frame, L"Отчеты", folders.GetProgramTemplateDir().GetFullName(),
                                folders.GetTemplateDir().GetFullName(), database, L"repair", true);
     wxString checked;
-    if (settings->Read(CheckedTemplatesKey, &checked))
+    if (settings.Read(CheckedTemplatesKey, &checked))
         dialog.SelectReport(checked.ToStdWstring());
-    dialog.LoadParameters(*reportParameters);
+    dialog.LoadParameters(reportParameters);
     if (dialog.ShowModal() == wxID_OK)
     {
-        const std::wstring folder = GetDocumentsFolder(this);
+        const std::wstring folder = GetDocumentsFolder(&frame);
         if (folder.empty())
             return;
-        const VReportParameters parameters = RepairFormParameters(*repairList->GetSelected());
-        const bool finished =
-            BuildEach(this, dialog.GetSelection(),
-                      [&](VXMLReportBuilder& builder)
-                      {
-                          VProgressWindow progress(1, L"Формирование отчета", true, this);
-                          ApplyReportParameters(builder, parameters);
-                          const std::wstring openCommand = VBuildReportOptions::Instance().GetOpenCommand();
-                          const std::wstring path =
-                              builder.BuildReportFile(folder, openCommand, database, &progress, 1);
-                          if (!openCommand.empty())
-                              OpenDocumentWithCommand(builder.GetOpenCommand(), path);
-                          else
-                              (new VReportView(this, wxString(L"file://" + path), wxString(builder.GetName())))->Show();
-                      });
+        const VReportParameters parameters = RepairFormParameters(*repairs.GetSelected());
+        const bool finished = BuildEach(
+            &frame, dialog.GetSelection(),
+            [&](VXMLReportBuilder& builder)
+            {
+                VProgressWindow progress(1, L"Формирование отчета", true, &frame);
+                ApplyReportParameters(builder, parameters);
+                const std::wstring openCommand = VBuildReportOptions::Instance().GetOpenCommand();
+                const std::wstring path = builder.BuildReportFile(folder, openCommand, database, &progress, 1);
+                if (!openCommand.empty())
+                    OpenDocumentWithCommand(builder.GetOpenCommand(), path);
+                else
+                    (new VReportView(&frame, wxString(L"file://" + path), wxString(builder.GetName())))->Show();
+            });
         if (!finished)
             return;
     }
-    settings->Write(CheckedTemplatesKey, wxString(dialog.GetSession()));
-    settings->Flush();
-    dialog.SaveParameters(*reportParameters);
-    reportParameters->Flush();
+    settings.Write(CheckedTemplatesKey, wxString(dialog.GetSession()));
+    settings.Flush();
+    dialog.SaveParameters(reportParameters);
+    reportParameters.Flush();
 }
 
-void VRepairMainFrame::OnShowGraphs(wxCommandEvent&)
+void VRepairReports::OnShowGraphs(wxCommandEvent&)
 {
-    ridesAfter->StoreSelection();
-    if (ridesAfter->GetSelected().GetItems().empty())
+    ridesAfter.StoreSelection();
+    if (ridesAfter.GetSelected().GetItems().empty())
     {
-        ShowError(L"Выделите файл после ремонта", this);
+        ShowError(L"Выделите файл после ремонта", &frame);
         return;
     }
-    const std::vector<VFileName> rides{*ridesAfter->GetSelected().GetItems().front()};
-    VGraphSelectDialog chooser(this, VDirectory::Instance().GetProgramGraphicsDir().GetFullName(), L"repair", L"", L"");
+    const std::vector<VFileName> rides{*ridesAfter.GetSelected().GetItems().front()};
+    VGraphSelectDialog chooser(&frame, VDirectory::Instance().GetProgramGraphicsDir().GetFullName(), L"repair", L"",
+                               L"");
     if (chooser.ShowModal() != wxID_OK)
         return;
     const std::shared_ptr<VParameterDrawing> drawing = chooser.GetSelectedGraph();
-    const auto repair = repairList->GetSelected();
+    const auto repair = repairs.GetSelected();
     if (repair->Id == -1)
     {
-        ShowError(L"Должен быть выделен ремонт", this);
+        ShowError(L"Должен быть выделен ремонт", &frame);
         return;
     }
-    auto* window = new VDrawingFrame(this, wxID_ANY, L"Графики параметров");
+    auto* window = new VDrawingFrame(&frame, wxID_ANY, L"Графики параметров");
     InstallUiInterfaces(drawing, window);
-    const bool built = ShowingErrors(this,
+    const bool built = ShowingErrors(&frame,
                                      [&]
                                      {
                                          drawing->AddSubstitution(L"%REPAIR_ID%", std::to_wstring(repair->Id));
@@ -286,46 +292,46 @@ void VRepairMainFrame::OnShowGraphs(wxCommandEvent&)
     window->Show();
 }
 
-void VRepairMainFrame::OnExportSdmi(wxCommandEvent&)
+void VRepairReports::OnExportSdmi(wxCommandEvent&)
 {
     std::vector<std::wstring> names;
-    if (!ShowingErrors(this, [&] { names = GetEstimateRideNames(*database, repairList->GetSelected()->Id); }))
+    if (!ShowingErrors(&frame, [&] { names = GetEstimateRideNames(*database, repairs.GetSelected()->Id); }))
         return;
     if (names.size() < 2)
     {
-        ShowError(L"Не удалось получить список проездов, по которым оценен ремонт", this);
+        ShowError(L"Не удалось получить список проездов, по которым оценен ремонт", &frame);
         return;
     }
-    const std::vector<std::wstring> paths = RowsNamed(*ridesAfter, names[1]);
+    const std::vector<std::wstring> paths = RowsNamed(ridesAfter, names[1]);
     if (paths.empty())
     {
-        ShowError(L"Не найден файл, по которому производилась оценка ремонта", this);
+        ShowError(L"Не найден файл, по которому производилась оценка ремонта", &frame);
         return;
     }
-    wxDirDialog chooser(this, L"Выберите папку", settings->Read(SdmiFolderKey, wxEmptyString));
+    wxDirDialog chooser(&frame, L"Выберите папку", settings.Read(SdmiFolderKey, wxEmptyString));
     if (chooser.ShowModal() != wxID_OK)
         return;
     const std::wstring folder = chooser.GetPath().ToStdWstring();
-    settings->Write(SdmiFolderKey, wxString(folder));
-    settings->Flush();
+    settings.Write(SdmiFolderKey, wxString(folder));
+    settings.Flush();
     for (const std::wstring& path : paths)
-        ExportRepairToSdmi(path, folder, this);
+        ExportRepairToSdmi(path, folder, &frame);
 }
 
-void VRepairMainFrame::OnExportXml(wxCommandEvent&)
+void VRepairReports::OnExportXml(wxCommandEvent&)
 {
     const VDirectory& folders = VDirectory::Instance();
-    VReportSelectDialog dialog(this, L"Экспорт", folders.GetProgramExportDir().GetFullName(),
+    VReportSelectDialog dialog(&frame, L"Экспорт", folders.GetProgramExportDir().GetFullName(),
                                folders.GetExportDir().GetFullName(), database, L"", false);
     if (dialog.ShowModal() != wxID_OK)
         return;
-    const std::wstring folder = GetDocumentsFolder(this);
+    const std::wstring folder = GetDocumentsFolder(&frame);
     if (folder.empty())
         return;
-    BuildEach(this, dialog.GetSelection(),
+    BuildEach(&frame, dialog.GetSelection(),
               [&](VXMLReportBuilder& builder)
               {
-                  VProgressWindow progress(1, L"Экспорт данных", true, this);
+                  VProgressWindow progress(1, L"Экспорт данных", true, &frame);
                   builder.BuildReportFile(folder, L"", database, &progress, 2);
               });
 }
