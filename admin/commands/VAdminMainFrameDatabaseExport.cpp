@@ -70,13 +70,14 @@ void VAdminMainFrame::OnExportToDatabase(wxCommandEvent&)
             return;
         }
         std::vector<VFileName> written;
-        errors = WriteRideToDatabase(database, files, false, false, dialog.GetSelection(), written, ProgressWindows());
+        errors =
+            WriteRideToDatabase(GetDatabase(), files, false, false, dialog.GetSelection(), written, ProgressWindows());
         CheckRegistration(written);
     }
     else if (layoutKind == StationWays)
     {
         const std::vector<VFileName> files = Sorted(RideFiles(listModel->GetStationSelection().GetItems()));
-        errors = WriteStationRidesToDatabase(database, files, ProgressWindows());
+        errors = WriteStationRidesToDatabase(GetDatabase(), files, ProgressWindows());
         CheckRegistration(files);
     }
     RefreshLists();
@@ -98,7 +99,7 @@ void VAdminMainFrame::OnExportCurvesToDatabase(wxCommandEvent&)
             files.push_back(*item);
     files = Sorted(std::move(files));
     std::vector<VFileName> written;
-    const std::wstring errors = WriteRideToDatabase(database, files, true, false, {}, written, ProgressWindows());
+    const std::wstring errors = WriteRideToDatabase(GetDatabase(), files, true, false, {}, written, ProgressWindows());
     CheckRegistration(files);
     RefreshLists();
     SaveErrorLogOnFailure(this, errors, L"stdataexport_errors.log");
@@ -128,7 +129,7 @@ void VAdminMainFrame::OnDeleteRidesFromDatabase(wxCommandEvent&)
             if (progress)
                 progress->SetMessage(0, name);
             const std::wstring error =
-                station ? DeleteStationRideRecord(database, ride) : DeleteRideRecord(database, ride);
+                station ? DeleteStationRideRecord(GetDatabase(), ride) : DeleteRideRecord(GetDatabase(), ride);
             if (error.empty())
             {
                 // The ride leaves the lists also when its row had gone already.
@@ -157,7 +158,7 @@ void VAdminMainFrame::OnDeleteDataPartially(wxCommandEvent&)
         VDataExportDialog dialog(this, L"Выберите данные для удаления", false);
         if (dialog.ShowModal() != wxID_OK)
             return;
-        errors = DeleteRideDataPartially(database, files, dialog.GetSelection(), nullptr);
+        errors = DeleteRideDataPartially(GetDatabase(), files, dialog.GetSelection(), nullptr);
     }
     fileList->Refresh();
     trailList->Refresh();

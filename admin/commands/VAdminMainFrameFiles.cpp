@@ -14,6 +14,7 @@
 #include "admin/commands/RideFileRename.h"
 #include "admin/commands/VReplacingFile.h"
 #include "admin/dialogs/VCommentDialog.h"
+#include "admin/mainframe/VAdminDatabase.h"
 #include "admin/mainframe/VAdminMainFrame.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/VFileName.h"
@@ -74,7 +75,7 @@ void VAdminMainFrame::OnComment(wxCommandEvent&)
 void VAdminMainFrame::OnCorrectTrailInfo(wxCommandEvent&)
 {
     const VFileName file(GetSelectedFilePath());
-    VCorrectTrailDialog dialog(this, file, database);
+    VCorrectTrailDialog dialog(this, file, GetDatabase());
     if (dialog.ShowModal() != wxID_OK)
         return;
     const bool station = layoutKind == StationWays;
@@ -132,7 +133,7 @@ void VAdminMainFrame::OnOverstepTypes(wxCommandEvent&)
 
 void VAdminMainFrame::OnSaveListAs(wxCommandEvent&)
 {
-    const std::wstring proposed = databaseName + L"_" + VDateTime::Now().FormatCompact();
+    const std::wstring proposed = GetConnection().GetName() + L"_" + VDateTime::Now().FormatCompact();
     wxFileDialog chooser(this, wxString::FromUTF8("Сохранить как"),
                          wxString(VDirectory::Instance().GetReportDir().GetFullName()),
                          wxString(VFileName::SanitizeName(proposed)),
@@ -158,7 +159,7 @@ void VAdminMainFrame::OnDatabaseInfo(wxCommandEvent&)
     ShowingErrors(this,
                   [this]
                   {
-                      wxMessageBox(wxString(GetDatabaseInfoText(*database)),
+                      wxMessageBox(wxString(GetDatabaseInfoText(*GetDatabase())),
                                    wxString::FromUTF8("Информация о базе данных"), wxOK | wxICON_INFORMATION, this);
                   });
 }

@@ -85,7 +85,7 @@ void VAdminMainFrame::OnShowGraphs(wxCommandEvent&)
                                              : directionTree->GetSelectedSections().GetCount() == 1
                                                  ? SelectedWay(directionTree->GetSelectedSections())
                                                  : RidesWay(fileList->GetSelected());
-                                         drawing->Build(files, database, way);
+                                         drawing->Build(files, GetDatabase(), way);
                                      });
     if (!built)
     {

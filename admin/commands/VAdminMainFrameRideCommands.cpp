@@ -13,6 +13,7 @@
 #include "admin/commands/VRideBatch.h"
 #include "admin/dialogs/VImportStationTrailDialog.h"
 #include "admin/mainframe/SaveErrorLogOnFailure.h"
+#include "admin/mainframe/VAdminDatabase.h"
 #include "admin/mainframe/VAdminMainFrame.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/log/VProgramLog.h"
@@ -64,7 +65,7 @@ void VAdminMainFrame::OnUnderCarCameras(wxCommandEvent&)
         ShowErrorMessage(ride->GetLastError(), this);
         return;
     }
-    ride->LoadAprinfoFromDB(*database, ride->GetRideDate());
+    ride->LoadAprinfoFromDB(*GetDatabase(), ride->GetRideDate());
     VRailViewDialog dialog(this, ride);
     dialog.ShowModal();
 }
@@ -92,7 +93,7 @@ void VAdminMainFrame::OnComplexJoints(wxCommandEvent&)
 {
     UpdateSelection();
     const VFileName file = FirstMainFile(*listModel);
-    VComplexJointsDialog dialog(this, file.GetFullName(), database);
+    VComplexJointsDialog dialog(this, file.GetFullName(), GetDatabase());
     if (dialog.ShowModal() != wxID_OK)
         return;
     listModel->AddFile(file);
@@ -173,7 +174,7 @@ void VAdminMainFrame::OnCopyParameters(wxCommandEvent&)
 
 void VAdminMainFrame::OnImportInm(wxCommandEvent&)
 {
-    VImportStationTrailDialog dialog(this, database.get(), lastFolder, databaseFolder);
+    VImportStationTrailDialog dialog(this, GetDatabase().get(), lastFolder, GetConnection().GetRidesFolder());
     if (dialog.ShowModal() != wxID_OK)
         return;
     std::wstring errors;

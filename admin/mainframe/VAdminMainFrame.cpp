@@ -15,6 +15,8 @@
 #include <wx/utils.h>
 
 #include "admin/mainframe/VAdminCommandRegistry.h"
+#include "admin/mainframe/VAdminDatabase.h"
+#include "admin/mainframe/VAdminReportCommands.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/Strings.h"
@@ -100,8 +102,8 @@ void VAdminMainFrame::Build()
     Bind(VEVT_UPDATE_LIST, &VAdminMainFrame::OnUpdateList, this);
     LoadOptionFiles();
 
-    database = boost::shared_ptr<VIBDatabase>(new VIBDatabase());
-    listModel = std::make_shared<VListModel>(databaseFolder);
+    connection = std::make_unique<VAdminDatabase>(*this, [this] { CloseGraphWindows(true); });
+    listModel = std::make_shared<VListModel>(connection->GetRidesFolder());
     SetIcon(wxIcon(ADMIN_ICON_XPM));
     CreateMenus();
     OpenSettings();
@@ -111,8 +113,11 @@ void VAdminMainFrame::Build()
 
     CreateToolbar();
     ReadTimeFilter();
-    lastFolder = databaseFolder;
+    lastFolder = connection->GetRidesFolder();
     CreatePanes();
+    reports = std::make_unique<VAdminReportCommands>(
+        *this, connection->Get(), VReportSettings{*adminSettings, *reportParameters, *exportParameters}, *trailList,
+        *directionTree, [this] { UpdateSelection(); });
     Bind(wxEVT_LIST_ITEM_ACTIVATED, &VAdminMainFrame::OnShowInfo, this);
     CreatePerspectives();
     for (const wchar_t* name : MainPanes)
@@ -247,11 +252,12 @@ void VAdminMainFrame::CreatePanes()
 {
     paneManager.SetManagedWindow(this);
     directionTree = new VDirectionTree(this, GetId());
-    fileList = new VFileListCtrl(this, IdFileList, &contextActions->mainWayFiles, database);
-    trailList = new VTrailListCtrl(this, 0, IdTrailList, &contextActions->mainWayRides, database);
+    fileList = new VFileListCtrl(this, IdFileList, &contextActions->mainWayFiles, connection->Get());
+    trailList = new VTrailListCtrl(this, 0, IdTrailList, &contextActions->mainWayRides, connection->Get());
     stationTree = new VStationTree(this, wxID_ANY);
-    stationList = new VStationListCtrl(this, IdStationList, &contextActions->stationFiles, database);
-    stationTrailList = new VTrailListCtrl(this, 1, IdStationTrailList, &contextActions->stationRides, database);
+    stationList = new VStationListCtrl(this, IdStationList, &contextActions->stationFiles, connection->Get());
+    stationTrailList =
+        new VTrailListCtrl(this, 1, IdStationTrailList, &contextActions->stationRides, connection->Get());
 
     wxAuiPaneInfo pane;
     pane.Floatable(false).Dockable(true).Movable(true).CaptionVisible(true).CloseButton(false);
@@ -338,7 +344,7 @@ VAdminMainFrame::~VAdminMainFrame()
 {
     try
     {
-        CloseDatabase();
+        connection->Close();
         WriteSettings();
         paneManager.UnInit();
         adminSettings.reset();

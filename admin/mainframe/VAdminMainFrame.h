@@ -23,6 +23,8 @@
 #include "baselib/folders/VFileName.h"
 #include "uilib/common/PaneLayout.h"
 
+class VAdminDatabase;
+class VAdminReportCommands;
 class VDirectionTree;
 class VFileListCtrl;
 class VIBDatabase;
@@ -150,20 +152,19 @@ public:
     void DeleteFiles();
     void ShowInfo(int kind, int commandId);
 
-    // Database opening: the road name is in-out, the road really selected on return; errors are shown.
+    // Database opening and the trees and lists loaded from it: the road name is in-out, the road really selected
+    // on return; errors are shown.
     void OpenDatabase(wxFileConfig& settings, std::wstring& roadName);
-    void ConnectDatabase();
-    void CheckDatabaseStructure();
-    // Closes the graph windows first: each ends its drawing's transaction (asking about unsaved edits) while the
-    // connection is still there.
-    void CloseDatabase();
     // Every graph window of the program that is not closing already, forced or not; false when one stays open.
     bool CloseGraphWindows(bool force);
 
     int GetLayoutKind() const { return layoutKind; }
     int GetLayoutVariant() const { return layoutVariant; }
     wxAuiManager& GetPaneManager() { return paneManager; }
-    const boost::shared_ptr<VIBDatabase>& GetDatabase() const { return database; }
+    // Its closing closes the graph windows first: each ends its drawing's transaction (asking about unsaved edits)
+    // while the connection is still there.
+    VAdminDatabase& GetConnection() { return *connection; }
+    const boost::shared_ptr<VIBDatabase>& GetDatabase() const;
     const std::shared_ptr<VListModel>& GetListModel() const { return listModel; }
     VDirectionTree* GetDirectionTree() const { return directionTree; }
     VStationTree* GetStationTree() const { return stationTree; }
@@ -364,7 +365,7 @@ private:
     bool PaneShown(const wxString& name);
     void TogglePane(const wxString& name);
 
-    boost::shared_ptr<VIBDatabase> database;
+    std::unique_ptr<VAdminDatabase> connection;
     std::shared_ptr<VListModel> listModel;
     std::unique_ptr<VMenuActionRegistry> contextActions;
     wxMenu fileListMenu;
@@ -379,6 +380,8 @@ private:
     std::unique_ptr<wxFileConfig> exportParameters;
     std::unique_ptr<wxFileConfig> databaseDescriptions;
     std::shared_ptr<wxFileSystemWatcher> optionsWatcher;
+    // Made once the lists and the settings files it uses are there.
+    std::unique_ptr<VAdminReportCommands> reports;
     VDirectionTree* directionTree = nullptr;
     VFileListCtrl* fileList = nullptr;
     VTrailListCtrl* trailList = nullptr;
@@ -402,13 +405,6 @@ private:
     std::wstring selectedGraphGroup;
     std::wstring selectedGraphName;
     wxComboBox* roadSelector = nullptr;
-    std::wstring databaseName;
-    std::wstring databaseServer;
-    std::wstring databasePath;
-    // The ride-file folder of the database.
-    std::wstring databaseFolder;
-    int backupInterval = 2147483647;
-    int validationInterval = 2147483647;
     VLogViewer* logViewer = nullptr;
     std::map<int, std::vector<VFileName>> graphChoices;
 

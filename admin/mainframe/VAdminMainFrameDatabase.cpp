@@ -1,5 +1,5 @@
-// The main window's database: reading its description, connecting, the update offer and maintenance reminders,
-// the road selector, and loading the trees and lists of the database and the folder.
+// The main window's database opened, and the road selector, the trees and the lists of the database and the folder
+// loaded from it; the graph windows, which hold transactions of the database, closed.
 
 #include "admin/mainframe/VAdminMainFrame.h"
 
@@ -13,7 +13,7 @@
 #include <wx/fileconf.h>
 #include <wx/toplevel.h>
 
-#include "baselib/folders/VDirectory.h"
+#include "admin/mainframe/VAdminDatabase.h"
 #include "baselib/progress/ProgressHelpers.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/version/ProgramVersion.h"
@@ -39,38 +39,19 @@ void Restart(VProgressInterface* progress, const wchar_t* message)
 }
 } // namespace
 
+const boost::shared_ptr<VIBDatabase>& VAdminMainFrame::GetDatabase() const
+{
+    return connection->Get();
+}
+
 void VAdminMainFrame::OpenDatabase(wxFileConfig& settings, std::wstring& roadName)
 {
-    // An account the program's start has set stays; otherwise the workstation's setting gives it.
-    if (GetApplicationDbAccount().password.empty())
-        SetApplicationDbAccount(ReadApplicationAccount(settings));
-    std::wstring text;
-    // A first start that cannot make its database goes on without one, as a start with an empty description.
-    ShowingErrors(this,
-                  [&]
-                  {
-                      text = ReadOrCreateDatabaseDescription(
-                          settings, GetApplicationDbAccount(),
-                          WStringToString(VDirectory::Instance().GetSqlDir().GetFullName()));
-                  });
-    const VRegisteredDatabase description = ParseDatabaseString(text);
-    databaseName = description.name;
-    databaseServer = description.server;
-    databasePath = description.path;
-    databaseFolder = description.ridesFolder;
-    backupInterval = description.backupWarnDays;
-    validationInterval = description.checkWarnDays;
-    SetTitle(wxString((boost::wformat(L"Ворнек %s [%s]") % GetProgramVersionAndDate() % databaseName).str()));
+    connection->ReadDescription(settings);
+    SetTitle(wxString((boost::wformat(L"Ворнек %s [%s]") % GetProgramVersionAndDate() % connection->GetName()).str()));
+    connection->ConnectDescribed(roadName);
 
-    if (!description.GetConnectionString().empty())
-        ShowingErrors(this,
-                      [&]
-                      {
-                          ConnectDatabase();
-                          CheckDatabaseStructure();
-                          SettleRoadName(*database, roadName);
-                      });
-
+    const boost::shared_ptr<VIBDatabase>& database = connection->Get();
+    std::wstring& databaseFolder = connection->GetRidesFolder();
     if (database->IsConnected())
     {
         roadSelector->Clear();
@@ -99,29 +80,6 @@ void VAdminMainFrame::OpenDatabase(wxFileConfig& settings, std::wstring& roadNam
     listModel->ReadMainWayFiles(databaseFolder, trailList->GetAll(), false);
     listModel->ReadStationWayFiles(databaseFolder, stationTrailList->GetAll(), false);
     RefreshLists();
-}
-
-void VAdminMainFrame::ConnectDatabase()
-{
-    VRegisteredDatabase description;
-    description.server = databaseServer;
-    description.path = databasePath;
-    ConnectDescribedDatabase(this, *database, description, GetApplicationDbAccount());
-}
-
-void VAdminMainFrame::CheckDatabaseStructure()
-{
-    VRegisteredDatabase description;
-    description.backupWarnDays = backupInterval;
-    description.checkWarnDays = validationInterval;
-    OfferUpdateAndMaintenance(
-        this, database, description, [this] { CloseDatabase(); }, [this] { ConnectDatabase(); });
-}
-
-void VAdminMainFrame::CloseDatabase()
-{
-    CloseGraphWindows(true);
-    ShowingErrors(this, [this] { database->Disconnect(); });
 }
 
 bool VAdminMainFrame::CloseGraphWindows(bool force)

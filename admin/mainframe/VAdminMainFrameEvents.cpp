@@ -1,5 +1,6 @@
 // The main window's own events: closing, the toolbar's filters, the trees, the right clicks and keys that the
-// lists hand up, the option files changing on disk, the menus' enabled and check states, and the view commands.
+// lists hand up, the option files changing on disk, the menus' enabled and check states, and the view commands;
+// the commands of the window's parts are handed to them.
 
 #include <memory>
 #include <vector>
@@ -16,6 +17,7 @@
 
 #include "admin/mainframe/CommandUpdateRules.h"
 #include "admin/mainframe/VAdminMainFrame.h"
+#include "admin/mainframe/VAdminReportCommands.h"
 #include "baselib/progress/VProgressInterface.h"
 #include "uilib/common/VProgressWindow.h"
 #include "uilib/lists/VFileListCtrl.h"
@@ -129,14 +131,14 @@ void VAdminMainFrame::OnRoadSelected(wxCommandEvent& event)
     std::unique_ptr<VProgressInterface> progress(CreateProgressWindow(1, L"Загрузка направлений", true));
     VProgressInterface* sink = progress.get();
     const std::wstring road = roadSelector->GetStringSelection().ToStdWstring();
-    directionTree->LoadWays(database, true, &sink, road);
+    directionTree->LoadWays(GetDatabase(), true, &sink, road);
     progress->SetMessage(0, L"Загрузка списка поездок");
     progress->SetRange(0, 100);
     progress->SetPosition(0, 0);
     progress->SetMessage(0, L"Загрузка станций");
     progress->SetRange(0, 100);
     progress->SetPosition(0, 0);
-    stationTree->LoadStations(database, showNoParks, &sink, road);
+    stationTree->LoadStations(GetDatabase(), showNoParks, &sink, road);
     if (layoutKind == MainWays)
         directionTree->SetFocus();
     else if (layoutKind == StationWays)
@@ -251,7 +253,7 @@ void VAdminMainFrame::OnToggleTrailList(wxCommandEvent&)
 void VAdminMainFrame::OnToggleNoParks(wxCommandEvent&)
 {
     showNoParks = !showNoParks;
-    stationTree->LoadStations(database, showNoParks, nullptr, roadSelector->GetStringSelection().ToStdWstring());
+    stationTree->LoadStations(GetDatabase(), showNoParks, nullptr, roadSelector->GetStringSelection().ToStdWstring());
 }
 
 void VAdminMainFrame::OnRereadFolder(wxCommandEvent&)
@@ -262,4 +264,19 @@ void VAdminMainFrame::OnRereadFolder(wxCommandEvent&)
 void VAdminMainFrame::OnDeleteFilesCommand(wxCommandEvent&)
 {
     DeleteFiles();
+}
+
+void VAdminMainFrame::OnReportForms(wxCommandEvent&)
+{
+    reports->ReportForms();
+}
+
+void VAdminMainFrame::OnExportEkasui(wxCommandEvent&)
+{
+    reports->ExportEkasui();
+}
+
+void VAdminMainFrame::OnExportEkasuiByKm(wxCommandEvent&)
+{
+    reports->ExportEkasuiByKm();
 }

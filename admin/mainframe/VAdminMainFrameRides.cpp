@@ -5,6 +5,8 @@
 
 #include "admin/mainframe/VAdminMainFrame.h"
 
+#include "admin/mainframe/VAdminDatabase.h"
+
 #include "admin/mainframe/SaveErrorLogOnFailure.h"
 #include "admin/mainframe/VAdminCommandRegistry.h"
 #include "baselib/log/VProgramLog.h"
@@ -242,7 +244,7 @@ void VAdminMainFrame::ShowInfo(int kind, int commandId)
                               kind != MainWays
                                   ? static_cast<const VFileName&>(*stationList->GetSelected().GetItems().at(0))
                                   : static_cast<const VFileName&>(*fileList->GetSelected().GetItems().at(0));
-                          VFileInfoDialog dialog(this, file, database, GetFileInfoCommands());
+                          VFileInfoDialog dialog(this, file, GetDatabase(), GetFileInfoCommands());
                           dialog.ShowModal();
                           filesChanged = dialog.IsFileChanged();
                           databaseChanged = dialog.IsDatabaseChanged();
@@ -252,7 +254,7 @@ void VAdminMainFrame::ShowInfo(int kind, int commandId)
         if (databaseChanged)
         {
             VProgressWindow progress(1, L"Обновление поездок в базе", false, this);
-            trailList->Reload(*database, &progress, databaseFolder);
+            trailList->Reload(*GetDatabase(), &progress, connection->GetRidesFolder());
             RefreshLists();
         }
         return;
@@ -264,7 +266,7 @@ void VAdminMainFrame::ShowInfo(int kind, int commandId)
                       [&]
                       {
                           const std::wstring name = rides->GetSelected().GetItems().at(0)->File.GetName();
-                          VTrailInfoDialog dialog(this, database, name);
+                          VTrailInfoDialog dialog(this, GetDatabase(), name);
                           dialog.ShowModal();
                       });
         return;
@@ -296,7 +298,7 @@ void VAdminMainFrame::OnUpdateTrailInBase(wxCommandEvent&)
 void VAdminMainFrame::OnUpdateTrailListInBase(wxCommandEvent&)
 {
     VProgressWindow progress(1, L"Обновление поездок в базе", false, this);
-    trailList->Reload(*database, &progress, databaseFolder);
+    trailList->Reload(*GetDatabase(), &progress, connection->GetRidesFolder());
     RefreshLists();
 }
 
@@ -357,15 +359,15 @@ void VAdminMainFrame::OnUpdateList(VUpdateListEvent& event)
                     listModel->AddFile(file);
                 const std::int64_t found = model.FindByName(name);
                 if (found >= 0)
-                    model.SetInBase(static_cast<size_t>(found), CheckRideRegistered(database, file));
+                    model.SetInBase(static_cast<size_t>(found), CheckRideRegistered(GetDatabase(), file));
             }
             else if (list == 1)
             {
                 boost::shared_ptr<VTrailDescription> ride;
-                if (CheckRideRegistered(database, file))
+                if (CheckRideRegistered(GetDatabase(), file))
                 {
                     ride = boost::make_shared<VTrailDescription>();
-                    ride->ReadFromDatabase(file, database, MainWayTrails);
+                    ride->ReadFromDatabase(file, GetDatabase(), MainWayTrails);
                     ride->File.SetFolder(listModel->GetFolder());
                 }
                 PutRide(trailList->GetAll(), name, ride);

@@ -3,6 +3,8 @@
 
 #include "admin/mainframe/VAdminMainFrame.h"
 
+#include "admin/mainframe/VAdminDatabase.h"
+
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
@@ -60,9 +62,9 @@ void VAdminMainFrame::ReadFolder(int force)
 {
     bool read = false;
     if (layoutKind == MainWays)
-        read = listModel->ReadMainWayFiles(databaseFolder, trailList->GetAll(), force != 0);
+        read = listModel->ReadMainWayFiles(connection->GetRidesFolder(), trailList->GetAll(), force != 0);
     else if (layoutKind == StationWays)
-        read = listModel->ReadStationWayFiles(databaseFolder, stationTrailList->GetAll(), force != 0);
+        read = listModel->ReadStationWayFiles(connection->GetRidesFolder(), stationTrailList->GetAll(), force != 0);
     if (read)
         RefreshLists();
 }
@@ -97,6 +99,7 @@ void VAdminMainFrame::CheckRegistration(const std::vector<VFileName>& files)
         station ? "select id from stw_trail where filename = ?" : "select id from msr_trail where filename = ?";
     VProgressWindow progress(1, L"Проверка занесения файлов", false, this);
     progress.SetRange(0, static_cast<unsigned>(files.size()));
+    const boost::shared_ptr<VIBDatabase>& database = GetDatabase();
     VIBTransaction transaction;
     database->StartTransaction(transaction);
     // Committed also after an error: the rides checked before it keep their state.
