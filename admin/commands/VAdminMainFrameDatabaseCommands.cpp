@@ -48,7 +48,7 @@ void VAdminMainFrame::OnUpdateRidesInDatabase(wxCommandEvent&)
 {
     UpdateSelection();
     std::wstring errors;
-    if (layoutKind == MainWays)
+    if (GetLayoutKind() == MainWays)
     {
         std::vector<VFileName> found;
         for (const auto& ride : trailList->GetSelected().GetItems())
@@ -79,7 +79,7 @@ void VAdminMainFrame::OnDeleteFileRidesFromDatabase(wxCommandEvent&)
     std::wstring errors;
     {
         VProgressWindow progress(1, L"Удаление поездок из базы", false, this);
-        if (layoutKind == MainWays)
+        if (GetLayoutKind() == MainWays)
         {
             const auto& selected = listModel->GetMainSelection().GetItems();
             progress.SetRange(0, static_cast<unsigned>(selected.size()));
@@ -102,7 +102,7 @@ void VAdminMainFrame::OnDeleteFileRidesFromDatabase(wxCommandEvent&)
                 progress.Step(0);
             }
         }
-        else if (layoutKind == StationWays)
+        else if (GetLayoutKind() == StationWays)
         {
             const auto& selected = listModel->GetStationSelection().GetItems();
             progress.SetRange(0, static_cast<unsigned>(selected.size()));

@@ -50,7 +50,7 @@ void VAdminMainFrame::OnExportToDatabase(wxCommandEvent&)
 {
     UpdateSelection();
     std::wstring errors;
-    if (layoutKind == MainWays)
+    if (GetLayoutKind() == MainWays)
     {
         // Registered rides are left as they are: this command only adds rides.
         std::vector<VFileName> files;
@@ -74,7 +74,7 @@ void VAdminMainFrame::OnExportToDatabase(wxCommandEvent&)
             WriteRideToDatabase(GetDatabase(), files, false, false, dialog.GetSelection(), written, ProgressWindows());
         CheckRegistration(written);
     }
-    else if (layoutKind == StationWays)
+    else if (GetLayoutKind() == StationWays)
     {
         const std::vector<VFileName> files = Sorted(RideFiles(listModel->GetStationSelection().GetItems()));
         errors = WriteStationRidesToDatabase(GetDatabase(), files, ProgressWindows());
@@ -82,7 +82,7 @@ void VAdminMainFrame::OnExportToDatabase(wxCommandEvent&)
     }
     RefreshLists();
     // The main-way write ends with its closing message also when nothing failed.
-    if (layoutKind == MainWays)
+    if (GetLayoutKind() == MainWays)
         ReportDatabaseWrite(this, errors, L"dataexport_errors.log");
     else
         SaveErrorLogOnFailure(this, errors, L"dataexport_errors.log");
@@ -91,7 +91,7 @@ void VAdminMainFrame::OnExportToDatabase(wxCommandEvent&)
 void VAdminMainFrame::OnExportCurvesToDatabase(wxCommandEvent&)
 {
     UpdateSelection();
-    if (layoutKind != StationWays)
+    if (GetLayoutKind() != StationWays)
         return;
     std::vector<VFileName> files;
     for (const auto& item : listModel->GetStationSelection().GetItems())
@@ -111,8 +111,8 @@ void VAdminMainFrame::OnDeleteRidesFromDatabase(wxCommandEvent&)
     if (wxMessageBox(wxString::FromUTF8("Удалить выбранные поездки из базы?"),
                      wxString::FromUTF8("Удаление поездок из базы"), wxYES_NO | wxICON_WARNING, this) != wxYES)
         return;
-    const bool station = layoutKind == StationWays;
-    if (station || layoutKind == MainWays)
+    const bool station = GetLayoutKind() == StationWays;
+    if (station || GetLayoutKind() == MainWays)
     {
         VTrailListCtrl& rides = station ? *stationTrailList : *trailList;
         const std::vector<VFileName> files = TrailFiles(rides.GetSelected());
@@ -152,7 +152,7 @@ void VAdminMainFrame::OnDeleteDataPartially(wxCommandEvent&)
 {
     UpdateSelection();
     std::wstring errors;
-    if (layoutKind == MainWays)
+    if (GetLayoutKind() == MainWays)
     {
         const std::vector<VFileName> files = TrailFiles(trailList->GetSelected());
         VDataExportDialog dialog(this, L"Выберите данные для удаления", false);

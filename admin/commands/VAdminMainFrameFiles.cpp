@@ -35,7 +35,7 @@
 
 void VAdminMainFrame::OnAddFiles(wxCommandEvent&)
 {
-    const bool station = layoutKind == StationWays;
+    const bool station = GetLayoutKind() == StationWays;
     // The process's working folder stays where it is: the dialog is not asked to change it.
     wxFileDialog chooser(this, wxString::FromUTF8("Открыть"), wxString(lastFolder), wxEmptyString,
                          wxString::FromUTF8(station ? "Файлы поездок(*.s4f)|*.s4f" : "Файлы поездок(*.c4f)|*.c4f"),
@@ -60,7 +60,7 @@ void VAdminMainFrame::OnCopyFilesTo(wxCommandEvent&)
     if (chooser.ShowModal() != wxID_OK)
         return;
     lastFolder = chooser.GetPath().ToStdWstring();
-    if (layoutKind == StationWays)
+    if (GetLayoutKind() == StationWays)
         listModel->CopyStationSelectionTo(lastFolder, this);
     else
         listModel->CopyMainSelectionTo(lastFolder, this);
@@ -78,7 +78,7 @@ void VAdminMainFrame::OnCorrectTrailInfo(wxCommandEvent&)
     VCorrectTrailDialog dialog(this, file, GetDatabase());
     if (dialog.ShowModal() != wxID_OK)
         return;
-    const bool station = layoutKind == StationWays;
+    const bool station = GetLayoutKind() == StationWays;
     // The dialog has saved the ride under its old name; a new name another ride took meanwhile is refused, and
     // the list keeps the ride under the name its file still has.
     if (dialog.GetFilePath() != file.GetFullName())
@@ -144,7 +144,7 @@ void VAdminMainFrame::OnSaveListAs(wxCommandEvent&)
     const std::wstring path = ChosenFilePath(chooser).ToStdWstring();
     // The filter chosen decides the form, whatever the name typed ends in.
     const VListExportKind kind = chooser.GetFilterIndex() == 1 ? VListExportKind::SeparatedText : VListExportKind::Html;
-    const wxListCtrl& list = layoutKind == StationWays ? static_cast<const wxListCtrl&>(*stationList)
+    const wxListCtrl& list = GetLayoutKind() == StationWays ? static_cast<const wxListCtrl&>(*stationList)
                                                        : static_cast<const wxListCtrl&>(*fileList);
     if (!ExportFileListHtml(list, path, kind))
     {

@@ -104,7 +104,7 @@ void VAdminMainFrame::OnComplexJoints(wxCommandEvent&)
 void VAdminMainFrame::OnRecountFile(wxCommandEvent&)
 {
     UpdateSelection();
-    if (layoutKind == MainWays)
+    if (GetLayoutKind() == MainWays)
     {
         const VFileName file = FirstMainFile(*listModel);
         VRecountDialog dialog(this, file.GetFullName());
@@ -114,7 +114,7 @@ void VAdminMainFrame::OnRecountFile(wxCommandEvent&)
             RefreshLists();
         }
     }
-    else if (layoutKind == StationWays)
+    else if (GetLayoutKind() == StationWays)
     {
         const VFileName file = *listModel->GetStationSelection().GetItems().at(0);
         VRecountDialog dialog(this, file.GetFullName());
@@ -159,12 +159,12 @@ void VAdminMainFrame::OnCopyParameters(wxCommandEvent&)
     const VFileName& target = dialog.GetTarget();
     if (!SameFolder(target, source))
         return;
-    if (layoutKind == MainWays && target.IsC4F())
+    if (GetLayoutKind() == MainWays && target.IsC4F())
     {
         listModel->AddFile(target);
         listModel->SaveMainCache();
     }
-    else if (layoutKind == StationWays && target.IsS4F())
+    else if (GetLayoutKind() == StationWays && target.IsS4F())
     {
         listModel->AddStationFile(target);
         listModel->SaveStationCache();

@@ -9,6 +9,7 @@
 #include "admin/dialogs/VAttachmentsDialog.h"
 #include "admin/mainframe/SaveErrorLogOnFailure.h"
 #include "admin/mainframe/VAdminMainFrame.h"
+#include "admin/mainframe/VAdminRideLists.h"
 #include "calclib/dbwriter/StationObjectHeights.h"
 #include "calclib/dbwriter/StationRides.h"
 #include "uilib/common/VProgressWindow.h"
@@ -71,7 +72,7 @@ void VAdminMainFrame::OnCalcProfile(wxCommandEvent&)
         }
     }
     for (const auto& item : selected)
-        CountOpMarksWithHeight(*this, *item);
+        GetLists().CountOpMarksWithHeight(*item);
     fileList->Refresh();
     stationList->Refresh();
     SaveErrorLogOnFailure(this, errors);
@@ -89,7 +90,7 @@ void VAdminMainFrame::OnDeleteProfileResults(wxCommandEvent&)
             errors += item->GetFullName() + L"\n" + error + L"\n\n";
     }
     for (const auto& item : selected)
-        CountOpMarksWithHeight(*this, *item);
+        GetLists().CountOpMarksWithHeight(*item);
     fileList->Refresh();
     stationList->Refresh();
     SaveErrorLogOnFailure(this, errors);

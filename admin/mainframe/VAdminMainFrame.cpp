@@ -4,19 +4,17 @@
 #include <exception>
 #include <optional>
 
-#include <wx/checkbox.h>
-#include <wx/combobox.h>
-#include <wx/datectrl.h>
 #include <wx/fileconf.h>
 #include <wx/fswatcher.h>
 #include <wx/icon.h>
-#include <wx/stattext.h>
-#include <wx/toolbar.h>
 #include <wx/utils.h>
 
 #include "admin/mainframe/VAdminCommandRegistry.h"
 #include "admin/mainframe/VAdminDatabase.h"
+#include "admin/mainframe/VAdminPaneLayout.h"
 #include "admin/mainframe/VAdminReportCommands.h"
+#include "admin/mainframe/VAdminRideLists.h"
+#include "admin/mainframe/VAdminToolbar.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/Strings.h"
@@ -51,21 +49,6 @@
 
 namespace
 {
-constexpr const wchar_t* AllRoads = L"Все дороги";
-// The form of the remembered dates of the time filter.
-constexpr const wchar_t* DateFormat = L"%m.%d.%Y";
-
-// The settings key of each perspective: by kind (true for main ways) and variant.
-const wchar_t* PerspectiveKey(bool mainWays, int variant)
-{
-    if (mainWays)
-        return variant == 0 ? L"MainWaysPerspective" : L"MainWaysPerspective_20190523";
-    return variant == 0 ? L"StWaysPerspective" : L"StWaysPerspective_20190523";
-}
-
-const wchar_t* const MainPanes[] = {L"DirectionTree", L"FileListCtrl", L"TrailListCtrl"};
-const wchar_t* const StationPanes[] = {L"StationTree", L"StationListCtrl", L"StTrailListCtrl"};
-
 void Log(int level, const std::wstring& text)
 {
     GetProgramLog().Write(VLogRecord(text, level));
@@ -111,17 +94,19 @@ void VAdminMainFrame::Build()
     selectedGraphGroup = adminSettings->Read(L"SelectedGraphGroup", wxEmptyString).ToStdWstring();
     selectedGraphName = adminSettings->Read(L"SelectedGraphName", wxEmptyString).ToStdWstring();
 
-    CreateToolbar();
-    ReadTimeFilter();
+    toolbar = std::make_unique<VAdminToolbar>(*this, IdTimeLimit, IdDateFrom, IdDateTo);
+    toolbar->ReadSettings(*adminSettings);
     lastFolder = connection->GetRidesFolder();
     CreatePanes();
+    lists = std::make_unique<VAdminRideLists>(
+        *this,
+        VAdminListControls{*directionTree, *fileList, *trailList, *stationTree, *stationList, *stationTrailList},
+        *listModel, VAdminListSources{*connection, layout, *toolbar}, *adminSettings);
     reports = std::make_unique<VAdminReportCommands>(
         *this, connection->Get(), VReportSettings{*adminSettings, *reportParameters, *exportParameters}, *trailList,
         *directionTree, [this] { UpdateSelection(); });
     Bind(wxEVT_LIST_ITEM_ACTIVATED, &VAdminMainFrame::OnShowInfo, this);
-    CreatePerspectives();
-    for (const wchar_t* name : MainPanes)
-        Pane(name).Hide();
+    layout.CreatePerspectives(*adminSettings);
     logViewer = new VLogViewer(this, wxID_ANY);
     paneManager.AddPane(logViewer, wxAuiPaneInfo()
                                        .Name(LogPaneName)
@@ -139,11 +124,9 @@ void VAdminMainFrame::Build()
 
     const long variant = adminSettings->ReadLong(L"CurLayout", 0);
     const long kind = adminSettings->ReadLong(L"CurPerspective", 0);
-    layoutKind = -1;
-    layoutVariant = -1;
     ApplyLayout(static_cast<int>(kind), static_cast<int>(variant));
 
-    std::wstring road = adminSettings->Read(L"SelectedRoad", AllRoads).ToStdWstring();
+    std::wstring road = adminSettings->Read(L"SelectedRoad", VDirectionTree::AllRoads).ToStdWstring();
     showNoParks = adminSettings->ReadBool(L"ShowNoParks", true);
     OpenDatabase(*databaseDescriptions, road);
     RestoreSelections();
@@ -154,7 +137,7 @@ void VAdminMainFrame::Build()
 
 void VAdminMainFrame::LogListedRides()
 {
-    const bool main = layoutKind != StationWays;
+    const bool main = GetLayoutKind() != StationWays;
     const long files = main ? fileList->GetItemCount() : stationList->GetItemCount();
     const long rides = main ? trailList->GetItemCount() : stationTrailList->GetItemCount();
     Log(LogLevelInfo, L"Файлов в папке: " + std::to_wstring(files) + L", поездок в базе: " + std::to_wstring(rides));
@@ -206,48 +189,6 @@ void VAdminMainFrame::OpenSettings()
     exportParameters = OpenSettingsFile(L".export_parameters");
 }
 
-void VAdminMainFrame::CreateToolbar()
-{
-    toolbar = CreateToolBar(wxTB_HORIZONTAL);
-    roadSelector = new wxComboBox(toolbar, wxID_ANY, AllRoads, wxDefaultPosition, wxDefaultSize, 0, nullptr,
-                                  wxCB_READONLY);
-    timeLimit = new wxCheckBox(toolbar, IdTimeLimit, L"Ограничение по времени:");
-    timeLimit->SetValue(true);
-    fromLabel = new wxStaticText(toolbar, wxID_ANY, L"С");
-    dateFrom = new wxDatePickerCtrl(toolbar, IdDateFrom, wxDateTime::Today(), wxDefaultPosition, wxDefaultSize,
-                                    wxDP_DROPDOWN, wxDefaultValidator, L"datectrl");
-    toLabel = new wxStaticText(toolbar, wxID_ANY, L"До");
-    dateTo = new wxDatePickerCtrl(toolbar, IdDateTo, wxDateTime::Today(), wxDefaultPosition, wxDefaultSize,
-                                  wxDP_DROPDOWN, wxDefaultValidator, L"datectrl");
-    bool first = true;
-    for (wxControl* control : std::initializer_list<wxControl*>{roadSelector, timeLimit, fromLabel, dateFrom,
-                                                                toLabel, dateTo})
-    {
-        if (!first)
-            toolbar->AddSeparator();
-        toolbar->AddControl(control);
-        first = false;
-    }
-    toolbar->Realize();
-}
-
-void VAdminMainFrame::ReadTimeFilter()
-{
-    for (auto [key, picker] : {std::pair{L"DateFrom", dateFrom}, std::pair{L"DateTo", dateTo}})
-    {
-        wxString text;
-        if (!adminSettings->Read(key, &text))
-            continue;
-        wxDateTime date;
-        if (date.ParseFormat(text, DateFormat) && date.IsValid())
-            picker->SetValue(date);
-        else
-            Log(LogLevelWarn, std::wstring(L"Неверная дата в настройке ") + key + L": " + text.ToStdWstring());
-    }
-    timeLimit->SetValue(adminSettings->ReadBool(L"Checked", false));
-    ShowTimeFilter(timeLimit->GetValue());
-}
-
 void VAdminMainFrame::CreatePanes()
 {
     paneManager.SetManagedWindow(this);
@@ -279,37 +220,10 @@ void VAdminMainFrame::CreatePanes()
         paneManager.AddPane(each.window, pane.Name(each.name).Caption(each.caption).CloseButton(each.closeButton));
 }
 
-void VAdminMainFrame::CreatePerspectives()
-{
-    for (const bool mainWays : {true, false})
-        for (const int variant : {0, 1})
-        {
-            const auto& shown = mainWays ? MainPanes : StationPanes;
-            const auto& hidden = mainWays ? StationPanes : MainPanes;
-            for (const wchar_t* name : shown)
-                Pane(name).Show().Center();
-            if (variant == 1)
-                Pane(shown[0]).Left().BestSize(400, -1);
-            for (const wchar_t* name : hidden)
-                Pane(name).Hide();
-            const wxString defaults = paneManager.SavePerspective();
-            (mainWays ? mainDefaultPerspectives : stationDefaultPerspectives)[variant] = defaults;
-            const wxString stored = adminSettings->Read(PerspectiveKey(mainWays, variant), wxEmptyString);
-            (mainWays ? mainPerspectives : stationPerspectives)[variant] = stored.empty() ? defaults : stored;
-        }
-}
-
 void VAdminMainFrame::RestorePaneLayout()
 {
-    if (layoutKind != MainWays && layoutKind != StationWays)
-        return;
-    const bool mainWays = layoutKind == MainWays;
-    wxString& layout = (mainWays ? mainPerspectives : stationPerspectives)[layoutVariant];
-    const wxString& defaults = (mainWays ? mainDefaultPerspectives : stationDefaultPerspectives)[layoutVariant];
-    if (!RestoreSavedLayout(paneManager, layout, defaults,
-                            mainWays ? *static_cast<wxListCtrl*>(fileList) : *stationList))
-        layout = defaults;
-    RefreshLists();
+    if (layout.RestoreSaved(*fileList, *stationList))
+        RefreshLists();
 }
 
 void VAdminMainFrame::RestoreSelections()
@@ -367,10 +281,7 @@ VAdminMainFrame::~VAdminMainFrame()
 void VAdminMainFrame::WriteSettings()
 {
     wxFileConfig& settings = *adminSettings;
-    settings.Write(L"DateFrom", dateFrom->GetValue().Format(DateFormat));
-    settings.Write(L"DateTo", dateTo->GetValue().Format(DateFormat));
-    settings.Write(L"Checked", timeLimit->GetValue());
-    settings.Write(L"SelectedRoad", roadSelector->GetStringSelection());
+    toolbar->WriteSettings(settings);
     settings.Write(L"SelectedDirectionWay", GetTreeSelectionPath(directionTree));
     settings.Write(L"SelectedStation", GetTreeSelectionPath(stationTree));
     settings.Write(L"mainSortType", wxString::Format(L"%d", fileList->GetSortState()));
@@ -379,68 +290,29 @@ void VAdminMainFrame::WriteSettings()
     settings.Write(L"ShowNoParks", showNoParks);
     settings.Write(L"SelectedGraphGroup", wxString(selectedGraphGroup));
     settings.Write(L"SelectedGraphName", wxString(selectedGraphName));
-    if (layoutKind == MainWays)
-        mainPerspectives[layoutVariant] = paneManager.SavePerspective();
-    else if (layoutKind == StationWays)
-        stationPerspectives[layoutVariant] = paneManager.SavePerspective();
-    settings.Write(L"CurPerspective", layoutKind);
-    settings.Write(L"CurLayout", layoutVariant);
-    settings.Write(L"ShowLog", PaneShown(LogPaneName));
-    for (const bool mainWays : {true, false})
-        for (const int variant : {0, 1})
-        {
-            const std::map<int, wxString>& perspectives = mainWays ? mainPerspectives : stationPerspectives;
-            const auto found = perspectives.find(variant);
-            settings.Write(PerspectiveKey(mainWays, variant), found == perspectives.end() ? wxString() : found->second);
-        }
-}
-
-wxAuiPaneInfo& VAdminMainFrame::Pane(const wxString& name)
-{
-    return paneManager.GetPane(name);
-}
-
-bool VAdminMainFrame::PaneShown(const wxString& name)
-{
-    const wxAuiPaneInfo& pane = Pane(name);
-    return pane.IsOk() && pane.IsShown();
-}
-
-void VAdminMainFrame::TogglePane(const wxString& name)
-{
-    wxAuiPaneInfo& pane = Pane(name);
-    pane.Show(!pane.IsShown());
-    paneManager.Update();
+    layout.WriteCurrent(settings);
+    settings.Write(L"ShowLog", layout.PaneShown(LogPaneName));
+    layout.WritePerspectives(settings);
 }
 
 void VAdminMainFrame::ApplyLayout(int kind, int variant)
 {
-    if (kind == layoutKind && variant == layoutVariant)
+    if (kind == layout.GetKind() && variant == layout.GetVariant())
         return;
-    if (layoutKind >= 0 && layoutVariant >= 0)
-    {
-        if (layoutKind == MainWays)
-            mainPerspectives[layoutVariant] = paneManager.SavePerspective();
-        else if (layoutKind == StationWays)
-            stationPerspectives[layoutVariant] = paneManager.SavePerspective();
-    }
+    layout.Load(kind, variant);
     wxMenuBar* bar = GetMenuBar();
     if (kind == MainWays)
     {
-        paneManager.LoadPerspective(mainPerspectives[variant], false);
         bar->Enable(IdToggleTrailList, true);
         bar->Enable(IdToggleNoParks, false);
         directionTree->SetFocus();
     }
     else if (kind == StationWays)
     {
-        paneManager.LoadPerspective(stationPerspectives[variant], false);
         bar->Enable(IdToggleTrailList, true);
         bar->Enable(IdToggleNoParks, true);
         stationTree->SetFocus();
     }
-    layoutKind = kind;
-    layoutVariant = variant;
     paneManager.Update();
     RefreshLists();
 }

@@ -4,9 +4,6 @@
 // direction and station trees, the log pane, the toolbar of the road and time filters, and the menus of the
 // commands. Its construction opens the program log, reads the option files and the settings file ".admin",
 // lays out the panes from the saved perspectives and opens the database; its destruction writes the settings back.
-//
-// The layout kind is 0 (main ways, .c4f files) or 2 (station ways, .s4f files); the variant is 0 (ordinary) or
-// 1 (wide monitors). Both are -1 until the first layout is applied.
 
 #include <map>
 #include <memory>
@@ -20,11 +17,14 @@
 #include <wx/fswatcher.h>
 #include <wx/menu.h>
 
+#include "admin/mainframe/VAdminPaneLayout.h"
 #include "baselib/folders/VFileName.h"
 #include "uilib/common/PaneLayout.h"
 
 class VAdminDatabase;
 class VAdminReportCommands;
+class VAdminRideLists;
+class VAdminToolbar;
 class VDirectionTree;
 class VFileListCtrl;
 class VIBDatabase;
@@ -37,24 +37,19 @@ class VStationListCtrl;
 class VStationTree;
 class VTrailListCtrl;
 class VUpdateListEvent;
-class wxCheckBox;
-class wxComboBox;
 class wxDateEvent;
-class wxDatePickerCtrl;
 class wxFileConfig;
 class wxKeyEvent;
 class wxListEvent;
 class wxMouseEvent;
-class wxStaticText;
-class wxToolBar;
 class wxTreeEvent;
 
 class VAdminMainFrame : public wxFrame, public VPaneLayoutOwner
 {
 public:
     // Layout kinds.
-    static constexpr int MainWays = 0;
-    static constexpr int StationWays = 2;
+    static constexpr int MainWays = VAdminPaneLayout::MainWays;
+    static constexpr int StationWays = VAdminPaneLayout::StationWays;
 
     // Window ids of the toolbar controls and the lists, and the command ids of the menus.
     enum
@@ -158,12 +153,13 @@ public:
     // Every graph window of the program that is not closing already, forced or not; false when one stays open.
     bool CloseGraphWindows(bool force);
 
-    int GetLayoutKind() const { return layoutKind; }
-    int GetLayoutVariant() const { return layoutVariant; }
+    int GetLayoutKind() const { return layout.GetKind(); }
+    int GetLayoutVariant() const { return layout.GetVariant(); }
     wxAuiManager& GetPaneManager() { return paneManager; }
     // Its closing closes the graph windows first: each ends its drawing's transaction (asking about unsaved edits)
     // while the connection is still there.
     VAdminDatabase& GetConnection() { return *connection; }
+    VAdminRideLists& GetLists() { return *lists; }
     const boost::shared_ptr<VIBDatabase>& GetDatabase() const;
     const std::shared_ptr<VListModel>& GetListModel() const { return listModel; }
     VDirectionTree* GetDirectionTree() const { return directionTree; }
@@ -349,21 +345,14 @@ private:
     void CreateMenus();
     void LoadOptionFiles();
     void OpenSettings();
-    void CreateToolbar();
-    void ReadTimeFilter();
     void CreatePanes();
-    void CreatePerspectives();
     void RestoreSelections();
     // What the lists of the layout show at the end of the start.
     void LogListedRides();
     void WriteSettings();
-    void ShowTimeFilter(bool show);
     // The option set in its dialog, with the watcher of the settings folder kept from the frame meanwhile: the
     // dialog writes the file itself, and the frame must not read it back while the dialog is open.
     void EditOptions(VOptionSet& options, const std::wstring& title);
-    wxAuiPaneInfo& Pane(const wxString& name);
-    bool PaneShown(const wxString& name);
-    void TogglePane(const wxString& name);
 
     std::unique_ptr<VAdminDatabase> connection;
     std::shared_ptr<VListModel> listModel;
@@ -371,8 +360,9 @@ private:
     wxMenu fileListMenu;
     wxMenu trailListMenu;
     wxMenu stationListMenu;
-    wxToolBar* toolbar = nullptr;
+    std::unique_ptr<VAdminToolbar> toolbar;
     wxAuiManager paneManager;
+    VAdminPaneLayout layout{paneManager};
     // The submenu "Постобработка" of the main-way folder-list menu, owned by that menu.
     wxMenu* postProcessingMenu = nullptr;
     std::unique_ptr<wxFileConfig> adminSettings;
@@ -380,7 +370,8 @@ private:
     std::unique_ptr<wxFileConfig> exportParameters;
     std::unique_ptr<wxFileConfig> databaseDescriptions;
     std::shared_ptr<wxFileSystemWatcher> optionsWatcher;
-    // Made once the lists and the settings files it uses are there.
+    // Made once the lists and the settings files they use are there.
+    std::unique_ptr<VAdminRideLists> lists;
     std::unique_ptr<VAdminReportCommands> reports;
     VDirectionTree* directionTree = nullptr;
     VFileListCtrl* fileList = nullptr;
@@ -388,29 +379,13 @@ private:
     VStationTree* stationTree = nullptr;
     VStationListCtrl* stationList = nullptr;
     VTrailListCtrl* stationTrailList = nullptr;
-    std::map<int, wxString> mainPerspectives;
-    std::map<int, wxString> stationPerspectives;
-    // The layouts of a first start, which a saved layout that squashes the file list gives way to.
-    std::map<int, wxString> mainDefaultPerspectives;
-    std::map<int, wxString> stationDefaultPerspectives;
-    int layoutKind = -1;
-    int layoutVariant = -1;
     bool showNoParks = true;
-    wxCheckBox* timeLimit = nullptr;
-    wxStaticText* fromLabel = nullptr;
-    wxDatePickerCtrl* dateFrom = nullptr;
-    wxStaticText* toLabel = nullptr;
-    wxDatePickerCtrl* dateTo = nullptr;
     std::wstring lastFolder;
     std::wstring selectedGraphGroup;
     std::wstring selectedGraphName;
-    wxComboBox* roadSelector = nullptr;
     VLogViewer* logViewer = nullptr;
     std::map<int, std::vector<VFileName>> graphChoices;
 
     wxDECLARE_EVENT_TABLE();
 };
 
-// Ride maintenance: the operator marks of the station ride bound to track points, those with a height and all,
-// read from the database into its items of the station file list and the station database list; errors are shown.
-void CountOpMarksWithHeight(VAdminMainFrame& frame, const VStationDescription& item);
