@@ -15,6 +15,7 @@
 #include "admin/mainframe/SaveErrorLogOnFailure.h"
 #include "admin/mainframe/VAdminDatabase.h"
 #include "admin/mainframe/VAdminMainFrame.h"
+#include "admin/mainframe/VAdminSettings.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/log/VProgramLog.h"
 #include "calclib/dataset/VDataSet.h"
@@ -200,14 +201,14 @@ void VAdminMainFrame::OnImportInm(wxCommandEvent&)
 
 void VAdminMainFrame::OnConnectDatabase(wxCommandEvent&)
 {
-    VOpenBaseDialog dialog(this, true, databaseDescriptions.get());
+    VOpenBaseDialog dialog(this, true, &GetSettings().GetDatabases());
     if (dialog.ShowModal() != wxID_OPEN || !CloseGraphWindows(false))
         return;
     wxStatusBar* status = GetStatusBar();
     if (status != nullptr)
         status->Freeze();
     std::wstring road = L"Все дороги";
-    OpenDatabase(*databaseDescriptions, road);
+    OpenDatabase(GetSettings().GetDatabases(), road);
     RefreshLists();
     if (status != nullptr)
         status->Thaw();

@@ -14,6 +14,7 @@
 #include "admin/mainframe/VAdminPaneLayout.h"
 #include "admin/mainframe/VAdminReportCommands.h"
 #include "admin/mainframe/VAdminRideLists.h"
+#include "admin/mainframe/VAdminSettings.h"
 #include "admin/mainframe/VAdminToolbar.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/log/VProgramLog.h"
@@ -22,19 +23,13 @@
 #include "baselib/strlib/WholeNumbers.h"
 #include "baselib/version/ProgramVersion.h"
 #include "c4flib/paramdesc/parameters.h"
-#include "calclib/options/VBuildReportOptions.h"
-#include "calclib/options/VCalcOptions.h"
-#include "calclib/options/VDetectOptions.h"
-#include "calclib/options/VExportOptions.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBService.h"
 #include "uilib/common/AboutBox.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/MainFrameInstance.h"
-#include "uilib/common/PaneLayout.h"
 #include "uilib/common/TreeSelectionPath.h"
 #include "uilib/common/VThemeColours.h"
-#include "uilib/database/ServiceAccountSetting.h"
 #include "uilib/lists/VFileListCtrl.h"
 #include "uilib/lists/VListModel.h"
 #include "uilib/lists/VMenuActionRegistry.h"
@@ -83,30 +78,32 @@ void VAdminMainFrame::Build()
     const std::vector<std::wstring> removedLogs = OpenLog(logFailure);
     WriteStartLines(removedLogs, logFailure);
     Bind(VEVT_UPDATE_LIST, &VAdminMainFrame::OnUpdateList, this);
-    LoadOptionFiles();
+    VAdminSettings::InstallOptionFiles();
 
     connection = std::make_unique<VAdminDatabase>(*this, [this] { CloseGraphWindows(true); });
     listModel = std::make_shared<VListModel>(connection->GetRidesFolder());
     SetIcon(wxIcon(ADMIN_ICON_XPM));
     CreateMenus();
-    OpenSettings();
-    GetProgramLog().SetLevel(adminSettings->ReadBool(L"log_debug", false) ? LogLevelDebug : LogLevelInfo);
-    selectedGraphGroup = adminSettings->Read(L"SelectedGraphGroup", wxEmptyString).ToStdWstring();
-    selectedGraphName = adminSettings->Read(L"SelectedGraphName", wxEmptyString).ToStdWstring();
+    settingsFiles = std::make_unique<VAdminSettings>();
+    wxFileConfig& adminSettings = settingsFiles->GetAdmin();
+    GetProgramLog().SetLevel(adminSettings.ReadBool(L"log_debug", false) ? LogLevelDebug : LogLevelInfo);
+    selectedGraphGroup = adminSettings.Read(L"SelectedGraphGroup", wxEmptyString).ToStdWstring();
+    selectedGraphName = adminSettings.Read(L"SelectedGraphName", wxEmptyString).ToStdWstring();
 
     toolbar = std::make_unique<VAdminToolbar>(*this, IdTimeLimit, IdDateFrom, IdDateTo);
-    toolbar->ReadSettings(*adminSettings);
+    toolbar->ReadSettings(adminSettings);
     lastFolder = connection->GetRidesFolder();
     CreatePanes();
     lists = std::make_unique<VAdminRideLists>(
         *this,
         VAdminListControls{*directionTree, *fileList, *trailList, *stationTree, *stationList, *stationTrailList},
-        *listModel, VAdminListSources{*connection, layout, *toolbar}, *adminSettings);
+        *listModel, VAdminListSources{*connection, layout, *toolbar}, adminSettings);
     reports = std::make_unique<VAdminReportCommands>(
-        *this, connection->Get(), VReportSettings{*adminSettings, *reportParameters, *exportParameters}, *trailList,
-        *directionTree, [this] { UpdateSelection(); });
+        *this, connection->Get(),
+        VReportSettings{adminSettings, settingsFiles->GetReportParameters(), settingsFiles->GetExportParameters()},
+        *trailList, *directionTree, [this] { UpdateSelection(); });
     Bind(wxEVT_LIST_ITEM_ACTIVATED, &VAdminMainFrame::OnShowInfo, this);
-    layout.CreatePerspectives(*adminSettings);
+    layout.CreatePerspectives(adminSettings);
     logViewer = new VLogViewer(this, wxID_ANY);
     paneManager.AddPane(logViewer, wxAuiPaneInfo()
                                        .Name(LogPaneName)
@@ -122,13 +119,13 @@ void VAdminMainFrame::Build()
     const int widths[] = {300, 300, 250};
     GetStatusBar()->SetFieldsCount(3, widths);
 
-    const long variant = adminSettings->ReadLong(L"CurLayout", 0);
-    const long kind = adminSettings->ReadLong(L"CurPerspective", 0);
+    const long variant = adminSettings.ReadLong(L"CurLayout", 0);
+    const long kind = adminSettings.ReadLong(L"CurPerspective", 0);
     ApplyLayout(static_cast<int>(kind), static_cast<int>(variant));
 
-    std::wstring road = adminSettings->Read(L"SelectedRoad", VDirectionTree::AllRoads).ToStdWstring();
-    showNoParks = adminSettings->ReadBool(L"ShowNoParks", true);
-    OpenDatabase(*databaseDescriptions, road);
+    std::wstring road = adminSettings.Read(L"SelectedRoad", VDirectionTree::AllRoads).ToStdWstring();
+    showNoParks = adminSettings.ReadBool(L"ShowNoParks", true);
+    OpenDatabase(settingsFiles->GetDatabases(), road);
     RestoreSelections();
     RefreshLists();
     ApplyWindowTheme(this);
@@ -172,23 +169,6 @@ void VAdminMainFrame::WriteStartLines(const std::vector<std::wstring>& removedLo
         Log(LogLevelWarn, L"Не удалось удалить устаревшие журналы: " + failure);
 }
 
-void VAdminMainFrame::LoadOptionFiles()
-{
-    InstallOptionSingleton<VCalcOptions>(GetOptionFilePath(L".calcoptions"));
-    InstallOptionSingleton<VDetectOptions>(GetOptionFilePath(L".detectoptions"));
-    InstallOptionSingleton<VBuildReportOptions>(GetOptionFilePath(L".reportoptions"));
-    InstallOptionSingleton<VExportOptions>(GetOptionFilePath(L".exportoptions"));
-}
-
-void VAdminMainFrame::OpenSettings()
-{
-    adminSettings = OpenSettingsFile(L".admin");
-    databaseDescriptions = OpenSettingsFile(L".databases");
-    ApplyServiceAccount(*databaseDescriptions);
-    reportParameters = OpenSettingsFile(L".rep_parameters");
-    exportParameters = OpenSettingsFile(L".export_parameters");
-}
-
 void VAdminMainFrame::CreatePanes()
 {
     paneManager.SetManagedWindow(this);
@@ -228,16 +208,17 @@ void VAdminMainFrame::RestorePaneLayout()
 
 void VAdminMainFrame::RestoreSelections()
 {
+    wxFileConfig& settings = settingsFiles->GetAdmin();
     wxString path;
-    if (adminSettings->Read(L"SelectedDirectionWay", &path))
+    if (settings.Read(L"SelectedDirectionWay", &path))
         directionTree->SelectPath(path.ToStdWstring());
-    if (adminSettings->Read(L"SelectedStation", &path))
+    if (settings.Read(L"SelectedStation", &path))
         stationTree->SelectPath(path.ToStdWstring());
     for (auto [key, list] : {std::pair{L"mainSortType", static_cast<wxListCtrl*>(fileList)},
                              std::pair{L"stSortType", static_cast<wxListCtrl*>(stationList)}})
     {
         wxString text;
-        if (!adminSettings->Read(key, &text))
+        if (!settings.Read(key, &text))
             continue;
         const std::optional<std::int32_t> state = ParseWholeInt32(text.ToStdWstring());
         if (!state)
@@ -261,10 +242,7 @@ VAdminMainFrame::~VAdminMainFrame()
         connection->Close();
         WriteSettings();
         paneManager.UnInit();
-        adminSettings.reset();
-        databaseDescriptions.reset();
-        reportParameters.reset();
-        exportParameters.reset();
+        settingsFiles.reset();
     }
     catch (const std::exception& error)
     {
@@ -280,7 +258,7 @@ VAdminMainFrame::~VAdminMainFrame()
 
 void VAdminMainFrame::WriteSettings()
 {
-    wxFileConfig& settings = *adminSettings;
+    wxFileConfig& settings = settingsFiles->GetAdmin();
     toolbar->WriteSettings(settings);
     settings.Write(L"SelectedDirectionWay", GetTreeSelectionPath(directionTree));
     settings.Write(L"SelectedStation", GetTreeSelectionPath(stationTree));
@@ -330,8 +308,5 @@ void VAdminMainFrame::StartOptionsWatcher()
 void VAdminMainFrame::OnOptionsFileChanged(wxFileSystemWatcherEvent& event)
 {
     Log(LogLevelDebug, event.ToString().ToStdWstring());
-    VCalcOptions::Instance().LoadFile(GetOptionFilePath(L".calcoptions"));
-    VDetectOptions::Instance().LoadFile(GetOptionFilePath(L".detectoptions"));
-    VBuildReportOptions::Instance().LoadFile(GetOptionFilePath(L".reportoptions"));
-    VExportOptions::Instance().LoadFile(GetOptionFilePath(L".exportoptions"));
+    VAdminSettings::ReloadOptionFiles();
 }

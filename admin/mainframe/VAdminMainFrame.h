@@ -24,6 +24,7 @@
 class VAdminDatabase;
 class VAdminReportCommands;
 class VAdminRideLists;
+class VAdminSettings;
 class VAdminToolbar;
 class VDirectionTree;
 class VFileListCtrl;
@@ -160,6 +161,7 @@ public:
     // while the connection is still there.
     VAdminDatabase& GetConnection() { return *connection; }
     VAdminRideLists& GetLists() { return *lists; }
+    VAdminSettings& GetSettings() { return *settingsFiles; }
     const boost::shared_ptr<VIBDatabase>& GetDatabase() const;
     const std::shared_ptr<VListModel>& GetListModel() const { return listModel; }
     VDirectionTree* GetDirectionTree() const { return directionTree; }
@@ -343,8 +345,6 @@ private:
     std::vector<std::wstring> OpenLog(std::wstring& failure);
     void WriteStartLines(const std::vector<std::wstring>& removedLogs, const std::wstring& failure);
     void CreateMenus();
-    void LoadOptionFiles();
-    void OpenSettings();
     void CreatePanes();
     void RestoreSelections();
     // What the lists of the layout show at the end of the start.
@@ -365,10 +365,7 @@ private:
     VAdminPaneLayout layout{paneManager};
     // The submenu "Постобработка" of the main-way folder-list menu, owned by that menu.
     wxMenu* postProcessingMenu = nullptr;
-    std::unique_ptr<wxFileConfig> adminSettings;
-    std::unique_ptr<wxFileConfig> reportParameters;
-    std::unique_ptr<wxFileConfig> exportParameters;
-    std::unique_ptr<wxFileConfig> databaseDescriptions;
+    std::unique_ptr<VAdminSettings> settingsFiles;
     std::shared_ptr<wxFileSystemWatcher> optionsWatcher;
     // Made once the lists and the settings files they use are there.
     std::unique_ptr<VAdminRideLists> lists;
