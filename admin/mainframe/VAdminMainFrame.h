@@ -4,6 +4,11 @@
 // direction and station trees, the log pane, the toolbar of the road and time filters, and the menus of the
 // commands. Its construction opens the program log, reads the option files and the settings file ".admin",
 // lays out the panes from the saved perspectives and opens the database; its destruction writes the settings back.
+//
+// The window builds itself and binds the events; what it does lies in parts it owns: the settings files
+// (VAdminSettings), the database connection (VAdminDatabase), the pane layouts (VAdminPaneLayout), the toolbar
+// (VAdminToolbar), the ride lists and their filling (VAdminRideLists) and the report forms and exports
+// (VAdminReportCommands).
 
 #include <map>
 #include <memory>
@@ -137,7 +142,7 @@ public:
     // The watcher of the settings folder, made once when the main loop is first entered.
     void StartOptionsWatcher();
 
-    // Frame services of the ride commands.
+    // Frame services of the ride commands, handed to the ride lists.
     void UpdateSelection();
     void ReadFolder(int force);
     void ShowListStatistics();
