@@ -48,7 +48,7 @@ void VAdminMainFrame::OnUpdateRidesInDatabase(wxCommandEvent&)
 {
     UpdateSelection();
     std::wstring errors;
-    if (layoutKind == MainWays)
+    if (GetLayoutKind() == MainWays)
     {
         std::vector<VFileName> found;
         for (const auto& ride : trailList->GetSelected().GetItems())
@@ -59,7 +59,8 @@ void VAdminMainFrame::OnUpdateRidesInDatabase(wxCommandEvent&)
                 found.push_back(ride->File);
         }
         std::vector<VFileName> written;
-        errors += WriteRideToDatabase(database, found, false, true, {ChangedDataKinds}, written, ProgressWindows());
+        errors +=
+            WriteRideToDatabase(GetDatabase(), found, false, true, {ChangedDataKinds}, written, ProgressWindows());
         CheckRegistration(written);
     }
     fileList->Refresh();
@@ -78,7 +79,7 @@ void VAdminMainFrame::OnDeleteFileRidesFromDatabase(wxCommandEvent&)
     std::wstring errors;
     {
         VProgressWindow progress(1, L"Удаление поездок из базы", false, this);
-        if (layoutKind == MainWays)
+        if (GetLayoutKind() == MainWays)
         {
             const auto& selected = listModel->GetMainSelection().GetItems();
             progress.SetRange(0, static_cast<unsigned>(selected.size()));
@@ -89,7 +90,7 @@ void VAdminMainFrame::OnDeleteFileRidesFromDatabase(wxCommandEvent&)
                                            std::to_wstring(selected.size()) + L": " + name);
                 if (selected[i]->IsInBase)
                 {
-                    const std::wstring error = DeleteRideRecord(database, *selected[i]);
+                    const std::wstring error = DeleteRideRecord(GetDatabase(), *selected[i]);
                     if (error.empty())
                     {
                         ClearRegistration(listModel->GetMainFiles(), name);
@@ -101,7 +102,7 @@ void VAdminMainFrame::OnDeleteFileRidesFromDatabase(wxCommandEvent&)
                 progress.Step(0);
             }
         }
-        else if (layoutKind == StationWays)
+        else if (GetLayoutKind() == StationWays)
         {
             const auto& selected = listModel->GetStationSelection().GetItems();
             progress.SetRange(0, static_cast<unsigned>(selected.size()));
@@ -111,7 +112,7 @@ void VAdminMainFrame::OnDeleteFileRidesFromDatabase(wxCommandEvent&)
                 progress.SetMessage(0, name);
                 if (file->IsInBase)
                 {
-                    const std::wstring error = DeleteStationRide(database, name);
+                    const std::wstring error = DeleteStationRide(GetDatabase(), name);
                     if (error.empty())
                     {
                         ClearRegistration(listModel->GetStationFiles(), name);
@@ -136,7 +137,7 @@ void VAdminMainFrame::OnDeleteStationCurves(wxCommandEvent&)
     for (const auto& file : listModel->GetStationSelection().GetItems())
     {
         files.push_back(*file);
-        const std::wstring error = DeleteStationCurvesOfRide(database, *file);
+        const std::wstring error = DeleteStationCurvesOfRide(GetDatabase(), *file);
         if (!error.empty())
             errors += Failure(file->GetName(), error, L"\n\n");
     }

@@ -50,7 +50,7 @@ void VAdminMainFrame::OnExportToDatabase(wxCommandEvent&)
 {
     UpdateSelection();
     std::wstring errors;
-    if (layoutKind == MainWays)
+    if (GetLayoutKind() == MainWays)
     {
         // Registered rides are left as they are: this command only adds rides.
         std::vector<VFileName> files;
@@ -70,18 +70,19 @@ void VAdminMainFrame::OnExportToDatabase(wxCommandEvent&)
             return;
         }
         std::vector<VFileName> written;
-        errors = WriteRideToDatabase(database, files, false, false, dialog.GetSelection(), written, ProgressWindows());
+        errors =
+            WriteRideToDatabase(GetDatabase(), files, false, false, dialog.GetSelection(), written, ProgressWindows());
         CheckRegistration(written);
     }
-    else if (layoutKind == StationWays)
+    else if (GetLayoutKind() == StationWays)
     {
         const std::vector<VFileName> files = Sorted(RideFiles(listModel->GetStationSelection().GetItems()));
-        errors = WriteStationRidesToDatabase(database, files, ProgressWindows());
+        errors = WriteStationRidesToDatabase(GetDatabase(), files, ProgressWindows());
         CheckRegistration(files);
     }
     RefreshLists();
     // The main-way write ends with its closing message also when nothing failed.
-    if (layoutKind == MainWays)
+    if (GetLayoutKind() == MainWays)
         ReportDatabaseWrite(this, errors, L"dataexport_errors.log");
     else
         SaveErrorLogOnFailure(this, errors, L"dataexport_errors.log");
@@ -90,7 +91,7 @@ void VAdminMainFrame::OnExportToDatabase(wxCommandEvent&)
 void VAdminMainFrame::OnExportCurvesToDatabase(wxCommandEvent&)
 {
     UpdateSelection();
-    if (layoutKind != StationWays)
+    if (GetLayoutKind() != StationWays)
         return;
     std::vector<VFileName> files;
     for (const auto& item : listModel->GetStationSelection().GetItems())
@@ -98,7 +99,7 @@ void VAdminMainFrame::OnExportCurvesToDatabase(wxCommandEvent&)
             files.push_back(*item);
     files = Sorted(std::move(files));
     std::vector<VFileName> written;
-    const std::wstring errors = WriteRideToDatabase(database, files, true, false, {}, written, ProgressWindows());
+    const std::wstring errors = WriteRideToDatabase(GetDatabase(), files, true, false, {}, written, ProgressWindows());
     CheckRegistration(files);
     RefreshLists();
     SaveErrorLogOnFailure(this, errors, L"stdataexport_errors.log");
@@ -110,8 +111,8 @@ void VAdminMainFrame::OnDeleteRidesFromDatabase(wxCommandEvent&)
     if (wxMessageBox(wxString::FromUTF8("Удалить выбранные поездки из базы?"),
                      wxString::FromUTF8("Удаление поездок из базы"), wxYES_NO | wxICON_WARNING, this) != wxYES)
         return;
-    const bool station = layoutKind == StationWays;
-    if (station || layoutKind == MainWays)
+    const bool station = GetLayoutKind() == StationWays;
+    if (station || GetLayoutKind() == MainWays)
     {
         VTrailListCtrl& rides = station ? *stationTrailList : *trailList;
         const std::vector<VFileName> files = TrailFiles(rides.GetSelected());
@@ -128,7 +129,7 @@ void VAdminMainFrame::OnDeleteRidesFromDatabase(wxCommandEvent&)
             if (progress)
                 progress->SetMessage(0, name);
             const std::wstring error =
-                station ? DeleteStationRideRecord(database, ride) : DeleteRideRecord(database, ride);
+                station ? DeleteStationRideRecord(GetDatabase(), ride) : DeleteRideRecord(GetDatabase(), ride);
             if (error.empty())
             {
                 // The ride leaves the lists also when its row had gone already.
@@ -151,13 +152,13 @@ void VAdminMainFrame::OnDeleteDataPartially(wxCommandEvent&)
 {
     UpdateSelection();
     std::wstring errors;
-    if (layoutKind == MainWays)
+    if (GetLayoutKind() == MainWays)
     {
         const std::vector<VFileName> files = TrailFiles(trailList->GetSelected());
         VDataExportDialog dialog(this, L"Выберите данные для удаления", false);
         if (dialog.ShowModal() != wxID_OK)
             return;
-        errors = DeleteRideDataPartially(database, files, dialog.GetSelection(), nullptr);
+        errors = DeleteRideDataPartially(GetDatabase(), files, dialog.GetSelection(), nullptr);
     }
     fileList->Refresh();
     trailList->Refresh();

@@ -14,6 +14,7 @@
 #include "admin/commands/RideFileRename.h"
 #include "admin/commands/VReplacingFile.h"
 #include "admin/dialogs/VCommentDialog.h"
+#include "admin/mainframe/VAdminDatabase.h"
 #include "admin/mainframe/VAdminMainFrame.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/VFileName.h"
@@ -34,7 +35,7 @@
 
 void VAdminMainFrame::OnAddFiles(wxCommandEvent&)
 {
-    const bool station = layoutKind == StationWays;
+    const bool station = GetLayoutKind() == StationWays;
     // The process's working folder stays where it is: the dialog is not asked to change it.
     wxFileDialog chooser(this, wxString::FromUTF8("Открыть"), wxString(lastFolder), wxEmptyString,
                          wxString::FromUTF8(station ? "Файлы поездок(*.s4f)|*.s4f" : "Файлы поездок(*.c4f)|*.c4f"),
@@ -59,7 +60,7 @@ void VAdminMainFrame::OnCopyFilesTo(wxCommandEvent&)
     if (chooser.ShowModal() != wxID_OK)
         return;
     lastFolder = chooser.GetPath().ToStdWstring();
-    if (layoutKind == StationWays)
+    if (GetLayoutKind() == StationWays)
         listModel->CopyStationSelectionTo(lastFolder, this);
     else
         listModel->CopyMainSelectionTo(lastFolder, this);
@@ -74,10 +75,10 @@ void VAdminMainFrame::OnComment(wxCommandEvent&)
 void VAdminMainFrame::OnCorrectTrailInfo(wxCommandEvent&)
 {
     const VFileName file(GetSelectedFilePath());
-    VCorrectTrailDialog dialog(this, file, database);
+    VCorrectTrailDialog dialog(this, file, GetDatabase());
     if (dialog.ShowModal() != wxID_OK)
         return;
-    const bool station = layoutKind == StationWays;
+    const bool station = GetLayoutKind() == StationWays;
     // The dialog has saved the ride under its old name; a new name another ride took meanwhile is refused, and
     // the list keeps the ride under the name its file still has.
     if (dialog.GetFilePath() != file.GetFullName())
@@ -132,7 +133,7 @@ void VAdminMainFrame::OnOverstepTypes(wxCommandEvent&)
 
 void VAdminMainFrame::OnSaveListAs(wxCommandEvent&)
 {
-    const std::wstring proposed = databaseName + L"_" + VDateTime::Now().FormatCompact();
+    const std::wstring proposed = GetConnection().GetName() + L"_" + VDateTime::Now().FormatCompact();
     wxFileDialog chooser(this, wxString::FromUTF8("Сохранить как"),
                          wxString(VDirectory::Instance().GetReportDir().GetFullName()),
                          wxString(VFileName::SanitizeName(proposed)),
@@ -143,7 +144,7 @@ void VAdminMainFrame::OnSaveListAs(wxCommandEvent&)
     const std::wstring path = ChosenFilePath(chooser).ToStdWstring();
     // The filter chosen decides the form, whatever the name typed ends in.
     const VListExportKind kind = chooser.GetFilterIndex() == 1 ? VListExportKind::SeparatedText : VListExportKind::Html;
-    const wxListCtrl& list = layoutKind == StationWays ? static_cast<const wxListCtrl&>(*stationList)
+    const wxListCtrl& list = GetLayoutKind() == StationWays ? static_cast<const wxListCtrl&>(*stationList)
                                                        : static_cast<const wxListCtrl&>(*fileList);
     if (!ExportFileListHtml(list, path, kind))
     {
@@ -158,7 +159,7 @@ void VAdminMainFrame::OnDatabaseInfo(wxCommandEvent&)
     ShowingErrors(this,
                   [this]
                   {
-                      wxMessageBox(wxString(GetDatabaseInfoText(*database)),
+                      wxMessageBox(wxString(GetDatabaseInfoText(*GetDatabase())),
                                    wxString::FromUTF8("Информация о базе данных"), wxOK | wxICON_INFORMATION, this);
                   });
 }

@@ -3,6 +3,7 @@
 // ride files, so each window's files are read again into the lists when it closes.
 
 #include "admin/mainframe/VAdminMainFrame.h"
+#include "admin/mainframe/VAdminRideLists.h"
 
 #include <algorithm>
 #include <memory>
@@ -61,7 +62,7 @@ void VAdminMainFrame::OnShowGraphs(wxCommandEvent&)
     UpdateSelection();
     std::vector<VFileName> files = GetSelectedFilePaths();
     std::sort(files.begin(), files.end());
-    const std::wstring kind = layoutKind == MainWays ? L"main" : layoutKind == StationWays ? L"station" : L"";
+    const std::wstring kind = GetLayoutKind() == MainWays ? L"main" : GetLayoutKind() == StationWays ? L"station" : L"";
     VGraphSelectDialog dialog(this, VDirectory::Instance().GetProgramGraphicsDir().GetFullName(), kind,
                               selectedGraphName, selectedGraphGroup);
     if (dialog.ShowModal() != wxID_OK)
@@ -81,11 +82,11 @@ void VAdminMainFrame::OnShowGraphs(wxCommandEvent&)
                                          // The main layout takes the way chosen in the direction tree when
                                          // it names one, else the rides' own.
                                          const VWayDescriptor way =
-                                             layoutKind == StationWays ? SelectedWay(stationTree->GetSelectedSections())
+                                             GetLayoutKind() == StationWays ? SelectedWay(stationTree->GetSelectedSections())
                                              : directionTree->GetSelectedSections().GetCount() == 1
                                                  ? SelectedWay(directionTree->GetSelectedSections())
                                                  : RidesWay(fileList->GetSelected());
-                                         drawing->Build(files, database, way);
+                                         drawing->Build(files, GetDatabase(), way);
                                      });
     if (!built)
     {
@@ -106,13 +107,13 @@ void VAdminMainFrame::OnGraphFilesChanged(wxCloseEvent& event)
         for (const VFileName& file : found->second)
         {
             progress.SetMessage(0, file.GetFullName());
-            if (layoutKind == MainWays)
+            if (GetLayoutKind() == MainWays)
                 listModel->AddFile(file);
-            else if (layoutKind == StationWays && listModel->AddStationFile(file))
+            else if (GetLayoutKind() == StationWays && listModel->AddStationFile(file))
             {
                 const std::int64_t index = listModel->GetStationFiles().FindByName(file.GetName());
                 if (index >= 0)
-                    CountOpMarksWithHeight(*this, *listModel->GetStationFiles().GetItems()[static_cast<size_t>(index)]);
+                    GetLists().CountOpMarksWithHeight(*listModel->GetStationFiles().GetItems()[static_cast<size_t>(index)]);
             }
             progress.Step(0);
         }

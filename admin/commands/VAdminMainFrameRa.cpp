@@ -94,5 +94,5 @@ void VAdminMainFrame::OnCorrectGaps(wxCommandEvent&)
 {
     VFileName file;
     if (OneMainWayFile(*this, file))
-        LoadRideDataWithProgress(this, file, database);
+        LoadRideDataWithProgress(this, file, GetDatabase());
 }

@@ -305,7 +305,7 @@ void VAdminMainFrame::OnRedecode(wxCommandEvent&)
     VProgressWindow progress(2, L"Оценка ГРК", false, this);
     progress.SetMessage(0, L"Подготовка списка файлов");
     UpdateSelection();
-    const std::vector<VFileName> files = SelectedRides(*listModel, layoutKind);
+    const std::vector<VFileName> files = SelectedRides(*listModel, GetLayoutKind());
     progress.SetRange(0, static_cast<unsigned>(files.size()));
     VRideBatch batch(L"Перешифровка файла ", L" завершена с ошибкой");
     VRedecodeRun run(*this, choices, progress, batch);
@@ -333,7 +333,7 @@ void VAdminMainFrame::OnMaxSpeedByTrackGeometry(wxCommandEvent&)
     VProgressWindow progress(2, L"Расчет максимальной скорости по ГРК", false, this);
     progress.SetMessage(0, L"Подготовка списка файлов");
     UpdateSelection();
-    const std::vector<VFileName> files = SelectedRides(*listModel, layoutKind);
+    const std::vector<VFileName> files = SelectedRides(*listModel, GetLayoutKind());
     progress.SetRange(0, static_cast<unsigned>(files.size()));
     VRideBatch batch(L"Вычисление макс. скорости ГРК для файла ", L" завершено с ошибкой");
     const std::int64_t runStart = SecondsNow();

@@ -13,7 +13,9 @@
 #include "admin/commands/VRideBatch.h"
 #include "admin/dialogs/VImportStationTrailDialog.h"
 #include "admin/mainframe/SaveErrorLogOnFailure.h"
+#include "admin/mainframe/VAdminDatabase.h"
 #include "admin/mainframe/VAdminMainFrame.h"
+#include "admin/mainframe/VAdminSettings.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/log/VProgramLog.h"
 #include "calclib/dataset/VDataSet.h"
@@ -64,7 +66,7 @@ void VAdminMainFrame::OnUnderCarCameras(wxCommandEvent&)
         ShowErrorMessage(ride->GetLastError(), this);
         return;
     }
-    ride->LoadAprinfoFromDB(*database, ride->GetRideDate());
+    ride->LoadAprinfoFromDB(*GetDatabase(), ride->GetRideDate());
     VRailViewDialog dialog(this, ride);
     dialog.ShowModal();
 }
@@ -92,7 +94,7 @@ void VAdminMainFrame::OnComplexJoints(wxCommandEvent&)
 {
     UpdateSelection();
     const VFileName file = FirstMainFile(*listModel);
-    VComplexJointsDialog dialog(this, file.GetFullName(), database);
+    VComplexJointsDialog dialog(this, file.GetFullName(), GetDatabase());
     if (dialog.ShowModal() != wxID_OK)
         return;
     listModel->AddFile(file);
@@ -103,7 +105,7 @@ void VAdminMainFrame::OnComplexJoints(wxCommandEvent&)
 void VAdminMainFrame::OnRecountFile(wxCommandEvent&)
 {
     UpdateSelection();
-    if (layoutKind == MainWays)
+    if (GetLayoutKind() == MainWays)
     {
         const VFileName file = FirstMainFile(*listModel);
         VRecountDialog dialog(this, file.GetFullName());
@@ -113,7 +115,7 @@ void VAdminMainFrame::OnRecountFile(wxCommandEvent&)
             RefreshLists();
         }
     }
-    else if (layoutKind == StationWays)
+    else if (GetLayoutKind() == StationWays)
     {
         const VFileName file = *listModel->GetStationSelection().GetItems().at(0);
         VRecountDialog dialog(this, file.GetFullName());
@@ -158,12 +160,12 @@ void VAdminMainFrame::OnCopyParameters(wxCommandEvent&)
     const VFileName& target = dialog.GetTarget();
     if (!SameFolder(target, source))
         return;
-    if (layoutKind == MainWays && target.IsC4F())
+    if (GetLayoutKind() == MainWays && target.IsC4F())
     {
         listModel->AddFile(target);
         listModel->SaveMainCache();
     }
-    else if (layoutKind == StationWays && target.IsS4F())
+    else if (GetLayoutKind() == StationWays && target.IsS4F())
     {
         listModel->AddStationFile(target);
         listModel->SaveStationCache();
@@ -173,7 +175,7 @@ void VAdminMainFrame::OnCopyParameters(wxCommandEvent&)
 
 void VAdminMainFrame::OnImportInm(wxCommandEvent&)
 {
-    VImportStationTrailDialog dialog(this, database.get(), lastFolder, databaseFolder);
+    VImportStationTrailDialog dialog(this, GetDatabase().get(), lastFolder, GetConnection().GetRidesFolder());
     if (dialog.ShowModal() != wxID_OK)
         return;
     std::wstring errors;
@@ -199,14 +201,14 @@ void VAdminMainFrame::OnImportInm(wxCommandEvent&)
 
 void VAdminMainFrame::OnConnectDatabase(wxCommandEvent&)
 {
-    VOpenBaseDialog dialog(this, true, databaseDescriptions.get());
+    VOpenBaseDialog dialog(this, true, &GetSettings().GetDatabases());
     if (dialog.ShowModal() != wxID_OPEN || !CloseGraphWindows(false))
         return;
     wxStatusBar* status = GetStatusBar();
     if (status != nullptr)
         status->Freeze();
     std::wstring road = L"Все дороги";
-    OpenDatabase(*databaseDescriptions, road);
+    OpenDatabase(GetSettings().GetDatabases(), road);
     RefreshLists();
     if (status != nullptr)
         status->Thaw();

@@ -13,6 +13,7 @@
 
 #include "admin/commands/SdmiExport.h"
 #include "admin/dialogs/VSDMI_ExportDialog.h"
+#include "admin/mainframe/VAdminSettings.h"
 #include "baselib/progress/VProgressInterface.h"
 #include "uilib/common/VMessageBox.h"
 #include "uilib/common/VProgressWindow.h"
@@ -57,12 +58,12 @@ void VAdminMainFrame::OnExportSdmi(wxCommandEvent&)
         VMessageBox(wxString(VSDMI_Processor::NoEncryptionText), wxMessageBoxCaptionStr, wxOK | wxICON_ERROR, this);
         return;
     }
-    wxDirDialog chooser(this, wxString::FromUTF8("Выберите папку"), adminSettings->Read(FolderKey, wxEmptyString));
+    wxDirDialog chooser(this, wxString::FromUTF8("Выберите папку"), GetSettings().GetAdmin().Read(FolderKey, wxEmptyString));
     if (chooser.ShowModal() != wxID_OK)
         return;
     const std::wstring folder = chooser.GetPath().ToStdWstring();
-    adminSettings->Write(FolderKey, wxString(folder));
-    adminSettings->Flush();
+    GetSettings().GetAdmin().Write(FolderKey, wxString(folder));
+    GetSettings().GetAdmin().Flush();
 
     const std::vector<VSdmiExportPart> parts = GetCheckedSdmiParts(dialog);
     const VRideBatch failed = [&]

@@ -9,6 +9,7 @@
 #include "admin/dialogs/VAttachmentsDialog.h"
 #include "admin/mainframe/SaveErrorLogOnFailure.h"
 #include "admin/mainframe/VAdminMainFrame.h"
+#include "admin/mainframe/VAdminRideLists.h"
 #include "calclib/dbwriter/StationObjectHeights.h"
 #include "calclib/dbwriter/StationRides.h"
 #include "uilib/common/VProgressWindow.h"
@@ -29,7 +30,7 @@ void VAdminMainFrame::OnBindObjects(wxCommandEvent&)
                      wxString::FromUTF8("Файл не зарегистрирован"), wxOK | wxICON_WARNING, this);
         return;
     }
-    VAttachmentsDialog dialog(this, ride->GetName(), ride->Way, database);
+    VAttachmentsDialog dialog(this, ride->GetName(), ride->Way, GetDatabase());
     if (dialog.ShowModal() != wxID_OK)
         return;
     CheckRegistration({*ride});
@@ -56,7 +57,7 @@ void VAdminMainFrame::OnCalcProfile(wxCommandEvent&)
             std::int64_t most = -2;
             for (std::size_t i = 0; i < work.size(); ++i)
             {
-                const std::int64_t count = CountStationRideData(database, work[i].GetName(), false);
+                const std::int64_t count = CountStationRideData(GetDatabase(), work[i].GetName(), false);
                 if (count > most)
                 {
                     most = count;
@@ -64,14 +65,14 @@ void VAdminMainFrame::OnCalcProfile(wxCommandEvent&)
                 }
             }
             progress.SetMessage(0, work[chosen].GetName());
-            const std::wstring error = SetStationObjectHeights(database, work[chosen]);
+            const std::wstring error = SetStationObjectHeights(GetDatabase(), work[chosen]);
             if (!error.empty())
                 errors += work[chosen].GetFullName() + L"\n" + error + L"\n\n";
             work.erase(work.begin() + static_cast<std::ptrdiff_t>(chosen));
         }
     }
     for (const auto& item : selected)
-        CountOpMarksWithHeight(*this, *item);
+        GetLists().CountOpMarksWithHeight(*item);
     fileList->Refresh();
     stationList->Refresh();
     SaveErrorLogOnFailure(this, errors);
@@ -84,12 +85,12 @@ void VAdminMainFrame::OnDeleteProfileResults(wxCommandEvent&)
     const auto& selected = listModel->GetStationSelection().GetItems();
     for (const auto& item : selected)
     {
-        const std::wstring error = ResetStationParkHeights(database, item->GetName());
+        const std::wstring error = ResetStationParkHeights(GetDatabase(), item->GetName());
         if (!error.empty())
             errors += item->GetFullName() + L"\n" + error + L"\n\n";
     }
     for (const auto& item : selected)
-        CountOpMarksWithHeight(*this, *item);
+        GetLists().CountOpMarksWithHeight(*item);
     fileList->Refresh();
     stationList->Refresh();
     SaveErrorLogOnFailure(this, errors);

@@ -9,6 +9,7 @@
 #include "admin/commands/InmReports.h"
 #include "admin/commands/RideFileReports.h"
 #include "admin/commands/TrackAxisExport.h"
+#include "admin/mainframe/VAdminDatabase.h"
 #include "admin/mainframe/VAdminMainFrame.h"
 #include "calclib/options/VBuildReportOptions.h"
 #include "calclib/options/VCalcOptions.h"
@@ -44,7 +45,7 @@ VCsvLayout CsvLayoutOf(int commandId)
 
 void VAdminMainFrame::OnExportGpx(wxCommandEvent&)
 {
-    ExportGpx(this, SelectedPaths(*this), *database, VCalcOptions::Instance());
+    ExportGpx(this, SelectedPaths(*this), *GetDatabase(), VCalcOptions::Instance());
 }
 
 void VAdminMainFrame::OnExportTrackAxis(wxCommandEvent&)
@@ -74,10 +75,10 @@ void VAdminMainFrame::OnInmToCsv(wxCommandEvent&)
 
 void VAdminMainFrame::OnBlockReport(wxCommandEvent&)
 {
-    BlockReportCommand(this, databaseFolder);
+    BlockReportCommand(this, GetConnection().GetRidesFolder());
 }
 
 void VAdminMainFrame::OnRichRepair(wxCommandEvent&)
 {
-    RichRepairCommand(this, databaseFolder);
+    RichRepairCommand(this, GetConnection().GetRidesFolder());
 }

@@ -5,8 +5,10 @@
 // commands. Its construction opens the program log, reads the option files and the settings file ".admin",
 // lays out the panes from the saved perspectives and opens the database; its destruction writes the settings back.
 //
-// The layout kind is 0 (main ways, .c4f files) or 2 (station ways, .s4f files); the variant is 0 (ordinary) or
-// 1 (wide monitors). Both are -1 until the first layout is applied.
+// The window builds itself and binds the events; what it does lies in parts it owns: the settings files
+// (VAdminSettings), the database connection (VAdminDatabase), the pane layouts (VAdminPaneLayout), the toolbar
+// (VAdminToolbar), the ride lists and their filling (VAdminRideLists) and the report forms and exports
+// (VAdminReportCommands).
 
 #include <map>
 #include <memory>
@@ -20,9 +22,15 @@
 #include <wx/fswatcher.h>
 #include <wx/menu.h>
 
+#include "admin/mainframe/VAdminPaneLayout.h"
 #include "baselib/folders/VFileName.h"
 #include "uilib/common/PaneLayout.h"
 
+class VAdminDatabase;
+class VAdminReportCommands;
+class VAdminRideLists;
+class VAdminSettings;
+class VAdminToolbar;
 class VDirectionTree;
 class VFileListCtrl;
 class VIBDatabase;
@@ -35,24 +43,19 @@ class VStationListCtrl;
 class VStationTree;
 class VTrailListCtrl;
 class VUpdateListEvent;
-class wxCheckBox;
-class wxComboBox;
 class wxDateEvent;
-class wxDatePickerCtrl;
 class wxFileConfig;
 class wxKeyEvent;
 class wxListEvent;
 class wxMouseEvent;
-class wxStaticText;
-class wxToolBar;
 class wxTreeEvent;
 
 class VAdminMainFrame : public wxFrame, public VPaneLayoutOwner
 {
 public:
     // Layout kinds.
-    static constexpr int MainWays = 0;
-    static constexpr int StationWays = 2;
+    static constexpr int MainWays = VAdminPaneLayout::MainWays;
+    static constexpr int StationWays = VAdminPaneLayout::StationWays;
 
     // Window ids of the toolbar controls and the lists, and the command ids of the menus.
     enum
@@ -139,7 +142,7 @@ public:
     // The watcher of the settings folder, made once when the main loop is first entered.
     void StartOptionsWatcher();
 
-    // Frame services of the ride commands.
+    // Frame services of the ride commands, handed to the ride lists.
     void UpdateSelection();
     void ReadFolder(int force);
     void ShowListStatistics();
@@ -150,20 +153,21 @@ public:
     void DeleteFiles();
     void ShowInfo(int kind, int commandId);
 
-    // Database opening: the road name is in-out, the road really selected on return; errors are shown.
+    // Database opening and the trees and lists loaded from it: the road name is in-out, the road really selected
+    // on return; errors are shown.
     void OpenDatabase(wxFileConfig& settings, std::wstring& roadName);
-    void ConnectDatabase();
-    void CheckDatabaseStructure();
-    // Closes the graph windows first: each ends its drawing's transaction (asking about unsaved edits) while the
-    // connection is still there.
-    void CloseDatabase();
     // Every graph window of the program that is not closing already, forced or not; false when one stays open.
     bool CloseGraphWindows(bool force);
 
-    int GetLayoutKind() const { return layoutKind; }
-    int GetLayoutVariant() const { return layoutVariant; }
+    int GetLayoutKind() const { return layout.GetKind(); }
+    int GetLayoutVariant() const { return layout.GetVariant(); }
     wxAuiManager& GetPaneManager() { return paneManager; }
-    const boost::shared_ptr<VIBDatabase>& GetDatabase() const { return database; }
+    // Its closing closes the graph windows first: each ends its drawing's transaction (asking about unsaved edits)
+    // while the connection is still there.
+    VAdminDatabase& GetConnection() { return *connection; }
+    VAdminRideLists& GetLists() { return *lists; }
+    VAdminSettings& GetSettings() { return *settingsFiles; }
+    const boost::shared_ptr<VIBDatabase>& GetDatabase() const;
     const std::shared_ptr<VListModel>& GetListModel() const { return listModel; }
     VDirectionTree* GetDirectionTree() const { return directionTree; }
     VStationTree* GetStationTree() const { return stationTree; }
@@ -346,75 +350,44 @@ private:
     std::vector<std::wstring> OpenLog(std::wstring& failure);
     void WriteStartLines(const std::vector<std::wstring>& removedLogs, const std::wstring& failure);
     void CreateMenus();
-    void LoadOptionFiles();
-    void OpenSettings();
-    void CreateToolbar();
-    void ReadTimeFilter();
     void CreatePanes();
-    void CreatePerspectives();
     void RestoreSelections();
     // What the lists of the layout show at the end of the start.
     void LogListedRides();
     void WriteSettings();
-    void ShowTimeFilter(bool show);
     // The option set in its dialog, with the watcher of the settings folder kept from the frame meanwhile: the
     // dialog writes the file itself, and the frame must not read it back while the dialog is open.
     void EditOptions(VOptionSet& options, const std::wstring& title);
-    wxAuiPaneInfo& Pane(const wxString& name);
-    bool PaneShown(const wxString& name);
-    void TogglePane(const wxString& name);
 
-    boost::shared_ptr<VIBDatabase> database;
+    std::unique_ptr<VAdminDatabase> connection;
     std::shared_ptr<VListModel> listModel;
     std::unique_ptr<VMenuActionRegistry> contextActions;
     wxMenu fileListMenu;
     wxMenu trailListMenu;
     wxMenu stationListMenu;
-    wxToolBar* toolbar = nullptr;
+    std::unique_ptr<VAdminToolbar> toolbar;
     wxAuiManager paneManager;
+    VAdminPaneLayout layout{paneManager};
     // The submenu "Постобработка" of the main-way folder-list menu, owned by that menu.
     wxMenu* postProcessingMenu = nullptr;
-    std::unique_ptr<wxFileConfig> adminSettings;
-    std::unique_ptr<wxFileConfig> reportParameters;
-    std::unique_ptr<wxFileConfig> exportParameters;
-    std::unique_ptr<wxFileConfig> databaseDescriptions;
+    std::unique_ptr<VAdminSettings> settingsFiles;
     std::shared_ptr<wxFileSystemWatcher> optionsWatcher;
+    // Made once the lists and the settings files they use are there.
+    std::unique_ptr<VAdminRideLists> lists;
+    std::unique_ptr<VAdminReportCommands> reports;
     VDirectionTree* directionTree = nullptr;
     VFileListCtrl* fileList = nullptr;
     VTrailListCtrl* trailList = nullptr;
     VStationTree* stationTree = nullptr;
     VStationListCtrl* stationList = nullptr;
     VTrailListCtrl* stationTrailList = nullptr;
-    std::map<int, wxString> mainPerspectives;
-    std::map<int, wxString> stationPerspectives;
-    // The layouts of a first start, which a saved layout that squashes the file list gives way to.
-    std::map<int, wxString> mainDefaultPerspectives;
-    std::map<int, wxString> stationDefaultPerspectives;
-    int layoutKind = -1;
-    int layoutVariant = -1;
     bool showNoParks = true;
-    wxCheckBox* timeLimit = nullptr;
-    wxStaticText* fromLabel = nullptr;
-    wxDatePickerCtrl* dateFrom = nullptr;
-    wxStaticText* toLabel = nullptr;
-    wxDatePickerCtrl* dateTo = nullptr;
     std::wstring lastFolder;
     std::wstring selectedGraphGroup;
     std::wstring selectedGraphName;
-    wxComboBox* roadSelector = nullptr;
-    std::wstring databaseName;
-    std::wstring databaseServer;
-    std::wstring databasePath;
-    // The ride-file folder of the database.
-    std::wstring databaseFolder;
-    int backupInterval = 2147483647;
-    int validationInterval = 2147483647;
     VLogViewer* logViewer = nullptr;
     std::map<int, std::vector<VFileName>> graphChoices;
 
     wxDECLARE_EVENT_TABLE();
 };
 
-// Ride maintenance: the operator marks of the station ride bound to track points, those with a height and all,
-// read from the database into its items of the station file list and the station database list; errors are shown.
-void CountOpMarksWithHeight(VAdminMainFrame& frame, const VStationDescription& item);

@@ -1,127 +1,43 @@
-// The main window's database: reading its description, connecting, the update offer and maintenance reminders,
-// the road selector, and loading the trees and lists of the database and the folder.
+// The main window's database opened, and the road selector, the trees and the lists of the database and the folder
+// loaded from it; the graph windows, which hold transactions of the database, closed.
 
 #include "admin/mainframe/VAdminMainFrame.h"
 
-#include <memory>
 #include <vector>
 
 #include <boost/format.hpp>
 
 #include <wx/app.h>
-#include <wx/combobox.h>
 #include <wx/fileconf.h>
 #include <wx/toplevel.h>
 
-#include "baselib/folders/VDirectory.h"
-#include "baselib/progress/ProgressHelpers.h"
-#include "baselib/strlib/Strings.h"
+#include "admin/mainframe/VAdminDatabase.h"
+#include "admin/mainframe/VAdminRideLists.h"
+#include "admin/mainframe/VAdminToolbar.h"
 #include "baselib/version/ProgramVersion.h"
-#include "dblib/dbfunc/VRegisteredDatabase.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "uilib/common/ErrorBoxes.h"
-#include "uilib/common/VProgressWindow.h"
 #include "uilib/database/DatabaseOpening.h"
 #include "uilib/drawing/VDrawingFrame.h"
-#include "uilib/lists/VListModel.h"
-#include "uilib/lists/VTrailListCtrl.h"
-#include "uilib/trees/VDirectionTree.h"
-#include "uilib/trees/VStationTree.h"
 
-namespace
+const boost::shared_ptr<VIBDatabase>& VAdminMainFrame::GetDatabase() const
 {
-// Sets the message of the window's line and starts its bar anew at 0 of 100.
-void Restart(VProgressInterface* progress, const wchar_t* message)
-{
-    ProgressSetMessage(progress, 0, message);
-    ProgressSetRange(progress, 0, 100);
-    ProgressSetPosition(progress, 0, 0);
+    return connection->Get();
 }
-} // namespace
 
 void VAdminMainFrame::OpenDatabase(wxFileConfig& settings, std::wstring& roadName)
 {
-    // An account the program's start has set stays; otherwise the workstation's setting gives it.
-    if (GetApplicationDbAccount().password.empty())
-        SetApplicationDbAccount(ReadApplicationAccount(settings));
-    std::wstring text;
-    // A first start that cannot make its database goes on without one, as a start with an empty description.
-    ShowingErrors(this,
-                  [&]
-                  {
-                      text = ReadOrCreateDatabaseDescription(
-                          settings, GetApplicationDbAccount(),
-                          WStringToString(VDirectory::Instance().GetSqlDir().GetFullName()));
-                  });
-    const VRegisteredDatabase description = ParseDatabaseString(text);
-    databaseName = description.name;
-    databaseServer = description.server;
-    databasePath = description.path;
-    databaseFolder = description.ridesFolder;
-    backupInterval = description.backupWarnDays;
-    validationInterval = description.checkWarnDays;
-    SetTitle(wxString((boost::wformat(L"Ворнек %s [%s]") % GetProgramVersionAndDate() % databaseName).str()));
+    connection->ReadDescription(settings);
+    SetTitle(wxString((boost::wformat(L"Ворнек %s [%s]") % GetProgramVersionAndDate() % connection->GetName()).str()));
+    connection->ConnectDescribed(roadName);
 
-    if (!description.GetConnectionString().empty())
-        ShowingErrors(this,
-                      [&]
-                      {
-                          ConnectDatabase();
-                          CheckDatabaseStructure();
-                          SettleRoadName(*database, roadName);
-                      });
-
-    if (database->IsConnected())
+    if (GetDatabase()->IsConnected())
     {
-        roadSelector->Clear();
-        roadSelector->Append(wxString(VDirectionTree::AllRoads));
-        ShowingErrors(this,
-                      [&]
-                      {
-                          for (const std::wstring& road : ReadRoadNames(*database))
-                              roadSelector->Append(wxString(road));
-                      });
-        if (roadSelector->FindString(wxString(roadName), true) == wxNOT_FOUND)
-            roadName = VDirectionTree::AllRoads;
-        roadSelector->SetStringSelection(wxString(roadName));
-
-        VProgressInterface* window = CreateProgressWindow(1, L"Загрузка направлений", false);
-        const std::unique_ptr<VProgressInterface> progress(window);
-        directionTree->LoadWays(database, true, &window, roadName);
-        Restart(window, L"Загрузка списка поездок");
-        trailList->Reload(*database, window, databaseFolder);
-        Restart(window, L"Загрузка станций");
-        stationTree->LoadStations(database, showNoParks, &window, roadName);
-        Restart(window, L"Загрузка списка поездок");
-        stationTrailList->Reload(*database, window, databaseFolder);
+        std::vector<std::wstring> roads;
+        ShowingErrors(this, [&] { roads = ReadRoadNames(*GetDatabase()); });
+        toolbar->ShowRoads(roads, roadName);
     }
-
-    listModel->ReadMainWayFiles(databaseFolder, trailList->GetAll(), false);
-    listModel->ReadStationWayFiles(databaseFolder, stationTrailList->GetAll(), false);
-    RefreshLists();
-}
-
-void VAdminMainFrame::ConnectDatabase()
-{
-    VRegisteredDatabase description;
-    description.server = databaseServer;
-    description.path = databasePath;
-    ConnectDescribedDatabase(this, *database, description, GetApplicationDbAccount());
-}
-
-void VAdminMainFrame::CheckDatabaseStructure()
-{
-    VRegisteredDatabase description;
-    description.backupWarnDays = backupInterval;
-    description.checkWarnDays = validationInterval;
-    OfferUpdateAndMaintenance(
-        this, database, description, [this] { CloseDatabase(); }, [this] { ConnectDatabase(); });
-}
-
-void VAdminMainFrame::CloseDatabase()
-{
-    CloseGraphWindows(true);
-    ShowingErrors(this, [this] { database->Disconnect(); });
+    lists->Load(roadName, showNoParks);
 }
 
 bool VAdminMainFrame::CloseGraphWindows(bool force)

@@ -1,21 +1,19 @@
 // The main window's own events: closing, the toolbar's filters, the trees, the right clicks and keys that the
-// lists hand up, the option files changing on disk, the menus' enabled and check states, and the view commands.
+// lists hand up, the option files changing on disk, the menus' enabled and check states, and the view commands;
+// the commands of the window's parts are handed to them.
 
 #include <memory>
 #include <vector>
 
-#include <wx/checkbox.h>
-#include <wx/combobox.h>
 #include <wx/dateevt.h>
-#include <wx/datectrl.h>
 #include <wx/fswatcher.h>
-#include <wx/stattext.h>
 #include <wx/statusbr.h>
-#include <wx/toolbar.h>
 #include <wx/treectrl.h>
 
 #include "admin/mainframe/CommandUpdateRules.h"
 #include "admin/mainframe/VAdminMainFrame.h"
+#include "admin/mainframe/VAdminReportCommands.h"
+#include "admin/mainframe/VAdminToolbar.h"
 #include "baselib/progress/VProgressInterface.h"
 #include "uilib/common/VProgressWindow.h"
 #include "uilib/lists/VFileListCtrl.h"
@@ -106,15 +104,8 @@ void VAdminMainFrame::OnDateChanged(wxDateEvent& event)
 
 void VAdminMainFrame::OnTimeLimit(wxCommandEvent&)
 {
-    ShowTimeFilter(timeLimit->GetValue());
+    toolbar->ShowTimeFilter();
     RefreshLists();
-}
-
-void VAdminMainFrame::ShowTimeFilter(bool show)
-{
-    for (wxWindow* window : std::initializer_list<wxWindow*>{fromLabel, dateFrom, toLabel, dateTo})
-        window->Show(show);
-    toolbar->Realize();
 }
 
 void VAdminMainFrame::OnTreeSelChanged(wxTreeEvent&)
@@ -128,18 +119,18 @@ void VAdminMainFrame::OnRoadSelected(wxCommandEvent& event)
     status->Freeze();
     std::unique_ptr<VProgressInterface> progress(CreateProgressWindow(1, L"Загрузка направлений", true));
     VProgressInterface* sink = progress.get();
-    const std::wstring road = roadSelector->GetStringSelection().ToStdWstring();
-    directionTree->LoadWays(database, true, &sink, road);
+    const std::wstring road = toolbar->GetSelectedRoad();
+    directionTree->LoadWays(GetDatabase(), true, &sink, road);
     progress->SetMessage(0, L"Загрузка списка поездок");
     progress->SetRange(0, 100);
     progress->SetPosition(0, 0);
     progress->SetMessage(0, L"Загрузка станций");
     progress->SetRange(0, 100);
     progress->SetPosition(0, 0);
-    stationTree->LoadStations(database, showNoParks, &sink, road);
-    if (layoutKind == MainWays)
+    stationTree->LoadStations(GetDatabase(), showNoParks, &sink, road);
+    if (GetLayoutKind() == MainWays)
         directionTree->SetFocus();
-    else if (layoutKind == StationWays)
+    else if (GetLayoutKind() == StationWays)
         stationTree->SetFocus();
     status->Thaw();
     RefreshLists();
@@ -175,8 +166,8 @@ void VAdminMainFrame::OnKeyDown(wxKeyEvent& event)
     const int key = event.GetKeyCode();
     if (key == WXK_DELETE)
     {
-        if ((layoutKind == MainWays && fileList->GetSelectedItemCount() > 0) ||
-            (layoutKind == StationWays && stationList->GetSelectedItemCount() > 0))
+        if ((GetLayoutKind() == MainWays && fileList->GetSelectedItemCount() > 0) ||
+            (GetLayoutKind() == StationWays && stationList->GetSelectedItemCount() > 0))
             DeleteFiles();
         return;
     }
@@ -187,7 +178,7 @@ void VAdminMainFrame::OnKeyDown(wxKeyEvent& event)
     }
     if (event.AltDown() && (key == 'A' || key == 'S'))
     {
-        ApplyLayout(key == 'A' ? MainWays : StationWays, layoutVariant);
+        ApplyLayout(key == 'A' ? MainWays : StationWays, GetLayoutVariant());
         return;
     }
     event.Skip();
@@ -196,18 +187,18 @@ void VAdminMainFrame::OnKeyDown(wxKeyEvent& event)
 void VAdminMainFrame::OnUpdateUI(wxUpdateUIEvent& event)
 {
     VFrameUiState state;
-    state.layout = layoutKind;
+    state.layout = GetLayoutKind();
     state.mainFilesSelected = static_cast<std::size_t>(fileList->GetSelectedItemCount());
     state.stationFilesSelected = static_cast<std::size_t>(stationList->GetSelectedItemCount());
     state.mainTrailsSelected = static_cast<std::size_t>(trailList->GetSelectedItemCount());
     state.stationTrailsSelected = static_cast<std::size_t>(stationTrailList->GetSelectedItemCount());
     state.directionSections = directionTree->GetSelectedSections().GetCount();
-    state.logShown = PaneShown(LogPaneName);
-    state.trailListShown = layoutKind == MainWays      ? PaneShown(L"TrailListCtrl")
-                           : layoutKind == StationWays ? PaneShown(L"StTrailListCtrl")
+    state.logShown = layout.PaneShown(LogPaneName);
+    state.trailListShown = GetLayoutKind() == MainWays      ? layout.PaneShown(L"TrailListCtrl")
+                           : GetLayoutKind() == StationWays ? layout.PaneShown(L"StTrailListCtrl")
                                                        : false;
     state.stationsWithoutParks = showNoParks;
-    state.wideLayout = layoutVariant == 1;
+    state.wideLayout = GetLayoutVariant() == 1;
     const VCommandUiState command = CommandUiState(event.GetId(), state);
     if (command.enabled)
         event.Enable(*command.enabled);
@@ -222,36 +213,36 @@ void VAdminMainFrame::OnExit(wxCommandEvent&)
 
 void VAdminMainFrame::OnMainWays(wxCommandEvent&)
 {
-    ApplyLayout(MainWays, layoutVariant);
+    ApplyLayout(MainWays, GetLayoutVariant());
 }
 
 void VAdminMainFrame::OnStationWays(wxCommandEvent&)
 {
-    ApplyLayout(StationWays, layoutVariant);
+    ApplyLayout(StationWays, GetLayoutVariant());
 }
 
 void VAdminMainFrame::OnWideScreenLayout(wxCommandEvent&)
 {
-    ApplyLayout(layoutKind, layoutVariant == 1 ? 0 : 1);
+    ApplyLayout(GetLayoutKind(), GetLayoutVariant() == 1 ? 0 : 1);
 }
 
 void VAdminMainFrame::OnToggleLog(wxCommandEvent&)
 {
-    TogglePane(LogPaneName);
+    layout.TogglePane(LogPaneName);
 }
 
 void VAdminMainFrame::OnToggleTrailList(wxCommandEvent&)
 {
-    if (layoutKind == MainWays)
-        TogglePane(L"TrailListCtrl");
-    else if (layoutKind == StationWays)
-        TogglePane(L"StTrailListCtrl");
+    if (GetLayoutKind() == MainWays)
+        layout.TogglePane(L"TrailListCtrl");
+    else if (GetLayoutKind() == StationWays)
+        layout.TogglePane(L"StTrailListCtrl");
 }
 
 void VAdminMainFrame::OnToggleNoParks(wxCommandEvent&)
 {
     showNoParks = !showNoParks;
-    stationTree->LoadStations(database, showNoParks, nullptr, roadSelector->GetStringSelection().ToStdWstring());
+    stationTree->LoadStations(GetDatabase(), showNoParks, nullptr, toolbar->GetSelectedRoad());
 }
 
 void VAdminMainFrame::OnRereadFolder(wxCommandEvent&)
@@ -262,4 +253,19 @@ void VAdminMainFrame::OnRereadFolder(wxCommandEvent&)
 void VAdminMainFrame::OnDeleteFilesCommand(wxCommandEvent&)
 {
     DeleteFiles();
+}
+
+void VAdminMainFrame::OnReportForms(wxCommandEvent&)
+{
+    reports->ReportForms();
+}
+
+void VAdminMainFrame::OnExportEkasui(wxCommandEvent&)
+{
+    reports->ExportEkasui();
+}
+
+void VAdminMainFrame::OnExportEkasuiByKm(wxCommandEvent&)
+{
+    reports->ExportEkasuiByKm();
 }

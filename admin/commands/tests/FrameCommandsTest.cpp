@@ -25,6 +25,7 @@
 #include "admin/commands/AdminCommands.h"
 #include "admin/dialogs/VCommentDialog.h"
 #include "admin/mainframe/VAdminApp.h"
+#include "admin/mainframe/VAdminDatabase.h"
 #include "admin/mainframe/VAdminMainFrame.h"
 #include "admin/mainframe/tests/VAdminFrameFixture.h"
 #include "baselib/folders/VDirectory.h"
@@ -688,7 +689,7 @@ TEST_F(FrameCommands, AnotherDatabaseIsConnectedOnlyByTheOpenButtonOfTheDatabase
     for (const Case& c : {Case{wxID_CANCEL, false}, Case{wxID_OPEN, true}})
     {
         SCOPED_TRACE(c.button);
-        frame->CloseDatabase();
+        frame->GetConnection().Close();
         ASSERT_FALSE(frame->GetDatabase()->IsConnected());
         VModalDialogRecorder dialogs(Driving<VOpenBaseDialog>(
             [&](VOpenBaseDialog& dialog)

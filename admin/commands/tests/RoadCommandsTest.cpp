@@ -31,6 +31,7 @@
 #include "admin/dialogs/VRedetectForm.h"
 #include "admin/mainframe/VAdminApp.h"
 #include "admin/mainframe/VAdminCommandRegistry.h"
+#include "admin/mainframe/VAdminDatabase.h"
 #include "admin/mainframe/VAdminMainFrame.h"
 #include "admin/mainframe/tests/VAdminFrameFixture.h"
 #include "baselib/folders/VDirectory.h"
@@ -808,7 +809,7 @@ TEST_F(RoadCommands, ClosingTheDatabaseClosesTheGraphWindowsFirst)
 
     VLogCapture log;
     VModalDialogRecorder boxes(wxID_NO);
-    window.CloseDatabase();
+    window.GetConnection().Close();
     ASSERT_EQ(boxes.GetDialogs().size(), 1u) << Describe(boxes.GetDialogs());
     EXPECT_EQ(boxes.GetDialogs()[0].message.utf8_string(), "Были внесены изменения в исходные данные. Сохранить?");
     EXPECT_TRUE(held.expired());

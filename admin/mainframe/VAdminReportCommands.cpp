@@ -2,7 +2,7 @@
 // report selection dialog get the rides and the track section as parameters, are built with the database and are
 // delivered: a report opened or shown, an export written and uploaded, whole or one document per kilometre.
 
-#include "admin/mainframe/VAdminMainFrame.h"
+#include "admin/mainframe/VAdminReportCommands.h"
 
 #include "baselib/folders/VDirectory.h"
 #include "baselib/log/VProgramLog.h"
@@ -154,73 +154,81 @@ std::vector<VKilometrePart> ReadKilometreParts(VIBDatabase& database, const std:
 }
 } // namespace
 
-void VAdminMainFrame::OnReportForms(wxCommandEvent&)
+VAdminReportCommands::VAdminReportCommands(wxWindow& frame, const boost::shared_ptr<VIBDatabase>& database,
+                                           const VReportSettings& settings, const VTrailListCtrl& rides,
+                                           const VDirectionTree& directions, std::function<void()> updateSelection)
+    : frame(frame), database(database), settings(settings), rides(rides), directions(directions),
+      updateSelection(std::move(updateSelection))
+{
+}
+
+void VAdminReportCommands::ReportForms()
 {
     const VDirectory& folders = VDirectory::Instance();
     const VTemplateCommand command{
         L"Отчеты", folders.GetProgramTemplateDir(), folders.GetTemplateDir(), L"main", true, L"CheckedTemplates",
         false};
     bool selectionTaken = false;
-    RunTemplates(this, command, database, *adminSettings, *reportParameters, GetDocumentsFolder,
+    RunTemplates(&frame, command, database, settings.admin, settings.reportParameters, GetDocumentsFolder,
                  [this, &selectionTaken](VXMLReportBuilder& builder, const std::wstring& folder)
                  {
                      if (!selectionTaken)
-                         UpdateSelection();
+                         updateSelection();
                      selectionTaken = true;
-                     InstallPreview(builder, this);
-                     VProgressWindow progress(1, L"Формирование отчета", true, this);
-                     ApplyReportParameters(builder, ReportFormParameters(SelectedRideIds(*trailList),
-                                                                         directionTree->GetWaySectionsSql(),
-                                                                         directionTree->GetDescription()));
+                     InstallPreview(builder, &frame);
+                     VProgressWindow progress(1, L"Формирование отчета", true, &frame);
+                     ApplyReportParameters(builder, ReportFormParameters(SelectedRideIds(rides),
+                                                                         directions.GetWaySectionsSql(),
+                                                                         directions.GetDescription()));
                      const std::wstring openCommand = VBuildReportOptions::Instance().GetOpenCommand();
                      const std::wstring path = builder.BuildReportFile(folder, openCommand, database, &progress, 1);
                      if (!openCommand.empty())
                          OpenDocumentWithCommand(builder.GetOpenCommand(), path);
                      else
-                         (new VReportView(this, wxString(L"file://" + path), wxString(builder.GetName())))->Show();
+                         (new VReportView(&frame, wxString(L"file://" + path), wxString(builder.GetName())))->Show();
                  });
 }
 
-void VAdminMainFrame::OnExportEkasui(wxCommandEvent&)
+void VAdminReportCommands::ExportEkasui()
 {
     const VDirectory& folders = VDirectory::Instance();
     const VTemplateCommand command{
         L"Экспорт", folders.GetProgramExportDir(), folders.GetExportDir(), L"export", false, L"CheckedExports", true};
-    RunTemplates(this, command, database, *adminSettings, *exportParameters, GetExportFolder,
+    RunTemplates(&frame, command, database, settings.admin, settings.exportParameters, GetExportFolder,
                  [this](VXMLReportBuilder& builder, const std::wstring& folder)
                  {
-                     UpdateSelection();
-                     InstallPreview(builder, this);
-                     VProgressWindow progress(1, L"Формирование отчета", true, this);
-                     ApplyReportParameters(builder, ExportParameters(SelectedRideIds(*trailList),
-                                                                     directionTree->GetDescription(),
+                     updateSelection();
+                     InstallPreview(builder, &frame);
+                     VProgressWindow progress(1, L"Формирование отчета", true, &frame);
+                     ApplyReportParameters(builder, ExportParameters(SelectedRideIds(rides),
+                                                                     directions.GetDescription(),
                                                                      VExportOptions::Instance()));
                      builder.SetBareChartData(true);
                      const std::string document = builder.BuildReport(folder, L"", database, &progress);
                      const std::wstring path = OutputPath(builder);
                      WriteDocument(path, document);
-                     if (CheckExportFileSize(path) && ConfirmUpload(this, builder, document))
+                     if (CheckExportFileSize(path) && ConfirmUpload(&frame, builder, document))
                          Upload(builder, path, VUploadMessages::Show);
                  });
 }
 
-void VAdminMainFrame::OnExportEkasuiByKm(wxCommandEvent&)
+void VAdminReportCommands::ExportEkasuiByKm()
 {
     const VDirectory& folders = VDirectory::Instance();
     const VTemplateCommand command{
         L"Экспорт", folders.GetProgramExportDir(), folders.GetExportDir(), L"export", false, L"CheckedExports", true};
-    RunTemplates(this, command, database, *adminSettings, *exportParameters, GetExportFolder,
+    RunTemplates(&frame, command, database, settings.admin, settings.exportParameters, GetExportFolder,
                  [this](VXMLReportBuilder& builder, const std::wstring& folder)
                  {
-                     UpdateSelection();
-                     InstallPreview(builder, this);
-                     VProgressWindow progress(1, L"Формирование отчета", true, this);
-                     const std::vector<std::int64_t> ids = SelectedRideIds(*trailList);
+                     updateSelection();
+                     InstallPreview(builder, &frame);
+                     VProgressWindow progress(1, L"Формирование отчета", true, &frame);
+                     const std::vector<std::int64_t> ids = SelectedRideIds(rides);
                      const std::vector<VKilometrePart> parts = ReadKilometreParts(*database, ids);
                      for (size_t part = 0; part < parts.size(); ++part)
                      {
                          ApplyReportParameters(builder,
-                                               KilometreExportParameters(ids, directionTree->GetDescription(), part,
+                                               KilometreExportParameters(ids, directions.GetDescription(), part,
                                                                          parts[part], VExportOptions::Instance()));
                          builder.SetBareChartData(true);
                          const std::wstring path = builder.BuildReportFile(folder, L"", database, &progress, 0);
