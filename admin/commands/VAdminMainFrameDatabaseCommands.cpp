@@ -48,6 +48,7 @@ void VAdminMainFrame::OnUpdateRidesInDatabase(wxCommandEvent&)
 {
     UpdateSelection();
     std::wstring errors;
+    std::wstring notices;
     if (layoutKind == MainWays)
     {
         std::vector<VFileName> found;
@@ -59,13 +60,14 @@ void VAdminMainFrame::OnUpdateRidesInDatabase(wxCommandEvent&)
                 found.push_back(ride->File);
         }
         std::vector<VFileName> written;
-        errors += WriteRideToDatabase(database, found, false, true, {ChangedDataKinds}, written, ProgressWindows());
+        errors +=
+            WriteRideToDatabase(database, found, false, true, {ChangedDataKinds}, written, ProgressWindows(), &notices);
         CheckRegistration(written);
     }
     fileList->Refresh();
     trailList->Refresh();
     RefreshLists();
-    ReportDatabaseWrite(this, errors, L"dataupd_errors.log");
+    ReportDatabaseWrite(this, errors, notices, L"dataupd_errors.log");
 }
 
 void VAdminMainFrame::OnDeleteFileRidesFromDatabase(wxCommandEvent&)
