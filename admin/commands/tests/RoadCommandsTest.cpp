@@ -199,6 +199,17 @@ protected:
         return boxes.GetDialogs();
     }
 
+    // ride-1.c4f with its passport curves marked, as the admin program stores the marking.
+    void MarkPassportCurvesOfTheFirstRide()
+    {
+        VDataSet data;
+        ASSERT_TRUE(data.Open(platform::ToWide(rides.Path() / "ride-1.c4f"), VFileOpenMode::ReadWrite));
+        ASSERT_TRUE(data.Load(PRM_ABS_COORD));
+        testkit::MarkPassportCurves(data, ride, ride.GetCurves());
+        data.MarkChanged(PRM_CURVE_MARKS);
+        ASSERT_TRUE(data.Save(std::wstring())) << WStringToString(data.GetLastError());
+    }
+
     std::int64_t Count(const std::string& sql)
     {
         VIBDataHandlerParameter rows;
@@ -226,14 +237,7 @@ protected:
 TEST_F(RoadCommands, CurveRowsCarryTheirCards)
 {
     InstallCurveCardRenderer();
-    {
-        VDataSet data;
-        ASSERT_TRUE(data.Open(platform::ToWide(rides.Path() / "ride-1.c4f"), VFileOpenMode::ReadWrite));
-        ASSERT_TRUE(data.Load(PRM_ABS_COORD));
-        testkit::MarkPassportCurves(data, ride, ride.GetCurves());
-        data.MarkChanged(PRM_CURVE_MARKS);
-        ASSERT_TRUE(data.Save(std::wstring())) << WStringToString(data.GetLastError());
-    }
+    ASSERT_NO_FATAL_FAILURE(MarkPassportCurvesOfTheFirstRide());
     VAdminMainFrame& window = Open();
     SelectRides(*window.GetFileList(), {L"ride-1.c4f"});
     {
@@ -254,14 +258,7 @@ TEST_F(RoadCommands, CurveRowsCarryTheirCards)
 // leaves its curves out and names each with its reason in the closing box, which is no error box.
 TEST_F(RoadCommands, CurvesLeftOutForWantOfTheirPlanElementAreNamedInTheClosingBox)
 {
-    {
-        VDataSet data;
-        ASSERT_TRUE(data.Open(platform::ToWide(rides.Path() / "ride-1.c4f"), VFileOpenMode::ReadWrite));
-        ASSERT_TRUE(data.Load(PRM_ABS_COORD));
-        testkit::MarkPassportCurves(data, ride, ride.GetCurves());
-        data.MarkChanged(PRM_CURVE_MARKS);
-        ASSERT_TRUE(data.Save(std::wstring())) << WStringToString(data.GetLastError());
-    }
+    ASSERT_NO_FATAL_FAILURE(MarkPassportCurvesOfTheFirstRide());
     Exec("create trigger test_lose_plan_element for msr_plan_elem after insert as begin if (new.enu_elem_type_id = "
          "(select id from enu_elem_type where name = 'Полная кривая')) then delete from msr_plan_elem where id = "
          "new.id; end");
