@@ -48,6 +48,7 @@ void VAdminMainFrame::OnUpdateRidesInDatabase(wxCommandEvent&)
 {
     UpdateSelection();
     std::wstring errors;
+    std::wstring notices;
     if (GetLayoutKind() == MainWays)
     {
         std::vector<VFileName> found;
@@ -60,13 +61,13 @@ void VAdminMainFrame::OnUpdateRidesInDatabase(wxCommandEvent&)
         }
         std::vector<VFileName> written;
         errors +=
-            WriteRideToDatabase(GetDatabase(), found, false, true, {ChangedDataKinds}, written, ProgressWindows());
+            WriteRideToDatabase(GetDatabase(), found, false, true, {ChangedDataKinds}, written, ProgressWindows(), &notices);
         CheckRegistration(written);
     }
     fileList->Refresh();
     trailList->Refresh();
     RefreshLists();
-    ReportDatabaseWrite(this, errors, L"dataupd_errors.log");
+    ReportDatabaseWrite(this, errors, notices, L"dataupd_errors.log");
 }
 
 void VAdminMainFrame::OnDeleteFileRidesFromDatabase(wxCommandEvent&)

@@ -50,6 +50,7 @@ void VAdminMainFrame::OnExportToDatabase(wxCommandEvent&)
 {
     UpdateSelection();
     std::wstring errors;
+    std::wstring notices;
     if (GetLayoutKind() == MainWays)
     {
         // Registered rides are left as they are: this command only adds rides.
@@ -70,8 +71,8 @@ void VAdminMainFrame::OnExportToDatabase(wxCommandEvent&)
             return;
         }
         std::vector<VFileName> written;
-        errors =
-            WriteRideToDatabase(GetDatabase(), files, false, false, dialog.GetSelection(), written, ProgressWindows());
+        errors = WriteRideToDatabase(GetDatabase(), files, false, false, dialog.GetSelection(), written, ProgressWindows(),
+                                     &notices);
         CheckRegistration(written);
     }
     else if (GetLayoutKind() == StationWays)
@@ -83,7 +84,7 @@ void VAdminMainFrame::OnExportToDatabase(wxCommandEvent&)
     RefreshLists();
     // The main-way write ends with its closing message also when nothing failed.
     if (GetLayoutKind() == MainWays)
-        ReportDatabaseWrite(this, errors, L"dataexport_errors.log");
+        ReportDatabaseWrite(this, errors, notices, L"dataexport_errors.log");
     else
         SaveErrorLogOnFailure(this, errors, L"dataexport_errors.log");
 }
@@ -99,10 +100,16 @@ void VAdminMainFrame::OnExportCurvesToDatabase(wxCommandEvent&)
             files.push_back(*item);
     files = Sorted(std::move(files));
     std::vector<VFileName> written;
-    const std::wstring errors = WriteRideToDatabase(GetDatabase(), files, true, false, {}, written, ProgressWindows());
+    std::wstring notices;
+    const std::wstring errors =
+        WriteRideToDatabase(GetDatabase(), files, true, false, {}, written, ProgressWindows(), &notices);
     CheckRegistration(files);
     RefreshLists();
-    SaveErrorLogOnFailure(this, errors, L"stdataexport_errors.log");
+    // Without a curve left out the command ends silently when nothing failed.
+    if (notices.empty())
+        SaveErrorLogOnFailure(this, errors, L"stdataexport_errors.log");
+    else
+        ReportDatabaseWrite(this, errors, notices, L"stdataexport_errors.log");
 }
 
 void VAdminMainFrame::OnDeleteRidesFromDatabase(wxCommandEvent&)

@@ -23,12 +23,13 @@ bool WriteLog(const std::wstring& path, const std::wstring& errors)
 }
 } // namespace
 
-bool ReportDatabaseWrite(wxWindow* parent, const std::wstring& errors, const std::wstring& defaultLogName)
+bool ReportDatabaseWrite(wxWindow* parent, const std::wstring& errors, const std::wstring& notices,
+                         const std::wstring& defaultLogName)
 {
     if (!errors.empty())
-        return SaveErrorLogOnFailure(parent, errors, defaultLogName);
+        return SaveErrorLogOnFailure(parent, errors + notices, defaultLogName);
     const wxString done = wxString::FromUTF8("Операция завершена");
-    VMessageBox(done, done, wxOK | wxICON_INFORMATION, parent);
+    VMessageBox(notices.empty() ? done : done + L"\n\n" + wxString(notices), done, wxOK | wxICON_INFORMATION, parent);
     return true;
 }
 

@@ -14,5 +14,8 @@ class wxWindow;
 bool SaveErrorLogOnFailure(wxWindow* parent, const std::wstring& errors, const std::wstring& defaultLogName = {});
 
 // The end of a write of rides into the database: without errors the box "Операция завершена" says that it is done
-// (what the rides did not hold is in the program log as information); with errors as SaveErrorLogOnFailure.
-bool ReportDatabaseWrite(wxWindow* parent, const std::wstring& errors, const std::wstring& defaultLogName);
+// and, under it, lists the notices of what was stored but left out (a curve without its plan element; what the
+// rides did not hold is in the program log as information); with errors as SaveErrorLogOnFailure, the notices
+// after the errors.
+bool ReportDatabaseWrite(wxWindow* parent, const std::wstring& errors, const std::wstring& notices,
+                         const std::wstring& defaultLogName);

@@ -57,6 +57,7 @@ void StoreOrUpdateRides(VAdminMainFrame& frame, bool fromFileList)
 {
     frame.UpdateSelection();
     std::wstring errors;
+    std::wstring notices;
     if (frame.GetLayoutKind() == VAdminMainFrame::MainWays)
     {
         const std::vector<VFileName> present =
@@ -67,14 +68,18 @@ void StoreOrUpdateRides(VAdminMainFrame& frame, bool fromFileList)
             return;
         std::vector<VFileName> written;
         errors += WriteRideToDatabase(frame.GetDatabase(), present, false, true, dialog.GetSelection(), written,
-                                      ProgressWindows());
+                                      ProgressWindows(), &notices);
         frame.CheckRegistration(written);
     }
     if (fromFileList)
         frame.GetFileList()->Refresh();
     frame.GetTrailList()->Refresh();
     frame.RefreshLists();
-    SaveErrorLogOnFailure(&frame, errors, L"dataupd_errors.log");
+    // Without a curve left out the command ends silently when nothing failed.
+    if (notices.empty())
+        SaveErrorLogOnFailure(&frame, errors, L"dataupd_errors.log");
+    else
+        ReportDatabaseWrite(&frame, errors, notices, L"dataupd_errors.log");
 }
 
 // The data set of a ride file opened to be saved back; false when it cannot be opened.

@@ -774,8 +774,11 @@ bool WriteCurveRecord(VCurveDbWriter& context, const VCurve& curve, std::uint64_
         return false;
     if (!linked)
     {
-        GetProgramLog().Write(VLogRecord(
-            L"Кривая " + std::to_wstring(index + 1) + L" не занесена: не найден её элемент плана", LogLevelWarn));
+        const std::wstring text = L"кривая " + std::to_wstring(index + 1) + L" (" +
+                                  FormatWaySection(curve.GetElementWaySection(ride, 0, -1)) +
+                                  L") не занесена: не найден её элемент плана";
+        GetProgramLog().Write(VLogRecord(text, LogLevelWarn));
+        context.AddLeftOutCurve(text);
         return true;
     }
     AddCurveColumns(context, curve, index);

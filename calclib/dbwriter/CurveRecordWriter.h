@@ -13,7 +13,8 @@ class VCurveDbWriter;
 
 // index: the curve's 0-based position in its list; repairRange and numberInRepair serve repair estimates only
 // (others pass an empty range and -1). False after the first failed step, with the error text in the context;
-// a curve whose middle lies in no single curve element of the plan is left out with a warning.
+// a curve whose middle lies in no single curve element of the plan is left out with a warning and named in the
+// context (VCurveDbWriter::AddLeftOutCurve).
 bool WriteCurveRecord(VCurveDbWriter& context, const VCurve& curve, std::uint64_t index, const VRange& repairRange,
                       std::int64_t numberInRepair);
 

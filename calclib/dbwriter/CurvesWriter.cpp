@@ -112,8 +112,10 @@ std::wstring WriteCurvesToDatabase(boost::shared_ptr<VIBDatabase> database, VIBT
         if (!context.WriteTransitionSpeeds())
             Log(context.GetErrorText(), LogLevelWarn);
     }
+    const std::wstring leftOut = context.GetLeftOutNotice();
+    const std::wstring done = leftOut.empty() ? L"" : MakeWrittenWithNotice(leftOut);
     if (kind != 0 && kind != 2)
-        return L"";
+        return done;
     ProgressSetMessage(progress, 0, stage + L" :: обновление счетчиков");
     const std::string sql = CounterStatement(*ride, kind, trailId, crvOptics);
     try
@@ -124,7 +126,7 @@ std::wstring WriteCurvesToDatabase(boost::shared_ptr<VIBDatabase> database, VIBT
     {
         return MakeStatementErrorText(*database, sql);
     }
-    return L"";
+    return done;
 }
 
 std::wstring WriteMainWayCurvesToDatabase(boost::shared_ptr<VIBDatabase> database, VIBTransaction& transaction,

@@ -8,7 +8,9 @@
 #include "calclib/dbwriter/VTableWriterFrame.h"
 
 // crvOptics: 1 with wear data (main-way and station-way curves), 0 without (model curves); for kind 0 also the
-// crv_optics column of msr_trail. Empty on success, OperationCanceledMarker on cancel, else the error text.
+// crv_optics column of msr_trail. Empty on success, OperationCanceledMarker on cancel, else the error text. When
+// curves were left out for want of their plan element and the others written, the notice naming them
+// (MakeWrittenWithNotice).
 std::wstring WriteCurvesToDatabase(boost::shared_ptr<VIBDatabase> database, VIBTransaction& transaction,
                                    std::shared_ptr<VDataSet> ride, std::int64_t trailId, VProgressInterface* progress,
                                    std::int32_t kind, std::uint8_t crvOptics);

@@ -90,7 +90,7 @@ const std::vector<VMainWayStep>& GetMainWaySteps()
 
 std::wstring WriteMainWayRideToDatabase(const VFileName& file, boost::shared_ptr<VIBDatabase> database,
                                         VProgressInterface* progress, bool update, const std::set<int>& kinds,
-                                        bool& written)
+                                        bool& written, std::wstring* notices)
 {
     written = false;
     if (ProgressIsCancelled(progress))
@@ -224,7 +224,12 @@ std::wstring WriteMainWayRideToDatabase(const VFileName& file, boost::shared_ptr
             }
             // A notice tells of a step that stored its rows: an information line, no error of the ride.
             if (IsWrittenWithNotice(result))
-                Log(step.errorPrefix + result.substr(WrittenWithNoticeMarker.size()), LogLevelInfo);
+            {
+                const std::wstring notice = step.errorPrefix + result.substr(WrittenWithNoticeMarker.size());
+                Log(notice, LogLevelInfo);
+                if (notices != nullptr)
+                    *notices += notice + L"\n\n";
+            }
             else if (!result.empty())
             {
                 // The step's own rows are undone: the table keeps what it held before this run.

@@ -32,8 +32,9 @@ const std::vector<VMainWayStep>& GetMainWaySteps();
 // Empty when every step succeeded; otherwise the errors of the steps, each with its step's prefix and followed by
 // "\n\n"; OperationCanceledMarker or "Операция прервана" after a cancel. A step that stored its rows but left
 // something out, or found no data of its kind in the ride, is no failure: its notice is an information line of the
-// program log. written is true only when the run reached its final commit and no step failed. A step that fails is
-// rolled back: the table keeps its old rows.
+// program log and, with notices given, is added there with its step's prefix and followed by "\n\n", for the user.
+// written is true only when the run reached its final commit and no step failed. A step that fails is rolled back:
+// the table keeps its old rows.
 std::wstring WriteMainWayRideToDatabase(const VFileName& file, boost::shared_ptr<VIBDatabase> database,
                                         VProgressInterface* progress, bool update, const std::set<int>& kinds,
-                                        bool& written);
+                                        bool& written, std::wstring* notices = nullptr);

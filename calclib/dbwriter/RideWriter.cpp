@@ -8,6 +8,7 @@
 #include "calclib/dbwriter/MainWayRideWriter.h"
 #include "calclib/dbwriter/RideDataStatus.h"
 #include "calclib/dbwriter/StationWayDataWriter.h"
+#include "calclib/dbwriter/VTableWriterFrame.h"
 
 #include <map>
 #include <memory>
@@ -41,9 +42,19 @@ std::wstring GetDataKindName(int kind)
     return found == names.end() ? L"???" : found->second;
 }
 
+namespace
+{
+// A notice ends as an error of the summary does, with an empty line.
+void AddNotice(std::wstring* notices, const std::wstring& text)
+{
+    if (notices != nullptr)
+        *notices += text.ends_with(L"\n\n") ? text : text + L"\n\n";
+}
+} // namespace
+
 std::wstring WriteRideToDatabase(boost::shared_ptr<VIBDatabase> database, const std::vector<VFileName>& files,
                                  bool station, bool update, const std::set<int>& kinds, std::vector<VFileName>& written,
-                                 const VProgressFactory& createProgress)
+                                 const VProgressFactory& createProgress, std::wstring* notices)
 {
     std::unique_ptr<VProgressInterface> window;
     if (createProgress)
@@ -93,7 +104,9 @@ std::wstring WriteRideToDatabase(boost::shared_ptr<VIBDatabase> database, const 
                     summary += heading + L"Операция прервана\n";
                     break;
                 }
-                if (!result.empty())
+                if (IsWrittenWithNotice(result))
+                    AddNotice(notices, heading + result.substr(WrittenWithNoticeMarker.size()));
+                else if (!result.empty())
                     summary += heading + result + L"\n\n";
                 ProgressStep(progress, 1);
                 continue;
@@ -117,8 +130,11 @@ std::wstring WriteRideToDatabase(boost::shared_ptr<VIBDatabase> database, const 
                     VLogRecord(file.GetName() + L": Данные, требующие обновления: " + names, LogLevelInfo));
             }
             bool fileWritten = true;
+            std::wstring fileNotices;
             const std::wstring result =
-                WriteMainWayRideToDatabase(file, database, progress, update, fileKinds, fileWritten);
+                WriteMainWayRideToDatabase(file, database, progress, update, fileKinds, fileWritten, &fileNotices);
+            if (!fileNotices.empty())
+                AddNotice(notices, heading + fileNotices);
             ProgressSetPosition(progress, 1, static_cast<unsigned>((i + 1) * steps));
             if (fileWritten)
             {

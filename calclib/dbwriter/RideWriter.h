@@ -23,7 +23,9 @@ std::wstring GetDataKindName(int kind);
 // Writes the files in order (main-way files through WriteMainWayRideToDatabase) and returns the summary: for
 // each file with errors its number from 1, ": ", its name, "\n" and the errors. A cancel between files stops the
 // run. The progress window comes from createProgress (none when it is empty or gives none). Station-way files
-// go through WriteStationWayDataToDatabase and always count as written.
+// go through WriteStationWayDataToDatabase and always count as written. With notices given, what the files' steps
+// stored but left out (a curve without its plan element) is added there in the same form as the errors, for the
+// user to hear of it beside them.
 std::wstring WriteRideToDatabase(boost::shared_ptr<VIBDatabase> database, const std::vector<VFileName>& files,
                                  bool station, bool update, const std::set<int>& kinds, std::vector<VFileName>& written,
-                                 const VProgressFactory& createProgress);
+                                 const VProgressFactory& createProgress, std::wstring* notices = nullptr);

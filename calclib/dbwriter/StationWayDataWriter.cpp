@@ -91,7 +91,7 @@ std::wstring Run(const VFileName& file, VIBDatabase& database, const boost::shar
 
     // A cancel or a failed curve write leaves the old plan elements: the caller rolls the deletion back.
     const std::wstring result = WriteCurvesToDatabase(shared, transaction, ride, trailId, progress, 1, 1);
-    if (!result.empty())
+    if (!result.empty() && !IsWrittenWithNotice(result))
     {
         ProgressSetMessage(progress, 0, L"Откат измерений");
         return result;

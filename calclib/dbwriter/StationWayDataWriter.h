@@ -14,6 +14,7 @@ class VProgressInterface;
 
 // Empty on success, OperationCanceledMarker on cancel (nothing of the run stays), otherwise the error text; what
 // the curves writer entered before its error is committed. "Необходимо занести поездку в базу" for a ride that is
-// not registered.
+// not registered. Curves left out for want of their plan element give the curves writer's notice
+// (MakeWrittenWithNotice), and the others are committed.
 std::wstring WriteStationWayDataToDatabase(const VFileName& file, boost::shared_ptr<VIBDatabase> database,
                                            VProgressInterface* progress);

@@ -169,6 +169,16 @@ bool VCurveDbWriter::FindPlanElement(int type, const std::string& condition, con
     return true;
 }
 
+std::wstring VCurveDbWriter::GetLeftOutNotice() const
+{
+    if (leftOutCurves.empty())
+        return {};
+    std::wstring notice;
+    for (const std::wstring& curve : leftOutCurves)
+        notice += (notice.empty() ? L"" : L"; ") + curve;
+    return notice;
+}
+
 bool VCurveDbWriter::FindPlanElementHolding(int type, double coord, std::optional<std::int64_t>& id)
 {
     return FindPlanElement(type, "start_abs < ? and end_abs > ?", {coord, coord}, id);

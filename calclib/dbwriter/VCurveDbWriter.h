@@ -18,6 +18,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 class VCurve;
 class VDataSet;
@@ -94,6 +95,12 @@ public:
     const std::wstring& GetErrorText() const { return errorText; }
     void SetErrorText(const std::wstring& text) { errorText = text; }
 
+    // A curve that got no row because no plan element holds it, named and with its reason; the user hears of
+    // every one at the end of the writing, and the other curves are written all the same.
+    void AddLeftOutCurve(const std::wstring& text) { leftOutCurves.push_back(text); }
+    // Empty when no curve was left out; else the texts of the curves left out, "; " between them.
+    std::wstring GetLeftOutNotice() const;
+
     std::int32_t GetKind() const { return kind; }
     std::int64_t GetParentId() const { return parentId; }
     std::int64_t GetRepairProjectId() const { return repairProjectId; }
@@ -128,6 +135,7 @@ private:
     VIBDataHandlerParameter result;
     VDbRowWriter row;
     std::wstring errorText;
+    std::vector<std::wstring> leftOutCurves;
 };
 
 // The curve instruction stored with main-way curves: 1 for the instruction codes 1 and 3, 2 for the code 2,

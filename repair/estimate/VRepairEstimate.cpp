@@ -389,6 +389,10 @@ bool VRepairEstimate::WriteCurves()
         }
         ProgressStep(progress.get(), 0);
     }
+    const std::wstring leftOut = context.GetLeftOutNotice();
+    if (!leftOut.empty())
+        notice += (notice.empty() ? L"" : L"; ") + std::wstring(L"в файле после ремонта ") + fileAfter.GetName() +
+                  L" " + leftOut;
     return true;
 }
 

@@ -76,7 +76,7 @@ public:
 
     const std::wstring& GetError() const { return error; }
     // What a successful run could not evaluate and the user is to read with its result (a ride after without its
-    // curve marking); empty when everything was evaluated.
+    // curve marking, a curve of it left out for want of its plan element); empty when everything was evaluated.
     const std::wstring& GetNotice() const { return notice; }
     const VRepairProject& GetProject() const { return project; }
     const VRepairArea& GetAreaBefore() const { return areaBefore; }

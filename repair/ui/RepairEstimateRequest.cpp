@@ -31,9 +31,11 @@ void Warn(const std::wstring& text)
     GetProgramLog().Write(VLogRecord(text, LogLevelWarn));
 }
 
-// Enters the rides that msr_trail lacks, in their order; whether each got in is checked by the caller.
+// Enters the rides that msr_trail lacks, in their order; whether each got in is checked by the caller. What the
+// writer stored but left out (a curve without its plan element) is in the notices.
 void RegisterMissing(const boost::shared_ptr<VIBDatabase>& database, const std::vector<VFileName>& rides,
-                     const std::set<int>& kinds, const VProgressFactory& createProgress)
+                     const std::set<int>& kinds, const VProgressFactory& createProgress,
+                     std::wstring* notices = nullptr)
 {
     std::vector<VFileName> missing;
     for (const VFileName& ride : rides)
@@ -42,7 +44,7 @@ void RegisterMissing(const boost::shared_ptr<VIBDatabase>& database, const std::
     if (missing.empty())
         return;
     std::vector<VFileName> written;
-    WriteRideToDatabase(database, missing, false, false, kinds, written, createProgress);
+    WriteRideToDatabase(database, missing, false, false, kinds, written, createProgress, notices);
 }
 } // namespace
 
@@ -67,7 +69,8 @@ VEstimateOutcome StartRepairEstimate(bool reestimate, boost::shared_ptr<VIBDatab
         rides.push_back(before);
     if (Given(yearAfter))
         rides.push_back(yearAfter);
-    RegisterMissing(database, rides, EstimateKinds, createProgress);
+    std::wstring registered;
+    RegisterMissing(database, rides, EstimateKinds, createProgress, &registered);
 
     message.clear();
     const struct
@@ -93,6 +96,8 @@ VEstimateOutcome StartRepairEstimate(bool reestimate, boost::shared_ptr<VIBDatab
     }
     estimate.Commit();
     message = estimate.GetNotice();
+    if (!registered.empty())
+        message += (message.empty() ? L"" : L"\n\n") + registered.substr(0, registered.find_last_not_of(L'\n') + 1);
     return VEstimateOutcome::Estimated;
 }
 

@@ -27,7 +27,8 @@ enum class VEstimateOutcome
 // Evaluates the repair by the ride before (may be empty), the ride after and, when given, the ride a year after;
 // with reestimate an existing estimate is replaced. The rides not yet registered are entered with their curves
 // and statistics first. The message is the reason of a failure or "Ремонт уже оценен"; after a stored estimate
-// what the run could not evaluate (VRepairEstimate::GetNotice), empty when it evaluated everything.
+// what the run could not evaluate (VRepairEstimate::GetNotice), then what the entering of the rides left out,
+// empty when everything was evaluated and entered.
 VEstimateOutcome StartRepairEstimate(bool reestimate, boost::shared_ptr<VIBDatabase> database, std::int32_t repairId,
                                      const VFileName& before, const VFileName& after, const VFileName& yearAfter,
                                      std::wstring& message, const VProgressFactory& createProgress = {});

@@ -31,11 +31,13 @@ constexpr const char* DirectionWaysQuery =
     "inner join ADM_ROAD r on r.id=c.ADM_ROAD_ID ";
 constexpr const char* OneRoad = "and r.name=? ";
 constexpr const char* DirectionWaysOrder = "order by d.code, w.code";
-constexpr const char* RepairTypesQuery = "select name from ENU_REPAIR_TYPE";
-constexpr const char* WayCategoriesQuery = "select name from ENU_WAYCAT";
+// The choices keep the enumerations' own order: rows without an order come in whatever order the server finds
+// them, which changes once their records were deleted and written again.
+constexpr const char* RepairTypesQuery = "select name from ENU_REPAIR_TYPE order by id";
+constexpr const char* WayCategoriesQuery = "select name from ENU_WAYCAT order by id";
 constexpr const char* RulingGradientsQuery =
     "select name || (case uklon when 0 then '' else ' (' || cast(uklon as varchar(10))  || ')'end) from "
-    "ENU_MANAGE_UKLON";
+    "ENU_MANAGE_UKLON order by id";
 
 std::vector<std::wstring> ReadTexts(VIBDatabase& database, VIBTransaction& transaction, const char* query)
 {

@@ -525,13 +525,17 @@ void VFileInfoDialog::WriteToDatabase()
         return;
     const std::set<VDataExportKind> selection = chooser.GetSelection();
     std::vector<VFileName> written;
-    const std::wstring message = WriteRideToDatabase(
+    std::wstring notices;
+    const std::wstring errors = WriteRideToDatabase(
         database, {file}, false, false, std::set<int>(selection.begin(), selection.end()), written,
         [](int bars, const wchar_t* title, VProgressCancel cancel)
         {
             return std::unique_ptr<VProgressInterface>(
                 CreateProgressWindow(static_cast<unsigned>(bars), title, cancel == VProgressCancel::Enabled));
-        });
+        },
+        &notices);
+    // What was stored but left out follows the errors.
+    const std::wstring message = errors + notices;
     if (!message.empty())
         VMessageBox(wxString(message), wxMessageBoxCaptionStr, wxOK | wxCENTRE, this);
     // The caller reloads the database's rides only when the ride went in.

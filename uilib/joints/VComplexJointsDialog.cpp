@@ -429,13 +429,17 @@ void VComplexJointsDialog::EnableCommands()
 
 void VComplexJointsDialog::ShowProgress()
 {
-    if (!progress || !running)
+    // Each call below repaints through the pending events, among which the requests' end may come and let the
+    // window and the batch go: they are held here until the last call has returned.
+    const std::shared_ptr<VProgressInterface> window = progress;
+    const std::shared_ptr<VCameraBatch> batch = running;
+    if (!window || !batch)
         return;
-    const std::size_t done = running->done;
-    progress->SetPosition(0, static_cast<unsigned>(done));
-    progress->SetMessage(0, L"Запись " + std::to_wstring(std::min(done + 1, running->joints.size())) + L" из " +
-                                std::to_wstring(running->joints.size()));
-    progress->Update();
+    const std::size_t done = batch->done;
+    window->SetPosition(0, static_cast<unsigned>(done));
+    window->SetMessage(0, L"Запись " + std::to_wstring(std::min(done + 1, batch->joints.size())) + L" из " +
+                              std::to_wstring(batch->joints.size()));
+    window->Update();
 }
 
 void VComplexJointsDialog::RequestPicture()

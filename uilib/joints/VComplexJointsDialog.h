@@ -88,7 +88,9 @@ private:
     std::int32_t leftGapCode = 0;
     std::int32_t rightGapCode = 0;
     std::int32_t pictureCode = 0;
-    std::unique_ptr<VProgressInterface> progress;
+    // Shared, so that a repaint of the window, which runs the pending events and so may run the requests' end that
+    // lets it go, keeps it until the repaint returns.
+    std::shared_ptr<VProgressInterface> progress;
     wxTimer progressTimer;
     std::shared_ptr<VCameraBatch> running;
     // Last, so that it goes first: ends of requests that come after the dialog was destroyed are dropped.

@@ -200,6 +200,17 @@ protected:
         return boxes.GetDialogs();
     }
 
+    // ride-1.c4f with its passport curves marked, as the admin program stores the marking.
+    void MarkPassportCurvesOfTheFirstRide()
+    {
+        VDataSet data;
+        ASSERT_TRUE(data.Open(platform::ToWide(rides.Path() / "ride-1.c4f"), VFileOpenMode::ReadWrite));
+        ASSERT_TRUE(data.Load(PRM_ABS_COORD));
+        testkit::MarkPassportCurves(data, ride, ride.GetCurves());
+        data.MarkChanged(PRM_CURVE_MARKS);
+        ASSERT_TRUE(data.Save(std::wstring())) << WStringToString(data.GetLastError());
+    }
+
     std::int64_t Count(const std::string& sql)
     {
         VIBDataHandlerParameter rows;
@@ -227,14 +238,7 @@ protected:
 TEST_F(RoadCommands, CurveRowsCarryTheirCards)
 {
     InstallCurveCardRenderer();
-    {
-        VDataSet data;
-        ASSERT_TRUE(data.Open(platform::ToWide(rides.Path() / "ride-1.c4f"), VFileOpenMode::ReadWrite));
-        ASSERT_TRUE(data.Load(PRM_ABS_COORD));
-        testkit::MarkPassportCurves(data, ride, ride.GetCurves());
-        data.MarkChanged(PRM_CURVE_MARKS);
-        ASSERT_TRUE(data.Save(std::wstring())) << WStringToString(data.GetLastError());
-    }
+    ASSERT_NO_FATAL_FAILURE(MarkPassportCurvesOfTheFirstRide());
     VAdminMainFrame& window = Open();
     SelectRides(*window.GetFileList(), {L"ride-1.c4f"});
     {
@@ -249,6 +253,38 @@ TEST_F(RoadCommands, CurveRowsCarryTheirCards)
     EXPECT_EQ(Count(curves + " and c.picture_mime_type = 'image/png' and octet_length(c.picture) > 5000"),
               Count(curves));
     SetCurvePictureRenderer({});
+}
+
+// The ride's full-curve plan elements do not stay in the database: "Занесение поездки в базу" registers the ride,
+// leaves its curves out and names each with its reason in the closing box, which is no error box.
+TEST_F(RoadCommands, CurvesLeftOutForWantOfTheirPlanElementAreNamedInTheClosingBox)
+{
+    ASSERT_NO_FATAL_FAILURE(MarkPassportCurvesOfTheFirstRide());
+    Exec("create trigger test_lose_plan_element for msr_plan_elem after insert as begin if (new.enu_elem_type_id = "
+         "(select id from enu_elem_type where name = 'Полная кривая')) then delete from msr_plan_elem where id = "
+         "new.id; end");
+    VAdminMainFrame& window = Open();
+    SelectRides(*window.GetFileList(), {L"ride-1.c4f"});
+    std::vector<VShownDialog> shown;
+    {
+        VModalDialogRecorder boxes(wxID_OK);
+        RunCommand(window, &VAdminMainFrame::OnExportToDatabase, VAdminMainFrame::IdExportToDatabase);
+        shown = boxes.GetDialogs();
+    }
+    Exec("drop trigger test_lose_plan_element");
+    ASSERT_EQ(shown.size(), 2u) << Describe(shown);
+    EXPECT_EQ(shown[1].title, wxString::FromUTF8("Операция завершена"));
+    const std::string message = shown[1].message.utf8_string();
+    EXPECT_EQ(message.rfind("Операция завершена\n\n1: ride-1.c4f\nЗанесение кривых: кривая 1 (", 0), 0u) << message;
+    for (const char* curve : {"кривая 1 (", "кривая 2 ("})
+    {
+        const std::size_t at = message.find(curve);
+        ASSERT_NE(at, std::string::npos) << message;
+        EXPECT_NE(message.find(") не занесена: не найден её элемент плана", at), std::string::npos) << message;
+    }
+    EXPECT_EQ(Count("select count(*) from msr_trail where filename = 'ride-1.c4f'"), 1);
+    EXPECT_EQ(Count("select count(*) from msr_curve"), 0);
+    EXPECT_TRUE(Listed(window.GetFileList()->GetAll(), L"ride-1.c4f").IsInBase);
 }
 
 // The road: the ride re-decoded with its results saved into the file and its list item read again; written into

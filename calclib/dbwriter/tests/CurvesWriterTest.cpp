@@ -8,6 +8,7 @@
 #include "calclib/dbwriter/MainWayRideWriter.h"
 #include "calclib/dbwriter/RideDeletion.h"
 #include "calclib/dbwriter/RideRegistration.h"
+#include "calclib/dbwriter/RideWriter.h"
 #include "calclib/dbwriter/VCurveDbWriter.h"
 #include "calclib/dbwriter/tests/CurvesWriterFixture.h"
 #include "calclib/options/VCalcOptions.h"
@@ -244,6 +245,30 @@ TEST_F(CurvesWriter, StationCurvesReplaceTheirOldRowsAndTouchNoTrail)
                   0);
     }
     EXPECT_EQ(Count("select count(*) from msr_trail where filename = ?", name), 0);
+}
+
+// The full-curve plan element of the second curve does not stay in the database: that curve is left out, named
+// with its place and reason among the notices of the run, not among its errors, and the first curve is written.
+TEST_F(CurvesWriter, ACurveWithoutItsPlanElementIsNamedToTheUserAndTheOthersAreWritten)
+{
+    const VFileName file = WriteMarkedRide("curves left out.c4f");
+    const std::wstring name = file.GetName();
+    Exec("create trigger test_lose_plan_element for msr_plan_elem after insert as begin if (new.start_abs > 4000 "
+         "and new.enu_elem_type_id = (select id from enu_elem_type where name = 'Полная кривая')) then delete from "
+         "msr_plan_elem where id = new.id; end");
+    std::vector<VFileName> written;
+    std::wstring notices;
+    const std::wstring errors = WriteRideToDatabase(db, {file}, false, false, {1}, written, {}, &notices);
+    Exec("drop trigger test_lose_plan_element");
+    EXPECT_EQ(errors, L"");
+    EXPECT_EQ(written.size(), 1u);
+    EXPECT_EQ(notices.rfind(L"1: " + name + L"\nЗанесение кривых: кривая 2 (", 0), 0u) << WStringToString(notices);
+    EXPECT_NE(notices.find(L") не занесена: не найден её элемент плана\n\n"), std::wstring::npos)
+        << WStringToString(notices);
+    EXPECT_EQ(notices.find(L"кривая 1 "), std::wstring::npos) << WStringToString(notices);
+    EXPECT_EQ(CurveRows("msr_curve", "msr_plan_elem", name), 1);
+    EXPECT_EQ(Column("crv_count", name), 1);
+    EXPECT_EQ(BelowCurves("msr_curve_mark", name), 4);
 }
 
 TEST_F(CurvesWriter, RideWithoutMarkingClearsItsCurvesAndResetsTheCounters)

@@ -254,6 +254,32 @@ TEST_F(RepairEstimateDb, ARideAfterWithItsCurveMarkingStoresTheCurvesOfTheRepair
     EXPECT_EQ(db->GetOpenTransactionCount(), 0u);
 }
 
+// The ride after with its curve marking, but entered without its curves: its curve has no plan element to hang on.
+// The repair's curve is left out and named in the result, and the rest of the estimate is stored.
+TEST_F(RepairEstimateDb, ACurveOfARideAfterEnteredWithoutItsCurvesIsNamedAndTheRestIsStored)
+{
+    InstallChainCurveWearBuilder();
+    InstallCurveCardRenderer();
+    Exec("update repair_project set end_km = 10, end_m = 900 where id = 1");
+    ASSERT_TRUE(testkit::WriteCurveMarking(platform::ToPath(after.GetFullName()), testkit::SampleRides()[1].ride));
+    std::vector<VFileName> written;
+    EXPECT_EQ(WriteRideToDatabase(db, {before, after}, false, false, {3}, written, {}), L"");
+    ASSERT_EQ(written.size(), 2u);
+    {
+        VRepairEstimate estimate(db, PROJECT);
+        ASSERT_TRUE(estimate.Run(before, after)) << WStringToUtf8(estimate.GetError());
+        KeepOutput(estimate);
+        const std::wstring& notice = estimate.GetNotice();
+        EXPECT_EQ(notice.rfind(L"в файле после ремонта после ремонта.c4f кривая ", 0), 0u) << WStringToUtf8(notice);
+        EXPECT_TRUE(notice.ends_with(L") не занесена: не найден её элемент плана")) << WStringToUtf8(notice);
+        estimate.Commit();
+    }
+    EXPECT_EQ(Rows("select count(*) from repair_curve_estim"), 0);
+    EXPECT_EQ(Rows("select count(*) from repair_estim where repair_project_id = 1"), 1);
+    EXPECT_GT(Rows("select count(*) from repair_km_estim"), 0);
+    EXPECT_EQ(db->GetOpenTransactionCount(), 0u);
+}
+
 TEST_F(RepairEstimateDb, AFailingStepRollsTheRunBack)
 {
     VCalcOptions::Instance().GetVar(L"REPAIR_GEOMETRY_AFTER_REPAIR").SetValue(L"Нет");

@@ -191,27 +191,39 @@ TEST(ProgressWindow, ScreenshotShowsTheWindow)
     window.SetPosition(0, 3);
     window.SetMessage(1, L"Чтение блоков");
     const std::string path = std::string(UILIB_TEST_OUTPUT_DIR) + "/progress-window.png";
-    const wxImage shown = CaptureWindow(window, path);
+    // Each line is drawn: its text colour is on the screen where it stands.
+    const auto lineInk = [&](const wxImage& shown, unsigned line)
+    {
+        const wxStaticText* text = window.GetMessageLine(line);
+        return CountPixelsNear(shown.GetSubImage(AreaIn(window, *text)), text->GetForegroundColour());
+    };
+    // The share of the bar's middle row in the colour of its start.
+    const wxGauge* gauge = window.GetGauge(0);
+    const auto filledOf = [&](const wxImage& shown)
+    {
+        const wxImage bar = shown.GetSubImage(AreaIn(window, *gauge));
+        const wxImage row = bar.GetSubImage(wxRect(0, bar.GetHeight() / 2, bar.GetWidth(), 1));
+        const int start = row.GetWidth() / 10;
+        const wxColour fill(row.GetRed(start, 0), row.GetGreen(start, 0), row.GetBlue(start, 0));
+        return static_cast<double>(CountPixelsNear(row, fill, 8)) / row.GetWidth();
+    };
+    const wxImage shown = CaptureWindowUntil(window, path,
+                                             [&](const wxImage& capture) {
+                                                 return lineInk(capture, 0) > 20 && lineInk(capture, 1) > 20 &&
+                                                        std::abs(filledOf(capture) - 0.3) <= 0.05;
+                                             });
     ASSERT_TRUE(shown.IsOk()) << path;
     EXPECT_EQ(window.GetMessageLine(0)->GetLabel(), wxString::FromUTF8("Файл 3 из 10"));
     EXPECT_EQ(window.GetMessageLine(1)->GetLabel(), wxString::FromUTF8("Чтение блоков"));
-    // Each line is drawn: its text colour is on the screen where it stands.
     for (unsigned line : {0u, 1u})
     {
         SCOPED_TRACE(line);
-        const wxStaticText* text = window.GetMessageLine(line);
-        ASSERT_TRUE(text->IsShownOnScreen());
-        EXPECT_GT(CountPixelsNear(shown.GetSubImage(AreaIn(window, *text)), text->GetForegroundColour()), 20);
+        ASSERT_TRUE(window.GetMessageLine(line)->IsShownOnScreen());
+        EXPECT_GT(lineInk(shown, line), 20);
     }
     // The bar is drawn filled three tenths of its way: along its middle row, the colour of its start reaches
     // that far.
-    const wxGauge* gauge = window.GetGauge(0);
     ASSERT_TRUE(gauge->IsShownOnScreen());
     EXPECT_EQ(gauge->GetValue(), 3);
-    const wxImage bar = shown.GetSubImage(AreaIn(window, *gauge));
-    const wxImage row = bar.GetSubImage(wxRect(0, bar.GetHeight() / 2, bar.GetWidth(), 1));
-    const int start = row.GetWidth() / 10;
-    const wxColour fill(row.GetRed(start, 0), row.GetGreen(start, 0), row.GetBlue(start, 0));
-    const double filled = static_cast<double>(CountPixelsNear(row, fill, 8)) / row.GetWidth();
-    EXPECT_NEAR(filled, 0.3, 0.05);
+    EXPECT_NEAR(filledOf(shown), 0.3, 0.05);
 }

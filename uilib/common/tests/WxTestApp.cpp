@@ -174,6 +174,21 @@ wxImage CaptureWindow(const wxWindow& window, const std::string& path)
     return area.IsEmpty() ? wxImage() : screen.GetSubImage(area);
 }
 
+wxImage CaptureWindowUntil(wxWindow& window, const std::string& path, const std::function<bool(const wxImage&)>& drawn,
+                           std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    wxImage shown;
+    do
+    {
+        wxGetTopLevelParent(&window)->Raise();
+        window.Refresh();
+        window.Update();
+        shown = CaptureWindow(window, path);
+    } while (!(shown.IsOk() && drawn(shown)) && std::chrono::steady_clock::now() < deadline);
+    return shown;
+}
+
 long CountPixelsNear(const wxImage& image, const wxColour& colour, int tolerance)
 {
     if (!image.IsOk())

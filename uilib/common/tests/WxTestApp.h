@@ -58,6 +58,11 @@ bool CaptureScreen(const std::string& path);
 // The part of a capture of the whole screen (saved into the file) that the window covers, after the pending
 // repaints; an invalid image when nothing could be captured.
 wxImage CaptureWindow(const wxWindow& window, const std::string& path);
+// The same captured again until the check of the part holds or the limit has passed, the window's frame raised
+// before each capture: on the shared display of a loaded machine the X server draws a repaint in its own time, and a
+// window of another program may lie over the frame. The last capture.
+wxImage CaptureWindowUntil(wxWindow& window, const std::string& path, const std::function<bool(const wxImage&)>& drawn,
+                           std::chrono::milliseconds limit = std::chrono::seconds(30));
 // The bytes of the image in the file format (PNG, JPEG), as a picture server sends them.
 std::vector<std::uint8_t> EncodeImage(const wxImage& image, wxBitmapType type);
 // How many pixels of the image lie within the tolerance of the colour in each channel.

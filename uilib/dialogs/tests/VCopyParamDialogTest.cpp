@@ -314,7 +314,9 @@ TEST_F(CopyParamDialog, ScreenshotShowsTheVariantsTheBoundsAndTheButtons)
     const wxImage screen = CaptureScreenImage((fs::path(UILIB_TEST_OUTPUT_DIR) / "copy_param_dialog.png").string());
     ASSERT_TRUE(screen.IsOk());
     ExpectDrawn(screen, dialog);
-    EXPECT_EQ(wxWindow::FindFocus(), dialog.GetCopyButton());
+    // The X server gives the shown window its input focus in an event of its own, late on a loaded machine.
+    EXPECT_TRUE(PumpEventsUntil([&] { return wxWindow::FindFocus() == dialog.GetCopyButton(); }))
+        << "the focus is on " << wxWindow::FindFocus();
     // Every label and field text is drawn, and the variant box shows its title and choices.
     std::vector<const wxWindow*> drawn{dialog.GetVariantBox(), dialog.GetStartKm(), dialog.GetEndM(),
                                        dialog.GetCopyButton()};

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "baselib/platform/WidePaths.h"
 #include "grlib/paramdrawing/tests/GeometryDrawingChecks.h"
 #include "grlib/paramdrawing/tests/ParameterDrawingFixture.h"
@@ -39,17 +41,26 @@ protected:
         PumpEvents();
         ParameterDrawingFixture::TearDown();
     }
-    // The canvas as the screen shows it, and what the marks' places show there.
+    // The canvas as the screen shows it, and what the marks' places show there. On a loaded machine the X server
+    // draws a repaint in its own time, and a window of another program may lie over the frame: the frame is raised
+    // and captured again until the marks show where they belong or the deadline has passed.
     std::string ShownMarks(const std::string& name)
     {
-        frame->GetCanvas()->Refresh();
-        frame->GetCanvas()->Update();
-        PumpEvents();
-        const wxImage shown = CaptureWindow(*frame->GetCanvas(), (folder.Path() / name).string());
-        if (!shown.IsOk())
-            return "no capture";
-        const geometrydrawing::VPicture picture{shown.GetData(), shown.GetWidth(), shown.GetHeight()};
-        return geometrydrawing::CheckMarks(picture, geometrydrawing::ExpectedMarks(*drawing, ride));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        std::string shownMarks;
+        do
+        {
+            frame->Raise();
+            frame->GetCanvas()->Refresh();
+            frame->GetCanvas()->Update();
+            PumpEvents();
+            const wxImage shown = CaptureWindow(*frame->GetCanvas(), (folder.Path() / name).string());
+            if (!shown.IsOk())
+                return "no capture";
+            const geometrydrawing::VPicture picture{shown.GetData(), shown.GetWidth(), shown.GetHeight()};
+            shownMarks = geometrydrawing::CheckMarks(picture, geometrydrawing::ExpectedMarks(*drawing, ride));
+        } while (!shownMarks.empty() && std::chrono::steady_clock::now() < deadline);
+        return shownMarks;
     }
     void Press(int code)
     {

@@ -264,15 +264,17 @@ TEST(LogViewer, ScreenshotShowsTheLog)
     WriteLog(L"Файл проезда не найден", LogLevelError);
     window.viewer->Update();
     const std::string path = std::string(UILIB_TEST_OUTPUT_DIR) + "/log-viewer.png";
-    const wxImage shown = CaptureWindow(*window.viewer, path);
+    const long last = window.viewer->GetItemCount() - 1;
+    const wxColour errorColour = window.viewer->OnGetItemAttr(last)->GetTextColour();
+    const wxImage shown = CaptureWindowUntil(
+        *window.viewer, path, [&](const wxImage& capture) { return CountPixelsNear(capture, errorColour) > 20; });
     ASSERT_TRUE(shown.IsOk()) << path;
     // The two new rows are the last ones on the screen, with their texts.
-    const long last = window.viewer->GetItemCount() - 1;
     const long top = window.viewer->GetTopItem();
     ASSERT_GE(last - 1, top);
     ASSERT_LT(last, top + window.viewer->GetCountPerPage());
     EXPECT_EQ(window.viewer->GetItemText(last - 1, 2), wxString::FromUTF8("Соединение с базой установлено"));
     EXPECT_EQ(window.viewer->GetItemText(last, 2), wxString::FromUTF8("Файл проезда не найден"));
     // The error row is drawn in the error colour.
-    EXPECT_GT(CountPixelsNear(shown, window.viewer->OnGetItemAttr(last)->GetTextColour()), 20);
+    EXPECT_GT(CountPixelsNear(shown, errorColour), 20);
 }
