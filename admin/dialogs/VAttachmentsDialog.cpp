@@ -12,7 +12,7 @@
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBTransaction.h"
-#include "dblib/dblib/VIBTransactionExit.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/LabelledButton.h"
 
@@ -127,7 +127,7 @@ void VAttachmentsDialog::ReadMarks()
                   {
                       VIBTransaction transaction;
                       database->StartTransaction(transaction);
-                      const VIBTransactionExit exit(*database, transaction);
+                      const VIBTransactionGuard exit(*database, transaction);
                       VIBDataHandlerParameter rows;
                       database->QueryWithParams(transaction, MarksQuery, {MakeTextParam(fileName)}, rows);
                       if (rows.GetRowCount() > 0)
@@ -254,12 +254,11 @@ void VAttachmentsDialog::OnOK(wxCommandEvent&)
                                    {
                                        VIBTransaction transaction;
                                        database->StartTransaction(transaction);
-                                       VIBTransactionExit exit(*database, transaction);
+                                       VIBTransactionGuard exit(*database, transaction);
                                        for (const VPendingStatement& statement : pending)
                                            database->ExecuteSqlWithParams(transaction, statement.sql.c_str(),
                                                                           TextParams(statement.params));
-                                       database->Commit(transaction);
-                                       exit.Disarm();
+                                       exit.Commit();
                                    });
     if (!applied)
         return;

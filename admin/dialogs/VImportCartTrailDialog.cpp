@@ -14,7 +14,7 @@
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBTransaction.h"
-#include "dblib/dblib/VIBTransactionExit.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/LabelledButton.h"
 
@@ -113,7 +113,7 @@ void VImportCartTrailDialog::LoadWays()
     const std::wstring direction = directionBox->GetStringSelection().ToStdWstring();
     VIBTransaction transaction;
     database->StartTransaction(transaction);
-    const VIBTransactionExit exit(*database, transaction);
+    const VIBTransactionGuard exit(*database, transaction);
     VIBDataHandlerParameter rows;
     database->QueryWithParams(transaction, WaysQuery, {MakeTextParam(direction)}, rows);
     for (std::size_t i = 0; i < rows.GetRowCount(); ++i)

@@ -11,7 +11,7 @@
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBTransaction.h"
-#include "dblib/dblib/VIBTransactionExit.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/FileDialogPath.h"
 #include "uilib/common/LabelledButton.h"
@@ -112,7 +112,7 @@ bool VImportStationTrailDialog::Read(const char* sql, const std::vector<std::wst
                                                 {
                                                     VIBTransaction transaction;
                                                     database->StartTransaction(transaction);
-                                                    const VIBTransactionExit exit(*database, transaction);
+                                                    const VIBTransactionGuard exit(*database, transaction);
                                                     std::vector<VIBField> fields;
                                                     for (const std::wstring& param : params)
                                                         fields.push_back(MakeTextParam(param));

@@ -11,7 +11,7 @@
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBTransaction.h"
-#include "dblib/dblib/VIBTransactionExit.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/LabelledButton.h"
 #include "uilib/common/VMessageBox.h"
@@ -103,7 +103,7 @@ void VObjectListDialog::LoadObjects()
                                       {
                                           VIBTransaction transaction;
                                           database->StartTransaction(transaction);
-                                          const VIBTransactionExit exit(*database, transaction);
+                                          const VIBTransactionGuard exit(*database, transaction);
                                           database->QueryWithParams(transaction, query.c_str(), params, rows);
                                       });
     if (!loaded)

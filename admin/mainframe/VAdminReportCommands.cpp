@@ -14,7 +14,7 @@
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBTransaction.h"
-#include "dblib/dblib/VIBTransactionExit.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 #include "uilib/common/DocumentFunctions.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/VProgressWindow.h"
@@ -144,7 +144,7 @@ std::vector<VKilometrePart> ReadKilometreParts(VIBDatabase& database, const std:
 {
     VIBTransaction transaction;
     database.StartTransaction(transaction);
-    const VIBTransactionExit exit(database, transaction);
+    const VIBTransactionGuard exit(database, transaction);
     VIBDataHandlerParameter rows;
     database.ExecuteQueryW(transaction, KilometrePartsSql(ids), rows);
     std::vector<VKilometrePart> parts;

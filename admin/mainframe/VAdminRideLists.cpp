@@ -17,7 +17,7 @@
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBTransaction.h"
-#include "dblib/dblib/VIBTransactionExit.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/TreeSelectionPath.h"
 #include "uilib/common/VProgressWindow.h"
@@ -196,8 +196,8 @@ void VAdminRideLists::CheckRegistration(const std::vector<VFileName>& files)
     const boost::shared_ptr<VIBDatabase>& database = sources.connection.Get();
     VIBTransaction transaction;
     database->StartTransaction(transaction);
-    // Committed also after an error: the rides checked before it keep their state.
-    const VIBTransactionExit exit(*database, transaction);
+    // Only read: the scope rolls it back, and the rides checked before an error keep their state.
+    const VIBTransactionGuard exit(*database, transaction);
     for (size_t n = 0; n < files.size(); ++n)
     {
         const std::wstring name = files[n].GetName();
@@ -327,7 +327,7 @@ void VAdminRideLists::CountOpMarksWithHeight(const VStationDescription& item)
                   {
                       VIBTransaction transaction;
                       database->StartTransaction(transaction);
-                      const VIBTransactionExit exit(*database, transaction);
+                      const VIBTransactionGuard exit(*database, transaction);
                       VIBDataHandlerParameter counts;
                       database->QueryWithParams(transaction, OpMarkCountsSql, {MakeTextParam(item.GetName())}, counts);
                       VListStations& files = controls.stationList.GetAll();

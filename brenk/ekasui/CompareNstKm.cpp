@@ -11,7 +11,7 @@
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBTransaction.h"
-#include "dblib/dblib/VIBTransactionExit.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 
 #include <boost/format.hpp>
 #include <boost/make_shared.hpp>
@@ -191,7 +191,7 @@ void CompareNstKm(VEKASUI_Comparator& comparator, VEKASUI_Comparator::VWorkerSlo
     {
         VIBTransaction transaction;
         database->StartTransaction(transaction);
-        VIBTransactionExit exit(*database, transaction);
+        VIBTransactionGuard exit(*database, transaction);
         const std::wstring roadId = QueryFirstValue(database, transaction, "select first 1 id from adm_road where code = ?",
                                                     {MakeTextParam(*roadCode)});
         if (roadId.empty())

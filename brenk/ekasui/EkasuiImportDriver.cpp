@@ -11,7 +11,7 @@
 #include "dblib/dbfunc/DbHelperQueries.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
-#include "dblib/dblib/VIBTransactionExit.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 #include "uilib/common/VMessageBox.h"
 #include "uilib/common/VProgressWindow.h"
 
@@ -140,14 +140,19 @@ bool RunEkasuiImport(wxWindow* parent, VEkasuiImportContext& context, const std:
     VIBDatabase& database = *context.database;
     VIBTransaction transaction;
     database.StartTransaction(transaction);
-    VIBTransactionExit exit(database, transaction);
+    VIBTransactionGuard exit(database, transaction);
     std::unique_ptr<VSrvReporter> reporter;
 
     // The entity importers create the directions and ways that the database lacks.
     context.resolveWay = CreatingWayResolver(context);
     const VPackageCheck check = CheckEkasuiPackage(parent, context, transaction, reporter);
     if (!check.goOn)
+    {
+        // The refusal is kept: its audit rows tell why the package was not imported.
+        reporter.reset();
+        exit.Commit();
         return true;
+    }
 
     StoreDefaultKmLength(context.database, transaction, MakeTextParam(context.kilometreLength));
     database.CommitRetaining(transaction);
@@ -176,8 +181,9 @@ bool RunEkasuiImport(wxWindow* parent, VEkasuiImportContext& context, const std:
             {
                 VIBTransaction recalculation;
                 database.StartTransaction(recalculation);
-                VIBTransactionExit recalculated(database, recalculation);
+                VIBTransactionGuard recalculated(database, recalculation);
                 RecalcNstKmAbsStart(context.database, recalculation);
+                recalculated.Commit();
             }
             if (slot < 25)
                 progress.Step(1);
@@ -216,8 +222,7 @@ bool RunEkasuiImport(wxWindow* parent, VEkasuiImportContext& context, const std:
                          GetEkasuiVersion(context.database, transaction, context.roadCode, L"up")))
         SetEkasuiVersion(context.database, transaction, context.roadCode, L"up", context.packageVersion);
     reporter.reset();
-    exit.Disarm();
-    database.Commit(transaction);
+    exit.Commit();
     if (Active(main))
         database.CommitRetaining(*main);
     return true;

@@ -25,7 +25,7 @@
 #include "brenk/passport/VSrvReporter.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBTransaction.h"
-#include "dblib/dblib/VIBTransactionExit.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 
 #include <exception>
 
@@ -60,12 +60,13 @@ void Break(VEkasuiImportContext& context, VIBTransaction& transaction, const VEk
     RollBack(context, transaction, importer);
     try
     {
-        // Ended by its scope: committed, or rolled back when the audit writer cannot be made.
+        // Rolled back by its scope when the audit writer cannot be made.
         VIBTransaction own;
-        VIBTransactionExit exit(*context.database, context.database->StartTransaction(own));
+        VIBTransactionGuard exit(*context.database, context.database->StartTransaction(own));
         VSrvReporter reporter(context.updateMode, context.importNumber, WStringToString(importer.entity),
                               context.database, own, &context.ways);
         reporter.Report('E', srv_code::ImportBroken, message);
+        exit.Commit();
     }
     catch (const VException& failure)
     {

@@ -8,7 +8,7 @@
 #include "brenk/ekasui/VEkasuiImportContext.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBTransaction.h"
-#include "dblib/dblib/VIBTransactionExit.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 
 #include <exception>
 
@@ -37,8 +37,9 @@ public:
             if (transaction.handle != 0)
                 database.Rollback(transaction);
             VIBTransaction own;
-            VIBTransactionExit exit(database, database.StartTransaction(own));
+            VIBTransactionGuard exit(database, database.StartTransaction(own));
             database.ExecuteImmediate(own, "ALTER TRIGGER TRG_AFTERINS_NON_STD_KM ACTIVE");
+            exit.Commit();
         }
         catch (const VException& error)
         {

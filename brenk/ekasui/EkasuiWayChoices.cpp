@@ -6,7 +6,7 @@
 #include "brenk/passport/VEkasuiXmlReader.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
-#include "dblib/dblib/VIBTransactionExit.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 #include "uilib/common/ErrorBoxes.h"
 
 #include <exception>
@@ -19,7 +19,7 @@ void ReadDatabasePairs(VIBDatabase& database, std::set<std::pair<std::wstring, s
 {
     VIBTransaction reading;
     database.StartTransaction(reading);
-    VIBTransactionExit exit(database, reading);
+    VIBTransactionGuard exit(database, reading);
     VIBDataHandlerParameter ways;
     database.ExecuteQuery(
         reading, "select d.code, w.code from ADM_WAY w left join ADM_DIRECTION d on w.ADM_DIRECTION_ID = d.id", ways);

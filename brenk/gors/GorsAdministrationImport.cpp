@@ -13,7 +13,7 @@
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBStatement.h"
-#include "dblib/dblib/VIBTransactionExit.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 
 #include <boost/format.hpp>
 
@@ -377,10 +377,9 @@ void VAdministrationImport::InMainTransaction(const std::function<void(VIBTransa
     }
     VIBTransaction own;
     database.StartTransaction(own);
-    VIBTransactionExit exit(database, own);
+    VIBTransactionGuard exit(database, own);
     work(own);
-    exit.Disarm();
-    database.Commit(own);
+    exit.Commit();
 }
 
 std::int64_t VAdministrationImport::DefaultNodId(VIBTransaction& transaction)

@@ -18,7 +18,7 @@
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
-#include "dblib/dblib/VIBTransactionExit.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/VMessageBox.h"
 #include "uilib/common/VProgressWindow.h"
@@ -144,7 +144,7 @@ void ReadGorsTables(VGorsImportContext& context)
 {
     VIBTransaction reading;
     context.database->StartTransaction(reading);
-    VIBTransactionExit exit(*context.database, reading);
+    VIBTransactionGuard exit(*context.database, reading);
     VIBDataHandlerParameter ways;
     context.database->ExecuteQuery(reading,
                                    "select d.code, w.code, w.id from adm_way w left join adm_direction d on "
@@ -176,7 +176,7 @@ bool RunGorsImport(wxWindow* parent, VGorsImportContext& context, const std::vec
     VIBDatabase& database = *context.database;
     VIBTransaction transaction;
     database.StartTransaction(transaction);
-    VIBTransactionExit exit(database, transaction);
+    VIBTransactionGuard exit(database, transaction);
 
     const auto number = NextImportNumber(database, transaction);
     if (!number)
@@ -232,8 +232,9 @@ bool RunGorsImport(wxWindow* parent, VGorsImportContext& context, const std::vec
                               {
                                   VIBTransaction recalculation;
                                   database.StartTransaction(recalculation);
-                                  VIBTransactionExit end(database, recalculation);
+                                  VIBTransactionGuard end(database, recalculation);
                                   RecalcNstKmAbsStart(context.database, recalculation);
+                                  end.Commit();
                               });
         }
     }
@@ -249,8 +250,7 @@ bool RunGorsImport(wxWindow* parent, VGorsImportContext& context, const std::vec
     VLogStream(LogLevelInfo) << L"Импортировано:\n" << summary;
     reporter->ReportInfo(L"Импортировано:\\" + OneLine(summary));
     reporter.reset();
-    exit.Disarm();
-    database.Commit(transaction);
+    exit.Commit();
     if (main != nullptr && main->handle != 0)
         CommitAndGoOn(database, *main);
     return true;

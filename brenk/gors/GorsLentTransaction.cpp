@@ -1,12 +1,7 @@
 #include "brenk/gors/GorsLentTransaction.h"
 
-#include "baselib/log/VLogStream.h"
-#include "baselib/log/VProgramLog.h"
-#include "baselib/strlib/Strings.h"
-#include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBDatabase.h"
-
-#include <exception>
+#include "dblib/dblib/VIBTransactionGuard.h"
 
 bool RunInLentTransaction(VIBDatabase& database, VIBTransaction& transaction,
                           const std::function<bool()>& confirmPendingChanges, const std::function<void()>& conversion)
@@ -15,26 +10,10 @@ bool RunInLentTransaction(VIBDatabase& database, VIBTransaction& transaction,
         return false;
     if (transaction.handle == 0)
         database.StartTransaction(transaction);
-    try
-    {
-        conversion();
-    }
-    catch (...)
-    {
-        // The error on its way out is the one the user must see; a failed rollback only goes to the log.
-        try
-        {
-            database.Rollback(transaction);
-        }
-        catch (const VException& error)
-        {
-            VLogStream(LogLevelError) << error.GetFullText();
-        }
-        catch (const std::exception& error)
-        {
-            VLogStream(LogLevelError) << StringToWString(error.what());
-        }
-        throw;
-    }
+    // An error of the conversion rolls the transaction back on its way out; a failed rollback only goes to the log.
+    VIBTransactionGuard guard(database, transaction);
+    conversion();
+    // Left open: what the conversion did is the main window's to save or discard.
+    guard.Disarm();
     return true;
 }

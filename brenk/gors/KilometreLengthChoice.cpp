@@ -5,7 +5,7 @@
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
-#include "dblib/dblib/VIBTransactionExit.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 #include "uilib/common/ErrorBoxes.h"
 
 #include <wx/choice.h>
@@ -20,7 +20,7 @@ void ChooseStoredLength(wxChoice& choice, VIBDatabase& database)
 {
     VIBTransaction reading;
     database.StartTransaction(reading);
-    VIBTransactionExit exit(database, reading);
+    VIBTransactionGuard exit(database, reading);
     VIBDataHandlerParameter rows;
     database.ExecuteQuery(reading, "select default_km_length from srv_options", rows);
     if (rows.GetRowCount() == 0 || rows.GetField(0, 0).IsNull())

@@ -9,6 +9,7 @@
 #include "brenk/maintenance/VMaintenanceContext.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBService.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/FileDialogPath.h"
 #include "uilib/common/VProgressWindow.h"
@@ -35,16 +36,9 @@ void RunStage(VIBDatabase& database, const std::string& script)
 {
     VIBTransaction transaction;
     database.StartTransaction(transaction);
-    try
-    {
-        database.RunSqlFile(transaction, script, VScriptErrors::Stop);
-        database.Commit(transaction);
-    }
-    catch (...)
-    {
-        database.Rollback(transaction);
-        throw;
-    }
+    VIBTransactionGuard guard(database, transaction);
+    database.RunSqlFile(transaction, script, VScriptErrors::Stop);
+    guard.Commit();
 }
 
 std::wstring NumberedKey(int number)

@@ -5,6 +5,7 @@
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/LabelledButton.h"
 #include "uilib/common/VThemeColours.h"
@@ -106,7 +107,7 @@ void VDatabaseDirDialog::Load()
                   {
                       VIBTransaction transaction;
                       database->StartTransaction(transaction);
-                      try
+                      VIBTransactionGuard guard(*database, transaction);
                       {
                           VIBDataHandlerParameter folders;
                           database->ExecuteQuery(transaction,
@@ -130,13 +131,7 @@ void VDatabaseDirDialog::Load()
                                                           L"по-умолчанию. Установлено значение ") +
                                                  DefaultKmLength + L" м.",
                                              LogLevelError));
-                          database->Commit(transaction);
-                      }
-                      catch (...)
-                      {
-                          if (database->IsConnected() && transaction.handle != 0)
-                              database->Rollback(transaction);
-                          throw;
+                          guard.Commit();
                       }
                   });
 }

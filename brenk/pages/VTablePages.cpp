@@ -9,7 +9,7 @@
 #include "brenk/pages/StationWayPages.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
-#include "dblib/dblib/VIBTransactionExit.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 #include "uilib/dbgrid/VDBGrid.h"
 
 #include <wx/aui/auibook.h>
@@ -573,7 +573,7 @@ void VTablePages::UpdateStatusBar()
     {
         VIBTransaction own;
         database->StartTransaction(own);
-        VIBTransactionExit exit(*database, own);
+        VIBTransactionGuard exit(*database, own);
         VIBDataHandlerParameter result;
         database->ExecuteQuery(own, "select max(ekasui_ver) from srv_ekasui", result);
         if (result.GetRowCount() > 0)

@@ -23,6 +23,7 @@
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBTransaction.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 
 namespace
 {
@@ -306,16 +307,11 @@ void VDataSet::TransferMeasuredProfile(VIBDatabase& database, VProgressInterface
     VIBDataHandlerParameter rows;
     VIBTransaction transaction;
     database.StartTransaction(transaction);
-    try
     {
+        // Only read: the scope rolls it back.
+        VIBTransactionGuard guard(database, transaction);
         database.QueryWithParams(transaction, REFERENCE_PROFILE_QUERY,
                                  {MakeTextParam(GetDirectionCodeText()), MakeTextParam(GetWayName())}, rows);
-        database.Commit(transaction);
-    }
-    catch (...)
-    {
-        database.Rollback(transaction);
-        throw;
     }
     if (rows.GetRowCount() == 0)
         throw VSimpleException(L"В базе отсутствуют метки профиля.",

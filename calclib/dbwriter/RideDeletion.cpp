@@ -7,6 +7,7 @@
 #include "baselib/strlib/VException.h"
 #include "calclib/dbwriter/RideRegistration.h"
 #include "calclib/dbwriter/VDbRowWriter.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 
 namespace
 {
@@ -81,17 +82,16 @@ std::wstring DeleteByName(VIBDatabase& database, const VFileName& file, const st
 {
     VIBTransaction transaction;
     database.StartTransaction(transaction);
+    VIBTransactionGuard guard(database, transaction);
     try
     {
         database.ExecuteImmediateWithParams(transaction, sql.c_str(), NameParam(file));
     }
     catch (const VException&)
     {
-        const std::wstring text = ErrorText(database, sql);
-        database.Rollback(transaction);
-        return text;
+        return ErrorText(database, sql);
     }
-    database.Commit(transaction);
+    guard.Commit();
     return L"";
 }
 } // namespace
@@ -123,6 +123,7 @@ std::wstring DeleteRidesFromDatabase(boost::shared_ptr<VIBDatabase> database, co
     ProgressSetRange(progress, 0, static_cast<unsigned>(files.size()));
     VIBTransaction transaction;
     database->StartTransaction(transaction);
+    VIBTransactionGuard guard(*database, transaction);
     for (size_t i = 0; i < files.size(); ++i)
     {
         const std::wstring name = files[i].GetName();
@@ -136,14 +137,12 @@ std::wstring DeleteRidesFromDatabase(boost::shared_ptr<VIBDatabase> database, co
         }
         catch (const VException&)
         {
-            const std::wstring text = ErrorText(*database, kDeleteRide);
-            database->Rollback(transaction);
-            return text;
+            return ErrorText(*database, kDeleteRide);
         }
         ProgressStep(progress, 0);
     }
     ProgressSetMessage(progress, 0, L"Подтверждение транзакции");
-    database->Commit(transaction);
+    guard.Commit();
     return L"";
 }
 
@@ -152,6 +151,7 @@ std::wstring DeleteRideDataPartially(boost::shared_ptr<VIBDatabase> database, co
 {
     VIBTransaction transaction;
     database->StartTransaction(transaction);
+    VIBTransactionGuard guard(*database, transaction);
     VDbRowWriter row;
     row.Assign("msr_trail");
     ProgressSetRange(progress, 0, static_cast<unsigned>(files.size()));
@@ -203,12 +203,10 @@ std::wstring DeleteRideDataPartially(boost::shared_ptr<VIBDatabase> database, co
         // Statements without bound values report their failures as standard errors: both end the deletion.
         const std::wstring text = ErrorText(*database, sql);
         Log(text, LogLevelError);
-        if (transaction.handle != 0)
-            database->Rollback(transaction);
         return text;
     }
     ProgressSetMessage(progress, 0, L"Подтверждение транзакции");
-    database->Commit(transaction);
+    guard.Commit();
     ProgressSetMessage(progress, 0, L"Завершение");
     return L"";
 }

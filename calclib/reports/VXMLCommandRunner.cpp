@@ -9,7 +9,7 @@
 #include "dblib/dblib/VIBBlobData.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
-#include "dblib/dblib/VIBTransactionExit.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 
 #include <cctype>
 #include <exception>
@@ -146,7 +146,7 @@ void VXMLCommandRunner::RunCommands(const boost::shared_ptr<VIBDatabase>& runDat
     progress = runProgress;
     // Left by an error or the cancel, the scope rolls the transaction back; a failing rollback is logged and the
     // first error goes on.
-    VIBTransactionExit rollback(*database, *transaction);
+    VIBTransactionGuard rollback(*database, *transaction);
     if (progress != nullptr)
     {
         progress->Step(0);

@@ -18,7 +18,7 @@
 #include "dblib/dblib/VIBBlobData.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
-#include "dblib/dblib/VIBTransactionExit.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 
 #include <boost/format.hpp>
 
@@ -633,7 +633,7 @@ std::vector<std::wstring> VXMLReportBuilder::GetAvailableValues(size_t index,
     {
         VIBTransaction transaction;
         database->StartReadOnlyTransaction(transaction);
-        VIBTransactionExit exit(*database, transaction);
+        VIBTransactionGuard exit(*database, transaction);
         std::vector<std::wstring> values;
         SelectStringsInto(database, transaction, query, values);
         return values;

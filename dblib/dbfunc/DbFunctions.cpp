@@ -4,7 +4,7 @@
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
-#include "dblib/dblib/VIBTransactionExit.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 
 #include <locale>
 
@@ -17,7 +17,7 @@ std::wstring LastRowText(VIBDatabase& database, const wchar_t* sql)
         return std::wstring();
     VIBTransaction transaction;
     database.StartTransaction(transaction);
-    VIBTransactionExit exit(database, transaction);
+    VIBTransactionGuard exit(database, transaction);
     VIBDataHandlerParameter result;
     database.ExecuteQueryW(transaction, sql, result);
     std::wstring text;
@@ -82,13 +82,12 @@ std::vector<std::wstring> SelectStrings(const boost::shared_ptr<VIBDatabase>& da
 {
     VIBTransaction transaction;
     database->StartTransaction(transaction);
-    VIBTransactionExit guard(*database, transaction);
+    VIBTransactionGuard guard(*database, transaction);
     VIBDataHandlerParameter result;
     database->ExecuteQueryW(transaction, sql, result);
     std::vector<std::wstring> texts;
     CollectColumn(result, texts);
-    guard.Disarm();
-    database->CommitOrRollback(transaction);
+    guard.Commit();
     return texts;
 }
 

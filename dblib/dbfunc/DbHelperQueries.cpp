@@ -5,7 +5,7 @@
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBService.h"
 #include "dblib/dblib/VIBTrace.h"
-#include "dblib/dblib/VIBTransactionExit.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 
 #include <boost/lexical_cast.hpp>
 
@@ -121,15 +121,14 @@ void UpdateIndexStatistics(boost::shared_ptr<VIBDatabase> database, const std::s
         VIBTransaction transaction;
         database->StartTransaction(transaction);
         {
-            VIBTransactionExit exit(*database, transaction);
+            VIBTransactionGuard exit(*database, transaction);
             database->ExecuteImmediateW(
                 transaction, L"EXECUTE BLOCK AS declare variable index_name VARCHAR(31); BEGIN for select "
                              L"RDB$INDEX_NAME from RDB$INDICES into :index_name do execute statement 'SET statistics "
                              L"INDEX ' || :index_name || ';'; END");
-            exit.Disarm();
+            DbLog(VDbLogLevel::Info, L"Подтверждение транзакции");
+            exit.Commit();
         }
-        DbLog(VDbLogLevel::Info, L"Подтверждение транзакции");
-        database->Commit(transaction);
     }
     catch (...)
     {

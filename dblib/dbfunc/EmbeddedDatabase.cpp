@@ -5,6 +5,7 @@
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBException.h"
 #include "dblib/dblib/VIBStatusText.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 
 #include <ibase.h>
 
@@ -46,16 +47,9 @@ void RunScript(VIBDatabase& database, const std::string& file)
 {
     VIBTransaction transaction;
     database.StartTransaction(transaction);
-    try
-    {
-        database.RunSqlFile(transaction, file, VScriptErrors::Stop);
-        database.Commit(transaction);
-    }
-    catch (...)
-    {
-        database.Rollback(transaction);
-        throw;
-    }
+    VIBTransactionGuard guard(database, transaction);
+    database.RunSqlFile(transaction, file, VScriptErrors::Stop);
+    guard.Commit();
 }
 } // namespace
 

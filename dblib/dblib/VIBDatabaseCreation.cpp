@@ -4,7 +4,7 @@
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBException.h"
 #include "dblib/dblib/VIBService.h"
-#include "dblib/dblib/VIBTransactionExit.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 #include "dblib/dblib/VQueryStatistics.h"
 
 #include <cstring>
@@ -83,7 +83,7 @@ void VIBDatabase::CreateDatabaseFirebird3()
     {
         VIBTransaction transaction;
         StartTransaction(transaction);
-        const VIBTransactionExit exit(*this, transaction);
+        const VIBTransactionGuard exit(*this, transaction);
         ExecuteImmediate(transaction, ("grant RDB$ADMIN to user " + UserIdentifier(user)).c_str());
         Commit(transaction);
     }

@@ -7,7 +7,7 @@
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBService.h"
 #include "dblib/dblib/VIBTrace.h"
-#include "dblib/dblib/VIBTransactionExit.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 
 #include <boost/format.hpp>
 
@@ -40,7 +40,7 @@ int VIBDatabase::GetDbVersion()
         return -1;
     VIBTransaction transaction;
     StartTransaction(transaction);
-    VIBTransactionExit exit(*this, transaction);
+    VIBTransactionGuard exit(*this, transaction);
     const int version = SingleInt(*this, transaction, L"select max(version) from srv_version;").value_or(0);
     Commit(transaction);
     return version;
@@ -52,7 +52,7 @@ int VIBDatabase::DaysSinceBackup()
         return -1;
     VIBTransaction transaction;
     StartTransaction(transaction);
-    VIBTransactionExit exit(*this, transaction);
+    VIBTransactionGuard exit(*this, transaction);
     const int version = GetDbVersion();
     std::optional<int> days;
     if (version >= kBackupTableVersion)
@@ -79,7 +79,7 @@ int VIBDatabase::DaysSinceCheck()
         return -1;
     VIBTransaction transaction;
     StartTransaction(transaction);
-    VIBTransactionExit exit(*this, transaction);
+    VIBTransactionGuard exit(*this, transaction);
     // last_check is a DATE in the suite's structure: both sides are made timestamps, for the server subtracts no
     // date from a timestamp.
     const int days = SingleInt(*this, transaction,
@@ -97,7 +97,7 @@ std::wstring VIBDatabase::GetCharacterSet()
         return L"нет соединения с базой";
     VIBTransaction transaction;
     StartTransaction(transaction);
-    VIBTransactionExit exit(*this, transaction);
+    VIBTransactionGuard exit(*this, transaction);
     VIBDataHandlerParameter result;
     ExecuteQuery(transaction, "SELECT r.RDB$CHARACTER_SET_NAME FROM RDB$DATABASE r;", result);
     std::wstring name;

@@ -11,7 +11,7 @@
 #include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBSqlda.h"
 #include "dblib/dblib/VIBStatementCache.h"
-#include "dblib/dblib/VIBTransactionExit.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 #include "dblib/dblib/VQueryStatistics.h"
 
 #include <cstring>
@@ -354,7 +354,7 @@ void VIBDatabase::SelectReadOnly(VIBTransaction& transaction, const std::wstring
     }
     VIBTransaction own;
     StartReadOnlyTransaction(own);
-    VIBTransactionExit exit(*this, own);
+    VIBTransactionGuard exit(*this, own);
     RunQuery(*this, own, narrow.c_str(), &params, handler, VStatementRule::SelectOnly);
 }
 

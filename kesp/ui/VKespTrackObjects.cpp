@@ -9,6 +9,7 @@
 #include "baselib/time/VDateTime.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 #include "uilib/common/ErrorBoxes.h"
 
 bool DirWayEntry::Contains(const VWayCoord& position) const
@@ -204,30 +205,23 @@ bool LoadTrackObjects(VIBDatabase& database, VTrackObjects& objects, bool buildR
             const std::string day = Today();
             VIBTransaction transaction;
             database.StartTransaction(transaction);
-            try
+            VIBTransactionGuard guard(database, transaction);
+            LoadWays(database, transaction, objects, buildRoutes, progress);
+            VLogStream(LogLevelInfo) << L"Загрузка главных путей, сек: " << SecondsSince(start);
+            if (buildRoutes)
             {
-                LoadWays(database, transaction, objects, buildRoutes, progress);
-                VLogStream(LogLevelInfo) << L"Загрузка главных путей, сек: " << SecondsSince(start);
-                if (buildRoutes)
-                {
-                    progress.SetMessage(0, L"Загрузка объектов: стрелки");
-                    progress.SetPosition(0, 2);
-                    start = Clock::now();
-                    LoadSwitches(database, transaction, objects, day, progress);
-                    VLogStream(LogLevelInfo) << L"Загрузка стрелок, сек: " << SecondsSince(start);
-                    progress.SetMessage(0, L"Загрузка объектов: участки станций");
-                    progress.SetPosition(0, 4);
-                    start = Clock::now();
-                    LoadStations(database, transaction, objects, day, progress);
-                    VLogStream(LogLevelInfo) << L"Загрузка станций, сек: " << SecondsSince(start);
-                }
-                progress.SetMessage(0, L"Загрузка объектов: завершение операции");
-                database.Commit(transaction);
+                progress.SetMessage(0, L"Загрузка объектов: стрелки");
+                progress.SetPosition(0, 2);
+                start = Clock::now();
+                LoadSwitches(database, transaction, objects, day, progress);
+                VLogStream(LogLevelInfo) << L"Загрузка стрелок, сек: " << SecondsSince(start);
+                progress.SetMessage(0, L"Загрузка объектов: участки станций");
+                progress.SetPosition(0, 4);
+                start = Clock::now();
+                LoadStations(database, transaction, objects, day, progress);
+                VLogStream(LogLevelInfo) << L"Загрузка станций, сек: " << SecondsSince(start);
             }
-            catch (...)
-            {
-                database.Rollback(transaction);
-                throw;
-            }
+            progress.SetMessage(0, L"Загрузка объектов: завершение операции");
+            guard.Commit();
         });
 }

@@ -3,7 +3,7 @@
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBDatabase.h"
-#include "dblib/dblib/VIBTransactionExit.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 #include "repair/estimate/VRepairResultWriter.h"
 
 namespace
@@ -20,12 +20,12 @@ std::wstring DeleteRepairEstimate(VIBDatabase& database, std::int32_t repairId)
     {
         VIBTransaction transaction;
         database.StartTransaction(transaction);
-        // A commit the server refuses leaves the transaction open: the scope rolls it back.
-        VIBTransactionExit exit(database, transaction);
+        // Rolled back unless committed: a refused commit leaves the transaction open for the scope to end.
+        VIBTransactionGuard exit(database, transaction);
         VRepairResultWriter writer(database, transaction, repairId);
         if (!writer.DeleteEstimate())
             return writer.GetError();
-        database.Commit(transaction);
+        exit.Commit();
         return std::wstring();
     }
     catch (const VException& error)

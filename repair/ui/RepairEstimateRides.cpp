@@ -6,7 +6,7 @@
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
-#include "dblib/dblib/VIBTransactionExit.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 
 namespace
 {
@@ -36,7 +36,7 @@ bool HasRepairEstimate(VIBDatabase& database, std::int32_t repairId)
 {
     VIBTransaction transaction;
     database.StartTransaction(transaction);
-    const VIBTransactionExit exit(database, transaction);
+    const VIBTransactionGuard exit(database, transaction);
     VIBDataHandlerParameter rows;
     database.QueryWithParams(transaction, EstimateOfRepair, RepairKey(repairId), rows);
     return rows.GetRowCount() > 0;
@@ -50,7 +50,7 @@ VDateTime GetRideDate(VIBDatabase& database, const std::wstring& fileName)
     key.AddWideString("filename", fileName);
     VIBTransaction transaction;
     database.StartTransaction(transaction);
-    const VIBTransactionExit exit(database, transaction);
+    const VIBTransactionGuard exit(database, transaction);
     VIBDataHandlerParameter rows;
     database.QueryWithParams(transaction, RideDate, key.GetValues(), rows);
     if (rows.GetRowCount() == 0)
@@ -65,7 +65,7 @@ std::vector<std::wstring> GetEstimateRideNames(VIBDatabase& database, std::int32
     const std::vector<VIBField> params = RepairKey(repairId);
     VIBTransaction transaction;
     database.StartTransaction(transaction);
-    const VIBTransactionExit exit(database, transaction);
+    const VIBTransactionGuard exit(database, transaction);
 
     std::vector<std::wstring> names;
     VIBDataHandlerParameter sections;

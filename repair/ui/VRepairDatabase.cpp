@@ -15,7 +15,7 @@
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
-#include "dblib/dblib/VIBTransactionExit.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/database/DatabaseOpening.h"
 
@@ -101,7 +101,7 @@ void VRepairDatabase::ReadChoiceLists(const std::wstring& roadName)
 {
     VIBTransaction transaction;
     database->StartTransaction(transaction);
-    VIBTransactionExit exit(*database, transaction);
+    VIBTransactionGuard exit(*database, transaction);
     std::string query = DirectionWaysQuery;
     std::vector<VIBField> params;
     if (roadName != AllRoads)

@@ -5,7 +5,7 @@
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
-#include "dblib/dblib/VIBTransactionExit.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/LabelledButton.h"
 #include "uilib/common/VMessageBox.h"
@@ -383,7 +383,7 @@ bool VRepairGridEdit::Write(const std::function<void(VIBDatabase&, VIBTransactio
         VIBTransaction transaction;
         database->StartTransaction(transaction);
         // Rolls back whatever leaves this scope by an exception, a refused commit included.
-        VIBTransactionExit exit(*database, transaction);
+        VIBTransactionGuard exit(*database, transaction);
         statements(*database, transaction);
         database->Commit(transaction);
         return true;

@@ -9,7 +9,7 @@
 #include "baselib/strlib/VException.h"
 #include "calclib/reports/VXMLCommandRunner.h"
 #include "dblib/dblib/VIBDatabase.h"
-#include "dblib/dblib/VIBTransactionExit.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/FileDialogPath.h"
 #include "uilib/common/VMessageBox.h"
@@ -25,7 +25,7 @@ void Import(wxWindow* parent, const boost::shared_ptr<VIBDatabase>& database, co
     VIBTransaction transaction;
     database->StartTransaction(transaction);
     // A commit the server refuses leaves the transaction open: the scope rolls it back on the way out.
-    VIBTransactionExit rollback(*database, transaction);
+    VIBTransactionGuard rollback(*database, transaction);
     VProgressWindow progress(1, L"Импорт данных", true, parent);
     runner.SetConfirm(boost::make_shared<VConfirmDialog>(&progress));
     runner.RunCommands(database, transaction, &progress);

@@ -14,7 +14,7 @@
 #include "calclib/options/VBuildReportOptions.h"
 #include "calclib/reports/VXMLReportBuilder.h"
 #include "dblib/dblib/VIBDatabase.h"
-#include "dblib/dblib/VIBTransactionExit.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 #include "uilib/common/DocumentFunctions.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/VMessageBox.h"
@@ -58,7 +58,7 @@ void BuildOne(wxWindow* parent, const boost::shared_ptr<VIBDatabase>& database, 
 {
     VIBTransaction transaction;
     database->StartTransaction(transaction);
-    const VIBTransactionExit ending(*database, transaction);
+    VIBTransactionGuard ending(*database, transaction);
     ApplyReportParameters(builder, parameters);
     const std::wstring openCommand = VBuildReportOptions::Instance().GetOpenCommand();
     const std::wstring path = builder.BuildReportFile(folder, openCommand, database, &progress, 1);
@@ -66,6 +66,7 @@ void BuildOne(wxWindow* parent, const boost::shared_ptr<VIBDatabase>& database, 
         OpenDocumentWithCommand(builder.GetOpenCommand(), path);
     else
         (new VReportView(parent, wxString(L"file://" + path), wxString(builder.GetName())))->Show();
+    ending.Commit();
 }
 } // namespace
 

@@ -4,7 +4,7 @@
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBTransaction.h"
-#include "dblib/dblib/VIBTransactionExit.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/LabelledButton.h"
 
@@ -144,7 +144,7 @@ bool VRouteSectionDialog::InTransaction(const std::function<void(VIBTransaction&
                          {
                              VIBTransaction transaction;
                              database->StartTransaction(transaction);
-                             VIBTransactionExit exit(*database, transaction);
+                             VIBTransactionGuard exit(*database, transaction);
                              work(transaction);
                          });
 }

@@ -14,7 +14,7 @@
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
-#include "dblib/dblib/VIBTransactionExit.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 #include "uilib/common/DatabaseVersionCheck.h"
 #include "uilib/database/DatabaseMaintenance.h"
 #include "uilib/database/VUpdateDBDialog.h"
@@ -152,8 +152,8 @@ void SettleRoadName(VIBDatabase& database, std::wstring& roadName)
 {
     VIBTransaction transaction;
     database.StartTransaction(transaction);
-    // Committed at the end of the scope, rolled back when an error leaves it.
-    VIBTransactionExit exit(database, transaction);
+    // Only read: the scope rolls it back.
+    VIBTransactionGuard exit(database, transaction);
     VIBDataHandlerParameter rows;
     database.QueryWithParams(transaction, "select adm_road.name from adm_road where adm_road.name = ?",
                              {MakeTextParam(roadName)}, rows);
@@ -165,8 +165,8 @@ std::vector<std::wstring> ReadRoadNames(VIBDatabase& database)
 {
     VIBTransaction transaction;
     database.StartTransaction(transaction);
-    // Committed at the end of the scope, rolled back when an error leaves it.
-    VIBTransactionExit exit(database, transaction);
+    // Only read: the scope rolls it back.
+    VIBTransactionGuard exit(database, transaction);
     VIBDataHandlerParameter rows;
     database.ExecuteQuery(transaction, "select adm_road.name as rName from adm_road", rows);
     std::vector<std::wstring> names;

@@ -25,7 +25,7 @@
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBTransaction.h"
-#include "dblib/dblib/VIBTransactionExit.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 #include "grlib/drawing/VScreenBox.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/LabelledButton.h"
@@ -301,7 +301,7 @@ void VCorrectTrailDialog::FillChoice(wxChoice* choice, const char* query, const 
                   {
                       VIBTransaction transaction;
                       database->StartTransaction(transaction);
-                      const VIBTransactionExit exit(*database, transaction);
+                      const VIBTransactionGuard exit(*database, transaction);
                       std::vector<VIBField> params;
                       for (const std::wstring& key : keys)
                           params.push_back(MakeTextParam(key));

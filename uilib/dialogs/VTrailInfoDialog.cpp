@@ -21,7 +21,7 @@
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBTransaction.h"
-#include "dblib/dblib/VIBTransactionExit.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 #include "uilib/common/DocumentFunctions.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/FileDialogPath.h"
@@ -145,7 +145,7 @@ void VTrailInfoDialog::FillTree(VIBDatabase& database)
     const wxTreeItemId root = tree->AddRoot(wxString(fileName));
     VIBTransaction transaction;
     database.StartTransaction(transaction);
-    const VIBTransactionExit exit(database, transaction);
+    const VIBTransactionGuard exit(database, transaction);
     std::unique_ptr<VProgressInterface> progress(CreateProgressWindow(1, fileName, false));
     progress->SetRange(0, static_cast<unsigned>(std::size(CountSections)));
     progress->SetPosition(0, 0);

@@ -10,7 +10,7 @@
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
-#include "dblib/dblib/VIBTransactionExit.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 #include "uilib/common/ErrorBoxes.h"
 
 namespace
@@ -127,7 +127,7 @@ void VListRepairs::LoadFromDatabase(VIBDatabase& database, const std::wstring& r
                   {
                       VIBTransaction transaction;
                       database.StartTransaction(transaction);
-                      VIBTransactionExit exit(database, transaction);
+                      VIBTransactionGuard exit(database, transaction);
                       std::string query = LoaderColumns;
                       std::vector<VIBField> params;
                       if (roadName != AllRoads)

@@ -6,7 +6,7 @@
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBTransaction.h"
-#include "dblib/dblib/VIBTransactionExit.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/lists/DescriptionOrder.h"
 
@@ -34,7 +34,7 @@ std::wstring ReadLocalFolder(VIBDatabase& database)
 {
     VIBTransaction transaction;
     database.StartTransaction(transaction);
-    const VIBTransactionExit exit(database, transaction);
+    const VIBTransactionGuard exit(database, transaction);
     VIBDataHandlerParameter rows;
     database.ExecuteQuery(transaction, "select path from srv_local_folder", rows);
     return rows.GetRowCount() == 1 ? ReadText(rows, 0, 0) : std::wstring();
@@ -195,7 +195,7 @@ void VListTrails::ReadMainWays(VIBDatabase& database, const std::wstring& localF
 {
     VIBTransaction transaction;
     database.StartTransaction(transaction);
-    const VIBTransactionExit exit(database, transaction);
+    const VIBTransactionGuard exit(database, transaction);
     VIBDataHandlerParameter rows;
     database.ExecuteQuery(transaction, MainWayListQuery.c_str(), rows);
     StartRowProgress(progress, rows.GetRowCount());
@@ -232,7 +232,7 @@ void VListTrails::ReadStationWays(VIBDatabase& database, const std::wstring& loc
 {
     VIBTransaction transaction;
     database.StartTransaction(transaction);
-    const VIBTransactionExit exit(database, transaction);
+    const VIBTransactionGuard exit(database, transaction);
     VIBDataHandlerParameter rows;
     database.ExecuteQuery(transaction, StationWayListQuery.c_str(), rows);
     StartRowProgress(progress, rows.GetRowCount());

@@ -13,7 +13,7 @@
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
-#include "dblib/dblib/VIBTransactionExit.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 #include "uilib/lists/VListTrails.h"
 #include "uilib/trees/VNamedItemList.h"
 #include "uilib/trees/VTree.h"
@@ -160,7 +160,7 @@ void VRepairListCtrl::ShowReadyForEstimate(const VListTrails& rides, VIBDatabase
         // One transaction for all the count queries: each would cost two more round trips of its own.
         VIBTransaction transaction;
         database.StartTransaction(transaction);
-        VIBTransactionExit exit(database, transaction);
+        VIBTransactionGuard exit(database, transaction);
         for (const auto& repair : all.GetItems())
             for (const auto& ride : rides.GetItems())
                 if (CoversAfterWorks(*ride, *repair))

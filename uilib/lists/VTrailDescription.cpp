@@ -5,7 +5,7 @@
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBTransaction.h"
-#include "dblib/dblib/VIBTransactionExit.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 #include "uilib/common/ErrorBoxes.h"
 
 #include <locale>
@@ -154,7 +154,7 @@ void VTrailDescription::ReadFromDatabase(const VFileName& file, const boost::sha
                   {
                       VIBTransaction transaction;
                       database->StartTransaction(transaction);
-                      const VIBTransactionExit exit(*database, transaction);
+                      const VIBTransactionGuard exit(*database, transaction);
                       const VIBField name = MakeTextParam(file.GetName());
                       VIBDataHandlerParameter rows;
                       if (kind == MainWayTrails)

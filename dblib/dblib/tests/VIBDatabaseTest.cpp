@@ -4,7 +4,7 @@
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBService.h"
-#include "dblib/dblib/VIBTransactionExit.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -264,31 +264,25 @@ TEST_F(Database, ACommittedRecordCanBeStartedAgain)
     EXPECT_EQ(transaction.handle, 0u);
 }
 
-TEST_F(Database, ScopeExitEndsTheTransactionAndAbsorbsItsErrors)
+TEST_F(Database, GuardLeavesADisarmedTransactionAndLogsAFailedRollback)
 {
     VIBTransaction transaction;
     db->StartTransaction(transaction);
     {
-        VIBTransactionExit exit(*db, transaction);
-    }
-    EXPECT_EQ(transaction.handle, 0u);
-    EXPECT_EQ(db->GetOpenTransactionCount(), 0u);
-
-    db->StartTransaction(transaction);
-    {
-        VIBTransactionExit exit(*db, transaction);
-        exit.Disarm();
+        VIBTransactionGuard guard(*db, transaction);
+        guard.Disarm();
     }
     EXPECT_NE(transaction.handle, 0u);
     db->Rollback(transaction);
 
+    // A handle the server has already ended: its rollback fails in the destructor.
     VIBTransaction stale;
     db->StartTransaction(stale);
     const VIBTransaction copy = stale;
     db->Commit(stale);
     stale = copy;
     VLogCapture log;
-    EXPECT_NO_THROW({ VIBTransactionExit exit(*db, stale); });
+    EXPECT_NO_THROW({ VIBTransactionGuard guard(*db, stale); });
     EXPECT_FALSE(log.Texts(1).empty());
 }
 
@@ -352,29 +346,58 @@ protected:
 };
 } // namespace
 
-TEST_F(Transactions, ScopeExitCommitsOnlyOnTheNormalPath)
+TEST_F(Transactions, GuardCommitsOnlyWhenToldTo)
+{
+    enum class Exit
+    {
+        Commit,
+        NoCommit,
+        EarlyReturn,
+        Exception
+    };
+    const struct
+    {
+        Exit exit;
+        std::int64_t rowsAdded;
+    } cases[] = {{Exit::Commit, 1}, {Exit::NoCommit, 0}, {Exit::EarlyReturn, 0}, {Exit::Exception, 0}};
+    std::int64_t rows = 0;
+    for (const auto& c : cases)
+    {
+        VIBTransaction transaction;
+        const auto insert = [&]
+        {
+            db->StartTransaction(transaction);
+            VIBTransactionGuard guard(*db, transaction);
+            db->ExecuteImmediate(transaction, "insert into kept (a) values (1)");
+            if (c.exit == Exit::EarlyReturn)
+                return;
+            if (c.exit == Exit::Exception)
+                throw std::runtime_error("the operation failed");
+            if (c.exit == Exit::Commit)
+                guard.Commit();
+        };
+        if (c.exit == Exit::Exception)
+            EXPECT_THROW(insert(), std::runtime_error);
+        else
+            insert();
+        EXPECT_EQ(transaction.handle, 0u) << static_cast<int>(c.exit);
+        EXPECT_EQ(db->GetOpenTransactionCount(), 0u) << static_cast<int>(c.exit);
+        rows += c.rowsAdded;
+        EXPECT_EQ(Rows(), rows) << static_cast<int>(c.exit);
+    }
+}
+
+TEST_F(RefusedCommits, ARefusedCommitOfTheGuardThrowsAndItsScopeRollsBack)
 {
     VIBTransaction transaction;
-    try
     {
-        db->StartTransaction(transaction);
-        VIBTransactionExit exit(*db, transaction);
-        db->ExecuteImmediate(transaction, "insert into kept (a) values (1)");
-        throw std::runtime_error("the operation failed");
-    }
-    catch (const std::runtime_error&)
-    {
+        StartRefused(transaction);
+        VIBTransactionGuard guard(*db, transaction);
+        EXPECT_THROW(guard.Commit(), std::runtime_error);
     }
     EXPECT_EQ(transaction.handle, 0u);
     EXPECT_EQ(db->GetOpenTransactionCount(), 0u);
-    EXPECT_EQ(Rows(), 0) << "left by an exception, the scope rolls back";
-
-    {
-        db->StartTransaction(transaction);
-        VIBTransactionExit exit(*db, transaction);
-        db->ExecuteImmediate(transaction, "insert into kept (a) values (2)");
-    }
-    EXPECT_EQ(Rows(), 1) << "left normally, the scope commits";
+    EXPECT_EQ(Rows(), 0);
 }
 
 TEST_F(RefusedCommits, ARefusedCommitLeavesTheTransactionOpenUntilItIsEnded)

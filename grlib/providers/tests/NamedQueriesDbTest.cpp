@@ -7,7 +7,7 @@
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
 #include "dblib/dblib/VIBDataHandler.h"
-#include "dblib/dblib/VIBTransactionExit.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +71,7 @@ protected:
         VIBDataHandlerParameter rows;
         VIBTransaction transaction;
         db.StartReadOnlyTransaction(transaction);
-        VIBTransactionExit exit(db, transaction);
+        VIBTransactionGuard exit(db, transaction);
         db.SelectReadOnly(transaction, query.text, query.params, rows);
         return rows;
     }

@@ -1,4 +1,4 @@
-#include "dblib/dblib/VIBTransactionExit.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
@@ -7,21 +7,24 @@
 
 #include <exception>
 
-VIBTransactionExit::VIBTransactionExit(VIBDatabase& database, VIBTransaction& transaction)
-    : database(database), transaction(transaction), exceptionsAtStart(std::uncaught_exceptions())
+VIBTransactionGuard::VIBTransactionGuard(VIBDatabase& database, VIBTransaction& transaction)
+    : database(database), transaction(transaction)
 {
 }
 
-VIBTransactionExit::~VIBTransactionExit()
+void VIBTransactionGuard::Commit()
+{
+    database.Commit(transaction);
+    armed = false;
+}
+
+VIBTransactionGuard::~VIBTransactionGuard()
 {
     if (!armed || transaction.handle == 0)
         return;
     try
     {
-        if (std::uncaught_exceptions() > exceptionsAtStart)
-            database.Rollback(transaction);
-        else
-            database.CommitOrRollback(transaction);
+        database.Rollback(transaction);
     }
     catch (const VException& error)
     {
