@@ -98,11 +98,10 @@ std::int16_t Metre(const VIBField& field)
                                                          std::numeric_limits<std::int16_t>::max()));
 }
 
-void ReadDatabaseSide(VIBDatabase& database, VIBTransaction& transaction, const std::wstring& roadId,
-                      VNstKmSide& side)
+void ReadDatabaseSide(VIBDatabase& database, VIBTransaction& transaction, std::int64_t roadId, VNstKmSide& side)
 {
     VIBDataHandlerParameter rows;
-    const VIBField road = MakeInt64Param(std::stoll(roadId));
+    const VIBField road = MakeInt64Param(roadId);
     database.QueryWithParams(transaction, DatabaseKilometres, {road, road}, rows);
     for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
     {
@@ -192,9 +191,9 @@ void CompareNstKm(VEKASUI_Comparator& comparator, VEKASUI_Comparator::VWorkerSlo
         VIBTransaction transaction;
         database->StartTransaction(transaction);
         VIBTransactionGuard exit(*database, transaction);
-        const std::wstring roadId = QueryFirstValue(database, transaction, "select first 1 id from adm_road where code = ?",
-                                                    {MakeTextParam(*roadCode)});
-        if (roadId.empty())
+        const auto roadId = ParseWholeInt64(QueryFirstValue(
+            database, transaction, "select first 1 id from adm_road where code = ?", {MakeTextParam(*roadCode)}));
+        if (!roadId)
         {
             comparator.AddFailure((boost::wformat(L"В БД ВЕЛТА отсутствует дорога с номером %s") % *roadCode).str());
             exit.Disarm();
@@ -202,7 +201,7 @@ void CompareNstKm(VEKASUI_Comparator& comparator, VEKASUI_Comparator::VWorkerSlo
             database->Disconnect();
             return;
         }
-        ReadDatabaseSide(*database, transaction, roadId, stored);
+        ReadDatabaseSide(*database, transaction, *roadId, stored);
         exit.Disarm();
         database->Rollback(transaction);
     }

@@ -8,7 +8,10 @@
 #include "brenk/ekasui/EkasuiVersions.h"
 #include "brenk/ekasui/EkasuiWays.h"
 #include "brenk/ekasui/VEkasuiImportContext.h"
+#include "brenk/passport/AdmLevels.h"
+#include "brenk/passport/DefaultNod.h"
 #include "brenk/passport/PassportColumn.h"
+#include "brenk/passport/PassportDate.h"
 #include "brenk/passport/PassportFolder.h"
 #include "brenk/passport/PassportPeriods.h"
 #include "brenk/passport/PassportText.h"
@@ -26,8 +29,6 @@
 
 #include <array>
 #include <cstdint>
-#include <ctime>
-#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -39,27 +40,6 @@
 namespace
 {
 const wchar_t Missing[] = L"NULL";
-
-// The audit codes of this import beside the shared ones.
-namespace adm_code
-{
-constexpr int RoadCode = -8;
-constexpr int NodCode = -9;
-constexpr int NotInDatabase = -11;
-constexpr int UnknownKind = -18;
-constexpr int Debug = -32768;
-} // namespace adm_code
-
-ISC_DATE DateOf(int year, int month, int day)
-{
-    std::tm date{};
-    date.tm_year = year - 1900;
-    date.tm_mon = month - 1;
-    date.tm_mday = day;
-    ISC_DATE encoded = 0;
-    isc_encode_sql_date(&date, &encoded);
-    return encoded;
-}
 
 // The unit kinds by their TYPE text, and the level of each: 0 distances ("ИЧ", "ПЧ"), 1 "ПЧУ", 2 "ПД", 3 "ПДБ".
 const std::array<std::wstring, 5> KindNames{L"ИЧ", L"ПЧ", L"ПЧУ", L"ПД", L"ПДБ"};
@@ -76,34 +56,6 @@ std::optional<int> KindOf(const std::wstring& type)
 int LevelOf(int kind)
 {
     return kind < 2 ? 0 : kind - 1;
-}
-
-// The tables and texts of a level.
-struct VAdmLevel
-{
-    std::string unitTable;
-    // The column of the parent's id (the road's for the distances).
-    std::string parentColumn;
-    std::string borderTable;
-    std::string unitColumn;
-    // "Дистанция отсутствует ...", "... границ дистанции ...", "Границы этой дистанции ...".
-    std::wstring subject;
-    std::wstring genitive;
-    std::wstring tail;
-    // "dist", "PChU" ... of the debug lines.
-    std::wstring debugName;
-};
-
-const std::array<VAdmLevel, 4>& Levels()
-{
-    static const std::array<VAdmLevel, 4> levels{
-        VAdmLevel{"ADM_DISTANTION", "adm_road_id", "TPL_DIST_SECTION", "adm_distantion_id", L"Дистанция", L"дистанции",
-                  L"этой дистанции", L"dist"},
-        VAdmLevel{"ADM_PCHU", "adm_distantion_id", "TPL_PCHU_SECTION", "adm_pchu_id", L"ПЧУ", L"ПЧУ", L"этого ПЧУ",
-                  L"PChU"},
-        VAdmLevel{"ADM_PD", "adm_pchu_id", "TPL_PD_SECTION", "adm_pd_id", L"ПД", L"ПД", L"этого ПД", L"PD"},
-        VAdmLevel{"ADM_PDB", "adm_pd_id", "TPL_PDB_SECTION", "adm_pdb_id", L"ПДБ", L"ПДБ", L"этого ПДБ", L"PDB"}};
-    return levels;
 }
 
 // One row of PODR.xml.
@@ -246,7 +198,7 @@ private:
         const auto id = ParseWholeInt64(QueryFirstValue(
             context.database, transaction, "select first 1 id from adm_road where code = ?", {MakeTextParam(road)}));
         if (!id)
-            return EndEarly(adm_code::RoadCode, L"Неверный код дороги: " + road);
+            return EndEarly(srv_code::RoadCodeInvalid, L"Неверный код дороги: " + road);
         roadId = *id;
         const std::wstring unitsVersion = units->GetVersionDate();
         context.SetRowsTotal(0);
@@ -259,7 +211,12 @@ private:
             rows += static_cast<std::uint32_t>(unitMaps[level].size() + borderLists[level].size());
         context.SetRowsTotal(rows);
 
-        const std::int64_t nod = DefaultNod();
+        const std::int64_t nod = FindOrMakeDefaultNod(context.database, transaction, roadId,
+                                                      [this](const std::wstring& message)
+                                                      {
+                                                          VLogStream(LogLevelError) << message;
+                                                          reporter.Report('E', srv_code::NodUnknown, message);
+                                                      });
         context.database->CommitRetaining(transaction);
         if (context.filter == VEkasuiFilter::All)
             RemoveOldStructure();
@@ -288,7 +245,7 @@ private:
             {
                 const std::wstring message = L"Неизвестный тип единицы адм. структуры: " + type;
                 VLogStream(LogLevelError) << message;
-                reporter.Report('E', adm_code::UnknownKind, message, {}, {}, {}, StoredRowstamp(rowstamp));
+                reporter.Report('E', srv_code::TypeUnknown, message, {}, {}, {}, StoredRowstamp(rowstamp));
                 continue;
             }
             ++counters[*kind].units;
@@ -297,7 +254,7 @@ private:
             {
                 VLogStream(LogLevelError)
                     << L"Ошибочный код дороги: " << site << L"( Ожидается код " << road << L")" << Stamped(rowstamp);
-                reporter.Report('E', adm_code::RoadCode, L"Ошибочный код дороги: " + site);
+                reporter.Report('E', srv_code::RoadCodeInvalid, L"Ошибочный код дороги: " + site);
                 continue;
             }
             VAdmUnit unit;
@@ -358,7 +315,7 @@ private:
              DistancesOf(1) % unitMaps[1].size() % unitMaps[2].size() % unitMaps[3].size())
                 .str();
         VLogStream(LogLevelDebug) << found;
-        reporter.Report('D', adm_code::Debug, found);
+        reporter.Report('D', srv_code::Detail, found);
     }
 
     std::size_t DistancesOf(std::int32_t kindValue) const
@@ -471,7 +428,7 @@ private:
     // none drops the border (the first one of the way reported).
     std::optional<std::int64_t> Period(int level, std::int32_t unitId, const VAdmBorder& border)
     {
-        const VAdmLevel& names = Levels()[level];
+        const VAdmLevel& names = AdmLevels()[level];
         const std::wstring key = border.direction + L" - " + border.way;
         auto& cache = periods[level];
         if (const auto cached = cache.find(key); cached != cache.end())
@@ -503,7 +460,7 @@ private:
 
     std::unique_ptr<VIBStatement> BorderInsert(int level)
     {
-        const VAdmLevel& names = Levels()[level];
+        const VAdmLevel& names = AdmLevels()[level];
         auto insert = std::make_unique<VIBStatement>(context.database, transaction, names.borderTable);
         insert->AddInt64(names.unitColumn, IB_PARAM_REQUIRED);
         insert->AddInt64(PeriodTableOf(names.borderTable).periodTable + "_id", IB_PARAM_REQUIRED);
@@ -523,7 +480,7 @@ private:
     bool InsertBorder(VIBStatement& insert, int level, std::int64_t unitRow, std::int64_t period,
                       std::optional<std::int32_t> distanceKind, const VAdmBorder& border)
     {
-        const VAdmLevel& names = Levels()[level];
+        const VAdmLevel& names = AdmLevels()[level];
         insert.SetParamInt64(names.unitColumn, unitRow);
         insert.SetParamInt64(PeriodTableOf(names.borderTable).periodTable + "_id", period);
         if (level == 0)
@@ -582,7 +539,7 @@ private:
     {
         for (int level = 0; level < 4; ++level)
         {
-            const VAdmLevel& names = Levels()[level];
+            const VAdmLevel& names = AdmLevels()[level];
             const auto insert = BorderInsert(level);
             periods[level].clear();
             // The unit rows whose old borders of a period are gone, by period: a unit loses them on each way of
@@ -594,11 +551,9 @@ private:
                 const auto row = unitIds[level].find(unitId);
                 if (row == unitIds[level].end() || row->second < 1)
                 {
-                    const std::wstring message = names.subject + L" отсутствует в базе (id = " +
-                                                 std::to_wstring(unitId) + L"). Границы " + names.tail +
-                                                 L" не загружены.";
+                    const std::wstring message = AdmUnitMissingText(names, unitId);
                     VLogStream(LogLevelError) << message;
-                    AuditBorder(border, 'E', adm_code::NotInDatabase, message);
+                    AuditBorder(border, 'E', srv_code::ParentMissing, message);
                     CountRow();
                     continue;
                 }
@@ -628,42 +583,6 @@ private:
 
     // ---- The full import: units ----
 
-    // The road's division "По умолчанию", made when the road has none.
-    std::int64_t DefaultNod()
-    {
-        const std::wstring name = L"По умолчанию";
-        const char* const query = "select first 1 id from adm_nod where name = ? and adm_road_id = ?";
-        std::wstring id =
-            QueryFirstValue(context.database, transaction, query, {MakeTextParam(name), MakeInt64Param(roadId)});
-        if (id.empty())
-        {
-            const std::wstring highest =
-                QueryFirstValue(context.database, transaction, "select first 1 code from adm_nod order by code desc");
-            std::int64_t code = 1;
-            if (!highest.empty())
-            {
-                const auto parsed = ParseWholeInt32(highest);
-                if (parsed)
-                    code = std::int64_t(*parsed) + 1;
-                else
-                {
-                    const std::wstring message = L"ОШИБКА: Некорректный код НОД: " + highest;
-                    VLogStream(LogLevelError) << message;
-                    reporter.Report('E', adm_code::NodCode, message);
-                    code = std::numeric_limits<std::int32_t>::min() + 1;
-                }
-            }
-            context.database->ExecuteSqlWithParams(
-                transaction, "insert into adm_nod (code, name, adm_road_id) values (?, ?, ?)",
-                {MakeTextParam(std::to_wstring(code)), MakeTextParam(name), MakeInt64Param(roadId)});
-            id = QueryFirstValue(context.database, transaction, query, {MakeTextParam(name), MakeInt64Param(roadId)});
-        }
-        const auto parsed = ParseWholeInt64(id);
-        if (!parsed)
-            throw VSimpleException(L"Не найден НОД по умолчанию дороги " + road, L"ImportAdm");
-        return *parsed;
-    }
-
     // The units of the road with their borders: the borders first, which the units' removal would leave without
     // their unit. The units below the distances go with them; the periods stay, they belong to the ways.
     void RemoveOldStructure()
@@ -687,7 +606,7 @@ private:
     // The unit's stored row under the parent with its code, in a narrowed import; none when there is none.
     std::optional<std::int64_t> StoredUnit(int level, std::int64_t parent, const std::wstring& code)
     {
-        const VAdmLevel& names = Levels()[level];
+        const VAdmLevel& names = AdmLevels()[level];
         const std::string sql =
             "select first 1 id from " + names.unitTable + " where " + names.parentColumn + " = ? and code = ?";
         return ParseWholeInt64(
@@ -697,7 +616,7 @@ private:
     // Brings a stored unit's row up to the file, leaving it and what hangs under it in place.
     void UpdateUnit(int level, std::int64_t row, std::int32_t id, const VAdmUnit& unit)
     {
-        const VAdmLevel& names = Levels()[level];
+        const VAdmLevel& names = AdmLevels()[level];
         std::vector<std::pair<std::string, std::optional<VIBField>>> values;
         if (level == 0)
             values.emplace_back("enu_dist_name_id", MakeInt32Param(unit.kind));
@@ -726,7 +645,7 @@ private:
 
     std::unique_ptr<VIBStatement> UnitInsert(int level)
     {
-        const VAdmLevel& names = Levels()[level];
+        const VAdmLevel& names = AdmLevels()[level];
         auto insert = std::make_unique<VIBStatement>(context.database, transaction, names.unitTable);
         if (level == 0)
         {
@@ -783,7 +702,7 @@ private:
 
     bool StoreUnit(VIBStatement& insert, int level, std::int64_t parent, std::int32_t id, const VAdmUnit& unit)
     {
-        const VAdmLevel& names = Levels()[level];
+        const VAdmLevel& names = AdmLevels()[level];
         if (context.filter != VEkasuiFilter::All)
             if (const auto stored = StoredUnit(level, parent, unit.code))
             {
@@ -821,8 +740,8 @@ private:
         const auto insert = UnitInsert(0);
         insert->SetParamString("name", WStringToCp1251(L"Не определено"));
         insert->SetParamInt64("adm_nod_id", nod);
-        insert->SetParamDate("start_date", DateOf(1970, 1, 1));
-        insert->SetParamDate("end_date", DateOf(9999, 12, 31));
+        insert->SetParamDate("start_date", SqlDate(1970, 1, 1));
+        insert->SetParamDate("end_date", SqlDate(9999, 12, 31));
         std::size_t missing = 0;
         for (const auto& [id, unit] : unitMaps[0])
         {
@@ -889,13 +808,13 @@ private:
             message += L" дист. №" + codes[2] + L" ПЧУ №" + codes[1] + L" нет ПД №" + codes[0];
         message += L". " + KindNames[level + 1] + L" №" + unit.code + L" не загружен.";
         VLogStream(LogLevelError) << message;
-        reporter.Report('E', adm_code::NotInDatabase, message);
+        reporter.Report('E', srv_code::ParentMissing, message);
         std::wstring debug;
         for (int up = 0; up < level; ++up)
-            debug += Levels()[up].debugName + L".id = " + std::to_wstring(ids[level - 1 - up]) + L"; ";
-        debug += Levels()[level].debugName + L".id = " + std::to_wstring(id);
+            debug += AdmLevels()[up].debugName + L".id = " + std::to_wstring(ids[level - 1 - up]) + L"; ";
+        debug += AdmLevels()[level].debugName + L".id = " + std::to_wstring(id);
         VLogStream(LogLevelDebug) << debug;
-        reporter.Report('D', adm_code::Debug, debug);
+        reporter.Report('D', srv_code::Detail, debug);
         return std::nullopt;
     }
 
@@ -913,7 +832,7 @@ private:
                 ++missing;
             CountRow();
         }
-        VLogStream(LogLevelDebug) << L"Not inserted " << Levels()[level].debugName << L" count: " << missing;
+        VLogStream(LogLevelDebug) << L"Not inserted " << AdmLevels()[level].debugName << L" count: " << missing;
         context.database->CommitRetaining(transaction);
     }
 
@@ -956,7 +875,7 @@ private:
             const auto kind = KindOf(type);
             if (!kind)
             {
-                Audit(*borders, 'E', adm_code::UnknownKind, L"Неверный тип единицы административной структуры: " + type,
+                Audit(*borders, 'E', srv_code::TypeUnknown, L"Неверный тип единицы административной структуры: " + type,
                       direction, way, {}, StoredRowstamp(rowstamp));
                 continue;
             }
@@ -987,7 +906,7 @@ private:
     // database refused it (reported).
     bool DeleteBorders(int level, std::int32_t source, const std::wstring& rowstamp)
     {
-        const std::string sql = "delete from " + Levels()[level].borderTable + " where bpd_id = ?";
+        const std::string sql = "delete from " + AdmLevels()[level].borderTable + " where bpd_id = ?";
         try
         {
             context.database->ExecuteSqlWithParams(transaction, sql.c_str(), {MakeInt32Param(source)});
@@ -997,7 +916,7 @@ private:
         {
             VLogStream(LogLevelError) << error.GetFullText();
             reporter.Report('W', srv_code::DeleteRefused,
-                            L"Ошибка удаления границы " + Levels()[level].genitive + L" с ROWSTAMP = " + rowstamp);
+                            L"Ошибка удаления границы " + AdmLevels()[level].genitive + L" с ROWSTAMP = " + rowstamp);
         }
         return false;
     }
@@ -1006,7 +925,7 @@ private:
     // borders of its source id, so that the same package again adds nothing.
     void UpdateBorder(VIBStatement& insert, int level, std::int32_t unitId, const VAdmBorder& border)
     {
-        const VAdmLevel& names = Levels()[level];
+        const VAdmLevel& names = AdmLevels()[level];
         const std::string lookup = "select first 1 id from " + names.unitTable + " where ekasui_id = ?";
         const auto row = ParseWholeInt64(
             QueryFirstValueCached(*context.database, transaction, lookup, {MakeTextParam(std::to_wstring(unitId))}));
@@ -1015,7 +934,7 @@ private:
             const std::wstring message = names.subject + L" отсутствует в базе (id = " + std::to_wstring(unitId) +
                                          L"). Границы " + names.tail + L" не загружены.";
             VLogStream(LogLevelError) << message;
-            AuditBorder(border, 'E', adm_code::NotInDatabase, message);
+            AuditBorder(border, 'E', srv_code::ParentMissing, message);
             return;
         }
         const auto period = Period(level, unitId, border);

@@ -25,9 +25,6 @@
 namespace
 {
 const wchar_t Missing[] = L"NULL";
-// The audit codes of an empty identifier or date, and of a way identifier that the road does not hold.
-constexpr int EmptyValue = -20;
-constexpr int WayIdUnknown = -21;
 
 VPassportColumn Column(std::string column, std::wstring attribute, std::wstring label, VPassportValueKind kind,
                        VIBParamKind nullability)
@@ -113,7 +110,7 @@ private:
             const std::wstring curve = Text(L"CURVEID");
             if (curve.empty())
             {
-                Fail('E', EmptyValue, L"Пустой код кривой.");
+                Fail('E', srv_code::ValueEmpty, L"Пустой код кривой.");
                 continue;
             }
             if (file.update && !context.ignoreDates && !PassesStoredVersion(reporter, Text(L"HRONODATE"), file.threshold))
@@ -121,7 +118,7 @@ private:
             const std::wstring assetnum = Text(L"ASSETNUM");
             if (assetnum.empty())
             {
-                Fail('E', EmptyValue, L"Пустой идентификатор пути ЕКАСУИ у записи c CURVEID = '" + curve + L"'",
+                Fail('E', srv_code::ValueEmpty, L"Пустой идентификатор пути ЕКАСУИ у записи c CURVEID = '" + curve + L"'",
                      L"Пустой идентификатор пути ЕКАСУИ.");
                 continue;
             }
@@ -163,7 +160,7 @@ private:
                                                        "adm_road_id = ?",
                                                        {MakeTextParam(assetnum), MakeInt64Param(file.roadId)}));
             if (!id)
-                Fail('E', WayIdUnknown, L"Идентификатор пути ЕКАСУИ не найден: " + assetnum + L". CURVEID: " + curve);
+                Fail('E', srv_code::WayIdUnknown, L"Идентификатор пути ЕКАСУИ не найден: " + assetnum + L". CURVEID: " + curve);
         }
         catch (const VException& error)
         {
@@ -274,7 +271,7 @@ private:
             const auto text = changeDate ? std::optional(Text(column.attribute)) : Attribute(column.attribute);
             if (changeDate && text->empty())
             {
-                Fail('E', EmptyValue, L"Пустой CHANGEDATE. Код направления - пути: " + assetnum);
+                Fail('E', srv_code::ValueEmpty, L"Пустой CHANGEDATE. Код направления - пути: " + assetnum);
                 values[i] = VPassportValue();
                 continue;
             }

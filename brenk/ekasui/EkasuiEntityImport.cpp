@@ -7,7 +7,8 @@
 #include "baselib/strlib/VException.h"
 #include "brenk/ekasui/EkasuiDatedPeriods.h"
 #include "brenk/ekasui/EkasuiVersions.h"
-#include "brenk/gors/GorsRepairImport.h"
+#include "brenk/passport/DefaultNod.h"
+#include "brenk/passport/PassportDate.h"
 #include "brenk/passport/PassportFolder.h"
 #include "brenk/passport/PassportPeriods.h"
 #include "brenk/passport/PassportText.h"
@@ -34,10 +35,6 @@
 namespace
 {
 const wchar_t Missing[] = L"NULL";
-// An update package of an entity that takes full imports only.
-constexpr int UpdateRefused = -32768;
-// The audit code of a row whose way cannot be had, in a table of ways.
-constexpr int WayUnknown = -17;
 // The rows of the train-kind speeds carry the section of the entity's first columns.
 constexpr std::size_t SectionColumns = 4;
 
@@ -192,7 +189,7 @@ private:
         if (!update || entity.updateRefused.empty())
             return false;
         VLogStream(LogLevelInfo) << entity.updateRefused;
-        reporter.Report('D', UpdateRefused, entity.updateRefused);
+        reporter.Report('D', srv_code::Detail, entity.updateRefused);
         return true;
     }
 
@@ -726,7 +723,7 @@ private:
         if (!id)
         {
             VLogStream(LogLevelError) << keys.tail << row.key;
-            Audit(row, 'E', WayUnknown, keys.head + row.way + L" направления " + row.direction);
+            Audit(row, 'E', srv_code::WayUnknown, keys.head + row.way + L" направления " + row.direction);
         }
         return Enter(row.key, keys, id);
     }
@@ -831,17 +828,6 @@ private:
 };
 } // namespace
 
-std::optional<std::int64_t> FindDefaultNod(const boost::shared_ptr<VIBDatabase>& database, VIBTransaction& transaction,
-                                           std::int64_t roadId)
-{
-    VIBDataHandlerParameter rows;
-    database->QueryWithParams(transaction, "select id from adm_nod where name = ? and adm_road_id = ? rows 2",
-                              {MakeTextParam(L"По умолчанию"), MakeInt64Param(roadId)}, rows);
-    if (rows.GetRowCount() != 1)
-        return std::nullopt;
-    return ParseWholeInt64(rows.GetField(0, 0).GetText(std::locale::classic()));
-}
-
 std::optional<VEkasuiEntityFile> OpenEkasuiEntityFile(VEkasuiEntityContext& context, VIBTransaction& transaction,
                                                       VSrvReporter& reporter, const VEkasuiEntity& entity)
 {
@@ -872,7 +858,7 @@ std::optional<VEkasuiEntityFile> OpenEkasuiEntityFile(VEkasuiEntityContext& cont
                         (boost::wformat(L"В БД ВЕЛТА отсутствуют дорога с номером %s") % file.road).str());
     file.roadId = *roadId;
     if (entity.needsDefaultNod && !file.update && !FindDefaultNod(context.database, transaction, file.roadId))
-        return endEarly(srv_code::NodUnknown, L"НОД отсутствует в БД ВЕЛТА");
+        return endEarly(srv_code::NodUnknown, NodMissingText);
 
     // The rows are counted before any is imported: a file that breaks off is refused whole.
     std::uint32_t rows = 1;

@@ -220,10 +220,6 @@ struct VEkasuiEntityFile
     std::uint32_t total = 0;
 };
 
-// The id of the road's default НОД ("По умолчанию"); none when the road has none or more than one.
-std::optional<std::int64_t> FindDefaultNod(const boost::shared_ptr<VIBDatabase>& database, VIBTransaction& transaction,
-                                           std::int64_t roadId);
-
 // The frame's opening of the entity's file (the checks, the row count, the mode line); none after the error line and
 // audit row of why it cannot be imported.
 std::optional<VEkasuiEntityFile> OpenEkasuiEntityFile(VEkasuiEntityContext& context, VIBTransaction& transaction,

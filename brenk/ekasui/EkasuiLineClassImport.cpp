@@ -6,8 +6,6 @@
 
 namespace
 {
-constexpr int CodeInvalid = -18;
-constexpr int CodeEmpty = -22;
 
 VEkasuiNote Note(char kind, int code, std::wstring description, std::wstring logLine = {})
 {
@@ -23,7 +21,7 @@ std::int32_t LineClass(const VEkasuiAttributes& attribute, const std::wstring& k
     if (text.empty())
     {
         notes.push_back(
-            Note('W', CodeEmpty, L"Пустой класс линии", L"Пустой класс линии у записи с ROWSTAMP " + rowstamp));
+            Note('W', srv_code::CodeMissing, L"Пустой класс линии", L"Пустой класс линии у записи с ROWSTAMP " + rowstamp));
         return 0;
     }
     const std::wstring message = L"Ошибочный класс линии: " + text + L" Направление-путь: " + key;
@@ -32,7 +30,7 @@ std::int32_t LineClass(const VEkasuiAttributes& attribute, const std::wstring& k
         notes.push_back(Note('E', srv_code::InvalidValue, message));
     if (!number || *number < 1 || *number > 5)
     {
-        notes.push_back(Note('E', CodeInvalid, message));
+        notes.push_back(Note('E', srv_code::TypeUnknown, message));
         return 0;
     }
     return *number;
@@ -55,7 +53,7 @@ std::int32_t LineGroup(const VEkasuiAttributes& attribute, const std::wstring&, 
     if (text.empty())
     {
         notes.push_back(
-            Note('W', CodeEmpty, L"Пустая группа линии", L"Пустая группа линии у записи с ROWSTAMP " + rowstamp));
+            Note('W', srv_code::CodeMissing, L"Пустая группа линии", L"Пустая группа линии у записи с ROWSTAMP " + rowstamp));
         return 0;
     }
     // The groups 1 to 7 by their letters: В, the Latin C, П, Г, О, Т, М.
@@ -64,7 +62,7 @@ std::int32_t LineGroup(const VEkasuiAttributes& attribute, const std::wstring&, 
         if (const auto at = letters.find(Capital(text.front())); at != std::wstring::npos)
             return static_cast<std::int32_t>(at) + 1;
     notes.push_back(
-        Note('E', CodeInvalid, L"Ошибочная группа линии", L"Ошибочная группа линии у записи с ROWSTAMP " + rowstamp));
+        Note('E', srv_code::TypeUnknown, L"Ошибочная группа линии", L"Ошибочная группа линии у записи с ROWSTAMP " + rowstamp));
     return 0;
 }
 } // namespace

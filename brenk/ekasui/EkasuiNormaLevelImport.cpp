@@ -9,7 +9,6 @@
 
 namespace
 {
-constexpr int NormNotClosed = -16;
 
 // UROV: a decimal number (a comma for the point) rounded to the nearest whole number, halves away from zero.
 std::optional<VPassportValue> Level(const std::optional<std::wstring>& text)
@@ -62,7 +61,7 @@ VEkasuiPairing PairLevelPoints(const std::wstring& key, std::vector<std::vector<
                                     open->km,
                                     open->m});
         else
-            pairing.notes.push_back({'W', NormNotClosed, L"Нет конечной точки нормы уровня",
+            pairing.notes.push_back({'W', srv_code::NormNotClosed, L"Нет конечной точки нормы уровня",
                                      L"Нет конечной точки нормы уровня. Направление-путь: " + key + L". " +
                                          std::to_wstring(point.km) + L" км " + std::to_wstring(point.m) + L" м.",
                                      std::pair{point.km, point.m}});

@@ -25,13 +25,6 @@
 
 namespace
 {
-namespace code
-{
-constexpr int KindMismatch = -24;
-constexpr int OlderUpdate = -25;
-constexpr int RoadNameless = -26;
-}
-
 struct VRoad
 {
     int code;
@@ -198,7 +191,7 @@ VPackageCheck CheckEkasuiPackage(wxWindow* parent, VEkasuiImportContext& context
         const std::wstring warning =
             L"Ошибка определения номера дороги по имени ZIP. Импорт может быть завершен с ошибками.";
         VLogStream(LogLevelWarn) << warning;
-        reporter->Report('W', code::RoadNameless, warning);
+        reporter->Report('W', srv_code::RoadNameless, warning);
     }
 
     const auto upFile = PackageFile(context, L"UP.xml");
@@ -227,7 +220,7 @@ VPackageCheck CheckEkasuiPackage(wxWindow* parent, VEkasuiImportContext& context
             {
                 const std::wstring message =
                     L"Версия данного обновления БПД ЕКАСУИ более старая, чем версия уже импортированной БПД.";
-                reporter->Report('E', code::OlderUpdate, message);
+                reporter->Report('E', srv_code::OlderUpdate, message);
                 ShowError(parent, L"Версия данного обновления БПД ЕКАСУИ более старая,\nчем версия уже "
                                   L"импортированной БПД.\nОбновление БПД невозможно.");
                 VLogStream(LogLevelError) << message;
@@ -246,7 +239,7 @@ VPackageCheck CheckEkasuiPackage(wxWindow* parent, VEkasuiImportContext& context
         const std::wstring message = updatePackage ? L"Выбранные файлы являются файлами обновления БПД (UPDATE)!"
                                                    : L"Выбранные файлы являются файлами полного среза БПД (FULL)!";
         VLogStream(LogLevelError) << message;
-        reporter->Report('E', code::KindMismatch, message);
+        reporter->Report('E', srv_code::KindMismatch, message);
         ShowError(parent, message);
         return {};
     }

@@ -27,10 +27,6 @@
 
 namespace
 {
-// The audit codes of the park and way rows.
-inline constexpr int StationUnknown = -28;
-inline constexpr int EmptyName = -20;
-inline constexpr int ParkUnknown = -29;
 inline constexpr std::int32_t StationParkType = 3;
 
 class VParkRun
@@ -106,7 +102,7 @@ private:
                 const std::wstring message =
                     (boost::wformat(L"В БД ВЕЛТА отсутствуют станция с кодом %s") % code).str();
                 VLogStream(LogLevelError) << message;
-                reporter.Report('E', StationUnknown, message);
+                reporter.Report('E', srv_code::StationUnknown, message);
                 continue;
             }
             std::wstring name = file.Text(L"NAME");
@@ -114,7 +110,7 @@ private:
             {
                 const std::wstring message = L"Пустое имя у парка с ROWSTAMP " + file.Text(L"ROWSTAMP");
                 VLogStream(LogLevelError) << message;
-                reporter.Report('W', EmptyName, message);
+                reporter.Report('W', srv_code::ValueEmpty, message);
                 name = stations[station->second].name;
             }
             if (WritePark(insert, stations[station->second].id, upNom.substr(upNom.size() - 2), name, upNom))
@@ -259,7 +255,7 @@ private:
             {
                 const std::wstring message = L"Пустой номер пути (Rowstamp: " + rowstamp + L")";
                 VLogStream(LogLevelError) << message;
-                reporter.Report('E', EmptyName, message, upNom, {}, {}, StoredRowstamp(rowstamp));
+                reporter.Report('E', srv_code::ValueEmpty, message, upNom, {}, {}, StoredRowstamp(rowstamp));
                 continue;
             }
             const auto park = parks.find(upNom);
@@ -268,7 +264,7 @@ private:
                 const std::wstring message =
                     L"Парк " + upNom + L" не найден в БД ВЕЛТА. Путь " + number + L" не загружен.";
                 VLogStream(LogLevelError) << message;
-                reporter.Report('E', ParkUnknown, message, upNom, {}, {}, StoredRowstamp(rowstamp));
+                reporter.Report('E', srv_code::ParkUnknown, message, upNom, {}, {}, StoredRowstamp(rowstamp));
                 continue;
             }
             const std::int32_t type = EqualIgnoringCase(file.Text(L"TYPE"), L"Приемо-отп.") ? 2 : 8;

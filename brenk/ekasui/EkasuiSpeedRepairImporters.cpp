@@ -1,7 +1,7 @@
 #include "brenk/ekasui/EkasuiSpeedRepairImporters.h"
 
 #include "brenk/ekasui/EkasuiEntityImporters.h"
-#include "brenk/gors/GorsRepairImport.h"
+#include "brenk/passport/PassportDate.h"
 #include "brenk/passport/PassportText.h"
 
 #include <array>
@@ -9,9 +9,6 @@
 
 namespace
 {
-// The audit codes of the repair import beside the frame's.
-constexpr int RepairTypeUnknown = -18;
-constexpr int RepairDateInvalid = -19;
 
 // The package's repair TYPE (0 to 13) to ENU_REPAIR_TYPE.
 constexpr std::array<std::int32_t, 14> RepairTypes{0, 1, 2, 7, 6, 8, 10, 11, 16, 0, 26, 3, 30, 27};
@@ -165,9 +162,9 @@ const VEkasuiEntity& RepairEntity()
         e.rejectionCode = [](const VPassportColumn& column, const std::optional<std::wstring>& text)
         {
             if (column.attribute == L"DATEREM")
-                return RepairDateInvalid;
+                return srv_code::DateInvalid;
             if (column.attribute == L"TYPE" && WholeNumber(text))
-                return RepairTypeUnknown;
+                return srv_code::TypeUnknown;
             return srv_code::InvalidValue;
         };
         return e;

@@ -8,6 +8,7 @@
 #include "baselib/types/VWayCoord.h"
 #include "brenk/ekasui/EkasuiWays.h"
 #include "brenk/ekasui/VEkasuiImportContext.h"
+#include "brenk/passport/DefaultNod.h"
 #include "brenk/passport/PassportColumn.h"
 #include "brenk/passport/PassportFolder.h"
 #include "brenk/passport/PassportPeriods.h"
@@ -35,11 +36,6 @@
 namespace
 {
 const wchar_t Missing[] = L"NULL";
-// The audit codes of this import.
-constexpr int StationNameless = -12;
-constexpr int StationNotAdded = -13;
-constexpr int NoSwitches = -14;
-constexpr int SingleSwitch = -15;
 // The enumeration ids that the rows carry: an ordinary station, a station boundary.
 constexpr std::int32_t StationType = 1;
 constexpr std::int32_t BoundaryObjectType = 100;
@@ -182,7 +178,7 @@ private:
             return EndEarly(srv_code::FileNotLoaded, L"Файл STR.xml не загружен.");
         const auto nod = FindDefaultNod(context.database, transaction, opened.roadId);
         if (!nod)
-            return EndEarly(srv_code::NodUnknown, L"НОД отсутствует в БД ВЕЛТА");
+            return EndEarly(srv_code::NodUnknown, NodMissingText);
         nodId = *nod;
         ReadSpans(switches);
         // Spans of a file that breaks off would be short of its later switches.
@@ -301,7 +297,7 @@ private:
                 L"Не удалось определить границы станции с кодом " + row.code + L" (нет стрелок в БД ЕКАСУИ)";
             VLogStream(LogLevelError) << message;
             VLogStream(LogLevelDebug) << L"RS: " << row.rowstamp;
-            Audit(row.position, 'E', NoSwitches, message, {}, {}, {}, row.storedRowstamp);
+            Audit(row.position, 'E', srv_code::NoSwitches, message, {}, {}, {}, row.storedRowstamp);
             return;
         }
         // The ways of other directions belong to other rows of the station.
@@ -325,7 +321,7 @@ private:
             const std::wstring message = L"Не удается создать станцию с кодом " + row.code + L" на направлении " +
                                          row.direction + L". Нет названия в БПД ЕКАСУИ.";
             VLogStream(LogLevelError) << message;
-            Audit(row.position, 'E', StationNameless, message, row.direction, row.way, {}, row.storedRowstamp);
+            Audit(row.position, 'E', srv_code::StationNameless, message, row.direction, row.way, {}, row.storedRowstamp);
             return std::nullopt;
         }
         try
@@ -352,7 +348,7 @@ private:
         const std::wstring message =
             L"Не удалось добавить станцию с кодом " + row.code + L" на направлении " + row.direction;
         VLogStream(LogLevelError) << message;
-        Audit(row.position, 'E', StationNotAdded, message, row.direction, {}, {}, row.storedRowstamp);
+        Audit(row.position, 'E', srv_code::StationNotAdded, message, row.direction, {}, {}, row.storedRowstamp);
         return std::nullopt;
     }
 
@@ -414,9 +410,9 @@ private:
                 VLogStream(LogLevelError) << message;
                 VLogStream(LogLevelDebug) << L"RS: " << row.rowstamp;
                 VLogStream(LogLevelDebug) << coordinates;
-                reporter.ReportAtKm('E', SingleSwitch, *axisKm, *axisM, message, row.direction, way, {},
+                reporter.ReportAtKm('E', srv_code::BoundaryInvalid, *axisKm, *axisM, message, row.direction, way, {},
                                     row.storedRowstamp);
-                reporter.ReportAtKm('D', SingleSwitch, *axisKm, *axisM, coordinates, row.direction, way, {},
+                reporter.ReportAtKm('D', srv_code::BoundaryInvalid, *axisKm, *axisM, coordinates, row.direction, way, {},
                                     row.storedRowstamp);
                 return;
             }
@@ -528,7 +524,7 @@ private:
                                         L" направления " + boundary.direction + L" вычислены по стрелке и оси!";
             VLogStream(LogLevelWarn) << notice;
             VLogStream(LogLevelDebug) << L"RS: " << boundary.rowstamp;
-            reporter.ReportAtKm('W', SingleSwitch, boundary.axisKm, boundary.axisM, notice, boundary.direction,
+            reporter.ReportAtKm('W', srv_code::BoundaryInvalid, boundary.axisKm, boundary.axisM, notice, boundary.direction,
                                 boundary.way, {}, boundary.storedRowstamp);
             Store(boundary);
             if (boundary.lastOfRow)

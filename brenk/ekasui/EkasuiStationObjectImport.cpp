@@ -27,11 +27,6 @@
 
 namespace
 {
-inline constexpr int EmptyValue = -20;
-inline constexpr int Undefined = -18;
-inline constexpr int ParkUnknown = -29;
-inline constexpr int StationWayUnknown = -30;
-inline constexpr int AxisUnknown = -31;
 
 enum class VObjectKind
 {
@@ -265,7 +260,7 @@ private:
         {
             const std::wstring message = L"Пустой номер пути (Rowstamp: " + row.rowstamp + L")";
             VLogStream(LogLevelError) << message;
-            Audit(row, EmptyValue, message, false);
+            Audit(row, srv_code::ValueEmpty, message, false);
             return false;
         }
         if (structure && !StructureName(file, row, *id))
@@ -276,7 +271,7 @@ private:
             const std::wstring message =
                 L"Парк " + row.direction + L" не найден в БД ВЕЛТА. Путь " + row.way + L" не загружен.";
             VLogStream(LogLevelError) << message;
-            Audit(row, ParkUnknown, message, false);
+            Audit(row, srv_code::ParkUnknown, message, false);
             return false;
         }
         switch (stage.kind)
@@ -332,7 +327,7 @@ private:
         {
             const std::wstring message =
                 L"Пустой номер стрелки. Путь " + row.way + L", направление " + row.direction + L".";
-            return Reject(row, EmptyValue, message, message);
+            return Reject(row, srv_code::ValueEmpty, message, message);
         }
         row.name = number.value_or(L"NULL");
         const auto otb = ParseWholeInt32(file.Text(L"OTB"));
@@ -344,7 +339,7 @@ private:
             return RejectSwitch(row, srv_code::InvalidValue, L"Ошибочное положение: " + file.Text(L"POSH"));
         const auto type = SwitchPointType(*position, row.side);
         if (!type)
-            return RejectSwitch(row, Undefined, L"Положение стрелки не определено.");
+            return RejectSwitch(row, srv_code::TypeUnknown, L"Положение стрелки не определено.");
         row.pointType = *type;
         const auto km = ParseWholeInt32(file.Text(L"KM"));
         if (!km)
@@ -387,7 +382,7 @@ private:
             const std::wstring message = L"Ошибочный тип ИССО: " + text + L" Направление-путь: " + row.key +
                                          L" Rowstamp: " + row.rowstamp;
             VLogStream(LogLevelError) << message;
-            Audit(row, type ? Undefined : srv_code::InvalidValue, message);
+            Audit(row, type ? srv_code::TypeUnknown : srv_code::InvalidValue, message);
             return false;
         }
         row.name = StructureTypes[*type] + std::wstring(L" ") + std::to_wstring(id);
@@ -420,7 +415,7 @@ private:
             const std::wstring message = L"Не удалось определить ось и длину ИССО. Направление-путь: " + row.key +
                                          L" Rowstamp: " + row.rowstamp;
             VLogStream(LogLevelError) << message;
-            Audit(row, AxisUnknown, message);
+            Audit(row, srv_code::AxisUnknown, message);
             VLogStream(LogLevelDebug) << why;
             return false;
         };
@@ -452,7 +447,7 @@ private:
         if (found != ways.end())
             return found->second;
         const std::wstring message = L"Не удалось найти станционный путь " + row.key;
-        Reject(row, StationWayUnknown, message, message);
+        Reject(row, srv_code::StationWayUnknown, message, message);
         return std::nullopt;
     }
 

@@ -5,8 +5,6 @@
 
 namespace
 {
-// The warning of a switch whose position is neither 1 nor 2.
-constexpr int UndefinedPosition = -18;
 constexpr std::int32_t UndefinedDisplayType = 100;
 
 // A whole number mapped to the column's value.
@@ -44,7 +42,7 @@ std::int32_t DisplayType(const VEkasuiAttributes& attribute, const std::wstring&
     if (posh != 1 && posh != 2)
     {
         const std::wstring warning = L"Положение стрелки не определено.";
-        notes.push_back({'W', UndefinedPosition, warning,
+        notes.push_back({'W', srv_code::TypeUnknown, warning,
                          warning + L" Путь " + attribute(L"PUT_NOM").value_or(std::wstring()) + L", направление " +
                              attribute(L"UP_NOM").value_or(std::wstring()) + L".",
                          std::nullopt});

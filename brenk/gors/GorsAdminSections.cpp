@@ -6,6 +6,7 @@
 #include "baselib/progress/ProgressHelpers.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "brenk/passport/AdmLevels.h"
 #include "brenk/passport/PassportPeriods.h"
 #include "brenk/passport/PassportFolder.h"
 #include "brenk/passport/PassportText.h"
@@ -95,15 +96,10 @@ bool Less(const VSectionEnd& left, const VSectionEnd& right)
     return Greater(right, left);
 }
 
-// The unit tables below a distance: the table and the column of its parent.
-struct VUnitTable
-{
-    const char* table;
-    const char* parentColumn;
-};
-constexpr VUnitTable PchuTable{"adm_pchu", "adm_distantion_id"};
-constexpr VUnitTable PdTable{"adm_pd", "adm_pchu_id"};
-constexpr VUnitTable PdbTable{"adm_pdb", "adm_pd_id"};
+// The levels of the units below a distance.
+constexpr int PchuLevel = 1;
+constexpr int PdLevel = 2;
+constexpr int PdbLevel = 3;
 
 class VAdminSectionsLoad
 {
@@ -130,7 +126,7 @@ private:
     void LoadPdb(const VUnitRow& row);
     // The unit of the code under the parent, made when there is none, its head's name taken from the row; none
     // for a later row of a unit that an earlier row of the file gave.
-    std::optional<std::int64_t> FindOrMakeUnit(const VUnitTable& table, std::int64_t parent, const std::wstring& code,
+    std::optional<std::int64_t> FindOrMakeUnit(const VAdmLevel& level, std::int64_t parent, const std::wstring& code,
                                                const std::optional<std::wstring>& fio);
     void LoadSection(const VUnitRow& row, std::int64_t pdb);
     std::optional<VSectionEnd> End(const VUnitRow& row, const std::optional<std::wstring>& km,
@@ -234,20 +230,20 @@ template <class Work> void VAdminSectionsLoad::Guarded(const VUnitRow& row, Work
     }
 }
 
-std::optional<std::int64_t> VAdminSectionsLoad::FindOrMakeUnit(const VUnitTable& table, std::int64_t parent,
+std::optional<std::int64_t> VAdminSectionsLoad::FindOrMakeUnit(const VAdmLevel& level, std::int64_t parent,
                                                                const std::wstring& code,
                                                                const std::optional<std::wstring>& fio)
 {
     const std::string find =
-        std::string("select id from ") + table.table + " where " + table.parentColumn + " = ? and code = ?";
+        "select id from " + level.unitTable + " where " + level.parentColumn + " = ? and code = ?";
     const std::vector<VIBField> keys{MakeInt64Param(parent), MakeTextParam(code)};
     const auto id = OnlyId(database, transaction, find.c_str(), keys);
-    if (!loaded.emplace(table.table, parent, code).second)
+    if (!loaded.emplace(level.unitTable, parent, code).second)
         return id;
     if (!id)
     {
         std::string insert =
-            std::string("insert into ") + table.table + " (" + table.parentColumn + ", code, fio) values (?, ?, ";
+            "insert into " + level.unitTable + " (" + level.parentColumn + ", code, fio) values (?, ?, ";
         std::vector<VIBField> params = keys;
         Append(insert, params, TextValue(fio));
         database.ExecuteSqlWithParams(transaction, (insert + ")").c_str(), params);
@@ -255,12 +251,12 @@ std::optional<std::int64_t> VAdminSectionsLoad::FindOrMakeUnit(const VUnitTable&
         return OnlyId(database, transaction, find.c_str(), keys);
     }
     // The head's name follows the file; a unit that has the file's name stays untouched.
-    std::string differs = std::string("select id from ") + table.table + " where id = ? and fio is distinct from ";
+    std::string differs = "select id from " + level.unitTable + " where id = ? and fio is distinct from ";
     std::vector<VIBField> check{MakeInt64Param(*id)};
     Append(differs, check, TextValue(fio));
     if (!OnlyId(database, transaction, differs.c_str(), check))
         return id;
-    std::string update = std::string("update ") + table.table + " set fio = ";
+    std::string update = "update " + level.unitTable + " set fio = ";
     std::vector<VIBField> params;
     Append(update, params, TextValue(fio));
     params.push_back(MakeInt64Param(*id));
@@ -280,7 +276,7 @@ void VAdminSectionsLoad::LoadPchu(const VUnitRow& row)
                {MakeInt64Param(roadId), MakeTextParam(*distanceCode)});
     if (!distance)
         return void(++result.rowsPassed);
-    FindOrMakeUnit(PchuTable, *distance, *code, row.fio);
+    FindOrMakeUnit(AdmLevels()[PchuLevel], *distance, *code, row.fio);
 }
 
 void VAdminSectionsLoad::LoadPd(const VUnitRow& row)
@@ -296,7 +292,7 @@ void VAdminSectionsLoad::LoadPd(const VUnitRow& row)
                              {MakeInt64Param(roadId), MakeTextParam(*distanceCode), MakeTextParam(*pchuCode)});
     if (!pchu)
         return void(++result.rowsPassed);
-    FindOrMakeUnit(PdTable, *pchu, *code, row.fio);
+    FindOrMakeUnit(AdmLevels()[PdLevel], *pchu, *code, row.fio);
 }
 
 void VAdminSectionsLoad::LoadPdb(const VUnitRow& row)
@@ -315,7 +311,7 @@ void VAdminSectionsLoad::LoadPdb(const VUnitRow& row)
                {MakeInt64Param(roadId), MakeTextParam(*distanceCode), MakeTextParam(*pchuCode), MakeTextParam(*pdCode)});
     if (!pd)
         return void(++result.rowsPassed);
-    const auto pdb = FindOrMakeUnit(PdbTable, *pd, *code, row.fio);
+    const auto pdb = FindOrMakeUnit(AdmLevels()[PdbLevel], *pd, *code, row.fio);
     if (!pdb)
         return void(++result.rowsPassed);
     LoadSection(row, *pdb);

@@ -5,6 +5,8 @@
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "brenk/passport/AdmLevels.h"
+#include "brenk/passport/DefaultNod.h"
 #include "brenk/passport/PassportColumn.h"
 #include "brenk/passport/PassportFolder.h"
 #include "brenk/passport/PassportText.h"
@@ -19,23 +21,12 @@
 
 #include <array>
 #include <functional>
-#include <limits>
 #include <map>
 #include <memory>
 #include <set>
-#include <stdexcept>
 
 namespace
 {
-// The audit codes of this import beside the frame's.
-constexpr int IdInvalid = -4;
-constexpr int NodCodeInvalid = -9;
-constexpr int ParentMissing = -11;
-constexpr int UnitTypeUnknown = -18;
-constexpr int Detail = -32768;
-
-const wchar_t DefaultNod[] = L"По умолчанию";
-
 // The kinds of units in the order of the report; the distances ИЧ and ПЧ share the first level of the tree.
 enum Kind
 {
@@ -49,7 +40,6 @@ enum Kind
 const wchar_t* const KindNames[KindCount] = {L"ИЧ", L"ПЧ", L"ПЧУ", L"ПД", L"ПДБ"};
 
 // The levels of the tree: distances, ПЧУ, ПД, ПДБ.
-constexpr int Levels = 4;
 int LevelOf(Kind kind)
 {
     return kind == IC ? 0 : kind - 1;
@@ -66,28 +56,6 @@ std::optional<Kind> KindOf(const std::wstring& type)
 // enu_dist_name_id of the distances.
 constexpr std::int32_t IcName = 2;
 constexpr std::int32_t PcName = 1;
-
-struct VLevel
-{
-    const char* table;
-    const char* parentColumn;
-    const char* sectionTable;
-    const char* unitColumn;
-    // The names in the debug lines.
-    const char* latin;
-    // The unit in the line of a boundary whose unit has no database id.
-    const wchar_t* missing;
-};
-const VLevel LevelInfo[Levels] = {
-    {"ADM_DISTANTION", nullptr, "TPL_DIST_SECTION", "adm_distantion_id", "dist",
-     L"Дистанция отсутствует в базе (id = %d). Границы этой дистанции не загружены."},
-    {"ADM_PCHU", "adm_distantion_id", "TPL_PCHU_SECTION", "adm_pchu_id", "PChU",
-     L"ПЧУ отсутствует в базе (id = %d). Границы этого ПЧУ не загружены."},
-    {"ADM_PD", "adm_pchu_id", "TPL_PD_SECTION", "adm_pd_id", "PD",
-     L"ПД отсутствует в базе (id = %d). Границы этого ПД не загружены."},
-    {"ADM_PDB", "adm_pd_id", "TPL_PDB_SECTION", "adm_pdb_id", "PDB",
-     L"ПДБ отсутствует в базе (id = %d). Границы этого ПДБ не загружены."},
-};
 
 struct VUnit
 {
@@ -144,7 +112,6 @@ private:
     // The work in the main window's transaction, committed retaining; in a transaction of its own when the main
     // window has none open.
     void InMainTransaction(const std::function<void(VIBTransaction&)>& work);
-    std::int64_t DefaultNodId(VIBTransaction& transaction);
     void DeleteRoadStructure(VIBTransaction& transaction);
     void WriteUnits(int level);
     std::optional<std::int64_t> ExistingUnit(int level, const VUnit& unit, std::int64_t parent);
@@ -160,9 +127,9 @@ private:
     VIBDatabase& database;
     std::int64_t roadId = 0;
     std::int64_t nodId = 0;
-    std::array<std::map<std::int32_t, VUnit>, Levels> units;
-    std::array<std::map<std::int32_t, std::int64_t>, Levels> ids;
-    std::array<std::multimap<std::int32_t, VBoundary>, Levels> boundaries;
+    std::array<std::map<std::int32_t, VUnit>, AdmLevelCount> units;
+    std::array<std::map<std::int32_t, std::int64_t>, AdmLevelCount> ids;
+    std::array<std::multimap<std::int32_t, VBoundary>, AdmLevelCount> boundaries;
     std::array<VCounts, KindCount> counts;
     int icUnits = 0;
     int icBoundaries = 0;
@@ -219,7 +186,7 @@ void VAdministrationImport::Run()
 
     std::int32_t total = 0;
     std::size_t unitCount = 0;
-    for (int level = 0; level < Levels; ++level)
+    for (int level = 0; level < AdmLevelCount; ++level)
     {
         unitCount += units[level].size();
         total += static_cast<std::int32_t>(units[level].size() + boundaries[level].size());
@@ -232,13 +199,15 @@ void VAdministrationImport::Run()
         InMainTransaction(
             [this](VIBTransaction& transaction)
             {
-                nodId = DefaultNodId(transaction);
+                nodId = FindOrMakeDefaultNod(context.database, transaction, roadId,
+                                             [this](const std::wstring& message)
+                                             { run.Reject('E', srv_code::NodUnknown, message); });
                 if (context.mode == VGorsImportMode::All)
                     DeleteRoadStructure(transaction);
             });
         database.Commit(run.Transaction());
         database.StartTransaction(run.Transaction());
-        for (int level = 0; level < Levels; ++level)
+        for (int level = 0; level < AdmLevelCount; ++level)
             WriteUnits(level);
         // The boundaries go into the periods as they are: clearing a whole period here would take the sections of
         // units that the package does not hold.
@@ -249,7 +218,7 @@ void VAdministrationImport::Run()
             ~VClearingOff() { flag = old; }
         } clearing{context.clearData, context.clearData};
         context.clearData = false;
-        for (int level = 0; level < Levels; ++level)
+        for (int level = 0; level < AdmLevelCount; ++level)
             WriteSections(level);
     }
     Report();
@@ -264,7 +233,7 @@ void VAdministrationImport::ReadUnits(VBpdPackageReader& reader)
         const auto kind = KindOf(type);
         if (!kind)
         {
-            run.Reject('E', UnitTypeUnknown, L"Неизвестный тип единицы адм. структуры: " + type);
+            run.Reject('E', srv_code::TypeUnknown, L"Неизвестный тип единицы адм. структуры: " + type);
             continue;
         }
         ++counts[*kind].unitsRead;
@@ -285,7 +254,7 @@ void VAdministrationImport::ReadUnits(VBpdPackageReader& reader)
         if (!idValue)
         {
             VLogStream(LogLevelError) << L"Некорректный ID: " << id;
-            reporter.Report('E', IdInvalid, L"Ошибочный ID: " + id);
+            reporter.Report('E', srv_code::BadId, L"Ошибочный ID: " + id);
             continue;
         }
         unit.id = *idValue;
@@ -313,7 +282,7 @@ void VAdministrationImport::ReadUnits(VBpdPackageReader& reader)
          (units[0].size() - icUnits) % units[1].size() % units[2].size() % units[3].size())
             .str();
     VLogStream(LogLevelDebug) << found;
-    reporter.Report('D', Detail, found);
+    reporter.Report('D', srv_code::Detail, found);
 }
 
 void VAdministrationImport::ReadBoundaries(VBpdPackageReader& reader)
@@ -382,43 +351,10 @@ void VAdministrationImport::InMainTransaction(const std::function<void(VIBTransa
     exit.Commit();
 }
 
-std::int64_t VAdministrationImport::DefaultNodId(VIBTransaction& transaction)
-{
-    const std::string query = "select id from adm_nod where name = ? and adm_road_id = ?";
-    const std::vector<VIBField> keys{MakeTextParam(DefaultNod), IdField(roadId)};
-    std::wstring answer = QueryFirstValue(context.database, transaction, query, keys);
-    if (answer.empty())
-    {
-        const std::wstring highest =
-            QueryFirstValue(context.database, transaction, "select first 1 code from adm_nod order by code desc");
-        std::int32_t code = 1;
-        if (!highest.empty())
-        {
-            const auto number = ParseWholeInt32(highest);
-            if (number && *number < std::numeric_limits<std::int32_t>::max())
-                code = *number + 1;
-            else
-            {
-                const std::wstring message = L"ОШИБКА: Некорректный код НОД: " + highest;
-                run.Reject('E', NodCodeInvalid, message);
-                code = std::numeric_limits<std::int32_t>::min() + 1;
-            }
-        }
-        database.ExecuteSqlWithParams(transaction, "insert into adm_nod (code, name, adm_road_id) values (?, ?, ?)",
-                                      {MakeTextParam(std::to_wstring(code)), MakeTextParam(DefaultNod),
-                                       IdField(roadId)});
-        answer = QueryFirstValue(context.database, transaction, query, keys);
-    }
-    const auto id = ParseWholeInt64(answer);
-    if (!id)
-        throw std::runtime_error(WStringToUtf8(L"Не удалось определить НОД «По умолчанию» дороги: " + answer));
-    return *id;
-}
-
 void VAdministrationImport::DeleteRoadStructure(VIBTransaction& transaction)
 {
     // The units of the road on each level.
-    static const char* const Units[Levels] = {
+    static const char* const Units[AdmLevelCount] = {
         "select d.id from adm_distantion d where d.adm_road_id = ?",
         "select c.id from adm_pchu c join adm_distantion d on d.id = c.adm_distantion_id where d.adm_road_id = ?",
         "select p.id from adm_pd p join adm_pchu c on c.id = p.adm_pchu_id join adm_distantion d on d.id = "
@@ -427,10 +363,10 @@ void VAdministrationImport::DeleteRoadStructure(VIBTransaction& transaction)
         "adm_distantion d on d.id = c.adm_distantion_id where d.adm_road_id = ?"};
     // The sections of the units go first, the deepest level first; then the periods that held them and are left
     // without any (periods of other roads stay); the ПЧУ, ПД and ПДБ go with their distances.
-    for (int level = Levels - 1; level >= 0; --level)
+    for (int level = AdmLevelCount - 1; level >= 0; --level)
     {
-        const std::string table = LevelInfo[level].sectionTable;
-        const std::string ofRoad = std::string(" where ") + LevelInfo[level].unitColumn + " in (" + Units[level] + ")";
+        const std::string table = AdmLevels()[level].borderTable;
+        const std::string ofRoad = std::string(" where ") + AdmLevels()[level].unitColumn + " in (" + Units[level] + ")";
         VIBDataHandlerParameter rows;
         database.QueryWithParams(transaction,
                                  ("select distinct " + table + "_PERIOD_ID from " + table + ofRoad).c_str(),
@@ -456,7 +392,7 @@ void VAdministrationImport::CommitStep()
 
 std::optional<std::int64_t> VAdministrationImport::ExistingUnit(int level, const VUnit& unit, std::int64_t parent)
 {
-    static const char* const Queries[Levels] = {
+    static const char* const Queries[AdmLevelCount] = {
         "select first 1 id from adm_distantion where enu_dist_name_id = ? and code = ? and adm_road_id = ?",
         "select first 1 id from adm_pchu where code = ? and adm_distantion_id = ?",
         "select first 1 id from adm_pd where code = ? and adm_pchu_id = ?",
@@ -473,8 +409,8 @@ std::optional<std::int64_t> VAdministrationImport::ExistingUnit(int level, const
 
 void VAdministrationImport::WriteUnits(int level)
 {
-    const VLevel& info = LevelInfo[level];
-    VIBStatement insert(context.database, run.Transaction(), info.table);
+    const VAdmLevel& info = AdmLevels()[level];
+    VIBStatement insert(context.database, run.Transaction(), info.unitTable);
     if (level == 0)
     {
         insert.AddInt32("enu_dist_name_id", IB_PARAM_REQUIRED);
@@ -511,8 +447,8 @@ void VAdministrationImport::WriteUnits(int level)
             if (found == ids[level - 1].end())
             {
                 const std::wstring number = unit.number.value_or(L"NULL");
-                static const wchar_t* const Parents[Levels] = {L"", L"Нет ПЧ ID", L"Нет ПЧУ №", L"Нет ПД №"};
-                run.Reject('E', ParentMissing,
+                static const wchar_t* const Parents[AdmLevelCount] = {L"", L"Нет ПЧ ID", L"Нет ПЧУ №", L"Нет ПД №"};
+                run.Reject('E', srv_code::ParentMissing,
                            Parents[level] + std::to_wstring(unit.second) + L". " + KindNames[level + 1] + L" №" +
                                number + L" не загружен.");
                 std::wstring detail;
@@ -527,7 +463,7 @@ void VAdministrationImport::WriteUnits(int level)
                 if (!detail.empty())
                 {
                     VLogStream(LogLevelDebug) << detail;
-                    run.Reporter().Report('D', Detail, detail);
+                    run.Reporter().Report('D', srv_code::Detail, detail);
                 }
                 ++notWritten;
                 continue;
@@ -564,7 +500,7 @@ void VAdministrationImport::WriteUnits(int level)
                 id = insert.GetOutInt("id");
             else
             {
-                VLogStream(LogLevelDebug) << "No ID returned on insert " << info.latin << ".";
+                VLogStream(LogLevelDebug) << "No ID returned on insert " << info.debugName << ".";
                 ++notWritten;
             }
         }
@@ -588,15 +524,15 @@ void VAdministrationImport::WriteUnits(int level)
             ids[level].emplace(packageId, *id);
         CommitStep();
     }
-    VLogStream(LogLevelDebug) << "Not inserted " << info.latin << " count: " << notWritten;
+    VLogStream(LogLevelDebug) << "Not inserted " << info.debugName << " count: " << notWritten;
     if (level > 0)
         database.CommitRetaining(run.Transaction());
 }
 
 void VAdministrationImport::WriteSections(int level)
 {
-    const VLevel& info = LevelInfo[level];
-    const VPeriodTable table = PeriodTableOf(info.sectionTable);
+    const VAdmLevel& info = AdmLevels()[level];
+    const VPeriodTable table = PeriodTableOf(info.borderTable);
     const std::string periodColumn = table.PeriodColumn();
     VIBStatement insert(context.database, run.Transaction(), table.dataTable);
     insert.AddInt64(info.unitColumn, IB_PARAM_REQUIRED);
@@ -614,9 +550,9 @@ void VAdministrationImport::WriteSections(int level)
         const auto unit = ids[level].find(packageId);
         if (unit == ids[level].end() || unit->second < 1)
         {
-            const std::wstring message = (boost::wformat(info.missing) % packageId).str();
+            const std::wstring message = AdmUnitMissingText(info, packageId);
             if (level == 0)
-                run.Reject('E', ParentMissing, message);
+                run.Reject('E', srv_code::ParentMissing, message);
             else
                 VLogStream(LogLevelError) << message;
             continue;

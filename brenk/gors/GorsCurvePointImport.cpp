@@ -9,9 +9,6 @@
 
 namespace
 {
-// The codes of the break point import beside the frame's.
-constexpr int WayIdMissing = -17;
-constexpr int PointTypeUnknown = -18;
 
 constexpr std::int32_t PlanPoint = 0;
 constexpr std::int32_t LevelPoint = 1;
@@ -67,7 +64,7 @@ void ImportCurvePoints(VGorsImportRun& run)
         const auto wayId = ContextWayId(run.Context(), direction, way);
         if (!wayId)
         {
-            run.Reject('E', WayIdMissing, L"Не удалось определить ID пути " + way + L" направления " + direction,
+            run.Reject('E', srv_code::WayUnknown, L"Не удалось определить ID пути " + way + L" направления " + direction,
                        direction, way);
             continue;
         }
@@ -87,7 +84,7 @@ void ImportCurvePoints(VGorsImportRun& run)
             continue;
         if (*type != PlanPoint && *type != LevelPoint)
         {
-            run.Reject('E', PointTypeUnknown, L"Неверное значение типа точки излома: " + *typeText);
+            run.Reject('E', srv_code::TypeUnknown, L"Неверное значение типа точки излома: " + *typeText);
             continue;
         }
         km = *pointKm;

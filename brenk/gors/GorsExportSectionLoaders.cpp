@@ -1,7 +1,7 @@
 #include "brenk/gors/GorsExportSectionLoaders.h"
 
-#include "brenk/gors/GorsRepairImport.h"
 #include "brenk/gors/VGorsExportLoader.h"
+#include "brenk/passport/PassportDate.h"
 #include "brenk/passport/PassportText.h"
 #include "brenk/passport/VGorsXmlReader.h"
 #include "dblib/dblib/VIBDataHandler.h"

@@ -1,6 +1,7 @@
 #include "brenk/gors/GorsRepairImport.h"
 
 #include "brenk/gors/GorsRowValues.h"
+#include "brenk/passport/PassportDate.h"
 #include "brenk/passport/PassportText.h"
 #include "dblib/dbfunc/DbHelperQueries.h"
 #include "dblib/dblib/VIBDatabase.h"
@@ -8,16 +9,10 @@
 #include "dblib/dblib/VIBStatement.h"
 
 #include <array>
-#include <chrono>
-#include <ctime>
 #include <set>
 
 namespace
 {
-// The codes of the repair import beside the frame's.
-constexpr int WayIdMissing = -17;
-constexpr int RepairTypeUnknown = -18;
-constexpr int RepairDateInvalid = -19;
 
 // The package's repair type (0 to 11) to ENU_REPAIR_TYPE.
 constexpr std::array<std::int32_t, 12> RepairTypes{0, 1, 2, 7, 6, 8, 10, 11, 16, 0, 26, 3};
@@ -74,7 +69,7 @@ void ImportRepairs(VGorsImportRun& run)
         const auto wayId = ContextWayId(run.Context(), direction, way);
         if (!wayId)
         {
-            run.Reject('E', WayIdMissing, L"Не удалось определить ID пути " + way + L" направления " + direction,
+            run.Reject('E', srv_code::WayUnknown, L"Не удалось определить ID пути " + way + L" направления " + direction,
                        direction, way);
             continue;
         }
@@ -82,7 +77,7 @@ void ImportRepairs(VGorsImportRun& run)
         const auto type = typeText ? ParseWholeInt32(*typeText) : std::nullopt;
         if (!type || *type < 0 || *type >= static_cast<std::int32_t>(RepairTypes.size()))
         {
-            run.Reject('E', type ? RepairTypeUnknown : srv_code::InvalidValue,
+            run.Reject('E', type ? srv_code::TypeUnknown : srv_code::InvalidValue,
                        RejectedValueText(L"Ошибочный тип ремонта: ", typeText, direction, way), direction, way);
             continue;
         }
@@ -90,7 +85,7 @@ void ImportRepairs(VGorsImportRun& run)
         ISC_DATE date = 0;
         if (!dateText || !TextToSqlDate(*dateText, date))
         {
-            run.Reject('E', RepairDateInvalid,
+            run.Reject('E', srv_code::DateInvalid,
                        RejectedValueText(L"Ошибочная дата ремонта: ", dateText, direction, way), direction, way);
             continue;
         }
@@ -129,27 +124,6 @@ void ImportRepairs(VGorsImportRun& run)
     run.Finish(L"ремонтов");
 }
 } // namespace
-
-bool TextToSqlDate(const std::wstring& text, ISC_DATE& date)
-{
-    if (text.size() < 10)
-        return false;
-    const auto year = ParseWholeInt32(text.substr(0, 4));
-    const auto month = ParseWholeInt32(text.substr(5, 2));
-    const auto day = ParseWholeInt32(text.substr(8, 2));
-    if (!year || !month || !day || *year < 1)
-        return false;
-    const std::chrono::year_month_day calendar{std::chrono::year(*year), std::chrono::month(static_cast<unsigned>(*month)),
-                                               std::chrono::day(static_cast<unsigned>(*day))};
-    if (*month < 1 || *day < 1 || !calendar.ok())
-        return false;
-    std::tm time{};
-    time.tm_year = *year - 1900;
-    time.tm_mon = *month - 1;
-    time.tm_mday = *day;
-    isc_encode_sql_date(&time, &date);
-    return true;
-}
 
 const VGorsImporter& GorsRepairImporter()
 {

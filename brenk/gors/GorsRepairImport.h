@@ -7,12 +7,4 @@
 
 #include "brenk/gors/VGorsImportRun.h"
 
-#include <ibase.h>
-
-#include <string>
-
 const VGorsImporter& GorsRepairImporter();
-
-// A date written year (four digits), month and day (two digits each) with single separators, anything after the
-// day ignored, into the Firebird date value; false when a part is no number or the date is not in the calendar.
-bool TextToSqlDate(const std::wstring& text, ISC_DATE& date);

@@ -5,6 +5,7 @@
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "brenk/passport/DefaultNod.h"
 #include "brenk/passport/PassportFolder.h"
 #include "brenk/passport/PassportColumn.h"
 #include "brenk/passport/PassportText.h"
@@ -22,13 +23,6 @@
 
 namespace
 {
-// The codes of the station import beside the frame's.
-constexpr int RoadMissing = -8;
-constexpr int NodMissing = -9;
-constexpr int StationNameMissing = -12;
-constexpr int StationNotAdded = -13;
-constexpr int NoSwitches = -14;
-constexpr int MirroredBoundary = -15;
 
 constexpr std::int32_t StationType = 1;
 constexpr std::int32_t SectionPointObjectType = 100;
@@ -76,7 +70,7 @@ std::optional<std::int32_t> Whole(const std::optional<std::wstring>& text)
 void ReportAtAxis(VGorsImportRun& run, char kind, const VStationSection& section, const std::wstring& message)
 {
     VLogStream(kind == 'E' ? LogLevelError : kind == 'W' ? LogLevelWarn : LogLevelDebug) << message;
-    run.Reporter().ReportAtKm(kind, MirroredBoundary, section.axisKm, section.axisM, message, section.directionCode,
+    run.Reporter().ReportAtKm(kind, srv_code::BoundaryInvalid, section.axisKm, section.axisM, message, section.directionCode,
                               section.wayCode);
 }
 
@@ -102,13 +96,10 @@ public:
                                                   {MakeTextParam(roadCode)});
         const auto roadId = ParseWholeInt64(road);
         if (!roadId)
-            return End(RoadMissing, L"Дорога с номером " + roadCode + L" отсутствует в БД ВЕЛТА");
-        const auto nodId = ParseWholeInt64(
-            QueryFirstValue(run.Context().database, run.Transaction(),
-                            "select id from adm_nod where name = ? and adm_road_id = ?",
-                            {MakeTextParam(L"По умолчанию"), MakeInt64Param(*roadId)}));
+            return End(srv_code::RoadCodeInvalid, L"Дорога с номером " + roadCode + L" отсутствует в БД ВЕЛТА");
+        const auto nodId = FindDefaultNod(run.Context().database, run.Transaction(), *roadId);
         if (!nodId)
-            return End(NodMissing, L"НОД отсутствует в БД ВЕЛТА");
+            return End(srv_code::NodUnknown, NodMissingText);
         this->roadId = *roadId;
         this->nodId = *nodId;
         ReadSwitches(reader);
@@ -217,9 +208,9 @@ private:
                     L"Не удалось определить границы станции с кодом " + *codeText + L" (нет стрелок в БД ГОРС)";
                 VLogStream(LogLevelError) << message;
                 if (axisKm && axisM)
-                    run.Reporter().ReportAtKm('E', NoSwitches, *axisKm, *axisM, message);
+                    run.Reporter().ReportAtKm('E', srv_code::NoSwitches, *axisKm, *axisM, message);
                 else
-                    run.Reporter().Report('E', NoSwitches, message);
+                    run.Reporter().Report('E', srv_code::NoSwitches, message);
                 ++attempted;
                 continue;
             }
@@ -297,7 +288,7 @@ private:
         const auto name = run.Context().directionNames.find(code);
         if (name == run.Context().directionNames.end())
         {
-            run.Reject('E', StationNameMissing,
+            run.Reject('E', srv_code::StationNameless,
                        L"Не удается создать станцию с кодом " + code + L" на направлении " + direction +
                            L". Нет названия в БПД ГОРС.",
                        direction, way);
@@ -308,7 +299,7 @@ private:
         if (run.Execute(station, direction, {}))
             if (const auto id = existing())
                 return id;
-        run.Reject('E', StationNotAdded, L"Не удалось добавить станцию с кодом " + code + L" на направлении " + direction,
+        run.Reject('E', srv_code::StationNotAdded, L"Не удалось добавить станцию с кодом " + code + L" на направлении " + direction,
                    direction, {});
         return std::nullopt;
     }

@@ -8,9 +8,6 @@
 
 namespace
 {
-// The codes of the switch import beside the frame's.
-constexpr int PositionUndefined = -18;
-constexpr int NumberMissing = -22;
 
 struct VGorsSwitchOrientation
 {
@@ -99,9 +96,9 @@ void ImportSwitches(VGorsImportRun& run)
         const std::int32_t side = SwitchSide(*branch);
         const VGorsSwitchOrientation orientation = SwitchOrientation(*position, side);
         if (*position != 1 && *position != 2)
-            run.Reject('W', PositionUndefined, L"Положение стрелки не определено.", direction, way);
+            run.Reject('W', srv_code::TypeUnknown, L"Положение стрелки не определено.", direction, way);
         if (!number)
-            run.Reject('W', NumberMissing, L"Номер стрелки не существует.", direction, way);
+            run.Reject('W', srv_code::CodeMissing, L"Номер стрелки не существует.", direction, way);
         insert.SetParamInt64("tpl_switch_period_id", *period);
         insert.SetParamInt32("enu_side_id", side);
         insert.SetParamInt32("enu_switch_dir_id", orientation.direction);

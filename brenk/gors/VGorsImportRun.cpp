@@ -315,7 +315,7 @@ void VGorsImportRun::Break(const std::wstring& error)
         if (transaction.handle != 0)
             context.database->Rollback(transaction);
         context.database->StartTransaction(transaction);
-        reporter->Report('E', gors_code::ImportBroken, message);
+        reporter->Report('E', srv_code::ImportBroken, message);
         context.database->Commit(transaction);
     }
     catch (const std::exception& failure)

@@ -26,15 +26,6 @@
 class VIBStatement;
 class VGorsImportRun;
 
-// The codes of the audit rows of the GORS importers beside those that every import shares.
-namespace gors_code
-{
-// A way whose direction is not in ADM_DIRECTION.
-inline constexpr int DirectionMissing = -32;
-// An importer broken off by an error that none of its steps expected.
-inline constexpr int ImportBroken = srv_code::ImportBroken;
-}
-
 // What the driver follows of a running importer; the importer alone writes it.
 struct VGorsProgress
 {

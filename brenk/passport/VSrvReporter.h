@@ -5,6 +5,8 @@
 // The rows of one import share its number. The writer neither commits nor rolls back: its rows stay in the
 // caller's transaction.
 
+#include "brenk/passport/SrvCodes.h"
+
 #include <boost/shared_ptr.hpp>
 
 #include <cstdint>
@@ -18,29 +20,6 @@ struct VIBTransaction;
 
 // The way key (direction code, " - ", way code) to its ADM_WAY id: the way table of an import context.
 using VWayTable = std::map<std::wstring, std::int32_t>;
-
-// The result codes of the audit rows that every passport import shares; the importers add their own.
-namespace srv_code
-{
-inline constexpr int Information = -1;
-inline constexpr int FileMissing = -2;
-inline constexpr int FileNotLoaded = -3;
-// The source id of a row is no whole number.
-inline constexpr int BadId = -4;
-// Deleting the stored rows of a source id failed.
-inline constexpr int DeleteRefused = -5;
-inline constexpr int NoCurrentPeriod = -6;
-inline constexpr int InvalidValue = -7;
-// The road has no default НОД ("По умолчанию").
-inline constexpr int NodUnknown = -9;
-inline constexpr int RoadUnknown = -23;
-inline constexpr int DirectionUnknown = -27;
-// An import broken off by an error that none of its steps expected.
-inline constexpr int ImportBroken = -32765;
-inline constexpr int InsertRefused = -32766;
-// An insert refused with a database exception text of unexpected form.
-inline constexpr int InsertRefusedUnparsed = -32767;
-}
 
 class VSrvReporter
 {

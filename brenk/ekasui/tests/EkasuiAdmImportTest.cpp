@@ -131,6 +131,15 @@ protected:
         return rows;
     }
 
+    // The package run again with its first distance renumbered: a change that a refused run leaves unstored.
+    void RunRenumbered()
+    {
+        std::vector<VAdmTestUnit> units = Units();
+        units[0].num = "16";
+        WritePackage(units, FullBorders());
+        Run(AdmImporter);
+    }
+
     void ExpectFullPackageStored()
     {
         EXPECT_EQ(Rows(Distances("1")), StoredDistances);
@@ -199,6 +208,22 @@ TEST_F(EkasuiAdmImport, TheDefaultDivisionTakesTheNextCodeOfAllRoads)
     Exec("delete from adm_nod");
     Run(AdmImporter);
     EXPECT_EQ(Rows("select code from adm_nod where adm_road_id = 1"), Lines{"1"}) << "no division at all";
+}
+
+// The distances belong under the road's one default division: a road with two has none, gets no third and keeps its
+// structure.
+TEST_F(EkasuiAdmImport, ARoadWithTwoDefaultDivisionsIsRefusedAndKeepsItsStructure)
+{
+    WritePackage(Units(), FullBorders());
+    Run(AdmImporter);
+    const Lines stored = Rows(Distances("1"));
+    Exec("insert into adm_nod (adm_road_id, code, name) values (1, '77', 'По умолчанию')");
+    Exec("delete from srv_report");
+    RunRenumbered();
+    EXPECT_EQ(Rows(Distances("1")), stored);
+    EXPECT_EQ(Rows("select count(*) from adm_nod where adm_road_id = 1"), Lines{"2"});
+    EXPECT_EQ(Rows("select code_bug, description from srv_report where type_bug = 'E'"),
+              Lines{"-32765|Импорт прерван ошибкой: НОД отсутствует в БД ВЕЛТА adm_road_id = 1"});
 }
 
 TEST_F(EkasuiAdmImport, ANarrowedImportUpdatesStoredUnitsInPlaceAndReplacesBordersOnItsWaysOnly)
@@ -415,10 +440,7 @@ TEST_F(EkasuiAdmImport, AFailedRemovalOfTheOldStructureWritesNothing)
     const Lines borders = Rows(DistBorders);
     Exec("create exception adm_locked 'Удаление запрещено'");
     Exec("create trigger adm_lock for adm_distantion before delete as begin exception adm_locked; end");
-    std::vector<VAdmTestUnit> units = Units();
-    units[0].num = "16";
-    WritePackage(units, FullBorders());
-    Run(AdmImporter);
+    RunRenumbered();
     Exec("drop trigger adm_lock");
     Exec("drop exception adm_locked");
     EXPECT_EQ(Rows(Distances("1")), stored);

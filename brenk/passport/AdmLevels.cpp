@@ -1,0 +1,19 @@
+#include "brenk/passport/AdmLevels.h"
+
+const std::array<VAdmLevel, AdmLevelCount>& AdmLevels()
+{
+    static const std::array<VAdmLevel, AdmLevelCount> levels{
+        VAdmLevel{"ADM_DISTANTION", "adm_road_id", "TPL_DIST_SECTION", "adm_distantion_id", L"Дистанция", L"дистанции",
+                  L"этой дистанции", L"dist"},
+        VAdmLevel{"ADM_PCHU", "adm_distantion_id", "TPL_PCHU_SECTION", "adm_pchu_id", L"ПЧУ", L"ПЧУ", L"этого ПЧУ",
+                  L"PChU"},
+        VAdmLevel{"ADM_PD", "adm_pchu_id", "TPL_PD_SECTION", "adm_pd_id", L"ПД", L"ПД", L"этого ПД", L"PD"},
+        VAdmLevel{"ADM_PDB", "adm_pd_id", "TPL_PDB_SECTION", "adm_pdb_id", L"ПДБ", L"ПДБ", L"этого ПДБ", L"PDB"}};
+    return levels;
+}
+
+std::wstring AdmUnitMissingText(const VAdmLevel& level, long long unitId)
+{
+    return level.subject + L" отсутствует в базе (id = " + std::to_wstring(unitId) + L"). Границы " + level.tail +
+           L" не загружены.";
+}
