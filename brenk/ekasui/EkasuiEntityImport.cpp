@@ -7,7 +7,7 @@
 #include "baselib/strlib/VException.h"
 #include "brenk/ekasui/EkasuiDatedPeriods.h"
 #include "brenk/ekasui/EkasuiVersions.h"
-#include "brenk/gors/GorsRepairImport.h"
+#include "brenk/gors/package/GorsRepairImport.h"
 #include "brenk/passport/PassportFolder.h"
 #include "brenk/passport/PassportPeriods.h"
 #include "brenk/passport/PassportText.h"

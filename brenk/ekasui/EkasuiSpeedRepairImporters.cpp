@@ -1,7 +1,7 @@
 #include "brenk/ekasui/EkasuiSpeedRepairImporters.h"
 
 #include "brenk/ekasui/EkasuiEntityImporters.h"
-#include "brenk/gors/GorsRepairImport.h"
+#include "brenk/gors/package/GorsRepairImport.h"
 #include "brenk/passport/PassportText.h"
 
 #include <array>
