@@ -8,8 +8,8 @@
 
 #include "SuiteBenchDatabase.h"
 #include "baselib/platform/WidePaths.h"
-#include "brenk/ekasui/ComparisonXml.h"
-#include "brenk/ekasui/VEKASUI_Comparator.h"
+#include "brenk/ekasui/compare/ComparisonXml.h"
+#include "brenk/ekasui/compare/VEKASUI_Comparator.h"
 #include "brenk/testkit/PassportTestData.h"
 
 #include <benchmark/benchmark.h>

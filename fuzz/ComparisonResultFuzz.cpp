@@ -7,7 +7,7 @@
 #include <string>
 
 #include "baselib/strlib/VException.h"
-#include "brenk/ekasui/ComparisonHtml.h"
+#include "brenk/ekasui/compare/ComparisonHtml.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "baselib/strlib/Strings.h"
-#include "brenk/gors/GorsCsvCells.h"
+#include "brenk/gors/csv/GorsCsvCells.h"
 
 namespace
 {

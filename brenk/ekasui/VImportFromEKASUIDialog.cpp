@@ -4,7 +4,7 @@
 #include "baselib/platform/WidePaths.h"
 #include "brenk/ekasui/EkasuiImportDriver.h"
 #include "brenk/ekasui/EkasuiWayChoices.h"
-#include "brenk/gors/KilometreLengthChoice.h"
+#include "brenk/gors/package/KilometreLengthChoice.h"
 #include "brenk/passport/PassportFolder.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "uilib/common/CheckListStates.h"

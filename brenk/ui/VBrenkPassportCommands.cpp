@@ -5,13 +5,13 @@
 
 #include <wx/window.h>
 
-#include "brenk/ekasui/VCompareEKASUIDialog.h"
+#include "brenk/ekasui/compare/VCompareEKASUIDialog.h"
 #include "brenk/ekasui/VImportFromEKASUIDialog.h"
 #include "brenk/gors/EkasuiWayIdsCsv.h"
 #include "brenk/gors/VConvertAdminSectionsFromGORSDialog.h"
-#include "brenk/gors/VConvertFromGORSToVELTADialog.h"
-#include "brenk/gors/VGorsCsvImport.h"
-#include "brenk/gors/VImportFromBPDGORS.h"
+#include "brenk/gors/export/VConvertFromGORSToVELTADialog.h"
+#include "brenk/gors/csv/VGorsCsvImport.h"
+#include "brenk/gors/package/VImportFromBPDGORS.h"
 #include "brenk/maintenance/AprCurveCommands.h"
 #include "brenk/maintenance/VAprCurveResultsDialog.h"
 #include "brenk/ui/SqlFileRun.h"

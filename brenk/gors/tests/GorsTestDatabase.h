@@ -4,8 +4,8 @@
 // connection per test with the road "1" of the generated packages, a Cyrillic package folder and the import
 // context over both.
 
-#include "brenk/gors/VGorsImportContext.h"
-#include "brenk/gors/VGorsImportRun.h"
+#include "brenk/gors/package/VGorsImportContext.h"
+#include "brenk/gors/package/VGorsImportRun.h"
 #include "brenk/passport/tests/PassportDbTest.h"
 #include "brenk/testkit/PassportTestData.h"
 #include "dblib/dblib/tests/VIBTestDatabase.h"

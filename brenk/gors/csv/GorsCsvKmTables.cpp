@@ -1,0 +1,151 @@
+// The table kinds of non-standard and missing kilometres and of bridges, tunnels and level crossings. The
+// kilometre kinds also set the lengths in the km grids, by which the structures are placed from their centre and
+// length.
+
+#include "brenk/gors/csv/GorsCsvCells.h"
+#include "brenk/gors/csv/GorsCsvLineSteps.h"
+#include "brenk/gors/csv/GorsCsvTables.h"
+
+#include "baselib/log/VProgramLog.h"
+#include "baselib/strlib/Strings.h"
+#include "calclib/aprinfo/VAprinfoDbLoader.h"
+
+namespace
+{
+std::string NstKmDelete(VGorsCsvRun& run, const WayDistanceRecord& record, const std::string& condition)
+{
+    return "delete from tpl_nst_km where tpl_nst_km_period_id = (" +
+           CurrentPeriodQuery("tpl_nst_km_period", record.wayId, run.Today()) + ") and " + condition + ";";
+}
+
+struct VStructureKind
+{
+    const wchar_t* type;
+    const char* table;
+    // The object's word in its name (with the bridge's name part) and in the description.
+    const wchar_t* nameWord;
+    const wchar_t* describeWord;
+};
+
+const VStructureKind kStructures[] = {
+    {L"б/б", "bld_bridge_section", L" мост б/б ", L" мост "},
+    {L"безбалластный", "bld_bridge_section", L" мост б/б ", L" мост "},
+    {L"б", "bld_bridge_section", L" мост б ", L" мост "},
+    {L"балластный", "bld_bridge_section", L" мост б ", L" мост "},
+    {L"тоннель", "bld_tunnel_section", L" тоннель ", L" туннель "},
+    {L"переезд", "apr_crossings", L" переезд ", L" переезд "},
+};
+
+const char* const kStructureTables[] = {"bld_bridge_section", "bld_tunnel_section", "apr_crossings"};
+
+void AddCoordinates(VDbRowWriter& row, const VWayCoord& start, const VWayCoord& end)
+{
+    row.AddInt("start_km", start.km);
+    row.AddDouble("start_m", start.m, 6);
+    row.AddInt("end_km", end.km);
+    row.AddDouble("end_m", end.m, 6);
+}
+} // namespace
+
+void ImportCsvNonStandardKm(VGorsCsvRun& run, const VCsvLine& line)
+{
+    if (line.size() != 5 || !IsDigits(Cell(line, 3)) || !IsDigits(Cell(line, 4)) || run.distanceCode.empty())
+        return;
+    WayDistanceRecord* record = RecordOf(run, Cell(line, 2));
+    if (record == nullptr)
+        return;
+    const std::int32_t km = TextToInt(Cell(line, 3));
+    const std::int32_t length = TextToInt(Cell(line, 4));
+    if (record->kmGrid.Contains(km))
+        record->kmGrid[km] = length;
+    run.AddDelete(NstKmDelete(run, *record, KmSectionsCondition("km", *record)));
+    run.AddPeriod({"tpl_nst_km_period", "", record->wayId});
+    VDbRowWriter row;
+    row.Assign("tpl_nst_km");
+    run.AddCurrentPeriod(row, "tpl_nst_km_period_id", "tpl_nst_km_period", *record);
+    row.AddWideString("km", Cell(line, 3));
+    row.AddWideString("len", Cell(line, 4));
+    row.AddInt("start_m", 1);
+    row.AddInt("end_m", static_cast<std::int64_t>(length) + 1);
+    run.AddRow(std::move(row), record->Describe() + L" нст.км " + Cell(line, 3) + L"=" + Cell(line, 4) + L"м");
+}
+
+void ImportCsvMissingKm(VGorsCsvRun& run, const VCsvLine& line)
+{
+    if (line.size() != 4 || !IsDigits(Cell(line, 3)) || run.distanceCode.empty())
+        return;
+    WayDistanceRecord* record = RecordOf(run, Cell(line, 2));
+    if (record == nullptr)
+        return;
+    const std::int32_t km = TextToInt(Cell(line, 3));
+    if (record->kmGrid.Contains(km))
+        record->kmGrid[km] = 0;
+    run.AddDelete(NstKmDelete(run, *record, SectionsCondition("km", "2", *record)));
+    run.AddPeriod({"tpl_nst_km_period", "", record->wayId});
+    VDbRowWriter row;
+    row.Assign("tpl_nst_km");
+    run.AddCurrentPeriod(row, "tpl_nst_km_period_id", "tpl_nst_km_period", *record);
+    row.AddWideString("km", Cell(line, 3));
+    row.AddInt("len", 0);
+    // A kilometre of no length has no metres: the table takes a length of 0 only without them.
+    row.AddExpression("start_m", "NULL");
+    row.AddExpression("end_m", "NULL");
+    run.AddRow(std::move(row), record->Describe() + L" несущ.км " + Cell(line, 3));
+}
+
+void ImportCsvStructures(VGorsCsvRun& run, const VCsvLine& line)
+{
+    if (line.size() != 7 || run.distanceCode.empty() || !IsDigits(Cell(line, 3)) || !IsDigits(Cell(line, 4)) ||
+        !IsDigits(Cell(line, 5)) || Cell(line, 6).empty())
+        return;
+    WayDistanceRecord* record = RecordOf(run, Cell(line, 2));
+    if (record == nullptr)
+        return;
+    const VStructureKind* kind = nullptr;
+    for (const VStructureKind& known : kStructures)
+        if (Cell(line, 6) == known.type)
+            kind = &known;
+    // A line of an unknown kind writes nothing, so it replaces nothing of its distance either.
+    if (kind == nullptr)
+    {
+        GetProgramLog().Write(VLogRecord(record->Describe() + L": неизвестный тип сооружения " + Cell(line, 6) +
+                                             L" (" + JoinFields(line) + L")",
+                                         LogLevelError));
+        return;
+    }
+    run.CompleteKmGrid(*record);
+    const VWayCoord centre(TextToInt(Cell(line, 3)), static_cast<float>(TextToInt(Cell(line, 4))));
+    const std::int32_t length = TextToInt(Cell(line, 5));
+    const std::int32_t half = length / 2;
+    const VWayCoord start = ShiftWayCoord(*record, centre.km, centre.m, -half);
+    const VWayCoord end = ShiftWayCoord(*record, centre.km, centre.m, half);
+    const std::string sections =
+        SectionsCondition("start_km", "start_m", *record) + " and " + SectionsCondition("end_km", "end_m", *record);
+    for (const std::string table : kStructureTables)
+    {
+        const std::string periodTable = table + "_period";
+        run.AddDelete("delete from " + table + " where " + periodTable + "_id = (" +
+                      CurrentPeriodQuery(periodTable, record->wayId, run.Today()) + ") and " + sections + ";");
+        run.AddPeriod({periodTable, "", record->wayId});
+    }
+    const std::string table = kind->table;
+    VDbRowWriter row;
+    row.Assign(table);
+    run.AddCurrentPeriod(row, table + "_period_id", table + "_period", *record);
+    row.AddWideString("name", run.directionCode + L"_" + run.wayCode + kind->nameWord + std::to_wstring(centre.km) +
+                                  L" км");
+    AddCoordinates(row, start, end);
+    if (table == "bld_bridge_section")
+    {
+        row.AddInt("enu_bridge_type_id", 1);
+        row.AddInt("enu_point_object_type_id", 37);
+    }
+    else if (table == "apr_crossings")
+    {
+        row.AddInt("len", length);
+        row.AddInt("enu_side_id", 0);
+        row.AddInt("enu_point_object_type_id", 41);
+    }
+    run.AddRow(std::move(row), record->Describe() + kind->describeWord + FormatWayCoord(centre) + L" L=" +
+                                   Cell(line, 5) + L" " + Cell(line, 6));
+}

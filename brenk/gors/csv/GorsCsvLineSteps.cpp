@@ -1,0 +1,111 @@
+#include "brenk/gors/csv/GorsCsvLineSteps.h"
+
+#include "brenk/gors/csv/GorsCsvCells.h"
+
+#include "baselib/log/VProgramLog.h"
+#include "baselib/strlib/Strings.h"
+#include "calclib/aprinfo/VAprinfoDbLoader.h"
+
+VWayCoord VCsvPoint::Coord() const
+{
+    return VWayCoord(TextToInt(km), static_cast<float>(TextToInt(m)));
+}
+
+DistanceSection VCsvStretch::Section() const
+{
+    const VWayCoord first = start.Coord();
+    const VWayCoord last = end.Coord();
+    return {first.km, first.m, last.km, last.m};
+}
+
+bool VCsvStretch::IsZeroLength() const
+{
+    return start.Coord() == end.Coord();
+}
+
+std::optional<VCsvPoint> DottedPoint(const std::wstring& cell)
+{
+    const std::optional<VKmDotM> split = SplitKmDotM(cell);
+    if (!split)
+        return std::nullopt;
+    return VCsvPoint{split->km, split->m};
+}
+
+std::optional<VCsvStretch> SeparateStretch(const VCsvLine& line, std::size_t first)
+{
+    for (std::size_t n = first; n < first + 4; ++n)
+        if (!IsDigits(Cell(line, n)))
+            return std::nullopt;
+    return VCsvStretch{{Cell(line, first), Cell(line, first + 1)}, {Cell(line, first + 2), Cell(line, first + 3)}};
+}
+
+std::optional<VCsvStretch> DottedStretch(const VCsvLine& line, std::size_t first)
+{
+    const std::optional<VCsvPoint> start = DottedPoint(Cell(line, first));
+    const std::optional<VCsvPoint> end = DottedPoint(Cell(line, first + 1));
+    if (!start || !end)
+        return std::nullopt;
+    return VCsvStretch{*start, *end};
+}
+
+bool IsBlankOrHeader(const VCsvLine& line)
+{
+    return (line.size() == 1 && line.front().empty()) || line.front() == L"ПЧ";
+}
+
+const std::wstring& WayCellAfterEmptyFirst(const VCsvLine& line)
+{
+    static const std::wstring none;
+    return line.size() >= 2 && Cell(line, 1).empty() ? Cell(line, 2) : none;
+}
+
+WayDistanceRecord* RecordOf(VGorsCsvRun& run, const std::wstring& wayCell)
+{
+    if (!wayCell.empty())
+        run.wayCode = wayCell;
+    if (run.wayCode.empty())
+        return nullptr;
+    return run.FindRecord();
+}
+
+bool IsDroppedZeroLength(const WayDistanceRecord& record, const VCsvStretch& stretch, const std::wstring& words)
+{
+    if (!stretch.IsZeroLength())
+        return false;
+    GetProgramLog().Write(VLogRecord(record.Describe() + words + FormatWayCoord(stretch.start.Coord()), LogLevelError));
+    return true;
+}
+
+std::string StretchDelete(const std::string& table, const std::string& periodColumn, const std::string& periodQuery,
+                          const WayDistanceRecord& record, const std::string& prefix)
+{
+    return "delete from " + table + " where " + periodColumn + " = (" + periodQuery + ") and (" +
+           SectionsCondition(prefix + "start_km", prefix + "start_m", record) + " or " +
+           SectionsCondition(prefix + "end_km", prefix + "end_m", record) + ");";
+}
+
+void RegisterStretchTable(VGorsCsvRun& run, const std::string& table, const WayDistanceRecord& record)
+{
+    const std::string periodTable = table + "_period";
+    run.AddDelete(
+        StretchDelete(table, periodTable + "_id", CurrentPeriodQuery(periodTable, record.wayId, run.Today()), record));
+    run.AddPeriod({periodTable, "", record.wayId});
+}
+
+VDbRowWriter PeriodRow(const VGorsCsvRun& run, const std::string& table, const WayDistanceRecord& record,
+                       const std::string& periodTable)
+{
+    const std::string period = periodTable.empty() ? table + "_period" : periodTable;
+    VDbRowWriter row;
+    row.Assign(table);
+    run.AddCurrentPeriod(row, period + "_id", period, record);
+    return row;
+}
+
+void AddStretch(VDbRowWriter& row, const VCsvStretch& stretch, const std::string& prefix)
+{
+    row.AddWideString(prefix + "start_km", stretch.start.km);
+    row.AddWideString(prefix + "start_m", stretch.start.m);
+    row.AddWideString(prefix + "end_km", stretch.end.km);
+    row.AddWideString(prefix + "end_m", stretch.end.m);
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+// The steps that the GORS passport CSV table kinds share for one data line: the way and the record of the line's
+// context, the coordinates of a line in their two layouts, the zero-length check, the delete of a table's rows
+// in the covered track distance and the row to insert with its period and coordinates.
+
+#include "brenk/gors/csv/VGorsCsvImport.h"
+
+#include <optional>
+#include <string>
+
+// A point of a line as its kilometre and metre texts.
+struct VCsvPoint
+{
+    std::wstring km;
+    std::wstring m;
+
+    VWayCoord Coord() const;
+};
+
+// A stretch of a line as the texts of its ends.
+struct VCsvStretch
+{
+    VCsvPoint start;
+    VCsvPoint end;
+
+    DistanceSection Section() const;
+    bool IsZeroLength() const;
+};
+
+// The "km.m" cell as a point.
+std::optional<VCsvPoint> DottedPoint(const std::wstring& cell);
+// Cells first to first + 3 as kilometre, metre, kilometre, metre, all digits.
+std::optional<VCsvStretch> SeparateStretch(const VCsvLine& line, std::size_t first);
+// Cells first and first + 1 as "km.m" each.
+std::optional<VCsvStretch> DottedStretch(const VCsvLine& line, std::size_t first);
+
+// A line that a kind of unknown shape passes over without a message: a single empty cell or a header line whose
+// first cell is "ПЧ".
+bool IsBlankOrHeader(const VCsvLine& line);
+
+// The way cell of the kinds that take it only when cell 1 is empty; empty otherwise.
+const std::wstring& WayCellAfterEmptyFirst(const VCsvLine& line);
+
+// A way cell that is not empty becomes the file's way code; then the record of the context. Null when the way code
+// is empty (without a message) or the context has no record (MissingSectionText in the log).
+WayDistanceRecord* RecordOf(VGorsCsvRun& run, const std::wstring& wayCell);
+
+// A stretch that starts where it ends: the record, the kind's words and the point at error level; true then.
+bool IsDroppedZeroLength(const WayDistanceRecord& record, const VCsvStretch& stretch, const std::wstring& words);
+
+// "delete from table where periodColumn = (periodQuery) and (start in the record's sections or end in them);",
+// the coordinate columns named with the prefix ("start_km", "crv_start_km").
+std::string StretchDelete(const std::string& table, const std::string& periodColumn, const std::string& periodQuery,
+                          const WayDistanceRecord& record, const std::string& prefix = "");
+
+// The delete of the table's stretches in the covered track distance of the way's period valid today and the
+// period's key: table_period, table_period_id.
+void RegisterStretchTable(VGorsCsvRun& run, const std::string& table, const WayDistanceRecord& record);
+
+// A row of the table with the way's period valid today in its period column: periodTable_id of the period table,
+// table_period when none is given.
+VDbRowWriter PeriodRow(const VGorsCsvRun& run, const std::string& table, const WayDistanceRecord& record,
+                       const std::string& periodTable = {});
+
+// The coordinate texts as bound values, the columns named with the prefix.
+void AddStretch(VDbRowWriter& row, const VCsvStretch& stretch, const std::string& prefix = "");

@@ -1,0 +1,159 @@
+// The table kinds of repairs, of joint fastenings and of way categories.
+
+#include "brenk/gors/csv/GorsCsvCells.h"
+#include "brenk/gors/csv/GorsCsvLineSteps.h"
+#include "brenk/gors/csv/GorsCsvTables.h"
+
+#include "baselib/log/VProgramLog.h"
+#include "calclib/aprinfo/VAprinfoDbLoader.h"
+
+#include <chrono>
+#include <cstdio>
+
+namespace
+{
+void Log(int level, const std::wstring& text)
+{
+    GetProgramLog().Write(VLogRecord(text, level));
+}
+
+std::wstring DateText(const VDateTime& date)
+{
+    wchar_t text[16];
+    std::swprintf(text, std::size(text), L"%04i-%02i-%02i", static_cast<int>(date.year), static_cast<int>(date.month),
+                  static_cast<int>(date.day));
+    return text;
+}
+
+// The calendar day before the date.
+VDateTime DayBefore(const VDateTime& date)
+{
+    using namespace std::chrono;
+    const year_month_day day{sys_days(year_month_day{year(date.year), month(date.month), std::chrono::day(date.day)}) -
+                             days(1)};
+    return VDateTime(static_cast<std::uint16_t>(static_cast<int>(day.year())),
+                     static_cast<std::uint16_t>(static_cast<unsigned>(day.month())),
+                     static_cast<std::uint16_t>(static_cast<unsigned>(day.day())));
+}
+
+struct VRepairType
+{
+    const wchar_t* text;
+    int id;
+};
+
+const VRepairType kRepairTypes[] = {
+    {L"Усиленный капитальный ремонт пути", 1},
+    {L"Капремонт пути на новых материалах", 2},
+    {L"Капремонт пути на старых материалах", 3},
+    {L"Усиленный средний ремонт пути", 6},
+    {L"Средний ремонт пути", 7},
+    {L"Подъемочный ремонт пути", 8},
+    {L"Реконструкция пути", 26},
+};
+
+int RepairTypeId(const std::wstring& text)
+{
+    for (const VRepairType& type : kRepairTypes)
+        if (text == type.text)
+            return type.id;
+    return 0;
+}
+
+// The stretch of the kinds' one layout: cells of the given count with the ends as "km.m" in cells 3 and 4.
+std::optional<VCsvStretch> LayoutStretch(VGorsCsvRun& run, const VCsvLine& line, std::size_t cells)
+{
+    if (run.distanceCode.empty() || line.size() != cells)
+        return std::nullopt;
+    return DottedStretch(line, 3);
+}
+} // namespace
+
+void ImportCsvRepairs(VGorsCsvRun& run, const VCsvLine& line)
+{
+    const std::optional<VCsvStretch> stretch = LayoutStretch(run, line, 7);
+    if (!stretch)
+        return;
+    const std::wstring& type = Cell(line, 5);
+    // A cell that is no date gives the all-zero date, which is refused below.
+    const VDateTime date = ParseDotDate(Cell(line, 6)).value_or(VDateTime());
+    WayDistanceRecord* record = RecordOf(run, WayCellAfterEmptyFirst(line));
+    if (record == nullptr || IsDroppedZeroLength(*record, *stretch, L" ремонт нулевой длины в точке "))
+        return;
+    const std::wstring section = stretch->Section().Describe();
+    if (date.year < 1970)
+    {
+        Log(LogLevelError, record->Describe() + L" ремонт " + section + L" - неподдерживаемая дата " + DateText(date));
+        return;
+    }
+    const int typeId = RepairTypeId(type);
+    if (typeId == 0)
+    {
+        Log(LogLevelError, L"Не удалось идентифицировать тип ремонта: " + type);
+        return;
+    }
+    // Projects with an evaluation stay; NOT EXISTS, unlike NOT IN, is not emptied by a NULL in the evaluations.
+    run.AddDelete("delete from repair_project where adm_way_id = " + std::to_string(record->wayId) + " and (" +
+                  SectionsCondition("start_km", "start_m", *record) + " or " +
+                  SectionsCondition("end_km", "end_m", *record) +
+                  ") and not exists (select * from repair_estim where repair_estim.repair_project_id = "
+                  "repair_project.id);");
+    VDbRowWriter row;
+    row.Assign("repair_project");
+    row.AddWideString("start_date", DateText(DayBefore(date)));
+    row.AddWideString("end_date", DateText(date));
+    row.AddInt("category_ar", 0);
+    row.AddInt("category_br", 0);
+    row.AddInt("speed_br", 0);
+    AddStretch(row, *stretch);
+    row.AddInt("adm_way_id", record->wayId);
+    row.AddInt("enu_repair_type_id", typeId);
+    run.AddRow(std::move(row), record->Describe() + L" ремонт " + section);
+}
+
+void ImportCsvJointFastenings(VGorsCsvRun& run, const VCsvLine& line)
+{
+    const std::optional<VCsvStretch> stretch = LayoutStretch(run, line, 6);
+    if (!stretch)
+        return;
+    const std::wstring& fastening = Cell(line, 5);
+    const int diameter = fastening == L"болт 36мм" ? 1 : fastening == L"болт 40мм" ? 2 : 0;
+    if (fastening == L"бесстык.")
+        return;
+    if (diameter == 0)
+    {
+        Log(LogLevelWarn, L"Неизвестное значение в таблице стыковых скреплений: " + fastening);
+        return;
+    }
+    WayDistanceRecord* record = RecordOf(run, WayCellAfterEmptyFirst(line));
+    if (record == nullptr || IsDroppedZeroLength(*record, *stretch, L" участок скреплений нулевой длины в точке "))
+        return;
+    RegisterStretchTable(run, "apr_boltslot", *record);
+    VDbRowWriter row = PeriodRow(run, "apr_boltslot", *record);
+    AddStretch(row, *stretch);
+    row.AddInt("enu_norma_diameter_id", diameter);
+    run.AddRow(std::move(row),
+               record->Describe() + L" уч.скреплений " + stretch->Section().Describe() + L" (" + fastening + L")");
+}
+
+void ImportCsvWayCategories(VGorsCsvRun& run, const VCsvLine& line)
+{
+    const std::optional<VCsvStretch> stretch = LayoutStretch(run, line, 6);
+    if (!stretch)
+        return;
+    const std::wstring& category = Cell(line, 5);
+    if (!IsDigits(category))
+    {
+        Log(LogLevelWarn, L"Категория пути " + category + L": нецифровое значение");
+        return;
+    }
+    WayDistanceRecord* record = RecordOf(run, WayCellAfterEmptyFirst(line));
+    if (record == nullptr || IsDroppedZeroLength(*record, *stretch, L" участок категории пути нулевой длины в точке "))
+        return;
+    RegisterStretchTable(run, "apr_waycat", *record);
+    VDbRowWriter row = PeriodRow(run, "apr_waycat", *record);
+    AddStretch(row, *stretch);
+    row.AddWideString("enu_waycat_id", category);
+    run.AddRow(std::move(row),
+               record->Describe() + L" уч.кат.пути " + stretch->Section().Describe() + L" (" + category + L")");
+}

@@ -1,0 +1,602 @@
+#include "brenk/gors/csv/VGorsCsvImport.h"
+
+#include "brenk/gors/csv/GorsCsvTables.h"
+
+#include "baselib/log/VLogStream.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/platform/WidePaths.h"
+#include "baselib/progress/VProgressInterface.h"
+#include "baselib/strlib/Strings.h"
+#include "dblib/dbfunc/DbHelperQueries.h"
+#include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBField.h"
+#include "dblib/dblib/VIBTransaction.h"
+#include "uilib/common/ErrorBoxes.h"
+#include "uilib/common/VProgressWindow.h"
+
+#include <wx/filedlg.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <locale>
+
+namespace
+{
+const wchar_t* const kTitle = L"Импорт паспортных данных ГОРС (CSV)";
+
+std::chrono::year_month_day DayOf(const VDateTime& value)
+{
+    return std::chrono::year_month_day{std::chrono::year(value.year), std::chrono::month(value.month),
+                                       std::chrono::day(value.day)};
+}
+
+std::chrono::year_month_day DayOf(const VIBField& field)
+{
+    const std::tm value = field.ToDateTime();
+    return std::chrono::year_month_day{std::chrono::year(value.tm_year + 1900),
+                                       std::chrono::month(static_cast<unsigned>(value.tm_mon + 1)),
+                                       std::chrono::day(static_cast<unsigned>(value.tm_mday))};
+}
+
+std::string DayText(const std::chrono::year_month_day& day)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%04i-%02u-%02u", static_cast<int>(day.year()),
+                  static_cast<unsigned>(day.month()), static_cast<unsigned>(day.day()));
+    return text;
+}
+
+std::wstring ErrorText(const VIBDatabase& database)
+{
+    return StringToWString(database.GetErrorText());
+}
+
+std::wstring Wide(const std::string& text)
+{
+    return StringToWString(text);
+}
+
+void Log(int level, const std::wstring& text)
+{
+    GetProgramLog().Write(VLogRecord(text, level));
+}
+
+VCsvLine SplitLine(const std::string& bytes)
+{
+    const std::wstring text = Utf8ToWString(bytes);
+    VCsvLine cells;
+    std::size_t start = 0;
+    for (;;)
+    {
+        const std::size_t end = text.find(L';', start);
+        cells.push_back(Trim(text.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start)));
+        if (end == std::wstring::npos)
+            return cells;
+        start = end + 1;
+    }
+}
+
+bool StartsWith(const std::wstring& text, const std::wstring& prefix, std::size_t minimum)
+{
+    return text.size() >= minimum && text.compare(0, prefix.size(), prefix) == 0;
+}
+
+struct VCsvFile
+{
+    std::vector<VCsvLine> rows;
+    std::wstring path;
+    int kind = 0;
+};
+
+const VGorsCsvKind* KindOf(int key)
+{
+    for (const VGorsCsvKind& kind : GorsCsvKinds())
+        if (kind.key == key)
+            return &kind;
+    return nullptr;
+}
+
+// Undoes the run's changes in the lent transaction when it does not end.
+class VSavepoint
+{
+public:
+    VSavepoint(VIBDatabase& database, VIBTransaction& transaction) : database(database), transaction(transaction)
+    {
+        database.ExecuteImmediate(transaction, "savepoint gors_csv_import");
+    }
+    ~VSavepoint()
+    {
+        if (released)
+            return;
+        try
+        {
+            database.ExecuteImmediate(transaction, "rollback to savepoint gors_csv_import");
+        }
+        catch (...)
+        {
+            Log(LogLevelError, L"Не удалось отменить изменения импорта: " + ErrorText(database));
+        }
+    }
+    void Release()
+    {
+        database.ExecuteImmediate(transaction, "release savepoint gors_csv_import only");
+        released = true;
+    }
+
+private:
+    VIBDatabase& database;
+    VIBTransaction& transaction;
+    bool released = false;
+};
+
+// The kilometre cache trigger deferred for the run's writes, in the lent transaction that the run may not commit to
+// switch it off: kept by the trigger, every kilometre row written would sum the lengths of its period anew. The
+// ways whose kilometres the run wrote are recomputed once before the run ends. A context variable outlives a
+// rollback to a savepoint, so the deferral ends however the run ends.
+class VKmCacheDeferral
+{
+public:
+    VKmCacheDeferral(VIBDatabase& database, VIBTransaction& transaction)
+        : database(database), transaction(transaction), deferred(HasOnePassKmCacheRecompute(database, transaction))
+    {
+        if (deferred)
+            Set("'1'");
+    }
+    ~VKmCacheDeferral()
+    {
+        try
+        {
+            if (deferred)
+                Set("null");
+        }
+        catch (...)
+        {
+            Log(LogLevelError, L"Не удалось восстановить кэш нестандартных километров: " + ErrorText(database));
+        }
+    }
+    VKmCacheDeferral(const VKmCacheDeferral&) = delete;
+    VKmCacheDeferral& operator=(const VKmCacheDeferral&) = delete;
+
+    // The cached starts of the ways of the kilometre periods among the periods.
+    void Recompute(const std::set<PeriodKey>& periods)
+    {
+        if (!deferred)
+            return;
+        for (const PeriodKey& key : periods)
+            if (key.table == "tpl_nst_km_period")
+                database.ExecuteCachedWithParams(transaction, "execute procedure recalc_nst_km_abs_start(?)",
+                                                 {MakeInt64Param(key.wayId)});
+    }
+
+private:
+    void Set(const std::string& value)
+    {
+        database.ExecuteImmediate(transaction,
+                                  ("execute block as declare ignored integer; begin ignored = rdb$set_context("
+                                   "'USER_TRANSACTION', 'NST_KM_CACHE_DEFERRED', " +
+                                   value + "); end")
+                                      .c_str());
+    }
+
+    VIBDatabase& database;
+    VIBTransaction& transaction;
+    // A database without the one-pass recomputation keeps its cache row by row through the trigger.
+    const bool deferred;
+};
+} // namespace
+
+const std::vector<VGorsCsvKind>& GorsCsvKinds()
+{
+    static const std::vector<VGorsCsvKind> kinds{
+        {1, L"Нестандартные километры", ImportCsvNonStandardKm},
+        {2, L"Несуществующие километры", ImportCsvMissingKm},
+        {3, L"Мосты и тоннели", ImportCsvStructures},
+        {4, L"Кривые участки пути", ImportCsvCurves},
+        {5, L"Раздельные пункты", ImportCsvDividingPoints},
+        {6, L"Установленные по приказу начальника дороги скорости движения", ImportCsvOrderedSpeeds},
+        {7, L"Стрелочные переводы", ImportCsvSwitches},
+        {8, L"Уравнительные приборы", ImportCsvEqualizingDevices},
+        {9, L"Участки пути с железобетонными шпалами", ImportCsvCrossties},
+        {10, L"Содержание прямых участков пути по шаблону", ImportCsvGaugeNorms},
+        {11, L"Прямые участки пути с \"возвышенной\" нитью", ImportCsvRaisedRails},
+        {12, L"Прямые участки пути с левой рихтовочной нитью", ImportCsvLeftAlignments},
+        {13, L"Контрольные участки", ImportCsvCheckSections},
+        {14, L"Изостыки", ImportCsvInsulatedJoints},
+        {15, L"Виды ремонта", ImportCsvRepairs},
+        {16, L"Стыковые скрепления", ImportCsvJointFastenings},
+        {17, L"Категория пути", ImportCsvWayCategories},
+    };
+    return kinds;
+}
+
+std::wstring JoinFields(const VCsvLine& line)
+{
+    std::wstring text;
+    for (const std::wstring& cell : line)
+        text += cell + L"; ";
+    return text;
+}
+
+bool UpdatePeriod(VIBDatabase& database, VIBTransaction& transaction, const PeriodKey& key,
+                  const std::vector<WayDistanceRecord>& records, std::wstring& error)
+{
+    const std::string query = LatestPeriodQuery(key);
+    VIBDataHandlerParameter latest;
+    try
+    {
+        database.ExecuteQuery(transaction, query.c_str(), latest);
+    }
+    catch (const std::exception&)
+    {
+        error = L"Ошибка БД: " + Wide(query) + L"\n\n" + ErrorText(database);
+        return false;
+    }
+    if (latest.GetRowCount() > 1)
+    {
+        error = Wide(query) + L"\n\nНеверный запрос: более одного ответа";
+        return false;
+    }
+    using namespace std::chrono;
+    const auto record = std::find_if(records.begin(), records.end(),
+                                     [&](const WayDistanceRecord& r) { return r.wayId == key.wayId; });
+    year_month_day start = DayOf(record != records.end() ? record->startDate : VDateTime::MinValue());
+    year_month_day end = DayOf(record != records.end() ? record->endDate : VDateTime::MaxValue());
+    if (latest.GetRowCount() == 1)
+    {
+        if (latest.GetField(0, 2).IsNull())
+            return true;
+        const year_month_day latestEnd = DayOf(latest.GetField(0, 2));
+        const year_month_day today = DayOf(VDateTime::Now());
+        if (sys_days(latestEnd) > sys_days(today))
+            return true;
+        // The latest period has ended: the new one follows it and holds today, up to the distance-section
+        // period's end while that lies ahead.
+        start = year_month_day(std::min(sys_days(latestEnd), sys_days(today) - days(1)));
+        if (sys_days(end) <= sys_days(today))
+            end = DayOf(VDateTime::MaxValue());
+    }
+    const std::string columns = key.trainType.empty() ? " (adm_way_id, start_date, end_date) values "
+                                                      : " (adm_way_id, start_date, end_date, enu_type_train_id) values ";
+    const std::string type = key.trainType.empty() ? "" : ", '" + key.trainType + "'";
+    const std::string insert = "insert into " + key.table + columns + "(" + std::to_string(key.wayId) + ", '" +
+                               DayText(start) + "', '" + DayText(end) + "'" + type + ");";
+    try
+    {
+        database.ExecuteImmediate(transaction, insert.c_str());
+    }
+    catch (const std::exception&)
+    {
+        Log(LogLevelError, Wide(insert) + L"\n\n" + ErrorText(database));
+        return false;
+    }
+    return true;
+}
+
+VGorsCsvRun::VGorsCsvRun(VIBDatabase& database, VIBTransaction& transaction, VProgressInterface* progress)
+    : database(database), transaction(transaction), progress(progress),
+      today(DayText(DayOf(VDateTime::Now())))
+{
+}
+
+void VGorsCsvRun::Message(const std::wstring& text)
+{
+    // A run that names each row it writes would spend its time on the window: the window is told a message, and
+    // yielded to, at most every pause.
+    constexpr auto MessagePause = std::chrono::milliseconds(50);
+    const auto now = std::chrono::steady_clock::now();
+    if (progress == nullptr || (messageShown && now - *messageShown < MessagePause))
+        return;
+    messageShown = now;
+    progress->SetMessage(0, text);
+    progress->Update();
+}
+
+void VGorsCsvRun::Step()
+{
+    if (progress != nullptr)
+        progress->Step(0);
+}
+
+void VGorsCsvRun::ReadStructure()
+{
+    const std::string query =
+        "select adm_direction.code, adm_way.code, adm_distantion.code, adm_way.id,\n"
+        "tpl_dist_section.start_km, tpl_dist_section.start_m, tpl_dist_section.end_km, tpl_dist_section.end_m,\n"
+        "tpl_dist_section_period.start_date, tpl_dist_section_period.end_date\n"
+        "from adm_direction inner join adm_way on adm_direction.id = adm_way.adm_direction_id "
+        "inner join tpl_dist_section_period on tpl_dist_section_period.adm_way_id = adm_way.id "
+        "inner join tpl_dist_section on tpl_dist_section.tpl_dist_section_period_id = tpl_dist_section_period.id "
+        "inner join adm_distantion on tpl_dist_section.adm_distantion_id = adm_distantion.id\n"
+        "where tpl_dist_section_period.start_date < '" +
+        today + "' and tpl_dist_section_period.end_date > '" + today +
+        "' order by adm_direction.code, adm_way.code, adm_distantion.code, tpl_dist_section.start_km, "
+        "tpl_dist_section.start_m;";
+    VIBDataHandlerParameter rows;
+    try
+    {
+        database.ExecuteQuery(transaction, query.c_str(), rows);
+    }
+    catch (const std::exception&)
+    {
+        Log(LogLevelError, L"Ошибка БД: " + Wide(query) + L"\n\n" + ErrorText(database));
+        return;
+    }
+    const std::locale classic = std::locale::classic();
+    for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
+    {
+        const auto text = [&](std::size_t column)
+        {
+            const VIBField& field = rows.GetField(row, column);
+            return field.IsNull() ? std::wstring() : field.GetText(classic);
+        };
+        const DistanceSection section{static_cast<std::int32_t>(rows.GetField(row, 4).GetInt()),
+                                      static_cast<float>(rows.GetField(row, 5).GetDouble()),
+                                      static_cast<std::int32_t>(rows.GetField(row, 6).GetInt()),
+                                      static_cast<float>(rows.GetField(row, 7).GetDouble())};
+        if (!records.empty() && records.back().SameKey(text(0), text(1), text(2)))
+        {
+            records.back().AddSection(section);
+            continue;
+        }
+        WayDistanceRecord record;
+        record.directionCode = text(0);
+        record.wayCode = text(1);
+        record.distanceCode = text(2);
+        record.wayId = static_cast<std::int32_t>(rows.GetField(row, 3).GetInt());
+        record.startDate = VDateTime::FromTm(rows.GetField(row, 8).ToDateTime());
+        record.endDate = VDateTime::FromTm(rows.GetField(row, 9).ToDateTime());
+        record.AddSection(section);
+        records.push_back(std::move(record));
+    }
+}
+
+WayDistanceRecord* VGorsCsvRun::FindRecord()
+{
+    for (WayDistanceRecord& record : records)
+        if (record.SameKey(directionCode, wayCode, distanceCode))
+            return &record;
+    Log(LogLevelError, MissingSectionText(directionCode, wayCode, distanceCode));
+    return nullptr;
+}
+
+void VGorsCsvRun::FillKmGridFromDatabase(WayDistanceRecord& record)
+{
+    // One lookup per kilometre of the grid, each on the statement prepared once in the transaction.
+    const std::string query = "select tpl_nst_km.len from tpl_nst_km inner join tpl_nst_km_period on "
+                              "tpl_nst_km_period.id = tpl_nst_km.tpl_nst_km_period_id where "
+                              "tpl_nst_km_period.adm_way_id = ? and tpl_nst_km.km = ? and "
+                              "tpl_nst_km_period.start_date < ? and tpl_nst_km_period.end_date > ?";
+    for (auto& [km, length] : record.kmGrid)
+    {
+        VIBDataHandlerParameter rows;
+        try
+        {
+            database.QueryCachedWithParams(transaction, query,
+                                           {MakeInt64Param(record.wayId), MakeInt32Param(km),
+                                            MakeTextParam(Wide(today)), MakeTextParam(Wide(today))},
+                                           rows);
+        }
+        catch (const std::exception&)
+        {
+            Log(LogLevelError, L"Ошибка БД: " + Wide(query) + L"\n\n" + ErrorText(database));
+            continue;
+        }
+        if (rows.GetRowCount() > 0 && !rows.GetField(0, 0).IsNull())
+            length = static_cast<std::int32_t>(rows.GetField(0, 0).GetInt());
+    }
+}
+
+void VGorsCsvRun::CompleteKmGrid(WayDistanceRecord& record)
+{
+    if (record.IsKmGridComplete() || record.CompleteKmGrid(false))
+        return;
+    Log(LogLevelWarn, record.Describe() + L": заполнение км сетки из базы данных");
+    FillKmGridFromDatabase(record);
+    // The kilometres that the database does not know either are of the standard length: an object placed on a
+    // grid of no lengths would stand at 0 km 0 m.
+    record.CompleteKmGrid(true);
+}
+
+void VGorsCsvRun::LogUnknownFormat(const std::wstring& kindText, const VCsvLine& line) const
+{
+    Log(LogLevelError, Path() + kindText + JoinFields(line));
+}
+
+void VGorsCsvRun::AddRow(VDbRowWriter row, std::wstring description)
+{
+    inserts.push_back({std::move(row), std::move(description)});
+}
+
+void VGorsCsvRun::AddCurrentPeriod(VDbRowWriter& row, const std::string& column, const std::string& periodTable,
+                                   const WayDistanceRecord& record) const
+{
+    row.AddExpression(column, "(" + CurrentPeriodQuery(periodTable, record.wayId, today) + ")");
+}
+
+void VGorsCsvRun::WalkFile(const std::vector<VCsvLine>& lines, int kind)
+{
+    const VGorsCsvKind& table = *KindOf(kind);
+    directionCode.clear();
+    wayCode.clear();
+    distanceCode.clear();
+    for (const VCsvLine& line : lines)
+    {
+        const std::wstring& first = line.front();
+        if (StartsWith(first, L"Направление:", 20) || StartsWith(first, L"Напр.:", 6))
+        {
+            const std::size_t open = first.find(L'(');
+            const std::size_t start = open == std::wstring::npos ? 0 : open + 1;
+            const std::size_t close = first.find(L')');
+            if (close != std::wstring::npos && close >= start + 2)
+                directionCode = first.substr(start, close - start);
+            if (!directionCode.empty() && line.size() >= 2 && StartsWith(line[1], L"Путь", 6))
+                wayCode = line[1].substr(5);
+        }
+        else if (StartsWith(first, L"Станция:", 8))
+        {
+            directionCode.clear();
+            wayCode.clear();
+        }
+        else if (StartsWith(first, L"ПЧ-", 4))
+        {
+            distanceCode = first.substr(3);
+            Message(std::wstring(table.title) + L" ПЧ-" + distanceCode);
+        }
+        else if (!directionCode.empty())
+            table.handler(*this, line);
+    }
+}
+
+void VGorsCsvRun::RunPeriodUpdates()
+{
+    Message(L"Обновление периодов действия");
+    if (progress != nullptr)
+    {
+        progress->SetPosition(0, 0);
+        progress->SetRange(0, static_cast<unsigned>(periods.size()));
+    }
+    for (const PeriodKey& key : periods)
+    {
+        std::wstring error;
+        UpdatePeriod(database, transaction, key, records, error);
+        if (!error.empty())
+            Log(LogLevelError, error);
+        Step();
+    }
+}
+
+void VGorsCsvRun::RunDeletes()
+{
+    Message(L"Удаление устаревших данных");
+    if (progress != nullptr)
+    {
+        progress->SetPosition(0, 0);
+        progress->SetRange(0, static_cast<unsigned>(deletes.size() + inserts.size()));
+    }
+    for (const std::string& statement : deletes)
+    {
+        try
+        {
+            database.ExecuteImmediate(transaction, statement.c_str());
+        }
+        catch (const std::exception&)
+        {
+            Log(LogLevelError, Wide(statement) + L"\n\n" + ErrorText(database));
+        }
+        Step();
+    }
+}
+
+std::size_t VGorsCsvRun::RunInserts()
+{
+    std::size_t failures = 0;
+    for (const VInsert& insert : inserts)
+    {
+        Message(insert.description);
+        const std::string statement = insert.row.BuildInsert();
+        Log(LogLevelDebug, insert.description);
+        try
+        {
+            database.ExecuteCachedWithParams(transaction, statement, insert.row.GetValues());
+            Log(LogLevelDebug, L"INSERT OK");
+        }
+        catch (const std::exception&)
+        {
+            ++failures;
+            Log(LogLevelError, Wide(statement) + L"\n\n" + ErrorText(database) +
+                                   (insert.description.empty() ? L"" : L"\n\n" + insert.description));
+        }
+        Step();
+    }
+    return failures;
+}
+
+VGorsCsvTotals VGorsCsvRun::Run(const std::vector<std::wstring>& paths)
+{
+    Message(L"Загрузка административной структуры");
+    ReadStructure();
+
+    std::vector<VCsvFile> files;
+    for (const std::wstring& file : paths)
+    {
+        Message(file);
+        std::ifstream in(platform::ToPath(file), std::ios::binary);
+        if (!in)
+        {
+            Log(LogLevelError, L"Не удалось прочитать файл: " + file);
+            continue;
+        }
+        VCsvFile csv;
+        csv.path = file;
+        for (std::string bytes; std::getline(in, bytes);)
+            csv.rows.push_back(SplitLine(bytes));
+        if (csv.rows.empty())
+            continue;
+        for (const VGorsCsvKind& kind : GorsCsvKinds())
+            if (csv.rows.front().front() == kind.title)
+                csv.kind = kind.key;
+        if (csv.kind != 0)
+            files.push_back(std::move(csv));
+    }
+    std::stable_sort(files.begin(), files.end(), [](const VCsvFile& a, const VCsvFile& b) { return a.kind < b.kind; });
+
+    if (progress != nullptr)
+        progress->SetRange(0, static_cast<unsigned>(files.size()));
+    for (const VCsvFile& file : files)
+    {
+        path = &file.path;
+        Message(KindOf(file.kind)->title);
+        WalkFile(file.rows, file.kind);
+        Step();
+    }
+    path = nullptr;
+
+    RunPeriodUpdates();
+    VKmCacheDeferral kmCache(database, transaction);
+    RunDeletes();
+    const VGorsCsvTotals totals{inserts.size(), RunInserts()};
+    kmCache.Recompute(periods);
+    if (totals.failures > 0)
+        VLogStream(LogLevelWarn) << L"При занесении данных неудачей закончились " << totals.failures
+                                 << L" операций из " << totals.rows << L" [" << totals.failures * 100 / totals.rows
+                                 << L"%]";
+    else
+        VLogStream(LogLevelInfo) << L"Всего занесено " << totals.rows << L" записей";
+    return totals;
+}
+
+VGorsCsvTotals ImportGorsPassportCsv(VIBDatabase& database, VIBTransaction& transaction,
+                                     const std::vector<std::wstring>& paths, VProgressInterface* progress)
+{
+    if (transaction.handle == 0)
+        database.StartTransaction(transaction);
+    VSavepoint savepoint(database, transaction);
+    const VGorsCsvTotals totals = VGorsCsvRun(database, transaction, progress).Run(paths);
+    savepoint.Release();
+    return totals;
+}
+
+void ImportGorsPassportCsvFiles(wxWindow* parent, const boost::shared_ptr<VIBDatabase>& database,
+                                const std::shared_ptr<VIBTransaction>& mainTransaction,
+                                const std::function<bool()>& confirmPendingChanges)
+{
+    if (mainTransaction->handle != 0 && mainTransaction->executed && !confirmPendingChanges())
+        return;
+    wxFileDialog chooser(parent, L"Выберите файлы CSV", wxEmptyString, wxEmptyString, L"Файлы CSV (*.csv)|*.csv",
+                         wxFD_OPEN | wxFD_MULTIPLE | wxFD_FILE_MUST_EXIST);
+    if (chooser.ShowModal() != wxID_OK)
+        return;
+    wxArrayString chosen;
+    chooser.GetPaths(chosen);
+    std::vector<std::wstring> paths;
+    for (const wxString& file : chosen)
+        paths.push_back(file.ToStdWstring());
+    ShowingErrors(parent,
+                  [&]
+                  {
+                      VProgressWindow progress(1, kTitle, false, parent);
+                      ImportGorsPassportCsv(*database, *mainTransaction, paths, &progress);
+                  });
+}

@@ -1,0 +1,128 @@
+#pragma once
+
+// The import of track passport tables that the GORS passport database exports as CSV files (UTF-8, cells separated
+// by ";" without quoting, the table's title in the first cell). Each file is one table of a kind known by its
+// title; direction, "Станция:" and "ПЧ-" lines give the direction, way and track distance of the data lines after
+// them. The files are read first; the handler of each table kind turns its data lines into deletes of the covered
+// track distances' rows, period entries and rows to insert. Then the periods are brought up to date, the deletes
+// run and the rows go in, all in the caller's transaction, with what happens written to the program log.
+
+#include "brenk/gors/csv/GorsCsvRecords.h"
+#include "calclib/dbwriter/VDbRowWriter.h"
+
+#include <boost/shared_ptr.hpp>
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+class VIBDatabase;
+class VProgressInterface;
+class wxWindow;
+struct VIBTransaction;
+
+using VCsvLine = std::vector<std::wstring>;
+
+// Cell n of the line, counted from 1; the lines' lengths are checked by the handlers first.
+inline const std::wstring& Cell(const VCsvLine& line, std::size_t n)
+{
+    return line.at(n - 1);
+}
+
+// Every cell followed by "; ".
+std::wstring JoinFields(const VCsvLine& line);
+
+// Brings the key's period up to date in the transaction: a way without a period of the table (and train type)
+// gets one with the dates of its distance-section period valid today (1970-01-01 to 9999-12-31 without one); a
+// latest period that has ended gets a new one after it, so that today's rows have a period. False with the error
+// text, or with the failure logged, when a query or the insert fails or several periods end last.
+bool UpdatePeriod(VIBDatabase& database, VIBTransaction& transaction, const PeriodKey& key,
+                  const std::vector<WayDistanceRecord>& records, std::wstring& error);
+
+// The totals of a run.
+struct VGorsCsvTotals
+{
+    std::size_t rows = 0;
+    std::size_t failures = 0;
+};
+
+// One import: its state while the files are walked, and the services of the table handlers.
+class VGorsCsvRun
+{
+public:
+    VGorsCsvRun(VIBDatabase& database, VIBTransaction& transaction, VProgressInterface* progress);
+
+    VGorsCsvTotals Run(const std::vector<std::wstring>& paths);
+
+    // Today as "YYYY-MM-DD", the one date of every period subquery of the run.
+    const std::string& Today() const { return today; }
+    const std::wstring& Path() const { return *path; }
+    const std::vector<WayDistanceRecord>& Records() const { return records; }
+
+    // The context of the file being walked.
+    std::wstring directionCode;
+    std::wstring wayCode;
+    std::wstring distanceCode;
+
+    // The record of the context's codes; none (with MissingSectionText in the log) when the database has no such
+    // track distance on the way.
+    WayDistanceRecord* FindRecord();
+    // When no length of the grid is known, the lengths of the way's non-standard kilometres valid today.
+    void CompleteKmGrid(WayDistanceRecord& record);
+    // The file path, the kind's text and the line's cells at error level.
+    void LogUnknownFormat(const std::wstring& kindText, const VCsvLine& line) const;
+
+    void AddDelete(const std::string& statement) { deletes.insert(statement); }
+    void AddPeriod(const PeriodKey& key) { periods.insert(key); }
+    void AddRow(VDbRowWriter row, std::wstring description);
+    // The row's period column: the way's period of the table valid today.
+    void AddCurrentPeriod(VDbRowWriter& row, const std::string& column, const std::string& periodTable,
+                          const WayDistanceRecord& record) const;
+
+private:
+    struct VInsert
+    {
+        VDbRowWriter row;
+        std::wstring description;
+    };
+
+    void ReadStructure();
+    // The lengths of the grid's kilometres that the database holds today.
+    void FillKmGridFromDatabase(WayDistanceRecord& record);
+    void WalkFile(const std::vector<VCsvLine>& lines, int kind);
+    void RunPeriodUpdates();
+    void RunDeletes();
+    std::size_t RunInserts();
+    void Message(const std::wstring& text);
+    void Step();
+
+    VIBDatabase& database;
+    VIBTransaction& transaction;
+    VProgressInterface* progress;
+    // When the window was last told a message: it is told at most every MessagePause.
+    std::optional<std::chrono::steady_clock::time_point> messageShown;
+    std::string today;
+    const std::wstring* path = nullptr;
+    std::vector<WayDistanceRecord> records;
+    std::set<std::string> deletes;
+    std::set<PeriodKey> periods;
+    std::vector<VInsert> inserts;
+};
+
+// Runs the import of the files in the transaction (started when it is not) under a savepoint: an error that ends
+// the run takes back what it had changed and goes on to the caller. The progress window may be null.
+VGorsCsvTotals ImportGorsPassportCsv(VIBDatabase& database, VIBTransaction& transaction,
+                                     const std::vector<std::wstring>& paths, VProgressInterface* progress);
+
+// The editor's command "Конвертировать из БД ГОР-С (таблицы CSV)": after the question about unsaved changes (true
+// once they are saved or discarded) asks for the files ("Выберите файлы CSV") and imports them in the editor's
+// transaction, whose changes the editor then saves or discards. An error that ends the run is shown over the
+// parent, and the run's changes are taken back.
+void ImportGorsPassportCsvFiles(wxWindow* parent, const boost::shared_ptr<VIBDatabase>& database,
+                                const std::shared_ptr<VIBTransaction>& mainTransaction,
+                                const std::function<bool()>& confirmPendingChanges);

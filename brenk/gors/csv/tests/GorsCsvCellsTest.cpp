@@ -1,0 +1,151 @@
+// The cell parsers of GORS passport CSV tables, the section conditions and the shift along the km grid.
+
+#include "brenk/gors/csv/GorsCsvCells.h"
+#include "brenk/gors/csv/GorsCsvRecords.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+TEST(GorsCsvCells, DigitTests)
+{
+    struct Case
+    {
+        const wchar_t* cell;
+        bool digits;
+        bool nonZero;
+    };
+    for (const Case& c : {Case{L"0", true, false}, Case{L"00", true, true}, Case{L"125", true, true},
+                          Case{L"", false, false}, Case{L"-1", false, false}, Case{L"1,5", false, false},
+                          Case{L"١٢", false, false}, Case{L"12а", false, false}, Case{L"1'", false, false}})
+    {
+        EXPECT_EQ(IsDigits(c.cell), c.digits) << c.cell;
+        EXPECT_EQ(IsNonZeroDigits(c.cell), c.nonZero) << c.cell;
+    }
+}
+
+TEST(GorsCsvCells, KmDotMKeepsTheSign)
+{
+    struct Case
+    {
+        const wchar_t* cell;
+        std::optional<std::pair<std::wstring, std::wstring>> parts;
+    };
+    for (const Case& c : {Case{L"12.5", {{L"12", L"5"}}}, Case{L"-12.5", {{L"-12", L"5"}}},
+                          Case{L"123.045", {{L"123", L"045"}}}, Case{L"12.", {}}, Case{L".5", {}}, Case{L"-.5", {}},
+                          Case{L"12,5", {}}, Case{L"1a.5", {}}, Case{L"", {}}, Case{L"-", {}}, Case{L"1.2.3", {}},
+                          Case{L"км.5", {}}, Case{L"1'.5", {}}})
+    {
+        const auto parts = SplitKmDotM(c.cell);
+        ASSERT_EQ(parts.has_value(), c.parts.has_value()) << c.cell;
+        if (parts)
+        {
+            EXPECT_EQ(parts->km, c.parts->first) << c.cell;
+            EXPECT_EQ(parts->m, c.parts->second) << c.cell;
+        }
+    }
+}
+
+TEST(GorsCsvCells, CommaDecimals)
+{
+    struct Case
+    {
+        const wchar_t* cell;
+        std::optional<double> value;
+    };
+    for (const Case& c : {Case{L"-0,25", -0.25}, Case{L"3,5", 3.5}, Case{L"7", 7.0}, Case{L"-7", -7.0},
+                          Case{L"3.5", {}}, Case{L"", {}}, Case{L"-", {}}, Case{L",5", {}}, Case{L"3,", {}},
+                          Case{L"3,5,1", {}}, Case{L"три", {}}, Case{L"3'", {}}, Case{L"2147483647", 2147483647.0},
+                          Case{L"2147483648", {}}, Case{L"99999999999,5", {}},
+                          Case{L"1,99999999999999999999", 2.0}})
+    {
+        const auto value = ParseCommaDecimal(c.cell);
+        ASSERT_EQ(value.has_value(), c.value.has_value()) << c.cell;
+        if (value)
+        {
+            EXPECT_DOUBLE_EQ(*value, *c.value) << c.cell;
+        }
+        EXPECT_DOUBLE_EQ(CellToDouble(c.cell), c.value.value_or(0)) << c.cell;
+    }
+}
+
+TEST(GorsCsvCells, DotDates)
+{
+    struct Case
+    {
+        const wchar_t* cell;
+        std::optional<std::wstring> date;
+    };
+    for (const Case& c : {Case{L"01.02.2020", L"2020-02-01"}, Case{L"01.02.2020 10:15", L"2020-02-01"},
+                          Case{L"31.12.2100", L"2100-12-31"}, Case{L"1.2.2020", {}}, Case{L"32.01.2020", {}},
+                          Case{L"01.13.2020", {}}, Case{L"01.01.1899", {}}, Case{L"00.01.2020", {}},
+                          Case{L"01-02-2020", {}}, Case{L"01.02.20", {}}, Case{L"", {}}, Case{L"од.фе.2020", {}}})
+    {
+        const auto date = ParseDotDate(c.cell);
+        ASSERT_EQ(date.has_value(), c.date.has_value()) << c.cell;
+        if (date)
+        {
+            EXPECT_EQ(date->FormatIsoDate(), *c.date) << c.cell;
+        }
+    }
+}
+
+namespace
+{
+WayDistanceRecord Record(std::initializer_list<DistanceSection> sections)
+{
+    WayDistanceRecord record;
+    for (const DistanceSection& section : sections)
+        record.AddSection(section);
+    return record;
+}
+} // namespace
+
+TEST(GorsCsvConditions, SectionsIncludeBothEnds)
+{
+    EXPECT_EQ(SectionsCondition("km", "m", Record({{100, 0, 110, 500}})),
+              "(((km > 100 or (km = 100 and m > 0) or (km = 100 and m = 0)) and (km < 110 or (km = 110 and m < 500) "
+              "or (km = 110 and m = 500))))");
+    EXPECT_EQ(SectionsCondition("km", "m", Record({})), "");
+    const std::string first = SectionCondition("km", "m", {1, 0, 2, 999.5f});
+    const std::string second = SectionCondition("km", "m", {5, 0, 6, 0});
+    EXPECT_NE(first.find("m = 999.5"), std::string::npos);
+    EXPECT_EQ(SectionsCondition("km", "m", Record({{1, 0, 2, 999.5f}, {5, 0, 6, 0}})),
+              "((" + first + ") or (" + second + "))");
+    EXPECT_EQ(KmSectionsCondition("km", Record({{1, 0, 2, 0}, {5, 0, 6, 10}})),
+              "(((km > 1 or km = 1) and (km < 2)) or ((km > 5 or km = 5) and (km < 6 or km = 6)))");
+}
+
+TEST(GorsCsvConditions, PeriodQueriesOfTrainTypesStayWithTheirType)
+{
+    EXPECT_EQ(CurrentTrainPeriodQuery("apr_speed_tr_period", "4", 7, "2024-05-06"),
+              "select id from apr_speed_tr_period where adm_way_id = 7 and start_date < '2024-05-06' and end_date > "
+              "'2024-05-06' and enu_type_train_id = 4");
+    EXPECT_EQ(LatestPeriodQuery({"apr_speed_tr_period", "4", 7}),
+              "select id, start_date, end_date from apr_speed_tr_period where adm_way_id = 7 and enu_type_train_id = "
+              "4 and end_date = (select max(end_date) from apr_speed_tr_period where adm_way_id = 7 and "
+              "enu_type_train_id = 4)");
+}
+
+TEST(GorsCsvConditions, ShiftAlongTheKmGrid)
+{
+    WayDistanceRecord record = Record({{9, 0, 11, 0}});
+    record.kmGrid[9] = 1000;
+    record.kmGrid[10] = 1000;
+    record.kmGrid[11] = 1100;
+    struct Case
+    {
+        std::int32_t km;
+        double m;
+        double offset;
+        VWayCoord expected;
+    };
+    for (const Case& c : {Case{10, 500, -12, {10, 488}}, Case{10, 500, 12, {10, 512}}, Case{10, 990, 20, {11, 10}},
+                          Case{9, 5, -10, {0, 0}}, Case{11, 1090, 20, {0, 0}}, Case{12, 0, 5, {9, 5}}})
+    {
+        const VWayCoord shifted = ShiftWayCoord(record, c.km, c.m, c.offset);
+        EXPECT_EQ(shifted.km, c.expected.km) << c.km << " " << c.m << " " << c.offset;
+        EXPECT_FLOAT_EQ(shifted.m, c.expected.m) << c.km << " " << c.m << " " << c.offset;
+    }
+}

@@ -1,0 +1,231 @@
+// The GORS passport CSV import on the real server: tables written by the passport test kit imported in a lent
+// transaction and read back, the period update of the ways, and what the log is told.
+
+#include "brenk/gors/csv/tests/GorsCsvTestSupport.h"
+
+#include "baselib/log/VProgramLog.h"
+#include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/VIBDatabase.h"
+
+using GorsCsvImport = GorsCsvDbTest;
+
+TEST_F(GorsCsvImport, KilometresAndStructuresGoInOnceAndASecondRunChangesNothing)
+{
+    AddWay(1, kDirection, 0, 11, kWay);
+    AddWay(2, "100", 0, 12, "2");
+    AddDistance(1, "7");
+    AddDistance(2, "8");
+    AddSection(1, 11, 1, "5, 0", "12, 500");
+    AddSection(1, 11, 2, "20, 0", "21, 0");
+    AddSection(2, 12, 1, "1, 0", "3, 0");
+    // Earlier kilometres valid today: way 11's km 6 lies in the covered distance, its km 20 in another; way 12 is
+    // not in the files.
+    Exec("insert into tpl_nst_km_period (id, adm_way_id, start_date) values (5, 11, '2000-01-01')");
+    Exec("insert into tpl_nst_km_period (id, adm_way_id, start_date) values (6, 12, '2000-01-01')");
+    Exec("insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) values (5, 6, 1, 901, 900)");
+    Exec("insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) values (5, 20, 1, 901, 900)");
+    Exec("insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) values (6, 2, 1, 901, 900)");
+
+    const VGorsCsvDefects defects{true, true, true};
+    const std::wstring structures = Write(
+        "мосты и тоннели.csv",
+        {"Мосты и тоннели", 2,
+         {Way({{"7",
+                {{"", "", "10", "500", "25", "б", ""},
+                 {"", "", "9", "1090", "40", "безбалластный", "x"},
+                 {"", "", "12", "100", "50", "тоннель", ""},
+                 {"", "", "8", "500", "10", "переезд", ""},
+                 {"", "", "7", "100", "10", "мост", ""},
+                 {"", "", "7", "1,5", "10", "б", ""}}},
+               {"99", {{"", "", "30", "0", "10", "б", ""}}}})},
+         defects});
+    const std::wstring kilometres =
+        Write("нестандартные км.csv",
+              {" Нестандартные километры", 1, {Way({{"7", {{"", "", "9", "1100", ""}, {"", "", "6", "950", ""},
+                                                            {"", "", "6", "95a", ""}, {"", "", "7", "1000"}}}})},
+               defects});
+    const std::wstring missing = Write(
+        "несуществующие км.csv", {"Несуществующие километры", 0, {Way({{"7", {{"", "", "11", ""}}}})}, defects});
+    const std::wstring foreign = Write("чужая.csv", {"Нестандартные  километры", 0, {}, {}});
+
+    const std::size_t logStart = GetProgramLog().GetVisibleCount();
+    const VGorsCsvTotals first = Import({structures, kilometres, missing, foreign, L"/нет/такого.csv"});
+    EXPECT_EQ(first.rows, 7u);
+    EXPECT_EQ(first.failures, 0u);
+    const std::vector<std::string> nstKm{"5|6|1|951|950", "5|9|1|1101|1100", "5|11|NULL|NULL|0", "5|20|1|901|900",
+                                         "6|2|1|901|900"};
+    const std::string nstKmQuery = "select tpl_nst_km_period_id, km, start_m, end_m, len from tpl_nst_km order by "
+                                   "tpl_nst_km_period_id, km";
+    EXPECT_EQ(Rows(nstKmQuery), nstKm);
+    // The kilometre cache, deferred while the rows go in, holds the start that the lengths give for every row.
+    const std::string staleStarts =
+        "select n.km from tpl_nst_km n join tpl_nst_km_period p on p.id = n.tpl_nst_km_period_id left join "
+        "get_abscoord_base(p.adm_way_id, n.km, n.start_m, p.start_date) b on 1 = 1 where n.abs_start is distinct "
+        "from b.abscoord";
+    EXPECT_EQ(Rows(staleStarts), std::vector<std::string>{});
+    // The bridge across km 9's end is placed along its 1100 m from the kilometre file, sorted first.
+    const std::string name = std::string(kDirection) + "_" + kWay;
+    const std::vector<std::string> bridges{"10|488|10|512|" + name + " мост б 10 км|1|37",
+                                           "9|1070|10|10|" + name + " мост б/б 9 км|1|37"};
+    const std::string bridgeQuery = "select start_km, start_m, end_km, end_m, name, enu_bridge_type_id, "
+                                    "enu_point_object_type_id from bld_bridge_section order by name";
+    EXPECT_EQ(Rows(bridgeQuery), bridges);
+    const std::vector<std::string> tunnels{"12|75|12|125|" + name + " тоннель 12 км"};
+    const std::string tunnelQuery = "select start_km, start_m, end_km, end_m, name from bld_tunnel_section";
+    EXPECT_EQ(Rows(tunnelQuery), tunnels);
+    const std::vector<std::string> crossings{"8|495|8|505|" + name + " переезд 8 км|10|0|41"};
+    const std::string crossingQuery =
+        "select start_km, start_m, end_km, end_m, name, len, enu_side_id, enu_point_object_type_id from apr_crossings";
+    EXPECT_EQ(Rows(crossingQuery), crossings);
+    // The structures' periods are made with the dates of the way's distance-section period.
+    const std::string periodQuery =
+        "select 'b', adm_way_id, " DATES " from bld_bridge_section_period union all select 't', adm_way_id, " DATES
+        " from bld_tunnel_section_period union all select 'c', adm_way_id, " DATES " from apr_crossings_period union "
+        "all select 'k', adm_way_id, " DATES " from tpl_nst_km_period";
+    const std::vector<std::string> periods{"b|11|2000-01-01|9999-12-31", "t|11|2000-01-01|9999-12-31",
+                                           "c|11|2000-01-01|9999-12-31", "k|11|2000-01-01|9999-12-31",
+                                           "k|12|2000-01-01|9999-12-31"};
+    EXPECT_EQ(Rows(periodQuery), periods);
+    const std::vector<std::wstring> log = LogSince(logStart);
+    EXPECT_EQ(std::count(log.begin(), log.end(), L"Отсутствует участок ПЧ-99 на направлении Д'4-- путь №1'--"), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), L"Не удалось прочитать файл: /нет/такого.csv"), 1);
+    EXPECT_EQ(log.back(), L"Всего занесено 7 записей");
+
+    const VGorsCsvTotals second = Import({missing, structures, kilometres});
+    EXPECT_EQ(second.rows, 7u);
+    EXPECT_EQ(second.failures, 0u);
+    EXPECT_EQ(Rows(nstKmQuery), nstKm);
+    EXPECT_EQ(Rows(staleStarts), std::vector<std::string>{});
+    EXPECT_EQ(Rows(bridgeQuery), bridges);
+    EXPECT_EQ(Rows(tunnelQuery), tunnels);
+    EXPECT_EQ(Rows(crossingQuery), crossings);
+    EXPECT_EQ(Rows(periodQuery), periods);
+
+    // The deferral ends with the run: the editor's own changes in the lent transaction keep the cache again.
+    VIBTransaction lent;
+    ImportGorsPassportCsv(*context.database, lent, {kilometres}, nullptr);
+    VIBDataHandlerParameter deferral;
+    context.database->ExecuteQuery(
+        lent, "select coalesce(rdb$get_context('USER_TRANSACTION', 'NST_KM_CACHE_DEFERRED'), '-') from rdb$database",
+        deferral);
+    EXPECT_EQ(ReadText(deferral, 0, 0), L"-");
+    context.database->Rollback(lent);
+}
+
+TEST_F(GorsCsvImport, AWayWhosePeriodHasEndedGetsANewOneForTodaysRows)
+{
+    AddWay(1, kDirection, 0, 11, kWay);
+    AddDistance(1, "7");
+    AddSection(1, 11, 1, "5, 0", "12, 0");
+    Exec("insert into tpl_nst_km_period (id, adm_way_id, start_date, end_date) values (5, 11, '2000-01-01', "
+         "'2001-06-30')");
+    Exec("insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) values (5, 6, 1, 901, 900)");
+    const std::wstring kilometres =
+        Write("км.csv", {"Нестандартные километры", 0, {Way({{"7", {{"", "", "6", "950", ""}}}})}, {}});
+    EXPECT_EQ(Import({kilometres}).failures, 0u);
+    EXPECT_EQ(Rows("select cast(p.start_date as varchar(10)), cast(p.end_date as varchar(10)), k.km, k.len from tpl_nst_km k join tpl_nst_km_period p on p.id = "
+                   "k.tpl_nst_km_period_id order by p.start_date"),
+              (std::vector<std::string>{"2000-01-01|2001-06-30|6|900", "2001-06-30|9999-12-31|6|950"}));
+}
+
+// A database made by an earlier create.sql of the same structure version has no one-pass recomputation of the
+// kilometre cache: the import keeps the cache row by row through the trigger instead. A suite of its own, so that
+// its database is its own.
+class GorsCsvImportOnAnEarlierSchema : public GorsCsvDbTest
+{
+};
+
+TEST_F(GorsCsvImportOnAnEarlierSchema, KeepsTheKilometreCacheRowByRow)
+{
+    Exec("drop procedure recalc_nst_km_abs_start");
+    AddWay(1, kDirection, 0, 11, kWay);
+    AddDistance(1, "7");
+    AddSection(1, 11, 1, "5, 0", "12, 0");
+    const std::wstring kilometres = Write(
+        "км.csv", {"Нестандартные километры", 0, {Way({{"7", {{"", "", "6", "950", ""}, {"", "", "9", "1100", ""}}}})},
+                   {}});
+    const VGorsCsvTotals totals = Import({kilometres});
+    EXPECT_EQ(totals.rows, 2u);
+    EXPECT_EQ(totals.failures, 0u);
+    EXPECT_EQ(Rows("select km, abs_start from tpl_nst_km order by km"),
+              (std::vector<std::string>{"6|6001", "9|8951"}));
+}
+
+TEST_F(GorsCsvImport, PeriodsOfTrainTypesAreFoundPerType)
+{
+    AddWay(1, kDirection, 0, 11, kWay);
+    // Type 4 valid today; type 6 ended yesterday; type 7 ends last of all; type 5 has none.
+    Exec("insert into apr_speed_tr_period (adm_way_id, enu_type_train_id, start_date, end_date) values (11, 4, "
+         "'2000-01-01', '9000-01-01')");
+    Exec("insert into apr_speed_tr_period (adm_way_id, enu_type_train_id, start_date, end_date) values (11, 6, "
+         "'2000-01-01', '" + Today(1) + "')");
+    Exec("insert into apr_speed_tr_period (adm_way_id, enu_type_train_id, start_date, end_date) values (11, 7, "
+         "'2000-01-01', '9999-12-31')");
+    VIBTransaction transaction;
+    context.database->StartTransaction(transaction);
+    for (const char* type : {"4", "5", "6", "7"})
+    {
+        std::wstring error;
+        EXPECT_TRUE(UpdatePeriod(*context.database, transaction, {"apr_speed_tr_period", type, 11}, {}, error))
+            << type;
+        EXPECT_EQ(error, L"") << type;
+    }
+    context.database->Commit(transaction);
+    EXPECT_EQ(Rows("select enu_type_train_id, " DATES " from apr_speed_tr_period order by "
+                   "enu_type_train_id, start_date"),
+              (std::vector<std::string>{"4|2000-01-01|9000-01-01", "5|1970-01-01|9999-12-31",
+                                        "6|2000-01-01|" + Today(1), "6|" + Today(1) + "|9999-12-31",
+                                        "7|2000-01-01|9999-12-31"}));
+}
+
+TEST_F(GorsCsvImport, PeriodUpdateReportsTiesAndFailedQueries)
+{
+    AddWay(1, kDirection, 0, 11, kWay);
+    Exec("insert into tpl_switch_period (adm_way_id, start_date, end_date) values (11, '2000-01-01', '9999-12-31')");
+    Exec("insert into tpl_switch_period (adm_way_id, start_date, end_date) values (11, '2001-01-01', '9999-12-31')");
+    VIBTransaction transaction;
+    context.database->StartTransaction(transaction);
+    std::wstring error;
+    EXPECT_FALSE(UpdatePeriod(*context.database, transaction, {"tpl_switch_period", "", 11}, {}, error));
+    EXPECT_NE(error.find(L"\n\nНеверный запрос: более одного ответа"), std::wstring::npos) << error;
+    error.clear();
+    EXPECT_FALSE(UpdatePeriod(*context.database, transaction, {"no_such_period", "", 11}, {}, error));
+    EXPECT_EQ(error.rfind(L"Ошибка БД: select id, start_date, end_date from no_such_period", 0), 0u) << error;
+    context.database->Rollback(transaction);
+    EXPECT_EQ(Rows("select count(*) from tpl_switch_period"), std::vector<std::string>{"2"});
+}
+
+TEST_F(GorsCsvImport, AStructureLineThatWritesNothingReplacesNothingAndStandardKilometresPlaceTheRest)
+{
+    // No kilometre of the way has a length, in the files or in the database.
+    AddWay(1, kDirection, 0, 11, kWay);
+    AddDistance(1, "7");
+    AddSection(1, 11, 1, "5, 0", "12, 500");
+    Exec("insert into bld_bridge_section_period (id, adm_way_id, start_date) values (7, 11, '2000-01-01')");
+    Exec("insert into bld_bridge_section (bld_bridge_section_period_id, start_km, start_m, end_km, end_m, name) "
+         "values (7, 6, 0, 6, 50, 'старый')");
+    const std::string name = std::string(kDirection) + "_" + kWay;
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> line;
+        std::size_t rows;
+        std::vector<std::string> bridges;
+    };
+    const Case cases[] = {
+        {"a kind the table does not know", {"", "", "10", "500", "25", "мост", ""}, 0, {"6|0|6|50|старый"}},
+        {"a bridge on standard kilometres", {"", "", "10", "500", "25", "б", ""}, 1,
+         {"10|488|10|512|" + name + " мост б 10 км"}},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        const std::wstring structures =
+            Write("мосты.csv", {"Мосты и тоннели", 0, {Way({{"7", {test.line}}})}, {}});
+        const VGorsCsvTotals totals = Import({structures});
+        EXPECT_EQ(totals.rows, test.rows);
+        EXPECT_EQ(totals.failures, 0u);
+        EXPECT_EQ(Rows("select start_km, start_m, end_km, end_m, name from bld_bridge_section order by start_km"),
+                  test.bridges);
+    }
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+// The GORS passport CSV import tests' situation: the suite's database with ways, track distances and their
+// distance sections valid today, CSV tables written by the passport test kit into the test's folder, the import
+// in a lent transaction and the log it writes.
+
+#include "brenk/gors/csv/VGorsCsvImport.h"
+#include "brenk/gors/tests/GorsTestDatabase.h"
+
+#include "baselib/log/VProgramLog.h"
+#include "baselib/platform/WidePaths.h"
+#include "dblib/dblib/VIBDatabase.h"
+
+#include <chrono>
+#include <cstdio>
+
+class GorsCsvDbTest : public GorsDbTest
+{
+protected:
+    void SetUp() override
+    {
+        GorsDbTest::SetUp();
+        Exec("delete from adm_distantion");
+    }
+
+    void AddDistance(int id, const std::string& code)
+    {
+        Exec("insert into adm_distantion (id, adm_road_id, code, name, start_date) values (" + std::to_string(id) +
+             ", (select id from adm_road where code = '1'), '" + code + "', 'ПЧ-" + code + "', '2000-01-01')");
+    }
+
+    // A distance section of the way in its distance-section period valid today.
+    void AddSection(int periodId, int wayId, int distanceId, const std::string& start, const std::string& end)
+    {
+        Exec("update or insert into tpl_dist_section_period (id, adm_way_id, start_date, end_date) values (" +
+             std::to_string(periodId) + ", " + std::to_string(wayId) + ", '2000-01-01', '9999-12-31') matching (id)");
+        Exec("insert into tpl_dist_section (tpl_dist_section_period_id, adm_distantion_id, start_km, start_m, end_km, "
+             "end_m) values (" +
+             std::to_string(periodId) + ", " + std::to_string(distanceId) + ", " + start + ", " + end + ")");
+    }
+
+    std::wstring Write(const std::string& name, const VGorsCsvTable& table)
+    {
+        const std::filesystem::path path = folder / name;
+        WriteGorsCsv(path, table);
+        return platform::ToWide(path);
+    }
+
+    // The import in a transaction of the test's own, as the editor lends its transaction, committed after.
+    VGorsCsvTotals Import(const std::vector<std::wstring>& paths)
+    {
+        VIBTransaction lent;
+        const VGorsCsvTotals totals = ImportGorsPassportCsv(*context.database, lent, paths, nullptr);
+        context.database->Commit(lent);
+        return totals;
+    }
+
+    // The log's visible texts written since the test began.
+    std::vector<std::wstring> LogSince(std::size_t first) const
+    {
+        std::vector<std::wstring> texts;
+        for (std::size_t i = first; i < GetProgramLog().GetVisibleCount(); ++i)
+            texts.push_back(GetProgramLog().GetVisibleRecord(i).GetText());
+        return texts;
+    }
+
+    static std::string Today(int daysBack = 0)
+    {
+        using namespace std::chrono;
+        const auto now = floor<days>(system_clock::now()) - days(daysBack);
+        const year_month_day day(now);
+        char text[16];
+        std::snprintf(text, sizeof text, "%04i-%02u-%02u", static_cast<int>(day.year()),
+                      static_cast<unsigned>(day.month()), static_cast<unsigned>(day.day()));
+        return text;
+    }
+};
+
+// The period dates as "YYYY-MM-DD".
+#define DATES "cast(start_date as varchar(10)), cast(end_date as varchar(10))"
+
+inline const char* const kDirection = "Д'4--";
+inline const char* const kWay = "№1'--";
+
+inline VGorsCsvWay Way(std::vector<VGorsCsvDistance> distances)
+{
+    return {"Москва — Курск", kDirection, kWay, std::move(distances)};
+}

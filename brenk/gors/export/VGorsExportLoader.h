@@ -1,0 +1,135 @@
+#pragma once
+
+// The loading of the GORS XML exports (the kv_*.xml files of the GORS passport database, one per kind of track
+// object) into the track database, way by way, in the transaction that the editor lends: the ways, directions and
+// current periods that a loader needs, the rows of a way read from a file, and the keep, insert and delete by which
+// the file becomes the whole truth of the way's current period of its kind. Every value of a file reaches SQL as a
+// bound parameter; only ids read from the database are written into SQL texts, as integers.
+
+#include "brenk/gors/package/GorsEntityImport.h"
+
+#include <boost/shared_ptr.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+class VGorsXmlReader;
+class VIBDatabase;
+struct VIBTransaction;
+
+// What a loader works with: the export folder, the connection and the transaction lent by the editor, and the
+// direction names of kv_putgl.xml by way key (direction code, " - ", way code).
+class VGorsExportLoader
+{
+public:
+    VGorsExportLoader(std::wstring folder, boost::shared_ptr<VIBDatabase> database,
+                      std::shared_ptr<VIBTransaction> transaction, std::map<std::wstring, std::wstring> directionNames);
+
+    // The file of the export folder, and whether it exists.
+    std::wstring FilePath(const std::wstring& name) const;
+    bool HasFile(const std::wstring& name) const;
+
+    // The ADM_WAY id of the way that answers to the key (its direction's code, " - " and its code), the direction
+    // (named from kv_putgl.xml) and the way made where missing. None, with an error line, when two ways answer to
+    // the key, when the key has no " - ", or when the direction is missing and the export gives it no name.
+    std::optional<std::int64_t> FindOrCreateWay(const std::wstring& wayKey);
+    // The id of the way's period in the period table that holds today (its first and last days included), made
+    // where none does: from the day after the way's latest ended period, or from 1970-01-01, to 9999-12-31. None,
+    // with an error line, when the way cannot be had or has two current periods.
+    std::optional<std::int64_t> FindOrCreateCurrentPeriod(const std::wstring& wayKey, const std::string& periodTable);
+
+    VIBDatabase& Database() const { return *database; }
+    const boost::shared_ptr<VIBDatabase>& SharedDatabase() const { return database; }
+    VIBTransaction& Transaction() const { return *transaction; }
+
+private:
+    std::wstring folder;
+    boost::shared_ptr<VIBDatabase> database;
+    std::shared_ptr<VIBTransaction> transaction;
+    std::map<std::wstring, std::wstring> directionNames;
+};
+
+// The rows of one data table under one way's current period, made the same as the rows that a run takes: a stored
+// row is kept for a taken row whose match values all equal its own (null equal to null), each stored row for one
+// taken row only, so that identical taken rows keep as many identical stored rows; the other taken rows are
+// inserted and the stored rows that none kept are deleted, the delete before the inserts.
+class VGorsTableSync
+{
+public:
+    // The period column is the period table's name with "_id"; the insert sets it, the match columns and the
+    // insert-only columns.
+    VGorsTableSync(const VGorsExportLoader& loader, const std::string& dataTable, const std::string& periodTable,
+                   std::int64_t periodId, std::vector<std::string> matchColumns,
+                   std::vector<std::string> insertOnlyColumns = {});
+
+    // One row: its values of the match columns and of the insert-only columns, in their order. A failing match
+    // query is an error line, and the row is neither kept nor inserted: false.
+    bool Take(const std::vector<VGorsValue>& match, const std::vector<VGorsValue>& insertOnly = {});
+    // Also keeps every stored row of the period that the condition (a fixed text of the program) holds for.
+    void KeepStoredWhere(const std::string& condition);
+    // Also keeps every stored row of the period whose columns equal the values (null equal to null): the rows at the
+    // place of a row that could not be taken, which a bad value must not delete.
+    void KeepStoredAt(const std::vector<std::string>& columns, const std::vector<VGorsValue>& values);
+    // Deletes the stored rows that no taken row kept (a failure goes on as the access layer raises it), then
+    // inserts the new rows in the order they were taken (a failing insert is an error line, the next one runs).
+    void Finish();
+
+private:
+    // The stored rows of the period by the keys of their match values, read at the first Take, so that a taken row
+    // is matched in memory rather than by a query of its own. Keys compare as the server compares the values (texts
+    // without their trailing blanks, numbers by value, null equal to null); a table whose match columns are not all
+    // numbers and texts has no index and is matched by queries.
+    struct VStoredRows
+    {
+        bool usable = false;
+        // The kinds of the match columns: true for texts.
+        std::vector<bool> texts;
+        std::map<std::vector<std::wstring>, std::vector<std::int64_t>> ids;
+    };
+
+    // The stored rows of the period whose columns equal the values, by id.
+    std::vector<std::int64_t> StoredAt(const std::vector<std::string>& columns, const std::vector<VGorsValue>& values,
+                                       std::string& sql) const;
+    void ReadStoredRows();
+
+    const VGorsExportLoader& loader;
+    std::string table;
+    std::string periodColumn;
+    std::int64_t periodId;
+    std::vector<std::string> matchColumns;
+    std::vector<std::string> insertOnlyColumns;
+    std::set<std::int64_t> kept;
+    std::vector<std::vector<VGorsValue>> inserts;
+    std::optional<VStoredRows> stored;
+};
+
+// The values of the current row by the columns (ParsePassportValue; a missing or empty attribute of a nullable column is
+// null). None, with an error line naming the attribute, the value and the way key, when a value does not parse.
+std::optional<std::vector<VGorsValue>>
+ReadGorsExportRow(const VGorsXmlReader& reader, const std::vector<VGorsColumn>& columns, const std::wstring& wayKey);
+
+// Opens the export file (a file that is not well-formed raises the reader's error) and calls takeRow for each of
+// its rows whose PUTGL_ID is the GORS way id; false, without a call, when the file has no first row.
+bool ForEachWayRow(const std::wstring& path, const std::wstring& gorsWayId,
+                   const std::function<void(const VGorsXmlReader& row)>& takeRow);
+
+// A nullable column of a number read from the attribute.
+VGorsColumn GorsExportNumber(const std::string& column, const std::wstring& attribute, VGorsValueKind kind);
+// A column whose value is fixed.
+VGorsColumn GorsExportFixed(const std::string& column, VGorsValue value);
+
+// The common loader: the file of the export folder, if it exists, loaded into the data table under the way's
+// current period of its period table (the data table's name with "_PERIOD"), every column a match column.
+void LoadGorsExportTable(VGorsExportLoader& loader, const std::wstring& gorsWayId, const std::wstring& wayKey,
+                         const std::wstring& file, const std::string& dataTable,
+                         const std::vector<VGorsColumn>& columns);
+// The rows of the way from the file into the data table under the period; false when the file has no first row.
+bool SyncGorsExportFile(VGorsExportLoader& loader, const std::wstring& gorsWayId, const std::wstring& wayKey,
+                        const std::wstring& path, const std::string& dataTable, const std::string& periodTable,
+                        std::int64_t periodId, const std::vector<VGorsColumn>& columns);

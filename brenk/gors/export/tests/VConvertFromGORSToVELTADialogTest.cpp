@@ -1,0 +1,226 @@
+// The GORS conversion dialog and whole conversions on the test display over the suite's database on the real server,
+// with exports written by the passport test kit into a Cyrillic folder.
+
+#include "brenk/gors/export/VConvertFromGORSToVELTADialog.h"
+
+#include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
+#include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
+#include "brenk/gors/export/GorsExportKinds.h"
+#include "brenk/testkit/PassportTestData.h"
+#include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "uilib/common/tests/DialogDriving.h"
+#include "uilib/database/tests/VSuiteDatabase.h"
+
+#include <wx/checklst.h>
+#include <wx/combobox.h>
+#include <wx/frame.h>
+
+#include <fstream>
+
+namespace
+{
+class GorsConversionDialogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EnsureWxStarted();
+        Clean();
+        std::filesystem::remove(platform::ToPath(GorsXmlSettingsPath()));
+        database = VSuiteDatabase::Instance().Connect();
+        std::filesystem::create_directories(folder);
+        frame = new wxFrame(nullptr, wxID_ANY, L"Редактор БД");
+        frame->Show();
+    }
+    void TearDown() override
+    {
+        frame->Destroy();
+        PumpEvents();
+        if (transaction->handle != 0)
+            database->Rollback(*transaction);
+        database->Disconnect();
+        Clean();
+    }
+    static void Clean()
+    {
+        VSuiteDatabase::Instance().Run({"delete from adm_direction where code starting with 'Ход'"});
+    }
+    // The rows of a query, committed ones when no transaction is given.
+    std::vector<std::string> Rows(const char* sql, VIBTransaction* in = nullptr)
+    {
+        VIBTransaction reading;
+        if (in == nullptr)
+            database->StartTransaction(reading);
+        VIBDataHandlerParameter result;
+        database->ExecuteQuery(in == nullptr ? reading : *in, sql, result);
+        if (in == nullptr)
+            database->Commit(reading);
+        std::vector<std::string> rows;
+        for (std::size_t row = 0; row < result.GetRowCount(); ++row)
+            rows.push_back(WStringToUtf8(ReadText(result, row, 0)));
+        return rows;
+    }
+    std::unique_ptr<VConvertFromGORSToVELTADialog> Dialog()
+    {
+        return std::make_unique<VConvertFromGORSToVELTADialog>(frame, platform::ToWide(folder), database, transaction);
+    }
+    std::vector<bool> Checked(const VConvertFromGORSToVELTADialog& dialog)
+    {
+        std::vector<bool> checked;
+        for (unsigned i = 0; i < dialog.GetKindList()->GetCount(); ++i)
+            checked.push_back(dialog.GetKindList()->IsChecked(i));
+        return checked;
+    }
+    // Two main ways of one direction, with one non-standard kilometre each.
+    void WriteExport()
+    {
+        WriteGorsWays(folder, {{"1", "Ход'; --1", "1", "Ход первый"}, {"2", "Ход'; --1", "2", "Ход первый"}});
+        WriteGorsExport(folder / "kv_kmnest.xml", {{{"PUTGL_ID", "1"}, {"KM", "105"}, {"L", "1020"}},
+                                                   {{"PUTGL_ID", "2"}, {"KM", "7"}, {"L", "990"}}});
+        WriteGorsExport(folder / "kv_nesykm.xml", std::vector<VGorsRow>{});
+    }
+
+    TempFolder root;
+    std::filesystem::path folder = root.Path() / "выгрузка ГОР-С";
+    boost::shared_ptr<VIBDatabase> database;
+    std::shared_ptr<VIBTransaction> transaction = std::make_shared<VIBTransaction>();
+    wxFrame* frame = nullptr;
+};
+
+const char Kilometres[] = "select d.code || ' - ' || w.code || ' ' || k.km || ' ' || k.len from tpl_nst_km k join "
+                          "tpl_nst_km_period p on p.id = k.tpl_nst_km_period_id join adm_way w on w.id = p.adm_way_id "
+                          "join adm_direction d on d.id = w.adm_direction_id order by 1";
+} // namespace
+
+TEST_F(GorsConversionDialogTest, OffersTheMainWaysAndRemembersTheChosenKinds)
+{
+    WriteGorsExport(folder / "kv_putgl.xml",
+                    {{{"PUTGL_ID", "1"}, {"NHAPR", "2"}, {"NPUT", "1"}, {"H_PUT_TYPE", "Главный"}},
+                     {{"PUTGL_ID", "2"}, {"NHAPR", "10"}, {"NPUT", "1"}, {"H_PUT_TYPE", "Главный"}},
+                     {{"PUTGL_ID", "3"}, {"NHAPR", "2"}, {"NPUT", "2"}, {"H_PUT_TYPE", "Главный"}},
+                     {{"PUTGL_ID", "4"}, {"NHAPR", "2"}, {"NPUT", "1"}, {"H_PUT_TYPE", "Главный"}},
+                     {{"PUTGL_ID", "5"}, {"NPUT", "5"}, {"H_PUT_TYPE", "Главный"}},
+                     {{"PUTGL_ID", "6"}, {"NHAPR", "2"}, {"NPUT", "6"}, {"H_PUT_TYPE", "главный"}},
+                     {{"PUTGL_ID", "7"}, {"NHAPR", "2"}, {"NPUT", "7"}, {"H_PUT_TYPE", "Главный "}}});
+    auto dialog = Dialog();
+    EXPECT_EQ(dialog->GetTitle(), wxString(L"Загрузка БД ГОР-С в ВЕЛТА"));
+    std::vector<wxString> ways;
+    for (unsigned i = 0; i < dialog->GetWayChoice()->GetCount(); ++i)
+        ways.push_back(dialog->GetWayChoice()->GetString(i));
+    EXPECT_EQ(ways, (std::vector<wxString>{L"Все направления", L"2 - 1", L"10 - 1", L"2 - 2", L"2 - 1", L"NULL - 5"}));
+    EXPECT_EQ(dialog->ChosenWays(), (std::vector<std::wstring>{L"10 - 1", L"2 - 1", L"2 - 2", L"NULL - 5"}));
+    dialog->GetWayChoice()->SetSelection(4);
+    EXPECT_EQ(dialog->ChosenWays(), std::vector<std::wstring>{L"2 - 1"});
+
+    // A first run ticks every kind; cancelling keeps nothing of the changes.
+    const std::size_t count = GorsExportKinds().size();
+    EXPECT_EQ(Checked(*dialog), std::vector<bool>(count, true));
+    std::vector<bool> chosen(count, true);
+    chosen[0] = chosen[2] = false;
+    int result = 0;
+    dialog_test::RunModal(
+        *dialog,
+        [&]
+        {
+            dialog->GetKindList()->Check(0, false);
+            dialog_test::Press(dynamic_cast<wxButton*>(dialog->FindWindow(wxID_CANCEL)));
+        },
+        result);
+    EXPECT_EQ(result, wxID_CANCEL);
+    dialog = Dialog();
+    EXPECT_EQ(Checked(*dialog), std::vector<bool>(count, true));
+    dialog_test::RunModal(
+        *dialog,
+        [&]
+        {
+            dialog->GetKindList()->Check(0, false);
+            dialog_test::Press(dynamic_cast<wxButton*>(dialog->FindWindow(wxID_SELECTALL)));
+            EXPECT_EQ(Checked(*dialog), std::vector<bool>(count, true));
+            dialog->GetKindList()->Check(0, false);
+            dialog->GetKindList()->Check(2, false);
+            dialog_test::Press(dynamic_cast<wxButton*>(dialog->FindWindow(wxID_OK)));
+        },
+        result);
+    EXPECT_EQ(result, wxID_OK);
+    EXPECT_EQ(Checked(*Dialog()), chosen);
+}
+
+TEST_F(GorsConversionDialogTest, AFolderWithoutTheWaysShowsItsErrorAndNoDialog)
+{
+    VModalDialogRecorder boxes;
+    EXPECT_FALSE(ConvertFromGorsFolder(frame, platform::ToWide(folder), database, transaction, [] { return true; }));
+    ASSERT_EQ(boxes.GetDialogs().size(), 1u);
+    EXPECT_EQ(boxes.GetDialogs()[0].message, wxString(L"В выбранной папке нет XML файлов с корректными данными."));
+    EXPECT_EQ(boxes.GetDialogs()[0].title, wxString(L"Ошибка"));
+}
+
+TEST_F(GorsConversionDialogTest, AConversionLoadsEveryWayIntoTheLentTransaction)
+{
+    WriteExport();
+    // Unsaved changes of the main window: the conversion asks first.
+    database->StartTransaction(*transaction);
+    database->ExecuteImmediate(*transaction, "update srv_options set default_km_length = default_km_length");
+    int questions = 0;
+    VModalDialogRecorder boxes;
+    EXPECT_TRUE(ConvertFromGorsFolder(frame, platform::ToWide(folder), database, transaction,
+                                      [&]
+                                      {
+                                          ++questions;
+                                          database->Commit(*transaction);
+                                          database->StartTransaction(*transaction);
+                                          return true;
+                                      }));
+    EXPECT_EQ(questions, 1);
+    ASSERT_EQ(boxes.GetDialogs().size(), 1u);
+    EXPECT_EQ(boxes.GetDialogs()[0].title, wxString(L"Загрузка БД ГОР-С в ВЕЛТА"));
+    // Nothing is committed: the main window saves or discards the conversion.
+    EXPECT_TRUE(Rows(Kilometres).empty());
+    const std::vector<std::string> loaded{"Ход'; --1 - 1 105 1020", "Ход'; --1 - 2 7 990"};
+    EXPECT_EQ(Rows(Kilometres, transaction.get()), loaded);
+    EXPECT_EQ(Rows("select name from adm_direction where code = 'Ход''; --1'", transaction.get()),
+              std::vector<std::string>{"Ход первый"});
+    database->Commit(*transaction);
+    EXPECT_EQ(Rows(Kilometres), loaded);
+
+    // Declining the question leaves the pending changes alone and loads nothing.
+    database->StartTransaction(*transaction);
+    database->ExecuteImmediate(*transaction, "delete from tpl_nst_km");
+    EXPECT_FALSE(ConvertFromGorsFolder(frame, platform::ToWide(folder), database, transaction, [] { return false; }));
+    EXPECT_TRUE(Rows(Kilometres, transaction.get()).empty());
+}
+
+TEST_F(GorsConversionDialogTest, AFailingLoaderUndoesTheConversionAndKeepsThePendingChanges)
+{
+    WriteExport();
+    // The check sections load after the kilometres.
+    std::ofstream(folder / "kv_ku.xml") << "<xml><rs:data><z:row PUTGL_ID=\"1\"";
+    database->StartTransaction(*transaction);
+    database->ExecuteImmediate(*transaction, "insert into adm_direction (code, name) values ('Ход правка', 'Ход')");
+    auto dialog = Dialog();
+    int result = 0;
+    dialog_test::RunModal(
+        *dialog, [&] { dialog_test::Press(dynamic_cast<wxButton*>(dialog->FindWindow(wxID_OK))); }, result);
+    ASSERT_EQ(result, wxID_OK);
+    try
+    {
+        dialog->RunLoad();
+        ADD_FAILURE() << "the broken file passed";
+    }
+    catch (const VException& error)
+    {
+        EXPECT_EQ(error.what(), L"Ошибка разбора XML");
+    }
+    EXPECT_TRUE(Rows(Kilometres, transaction.get()).empty());
+    EXPECT_EQ(Rows("select code from adm_direction where code starting with 'Ход' order by code", transaction.get()),
+              std::vector<std::string>{"Ход правка"});
+
+    // Through the command the user sees what failed.
+    VModalDialogRecorder boxes;
+    EXPECT_FALSE(ConvertFromGorsFolder(frame, platform::ToWide(folder), database, transaction, [] { return true; }));
+    ASSERT_EQ(boxes.GetDialogs().size(), 2u);
+    EXPECT_TRUE(boxes.GetDialogs()[1].message.Contains(L"Ошибка разбора XML")) << boxes.GetDialogs()[1].message;
+    EXPECT_TRUE(Rows(Kilometres, transaction.get()).empty());
+}

@@ -1,0 +1,132 @@
+#include "brenk/gors/package/GorsDirectionWayImport.h"
+
+#include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
+#include "brenk/passport/PassportText.h"
+#include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBStatement.h"
+
+#include <boost/format.hpp>
+
+#include <map>
+#include <set>
+#include <utility>
+
+namespace
+{
+// Deletes the rows of the statement with the code bound, once per code and run.
+void ClearOnce(VGorsImportRun& run, std::set<std::wstring>& cleared, const char* sql, const std::wstring& code,
+               const VIBField& key)
+{
+    if (!run.Context().clearDirectionsAndWays || !cleared.insert(code).second)
+        return;
+    run.Context().database->ExecuteSqlWithParams(run.Transaction(), sql, {key});
+}
+
+void ImportDirections(VGorsImportRun& run)
+{
+    VIBStatement insert(run.Context().database, run.Transaction(), "ADM_DIRECTION");
+    insert.AddInt32("enu_dir_type_id", IB_PARAM_REQUIRED);
+    insert.AddVarchar("code", IB_PARAM_NULLABLE, 255);
+    insert.AddVarchar("name", IB_PARAM_NULLABLE, 255);
+    insert.Init();
+    std::set<std::wstring> cleared;
+    while (run.NextRow())
+    {
+        const auto code = run.Attribute(L"UP_NOM");
+        const std::wstring direction = code.value_or(std::wstring());
+        const std::int32_t type = GorsDirectionType(run.Attribute(L"TYPE").value_or(std::wstring()));
+        if (!ModeKeeps(run.Context(), type, direction))
+            continue;
+        if (!run.SetText(insert, "code", code, direction, {}) ||
+            !run.SetText(insert, "name", run.Attribute(L"NAME"), direction, {}))
+            continue;
+        if (code)
+            ClearOnce(run, cleared, "delete from adm_direction where code = ?", direction, MakeTextParam(direction));
+        insert.SetParamInt32("enu_dir_type_id", type);
+        run.Insert(insert, direction, {});
+    }
+    run.Finish(L"направлений");
+}
+
+struct VDirection
+{
+    std::int64_t id = 0;
+    std::int32_t type = gors_direction::Other;
+};
+
+std::map<std::wstring, VDirection> ReadDirections(VGorsImportRun& run)
+{
+    std::map<std::wstring, VDirection> directions;
+    VIBDataHandlerParameter rows;
+    run.Context().database->ExecuteQuery(run.Transaction(),
+                                         "select d.code, d.enu_dir_type_id, d.id from adm_direction d order by d.code",
+                                         rows);
+    for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
+    {
+        const VIBField& type = rows.GetField(row, 1);
+        directions.emplace(ReadText(rows, row, 0),
+                           VDirection{rows.GetField(row, 2).GetInt(),
+                                      type.IsNull() ? gors_direction::Other : static_cast<std::int32_t>(type.GetInt())});
+    }
+    return directions;
+}
+
+void ImportWays(VGorsImportRun& run)
+{
+    const auto directions = ReadDirections(run);
+    VIBStatement insert(run.Context().database, run.Transaction(), "ADM_WAY");
+    insert.AddVarchar("code", IB_PARAM_NULLABLE, 255);
+    insert.AddInt64("adm_direction_id", IB_PARAM_REQUIRED);
+    insert.Init();
+    std::set<std::wstring> cleared;
+    while (run.NextRow())
+    {
+        const std::wstring code = run.Attribute(L"UP_NOM").value_or(std::wstring());
+        const auto direction = directions.find(code);
+        if (direction == directions.end())
+        {
+            run.Reject('E', srv_code::DirectionMissing,
+                       (boost::wformat(L"Направление %s отсутствует в БД") % code).str(), code, {});
+            continue;
+        }
+        if (!ModeKeeps(run.Context(), direction->second.type, code))
+            continue;
+        if (!run.SetText(insert, "code", run.Attribute(L"NOM"), code, {}))
+            continue;
+        VIBField id;
+        id.Assign(SQL_INT64, &direction->second.id, 0);
+        ClearOnce(run, cleared, "delete from adm_way where adm_direction_id = ?", code, id);
+        insert.SetParamInt64("adm_direction_id", direction->second.id);
+        run.Insert(insert, code, {});
+    }
+    run.Finish(L"путей");
+}
+} // namespace
+
+std::int32_t GorsDirectionType(const std::wstring& type)
+{
+    if (EqualIgnoringCase(type, L"Направление"))
+        return gors_direction::Main;
+    if (EqualIgnoringCase(type, L"Станция"))
+        return gors_direction::Station;
+    if (EqualIgnoringCase(type, L"Парк"))
+        return gors_direction::Yard;
+    return gors_direction::Other;
+}
+
+const VGorsImporter& GorsDirectionImporter()
+{
+    static const VGorsImporter importer{L"GORS_ImportDir", L"up", L"Направления",
+                                        L"Подготовка к загрузке направлений...", L"Импорт направлений: ",
+                                        ImportDirections};
+    return importer;
+}
+
+const VGorsImporter& GorsWayImporter()
+{
+    static const VGorsImporter importer{L"GORS_ImportWay", L"way", L"Пути", L"Подготовка к загрузке путей...",
+                                        L"Импорт путей: ", ImportWays};
+    return importer;
+}

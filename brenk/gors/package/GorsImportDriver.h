@@ -1,0 +1,30 @@
+#pragma once
+
+// The run of a GORS package import after the dialog: it numbers the import (downward, below every number of
+// SRV_REPORT), writes the mode line and the default kilometre length, then runs the checked importers in their
+// order, each on a worker thread of its own that it joins before the next one starts, while it shows their
+// progress; after the ways it reads the context's direction and way tables anew. An importer that ends early or
+// breaks off by an error puts its reason into the summary, and the run goes on with the next one. At the end the
+// summary is shown and written as an audit row.
+
+#include "brenk/gors/package/VGorsImportContext.h"
+#include "brenk/gors/package/VGorsImportRun.h"
+
+#include <functional>
+#include <vector>
+
+class wxWindow;
+
+// The importers in the order in which they run; the import dialog lists their titles in this order.
+const std::vector<const VGorsImporter*>& GorsImporters();
+
+// Runs the importers whose entries are checked (by their index in GorsImporters) on the thread of the user
+// interface. When the main window's transaction holds unsaved changes, confirmPendingChanges is asked first (the
+// import commits that transaction at its end, so that the main window sees the new data): false leaves the import
+// before anything is written. False when the import did not run (the reason shown over the parent).
+bool RunGorsImport(wxWindow* parent, VGorsImportContext& context, const std::vector<bool>& checked,
+                   const std::function<bool()>& confirmPendingChanges);
+
+// The context's direction and way tables from ADM_DIRECTION and ADM_WAY, in a transaction of its own: entries are
+// only added, so a way that an audit writer entered earlier keeps its id.
+void ReadGorsTables(VGorsImportContext& context);

@@ -1,0 +1,133 @@
+#include "brenk/gors/package/GorsRepairImport.h"
+
+#include "brenk/gors/package/GorsRowValues.h"
+#include "brenk/passport/PassportDate.h"
+#include "brenk/passport/PassportText.h"
+#include "dblib/dbfunc/DbHelperQueries.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBField.h"
+#include "dblib/dblib/VIBStatement.h"
+
+#include <array>
+#include <set>
+
+namespace
+{
+
+// The package's repair type (0 to 11) to ENU_REPAIR_TYPE.
+constexpr std::array<std::int32_t, 12> RepairTypes{0, 1, 2, 7, 6, 8, 10, 11, 16, 0, 26, 3};
+
+// Deletes the way's repair projects that have no evaluation.
+void ClearWay(VGorsImportRun& run, std::int64_t wayId)
+{
+    run.Context().database->ExecuteSqlWithParams(
+        run.Transaction(),
+        "delete from repair_project p where p.adm_way_id = ? and not exists (select 1 from repair_estim e where "
+        "e.repair_project_id = p.id)",
+        {MakeInt64Param(wayId)});
+}
+
+// Whether the way has a project of this date and start already (one kept for its evaluation).
+bool ProjectExists(VGorsImportRun& run, std::int64_t wayId, ISC_DATE date, std::int32_t km, std::int32_t m)
+{
+    return !QueryFirstValue(run.Context().database, run.Transaction(),
+                            "select first 1 p.id from repair_project p where p.adm_way_id = ? and p.start_date = ? "
+                            "and p.start_km = ? and p.start_m = ?",
+                            {MakeInt64Param(wayId), MakeDateParam(date), MakeInt32Param(km), MakeInt32Param(m)})
+                .empty();
+}
+
+void ImportRepairs(VGorsImportRun& run)
+{
+    VIBStatement insert(run.Context().database, run.Transaction(), "REPAIR_PROJECT");
+    insert.AddInt64("adm_way_id", IB_PARAM_REQUIRED);
+    insert.AddInt32("enu_repair_type_id", IB_PARAM_REQUIRED);
+    insert.AddDate("start_date", IB_PARAM_REQUIRED);
+    insert.AddDate("end_date", IB_PARAM_REQUIRED);
+    for (const char* column : {"category_br", "category_ar", "speed_br", "start_km", "start_m", "end_km", "end_m"})
+        insert.AddInt32(column, IB_PARAM_REQUIRED);
+    insert.AddInt64("rowstamp", IB_PARAM_NULLABLE);
+    insert.AddInt32("bpd_id", IB_PARAM_REQUIRED);
+    insert.Init();
+    insert.SetParamInt32("category_br", 0);
+    insert.SetParamInt32("category_ar", 0);
+    insert.SetParamInt32("speed_br", -1);
+    insert.SetParamInt64("rowstamp", 0);
+    insert.SetParamInt32("bpd_id", 0);
+    std::int32_t km = 0;
+    std::int32_t m = 0;
+    run.Reporter().BindRowPosition(km, m);
+
+    const std::vector<VGorsColumn> rangeColumns = GorsRangeColumns();
+    std::set<std::int64_t> cleared;
+    while (run.NextRow())
+    {
+        const std::wstring direction = run.DirectionCode();
+        const std::wstring way = run.WayCode();
+        if (!run.KeepsDirection(direction))
+            continue;
+        const auto wayId = ContextWayId(run.Context(), direction, way);
+        if (!wayId)
+        {
+            run.Reject('E', srv_code::WayUnknown, L"Не удалось определить ID пути " + way + L" направления " + direction,
+                       direction, way);
+            continue;
+        }
+        const auto typeText = run.Attribute(L"TYPE");
+        const auto type = typeText ? ParseWholeInt32(*typeText) : std::nullopt;
+        if (!type || *type < 0 || *type >= static_cast<std::int32_t>(RepairTypes.size()))
+        {
+            run.Reject('E', type ? srv_code::TypeUnknown : srv_code::InvalidValue,
+                       RejectedValueText(L"Ошибочный тип ремонта: ", typeText, direction, way), direction, way);
+            continue;
+        }
+        const auto dateText = run.Attribute(L"DATEREM");
+        ISC_DATE date = 0;
+        if (!dateText || !TextToSqlDate(*dateText, date))
+        {
+            run.Reject('E', srv_code::DateInvalid,
+                       RejectedValueText(L"Ошибочная дата ремонта: ", dateText, direction, way), direction, way);
+            continue;
+        }
+        std::array<std::int32_t, 4> range{};
+        bool valid = true;
+        for (std::size_t i = 0; i < rangeColumns.size() && valid; ++i)
+        {
+            const auto value =
+                WholeAttribute(run, rangeColumns[i].attribute, rangeColumns[i].label, direction, way);
+            valid = value.has_value();
+            range[i] = value.value_or(0);
+        }
+        if (!valid)
+            continue;
+        // The way's earlier projects go at its first valid row, so that a package of refused rows keeps them.
+        if (run.Context().clearData && cleared.insert(*wayId).second)
+            ClearWay(run, *wayId);
+        km = range[0];
+        m = range[1];
+        // A project kept from an earlier import (it has an evaluation) is the package's row, stored already.
+        if (ProjectExists(run, *wayId, date, km, m))
+        {
+            run.CountKept();
+            continue;
+        }
+        insert.SetParamInt64("adm_way_id", *wayId);
+        insert.SetParamInt32("enu_repair_type_id", RepairTypes[static_cast<std::size_t>(*type)]);
+        insert.SetParamDate("start_date", date);
+        insert.SetParamDate("end_date", date);
+        insert.SetParamInt32("start_km", range[0]);
+        insert.SetParamInt32("start_m", range[1]);
+        insert.SetParamInt32("end_km", range[2]);
+        insert.SetParamInt32("end_m", range[3]);
+        run.Insert(insert, direction, way);
+    }
+    run.Finish(L"ремонтов");
+}
+} // namespace
+
+const VGorsImporter& GorsRepairImporter()
+{
+    static const VGorsImporter importer{L"GORS_ImportRepairs", L"rem", L"Ремонты",
+                                        L"Подготовка к загрузке ремонтов...", L"Импорт ремонтов: ", ImportRepairs};
+    return importer;
+}

@@ -1,0 +1,38 @@
+#include "brenk/gors/package/GorsRowValues.h"
+
+#include "brenk/passport/PassportText.h"
+
+std::wstring RejectedValueText(const std::wstring& label, const std::optional<std::wstring>& value,
+                               const std::wstring& directionCode, const std::wstring& wayCode)
+{
+    return label + value.value_or(L"NULL") + L" Направление-путь: " + directionCode + L" - " + wayCode;
+}
+
+std::optional<std::int32_t> WholeAttribute(VGorsImportRun& run, const std::wstring& attribute,
+                                           const std::wstring& label, const std::wstring& directionCode,
+                                           const std::wstring& wayCode, int code)
+{
+    const auto text = run.Attribute(attribute);
+    if (text)
+        if (const auto number = ParseWholeInt32(*text))
+            return number;
+    run.Reject('E', code, RejectedValueText(label, text, directionCode, wayCode), directionCode, wayCode);
+    return std::nullopt;
+}
+
+std::vector<VGorsColumn> GorsRangeColumns()
+{
+    return {{"start_km", L"BEGIN_KM", VGorsValueKind::Integer, IB_PARAM_REQUIRED, L"Ошибочный начальный километр: "},
+            {"start_m", L"BEGIN_M", VGorsValueKind::Integer, IB_PARAM_REQUIRED, L"Ошибочный начальный метр: "},
+            {"end_km", L"END_KM", VGorsValueKind::Integer, IB_PARAM_REQUIRED, L"Ошибочный конечный километр: "},
+            {"end_m", L"END_M", VGorsValueKind::Integer, IB_PARAM_REQUIRED, L"Ошибочный конечный метр: "}};
+}
+
+std::optional<std::int64_t> ContextWayId(const VGorsImportContext& context, const std::wstring& directionCode,
+                                         const std::wstring& wayCode)
+{
+    const auto way = context.ways.find(directionCode + L" - " + wayCode);
+    if (way == context.ways.end())
+        return std::nullopt;
+    return way->second;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+// The value checks that the GORS importers with rows of their own share: a whole number of a row's attribute,
+// rejected with the label, the value as the row gives it, " Направление-путь: " and the way key; and the four
+// columns of a kilometre range (begin and end, kilometre and metre) for the importers described by columns.
+
+#include "brenk/gors/package/GorsEntityImport.h"
+#include "brenk/gors/package/VGorsImportRun.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The attribute as a whole number; otherwise an audit row 'E' -7 (or the code given) and none.
+std::optional<std::int32_t> WholeAttribute(VGorsImportRun& run, const std::wstring& attribute,
+                                           const std::wstring& label, const std::wstring& directionCode,
+                                           const std::wstring& wayCode, int code = srv_code::InvalidValue);
+
+// The message of a rejected value.
+std::wstring RejectedValueText(const std::wstring& label, const std::optional<std::wstring>& value,
+                               const std::wstring& directionCode, const std::wstring& wayCode);
+
+// start_km, start_m, end_km, end_m from BEGIN_KM, BEGIN_M, END_KM, END_M, whole numbers.
+std::vector<VGorsColumn> GorsRangeColumns();
+
+// The ADM_WAY id of the way from the context's way table; none when the table lacks it.
+std::optional<std::int64_t> ContextWayId(const VGorsImportContext& context, const std::wstring& directionCode,
+                                         const std::wstring& wayCode);

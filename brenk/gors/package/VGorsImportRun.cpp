@@ -1,0 +1,375 @@
+#include "brenk/gors/package/VGorsImportRun.h"
+
+#include "baselib/log/VLogStream.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/platform/WidePaths.h"
+#include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
+#include "brenk/passport/PassportColumn.h"
+#include "brenk/passport/PassportFolder.h"
+#include "brenk/passport/PassportText.h"
+#include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBField.h"
+#include "dblib/dblib/VIBStatement.h"
+
+#include <boost/format.hpp>
+
+#include <wx/log.h>
+
+#include <exception>
+
+namespace
+{
+const wchar_t FirstFileSuffix[] = L".00.xml";
+
+std::wstring UpperCase(std::wstring text)
+{
+    for (wchar_t& c : text)
+        if (c >= L'a' && c <= L'z')
+            c = static_cast<wchar_t>(c - L'a' + L'A');
+    return text;
+}
+
+// The program log's and the summary's text of an error of any kind.
+std::wstring ErrorText(const std::exception& error)
+{
+    return StringToWString(error.what());
+}
+} // namespace
+
+bool ModeKeeps(const VGorsImportContext& context, std::int32_t directionType, const std::wstring& directionCode)
+{
+    switch (context.mode)
+    {
+    case VGorsImportMode::All: return true;
+    case VGorsImportMode::MainOnly: return directionType == gors_direction::Main;
+    case VGorsImportMode::StationOnly:
+        return directionType != gors_direction::Main && directionType != gors_direction::Other;
+    case VGorsImportMode::OneDirection: return directionCode == context.chosenDirectionCode;
+    }
+    return false;
+}
+
+VGorsImportRun::VGorsImportRun(VGorsImportContext& context, VGorsProgress& progress, const VGorsImporter& importer)
+    : context(context), progress(progress), importer(importer)
+{
+    context.database->StartTransaction(transaction);
+    const std::wstring entity = importer.auditEntity != nullptr ? importer.auditEntity : importer.entity;
+    reporter = std::make_unique<VSrvReporter>(false, context.importNumber, WStringToString(entity),
+                                              context.database, transaction, &context.ways);
+}
+
+VGorsImportRun::~VGorsImportRun()
+{
+    if (transaction.handle == 0)
+        return;
+    try
+    {
+        context.database->Rollback(transaction);
+    }
+    catch (const std::exception& error)
+    {
+        VLogStream(LogLevelError) << importer.function << L": " << ErrorText(error);
+    }
+}
+
+bool VGorsImportRun::EndEarly(int code, const std::wstring& message, bool log)
+{
+    if (log)
+        VLogStream(LogLevelError) << message;
+    reporter->Report('E', code, message);
+    context.database->Commit(transaction);
+    context.AppendSummary(importer.title + L": " + message);
+    return false;
+}
+
+bool VGorsImportRun::Open()
+{
+    // A package file that does not load shows nothing to the user.
+    wxLogNull quiet;
+    VLogStream(LogLevelDebug) << L">>>" << importer.function << L"()";
+    const std::wstring firstFile = UpperCase(importer.entity) + FirstFileSuffix;
+    const auto found = FindPackageFile(platform::ToPath(context.folder), firstFile);
+    if (!found)
+        return EndEarly(srv_code::FileMissing, L"Файл " + firstFile + L" не существует.", false);
+    // The reader opens the files under the name that they have on disk.
+    std::wstring name = platform::ToWide(found->filename());
+    name.resize(name.size() - std::wstring(FirstFileSuffix).size());
+    reader = std::make_unique<VBpdPackageReader>(context.folder, name);
+    if (!reader->IsValid())
+        return EndEarly(srv_code::FileNotLoaded, (boost::wformat(L"Файл %s не загружен") % firstFile).str(), true);
+    reporter->SetVersion(reader->GetVersion());
+
+    VIBDataHandlerParameter road;
+    context.database->QueryWithParams(transaction, "select first 1 id from adm_road where code = ?",
+                                      {MakeTextParam(reader->GetRoadCode())}, road);
+    if (road.GetRowCount() == 0)
+        return EndEarly(srv_code::RoadUnknown,
+                        (boost::wformat(L"В БД ВЕЛТА отсутствует дорога с номером %s") % reader->GetRoadCode()).str(),
+                        true);
+
+    std::int32_t counted = 0;
+    do
+    {
+        ++packageRows;
+        if (importer.counts == nullptr || importer.counts(*reader))
+            ++counted;
+    } while (reader->Next());
+    reader->Rewind();
+    ReportLeftOutFiles(*reader);
+    // The rows of the files left out may belong to any way: clearing a way's rows before its new ones come would
+    // lose what those files held.
+    if (context.clearData && reader->Failed())
+        return EndEarly(srv_code::FileNotLoaded,
+                        (boost::wformat(L"Не загружено файлов пакета: %d из %d. Данные не очищены и не "
+                                        L"загружены: 0 из %d") %
+                         leftOutFiles % packageFiles % counted)
+                            .str(),
+                        true);
+    progress.total = counted;
+    progress.started = true;
+    return true;
+}
+
+void VGorsImportRun::ReportLeftOutFiles(const VBpdPackageReader& package)
+{
+    packageFiles += package.GetFileCount();
+    for (const VPackageFileProblem& problem : package.Problems())
+    {
+        ++leftOutFiles;
+        if (problem.fault == VPackageFileFault::Missing)
+            reporter->Report('E', srv_code::FileMissing, L"Файл " + problem.file + L" не существует.");
+        else
+            reporter->Report('E', srv_code::FileNotLoaded,
+                             (boost::wformat(L"Файл %s не загружен") % problem.file).str() +
+                                 (problem.fault == VPackageFileFault::Stale
+                                      ? (boost::wformat(L": номер пакета %d вместо %d") % problem.number % problem.expected)
+                                            .str()
+                                      : L""));
+    }
+}
+
+bool VGorsImportRun::NextRow()
+{
+    // The reader stands on the first row after Open; each call moves one on, the first one to that row.
+    if (walked != 0 && !reader->Next())
+    {
+        // A file read whole by Open broke off now: what this run wrote of the package goes back.
+        if (walked < packageRows)
+            throw VSIMPLE_EXCEPTION(L"Пакет изменился во время импорта", L"");
+        return false;
+    }
+    if (walked >= packageRows)
+        return false;
+    ++walked;
+    ++progress.processed;
+    return true;
+}
+
+std::optional<std::wstring> VGorsImportRun::Attribute(const std::wstring& name) const
+{
+    return reader->GetAttribute(name);
+}
+
+std::wstring VGorsImportRun::DirectionCode() const
+{
+    return Attribute(L"UP_NOM").value_or(std::wstring());
+}
+
+std::wstring VGorsImportRun::WayCode() const
+{
+    return Attribute(L"PUT_NOM").value_or(std::wstring());
+}
+
+bool VGorsImportRun::KeepsDirection(const std::wstring& directionCode)
+{
+    const auto type = context.directionTypes.find(directionCode);
+    if (type == context.directionTypes.end())
+    {
+        Reject('W', srv_code::DirectionUnknown,
+               L"Не удалось определить тип направления " + directionCode + L". Направление не загружено.");
+        return false;
+    }
+    return ModeKeeps(context, type->second, directionCode);
+}
+
+std::optional<std::int64_t> VGorsImportRun::Period(const VPeriodTable& table, const std::wstring& directionCode,
+                                                   const std::wstring& wayCode)
+{
+    // Each period table keeps its own periods, the train types of APR_SPEED_TR_PERIOD each their own.
+    const auto key = std::make_pair(table.periodTable + "#" + std::to_string(table.trainType.value_or(0)),
+                                    directionCode + L" - " + wayCode);
+    if (const auto cached = periods.find(key); cached != periods.end())
+        return cached->second;
+    const VPeriodLookup lookup =
+        FindCurrentPeriod(*context.database, transaction, context.ways, table, directionCode, wayCode);
+    std::optional<std::int64_t> id;
+    const std::wstring periodName = StringToWString(table.periodTable);
+    const std::wstring dataName = StringToWString(table.dataTable);
+    if (lookup.answer == VPeriodAnswer::Found)
+        id = lookup.id;
+    else if (lookup.answer == VPeriodAnswer::Conflict)
+        Reject('E', srv_code::NoCurrentPeriod,
+               (boost::wformat(L"Путь %s направления %s имеет несколько текущих периодов в таблице %s. Данные "
+                               L"этого пути не загружены в таблицу %s") %
+                wayCode % directionCode % periodName % dataName)
+                   .str());
+    else
+        Reject('E', srv_code::NoCurrentPeriod,
+               (boost::wformat(L"Не удалось определить период %s_id пути %s направления %s. Данные этого пути не "
+                               L"загружены в таблицу %s") %
+                LowerCase(periodName) % wayCode % directionCode % dataName)
+                   .str());
+    periods[key] = id;
+    if (id && context.clearData)
+    {
+        VIBField period;
+        period.Assign(SQL_INT64, &*id, 0);
+        const std::string sql = "delete from " + table.dataTable + " where " + table.PeriodColumn() + " = ?";
+        context.database->ExecuteSqlWithParams(transaction, sql.c_str(), {period});
+    }
+    return id;
+}
+
+void VGorsImportRun::Reject(char kind, int code, const std::wstring& message, const std::wstring& directionCode,
+                            const std::wstring& wayCode)
+{
+    VLogStream(kind == 'W' ? LogLevelWarn : LogLevelError) << message;
+    reporter->Report(kind, code, message, directionCode, wayCode);
+}
+
+bool VGorsImportRun::SetText(VIBStatement& statement, const std::string& column,
+                             const std::optional<std::wstring>& text, const std::wstring& directionCode,
+                             const std::wstring& wayCode)
+{
+    if (BindPassportText(statement, column, text))
+        return true;
+    Reject('E', srv_code::InvalidValue, TooLongText(statement, column, *text), directionCode, wayCode);
+    return false;
+}
+
+void VGorsImportRun::Insert(VIBStatement& statement, const std::wstring& directionCode, const std::wstring& wayCode)
+{
+    if (Execute(statement, directionCode, wayCode))
+        ++inserted;
+    CommitStep();
+}
+
+bool VGorsImportRun::Execute(VIBStatement& statement, const std::wstring& directionCode, const std::wstring& wayCode)
+{
+    try
+    {
+        statement.Exec();
+        return true;
+    }
+    catch (const VException& error)
+    {
+        VLogStream(LogLevelError) << error.GetFullText();
+        const std::string text = statement.GetTextWithValues();
+        VLogStream(LogLevelDebug).WriteString(text);
+        reporter->Report('E', srv_code::InsertRefused, error.GetDetails(), directionCode, wayCode, text);
+    }
+    return false;
+}
+
+void VGorsImportRun::CountAttempts(int count)
+{
+    attempts = static_cast<std::uint16_t>(attempts + count - 1);
+    CommitStep();
+}
+
+void VGorsImportRun::CommitStep()
+{
+    if (attempts++ > context.commitCadence)
+    {
+        // Committed and started again: the prepared statements go on in the new transaction.
+        context.database->Commit(transaction);
+        context.database->StartTransaction(transaction);
+        attempts = 0;
+    }
+}
+
+void VGorsImportRun::Finish(const std::wstring& countWords)
+{
+    Finish(countWords, inserted, progress.total);
+}
+
+void VGorsImportRun::Finish(const std::wstring& countWords, std::int32_t written, std::int32_t total)
+{
+    std::wstring line = (boost::wformat(L"%s: %d из %d") % countWords % written % total).str();
+    if (leftOutFiles != 0)
+        line += (boost::wformat(L", не загружено файлов: %d из %d") % leftOutFiles % packageFiles).str();
+    reporter->ReportInfo(L"Импортировано " + line);
+    VLogStream(LogLevelInfo) << L"Импортировано " << line;
+    context.AppendSummary(line);
+    context.database->Commit(transaction);
+}
+
+void VGorsImportRun::Break(const std::wstring& error)
+{
+    const std::wstring message = L"Импорт прерван ошибкой: " + error;
+    VLogStream(LogLevelError) << importer.function << L": " << message;
+    try
+    {
+        if (transaction.handle != 0)
+            context.database->Rollback(transaction);
+        context.database->StartTransaction(transaction);
+        reporter->Report('E', srv_code::ImportBroken, message);
+        context.database->Commit(transaction);
+    }
+    catch (const std::exception& failure)
+    {
+        VLogStream(LogLevelError) << importer.function << L": " << ErrorText(failure);
+    }
+    catch (const VException& failure)
+    {
+        VLogStream(LogLevelError) << importer.function << L": " << failure.GetFullText();
+    }
+    context.AppendSummary(importer.title + L": " + message);
+}
+
+void RunGorsImporter(VGorsImportContext& context, VGorsProgress& progress, const VGorsImporter& importer) noexcept
+{
+    struct VFinished
+    {
+        VGorsProgress& progress;
+        ~VFinished() { progress.finished = true; }
+    } finished{progress};
+    std::unique_ptr<VGorsImportRun> run;
+    auto broken = [&](const std::wstring& error)
+    {
+        if (run)
+            run->Break(error);
+        else
+        {
+            VLogStream(LogLevelError) << importer.function << L": " << error;
+            context.AppendSummary(importer.title + L": Импорт прерван ошибкой: " + error);
+        }
+    };
+    try
+    {
+        try
+        {
+            run = std::make_unique<VGorsImportRun>(context, progress, importer);
+            if (run->Open())
+                importer.rows(*run);
+        }
+        catch (const VException& error)
+        {
+            broken(error.GetFullText());
+        }
+        catch (const std::exception& error)
+        {
+            broken(ErrorText(error));
+        }
+        catch (...)
+        {
+            broken(L"Неизвестное исключение");
+        }
+    }
+    catch (...)
+    {
+        // The report of the error failed itself (no memory): the flag still goes up.
+    }
+}

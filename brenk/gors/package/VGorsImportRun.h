@@ -1,0 +1,153 @@
+#pragma once
+
+// The frame that every GORS importer shares. A run owns its transaction, its audit writer and its package reader;
+// its opening steps check the entity's first file, the package and the road, and count the rows; its row steps
+// filter by direction and import mode, find each way's current period, insert through a prepared statement with a
+// commit every few thousand attempts and report every rejected row; its end writes the count line into the audit
+// trail and the context's summary. RunGorsImporter runs an importer under the guard that every worker thread of
+// the import needs: whatever the importer throws is logged, written as an audit row and rolls its transaction
+// back, and the finished flag is set on every way out.
+
+#include "brenk/passport/PassportPeriods.h"
+#include "brenk/gors/package/VGorsImportContext.h"
+#include "brenk/passport/VBpdPackageReader.h"
+#include "brenk/passport/VSrvReporter.h"
+#include "dblib/dblib/VIBTransaction.h"
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <utility>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+class VIBStatement;
+class VGorsImportRun;
+
+// What the driver follows of a running importer; the importer alone writes it.
+struct VGorsProgress
+{
+    std::atomic<std::int32_t> processed{0};
+    std::atomic<std::int32_t> total{0};
+    // Set when the rows are counted: the importer walks them now.
+    std::atomic<bool> started{false};
+    std::atomic<bool> finished{false};
+};
+
+// One importer: its names and its own steps.
+struct VGorsImporter
+{
+    // The name of the program log's start line (">>>GORS_ImportDir()").
+    std::wstring function;
+    // The entity: the audit rows' entity and, in capitals with ".00.xml", the package's first file.
+    std::wstring entity;
+    // The entry of the import dialog's list ("Направления").
+    std::wstring title;
+    // The driver's messages while it prepares and follows the importer.
+    std::wstring preparing;
+    std::wstring running;
+    // After the opening steps: walks the rows and ends with Finish.
+    void (*rows)(VGorsImportRun& run) = nullptr;
+    // The rows that the total counts, when an importer takes only some rows of its package; all when none.
+    bool (*counts)(const VBpdPackageReader& row) = nullptr;
+    // The audit rows' entity when it is not the package's (two importers of one package, a package named apart
+    // from its entity: "podr" for "adm", "issoext" for "isso").
+    const wchar_t* auditEntity = nullptr;
+};
+
+class VGorsImportRun
+{
+public:
+    // Starts the transaction and the audit writer; throws what the database throws.
+    VGorsImportRun(VGorsImportContext& context, VGorsProgress& progress, const VGorsImporter& importer);
+    VGorsImportRun(const VGorsImportRun&) = delete;
+    VGorsImportRun& operator=(const VGorsImportRun&) = delete;
+    // Rolls back what a run that did not reach its end left in its transaction.
+    ~VGorsImportRun();
+
+    VGorsImportContext& Context() { return context; }
+    VIBTransaction& Transaction() { return transaction; }
+    VSrvReporter& Reporter() { return *reporter; }
+    // For an importer that counts its total and its processed rows itself.
+    VGorsProgress& Progress() { return progress; }
+    // The package after Open: its header and the current row.
+    const VBpdPackageReader& Reader() const { return *reader; }
+
+    // File, package and road checks and the count of the rows. False when the run ended early: its audit row is
+    // committed and its reason is in the summary.
+    bool Open();
+    // Steps to the next row, which counts as processed.
+    bool NextRow();
+    // Rows that the total counts beside the package's (the speeds of the train types of a speed section).
+    void CountMore(std::int32_t rows) { progress.total += rows; }
+    // An attribute of the current row (its name in any case); none when the row lacks it.
+    std::optional<std::wstring> Attribute(const std::wstring& name) const;
+    // The direction and way codes (UP_NOM, PUT_NOM) of the row; empty when missing.
+    std::wstring DirectionCode() const;
+    std::wstring WayCode() const;
+
+    // The frame's direction filter: the direction's kind from the context's table (an unknown code is reported
+    // as a warning) and the import mode. False: skip the row.
+    bool KeepsDirection(const std::wstring& directionCode);
+    // The way's current period in the entity's period table, once per table, way and run; when the context asks for it,
+    // the rows of the period in the data table are deleted at the first call for the way. None: skip the row (the
+    // first call reported why).
+    std::optional<std::int64_t> Period(const VPeriodTable& table, const std::wstring& directionCode,
+                                       const std::wstring& wayCode);
+
+    // An audit row for every further file of the package that the reader left out (missing, broken off, of
+    // another number); the count goes into the summary's count line.
+    void ReportLeftOutFiles(const VBpdPackageReader& package);
+
+    // A rejected row: the program log at error level (warning for kind 'W') and an audit row.
+    void Reject(char kind, int code, const std::wstring& message, const std::wstring& directionCode = {},
+                const std::wstring& wayCode = {});
+    // Binds a text of the row to a text column of the statement; a text longer than its column is rejected with
+    // its audit row (false: skip the row).
+    bool SetText(VIBStatement& statement, const std::string& column, const std::optional<std::wstring>& text,
+                 const std::wstring& directionCode, const std::wstring& wayCode);
+    // A row that the database holds already as the package gives it: it counts as written.
+    void CountKept() { ++inserted; }
+    // Executes the statement with the values set: a refusal is logged and reported; every attempt counts for the
+    // stepwise commit.
+    void Insert(VIBStatement& statement, const std::wstring& directionCode, const std::wstring& wayCode);
+    // The count line ("направлений: %d из %d" with the words given), the summary and the commit.
+    void Finish(const std::wstring& countWords);
+    // As Finish, for an importer that counts what it wrote against its own total.
+    void Finish(const std::wstring& countWords, std::int32_t written, std::int32_t total);
+    // Insert attempts of an importer that executes its statements itself, for the stepwise commit.
+    void CountAttempts(int count);
+    // Executes the statement; a refusal is logged and reported. True when the row was written; nothing counts.
+    bool Execute(VIBStatement& statement, const std::wstring& directionCode, const std::wstring& wayCode);
+
+    // The run ended by an error: the transaction rolled back, the error written as an audit row in a transaction
+    // of its own and into the summary. Never throws.
+    void Break(const std::wstring& error);
+
+private:
+    // An early end of the opening steps: audit row, commit, the reason into the summary.
+    bool EndEarly(int code, const std::wstring& message, bool log);
+    void CommitStep();
+
+    VGorsImportContext& context;
+    VGorsProgress& progress;
+    const VGorsImporter& importer;
+    VIBTransaction transaction;
+    std::unique_ptr<VSrvReporter> reporter;
+    std::unique_ptr<VBpdPackageReader> reader;
+    // Period table (and train type) and way key to period id; none for a way without a period.
+    std::map<std::pair<std::string, std::wstring>, std::optional<std::int64_t>> periods;
+    // The rows of the package and those walked so far.
+    std::int32_t packageRows = 0;
+    std::int32_t walked = 0;
+    std::int32_t inserted = 0;
+    std::uint16_t attempts = 0;
+    // The files of the packages left out, and the files of the packages.
+    std::int32_t leftOutFiles = 0;
+    std::int32_t packageFiles = 0;
+};
+
+// Runs the importer on the calling thread under the guard: never throws, always sets the finished flag.
+void RunGorsImporter(VGorsImportContext& context, VGorsProgress& progress, const VGorsImporter& importer) noexcept;

@@ -1,0 +1,371 @@
+// The importers of stations, switches, speeds, section attributes, repair projects and curve break points on the
+// real server: packages written by the passport test kit, imported as the driver runs them, read back with SQL and
+// compared with the package, with the audit rows of what they refused.
+
+#include "brenk/gors/package/GorsCurvePointImport.h"
+#include "brenk/gors/package/GorsRepairImport.h"
+#include "brenk/gors/package/GorsSectionAttributeImport.h"
+#include "brenk/gors/package/GorsSpeedImport.h"
+#include "brenk/gors/package/GorsStationImport.h"
+#include "brenk/gors/package/GorsSwitchImport.h"
+#include "brenk/gors/tests/GorsTestDatabase.h"
+
+#include "baselib/folders/tests/FileBytes.h"
+#include "baselib/strlib/Strings.h"
+
+#include <algorithm>
+#include <fstream>
+
+namespace
+{
+// A way with an apostrophe and Russian letters in both codes, as real packages have them.
+const char QuotedDirection[] = "Д'4";
+const char QuotedWay[] = "Путь'№1";
+
+class GorsEntityImport : public GorsDbTest
+{
+protected:
+    void SetUp() override
+    {
+        GorsDbTest::SetUp();
+        AddWay(1, "100", 0, 11, "1");
+        AddWay(2, QuotedDirection, 0, 21, QuotedWay);
+    }
+
+    // The audit rows without the information rows.
+    std::vector<std::string> Refusals()
+    {
+        auto rows = Audit();
+        rows.erase(std::remove_if(rows.begin(), rows.end(), [](const std::string& row) { return row.rfind("I|", 0) == 0; }),
+                   rows.end());
+        return rows;
+    }
+    std::string LastInfo() { return Audit().back(); }
+};
+
+VGorsRow Way(const char* direction, const char* way, VGorsRow values)
+{
+    VGorsRow row{{"up_nom", direction}, {"put_nom", way}};
+    row.insert(row.end(), values.begin(), values.end());
+    return row;
+}
+} // namespace
+
+TEST_F(GorsEntityImport, SwitchesWithTheirSidesOrientationsAndNumbers)
+{
+    WriteGorsRows(folder, "STR",
+                  {Way("100", "1", {{"otb", "2"}, {"posh", "1"}, {"type", "5"}, {"km", "10"}, {"m", "100"}, {"nom", "1"}}),
+                   Way("100", "1", {{"otb", "3"}, {"posh", "2"}, {"type", "6"}, {"km", "-3"}, {"m", "200"}, {"nom", "2а"}}),
+                   Way("100", "1", {{"otb", "7"}, {"posh", "0"}, {"type", "7"}, {"km", "10"}, {"m", "300"}}),
+                   Way(QuotedDirection, QuotedWay,
+                       {{"otb", "1"}, {"posh", "2"}, {"type", "1"}, {"km", "5"}, {"m", "1"}, {"nom", "Стр'3"}}),
+                   Way("100", "1", {{"otb", "2"}, {"posh", "x"}, {"type", "1"}, {"km", "10"}, {"m", "400"}}),
+                   Way("100", "1", {{"otb", "2"}, {"posh", "1"}, {"type", "1"}, {"km", "10"}, {"m", "150.5"}})});
+    const VGorsProgress& state = Run(GorsSwitchImporter());
+    EXPECT_EQ(state.processed, 6);
+    EXPECT_EQ(Rows("select w.code, s.km, s.m, s.enu_side_id, s.enu_switch_dir_id, s.enu_point_object_type_id, "
+                   "s.enu_cross_mark_id, s.num from tpl_switch s join tpl_switch_period p on p.id = "
+                   "s.tpl_switch_period_id join adm_way w on w.id = p.adm_way_id order by w.id, s.km, s.m"),
+              (std::vector<std::string>{"1|-3|200|1|1|13|6|2а", "1|10|100|-1|-1|12|5|1", "1|10|300|0|0|100|7|",
+                                        "Путь'№1|5|1|0|1|9|1|Стр'3"}));
+    EXPECT_EQ(Refusals(), (std::vector<std::string>{"W|-18|Положение стрелки не определено.",
+                                                    "W|-22|Номер стрелки не существует.",
+                                                    "E|-7|Ошибочное положение: x", "E|-7|Ошибочный метр: 150.5"}));
+    EXPECT_EQ(LastInfo(), "I|-1|Импортировано стрелок: 4 из 6");
+}
+
+TEST_F(GorsEntityImport, SpeedsFindThePeriodOfEachTrainType)
+{
+    // A Сапсан period of the way that a Ласточка speed must not take, and one of the APR_SPEED table.
+    Exec("insert into apr_speed_tr_period (id, adm_way_id, enu_type_train_id, start_date) values (40, 21, 4, "
+         "'2000-01-01')");
+    const auto speeds = [](const char* from, const char* passenger, const char* freight, const char* sapsan,
+                           const char* lastochka)
+    {
+        return Way(QuotedDirection, QuotedWay,
+                   {{"begin_km", from}, {"begin_m", "0"}, {"end_km", "20"}, {"end_m", "0"}, {"vpass", passenger},
+                    {"vgr", freight}, {"vpor", ""}, {"vsaps", sapsan}, {"vlast", lastochka}, {"vstrij", "0"},
+                    {"vallegro", ""}, {"vallegro_nk", "0"}});
+    };
+    WriteGorsRows(folder, "VUS",
+                  {speeds("1", "120", "80", "200", "160"), speeds("2", "", "быстро", "00", ""),
+                   speeds("3", "100", "70", "", "1о0"), speeds("x", "100", "70", "200", "160")});
+    Run(GorsSpeedImporter());
+    EXPECT_EQ(Rows("select start_km, speed1, speed2, speed3 from apr_speed order by start_km"),
+              (std::vector<std::string>{"1|120|80|NULL", "2|NULL|NULL|NULL", "3|100|70|NULL"}));
+    EXPECT_EQ(Rows("select iif(p.id = 40, 1, 0), p.enu_type_train_id, s.start_km, s.speed from apr_speed_tr s join "
+                   "apr_speed_tr_period p on p.id = s.apr_speed_tr_period_id where p.adm_way_id = 21 order by "
+                   "s.start_km, p.enu_type_train_id"),
+              (std::vector<std::string>{"1|4|1|200", "0|6|1|160", "1|4|2|0"}));
+    EXPECT_EQ(Refusals(),
+              (std::vector<std::string>{
+                  "E|-7|Ошибочная скорость (груз): быстро Направление-путь: Д'4 - Путь'№1",
+                  "E|-7|Ошибочная скорость (Ласточка): 1о0 Направление-путь: Д'4 - Путь'№1",
+                  "E|-7|Ошибочный начальный километр: x Направление-путь: Д'4 - Путь'№1"}));
+    // Three sections and three train-type rows of four met.
+    EXPECT_EQ(LastInfo(), "I|-1|Импортировано скоростей: 6 из 8");
+}
+
+TEST_F(GorsEntityImport, SpeedsOfAPackageWithoutTrainTypesAreOneRowEach)
+{
+    WriteGorsRows(folder, "VUS",
+                  {Way("100", "1", {{"begin_km", "1"}, {"begin_m", "0"}, {"end_km", "2"}, {"end_m", "0"},
+                                    {"vpass", "120"}, {"vgr", "80"}, {"vpor", "60"}}),
+                   Way("100", "1", {{"begin_km", "2"}, {"begin_m", "0"}, {"end_km", "3"}, {"end_m", "0"},
+                                    {"vpass", "100"}, {"vgr", "70"}, {"vpor", "50"}})});
+    Run(GorsSpeedImporter());
+    EXPECT_EQ(Rows("select start_km, speed1, speed2, speed3 from apr_speed order by start_km"),
+              (std::vector<std::string>{"1|120|80|60", "2|100|70|50"}));
+    EXPECT_EQ(Rows("select count(*) from apr_speed_tr"), std::vector<std::string>{"0"});
+    EXPECT_EQ(Refusals(), std::vector<std::string>{});
+    EXPECT_EQ(LastInfo(), "I|-1|Импортировано скоростей: 2 из 2");
+}
+
+TEST_F(GorsEntityImport, RepairProjectsWithAnEvaluationSurviveAFullImport)
+{
+    Exec("insert into repair_project (id, adm_way_id, start_km, start_m, end_km, end_m, start_date, end_date) values "
+         "(500, 11, 50, 0, 51, 0, '2010-05-05', '2010-05-05')");
+    Exec("insert into repair_estim (repair_project_id, date_estim) values (500, '2011-01-01 00:00:00')");
+    Exec("insert into repair_project (id, adm_way_id, start_km, start_m, end_km, end_m, start_date) values "
+         "(501, 11, 60, 0, 61, 0, '2010-05-05')");
+    // A way whose only package row is refused keeps its projects.
+    Exec("insert into repair_project (id, adm_way_id, start_km, start_m, end_km, end_m, start_date) values "
+         "(502, 21, 60, 0, 61, 0, '2010-05-05')");
+    const auto repair = [](const char* direction, const char* way, const char* type, const char* date, const char* km)
+    {
+        return Way(direction, way,
+                   {{"type", type}, {"daterem", date}, {"begin_km", km}, {"begin_m", "0"}, {"end_km", "70"},
+                    {"end_m", "0"}});
+    };
+    WriteGorsRows(folder, "REM",
+                  {repair("100", "1", "3", "2020-06-01", "1"), repair("100", "1", "9", "2020-06-02T10:00", "2"),
+                   repair("100", "1", "10", "2010-05-05", "50"), repair("100", "1", "12", "2020-06-01", "3"),
+                   repair("100", "1", "A", "2020-06-01", "4"), repair("100", "1", "1", "01.06.2020", "5"),
+                   repair("100", "1", "1", "2023-02-31", "6"), repair("999", "1", "1", "2020-06-01", "7"),
+                   repair(QuotedDirection, QuotedWay, "1", "2020-13-01", "8"),
+                   Way("100", "2", {{"type", "1"}})});
+    Run(GorsRepairImporter());
+    EXPECT_EQ(Rows("select iif(id = 500, 1, 0), adm_way_id, start_km, enu_repair_type_id, cast(start_date as varchar(10)), cast(end_date as varchar(10)), speed_br from "
+                   "repair_project order by adm_way_id, start_km"),
+              (std::vector<std::string>{"0|11|1|7|2020-06-01|2020-06-01|-1",
+                                        "0|11|2|0|2020-06-02|2020-06-02|-1", "1|11|50|NULL|2010-05-05|2010-05-05|NULL",
+                                        "0|21|60|NULL|2010-05-05|9999-12-31|NULL"}));
+    EXPECT_EQ(Rows("select count(*) from repair_estim where repair_project_id = 500"), std::vector<std::string>{"1"});
+    EXPECT_EQ(Refusals(),
+              (std::vector<std::string>{
+                  "E|-18|Ошибочный тип ремонта: 12 Направление-путь: 100 - 1",
+                  "E|-7|Ошибочный тип ремонта: A Направление-путь: 100 - 1",
+                  "E|-19|Ошибочная дата ремонта: 01.06.2020 Направление-путь: 100 - 1",
+                  "E|-19|Ошибочная дата ремонта: 2023-02-31 Направление-путь: 100 - 1",
+                  "W|-27|Не удалось определить тип направления 999. Направление не загружено.",
+                  "E|-19|Ошибочная дата ремонта: 2020-13-01 Направление-путь: Д'4 - Путь'№1",
+                  "E|-17|Не удалось определить ID пути 2 направления 100"}));
+    // The project kept with its evaluation is the package's row, stored already.
+    EXPECT_EQ(LastInfo(), "I|-1|Импортировано ремонтов: 3 из 10");
+}
+
+TEST_F(GorsEntityImport, CurveBreakPointsImportedTwiceAreNotDoubled)
+{
+    const auto point = [](const char* type, const char* m, VGorsRow values)
+    {
+        VGorsRow row = Way("100", "1", {{"type", type}, {"km", "7"}, {"m", m}});
+        row.insert(row.end(), values.begin(), values.end());
+        return row;
+    };
+    WriteGorsRows(folder, "PLAN",
+                  {point("0", "10", {{"izn", ""}, {"riht", "12"}, {"shab", "1520"}, {"urov", "5"}}),
+                   point("1", "10", {{"urov", "1,5"}, {"izn", "3"}}), point("1", "20", {{"urov", ""}}),
+                   point("2", "30", {}), point("A", "40", {}), point("7", "x", {}),
+                   Way("100", "2", {{"type", "0"}, {"km", "1"}, {"m", "1"}})});
+    for (int run = 0; run < 2; ++run)
+    {
+        SCOPED_TRACE(run);
+        context.clearData = run == 0;
+        Run(GorsCurvePointImporter());
+        EXPECT_EQ(Rows("select ptype, km, m, izn, riht, shab, urov, rowstamp, bpd_id from apr_crv_points order by "
+                       "ptype, m"),
+                  (std::vector<std::string>{"0|7|10|NULL|12|1520|NULL|0|0", "1|7|10|NULL|NULL|NULL|1.5|0|0",
+                                            "1|7|20|NULL|NULL|NULL|NULL|0|0"}));
+        EXPECT_EQ(LastInfo(), "I|-1|Импортировано точек излома кривых: 3 из 7");
+    }
+    EXPECT_EQ(Refusals()[0], "E|-18|Неверное значение типа точки излома: 2");
+    EXPECT_EQ(Refusals()[1], "E|-7|Неверное значение типа точки излома: A");
+    EXPECT_EQ(Refusals()[2], "E|-7|Ошибочный метр: x Направление-путь: 100 - 1");
+    EXPECT_EQ(Refusals()[3], "E|-17|Не удалось определить ID пути 2 направления 100");
+}
+
+TEST_F(GorsEntityImport, SectionAttributesGoIntoTheirTables)
+{
+    struct Case
+    {
+        const VGorsImporter& importer;
+        const char* file;
+        const char* attribute;
+        std::vector<const char*> values;
+        std::string query;
+        std::vector<std::string> rows;
+        std::vector<std::string> refusals;
+        std::string summary;
+    };
+    const Case cases[] = {
+        {GorsBoltslotImporter(), "NAKL", "type", {"0", "1", "2", "02", "2"},
+         "select start_km, enu_norma_diameter_id from apr_boltslot order by start_km", {"1|2", "2|1"},
+         {"E|-7|Ошибочный тип диаметров отверстий пути: 02 Направление-путь: 100 - 1"},
+         "диаметров отверстий: 2 из 3"},
+        {GorsLongRailsImporter(), "NAKL", "type", {"0", "1", "2", "02", "2"},
+         "select start_km, enu_side_id, '[' || num || ']', rowstamp, bpd_id from apr_long_rails order by start_km, "
+         "enu_side_id",
+         {"3|-1|[ ]|0|0", "3|1|[ ]|0|0", "5|-1|[ ]|0|0", "5|1|[ ]|0|0"}, {}, "бесстыковых путей: 2 из 2"},
+        {GorsCrosstieImporter(), "GB", "type", {"1", "2", "01", ""},
+         "select start_km, enu_crosstie_type_id from apr_crosstie order by start_km", {"1|1", "2|2", "3|2", "4|2"},
+         {}, "типов шпал: 4 из 4"},
+        {GorsLeftSideImporter(), "LRR", "type", {"1", "5"},
+         "select start_km, enu_side_id from apr_straight_side order by start_km", {"1|-1", "2|-1"}, {},
+         "участков с левой рихтовочной нитью: 2 из 2"},
+        {GorsRailsBraceImporter(), "SCR", "type", {"10", "0", "11", "-1"},
+         "select start_km, enu_brace_type_id from apr_rails_brace order by start_km", {"1|14", "2|15"},
+         {"E|-7|Ошибочный тип: 11 Направление-путь: 100 - 1", "E|-7|Ошибочный тип: -1 Направление-путь: 100 - 1"},
+         "типов скреплений: 2 из 4"},
+        {GorsRailsSectionsImporter(), "RLT", "type", {"3", "4", "0"},
+         "select start_km, enu_rails_type_id, rowstamp, bpd_id from apr_rails_sections order by start_km",
+         {"1|5|0|0", "3|1|0|0"}, {"E|-7|Ошибочный тип рельсов: 4 Направление-путь: 100 - 1"},
+         "типов рельсов: 2 из 3"},
+        {GorsWayCategoryImporter(), "CAT", "cat", {"3", "3a", nullptr},
+         "select start_km, enu_waycat_id from apr_waycat order by start_km", {"1|3"},
+         {"E|-7|Ошибочная категория пути: 3a Направление-путь: 100 - 1",
+          "E|-7|Ошибочная категория пути: NULL Направление-путь: 100 - 1"},
+         "категорий пути: 1 из 3"},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.file + std::string(" ") + WStringToUtf8(test.importer.function));
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        std::vector<VGorsRow> rows;
+        for (std::size_t i = 0; i < test.values.size(); ++i)
+        {
+            // The range runs over kilometres and stays one row.
+            VGorsRow row = Way("100", "1",
+                               {{"begin_km", std::to_string(i + 1)}, {"begin_m", "900"}, {"end_km", std::to_string(i + 3)},
+                                {"end_m", "100"}});
+            // None: the row lacks the attribute.
+            if (test.values[i] != nullptr)
+                row.emplace_back(test.attribute, test.values[i]);
+            rows.push_back(row);
+        }
+        WriteGorsRows(folder, test.file, rows);
+        // A second full import replaces the rows of the first and refuses nothing more.
+        for (int import = 0; import < 2; ++import)
+        {
+            --context.importNumber;
+            const VGorsProgress& state = Run(test.importer);
+            EXPECT_EQ(state.processed, static_cast<std::int32_t>(test.values.size()));
+            EXPECT_EQ(Rows(test.query), test.rows);
+            EXPECT_EQ(Refusals(), test.refusals);
+            EXPECT_EQ(LastInfo(), "I|-1|Импортировано " + test.summary);
+        }
+    }
+    EXPECT_EQ(Rows("select start_m, end_km, end_m from apr_waycat"), std::vector<std::string>{"900|3|100"});
+}
+
+TEST_F(GorsEntityImport, StationsAndTheirBoundaries)
+{
+    Exec("insert into adm_nod (adm_road_id, code, name) select id, '1', 'По умолчанию' from adm_road where code = '1'");
+    AddWay(3, "77", 1, 31, "1");
+    context.directionNames[L"77"] = L"Станция 'Б'";
+    WriteGorsRows(folder, "STANKM",
+                  {Way("100", "1", {{"code", "77"}, {"km", "12"}, {"m", "500"}}),
+                   Way("100", "1", {{"code", "88"}, {"km", "12"}, {"m", "500"}}),
+                   Way("100", "1", {{"code", "x"}, {"km", "12"}, {"m", "500"}})});
+    WriteGorsRows(folder, "STR",
+                  {Way("100", "1", {{"st_kod", "77"}, {"km", "12"}, {"m", "250,5"}}),
+                   Way("100", "1", {{"st_kod", "77"}, {"km", "13"}, {"m", "10"}}),
+                   Way("100", "1", {{"st_kod", "77"}, {"km", "12"}, {"m", "700.4"}}),
+                   Way("200", "1", {{"st_kod", "77"}, {"km", "1"}, {"m", "1"}}),
+                   Way("100", "1", {{"st_kod", "8a"}, {"km", "1"}, {"m", "1"}})});
+    Run(GorsStationImporter());
+    EXPECT_EQ(Rows("select code, name, enu_station_type_id from adm_station"),
+              std::vector<std::string>{"77|Станция 'Б'|1"});
+    EXPECT_EQ(Rows("select w.code, s.start_km, s.start_m, s.end_km, s.end_m, s.axis_km, s.axis_m, "
+                   "s.enu_point_object_type_id from tpl_station_section s join tpl_station_section_period p on p.id = "
+                   "s.tpl_station_section_period_id join adm_way w on w.id = p.adm_way_id"),
+              std::vector<std::string>{"1|12|251|13|10|12|500|100"});
+    EXPECT_EQ(Refusals(),
+              (std::vector<std::string>{
+                  "W|-27|Не удалось определить тип направления 200. Направление не загружено.",
+                  "E|-7|У стрелки ошибочный код станции: 8a",
+                  "E|-12|Не удается создать станцию с кодом 88 на направлении 100. Нет названия в БПД ГОРС.",
+                  "E|-7|Ошибочный код станции: x"}));
+    // The two station rows refused count among the boundaries that the package gives.
+    EXPECT_EQ(LastInfo(), "I|-1|Импортировано границ станций: 1 из 3");
+}
+
+TEST_F(GorsEntityImport, APackageFileLeftOutChangesNoWayItCouldHold)
+{
+    // Three files of two rows: the first way in the first two files, the quoted way in the last.
+    const auto writePackage = [this](const char* category, int firstKm)
+    {
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        std::vector<VGorsRow> rows;
+        for (int i = 0; i < 6; ++i)
+            rows.push_back(Way(i < 4 ? "100" : QuotedDirection, i < 4 ? "1" : QuotedWay,
+                               {{"begin_km", std::to_string(firstKm + i)}, {"begin_m", "0"},
+                                {"end_km", std::to_string(firstKm + i)}, {"end_m", "500"}, {"cat", category}}));
+        return WriteGorsRows(folder, "CAT", rows, {.rowsPerFile = 2});
+    };
+    const auto cut = [](const std::filesystem::path& file)
+    { std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2); };
+    const auto restamp = [](const std::filesystem::path& file)
+    {
+        std::string text = ReadFileBytes(file);
+        text.replace(text.find("package_num=\"2\""), 15, "package_num=\"1\"");
+        std::ofstream(file, std::ios::binary) << text;
+    };
+    const std::vector<std::string> stored{"1|1", "2|1", "3|1", "4|1", "5|1", "6|1"};
+    writePackage("1", 1);
+    Run(GorsWayCategoryImporter());
+    ASSERT_EQ(Rows("select start_km, enu_waycat_id from apr_waycat order by start_km"), stored);
+
+    const std::string lost = "E|-3|Не загружено файлов пакета: 1 из 3. Данные не очищены и не загружены: 0 из 4";
+    struct Case
+    {
+        const char* name;
+        std::size_t file;
+        void (*fault)(const std::filesystem::path&);
+        bool clearData;
+        std::vector<std::string> refusals;
+        // The rows of category 2 that the import adds to the stored ones, by their start km (the package's from
+        // km 11 on when it is not cleared, so that no start meets a stored one).
+        std::vector<int> added;
+        std::string last;
+    };
+    const Case cases[] = {
+        {"the first file cut", 0, cut, true, {"E|-3|Файл CAT.00.xml не загружен"}, {}, ""},
+        {"a later file cut", 1, cut, true, {"E|-3|Файл CAT.01.xml не загружен", lost}, {}, ""},
+        {"a later file missing", 1, [](const std::filesystem::path& file) { std::filesystem::remove(file); }, true,
+         {"E|-2|Файл CAT.01.xml не существует.", lost}, {}, ""},
+        {"a stale number", 1, restamp, true, {"E|-3|Файл CAT.01.xml не загружен: номер пакета 1 вместо 2", lost},
+         {}, ""},
+        {"a later file cut, added without clearing", 1, cut, false, {"E|-3|Файл CAT.01.xml не загружен"}, {11, 12, 15, 16},
+         "I|-1|Импортировано категорий пути: 4 из 4, не загружено файлов: 1 из 3"},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        test.fault(writePackage("2", test.clearData ? 1 : 11).at(test.file));
+        context.clearData = test.clearData;
+        --context.importNumber;
+        Run(GorsWayCategoryImporter());
+        EXPECT_EQ(Refusals(), test.refusals);
+        if (!test.last.empty())
+        {
+            EXPECT_EQ(Audit().back(), test.last);
+        }
+        std::vector<std::string> expected = stored;
+        for (const int km : test.added)
+            expected.push_back(std::to_string(km) + "|2");
+        EXPECT_EQ(Rows("select start_km, enu_waycat_id from apr_waycat order by start_km, enu_waycat_id"), expected);
+        Exec("delete from apr_waycat where enu_waycat_id = 2");
+    }
+}
