@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <vector>
 #include <wx/bitmap.h>
 #include <wx/toolbar.h>
 
@@ -103,13 +105,21 @@ protected:
         frame->GetEventHandler()->ProcessEvent(event);
     }
     // The canvas as the display shows it after the pending repaints.
-    wxImage Screen(const std::string& name)
+    // The canvas captured once it shows what the check expects (the X server of a loaded machine repaints late).
+    wxImage Screen(const std::string& name, const std::function<bool(const wxImage&)>& shows)
     {
         frame->Raise();
         Canvas()->Refresh();
         Canvas()->Update();
         PumpEvents();
-        return CaptureWindow(*Canvas(), (std::filesystem::path(UILIB_TEST_OUTPUT_DIR) / name).string());
+        return CaptureWindowUntil(*Canvas(), (std::filesystem::path(UILIB_TEST_OUTPUT_DIR) / name).string(), shows);
+    }
+    // The canvas with or without the marks at the columns.
+    wxImage ScreenWithMarks(const std::string& name, const std::vector<double>& columns, bool shown)
+    {
+        return Screen(name, [&](const wxImage& screen) {
+            return std::ranges::all_of(columns, [&](double x) { return (MarkPixelsAt(screen, x) > 0) == shown; });
+        });
     }
     // The device x of a plan mark of a curve on the canvas.
     double MarkColumn(std::uint64_t curve, std::size_t mark) const
@@ -151,10 +161,13 @@ TEST_F(ParameterDrawingToolsFrame, TheZoomKeyReachesEveryAxesAndTheWindowShowsTh
     }
     ASSERT_GT(presses, 0) << "the first curve starts beyond the first screen";
     EXPECT_GT(axes->GetScaleX(), scale);
-    const wxImage screen = Screen("tools-zoomed.png");
-    ASSERT_TRUE(screen.IsOk());
+    std::vector<double> columns;
     for (std::size_t mark = 0; mark < Curves().GetItem(0).GetPlanMarks().size(); ++mark)
-        EXPECT_GT(MarkPixelsAt(screen, MarkColumn(0, mark)), 0) << "mark " << mark;
+        columns.push_back(MarkColumn(0, mark));
+    const wxImage screen = ScreenWithMarks("tools-zoomed.png", columns, true);
+    ASSERT_TRUE(screen.IsOk());
+    for (std::size_t mark = 0; mark < columns.size(); ++mark)
+        EXPECT_GT(MarkPixelsAt(screen, columns[mark]), 0) << "mark " << mark;
 
     // Plus zooms back in as far.
     for (int i = 0; i < presses; ++i)
@@ -165,7 +178,8 @@ TEST_F(ParameterDrawingToolsFrame, TheZoomKeyReachesEveryAxesAndTheWindowShowsTh
 TEST_F(ParameterDrawingToolsFrame, TheToolbarDeletesEveryCurveAfterAskingAndTheMarksVanish)
 {
     drawing->SetScaleXAll(1000);
-    const wxImage marked = Screen("tools-marked.png");
+    const wxImage marked =
+        Screen("tools-marked.png", [&](const wxImage& screen) { return MarkPixelsAt(screen, MarkColumn(0, 0)) > 0; });
     const double column = MarkColumn(0, 0);
     ASSERT_GT(MarkPixelsAt(marked, column), 0);
 
@@ -186,7 +200,7 @@ TEST_F(ParameterDrawingToolsFrame, TheToolbarDeletesEveryCurveAfterAskingAndTheM
         Command(wxEVT_TOOL, id);
     }
     EXPECT_EQ(Curves().GetCount(), 0u);
-    EXPECT_EQ(MarkPixelsAt(Screen("tools-deleted.png"), column), 0);
+    EXPECT_EQ(MarkPixelsAt(ScreenWithMarks("tools-deleted.png", {column}, false), column), 0);
 }
 
 TEST_F(ParameterDrawingToolsFrame, TheMenuOffersTheDrawingsCurveCommandsAndDeletesTheActiveCurve)
@@ -197,7 +211,7 @@ TEST_F(ParameterDrawingToolsFrame, TheMenuOffersTheDrawingsCurveCommandsAndDelet
     selection->SetEnd(500, 0);
     const std::uint64_t count = Curves().GetCount();
     const double column = MarkColumn(0, 0);
-    ASSERT_GT(MarkPixelsAt(Screen("tools-menu-before.png"), column), 0);
+    ASSERT_GT(MarkPixelsAt(ScreenWithMarks("tools-menu-before.png", {column}, true), column), 0);
 
     CanvasMotion(450, 250);
     drawing->UpdateActions(450, 250);
@@ -223,13 +237,14 @@ TEST_F(ParameterDrawingToolsFrame, TheMenuOffersTheDrawingsCurveCommandsAndDelet
         EXPECT_EQ(yes.GetDialogs()[0].title.utf8_string(), "Внимание");
     }
     EXPECT_EQ(Curves().GetCount(), count - 1);
-    EXPECT_EQ(MarkPixelsAt(Screen("tools-menu-after.png"), column), 0);
+    EXPECT_EQ(MarkPixelsAt(ScreenWithMarks("tools-menu-after.png", {column}, false), column), 0);
 }
 
 TEST_F(ParameterDrawingToolsFrame, PagingDownShowsTheNextPagesMarksWhereThePageLengthPutsThem)
 {
     ASSERT_GE(Curves().GetCount(), 2u);
-    const wxImage first = Screen("tools-page-1.png");
+    const wxImage first =
+        Screen("tools-page-1.png", [&](const wxImage& screen) { return MarkPixelsAt(screen, MarkColumn(0, 0)) > 0; });
     const double firstColumn = MarkColumn(0, 0);
     ASSERT_GT(MarkPixelsAt(first, firstColumn), 0) << "the first curve on the first page";
     const double length = drawing->GetPageLength();
@@ -239,10 +254,19 @@ TEST_F(ParameterDrawingToolsFrame, PagingDownShowsTheNextPagesMarksWhereThePageL
         event.SetEventObject(Canvas());
         Canvas()->GetEventHandler()->ProcessEvent(event);
     }
-    const wxImage third = Screen("tools-page-3.png");
+    // The canvas takes its new origin when it repaints.
+    const std::size_t marks = Curves().GetItem(1).GetPlanMarks().size();
+    const wxImage third = Screen("tools-page-3.png", [&](const wxImage& screen) {
+        if (MarkPixelsAt(screen, firstColumn) != 0)
+            return false;
+        for (std::size_t mark = 0; mark < marks; ++mark)
+            if (MarkPixelsAt(screen, MarkColumn(1, mark)) == 0)
+                return false;
+        return true;
+    });
     EXPECT_NEAR(drawing->GetXOrigin(), drawing->GetMinX() + 2 * length, 1e-6);
     // The second curve's marks stand where the origin of the third page puts them, the first curve's are gone.
-    for (std::size_t mark = 0; mark < Curves().GetItem(1).GetPlanMarks().size(); ++mark)
+    for (std::size_t mark = 0; mark < marks; ++mark)
     {
         const double column = MarkColumn(1, mark);
         ASSERT_GT(column, 0);
