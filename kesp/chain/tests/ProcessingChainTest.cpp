@@ -307,12 +307,12 @@ std::vector<std::string> Descriptions(std::vector<VBasicOverstepPtr>::const_iter
 } // namespace
 
 // The frame chain holds the frames some 95 m behind the car, its stages' windows overlapping: the widest window
-// of the means (35 m at this speed), over which the GPS time interpolation's runs, then the switch stage's 60 m,
-// over which the level weights' 50 m ahead run; a curve it holds until the curve ends. Beyond that, ride control
-// gets each overstep off the curves within the detectors' own windows, at most 50 m, here the gauge episodes'
-// 25 m, and so within 125 m of the car and within 100 m on the mean, and each kilometre within one kilometre of the
-// car, in either direction of travel; what it got is what the stop stores. The lags are recorded with the test's
-// result.
+// of the means (35 m at this speed), over which the GPS time interpolation's window runs, then the switch
+// stage's 60 m, over which the level weights' 50 m ahead run; a curve it holds until the curve ends. Beyond that,
+// ride control gets each overstep off the curves within the detectors' own windows, at most 50 m, here the gauge
+// episodes' 25 m, and so within 125 m of the car and within 100 m on the mean, and each kilometre within one
+// kilometre of the car, in either direction of travel; what it got is what the stop stores. The lags are recorded
+// with the test's result.
 TEST_F(ProcessingChain, LiveRowsWaitOnlyForTheFramesTheirDetectorsNeed)
 {
     for (const bool backwards : {false, true})
