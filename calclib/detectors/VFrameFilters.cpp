@@ -42,8 +42,15 @@ void VInvalidCoordFilter::Put(const VKespParameterPtr& frame)
         Emit(frame);
 }
 
+VGPSTimeInterpolation::VGPSTimeInterpolation(std::shared_ptr<VSettledGpsTimes> settled)
+    : VFrameStage(L"VGPSTimeInterpolation"), settled(std::move(settled))
+{
+}
+
 void VGPSTimeInterpolation::Put(const VKespParameterPtr& frame)
 {
+    if (settled)
+        Emit(frame);
     window.push_back(frame);
     VKespParameter& oldest = *window.front();
     VKespParameter& newest = *window.back();
@@ -65,7 +72,7 @@ void VGPSTimeInterpolation::Put(const VKespParameterPtr& frame)
     }
     while (window.size() > 1)
     {
-        Emit(window.front());
+        Settle(window.front());
         window.pop_front();
     }
 }
@@ -73,8 +80,35 @@ void VGPSTimeInterpolation::Put(const VKespParameterPtr& frame)
 void VGPSTimeInterpolation::Flush()
 {
     for (const auto& frame : window)
-        Emit(frame);
+        Settle(frame);
     window.clear();
+}
+
+void VGPSTimeInterpolation::Settle(const VKespParameterPtr& frame)
+{
+    if (settled)
+        settled->push_back(frame);
+    else
+        Emit(frame);
+}
+
+void VGPSTimeGate::Put(const VKespParameterPtr& frame)
+{
+    arrived.push_back(frame);
+    while (!arrived.empty() && !settled->empty() && arrived.front() == settled->front())
+    {
+        Emit(arrived.front());
+        arrived.pop_front();
+        settled->pop_front();
+    }
+}
+
+void VGPSTimeGate::Flush()
+{
+    for (const auto& frame : arrived)
+        Emit(frame);
+    arrived.clear();
+    settled->clear();
 }
 
 VVerifyTime::~VVerifyTime()

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 
 #include "calclib/detectors/VDetectorNode.h"
 #include "calclib/params/VKespParameter.h"
@@ -30,17 +31,45 @@ public:
     void Put(const VKespParameterPtr& frame) override;
 };
 
+// The frames whose GPS time the interpolation has settled, in the order of travel, until the gate behind it
+// passes them on.
+using VSettledGpsTimes = std::deque<VKespParameterPtr>;
+
 // Fills the GPS time of the frames between two changes of the GPS time along the line over the coordinate.
 // A window that stays on one time leaves unchanged once it holds more than MAX_GPS_TIME_BUFFER_SIZE frames.
+// With a gate later in the chain the stage passes every frame on at once and lists there the frames whose time
+// is settled, so that the window runs while the stages between hold the frames; without one it holds the window.
 class VGPSTimeInterpolation : public VFrameStage
 {
 public:
-    VGPSTimeInterpolation() : VFrameStage(L"VGPSTimeInterpolation") {}
+    explicit VGPSTimeInterpolation(std::shared_ptr<VSettledGpsTimes> settled = nullptr);
     void Put(const VKespParameterPtr& frame) override;
     void Flush() override;
 
 private:
+    // The frame's GPS time is final: it goes on, or onto the settled list.
+    void Settle(const VKespParameterPtr& frame);
+
+    std::shared_ptr<VSettledGpsTimes> settled;
     std::deque<VKespParameterPtr> window;
+};
+
+// Holds each frame until the GPS time interpolation before it has settled the frame's time. No stage between
+// the two reads the GPS time, drops frames or changes their order.
+class VGPSTimeGate : public VFrameStage
+{
+public:
+    explicit VGPSTimeGate(std::shared_ptr<VSettledGpsTimes> settled)
+        : VFrameStage(L"VGPSTimeGate"), settled(std::move(settled))
+    {
+    }
+    void Put(const VKespParameterPtr& frame) override;
+    // The interpolation before has settled every frame by now.
+    void Flush() override;
+
+private:
+    std::shared_ptr<VSettledGpsTimes> settled;
+    std::deque<VKespParameterPtr> arrived;
 };
 
 // Counts the frames whose time stamps of the measuring computer or of GPS are impossible and reports their

@@ -41,65 +41,59 @@ double LevelWeightWindow()
 
 VLevelWeightCalculator::VLevelWeightCalculator(std::int32_t side) : side(side), window(LevelWeightWindow()) {}
 
-std::size_t VLevelWeightCalculator::FirstUndone() const
-{
-    // The weighted records are a prefix of the pending ones.
-    return static_cast<std::size_t>(
-        std::partition_point(weightDone.begin(), weightDone.end(), [](bool done) { return done; }) -
-        weightDone.begin());
-}
-
 void VLevelWeightCalculator::Put(const VKespParameterPtr& record)
 {
     if (!record)
         NULL_POINTER_ERROR;
     pending.push_back(record);
-    weightDone.push_back(false);
     LevelWeight(*record, side) = 1.0f;
-    const std::size_t d = FirstUndone();
-    const VKespParameterPtr centre = pending[d];
-    if (Distance(pending.back(), centre) > window / 2)
-        ComputeWeight(d);
-    while (Distance(pending.front(), centre) > window / 2)
-    {
-        Emit(pending.front());
-        pending.pop_front();
-        weightDone.pop_front();
-    }
+    // At most one record is weighted for each record that comes.
+    const double centre = pending.front()->absCoord;
+    if (Distance(pending.back(), pending.front()) > window / 2)
+        WeightNext();
+    ForgetBehind(centre);
 }
 
 void VLevelWeightCalculator::Flush()
 {
-    while (!pending.empty())
+    // At the end of data the marks behind go one for each record weighted, the oldest first.
+    while (!pending.empty() || !behind.empty())
     {
-        const std::size_t d = FirstUndone();
-        if (d < pending.size())
-            ComputeWeight(d);
-        Emit(pending.front());
-        pending.pop_front();
-        weightDone.pop_front();
+        if (!pending.empty())
+            WeightNext();
+        behind.pop_front();
     }
 }
 
-void VLevelWeightCalculator::ComputeWeight(std::size_t k)
+void VLevelWeightCalculator::ForgetBehind(double centre)
 {
-    VKespParameter& d = *pending[k];
+    while (!behind.empty() && std::fabs(behind.front().coord - centre) > window / 2)
+        behind.pop_front();
+}
+
+void VLevelWeightCalculator::WeightNext()
+{
+    const VKespParameterPtr d = pending.front();
     double w = 1;
-    if (d.curveSign != side)
+    if (d->curveSign != side)
     {
-        const std::size_t n = pending.size();
-        double sameBefore = 0, otherBefore = 0, sameAfter = 0, otherAfter = 0;
-        for (std::size_t i = 0; i <= k; ++i)
-            (pending[i]->curveSign == side ? sameBefore : otherBefore) += 1;
-        for (std::size_t i = k; i < n; ++i)
-            (pending[i]->curveSign == side ? sameAfter : otherAfter) += 1;
+        // Counted before and after it, the record itself on both sides.
+        double sameBefore = 0, otherBefore = 1, sameAfter = 0, otherAfter = 0;
+        for (const VBehind& b : behind)
+            (b.inCurve ? sameBefore : otherBefore) += 1;
+        for (const VKespParameterPtr& p : pending)
+            (p->curveSign == side ? sameAfter : otherAfter) += 1;
+        const double before = sameBefore + otherBefore;
+        const double after = sameAfter + otherAfter;
         if (sameBefore > 0 && sameAfter > 0)
             w = std::fabs(otherBefore - otherAfter) / (otherBefore + otherAfter);
         else
-            w = std::max(sameAfter / static_cast<double>(n - k), sameBefore / static_cast<double>(k + 1));
+            w = std::max(sameAfter / after, sameBefore / before);
     }
-    LevelWeight(d, side) = static_cast<float>(w);
-    weightDone[k] = true;
+    LevelWeight(*d, side) = static_cast<float>(w);
+    behind.push_back({d->absCoord, d->curveSign == side});
+    pending.pop_front();
+    Emit(d);
 }
 
 void VLevelWeightCalculatorExperiment::VRunningSum::Add(double v)

@@ -20,6 +20,8 @@ float& LevelWeight(VKespParameter& record, std::int32_t side);
 // Twice LEVEL_WEIGHT_BASE, the base limited to 1 to 1000 m.
 double LevelWeightWindow();
 
+// A record goes on as soon as it is weighted, once the ride is 50 m past it; of the weighted records the stage
+// keeps only the curve marks of the 50 m behind the record it weights next.
 class VLevelWeightCalculator : public VQueuedDataProcessor<VKespParameterPtr, VKespParameterPtr>
 {
 public:
@@ -29,13 +31,23 @@ public:
     void Flush() override;
 
 private:
-    void ComputeWeight(std::size_t k);
-    std::size_t FirstUndone() const;
+    struct VBehind
+    {
+        double coord;
+        bool inCurve; // the record lies in a curve of the side
+    };
+
+    // Weights the oldest unweighted record and sends it on; its mark joins those behind.
+    void WeightNext();
+    // Forgets the marks more than 50 m behind the coordinate.
+    void ForgetBehind(double centre);
 
     std::int32_t side;
     double window;
+    // The records not weighted yet, oldest first.
     std::deque<VKespParameterPtr> pending;
-    std::deque<bool> weightDone;
+    // The marks of the weighted records still within the neighbourhood, oldest first.
+    std::deque<VBehind> behind;
 };
 
 // The newest weighted record waits for the next one or the end of data.

@@ -71,10 +71,14 @@ void AssembleFrameChain(VFrameChain& chain, const VRideEvaluationSetup& setup, V
     addStages(VFrameChainPoint::Head);
     if (Yes(L"USE_TRASH_FILTER"))
         chain.AddProcessor(std::make_shared<VTrashFilter>());
+    // The GPS times are settled behind the means, whose window runs meanwhile; nothing before them reads the
+    // GPS time.
+    std::shared_ptr<VSettledGpsTimes> gpsTimes;
     if (Yes(L"GPS_TIME_INTERPOLATION"))
-        chain.AddProcessor(std::make_shared<VGPSTimeInterpolation>());
-    if (Yes(L"VERIFY_TIME"))
-        chain.AddProcessor(std::make_shared<VVerifyTime>());
+    {
+        gpsTimes = std::make_shared<VSettledGpsTimes>();
+        chain.AddProcessor(std::make_shared<VGPSTimeInterpolation>(gpsTimes));
+    }
     if (SYMMETRIC_RICH::Instance().GetValue())
         chain.AddProcessor(std::make_shared<VRichCalculator>());
     if (Yes(L"USE_GRADIENT"))
@@ -84,6 +88,10 @@ void AssembleFrameChain(VFrameChain& chain, const VRideEvaluationSetup& setup, V
         chain.AddProcessor(std::make_shared<VMeanCalculatorExperiment>());
     else
         chain.AddProcessor(std::make_shared<VMeanCalculator>());
+    if (gpsTimes)
+        chain.AddProcessor(std::make_shared<VGPSTimeGate>(gpsTimes));
+    if (Yes(L"VERIFY_TIME"))
+        chain.AddProcessor(std::make_shared<VVerifyTime>());
     addStages(VFrameChainPoint::AfterMeans);
     // The switch marks are read behind the coordinate correction, and their 60 m run while the stages up to the
     // switch stage hold the frames.

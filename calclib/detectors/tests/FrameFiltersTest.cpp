@@ -110,6 +110,54 @@ TEST_F(FrameFilters, GpsTimeIsInterpolatedOverTheCoordinateBetweenChanges)
         EXPECT_NEAR(frames[static_cast<std::size_t>(i)]->GpsSlot(PRM_GPS_TIME).value, 1000 + i * 0.25, 1e-9) << i;
 }
 
+// With a gate behind it the interpolation passes every frame on at once; a stage between holds the frames by
+// 2 m, and the gate passes each frame as soon as its time is settled, with the times of the stage on its own.
+TEST_F(FrameFilters, AGateBehindTheInterpolationPassesEachFrameOnceItsTimeIsSettled)
+{
+    // The GPS time changes every 12 frames (3 m), by one second.
+    const auto ride = []
+    {
+        std::vector<VKespParameterPtr> frames;
+        for (int i = 0; i <= 40; ++i)
+        {
+            frames.push_back(MakeFrame(i * 0.25));
+            frames.back()->GpsSlot(PRM_GPS_TIME).value = 1000 + i / 12;
+        }
+        return frames;
+    };
+    std::vector<VKespParameterPtr> alone = ride();
+    VGPSTimeInterpolation single;
+    RunFrames(single, alone);
+
+    const auto settled = std::make_shared<VSettledGpsTimes>();
+    VDataChain<VKespParameterPtr> chain;
+    chain.AddProcessor(std::make_shared<VGPSTimeInterpolation>(settled));
+    auto between = std::make_shared<VKespParameterDelay>();
+    between->SetDelay(2);
+    chain.AddProcessor(between);
+    chain.AddProcessor(std::make_shared<VGPSTimeGate>(settled));
+    const std::vector<VKespParameterPtr> frames = ride();
+    std::vector<VKespParameterPtr> out;
+    for (std::size_t i = 0; i < frames.size(); ++i)
+    {
+        chain.Put(frames[i]);
+        for (; chain.HasData(); chain.Pop())
+            out.push_back(chain.Front());
+        // The delay has passed the frames more than 2 m behind the newest; the gate those of them before the
+        // newest change of the GPS time.
+        const std::size_t passedDelay = i >= 9 ? i - 8 : 0;
+        EXPECT_EQ(out.size(), std::min(passedDelay, i / 12 * 12)) << i;
+    }
+    chain.Flush();
+    for (; !chain.IsEmpty(); chain.Pop())
+        out.push_back(chain.Front());
+    ASSERT_EQ(out, frames);
+    EXPECT_TRUE(settled->empty());
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        EXPECT_DOUBLE_EQ(frames[i]->GpsSlot(PRM_GPS_TIME).value, alone[i]->GpsSlot(PRM_GPS_TIME).value) << i;
+    EXPECT_NEAR(frames[18]->GpsSlot(PRM_GPS_TIME).value, 1001.5, 1e-9);
+}
+
 TEST_F(FrameFilters, AGpsTimeThatNeverChangesLeavesInBatchesUnchanged)
 {
     VGPSTimeInterpolation stage;

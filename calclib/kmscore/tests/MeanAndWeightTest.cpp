@@ -181,6 +181,44 @@ TEST_F(MeanCalculator, LevelWeightsOfOneSide)
     EXPECT_FLOAT_EQ(frames[20]->levelWeightRight, 0);
 }
 
+// A record goes on as soon as the ride is 50 m past it, with the weight that the whole ride gives it, in either
+// direction of travel; the end of data weights and sends on the rest.
+TEST_F(MeanCalculator, ARecordGoesOnWithItsWeightOnceTheRideIs50MetresPastIt)
+{
+    for (const bool falling : {false, true})
+    {
+        SCOPED_TRACE(falling ? "falling" : "rising");
+        const auto ride = [falling]
+        {
+            std::vector<VKespParameterPtr> frames = CurveRide(1, 150, 200);
+            frames[120]->curveSign = 1;
+            if (falling)
+                for (VKespParameterPtr& frame : frames)
+                    frame->absCoord = 1000 - frame->absCoord;
+            return frames;
+        };
+        std::vector<VKespParameterPtr> reference = ride();
+        VLevelWeightCalculator whole(1);
+        Drain(whole, reference);
+        VLevelWeightCalculator stage(1);
+        std::size_t released = 0;
+        for (const VKespParameterPtr& frame : ride())
+        {
+            stage.Put(frame);
+            for (; stage.HasData(); stage.Pop(), ++released)
+            {
+                const VKespParameter& out = *stage.Front();
+                EXPECT_DOUBLE_EQ(std::fabs(frame->absCoord - out.absCoord), 51);
+                EXPECT_FLOAT_EQ(out.levelWeightRight, reference[released]->levelWeightRight) << released;
+            }
+        }
+        EXPECT_EQ(released, 250u);
+        EXPECT_EQ(Drain(stage, std::vector<VKespParameterPtr>()).size(), 51u);
+        // At 110 m: the curve frame of 120 m and 12 of the curve among the 52 from it to the newest.
+        EXPECT_NEAR(reference[110]->levelWeightRight, 13.0 / 52, 1e-6);
+    }
+}
+
 TEST_F(MeanCalculator, LevelWeightsBetweenCurvesOfOneSide)
 {
     std::vector<VKespParameterPtr> frames;

@@ -306,12 +306,13 @@ std::vector<std::string> Descriptions(std::vector<VBasicOverstepPtr>::const_iter
 }
 } // namespace
 
-// The frame chain holds the frames some 135 m behind the car, its stages' windows overlapping: the GPS time
-// interpolation's 25 m, the widest window of the means (35 m at this speed), the level weights' 50 m ahead, and the
-// switch stage's 60 m, which run while the stages before it hold the frames; a curve it holds until the curve ends.
-// Beyond that, ride control gets each overstep off the curves within the detectors' own windows, at most 50 m,
-// and so within 150 m of the car, and each kilometre within one kilometre of the car, in either direction of
-// travel; what it got is what the stop stores. The lags are recorded with the test's result.
+// The frame chain holds the frames some 95 m behind the car, its stages' windows overlapping: the widest window
+// of the means (35 m at this speed), over which the GPS time interpolation's window runs, then the switch
+// stage's 60 m, over which the level weights' 50 m ahead run; a curve it holds until the curve ends. Beyond that,
+// ride control gets each overstep off the curves within the detectors' own windows, at most 50 m, here the gauge
+// episodes' 25 m, and so within 125 m of the car and within 100 m on the mean, and each kilometre within one
+// kilometre of the car, in either direction of travel; what it got is what the stop stores. The lags are recorded
+// with the test's result.
 TEST_F(ProcessingChain, LiveRowsWaitOnlyForTheFramesTheirDetectorsNeed)
 {
     for (const bool backwards : {false, true})
@@ -330,9 +331,10 @@ TEST_F(ProcessingChain, LiveRowsWaitOnlyForTheFramesTheirDetectorsNeed)
             {
                 const std::string what = WStringToUtf8(run.oversteps[i]->GetDescription());
                 EXPECT_LE(run.overstepWaits[i], 50) << what;
-                EXPECT_LE(run.overstepLags[i], 150) << what;
+                EXPECT_LE(run.overstepLags[i], 125) << what;
                 offCurve.push_back(run.overstepLags[i]);
             }
+        EXPECT_LE(Mean(offCurve), 100);
         const std::string direction = backwards ? "back_" : "along_";
         RecordProperty(direction + "overstep_lag_off_curves_mean_m", static_cast<int>(std::lround(Mean(offCurve))));
         RecordProperty(direction + "overstep_lag_off_curves_max_m", static_cast<int>(std::lround(Most(offCurve))));
