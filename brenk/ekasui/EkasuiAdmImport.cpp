@@ -130,7 +130,7 @@ private:
     bool EndEarly(int code, const std::wstring& message)
     {
         VLogStream(LogLevelError) << message;
-        reporter.Report('E', code, message);
+        reporter.Report(VSrvKind::Error, code, message);
         return false;
     }
 
@@ -215,7 +215,8 @@ private:
                                                       [this](const std::wstring& message)
                                                       {
                                                           VLogStream(LogLevelError) << message;
-                                                          reporter.Report('E', srv_code::NodUnknown, message);
+                                                          reporter.Report(VSrvKind::Error, srv_code::NodUnknown,
+                                                                          message);
                                                       });
         context.database->CommitRetaining(transaction);
         if (context.filter == VEkasuiFilter::All)
@@ -245,7 +246,7 @@ private:
             {
                 const std::wstring message = L"Неизвестный тип единицы адм. структуры: " + type;
                 VLogStream(LogLevelError) << message;
-                reporter.Report('E', srv_code::TypeUnknown, message, {}, {}, {}, StoredRowstamp(rowstamp));
+                reporter.Report(VSrvKind::Error, srv_code::TypeUnknown, message, {}, {}, {}, StoredRowstamp(rowstamp));
                 continue;
             }
             ++counters[*kind].units;
@@ -254,7 +255,7 @@ private:
             {
                 VLogStream(LogLevelError)
                     << L"Ошибочный код дороги: " << site << L"( Ожидается код " << road << L")" << Stamped(rowstamp);
-                reporter.Report('E', srv_code::RoadCodeInvalid, L"Ошибочный код дороги: " + site);
+                reporter.Report(VSrvKind::Error, srv_code::RoadCodeInvalid, L"Ошибочный код дороги: " + site);
                 continue;
             }
             VAdmUnit unit;
@@ -282,14 +283,14 @@ private:
             if (!unit.rowstamp)
             {
                 VLogStream(LogLevelError) << L"PODR: ROWSTAMP не является целым числом: " << rowstamp;
-                reporter.Report('W', srv_code::InvalidValue, L"PODR: Некорректный ROWSTAMP: " + rowstamp);
+                reporter.Report(VSrvKind::Warning, srv_code::InvalidValue, L"PODR: Некорректный ROWSTAMP: " + rowstamp);
             }
             const std::wstring sourceText = Text(reader, L"PODRID");
             const auto source = ParseWholeInt32(sourceText);
             if (!source)
             {
                 VLogStream(LogLevelError) << L"Некорректный PODRID: " << sourceText << Stamped(rowstamp);
-                reporter.Report('E', srv_code::BadId, L"Ошибочный ID у записи с ROWSTAMP = " + rowstamp);
+                reporter.Report(VSrvKind::Error, srv_code::BadId, L"Ошибочный ID у записи с ROWSTAMP = " + rowstamp);
                 continue;
             }
             unit.sourceId = *source;
@@ -315,7 +316,7 @@ private:
              DistancesOf(1) % unitMaps[1].size() % unitMaps[2].size() % unitMaps[3].size())
                 .str();
         VLogStream(LogLevelDebug) << found;
-        reporter.Report('D', srv_code::Detail, found);
+        reporter.Report(VSrvKind::Debug, srv_code::Detail, found);
     }
 
     std::size_t DistancesOf(std::int32_t kindValue) const
@@ -334,13 +335,13 @@ private:
     void RejectUnit(const std::wstring& line, const std::wstring& audit, const std::wstring& rowstamp)
     {
         VLogStream(LogLevelError) << line << Stamped(rowstamp);
-        reporter.Report('E', srv_code::InvalidValue, audit);
+        reporter.Report(VSrvKind::Error, srv_code::InvalidValue, audit);
     }
 
     // ---- Borders: shared by both paths ----
 
     // An audit row of a border row: its way and its own kilometre and metre where they are readable.
-    void Audit(const VEkasuiXmlReader& reader, char kind, int code, const std::wstring& message,
+    void Audit(const VEkasuiXmlReader& reader, VSrvKind kind, int code, const std::wstring& message,
                const std::wstring& direction, const std::wstring& way, const std::string& sql = {},
                const std::wstring& rowstamp = {})
     {
@@ -352,7 +353,7 @@ private:
             reporter.Report(kind, code, message, direction, way, sql, rowstamp);
     }
 
-    void AuditBorder(const VAdmBorder& border, char kind, int code, const std::wstring& message,
+    void AuditBorder(const VAdmBorder& border, VSrvKind kind, int code, const std::wstring& message,
                      const std::string& sql = {})
     {
         reporter.ReportAtKm(kind, code, border.startKm, border.startM, message, border.direction, border.way, sql);
@@ -385,8 +386,8 @@ private:
             const std::wstring words = std::wstring(coordinate.words) + L": " + value;
             const std::wstring line = update ? L"Некорректный " + words : head + L"некорректный " + words;
             VLogStream(LogLevelError) << line << Stamped(rowstamp);
-            Audit(reader, 'E', srv_code::InvalidValue, update ? L"Ошибочный " + words : line, border.direction,
-                  border.way);
+            Audit(reader, VSrvKind::Error, srv_code::InvalidValue, update ? L"Ошибочный " + words : line,
+                  border.direction, border.way);
             return std::nullopt;
         }
         border.rowstamp = ParseWholeInt64(rowstamp);
@@ -394,7 +395,7 @@ private:
         {
             const std::wstring warning = L"PODRGR: ROWSTAMP не является целым числом: " + rowstamp;
             VLogStream(LogLevelError) << warning;
-            Audit(reader, 'W', srv_code::InvalidValue, warning, border.direction, border.way);
+            Audit(reader, VSrvKind::Warning, srv_code::InvalidValue, warning, border.direction, border.way);
         }
         const std::wstring sourceText = Text(reader, L"PODRGRID");
         const auto source = ParseWholeInt32(sourceText);
@@ -402,12 +403,13 @@ private:
         {
             VLogStream(LogLevelError) << L"Некорректный PODRGRID: " << sourceText << Stamped(rowstamp);
             if (update)
-                reporter.Report('E', srv_code::BadId, L"Ошибочный PODRGRID у записи с ROWSTAMP = " + rowstamp);
+                reporter.Report(VSrvKind::Error, srv_code::BadId,
+                                L"Ошибочный PODRGRID у записи с ROWSTAMP = " + rowstamp);
             else if (LevelOf(kind) == 0)
-                Audit(reader, 'E', srv_code::BadId, L"Некорректный PODRGRID: " + sourceText, border.direction,
-                      border.way);
+                Audit(reader, VSrvKind::Error, srv_code::BadId, L"Некорректный PODRGRID: " + sourceText,
+                      border.direction, border.way);
             else
-                reporter.Report('E', srv_code::BadId, L"Ошибочный ID у записи с ROWSTAMP = " + rowstamp);
+                reporter.Report(VSrvKind::Error, srv_code::BadId, L"Ошибочный ID у записи с ROWSTAMP = " + rowstamp);
             return std::nullopt;
         }
         border.sourceId = *source;
@@ -417,8 +419,8 @@ private:
         {
             const std::wstring line = update ? L"Некорректный ID: " + idText : head + L"некорректный ID: " + idText;
             VLogStream(LogLevelError) << line << Stamped(rowstamp);
-            Audit(reader, 'E', srv_code::InvalidValue, update ? L"Некорректный ID (PDRGR.xml): " + idText : line,
-                  border.direction, border.way);
+            Audit(reader, VSrvKind::Error, srv_code::InvalidValue,
+                  update ? L"Некорректный ID (PDRGR.xml): " + idText : line, border.direction, border.way);
             return std::nullopt;
         }
         return std::pair{*id, std::move(border)};
@@ -440,7 +442,7 @@ private:
             const std::wstring message = L"Не удалось определить период границ " + names.genitive + L" (id = " +
                                          std::to_wstring(unitId) + L"). Границы " + names.tail + L" не загружены.";
             VLogStream(LogLevelError) << message;
-            AuditBorder(border, 'E', srv_code::NoCurrentPeriod, message);
+            AuditBorder(border, VSrvKind::Error, srv_code::NoCurrentPeriod, message);
             cache.emplace(key, std::nullopt);
             return std::nullopt;
         }
@@ -451,7 +453,7 @@ private:
             const std::wstring message = L"Ошибочный период границ " + names.genitive + L": " + text + L". Границы " +
                                          names.tail + L" не загружены.";
             VLogStream(LogLevelError) << message;
-            AuditBorder(border, 'E', srv_code::NoCurrentPeriod, message);
+            AuditBorder(border, VSrvKind::Error, srv_code::NoCurrentPeriod, message);
             return std::nullopt;
         }
         cache.emplace(key, *id);
@@ -504,7 +506,7 @@ private:
             VLogStream(LogLevelError) << error.GetFullText();
             const std::string text = insert.GetTextWithValues();
             VLogStream(LogLevelDebug).WriteString(text);
-            AuditBorder(border, 'E', srv_code::InsertRefused, error.GetDetails(), text);
+            AuditBorder(border, VSrvKind::Error, srv_code::InsertRefused, error.GetDetails(), text);
         }
         return false;
     }
@@ -553,7 +555,7 @@ private:
                 {
                     const std::wstring message = AdmUnitMissingText(names, unitId);
                     VLogStream(LogLevelError) << message;
-                    AuditBorder(border, 'E', srv_code::ParentMissing, message);
+                    AuditBorder(border, VSrvKind::Error, srv_code::ParentMissing, message);
                     CountRow();
                     continue;
                 }
@@ -683,7 +685,7 @@ private:
             const std::wstring message = L"Имя руководителя длиннее " +
                                          std::to_wstring(insert.GetTextCapacity("fio")) + L" знаков: " + *unit.chief;
             VLogStream(LogLevelError) << message;
-            reporter.Report('E', srv_code::InvalidValue, message);
+            reporter.Report(VSrvKind::Error, srv_code::InvalidValue, message);
             written.chief.reset();
         }
         try
@@ -693,7 +695,7 @@ private:
         catch (const VException& error)
         {
             VLogStream(LogLevelError) << error.GetFullText();
-            reporter.Report('E', srv_code::InsertRefused, error.GetDetails());
+            reporter.Report(VSrvKind::Error, srv_code::InsertRefused, error.GetDetails());
             VLogStream(LogLevelDebug) << L"ROWSTAMP: "
                                       << (unit.rowstamp ? std::to_wstring(*unit.rowstamp) : std::wstring(Missing));
         }
@@ -796,7 +798,7 @@ private:
         catch (const VException& error)
         {
             VLogStream(LogLevelError) << error.GetFullText();
-            reporter.Report('E', srv_code::InsertRefused, error.GetDetails());
+            reporter.Report(VSrvKind::Error, srv_code::InsertRefused, error.GetDetails());
         }
         // "На дороге №1 дист. №10 нет ПЧУ №3. ПД №7 не загружен."
         std::wstring message = L"На дороге №" + road;
@@ -808,13 +810,13 @@ private:
             message += L" дист. №" + codes[2] + L" ПЧУ №" + codes[1] + L" нет ПД №" + codes[0];
         message += L". " + KindNames[level + 1] + L" №" + unit.code + L" не загружен.";
         VLogStream(LogLevelError) << message;
-        reporter.Report('E', srv_code::ParentMissing, message);
+        reporter.Report(VSrvKind::Error, srv_code::ParentMissing, message);
         std::wstring debug;
         for (int up = 0; up < level; ++up)
             debug += AdmLevels()[up].debugName + L".id = " + std::to_wstring(ids[level - 1 - up]) + L"; ";
         debug += AdmLevels()[level].debugName + L".id = " + std::to_wstring(id);
         VLogStream(LogLevelDebug) << debug;
-        reporter.Report('D', srv_code::Detail, debug);
+        reporter.Report(VSrvKind::Debug, srv_code::Detail, debug);
         return std::nullopt;
     }
 
@@ -875,8 +877,9 @@ private:
             const auto kind = KindOf(type);
             if (!kind)
             {
-                Audit(*borders, 'E', srv_code::TypeUnknown, L"Неверный тип единицы административной структуры: " + type,
-                      direction, way, {}, StoredRowstamp(rowstamp));
+                Audit(*borders, VSrvKind::Error, srv_code::TypeUnknown,
+                      L"Неверный тип единицы административной структуры: " + type, direction, way, {},
+                      StoredRowstamp(rowstamp));
                 continue;
             }
             const int level = LevelOf(*kind);
@@ -887,7 +890,8 @@ private:
                 if (!source)
                 {
                     VLogStream(LogLevelError) << L"Ошибочное значение PODRGRID: " << sourceText << L" RS: " << rowstamp;
-                    reporter.Report('E', srv_code::BadId, L"Ошибочный ID у записи с ROWSTAMP = " + rowstamp);
+                    reporter.Report(VSrvKind::Error, srv_code::BadId,
+                                    L"Ошибочный ID у записи с ROWSTAMP = " + rowstamp);
                     continue;
                 }
                 DeleteBorders(level, *source, rowstamp);
@@ -915,7 +919,7 @@ private:
         catch (const VException& error)
         {
             VLogStream(LogLevelError) << error.GetFullText();
-            reporter.Report('W', srv_code::DeleteRefused,
+            reporter.Report(VSrvKind::Warning, srv_code::DeleteRefused,
                             L"Ошибка удаления границы " + AdmLevels()[level].genitive + L" с ROWSTAMP = " + rowstamp);
         }
         return false;
@@ -934,7 +938,7 @@ private:
             const std::wstring message = names.subject + L" отсутствует в базе (id = " + std::to_wstring(unitId) +
                                          L"). Границы " + names.tail + L" не загружены.";
             VLogStream(LogLevelError) << message;
-            AuditBorder(border, 'E', srv_code::ParentMissing, message);
+            AuditBorder(border, VSrvKind::Error, srv_code::ParentMissing, message);
             return;
         }
         const auto period = Period(level, unitId, border);

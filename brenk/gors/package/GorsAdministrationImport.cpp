@@ -160,7 +160,7 @@ void VAdministrationImport::EndEarly(int code, const std::wstring& message, bool
 {
     if (log)
         VLogStream(LogLevelError) << message;
-    run.Reporter().Report('E', code, message);
+    run.Reporter().Report(VSrvKind::Error, code, message);
     database.Commit(run.Transaction());
     context.AppendSummary(GorsAdministrationImporter().title + L": " + message);
 }
@@ -201,7 +201,7 @@ void VAdministrationImport::Run()
             {
                 nodId = FindOrMakeDefaultNod(context.database, transaction, roadId,
                                              [this](const std::wstring& message)
-                                             { run.Reject('E', srv_code::NodUnknown, message); });
+                                             { run.Reject(VSrvKind::Error, srv_code::NodUnknown, message); });
                 if (context.mode == VGorsImportMode::All)
                     DeleteRoadStructure(transaction);
             });
@@ -233,7 +233,7 @@ void VAdministrationImport::ReadUnits(VBpdPackageReader& reader)
         const auto kind = KindOf(type);
         if (!kind)
         {
-            run.Reject('E', srv_code::TypeUnknown, L"Неизвестный тип единицы адм. структуры: " + type);
+            run.Reject(VSrvKind::Error, srv_code::TypeUnknown, L"Неизвестный тип единицы адм. структуры: " + type);
             continue;
         }
         ++counts[*kind].unitsRead;
@@ -244,7 +244,7 @@ void VAdministrationImport::ReadUnits(VBpdPackageReader& reader)
         const auto climateValue = ParseWholeInt8(climate);
         if (!climateValue)
         {
-            run.Reject('E', srv_code::InvalidValue, L"Ошибочный номер климата: " + climate);
+            run.Reject(VSrvKind::Error, srv_code::InvalidValue, L"Ошибочный номер климата: " + climate);
             continue;
         }
         unit.climate = *climateValue;
@@ -254,7 +254,7 @@ void VAdministrationImport::ReadUnits(VBpdPackageReader& reader)
         if (!idValue)
         {
             VLogStream(LogLevelError) << L"Некорректный ID: " << id;
-            reporter.Report('E', srv_code::BadId, L"Ошибочный ID: " + id);
+            reporter.Report(VSrvKind::Error, srv_code::BadId, L"Ошибочный ID: " + id);
             continue;
         }
         unit.id = *idValue;
@@ -266,7 +266,7 @@ void VAdministrationImport::ReadUnits(VBpdPackageReader& reader)
             const auto parentValue = ParseWholeInt32(parent);
             if (!parentValue)
             {
-                run.Reject('E', srv_code::InvalidValue,
+                run.Reject(VSrvKind::Error, srv_code::InvalidValue,
                            std::wstring(L"У ") + KindNames[*kind] + L" некорректный PARENT_ID: " + parent);
                 continue;
             }
@@ -282,7 +282,7 @@ void VAdministrationImport::ReadUnits(VBpdPackageReader& reader)
          (units[0].size() - icUnits) % units[1].size() % units[2].size() % units[3].size())
             .str();
     VLogStream(LogLevelDebug) << found;
-    reporter.Report('D', srv_code::Detail, found);
+    reporter.Report(VSrvKind::Debug, srv_code::Detail, found);
 }
 
 void VAdministrationImport::ReadBoundaries(VBpdPackageReader& reader)
@@ -315,8 +315,9 @@ void VAdministrationImport::ReadBoundaries(VBpdPackageReader& reader)
             if (!value)
             {
                 valid = false;
-                run.Reject('E', srv_code::InvalidValue, std::wstring(L"У ") + KindNames[*kind] + Numbers[i].label + text,
-                           boundary.direction, boundary.way);
+                run.Reject(VSrvKind::Error, srv_code::InvalidValue,
+                           std::wstring(L"У ") + KindNames[*kind] + Numbers[i].label + text, boundary.direction,
+                           boundary.way);
             }
             else if (i < boundary.position.size())
                 boundary.position[i] = *value;
@@ -448,7 +449,7 @@ void VAdministrationImport::WriteUnits(int level)
             {
                 const std::wstring number = unit.number.value_or(L"NULL");
                 static const wchar_t* const Parents[AdmLevelCount] = {L"", L"Нет ПЧ ID", L"Нет ПЧУ №", L"Нет ПД №"};
-                run.Reject('E', srv_code::ParentMissing,
+                run.Reject(VSrvKind::Error, srv_code::ParentMissing,
                            Parents[level] + std::to_wstring(unit.second) + L". " + KindNames[level + 1] + L" №" +
                                number + L" не загружен.");
                 std::wstring detail;
@@ -463,7 +464,7 @@ void VAdministrationImport::WriteUnits(int level)
                 if (!detail.empty())
                 {
                     VLogStream(LogLevelDebug) << detail;
-                    run.Reporter().Report('D', srv_code::Detail, detail);
+                    run.Reporter().Report(VSrvKind::Debug, srv_code::Detail, detail);
                 }
                 ++notWritten;
                 continue;
@@ -478,7 +479,7 @@ void VAdministrationImport::WriteUnits(int level)
         // A chief's name longer than its column is refused alone: the unit goes in without it.
         if (!BindPassportText(insert, "fio", unit.chief.empty() ? std::nullopt : std::optional(unit.chief)))
         {
-            run.Reject('E', srv_code::InvalidValue,
+            run.Reject(VSrvKind::Error, srv_code::InvalidValue,
                        L"Имя руководителя длиннее " + std::to_wstring(insert.GetTextCapacity("fio")) + L" знаков: " +
                            unit.chief);
             insert.SetParamNull("fio");
@@ -512,7 +513,7 @@ void VAdministrationImport::WriteUnits(int level)
             if (!id)
             {
                 VLogStream(LogLevelError) << error.GetFullText();
-                run.Reporter().Report('E', srv_code::InsertRefused, error.GetDetails());
+                run.Reporter().Report(VSrvKind::Error, srv_code::InsertRefused, error.GetDetails());
                 ++notWritten;
                 if (context.mode != VGorsImportMode::All)
                     VLogStream(LogLevelDebug) << L"Не найден ID "
@@ -552,7 +553,7 @@ void VAdministrationImport::WriteSections(int level)
         {
             const std::wstring message = AdmUnitMissingText(info, packageId);
             if (level == 0)
-                run.Reject('E', srv_code::ParentMissing, message);
+                run.Reject(VSrvKind::Error, srv_code::ParentMissing, message);
             else
                 VLogStream(LogLevelError) << message;
             continue;
@@ -578,7 +579,7 @@ void VAdministrationImport::WriteSections(int level)
             VLogStream(LogLevelError) << error.GetFullText();
             if (level > 0)
                 VLogStream(LogLevelDebug).WriteString(insert.GetTextWithValues());
-            run.Reporter().Report('E', srv_code::InsertRefused, error.GetDetails());
+            run.Reporter().Report(VSrvKind::Error, srv_code::InsertRefused, error.GetDetails());
         }
         CommitStep();
     }
