@@ -82,7 +82,7 @@ private:
     std::wstring Text(const std::wstring& name) const { return Attribute(name).value_or(Missing); }
 
     // An error line and its audit row at the row's position (none when it has no readable one).
-    void Fail(char kind, int code, const std::wstring& message, const std::wstring& log = {},
+    void Fail(VSrvKind kind, int code, const std::wstring& message, const std::wstring& log = {},
               const std::string& sql = {})
     {
         VLogStream(LogLevelError) << (log.empty() ? message : log);
@@ -110,7 +110,7 @@ private:
             const std::wstring curve = Text(L"CURVEID");
             if (curve.empty())
             {
-                Fail('E', srv_code::ValueEmpty, L"Пустой код кривой.");
+                Fail(VSrvKind::Error, srv_code::ValueEmpty, L"Пустой код кривой.");
                 continue;
             }
             if (file.update && !context.ignoreDates && !PassesStoredVersion(reporter, Text(L"HRONODATE"), file.threshold))
@@ -118,7 +118,8 @@ private:
             const std::wstring assetnum = Text(L"ASSETNUM");
             if (assetnum.empty())
             {
-                Fail('E', srv_code::ValueEmpty, L"Пустой идентификатор пути ЕКАСУИ у записи c CURVEID = '" + curve + L"'",
+                Fail(VSrvKind::Error, srv_code::ValueEmpty,
+                     L"Пустой идентификатор пути ЕКАСУИ у записи c CURVEID = '" + curve + L"'",
                      L"Пустой идентификатор пути ЕКАСУИ.");
                 continue;
             }
@@ -160,11 +161,12 @@ private:
                                                        "adm_road_id = ?",
                                                        {MakeTextParam(assetnum), MakeInt64Param(file.roadId)}));
             if (!id)
-                Fail('E', srv_code::WayIdUnknown, L"Идентификатор пути ЕКАСУИ не найден: " + assetnum + L". CURVEID: " + curve);
+                Fail(VSrvKind::Error, srv_code::WayIdUnknown,
+                     L"Идентификатор пути ЕКАСУИ не найден: " + assetnum + L". CURVEID: " + curve);
         }
         catch (const VException& error)
         {
-            Fail('E', srv_code::InsertRefused, error.GetDetails(), error.GetFullText());
+            Fail(VSrvKind::Error, srv_code::InsertRefused, error.GetDetails(), error.GetFullText());
         }
         ways[assetnum] = id;
         return id;
@@ -206,7 +208,7 @@ private:
         const auto type = context.directionTypes.find(*cached->second);
         if (type == context.directionTypes.end())
         {
-            Fail('W', srv_code::DirectionUnknown,
+            Fail(VSrvKind::Warning, srv_code::DirectionUnknown,
                  L"Не удалось определить тип направления " + *cached->second + L". Направление не загружено.");
             return false;
         }
@@ -253,7 +255,7 @@ private:
         }
         catch (const VException& error)
         {
-            Fail('W', srv_code::DeleteRefused, L"Ошибка удаления записи c CURVEID = '" + curve + L"'",
+            Fail(VSrvKind::Warning, srv_code::DeleteRefused, L"Ошибка удаления записи c CURVEID = '" + curve + L"'",
                  error.GetFullText());
         }
         return false;
@@ -271,7 +273,7 @@ private:
             const auto text = changeDate ? std::optional(Text(column.attribute)) : Attribute(column.attribute);
             if (changeDate && text->empty())
             {
-                Fail('E', srv_code::ValueEmpty, L"Пустой CHANGEDATE. Код направления - пути: " + assetnum);
+                Fail(VSrvKind::Error, srv_code::ValueEmpty, L"Пустой CHANGEDATE. Код направления - пути: " + assetnum);
                 values[i] = VPassportValue();
                 continue;
             }
@@ -282,7 +284,7 @@ private:
                 values[i] = *value;
                 continue;
             }
-            Fail('E', srv_code::InvalidValue,
+            Fail(VSrvKind::Error, srv_code::InvalidValue,
                  column.label + text.value_or(Missing) + L" Код направления-пути: " + assetnum);
             if (column.nullability == IB_PARAM_REQUIRED)
                 return false;
@@ -301,7 +303,7 @@ private:
         catch (const VException& error)
         {
             const std::string text = insert.GetTextWithValues();
-            Fail('E', srv_code::InsertRefused, error.GetDetails(), error.GetFullText(), text);
+            Fail(VSrvKind::Error, srv_code::InsertRefused, error.GetDetails(), error.GetFullText(), text);
         }
         if (commits++ > context.commitInterval)
         {

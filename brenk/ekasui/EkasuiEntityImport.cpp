@@ -189,7 +189,7 @@ private:
         if (!update || entity.updateRefused.empty())
             return false;
         VLogStream(LogLevelInfo) << entity.updateRefused;
-        reporter.Report('D', srv_code::Detail, entity.updateRefused);
+        reporter.Report(VSrvKind::Debug, srv_code::Detail, entity.updateRefused);
         return true;
     }
 
@@ -272,7 +272,7 @@ private:
             {
                 VLogStream(LogLevelError) << L"Ошибочный ID: " << Text(entity.idAttribute) << L" Направление-путь: "
                                           << row.key << L"RS: " << row.rowstamp;
-                Audit(row, 'E', srv_code::BadId, L"Ошибочный ID у записи с ROWSTAMP = " + row.rowstamp, {},
+                Audit(row, VSrvKind::Error, srv_code::BadId, L"Ошибочный ID у записи с ROWSTAMP = " + row.rowstamp, {},
                       row.storedRowstamp);
                 continue;
             }
@@ -296,7 +296,7 @@ private:
             {
                 const std::wstring warning = entity.rowstampPrefix + L"ROWSTAMP не является целым числом: " + row.rowstamp;
                 VLogStream(LogLevelError) << warning;
-                Audit(row, 'W', srv_code::InvalidValue, warning);
+                Audit(row, VSrvKind::Warning, srv_code::InvalidValue, warning);
             }
             const auto key = Key(row, target->keys);
             if (!key)
@@ -397,7 +397,7 @@ private:
         catch (const VException& error)
         {
             VLogStream(LogLevelError) << error.GetFullText();
-            Audit(row, 'E', srv_code::InsertRefused, error.GetDetails(), sql);
+            Audit(row, VSrvKind::Error, srv_code::InsertRefused, error.GetDetails(), sql);
         }
         CountCommit();
         return true;
@@ -443,7 +443,7 @@ private:
 
     void Note(const VEkasuiRow& row, const VEkasuiNote& note, const std::wstring& rowstamp = {})
     {
-        VLogStream(note.kind == 'E' ? LogLevelError : LogLevelWarn)
+        VLogStream(note.kind == VSrvKind::Error ? LogLevelError : LogLevelWarn)
             << (note.logLine.empty() ? note.description : note.logLine);
         // A note without a place of its own is at the row's.
         if (const auto position = note.position ? note.position : row.position)
@@ -502,7 +502,7 @@ private:
             if (!speed)
             {
                 const std::wstring message = kind.label + *text + L" Направление-путь: " + row.key;
-                Reject(row, 'E', srv_code::InvalidValue, message, message);
+                Reject(row, VSrvKind::Error, srv_code::InvalidValue, message, message);
                 continue;
             }
             const auto period = Key(row, kinds[i]);
@@ -559,7 +559,7 @@ private:
     }
 
     // An audit row of the row: its way and its own position (none when the row has no readable one).
-    void Audit(const VEkasuiRow& row, char kind, int code, const std::wstring& message, const std::string& sql = {},
+    void Audit(const VEkasuiRow& row, VSrvKind kind, int code, const std::wstring& message, const std::string& sql = {},
                const std::wstring& rowstamp = {})
     {
         if (row.position)
@@ -570,7 +570,8 @@ private:
     }
 
     // A rejected value: the error line, the row's stamp in the debug line and the audit row.
-    void Reject(const VEkasuiRow& row, char kind, int code, const std::wstring& message, const std::wstring& logLine)
+    void Reject(const VEkasuiRow& row, VSrvKind kind, int code, const std::wstring& message,
+                const std::wstring& logLine)
     {
         VLogStream(LogLevelError) << logLine;
         VLogStream(LogLevelDebug) << L"RS: " << row.rowstamp;
@@ -602,8 +603,8 @@ private:
         {
             VLogStream(LogLevelError) << error.GetFullText();
             VLogStream(LogLevelDebug) << L"ROWSTAMP: " << row.rowstamp;
-            Audit(row, 'W', srv_code::DeleteRefused, prefix + L"Ошибка удаления записи с ROWSTAMP = " + row.rowstamp,
-                  {}, row.storedRowstamp);
+            Audit(row, VSrvKind::Warning, srv_code::DeleteRefused,
+                  prefix + L"Ошибка удаления записи с ROWSTAMP = " + row.rowstamp, {}, row.storedRowstamp);
         }
         return false;
     }
@@ -640,10 +641,11 @@ private:
                 if (!words.rejectedNumber.empty() && column.attribute != words.rejectedNumber)
                     line += L", километр №" + Text(words.rejectedNumber);
                 line += words.rejectedTail.empty() ? L"." : L". " + words.rejectedTail;
-                Reject(row, 'E', code, words.tailInAudit ? line : rejected, line);
+                Reject(row, VSrvKind::Error, code, words.tailInAudit ? line : rejected, line);
             }
             else
-                Reject(row, keepsRow && entity.keptValueWarns ? 'W' : 'E', code, message, message);
+                Reject(row, keepsRow && entity.keptValueWarns ? VSrvKind::Warning : VSrvKind::Error, code, message,
+                       message);
             if (!keepsRow)
                 return false;
             target.values[i] = VPassportValue();
@@ -689,7 +691,7 @@ private:
                                                                                   : L"");
             VLogStream(LogLevelError) << (keys.logHead.empty() ? keys.head : keys.logHead) << where << L". "
                                       << keys.tail;
-            Audit(row, 'E', entity.periodCode, keys.head + where);
+            Audit(row, VSrvKind::Error, entity.periodCode, keys.head + where);
         }
         return Enter(key, keys, id);
     }
@@ -723,7 +725,7 @@ private:
         if (!id)
         {
             VLogStream(LogLevelError) << keys.tail << row.key;
-            Audit(row, 'E', srv_code::WayUnknown, keys.head + row.way + L" направления " + row.direction);
+            Audit(row, VSrvKind::Error, srv_code::WayUnknown, keys.head + row.way + L" направления " + row.direction);
         }
         return Enter(row.key, keys, id);
     }
@@ -786,7 +788,7 @@ private:
             VLogStream(LogLevelError) << error.GetFullText();
             const std::string text = insert.GetTextWithValues();
             VLogStream(LogLevelDebug).WriteString(text);
-            Audit(row, 'E', srv_code::InsertRefused, error.GetDetails(), text);
+            Audit(row, VSrvKind::Error, srv_code::InsertRefused, error.GetDetails(), text);
         }
         CountCommit();
         return done;
@@ -835,7 +837,7 @@ std::optional<VEkasuiEntityFile> OpenEkasuiEntityFile(VEkasuiEntityContext& cont
     const auto endEarly = [&reporter](int code, const std::wstring& message)
     {
         VLogStream(LogLevelError) << message;
-        reporter.Report('E', code, message);
+        reporter.Report(VSrvKind::Error, code, message);
         return std::nullopt;
     };
     const auto path = FindPackageFile(platform::ToPath(context.folder), entity.file);

@@ -29,10 +29,10 @@
 #include <vector>
 
 // A complaint about a row that does not reject it: an audit row of the row's way (at the position when given) and
-// its program-log line (an error for kind 'E', else a warning).
+// its program-log line (an error for VSrvKind::Error, else a warning).
 struct VEkasuiNote
 {
-    char kind = 'W';
+    VSrvKind kind = VSrvKind::Warning;
     int code = 0;
     std::wstring description;
     std::wstring logLine;
@@ -186,7 +186,7 @@ struct VEkasuiEntity
     std::vector<std::int32_t> repeatValues;
     // The code of the audit row of a way without a current period.
     int periodCode = srv_code::NoCurrentPeriod;
-    // Not empty: an update package is refused with this audit row ('D') and changes nothing.
+    // Not empty: an update package is refused with this audit row (VSrvKind::Debug) and changes nothing.
     std::wstring updateRefused;
     // A full import needs the road's default НОД ("По умолчанию"), once: without it the file is not imported.
     bool needsDefaultNod = false;

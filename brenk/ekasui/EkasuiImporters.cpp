@@ -65,7 +65,7 @@ void Break(VEkasuiImportContext& context, VIBTransaction& transaction, const VEk
         VIBTransactionGuard exit(*context.database, context.database->StartTransaction(own));
         VSrvReporter reporter(context.updateMode, context.importNumber, WStringToString(importer.entity),
                               context.database, own, &context.ways);
-        reporter.Report('E', srv_code::ImportBroken, message);
+        reporter.Report(VSrvKind::Error, srv_code::ImportBroken, message);
         exit.Commit();
     }
     catch (const VException& failure)

@@ -7,7 +7,7 @@
 namespace
 {
 
-VEkasuiNote Note(char kind, int code, std::wstring description, std::wstring logLine = {})
+VEkasuiNote Note(VSrvKind kind, int code, std::wstring description, std::wstring logLine = {})
 {
     return {kind, code, std::move(description), std::move(logLine), std::nullopt};
 }
@@ -20,17 +20,17 @@ std::int32_t LineClass(const VEkasuiAttributes& attribute, const std::wstring& k
         text = attribute(L"CLASS_NOM").value_or(std::wstring());
     if (text.empty())
     {
-        notes.push_back(
-            Note('W', srv_code::CodeMissing, L"Пустой класс линии", L"Пустой класс линии у записи с ROWSTAMP " + rowstamp));
+        notes.push_back(Note(VSrvKind::Warning, srv_code::CodeMissing, L"Пустой класс линии",
+                             L"Пустой класс линии у записи с ROWSTAMP " + rowstamp));
         return 0;
     }
     const std::wstring message = L"Ошибочный класс линии: " + text + L" Направление-путь: " + key;
     const auto number = ParseWholeInt32(text);
     if (!number)
-        notes.push_back(Note('E', srv_code::InvalidValue, message));
+        notes.push_back(Note(VSrvKind::Error, srv_code::InvalidValue, message));
     if (!number || *number < 1 || *number > 5)
     {
-        notes.push_back(Note('E', srv_code::TypeUnknown, message));
+        notes.push_back(Note(VSrvKind::Error, srv_code::TypeUnknown, message));
         return 0;
     }
     return *number;
@@ -52,8 +52,8 @@ std::int32_t LineGroup(const VEkasuiAttributes& attribute, const std::wstring&, 
     const std::wstring text = attribute(L"GROUP_CODE").value_or(L"NULL");
     if (text.empty())
     {
-        notes.push_back(
-            Note('W', srv_code::CodeMissing, L"Пустая группа линии", L"Пустая группа линии у записи с ROWSTAMP " + rowstamp));
+        notes.push_back(Note(VSrvKind::Warning, srv_code::CodeMissing, L"Пустая группа линии",
+                             L"Пустая группа линии у записи с ROWSTAMP " + rowstamp));
         return 0;
     }
     // The groups 1 to 7 by their letters: В, the Latin C, П, Г, О, Т, М.
@@ -61,8 +61,8 @@ std::int32_t LineGroup(const VEkasuiAttributes& attribute, const std::wstring&, 
     if (text.size() == 1)
         if (const auto at = letters.find(Capital(text.front())); at != std::wstring::npos)
             return static_cast<std::int32_t>(at) + 1;
-    notes.push_back(
-        Note('E', srv_code::TypeUnknown, L"Ошибочная группа линии", L"Ошибочная группа линии у записи с ROWSTAMP " + rowstamp));
+    notes.push_back(Note(VSrvKind::Error, srv_code::TypeUnknown, L"Ошибочная группа линии",
+                         L"Ошибочная группа линии у записи с ROWSTAMP " + rowstamp));
     return 0;
 }
 } // namespace

@@ -61,7 +61,7 @@ VEkasuiPairing PairLevelPoints(const std::wstring& key, std::vector<std::vector<
                                     open->km,
                                     open->m});
         else
-            pairing.notes.push_back({'W', srv_code::NormNotClosed, L"Нет конечной точки нормы уровня",
+            pairing.notes.push_back({VSrvKind::Warning, srv_code::NormNotClosed, L"Нет конечной точки нормы уровня",
                                      L"Нет конечной точки нормы уровня. Направление-путь: " + key + L". " +
                                          std::to_wstring(point.km) + L" км " + std::to_wstring(point.m) + L" м.",
                                      std::pair{point.km, point.m}});

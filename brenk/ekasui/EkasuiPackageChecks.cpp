@@ -62,23 +62,23 @@ std::wstring Field(const VEkasuiXmlReader& reader, const std::wstring& name)
     return reader.GetAttribute(name).value_or(L"NULL");
 }
 
-// A critical file of a full import that did not load: the box, the log, the 'E' and 'D' rows.
+// A critical file of a full import that did not load: the box, the log, the error and debug rows.
 void CriticalFileNotLoaded(wxWindow* parent, VSrvReporter& reporter, const std::wstring& file,
                            const std::wstring& parserText)
 {
     ShowError(parent, L"Не загружен критически важный файл " + file + L"\nИмпорт БПД невозможен.");
     const std::wstring message = L"Не загружен критически важный файл " + file;
     VLogStream(LogLevelError) << message;
-    reporter.Report('E', srv_code::FileNotLoaded, message);
+    reporter.Report(VSrvKind::Error, srv_code::FileNotLoaded, message);
     VLogStream(LogLevelDebug) << L"WXLOG: " << parserText;
-    reporter.Report('D', srv_code::FileNotLoaded, file + L" wxLOG: " + parserText);
+    reporter.Report(VSrvKind::Debug, srv_code::FileNotLoaded, file + L" wxLOG: " + parserText);
 }
 
 bool FileMissing(VSrvReporter& reporter, const std::wstring& file)
 {
     const std::wstring message = L"Файл " + file + L" не существует.";
     VLogStream(LogLevelError) << message;
-    reporter.Report('E', srv_code::FileMissing, message);
+    reporter.Report(VSrvKind::Error, srv_code::FileMissing, message);
     return false;
 }
 
@@ -191,7 +191,7 @@ VPackageCheck CheckEkasuiPackage(wxWindow* parent, VEkasuiImportContext& context
         const std::wstring warning =
             L"Ошибка определения номера дороги по имени ZIP. Импорт может быть завершен с ошибками.";
         VLogStream(LogLevelWarn) << warning;
-        reporter->Report('W', srv_code::RoadNameless, warning);
+        reporter->Report(VSrvKind::Warning, srv_code::RoadNameless, warning);
     }
 
     const auto upFile = PackageFile(context, L"UP.xml");
@@ -220,7 +220,7 @@ VPackageCheck CheckEkasuiPackage(wxWindow* parent, VEkasuiImportContext& context
             {
                 const std::wstring message =
                     L"Версия данного обновления БПД ЕКАСУИ более старая, чем версия уже импортированной БПД.";
-                reporter->Report('E', srv_code::OlderUpdate, message);
+                reporter->Report(VSrvKind::Error, srv_code::OlderUpdate, message);
                 ShowError(parent, L"Версия данного обновления БПД ЕКАСУИ более старая,\nчем версия уже "
                                   L"импортированной БПД.\nОбновление БПД невозможно.");
                 VLogStream(LogLevelError) << message;
@@ -239,7 +239,7 @@ VPackageCheck CheckEkasuiPackage(wxWindow* parent, VEkasuiImportContext& context
         const std::wstring message = updatePackage ? L"Выбранные файлы являются файлами обновления БПД (UPDATE)!"
                                                    : L"Выбранные файлы являются файлами полного среза БПД (FULL)!";
         VLogStream(LogLevelError) << message;
-        reporter->Report('E', srv_code::KindMismatch, message);
+        reporter->Report(VSrvKind::Error, srv_code::KindMismatch, message);
         ShowError(parent, message);
         return {};
     }

@@ -65,7 +65,7 @@ private:
             // The park map needs the road of UP.xml.
             const std::wstring message = L"Файл UP.xml не существует.";
             VLogStream(LogLevelError) << message;
-            reporter.Report('E', srv_code::FileMissing, message);
+            reporter.Report(VSrvKind::Error, srv_code::FileMissing, message);
             return std::nullopt;
         }
         case VStationFileState::Refused: return std::nullopt;
@@ -102,7 +102,7 @@ private:
                 const std::wstring message =
                     (boost::wformat(L"В БД ВЕЛТА отсутствуют станция с кодом %s") % code).str();
                 VLogStream(LogLevelError) << message;
-                reporter.Report('E', srv_code::StationUnknown, message);
+                reporter.Report(VSrvKind::Error, srv_code::StationUnknown, message);
                 continue;
             }
             std::wstring name = file.Text(L"NAME");
@@ -110,7 +110,7 @@ private:
             {
                 const std::wstring message = L"Пустое имя у парка с ROWSTAMP " + file.Text(L"ROWSTAMP");
                 VLogStream(LogLevelError) << message;
-                reporter.Report('W', srv_code::ValueEmpty, message);
+                reporter.Report(VSrvKind::Warning, srv_code::ValueEmpty, message);
                 name = stations[station->second].name;
             }
             if (WritePark(insert, stations[station->second].id, upNom.substr(upNom.size() - 2), name, upNom))
@@ -255,7 +255,8 @@ private:
             {
                 const std::wstring message = L"Пустой номер пути (Rowstamp: " + rowstamp + L")";
                 VLogStream(LogLevelError) << message;
-                reporter.Report('E', srv_code::ValueEmpty, message, upNom, {}, {}, StoredRowstamp(rowstamp));
+                reporter.Report(VSrvKind::Error, srv_code::ValueEmpty, message, upNom, {}, {},
+                                StoredRowstamp(rowstamp));
                 continue;
             }
             const auto park = parks.find(upNom);
@@ -264,7 +265,8 @@ private:
                 const std::wstring message =
                     L"Парк " + upNom + L" не найден в БД ВЕЛТА. Путь " + number + L" не загружен.";
                 VLogStream(LogLevelError) << message;
-                reporter.Report('E', srv_code::ParkUnknown, message, upNom, {}, {}, StoredRowstamp(rowstamp));
+                reporter.Report(VSrvKind::Error, srv_code::ParkUnknown, message, upNom, {}, {},
+                                StoredRowstamp(rowstamp));
                 continue;
             }
             const std::int32_t type = EqualIgnoringCase(file.Text(L"TYPE"), L"Приемо-отп.") ? 2 : 8;

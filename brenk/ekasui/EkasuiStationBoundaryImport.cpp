@@ -148,11 +148,11 @@ private:
     bool EndEarly(int code, const std::wstring& message)
     {
         VLogStream(LogLevelError) << message;
-        reporter.Report('E', code, message);
+        reporter.Report(VSrvKind::Error, code, message);
         return false;
     }
 
-    void Audit(const VPosition& position, char kind, int code, const std::wstring& message,
+    void Audit(const VPosition& position, VSrvKind kind, int code, const std::wstring& message,
                const std::wstring& direction, const std::wstring& way, const std::string& sql = {},
                const std::wstring& rowstamp = {})
     {
@@ -202,7 +202,8 @@ private:
             const auto reject = [&](const std::wstring& message)
             {
                 VLogStream(LogLevelError) << message << L" RS: " << rowstamp;
-                Audit(position, 'E', srv_code::InvalidValue, message, direction, way, {}, StoredRowstamp(rowstamp));
+                Audit(position, VSrvKind::Error, srv_code::InvalidValue, message, direction, way, {},
+                      StoredRowstamp(rowstamp));
             };
             const auto station = ParseWholeInt32(text(L"ST_KOD"));
             if (!station)
@@ -283,7 +284,8 @@ private:
             const std::wstring message = L"Ошибочный код станции: " + Text(L"CODE");
             VLogStream(LogLevelError) << message;
             VLogStream(LogLevelDebug) << L"RS: " << row.rowstamp;
-            Audit(row.position, 'E', srv_code::InvalidValue, message, row.direction, row.way, {}, row.storedRowstamp);
+            Audit(row.position, VSrvKind::Error, srv_code::InvalidValue, message, row.direction, row.way, {},
+                  row.storedRowstamp);
             return;
         }
         row.code = std::to_wstring(*number);
@@ -297,7 +299,7 @@ private:
                 L"Не удалось определить границы станции с кодом " + row.code + L" (нет стрелок в БД ЕКАСУИ)";
             VLogStream(LogLevelError) << message;
             VLogStream(LogLevelDebug) << L"RS: " << row.rowstamp;
-            Audit(row.position, 'E', srv_code::NoSwitches, message, {}, {}, {}, row.storedRowstamp);
+            Audit(row.position, VSrvKind::Error, srv_code::NoSwitches, message, {}, {}, {}, row.storedRowstamp);
             return;
         }
         // The ways of other directions belong to other rows of the station.
@@ -321,7 +323,8 @@ private:
             const std::wstring message = L"Не удается создать станцию с кодом " + row.code + L" на направлении " +
                                          row.direction + L". Нет названия в БПД ЕКАСУИ.";
             VLogStream(LogLevelError) << message;
-            Audit(row.position, 'E', srv_code::StationNameless, message, row.direction, row.way, {}, row.storedRowstamp);
+            Audit(row.position, VSrvKind::Error, srv_code::StationNameless, message, row.direction, row.way, {},
+                  row.storedRowstamp);
             return std::nullopt;
         }
         try
@@ -339,16 +342,17 @@ private:
             const std::string text = stationInsert->GetTextWithValues();
             VLogStream(LogLevelDebug).WriteString(text);
             if (row.position)
-                reporter.ReportAtKm('E', row.position->first, row.position->second, error.GetDetails(), row.direction,
-                                    {}, text, row.storedRowstamp);
+                reporter.ReportAtKm(VSrvKind::Error, row.position->first, row.position->second, error.GetDetails(),
+                                    row.direction, {}, text, row.storedRowstamp);
             else
-                reporter.Report('E', srv_code::InsertRefused, error.GetDetails(), row.direction, {}, text,
+                reporter.Report(VSrvKind::Error, srv_code::InsertRefused, error.GetDetails(), row.direction, {}, text,
                                 row.storedRowstamp);
         }
         const std::wstring message =
             L"Не удалось добавить станцию с кодом " + row.code + L" на направлении " + row.direction;
         VLogStream(LogLevelError) << message;
-        Audit(row.position, 'E', srv_code::StationNotAdded, message, row.direction, {}, {}, row.storedRowstamp);
+        Audit(row.position, VSrvKind::Error, srv_code::StationNotAdded, message, row.direction, {}, {},
+              row.storedRowstamp);
         return std::nullopt;
     }
 
@@ -362,7 +366,7 @@ private:
         {
             VLogStream(LogLevelError) << L"Ошибочный ID: " << idText << L" Направление-путь: " << row.direction
                                       << L" - " << way << L"RS: " << row.rowstamp;
-            Audit(row.position, 'E', srv_code::BadId, L"Ошибочный ID у записи с ROWSTAMP = " + row.rowstamp,
+            Audit(row.position, VSrvKind::Error, srv_code::BadId, L"Ошибочный ID у записи с ROWSTAMP = " + row.rowstamp,
                   row.direction, way, {}, row.storedRowstamp);
             return;
         }
@@ -378,7 +382,8 @@ private:
                                          L". Код станции: " + row.code;
             VLogStream(LogLevelError) << message;
             VLogStream(LogLevelDebug) << L"RS: " << row.rowstamp;
-            Audit(row.position, 'E', srv_code::InvalidValue, message, row.direction, way, {}, row.storedRowstamp);
+            Audit(row.position, VSrvKind::Error, srv_code::InvalidValue, message, row.direction, way, {},
+                  row.storedRowstamp);
             return;
         }
         VBoundary boundary{.code = row.code,
@@ -410,10 +415,10 @@ private:
                 VLogStream(LogLevelError) << message;
                 VLogStream(LogLevelDebug) << L"RS: " << row.rowstamp;
                 VLogStream(LogLevelDebug) << coordinates;
-                reporter.ReportAtKm('E', srv_code::BoundaryInvalid, *axisKm, *axisM, message, row.direction, way, {},
-                                    row.storedRowstamp);
-                reporter.ReportAtKm('D', srv_code::BoundaryInvalid, *axisKm, *axisM, coordinates, row.direction, way, {},
-                                    row.storedRowstamp);
+                reporter.ReportAtKm(VSrvKind::Error, srv_code::BoundaryInvalid, *axisKm, *axisM, message, row.direction,
+                                    way, {}, row.storedRowstamp);
+                reporter.ReportAtKm(VSrvKind::Debug, srv_code::BoundaryInvalid, *axisKm, *axisM, coordinates,
+                                    row.direction, way, {}, row.storedRowstamp);
                 return;
             }
             boundary.start = std::min(span.first, mirror);
@@ -424,7 +429,7 @@ private:
         {
             const std::wstring warning = entity.rowstampPrefix + L"ROWSTAMP не является целым числом: " + row.rowstamp;
             VLogStream(LogLevelError) << warning;
-            Audit(row.position, 'W', srv_code::InvalidValue, warning, row.direction, way);
+            Audit(row.position, VSrvKind::Warning, srv_code::InvalidValue, warning, row.direction, way);
         }
         if (single)
             deferred.push_back(boundary);
@@ -448,7 +453,7 @@ private:
             VLogStream(LogLevelError) << message << L". " << entity.periodTail;
             if (found)
                 VLogStream(LogLevelDebug) << L"WROND PERIOD ID: " << answer;
-            Audit(row.position, 'E', srv_code::NoCurrentPeriod, message, row.direction, way);
+            Audit(row.position, VSrvKind::Error, srv_code::NoCurrentPeriod, message, row.direction, way);
         }
         periods[key] = id;
         return id;
@@ -477,7 +482,7 @@ private:
         catch (const VException& error)
         {
             VLogStream(LogLevelError) << error.GetFullText();
-            reporter.ReportAtKm('W', srv_code::DeleteRefused, boundary.axisKm, boundary.axisM,
+            reporter.ReportAtKm(VSrvKind::Warning, srv_code::DeleteRefused, boundary.axisKm, boundary.axisM,
                                 L"Ошибка удаления записи с ROWSTAMP = " + boundary.rowstamp, boundary.direction,
                                 boundary.way, {}, boundary.storedRowstamp);
         }
@@ -510,8 +515,8 @@ private:
             VLogStream(LogLevelError) << error.GetFullText();
             const std::string text = sectionInsert->GetTextWithValues();
             VLogStream(LogLevelDebug).WriteString(text);
-            reporter.ReportAtKm('E', boundary.axisKm, boundary.axisM, error.GetDetails(), boundary.direction,
-                                boundary.way, text, boundary.storedRowstamp);
+            reporter.ReportAtKm(VSrvKind::Error, boundary.axisKm, boundary.axisM, error.GetDetails(),
+                                boundary.direction, boundary.way, text, boundary.storedRowstamp);
         }
     }
 
@@ -524,8 +529,8 @@ private:
                                         L" направления " + boundary.direction + L" вычислены по стрелке и оси!";
             VLogStream(LogLevelWarn) << notice;
             VLogStream(LogLevelDebug) << L"RS: " << boundary.rowstamp;
-            reporter.ReportAtKm('W', srv_code::BoundaryInvalid, boundary.axisKm, boundary.axisM, notice, boundary.direction,
-                                boundary.way, {}, boundary.storedRowstamp);
+            reporter.ReportAtKm(VSrvKind::Warning, srv_code::BoundaryInvalid, boundary.axisKm, boundary.axisM, notice,
+                                boundary.direction, boundary.way, {}, boundary.storedRowstamp);
             Store(boundary);
             if (boundary.lastOfRow)
                 context.AdvanceRows();

@@ -31,7 +31,7 @@ std::wstring VStationFile::Text(const std::wstring& name) const
 VStationFileState VStationFile::Refuse(int code, const std::wstring& message)
 {
     VLogStream(LogLevelError) << message;
-    reporter.Report('E', code, message);
+    reporter.Report(VSrvKind::Error, code, message);
     return VStationFileState::Refused;
 }
 
@@ -89,9 +89,10 @@ void ReportRefusedInsert(VSrvReporter& reporter, const VException& error, const 
     const std::string text = insert.GetTextWithValues();
     VLogStream(LogLevelDebug).WriteString(text);
     if (position)
-        reporter.ReportAtKm('E', position->first, position->second, error.GetDetails(), direction, way, text);
+        reporter.ReportAtKm(VSrvKind::Error, position->first, position->second, error.GetDetails(), direction, way,
+                            text);
     else
-        reporter.Report('E', srv_code::InsertRefused, error.GetDetails(), direction, way, text);
+        reporter.Report(VSrvKind::Error, srv_code::InsertRefused, error.GetDetails(), direction, way, text);
 }
 
 bool UpdateStationRow(VEkasuiEntityContext& context, VIBTransaction& transaction, VSrvReporter& reporter,
@@ -106,7 +107,7 @@ bool UpdateStationRow(VEkasuiEntityContext& context, VIBTransaction& transaction
     catch (const VException& error)
     {
         VLogStream(LogLevelError) << error.GetFullText();
-        reporter.Report('E', srv_code::InsertRefused, error.GetDetails(), direction, way, sql);
+        reporter.Report(VSrvKind::Error, srv_code::InsertRefused, error.GetDetails(), direction, way, sql);
     }
     return false;
 }

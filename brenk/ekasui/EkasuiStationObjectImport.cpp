@@ -200,10 +200,10 @@ private:
         const std::wstring way = withWay ? row.way : std::wstring();
         const std::wstring rowstamp = withRowstamp ? StoredRowstamp(row.rowstamp) : std::wstring();
         if (row.position)
-            reporter.ReportAtKm('E', code, row.position->first, row.position->second, message, row.direction, way,
-                                {}, rowstamp);
+            reporter.ReportAtKm(VSrvKind::Error, code, row.position->first, row.position->second, message,
+                                row.direction, way, {}, rowstamp);
         else
-            reporter.Report('E', code, message, row.direction, way, {}, rowstamp);
+            reporter.Report(VSrvKind::Error, code, message, row.direction, way, {}, rowstamp);
     }
 
     // A rejected row: its line, "RS: " with its ROWSTAMP at level 4 and its audit row.
@@ -245,8 +245,8 @@ private:
         {
             VLogStream(LogLevelError) << L"Ошибочный ID: " << file.Text(stage.idAttribute) << L" Направление-путь: "
                                       << row.key << L"RS: " << row.rowstamp;
-            reporter.Report('E', srv_code::BadId, L"Ошибочный ID у записи с ROWSTAMP = " + row.rowstamp, {}, {}, {},
-                            StoredRowstamp(row.rowstamp));
+            reporter.Report(VSrvKind::Error, srv_code::BadId, L"Ошибочный ID у записи с ROWSTAMP = " + row.rowstamp, {},
+                            {}, {}, StoredRowstamp(row.rowstamp));
             return false;
         }
         if (file.update && !context.ignoreDates && !PassesStoredVersion(reporter, file.Text(L"HRONODATE"), threshold))
@@ -315,8 +315,9 @@ private:
         catch (const VException& error)
         {
             VLogStream(LogLevelError) << error.GetFullText();
-            reporter.Report('W', srv_code::DeleteRefused, L"Ошибка удаления записи с ROWSTAMP = " + row.rowstamp, {},
-                            {}, {}, StoredRowstamp(row.rowstamp));
+            reporter.Report(VSrvKind::Warning, srv_code::DeleteRefused,
+                            L"Ошибка удаления записи с ROWSTAMP = " + row.rowstamp, {}, {}, {},
+                            StoredRowstamp(row.rowstamp));
         }
     }
 

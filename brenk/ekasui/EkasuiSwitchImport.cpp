@@ -42,7 +42,7 @@ std::int32_t DisplayType(const VEkasuiAttributes& attribute, const std::wstring&
     if (posh != 1 && posh != 2)
     {
         const std::wstring warning = L"Положение стрелки не определено.";
-        notes.push_back({'W', srv_code::TypeUnknown, warning,
+        notes.push_back({VSrvKind::Warning, srv_code::TypeUnknown, warning,
                          warning + L" Путь " + attribute(L"PUT_NOM").value_or(std::wstring()) + L", направление " +
                              attribute(L"UP_NOM").value_or(std::wstring()) + L".",
                          std::nullopt});

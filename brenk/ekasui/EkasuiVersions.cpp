@@ -112,7 +112,7 @@ bool PassesStoredVersion(VSrvReporter& reporter, const std::wstring& date, const
     if (IsAfterHronoDate(date, threshold))
         return true;
     if (!MinuteOf(date, true))
-        reporter.Report('W', srv_code::InvalidValue, L"Неполная дата изменения записи (HRONODATE): «" + date +
-                                                         L"». Запись не загружена.");
+        reporter.Report(VSrvKind::Warning, srv_code::InvalidValue,
+                        L"Неполная дата изменения записи (HRONODATE): «" + date + L"». Запись не загружена.");
     return false;
 }

@@ -85,6 +85,6 @@ bool VEkasuiEntityContext::TakesDirection(const std::wstring& direction, const s
         return *takes;
     const std::wstring message = L"Не удалось определить тип направления " + direction + L". Направление не загружено.";
     VLogStream(LogLevelError) << message;
-    reporter.Report('W', srv_code::DirectionUnknown, message);
+    reporter.Report(VSrvKind::Warning, srv_code::DirectionUnknown, message);
     return false;
 }

@@ -1,5 +1,12 @@
 #include "brenk/passport/AdmLevels.h"
 
+namespace
+{
+// enu_dist_name_id of the two kinds of distances.
+constexpr std::int32_t IchName = 2;
+constexpr std::int32_t PchName = 1;
+} // namespace
+
 const std::array<VAdmLevel, AdmLevelCount>& AdmLevels()
 {
     static const std::array<VAdmLevel, AdmLevelCount> levels{
@@ -16,4 +23,35 @@ std::wstring AdmUnitMissingText(const VAdmLevel& level, long long unitId)
 {
     return level.subject + L" отсутствует в базе (id = " + std::to_wstring(unitId) + L"). Границы " + level.tail +
            L" не загружены.";
+}
+
+const std::array<std::wstring, AdmKindCount>& AdmKindNames()
+{
+    static const std::array<std::wstring, AdmKindCount> names{L"ИЧ", L"ПЧ", L"ПЧУ", L"ПД", L"ПДБ"};
+    return names;
+}
+
+std::optional<VAdmKind> AdmKindOf(const std::wstring& type)
+{
+    for (int kind = 0; kind < AdmKindCount; ++kind)
+        if (AdmKindNames()[kind] == type)
+            return static_cast<VAdmKind>(kind);
+    return std::nullopt;
+}
+
+int AdmLevelOf(VAdmKind kind)
+{
+    return kind == AdmIch ? 0 : kind - 1;
+}
+
+std::int32_t AdmDistanceName(VAdmKind kind)
+{
+    return kind == AdmIch ? IchName : PchName;
+}
+
+VAdmKind AdmUnitKind(int level, std::int32_t distanceName)
+{
+    if (level == 0)
+        return distanceName == IchName ? AdmIch : AdmPch;
+    return static_cast<VAdmKind>(level + 1);
 }

@@ -1,7 +1,18 @@
 #pragma once
 
-// The result codes of the SRV_REPORT audit rows of every passport import, GORS and EKASUI alike: one name per
-// code, whatever importer writes it.
+// The kinds and the result codes of the SRV_REPORT audit rows of every passport import, GORS and EKASUI alike: one
+// name per kind and per code, whatever importer writes it.
+
+// The kind of an audit row; its value is the letter stored in type_bug.
+enum class VSrvKind : char
+{
+    Error = 'E',
+    Warning = 'W',
+    // The import mode and the count lines.
+    Information = 'I',
+    // Details for the developer: the counts found in a file, the coordinates of a refused station boundary.
+    Debug = 'D',
+};
 
 namespace srv_code
 {

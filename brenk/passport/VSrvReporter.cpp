@@ -96,48 +96,40 @@ void VSrvReporter::SetVersion(const std::wstring& version)
     }
 }
 
-void VSrvReporter::BindRowPosition(const std::int32_t& km, const std::int32_t& m)
+void VSrvReporter::SetRowPosition(std::int32_t km, std::int32_t m)
 {
-    boundKm = &km;
-    boundM = &m;
+    rowPosition = VPosition{km, m};
 }
 
 bool VSrvReporter::ReportInfo(const std::wstring& description)
 {
-    return Report('I', srv_code::Information, description);
+    return Report(VSrvKind::Information, srv_code::Information, description);
 }
 
-bool VSrvReporter::ReportAtKm(char kind, int code, std::int32_t km, std::int32_t m, const std::wstring& description,
+bool VSrvReporter::ReportAtKm(VSrvKind kind, int code, std::int32_t km, std::int32_t m, const std::wstring& description,
                               const std::wstring& directionCode, const std::wstring& wayCode,
                               const std::string& statement, const std::wstring& rowstamp)
 {
-    const std::int32_t* keptKm = boundKm;
-    const std::int32_t* keptM = boundM;
-    boundKm = &km;
-    boundM = &m;
-    oneRow = true;
-    const bool written = Report(kind, code, description, directionCode, wayCode, statement, rowstamp);
-    boundKm = keptKm;
-    boundM = keptM;
-    return written;
+    return Write(kind, code, VPosition{km, m}, description, directionCode, wayCode, statement, rowstamp);
 }
 
-bool VSrvReporter::ReportAtKm(char kind, std::int32_t km, std::int32_t m, const std::wstring& description,
+bool VSrvReporter::ReportAtKm(VSrvKind kind, std::int32_t km, std::int32_t m, const std::wstring& description,
                               const std::wstring& directionCode, const std::wstring& wayCode,
                               const std::string& statement, const std::wstring& rowstamp)
 {
     return ReportAtKm(kind, srv_code::InsertRefused, km, m, description, directionCode, wayCode, statement, rowstamp);
 }
 
-bool VSrvReporter::Report(char kind, int code, const std::wstring& description, const std::wstring& directionCode,
+bool VSrvReporter::Report(VSrvKind kind, int code, const std::wstring& description, const std::wstring& directionCode,
                           const std::wstring& wayCode, const std::string& statement, const std::wstring& rowstamp)
 {
-    const bool written = Write(kind, code, description, directionCode, wayCode, statement, rowstamp);
-    oneRow = false;
-    return written;
+    // A refused insert carries the row's position; any other row only the one that ReportAtKm gives.
+    const auto position = code == srv_code::InsertRefused ? rowPosition : std::nullopt;
+    return Write(kind, code, position, description, directionCode, wayCode, statement, rowstamp);
 }
 
-bool VSrvReporter::Write(char kind, int code, const std::wstring& description, const std::wstring& directionCode,
+bool VSrvReporter::Write(VSrvKind kind, int code, const std::optional<VPosition>& position,
+                         const std::wstring& description, const std::wstring& directionCode,
                          const std::wstring& wayCode, const std::string& statement, const std::wstring& rowstamp)
 {
     if (transaction.handle == 0)
@@ -154,15 +146,12 @@ bool VSrvReporter::Write(char kind, int code, const std::wstring& description, c
         else if (description.compare(0, std::wstring(ExceptionPrefix).size(), ExceptionPrefix) == 0)
             storedCode = srv_code::InsertRefusedUnparsed;
     }
-    // A refused insert carries the row's position; any other row only the one that ReportAtKm gives.
-    const bool position = code == srv_code::InsertRefused || oneRow;
     try
     {
-        insert->SetParamInt32("km", position && boundKm ? *boundKm : 0,
-                              position && boundKm ? VIBNullFlag::Value : VIBNullFlag::Null);
-        insert->SetParamInt32("m", position && boundM ? *boundM : 0,
-                              position && boundM ? VIBNullFlag::Value : VIBNullFlag::Null);
-        insert->SetParamChar("type_bug", kind);
+        const VIBNullFlag positionFlag = position ? VIBNullFlag::Value : VIBNullFlag::Null;
+        insert->SetParamInt32("km", position ? position->km : 0, positionFlag);
+        insert->SetParamInt32("m", position ? position->m : 0, positionFlag);
+        insert->SetParamChar("type_bug", static_cast<char>(kind));
         insert->SetParamInt32("code_bug", storedCode);
         insert->SetParamString("description", Cp1251(text.substr(0, StoredTextLength)));
         const std::string sql = Cp1251(StringToWString(statement)).substr(0, StoredTextLength);

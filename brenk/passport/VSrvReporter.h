@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 class VIBDatabase;
@@ -35,24 +36,24 @@ public:
     // version_bd of the later rows: the version of the imported data.
     void SetVersion(const std::wstring& version);
 
-    // Writes one row; true when it was written. Never throws: a failure is a log line and false. kind is 'E', 'W',
-    // 'I' or 'D'; an empty direction or way code gives no way, an empty statement no sql_string, an empty rowstamp
-    // no rowstamp. A refused insert (InsertRefused) with the server's exception text "IB error: exception N
-    // CODE_NAME text At place" is written with the exception's code and its text alone.
-    bool Report(char kind, int code, const std::wstring& description, const std::wstring& directionCode = {},
-                const std::wstring& wayCode = {}, const std::string& statement = {},
-                const std::wstring& rowstamp = {});
-    // As Report, with km and m from the arguments for this one row.
-    bool ReportAtKm(char kind, int code, std::int32_t km, std::int32_t m, const std::wstring& description,
+    // Writes one row; true when it was written. Never throws: a failure is a log line and false. An empty direction
+    // or way code gives no way, an empty statement no sql_string, an empty rowstamp no rowstamp. A refused insert
+    // (InsertRefused) carries the row position last set, and with the server's exception text "IB error: exception
+    // N CODE_NAME text At place" is written with the exception's code and its text alone.
+    bool Report(VSrvKind kind, int code, const std::wstring& description, const std::wstring& directionCode = {},
+                const std::wstring& wayCode = {}, const std::string& statement = {}, const std::wstring& rowstamp = {});
+    // As Report, with km and m from the arguments for this one row, whatever its code.
+    bool ReportAtKm(VSrvKind kind, int code, std::int32_t km, std::int32_t m, const std::wstring& description,
                     const std::wstring& directionCode = {}, const std::wstring& wayCode = {},
                     const std::string& statement = {}, const std::wstring& rowstamp = {});
     // A refused insert (InsertRefused) at km and m.
-    bool ReportAtKm(char kind, std::int32_t km, std::int32_t m, const std::wstring& description,
+    bool ReportAtKm(VSrvKind kind, std::int32_t km, std::int32_t m, const std::wstring& description,
                     const std::wstring& directionCode = {}, const std::wstring& wayCode = {},
                     const std::string& statement = {}, const std::wstring& rowstamp = {});
-    // From now on a refused-insert row carries the values that the two integers hold when it is written.
-    void BindRowPosition(const std::int32_t& km, const std::int32_t& m);
-    // An information row: kind 'I', code Information.
+    // The position of the row being imported: from now on a refused-insert row written by Report carries these
+    // values, until the next call. None is set at first: such rows carry no position.
+    void SetRowPosition(std::int32_t km, std::int32_t m);
+    // An information row: code Information.
     bool ReportInfo(const std::wstring& description);
 
     // The ADM_WAY id of the way, from the way table or else asked of the database and entered into the table;
@@ -60,8 +61,16 @@ public:
     std::int32_t FindWayId(const std::wstring& directionCode, const std::wstring& wayCode);
 
 private:
-    bool Write(char kind, int code, const std::wstring& description, const std::wstring& directionCode,
-               const std::wstring& wayCode, const std::string& statement, const std::wstring& rowstamp);
+    // Kilometre and metre of a row.
+    struct VPosition
+    {
+        std::int32_t km = 0;
+        std::int32_t m = 0;
+    };
+
+    bool Write(VSrvKind kind, int code, const std::optional<VPosition>& position, const std::wstring& description,
+               const std::wstring& directionCode, const std::wstring& wayCode, const std::string& statement,
+               const std::wstring& rowstamp);
 
     boost::shared_ptr<VIBDatabase> database;
     VIBTransaction& transaction;
@@ -70,8 +79,6 @@ private:
     std::int32_t importNumber;
     std::string entity;
     bool updateMode;
-    const std::int32_t* boundKm = nullptr;
-    const std::int32_t* boundM = nullptr;
-    // Set while ReportAtKm writes its row: the position goes with a row of any code.
-    bool oneRow = false;
+    // Set by SetRowPosition: the position of the refused-insert rows.
+    std::optional<VPosition> rowPosition;
 };

@@ -138,7 +138,7 @@ VEkasuiImporter CountingImporter()
                 context.AdvanceRows(3000);
                 VSrvReporter reporter(context.updateMode, context.importNumber, "way", context.database, transaction,
                                       &context.ways);
-                reporter.Report('E', -17, L"Путь не найден", L"Ст'1", L"2");
+                reporter.Report(VSrvKind::Error, -17, L"Путь не найден", L"Ст'1", L"2");
                 context.AppendSummary(L"путей: 2 из 2");
                 context.database->Commit(transaction);
             }};

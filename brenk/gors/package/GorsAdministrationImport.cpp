@@ -27,36 +27,6 @@
 
 namespace
 {
-// The kinds of units in the order of the report; the distances ИЧ and ПЧ share the first level of the tree.
-enum Kind
-{
-    IC,
-    PC,
-    PCHU,
-    PD,
-    PDB,
-    KindCount
-};
-const wchar_t* const KindNames[KindCount] = {L"ИЧ", L"ПЧ", L"ПЧУ", L"ПД", L"ПДБ"};
-
-// The levels of the tree: distances, ПЧУ, ПД, ПДБ.
-int LevelOf(Kind kind)
-{
-    return kind == IC ? 0 : kind - 1;
-}
-
-std::optional<Kind> KindOf(const std::wstring& type)
-{
-    for (int kind = 0; kind < KindCount; ++kind)
-        if (type == KindNames[kind])
-            return static_cast<Kind>(kind);
-    return std::nullopt;
-}
-
-// enu_dist_name_id of the distances.
-constexpr std::int32_t IcName = 2;
-constexpr std::int32_t PcName = 1;
-
 struct VUnit
 {
     std::int32_t id = 0;
@@ -130,7 +100,7 @@ private:
     std::array<std::map<std::int32_t, VUnit>, AdmLevelCount> units;
     std::array<std::map<std::int32_t, std::int64_t>, AdmLevelCount> ids;
     std::array<std::multimap<std::int32_t, VBoundary>, AdmLevelCount> boundaries;
-    std::array<VCounts, KindCount> counts;
+    std::array<VCounts, AdmKindCount> counts;
     int icUnits = 0;
     int icBoundaries = 0;
     std::uint16_t attempts = 0;
@@ -160,7 +130,7 @@ void VAdministrationImport::EndEarly(int code, const std::wstring& message, bool
 {
     if (log)
         VLogStream(LogLevelError) << message;
-    run.Reporter().Report('E', code, message);
+    run.Reporter().Report(VSrvKind::Error, code, message);
     database.Commit(run.Transaction());
     context.AppendSummary(GorsAdministrationImporter().title + L": " + message);
 }
@@ -201,7 +171,7 @@ void VAdministrationImport::Run()
             {
                 nodId = FindOrMakeDefaultNod(context.database, transaction, roadId,
                                              [this](const std::wstring& message)
-                                             { run.Reject('E', srv_code::NodUnknown, message); });
+                                             { run.Reject(VSrvKind::Error, srv_code::NodUnknown, message); });
                 if (context.mode == VGorsImportMode::All)
                     DeleteRoadStructure(transaction);
             });
@@ -230,10 +200,10 @@ void VAdministrationImport::ReadUnits(VBpdPackageReader& reader)
     for (bool row = true; row; row = reader.Next())
     {
         const std::wstring type = reader.GetAttribute(L"TYPE").value_or(L"NULL");
-        const auto kind = KindOf(type);
+        const auto kind = AdmKindOf(type);
         if (!kind)
         {
-            run.Reject('E', srv_code::TypeUnknown, L"Неизвестный тип единицы адм. структуры: " + type);
+            run.Reject(VSrvKind::Error, srv_code::TypeUnknown, L"Неизвестный тип единицы адм. структуры: " + type);
             continue;
         }
         ++counts[*kind].unitsRead;
@@ -244,7 +214,7 @@ void VAdministrationImport::ReadUnits(VBpdPackageReader& reader)
         const auto climateValue = ParseWholeInt8(climate);
         if (!climateValue)
         {
-            run.Reject('E', srv_code::InvalidValue, L"Ошибочный номер климата: " + climate);
+            run.Reject(VSrvKind::Error, srv_code::InvalidValue, L"Ошибочный номер климата: " + climate);
             continue;
         }
         unit.climate = *climateValue;
@@ -254,35 +224,35 @@ void VAdministrationImport::ReadUnits(VBpdPackageReader& reader)
         if (!idValue)
         {
             VLogStream(LogLevelError) << L"Некорректный ID: " << id;
-            reporter.Report('E', srv_code::BadId, L"Ошибочный ID: " + id);
+            reporter.Report(VSrvKind::Error, srv_code::BadId, L"Ошибочный ID: " + id);
             continue;
         }
         unit.id = *idValue;
-        if (*kind == IC || *kind == PC)
-            unit.second = *kind == IC ? IcName : PcName;
+        if (AdmLevelOf(*kind) == 0)
+            unit.second = AdmDistanceName(*kind);
         else
         {
             const std::wstring parent = reader.GetAttribute(L"PARENT_ID").value_or(L"NULL");
             const auto parentValue = ParseWholeInt32(parent);
             if (!parentValue)
             {
-                run.Reject('E', srv_code::InvalidValue,
-                           std::wstring(L"У ") + KindNames[*kind] + L" некорректный PARENT_ID: " + parent);
+                run.Reject(VSrvKind::Error, srv_code::InvalidValue,
+                           std::wstring(L"У ") + AdmKindNames()[*kind] + L" некорректный PARENT_ID: " + parent);
                 continue;
             }
             unit.second = *parentValue;
         }
-        if (*kind == IC)
+        if (*kind == AdmIch)
             ++icUnits;
         // The first row of a package id wins.
-        units[LevelOf(*kind)].emplace(unit.id, std::move(unit));
+        units[AdmLevelOf(*kind)].emplace(unit.id, std::move(unit));
     }
     const std::wstring found =
         (boost::wformat(L"В PODR.xml найдено: %lu ИЧ; %lu ПЧ; %lu ПЧУ; %lu ПД; %lu ПДБ.") % icUnits %
          (units[0].size() - icUnits) % units[1].size() % units[2].size() % units[3].size())
             .str();
     VLogStream(LogLevelDebug) << found;
-    reporter.Report('D', srv_code::Detail, found);
+    reporter.Report(VSrvKind::Debug, srv_code::Detail, found);
 }
 
 void VAdministrationImport::ReadBoundaries(VBpdPackageReader& reader)
@@ -301,7 +271,7 @@ void VAdministrationImport::ReadBoundaries(VBpdPackageReader& reader)
         const std::wstring direction = reader.GetAttribute(L"UP_NOM").value_or(L"NULL");
         if (!run.KeepsDirection(direction))
             continue;
-        const auto kind = KindOf(reader.GetAttribute(L"TYPE").value_or(L"NULL"));
+        const auto kind = AdmKindOf(reader.GetAttribute(L"TYPE").value_or(L"NULL"));
         if (!kind)
             continue;
         ++counts[*kind].boundariesRead;
@@ -315,8 +285,9 @@ void VAdministrationImport::ReadBoundaries(VBpdPackageReader& reader)
             if (!value)
             {
                 valid = false;
-                run.Reject('E', srv_code::InvalidValue, std::wstring(L"У ") + KindNames[*kind] + Numbers[i].label + text,
-                           boundary.direction, boundary.way);
+                run.Reject(VSrvKind::Error, srv_code::InvalidValue,
+                           std::wstring(L"У ") + AdmKindNames()[*kind] + Numbers[i].label + text, boundary.direction,
+                           boundary.way);
             }
             else if (i < boundary.position.size())
                 boundary.position[i] = *value;
@@ -325,9 +296,9 @@ void VAdministrationImport::ReadBoundaries(VBpdPackageReader& reader)
         }
         if (!valid)
             continue;
-        if (*kind == IC)
+        if (*kind == AdmIch)
             ++icBoundaries;
-        boundaries[LevelOf(*kind)].emplace(id, std::move(boundary));
+        boundaries[AdmLevelOf(*kind)].emplace(id, std::move(boundary));
     }
     VLogStream(LogLevelDebug) << L"В PODRGR.xml найдено: " << icBoundaries << L" границ ИЧ; "
                               << boundaries[0].size() - icBoundaries << L" границ ПЧ; " << boundaries[1].size()
@@ -448,9 +419,9 @@ void VAdministrationImport::WriteUnits(int level)
             {
                 const std::wstring number = unit.number.value_or(L"NULL");
                 static const wchar_t* const Parents[AdmLevelCount] = {L"", L"Нет ПЧ ID", L"Нет ПЧУ №", L"Нет ПД №"};
-                run.Reject('E', srv_code::ParentMissing,
-                           Parents[level] + std::to_wstring(unit.second) + L". " + KindNames[level + 1] + L" №" +
-                               number + L" не загружен.");
+                run.Reject(VSrvKind::Error, srv_code::ParentMissing,
+                           Parents[level] + std::to_wstring(unit.second) + L". " + AdmKindNames()[AdmUnitKind(level)] +
+                               L" №" + number + L" не загружен.");
                 std::wstring detail;
                 if (level == 1)
                     detail = L"dist.id = " + std::to_wstring(unit.second) + L"; PChU.id = " + std::to_wstring(unit.id);
@@ -463,7 +434,7 @@ void VAdministrationImport::WriteUnits(int level)
                 if (!detail.empty())
                 {
                     VLogStream(LogLevelDebug) << detail;
-                    run.Reporter().Report('D', srv_code::Detail, detail);
+                    run.Reporter().Report(VSrvKind::Debug, srv_code::Detail, detail);
                 }
                 ++notWritten;
                 continue;
@@ -478,7 +449,7 @@ void VAdministrationImport::WriteUnits(int level)
         // A chief's name longer than its column is refused alone: the unit goes in without it.
         if (!BindPassportText(insert, "fio", unit.chief.empty() ? std::nullopt : std::optional(unit.chief)))
         {
-            run.Reject('E', srv_code::InvalidValue,
+            run.Reject(VSrvKind::Error, srv_code::InvalidValue,
                        L"Имя руководителя длиннее " + std::to_wstring(insert.GetTextCapacity("fio")) + L" знаков: " +
                            unit.chief);
             insert.SetParamNull("fio");
@@ -494,7 +465,7 @@ void VAdministrationImport::WriteUnits(int level)
                 insert.SetParamInt32("enu_climate_id", unit.climate);
             }
             insert.Exec();
-            const Kind kind = level == 0 ? (unit.second == IcName ? IC : PC) : static_cast<Kind>(level + 1);
+            const VAdmKind kind = AdmUnitKind(level, unit.second);
             ++counts[kind].unitsWritten;
             if (!insert.IsOutNull("id"))
                 id = insert.GetOutInt("id");
@@ -512,12 +483,13 @@ void VAdministrationImport::WriteUnits(int level)
             if (!id)
             {
                 VLogStream(LogLevelError) << error.GetFullText();
-                run.Reporter().Report('E', srv_code::InsertRefused, error.GetDetails());
+                run.Reporter().Report(VSrvKind::Error, srv_code::InsertRefused, error.GetDetails());
                 ++notWritten;
                 if (context.mode != VGorsImportMode::All)
-                    VLogStream(LogLevelDebug) << L"Не найден ID "
-                                              << (level == 0 ? std::wstring(L"ИЧ/ПЧ") : KindNames[level + 1])
-                                              << L" при частичном импорте";
+                    VLogStream(LogLevelDebug)
+                        << L"Не найден ID "
+                        << (level == 0 ? std::wstring(L"ИЧ/ПЧ") : AdmKindNames()[AdmUnitKind(level)])
+                        << L" при частичном импорте";
             }
         }
         if (id)
@@ -552,7 +524,7 @@ void VAdministrationImport::WriteSections(int level)
         {
             const std::wstring message = AdmUnitMissingText(info, packageId);
             if (level == 0)
-                run.Reject('E', srv_code::ParentMissing, message);
+                run.Reject(VSrvKind::Error, srv_code::ParentMissing, message);
             else
                 VLogStream(LogLevelError) << message;
             continue;
@@ -569,8 +541,7 @@ void VAdministrationImport::WriteSections(int level)
             for (std::size_t i = 0; i < boundary.position.size(); ++i)
                 insert.SetParamInt32(Columns[i], boundary.position[i]);
             insert.Exec();
-            const Kind kind =
-                level == 0 ? (units[0].at(packageId).second == IcName ? IC : PC) : static_cast<Kind>(level + 1);
+            const VAdmKind kind = AdmUnitKind(level, level == 0 ? units[0].at(packageId).second : 0);
             ++counts[kind].boundariesWritten;
         }
         catch (const VException& error)
@@ -578,7 +549,7 @@ void VAdministrationImport::WriteSections(int level)
             VLogStream(LogLevelError) << error.GetFullText();
             if (level > 0)
                 VLogStream(LogLevelDebug).WriteString(insert.GetTextWithValues());
-            run.Reporter().Report('E', srv_code::InsertRefused, error.GetDetails());
+            run.Reporter().Report(VSrvKind::Error, srv_code::InsertRefused, error.GetDetails());
         }
         CommitStep();
     }
@@ -587,13 +558,13 @@ void VAdministrationImport::WriteSections(int level)
 void VAdministrationImport::Report()
 {
     std::wstring block = L"Элементов адм. структуры:";
-    for (int kind = 0; kind < KindCount; ++kind)
+    for (int kind = 0; kind < AdmKindCount; ++kind)
     {
         const VCounts& count = counts[kind];
-        const std::wstring line = (boost::wformat(L"%s: %d из %d (границ %d из %d)") % KindNames[kind] %
-                                   count.unitsWritten % count.unitsRead % count.boundariesWritten %
-                                   count.boundariesRead)
-                                      .str();
+        const std::wstring line =
+            (boost::wformat(L"%s: %d из %d (границ %d из %d)") % AdmKindNames()[kind] % count.unitsWritten %
+             count.unitsRead % count.boundariesWritten % count.boundariesRead)
+                .str();
         run.Reporter().ReportInfo(L"Импортировано " + line);
         VLogStream(LogLevelInfo) << L"Импортировано " << line;
         block += L"\n     \u2022 " + line;

@@ -53,7 +53,7 @@ void ImportCurvePoints(VGorsImportRun& run)
     insert.SetParamInt32("bpd_id", 0);
     std::int32_t km = 0;
     std::int32_t m = 0;
-    run.Reporter().BindRowPosition(km, m);
+    run.Reporter().SetRowPosition(km, m);
 
     while (run.NextRow())
     {
@@ -64,15 +64,15 @@ void ImportCurvePoints(VGorsImportRun& run)
         const auto wayId = ContextWayId(run.Context(), direction, way);
         if (!wayId)
         {
-            run.Reject('E', srv_code::WayUnknown, L"Не удалось определить ID пути " + way + L" направления " + direction,
-                       direction, way);
+            run.Reject(VSrvKind::Error, srv_code::WayUnknown,
+                       L"Не удалось определить ID пути " + way + L" направления " + direction, direction, way);
             continue;
         }
         const auto typeText = run.Attribute(L"TYPE");
         const auto type = typeText ? ParseWholeInt32(*typeText) : std::nullopt;
         if (!type)
         {
-            run.Reject('E', srv_code::InvalidValue,
+            run.Reject(VSrvKind::Error, srv_code::InvalidValue,
                        L"Неверное значение типа точки излома: " + typeText.value_or(L"NULL"));
             continue;
         }
@@ -84,11 +84,12 @@ void ImportCurvePoints(VGorsImportRun& run)
             continue;
         if (*type != PlanPoint && *type != LevelPoint)
         {
-            run.Reject('E', srv_code::TypeUnknown, L"Неверное значение типа точки излома: " + *typeText);
+            run.Reject(VSrvKind::Error, srv_code::TypeUnknown, L"Неверное значение типа точки излома: " + *typeText);
             continue;
         }
         km = *pointKm;
         m = *pointM;
+        run.Reporter().SetRowPosition(km, m);
         insert.SetParamInt64("adm_way_id", *wayId);
         insert.SetParamInt32("km", km);
         insert.SetParamInt32("m", m);

@@ -87,7 +87,7 @@ void ImportWays(VGorsImportRun& run)
         const auto direction = directions.find(code);
         if (direction == directions.end())
         {
-            run.Reject('E', srv_code::DirectionMissing,
+            run.Reject(VSrvKind::Error, srv_code::DirectionMissing,
                        (boost::wformat(L"Направление %s отсутствует в БД") % code).str(), code, {});
             continue;
         }

@@ -16,7 +16,7 @@ void ImportGorsEntity(VGorsImportRun& run, const VGorsEntity& entity)
     std::int32_t m = 0;
     const bool position = !entity.positionKm.empty() && !entity.positionM.empty();
     if (position)
-        run.Reporter().BindRowPosition(km, m);
+        run.Reporter().SetRowPosition(km, m);
 
     std::vector<VGorsValue> values(entity.columns.size());
     while (run.NextRow())
@@ -41,7 +41,7 @@ void ImportGorsEntity(VGorsImportRun& run, const VGorsEntity& entity)
             valid = false;
             const std::wstring label =
                 column.label.empty() ? L"Ошибочное значение " + column.attribute + L": " : column.label;
-            run.Reject('E', srv_code::InvalidValue,
+            run.Reject(VSrvKind::Error, srv_code::InvalidValue,
                        label + text.value_or(L"NULL") + L" Направление-путь: " + direction + L" - " + way, direction,
                        way);
         }
@@ -62,6 +62,8 @@ void ImportGorsEntity(VGorsImportRun& run, const VGorsEntity& entity)
                     m = static_cast<std::int32_t>(std::get<std::int64_t>(values[i]));
             }
         }
+        if (position)
+            run.Reporter().SetRowPosition(km, m);
         run.Insert(insert, direction, way);
     }
     run.Finish(entity.countWords);

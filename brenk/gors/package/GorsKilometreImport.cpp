@@ -70,9 +70,7 @@ void ImportKilometres(VGorsImportRun& run)
     insert.AddInt32("len", IB_PARAM_NULLABLE);
     insert.Init();
     insert.SetParamNull("len");
-    std::int32_t km = 0;
-    std::int32_t m = 0;
-    run.Reporter().BindRowPosition(km, m);
+    run.Reporter().SetRowPosition(0, 0);
 
     while (run.NextRow())
     {
@@ -91,7 +89,7 @@ void ImportKilometres(VGorsImportRun& run)
             if (!value)
             {
                 VLogStream(LogLevelError) << label << text << where << L". Данный километр не загружен.";
-                run.Reporter().Report('E', srv_code::InvalidValue, label + text, direction, way);
+                run.Reporter().Report(VSrvKind::Error, srv_code::InvalidValue, label + text, direction, way);
             }
             return value;
         };
@@ -109,8 +107,7 @@ void ImportKilometres(VGorsImportRun& run)
         const auto period = run.Period(table, direction, way);
         if (!period)
             continue;
-        km = *kmValue;
-        m = *start;
+        run.Reporter().SetRowPosition(*kmValue, *start);
         insert.SetParamInt64("tpl_nst_km_period_id", *period);
         insert.SetParamInt32("km", *kmValue);
         insert.SetParamInt32("start_m", *start);

@@ -56,7 +56,7 @@ void ImportRepairs(VGorsImportRun& run)
     insert.SetParamInt32("bpd_id", 0);
     std::int32_t km = 0;
     std::int32_t m = 0;
-    run.Reporter().BindRowPosition(km, m);
+    run.Reporter().SetRowPosition(km, m);
 
     const std::vector<VGorsColumn> rangeColumns = GorsRangeColumns();
     std::set<std::int64_t> cleared;
@@ -69,15 +69,15 @@ void ImportRepairs(VGorsImportRun& run)
         const auto wayId = ContextWayId(run.Context(), direction, way);
         if (!wayId)
         {
-            run.Reject('E', srv_code::WayUnknown, L"Не удалось определить ID пути " + way + L" направления " + direction,
-                       direction, way);
+            run.Reject(VSrvKind::Error, srv_code::WayUnknown,
+                       L"Не удалось определить ID пути " + way + L" направления " + direction, direction, way);
             continue;
         }
         const auto typeText = run.Attribute(L"TYPE");
         const auto type = typeText ? ParseWholeInt32(*typeText) : std::nullopt;
         if (!type || *type < 0 || *type >= static_cast<std::int32_t>(RepairTypes.size()))
         {
-            run.Reject('E', type ? srv_code::TypeUnknown : srv_code::InvalidValue,
+            run.Reject(VSrvKind::Error, type ? srv_code::TypeUnknown : srv_code::InvalidValue,
                        RejectedValueText(L"Ошибочный тип ремонта: ", typeText, direction, way), direction, way);
             continue;
         }
@@ -85,7 +85,7 @@ void ImportRepairs(VGorsImportRun& run)
         ISC_DATE date = 0;
         if (!dateText || !TextToSqlDate(*dateText, date))
         {
-            run.Reject('E', srv_code::DateInvalid,
+            run.Reject(VSrvKind::Error, srv_code::DateInvalid,
                        RejectedValueText(L"Ошибочная дата ремонта: ", dateText, direction, way), direction, way);
             continue;
         }
@@ -105,6 +105,7 @@ void ImportRepairs(VGorsImportRun& run)
             ClearWay(run, *wayId);
         km = range[0];
         m = range[1];
+        run.Reporter().SetRowPosition(km, m);
         // A project kept from an earlier import (it has an evaluation) is the package's row, stored already.
         if (ProjectExists(run, *wayId, date, km, m))
         {

@@ -16,7 +16,7 @@ std::optional<std::int32_t> WholeAttribute(VGorsImportRun& run, const std::wstri
     if (text)
         if (const auto number = ParseWholeInt32(*text))
             return number;
-    run.Reject('E', code, RejectedValueText(label, text, directionCode, wayCode), directionCode, wayCode);
+    run.Reject(VSrvKind::Error, code, RejectedValueText(label, text, directionCode, wayCode), directionCode, wayCode);
     return std::nullopt;
 }
 

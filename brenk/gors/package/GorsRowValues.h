@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-// The attribute as a whole number; otherwise an audit row 'E' -7 (or the code given) and none.
+// The attribute as a whole number; otherwise an error audit row -7 (or the code given) and none.
 std::optional<std::int32_t> WholeAttribute(VGorsImportRun& run, const std::wstring& attribute,
                                            const std::wstring& label, const std::wstring& directionCode,
                                            const std::wstring& wayCode, int code = srv_code::InvalidValue);

@@ -74,7 +74,7 @@ void ImportSpeeds(VGorsImportRun& run)
     train.AddInt32("speed", IB_PARAM_REQUIRED);
     train.Init();
     VSpeedRange range;
-    run.Reporter().BindRowPosition(range.startKm, range.startM);
+    run.Reporter().SetRowPosition(range.startKm, range.startM);
 
     const std::vector<VGorsColumn> rangeColumns = GorsRangeColumns();
     while (run.NextRow())
@@ -98,6 +98,7 @@ void ImportSpeeds(VGorsImportRun& run)
         if (!period)
             continue;
         range = {values[0], values[1], values[2], values[3]};
+        run.Reporter().SetRowPosition(range.startKm, range.startM);
 
         section.SetParamInt64("apr_speed_period_id", *period);
         SetRange(section, range);
@@ -108,7 +109,7 @@ void ImportSpeeds(VGorsImportRun& run)
             const auto number = text ? ParseWholeInt32(*text) : std::nullopt;
             section.SetParamInt32(speed.column, number.value_or(0), number ? VIBNullFlag::Value : VIBNullFlag::Null);
             if (!number && (!text || !text->empty()))
-                run.Reject('E', srv_code::InvalidValue,
+                run.Reject(VSrvKind::Error, srv_code::InvalidValue,
                            RejectedValueText(L"Ошибочная скорость (" + std::wstring(speed.word) + L"): ", text,
                                              direction, way),
                            direction, way);
@@ -125,7 +126,7 @@ void ImportSpeeds(VGorsImportRun& run)
             const auto number = text ? ParseWholeInt32(*text) : std::nullopt;
             if (!number)
             {
-                run.Reject('E', srv_code::InvalidValue,
+                run.Reject(VSrvKind::Error, srv_code::InvalidValue,
                            RejectedValueText(L"Ошибочная скорость (" + std::wstring(speed.train) + L"): ", text,
                                              direction, way),
                            direction, way);

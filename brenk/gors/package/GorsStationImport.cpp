@@ -67,9 +67,12 @@ std::optional<std::int32_t> Whole(const std::optional<std::wstring>& text)
 }
 
 // An audit row at the station's axis, also in the program log at the level of its kind.
-void ReportAtAxis(VGorsImportRun& run, char kind, const VStationSection& section, const std::wstring& message)
+void ReportAtAxis(VGorsImportRun& run, VSrvKind kind, const VStationSection& section, const std::wstring& message)
 {
-    VLogStream(kind == 'E' ? LogLevelError : kind == 'W' ? LogLevelWarn : LogLevelDebug) << message;
+    VLogStream(kind == VSrvKind::Error     ? LogLevelError
+               : kind == VSrvKind::Warning ? LogLevelWarn
+                                           : LogLevelDebug)
+        << message;
     run.Reporter().ReportAtKm(kind, srv_code::BoundaryInvalid, section.axisKm, section.axisM, message, section.directionCode,
                               section.wayCode);
 }
@@ -109,7 +112,7 @@ public:
 private:
     void End(int code, const std::wstring& message)
     {
-        run.Reject('E', code, message);
+        run.Reject(VSrvKind::Error, code, message);
         run.Finish(L"границ станций", 0, 0);
     }
 
@@ -123,7 +126,7 @@ private:
             const auto station = Whole(stationText);
             if (!station)
             {
-                run.Reject('E', srv_code::InvalidValue,
+                run.Reject(VSrvKind::Error, srv_code::InvalidValue,
                            L"У стрелки ошибочный код станции: " + stationText.value_or(L"NULL"), direction, way);
                 continue;
             }
@@ -133,16 +136,16 @@ private:
             const auto km = Whole(kmText);
             if (!km)
             {
-                run.Reject('E', srv_code::InvalidValue, L"У стрелки ошибочный километр: " + kmText.value_or(L"NULL"),
-                           direction, way);
+                run.Reject(VSrvKind::Error, srv_code::InvalidValue,
+                           L"У стрелки ошибочный километр: " + kmText.value_or(L"NULL"), direction, way);
                 continue;
             }
             const auto mText = reader.GetAttribute(L"m");
             const auto m = DecimalNumber(mText);
             if (!m)
             {
-                run.Reject('E', srv_code::InvalidValue, L"У стрелки ошибочный метр: " + mText.value_or(L"NULL"),
-                           direction, way);
+                run.Reject(VSrvKind::Error, srv_code::InvalidValue,
+                           L"У стрелки ошибочный метр: " + mText.value_or(L"NULL"), direction, way);
                 continue;
             }
             const VWayCoord position(*km, *m);
@@ -176,7 +179,7 @@ private:
             section.AddInt32(column, IB_PARAM_REQUIRED);
         section.Init();
         section.SetParamInt32("enu_point_object_type_id", SectionPointObjectType);
-        run.Reporter().BindRowPosition(positionKm, positionM);
+        run.Reporter().SetRowPosition(0, 0);
 
         std::deque<VStationSection> deferred;
         while (run.NextRow())
@@ -186,15 +189,14 @@ private:
             const auto codeText = run.Attribute(L"code");
             if (!Whole(codeText))
             {
-                run.Reject('E', srv_code::InvalidValue, L"Ошибочный код станции: " + codeText.value_or(L"NULL"),
-                           direction, way);
+                run.Reject(VSrvKind::Error, srv_code::InvalidValue,
+                           L"Ошибочный код станции: " + codeText.value_or(L"NULL"), direction, way);
                 ++attempted;
                 continue;
             }
             const auto axisKm = Whole(run.Attribute(L"km"));
             const auto axisM = Whole(run.Attribute(L"m"));
-            positionKm = axisKm.value_or(0);
-            positionM = axisM.value_or(0);
+            run.Reporter().SetRowPosition(axisKm.value_or(0), axisM.value_or(0));
             const auto stationId = FindOrAddStation(station, *codeText, direction, way);
             if (!stationId)
             {
@@ -208,9 +210,9 @@ private:
                     L"Не удалось определить границы станции с кодом " + *codeText + L" (нет стрелок в БД ГОРС)";
                 VLogStream(LogLevelError) << message;
                 if (axisKm && axisM)
-                    run.Reporter().ReportAtKm('E', srv_code::NoSwitches, *axisKm, *axisM, message);
+                    run.Reporter().ReportAtKm(VSrvKind::Error, srv_code::NoSwitches, *axisKm, *axisM, message);
                 else
-                    run.Reporter().Report('E', srv_code::NoSwitches, message);
+                    run.Reporter().Report(VSrvKind::Error, srv_code::NoSwitches, message);
                 ++attempted;
                 continue;
             }
@@ -221,7 +223,7 @@ private:
                     continue;
                 if (!axisKm || !axisM)
                 {
-                    run.Reject('E', srv_code::InvalidValue,
+                    run.Reject(VSrvKind::Error, srv_code::InvalidValue,
                                (axisKm ? L"Ошибочный метр оси станции: " + run.Attribute(L"m").value_or(L"NULL")
                                        : L"Ошибочный километр оси станции: " + run.Attribute(L"km").value_or(L"NULL")) +
                                    L". Код станции: " + *codeText,
@@ -247,10 +249,10 @@ private:
                     GetMirrorCoord(run.Context(), run.Transaction(), direction, switchWay, extent.first, axis);
                 if (mirror.km < 0 || mirror.m < 0 || mirror == extent.first)
                 {
-                    ReportAtAxis(run, 'E', found,
+                    ReportAtAxis(run, VSrvKind::Error, found,
                                  L"Не удалось определить границы станции с кодом " + *codeText + L" на пути " +
                                      switchWay + L" направления " + direction + L" (в БД ГОРС только одна стрелка)");
-                    ReportAtAxis(run, 'D', found,
+                    ReportAtAxis(run, VSrvKind::Debug, found,
                                  (boost::wformat(L"MirroredCoord: %s | Coord: %s | Axis: %s") % KmPosText(mirror) %
                                   KmPosText(extent.first) % KmPosText(axis))
                                      .str());
@@ -264,7 +266,7 @@ private:
         }
         for (const VStationSection& found : deferred)
         {
-            ReportAtAxis(run, 'W', found,
+            ReportAtAxis(run, VSrvKind::Warning, found,
                          L"Границы станции с кодом " + found.stationCode + L" на пути " + found.wayCode +
                              L" направления " + found.directionCode + L" вычислены по стрелке и оси!");
             Write(section, found);
@@ -288,7 +290,7 @@ private:
         const auto name = run.Context().directionNames.find(code);
         if (name == run.Context().directionNames.end())
         {
-            run.Reject('E', srv_code::StationNameless,
+            run.Reject(VSrvKind::Error, srv_code::StationNameless,
                        L"Не удается создать станцию с кодом " + code + L" на направлении " + direction +
                            L". Нет названия в БПД ГОРС.",
                        direction, way);
@@ -299,15 +301,14 @@ private:
         if (run.Execute(station, direction, {}))
             if (const auto id = existing())
                 return id;
-        run.Reject('E', srv_code::StationNotAdded, L"Не удалось добавить станцию с кодом " + code + L" на направлении " + direction,
-                   direction, {});
+        run.Reject(VSrvKind::Error, srv_code::StationNotAdded,
+                   L"Не удалось добавить станцию с кодом " + code + L" на направлении " + direction, direction, {});
         return std::nullopt;
     }
 
     void Write(VIBStatement& section, const VStationSection& found)
     {
-        positionKm = found.axisKm;
-        positionM = found.axisM;
+        run.Reporter().SetRowPosition(found.axisKm, found.axisM);
         section.SetParamInt64("adm_station_id", found.stationId);
         section.SetParamInt64("tpl_station_section_period_id", found.periodId);
         section.SetParamInt32("start_km", found.start.km);
@@ -325,8 +326,6 @@ private:
     VSwitchExtents extents;
     std::int64_t roadId = 0;
     std::int64_t nodId = 0;
-    std::int32_t positionKm = 0;
-    std::int32_t positionM = 0;
     // The boundaries that the package gives (each found, or refused with its audit row) and those written.
     std::int32_t attempted = 0;
     std::int32_t written = 0;

@@ -83,9 +83,7 @@ void ImportStructures(VGorsImportRun& run)
 {
     std::array<VTarget, 3> targets{MakeTarget(run, VStructure::Bridge), MakeTarget(run, VStructure::Tunnel),
                                    MakeTarget(run, VStructure::Crossing)};
-    std::int32_t km = 0;
-    std::int32_t m = 0;
-    run.Reporter().BindRowPosition(km, m);
+    run.Reporter().SetRowPosition(0, 0);
     struct VField
     {
         const char* column;
@@ -108,7 +106,7 @@ void ImportStructures(VGorsImportRun& run)
         if (!structure)
         {
             // The package counts the row among its structures: the count line's difference has its audit row.
-            run.Reject('W', srv_code::InvalidValue,
+            run.Reject(VSrvKind::Warning, srv_code::InvalidValue,
                        L"Неизвестный тип искусственного сооружения: " + type + L". Путь " + way + L", направление " +
                            direction + L". Сооружение не загружено.",
                        direction, way);
@@ -130,7 +128,7 @@ void ImportStructures(VGorsImportRun& run)
             const std::wstring sentence = Fields[i].label + text + L". Путь " + way + L", направление " + direction;
             const std::wstring audit = target.rejected ? sentence + *target.rejected : Fields[i].label + text;
             VLogStream(LogLevelError) << (target.rejected ? audit : sentence + L".");
-            run.Reporter().Report('E', srv_code::InvalidValue, audit, direction, way);
+            run.Reporter().Report(VSrvKind::Error, srv_code::InvalidValue, audit, direction, way);
         }
         if (!valid)
             continue;
@@ -138,8 +136,7 @@ void ImportStructures(VGorsImportRun& run)
         const auto period = run.Period(target.table, direction, way);
         if (!period)
             continue;
-        km = values[0];
-        m = values[1];
+        run.Reporter().SetRowPosition(values[0], values[1]);
         target.insert->SetParamInt64(target.periodColumn, *period);
         for (std::size_t i = 0; i < values.size(); ++i)
             target.insert->SetParamInt32(Fields[i].column, values[i]);

@@ -46,7 +46,7 @@ std::optional<std::int32_t> SwitchValue(VGorsImportRun& run, const std::wstring&
         if (const auto number = ParseWholeInt32(*text))
             return number;
     const std::wstring value = text.value_or(L"NULL");
-    run.Reject('E', srv_code::InvalidValue, label + value, direction, way);
+    run.Reject(VSrvKind::Error, srv_code::InvalidValue, label + value, direction, way);
     return std::nullopt;
 }
 
@@ -96,9 +96,9 @@ void ImportSwitches(VGorsImportRun& run)
         const std::int32_t side = SwitchSide(*branch);
         const VGorsSwitchOrientation orientation = SwitchOrientation(*position, side);
         if (*position != 1 && *position != 2)
-            run.Reject('W', srv_code::TypeUnknown, L"Положение стрелки не определено.", direction, way);
+            run.Reject(VSrvKind::Warning, srv_code::TypeUnknown, L"Положение стрелки не определено.", direction, way);
         if (!number)
-            run.Reject('W', srv_code::CodeMissing, L"Номер стрелки не существует.", direction, way);
+            run.Reject(VSrvKind::Warning, srv_code::CodeMissing, L"Номер стрелки не существует.", direction, way);
         insert.SetParamInt64("tpl_switch_period_id", *period);
         insert.SetParamInt32("enu_side_id", side);
         insert.SetParamInt32("enu_switch_dir_id", orientation.direction);

@@ -78,7 +78,7 @@ bool VGorsImportRun::EndEarly(int code, const std::wstring& message, bool log)
 {
     if (log)
         VLogStream(LogLevelError) << message;
-    reporter->Report('E', code, message);
+    reporter->Report(VSrvKind::Error, code, message);
     context.database->Commit(transaction);
     context.AppendSummary(importer.title + L": " + message);
     return false;
@@ -139,14 +139,14 @@ void VGorsImportRun::ReportLeftOutFiles(const VBpdPackageReader& package)
     {
         ++leftOutFiles;
         if (problem.fault == VPackageFileFault::Missing)
-            reporter->Report('E', srv_code::FileMissing, L"Файл " + problem.file + L" не существует.");
+            reporter->Report(VSrvKind::Error, srv_code::FileMissing, L"Файл " + problem.file + L" не существует.");
         else
-            reporter->Report('E', srv_code::FileNotLoaded,
-                             (boost::wformat(L"Файл %s не загружен") % problem.file).str() +
-                                 (problem.fault == VPackageFileFault::Stale
-                                      ? (boost::wformat(L": номер пакета %d вместо %d") % problem.number % problem.expected)
-                                            .str()
-                                      : L""));
+            reporter->Report(
+                VSrvKind::Error, srv_code::FileNotLoaded,
+                (boost::wformat(L"Файл %s не загружен") % problem.file).str() +
+                    (problem.fault == VPackageFileFault::Stale
+                         ? (boost::wformat(L": номер пакета %d вместо %d") % problem.number % problem.expected).str()
+                         : L""));
     }
 }
 
@@ -187,7 +187,7 @@ bool VGorsImportRun::KeepsDirection(const std::wstring& directionCode)
     const auto type = context.directionTypes.find(directionCode);
     if (type == context.directionTypes.end())
     {
-        Reject('W', srv_code::DirectionUnknown,
+        Reject(VSrvKind::Warning, srv_code::DirectionUnknown,
                L"Не удалось определить тип направления " + directionCode + L". Направление не загружено.");
         return false;
     }
@@ -210,13 +210,13 @@ std::optional<std::int64_t> VGorsImportRun::Period(const VPeriodTable& table, co
     if (lookup.answer == VPeriodAnswer::Found)
         id = lookup.id;
     else if (lookup.answer == VPeriodAnswer::Conflict)
-        Reject('E', srv_code::NoCurrentPeriod,
+        Reject(VSrvKind::Error, srv_code::NoCurrentPeriod,
                (boost::wformat(L"Путь %s направления %s имеет несколько текущих периодов в таблице %s. Данные "
                                L"этого пути не загружены в таблицу %s") %
                 wayCode % directionCode % periodName % dataName)
                    .str());
     else
-        Reject('E', srv_code::NoCurrentPeriod,
+        Reject(VSrvKind::Error, srv_code::NoCurrentPeriod,
                (boost::wformat(L"Не удалось определить период %s_id пути %s направления %s. Данные этого пути не "
                                L"загружены в таблицу %s") %
                 LowerCase(periodName) % wayCode % directionCode % dataName)
@@ -232,10 +232,10 @@ std::optional<std::int64_t> VGorsImportRun::Period(const VPeriodTable& table, co
     return id;
 }
 
-void VGorsImportRun::Reject(char kind, int code, const std::wstring& message, const std::wstring& directionCode,
+void VGorsImportRun::Reject(VSrvKind kind, int code, const std::wstring& message, const std::wstring& directionCode,
                             const std::wstring& wayCode)
 {
-    VLogStream(kind == 'W' ? LogLevelWarn : LogLevelError) << message;
+    VLogStream(kind == VSrvKind::Warning ? LogLevelWarn : LogLevelError) << message;
     reporter->Report(kind, code, message, directionCode, wayCode);
 }
 
@@ -245,7 +245,7 @@ bool VGorsImportRun::SetText(VIBStatement& statement, const std::string& column,
 {
     if (BindPassportText(statement, column, text))
         return true;
-    Reject('E', srv_code::InvalidValue, TooLongText(statement, column, *text), directionCode, wayCode);
+    Reject(VSrvKind::Error, srv_code::InvalidValue, TooLongText(statement, column, *text), directionCode, wayCode);
     return false;
 }
 
@@ -268,7 +268,7 @@ bool VGorsImportRun::Execute(VIBStatement& statement, const std::wstring& direct
         VLogStream(LogLevelError) << error.GetFullText();
         const std::string text = statement.GetTextWithValues();
         VLogStream(LogLevelDebug).WriteString(text);
-        reporter->Report('E', srv_code::InsertRefused, error.GetDetails(), directionCode, wayCode, text);
+        reporter->Report(VSrvKind::Error, srv_code::InsertRefused, error.GetDetails(), directionCode, wayCode, text);
     }
     return false;
 }
@@ -315,7 +315,7 @@ void VGorsImportRun::Break(const std::wstring& error)
         if (transaction.handle != 0)
             context.database->Rollback(transaction);
         context.database->StartTransaction(transaction);
-        reporter->Report('E', srv_code::ImportBroken, message);
+        reporter->Report(VSrvKind::Error, srv_code::ImportBroken, message);
         context.database->Commit(transaction);
     }
     catch (const std::exception& failure)

@@ -102,7 +102,7 @@ public:
     void ReportLeftOutFiles(const VBpdPackageReader& package);
 
     // A rejected row: the program log at error level (warning for kind 'W') and an audit row.
-    void Reject(char kind, int code, const std::wstring& message, const std::wstring& directionCode = {},
+    void Reject(VSrvKind kind, int code, const std::wstring& message, const std::wstring& directionCode = {},
                 const std::wstring& wayCode = {});
     // Binds a text of the row to a text column of the statement; a text longer than its column is rejected with
     // its audit row (false: skip the row).

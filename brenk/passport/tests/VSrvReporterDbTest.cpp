@@ -108,7 +108,7 @@ TEST_F(SrvReporterDb, WritesEveryColumnAsABoundValue)
     VSrvReporter reporter(true, ImportNumber, "import", db, transaction, &ways);
     reporter.SetVersion(L"2024-01-15");
     const std::wstring hostile = L"Путь 'Д''01'); delete from srv_report; --";
-    EXPECT_TRUE(reporter.Report('W', srv_code::DirectionUnknown, hostile, L"Д'01", L"2П",
+    EXPECT_TRUE(reporter.Report(VSrvKind::Warning, srv_code::DirectionUnknown, hostile, L"Д'01", L"2П",
                                 "insert into x values ('Д''01')", L"1234567890123"));
     EXPECT_TRUE(reporter.ReportInfo(std::wstring(1200, L'ж')));
     EXPECT_EQ(Rows(), (VRows{{"9011", "-5", WStringToUtf8(hostile), "W", "-27", "2024-01-15",
@@ -143,7 +143,7 @@ TEST_F(SrvReporterDb, FindsWaysAndLogsWhatItCannotUse)
     {
         SCOPED_TRACE(c.name);
         VLogCapture log;
-        ASSERT_TRUE(reporter.Report('E', srv_code::InvalidValue, L"x", c.direction, c.way, "", c.rowstamp));
+        ASSERT_TRUE(reporter.Report(VSrvKind::Error, srv_code::InvalidValue, L"x", c.direction, c.way, "", c.rowstamp));
         const auto row = Rows().back();
         EXPECT_EQ(row[0], c.wayId);
         EXPECT_EQ(row[10], c.rowstampColumn);
@@ -154,7 +154,7 @@ TEST_F(SrvReporterDb, FindsWaysAndLogsWhatItCannotUse)
     EXPECT_EQ(ways, (VWayTable{{L"Д'01 - 2П", 9011}}));
     VSrvReporter withoutTable(false, ImportNumber, "cat", db, transaction, nullptr);
     VLogCapture log;
-    ASSERT_TRUE(withoutTable.Report('E', -7, L"x", L"Д'01", L"2П"));
+    ASSERT_TRUE(withoutTable.Report(VSrvKind::Error, -7, L"x", L"Д'01", L"2П"));
     EXPECT_EQ(Rows().back()[0], "NULL");
     EXPECT_TRUE(log.Has(LogLevelError, L"VSrvReporter.Report(): список направлений-путей не инициализирован!"));
 }
@@ -179,7 +179,7 @@ TEST_F(SrvReporterDb, ReadsTheCodeAndTextOfARefusedInsert)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(WStringToUtf8(c.text));
-        ASSERT_TRUE(reporter.Report('E', srv_code::InsertRefused, c.text));
+        ASSERT_TRUE(reporter.Report(VSrvKind::Error, srv_code::InsertRefused, c.text));
         const auto row = Rows().back();
         EXPECT_EQ(row[4], c.code);
         EXPECT_EQ(row[2], WStringToUtf8(c.description));
@@ -189,23 +189,54 @@ TEST_F(SrvReporterDb, ReadsTheCodeAndTextOfARefusedInsert)
 TEST_F(SrvReporterDb, PositionsGoWithRefusedInsertsAndReportAtKm)
 {
     VSrvReporter reporter(false, ImportNumber, "speed", db, transaction, &ways);
-    std::int32_t km = 0;
-    std::int32_t m = 0;
-    ASSERT_TRUE(reporter.Report('E', srv_code::InsertRefused, L"before binding"));
-    reporter.BindRowPosition(km, m);
-    km = 12;
-    m = 345;
-    ASSERT_TRUE(reporter.Report('E', srv_code::InsertRefused, L"bound"));
-    ASSERT_TRUE(reporter.Report('E', srv_code::InvalidValue, L"other code"));
-    ASSERT_TRUE(reporter.ReportAtKm('W', srv_code::InvalidValue, 7, 8, L"at km"));
-    ASSERT_TRUE(reporter.ReportAtKm('E', 9, 10, L"refused at km"));
-    km = 13;
-    ASSERT_TRUE(reporter.Report('E', srv_code::InsertRefused, L"bound again"));
+    ASSERT_TRUE(reporter.Report(VSrvKind::Error, srv_code::InsertRefused, L"before any position"));
+    reporter.SetRowPosition(12, 345);
+    ASSERT_TRUE(reporter.Report(VSrvKind::Error, srv_code::InsertRefused, L"set"));
+    ASSERT_TRUE(reporter.Report(VSrvKind::Error, srv_code::InvalidValue, L"other code"));
+    ASSERT_TRUE(reporter.ReportAtKm(VSrvKind::Warning, srv_code::InvalidValue, 7, 8, L"at km"));
+    ASSERT_TRUE(reporter.ReportAtKm(VSrvKind::Error, 9, 10, L"refused at km"));
+    // The one-row positions leave the position set before.
+    ASSERT_TRUE(reporter.Report(VSrvKind::Error, srv_code::InsertRefused, L"set before"));
+    reporter.SetRowPosition(13, 345);
+    ASSERT_TRUE(reporter.Report(VSrvKind::Error, srv_code::InsertRefused, L"set again"));
     std::vector<std::pair<std::string, std::string>> positions;
     for (const auto& row : Rows())
         positions.emplace_back(row[8], row[9]);
-    EXPECT_EQ(positions, (std::vector<std::pair<std::string, std::string>>{
-                             {"NULL", "NULL"}, {"12", "345"}, {"NULL", "NULL"}, {"7", "8"}, {"9", "10"}, {"13", "345"}}));
+    EXPECT_EQ(
+        positions,
+        (std::vector<std::pair<std::string, std::string>>{
+            {"NULL", "NULL"}, {"12", "345"}, {"NULL", "NULL"}, {"7", "8"}, {"9", "10"}, {"12", "345"}, {"13", "345"}}));
+}
+
+TEST_F(SrvReporterDb, ARowCarriesThePositionAsItWasSet)
+{
+    VSrvReporter reporter(false, ImportNumber, "speed", db, transaction, &ways);
+    {
+        // An importer's variables that change after the position is set, then go out of scope before the row.
+        std::int32_t km = 21;
+        std::int32_t m = 500;
+        reporter.SetRowPosition(km, m);
+        km = 22;
+        m = 0;
+    }
+    ASSERT_TRUE(reporter.Report(VSrvKind::Error, srv_code::InsertRefused, L"after the scope"));
+    const auto row = Rows().back();
+    EXPECT_EQ(row[8], "21");
+    EXPECT_EQ(row[9], "500");
+    EXPECT_EQ(row[3], "E");
+}
+
+TEST_F(SrvReporterDb, EveryKindIsStoredAsItsLetter)
+{
+    VSrvReporter reporter(false, ImportNumber, "import", db, transaction, &ways);
+    const std::pair<VSrvKind, const char*> kinds[] = {
+        {VSrvKind::Error, "E"}, {VSrvKind::Warning, "W"}, {VSrvKind::Information, "I"}, {VSrvKind::Debug, "D"}};
+    for (const auto& [kind, letter] : kinds)
+    {
+        SCOPED_TRACE(letter);
+        ASSERT_TRUE(reporter.Report(kind, srv_code::Detail, L"x"));
+        EXPECT_EQ(Rows().back()[3], letter);
+    }
 }
 
 TEST_F(SrvReporterDb, AFailingRowIsLoggedNotThrown)
@@ -214,7 +245,7 @@ TEST_F(SrvReporterDb, AFailingRowIsLoggedNotThrown)
     ways[L"Д'01 - 3П"] = 123456;
     VSrvReporter reporter(false, ImportNumber, "way", db, transaction, &ways);
     VLogCapture log;
-    EXPECT_FALSE(reporter.Report('E', -7, L"x", L"Д'01", L"3П"));
+    EXPECT_FALSE(reporter.Report(VSrvKind::Error, -7, L"x", L"Д'01", L"3П"));
     // The access layer logs the failed execution with its values; the writer adds its own line.
     const auto errors = log.Texts(LogLevelError);
     ASSERT_FALSE(errors.empty());
