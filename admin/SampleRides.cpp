@@ -46,6 +46,7 @@
 #include "dblib/dbfunc/VRegisteredDatabase.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 #include "grlib/elements/CurveCardRenderer.h"
 #include "grlib/sheets/SheetStageFactory.h"
 #include "uilib/database/FirstRunDatabase.h"
@@ -114,6 +115,7 @@ bool LoadPassport(VIBDatabase& database)
 {
     VIBTransaction transaction;
     database.StartTransaction(transaction);
+    VIBTransactionGuard guard(database, transaction);
     VIBDataHandlerParameter directions;
     database.ExecuteQuery(transaction, "select count(*) from adm_direction", directions);
     const bool empty = directions.GetRowCount() == 1 && ReadInt(directions, 0, 0) == 0;
@@ -123,7 +125,7 @@ bool LoadPassport(VIBDatabase& database)
         for (const std::string& statement : testkit::SampleRepairStatements())
             database.ExecuteSql(transaction, statement.c_str());
     }
-    database.Commit(transaction);
+    guard.Commit();
     return empty;
 }
 

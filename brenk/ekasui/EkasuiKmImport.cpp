@@ -32,10 +32,11 @@ public:
     // back first, so that none of it is committed and the switch meets no pending change of the table.
     ~VTriggerOff() override
     {
+        {
+            VIBTransactionGuard brokenRun(database, transaction);
+        }
         try
         {
-            if (transaction.handle != 0)
-                database.Rollback(transaction);
             VIBTransaction own;
             VIBTransactionGuard exit(database, database.StartTransaction(own));
             database.ExecuteImmediate(own, "ALTER TRIGGER TRG_AFTERINS_NON_STD_KM ACTIVE");

@@ -111,16 +111,3 @@ void AddControlAreaValues(VAprinfoControlAreaRecord record,
     record.sko = second.IsNull() ? 0.0f : static_cast<float>(second.GetDouble());
     checkSections.at(type).Add(record);
 }
-
-void RollbackIfOpen(VIBDatabase& database, VIBTransaction& transaction)
-{
-    if (transaction.handle == 0)
-        return;
-    try
-    {
-        database.Rollback(transaction);
-    }
-    catch (...)
-    {
-    }
-}

@@ -51,7 +51,3 @@ void AddControlAreaValues(VAprinfoControlAreaRecord record,
                           std::map<std::int32_t, VAprinfoParameter<VAprinfoControlAreaRecord>>& checkSections,
                           std::int32_t type, const VIBDataHandlerParameter& result, std::size_t row, std::size_t column,
                           std::size_t secondColumn);
-
-// Ends a loader's read transaction after a failure, if it is still open; a failing rollback is not reported over
-// the failure that led to it.
-void RollbackIfOpen(VIBDatabase& database, VIBTransaction& transaction);

@@ -13,6 +13,7 @@
 #include "calclib/aprinfo/VWayMarkerCollectors.h"
 #include "calclib/options/VDetectOptions.h"
 #include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 
 #include <cmath>
 
@@ -586,18 +587,6 @@ void LoadSubgrade(const VAprinfoLoadContext& context)
                                    [&](VAprinfoObjectDescrRecord& deformation, std::size_t row)
                                    { deformation.descr = ReadText(rows, row, 4); });
 }
-
-void RollbackQuietly(VIBDatabase& database, VIBTransaction& transaction)
-{
-    try
-    {
-        database.Rollback(transaction);
-    }
-    catch (...)
-    {
-        VLogStream(LogLevelError) << L"Не удалось откатить транзакцию загрузки априорных данных";
-    }
-}
 } // namespace
 
 bool VAprinfo::LoadDirectionWay(VIBDatabase& database, const std::wstring& directionCode, const std::wstring& wayCode,
@@ -619,6 +608,7 @@ bool VAprinfo::LoadDirectionWay(VIBDatabase& database, const std::wstring& direc
 
     VIBTransaction transaction;
     database.StartTransaction(transaction);
+    VIBTransactionGuard guard(database, transaction);
     try
     {
         const auto kmLength =
@@ -666,14 +656,12 @@ bool VAprinfo::LoadDirectionWay(VIBDatabase& database, const std::wstring& direc
         {
             message = L"Ошибка при получении информации о пути";
             error = true;
-            RollbackQuietly(database, transaction);
             return false;
         }
         if (!found)
         {
             message = L"Направление/путь отсутствуют в базе";
             error = true;
-            RollbackQuietly(database, transaction);
             return false;
         }
         VLogStream(LogLevelDebug) << dirCode << L"-" << wayName << L": way_id = " << wayId;
@@ -709,25 +697,22 @@ bool VAprinfo::LoadDirectionWay(VIBDatabase& database, const std::wstring& direc
 
         const std::wstring report = GetMissingDataReport(VRange(absCoordBase, absCoordEnd));
         message = message.empty() ? report : report + message;
-        database.Commit(transaction);
+        guard.Commit();
     }
     catch (const VException& failure)
     {
-        RollbackQuietly(database, transaction);
         error = true;
         message += L"Ошибка при загрузке априорных данных: " + failure.what() + L"\n";
         throw;
     }
     catch (const std::exception& failure)
     {
-        RollbackQuietly(database, transaction);
         error = true;
         message += L"Ошибка при загрузке априорных данных: " + StringToWString(failure.what()) + L"\n";
         throw;
     }
     catch (...)
     {
-        RollbackQuietly(database, transaction);
         error = true;
         message += L"Ошибка при загрузке априорных данных\n";
         throw;

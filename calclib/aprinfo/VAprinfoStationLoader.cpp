@@ -7,6 +7,7 @@
 #include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/aprinfo/VAprinfoDbLoader.h"
 #include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 
 #include <algorithm>
 #include <optional>
@@ -72,7 +73,7 @@ std::map<std::int32_t, std::int32_t> LoadStationPickets(VIBDatabase& database, V
     }
     catch (...)
     {
-        RollbackIfOpen(database, transaction);
+        // The caller's load ends with the kilometre of no length that an empty map gives, and its scope rolls back.
         return {};
     }
     for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
@@ -101,9 +102,9 @@ bool VAprinfo::LoadStationWay(VIBDatabase& database, const std::wstring& station
     fileName = file;
     VIBTransaction transaction;
     database.StartTransaction(transaction);
+    VIBTransactionGuard guard(database, transaction);
     auto fail = [&](const wchar_t* text, bool isError)
     {
-        RollbackIfOpen(database, transaction);
         message = text;
         if (isError)
             error = true;
@@ -210,7 +211,7 @@ bool VAprinfo::LoadStationWay(VIBDatabase& database, const std::wstring& station
         kmList.Add(std::move(record));
     try
     {
-        database.Commit(transaction);
+        guard.Commit();
     }
     catch (...)
     {
@@ -247,15 +248,15 @@ bool VAprinfo::LoadStationProfileMarks(VIBDatabase& database, const std::wstring
                                   "where tr.filename = ? and pt.height is not null order by o.abscoord";
     VIBTransaction transaction;
     database.StartTransaction(transaction);
+    VIBTransactionGuard guard(database, transaction);
     VIBDataHandlerParameter rows;
     try
     {
         database.QueryWithParams(transaction, statement, {MakeTextParam(file)}, rows);
-        database.Commit(transaction);
+        guard.Commit();
     }
     catch (...)
     {
-        RollbackIfOpen(database, transaction);
         message += FormatDatabaseError(StringToWString(statement),
                                        L"Ошибка при получении списка меток профиля для станционного пути") +
                    L"\n";

@@ -8,6 +8,7 @@
 #include "calclib/aprinfo/VRepairProject.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 #include "dblib/dblib/VIBField.h"
 
 #include <cmath>
@@ -117,11 +118,11 @@ bool VRepairProject::LoadHeader(VIBDatabase& database)
         return true;
     VIBTransaction transaction;
     database.StartTransaction(transaction);
+    VIBTransactionGuard guard(database, transaction);
     auto fail = [&](const wchar_t* text)
     {
         if (text != nullptr)
             message = text;
-        RollbackIfOpen(database, transaction);
         return false;
     };
     VIBDataHandlerParameter header;
@@ -165,7 +166,7 @@ bool VRepairProject::LoadHeader(VIBDatabase& database)
         categoryAfterName = categoryBeforeName;
     else if (!categoryName(categoryAfter, categoryAfterName))
         return false;
-    database.Commit(transaction);
+    guard.Commit();
     return true;
 }
 
@@ -173,11 +174,11 @@ bool VRepairProject::LoadData(VIBDatabase& database, const VAprinfo& aprinfo)
 {
     VIBTransaction transaction;
     database.StartTransaction(transaction);
+    VIBTransactionGuard guard(database, transaction);
     auto fail = [&](const wchar_t* text)
     {
         if (text != nullptr)
             message = text;
-        RollbackIfOpen(database, transaction);
         return false;
     };
     const std::vector<VIBField> project = {MakeInt64Param(id)};
@@ -305,7 +306,7 @@ bool VRepairProject::LoadData(VIBDatabase& database, const VAprinfo& aprinfo)
         }
     }
     const std::wstring problems = Check(aprinfo);
-    database.Commit(transaction);
+    guard.Commit();
     if (!problems.empty())
     {
         message = problems;

@@ -5,6 +5,7 @@
 #include "calclib/aprinfo/VAprinfoDbLoader.h"
 #include "calclib/aprinfo/VWayMarker.h"
 #include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 #include "dblib/dblib/VIBTransaction.h"
 
 #include <cstdlib>
@@ -85,17 +86,10 @@ bool LoadWayMarkersFromDatabase(VWayMarkerList& list, VIBDatabase& database, con
         "order by r.date_trail desc, m.abscoord";
     VIBTransaction transaction;
     database.StartTransaction(transaction);
+    VIBTransactionGuard guard(database, transaction);
     VIBDataHandlerParameter rows;
-    try
-    {
-        database.QueryWithParams(transaction, query, {MakeTextParam(dirCode), MakeTextParam(wayCode)}, rows);
-        database.Commit(transaction);
-    }
-    catch (...)
-    {
-        RollbackIfOpen(database, transaction);
-        throw;
-    }
+    database.QueryWithParams(transaction, query, {MakeTextParam(dirCode), MakeTextParam(wayCode)}, rows);
+    guard.Commit();
     for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
     {
         VWayMarker marker;

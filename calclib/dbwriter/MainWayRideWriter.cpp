@@ -25,6 +25,7 @@
 #include "calclib/dbwriter/SlopeChangesWriter.h"
 #include "calclib/dbwriter/TrackIrregularityWriters.h"
 #include "calclib/dbwriter/WayMarkersWriter.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 
 #include <chrono>
 
@@ -103,25 +104,9 @@ std::wstring WriteMainWayRideToDatabase(const VFileName& file, boost::shared_ptr
 
     VIBTransaction transaction;
     database->StartTransaction(transaction);
-    // Whatever leaves this function unexpectedly leaves no transaction of it open.
-    struct VRollbackOnExit
-    {
-        VIBDatabase& database;
-        VIBTransaction& transaction;
-        ~VRollbackOnExit()
-        {
-            if (transaction.handle != 0)
-            {
-                try
-                {
-                    database.Rollback(transaction);
-                }
-                catch (...)
-                {
-                }
-            }
-        }
-    } guard{*database, transaction};
+    // Each step's transaction reuses the object: the scope rolls back whichever is open when the run ends
+    // before its final commit.
+    VIBTransactionGuard guard(*database, transaction);
 
     Log((update ? L"Обновление измерительных данных: " : L"Занесение измерительных данных: ") + name, LogLevelInfo);
     ProgressSetMessage(progress, 0, L"Подготовка данных");
@@ -137,7 +122,6 @@ std::wstring WriteMainWayRideToDatabase(const VFileName& file, boost::shared_ptr
     }
     if (!opened && !ride->IsOpen())
     {
-        database->Rollback(transaction);
         Log(L"Не удалось открыть файл", LogLevelError);
         return L"Не удалось открыть файл";
     }
@@ -152,7 +136,6 @@ std::wstring WriteMainWayRideToDatabase(const VFileName& file, boost::shared_ptr
     const std::wstring registration = RegisterRideInDatabase(database, transaction, ride);
     if (!registration.empty())
     {
-        database->Rollback(transaction);
         Log((update ? L"Обновление файла " : L"Занесение файла ") + name + L" не удалось", LogLevelError);
         return registration;
     }
@@ -164,8 +147,6 @@ std::wstring WriteMainWayRideToDatabase(const VFileName& file, boost::shared_ptr
         const std::wstring text = trailId == 0 ? L"Не найдена запись о поездке " + name
                                                : L"Не удалось найти запись о поездке " + name + L": " +
                                                      StringToWString(database->GetErrorText());
-        if (transaction.handle != 0)
-            database->Rollback(transaction);
         Log(text, LogLevelError);
         return text;
     }
@@ -187,7 +168,6 @@ std::wstring WriteMainWayRideToDatabase(const VFileName& file, boost::shared_ptr
         }
         if (!failure.empty())
         {
-            database->Rollback(transaction);
             Log(failure, LogLevelError);
             return failure;
         }
@@ -219,7 +199,6 @@ std::wstring WriteMainWayRideToDatabase(const VFileName& file, boost::shared_ptr
             if (result == OperationCanceledMarker)
             {
                 ProgressSetMessage(progress, 0, L"Откат измерений");
-                database->Rollback(transaction);
                 return i < 7 ? OperationCanceledMarker : L"Операция прервана";
             }
             // A notice tells of a step that stored its rows: an information line, no error of the ride.
@@ -241,6 +220,7 @@ std::wstring WriteMainWayRideToDatabase(const VFileName& file, boost::shared_ptr
         }
         if (i + 1 < steps.size())
         {
+            // Committed past the scope, which stays armed for the next step's transaction.
             database->Commit(transaction);
             database->StartTransaction(transaction);
             ProgressStep(progress, 1);
@@ -252,7 +232,7 @@ std::wstring WriteMainWayRideToDatabase(const VFileName& file, boost::shared_ptr
     ProgressSetMessage(progress, 0, L"Подтверждение информации");
     try
     {
-        database->Commit(transaction);
+        guard.Commit();
     }
     catch (...)
     {

@@ -10,6 +10,7 @@
 #include "calclib/dbwriter/VDbRowWriter.h"
 #include "calclib/options/VDetectOptions.h"
 #include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -145,25 +146,13 @@ VDateTime LatestDate(VIBDatabase& database, VIBTransaction& transaction, const s
     database.ExecuteQuery(transaction, sql.c_str(), result);
     return result.GetRowCount() == 0 ? VDateTime() : FieldDate(result.GetField(0, 0));
 }
-
-void RollbackQuietly(VIBDatabase& database, VIBTransaction& transaction)
-{
-    if (transaction.handle == 0)
-        return;
-    try
-    {
-        database.Rollback(transaction);
-    }
-    catch (...)
-    {
-    }
-}
 } // namespace
 
 bool CheckRideRegistered(boost::shared_ptr<VIBDatabase> database, const VFileName& file)
 {
     GetProgramLog().Write(VLogRecord(L"Проверка занесенности в базу проезда " + file.GetName(), LogLevelDebug));
     VIBTransaction transaction;
+    VIBTransactionGuard guard(*database, transaction);
     try
     {
         database->StartTransaction(transaction);
@@ -173,21 +162,11 @@ bool CheckRideRegistered(boost::shared_ptr<VIBDatabase> database, const VFileNam
         VIBDataHandlerParameter found;
         database->QueryWithParams(transaction, "select filename from msr_trail where filename = ?;", key.GetValues(),
                                   found);
-        database->Commit(transaction);
+        guard.Commit();
         return found.GetRowCount() > 0;
     }
     catch (...)
     {
-        if (transaction.handle != 0)
-        {
-            try
-            {
-                database->Rollback(transaction);
-            }
-            catch (...)
-            {
-            }
-        }
         return false;
     }
 }
@@ -224,12 +203,7 @@ std::set<int> GetDataKindsToUpdate(boost::shared_ptr<VIBDatabase> database, cons
 
     VIBTransaction transaction;
     database->StartTransaction(transaction);
-    struct VEndOnExit
-    {
-        VIBDatabase& database;
-        VIBTransaction& transaction;
-        ~VEndOnExit() { RollbackQuietly(database, transaction); }
-    } guard{*database, transaction};
+    VIBTransactionGuard guard(*database, transaction);
 
     const VDateTime repairDate = CounterRepairDate(*ride);
     std::map<std::int32_t, VDateTime> fileDates;
@@ -306,12 +280,9 @@ std::set<int> GetDataKindsToUpdate(boost::shared_ptr<VIBDatabase> database, cons
         {
             GetProgramLog().Write(VLogRecord(error.GetFullText(), LogLevelError));
         }
-        database->Commit(transaction);
+        guard.Commit();
     }
-    else
-    {
-        database->Rollback(transaction);
-    }
+    // Otherwise the transaction only read, and its scope rolls it back.
 
     const auto present = [&](std::initializer_list<std::int32_t> codes)
     { return std::all_of(codes.begin(), codes.end(), [&](std::int32_t code) { return !fileDates[code].IsNull(); }); };

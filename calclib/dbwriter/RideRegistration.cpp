@@ -8,6 +8,7 @@
 #include "calclib/dbwriter/VDbRowWriter.h"
 #include "calclib/dbwriter/VTableWriterFrame.h"
 #include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 
 #include <cmath>
 
@@ -152,7 +153,8 @@ std::int64_t FindRideTrailId(boost::shared_ptr<VIBDatabase> database, VIBTransac
     }
     catch (...)
     {
-        database->Rollback(transaction);
+        // The caller's transaction ends with the failed lookup; a rollback that fails as well is only logged.
+        VIBTransactionGuard failedLookup(*database, transaction);
         return -1;
     }
 }

@@ -8,6 +8,7 @@
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dbwriter/VDbRowWriter.h"
 #include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 
 #include <cmath>
 #include <sstream>
@@ -28,19 +29,6 @@ const std::string LinkJoins = " from stw_opmark_to_point op "
                               "join stw_point_to_object pt on pt.id = op.stw_point_to_object_id "
                               "join stw_trail tr on tr.id = o.stw_trail_id "
                               "where tr.filename = ?";
-
-void RollbackQuietly(VIBDatabase& database, VIBTransaction& transaction)
-{
-    if (transaction.handle == 0)
-        return;
-    try
-    {
-        database.Rollback(transaction);
-    }
-    catch (...)
-    {
-    }
-}
 
 // The failed statement, "\n\n" and the text of the exception (its message or its details).
 std::wstring FailureText(const std::string& sql, const std::exception_ptr& error, bool details)
@@ -71,26 +59,23 @@ std::int64_t CountStationRideData(boost::shared_ptr<VIBDatabase> database, const
         return -1;
     VIBTransaction transaction;
     database->StartTransaction(transaction);
+    VIBTransactionGuard guard(*database, transaction);
     try
     {
         VIBDataHandlerParameter rides;
         database->QueryWithParams(transaction, "select count(id) from stw_trail where filename = ?",
                                   NameParameter(fileName), rides);
         if (rides.GetField(0, 0).GetInt() == 0)
-        {
-            database->Rollback(transaction);
             return -1;
-        }
         VIBDataHandlerParameter links;
         const std::string sql =
             "select count(o.abscoord)" + LinkJoins + (onlyWithHeight ? " and pt.height is not null" : "");
         database->QueryWithParams(transaction, sql.c_str(), NameParameter(fileName), links);
-        database->Commit(transaction);
+        guard.Commit();
         return links.GetField(0, 0).GetInt();
     }
     catch (...)
     {
-        RollbackQuietly(*database, transaction);
         return -1;
     }
 }
@@ -102,6 +87,7 @@ std::wstring SetStationObjectHeights(boost::shared_ptr<VIBDatabase> database, co
         const std::string sql = "select count(id) from stw_trail where filename = ?";
         VIBTransaction transaction;
         database->StartTransaction(transaction);
+        VIBTransactionGuard guard(*database, transaction);
         std::int64_t count = 0;
         try
         {
@@ -111,15 +97,11 @@ std::wstring SetStationObjectHeights(boost::shared_ptr<VIBDatabase> database, co
         }
         catch (...)
         {
-            RollbackQuietly(*database, transaction);
             return FailureText(sql, std::current_exception(), false);
         }
         if (count != 1)
-        {
-            database->Rollback(transaction);
             return count == 0 ? L"Запись о файле отсутствует в базе" : L"Запись о файле не уникальна в базе";
-        }
-        database->Commit(transaction);
+        guard.Commit();
     }
 
     // The ride file is saved at the end with its new reference heights, so it is opened for writing.
@@ -143,6 +125,7 @@ std::wstring SetStationObjectHeights(boost::shared_ptr<VIBDatabase> database, co
     const VParameter& profile = ride.GetParameter(PRM_PROFILE);
     VIBTransaction transaction;
     database->StartTransaction(transaction);
+    VIBTransactionGuard guard(*database, transaction);
     std::string sql = "select o.abscoord, pt.id" + LinkJoins + " and pt.height is null";
     try
     {
@@ -171,11 +154,10 @@ std::wstring SetStationObjectHeights(boost::shared_ptr<VIBDatabase> database, co
             sql = update.str();
             database->ExecuteSql(transaction, sql.c_str());
         }
-        database->Commit(transaction);
+        guard.Commit();
     }
     catch (...)
     {
-        RollbackQuietly(*database, transaction);
         return FailureText(sql, std::current_exception(), true);
     }
 

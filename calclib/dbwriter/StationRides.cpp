@@ -10,6 +10,7 @@
 #include "calclib/dbwriter/InsertReturning.h"
 #include "calclib/dbwriter/VDbRowWriter.h"
 #include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 
 #include <optional>
 
@@ -32,19 +33,6 @@ std::vector<VIBField> Texts(const std::vector<std::wstring>& texts)
 std::wstring StatementError(VIBDatabase& database, const std::string& sql)
 {
     return StringToWString(sql + "\n\n" + database.GetErrorText());
-}
-
-void RollbackQuietly(VIBDatabase& database, VIBTransaction& transaction)
-{
-    if (transaction.handle == 0)
-        return;
-    try
-    {
-        database.Rollback(transaction);
-    }
-    catch (...)
-    {
-    }
 }
 
 // The pieces of the text between the commas; an empty text gives one empty piece.
@@ -111,12 +99,7 @@ std::wstring WriteStationRideToDatabase(boost::shared_ptr<VIBDatabase> database,
     ProgressSetMessage(progress, 0, L"Проверка уникальности поездки");
     VIBTransaction transaction;
     database->StartTransaction(transaction);
-    struct VRollbackOnExit
-    {
-        VIBDatabase& database;
-        VIBTransaction& transaction;
-        ~VRollbackOnExit() { RollbackQuietly(database, transaction); }
-    } guard{*database, transaction};
+    VIBTransactionGuard guard(*database, transaction);
 
     const auto query = [&](const std::string& sql, const std::vector<std::wstring>& texts,
                            VIBDataHandlerParameter& result) -> std::wstring
@@ -229,7 +212,7 @@ std::wstring WriteStationRideToDatabase(boost::shared_ptr<VIBDatabase> database,
         // The ride's row is part of this transaction: the rollback removes it with the marks written so far.
         return failure.text;
     }
-    database->Commit(transaction);
+    guard.Commit();
     return L"";
 }
 
@@ -239,26 +222,24 @@ std::wstring ResetStationParkHeights(boost::shared_ptr<VIBDatabase> database, co
                             "join stw_trail t on t.stw_way_id = w.id where t.filename = ? rows 1))";
     VIBTransaction transaction;
     database->StartTransaction(transaction);
+    VIBTransactionGuard guard(*database, transaction);
     try
     {
         VIBDataHandlerParameter result;
         database->QueryWithParams(transaction, sql.c_str(), Texts({fileName}), result);
-        database->Commit(transaction);
+        guard.Commit();
         return L"";
     }
     catch (const VException& error)
     {
-        RollbackQuietly(*database, transaction);
         return StringToWString(sql + "\n\n") + error.GetDetails();
     }
     catch (const std::exception& error)
     {
-        RollbackQuietly(*database, transaction);
         return StringToWString(sql + "\n\n" + error.what());
     }
     catch (...)
     {
-        RollbackQuietly(*database, transaction);
         return L"Неизвестное исключение";
     }
 }
@@ -271,16 +252,15 @@ std::wstring DeleteStationRide(boost::shared_ptr<VIBDatabase> database, const st
     const std::string sql = "delete from stw_trail where filename = ?";
     VIBTransaction transaction;
     database->StartTransaction(transaction);
+    VIBTransactionGuard guard(*database, transaction);
     try
     {
         database->ExecuteImmediateWithParams(transaction, sql.c_str(), Texts({fileName}));
-        database->Commit(transaction);
+        guard.Commit();
     }
     catch (...)
     {
-        const std::wstring text = StatementError(*database, sql);
-        RollbackQuietly(*database, transaction);
-        return text;
+        return StatementError(*database, sql);
     }
     return kept;
 }

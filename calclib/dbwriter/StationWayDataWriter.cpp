@@ -10,6 +10,7 @@
 #include "calclib/dbwriter/VDbRowWriter.h"
 #include "calclib/dbwriter/VTableWriterFrame.h"
 #include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 
 namespace
 {
@@ -25,7 +26,7 @@ struct VStatementFailure
 };
 
 std::wstring Run(const VFileName& file, VIBDatabase& database, const boost::shared_ptr<VIBDatabase>& shared,
-                 VIBTransaction& transaction, VProgressInterface* progress)
+                 VIBTransaction& transaction, VIBTransactionGuard& guard, VProgressInterface* progress)
 {
     const auto statement = [&](const std::string& sql, const std::function<void()>& body)
     {
@@ -89,7 +90,7 @@ std::wstring Run(const VFileName& file, VIBDatabase& database, const boost::shar
                                 ride->GetWayName(), file.GetName()))
         return aprinfo.message.empty() ? L"Не загружена априорная информация" : aprinfo.message;
 
-    // A cancel or a failed curve write leaves the old plan elements: the caller rolls the deletion back.
+    // A cancel or a failed curve write leaves the old plan elements: the scope rolls the deletion back.
     const std::wstring result = WriteCurvesToDatabase(shared, transaction, ride, trailId, progress, 1, 1);
     if (!result.empty() && !IsWrittenWithNotice(result))
     {
@@ -97,7 +98,7 @@ std::wstring Run(const VFileName& file, VIBDatabase& database, const boost::shar
         return result;
     }
     ProgressSetMessage(progress, 0, L"Подтверждение транзакции");
-    database.Commit(transaction);
+    guard.Commit();
     ProgressStep(progress, 1);
     ProgressUpdate(progress);
     return result;
@@ -112,11 +113,13 @@ std::wstring WriteStationWayDataToDatabase(const VFileName& file, boost::shared_
     Log(L"Занесение данных станционных путей для файла " + file.GetName(), LogLevelDebug);
     VIBTransaction transaction;
     database->StartTransaction(transaction);
+    // Every way out before the commit leaves nothing of the run.
+    VIBTransactionGuard guard(*database, transaction);
     std::wstring result;
     bool logged = true;
     try
     {
-        result = Run(file, *database, database, transaction, progress);
+        result = Run(file, *database, database, transaction, guard, progress);
     }
     catch (const VStatementFailure& failure)
     {
@@ -139,16 +142,5 @@ std::wstring WriteStationWayDataToDatabase(const VFileName& file, boost::shared_
     }
     if (!logged)
         Log(result, LogLevelError);
-    // Every way out before the commit leaves nothing of the run.
-    if (transaction.handle != 0)
-    {
-        try
-        {
-            database->Rollback(transaction);
-        }
-        catch (...)
-        {
-        }
-    }
     return result;
 }

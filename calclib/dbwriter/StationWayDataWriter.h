@@ -12,8 +12,8 @@
 class VFileName;
 class VProgressInterface;
 
-// Empty on success, OperationCanceledMarker on cancel (nothing of the run stays), otherwise the error text; what
-// the curves writer entered before its error is committed. "Необходимо занести поездку в базу" for a ride that is
+// Empty on success, OperationCanceledMarker on cancel, otherwise the error text; after a cancel or an error nothing
+// of the run stays, so the curves written before are kept. "Необходимо занести поездку в базу" for a ride that is
 // not registered. Curves left out for want of their plan element give the curves writer's notice
 // (MakeWrittenWithNotice), and the others are committed.
 std::wstring WriteStationWayDataToDatabase(const VFileName& file, boost::shared_ptr<VIBDatabase> database,

@@ -26,6 +26,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace
@@ -332,24 +333,6 @@ public:
     }
     VBuild(const VBuild&) = delete;
     VBuild& operator=(const VBuild&) = delete;
-    // The queries changed nothing: the transaction is only ended.
-    ~VBuild()
-    {
-        if (transaction->handle == 0)
-            return;
-        try
-        {
-            database->Rollback(*transaction);
-        }
-        catch (const VException& error)
-        {
-            GetProgramLog().Write(VLogRecord(error.GetFullText(), LogLevelError));
-        }
-        catch (const std::exception& error)
-        {
-            GetProgramLog().Write(VLogRecord(std::string(error.what()), LogLevelError));
-        }
-    }
 
     xmlDoc* Document() const { return document.get(); }
 
@@ -374,7 +357,11 @@ private:
     const std::shared_ptr<VIBTransaction>& Transaction()
     {
         if (transaction->handle == 0)
+        {
+            transactionScope.reset();
             database->StartReadOnlyTransaction(*transaction);
+            transactionScope.emplace(*database, *transaction);
+        }
         return transaction;
     }
 
@@ -546,6 +533,8 @@ private:
     VXMLReportBuilder& builder;
     boost::shared_ptr<VIBDatabase> database;
     std::shared_ptr<VIBTransaction> transaction = std::make_shared<VIBTransaction>();
+    // The queries changed nothing: the transaction is only ended, by the scope.
+    std::optional<VIBTransactionGuard> transactionScope;
     VProgressInterface* progress;
     VXmlDocument document;
 };

@@ -7,24 +7,14 @@
 
 #include <exception>
 
-VIBTransactionGuard::VIBTransactionGuard(VIBDatabase& database, VIBTransaction& transaction)
-    : database(database), transaction(transaction)
+namespace
 {
-}
-
-void VIBTransactionGuard::Commit()
+// Runs the action; its failure goes to the program log and no further.
+template <typename Action> void LoggingFailure(Action action) noexcept
 {
-    database.Commit(transaction);
-    armed = false;
-}
-
-VIBTransactionGuard::~VIBTransactionGuard()
-{
-    if (!armed || transaction.handle == 0)
-        return;
     try
     {
-        database.Rollback(transaction);
+        action();
     }
     catch (const VException& error)
     {
@@ -36,6 +26,32 @@ VIBTransactionGuard::~VIBTransactionGuard()
     }
     catch (...)
     {
-        // Nothing may leave a destructor that runs while an exception passes.
+        DbLog(VDbLogLevel::Error, L"Неизвестное исключение");
     }
+}
+} // namespace
+
+VIBTransactionGuard::VIBTransactionGuard(VIBDatabase& database, VIBTransaction& transaction)
+    : database(database), transaction(transaction)
+{
+}
+
+void VIBTransactionGuard::Commit()
+{
+    database.Commit(transaction);
+    armed = false;
+}
+
+void VIBTransactionGuard::CommitOrRollback()
+{
+    LoggingFailure([this] { Commit(); });
+}
+
+VIBTransactionGuard::~VIBTransactionGuard()
+{
+    // A closed connection has ended its transactions.
+    if (!armed || transaction.handle == 0 || !database.IsConnected())
+        return;
+    // Nothing may leave a destructor that runs while an exception passes.
+    LoggingFailure([this] { database.Rollback(transaction); });
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // The scope of a transaction that only an explicit Commit commits. A scope left any other way, by an early return
-// or by an exception, rolls the transaction back, so that the work of an unfinished operation is never committed.
+// or by an exception, rolls the transaction back, so that the work of an unfinished operation is never committed;
+// a connection closed before has rolled it back already.
 // A failed rollback is written to the program log and never leaves the destructor, so it cannot replace the error
 // on its way out.
 
@@ -18,6 +19,9 @@ public:
 
     // A commit the server refuses throws and leaves the transaction open, for the scope's end to roll it back.
     void Commit();
+    // For work that only reads and keeps what it read either way: a refused commit is written to the program log
+    // and the scope's end rolls the transaction back. Never throws.
+    void CommitOrRollback();
     // The caller ends the transaction itself: the scope's end leaves it as it is.
     void Disarm() { armed = false; }
 

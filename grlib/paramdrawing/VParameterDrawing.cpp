@@ -6,7 +6,6 @@
 #include <boost/format.hpp>
 #include <filesystem>
 
-#include "baselib/log/VProgramLog.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
@@ -66,26 +65,9 @@ void AddKeyHandler(VDrawing& drawing, const std::shared_ptr<VAction>& action, st
 }
 } // namespace
 
-VParameterDrawing::~VParameterDrawing()
-{
-    // Edits the user kept are committed by ApplyChanges; whatever the transaction still holds was declined or
-    // never offered, and goes. A closed connection has rolled it back already. Nothing leaves the destructor: a
-    // rollback that fails (a connection lost on the way) is logged.
-    if (transaction->handle == 0 || !database->IsConnected())
-        return;
-    try
-    {
-        database->Rollback(*transaction);
-    }
-    catch (const VException& error)
-    {
-        GetProgramLog().Write(VLogRecord(error.GetFullText(), LogLevelError));
-    }
-    catch (const std::exception& error)
-    {
-        GetProgramLog().Write(VLogRecord(CharsToWString(error.what()), LogLevelError));
-    }
-}
+// Edits the user kept are committed by ApplyChanges; whatever the transaction still holds was declined or never
+// offered, and the transaction's scope rolls it back.
+VParameterDrawing::~VParameterDrawing() = default;
 
 void VParameterDrawing::LoadDescription(const std::wstring& path)
 {
@@ -109,6 +91,8 @@ void VParameterDrawing::LoadDataSets(const std::vector<VFileName>& files, boost:
         if (dataSets[i]->GetDirectionCodeText() != dataSets[i - 1]->GetDirectionCodeText() ||
             dataSets[i]->GetWayName() != dataSets[i - 1]->GetWayName())
             LOCATION_ERROR(L"Выделены файлы, которые относятся к разным путям");
+    // The scope refers to the connection, and so it ends before the connection is replaced.
+    transactionScope.reset();
     database = std::move(newDatabase);
     if (!database)
         NULL_POINTER_ERROR;
@@ -117,6 +101,7 @@ void VParameterDrawing::LoadDataSets(const std::vector<VFileName>& files, boost:
     else
         LoadAprinfoFromDatabase();
     database->StartTransaction(*transaction);
+    transactionScope.emplace(*database, *transaction);
     transactionChanged = false;
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "baselib/time/VDateTime.h"
 #include "baselib/types/VWayCoord.h"
 #include "dblib/dblib/VIBTransaction.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 #include "grlib/drawing/VDrawing.h"
 #include "grlib/drawing/VGraphDescription.h"
 
@@ -285,6 +287,8 @@ private:
     boost::shared_ptr<VIBDatabase> database;
     // Shared with the providers that read the database; the drawing ends it.
     std::shared_ptr<VIBTransaction> transaction = std::make_shared<VIBTransaction>();
+    // The drawing's one scope of its transaction, over the commits of ApplyChanges.
+    std::optional<VIBTransactionGuard> transactionScope;
     bool transactionChanged = false;
     std::shared_ptr<VAprinfo> aprinfo;
     std::shared_ptr<VSelectionInfo> selection;

@@ -10,6 +10,7 @@
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBException.h"
 #include "dblib/dblib/VIBField.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 #include "kesp/acquisition/VFileConfig.h"
 #include "kesp/acquisition/VKespConfig.h"
 #include "kesp/acquisition/VKespRideDescr.h"
@@ -81,13 +82,14 @@ void ReadDirectionName(VRideSection& section, const VKespConfig& settings)
         return;
     }
     VIBTransaction transaction;
+    VIBTransactionGuard guard(connection, transaction);
     try
     {
         connection.StartTransaction(transaction);
         VIBDataHandlerParameter rows;
         connection.QueryWithParams(transaction, "select name from adm_direction where code = ?",
                                    {MakeTextParam(dirWay.directionCode)}, rows);
-        connection.Commit(transaction);
+        guard.Commit();
         if (rows.GetRowCount() == 0)
         {
             Log(L"Отсутствует запись имени направления", LogLevelError);
@@ -101,7 +103,6 @@ void ReadDirectionName(VRideSection& section, const VKespConfig& settings)
     catch (const std::exception&)
     {
         Log(L"Ошибка чтения имени направления (" + StringToWString(connection.GetErrorText()) + L")", LogLevelError);
-        RollbackIfOpen(connection, transaction);
     }
 }
 } // namespace
@@ -149,6 +150,7 @@ bool HasDirectionWay(VIBDatabase& connection, const VRideSection& section)
     const std::wstring failure =
         L"Ошибка чтения направления-пути " + range + L" из " + ConnectionText(connection) + L" (";
     VIBTransaction transaction;
+    VIBTransactionGuard guard(connection, transaction);
     try
     {
         connection.StartTransaction(transaction);
@@ -164,7 +166,7 @@ bool HasDirectionWay(VIBDatabase& connection, const VRideSection& section)
                                    {MakeTextParam(dirWay.directionCode), MakeTextParam(dirWay.wayNumber),
                                     IntParam(startKm), IntParam(startKm), IntParam(endKm), IntParam(endKm)},
                                    rows);
-        connection.Commit(transaction);
+        guard.Commit();
         if (rows.GetRowCount() == 0)
         {
             Log(L"Ошибка чтения пути-направления из " + ConnectionText(connection) + L" (отсутствует запись)",
@@ -192,7 +194,6 @@ bool HasDirectionWay(VIBDatabase& connection, const VRideSection& section)
     {
         Log(failure + StringToWString(connection.GetErrorText()) + L")", LogLevelError);
     }
-    RollbackIfOpen(connection, transaction);
     return false;
 }
 

@@ -100,34 +100,11 @@ VRepairEstimate::VRepairEstimate(boost::shared_ptr<VIBDatabase> database, std::i
     VLogStream(LogLevelInfo) << L"ID ремонта: " << projectId;
 }
 
-VRepairEstimate::~VRepairEstimate()
-{
-    // A request that did not reach its commit stores nothing.
-    RollbackQuietly();
-}
-
-void VRepairEstimate::RollbackQuietly() noexcept
-{
-    if (transaction.handle == 0)
-        return;
-    try
-    {
-        database->Rollback(transaction);
-    }
-    catch (const std::exception& failure)
-    {
-        Log(StringToWString(failure.what()), LogLevelError);
-    }
-    catch (...)
-    {
-        Log(L"Не удалось откатить транзакцию.", LogLevelError);
-    }
-}
+VRepairEstimate::~VRepairEstimate() = default;
 
 bool VRepairEstimate::Fail()
 {
-    if (transaction.handle != 0)
-        database->Rollback(transaction);
+    requestScope.reset();
     return false;
 }
 
@@ -147,8 +124,12 @@ void VRepairEstimate::Stage(const std::wstring& text)
 
 void VRepairEstimate::StartTransaction()
 {
-    if (transaction.handle == 0)
-        database->StartTransaction(transaction);
+    if (transaction.handle != 0)
+        return;
+    // The scope of a transaction already ended has nothing to roll back; it goes before the next one starts.
+    requestScope.reset();
+    database->StartTransaction(transaction);
+    requestScope.emplace(*database, transaction);
 }
 
 bool VRepairEstimate::Run(const VFileName& before, const VFileName& after)
@@ -159,7 +140,7 @@ bool VRepairEstimate::Run(const VFileName& before, const VFileName& after)
     }
     catch (...)
     {
-        RollbackQuietly();
+        requestScope.reset();
         throw;
     }
 }
@@ -170,7 +151,7 @@ bool VRepairEstimate::RunSteps(const VFileName& before, const VFileName& after)
     notice.clear();
     progress = createProgress ? createProgress(2, L"Оценка ремонта", VProgressCancel::Disabled) : nullptr;
     // A run starts afresh; what an earlier run of the object left open is not its.
-    RollbackQuietly();
+    requestScope.reset();
     StartTransaction();
     fileBefore = before;
     fileAfter = after;
@@ -404,7 +385,7 @@ bool VRepairEstimate::EstimateYearAfter(const VFileName& yearAfter)
     }
     catch (...)
     {
-        RollbackQuietly();
+        requestScope.reset();
         throw;
     }
 }
@@ -458,5 +439,6 @@ void VRepairEstimate::Commit()
         ProgressSetMessage(progress.get(), 0, L"Завершение работы");
         ProgressStep(progress.get(), 0);
     }
+    // A refused commit leaves the transaction open for the request's scope to roll back.
     database->Commit(transaction);
 }

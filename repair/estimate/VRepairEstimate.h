@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "baselib/tagtree/VTagTree.h"
 #include "calclib/aprinfo/VRepairProject.h"
 #include "dblib/dblib/VIBTransaction.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 #include "repair/estimate/VRepairArea.h"
 #include "repair/estimate/VRepairResultWriter.h"
 
@@ -93,7 +95,6 @@ private:
     // Rolls the transaction back when it is active; false for the caller to return.
     bool Fail();
     bool Fail(const std::wstring& text);
-    void RollbackQuietly() noexcept;
     // The steps of Run and EstimateYearAfter; their callers roll back on an exception.
     bool RunSteps(const VFileName& before, const VFileName& after);
     bool YearAfterSteps(const VFileName& yearAfter);
@@ -131,6 +132,8 @@ private:
     std::int64_t trailYearAfter = 0;
     boost::shared_ptr<VIBDatabase> database;
     VIBTransaction transaction;
+    // The scope of the request's transaction: a request that does not reach its commit stores nothing.
+    std::optional<VIBTransactionGuard> requestScope;
     std::int64_t projectId;
     VRepairProject project;
     VRepairArea areaBefore;

@@ -17,6 +17,7 @@
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBTransaction.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 #include "repair/estimate/RepairSettings.h"
 
 namespace
@@ -245,8 +246,9 @@ VRepairResultWriter::VRepairResultWriter(VIBDatabase& database, VIBTransaction& 
 void VRepairResultWriter::Fail(const std::wstring& text)
 {
     error = text;
-    if (transaction.handle != 0)
-        database.Rollback(transaction);
+    // The request's work ends here; a rollback that fails as well (a lost connection) only goes to the log, so
+    // that the failure stays the one reported.
+    VIBTransactionGuard rollback(database, transaction);
 }
 
 bool VRepairResultWriter::ExecuteSql(const std::string& sql, const std::vector<VIBField>& params)

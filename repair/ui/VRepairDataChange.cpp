@@ -5,7 +5,7 @@
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
-#include "dblib/dblib/VIBTrace.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 #include "uilib/common/DocumentFunctions.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/LabelledButton.h"
@@ -231,20 +231,8 @@ VRepairDataChange::~VRepairDataChange()
 {
     // The grids first: a grid that is hidden as it goes reloads, and would start the transaction again.
     DestroyChildren();
-    if (transaction->handle == 0)
-        return;
-    try
-    {
-        database->Rollback(*transaction);
-    }
-    catch (const VException& error)
-    {
-        DbLog(VDbLogLevel::Error, error.GetText());
-    }
-    catch (const std::exception& error)
-    {
-        DbLog(VDbLogLevel::Error, StringToWString(error.what()));
-    }
+    // What the grids' transaction holds was not saved: its scope, ending here, rolls it back.
+    VIBTransactionGuard unsaved(*database, *transaction);
 }
 
 void VRepairDataChange::Edit(wxWindow* parent, const boost::shared_ptr<VIBDatabase>& database,

@@ -5,6 +5,7 @@
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 #include "uilib/common/DatabaseVersionCheck.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/LabelledButton.h"
@@ -23,6 +24,7 @@
 #include <wx/stattext.h>
 
 #include <fstream>
+#include <optional>
 
 namespace
 {
@@ -68,37 +70,19 @@ bool BackUpFirst(VUpdateDBDialog& dialog)
     return true;
 }
 
-// Runs one version's script in a transaction of its own; false (shown and logged) when it is missing or fails.
-bool RunVersionScript(VIBDatabase& database, int version, VProgressInterface& progress)
+// Runs the script in a transaction of its own and commits it; what fails is rolled back, and its text (the
+// server's when it has one) is returned.
+std::optional<std::wstring> RunScriptCommitted(VIBDatabase& database, const std::wstring& path)
 {
     VIBTransaction transaction;
     database.StartTransaction(transaction);
-    const std::wstring path =
-        VFileName(VDirectory::Instance().GetSqlDir(), (boost::wformat(L"alter_%1%.sql") % version).str()).GetFullName();
-    const std::wstring step = L"Обновление до версии " + std::to_wstring(version);
-    progress.SetMessage(0, step);
-    LogInfo(step);
-    // The suite ships no script of a step below its own structure: the older structures are not its own.
-    if (!std::ifstream(WStringToString(path)).is_open())
-    {
-        database.Rollback(transaction);
-        LogInfo(L"Отсутствует файл " + path);
-        wxMessageBox(
-            boost::str(boost::wformat(L"Обновление структуры БД с версии %1% не поддерживается: базы данных со "
-                                      L"структурой версии ниже %2% программа не обновляет.") %
-                       (version - 1) % RequiredDatabaseVersion),
-            L"Ошибка", wxOK | wxICON_ERROR, nullptr);
-        return false;
-    }
+    VIBTransactionGuard guard(database, transaction);
     std::wstring failure;
     try
     {
         database.RunSqlFile(transaction, WStringToString(path), VScriptErrors::Stop);
-        database.Commit(transaction);
-        progress.Step(0);
-        progress.Update();
-        LogInfo(L"Обновление завершено");
-        return true;
+        guard.Commit();
+        return std::nullopt;
     }
     catch (const VException& error)
     {
@@ -109,11 +93,37 @@ bool RunVersionScript(VIBDatabase& database, int version, VProgressInterface& pr
         failure = CharsToWString(error.what());
     }
     const std::string serverText = database.GetErrorText();
-    if (!serverText.empty())
-        failure = StringToWString(serverText);
-    if (transaction.handle != 0)
-        database.Rollback(transaction);
-    const std::wstring text = path + L"\n\n" + failure;
+    return serverText.empty() ? failure : StringToWString(serverText);
+}
+
+// Runs one version's script; false (shown and logged) when it is missing or fails.
+bool RunVersionScript(VIBDatabase& database, int version, VProgressInterface& progress)
+{
+    const std::wstring path =
+        VFileName(VDirectory::Instance().GetSqlDir(), (boost::wformat(L"alter_%1%.sql") % version).str()).GetFullName();
+    const std::wstring step = L"Обновление до версии " + std::to_wstring(version);
+    progress.SetMessage(0, step);
+    LogInfo(step);
+    // The suite ships no script of a step below its own structure: the older structures are not its own.
+    if (!std::ifstream(WStringToString(path)).is_open())
+    {
+        LogInfo(L"Отсутствует файл " + path);
+        wxMessageBox(
+            boost::str(boost::wformat(L"Обновление структуры БД с версии %1% не поддерживается: базы данных со "
+                                      L"структурой версии ниже %2% программа не обновляет.") %
+                       (version - 1) % RequiredDatabaseVersion),
+            L"Ошибка", wxOK | wxICON_ERROR, nullptr);
+        return false;
+    }
+    const std::optional<std::wstring> failure = RunScriptCommitted(database, path);
+    if (!failure)
+    {
+        progress.Step(0);
+        progress.Update();
+        LogInfo(L"Обновление завершено");
+        return true;
+    }
+    const std::wstring text = path + L"\n\n" + *failure;
     wxMessageBox(text, L"Ошибка", wxOK, nullptr);
     GetProgramLog().Write(VLogRecord(text, LogLevelError));
     return false;

@@ -154,31 +154,34 @@ void ShowDeleteFailure(std::int32_t id, const std::wstring& reason)
 
 bool VListRepairs::Delete(std::int32_t id, VIBDatabase& database)
 {
-    VIBTransaction transaction;
+    std::wstring failure;
     bool deleted = false;
-    try
     {
-        database.StartTransaction(transaction);
-        std::vector<VIBField> params(1);
-        const std::int64_t key = id;
-        params[0].Assign(SQL_INT64, &key, 0);
-        database.ExecuteSqlWithParams(transaction, "delete from REPAIR_PROJECT where id = ?", params);
-        database.Commit(transaction);
-        deleted = true;
-    }
-    catch (const VException& error)
-    {
-        ShowDeleteFailure(id, error.GetFullText());
-    }
-    catch (const std::exception& error)
-    {
-        ShowDeleteFailure(id, StringToWString(error.what()));
+        VIBTransaction transaction;
+        // What failed is rolled back before the failure is shown.
+        VIBTransactionGuard guard(database, transaction);
+        try
+        {
+            database.StartTransaction(transaction);
+            std::vector<VIBField> params(1);
+            const std::int64_t key = id;
+            params[0].Assign(SQL_INT64, &key, 0);
+            database.ExecuteSqlWithParams(transaction, "delete from REPAIR_PROJECT where id = ?", params);
+            guard.Commit();
+            deleted = true;
+        }
+        catch (const VException& error)
+        {
+            failure = error.GetFullText();
+        }
+        catch (const std::exception& error)
+        {
+            failure = StringToWString(error.what());
+        }
     }
     if (!deleted)
     {
-        // What failed is not committed.
-        if (transaction.handle != 0)
-            ShowingErrors(nullptr, [&] { database.Rollback(transaction); });
+        ShowDeleteFailure(id, failure);
         return false;
     }
     std::erase_if(items, [id](const Record& record) { return record->Id == id; });

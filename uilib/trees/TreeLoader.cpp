@@ -5,6 +5,7 @@
 #include "dblib/dblib/VIBClientText.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 #include "uilib/common/ErrorBoxes.h"
 
 #include <locale>
@@ -19,49 +20,27 @@ void ShowTreeError(const std::exception& error)
     ShowStdExceptionMessage(error, nullptr);
 }
 
-void RollBackAfterError(VIBDatabase& database, VIBTransaction& transaction)
-{
-    if (transaction.handle == 0)
-        return;
-    try
-    {
-        database.Rollback(transaction);
-    }
-    catch (const VException& error)
-    {
-        ShowTreeError(error);
-    }
-    catch (const std::exception& error)
-    {
-        ShowTreeError(error);
-    }
-}
-
 void RunTreeLoader(wxTreeCtrl& tree, const wxTreeItemId& item, VIBDatabase& database, VLoaderEnding ending,
                    const std::function<void(VIBTransaction&)>& body)
 {
     tree.Freeze();
     tree.DeleteChildren(item);
     VIBTransaction transaction;
+    VIBTransactionGuard guard(database, transaction);
+    // The reading loader keeps what it read before an error; any other one rolls back at the scope's end.
     const auto endAfterError = [&]()
     {
-        if (transaction.handle == 0)
-            return;
-        if (ending == VLoaderEnding::CommitOrRollback)
-        {
-            database.CommitOrRollback(transaction);
-            return;
-        }
-        RollBackAfterError(database, transaction);
+        if (ending == VLoaderEnding::CommitOrRollback && transaction.handle != 0)
+            guard.CommitOrRollback();
     };
     try
     {
         database.StartTransaction(transaction);
         body(transaction);
         if (ending == VLoaderEnding::CommitOrRollback)
-            database.CommitOrRollback(transaction);
+            guard.CommitOrRollback();
         else
-            database.Commit(transaction);
+            guard.Commit();
     }
     catch (const VException& error)
     {

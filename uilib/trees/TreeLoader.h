@@ -24,9 +24,9 @@ struct VIBTransaction;
 // How a loader ends its transaction.
 enum class VLoaderEnding
 {
-    // Commit; after an error the started transaction is rolled back.
+    // Commit; after an error the started transaction is rolled back, and a refused commit is shown as an error.
     Commit,
-    // Commit, or roll back when the commit fails, also after an error.
+    // Commit, or roll back when the commit fails (written to the program log), also after an error.
     CommitOrRollback,
 };
 
@@ -34,9 +34,6 @@ enum class VLoaderEnding
 // error in the error box and thaws the tree. Children appended before an error stay.
 void RunTreeLoader(wxTreeCtrl& tree, const wxTreeItemId& item, VIBDatabase& database, VLoaderEnding ending,
                    const std::function<void(VIBTransaction&)>& body);
-
-// Rolls a started transaction back after an error; a failing rollback is shown, never thrown.
-void RollBackAfterError(VIBDatabase& database, VIBTransaction& transaction);
 
 // The error boxes of the trees' handlers (no parent window).
 void ShowTreeError(const VException& error);

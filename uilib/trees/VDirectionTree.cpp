@@ -5,6 +5,7 @@
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 #include "uilib/trees/TreeLoader.h"
 
 #include <boost/format.hpp>
@@ -103,6 +104,7 @@ void VDirectionTree::LoadWays(const boost::shared_ptr<VIBDatabase>& newDatabase,
     roadName = newRoadName;
     VProgressInterface* progress = progressHolder != nullptr ? *progressHolder : nullptr;
     VIBTransaction transaction;
+    VIBTransactionGuard guard(*database, transaction);
     try
     {
         ProgressSetMessage(progress, 0, L"Загрузка главных путей...");
@@ -131,8 +133,9 @@ void VDirectionTree::LoadWays(const boost::shared_ptr<VIBDatabase>& newDatabase,
     {
         ShowTreeError(error);
     }
+    // The ways read before an error stay in the tree, and so the transaction is committed after one too.
     if (transaction.handle != 0)
-        database->CommitOrRollback(transaction);
+        guard.CommitOrRollback();
     Thaw();
 }
 

@@ -4,6 +4,7 @@
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 #include "uilib/trees/TreeLoader.h"
 
 #include <boost/format.hpp>
@@ -39,6 +40,7 @@ void VStationTree::LoadStations(const boost::shared_ptr<VIBDatabase>& newDatabas
     SelectItem(rootItem);
     DeleteChildren(rootItem);
     VIBTransaction transaction;
+    VIBTransactionGuard guard(*database, transaction);
     try
     {
         database->StartTransaction(transaction);
@@ -73,17 +75,15 @@ void VStationTree::LoadStations(const boost::shared_ptr<VIBDatabase>& newDatabas
             }
         }
         Expand(rootItem);
-        database->Commit(transaction);
+        guard.Commit();
     }
     catch (const VException& error)
     {
         ShowTreeError(error);
-        RollBackAfterError(*database, transaction);
     }
     catch (const std::exception& error)
     {
         ShowTreeError(error);
-        RollBackAfterError(*database, transaction);
     }
     Thaw();
 }

@@ -190,20 +190,17 @@ void CompareNstKm(VEKASUI_Comparator& comparator, VEKASUI_Comparator::VWorkerSlo
     {
         VIBTransaction transaction;
         database->StartTransaction(transaction);
+        // Only read: the scope's end rolls the transaction back.
         VIBTransactionGuard exit(*database, transaction);
         const auto roadId = ParseWholeInt64(QueryFirstValue(
             database, transaction, "select first 1 id from adm_road where code = ?", {MakeTextParam(*roadCode)}));
         if (!roadId)
         {
             comparator.AddFailure((boost::wformat(L"В БД ВЕЛТА отсутствует дорога с номером %s") % *roadCode).str());
-            exit.Disarm();
-            database->Rollback(transaction);
             database->Disconnect();
             return;
         }
         ReadDatabaseSide(*database, transaction, *roadId, stored);
-        exit.Disarm();
-        database->Rollback(transaction);
     }
     try
     {

@@ -8,6 +8,7 @@
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBStatement.h"
 #include "dblib/dblib/VIBTransaction.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 
 #include <exception>
 #include <optional>
@@ -25,14 +26,15 @@ VTriggerSwitchedOff::~VTriggerSwitchedOff()
 {
     if (restored && std::uncaught_exceptions() <= exceptionsAtStart)
         return;
+    {
+        VIBTransactionGuard callerWork(database, transaction);
+    }
     try
     {
-        if (transaction.handle != 0)
-            database.Rollback(transaction);
         VIBTransaction own;
-        database.StartTransaction(own);
+        VIBTransactionGuard exit(database, database.StartTransaction(own));
         database.ExecuteImmediate(own, Statement(true).c_str());
-        database.Commit(own);
+        exit.Commit();
     }
     catch (const VException& error)
     {

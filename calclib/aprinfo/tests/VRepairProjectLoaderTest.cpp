@@ -96,6 +96,21 @@ TEST_F(RepairProjectDb, AnUnknownProjectIsRefused)
     EXPECT_TRUE(known.LoadHeader(db));
 }
 
+TEST_F(RepairProjectDb, ARefusedCommitOfALoadThrowsAndLeavesNoTransactionOpen)
+{
+    VRepairProject project(1);
+    {
+        VRefusedCommits refused(db);
+        EXPECT_THROW(project.LoadHeader(db), std::runtime_error);
+        EXPECT_EQ(db.GetOpenTransactionCount(), 0u);
+        EXPECT_THROW(project.LoadData(db, Kilometres()), std::runtime_error);
+        EXPECT_EQ(db.GetOpenTransactionCount(), 0u);
+    }
+    // The load reads only: once commits are taken again, it loads as before.
+    VRepairProject again(1);
+    EXPECT_TRUE(again.LoadHeader(db)) << WStringToString(again.message);
+}
+
 TEST(RepairProjectCheck, ReportsSpeedsCoordinatesAndOverlaps)
 {
     const VAprinfo aprinfo = Kilometres();

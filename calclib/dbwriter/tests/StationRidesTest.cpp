@@ -181,3 +181,26 @@ TEST_F(StationRides, MissingHeightsComeFromTheProfileOverTheKnownOnes)
     EXPECT_EQ(DeleteStationRide(db, name), L"");
     Exec("delete from stw_point_to_object");
 }
+
+TEST_F(StationRides, RefusedCommitsLeaveNoTransactionOpenAndNothingChanged)
+{
+    const VFileName file = WriteStationRide("refused commit.s4f");
+    const std::wstring name = file.GetName();
+    ASSERT_EQ(WriteStationRideToDatabase(db, file, nullptr), L"");
+    const VFileName other = WriteStationRide("refused registration.s4f");
+    {
+        VRefusedCommits refused(*db);
+        EXPECT_EQ(CountStationRideData(db, name, false), -1);
+        EXPECT_EQ(db->GetOpenTransactionCount(), 0u);
+        EXPECT_THROW(SetStationObjectHeights(db, file), std::runtime_error);
+        EXPECT_EQ(db->GetOpenTransactionCount(), 0u);
+        EXPECT_NE(DeleteStationRide(db, name).find(L"delete from stw_trail where filename = ?"), std::wstring::npos);
+        EXPECT_EQ(db->GetOpenTransactionCount(), 0u);
+        EXPECT_THROW(WriteStationRideToDatabase(db, other, nullptr), std::runtime_error);
+        EXPECT_EQ(db->GetOpenTransactionCount(), 0u);
+    }
+    EXPECT_EQ(Rides(name), 1);
+    EXPECT_EQ(Marks(name), static_cast<std::int64_t>(markRows));
+    EXPECT_EQ(Rides(other.GetName()), 0);
+    EXPECT_EQ(DeleteStationRide(db, name), L"");
+}

@@ -74,6 +74,20 @@ protected:
                      "where t.filename = ?",
                      name);
     }
+    // Registers the station ride and writes its station curves once.
+    void RegisterAndWrite(const VFileName& file)
+    {
+        ASSERT_EQ(WriteStationRideToDatabase(db, file, nullptr), L"");
+        ASSERT_EQ(WriteStationWayDataToDatabase(file, db, nullptr), L"");
+    }
+
+    // The id of the ride's latest station plan element.
+    std::int64_t LastElement(const std::wstring& name)
+    {
+        return Count("select max(e.id) from stw_plan_elem e join stw_trail t on e.stw_trail_id = t.id "
+                     "where t.filename = ?",
+                     name);
+    }
     std::int64_t Curves(const std::wstring& name)
     {
         return Count("select count(*) from stw_curve c join stw_plan_elem e on c.stw_plan_elem_id = e.id "
@@ -106,16 +120,11 @@ TEST_F(StationWayData, CurvesAreEnteredAndReplacedByTheNextWriting)
     EXPECT_EQ(Curves(name), 1);
 
     // A cancel seen by the curves writer keeps the curves of the writing before, the delete undone.
-    const std::int64_t before = Count("select max(e.id) from stw_plan_elem e join stw_trail t on "
-                                      "e.stw_trail_id = t.id where t.filename = ?",
-                                      name);
+    const std::int64_t before = LastElement(name);
     VRecordingProgress cancel(1);
     EXPECT_EQ(WriteStationWayDataToDatabase(file, db, &cancel), OperationCanceledMarker);
     EXPECT_TRUE(cancel.Showed(L"Откат измерений"));
-    EXPECT_EQ(Count("select max(e.id) from stw_plan_elem e join stw_trail t on e.stw_trail_id = t.id "
-                    "where t.filename = ?",
-                    name),
-              before);
+    EXPECT_EQ(LastElement(name), before);
     EXPECT_EQ(Curves(name), 1);
 }
 
@@ -135,11 +144,8 @@ TEST_F(StationWayData, RefusedCurveKeepsThePlanElementsOfTheWritingBefore)
 {
     const VFileName file = WriteStationRide("refused station curve.s4f");
     const std::wstring name = file.GetName();
-    ASSERT_EQ(WriteStationRideToDatabase(db, file, nullptr), L"");
-    ASSERT_EQ(WriteStationWayDataToDatabase(file, db, nullptr), L"");
-    const std::string last = "select max(e.id) from stw_plan_elem e join stw_trail t on e.stw_trail_id = t.id "
-                             "where t.filename = ?";
-    const std::int64_t before = Count(last, name);
+    ASSERT_NO_FATAL_FAILURE(RegisterAndWrite(file));
+    const std::int64_t before = LastElement(name);
     const std::int64_t elements = Elements(name);
     Exec("alter table stw_curve add constraint chk_test_station_curve check (id < 0)");
     VRecordingProgress progress;
@@ -147,7 +153,26 @@ TEST_F(StationWayData, RefusedCurveKeepsThePlanElementsOfTheWritingBefore)
     Exec("alter table stw_curve drop constraint chk_test_station_curve");
     EXPECT_NE(result.find(L"CHK_TEST_STATION_CURVE"), std::wstring::npos) << WStringToString(result);
     EXPECT_FALSE(progress.Showed(L"Подтверждение транзакции"));
-    EXPECT_EQ(Count(last, name), before);
+    EXPECT_EQ(LastElement(name), before);
     EXPECT_EQ(Elements(name), elements);
+    EXPECT_EQ(Curves(name), 1);
+}
+
+TEST_F(StationWayData, RefusedCommitIsAnErrorAndKeepsThePlanElementsOfTheWritingBefore)
+{
+    const VFileName file = WriteStationRide("refused station commit.s4f");
+    const std::wstring name = file.GetName();
+    ASSERT_NO_FATAL_FAILURE(RegisterAndWrite(file));
+    const std::int64_t before = LastElement(name);
+    std::wstring result;
+    {
+        VRefusedCommits refused(*db, "stw_plan_elem");
+        VRecordingProgress progress;
+        result = WriteStationWayDataToDatabase(file, db, &progress);
+        EXPECT_TRUE(progress.Showed(L"Подтверждение транзакции"));
+        EXPECT_EQ(db->GetOpenTransactionCount(), 0u);
+    }
+    EXPECT_NE(result.find(L"TEST_COMMIT_REFUSED"), std::wstring::npos) << WStringToString(result);
+    EXPECT_EQ(LastElement(name), before);
     EXPECT_EQ(Curves(name), 1);
 }

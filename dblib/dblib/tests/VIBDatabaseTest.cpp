@@ -400,6 +400,41 @@ TEST_F(RefusedCommits, ARefusedCommitOfTheGuardThrowsAndItsScopeRollsBack)
     EXPECT_EQ(Rows(), 0);
 }
 
+TEST_F(RefusedCommits, CommitOrRollbackOfTheGuardLogsARefusedCommitAndItsScopeRollsBack)
+{
+    VIBTransaction transaction;
+    VLogCapture log;
+    {
+        StartRefused(transaction);
+        VIBTransactionGuard guard(*db, transaction);
+        EXPECT_NO_THROW(guard.CommitOrRollback());
+        EXPECT_EQ(log.Texts(1).size(), 1u);
+    }
+    EXPECT_EQ(transaction.handle, 0u);
+    EXPECT_EQ(db->GetOpenTransactionCount(), 0u);
+    EXPECT_EQ(Rows(), 0);
+
+    // Committed, the scope leaves the rows; a closed connection has ended the transaction, and the scope leaves
+    // it with no error.
+    db->StartTransaction(transaction);
+    {
+        VIBTransactionGuard guard(*db, transaction);
+        db->ExecuteImmediate(transaction, "insert into kept (a) values (1)");
+        guard.CommitOrRollback();
+    }
+    EXPECT_EQ(Rows(), 1);
+    log.Reset();
+    {
+        db->StartTransaction(transaction);
+        VIBTransactionGuard guard(*db, transaction);
+        db->ExecuteImmediate(transaction, "insert into kept (a) values (1)");
+        db->Disconnect();
+    }
+    EXPECT_TRUE(log.Texts(1).empty());
+    Connect(*db);
+    EXPECT_EQ(Rows(), 1);
+}
+
 TEST_F(RefusedCommits, ARefusedCommitLeavesTheTransactionOpenUntilItIsEnded)
 {
     VIBTransaction transaction;

@@ -291,6 +291,65 @@ std::int64_t QueryInteger(VIBDatabase& database, const std::string& sql)
     return result.GetField(0, 0).GetInt();
 }
 
+namespace
+{
+void ExecuteCommitted(VIBDatabase& database, const char* sql)
+{
+    VIBTransaction transaction;
+    database.StartTransaction(transaction);
+    database.ExecuteImmediate(transaction, sql);
+    database.Commit(transaction);
+}
+
+// A session variable outlives the transaction that sets it, even one rolled back.
+void SetRefusal(VIBDatabase& database, const char* value)
+{
+    VIBTransaction transaction;
+    database.StartTransaction(transaction);
+    database.ExecuteImmediate(transaction, (std::string("execute block as declare x integer; begin x = "
+                                                        "rdb$set_context('USER_SESSION', 'TEST_REFUSE_COMMIT', ") +
+                                            value + "); end")
+                                               .c_str());
+    database.Rollback(transaction);
+}
+} // namespace
+
+VRefusedCommits::VRefusedCommits(VIBDatabase& database, const std::string& writtenTable)
+    : database(database), writtenTable(writtenTable)
+{
+    ExecuteCommitted(database, "create or alter exception test_commit_refused 'commit refused'");
+    ExecuteCommitted(database, "create or alter trigger test_refuse_commit on transaction commit as begin "
+                               "if (coalesce(rdb$get_context('USER_SESSION', 'TEST_REFUSE_COMMIT'), "
+                               "rdb$get_context('USER_TRANSACTION', 'TEST_REFUSE_COMMIT')) = '1') then "
+                               "exception test_commit_refused; end");
+    if (writtenTable.empty())
+    {
+        SetRefusal(database, "'1'");
+        return;
+    }
+    ExecuteCommitted(database, ("create or alter trigger test_refuse_written for " + writtenTable +
+                                " after insert or update or delete as declare x integer; begin "
+                                "x = rdb$set_context('USER_TRANSACTION', 'TEST_REFUSE_COMMIT', '1'); end")
+                                   .c_str());
+}
+
+VRefusedCommits::~VRefusedCommits()
+{
+    try
+    {
+        if (writtenTable.empty())
+            SetRefusal(database, "null");
+        else
+            ExecuteCommitted(database, "drop trigger test_refuse_written");
+        ExecuteCommitted(database, "drop trigger test_refuse_commit");
+        ExecuteCommitted(database, "drop exception test_commit_refused");
+    }
+    catch (const std::exception& error)
+    {
+        ADD_FAILURE() << "the refused commits were not ended: " << error.what();
+    }
+}
+
 void WaitForServer(const VTestDbSettings& settings, std::chrono::seconds deadline)
 {
     const auto end = std::chrono::steady_clock::now() + deadline;

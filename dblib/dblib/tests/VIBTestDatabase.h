@@ -62,6 +62,23 @@ private:
 void DropDatabaseFile(const VTestDbSettings& settings, const std::string& path);
 // The integer of the first column of the query's first row, read in a transaction of its own.
 std::int64_t QueryInteger(VIBDatabase& database, const std::string& sql);
+
+// While it lives, the server refuses commits as it refuses one that a deferred check fails: a database trigger on
+// transaction commit raises (exception TEST_COMMIT_REFUSED) for every transaction of the connection, or, with a
+// table named, for every transaction that has written into that table. The refused transaction stays active, for
+// its owner to roll back. The triggers and the exception are dropped at the end.
+class VRefusedCommits
+{
+public:
+    explicit VRefusedCommits(VIBDatabase& database, const std::string& writtenTable = {});
+    VRefusedCommits(const VRefusedCommits&) = delete;
+    VRefusedCommits& operator=(const VRefusedCommits&) = delete;
+    ~VRefusedCommits();
+
+private:
+    VIBDatabase& database;
+    std::string writtenTable;
+};
 // Whether a database is shut down, as the attributes of its header page tell it: 0 when online. The monitoring
 // tables are not read: on a database just shut down and brought online, reading them can bring the server down
 // (it logs "MONITOR: mutex mutexLock error" and ends).

@@ -247,6 +247,19 @@ TEST_F(RepairResultWriterDb, AFailedStatementLeavesItsTextsAndRollsBack)
     EXPECT_EQ(Value("select count(*) from repair_estim"), "0");
 }
 
+TEST_F(RepairResultWriterDb, AStatementOnAClosedConnectionIsAnErrorTextNotAnException)
+{
+    VRepairResultWriter writer(*db, transaction, PROJECT);
+    db->Disconnect();
+    bool written = true;
+    EXPECT_NO_THROW(written = writer.WriteEstimate());
+    EXPECT_FALSE(written);
+    EXPECT_NE(writer.GetError().find(L"\n\ninsert into repair_estim ("), std::wstring::npos)
+        << WStringToUtf8(writer.GetError());
+    // The disconnect has ended the transaction on the server.
+    transaction = VIBTransaction{};
+}
+
 // Thousands of rows of a table cost one prepare: each insert text is prepared at its first row, and a second
 // estimate of the same writer prepares nothing more.
 TEST_F(RepairResultWriterDb, EachInsertIsPreparedOnceForAllItsRows)

@@ -195,3 +195,19 @@ TEST_F(GorsKilometreStructureImport, AMissingFileIsNamedAndEndsTheRun)
         EXPECT_EQ(Trigger(), "0");
     }
 }
+
+TEST_F(GorsKilometreStructureImport, ASwitchOnThatFailsIsLoggedAndLeavesNoTransactionOpen)
+{
+    Exec("create trigger test_switched_off for tpl_nst_km active after insert as begin end");
+    VIBTransaction transaction;
+    context.database->StartTransaction(transaction);
+    VLogCapture log;
+    {
+        VTriggerSwitchedOff trigger(*context.database, transaction, "TEST_SWITCHED_OFF");
+        // Gone before the scope ends: switching it on again fails.
+        Exec("drop trigger test_switched_off");
+    }
+    EXPECT_EQ(transaction.handle, 0u);
+    EXPECT_EQ(context.database->GetOpenTransactionCount(), 0u);
+    EXPECT_FALSE(log.Texts(1).empty());
+}
