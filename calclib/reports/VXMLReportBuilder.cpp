@@ -3,10 +3,12 @@
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/VFileName.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/platform/PlatformLocale.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/profiler/Profiler.h"
 #include "baselib/progress/VProgressInterface.h"
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "baselib/version/ProgramVersion.h"
@@ -341,13 +343,9 @@ public:
         {
             database->Rollback(*transaction);
         }
-        catch (const VException& error)
+        catch (...)
         {
-            GetProgramLog().Write(VLogRecord(error.GetFullText(), LogLevelError));
-        }
-        catch (const std::exception& error)
-        {
-            GetProgramLog().Write(VLogRecord(std::string(error.what()), LogLevelError));
+            WriteLog(LogLevelError, CurrentExceptionText(VErrorText::FullText));
         }
     }
 

@@ -1,5 +1,6 @@
 #include "dblib/dblib/VIBTransactionGuard.h"
 
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBDatabase.h"
@@ -26,16 +27,9 @@ VIBTransactionGuard::~VIBTransactionGuard()
     {
         database.Rollback(transaction);
     }
-    catch (const VException& error)
-    {
-        DbLog(VDbLogLevel::Error, error.GetText());
-    }
-    catch (const std::exception& error)
-    {
-        DbLog(VDbLogLevel::Error, StringToWString(error.what()));
-    }
     catch (...)
     {
         // Nothing may leave a destructor that runs while an exception passes.
+        DbLog(VDbLogLevel::Error, CurrentExceptionText(VErrorText::Text));
     }
 }

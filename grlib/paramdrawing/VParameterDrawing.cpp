@@ -7,7 +7,9 @@
 #include <filesystem>
 
 #include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/platform/WidePaths.h"
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -77,13 +79,9 @@ VParameterDrawing::~VParameterDrawing()
     {
         database->Rollback(*transaction);
     }
-    catch (const VException& error)
+    catch (...)
     {
-        GetProgramLog().Write(VLogRecord(error.GetFullText(), LogLevelError));
-    }
-    catch (const std::exception& error)
-    {
-        GetProgramLog().Write(VLogRecord(CharsToWString(error.what()), LogLevelError));
+        WriteLog(LogLevelError, CurrentExceptionText(VErrorText::FullText));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "repair/ui/VRepairDataChange.h"
 
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBDataHandler.h"
@@ -237,13 +238,9 @@ VRepairDataChange::~VRepairDataChange()
     {
         database->Rollback(*transaction);
     }
-    catch (const VException& error)
+    catch (...)
     {
-        DbLog(VDbLogLevel::Error, error.GetText());
-    }
-    catch (const std::exception& error)
-    {
-        DbLog(VDbLogLevel::Error, StringToWString(error.what()));
+        DbLog(VDbLogLevel::Error, CurrentErrorText(VErrorText::Text));
     }
 }
 
@@ -312,13 +309,9 @@ std::int64_t VRepairDataChange::FindTrain(const std::wstring& typeName)
                                   {IntParameter(repair->Id), MakeTextParam(typeName)}, result);
         return result.GetRowCount() > 0 ? result.GetField(0, 0).GetInt() : -1;
     }
-    catch (const VException& error)
+    catch (...)
     {
-        grids[TrainSpeedsGrid]->ShowError(error);
-    }
-    catch (const std::exception& error)
-    {
-        grids[TrainSpeedsGrid]->ShowError(error);
+        grids[TrainSpeedsGrid]->ShowError();
     }
     return -1;
 }
@@ -360,15 +353,9 @@ bool VRepairDataChange::EndTransaction(bool& committed)
         committed = answer == wxID_YES;
         return true;
     }
-    catch (const VException& error)
+    catch (...)
     {
-        if (!ShowDatabaseErrorMessage(database, *transaction, error, this))
-            error.ShowMessage(this);
-    }
-    catch (const std::exception& error)
-    {
-        if (!ShowDatabaseErrorMessage(database, *transaction, error, this))
-            ShowStdExceptionMessage(error, this);
+        ShowCurrentDatabaseError(database, *transaction, this);
     }
     return false;
 }

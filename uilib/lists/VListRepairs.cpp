@@ -5,6 +5,7 @@
 
 #include <ibase.h>
 
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBDataHandler.h"
@@ -166,13 +167,9 @@ bool VListRepairs::Delete(std::int32_t id, VIBDatabase& database)
         database.Commit(transaction);
         deleted = true;
     }
-    catch (const VException& error)
+    catch (...)
     {
-        ShowDeleteFailure(id, error.GetFullText());
-    }
-    catch (const std::exception& error)
-    {
-        ShowDeleteFailure(id, StringToWString(error.what()));
+        ShowDeleteFailure(id, CurrentErrorText(VErrorText::FullText));
     }
     if (!deleted)
     {
