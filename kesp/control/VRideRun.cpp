@@ -10,7 +10,6 @@
 #include <stdexcept>
 
 #include "baselib/folders/VFileName.h"
-#include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/WriteLog.h"
 #include "baselib/strlib/Strings.h"

@@ -7,7 +7,6 @@
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 
-#include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/WriteLog.h"
 #include "baselib/strlib/CurrentError.h"

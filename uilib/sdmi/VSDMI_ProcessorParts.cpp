@@ -12,7 +12,6 @@
 
 #include <wx/msgdlg.h>
 
-#include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/settings/HashWideStringFnv1a.h"
