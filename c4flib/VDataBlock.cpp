@@ -9,6 +9,7 @@
 
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "baselib/tagtree/VTaggedFieldReader.h"
@@ -412,12 +413,9 @@ bool VDataBlock::Write(VBaseDataFile& file)
             file.InsertBlockAnyType(header, payload,
                                     previousCut ? static_cast<std::size_t>(previous) : file.GetBlockCount());
     }
-    catch (const VException&)
+    catch (...)
     {
-        return fail(L"");
-    }
-    catch (const std::exception&)
-    {
+        RethrowUnlessError();
         return fail(L"");
     }
     if (previous >= 0)

@@ -43,17 +43,16 @@ bool ShowEventHandlerException(wxWindow* parent)
     {
         throw;
     }
-    catch (const VException& error)
-    {
-        error.ShowMessage(parent);
-    }
-    catch (const std::exception& error)
-    {
-        ShowStdExceptionMessage(error, parent);
-    }
     catch (...)
     {
-        ShowErrorMessage(L"Unhandled exception", parent);
+        try
+        {
+            ShowCurrentError(parent);
+        }
+        catch (...)
+        {
+            ShowErrorMessage(L"Unhandled exception", parent);
+        }
     }
     return true;
 }

@@ -6,6 +6,7 @@
 
 #include "baselib/platform/WidePaths.h"
 #include "baselib/progress/VProgressInterface.h"
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "baselib/tagtree/HtmlPage.h"
@@ -28,14 +29,10 @@ bool VVerifyReport::AddFile(const std::wstring& rideFile, VProgressInterface* si
         dataSet->Open(rideFile, VFileOpenMode::Read);
         list.Load(dataSet, sink);
     }
-    catch (const VException& raised)
+    catch (...)
     {
-        error = platform::ToWide(platform::ToPath(rideFile).filename()) + L": " + raised.GetFullText();
-        return false;
-    }
-    catch (const std::exception& raised)
-    {
-        error = platform::ToWide(platform::ToPath(rideFile).filename()) + L": " + Utf8ToWString(raised.what());
+        error =
+            platform::ToWide(platform::ToPath(rideFile).filename()) + L": " + CurrentErrorText(VErrorText::FullText);
         return false;
     }
     list.CalculatePending(sink, true);

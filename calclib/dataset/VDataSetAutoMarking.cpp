@@ -13,8 +13,10 @@
 #include "baselib/geometry/Geodesy.h"
 #include "baselib/geometry/RailwayFormulas.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/progress/ProgressHelpers.h"
 #include "baselib/settings/DeveloperSettings.h"
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -508,13 +510,9 @@ void VDataSet::OptimizeCurves(VProgressInterface* progress, std::int32_t curveCo
             curve.Normalize(ride);
             curve.Optimize(ride);
         }
-        catch (const VException& e)
+        catch (...)
         {
-            VProgramLog::Instance().Write(VLogRecord(e.GetText(), LogLevelError));
-        }
-        catch (const std::exception& e)
-        {
-            VProgramLog::Instance().Write(VLogRecord(Utf8ToWString(e.what()), LogLevelError));
+            WriteLog(LogLevelError, CurrentErrorText(VErrorText::Text));
         }
         curves.ReleaseActiveCurve();
     }

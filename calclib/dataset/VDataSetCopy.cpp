@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/progress/ProgressHelpers.h"
 #include "baselib/strlib/VException.h"
@@ -353,11 +354,6 @@ void VDataSet::ApplyCoordinateCorrection(double shift, double stretch)
 
 namespace
 {
-void LogError(const std::wstring& text)
-{
-    VProgramLog::Instance().Write(VLogRecord(text, LogLevelError));
-}
-
 // Copies records o..t of a block of fixed-size elements into a new array (values past the block's records stay
 // zero); false when the element type or the record size is not that of T.
 template <class T>
@@ -391,22 +387,22 @@ void VDataSet::CopyParametersToNewFile(VDataSet& destination, const std::wstring
     }
     catch (const VException& error)
     {
-        LogError(error.GetFullText());
+        WriteLog(LogLevelError, error.GetFullText());
         return;
     }
     if (!source.Load(PRM_ABS_COORD) || source.absCoord.GetCount() == 0)
     {
-        LogError(MakeParameterErrorText(PRM_ABS_COORD, VParameterOperation::Load, source.lastError));
+        WriteLog(LogLevelError, MakeParameterErrorText(PRM_ABS_COORD, VParameterOperation::Load, source.lastError));
         return;
     }
     if (!source.Load(PRM_APRINFO_2) && !source.Load(PRM_APRINFO))
     {
-        LogError(MakeParameterErrorText(PRM_APRINFO, VParameterOperation::Load, source.lastError));
+        WriteLog(LogLevelError, MakeParameterErrorText(PRM_APRINFO, VParameterOperation::Load, source.lastError));
         return;
     }
     const bool hasDpp = source.Load(PRM_DPP);
     if (!hasDpp)
-        LogError(MakeParameterErrorText(PRM_DPP, VParameterOperation::Load, source.lastError));
+        WriteLog(LogLevelError, MakeParameterErrorText(PRM_DPP, VParameterOperation::Load, source.lastError));
 
     // 5. The frames o..t of the range.
     const VAbsCoordData& from = source.absCoord;
@@ -415,7 +411,7 @@ void VDataSet::CopyParametersToNewFile(VDataSet& destination, const std::wstring
     const double end = std::max(section.begin, section.end);
     if (end < std::min(from.GetItem(0), from.GetLast()) || start > std::max(from.GetItem(0), from.GetLast()))
     {
-        LogError(L"Участок копирования вне поездки");
+        WriteLog(LogLevelError, L"Участок копирования вне поездки");
         return;
     }
     std::uint64_t o = from.FindIndex(start, VClamp::On);
@@ -432,7 +428,7 @@ void VDataSet::CopyParametersToNewFile(VDataSet& destination, const std::wstring
     }
     catch (const VException& error)
     {
-        LogError(error.GetFullText());
+        WriteLog(LogLevelError, error.GetFullText());
         return;
     }
     ProgressSetRange(progress, 0, static_cast<unsigned>(blocks.GetBlockCount() > 2 ? blocks.GetBlockCount() - 2 : 0));
@@ -460,7 +456,7 @@ void VDataSet::CopyParametersToNewFile(VDataSet& destination, const std::wstring
     {
         if (!source.Load(code))
         {
-            LogError(MakeParameterErrorText(code, VParameterOperation::Load, source.lastError));
+            WriteLog(LogLevelError, MakeParameterErrorText(code, VParameterOperation::Load, source.lastError));
             return false;
         }
         if (code == PRM_OP_MARKS)
@@ -481,7 +477,7 @@ void VDataSet::CopyParametersToNewFile(VDataSet& destination, const std::wstring
         VDataBlock block;
         if (entry == nullptr || !block.ReadHeader(entry))
         {
-            LogError(L"Не удалось подготовить блок данных: " + block.GetStatusText());
+            WriteLog(LogLevelError, L"Не удалось подготовить блок данных: " + block.GetStatusText());
             continue;
         }
         const std::int32_t code = GetParameterIdByDataType(block.GetDataType());
@@ -497,33 +493,35 @@ void VDataSet::CopyParametersToNewFile(VDataSet& destination, const std::wstring
             if (destination.history.Load(blocks))
                 destination.MarkChanged(code);
             else
-                LogError(MakeParameterErrorText(code, VParameterOperation::Load, destination.history.message));
+                WriteLog(LogLevelError,
+                         MakeParameterErrorText(code, VParameterOperation::Load, destination.history.message));
         }
         else if (code == PRM_OPTIONS)
         {
             if (destination.optionsText.Load(blocks, block.GetDataType()))
                 destination.MarkChanged(code);
             else
-                LogError(MakeParameterErrorText(code, VParameterOperation::Load, destination.optionsText.message));
+                WriteLog(LogLevelError,
+                         MakeParameterErrorText(code, VParameterOperation::Load, destination.optionsText.message));
         }
         else if (code == PRM_SIDEWAYS || code == PRM_CURVE_MARKS || code == PRM_MODEL_CURVES ||
                  code == PRM_PROF_MARKS || IsIn(dataset_codes::ZeroLineCodes, code))
         {
             bool copied = false;
             if (!source.Load(code))
-                LogError(MakeParameterErrorText(code, VParameterOperation::Load, source.lastError));
+                WriteLog(LogLevelError, MakeParameterErrorText(code, VParameterOperation::Load, source.lastError));
             else if (destination.CopyListMember(source, code, copied) && copied)
                 destination.MarkChanged(code);
             else
-                LogError(MakeParameterErrorText(code, VParameterOperation::Copy,
-                                                destination.GetListStatus(code).value_or(L"")));
+                WriteLog(LogLevelError, MakeParameterErrorText(code, VParameterOperation::Copy,
+                                                               destination.GetListStatus(code).value_or(L"")));
         }
         else if (IsIn(dataset_codes::PictureCodes, code))
         {
             // A list that does not read is copied as it is, empty.
             VPictureList read;
             if (!read.Load(blocks, block.GetDataType()))
-                LogError(MakeParameterErrorText(code, VParameterOperation::Load, read.message));
+                WriteLog(LogLevelError, MakeParameterErrorText(code, VParameterOperation::Load, read.message));
             destination.pictureLists.at(code).CopyRange(read, o, t);
             destination.MarkChanged(code);
         }
@@ -531,7 +529,7 @@ void VDataSet::CopyParametersToNewFile(VDataSet& destination, const std::wstring
         {
             VFeatureMarkList read;
             if (!block.Read(entry, VPayloadUse::InPlace) || !read.LoadFromBuffer(block))
-                LogError(MakeParameterErrorText(code, VParameterOperation::Load, read.message));
+                WriteLog(LogLevelError, MakeParameterErrorText(code, VParameterOperation::Load, read.message));
             VProgramLog::Instance().Write(
                 VLogRecord(L"RA_RAILGAP: " + std::to_wstring(read.GetCount()), LogLevelInfo));
             destination.raRailgap.CopyFrom(read, source.absCoord, destination.absCoord);
@@ -545,7 +543,7 @@ void VDataSet::CopyParametersToNewFile(VDataSet& destination, const std::wstring
                 destination.MarkChanged(code);
             }
             else
-                LogError(MakeParameterErrorText(code, VParameterOperation::Load, source.lastError));
+                WriteLog(LogLevelError, MakeParameterErrorText(code, VParameterOperation::Load, source.lastError));
         }
         else if (code == PRM_OVRS3)
         {
@@ -555,15 +553,16 @@ void VDataSet::CopyParametersToNewFile(VDataSet& destination, const std::wstring
                 destination.MarkChanged(code);
             }
             else
-                LogError(MakeParameterErrorText(code, VParameterOperation::Load, source.lastError));
+                WriteLog(LogLevelError, MakeParameterErrorText(code, VParameterOperation::Load, source.lastError));
         }
         else if (code == PRM_COMPLEX_JOINTS)
         {
             // The stored records of the joints within the odometer range of the copy.
             if (!hasDpp)
-                LogError(MakeParameterErrorText(code, VParameterOperation::Load, source.lastError));
+                WriteLog(LogLevelError, MakeParameterErrorText(code, VParameterOperation::Load, source.lastError));
             else if (!LoadComplexJointEvaluation(source))
-                LogError(MakeParameterErrorText(code, VParameterOperation::Load, source.complexJoints.GetErrorText()));
+                WriteLog(LogLevelError,
+                         MakeParameterErrorText(code, VParameterOperation::Load, source.complexJoints.GetErrorText()));
             else
             {
                 const VUlongParameter& dpp = destination.GetUlongParameter(PRM_DPP);
@@ -578,7 +577,8 @@ void VDataSet::CopyParametersToNewFile(VDataSet& destination, const std::wstring
             if (block.Read(entry, VPayloadUse::InPlace) && destination.headerAddon.ReadPairs(block))
                 destination.MarkChanged(code);
             else
-                LogError(MakeParameterErrorText(code, VParameterOperation::Load, L"Отсутствует блок данных в файле"));
+                WriteLog(LogLevelError,
+                         MakeParameterErrorText(code, VParameterOperation::Load, L"Отсутствует блок данных в файле"));
         }
         else
         {
@@ -587,13 +587,14 @@ void VDataSet::CopyParametersToNewFile(VDataSet& destination, const std::wstring
             const bool isUlong = IsIn(dataset_codes::UlongCodes, code) || IsIn(dataset_codes::CorruptMaskCodes, code);
             if (!isFloat && !isDouble && !isUlong && code != PRM_GPS_STATUS)
             {
-                LogError(L"Необработанный параметр: " + GetParameterDisplayName(code));
+                WriteLog(LogLevelError, L"Необработанный параметр: " + GetParameterDisplayName(code));
                 ProgressStep(progress, 0);
                 continue;
             }
             if (!block.Read(entry, VPayloadUse::InPlace))
             {
-                LogError(MakeParameterErrorText(code, VParameterOperation::InitBlock, block.GetStatusText()));
+                WriteLog(LogLevelError,
+                         MakeParameterErrorText(code, VParameterOperation::InitBlock, block.GetStatusText()));
                 ProgressStep(progress, 0);
                 continue;
             }
@@ -605,15 +606,15 @@ void VDataSet::CopyParametersToNewFile(VDataSet& destination, const std::wstring
                 copied = CopyBlockValues<float>(values, block, {VElementType::Float}, o, t);
                 values.ResetCaches();
                 if (!copied)
-                    LogError(MakeParameterErrorText(code, VParameterOperation::Load,
-                                                    L"Неверный тип данных или размер записи (float)"));
+                    WriteLog(LogLevelError, MakeParameterErrorText(code, VParameterOperation::Load,
+                                                                   L"Неверный тип данных или размер записи (float)"));
             }
             else if (isDouble)
             {
                 copied = CopyBlockValues<double>(destination.GetDoubleParameter(code), block, {VElementType::Double},
                                                  o, t);
                 if (!copied)
-                    LogError(L"Неверный тип данных или размер записи (double) для параметра " + name);
+                    WriteLog(LogLevelError, L"Неверный тип данных или размер записи (double) для параметра " + name);
             }
             else if (isUlong)
             {
@@ -623,14 +624,14 @@ void VDataSet::CopyParametersToNewFile(VDataSet& destination, const std::wstring
                 copied = CopyBlockValues<std::uint32_t>(
                     values, block, {VElementType::UnsignedInt, VElementType::UnsignedLong}, o, t);
                 if (!copied)
-                    LogError(L"Неверный тип данных или размер записи (uint32_t) для параметра " + name);
+                    WriteLog(LogLevelError, L"Неверный тип данных или размер записи (uint32_t) для параметра " + name);
             }
             else
             {
                 copied = CopyBlockValues<std::uint16_t>(destination.gpsStatus, block, {VElementType::UnsignedShort},
                                                         o, t);
                 if (!copied)
-                    LogError(L"Неверный тип данных или размер записи (uint16_t) для параметра " + name);
+                    WriteLog(LogLevelError, L"Неверный тип данных или размер записи (uint16_t) для параметра " + name);
             }
             if (copied)
                 destination.MarkChanged(code);

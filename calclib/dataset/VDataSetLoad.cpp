@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "baselib/log/VProgramLog.h"
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/VException.h"
 #include "c4flib/VTagTreeBlock.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -464,13 +465,9 @@ bool VDataSet::LoadByRow(std::int32_t code, std::uint16_t category, std::wstring
         {
             result(row.kind == VLoadKind::WayMarkers ? LoadWayMarkers() : LoadMarkerBinding());
         }
-        catch (const VException& error)
+        catch (...)
         {
-            detail = error.GetText();
-        }
-        catch (const std::exception& error)
-        {
-            detail = CharsToWString(error.what());
+            detail = CurrentErrorText(VErrorText::Text);
         }
         break;
     case VLoadKind::ListRow:
@@ -503,13 +500,9 @@ bool VDataSet::LoadByRow(std::int32_t code, std::uint16_t category, std::wstring
                 result(LoadSwitchRailWear(switchWear, aprinfo, GetCarNumber(), opMarks, absCoord,
                                           GetParameter(PRM_PPR_IZN_INT_LEFT), GetParameter(PRM_PPR_IZN_INT_RIGHT)));
             }
-            catch (const VException& error)
+            catch (...)
             {
-                detail = error.GetText();
-            }
-            catch (const std::exception& error)
-            {
-                detail = CharsToWString(error.what());
+                detail = CurrentErrorText(VErrorText::Text);
             }
             if (outcome != VOutcome::Loaded)
                 switchWear = VSwitchWearList();

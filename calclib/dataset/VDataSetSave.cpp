@@ -8,6 +8,8 @@
 #include <functional>
 
 #include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/VException.h"
 #include "c4flib/LittleEndian.h"
 #include "c4flib/VTagTreeBlock.h"
@@ -238,13 +240,9 @@ bool VDataSet::CreateFile(const std::wstring& fileName)
     {
         VBaseDataFile::Open(fileName, VFileOpenMode::Create);
     }
-    catch (const VException& error)
+    catch (...)
     {
-        VProgramLog::Instance().Write(VLogRecord(error.GetFullText(), LogLevelError));
-    }
-    catch (const std::exception& error)
-    {
-        VProgramLog::Instance().Write(VLogRecord(std::string(error.what()), LogLevelError));
+        WriteLog(LogLevelError, CurrentErrorText(VErrorText::FullText));
     }
     if (!IsOpen())
     {

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
@@ -201,12 +202,9 @@ bool VDataSet::LoadSignalRow(std::int32_t code, std::wstring& detail, bool& keep
         {
             return finish(CalcRails(code), L"");
         }
-        catch (const VException&)
+        catch (...)
         {
-            return finish(false, SetRailsError());
-        }
-        catch (const std::exception&)
-        {
+            RethrowUnlessError();
             return finish(false, SetRailsError());
         }
     default:

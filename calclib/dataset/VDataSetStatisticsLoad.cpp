@@ -6,25 +6,13 @@
 #include <vector>
 
 #include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/VDataSetOversteps.h"
 #include "calclib/dataset/VDataSetSources.h"
 #include "calclib/signal/VStatistics.h"
 #include "calclib/situation/VSidewayList.h"
-
-namespace
-{
-void Trace(const std::wstring& text)
-{
-    VProgramLog::Instance().Write(VLogRecord(text, LogLevelDebug));
-}
-
-void Warn(const std::wstring& text)
-{
-    VProgramLog::Instance().Write(VLogRecord(text, LogLevelWarn));
-}
-} // namespace
 
 VDataSetOversteps::VDataSetOversteps() : statistics(std::make_unique<VStatistics>()) {}
 
@@ -42,41 +30,41 @@ VStatistics& VDataSet::GetStatistics()
 
 bool VDataSet::LoadStatistics(std::wstring& detail, bool& keepText)
 {
-    Trace(L"DataSet: BASE");
+    WriteLog(LogLevelDebug, L"DataSet: BASE");
     if (!LoadInputs({PRM_APRINFO, PRM_ABS_COORD, PRM_PLAN_ELEM_LIST}, keepText))
         return false;
-    Trace(L"DataSet: LEVEL");
+    WriteLog(LogLevelDebug, L"DataSet: LEVEL");
     if (!LoadInputs({PRM_LEVEL}, keepText))
         return false;
-    Trace(L"DataSet: ZLINE");
+    WriteLog(LogLevelDebug, L"DataSet: ZLINE");
     if (!LoadInputs({PRM_LEVEL_ZLINE}, keepText))
         return false;
-    Trace(L"DataSet: PIT");
+    WriteLog(LogLevelDebug, L"DataSet: PIT");
     if (!LoadInputs({PRM_PIT_LEFT, PRM_PIT_RIGHT}, keepText))
         return false;
-    Trace(L"DataSet: RICH");
+    WriteLog(LogLevelDebug, L"DataSet: RICH");
     for (std::int32_t rich : {PRM_RICH_LEFT, PRM_RICH_RIGHT})
         if (!Load(rich))
-            Warn(lastError);
+            WriteLog(LogLevelWarn, lastError);
     std::int32_t gauge = GetWidthSourceCode(*this);
-    Trace(L"DataSet: WIDTH(" + GetParameterDisplayName(gauge));
+    WriteLog(LogLevelDebug, L"DataSet: WIDTH(" + GetParameterDisplayName(gauge));
     if (!Load(gauge))
     {
-        Warn(lastError);
+        WriteLog(LogLevelWarn, lastError);
         gauge = FindAvailableWidthCode();
         if (!LoadInputs({gauge}, keepText))
             return false;
-        Warn(L"Для оценки ШК использован параметр " + GetParameterDisplayName(gauge));
+        WriteLog(LogLevelWarn, L"Для оценки ШК использован параметр " + GetParameterDisplayName(gauge));
     }
-    Trace(L"DataSet: PPR");
+    WriteLog(LogLevelDebug, L"DataSet: PPR");
     for (std::int32_t ppr : {PRM_PPR_POD_LEFT, PRM_PPR_POD_RIGHT, PRM_PPR_NAK_LEFT, PRM_PPR_NAK_RIGHT})
         Load(ppr);
-    Trace(L"DataSet: BALLAST");
+    WriteLog(LogLevelDebug, L"DataSet: BALLAST");
     for (std::int32_t ballast : {PRM_BALLAST_ARM_LEFT, PRM_BALLAST_ARM_RIGHT})
         Load(ballast);
-    Trace(L"DataSet: SIDEWAYS");
+    WriteLog(LogLevelDebug, L"DataSet: SIDEWAYS");
     Load(PRM_SIDEWAYS);
-    Trace(L"DataSet: STATISTICS");
+    WriteLog(LogLevelDebug, L"DataSet: STATISTICS");
 
     std::vector<VStatPlanElement> elements;
     ForEachPlanElement(*this,

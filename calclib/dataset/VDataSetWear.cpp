@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/numeric/NumericFunctions.h"
 #include "baselib/settings/DeveloperSettings.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -18,11 +19,6 @@
 namespace
 {
 const wchar_t* const MISSING_INPUT = L"Необходимый параметр не загружен";
-
-void Log(const std::wstring& text, int level)
-{
-    VProgramLog::Instance().Write(VLogRecord(text, level));
-}
 
 // A pair of wear parameters, left and right.
 struct VWearPair
@@ -90,7 +86,7 @@ bool VDataSet::LoadWear(std::int32_t code)
 std::vector<std::int32_t> VDataSet::WearCurveSigns()
 {
     if (!Load(PRM_CURVE_MARKS))
-        Log(L"Объединенный износ: кривые на загружены", LogLevelWarn);
+        WriteLog(LogLevelWarn, L"Объединенный износ: кривые на загружены");
     const std::uint64_t n = absCoord.GetCount();
     std::vector<std::int32_t> signs(n, 0);
     for (std::uint64_t i = 0; i < n; ++i)
@@ -134,15 +130,15 @@ bool VDataSet::LoadUniWear(bool unloaded, bool forcePpr)
     if (forcePpr || DetectValueIs(L"WEAR_SOURCE", L"ППР"))
     {
         pair = PPR_TOTAL_WEAR;
-        Log(rail + L"используются данные ППР суммарного износа", LogLevelDebug);
+        WriteLog(LogLevelDebug, rail + L"используются данные ППР суммарного износа");
     }
     else if (DetectValueIs(L"WEAR_SOURCE", L"ППР по рабочей грани"))
     {
         pair = PPR_WORKING_FACE_WEAR;
-        Log(rail + L"используются данные ППР износа внутренней грани", LogLevelDebug);
+        WriteLog(LogLevelDebug, rail + L"используются данные ППР износа внутренней грани");
     }
     else if (DetectValueIs(L"WEAR_SOURCE", L"стандарт"))
-        Log(rail + L"используются данные стандартных датчиков", LogLevelDebug);
+        WriteLog(LogLevelDebug, rail + L"используются данные стандартных датчиков");
     else
     {
         if (!Load(PRM_WEAR_LEFT) || !Load(PRM_WEAR_RIGHT))
@@ -150,12 +146,12 @@ bool VDataSet::LoadUniWear(bool unloaded, bool forcePpr)
             series.Unload();
             return FailSeries(series);
         }
-        Log(rail + L"используются данные стандартных датчиков (FALLBACK)", LogLevelWarn);
+        WriteLog(LogLevelWarn, rail + L"используются данные стандартных датчиков (FALLBACK)");
     }
     for (std::int32_t side : {pair.left, pair.right})
     {
         if (!Load(side))
-            Log(L"Не загружен износ: " + GetParameterDisplayName(side), LogLevelWarn);
+            WriteLog(LogLevelWarn, L"Не загружен износ: " + GetParameterDisplayName(side));
     }
 
     for (std::uint64_t i = 0; i < signs.size(); ++i)
@@ -181,7 +177,8 @@ bool VDataSet::LoadWidthCorrectionWear()
 
     const VOptionVar& source = VCalcOptions::Instance().GetVar(L"WIDTH_CORRECTION_WEAR_SOURCE");
     if (source.GetValue() != VDetectOptions::Instance().GetVar(L"WEAR_SOURCE").GetValue())
-        Log(L"Настройка источника износа для вычисления поправки к ШК отличается от основной настройки.", LogLevelWarn);
+        WriteLog(LogLevelWarn,
+                 L"Настройка источника износа для вычисления поправки к ШК отличается от основной настройки.");
     const auto loads = [this](std::initializer_list<std::int32_t> codes)
     { return std::all_of(codes.begin(), codes.end(), [this](std::int32_t c) { return Load(c); }); };
     VWearPair pair{};
@@ -245,7 +242,7 @@ bool VDataSet::LoadActiveWidth()
     if (!Load(PRM_ABS_COORD) || !Load(PRM_CORRUPT))
         return FailSeries(series);
     const std::int32_t code = GetWidthSourceCode(*this);
-    Log(L"Активный канал ШК: " + GetParameterDisplayName(code), LogLevelDebug);
+    WriteLog(LogLevelDebug, L"Активный канал ШК: " + GetParameterDisplayName(code));
     if (!Load(code))
         return FailSeries(series);
     const VParameter& width = GetParameter(code);
@@ -380,8 +377,8 @@ std::wstring ComputePicketWear(VDataSet& dataSet, std::vector<VPicketWear>& out)
             loaded.codes.insert(code);
         else
             // A channel the ride did not record is an information line, one that does not read an error.
-            Log(L"Не загружен параметр: " + GetParameterDisplayName(code),
-                dataSet.HasBlock(code) ? LogLevelError : LogLevelInfo);
+            WriteLog(dataSet.HasBlock(code) ? LogLevelError : LogLevelInfo,
+                     L"Не загружен параметр: " + GetParameterDisplayName(code));
     }
 
     const VAbsCoordData& coords = dataSet.GetAbsCoord();

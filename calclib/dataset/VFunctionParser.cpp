@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -244,13 +245,9 @@ template <typename Step> auto Guarded(std::size_t position, Step step) -> declty
     {
         throw;
     }
-    catch (const VException& e)
+    catch (...)
     {
-        throw VFunctionParserError(WStringToString(e.GetFullText()), position);
-    }
-    catch (const std::exception& e)
-    {
-        throw VFunctionParserError(e.what(), position);
+        throw VFunctionParserError(WStringToString(CurrentErrorText(VErrorText::FullText)), position);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/numeric/NumericFunctions.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
@@ -12,11 +13,6 @@
 
 namespace
 {
-void Log(const std::wstring& text, int level)
-{
-    VProgramLog::Instance().Write(VLogRecord(text, level));
-}
-
 struct VMeanMaxField
 {
     std::int32_t code;
@@ -79,8 +75,8 @@ std::wstring GetPPRStatPickets(VDataSet& dataSet, const VSidewayList& sideways, 
             codes.insert(code);
         else
             // A channel the ride did not record is an information line, one that does not read an error.
-            Log(L"Не загружен параметр: " + GetParameterDisplayName(code),
-                dataSet.HasBlock(code) ? LogLevelError : LogLevelInfo);
+            WriteLog(dataSet.HasBlock(code) ? LogLevelError : LogLevelInfo,
+                     L"Не загружен параметр: " + GetParameterDisplayName(code));
     }
 
     const VAbsCoordData& coords = dataSet.GetAbsCoord();
@@ -154,7 +150,7 @@ void VEquivalentConicityData::Load(const std::shared_ptr<VDataSet>& source,
     items.clear();
     const std::int32_t widthCode = GetWidthSourceCode(*dataSet);
     if (!dataSet->Load(widthCode))
-        Log(L"Не загружена ширина колеи (" + GetParameterDisplayName(widthCode) + L")", LogLevelWarn);
+        WriteLog(LogLevelWarn, L"Не загружена ширина колеи (" + GetParameterDisplayName(widthCode) + L")");
     const std::pair<std::int32_t, const wchar_t*> others[] = {
         {PRM_GPS_LATITUDE, L"Не загружена широта GPS"},         {PRM_GPS_LONGITUDE, L"Не загружена долгота GPS"},
         {PRM_GPS_ALTITUDE, L"Не загружена высота GPS"},         {PRM_PPR_POD_LEFT, L"Не загружена подуклонка левая"},
@@ -163,7 +159,7 @@ void VEquivalentConicityData::Load(const std::shared_ptr<VDataSet>& source,
     for (const auto& [code, text] : others)
     {
         if (!dataSet->Load(code))
-            Log(text, LogLevelWarn);
+            WriteLog(LogLevelWarn, text);
     }
 
     const VAbsCoordData& coords = dataSet->GetAbsCoord();

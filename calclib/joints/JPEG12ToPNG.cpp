@@ -11,16 +11,15 @@
 
 #include "baselib/image/PngWriter.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/strlib/Strings.h"
 #include "calclib/joints/DecodeJpeg12.h"
 #include "calclib/params/SharedConstants.h"
 
 namespace
 {
-void Log(const std::wstring& text, int level)
-{
-    VProgramLog::Instance().Write(VLogRecord(L"JPEG12ToPNG: " + text, level));
-}
+// Every line of the conversion names it.
+const std::wstring LogPrefix = L"JPEG12ToPNG: ";
 
 // The frame header of the segment at i: precision, height and width (16 bits each, high byte first), the number of
 // components and each component's identifier, sampling factors (4 bits each) and table; precision 0 when the
@@ -133,7 +132,7 @@ bool JPEG12ToPNG(VPicture& picture, const std::vector<std::uint8_t>& jpeg, std::
     const std::unique_ptr<void, VDecompressorDeleter> handle(tjInitDecompress());
     if (!handle)
     {
-        Log(Utf8ToWString(tjGetErrorStr2(nullptr)), LogLevelError);
+        WriteLog(LogLevelError, LogPrefix + Utf8ToWString(tjGetErrorStr2(nullptr)));
         return false;
     }
     const VJpegFrame frame = FrameHeader(jpeg);
@@ -152,7 +151,7 @@ bool JPEG12ToPNG(VPicture& picture, const std::vector<std::uint8_t>& jpeg, std::
         width = 0;
     if (width <= 0 || height <= 0)
     {
-        Log(L"Not a JPEG image", LogLevelError);
+        WriteLog(LogLevelError, LogPrefix + L"Not a JPEG image");
         return false;
     }
     const auto w = static_cast<std::uint32_t>(width);
@@ -160,45 +159,45 @@ bool JPEG12ToPNG(VPicture& picture, const std::vector<std::uint8_t>& jpeg, std::
     // The header's size is the data's word: refused before anything of that size is allocated.
     if (std::uint64_t{w} * h > MaxJpegPixels || ClaimsMoreThanItsData(frame, jpeg.size()))
     {
-        Log(L"Размер изображения " + std::to_wstring(w) + L"×" + std::to_wstring(h) + L" больше допустимого",
-            LogLevelError);
+        WriteLog(LogLevelError, LogPrefix + L"Размер изображения " + std::to_wstring(w) + L"×" + std::to_wstring(h) +
+                                    L" больше допустимого");
         return false;
     }
     const std::size_t size = static_cast<std::size_t>(w) * h * 3;
     std::vector<std::uint8_t> rgb(size, 0);
     if (frame.precision == 12)
     {
-        Log(L"JPEG12 image", LogLevelDebug);
+        WriteLog(LogLevelDebug, LogPrefix + L"JPEG12 image");
         std::vector<std::uint16_t> samples;
         std::string error;
         if (!DecodeJpeg12(jpeg, frame, samples, error))
         {
-            Log(L"Не удалось распаковать 12-битное изображение: " + Utf8ToWString(error), LogLevelError);
+            WriteLog(LogLevelError,
+                     LogPrefix + L"Не удалось распаковать 12-битное изображение: " + Utf8ToWString(error));
             return false;
         }
         std::transform(samples.begin(), samples.end(), rgb.begin(), TwelveBitToByte);
     }
     else
     {
-        Log(L"JPEG8 image", LogLevelDebug);
+        WriteLog(LogLevelDebug, LogPrefix + L"JPEG8 image");
         if (tjDecompress2(handle.get(), source.data(), static_cast<unsigned long>(source.size()), rgb.data(), width, 0,
                           height, TJPF_RGB, 0) != 0)
         {
             // A warning (damaged data the decoder got over) still leaves an image.
             const bool fatal = tjGetErrorCode(handle.get()) == TJERR_FATAL;
-            Log(Utf8ToWString(tjGetErrorStr2(handle.get())), fatal ? LogLevelError : LogLevelWarn);
+            WriteLog(fatal ? LogLevelError : LogLevelWarn, LogPrefix + Utf8ToWString(tjGetErrorStr2(handle.get())));
             if (fatal)
                 return false;
         }
     }
-    Log(L"Raw decompressed image W=" + std::to_wstring(w) + L"; H=" + std::to_wstring(h) + L" [" +
-            std::to_wstring(size) + L" bytes]",
-        LogLevelDebug);
+    WriteLog(LogLevelDebug, LogPrefix + L"Raw decompressed image W=" + std::to_wstring(w) + L"; H=" +
+                                std::to_wstring(h) + L" [" + std::to_wstring(size) + L" bytes]");
 
     const std::unique_ptr<std::FILE, VFileCloser> file(std::tmpfile());
     if (!file)
     {
-        Log(L"Не доступен временный файл", LogLevelError);
+        WriteLog(LogLevelError, LogPrefix + L"Не доступен временный файл");
         return false;
     }
     // The pictures are kept in the ride file, so they take the smaller files of the default compression.
@@ -209,13 +208,13 @@ bool JPEG12ToPNG(VPicture& picture, const std::vector<std::uint8_t>& jpeg, std::
     switch (status)
     {
     case VPngStatus::NoStruct:
-        Log(L"Не удалось создать png_struct", LogLevelError);
+        WriteLog(LogLevelError, LogPrefix + L"Не удалось создать png_struct");
         return false;
     case VPngStatus::NoInfo:
-        Log(L"Не удалось создать png_info", LogLevelError);
+        WriteLog(LogLevelError, LogPrefix + L"Не удалось создать png_info");
         return false;
     case VPngStatus::WriteError:
-        Log(L"Не удалось установить setjmp", LogLevelError);
+        WriteLog(LogLevelError, LogPrefix + L"Не удалось установить setjmp");
         return false;
     case VPngStatus::Written:
         break;
@@ -225,15 +224,15 @@ bool JPEG12ToPNG(VPicture& picture, const std::vector<std::uint8_t>& jpeg, std::
     const long length = std::ftell(file.get());
     if (length <= 0)
     {
-        Log(L"empty data", LogLevelError);
+        WriteLog(LogLevelError, LogPrefix + L"empty data");
         return false;
     }
-    Log(L"PNG image " + std::to_wstring(length) + L" bytes", LogLevelDebug);
+    WriteLog(LogLevelDebug, LogPrefix + L"PNG image " + std::to_wstring(length) + L" bytes");
     std::vector<std::uint8_t> png(static_cast<std::size_t>(length));
     std::rewind(file.get());
     if (std::fread(png.data(), 1, png.size(), file.get()) < png.size())
     {
-        Log(L"Ошибка чтения файла PNG", LogLevelError);
+        WriteLog(LogLevelError, LogPrefix + L"Ошибка чтения файла PNG");
         return false;
     }
     picture.data = std::move(png);

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/VDataSetSources.h"
@@ -49,11 +50,6 @@ std::wstring CoordText(double coord)
     std::wostringstream text;
     text << coord;
     return text.str();
-}
-
-void LogText(const std::wstring& text, int level)
-{
-    VProgramLog::Instance().Write(VLogRecord(text, level));
 }
 
 std::vector<VJointSide> Candidates(VDataSet& dataSet, const VZazorList& gaps, std::int32_t temperatureCode)
@@ -128,7 +124,7 @@ void EvaluatePits(VDataSet& dataSet, VComplexJoint& joint, const VOverstepSituat
         const std::uint64_t i = coords.FindIndex(joint.GetCoord(), VClamp::Off);
         if (i == BAD_INDEX || i >= pit.GetCount())
         {
-            LogText(L"Некорректная координата стыка: " + CoordText(joint.GetCoord()) + L" м", LogLevelWarn);
+            WriteLog(LogLevelWarn, L"Некорректная координата стыка: " + CoordText(joint.GetCoord()) + L" м");
             continue;
         }
         const VWavePtr wave = pit.GetLargestWaveAround(i, PitWindow, coords, PitExtremumWindow, PitWaveLength);
@@ -223,9 +219,8 @@ bool EvaluateComplexJoints(VDataSet& dataSet)
         list.errorText = L"Отсутствуют корректные данные ДПП";
         return false;
     }
-    LogText(L"Используются каналы зазоров: " + GetParameterDisplayName(GetZazorSourceCode(-1)) + L" / " +
-                GetParameterDisplayName(GetZazorSourceCode(1)),
-            LogLevelInfo);
+    WriteLog(LogLevelInfo, L"Используются каналы зазоров: " + GetParameterDisplayName(GetZazorSourceCode(-1)) + L" / " +
+                               GetParameterDisplayName(GetZazorSourceCode(1)));
     const auto hasRecords = [](const VZazorList& gaps) { return gaps.loaded && gaps.GetCount() != 0; };
     if (!hasRecords(dataSet.GetZazorListLeft()) && !hasRecords(dataSet.GetZazorListRight()))
     {

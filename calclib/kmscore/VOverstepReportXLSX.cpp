@@ -12,7 +12,9 @@
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/numeric/NumericFunctions.h"
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
 #include "calclib/options/VDetectOptions.h"
 #include "calclib/overstep/KmInstruction.h"
 #include "calclib/overstep/VOverstepTypeNames.h"
@@ -137,17 +139,9 @@ template <class Write> void Guarded(const wchar_t* what, std::wstring& errors, W
         write();
         return;
     }
-    catch (const VException& e)
-    {
-        error = std::wstring(what) + L": " + e.GetText();
-    }
-    catch (const std::exception& e)
-    {
-        error = std::wstring(what) + L": " + Utf8ToWString(e.what());
-    }
     catch (...)
     {
-        error = std::wstring(what) + L": неизвестная ошибка";
+        error = std::wstring(what) + L": " + CurrentExceptionText(VErrorText::Text, L"неизвестная ошибка");
     }
     VLogStream(LogLevelError) << error;
     errors += (errors.empty() ? L"" : L"\n") + error;

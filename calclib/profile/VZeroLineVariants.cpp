@@ -2,6 +2,8 @@
 
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/VException.h"
 #include "baselib/types/VSpeeds.h"
 #include "calclib/options/VDetectOptions.h"
@@ -96,17 +98,10 @@ void RunTask(std::promise<ZeroLineVariant>& promise, const std::function<ZeroLin
     {
         promise.set_value(work());
     }
-    catch (const std::exception& error)
-    {
-        VProgramLog::Instance().Write(VLogRecord(std::string(error.what()), LogLevelError));
-    }
-    catch (const VException& error)
-    {
-        VProgramLog::Instance().Write(VLogRecord(error.GetText(), LogLevelError));
-    }
     catch (...)
     {
-        VProgramLog::Instance().Write(VLogRecord(L"Неизвестная ошибка при подборе нулевой линии", LogLevelError));
+        WriteLog(LogLevelError,
+                 CurrentExceptionText(VErrorText::Text, L"Неизвестная ошибка при подборе нулевой линии"));
     }
 }
 

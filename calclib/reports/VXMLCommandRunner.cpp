@@ -3,6 +3,7 @@
 #include "baselib/digest/Base64.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/progress/VProgressInterface.h"
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "calclib/reports/ReportDocument.h"
@@ -192,13 +193,9 @@ void VXMLCommandRunner::Execute(const VXMLStatement& statement)
         database->ExecuteSqlWithParams(*transaction, WStringToString(statement.sql).c_str(), parameters);
         return;
     }
-    catch (const VException& failure)
+    catch (...)
     {
-        error = failure.GetFullText();
-    }
-    catch (const std::exception& failure)
-    {
-        error = StringToWString(failure.what());
+        error = CurrentErrorText(VErrorText::FullText);
     }
     throw VSIMPLE_EXCEPTION(L"Команда импорта не выполнена. Импорт отменён, данные файла не сохранены.",
                             StatementError(error, statement.sql));

@@ -10,6 +10,7 @@
 
 #include "baselib/geometry/RailwayFormulas.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/settings/DeveloperSettings.h"
 #include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/params/VAbsCoordData.h"
@@ -86,11 +87,6 @@ struct VWindowSums
     }
 };
 
-void LogDebug(const std::wstring& text)
-{
-    GetProgramLog().Write(VLogRecord(text, LogLevelDebug));
-}
-
 std::wstring SumText(double sum)
 {
     std::wostringstream out;
@@ -133,8 +129,8 @@ void CheckCantSum(const std::array<float, CANT_CLASS_COUNT>& classes, const std:
     for (float value : classes)
         sum += value;
     if (sum > 0 && sum != 100)
-        LogDebug(L"Потеря точности при расчете статистики подуклонки (" + side + L"): " + place + L" [" + SumText(sum) +
-                 L"]");
+        WriteLog(LogLevelDebug, L"Потеря точности при расчете статистики подуклонки (" + side + L"): " + place + L" [" +
+                                    SumText(sum) + L"]");
 }
 
 VStatData StartRecord(const VAprinfo& aprinfo, double start, double end, std::int32_t km, std::int32_t picket)
@@ -323,7 +319,7 @@ bool VStatistics::Load(const VStatisticsInput& in)
             const std::uint64_t last = nearest(end);
             // A picket of one point has no length to share out.
             const double metresPerPoint = last > first ? (end - start) / static_cast<double>(last - first) : 0;
-            LogDebug(L"Статистика: Отклонения от нулевой");
+            WriteLog(LogLevelDebug, L"Статистика: Отклонения от нулевой");
             std::uint64_t over4 = 0;
             std::uint64_t over6 = 0;
             for (std::uint64_t k = first; k < last; ++k)
@@ -337,7 +333,7 @@ bool VStatistics::Load(const VStatisticsInput& in)
             r.zl_len_over_4 = static_cast<float>(static_cast<double>(over4) * metresPerPoint);
             r.zl_len_over_6 = static_cast<float>(static_cast<double>(over6) * metresPerPoint);
 
-            LogDebug(L"Статистика: Плечо балластной призмы");
+            WriteLog(LogLevelDebug, L"Статистика: Плечо балластной призмы");
             const auto shoulder = [&](const VParameter* arm, float& minimum, float& length)
             {
                 if (!Given(arm))
@@ -355,7 +351,7 @@ bool VStatistics::Load(const VStatisticsInput& in)
             shoulder(in.ballastLeft, r.plecho_val_min_l, r.plecho_len_less400_l);
             shoulder(in.ballastRight, r.plecho_val_min_r, r.plecho_len_less400_r);
 
-            LogDebug(L"Статистика: Подуклонка");
+            WriteLog(LogLevelDebug, L"Статистика: Подуклонка");
             const auto left = CantClasses(in.pprPodLeft, first, last, validOffSwitch);
             const auto right = CantClasses(in.pprPodRight, first, last, validOffSwitch);
             StoreCantClasses(r, left, right);

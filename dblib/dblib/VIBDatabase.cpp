@@ -2,6 +2,7 @@
 
 #include "baselib/folders/VDirectory.h"
 #include "baselib/platform/WidePaths.h"
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBException.h"
@@ -261,13 +262,9 @@ void VIBDatabase::Attach(const std::string& block, VConnectLogging logging)
         {
             Disconnect();
         }
-        catch (const VException& error)
+        catch (...)
         {
-            DbLog(VDbLogLevel::Error, error.GetText());
-        }
-        catch (const std::exception& error)
-        {
-            DbLog(VDbLogLevel::Error, StringToWString(error.what()));
+            DbLog(VDbLogLevel::Error, CurrentErrorText(VErrorText::Text));
         }
         throw;
     }
@@ -420,13 +417,9 @@ void VIBDatabase::CommitOrRollback(VIBTransaction& transaction)
         Commit(transaction);
         return;
     }
-    catch (const std::exception& error)
+    catch (...)
     {
-        DbLog(VDbLogLevel::Error, StringToWString(error.what()));
-    }
-    catch (const VException& error)
-    {
-        DbLog(VDbLogLevel::Error, error.what());
+        DbLog(VDbLogLevel::Error, CurrentErrorText(VErrorText::Message));
     }
     Rollback(transaction);
 }

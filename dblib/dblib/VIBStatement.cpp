@@ -1,5 +1,6 @@
 #include "dblib/dblib/VIBStatement.h"
 
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "baselib/time/VDateTime.h"
@@ -513,13 +514,9 @@ void VIBStatement::Exec()
             DbLog(VDbLogLevel::Sql, StringToWString(line.str()));
         }
     }
-    catch (const VException&)
+    catch (...)
     {
-        DbLog(VDbLogLevel::Error, StringToWString(line.str()));
-        throw;
-    }
-    catch (const std::exception&)
-    {
+        RethrowUnlessError();
         DbLog(VDbLogLevel::Error, StringToWString(line.str()));
         throw;
     }

@@ -1,11 +1,8 @@
 #include "dblib/dblib/VIBTransactionGuard.h"
 
-#include "baselib/strlib/Strings.h"
-#include "baselib/strlib/VException.h"
+#include "baselib/strlib/CurrentError.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBTrace.h"
-
-#include <exception>
 
 namespace
 {
@@ -16,17 +13,9 @@ template <typename Action> void LoggingFailure(Action action) noexcept
     {
         action();
     }
-    catch (const VException& error)
-    {
-        DbLog(VDbLogLevel::Error, error.GetText());
-    }
-    catch (const std::exception& error)
-    {
-        DbLog(VDbLogLevel::Error, StringToWString(error.what()));
-    }
     catch (...)
     {
-        DbLog(VDbLogLevel::Error, L"Неизвестное исключение");
+        DbLog(VDbLogLevel::Error, CurrentExceptionText(VErrorText::Text));
     }
 }
 } // namespace

@@ -4,6 +4,8 @@
 #include <cfloat>
 
 #include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "grlib/drawing/VArea.h"
@@ -38,13 +40,9 @@ template <class TBuild> void Guarded(TBuild build)
     {
         build();
     }
-    catch (const VException& error)
+    catch (...)
     {
-        GetProgramLog().Write(VLogRecord(error.GetFullText(), LogLevelError));
-    }
-    catch (const std::exception& error)
-    {
-        GetProgramLog().Write(VLogRecord(CharsToWString(error.what()), LogLevelError));
+        WriteLog(LogLevelError, CurrentErrorText(VErrorText::FullText));
     }
 }
 

@@ -4,6 +4,8 @@
 #include <exception>
 
 #include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "calclib/options/VDetectOptions.h"
@@ -44,13 +46,9 @@ void LogFailure(const std::exception_ptr& failure)
     {
         std::rethrow_exception(failure);
     }
-    catch (const VException& error)
+    catch (...)
     {
-        GetProgramLog().Write(VLogRecord(error.GetFullText(), LogLevelError));
-    }
-    catch (const std::exception& error)
-    {
-        GetProgramLog().Write(VLogRecord(error.what(), LogLevelError));
+        WriteLog(LogLevelError, CurrentErrorText(VErrorText::FullText));
     }
 }
 } // namespace
@@ -160,13 +158,9 @@ void VKESPGraphProcessor::WriteCombinedDocuments()
         {
             sheet->WriteCombinedDocument();
         }
-        catch (const VException&)
+        catch (...)
         {
-            if (!first)
-                first = std::current_exception();
-        }
-        catch (const std::exception&)
-        {
+            RethrowUnlessError();
             if (!first)
                 first = std::current_exception();
         }

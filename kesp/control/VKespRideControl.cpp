@@ -6,6 +6,8 @@
 
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "calclib/situation/VSituation.h"
@@ -153,19 +155,9 @@ void VKespRideControl::Run()
         }
         ride.Loop();
     }
-    catch (const VException& error)
-    {
-        VLogStream(LogLevelError) << L"RideControl: " << error.GetFullText();
-        failed.set();
-    }
-    catch (const std::exception& error)
-    {
-        VLogStream(LogLevelError) << L"RideControl: " << Utf8ToWString(error.what());
-        failed.set();
-    }
     catch (...)
     {
-        VLogStream(LogLevelError) << L"RideControl: Неизвестное исключение";
+        WriteLog(LogLevelError, L"RideControl: " + CurrentExceptionText(VErrorText::FullText));
         failed.set();
     }
 }

@@ -10,8 +10,8 @@
 #include <stdexcept>
 
 #include "baselib/folders/VFileName.h"
-#include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "baselib/strlib/VTextFileWriter.h"
@@ -41,11 +41,6 @@ std::int64_t WallClock()
     return static_cast<std::int64_t>(std::time(nullptr));
 }
 
-void Log(int level, const std::wstring& text)
-{
-    VLogStream(level) << text;
-}
-
 // A result page that cannot be written costs the ride its row or its foot, not the ride: the error is logged.
 void LoggingPageErrors(const std::function<void()>& write)
 {
@@ -55,7 +50,7 @@ void LoggingPageErrors(const std::function<void()>& write)
     }
     catch (const VException& error)
     {
-        Log(LogLevelError, L"RideControl: " + error.GetText());
+        WriteLog(LogLevelError, L"RideControl: " + error.GetText());
     }
 }
 
@@ -156,7 +151,7 @@ bool VRideRun::Setup()
     control.linkState.Set(0);
     if (!receiver->Start(FrameSourceOf(*description)))
     {
-        Log(LogLevelError, L"RideControl: Не удалось запустить приём кадров");
+        WriteLog(LogLevelError, L"RideControl: Не удалось запустить приём кадров");
         return false;
     }
 
@@ -164,13 +159,13 @@ bool VRideRun::Setup()
     if (sourceKind == SourceNetwork)
     {
         if (!sender->Open())
-            Log(LogLevelError, L"RideControl: Не удалось инициализировать передачу координаты");
+            WriteLog(LogLevelError, L"RideControl: Не удалось инициализировать передачу координаты");
         addressees = settings.GetReceivers();
         if (addressees.empty())
-            Log(LogLevelDebug, L"RideControl: Нет адресов для передачи координаты");
+            WriteLog(LogLevelDebug, L"RideControl: Нет адресов для передачи координаты");
         else
-            Log(LogLevelInfo, L"RideControl: Осуществляется передача координаты " +
-                                  std::to_wstring(addressees.size()) + L" адресатам");
+            WriteLog(LogLevelInfo, L"RideControl: Осуществляется передача координаты " +
+                                       std::to_wstring(addressees.size()) + L" адресатам");
     }
 
     const VRideSection first = RouteSection(0);
@@ -242,22 +237,22 @@ void VRideRun::WriteAprinfoReport() const
 {
     const std::wstring html = VFileName(sectionFolder, baseName + L"_aprinfo.html").GetFullName();
     if (!aprinfo->WriteHtmlReport(VHtmlFrame::Page, VAprinfoLists::Loaded).SaveToFile(html))
-        Log(LogLevelError, L"RideControl: Не удалось записать файл " + html);
+        WriteLog(LogLevelError, L"RideControl: Не удалось записать файл " + html);
     if (aprinfo->message.empty())
         return;
     VTextFileWriter warning;
     warning << aprinfo->message;
     const std::wstring log = VFileName(sectionFolder, baseName + L"_aprinfo_warning.log").GetFullName();
     if (!warning.SaveToFile(log))
-        Log(LogLevelError, L"RideControl: Не удалось записать файл " + log);
+        WriteLog(LogLevelError, L"RideControl: Не удалось записать файл " + log);
 }
 
 void VRideRun::LogSectionStart(bool withSource) const
 {
-    Log(LogLevelInfo, L"RideControl: Поездка " + aprinfo->GetDirectionText());
+    WriteLog(LogLevelInfo, L"RideControl: Поездка " + aprinfo->GetDirectionText());
     if (withSource)
-        Log(LogLevelInfo, L"RideControl: Источник данных: " + DescribeDataSource(*description, false));
-    Log(LogLevelInfo, L"RideControl: Дата корректировки паспортных данных: " + aprinfo->dateComp.FormatDotDate());
+        WriteLog(LogLevelInfo, L"RideControl: Источник данных: " + DescribeDataSource(*description, false));
+    WriteLog(LogLevelInfo, L"RideControl: Дата корректировки паспортных данных: " + aprinfo->dateComp.FormatDotDate());
 }
 
 void VRideRun::QueueMessage(std::int32_t kind, const std::wstring& text)
@@ -294,7 +289,7 @@ void VRideRun::Wait()
             }
             else if (receiver->endOfFile.is_set())
             {
-                Log(LogLevelDebug, L"RideControl: Приемник сообщил о конце файла");
+                WriteLog(LogLevelDebug, L"RideControl: Приемник сообщил о конце файла");
                 finishing = true;
                 control.state.Set(RideFinishing);
             }
@@ -327,14 +322,14 @@ void VRideRun::Wait()
 
 void VRideRun::Pause()
 {
-    Log(LogLevelDebug, L"RideControl: Пауза");
+    WriteLog(LogLevelDebug, L"RideControl: Пауза");
     control.pauseToggle.reset();
     control.state.Set(RidePaused);
     control.rideTimer.Suspend();
     receiver->pauseToggle.set();
     if (threads::wait_flags(control.pauseToggle, control.stop_requested) == 0)
     {
-        Log(LogLevelDebug, L"RideControl: Продолжение поездки");
+        WriteLog(LogLevelDebug, L"RideControl: Продолжение поездки");
         control.state.Set(RideDecoding);
         control.pauseToggle.reset();
         receiver->pauseToggle.set();
@@ -423,8 +418,8 @@ void VRideRun::ReleaseHeldRecords(const std::wstring& why)
     // The records still held belong to the ride and go into its file, bound by the measuring computer's own
     // coordinate, which stands in for the missing point.
     const std::size_t held = binder->GetPendingCount();
-    Log(LogLevelWarn, L"RideControl: Участок номер " + std::to_wstring(sectionIndex) + why + std::to_wstring(held) +
-                          L" кадров привязаны по координате ПЭВМ");
+    WriteLog(LogLevelWarn, L"RideControl: Участок номер " + std::to_wstring(sectionIndex) + why +
+                               std::to_wstring(held) + L" кадров привязаны по координате ПЭВМ");
     binder->StartExternal(*aprinfo, static_cast<std::int64_t>(sectionIndex), false);
     while (binder->GetReadyCount() > 0)
         ProcessRecord(binder->TakeRecord());
@@ -488,7 +483,7 @@ void VRideRun::ProcessRecord(const VKespParameter& record)
 
     const VKespConfig& settings = description->settings;
     if (sourceKind == SourceNetwork && !addressees.empty() && !sender->SendRecord(settings, *analyser, recordTime))
-        Log(LogLevelError, L"RideControl: Передача координаты провалилась");
+        WriteLog(LogLevelError, L"RideControl: Передача координаты провалилась");
     PublishAnswers(analyser->GetCurrentFrame());
 
     if (control.settingsChanged.is_set())
@@ -540,7 +535,7 @@ void VRideRun::TakeIdentifiers(std::int64_t recordTime)
     if (!announcePending || client.rideId.empty() || client.sessionId.empty())
         return;
     announcePending = false;
-    Log(LogLevelInfo, L"ID участка поездки: " + RideIdsText(client));
+    WriteLog(LogLevelInfo, L"ID участка поездки: " + RideIdsText(client));
     analyser->SetClientInfo(client);
     control.coordServer.publishedClient.Set(client);
     if (description->importFormat == L"json")
@@ -613,7 +608,7 @@ void VRideRun::CheckEmergencyExit()
         settings.ExtraChrouteKeepGoing.value
             ? L"RideControl: Подготовка к внеочередной смене направления-пути (Продолжение координаты)"
             : L"RideControl: Подготовка к внеочередной смене направления-пути (Привязка к точке)";
-    Log(LogLevelInfo, text);
+    WriteLog(LogLevelInfo, text);
     const VRideSection target = control.exitTarget.Get();
     {
         const std::lock_guard lock(control.routeMutex);
@@ -627,7 +622,7 @@ void VRideRun::CheckEmergencyExit()
     control.exitPrepared.reset();
     if (settings.ImmediateChroute.value)
     {
-        Log(LogLevelInfo, L"Немедленный съезд");
+        WriteLog(LogLevelInfo, L"Немедленный съезд");
         control.exitNow.set();
     }
 }
@@ -643,7 +638,7 @@ void VRideRun::CheckCancel()
     control.unscheduledExit.reset();
     control.waitingChange.reset();
     control.exitPrepared.reset();
-    Log(LogLevelInfo, L"RideControl: Произведена отмена съезда");
+    WriteLog(LogLevelInfo, L"RideControl: Произведена отмена съезда");
     control.state.Set(RideDecoding);
     control.exitCancel.reset();
 }
@@ -653,9 +648,9 @@ void VRideRun::LogSideway(const VKespParameter& record)
     if (record.sideway == lastSideway)
         return;
     if (lastSideway || record.sideway != 0)
-        Log(LogLevelInfo, (record.sideway != 0 ? L"RideControl: Начало бокового пути в точке "
-                                               : L"RideControl: Конец бокового пути в точке ") +
-                              KmPosText(record.wayCoord));
+        WriteLog(LogLevelInfo, (record.sideway != 0 ? L"RideControl: Начало бокового пути в точке "
+                                                    : L"RideControl: Конец бокового пути в точке ") +
+                                   KmPosText(record.wayCoord));
     lastSideway = record.sideway;
 }
 
@@ -667,7 +662,7 @@ void VRideRun::RunChain()
     }
     catch (const std::exception& error)
     {
-        Log(LogLevelError, L"RideControl: (dec->Add()) " + Utf8ToWString(error.what()));
+        WriteLog(LogLevelError, L"RideControl: (dec->Add()) " + Utf8ToWString(error.what()));
     }
 }
 
@@ -742,8 +737,8 @@ void VRideRun::ContinueCoordinate()
     const VWayCoord way = current.wayCoord;
     const double start = aprinfo->GetAbsCoord(way);
     const std::int32_t direction = current.boundCoordSign;
-    Log(LogLevelInfo, L"Продолжение координаты: " + KmPosText(way) + L" (" + std::to_wstring(start) + L"); " +
-                          CoordDirectionText(direction));
+    WriteLog(LogLevelInfo, L"Продолжение координаты: " + KmPosText(way) + L" (" + std::to_wstring(start) + L"); " +
+                               CoordDirectionText(direction));
     const VRideSection section = RouteSection(sectionIndex);
     binder->SetBindingPath(current.wayPassed);
     binder->StartSection(*aprinfo, static_cast<std::int64_t>(sectionIndex), start,
@@ -752,7 +747,7 @@ void VRideRun::ContinueCoordinate()
 
 void VRideRun::RestartRegistration()
 {
-    Log(LogLevelInfo, L"RideControl: Перезапуск регистрации");
+    WriteLog(LogLevelInfo, L"RideControl: Перезапуск регистрации");
     control.state.Set(RideRestarting);
     control.restartRequest.reset();
     CloseSection();
@@ -782,7 +777,7 @@ void VRideRun::PublishSectionToServer()
 
 void VRideRun::ChangeDirection()
 {
-    Log(LogLevelInfo, L"RideControl: Выполняется смена направления-пути");
+    WriteLog(LogLevelInfo, L"RideControl: Выполняется смена направления-пути");
     control.state.Set(RideChanging);
     control.exitNow.reset();
     CloseSection();
@@ -805,8 +800,8 @@ void VRideRun::ChangeDirection()
         const VWayCoord startWay = section.start ? section.start->position : VWayCoord{};
         const std::wstring point =
             (boost::wformat(L"%1% км %2% м") % startWay.km % std::lround(startWay.m)).str();
-        Log(LogLevelInfo, (unscheduled ? L"Чрезвычайный съезд на точку: " : L"Съезд на точку: ") + point + L" (" +
-                              CoordDirectionText(CompareSectionEnds(section)) + L")");
+        WriteLog(LogLevelInfo, (unscheduled ? L"Чрезвычайный съезд на точку: " : L"Съезд на точку: ") + point + L" (" +
+                                   CoordDirectionText(CompareSectionEnds(section)) + L")");
         const double start = PointCoord(*aprinfo, section.start);
         binder->StartSection(*aprinfo, static_cast<std::int64_t>(sectionIndex), start,
                              PointCoord(*aprinfo, section.end), CompareSectionEnds(section), unscheduled, true);
@@ -827,7 +822,7 @@ void VRideRun::ChangeDirection()
 
 void VRideRun::EndRide()
 {
-    Log(LogLevelInfo, L"RideControl: Завершение расшифровки");
+    WriteLog(LogLevelInfo, L"RideControl: Завершение расшифровки");
     control.decodingFinished.set();
     control.state.Set(RideFinishing);
     control.rideTimer.Suspend();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/tagtree/VTagTree.h"
 #include "baselib/types/Directions.h"
@@ -13,11 +14,6 @@
 
 namespace
 {
-void Log(int level, const std::wstring& text)
-{
-    GetProgramLog().Write(VLogRecord(text, level));
-}
-
 // A section with its direction-way and two points of its own, appended to the route.
 VRideSection& AppendSection(VKespRideDescr& description)
 {
@@ -62,7 +58,7 @@ void ReadZeroLines(const VTagTree& tree, const std::wstring& key, VControlPacket
             if (value == std::to_wstring(code))
                 SetDetectOption(request, L"PASSPORT", choices[code]);
     }
-    Log(LogLevelDebug, L"Нулевая линия: " + DetectOption(request, L"PASSPORT"));
+    WriteLog(LogLevelDebug, L"Нулевая линия: " + DetectOption(request, L"PASSPORT"));
 }
 
 std::int32_t RideKindOf(const std::wstring& value)
@@ -84,7 +80,7 @@ public:
         const std::wstring key = std::wstring(L"registrationStart/") + field;
         if (!HasText(tree, key))
         {
-            Log(LogLevelError, L"В управляющем файле XML не найдено поле: " + key);
+            WriteLog(LogLevelError, L"В управляющем файле XML не найдено поле: " + key);
             request.sufficient = false;
             return false;
         }
@@ -115,22 +111,22 @@ void XmlReader::Read()
     if (Required(L"direction", value))
     {
         section.dirWay->directionCode = value;
-        Log(LogLevelDebug, L"Направление " + value);
+        WriteLog(LogLevelDebug, L"Направление " + value);
     }
     if (Required(L"putNumber", value))
     {
         section.dirWay->wayNumber = value;
-        Log(LogLevelDebug, L"Путь " + value);
+        WriteLog(LogLevelDebug, L"Путь " + value);
     }
     if (Required(L"startCOORD_KM", value))
     {
         d.startPosition.km = TextToInt(value);
-        Log(LogLevelDebug, L"Точка старта, км: " + value);
+        WriteLog(LogLevelDebug, L"Точка старта, км: " + value);
     }
     if (Optional(L"startCOORD_M", value))
     {
         d.startPosition.m = static_cast<float>(TextToInt(value));
-        Log(LogLevelDebug, L"Точка старта, м: " + value);
+        WriteLog(LogLevelDebug, L"Точка старта, м: " + value);
     }
     if (Required(L"startType", value))
     {
@@ -138,59 +134,59 @@ void XmlReader::Read()
         s.StartStation.value = s.StartSwitch.value = s.StartPicket.value = s.StartBridge.value = false;
         s.StartFromButton.value = s.StartKMS.value = s.ConfirmCoord.value = fromButton;
         s.SensorCoord.value = s.ExtraChrouteKeepGoing.value = !fromButton;
-        Log(LogLevelDebug, std::wstring(L"Подтверждение точки старта: ") + YesNo(fromButton));
+        WriteLog(LogLevelDebug, std::wstring(L"Подтверждение точки старта: ") + YesNo(fromButton));
     }
     if (Required(L"kmChange", value))
     {
         d.kmDirection = value == L"1" ? 1 : -1;
-        Log(LogLevelDebug, L"Приращение координаты: " + CoordDirectionText(d.kmDirection));
+        WriteLog(LogLevelDebug, L"Приращение координаты: " + CoordDirectionText(d.kmDirection));
     }
     if (Required(L"Inst_num", value))
     {
         SetDetectOption(request, L"INSTRUCTION",
                         value == L"0" ? L"ЦП-515" : value == L"2" ? L"ЦП-617" : L"ЦДИ-436/р");
-        Log(LogLevelDebug, L"Инструкция: " + DetectOption(request, L"INSTRUCTION"));
+        WriteLog(LogLevelDebug, L"Инструкция: " + DetectOption(request, L"INSTRUCTION"));
     }
     ReadZeroLines(tree, L"registrationStart/Zero_line", request);
     d.rideKind = 4;
     if (Optional(L"rideType", value))
     {
         d.rideKind = RideKindOf(value);
-        Log(LogLevelDebug, L"Тип проезда: " + RideKindText(d.rideKind));
+        WriteLog(LogLevelDebug, L"Тип проезда: " + RideKindText(d.rideKind));
     }
     if (Required(L"RegStart", value))
     {
         request.startStop = TextToInt(value);
-        Log(LogLevelDebug, std::wstring(L"Управление проездом: ") + StartStopText(request.startStop));
+        WriteLog(LogLevelDebug, std::wstring(L"Управление проездом: ") + StartStopText(request.startStop));
     }
     if (Optional(L"roadBaseID", value))
     {
         request.databaseId = value;
-        Log(LogLevelDebug, L"ID базы: " + value);
+        WriteLog(LogLevelDebug, L"ID базы: " + value);
     }
     else
-        Log(LogLevelWarn, L"В управляющем файле XML не найдено поле: registrationStart/roadBaseID");
+        WriteLog(LogLevelWarn, L"В управляющем файле XML не найдено поле: registrationStart/roadBaseID");
     if (Required(L"seansID", value))
     {
         request.client.rideId = value;
-        Log(LogLevelDebug, L"ID сеанса: " + value);
+        WriteLog(LogLevelDebug, L"ID сеанса: " + value);
     }
     if (Required(L"seansFragID", value))
     {
         request.client.sessionId = value;
-        Log(LogLevelDebug, L"ID фрагмента: " + value);
+        WriteLog(LogLevelDebug, L"ID фрагмента: " + value);
     }
     if (Optional(L"chief", value))
     {
         d.chief = value;
-        Log(LogLevelDebug, L"Начальник смены: " + value);
+        WriteLog(LogLevelDebug, L"Начальник смены: " + value);
     }
     std::wstring folder;
     if (Optional(L"dfxPath", folder))
-        Log(LogLevelDebug, L"Папка DFX: " + folder);
+        WriteLog(LogLevelDebug, L"Папка DFX: " + folder);
     std::wstring file;
     if (Optional(L"dfxFilename", file))
-        Log(LogLevelDebug, L"Файл DFX: " + file);
+        WriteLog(LogLevelDebug, L"Файл DFX: " + file);
     if (!folder.empty() || !file.empty())
         d.dfxFile = VFileName(folder, file);
 
@@ -211,7 +207,7 @@ private:
     const std::wstring& Text(const std::wstring& key) const { return GetTextRef(tree, key); }
     void Missing(const std::wstring& message)
     {
-        Log(LogLevelError, message);
+        WriteLog(LogLevelError, message);
         request.sufficient = false;
     }
     void ReadBindingButtons();
@@ -229,7 +225,7 @@ void JsonReader::Read()
     if (Has(L"common/guid"))
     {
         request.client.rideId = Text(L"common/guid");
-        Log(LogLevelDebug, L"GUID: " + request.client.rideId);
+        WriteLog(LogLevelDebug, L"GUID: " + request.client.rideId);
     }
     else
         Missing(L"В управляющей посылке не указан GUID");
@@ -239,18 +235,18 @@ void JsonReader::Read()
         return;
     }
     request.startStop = TextToInt(Text(L"common/regStatus"));
-    Log(LogLevelDebug, std::wstring(L"Управление проездом: ") + StartStopText(request.startStop));
+    WriteLog(LogLevelDebug, std::wstring(L"Управление проездом: ") + StartStopText(request.startStop));
     if (!request.sufficient || request.startStop == 0)
         return;
 
     d.rideKind = Has(L"ombrik/ride") ? RideKindOf(Text(L"ombrik/ride")) : 4;
-    Log(LogLevelDebug, L"Тип проезда: " + RideKindText(d.rideKind));
+    WriteLog(LogLevelDebug, L"Тип проезда: " + RideKindText(d.rideKind));
     if (Has(L"ombrik/start"))
     {
         const bool fromButton = Text(L"ombrik/start") == L"1";
         s.StartFromButton.value = fromButton;
         s.SensorCoord.value = s.ExtraChrouteKeepGoing.value = !fromButton;
-        Log(LogLevelDebug, std::wstring(L"Старт от кнопки: ") + YesNo(fromButton));
+        WriteLog(LogLevelDebug, std::wstring(L"Старт от кнопки: ") + YesNo(fromButton));
     }
     else
         Missing(L"В управляющей посылке не найдено описание точки старта");
@@ -263,18 +259,18 @@ void JsonReader::Read()
         {
             s.ImmediateChroute.value = false;
             s.ChrouteButton.value = button;
-            Log(LogLevelDebug, L"Кнопка точки съезда: " + std::to_wstring(button));
+            WriteLog(LogLevelDebug, L"Кнопка точки съезда: " + std::to_wstring(button));
         }
         else
         {
             s.ImmediateChroute.value = true;
-            Log(LogLevelDebug, L"Съезд без кнопки [ombrik/repway=" + text + L"]");
+            WriteLog(LogLevelDebug, L"Съезд без кнопки [ombrik/repway=" + text + L"]");
         }
     }
     else
     {
         s.ImmediateChroute.value = true;
-        Log(LogLevelDebug, L"Съезд без кнопки [отсутствует параметр ombrik/repway]");
+        WriteLog(LogLevelDebug, L"Съезд без кнопки [отсутствует параметр ombrik/repway]");
     }
     if (Has(L"ombrik/Instr"))
     {
@@ -286,14 +282,14 @@ void JsonReader::Read()
         else if (code == L"1")
             SetDetectOption(request, L"INSTRUCTION", L"ЦДИ-436/р");
         const auto set = request.detectOptions.find(L"INSTRUCTION");
-        Log(LogLevelDebug, L"Инструкция: " + (set != request.detectOptions.end()
-                                                  ? set->second
-                                                  : VDetectOptions::Instance().GetVar(L"INSTRUCTION").GetValue()));
+        WriteLog(LogLevelDebug, L"Инструкция: " + (set != request.detectOptions.end()
+                                                       ? set->second
+                                                       : VDetectOptions::Instance().GetVar(L"INSTRUCTION").GetValue()));
     }
     else
     {
         SetDetectOption(request, L"INSTRUCTION", L"ЦДИ-436/р");
-        Log(LogLevelWarn, L"В управляющей посылке не указана инструкция (по умолчанию 436)");
+        WriteLog(LogLevelWarn, L"В управляющей посылке не указана инструкция (по умолчанию 436)");
     }
     ReadZeroLines(tree, L"ombrik/zeroLiner", request);
     ReadRoute();
@@ -307,15 +303,15 @@ void JsonReader::ReadBindingButtons()
     if (tree.Contains(countKey))
     {
         const std::int64_t count = tree.GetInt(countKey, 0);
-        Log(LogLevelDebug, L"buttonCount " + std::to_wstring(count));
+        WriteLog(LogLevelDebug, L"buttonCount " + std::to_wstring(count));
         for (std::int64_t i = 0; i < count; ++i)
         {
             const std::wstring& value = Text(L"ombrik/bindpk#" + std::to_wstring(i) + L"/button");
             for (int code = 0; code < 5; ++code)
                 if (value == std::to_wstring(code))
                     buttons[code]->value = true;
-            Log(LogLevelDebug, L"Кнопка привязки координат [" + std::to_wstring(i + 1) + L"/" +
-                                   std::to_wstring(count) + L"]: " + value);
+            WriteLog(LogLevelDebug, L"Кнопка привязки координат [" + std::to_wstring(i + 1) + L"/" +
+                                        std::to_wstring(count) + L"]: " + value);
         }
         return;
     }
@@ -325,7 +321,7 @@ void JsonReader::ReadBindingButtons()
     const std::wstring& value = Text(key);
     for (int code = 0; code < 5; ++code)
         buttons[code]->value = value == std::to_wstring(code);
-    Log(LogLevelDebug, L"Кнопка привязки координат: " + value);
+    WriteLog(LogLevelDebug, L"Кнопка привязки координат: " + value);
 }
 
 void JsonReader::ReadRoute()
@@ -399,7 +395,7 @@ VControlPacketRequest ReadControlPacket(const std::wstring& text, const VKespCon
     request.description->importFormat = GetTextRef(tree, FormatImportedKey);
     if (!loaded)
     {
-        Log(LogLevelError, L"Не опознанный формат посылки");
+        WriteLog(LogLevelError, L"Не опознанный формат посылки");
         request.sufficient = false;
         return request;
     }
@@ -409,7 +405,7 @@ VControlPacketRequest ReadControlPacket(const std::wstring& text, const VKespCon
     else
         JsonReader(tree, request).Read();
     if (!request.sufficient)
-        Log(LogLevelError, L"Недостаточно данных для старта поездки");
+        WriteLog(LogLevelError, L"Недостаточно данных для старта поездки");
     return request;
 }
 

@@ -9,6 +9,7 @@
 
 #include "baselib/folders/VDirectory.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "calclib/options/VBuildReportOptions.h"
@@ -73,18 +74,14 @@ bool BuildCheck(wxWindow* parent, const boost::shared_ptr<VIBDatabase>& database
     }
     catch (const VUserException& stop)
     {
-        GetProgramLog().Write(VLogRecord(stop.what(), LogLevelInfo));
+        WriteLog(LogLevelInfo, stop.what());
         report->ClearPreview();
         return false;
     }
-    catch (const VException& error)
+    catch (...)
     {
         // Logged and shown; the next template is built all the same.
-        error.ShowMessage(parent);
-    }
-    catch (const std::exception& error)
-    {
-        ShowStdExceptionMessage(error, parent);
+        ShowCurrentError(parent);
     }
     report->ClearPreview();
     return true;

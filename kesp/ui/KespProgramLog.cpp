@@ -75,8 +75,3 @@ void OpenKespLog(bool debugLogging)
     removed.insert(removed.end(), backups.begin(), backups.end());
     WriteRemovedLogs(removed);
 }
-
-void WriteKespLog(int level, const std::wstring& text)
-{
-    GetProgramLog().Write(VLogRecord(text, level));
-}

@@ -20,6 +20,3 @@ std::vector<std::wstring> RotateLegacyLog(const std::wstring& logFolder, const s
 // Opens the log of this run ("kesp[...].log", debug records kept when asked) and writes one line for every log
 // that was removed on the way.
 void OpenKespLog(bool debugLogging);
-
-// Writes one line of the program log at the level.
-void WriteKespLog(int level, const std::wstring& text);

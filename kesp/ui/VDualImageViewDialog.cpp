@@ -7,8 +7,9 @@
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 
-#include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "calclib/joints/VImageSource.h"
@@ -166,17 +167,16 @@ std::shared_ptr<VImageSource> MakeCameraSource(std::int32_t moveDirection, std::
         return std::make_shared<VImageSourceZazorKESP>(moveDirection, carOrientation, side,
                                                        static_cast<std::int32_t>(dpp));
     }
-    catch (const VException& error)
-    {
-        VLogStream(LogLevelError) << failure << L" " << error.GetFullText();
-    }
-    catch (const std::exception& error)
-    {
-        VLogStream(LogLevelError) << failure << L" " << StringToWString(error.what());
-    }
     catch (...)
     {
-        VLogStream(LogLevelError) << failureWithoutMessage;
+        try
+        {
+            WriteLog(LogLevelError, failure + L" " + CurrentErrorText(VErrorText::FullText));
+        }
+        catch (...)
+        {
+            WriteLog(LogLevelError, failureWithoutMessage);
+        }
     }
     return nullptr;
 }

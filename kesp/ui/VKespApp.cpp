@@ -62,13 +62,9 @@ bool VKespApp::OnInit()
         SayWhenFirstShown(*frame);
         termination->WindowBuilt();
     }
-    catch (const VException& error)
+    catch (...)
     {
-        error.ShowMessage(nullptr);
-    }
-    catch (const std::exception& error)
-    {
-        ShowStdExceptionMessage(error, nullptr);
+        ShowCurrentError(nullptr);
     }
     // Without its window the program has nothing to run on: it ends rather than staying invisible.
     return frame != nullptr;
@@ -86,14 +82,6 @@ bool VKespApp::OnExceptionInMainLoop()
     {
         throw;
     }
-    catch (const VException& error)
-    {
-        error.ShowMessage(nullptr);
-    }
-    catch (const std::exception& error)
-    {
-        ShowStdExceptionMessage(error, nullptr);
-    }
     catch (const wchar_t* text)
     {
         ShowErrorMessage(text, nullptr);
@@ -101,6 +89,10 @@ bool VKespApp::OnExceptionInMainLoop()
     catch (const std::wstring& text)
     {
         ShowErrorMessage(text, nullptr);
+    }
+    catch (...)
+    {
+        ShowCurrentError(nullptr);
     }
     return true;
 }

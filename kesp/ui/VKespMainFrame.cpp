@@ -21,7 +21,9 @@
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/VFileName.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/settings/DeveloperSettings.h"
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "baselib/version/ProgramVersion.h"
@@ -76,11 +78,6 @@ namespace
 {
 constexpr int TimerPeriodMs = 25;
 constexpr const wchar_t* ProgramTitle = L"Zidezizi duzur";
-
-void Log(int level, const std::wstring& text)
-{
-    GetProgramLog().Write(VLogRecord(text, level));
-}
 
 std::wstring ConfigFile(const wchar_t* name)
 {
@@ -201,13 +198,9 @@ VKespMainFrame::~VKespMainFrame()
     {
         database->Disconnect();
     }
-    catch (const VException& error)
+    catch (...)
     {
-        Log(LogLevelError, error.GetFullText());
-    }
-    catch (const std::exception& error)
-    {
-        Log(LogLevelError, Utf8ToWString(error.what()));
+        WriteLog(LogLevelError, CurrentErrorText(VErrorText::FullText));
     }
     for (std::future<void>& broadcast : broadcasts)
         broadcast.wait();
@@ -242,13 +235,13 @@ void VKespMainFrame::OpenDatabaseAtStart()
                           wxMessageBox(Firebird21Notice(), L"Прекращение поддержки Firebird 2.1",
                                        wxOK | wxICON_WARNING, this);
                       if (current.server.empty())
-                          Log(LogLevelInfo, L"Подключение к базе данных через встроенный движок: " + current.path);
+                          WriteLog(LogLevelInfo, L"Подключение к базе данных через встроенный движок: " + current.path);
                       // A connection that fails throws its error; one refused before the attach has had its
                       // reason logged by the connection layer, and the status holds no error to add.
                       if (OpenKespDatabase(*database, current, GetKespConfig()))
                           CheckDatabaseMaintenance();
                       else
-                          Log(LogLevelError, L"Не удалось подключиться к текущей базе \"" + current.name + L"\"");
+                          WriteLog(LogLevelError, L"Не удалось подключиться к текущей базе \"" + current.name + L"\"");
                   });
 }
 
@@ -256,7 +249,7 @@ void VKespMainFrame::OpenFirstRunDatabase()
 {
     if (GetKespConfig().Database.found)
         return;
-    Log(LogLevelInfo, L"В описаниях баз данных нет текущей базы: открывается локальная база данных");
+    WriteLog(LogLevelInfo, L"В описаниях баз данных нет текущей базы: открывается локальная база данных");
     const VApplicationDbAccount account{WStringToString(GetKespConfig().DatabaseUser.value),
                                         WStringToString(GetKespConfig().DatabasePassword.value)};
     ReadOrCreateDatabaseDescription(*databaseList, account,
@@ -267,11 +260,11 @@ void VKespMainFrame::OpenFirstRunDatabase()
 
 void VKespMainFrame::WriteStartLines()
 {
-    Log(LogLevelInfo, L"Начало работы (" + std::wstring(ProgramTitle) + L": " + GetProgramVersion() + L")");
-    Log(LogLevelInfo, L"Компьютер: " + wxGetHostName().ToStdWstring() + L" (" + wxGetOsDescription().ToStdWstring() +
-                          L")");
-    Log(LogLevelInfo, LocalServerLine());
-    Log(LogLevelInfo, L"Клиент: " + GetClientVersion());
+    WriteLog(LogLevelInfo, L"Начало работы (" + std::wstring(ProgramTitle) + L": " + GetProgramVersion() + L")");
+    WriteLog(LogLevelInfo,
+             L"Компьютер: " + wxGetHostName().ToStdWstring() + L" (" + wxGetOsDescription().ToStdWstring() + L")");
+    WriteLog(LogLevelInfo, LocalServerLine());
+    WriteLog(LogLevelInfo, L"Клиент: " + GetClientVersion());
 }
 
 void VKespMainFrame::CreateMenus()
@@ -320,7 +313,7 @@ void VKespMainFrame::BuildLayout()
     const int width = wxDisplay(static_cast<unsigned>(0)).GetGeometry().GetWidth();
     const VKespLayoutChoice choice = ChooseKespLayout(settings.CompactMode.value, settings.ExpandedMode.value, width);
     if (!choice.warning.empty())
-        Log(LogLevelWarn, choice.warning);
+        WriteLog(LogLevelWarn, choice.warning);
     layout = choice.layout;
 
     auto* main = new wxBoxSizer(wxVERTICAL);
@@ -534,7 +527,7 @@ void VKespMainFrame::CreateFileWatcher()
 
 void VKespMainFrame::OnFileSystemEvent(wxFileSystemWatcherEvent& event)
 {
-    Log(LogLevelDebug, event.ToString().ToStdWstring());
+    WriteLog(LogLevelDebug, event.ToString().ToStdWstring());
     rideControl->ChangeOptions(
         []
         {
@@ -623,7 +616,7 @@ void VKespMainFrame::OnExitCancel(wxCommandEvent&)
     if (wxMessageBox(L"Выбранные участки внеучередного съезда или маршрута будет удалены. Продолжать?", L"Внимание",
                      wxYES_NO | wxICON_WARNING) != wxYES)
         return;
-    Log(LogLevelInfo, L"UNDO CHROUTE");
+    WriteLog(LogLevelInfo, L"UNDO CHROUTE");
     rideControl->exitCancel.set();
 }
 
@@ -712,7 +705,7 @@ bool VKespMainFrame::LoadSectionAprinfo(VAprinfo& aprinfo, const VRideSection& s
         OpenKespDatabase(*database, section.database, GetKespConfig());
         if (!database->IsConnected())
         {
-            Log(LogLevelError, L"Не удалось подключиться к базе участка \"" + section.database.name + L"\"");
+            WriteLog(LogLevelError, L"Не удалось подключиться к базе участка \"" + section.database.name + L"\"");
             return false;
         }
     }
@@ -831,5 +824,5 @@ void VKespMainFrame::ConnectChosenDatabase()
     if (OpenKespDatabase(*database, current, GetKespConfig()))
         CheckDatabaseMaintenance();
     else
-        Log(LogLevelError, L"Не удалось подключиться к базе \"" + current.name + L"\"");
+        WriteLog(LogLevelError, L"Не удалось подключиться к базе \"" + current.name + L"\"");
 }

@@ -1,7 +1,9 @@
 // The ride operations of the main window: preparing and starting a ride, the timer that follows it, the saving of
 // its ride files, the reset to the stopped state, and the requests of the control source.
 
+#include "baselib/log/WriteLog.h"
 #include "baselib/platform/WidePaths.h"
+#include "baselib/strlib/CurrentError.h"
 #include "kesp/ui/VKespMainFrame.h"
 
 #include <algorithm>
@@ -51,11 +53,6 @@
 
 namespace
 {
-void Log(int level, const std::wstring& text)
-{
-    GetProgramLog().Write(VLogRecord(text, level));
-}
-
 std::wstring DateTimeText(const VDateTime& time)
 {
     wchar_t text[40];
@@ -139,11 +136,11 @@ bool VKespMainFrame::PrepareRide(std::shared_ptr<VKespRideDescr> description)
         if (!loaded || aprinfo->error)
         {
             passportErrors = aprinfo->message;
-            Log(LogLevelError, L"Ошибки паспорта для " + aprinfo->GetDirectionText() + L"\n" + passportErrors);
+            WriteLog(LogLevelError, L"Ошибки паспорта для " + aprinfo->GetDirectionText() + L"\n" + passportErrors);
             aprinfo->CompleteDefaults();
         }
         else if (!aprinfo->message.empty())
-            Log(LogLevelWarn, aprinfo->message);
+            WriteLog(LogLevelWarn, aprinfo->message);
 
         // A ride on norms that did not load would be scored silently against defaults: the operator who started it
         // by hand decides whether it goes on.
@@ -171,8 +168,8 @@ bool VKespMainFrame::PrepareRide(std::shared_ptr<VKespRideDescr> description)
         section.aprinfo = aprinfo;
         if (aprinfo->kmList.GetCount() == 0)
         {
-            Log(LogLevelError,
-                L"Для направления/пути " + section.dirWay->GetText() + L" недоступна километровая сетка");
+            WriteLog(LogLevelError,
+                     L"Для направления/пути " + section.dirWay->GetText() + L" недоступна километровая сетка");
             break;
         }
         progress->Step(0);
@@ -186,7 +183,7 @@ bool VKespMainFrame::PrepareRide(std::shared_ptr<VKespRideDescr> description)
         if (byHand)
             RideBox(L"Не удалось запустить поездку", wxString(wxMessageBoxCaptionStr).ToStdWstring(), wxOK);
         SetStatus(0, L"Сбой инициализации расшифровщика");
-        Log(LogLevelError, L"Сбой инициализации расшифровщика");
+        WriteLog(LogLevelError, L"Сбой инициализации расшифровщика");
         return false;
     }
     // What the timer and the saving read is the description of the ride that runs.
@@ -250,18 +247,18 @@ void VKespMainFrame::OnStartRide(wxCommandEvent&)
 void VKespMainFrame::AddEmergencyExit(const VKespRideDescr& chosen)
 {
     if (!database->IsConnected())
-        Log(LogLevelError, L"Отсутствует соединение с базой данных: " + StringToWString(database->GetErrorText()));
+        WriteLog(LogLevelError, L"Отсутствует соединение с базой данных: " + StringToWString(database->GetErrorText()));
     if (chosen.route.empty())
         return;
     VRideSection section = chosen.route.front();
     auto aprinfo = std::make_shared<VAprinfo>();
     if (!LoadSectionAprinfo(*aprinfo, section, chosen.rideTime))
     {
-        Log(LogLevelError, aprinfo->message);
+        WriteLog(LogLevelError, aprinfo->message);
         return;
     }
     if (aprinfo->error)
-        Log(LogLevelError, L"Ошибки паспорта для " + aprinfo->GetDirectionText() + L"\n" + aprinfo->message);
+        WriteLog(LogLevelError, L"Ошибки паспорта для " + aprinfo->GetDirectionText() + L"\n" + aprinfo->message);
     section.aprinfo = aprinfo;
     // The ride thread appends the section to the route it runs on.
     rideControl->PrepareEmergencyExit(section);
@@ -311,15 +308,11 @@ void VKespMainFrame::Guarded(const std::function<void()>& step)
         step();
         return;
     }
-    catch (const VException& failure)
+    catch (...)
     {
-        error = failure.GetFullText();
+        error = CurrentErrorText(VErrorText::FullText);
     }
-    catch (const std::exception& failure)
-    {
-        error = Utf8ToWString(failure.what());
-    }
-    Log(LogLevelError, error);
+    WriteLog(LogLevelError, error);
     tickErrors.push_back(error);
 }
 
@@ -434,8 +427,8 @@ void VKespMainFrame::HandleMessage(const VKespMessageData& message)
         break;
     case MESSAGE_RIDE_TIME:
         // The ride thread has put the new time into the description under the route lock before it sent this.
-        Log(LogLevelInfo,
-            L"Обновлено время поездки: " + DateTimeText(shownRideTime) + L" --> " + DateTimeText(message.time));
+        WriteLog(LogLevelInfo,
+                 L"Обновлено время поездки: " + DateTimeText(shownRideTime) + L" --> " + DateTimeText(message.time));
         shownRideTime = message.time;
         break;
     case MESSAGE_SECTION_FOLDER:
@@ -494,7 +487,7 @@ void VKespMainFrame::AskStartPoint()
     rideControl->ConfirmStartPoint(
         [this](const VStartPoint& point, const VAprinfo& aprinfo) -> std::optional<VWayCoord>
         {
-            Log(LogLevelInfo, L"Привязка координаты для направления " + aprinfo.GetDirectionText());
+            WriteLog(LogLevelInfo, L"Привязка координаты для направления " + aprinfo.GetDirectionText());
             VKespStartPointConfirmDialog dialog(this, static_cast<float>(point.path), point.absCoord,
                                                 aprinfo.GetWayCoord(point.absCoord), point.kind);
             if (dialog.ShowModal() != wxID_OK)
@@ -510,11 +503,11 @@ bool VKespMainFrame::StopRideAndSave(bool ask)
     saveDeclined = false;
     if (sections.empty())
     {
-        Log(LogLevelInfo, L"Отсутствует информация для записи в файл");
+        WriteLog(LogLevelInfo, L"Отсутствует информация для записи в файл");
         return true;
     }
     for (std::uint64_t index : sections)
-        Log(LogLevelDebug, L"Сохраняем индекс " + std::to_wstring(index));
+        WriteLog(LogLevelDebug, L"Сохраняем индекс " + std::to_wstring(index));
     SetStatus(0, L"Сохранение данных");
     saveDeclined = ask && !RideQuestion(L"Сохранить результаты измерений?");
     if (saveDeclined)
@@ -542,13 +535,9 @@ bool VKespMainFrame::SaveSection(const VRideDirectory& directory, std::uint64_t 
                             [this](const std::wstring& caption, const std::wstring& message)
                             { RideBox(message, caption, wxOK | wxICON_WARNING); });
     }
-    catch (const VException& error)
+    catch (...)
     {
-        text = error.GetFullText();
-    }
-    catch (const std::exception& error)
-    {
-        text = Utf8ToWString(error.what());
+        text = CurrentErrorText(VErrorText::FullText);
     }
     const std::wstring path = file.GetFullName();
     const std::wstring format = rideDescr->importFormat;
@@ -562,7 +551,7 @@ bool VKespMainFrame::SaveSection(const VRideDirectory& directory, std::uint64_t 
             Broadcast(MakeOmbrikReportJson(ReportRideWritten, L"", text));
         return true;
     }
-    Log(LogLevelInfo, L"Сбой при записи файла: " + path);
+    WriteLog(LogLevelInfo, L"Сбой при записи файла: " + path);
     if (ask)
         RideBox(L"Сбой при записи файла: " + path + L"\n" + text, L"Ошибка", wxOK | wxICON_ERROR);
     // A section that received no frame holds nothing a later write could save.
@@ -583,13 +572,13 @@ void VKespMainFrame::LogWrittenFile(const std::wstring& path, std::uint32_t fram
     const std::wstring loss = ShortParametersText(shortened);
     if (loss.empty())
     {
-        Log(LogLevelInfo, line);
+        WriteLog(LogLevelInfo, line);
         return;
     }
     // One line of the log; the box shows a parameter a line.
     std::wstring logged = line + L". " + loss;
     std::replace(logged.begin(), logged.end(), L'\n', L' ');
-    Log(LogLevelWarn, logged);
+    WriteLog(LogLevelWarn, logged);
     if (ask)
         RideBox(line + L"\n" + loss, L"Предупреждение", wxOK | wxICON_WARNING);
 }
@@ -627,11 +616,11 @@ void VKespMainFrame::RecoverLeftoverRides()
         count += directory.ListTempSections(false).size();
     if (count == 0)
         return;
-    Log(LogLevelInfo, L"Найдены данные незаписанной поездки: участков " + std::to_wstring(count));
+    WriteLog(LogLevelInfo, L"Найдены данные незаписанной поездки: участков " + std::to_wstring(count));
     if (!RideQuestion(L"Найдены данные поездки, не записанные при прошлой работе программы (участков: " +
                   std::to_wstring(count) + L").\nЗаписать файлы поездки?"))
     {
-        Log(LogLevelInfo, L"Данные незаписанной поездки удалены по выбору оператора");
+        WriteLog(LogLevelInfo, L"Данные незаписанной поездки удалены по выбору оператора");
         for (const VRideDirectory& directory : leftovers)
             for (std::uint64_t index : directory.ListTempSections(false))
                 directory.RemoveTempSection(index);
@@ -668,8 +657,9 @@ void VKespMainFrame::RecoverLeftoverRides()
                 directory.RemoveTempSection(index);
             }
             else
-                Log(LogLevelError, L"Сбой при записи файла: " + file.GetFullName() + L"; данные участка сохранены в " +
-                                       platform::ToWide(directory.TempSectionFolder(index)));
+                WriteLog(LogLevelError, L"Сбой при записи файла: " + file.GetFullName() +
+                                            L"; данные участка сохранены в " +
+                                            platform::ToWide(directory.TempSectionFolder(index)));
         }
     }
 }
@@ -684,7 +674,8 @@ void VKespMainFrame::RemoveRideFolders()
         // declined to save; an unfinished one holds nothing a ride file could be made of.
         const bool unsaved = std::find(finalized.begin(), finalized.end(), index) != finalized.end();
         if (unsaved && !saveDeclined)
-            Log(LogLevelError, L"Данные участка сохранены в " + platform::ToWide(directory.TempSectionFolder(index)));
+            WriteLog(LogLevelError,
+                     L"Данные участка сохранены в " + platform::ToWide(directory.TempSectionFolder(index)));
         else
             directory.RemoveTempSection(index);
     }
@@ -697,9 +688,9 @@ void VKespMainFrame::TakeControlEvents()
     for (const VControlEvent& event : commandThread->TakeEvents())
     {
         if (event.kind == VControlEventKind::Started)
-            Log(LogLevelInfo, event.text);
+            WriteLog(LogLevelInfo, event.text);
         else if (event.kind == VControlEventKind::Error)
-            Log(LogLevelError, event.text);
+            WriteLog(LogLevelError, event.text);
         else
             HandleControlPacket(event.text);
     }
@@ -736,10 +727,10 @@ void VKespMainFrame::HandleControlPacket(const std::wstring& text)
     if (LoadSectionAprinfo(*aprinfo, first, description->rideTime))
     {
         if (!aprinfo->message.empty())
-            Log(LogLevelError, aprinfo->message);
+            WriteLog(LogLevelError, aprinfo->message);
         first.aprinfo = aprinfo;
         rideControl->PrepareEmergencyExit(first);
-        Log(LogLevelInfo, L"Назначена смена направления-пути -> " + first.dirWay->GetText());
+        WriteLog(LogLevelInfo, L"Назначена смена направления-пути -> " + first.dirWay->GetText());
     }
     else
         wxMessageBox(aprinfo->message, first.dirWay->GetText(), wxOK | wxCENTRE);

@@ -6,6 +6,8 @@
 
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "calclib/dataset/VDataSet.h"
@@ -118,17 +120,16 @@ std::shared_ptr<VImageSource> MakeProfileSource(const VBasicOverstepPtr& overste
         // The source bound to an overstep reads nothing of a ride.
         return std::make_shared<VImageSourcePPR>(std::make_shared<VDataSet>(), 0, SharedOverstep(overstep));
     }
-    catch (const VException& error)
-    {
-        VLogStream(LogLevelError) << failure << L" " << error.GetFullText();
-    }
-    catch (const std::exception& error)
-    {
-        VLogStream(LogLevelError) << failure << L" " << StringToWString(error.what());
-    }
     catch (...)
     {
-        VLogStream(LogLevelError) << L"Ошибка при получении изображения подвагонной камеры";
+        try
+        {
+            WriteLog(LogLevelError, failure + L" " + CurrentErrorText(VErrorText::FullText));
+        }
+        catch (...)
+        {
+            WriteLog(LogLevelError, L"Ошибка при получении изображения подвагонной камеры");
+        }
     }
     return nullptr;
 }

@@ -7,6 +7,7 @@
 #include <wx/statbox.h>
 
 #include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "grlib/drawing/VScreenBox.h"
 #include "kesp/acquisition/VKespConfig.h"
 #include "uilib/common/LabelledButton.h"
@@ -36,10 +37,6 @@ wxArrayString Choices(std::initializer_list<const wchar_t*> texts)
     return choices;
 }
 
-void LogDebug(const wchar_t* text)
-{
-    GetProgramLog().Write(VLogRecord(text, LogLevelDebug));
-}
 } // namespace
 
 VKespSetupDialog::VKespSetupDialog(wxWindow* parent)
@@ -174,12 +171,12 @@ int VKespSetupDialog::ShowModal()
     const int result = VKespDialog::ShowModal();
     if (result != wxID_OK)
         return result;
-    LogDebug(L"Обновление настроек KESP");
+    WriteLog(LogLevelDebug, L"Обновление настроек KESP");
     VKespConfig& settings = GetKespConfig();
     StoreSettings(settings);
-    LogDebug(L"Запись настроек KESP в файл");
+    WriteLog(LogLevelDebug, L"Запись настроек KESP в файл");
     settings.Save();
-    LogDebug(L"Настройки KESP сохранены");
+    WriteLog(LogLevelDebug, L"Настройки KESP сохранены");
     return result;
 }
 

@@ -1,5 +1,6 @@
 #include "repair/ui/RepairEstimateDeletion.h"
 
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBDatabase.h"
@@ -28,12 +29,8 @@ std::wstring DeleteRepairEstimate(VIBDatabase& database, std::int32_t repairId)
         exit.Commit();
         return std::wstring();
     }
-    catch (const VException& error)
+    catch (...)
     {
-        return Failure(database, error.what());
-    }
-    catch (const std::exception& error)
-    {
-        return Failure(database, StringToWString(error.what()));
+        return Failure(database, CurrentErrorText(VErrorText::Message));
     }
 }

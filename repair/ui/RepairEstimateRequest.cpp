@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "calclib/dbwriter/RideDataStatus.h"
 #include "calclib/dbwriter/RideWriter.h"
 #include "repair/estimate/VRepairEstimate.h"
@@ -24,11 +25,6 @@ const wchar_t* const YearAfterNotEntered = L"Файл 'через год пос�
 bool Given(const VFileName& ride)
 {
     return !ride.GetName().empty();
-}
-
-void Warn(const std::wstring& text)
-{
-    GetProgramLog().Write(VLogRecord(text, LogLevelWarn));
 }
 
 // Enters the rides that msr_trail lacks, in their order; whether each got in is checked by the caller. What the
@@ -58,7 +54,7 @@ VEstimateOutcome StartRepairEstimate(bool reestimate, boost::shared_ptr<VIBDatab
         return VEstimateOutcome::AlreadyEstimated;
     }
     if (!Given(before))
-        Warn(L"Оценка ремонта производится без поездки до ремонта");
+        WriteLog(LogLevelWarn, L"Оценка ремонта производится без поездки до ремонта");
     if (!Given(after))
     {
         message = NoRideAfter;
@@ -123,7 +119,8 @@ std::wstring StartYearAfterEstimate(boost::shared_ptr<VIBDatabase> database, std
     if (chosen <= rideAfter)
         return L"Выбранный файл должен иметь дату проезда позднее файла 'после ремонта'";
     if (chosen - rideAfter < HalfYearSeconds)
-        Warn(L"Файл 'через год после ремонта' имеет дату позже файла 'после ремонта' менее чем на пол-года");
+        WriteLog(LogLevelWarn,
+                 L"Файл 'через год после ремонта' имеет дату позже файла 'после ремонта' менее чем на пол-года");
 
     VRepairEstimate estimate(database, repairId, createProgress);
     if (!estimate.EstimateYearAfter(yearAfter))

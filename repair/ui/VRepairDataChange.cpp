@@ -300,13 +300,9 @@ std::int64_t VRepairDataChange::FindTrain(const std::wstring& typeName)
                                   {IntParameter(repair->Id), MakeTextParam(typeName)}, result);
         return result.GetRowCount() > 0 ? result.GetField(0, 0).GetInt() : -1;
     }
-    catch (const VException& error)
+    catch (...)
     {
-        grids[TrainSpeedsGrid]->ShowError(error);
-    }
-    catch (const std::exception& error)
-    {
-        grids[TrainSpeedsGrid]->ShowError(error);
+        grids[TrainSpeedsGrid]->ShowError();
     }
     return -1;
 }
@@ -348,15 +344,9 @@ bool VRepairDataChange::EndTransaction(bool& committed)
         committed = answer == wxID_YES;
         return true;
     }
-    catch (const VException& error)
+    catch (...)
     {
-        if (!ShowDatabaseErrorMessage(database, *transaction, error, this))
-            error.ShowMessage(this);
-    }
-    catch (const std::exception& error)
-    {
-        if (!ShowDatabaseErrorMessage(database, *transaction, error, this))
-            ShowStdExceptionMessage(error, this);
+        ShowCurrentDatabaseError(database, *transaction, this);
     }
     return false;
 }

@@ -388,13 +388,9 @@ bool VRepairGridEdit::Write(const std::function<void(VIBDatabase&, VIBTransactio
         database->Commit(transaction);
         return true;
     }
-    catch (const VException& error)
+    catch (...)
     {
-        error.ShowMessage(this);
-    }
-    catch (const std::exception& error)
-    {
-        ShowStdExceptionMessage(error, this);
+        ShowCurrentError(this);
     }
     return false;
 }

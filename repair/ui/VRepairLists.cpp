@@ -12,6 +12,7 @@
 #include <wx/frame.h>
 
 #include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/progress/VProgressInterface.h"
 #include "calclib/dbwriter/RideDataStatus.h"
 #include "repair/ui/VRepairDatabase.h"
@@ -30,11 +31,6 @@
 
 namespace
 {
-void Log(int level, const std::wstring& text)
-{
-    GetProgramLog().Write(VLogRecord(text, level));
-}
-
 // A moment to the minute: seconds and milliseconds do not count.
 auto ToMinute(const VDateTime& date)
 {
@@ -198,8 +194,8 @@ void VRepairLists::ShowRideInfo(VFileListCtrl& list)
     const auto& selected = list.GetSelected().GetItems();
     if (selected.empty())
         return;
-    Log(LogLevelInfo, L"ID=" + std::to_wstring(list.GetId()) + L" Selected=" + std::to_wstring(selected.size()));
-    Log(LogLevelInfo, selected.front()->GetFullName());
+    WriteLog(LogLevelInfo, L"ID=" + std::to_wstring(list.GetId()) + L" Selected=" + std::to_wstring(selected.size()));
+    WriteLog(LogLevelInfo, selected.front()->GetFullName());
     ShowingErrors(&frame,
                   [&]
                   {

@@ -9,6 +9,7 @@
 #include <wx/utils.h>
 
 #include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/version/ProgramVersion.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -33,14 +34,6 @@
 #include "uilib/logview/VLogViewer.h"
 #include "uilib/program/AdminIcon.h"
 #include "uilib/program/SettingsFile.h"
-
-namespace
-{
-void Log(int level, const std::wstring& text)
-{
-    GetProgramLog().Write(VLogRecord(text, level));
-}
-} // namespace
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(VRepairMainFrame, wxFrame)
@@ -112,11 +105,11 @@ void VRepairMainFrame::Build()
 
 void VRepairMainFrame::WriteStartLines(const std::vector<std::wstring>& removedLogs)
 {
-    Log(LogLevelInfo, L"Начало работы (Оценка ремонтов: " + GetProgramVersion() + L")");
-    Log(LogLevelInfo,
-        L"Компьютер: " + wxGetHostName().ToStdWstring() + L" (" + wxGetOsDescription().ToStdWstring() + L")");
-    Log(LogLevelInfo, LocalServerLine());
-    Log(LogLevelInfo, L"Клиент: " + GetClientVersion());
+    WriteLog(LogLevelInfo, L"Начало работы (Оценка ремонтов: " + GetProgramVersion() + L")");
+    WriteLog(LogLevelInfo,
+             L"Компьютер: " + wxGetHostName().ToStdWstring() + L" (" + wxGetOsDescription().ToStdWstring() + L")");
+    WriteLog(LogLevelInfo, LocalServerLine());
+    WriteLog(LogLevelInfo, L"Клиент: " + GetClientVersion());
     WriteRemovedLogs(removedLogs);
 }
 
@@ -279,11 +272,11 @@ VRepairMainFrame::~VRepairMainFrame()
     }
     catch (const std::exception& error)
     {
-        Log(LogLevelError, StringToWString(error.what()));
+        WriteLog(LogLevelError, StringToWString(error.what()));
     }
     catch (...)
     {
-        Log(LogLevelError, L"Не удалось сохранить настройки главного окна");
+        WriteLog(LogLevelError, L"Не удалось сохранить настройки главного окна");
     }
     if (MainFrameInstance() == this)
         MainFrameInstance() = nullptr;

@@ -8,6 +8,7 @@
 #include <wx/msgdlg.h>
 
 #include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/VException.h"
 #include "baselib/time/VDateTime.h"
@@ -137,21 +138,20 @@ void BuildReports(wxWindow* parent, const boost::shared_ptr<VIBDatabase>& databa
         }
         catch (const VUserException& cancel)
         {
-            GetProgramLog().Write(VLogRecord(cancel.what(), LogLevelInfo));
+            WriteLog(LogLevelInfo, cancel.what());
             builder->ClearPreview();
             return;
         }
-        catch (const VException& error)
-        {
-            error.ShowMessage(parent);
-        }
-        catch (const std::exception& error)
-        {
-            ShowStdExceptionMessage(error, parent);
-        }
         catch (...)
         {
-            VMessageBox(L"Неизвестное исключение", L"Ошибка", wxOK | wxICON_ERROR, parent);
+            try
+            {
+                ShowCurrentError(parent);
+            }
+            catch (...)
+            {
+                VMessageBox(L"Неизвестное исключение", L"Ошибка", wxOK | wxICON_ERROR, parent);
+            }
         }
         builder->ClearPreview();
     }

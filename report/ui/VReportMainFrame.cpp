@@ -11,6 +11,7 @@
 #include <wx/utils.h>
 
 #include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/progress/VProgressInterface.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/version/ProgramVersion.h"
@@ -37,14 +38,6 @@
 #include "uilib/trees/VReportParametersGrid.h"
 #include "uilib/trees/VReportTemplateTree.h"
 #include "uilib/trees/VStationTree.h"
-
-namespace
-{
-void Log(int level, const std::wstring& text)
-{
-    GetProgramLog().Write(VLogRecord(text, level));
-}
-} // namespace
 
 VReportMainFrame::VReportMainFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& position,
                                    const wxSize& size, long style)
@@ -101,11 +94,11 @@ void VReportMainFrame::Build()
 
 void VReportMainFrame::WriteStartLines(const std::vector<std::wstring>& removedLogs)
 {
-    Log(LogLevelInfo, L"Начало работы (Отчетные формы: " + GetProgramVersion() + L")");
-    Log(LogLevelInfo,
-        L"Компьютер: " + wxGetHostName().ToStdWstring() + L" (" + wxGetOsDescription().ToStdWstring() + L")");
-    Log(LogLevelInfo, LocalServerLine());
-    Log(LogLevelInfo, L"Клиент: " + GetClientVersion());
+    WriteLog(LogLevelInfo, L"Начало работы (Отчетные формы: " + GetProgramVersion() + L")");
+    WriteLog(LogLevelInfo,
+             L"Компьютер: " + wxGetHostName().ToStdWstring() + L" (" + wxGetOsDescription().ToStdWstring() + L")");
+    WriteLog(LogLevelInfo, LocalServerLine());
+    WriteLog(LogLevelInfo, L"Клиент: " + GetClientVersion());
     WriteRemovedLogs(removedLogs);
 }
 
@@ -202,11 +195,11 @@ VReportMainFrame::~VReportMainFrame()
         }
         catch (const std::exception& error)
         {
-            Log(LogLevelError, StringToWString(error.what()));
+            WriteLog(LogLevelError, StringToWString(error.what()));
         }
         catch (...)
         {
-            Log(LogLevelError, L"Не удалось сохранить настройки главного окна");
+            WriteLog(LogLevelError, L"Не удалось сохранить настройки главного окна");
         }
     };
     // No command runs on a window half gone.

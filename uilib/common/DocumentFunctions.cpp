@@ -18,6 +18,7 @@
 #include <wx/timer.h>
 
 #include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
@@ -94,11 +95,6 @@ std::vector<std::string> CommandArguments(const std::wstring& command, const std
         arguments.push_back(WStringToString(each));
     }
     return arguments;
-}
-
-void LogDebug(const std::wstring& text)
-{
-    GetProgramLog().Write(VLogRecord(text, LogLevelDebug));
 }
 
 bool IsHtmlPage(const std::filesystem::path& file)
@@ -227,14 +223,14 @@ void OpenDocumentWithCommand(const std::wstring& command, const std::wstring& pa
 {
     if (Start(command, path))
     {
-        LogDebug(L"Выполнение команды: " + ReplaceFirstPlaceholder(command, path));
+        WriteLog(LogLevelDebug, L"Выполнение команды: " + ReplaceFirstPlaceholder(command, path));
         return;
     }
-    LogDebug(L"Не удалось выполнить команду \"" + ReplaceFirstPlaceholder(command, path) +
-             L"\". Попытка открыть отчетную форму командой по умолчанию...");
+    WriteLog(LogLevelDebug, L"Не удалось выполнить команду \"" + ReplaceFirstPlaceholder(command, path) +
+                                L"\". Попытка открыть отчетную форму командой по умолчанию...");
     if (Start(DefaultOpenCommand, path))
     {
-        LogDebug(L"Выполнение команды: " + ReplaceFirstPlaceholder(DefaultOpenCommand, path));
+        WriteLog(LogLevelDebug, L"Выполнение команды: " + ReplaceFirstPlaceholder(DefaultOpenCommand, path));
         return;
     }
     GetProgramLog().Write(

@@ -4,6 +4,7 @@
 #include <wx/window.h>
 
 #include "baselib/log/VProgramLog.h"
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/VException.h"
 
 namespace
@@ -47,6 +48,12 @@ void ShowStdExceptionMessage(const std::exception& error, wxWindow* parent)
     LogAndShow(text, text, parent);
 }
 
+void ShowCurrentError(wxWindow* parent)
+{
+    const std::wstring logText = CurrentErrorText(VErrorText::FullText);
+    LogAndShow(logText, CurrentErrorText(VErrorText::Text), parent);
+}
+
 bool ShowingErrors(wxWindow* parent, const std::function<void()>& action)
 {
     try
@@ -54,13 +61,9 @@ bool ShowingErrors(wxWindow* parent, const std::function<void()>& action)
         action();
         return true;
     }
-    catch (const VException& error)
+    catch (...)
     {
-        error.ShowMessage(parent);
-    }
-    catch (const std::exception& error)
-    {
-        ShowStdExceptionMessage(error, parent);
+        ShowCurrentError(parent);
     }
     return false;
 }

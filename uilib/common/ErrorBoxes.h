@@ -15,6 +15,9 @@ class wxWindow;
 void ShowErrorMessage(const std::wstring& text, wxWindow* parent);
 // what() in the local code page.
 void ShowStdExceptionMessage(const std::exception& error, wxWindow* parent);
+// In a catch (...) handler: shows the error being handled as VException::ShowMessage or ShowStdExceptionMessage
+// shows it; anything that is no error (a VUserException) is rethrown.
+void ShowCurrentError(wxWindow* parent);
 // Runs the action; a VException or std::exception it throws is shown in one of the boxes above over the parent
 // (which may be null) and goes no further. True when the action ended without throwing.
 bool ShowingErrors(wxWindow* parent, const std::function<void()>& action);

@@ -1,5 +1,6 @@
 #include "uilib/database/DatabaseMaintenance.h"
 
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBClientText.h"
@@ -143,13 +144,9 @@ bool BackupDatabase(wxWindow* parent, const boost::shared_ptr<VIBDatabase>& data
     {
         RecordBackup(*database, version, file);
     }
-    catch (const VException& error)
+    catch (...)
     {
-        ShowUnrecordedBackup(file, error.GetText());
-    }
-    catch (const std::exception& error)
-    {
-        ShowUnrecordedBackup(file, CharsToWString(error.what()));
+        ShowUnrecordedBackup(file, CurrentErrorText(VErrorText::Text));
     }
     service.Detach();
     return true;

@@ -2,6 +2,8 @@
 
 #include "baselib/folders/VDirectory.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBDatabase.h"
@@ -33,11 +35,6 @@ wxString ConfigFile(const wchar_t* name)
     return VFileName(VDirectory::Instance().GetConfigDir(), name).GetFullName();
 }
 
-void LogInfo(const std::wstring& text)
-{
-    GetProgramLog().Write(VLogRecord(text, LogLevelInfo));
-}
-
 // The backup folder of the database editor's settings, by default the suite's backup folder.
 wxString BackupFolder()
 {
@@ -63,10 +60,10 @@ bool BackUpFirst(VUpdateDBDialog& dialog)
     if (!AskYesNo(&dialog, L"Резервное копирование БД не выполнено.\nВсе равно обновить БД?",
                   L"Ошибка резервного копирования БД", wxNO_DEFAULT))
     {
-        LogInfo(L"Резервное копирование не выполнено, БД не обновлена.");
+        WriteLog(LogLevelInfo, L"Резервное копирование не выполнено, БД не обновлена.");
         return false;
     }
-    LogInfo(L"Резервное копирование не выполнено.");
+    WriteLog(LogLevelInfo, L"Резервное копирование не выполнено.");
     return true;
 }
 
@@ -84,13 +81,9 @@ std::optional<std::wstring> RunScriptCommitted(VIBDatabase& database, const std:
         guard.Commit();
         return std::nullopt;
     }
-    catch (const VException& error)
+    catch (...)
     {
-        failure = error.GetText();
-    }
-    catch (const std::exception& error)
-    {
-        failure = CharsToWString(error.what());
+        failure = CurrentErrorText(VErrorText::Text);
     }
     const std::string serverText = database.GetErrorText();
     return serverText.empty() ? failure : StringToWString(serverText);
@@ -103,11 +96,11 @@ bool RunVersionScript(VIBDatabase& database, int version, VProgressInterface& pr
         VFileName(VDirectory::Instance().GetSqlDir(), (boost::wformat(L"alter_%1%.sql") % version).str()).GetFullName();
     const std::wstring step = L"Обновление до версии " + std::to_wstring(version);
     progress.SetMessage(0, step);
-    LogInfo(step);
+    WriteLog(LogLevelInfo, step);
     // The suite ships no script of a step below its own structure: the older structures are not its own.
     if (!std::ifstream(WStringToString(path)).is_open())
     {
-        LogInfo(L"Отсутствует файл " + path);
+        WriteLog(LogLevelInfo, L"Отсутствует файл " + path);
         wxMessageBox(
             boost::str(boost::wformat(L"Обновление структуры БД с версии %1% не поддерживается: базы данных со "
                                       L"структурой версии ниже %2% программа не обновляет.") %
@@ -120,7 +113,7 @@ bool RunVersionScript(VIBDatabase& database, int version, VProgressInterface& pr
     {
         progress.Step(0);
         progress.Update();
-        LogInfo(L"Обновление завершено");
+        WriteLog(LogLevelInfo, L"Обновление завершено");
         return true;
     }
     const std::wstring text = path + L"\n\n" + *failure;
@@ -209,15 +202,9 @@ void VUpdateDBDialog::OnYes(wxCommandEvent&)
     {
         sound = ValidateDatabase(database, VValidationMode::Online);
     }
-    catch (const VException& error)
+    catch (...)
     {
-        error.ShowMessage(this);
-        EndModal(wxID_NO);
-        return;
-    }
-    catch (const std::exception& error)
-    {
-        ShowStdExceptionMessage(error, this);
+        ShowCurrentError(this);
         EndModal(wxID_NO);
         return;
     }
@@ -247,8 +234,8 @@ bool UpdateDatabase(VUpdateDBDialog& dialog)
             return false;
     if (dialog.IsValidated())
         RecordValidationDate(dialog.GetDatabase());
-    LogInfo(
-        (boost::wformat(L"Структура БД успешно обновлена с версии %1% до версии %2%.") % from % RequiredDatabaseVersion)
-            .str());
+    WriteLog(LogLevelInfo, (boost::wformat(L"Структура БД успешно обновлена с версии %1% до версии %2%.") % from %
+                            RequiredDatabaseVersion)
+                               .str());
     return true;
 }

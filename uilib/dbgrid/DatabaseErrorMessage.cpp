@@ -1,11 +1,13 @@
 #include "uilib/dbgrid/DatabaseErrorMessage.h"
 
 #include "baselib/log/VProgramLog.h"
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
+#include "uilib/common/ErrorBoxes.h"
 
 #include <wx/msgdlg.h>
 
@@ -96,11 +98,9 @@ std::wstring GetConstraintDescription(const boost::shared_ptr<VIBDatabase>& data
                                    descriptions);
         return descriptions.empty() ? std::wstring() : descriptions.front();
     }
-    catch (const VException&)
+    catch (...)
     {
-    }
-    catch (const std::exception&)
-    {
+        RethrowUnlessError();
     }
     // The error being shown matters more than the lookup's own failure: it is shown in its usual box.
     return std::wstring();
@@ -126,4 +126,24 @@ bool ShowDatabaseErrorMessage(const boost::shared_ptr<VIBDatabase>& database, VI
         return false;
     LogAndShow(text + L" " + description, text + L" " + description, parent);
     return true;
+}
+
+void ShowCurrentDatabaseError(const boost::shared_ptr<VIBDatabase>& database, VIBTransaction& transaction,
+                              wxWindow* parent)
+{
+    // The two kinds name the constraint in different texts, so each is asked with its own overload.
+    try
+    {
+        throw;
+    }
+    catch (const VException& error)
+    {
+        if (!ShowDatabaseErrorMessage(database, transaction, error, parent))
+            error.ShowMessage(parent);
+    }
+    catch (const std::exception& error)
+    {
+        if (!ShowDatabaseErrorMessage(database, transaction, error, parent))
+            ShowStdExceptionMessage(error, parent);
+    }
 }

@@ -35,3 +35,7 @@ bool ShowDatabaseErrorMessage(const boost::shared_ptr<VIBDatabase>& database, VI
                               const VException& error, wxWindow* parent);
 bool ShowDatabaseErrorMessage(const boost::shared_ptr<VIBDatabase>& database, VIBTransaction& transaction,
                               const std::exception& error, wxWindow* parent);
+// In a catch (...) handler: shows the error being handled as ShowDatabaseErrorMessage does, or else in its usual box
+// (ShowCurrentError); anything that is no error is rethrown.
+void ShowCurrentDatabaseError(const boost::shared_ptr<VIBDatabase>& database, VIBTransaction& transaction,
+                              wxWindow* parent);

@@ -222,15 +222,10 @@ void VDBGrid::Reload()
                                           TextParams(statement), handler);
         }
     }
-    catch (const VException& error)
+    catch (...)
     {
         appending = false;
-        ShowError(error);
-    }
-    catch (const std::exception& error)
-    {
-        appending = false;
-        ShowError(error);
+        ShowError();
     }
     FitToContents();
     const int rows = GetNumberRows();
@@ -415,13 +410,9 @@ bool VDBGrid::EnsureTransaction()
             database->StartTransaction(*transaction);
         return true;
     }
-    catch (const VException& error)
+    catch (...)
     {
-        ShowError(error);
-    }
-    catch (const std::exception& error)
-    {
-        ShowError(error);
+        ShowError();
     }
     return false;
 }
@@ -435,13 +426,9 @@ bool VDBGrid::Execute(const VGridStatement& statement)
         database->ExecuteCachedWithParams(*transaction, WStringToString(statement.text), TextParams(statement));
         return true;
     }
-    catch (const VException& error)
+    catch (...)
     {
-        ShowError(error);
-    }
-    catch (const std::exception& error)
-    {
-        ShowError(error);
+        ShowError();
     }
     return false;
 }
@@ -604,28 +591,17 @@ void VDBGrid::LoadChoices(const VGridTemplate& query, const std::vector<std::wst
         else
             database->QueryWithParams(*transaction, text.c_str(), params, result);
     }
-    catch (const VException& error)
+    catch (...)
     {
-        ShowError(error);
-    }
-    catch (const std::exception& error)
-    {
-        ShowError(error);
+        ShowError();
     }
     for (std::size_t row = 0; row < result.GetRowCount(); ++row)
         choices.push_back(result.GetField(row, 0).GetText(std::locale::classic()));
 }
 
-void VDBGrid::ShowError(const VException& error)
+void VDBGrid::ShowError()
 {
-    if (!ShowDatabaseErrorMessage(database, *transaction, error, nullptr))
-        error.ShowMessage(nullptr);
-}
-
-void VDBGrid::ShowError(const std::exception& error)
-{
-    if (!ShowDatabaseErrorMessage(database, *transaction, error, nullptr))
-        ShowStdExceptionMessage(error, nullptr);
+    ShowCurrentDatabaseError(database, *transaction, nullptr);
 }
 
 void VDBGrid::SaveAs()

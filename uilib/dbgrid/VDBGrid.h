@@ -115,10 +115,9 @@ public:
     void LoadChoices(const VGridTemplate& query, const std::vector<std::wstring>& fields,
                      std::vector<std::wstring>& choices);
 
-    // The grid's way of showing an error: the constraint's description when the error names one, else the error's
-    // own box.
-    void ShowError(const VException& error);
-    void ShowError(const std::exception& error);
+    // The grid's way of showing the error being handled, in a catch (...) handler: the constraint's description when
+    // the error names one, else the error's own box.
+    void ShowError();
 
     // Rows saved by SaveAs and read by Load, as they are shown: the columns shown, without the row keys.
     std::vector<std::vector<std::wstring>> GetRowTexts() const;

@@ -16,6 +16,7 @@
 
 #include "baselib/folders/VFileName.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/types/Directions.h"
@@ -140,11 +141,6 @@ wxDateTime ToWx(const VDateTime& value)
                       static_cast<wxDateTime::wxDateTime_t>(value.hour),
                       static_cast<wxDateTime::wxDateTime_t>(value.minute),
                       static_cast<wxDateTime::wxDateTime_t>(value.second));
-}
-
-void Log(const std::wstring& text)
-{
-    GetProgramLog().Write(VLogRecord(text, LogLevelInfo));
 }
 
 void Tell(wxWindow* parent, const std::wstring& text)
@@ -610,7 +606,7 @@ void VCorrectTrailDialog::OnSave(wxCommandEvent&)
         ShowingErrors(this, [this] { Reopen(); });
         return;
     }
-    Log(L"Сохраняется файл: " + filePath);
+    WriteLog(LogLevelInfo, L"Сохраняется файл: " + filePath);
     bool saved = false;
     if (!ShowingErrors(this, [&] { saved = ride->Save(L""); }) || !saved)
     {
@@ -621,7 +617,7 @@ void VCorrectTrailDialog::OnSave(wxCommandEvent&)
         return;
     }
     ride->CloseFile();
-    Log(L"Файл записан");
+    WriteLog(LogLevelInfo, L"Файл записан");
     if (!renamedPath.empty())
         filePath = renamedPath;
     EndModal(wxID_OK);

@@ -16,6 +16,7 @@
 #include "baselib/folders/VDirectory.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/progress/VProgressInterface.h"
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "baselib/tagtree/HtmlPage.h"
@@ -183,17 +184,9 @@ bool GuardedImport(const std::function<bool()>& import, std::wstring& errors)
     {
         return import();
     }
-    catch (const VException& error)
-    {
-        errors += error.what() + L"\n";
-    }
-    catch (const std::exception& error)
-    {
-        errors += StringToWString(error.what()) + L"\n";
-    }
     catch (...)
     {
-        errors += L"Неизвестное исключение\n";
+        errors += CurrentExceptionText(VErrorText::Message) + L"\n";
     }
     return false;
 }

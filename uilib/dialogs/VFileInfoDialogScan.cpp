@@ -1,6 +1,7 @@
 // The scan of the ride-file information dialog: the ride read once as a data set and once as a bare block file,
 // written as the lines of the tree.
 
+#include "baselib/log/WriteLog.h"
 #include "uilib/dialogs/VFileInfoDialog.h"
 
 #include <iomanip>
@@ -47,11 +48,6 @@ std::wstring Hex(std::uint64_t value)
 std::wstring Stamp(const VDateTime& time)
 {
     return time.FormatDot(VTimeKind::Seconds);
-}
-
-void Debug(const std::wstring& text)
-{
-    GetProgramLog().Write(VLogRecord(text, LogLevelDebug));
 }
 
 std::wstring DirectionTypeText(std::uint8_t stored)
@@ -178,27 +174,27 @@ void AddExtraLines(wxTreeCtrl& tree, const wxTreeItemId& group, VDataSet& ride)
 // The record count of a MultiData block: from its header, else from the tag tree of the whole block.
 void AddMultiDataCount(wxTreeCtrl& tree, const wxTreeItemId& item, VDataBlock& block, const VBlockEntry* entry)
 {
-    Debug(L"Тип данных: MultiData [" + std::to_wstring(block.GetRecordCount()) + L" элементов]");
+    WriteLog(LogLevelDebug, L"Тип данных: MultiData [" + std::to_wstring(block.GetRecordCount()) + L" элементов]");
     Add(tree, item, L"Тип данных: MultiData");
     std::uint64_t count = block.GetMultiRecordCount();
     if (count != 0)
-        Debug(L"Количество записей MultiData указано в заголовке");
+        WriteLog(LogLevelDebug, L"Количество записей MultiData указано в заголовке");
     else
     {
-        Debug(L"Сканирование блока MultiData");
+        WriteLog(LogLevelDebug, L"Сканирование блока MultiData");
         VTagTree records;
         if (block.Read(entry, VPayloadUse::Copy) && VTagTreeBlock::Deserialize(records, block))
         {
-            Debug(L"Блок загружен");
+            WriteLog(LogLevelDebug, L"Блок загружен");
             count = static_cast<std::uint64_t>(std::max<std::int64_t>(0, records.GetRecordCount()));
         }
     }
     if (count == 0)
     {
-        Debug(L"Количество записей MultiData не определено");
+        WriteLog(LogLevelDebug, L"Количество записей MultiData не определено");
         return;
     }
-    Debug(L"Количество записей: " + std::to_wstring(count));
+    WriteLog(LogLevelDebug, L"Количество записей: " + std::to_wstring(count));
     Add(tree, item, L"Количество записей: " + std::to_wstring(count));
 }
 
@@ -218,16 +214,16 @@ void AddBlockLines(wxTreeCtrl& tree, const wxTreeItemId& item, VDataBlock& block
                                     block.GetCreationTime().FormatDot(VTimeKind::Minutes)))
         Add(tree, item, L"Дата изменения блока: " + Stamp(block.GetChangeTime()));
     if (block.GetProgramVersion().empty())
-        Debug(L"Версия ПМО не определена");
+        WriteLog(LogLevelDebug, L"Версия ПМО не определена");
     else
     {
-        Debug(L"Версия ПМО: " + block.GetProgramVersion());
+        WriteLog(LogLevelDebug, L"Версия ПМО: " + block.GetProgramVersion());
         Add(tree, item, L"Версия ПМО: " + block.GetProgramVersion());
     }
     if (block.GetRecordSize() != 0)
         Add(tree, item, L"Размер записи: " + std::to_wstring(block.GetRecordSize()) + L" байт");
     const std::uint64_t full = block.GetDataLength();
-    Debug(L"Полный размер данных: " + std::to_wstring(full) + L" байт");
+    WriteLog(LogLevelDebug, L"Полный размер данных: " + std::to_wstring(full) + L" байт");
     Add(tree, item, L"Полный размер данных: " + std::to_wstring(full) + L" байт");
     if ((flags & VBlockFlag::Compressed) != 0)
     {
@@ -244,14 +240,14 @@ void AddBlockLines(wxTreeCtrl& tree, const wxTreeItemId& item, VDataBlock& block
         return;
     }
     const std::wstring type = L"Тип данных: " + GetDataTypeName(static_cast<std::uint32_t>(block.GetElementType()));
-    Debug(type);
+    WriteLog(LogLevelDebug, type);
     Add(tree, item, type);
     if (block.GetRecordCount() == 0)
     {
-        Debug(L"Количество записей неопределено");
+        WriteLog(LogLevelDebug, L"Количество записей неопределено");
         return;
     }
-    Debug(L"Количество записей: " + std::to_wstring(block.GetRecordCount()));
+    WriteLog(LogLevelDebug, L"Количество записей: " + std::to_wstring(block.GetRecordCount()));
     Add(tree, item, L"Количество записей: " + std::to_wstring(block.GetRecordCount()));
 }
 
@@ -273,7 +269,7 @@ void AddBlocks(wxTreeCtrl& tree, const wxTreeItemId& group, VMainFile& blocks, V
         {
             const std::wstring& name = GetParameterDisplayName(GetParameterIdByDataType(block.GetDataType()));
             progress.SetMessage(0, name);
-            Debug(name);
+            WriteLog(LogLevelDebug, name);
             AddBlockLines(tree, Add(tree, group, name), block, entry);
         }
         progress.Step(0);

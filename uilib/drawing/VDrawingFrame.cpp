@@ -80,12 +80,9 @@ void VCanvas::AdjustScrollbars()
                  static_cast<int>(drawing->GetMaxX() - drawing->GetMinX()), true);
 }
 
-void VCanvas::FailAndClose(const std::exception* error, const VException* exception)
+void VCanvas::FailAndClose()
 {
-    if (exception)
-        exception->ShowMessage(nullptr);
-    else
-        ShowStdExceptionMessage(*error, nullptr);
+    ShowCurrentError(nullptr);
     if (GetParent())
         GetParent()->Close(false);
 }
@@ -97,13 +94,9 @@ void VCanvas::OnPaint(wxPaintEvent&)
     {
         PaintDrawing(dc);
     }
-    catch (const VException& error)
+    catch (...)
     {
-        FailAndClose(nullptr, &error);
-    }
-    catch (const std::exception& error)
-    {
-        FailAndClose(&error, nullptr);
+        FailAndClose();
     }
 }
 

@@ -65,8 +65,8 @@ private:
     // The key event also reaches the parent; then the bars follow the origin.
     void FinishKeyEvent(wxKeyEvent& event);
     void FinishScrollEvent(wxScrollWinEvent& event);
-    // Shows the error without a parent and asks the frame to close.
-    void FailAndClose(const std::exception* error, const class VException* exception);
+    // In a catch (...) handler: shows the error being handled without a parent and asks the frame to close.
+    void FailAndClose();
 
     std::shared_ptr<VDrawing> drawing;
     double origin = 0;

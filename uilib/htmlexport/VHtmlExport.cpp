@@ -3,6 +3,7 @@
 #include "baselib/folders/VFileName.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/progress/VProgressInterface.h"
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "baselib/tagtree/HtmlPage.h"
@@ -77,11 +78,9 @@ bool VHtmlExport::Open(const VFileName& ride)
         // A ride without a stored passport still opens; the passport step decides what that means.
         data->Open(ride.GetFullName(), VFileOpenMode::Read);
     }
-    catch (const VException&)
+    catch (...)
     {
-    }
-    catch (const std::exception&)
-    {
+        RethrowUnlessError();
     }
     if (!data->IsOpen())
         return Fail(L"Не доступен локальный файл " + ride.GetFullName());

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "baselib/log/VProgramLog.h"
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "calclib/dataset/VDataSet.h"
@@ -42,17 +43,8 @@ std::wstring ReadingDamage(const std::wstring& path, const std::function<void(VD
         readFields(*data);
         return std::wstring();
     }
-    catch (const VException& error)
-    {
-        return Damage(error.what(), error.GetFullText(), logErrors);
-    }
-    catch (const std::exception& error)
-    {
-        const std::wstring text = CharsToWString(error.what());
-        return Damage(text, text, logErrors);
-    }
     catch (...)
     {
-        return Damage(L"Неизвестное исключение", L"Неизвестное исключение", logErrors);
+        return Damage(CurrentExceptionText(VErrorText::Message), CurrentExceptionText(VErrorText::FullText), logErrors);
     }
 }

@@ -5,6 +5,7 @@
 
 #include <ibase.h>
 
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBDataHandler.h"
@@ -170,13 +171,9 @@ bool VListRepairs::Delete(std::int32_t id, VIBDatabase& database)
             guard.Commit();
             deleted = true;
         }
-        catch (const VException& error)
+        catch (...)
         {
-            failure = error.GetFullText();
-        }
-        catch (const std::exception& error)
-        {
-            failure = StringToWString(error.what());
+            failure = CurrentErrorText(VErrorText::FullText);
         }
     }
     if (!deleted)

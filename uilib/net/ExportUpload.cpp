@@ -14,19 +14,15 @@
 #include <wx/xml/xml.h>
 
 #include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/strlib/Strings.h"
 
 namespace
 {
-void Log(const std::wstring& text, int level)
-{
-    GetProgramLog().Write(VLogRecord(text, level));
-}
-
 // The failure lines of the FTP upload: a log line, and a box with "Файл не загружен." when asked to.
 bool FtpFailure(const std::wstring& logText, const std::wstring& boxText, VUploadMessages messages)
 {
-    Log(logText, LogLevelError);
+    WriteLog(LogLevelError, logText);
     if (messages == VUploadMessages::Show)
         wxMessageBox(wxString(boxText), wxString::FromUTF8("Ошибка"), wxOK | wxICON_WARNING, nullptr);
     return false;
@@ -93,9 +89,9 @@ bool IsSentAddress(const wxURI& uri, const std::wstring& address)
     if (scheme == "http")
         return true;
     if (scheme == "https")
-        Log(L"Отправка по https не поддерживается: " + address, LogLevelError);
+        WriteLog(LogLevelError, L"Отправка по https не поддерживается: " + address);
     else
-        Log(L"Адрес web-службы должен начинаться с http:// или https://: " + address, LogLevelError);
+        WriteLog(LogLevelError, L"Адрес web-службы должен начинаться с http:// или https://: " + address);
     return false;
 }
 
@@ -116,7 +112,7 @@ struct VHttpReply
 
 void LogTransferFailure(int code)
 {
-    Log(L"Не удалось загрузить данные. Код ошибки " + std::to_wstring(code), LogLevelError);
+    WriteLog(LogLevelError, L"Не удалось загрузить данные. Код ошибки " + std::to_wstring(code));
 }
 
 // One request on a connection of its own: the body posted as "text/xml;charset=utf-8", or a fetch when there is
@@ -138,7 +134,7 @@ bool Exchange(const wxURI& uri, const std::wstring& address, const std::string* 
     const long port = uri.HasPort() ? wxAtol(uri.GetPort()) : 80;
     if (port <= 0 || port > 65535 || !http.Connect(uri.GetServer(), static_cast<unsigned short>(port)))
     {
-        Log(L"Не удалось соединиться с web-службой " + address, LogLevelError);
+        WriteLog(LogLevelError, L"Не удалось соединиться с web-службой " + address);
         return false;
     }
     const wxString path = uri.GetPath().empty() ? wxString("/") : uri.GetPath();
@@ -151,7 +147,7 @@ bool Exchange(const wxURI& uri, const std::wstring& address, const std::string* 
         if (reply.status >= 400)
             return true;
         if (http.GetError() == wxPROTO_CONNERR)
-            Log(L"Не удалось соединиться с web-службой " + address, LogLevelError);
+            WriteLog(LogLevelError, L"Не удалось соединиться с web-службой " + address);
         else
             LogTransferFailure(static_cast<int>(http.GetError()));
         return false;
@@ -185,16 +181,15 @@ bool Deliver(const std::wstring& service, const std::string& bytes, VHttpReply& 
             return true;
         if (redirects == MaxRedirects)
         {
-            Log(L"Не удалось загрузить данные: web-служба перенаправила запрос более " +
-                    std::to_wstring(MaxRedirects) + L" раз",
-                LogLevelError);
+            WriteLog(LogLevelError, L"Не удалось загрузить данные: web-служба перенаправила запрос более " +
+                                        std::to_wstring(MaxRedirects) + L" раз");
             return false;
         }
         wxURI next(reply.location);
         next.Resolve(uri);
         uri = next;
         address = uri.BuildURI().ToStdWstring();
-        Log(L"Перенаправление на " + address, LogLevelDebug);
+        WriteLog(LogLevelDebug, L"Перенаправление на " + address);
         if (reply.status == 303)
             body = nullptr;
     }
@@ -219,7 +214,7 @@ bool UploadFileFTP(const std::wstring& path, const std::wstring& server, const s
     if (!ftp.Connect(wxString(host), port))
         return FtpFailure(L"Не удалось соединиться с ftp сервером " + host,
                           L"Не удалось соединиться с FTP сервером.\nФайл не загружен.", messages);
-    Log(L"Установлено соединение с ftp-сервером " + host, LogLevelInfo);
+    WriteLog(LogLevelInfo, L"Установлено соединение с ftp-сервером " + host);
 
     if (!ftp.ChDir(wxString(L"/" + folder)))
         return FtpFailure(L"Не найден каталог на сервере", L"Не найден каталог на сервере.\nФайл не загружен.",
@@ -240,7 +235,7 @@ bool UploadFileFTP(const std::wstring& path, const std::wstring& server, const s
     ftp.Close();
     if (!written || !closed)
         return FtpFailure(L"Не удалось загрузить файл.", L"Не удалось загрузить файл.", messages);
-    Log(L"Файл успешно загружен.", LogLevelInfo);
+    WriteLog(LogLevelInfo, L"Файл успешно загружен.");
     if (messages == VUploadMessages::Show)
         wxMessageBox(wxString::FromUTF8("Файл успешно загружен."), wxString::FromUTF8("Информация"),
                      wxOK | wxICON_INFORMATION, nullptr);
@@ -252,13 +247,13 @@ bool PostFileHTTP(const std::wstring& path, const std::wstring& address)
     const std::wstring service = Trim(address);
     if (service.empty())
         return false;
-    Log(L"Экспорт на HTTP: " + service, LogLevelDebug);
-    Log(L"Загружаемый файл: " + path, LogLevelDebug);
+    WriteLog(LogLevelDebug, L"Экспорт на HTTP: " + service);
+    WriteLog(LogLevelDebug, L"Загружаемый файл: " + path);
 
     std::ifstream file(WStringToString(path), std::ios::binary);
     if (!file)
     {
-        Log(L"Не удалось открыть файл для загрузки.", LogLevelError);
+        WriteLog(LogLevelError, L"Не удалось открыть файл для загрузки.");
         return false;
     }
     const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -274,7 +269,7 @@ bool PostFileHTTP(const std::wstring& path, const std::wstring& address)
         return false;
     }
     const wxString answer = wxString::FromUTF8(reply.body.data(), reply.body.size());
-    Log(answer.ToStdWstring(), LogLevelDebug);
+    WriteLog(LogLevelDebug, answer.ToStdWstring());
 
     wxXmlDocument document;
     wxStringInputStream answerInput(answer);
@@ -282,23 +277,23 @@ bool PostFileHTTP(const std::wstring& path, const std::wstring& address)
         wxLogNull quiet; // the parser's own complaint would open a box; the log line below says it
         if (!document.Load(answerInput) || document.GetRoot() == nullptr)
         {
-            Log(L"Не удалось прочитать ответ web-службы", LogLevelError);
+            WriteLog(LogLevelError, L"Не удалось прочитать ответ web-службы");
             return true;
         }
     }
     if (wxXmlNode* out = FindXmlNodeByName(document.GetRoot(), L"out"))
     {
-        Log(L"Ответ web-службы: " + ElementText(out), LogLevelInfo);
+        WriteLog(LogLevelInfo, L"Ответ web-службы: " + ElementText(out));
         return true;
     }
     for (const wchar_t* name : {L"Error", L"ErrorDesc"})
         if (wxXmlNode* error = FindXmlNodeByName(document.GetRoot(), name))
         {
             // The service refused the file: the caller must not count it as delivered.
-            Log(L"Ответ web-службы: " + ElementText(error), LogLevelInfo);
+            WriteLog(LogLevelInfo, L"Ответ web-службы: " + ElementText(error));
             return false;
         }
-    Log(L"Неопознанный формат ответа web-службы", LogLevelError);
+    WriteLog(LogLevelError, L"Неопознанный формат ответа web-службы");
     return true;
 }
 

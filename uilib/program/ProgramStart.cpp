@@ -10,6 +10,7 @@
 #include <wx/msgdlg.h>
 
 #include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/strlib/VException.h"
 #include "uilib/common/AppearanceSetting.h"
 #include "uilib/common/ErrorBoxes.h"
@@ -34,15 +35,7 @@ void HandleMainLoopException()
     }
     catch (const VUserException& error)
     {
-        GetProgramLog().Write(VLogRecord(error.what(), LogLevelInfo));
-    }
-    catch (const VException& error)
-    {
-        error.ShowMessage(nullptr);
-    }
-    catch (const std::exception& error)
-    {
-        ShowStdExceptionMessage(error, nullptr);
+        WriteLog(LogLevelInfo, error.what());
     }
     catch (const wchar_t* text)
     {
@@ -51,6 +44,10 @@ void HandleMainLoopException()
     catch (const std::wstring& text)
     {
         ShowBox(text);
+    }
+    catch (...)
+    {
+        ShowCurrentError(nullptr);
     }
 }
 
@@ -77,17 +74,17 @@ wxFrame* OpenProgramMainWindow(wxApp& app, const std::function<wxFrame*()>& crea
     {
         ShowErrorMessage(error.what(), nullptr);
     }
-    catch (const VException& error)
-    {
-        error.ShowMessage(nullptr);
-    }
-    catch (const std::exception& error)
-    {
-        ShowStdExceptionMessage(error, nullptr);
-    }
     catch (...)
     {
-        ShowUnknownExceptionBox();
+        // The box of an error, or the box that the program ends after any other exception.
+        try
+        {
+            ShowCurrentError(nullptr);
+        }
+        catch (...)
+        {
+            ShowUnknownExceptionBox();
+        }
     }
     std::exit(ProgramStartFailure);
 }

@@ -13,6 +13,7 @@
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/VFileName.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/strlib/VException.h"
 #include "baselib/types/VPicture.h"
 #include "baselib/version/ProgramVersion.h"
@@ -31,11 +32,6 @@ namespace
 {
 
 const std::wstring OUT_OF_DIRECTION = L"Выход за пределы направления";
-
-void LogError(const std::wstring& text)
-{
-    GetProgramLog().Write(VLogRecord(text, LogLevelError));
-}
 
 [[noreturn]] void Fail(const std::wstring& details)
 {
@@ -120,7 +116,7 @@ bool OpenRide(VDataSet& dataSet, const std::wstring& rideFile)
     }
     catch (const VException& e)
     {
-        LogError(L"СДМИ: " + e.GetText());
+        WriteLog(LogLevelError, L"СДМИ: " + e.GetText());
         return false;
     }
 }
@@ -161,7 +157,7 @@ VSDMI_Processor::VSDMI_Processor(const std::wstring& rideFile, const std::wstrin
     if (!dataSet->Load(PRM_APRINFO))
         Fail(L"Не удалось загрузить априорную информацию");
     if (!dataSet->Load(PRM_HEADER_ADDON))
-        LogError(L"Не удалось загрузить C4F header");
+        WriteLog(LogLevelError, L"Не удалось загрузить C4F header");
     hasSideways = dataSet->Load(PRM_SIDEWAYS);
     outputFolder = output + VFileName::GetSeparator();
     stagingFolder = VDirectory::Instance().GetEkasuiSdmiDir().GetFullName() + VFileName::GetSeparator();
@@ -176,24 +172,24 @@ void VSDMI_Processor::FillHeaderTexts()
 {
     VAprinfo& aprinfo = dataSet->GetAprinfo();
     if (aprinfo.error)
-        LogError(L"СДМИ: ошибка априорной информации: " + aprinfo.message);
+        WriteLog(LogLevelError, L"СДМИ: ошибка априорной информации: " + aprinfo.message);
     VSDMI_HeaderTexts& header = context.header;
     const VDateTime date = dataSet->GetRideDate();
     header.date = FormatSdmi("%02i.", date.day) + FormatSdmi("%02i.", date.month) + FormatSdmi("%04i", date.year);
     header.time = FormatSdmi("%02d.", date.hour) + FormatSdmi("%02d.", date.minute) + FormatSdmi("%02d", date.second);
     header.device = GetCarName();
     if (header.device.empty())
-        LogError(L"Название ВПС пустое!");
+        WriteLog(LogLevelError, L"Название ВПС пустое!");
     header.deviceid = HeaderOrOption(*dataSet, L"VPS_EKASUI");
     if (header.deviceid.empty())
-        LogError(L"Идентификатор вагона ЕКАСУИ пустой!");
+        WriteLog(LogLevelError, L"Идентификатор вагона ЕКАСУИ пустой!");
     if (dataSet->Load(PRM_OVRS3))
         header.instruction = GetInstructionName(dataSet->GetOverstepCorrectionList().GetInstruction());
     else
-        LogError(L"Не удалось определить инструкцию!");
+        WriteLog(LogLevelError, L"Не удалось определить инструкцию!");
     header.manufacturer = HeaderOrOption(*dataSet, L"VPS_VENDOR");
     if (header.manufacturer.empty())
-        LogError(L"Производитель ВПС не указан!");
+        WriteLog(LogLevelError, L"Производитель ВПС не указан!");
 
     const VAbsCoordData& coords = dataSet->GetAbsCoord();
     packetPch = aprinfo.GetPchCode(coords.GetItem(coords.GetCount() / 2));
@@ -202,7 +198,7 @@ void VSDMI_Processor::FillHeaderTexts()
         const std::vector<VAprinfoDistRecord> distances = aprinfo.GetAllPch();
         if (distances.empty())
         {
-            LogError(L"Проезд за пределами направления");
+            WriteLog(LogLevelError, L"Проезд за пределами направления");
             Fail(L"Проезд за пределами направления");
         }
         packetPch = distances.front().pchCode;
@@ -241,7 +237,7 @@ std::wstring VSDMI_Processor::GetPacketName(const std::wstring& kind) const
 {
     std::wstring car = GetCarName();
     if (car.empty())
-        LogError(L"Название ВПС пустое!");
+        WriteLog(LogLevelError, L"Название ВПС пустое!");
     std::replace(car.begin(), car.end(), L'_', L'-');
     VWaySection section = dataSet->GetRideBounds();
     if (repair.set)
@@ -296,7 +292,7 @@ void VSDMI_Processor::WritePacket(const std::wstring& kind)
     VZip zip(zip_open(WStringToUtf8(path).c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error), zip_discard);
     if (!zip)
     {
-        LogError(L"Не удалось создать ZIP-файл!");
+        WriteLog(LogLevelError, L"Не удалось создать ZIP-файл!");
         statuses.insert(STATUS_ZIP_NOT_CREATED);
         return;
     }
@@ -321,7 +317,7 @@ void VSDMI_Processor::WritePacket(const std::wstring& kind)
     if (zip_close(zip.get()) != 0)
     {
         // The archive is written beside its place and renamed at the close: a failed close leaves no packet.
-        LogError(L"Не удалось создать ZIP-файл!");
+        WriteLog(LogLevelError, L"Не удалось создать ZIP-файл!");
         statuses.insert(STATUS_ZIP_NOT_CREATED);
         return;
     }
@@ -342,12 +338,12 @@ void VSDMI_Processor::SavePicture(const VPicture& picture, const std::wstring& n
     wxImage image;
     if (picture.data.empty() || !image.LoadFile(bytes, type))
     {
-        LogError(L"СДМИ: не удалось прочитать изображение " + name);
+        WriteLog(LogLevelError, L"СДМИ: не удалось прочитать изображение " + name);
         return;
     }
     if (!image.SaveFile(wxString(stagingFolder + name), wxBITMAP_TYPE_JPEG))
     {
-        LogError(L"СДМИ: не удалось сохранить изображение " + name);
+        WriteLog(LogLevelError, L"СДМИ: не удалось сохранить изображение " + name);
         return;
     }
     stagedFiles.push_back(name);

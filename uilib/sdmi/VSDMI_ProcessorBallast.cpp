@@ -7,6 +7,7 @@
 
 #include "baselib/geometry/RailwayFormulas.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/VDataSetOversteps.h"
@@ -44,11 +45,6 @@ const VColumns NOTGBRPL_COLUMNS{
     L"OutIn",     L"Height", L"Leng1",      L"Leng2",       L"Leng3",     L"Leng4",      L"Depart",      L"ZoneNG"};
 const VColumns PEREEZD_COLUMNS{L"Direction", L"Way",       L"km",   L"m",    L"MinWN", L"MinHN",
                                L"WCarWay",   L"AngCarWay", L"HNRL", L"HNRR", L"HNRC",  L"RUrGR"};
-
-void Log(const std::wstring& text, int level)
-{
-    GetProgramLog().Write(VLogRecord(text, level));
-}
 
 // The names, each followed by ';', then the position columns and the line end.
 void WriteHeaderLine(std::wostream& stream, const VColumns& columns)
@@ -105,8 +101,8 @@ std::wstring OuterRailText(const VBallastArmOverstep& overstep)
     case 1:
         return L"пр;";
     default:
-        Log(L"Неопределенная рихтовочная нить у отступления ширины плеча балластной призмы " + overstep.GetMeterText(),
-            LogLevelError);
+        WriteLog(LogLevelError, L"Неопределенная рихтовочная нить у отступления ширины плеча балластной призмы " +
+                                    overstep.GetMeterText());
         return L";";
     }
 }
@@ -138,7 +134,7 @@ void BalastWsbpCSV(const VBallastRowContext& context, const VOverstepList& list,
 {
     if (side == 0)
     {
-        Log(L"BalastWsbpCSV: SIDE_UNDEFINED", LogLevelError);
+        WriteLog(LogLevelError, L"BalastWsbpCSV: SIDE_UNDEFINED");
         return;
     }
     const std::wstring sideText = side == -1 ? L"слева" : L"справа";
@@ -160,7 +156,7 @@ void VSDMI_Processor::WriteBalastWsbpCsv(std::int32_t sides)
     {
         const VOverstepList& list = dataSet->GetOversteps().Get(code);
         if (list.GetCount() == 0)
-            Log(missing, LogLevelWarn);
+            WriteLog(LogLevelWarn, missing);
         else
             BalastWsbpCSV(rows, list, side);
     };
@@ -211,7 +207,7 @@ void VSDMI_Processor::WriteBeaconsCsv()
         if (dataSet->IsLoaded(code) && marks.GetCount() != 0)
             WriteBeaconRows(stream, marks, thread);
         else
-            Log(missing, LogLevelWarn);
+            WriteLog(LogLevelWarn, missing);
     };
     writeChannel(PRM_BEACONS_LEFT, -1, L"В файле C4F отсутствуют сдвижки маячных меток (левый канал)");
     writeChannel(PRM_BEACONS_RIGHT, 1, L"В файле C4F отсутствуют сдвижки маячных меток (правый канал)");
@@ -228,7 +224,7 @@ void VSDMI_Processor::WriteBeaconRows(std::wostream& stream, const VUgonList& ma
         // The stored form keeps marks whatever their frame: one beyond the ride has no place to write.
         if (mark.index >= coords.GetCount())
         {
-            Log(L"СДМИ: маячная метка за пределами проезда, кадр " + std::to_wstring(mark.index), LogLevelError);
+            WriteLog(LogLevelError, L"СДМИ: маячная метка за пределами проезда, кадр " + std::to_wstring(mark.index));
             continue;
         }
         if (hasSideways && dataSet->GetSidewayList().IsOnSideway(mark.index))

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/strlib/VException.h"
 #include "baselib/tagtree/VTagTree.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -22,11 +23,6 @@
 
 namespace
 {
-
-void LogError(const std::wstring& text)
-{
-    GetProgramLog().Write(VLogRecord(text, LogLevelError));
-}
 
 // How a column of a repair estimation record is read and written.
 enum class VStoredKind
@@ -254,12 +250,12 @@ std::vector<VNumberedCurve> SelectCurves(const VSDMI_Processor& processor)
             continue;
         if (!curve.CheckMarksConsistent(true))
         {
-            LogError(L"Кривая №" + std::to_wstring(number) + L" имеет неверный порядок меток");
+            WriteLog(LogLevelError, L"Кривая №" + std::to_wstring(number) + L" имеет неверный порядок меток");
             continue;
         }
         if (!curve.IsInAprinfoRange(dataSet))
         {
-            LogError(L"Кривая №" + std::to_wstring(number) + L" лежит за пределами границ пути");
+            WriteLog(LogLevelError, L"Кривая №" + std::to_wstring(number) + L" лежит за пределами границ пути");
             continue;
         }
         result.push_back({number, curve});
@@ -396,7 +392,7 @@ private:
         }
         catch (const VException& error)
         {
-            LogError(error.GetFullText());
+            WriteLog(LogLevelError, error.GetFullText());
             return L"";
         }
     }

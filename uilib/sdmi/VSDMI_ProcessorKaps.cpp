@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/numeric/NumericFunctions.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
@@ -23,11 +24,6 @@ namespace
 
 // Frames either side of a value that must all be valid for the value to be written: 2 m over a 0.25 m step.
 constexpr std::uint64_t CORRUPT_NEIGHBOURHOOD = 8;
-
-void Log(int level, const std::wstring& text)
-{
-    GetProgramLog().Write(VLogRecord(text, level));
-}
 
 void WriteHeader(std::wostream& stream, const std::vector<std::wstring>& names)
 {
@@ -124,7 +120,7 @@ void VSDMI_Processor::WriteSZazor(std::int32_t side)
         const VZazorList& gaps = dataSet->GetZazorList(gapCode);
         const bool hasTemperature = dataSet->IsLoaded(temperatureCode);
         if (gaps.GetCount() == 0)
-            Log(LogLevelWarn, L"В файле C4F отсутствует параметр " + GetParameterDisplayName(gapCode));
+            WriteLog(LogLevelWarn, L"В файле C4F отсутствует параметр " + GetParameterDisplayName(gapCode));
         std::uint64_t skipped = 0;
         for (std::uint64_t k = 0; k < gaps.GetCount(); ++k)
         {
@@ -153,7 +149,7 @@ void VSDMI_Processor::WriteSZazor(std::int32_t side)
                  << temperature << L";" << speeds.ToShortText() << L";;"
                  << FormatLatLonAlt(dataSet->GetGpsFlags(frame), false) << L"\n";
         }
-        Log(LogLevelDebug, skippedText + std::to_wstring(skipped) + L" из " + std::to_wstring(gaps.GetCount()));
+        WriteLog(LogLevelDebug, skippedText + std::to_wstring(skipped) + L" из " + std::to_wstring(gaps.GetCount()));
     };
     if (side == -1 || side == 0)
         writeThread(gapSourceLeft, temperatureSourceLeft, L"Левая", L"Пропущено левых зазоров ");
@@ -176,7 +172,8 @@ void VSDMI_Processor::WriteRails()
         // An imported record keeps its frame as the import found it: one without a place in the ride is left out.
         if (mark.index < 0 || static_cast<std::uint64_t>(mark.index) >= frames)
         {
-            Log(LogLevelError, L"СДМИ: стык Радиоавионики за пределами проезда, кадр " + std::to_wstring(mark.index));
+            WriteLog(LogLevelError,
+                     L"СДМИ: стык Радиоавионики за пределами проезда, кадр " + std::to_wstring(mark.index));
             continue;
         }
         const auto frame = static_cast<std::uint64_t>(mark.index);
@@ -219,8 +216,8 @@ void VSDMI_Processor::WriteRailRows(RailJoints& joints, std::int32_t side)
     {
         if (joints.railCounterFull)
         {
-            Log(LogLevelError,
-                L"СДМИ: номера рельсов исчерпаны, не выгружено рельсов: " + std::to_wstring(list.size() - 1 - i));
+            WriteLog(LogLevelError,
+                     L"СДМИ: номера рельсов исчерпаны, не выгружено рельсов: " + std::to_wstring(list.size() - 1 - i));
             return;
         }
         const double begin = coords.GetItem(list[i].frame);
@@ -267,7 +264,7 @@ void VSDMI_Processor::WriteUrranSleepers()
     WriteHeader(file, SLEEPERS_HEADER);
     const std::vector<VSleeperRecord>& sleepers = dataSet->GetSleeperList().records;
     if (sleepers.empty())
-        Log(LogLevelWarn, L"В файле C4F отсутствуют шпалы");
+        WriteLog(LogLevelWarn, L"В файле C4F отсутствуют шпалы");
     const VAbsCoordData& coords = dataSet->GetAbsCoord();
     const std::wstring direction = SdmiCsvText(dataSet->GetDirectionCodeText());
     const std::wstring way = SdmiCsvText(dataSet->GetWayName());

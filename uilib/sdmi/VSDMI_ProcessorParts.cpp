@@ -3,6 +3,7 @@
 // A parameter that does not load is shown (and logged where the receiver must know of it) and the part writes
 // what it still can; an exception of a writer ends the part without its packet.
 
+#include "baselib/log/WriteLog.h"
 #include "uilib/sdmi/VSDMI_Processor.h"
 
 #include <filesystem>
@@ -11,7 +12,6 @@
 
 #include <wx/msgdlg.h>
 
-#include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/settings/HashWideStringFnv1a.h"
@@ -25,11 +25,6 @@
 
 namespace
 {
-
-void Log(int level, const std::wstring& text)
-{
-    VLogStream(level) << text;
-}
 
 void ShowWarning(const std::wstring& message, const std::wstring& caption)
 {
@@ -144,7 +139,8 @@ void LoadAdditionalTape(VSDMI_Processor& processor)
                                      processor.wearCodeLeft, processor.wearCodeRight, PRM_REDUCED_WEAR_LEFT,
                                      PRM_REDUCED_WEAR_RIGHT, PRM_PPR_NAK_LEFT, PRM_PPR_NAK_RIGHT, PRM_SPEED});
     if (!processor.hasAdditionalTape)
-        Log(LogLevelError, L"Ошибка загрузки дополнительных параметров. Лента дополнительных параметров не выгружена.");
+        WriteLog(LogLevelError,
+                 L"Ошибка загрузки дополнительных параметров. Лента дополнительных параметров не выгружена.");
 }
 
 // The tape of the geometry parts. With the gauge chosen automatically the speed and both gauges must be there; the
@@ -159,8 +155,9 @@ void WriteGeometryTape(VSDMI_Processor& processor)
         tape.push_back(widthCode);
     else if (!LoadAll(*processor.dataSet, automaticCodes))
     {
-        Log(LogLevelError, L"Для автоматического определения источника ШК требуются Скорость вагона, ШК сзади и ШК "
-                           L"спереди. Лента не выгружена.");
+        WriteLog(LogLevelError,
+                 L"Для автоматического определения источника ШК требуются Скорость вагона, ШК сзади и ШК "
+                 L"спереди. Лента не выгружена.");
         ShowWarning(L"Для автоматического определения источника ШК требуются\nСкорость вагона, ШК сзади и ШК "
                     L"спереди.\nЛента не выгружена.\n\nВы можете выбрать Источник ШК вручную в настройках "
                     L"расшифровки.",
@@ -210,7 +207,7 @@ void VSDMI_Processor::ExportGrkFpo()
     }
     else
     {
-        Log(LogLevelError, L"Ошибка загрузки оценки ремонтов");
+        WriteLog(LogLevelError, L"Ошибка загрузки оценки ремонтов");
         ShowWarning(dataSet->GetLastError(), L"Ошибка загрузки ФПО");
     }
     UnloadParameters({PRM_REPAIR_ESTIMATION});
@@ -229,17 +226,17 @@ void VSDMI_Processor::ExportBallastScan()
     if (!left)
     {
         ShowMissing(*this);
-        Log(LogLevelWarn, L"В файле C4F отсутствует левое плечо балластной призмы (отступления)");
+        WriteLog(LogLevelWarn, L"В файле C4F отсутствует левое плечо балластной призмы (отступления)");
     }
     const bool right = dataSet->Load(PRM_BALLAST_ARM_RIGHT_OVERSTEPS);
     if (!right)
     {
         ShowMissing(*this);
-        Log(LogLevelWarn, L"В файле C4F отсутствует правое плечо балластной призмы (отступления)");
+        WriteLog(LogLevelWarn, L"В файле C4F отсутствует правое плечо балластной призмы (отступления)");
     }
     if (!left && !right)
     {
-        Log(LogLevelWarn, L"СДМИ: данные пространственного сканирования отсутствуют.");
+        WriteLog(LogLevelWarn, L"СДМИ: данные пространственного сканирования отсутствуют.");
         return;
     }
     WriteBalastWsbpCsv(left && right ? 0 : (left ? -1 : 1));
@@ -259,24 +256,25 @@ void VSDMI_Processor::ExportRideComfort()
     if (!comfort)
     {
         ShowMissing(*this);
-        Log(LogLevelWarn, L"В файле C4F отсутствуют превышения порога показателя комфорта при дискретных событиях");
+        WriteLog(LogLevelWarn,
+                 L"В файле C4F отсутствуют превышения порога показателя комфорта при дискретных событиях");
     }
     const bool speed = dataSet->Load(PRM_SPEED);
     if (!speed)
     {
         ShowMissing(*this);
-        Log(LogLevelWarn, L"В файле C4F отсутствует скорость вагона");
+        WriteLog(LogLevelWarn, L"В файле C4F отсутствует скорость вагона");
     }
     bool accelerations = dataSet->Load(PRM_USK_HOR) && dataSet->Load(PRM_USK_VERT);
     if (!accelerations)
     {
         ShowMissing(*this);
-        Log(LogLevelWarn, L"В файле C4F отсутствует ускорение вагона");
+        WriteLog(LogLevelWarn, L"В файле C4F отсутствует ускорение вагона");
     }
     if (!dataSet->Load(PRM_CURVE_MARKS))
     {
         ShowMissing(*this);
-        Log(LogLevelWarn, L"В файле C4F отсутствует разметка кривых");
+        WriteLog(LogLevelWarn, L"В файле C4F отсутствует разметка кривых");
     }
     if (comfort && speed && accelerations)
         WriteIkarDeviations();
@@ -284,7 +282,7 @@ void VSDMI_Processor::ExportRideComfort()
     if (!dataSet->Load(PRM_USK_LINEAR))
     {
         ShowMissing(*this);
-        Log(LogLevelWarn, L"В файле C4F отсутствует продольное ускорение вагона");
+        WriteLog(LogLevelWarn, L"В файле C4F отсутствует продольное ускорение вагона");
         accelerations = false;
     }
     if (speed && accelerations)
@@ -304,13 +302,13 @@ void VSDMI_Processor::ExportKaps()
     if (!left)
     {
         ShowMissing(*this);
-        Log(LogLevelWarn, L"В файле C4F отсутствуют левые зазоры " + GetParameterDisplayName(gapSourceLeft));
+        WriteLog(LogLevelWarn, L"В файле C4F отсутствуют левые зазоры " + GetParameterDisplayName(gapSourceLeft));
     }
     const bool right = dataSet->Load(gapSourceRight);
     if (!right)
     {
         ShowMissing(*this);
-        Log(LogLevelWarn, L"В файле C4F отсутствуют правые зазоры " + GetParameterDisplayName(gapSourceRight));
+        WriteLog(LogLevelWarn, L"В файле C4F отсутствуют правые зазоры " + GetParameterDisplayName(gapSourceRight));
     }
     LoadEach(*dataSet, {temperatureSourceLeft, temperatureSourceRight});
     if (left || right)
@@ -322,7 +320,7 @@ void VSDMI_Processor::ExportKaps()
         if (dataSet->Load(PRM_RA_RAILGAP))
             WriteRails();
         else
-            Log(LogLevelError, L"В файле C4F отсутствует расширенные данные по зазорам от Радиоавионики");
+            WriteLog(LogLevelError, L"В файле C4F отсутствует расширенные данные по зазорам от Радиоавионики");
     }
     UnloadParameters({PRM_RA_RAILGAP});
     const std::vector<std::int32_t> temperatures{PRM_RICH_LEFT,          PRM_RICH_RIGHT, temperatureSourceLeft,

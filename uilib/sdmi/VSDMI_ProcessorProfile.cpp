@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/VDataSetOversteps.h"
@@ -19,11 +20,6 @@
 
 namespace
 {
-
-void LogError(const std::wstring& text)
-{
-    GetProgramLog().Write(VLogRecord(text, LogLevelError));
-}
 
 // Columns without a description. The titles that the tables give their columns are not part of info.xml.
 void AddColumns(VSDMI_ExportContext& context, std::initializer_list<const wchar_t*> names)
@@ -151,7 +147,7 @@ void VSDMI_Processor::WriteIrregularityRows(std::wostream& stream, const VOverst
         if (IsLeftOut(*this, *overstep))
             continue;
         if (overstep->GetSide() != side)
-            LogError(L"Сторона отступления не соответует стороне списка отступлений!");
+            WriteLog(LogLevelError, L"Сторона отступления не соответует стороне списка отступлений!");
         WriteIrregularityRow(stream, *dataSet, *overstep, sideText);
     }
 }

@@ -1,6 +1,7 @@
 // route.xml of the GRK part: the track objects of the passport over the exported range, group by group, and a
 // header with the range's ends, the way and the direction of movement.
 
+#include "baselib/log/WriteLog.h"
 #include "uilib/sdmi/VSDMI_Processor.h"
 
 #include <algorithm>
@@ -21,11 +22,6 @@ namespace
 // Curvature of the passport zero line to the radius code of route.xml; a straight (50000) is 0.
 constexpr double RADIUS_FACTOR = 1.4017381553125878;
 constexpr long long STRAIGHT_RADIUS = 50000;
-
-void LogError(const std::wstring& text)
-{
-    GetProgramLog().Write(VLogRecord(text, LogLevelError));
-}
 
 const xmlChar* X(const std::string& text)
 {
@@ -288,8 +284,8 @@ std::wstring SwitchTrailingText(const VAprinfoSwitchRecord& record, const VWayCo
         return L"1";
     if (record.dir == 1)
         return L"0";
-    LogError(L"У стрелки отсутствуют данные о пошерстности (" + KmText(point.km) + L":" +
-             std::to_wstring(std::lround(point.m)) + L")");
+    WriteLog(LogLevelError, L"У стрелки отсутствуют данные о пошерстности (" + KmText(point.km) + L":" +
+                                std::to_wstring(std::lround(point.m)) + L")");
     return L"";
 }
 
@@ -338,7 +334,7 @@ void WriteSleepers(VRouteWriter& w, double a, double b)
         const std::int32_t code = SleeperCode(record.value);
         if (code == 0)
         {
-            LogError(L"Неизвестный тип шпал: " + std::to_wstring(record.value));
+            WriteLog(LogLevelError, L"Неизвестный тип шпал: " + std::to_wstring(record.value));
             continue;
         }
         w.Start("SleepersObj");
@@ -387,7 +383,7 @@ std::wstring MoveText(std::uint8_t direction)
     case 1:
         return L"1";
     default:
-        LogError(L"Направление движения не определено!");
+        WriteLog(LogLevelError, L"Направление движения не определено!");
         return L"";
     }
 }

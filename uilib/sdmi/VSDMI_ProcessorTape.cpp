@@ -2,6 +2,7 @@
 // per frame and one file per kilometre section, their index tapeinfo.csv, and the tape duplicates of the repair
 // evaluation as tapedup_<km>.jpg.
 
+#include "baselib/log/WriteLog.h"
 #include "uilib/sdmi/VSDMI_Processor.h"
 
 #include <algorithm>
@@ -36,11 +37,6 @@ const std::wstring DUPLICATE_OBJECT = L"Файл дубликатов лент �
 
 // The channels of the additional tape after the wear codes are put in.
 constexpr std::size_t ADDITIONAL_FIELDS = 11;
-
-void Log(const std::wstring& text, int level)
-{
-    GetProgramLog().Write(VLogRecord(text, level));
-}
 
 // The parameter's value at the frame less the offset, or the no-value mark for a frame its mask marks corrupt.
 void PutParameter(std::string& record, const VParameter& parameter, std::uint64_t frame, double offset = 0)
@@ -109,8 +105,8 @@ void ScaleDuplicate(wxImage& image)
 
 void VSDMI_Processor::ProcessTape(std::int32_t widthCode)
 {
-    Log(L"ProcessTape(): prm_width = " + (widthCode == 0 ? std::wstring() : GetParameterCodeName(widthCode)),
-        LogLevelDebug);
+    WriteLog(LogLevelDebug,
+             L"ProcessTape(): prm_width = " + (widthCode == 0 ? std::wstring() : GetParameterCodeName(widthCode)));
     const VAbsCoordData& coords = dataSet->GetAbsCoord();
     VSDMI_InfoTable info;
     info.OpenTapeInfo(stagingFolder, SdmiCsvText(dataSet->GetDirectionCodeText()), SdmiCsvText(dataSet->GetWayName()),
@@ -174,7 +170,7 @@ void VSDMI_Processor::ProcessTape(std::int32_t widthCode)
                 if (additionalTape.is_open())
                     context.AddFileBlockEntry(coord.km, additionalName, TAPE_OBJECT, L"dat", L"Данные");
                 else
-                    Log(L"Ошибка: Не удалось создать файл add_tape.dat", LogLevelError);
+                    WriteLog(LogLevelError, L"Ошибка: Не удалось создать файл add_tape.dat");
             }
             ++section;
         }
@@ -247,21 +243,21 @@ void VSDMI_Processor::WriteTapeDuplicates()
         const VPicture& picture = estimation.GetPicture(L"grkfpo.tapedup." + std::to_wstring(km));
         if (picture.data.empty())
         {
-            Log(L"Отсутствует графический дубликат ленты для " + std::to_wstring(km) + L" км", LogLevelError);
+            WriteLog(LogLevelError, L"Отсутствует графический дубликат ленты для " + std::to_wstring(km) + L" км");
             continue;
         }
         std::optional<wxImage> image = DecodeDuplicate(picture);
         const std::wstring name = L"tapedup_" + std::to_wstring(km) + L".jpg";
         if (!image)
         {
-            Log(L"СДМИ: не удалось прочитать изображение " + name, LogLevelError);
+            WriteLog(LogLevelError, L"СДМИ: не удалось прочитать изображение " + name);
             continue;
         }
         ScaleDuplicate(*image);
         const wxLogNull quiet;
         if (!image->SaveFile(wxString(stagingFolder + name), wxBITMAP_TYPE_JPEG))
         {
-            Log(L"СДМИ: не удалось сохранить изображение " + name, LogLevelError);
+            WriteLog(LogLevelError, L"СДМИ: не удалось сохранить изображение " + name);
             continue;
         }
         stagedFiles.push_back(name);

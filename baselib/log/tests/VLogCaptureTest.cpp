@@ -2,6 +2,8 @@
 
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
+#include "baselib/strlib/Strings.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +12,6 @@
 
 namespace
 {
-void Log(const std::wstring& text, int level)
-{
-    VProgramLog::Instance().Write(VLogRecord(text, level));
-}
-
 // Restores the log's threshold, which other tests of the process expect at its default.
 class LogCaptureTest : public ::testing::Test
 {
@@ -30,11 +27,11 @@ private:
 TEST_F(LogCaptureTest, SeesOnlyWhatIsWrittenWhileItLives)
 {
     VLogCapture before;
-    Log(L"до", LogLevelWarn);
+    WriteLog(LogLevelWarn, L"до");
     VLogCapture log;
     EXPECT_TRUE(log.Texts().empty());
-    Log(L"после", LogLevelWarn);
-    Log(L"первая\nвторая", LogLevelError);
+    WriteLog(LogLevelWarn, L"после");
+    WriteLog(LogLevelError, L"первая\nвторая");
     EXPECT_EQ(log.Texts(), (std::vector<std::wstring>{L"после", L"первая", L"вторая"}));
     EXPECT_TRUE(log.Has(L"после"));
     EXPECT_FALSE(log.Has(L"до"));
@@ -46,7 +43,7 @@ TEST_F(LogCaptureTest, SeesOnlyWhatIsWrittenWhileItLives)
 
     log.Reset();
     EXPECT_TRUE(log.Lines().empty());
-    Log(L"снова", LogLevelInfo);
+    WriteLog(LogLevelInfo, L"снова");
     EXPECT_EQ(log.Texts(), std::vector<std::wstring>{L"снова"});
 }
 
@@ -54,9 +51,9 @@ TEST_F(LogCaptureTest, LevelsAreSeenWhateverTheThreshold)
 {
     VProgramLog::Instance().SetLevel(LogLevelInfo);
     VLogCapture log;
-    Log(L"отладка", LogLevelDebug);
-    Log(L"select 1", LogLevelSql);
-    Log(L"сведения", LogLevelInfo);
+    WriteLog(LogLevelDebug, L"отладка");
+    WriteLog(LogLevelSql, L"select 1");
+    WriteLog(LogLevelInfo, L"сведения");
     // The pane's view hides what lies above the threshold ...
     EXPECT_EQ(log.Texts(), std::vector<std::wstring>{L"сведения"});
     EXPECT_FALSE(log.Has(L"отладка"));
@@ -74,6 +71,35 @@ TEST_F(LogCaptureTest, ANewCaptureTakesTheLogBackFromAnotherFile)
     TempFolder temp;
     VProgramLog::Instance().Open(temp.Wide() + L"/other.log", VProgramLog::Instance().GetLevel());
     VLogCapture log;
-    Log(L"сюда", LogLevelWarn);
+    WriteLog(LogLevelWarn, L"сюда");
     EXPECT_TRUE(log.Has(L"сюда"));
+}
+
+TEST_F(LogCaptureTest, WriteLogPutsOneMessageAtItsLevelIntoTheLogFile)
+{
+    struct Case
+    {
+        int level;
+        const wchar_t* text;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases{
+        {LogLevelError, L"Ошибка записи", {" [  1|error]  Ошибка записи"}},
+        {LogLevelWarn, L"Путь «C:\\Мои данные»", {" [  2| warn]  Путь «C:\\Мои данные»"}},
+        {LogLevelInfo, L"первая\nвторая", {" [  3| info]  первая", " [  3| info>  вторая"}},
+        {LogLevelDebug, L"отладка", {" [  4|debug]  отладка"}},
+        {LogLevelSql, L"select 1", {" [100|     ]  select 1"}},
+        {LogLevelInfo, L"", {}},
+    };
+    VLogCapture log;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(WStringToUtf8(c.text));
+        log.Reset();
+        WriteLog(c.level, c.text);
+        std::vector<std::string> lines;
+        for (const std::string& line : log.Lines())
+            lines.push_back(line.substr(23));
+        EXPECT_EQ(lines, c.lines);
+    }
 }

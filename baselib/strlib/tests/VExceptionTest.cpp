@@ -1,9 +1,14 @@
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/VException.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <functional>
+#include <new>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 TEST(VException, TextsKeepTheirSeparators)
 {
@@ -132,5 +137,107 @@ TEST(VException, WithoutLocationLeavesOutTheSourcePlacesOnly)
     catch (const std::runtime_error& e)
     {
         EXPECT_EQ(WithoutLocation(CharsToWString(e.what())), L"Файл отчёт 1.html не существует.") << e.what();
+    }
+}
+
+namespace
+{
+struct VCurrentCase
+{
+    const char* name;
+    std::function<void()> raise;
+    // Texts of the forms Message, Text and FullText; none for an exception that is no error.
+    std::vector<std::wstring> texts;
+    // For one that is no error: how it reaches the handler further out.
+    std::wstring passes;
+};
+
+// What a catch (...) handler returns from the helper for the exception that the case raises.
+std::wstring Handled(const VCurrentCase& c, const std::function<std::wstring()>& handler)
+{
+    try
+    {
+        c.raise();
+    }
+    catch (...)
+    {
+        return handler();
+    }
+    return L"nothing raised";
+}
+
+// How an exception that passed the handler arrives further out.
+std::wstring Passed(const VCurrentCase& c, const std::function<std::wstring()>& handler)
+{
+    try
+    {
+        Handled(c, handler);
+    }
+    catch (int value)
+    {
+        return L"int " + std::to_wstring(value);
+    }
+    catch (const VUserException& stop)
+    {
+        return stop.what();
+    }
+    catch (...)
+    {
+        return L"other";
+    }
+    return L"handled";
+}
+} // namespace
+
+TEST(CurrentError, HandlersGetTheTextOfTheExceptionInFlight)
+{
+    const std::vector<VCurrentCase> cases{
+        {"VException",
+         [] { throw VSimpleException(L"Ошибка", L"нет файла", L"src/VRide.cpp", 7); },
+         {L"Ошибка", L"Ошибка нет файла", L"Ошибка нет файла VRide.cpp:7"},
+         L""},
+        {"subclass", [] { throw VOverridingException(); }, {L"m", L"m other", L"m other "}, L""},
+        {"std::exception with UTF-8 text",
+         [] { throw std::runtime_error("Нет связи с сервером"); },
+         {L"Нет связи с сервером", L"Нет связи с сервером", L"Нет связи с сервером"},
+         L""},
+        {"std::bad_alloc",
+         [] { throw std::bad_alloc(); },
+         {L"std::bad_alloc", L"std::bad_alloc", L"std::bad_alloc"},
+         L""},
+        {"unknown type", [] { throw 42; }, {}, L"int 42"},
+        {"user stop",
+         [] { throw VUserException(L"Построение ведомости прервано пользователем"); },
+         {},
+         L"Построение ведомости прервано пользователем"},
+    };
+    // Under the C locale, too, the narrow text of a standard exception is UTF-8.
+    std::setlocale(LC_CTYPE, "C");
+    const VErrorText forms[] = {VErrorText::Message, VErrorText::Text, VErrorText::FullText};
+    for (const VCurrentCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        for (std::size_t k = 0; k < 3; ++k)
+        {
+            const VErrorText form = forms[k];
+            const bool error = !c.texts.empty();
+            EXPECT_EQ(Handled(c, [form] { return CurrentExceptionText(form); }),
+                      error ? c.texts[k] : std::wstring(L"Неизвестное исключение"));
+            EXPECT_EQ(Handled(c, [form] { return CurrentExceptionText(form, L"неизвестная ошибка"); }),
+                      error ? c.texts[k] : std::wstring(L"неизвестная ошибка"));
+            // An error is handled; anything else passes on unchanged.
+            EXPECT_EQ(Passed(c, [form] { return CurrentErrorText(form); }), error ? L"handled" : c.passes);
+            if (error)
+            {
+                EXPECT_EQ(Handled(c, [form] { return CurrentErrorText(form); }), c.texts[k]);
+            }
+        }
+        EXPECT_EQ(Passed(c,
+                         []
+                         {
+                             RethrowUnlessError();
+                             return std::wstring();
+                         }),
+                  c.texts.empty() ? c.passes : L"handled");
     }
 }

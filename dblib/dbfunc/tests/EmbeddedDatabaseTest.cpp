@@ -3,6 +3,7 @@
 // process-wide working folders and the engine's lock folder are those of that start. No server is involved: the
 // database is made and opened through the engine linked into the client.
 
+#include "baselib/strlib/CurrentError.h"
 #include "dblib/dbfunc/EmbeddedDatabase.h"
 #include "baselib/platform/WidePaths.h"
 
@@ -66,13 +67,9 @@ void RunInFreshProcess(const ScratchHome& home, const std::string& lockFolder, c
         {
             std::exit(scenario() ? 0 : 1);
         }
-        catch (const VException& error)
+        catch (...)
         {
-            std::cerr << WStringToString(error.GetFullText()) << std::endl;
-        }
-        catch (const std::exception& error)
-        {
-            std::cerr << error.what() << std::endl;
+            std::cerr << WStringToString(CurrentErrorText(VErrorText::FullText)) << std::endl;
         }
         std::exit(1);
     };

@@ -2,6 +2,7 @@
 // backed up into a Cyrillic folder of this process, described, restored and repaired, and the results are compared
 // table by table. The server runs as its own user: the backup files travel through the client.
 
+#include "baselib/strlib/CurrentError.h"
 #include "dblib/dblib/VIBServiceRestore.h"
 #include "dblib/dblib/VBackupFileHeader.h"
 #include "dblib/dblib/VIBServiceRepair.h"
@@ -128,13 +129,9 @@ protected:
             ServiceBackupDatabase(service, suite.database->Path(), suite.backup, nullptr);
             service.Detach();
         }
-        catch (const VException& error)
+        catch (...)
         {
-            suite.failure = WStringToString(error.GetFullText());
-        }
-        catch (const std::exception& error)
-        {
-            suite.failure = error.what();
+            suite.failure = WStringToString(CurrentErrorText(VErrorText::FullText));
         }
     }
     static void TearDownTestSuite()
@@ -373,13 +370,9 @@ TEST_F(BackupRestoreRepair, NoPasswordReachesAnErrorOrTheLog)
             operation();
             ADD_FAILURE() << "ran with a wrong password";
         }
-        catch (const VException& error)
+        catch (...)
         {
-            EXPECT_FALSE(Contains(WStringToString(error.GetFullText()), password));
-        }
-        catch (const std::exception& error)
-        {
-            EXPECT_FALSE(Contains(error.what(), password));
+            EXPECT_FALSE(Contains(WStringToString(CurrentErrorText(VErrorText::FullText)), password));
         }
     }
     for (const std::string& line : log.Lines())

@@ -25,6 +25,7 @@
 
 #include "baselib/folders/VDirectory.h"
 #include "baselib/platform/WidePaths.h"
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBDataHandler.h"
@@ -64,13 +65,9 @@ void StartInFreshProcess(const fs::path& home, const std::function<bool()>& star
         {
             code = start() ? 0 : 1;
         }
-        catch (const VException& error)
+        catch (...)
         {
-            std::cerr << WStringToString(error.GetFullText()) << std::endl;
-        }
-        catch (const std::exception& error)
-        {
-            std::cerr << error.what() << std::endl;
+            std::cerr << WStringToString(CurrentErrorText(VErrorText::FullText)) << std::endl;
         }
         fb_shutdown(0, fb_shutrsn_app_stopped);
         std::cerr.flush();

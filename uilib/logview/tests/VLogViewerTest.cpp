@@ -16,6 +16,7 @@
 
 #include "baselib/folders/VDirectory.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "uilib/common/tests/WxTestApp.h"
@@ -103,20 +104,15 @@ struct LogWindow
     wxFrame* frame;
     VLogViewer* viewer;
 };
-
-void WriteLog(const wchar_t* text, int level)
-{
-    GetProgramLog().Write(VLogRecord(text, level));
-}
 } // namespace
 
 TEST(LogViewer, RowsShowTimeLevelAndTextWithLevelColours)
 {
     LogWindow window;
     const std::size_t first = GetProgramLog().GetVisibleCount();
-    WriteLog(L"Ошибка чтения", LogLevelError);
-    WriteLog(L"Предупреждение", LogLevelWarn);
-    WriteLog(L"Сведения", LogLevelInfo);
+    WriteLog(LogLevelError, L"Ошибка чтения");
+    WriteLog(LogLevelWarn, L"Предупреждение");
+    WriteLog(LogLevelInfo, L"Сведения");
     window.viewer->Update();
     const long row = static_cast<long>(first);
     ASSERT_EQ(window.viewer->GetItemCount(), row + 3);
@@ -146,17 +142,17 @@ TEST(LogViewer, MessageColumnFollowsTheOwnerWidth)
 TEST(LogViewer, FollowsTheEndOnlyWhileTheLastRowHasTheFocus)
 {
     LogWindow window;
-    WriteLog(L"первая", LogLevelInfo);
+    WriteLog(LogLevelInfo, L"первая");
     window.viewer->Update();
     long last = window.viewer->GetItemCount() - 1;
     EXPECT_TRUE(window.viewer->GetItemState(last, wxLIST_STATE_FOCUSED) & wxLIST_STATE_FOCUSED);
-    WriteLog(L"вторая", LogLevelInfo);
+    WriteLog(LogLevelInfo, L"вторая");
     window.viewer->Update();
     EXPECT_TRUE(window.viewer->GetItemState(last + 1, wxLIST_STATE_FOCUSED) & wxLIST_STATE_FOCUSED);
 
     // The user looks at an older row: new records come below it, the focus stays.
     window.viewer->SetItemState(0, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
-    WriteLog(L"третья", LogLevelInfo);
+    WriteLog(LogLevelInfo, L"третья");
     window.viewer->Update();
     last = window.viewer->GetItemCount() - 1;
     EXPECT_FALSE(window.viewer->GetItemState(last, wxLIST_STATE_FOCUSED) & wxLIST_STATE_FOCUSED);
@@ -167,14 +163,14 @@ TEST(LogViewer, ShowsTheRecordsTheLogHoldsAndKeepsFollowingWhenTheOldestGo)
 {
     LogWindow window;
     for (std::size_t i = 0; i <= VProgramLog::HeldRecords; ++i)
-        WriteLog((L"запись " + std::to_wstring(i)).c_str(), LogLevelInfo);
+        WriteLog(LogLevelInfo, L"запись " + std::to_wstring(i));
     window.viewer->Update();
     const long rows = static_cast<long>(VProgramLog::HeldRecords);
     ASSERT_EQ(window.viewer->GetItemCount(), rows);
     EXPECT_EQ(window.viewer->OnGetItemText(rows - 1, 2), wxString::FromUTF8("запись 10000"));
     EXPECT_EQ(window.viewer->OnGetItemText(rows - 2, 2), wxString::FromUTF8("запись 9999"));
 
-    WriteLog(L"новая", LogLevelInfo);
+    WriteLog(LogLevelInfo, L"новая");
     window.viewer->Update();
     EXPECT_EQ(window.viewer->GetItemCount(), rows);
     EXPECT_EQ(window.viewer->OnGetItemText(rows - 1, 2), wxString::FromUTF8("новая"));
@@ -186,7 +182,7 @@ TEST(LogViewer, DebugCommandTogglesTheThresholdAndTheCheckMark)
 {
     LogWindow window;
     GetProgramLog().SetLevel(LogLevelInfo);
-    WriteLog(L"отладка", LogLevelDebug);
+    WriteLog(LogLevelDebug, L"отладка");
     window.viewer->Update();
     const long withoutDebug = window.viewer->GetItemCount();
     EXPECT_FALSE(window.viewer->PrepareContextMenu().IsChecked(VLogViewer::IdToggleDebug));
@@ -260,8 +256,8 @@ TEST(LogArchive, APathThatCannotBeWrittenIsReportedAsAFailure)
 TEST(LogViewer, ScreenshotShowsTheLog)
 {
     LogWindow window;
-    WriteLog(L"Соединение с базой установлено", LogLevelInfo);
-    WriteLog(L"Файл проезда не найден", LogLevelError);
+    WriteLog(LogLevelInfo, L"Соединение с базой установлено");
+    WriteLog(LogLevelError, L"Файл проезда не найден");
     window.viewer->Update();
     const std::string path = std::string(UILIB_TEST_OUTPUT_DIR) + "/log-viewer.png";
     const long last = window.viewer->GetItemCount() - 1;
