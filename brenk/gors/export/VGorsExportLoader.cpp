@@ -10,6 +10,7 @@
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
+#include "dblib/dblib/VIBStatementBatch.h"
 
 #include <boost/format.hpp>
 
@@ -377,13 +378,23 @@ void VGorsTableSync::Finish()
     std::vector<std::string> columns{periodColumn};
     columns.insert(columns.end(), matchColumns.begin(), matchColumns.end());
     columns.insert(columns.end(), insertOnlyColumns.begin(), insertOnlyColumns.end());
+    std::string names;
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        names += (i == 0 ? "" : ", ") + columns[i];
+    std::vector<std::string> texts;
+    texts.reserve(inserts.size());
+    // The rows go to the server in blocks; a refused one is told once its block has run.
+    VIBStatementBatch batch(loader.Database(), loader.Transaction(),
+                            [&](std::size_t index, const std::exception_ptr& refusal)
+                            {
+                                if (refusal)
+                                    VLogStream(LogLevelError) << StatementText(texts[index], inserts[index]) << L": "
+                                                              << ErrorText(refusal);
+                            });
     for (const auto& row : inserts)
     {
-        std::string names;
         std::string values = "?";
         std::vector<VIBField> params{MakeInt64Param(periodId)};
-        for (std::size_t i = 0; i < columns.size(); ++i)
-            names += (i == 0 ? "" : ", ") + columns[i];
         for (const VGorsValue& value : row)
         {
             if (std::holds_alternative<std::monostate>(value))
@@ -394,16 +405,10 @@ void VGorsTableSync::Finish()
             values += ", ?";
             params.push_back(Param(value));
         }
-        const std::string insert = "insert into " + table + " (" + names + ") values (" + values + ")";
-        try
-        {
-            loader.Database().ExecuteCachedWithParams(loader.Transaction(), insert, params);
-        }
-        catch (...)
-        {
-            VLogStream(LogLevelError) << StatementText(insert, row) << L": " << ErrorText(std::current_exception());
-        }
+        texts.push_back("insert into " + table + " (" + names + ") values (" + values + ")");
+        batch.Add(texts.back(), std::move(params));
     }
+    batch.Flush();
 }
 
 std::optional<std::vector<VGorsValue>>
