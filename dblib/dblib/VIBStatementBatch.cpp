@@ -274,14 +274,24 @@ std::string VIBStatementBatch::BlockText(const VShape& shape, std::size_t rows) 
     std::string text = "EXECUTE BLOCK (";
     for (std::size_t row = 0; row < rows; ++row)
         for (std::size_t marker = 0; marker < shape.declarations.size(); ++marker)
-            text += (row == 0 && marker == 0 ? "" : ", ") + ParamName(row, marker) + " " +
-                    shape.declarations[marker] + " = ?";
+        {
+            if (row > 0 || marker > 0)
+                text += ", ";
+            text += ParamName(row, marker);
+            text += ' ';
+            text += shape.declarations[marker];
+            text += " = ?";
+        }
     text += ") AS BEGIN\n";
     for (std::size_t row = 0; row < rows; ++row)
     {
         text += shape.pieces[0];
         for (std::size_t marker = 0; marker < shape.declarations.size(); ++marker)
-            text += ":" + ParamName(row, marker) + shape.pieces[marker + 1];
+        {
+            text += ':';
+            text += ParamName(row, marker);
+            text += shape.pieces[marker + 1];
+        }
         // On a line of its own, after a comment that may end the statement.
         text += "\n;\n";
     }
