@@ -413,7 +413,7 @@ void VGorsCsvRun::AddRow(VDbRowWriter row, std::wstring description)
 void VGorsCsvRun::AddCurrentPeriod(VDbRowWriter& row, const std::string& column, const std::string& periodTable,
                                    const WayDistanceRecord& record) const
 {
-    row.AddExpression(column, "(" + CurrentPeriodQuery(periodTable, record.wayId, today) + ")");
+    row.AddBoundExpression(column, CurrentPeriodOfWayQuery(periodTable, today), {std::to_wstring(record.wayId)});
 }
 
 void VGorsCsvRun::WalkFile(const std::vector<VCsvLine>& lines, int kind)
