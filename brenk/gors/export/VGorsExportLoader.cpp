@@ -412,7 +412,7 @@ void VGorsTableSync::Finish()
 }
 
 std::optional<std::vector<VGorsValue>>
-ReadGorsExportRow(const VGorsXmlReader& reader, const std::vector<VGorsColumn>& columns, const std::wstring& wayKey)
+ReadGorsExportRow(const VGorsExportRow& reader, const std::vector<VGorsColumn>& columns, const std::wstring& wayKey)
 {
     std::vector<VGorsValue> values;
     values.reserve(columns.size());
@@ -431,16 +431,40 @@ ReadGorsExportRow(const VGorsXmlReader& reader, const std::vector<VGorsColumn>& 
     return values;
 }
 
-bool ForEachWayRow(const std::wstring& path, const std::wstring& gorsWayId,
-                   const std::function<void(const VGorsXmlReader& row)>& takeRow)
+std::optional<std::wstring> VGorsExportRow::GetAttribute(const std::wstring& name) const
 {
+    const auto found = attributes.find(name);
+    if (found == attributes.end())
+        return std::nullopt;
+    return found->second;
+}
+
+const std::optional<VGorsWayRows>& VGorsExportLoader::RowsByWay(const std::wstring& path)
+{
+    if (const auto read = files.find(path); read != files.end())
+        return read->second;
     VGorsXmlReader reader(path);
-    if (!reader.HasRow())
+    std::optional<VGorsWayRows> rows;
+    if (reader.HasRow())
+    {
+        rows.emplace();
+        do
+            if (const auto way = reader.GetAttribute(L"PUTGL_ID"))
+                (*rows)[*way].push_back(reader.GetRow());
+        while (reader.Next());
+    }
+    return files.emplace(path, std::move(rows)).first->second;
+}
+
+bool ForEachWayRow(VGorsExportLoader& loader, const std::wstring& path, const std::wstring& gorsWayId,
+                   const std::function<void(const VGorsExportRow& row)>& takeRow)
+{
+    const std::optional<VGorsWayRows>& rows = loader.RowsByWay(path);
+    if (!rows)
         return false;
-    do
-        if (reader.GetAttribute(L"PUTGL_ID") == gorsWayId)
-            takeRow(reader);
-    while (reader.Next());
+    if (const auto way = rows->find(gorsWayId); way != rows->end())
+        for (const VXmlRow& row : way->second)
+            takeRow(VGorsExportRow(row));
     return true;
 }
 
@@ -469,8 +493,8 @@ bool SyncGorsExportFile(VGorsExportLoader& loader, const std::wstring& gorsWayId
     for (const VGorsColumn& column : columns)
         names.push_back(column.column);
     VGorsTableSync sync(loader, dataTable, periodTable, periodId, names);
-    const bool rows = ForEachWayRow(path, gorsWayId,
-                                    [&](const VGorsXmlReader& row)
+    const bool rows = ForEachWayRow(loader, path, gorsWayId,
+                                    [&](const VGorsExportRow& row)
                                     {
                                         if (const auto values = ReadGorsExportRow(row, columns, wayKey))
                                             sync.Take(*values);
