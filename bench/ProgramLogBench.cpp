@@ -1,4 +1,4 @@
-// Messages per second through the program log, which opens and closes its file for every message; each message
+// Messages per second through the program log, which writes every message to its file at once; each message
 // differs from the one before, since a repeated one is only counted.
 
 #include "baselib/log/VProgramLog.h"

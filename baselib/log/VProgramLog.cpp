@@ -7,6 +7,12 @@
 #include <sstream>
 #include <system_error>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/VFileName.h"
 #include "baselib/platform/WidePaths.h"
@@ -68,9 +74,15 @@ VProgramLog& GetProgramLog()
     return VProgramLog::Instance();
 }
 
+VProgramLog::~VProgramLog()
+{
+    CloseFile();
+}
+
 void VProgramLog::Open(const std::wstring& newPath, int newThreshold)
 {
     std::lock_guard<std::mutex> lock(mutex);
+    CloseFile();
     path = newPath;
     threshold = newThreshold;
     const std::filesystem::path file(platform::ToPath(path));
@@ -117,9 +129,35 @@ void VProgramLog::Write(const VLogRecord& record)
     }
     if (path.empty() || lines.tellp() <= 0)
         return;
-    std::ofstream file(WStringToString(path), std::ios::out | std::ios::app | std::ios::binary);
-    if (file.is_open())
-        file << lines.str();
+    Append(lines.str());
+}
+
+void VProgramLog::Append(const std::string& lines)
+{
+    struct stat status
+    {
+    };
+    if (file >= 0 && (::fstat(file, &status) != 0 || status.st_nlink == 0))
+        CloseFile();
+    if (file < 0)
+        file = ::open(platform::ToPath(path).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    // One write of the whole message: once Write returns, the system has it, whatever becomes of the program.
+    for (std::size_t done = 0; file >= 0 && done < lines.size();)
+    {
+        const ssize_t written = ::write(file, lines.data() + done, lines.size() - done);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return;
+        done += static_cast<std::size_t>(written);
+    }
+}
+
+void VProgramLog::CloseFile()
+{
+    if (file >= 0)
+        ::close(file);
+    file = -1;
 }
 
 void VProgramLog::AddLines(const std::wstring& text, int level, const VDateTime& time, std::ostream& lines)

@@ -10,7 +10,10 @@
 // 34 "]" or ">", 35-36 two spaces, then the UTF-8 text; every line ends with CR LF and a new file starts
 // with the UTF-8 byte-order mark.
 //
-// Memory holds only the last records (what the log pane shows); the file keeps everything. A message that repeats
+// The file is held open for appending from the first message after Open, and each message reaches it in one
+// write, so that what the program has logged is in the file even if it dies the next moment; a file removed
+// meanwhile is made anew at its path. Memory holds only the last records (what the log pane shows); the file keeps
+// everything. A message that repeats
 // the one before it (same level and text) is written a few times in full, then only counted: the count goes to the
 // file as one line when the run ends.
 
@@ -82,6 +85,7 @@ public:
     static constexpr std::size_t RepeatsCounted = 10000;
 
     VProgramLog() = default;
+    ~VProgramLog();
     VProgramLog(const VProgramLog&) = delete;
     VProgramLog& operator=(const VProgramLog&) = delete;
 
@@ -117,9 +121,14 @@ private:
     // The line with the count of the copies not written, if any.
     void AddRepeatCount(std::ostream& lines);
     void Hold(const VLogRecord& line);
+    // Appends the lines to the file at the path, opening it first when it is not open (or was removed).
+    void Append(const std::string& lines);
+    void CloseFile();
 
     mutable std::mutex mutex;
     std::wstring path;
+    // The descriptor of the file at the path, -1 until a message is written to it.
+    int file = -1;
     std::deque<VLogRecord> visible;
     // The last records of the levels the pane can show, whatever the threshold.
     std::deque<VLogRecord> held;

@@ -19,6 +19,7 @@
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBStatement.h"
+#include "dblib/dblib/VIBStatementBatch.h"
 #include "dblib/dblib/VIBTransaction.h"
 
 #include <boost/format.hpp>
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <map>
 #include <memory>
@@ -132,7 +134,9 @@ public:
     VEkasuiEntityRun(VEkasuiEntityContext& context, VIBTransaction& transaction, const VEkasuiEntity& entity)
         : context(context), entity(entity), transaction(transaction),
           reporter(context.updateMode, context.importNumber, WStringToString(entity.entity), context.database,
-                   transaction, &context.ways)
+                   transaction, &context.ways),
+          batch(*context.database, transaction,
+                [this](std::size_t, const std::exception_ptr& refusal) { Inserted(refusal); })
     {
         // The list never grows after this, so that a row's target stays in place.
         targets.reserve(std::max<std::size_t>(1, entity.targets.size()));
@@ -327,6 +331,7 @@ private:
         }
         if (entity.pairWay)
             Pair(*targets.front().insert, points);
+        batch.Flush();
         if (entity.updatesInPlace && !update)
             DeleteUnmatched();
         Finish();
@@ -367,6 +372,7 @@ private:
         const auto match = stored.bySource.find(id);
         if (match == stored.bySource.end() || !stored.matched.insert(match->second).second)
             return false;
+        batch.Flush();
         std::string sql = "update " + target.settings.table + " set " + target.keys.column + " = ?";
         std::vector<VIBField> params{MakeInt64Param(key)};
         const auto set = [&](const std::string& column, const std::optional<VIBField>& param)
@@ -443,6 +449,7 @@ private:
 
     void Note(const VEkasuiRow& row, const VEkasuiNote& note, const std::wstring& rowstamp = {})
     {
+        batch.Flush();
         VLogStream(note.kind == VSrvKind::Error ? LogLevelError : LogLevelWarn)
             << (note.logLine.empty() ? note.description : note.logLine);
         // A note without a place of its own is at the row's.
@@ -514,8 +521,7 @@ private:
             insert.SetParamInt32("speed", *speed);
             insert.SetParamInt64("rowstamp", stamp.value_or(0), stamp ? VIBNullFlag::Value : VIBNullFlag::Null);
             insert.SetParamInt32("bpd_id", id);
-            if (Execute(insert, row))
-                ++kindImported;
+            Execute(insert, row, &kindImported);
         }
     }
 
@@ -562,6 +568,7 @@ private:
     void Audit(const VEkasuiRow& row, VSrvKind kind, int code, const std::wstring& message, const std::string& sql = {},
                const std::wstring& rowstamp = {})
     {
+        batch.Flush();
         if (row.position)
             reporter.ReportAtKm(kind, code, row.position->first, row.position->second, message, row.direction,
                                 row.way, sql, rowstamp);
@@ -584,6 +591,7 @@ private:
     // the database refused either (reported).
     bool DeleteById(const VEkasuiRow& row, const VEkasuiTarget& target, std::int32_t id)
     {
+        batch.Flush();
         bool deleted =
             DeleteFrom(row, id, target.settings.table + " where bpd_id = ?" + ReplaceableOnly(entity.replaceable), {});
         if (!entity.kindTable.empty())
@@ -677,6 +685,8 @@ private:
         }
         if (const auto cached = keys.found.find(key); cached != keys.found.end())
             return cached->second;
+        // The lookup may make the period, and a full import empties it: after the rows sent before.
+        batch.Flush();
         VPeriodLookup lookup = LookUp(row, keys, dates);
         if (lookup.answer == VPeriodAnswer::WayUnknown && ResolveWay(row))
             lookup = LookUp(row, keys, dates);
@@ -714,6 +724,7 @@ private:
     {
         if (const auto cached = keys.found.find(row.key); cached != keys.found.end())
             return cached->second;
+        batch.Flush();
         std::optional<std::int64_t> id;
         if (const auto known = context.ways.find(row.key); known != context.ways.end())
             id = known->second;
@@ -769,36 +780,48 @@ private:
             if (!entity.repeatColumn.empty())
                 insert.SetParamInt32(entity.repeatColumn, entity.repeatValues[i]);
             // A section counts by its first row (the right rail of a long-rail string); every refusal is reported.
-            if (Execute(insert, row) && i == 0)
-                ++imported;
+            Execute(insert, row, i == 0 ? &imported : nullptr);
         }
     }
 
-    // One insert attempt, then the periodic commit; false when the database refused it (reported).
-    bool Execute(VIBStatement& insert, const VEkasuiRow& row)
+    // One insert attempt, sent with the next ones of its statement, then the periodic commit; the count (if any)
+    // counts it once the database has taken it, a refusal is reported.
+    void Execute(VIBStatement& insert, const VEkasuiRow& row, std::uint32_t* counted)
     {
-        bool done = false;
+        pending.push_back({row, insert.GetTextWithValues(), counted});
+        batch.Add(insert.GetText(), insert.GetValues());
+        CountCommit();
+    }
+
+    // The outcome of the oldest insert sent.
+    void Inserted(const std::exception_ptr& refusal)
+    {
+        const VPendingInsert sent = std::move(pending.front());
+        pending.pop_front();
+        if (!refusal)
+        {
+            if (sent.counted != nullptr)
+                ++*sent.counted;
+            return;
+        }
         try
         {
-            insert.Exec();
-            done = true;
+            std::rethrow_exception(refusal);
         }
         catch (const VException& error)
         {
             VLogStream(LogLevelError) << error.GetFullText();
-            const std::string text = insert.GetTextWithValues();
-            VLogStream(LogLevelDebug).WriteString(text);
-            Audit(row, VSrvKind::Error, srv_code::InsertRefused, error.GetDetails(), text);
+            VLogStream(LogLevelDebug).WriteString(sent.text);
+            Audit(sent.row, VSrvKind::Error, srv_code::InsertRefused, error.GetDetails(), sent.text);
         }
-        CountCommit();
-        return done;
     }
 
-    // The periodic commit that keeps the transaction.
+    // The periodic commit that keeps the transaction, after the inserts sent so far.
     void CountCommit()
     {
         if (commits++ > context.commitInterval)
         {
+            batch.Flush();
             context.database->CommitRetaining(transaction);
             commits = 0;
         }
@@ -827,6 +850,15 @@ private:
     std::uint32_t kindValues = 0;
     std::uint32_t kindImported = 0;
     std::uint16_t commits = 0;
+    // The inserts go to the server in blocks; each sent one waits here, oldest first, for its outcome.
+    struct VPendingInsert
+    {
+        VEkasuiRow row;
+        std::string text;
+        std::uint32_t* counted;
+    };
+    VIBStatementBatch batch;
+    std::deque<VPendingInsert> pending;
 };
 } // namespace
 

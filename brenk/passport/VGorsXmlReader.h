@@ -31,6 +31,8 @@ public:
     bool HasRow() const { return hasRow; }
     // An attribute of the current row; none when the row lacks it or there is no current row.
     std::optional<std::wstring> GetAttribute(const std::wstring& name) const;
+    // Every attribute of the current row (empty when there is none).
+    const VXmlRow& GetRow() const { return row; }
     // The root's attribute dor in the objects layout; empty otherwise.
     const std::wstring& GetRoadCode() const { return roadCode; }
 

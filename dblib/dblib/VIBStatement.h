@@ -17,6 +17,7 @@
 #include <vector>
 
 class VDateTime;
+class VIBField;
 class VIBDatabase;
 struct VIBTransaction;
 
@@ -110,6 +111,8 @@ public:
     // The insert with the current input values in place of its markers, for the import audit and the log; a
     // narrow text in the local code page.
     std::string GetTextWithValues() const;
+    // The current input values, one per marker of the text, each a copy of its own.
+    std::vector<VIBField> GetValues() const;
 
     const std::string& GetText() const { return text; }
 

@@ -1,7 +1,9 @@
-// The setters of the editor's inserts (fixed text, dates, NULL, scaled numbers) and the insert's text with its
-// values.
+// The setters of the editor's inserts (fixed text, dates, NULL, scaled numbers), the insert's text with its
+// values and copies of its values.
 
 #include "dblib/dblib/VIBStatement.h"
+
+#include "dblib/dblib/VIBField.h"
 
 #include "baselib/strlib/VException.h"
 
@@ -77,4 +79,28 @@ std::string VIBStatement::GetTextWithValues() const
     LogValues(VIBDirection::Input, out);
     out << ")" << returning;
     return out.str();
+}
+
+std::vector<VIBField> VIBStatement::GetValues() const
+{
+    std::vector<VIBField> values;
+    const XSQLDA* area = inputArea->Get();
+    values.reserve(static_cast<std::size_t>(area->sqld));
+    for (short i = 0; i < area->sqld; ++i)
+    {
+        const XSQLVAR& entry = area->sqlvar[i];
+        const bool null = (entry.sqltype & 1) != 0 && entry.sqlind != nullptr && *entry.sqlind == -1;
+        if (null || (entry.sqltype & ~1) != SQL_VARYING)
+        {
+            values.emplace_back(entry);
+            continue;
+        }
+        // A varying text goes over as the fixed text of its length: the same value, without its length word.
+        short length = 0;
+        std::memcpy(&length, entry.sqldata, sizeof length);
+        VIBField text;
+        text.Assign(SQL_TEXT, length > 0 ? entry.sqldata + sizeof length : "", length);
+        values.push_back(std::move(text));
+    }
+    return values;
 }

@@ -1,4 +1,5 @@
 #include <clocale>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -6,6 +7,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -187,6 +191,34 @@ TEST(ProgramLog, MessagesOfSeveralThreadsNeverInterleaveAndNoneIsLost)
     }
     EXPECT_EQ(perThread, std::vector<int>(Threads, Messages));
     EXPECT_EQ(log.GetVisibleCount(), static_cast<std::size_t>(Threads * Messages * 3));
+}
+
+TEST(ProgramLog, EveryMessageIsInTheFileWhenTheProgramDiesAndARemovedFileIsMadeAnew)
+{
+    TempFolder temp;
+    const std::filesystem::path file = temp.Path() / "ended.log";
+    // A program that writes two messages and ends at once, without closing anything.
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0)
+    {
+        VProgramLog log;
+        log.Open(platform::ToWide(file), LogLevelInfo);
+        log.Write(VLogRecord(L"first", LogLevelInfo, Stamp, false));
+        log.Write(VLogRecord(L"second", LogLevelWarn, Stamp, false));
+        std::_Exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(ReadFileBytes(file), Bom + "2024-02-03 04:05:06.007 [  3| info]  first\r\n"
+                                         "2024-02-03 04:05:06.007 [  2| warn]  second\r\n");
+
+    VProgramLog log;
+    log.Open(platform::ToWide(file), LogLevelInfo);
+    log.Write(VLogRecord(L"kept", LogLevelInfo, Stamp, false));
+    std::filesystem::remove(file);
+    log.Write(VLogRecord(L"after removal", LogLevelInfo, Stamp, false));
+    EXPECT_EQ(ReadFileBytes(file), "2024-02-03 04:05:06.007 [  3| info]  after removal\r\n");
 }
 
 TEST(ProgramLog, MemoryHoldsTheLastRecordsWhileTheFileAndTheCountKeepEverything)

@@ -266,9 +266,10 @@ void ImportCsvOrderedSpeeds(VGorsCsvRun& run, const VCsvLine& line)
             continue;
         VDbRowWriter trainRow;
         trainRow.Assign("apr_speed_tr");
-        trainRow.AddExpression(
-            "apr_speed_tr_period_id",
-            "(" + CurrentTrainPeriodQuery("apr_speed_tr_period", train.type, record->wayId, run.Today()) + ")");
+        trainRow.AddBoundExpression("apr_speed_tr_period_id",
+                                    CurrentPeriodOfWayQuery("apr_speed_tr_period", run.Today()) +
+                                        " and enu_type_train_id = " + train.type,
+                                    {std::to_wstring(record->wayId)});
         AddStretch(trainRow, speed->stretch);
         trainRow.AddWideString("speed", Cell(line, train.cell));
         run.AddRow(std::move(trainRow), record->Describe() + train.describe + section + L" " + Cell(line, train.cell));

@@ -140,10 +140,23 @@ std::string KmSectionsCondition(const std::string& column, const WayDistanceReco
     return OverSections(record, [&](const DistanceSection& section) { return KmSectionCondition(column, section); });
 }
 
+namespace
+{
+std::string PeriodQuery(const std::string& table, const std::string& way, const std::string& today)
+{
+    return "select id from " + table + " where adm_way_id = " + way + " and start_date < '" + today +
+           "' and end_date > '" + today + "'";
+}
+} // namespace
+
 std::string CurrentPeriodQuery(const std::string& table, std::int32_t wayId, const std::string& today)
 {
-    return "select id from " + table + " where adm_way_id = " + std::to_string(wayId) + " and start_date < '" +
-           today + "' and end_date > '" + today + "'";
+    return PeriodQuery(table, std::to_string(wayId), today);
+}
+
+std::string CurrentPeriodOfWayQuery(const std::string& table, const std::string& today)
+{
+    return PeriodQuery(table, "?", today);
 }
 
 std::string CurrentTrainPeriodQuery(const std::string& table, const std::string& trainType, std::int32_t wayId,

@@ -91,6 +91,8 @@ std::string KmSectionsCondition(const std::string& column, const WayDistanceReco
 
 // The way's period row valid today (start and end excluded), today as "YYYY-MM-DD".
 std::string CurrentPeriodQuery(const std::string& table, std::int32_t wayId, const std::string& today);
+// The same query with the way as its one marker "?": the rows of every way insert through one statement text.
+std::string CurrentPeriodOfWayQuery(const std::string& table, const std::string& today);
 std::string CurrentTrainPeriodQuery(const std::string& table, const std::string& trainType, std::int32_t wayId,
                                     const std::string& today);
 // The way's period rows (of the key's train type) that end last.

@@ -11,6 +11,7 @@
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
+#include "dblib/dblib/VIBStatementBatch.h"
 #include "dblib/dblib/VIBTransaction.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/VProgressWindow.h"
@@ -412,7 +413,7 @@ void VGorsCsvRun::AddRow(VDbRowWriter row, std::wstring description)
 void VGorsCsvRun::AddCurrentPeriod(VDbRowWriter& row, const std::string& column, const std::string& periodTable,
                                    const WayDistanceRecord& record) const
 {
-    row.AddExpression(column, "(" + CurrentPeriodQuery(periodTable, record.wayId, today) + ")");
+    row.AddBoundExpression(column, CurrentPeriodOfWayQuery(periodTable, today), {std::to_wstring(record.wayId)});
 }
 
 void VGorsCsvRun::WalkFile(const std::vector<VCsvLine>& lines, int kind)
@@ -492,24 +493,34 @@ void VGorsCsvRun::RunDeletes()
 std::size_t VGorsCsvRun::RunInserts()
 {
     std::size_t failures = 0;
+    // The rows go to the server in blocks; each is told, in order, once its block has run.
+    VIBStatementBatch batch(database, transaction,
+                            [&](std::size_t index, const std::exception_ptr& refusal)
+                            {
+                                const VInsert& insert = inserts[index];
+                                Message(insert.description);
+                                Log(LogLevelDebug, insert.description);
+                                if (!refusal)
+                                    Log(LogLevelDebug, L"INSERT OK");
+                                else
+                                    try
+                                    {
+                                        std::rethrow_exception(refusal);
+                                    }
+                                    catch (const std::exception&)
+                                    {
+                                        ++failures;
+                                        Log(LogLevelError, Wide(insert.row.BuildInsert()) + L"\n\n" +
+                                                               ErrorText(database) +
+                                                               (insert.description.empty()
+                                                                    ? L""
+                                                                    : L"\n\n" + insert.description));
+                                    }
+                                Step();
+                            });
     for (const VInsert& insert : inserts)
-    {
-        Message(insert.description);
-        const std::string statement = insert.row.BuildInsert();
-        Log(LogLevelDebug, insert.description);
-        try
-        {
-            database.ExecuteCachedWithParams(transaction, statement, insert.row.GetValues());
-            Log(LogLevelDebug, L"INSERT OK");
-        }
-        catch (const std::exception&)
-        {
-            ++failures;
-            Log(LogLevelError, Wide(statement) + L"\n\n" + ErrorText(database) +
-                                   (insert.description.empty() ? L"" : L"\n\n" + insert.description));
-        }
-        Step();
-    }
+        batch.Add(insert.row.BuildInsert(), insert.row.GetValues());
+    batch.Flush();
     return failures;
 }
 

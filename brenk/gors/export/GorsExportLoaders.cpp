@@ -4,7 +4,6 @@
 #include "baselib/log/VProgramLog.h"
 #include "brenk/gors/export/VGorsExportLoader.h"
 #include "brenk/passport/PassportText.h"
-#include "brenk/passport/VGorsXmlReader.h"
 #include "dblib/dbfunc/DbHelperQueries.h"
 
 #include <boost/format.hpp>
@@ -57,7 +56,7 @@ VMiddle MiddleOf(std::int64_t startKm, std::int64_t startM, std::int64_t endKm, 
 }
 
 // KMN, MN, KMK, MK of a row as whole numbers; none, with an error line, when one is not.
-std::optional<VMiddle> RowMiddle(const VGorsXmlReader& row, const std::wstring& wayKey)
+std::optional<VMiddle> RowMiddle(const VGorsExportRow& row, const std::wstring& wayKey)
 {
     std::array<std::int64_t, 4> values{};
     const std::array<const wchar_t*, 4> names{L"KMN", L"MN", L"KMK", L"MK"};
@@ -185,8 +184,8 @@ void LoadBridgesAndTunnels(VGorsExportLoader& loader, const std::wstring& gorsWa
     const auto tunnelColumns = RangeColumns();
     const VGorsValue noName{std::wstring()};
     const bool rows = ForEachWayRow(
-        loader.FilePath(file), gorsWayId,
-        [&](const VGorsXmlReader& row)
+        loader, loader.FilePath(file), gorsWayId,
+        [&](const VGorsExportRow& row)
         {
             const VStructureKind kind = KindOf(row.GetAttribute(L"TYPE"));
             if (kind == VStructureKind::Tunnel)
@@ -226,8 +225,8 @@ void LoadKilometres(VGorsExportLoader& loader, const std::wstring& gorsWayId, co
     VGorsTableSync kilometres(loader, "TPL_NST_KM", periodTable, *period, {"km", "len"}, {"start_m", "end_m"});
     const std::vector<VGorsColumn> lengthColumns{GorsExportNumber("km", L"KM", VGorsValueKind::Integer),
                                                  GorsExportNumber("len", L"L", VGorsValueKind::Integer)};
-    const bool rows = ForEachWayRow(loader.FilePath(nonStandard), gorsWayId,
-                                    [&](const VGorsXmlReader& row)
+    const bool rows = ForEachWayRow(loader, loader.FilePath(nonStandard), gorsWayId,
+                                    [&](const VGorsExportRow& row)
                                     {
                                         if (const auto values = ReadGorsExportRow(row, lengthColumns, wayKey))
                                             kilometres.Take(*values, {VGorsValue(std::int64_t{0}), values->at(1)});
@@ -240,8 +239,8 @@ void LoadKilometres(VGorsExportLoader& loader, const std::wstring& gorsWayId, co
     bool missingRows = false;
     if (!loader.HasFile(missing))
         NoFile(missingPath);
-    else if (!(missingRows = ForEachWayRow(missingPath, gorsWayId,
-                                           [&](const VGorsXmlReader& row)
+    else if (!(missingRows = ForEachWayRow(loader, missingPath, gorsWayId,
+                                           [&](const VGorsExportRow& row)
                                            {
                                                if (const auto values = ReadGorsExportRow(row, missingColumns, wayKey))
                                                    kilometres.Take(*values, {VGorsValue(), VGorsValue()});

@@ -99,8 +99,8 @@ bool SyncGorsExportPlaces(VGorsExportLoader& loader, const std::wstring& gorsWay
         names.push_back(column.column);
     VGorsTableSync sync(loader, dataTable, ownerTable, ownerId, names);
     const std::vector<std::string> placeNames(names.begin(), names.begin() + static_cast<long>(placeColumns));
-    const bool rows = ForEachWayRow(path, gorsWayId,
-                                    [&](const VGorsXmlReader& row)
+    const bool rows = ForEachWayRow(loader, path, gorsWayId,
+                                    [&](const VGorsExportRow& row)
                                     {
                                         const auto values = ReadGorsExportRow(row, columns, wayKey);
                                         if (values && sync.Take(*values))
@@ -112,7 +112,7 @@ bool SyncGorsExportPlaces(VGorsExportLoader& loader, const std::wstring& gorsWay
     return rows;
 }
 
-void KeepPlaceOfDropped(VGorsTableSync& sync, const VGorsXmlReader& row, const std::vector<std::string>& placeNames,
+void KeepPlaceOfDropped(VGorsTableSync& sync, const VGorsExportRow& row, const std::vector<std::string>& placeNames,
                         const std::vector<VGorsColumn>& columns)
 {
     std::vector<VGorsValue> place;

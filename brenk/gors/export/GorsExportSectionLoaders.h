@@ -36,5 +36,5 @@ void LoadGorsExportPlaces(VGorsExportLoader& loader, const std::wstring& gorsWay
                           const std::vector<VGorsColumn>& columns, std::size_t placeColumns);
 // Keeps the stored rows at the place of a row that could not be taken: the place columns (the first columns, by
 // their names) read from the row; nothing when the place itself does not parse.
-void KeepPlaceOfDropped(VGorsTableSync& sync, const VGorsXmlReader& row, const std::vector<std::string>& placeNames,
+void KeepPlaceOfDropped(VGorsTableSync& sync, const VGorsExportRow& row, const std::vector<std::string>& placeNames,
                         const std::vector<VGorsColumn>& columns);

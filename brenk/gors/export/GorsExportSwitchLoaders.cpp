@@ -222,8 +222,8 @@ void LoadStationSections(VGorsExportLoader& loader, const std::wstring& gorsWayI
                         {"adm_station_id", "start_km", "start_m", "end_km", "end_m", "axis_km", "axis_m"},
                         {"enu_point_object_type_id"});
     const bool rows = ForEachWayRow(
-        loader.FilePath(L"kv_stankm.xml"), gorsWayId,
-        [&](const VGorsXmlReader& row)
+        loader, loader.FilePath(L"kv_stankm.xml"), gorsWayId,
+        [&](const VGorsExportRow& row)
         {
             const auto code = row.GetAttribute(L"ST_KOD");
             const auto id = row.GetAttribute(L"STAN_ID");

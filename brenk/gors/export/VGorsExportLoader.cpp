@@ -10,6 +10,7 @@
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
+#include "dblib/dblib/VIBStatementBatch.h"
 
 #include <boost/format.hpp>
 
@@ -377,13 +378,23 @@ void VGorsTableSync::Finish()
     std::vector<std::string> columns{periodColumn};
     columns.insert(columns.end(), matchColumns.begin(), matchColumns.end());
     columns.insert(columns.end(), insertOnlyColumns.begin(), insertOnlyColumns.end());
+    std::string names;
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        names += (i == 0 ? "" : ", ") + columns[i];
+    std::vector<std::string> texts;
+    texts.reserve(inserts.size());
+    // The rows go to the server in blocks; a refused one is told once its block has run.
+    VIBStatementBatch batch(loader.Database(), loader.Transaction(),
+                            [&](std::size_t index, const std::exception_ptr& refusal)
+                            {
+                                if (refusal)
+                                    VLogStream(LogLevelError) << StatementText(texts[index], inserts[index]) << L": "
+                                                              << ErrorText(refusal);
+                            });
     for (const auto& row : inserts)
     {
-        std::string names;
         std::string values = "?";
         std::vector<VIBField> params{MakeInt64Param(periodId)};
-        for (std::size_t i = 0; i < columns.size(); ++i)
-            names += (i == 0 ? "" : ", ") + columns[i];
         for (const VGorsValue& value : row)
         {
             if (std::holds_alternative<std::monostate>(value))
@@ -394,20 +405,14 @@ void VGorsTableSync::Finish()
             values += ", ?";
             params.push_back(Param(value));
         }
-        const std::string insert = "insert into " + table + " (" + names + ") values (" + values + ")";
-        try
-        {
-            loader.Database().ExecuteCachedWithParams(loader.Transaction(), insert, params);
-        }
-        catch (...)
-        {
-            VLogStream(LogLevelError) << StatementText(insert, row) << L": " << ErrorText(std::current_exception());
-        }
+        texts.push_back("insert into " + table + " (" + names + ") values (" + values + ")");
+        batch.Add(texts.back(), std::move(params));
     }
+    batch.Flush();
 }
 
 std::optional<std::vector<VGorsValue>>
-ReadGorsExportRow(const VGorsXmlReader& reader, const std::vector<VGorsColumn>& columns, const std::wstring& wayKey)
+ReadGorsExportRow(const VGorsExportRow& reader, const std::vector<VGorsColumn>& columns, const std::wstring& wayKey)
 {
     std::vector<VGorsValue> values;
     values.reserve(columns.size());
@@ -426,16 +431,40 @@ ReadGorsExportRow(const VGorsXmlReader& reader, const std::vector<VGorsColumn>& 
     return values;
 }
 
-bool ForEachWayRow(const std::wstring& path, const std::wstring& gorsWayId,
-                   const std::function<void(const VGorsXmlReader& row)>& takeRow)
+std::optional<std::wstring> VGorsExportRow::GetAttribute(const std::wstring& name) const
 {
+    const auto found = attributes.find(name);
+    if (found == attributes.end())
+        return std::nullopt;
+    return found->second;
+}
+
+const std::optional<VGorsWayRows>& VGorsExportLoader::RowsByWay(const std::wstring& path)
+{
+    if (const auto read = files.find(path); read != files.end())
+        return read->second;
     VGorsXmlReader reader(path);
-    if (!reader.HasRow())
+    std::optional<VGorsWayRows> rows;
+    if (reader.HasRow())
+    {
+        rows.emplace();
+        do
+            if (const auto way = reader.GetAttribute(L"PUTGL_ID"))
+                (*rows)[*way].push_back(reader.GetRow());
+        while (reader.Next());
+    }
+    return files.emplace(path, std::move(rows)).first->second;
+}
+
+bool ForEachWayRow(VGorsExportLoader& loader, const std::wstring& path, const std::wstring& gorsWayId,
+                   const std::function<void(const VGorsExportRow& row)>& takeRow)
+{
+    const std::optional<VGorsWayRows>& rows = loader.RowsByWay(path);
+    if (!rows)
         return false;
-    do
-        if (reader.GetAttribute(L"PUTGL_ID") == gorsWayId)
-            takeRow(reader);
-    while (reader.Next());
+    if (const auto way = rows->find(gorsWayId); way != rows->end())
+        for (const VXmlRow& row : way->second)
+            takeRow(VGorsExportRow(row));
     return true;
 }
 
@@ -464,8 +493,8 @@ bool SyncGorsExportFile(VGorsExportLoader& loader, const std::wstring& gorsWayId
     for (const VGorsColumn& column : columns)
         names.push_back(column.column);
     VGorsTableSync sync(loader, dataTable, periodTable, periodId, names);
-    const bool rows = ForEachWayRow(path, gorsWayId,
-                                    [&](const VGorsXmlReader& row)
+    const bool rows = ForEachWayRow(loader, path, gorsWayId,
+                                    [&](const VGorsExportRow& row)
                                     {
                                         if (const auto values = ReadGorsExportRow(row, columns, wayKey))
                                             sync.Take(*values);

@@ -7,6 +7,7 @@
 // bound parameter; only ids read from the database are written into SQL texts, as integers.
 
 #include "brenk/gors/package/GorsEntityImport.h"
+#include "brenk/passport/VXmlRowStream.h"
 
 #include <boost/shared_ptr.hpp>
 
@@ -19,9 +20,23 @@
 #include <string>
 #include <vector>
 
-class VGorsXmlReader;
 class VIBDatabase;
 struct VIBTransaction;
+
+// One row of an export file: its attributes.
+class VGorsExportRow
+{
+public:
+    explicit VGorsExportRow(const VXmlRow& attributes) : attributes(attributes) {}
+    // The attribute; none when the row lacks it.
+    std::optional<std::wstring> GetAttribute(const std::wstring& name) const;
+
+private:
+    const VXmlRow& attributes;
+};
+
+// The rows of an export file by the GORS way id of their PUTGL_ID, in file order.
+using VGorsWayRows = std::map<std::wstring, std::vector<VXmlRow>>;
 
 // What a loader works with: the export folder, the connection and the transaction lent by the editor, and the
 // direction names of kv_putgl.xml by way key (direction code, " - ", way code).
@@ -44,6 +59,10 @@ public:
     // with an error line, when the way cannot be had or has two current periods.
     std::optional<std::int64_t> FindOrCreateCurrentPeriod(const std::wstring& wayKey, const std::string& periodTable);
 
+    // The rows of the export file by way, read at the first call of the run; none when the file has no first row. A
+    // file that is not well-formed raises the reader's error, at every call.
+    const std::optional<VGorsWayRows>& RowsByWay(const std::wstring& path);
+
     VIBDatabase& Database() const { return *database; }
     const boost::shared_ptr<VIBDatabase>& SharedDatabase() const { return database; }
     VIBTransaction& Transaction() const { return *transaction; }
@@ -53,6 +72,8 @@ private:
     boost::shared_ptr<VIBDatabase> database;
     std::shared_ptr<VIBTransaction> transaction;
     std::map<std::wstring, std::wstring> directionNames;
+    // The files read so far: the loaders of every way read each file once.
+    std::map<std::wstring, std::optional<VGorsWayRows>> files;
 };
 
 // The rows of one data table under one way's current period, made the same as the rows that a run takes: a stored
@@ -112,12 +133,12 @@ private:
 // The values of the current row by the columns (ParsePassportValue; a missing or empty attribute of a nullable column is
 // null). None, with an error line naming the attribute, the value and the way key, when a value does not parse.
 std::optional<std::vector<VGorsValue>>
-ReadGorsExportRow(const VGorsXmlReader& reader, const std::vector<VGorsColumn>& columns, const std::wstring& wayKey);
+ReadGorsExportRow(const VGorsExportRow& row, const std::vector<VGorsColumn>& columns, const std::wstring& wayKey);
 
-// Opens the export file (a file that is not well-formed raises the reader's error) and calls takeRow for each of
-// its rows whose PUTGL_ID is the GORS way id; false, without a call, when the file has no first row.
-bool ForEachWayRow(const std::wstring& path, const std::wstring& gorsWayId,
-                   const std::function<void(const VGorsXmlReader& row)>& takeRow);
+// Calls takeRow for each row of the export file (RowsByWay) whose PUTGL_ID is the GORS way id, in file order; false,
+// without a call, when the file has no first row.
+bool ForEachWayRow(VGorsExportLoader& loader, const std::wstring& path, const std::wstring& gorsWayId,
+                   const std::function<void(const VGorsExportRow& row)>& takeRow);
 
 // A nullable column of a number read from the attribute.
 VGorsColumn GorsExportNumber(const std::string& column, const std::wstring& attribute, VGorsValueKind kind);

@@ -1,0 +1,299 @@
+#include "dblib/dblib/VIBStatementBatch.h"
+
+#include "dblib/dblib/VIBClientText.h"
+#include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBSqlda.h"
+#include "dblib/dblib/VIBStatusText.h"
+#include "dblib/dblib/VIBTransaction.h"
+
+#include "baselib/strlib/Strings.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace
+{
+// What one block may hold: the server takes statements of up to 64 KB and messages of up to 64 KB; the block
+// stays well inside both, and inside the number of parameters one statement may have.
+constexpr std::size_t kBlockText = 48 * 1024;
+constexpr std::size_t kBlockMessage = 48 * 1024;
+constexpr std::size_t kBlockParams = 1000;
+
+// The last character of what starts at i: a string literal, a quoted name or a comment (unclosed ones run to the
+// end of the text), else the character itself.
+std::size_t EndOfToken(const std::string& text, std::size_t i)
+{
+    const auto closedBy = [&](const std::string& close, std::size_t from, std::size_t length)
+    {
+        const std::size_t found = text.find(close, from);
+        return found == std::string::npos ? text.size() - 1 : found + length - 1;
+    };
+    const char c = text[i];
+    const char following = i + 1 < text.size() ? text[i + 1] : '\0';
+    if (c == '\'' || c == '"')
+        return closedBy(std::string(1, c), i + 1, 1);
+    if (c == '-' && following == '-')
+        return closedBy("\n", i + 2, 1);
+    if (c == '/' && following == '*')
+        return closedBy("*/", i + 2, 2);
+    return i;
+}
+
+// The text cut at its markers: the pieces before, between and after them. Markers inside string literals, quoted
+// names and comments are none.
+std::vector<std::string> CutAtMarkers(const std::string& text)
+{
+    std::vector<std::string> pieces(1);
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] == '?')
+        {
+            pieces.emplace_back();
+            continue;
+        }
+        const std::size_t end = EndOfToken(text, i);
+        pieces.back().append(text, i, end - i + 1);
+        i = end;
+    }
+    // The block ends each statement itself.
+    std::string& last = pieces.back();
+    last.erase(last.find_last_not_of(" \t\r\n;") + 1);
+    return pieces;
+}
+
+std::string Scaled(const char* integer, const char* precision, short scale)
+{
+    return scale == 0 ? std::string(integer)
+                      : "NUMERIC(" + std::string(precision) + ", " + std::to_string(-scale) + ")";
+}
+
+// The declaration of a described marker that is not a text; empty when a block cannot carry it.
+std::string Declaration(const XSQLVAR& entry)
+{
+    switch (entry.sqltype & ~1)
+    {
+    case SQL_SHORT:
+        return Scaled("SMALLINT", "4", entry.sqlscale);
+    case SQL_LONG:
+        return Scaled("INTEGER", "9", entry.sqlscale);
+    case SQL_INT64:
+        return Scaled("BIGINT", "18", entry.sqlscale);
+    case SQL_FLOAT:
+        return "FLOAT";
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+        return "DOUBLE PRECISION";
+    case SQL_TYPE_DATE:
+        return "DATE";
+    case SQL_TYPE_TIME:
+        return "TIME";
+    case SQL_TIMESTAMP:
+        return "TIMESTAMP";
+    case SQL_BOOLEAN:
+        return "BOOLEAN";
+    default:
+        return {};
+    }
+}
+
+std::string ParamName(std::size_t row, std::size_t marker)
+{
+    return "TG_" + std::to_string(row) + "_" + std::to_string(marker);
+}
+
+// A prepared statement of the client's own, dropped with the object.
+struct VRawStatement
+{
+    isc_stmt_handle handle = 0;
+    ~VRawStatement()
+    {
+        VIBStatusVector status{};
+        if (handle != 0)
+            isc_dsql_free_statement(status, &handle, DSQL_drop);
+    }
+};
+} // namespace
+
+VIBStatementBatch::VIBStatementBatch(VIBDatabase& database, VIBTransaction& transaction, VDone done)
+    : database(database), transaction(transaction), done(std::move(done))
+{
+}
+
+void VIBStatementBatch::Add(const std::string& text, std::vector<VIBField> params)
+{
+    if (!queued.empty() && (text != queuedText || queued.size() >= std::max<std::size_t>(1, ShapeOf(text).rows)))
+        Flush();
+    if (queued.empty())
+        queuedText = text;
+    queued.push_back(std::move(params));
+}
+
+void VIBStatementBatch::Flush()
+{
+    if (queued.empty())
+        return;
+    const VShape& shape = ShapeOf(queuedText);
+    if (queued.size() == 1 || shape.rows == 0)
+    {
+        RunAlone();
+        return;
+    }
+    std::vector<VIBField> params;
+    params.reserve(queued.size() * shape.declarations.size());
+    for (const std::vector<VIBField>& row : queued)
+        params.insert(params.end(), row.begin(), row.end());
+    try
+    {
+        database.ExecuteCachedWithParams(transaction, BlockText(shape, queued.size()), params);
+    }
+    catch (...)
+    {
+        // The server undid the whole block: each statement runs again on its own and meets its own fate.
+        RunAlone();
+        return;
+    }
+    const std::size_t count = queued.size();
+    const std::size_t first = next;
+    queued.clear();
+    next += count;
+    for (std::size_t i = 0; i < count; ++i)
+        done(first + i, nullptr);
+}
+
+void VIBStatementBatch::RunAlone()
+{
+    std::vector<std::vector<VIBField>> rows;
+    rows.swap(queued);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+    {
+        std::exception_ptr refusal;
+        try
+        {
+            database.ExecuteCachedWithParams(transaction, queuedText, rows[i]);
+        }
+        catch (...)
+        {
+            refusal = std::current_exception();
+        }
+        done(next++, refusal);
+    }
+}
+
+const VIBStatementBatch::VShape& VIBStatementBatch::ShapeOf(const std::string& text)
+{
+    const auto found = shapes.find(text);
+    if (found != shapes.end())
+        return found->second;
+    VShape& shape = shapes[text];
+    shape.pieces = CutAtMarkers(text);
+    try
+    {
+        Describe(text, shape);
+    }
+    catch (...)
+    {
+        // A statement that cannot be described runs alone, where its own execution tells what is wrong with it.
+        shape.rows = 0;
+    }
+    return shape;
+}
+
+void VIBStatementBatch::Describe(const std::string& text, VShape& shape)
+{
+    const std::size_t markers = shape.pieces.size() - 1;
+    if (markers == 0 || markers > kBlockParams)
+        return;
+    VIBStatusVector status{};
+    VRawStatement statement;
+    isc_dsql_allocate_statement(status, database.Handle(), &statement.handle);
+    if (StatusFailed(status))
+        return;
+    VIBSqlda output(1);
+    const std::string clientText = LocalToClient(text);
+    isc_dsql_prepare(status, &transaction.handle, &statement.handle, 0, clientText.c_str(), SQL_DIALECT_V6,
+                     output.Get());
+    if (StatusFailed(status) || output->sqld != 0)
+        return;
+    VIBSqlda input(static_cast<short>(markers));
+    isc_dsql_describe_bind(status, &statement.handle, SQLDA_VERSION1, input.Get());
+    if (StatusFailed(status) || static_cast<std::size_t>(input->sqld) != markers)
+        return;
+    std::size_t message = 0;
+    for (std::size_t i = 0; i < markers; ++i)
+    {
+        const XSQLVAR& entry = input->sqlvar[i];
+        const short type = entry.sqltype & ~1;
+        std::string declaration;
+        if (type == SQL_TEXT || type == SQL_VARYING)
+        {
+            int bytesPerCharacter = 1;
+            const std::string characterSet = CharacterSet(entry.sqlsubtype & 0xFF, bytesPerCharacter);
+            if (characterSet.empty())
+                return;
+            const int characters = std::max(1, entry.sqllen / std::max(1, bytesPerCharacter));
+            declaration = (type == SQL_TEXT ? "CHAR(" : "VARCHAR(") + std::to_string(characters) +
+                          ") CHARACTER SET " + characterSet;
+        }
+        else
+            declaration = Declaration(entry);
+        if (declaration.empty())
+            return;
+        shape.declarations.push_back(std::move(declaration));
+        message += static_cast<std::size_t>(entry.sqllen) + 4;
+    }
+    const std::size_t textBytes = BlockText(shape, 1).size();
+    shape.rows = std::min({kRows, kBlockText / textBytes, kBlockMessage / std::max<std::size_t>(1, message),
+                           kBlockParams / markers});
+    if (shape.rows < 2)
+        shape.rows = 0;
+}
+
+std::string VIBStatementBatch::CharacterSet(short id, int& bytesPerCharacter)
+{
+    auto found = characterSets.find(id);
+    if (found == characterSets.end())
+    {
+        VIBDataHandlerParameter rows;
+        database.QueryCachedWithParams(transaction,
+                                       "select trim(rdb$character_set_name), rdb$bytes_per_character from "
+                                       "rdb$character_sets where rdb$character_set_id = ?",
+                                       {MakeInt32Param(id)}, rows);
+        std::pair<std::string, int> set;
+        if (rows.GetRowCount() == 1)
+            set = {WStringToUtf8(rows.GetField(0, 0).GetText(std::locale::classic())),
+                   static_cast<int>(rows.GetField(0, 1).GetInt())};
+        found = characterSets.emplace(id, std::move(set)).first;
+    }
+    bytesPerCharacter = found->second.second;
+    return found->second.first;
+}
+
+std::string VIBStatementBatch::BlockText(const VShape& shape, std::size_t rows) const
+{
+    std::string text = "EXECUTE BLOCK (";
+    for (std::size_t row = 0; row < rows; ++row)
+        for (std::size_t marker = 0; marker < shape.declarations.size(); ++marker)
+        {
+            if (row > 0 || marker > 0)
+                text += ", ";
+            text += ParamName(row, marker);
+            text += ' ';
+            text += shape.declarations[marker];
+            text += " = ?";
+        }
+    text += ") AS BEGIN\n";
+    for (std::size_t row = 0; row < rows; ++row)
+    {
+        text += shape.pieces[0];
+        for (std::size_t marker = 0; marker < shape.declarations.size(); ++marker)
+        {
+            text += ':';
+            text += ParamName(row, marker);
+            text += shape.pieces[marker + 1];
+        }
+        // On a line of its own, after a comment that may end the statement.
+        text += "\n;\n";
+    }
+    return text + "END";
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+// Statements without rows (the inserts of an import, mostly) sent to the server several at a time: consecutive
+// statements of one text go together as one EXECUTE BLOCK whose input parameters carry the values of each of them,
+// declared with the types that the server gives the statement's own markers, so that every value is bound and
+// converted as it would be alone and a run of rows costs one round trip instead of one per row. The server undoes a
+// block that fails as a whole; its statements then run again one by one, so that each succeeds or fails exactly as it
+// would have alone and each refusal is told with its own error. A text whose markers cannot all be declared (a
+// blob, a marker the server cannot type) always runs alone.
+
+#include "dblib/dblib/VIBField.h"
+
+#include <cstddef>
+#include <exception>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+class VIBDatabase;
+struct VIBTransaction;
+
+class VIBStatementBatch
+{
+public:
+    // Called for every statement, in the order they were added, once it has run: with no error when it did, with
+    // the database's refusal when it was refused (the database's error text is still that refusal's).
+    using VDone = std::function<void(std::size_t index, const std::exception_ptr& refusal)>;
+
+    // The most statements in one block.
+    static constexpr std::size_t kRows = 64;
+
+    VIBStatementBatch(VIBDatabase& database, VIBTransaction& transaction, VDone done);
+    VIBStatementBatch(const VIBStatementBatch&) = delete;
+    VIBStatementBatch& operator=(const VIBStatementBatch&) = delete;
+
+    // Queues the statement (text in the local code page, one parameter per marker "?", in order); what is queued
+    // runs first when the text differs from the queued statements' or the block is full.
+    void Add(const std::string& text, std::vector<VIBField> params);
+    // Runs what is queued.
+    void Flush();
+
+private:
+    // How the statements of one text go into a block: the text cut at its markers, each marker's declaration, and
+    // the most statements one block takes (0: they run alone).
+    struct VShape
+    {
+        std::vector<std::string> pieces;
+        std::vector<std::string> declarations;
+        std::size_t rows = 0;
+    };
+
+    const VShape& ShapeOf(const std::string& text);
+    void Describe(const std::string& text, VShape& shape);
+    std::string CharacterSet(short id, int& bytesPerCharacter);
+    void RunAlone();
+    std::string BlockText(const VShape& shape, std::size_t rows) const;
+
+    VIBDatabase& database;
+    VIBTransaction& transaction;
+    VDone done;
+    std::map<std::string, VShape> shapes;
+    std::map<short, std::pair<std::string, int>> characterSets;
+    std::string queuedText;
+    std::vector<std::vector<VIBField>> queued;
+    // The index of the first queued statement.
+    std::size_t next = 0;
+};

@@ -1,0 +1,116 @@
+#include "dblib/dblib/VIBStatementBatch.h"
+
+#include "baselib/log/VProgramLog.h"
+#include "baselib/strlib/Strings.h"
+#include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/tests/VIBTestDatabase.h"
+
+#include <algorithm>
+
+namespace
+{
+class StatementBatch : public DbTransactionTest
+{
+protected:
+    void CreateTables() override
+    {
+        Run({"recreate table batch_t (id integer not null primary key, name varchar(12), note varchar(4), "
+             "amount numeric(9, 2), made date, kind integer)",
+             "recreate table batch_kind (id integer not null, code varchar(4))",
+             "insert into batch_kind (id, code) values (7, 'к')"});
+    }
+
+    // Each statement that ran, by its index, with its refusal's database text (empty when it ran).
+    VIBStatementBatch::VDone Recorder()
+    {
+        return [this](std::size_t index, const std::exception_ptr& refusal)
+        { ran.emplace_back(index, refusal ? db->GetErrorText() : std::string()); };
+    }
+
+    static std::vector<VIBField> Row(std::int32_t id, const std::wstring& name)
+    {
+        return {MakeInt32Param(id), MakeTextParam(name), MakeDoubleParam(id % 100 + 0.5),
+                MakeDateParam(static_cast<ISC_DATE>(59000 + id)), MakeTextParam(L"к")};
+    }
+
+    std::vector<std::string> Stored()
+    {
+        VIBDataHandlerParameter rows;
+        db->ExecuteQuery(transaction, "select id, name, note, amount, made, kind from batch_t order by id", rows);
+        std::vector<std::string> texts;
+        for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
+        {
+            std::string text;
+            for (std::size_t column = 0; column < rows.GetColumnCount(); ++column)
+                text += WStringToUtf8(rows.GetField(row, column).GetText(std::locale::classic())) + "|";
+            texts.push_back(text);
+        }
+        return texts;
+    }
+
+    std::size_t Blocks(const VLogCapture& capture) const
+    {
+        const std::vector<std::string> lines = capture.Texts(LogLevelSql);
+        return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [](const std::string& line)
+                                                      { return line.starts_with("EXECUTE BLOCK"); }));
+    }
+
+    // A literal and comments with markers of their own, a text in Russian, a decimal from a double, a date, a
+    // subquery and a trailing semicolon.
+    const std::string insert = "insert into batch_t (id, name, note, amount, made, kind) values (?, ?, '?', ?, "
+                               "? /* ? */, (select id from batch_kind where code = ?)) -- ?\n;";
+    std::vector<std::pair<std::size_t, std::string>> ran;
+};
+} // namespace
+
+TEST_F(StatementBatch, RowsGoInBlocksAndStoreWhatEachStatementAloneStores)
+{
+    constexpr std::int32_t Rows = 150;
+    VLogCapture capture;
+    VIBStatementBatch batch(*db, transaction, Recorder());
+    for (std::int32_t id = 1; id <= Rows; ++id)
+        batch.Add(insert, Row(id, L"Путь №" + std::to_wstring(id)));
+    batch.Flush();
+    batch.Flush();
+    ASSERT_EQ(ran.size(), static_cast<std::size_t>(Rows));
+    for (std::size_t i = 0; i < ran.size(); ++i)
+        EXPECT_EQ(ran[i], std::make_pair(i, std::string()));
+    EXPECT_EQ(Blocks(capture), (Rows + VIBStatementBatch::kRows - 1) / VIBStatementBatch::kRows);
+    const std::vector<std::string> batched = Stored();
+
+    db->ExecuteImmediate(transaction, "delete from batch_t");
+    for (std::int32_t id = 1; id <= Rows; ++id)
+        db->ExecuteCachedWithParams(transaction, insert, Row(id, L"Путь №" + std::to_wstring(id)));
+    EXPECT_EQ(Stored(), batched);
+    ASSERT_EQ(batched.size(), static_cast<std::size_t>(Rows));
+    EXPECT_TRUE(batched[0].starts_with("1|Путь №1|?|1.50|")) << batched[0];
+}
+
+TEST_F(StatementBatch, ARefusedStatementIsToldAloneAndTheOthersOfItsBlockAreStored)
+{
+    VIBStatementBatch batch(*db, transaction, Recorder());
+    const std::string other = "insert into batch_t (id, name) values (?, ?)";
+    for (std::int32_t id = 1; id <= 10; ++id)
+        batch.Add(insert, Row(id, L"a"));
+    // A key that is there already, a name too long for its column, then another text between rows of the first.
+    batch.Add(insert, Row(5, L"b"));
+    batch.Add(insert, Row(11, L"слишком длинное имя"));
+    batch.Add(insert, Row(12, L"c"));
+    batch.Add(other, {MakeInt32Param(13), MakeTextParam(L"d")});
+    batch.Add(other, {MakeInt32Param(13), MakeTextParam(L"e")});
+    batch.Add(insert, Row(14, L"f"));
+    batch.Flush();
+    ASSERT_EQ(ran.size(), 16u);
+    for (std::size_t i = 0; i < ran.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(ran[i].first, i);
+        EXPECT_EQ(ran[i].second.empty(), i != 10 && i != 11 && i != 14);
+    }
+    EXPECT_NE(ran[10].second.find("PRIMARY"), std::string::npos) << ran[10].second;
+    EXPECT_NE(ran[11].second.find("truncat"), std::string::npos) << ran[11].second;
+    const std::vector<std::string> stored = Stored();
+    ASSERT_EQ(stored.size(), 13u);
+    EXPECT_TRUE(stored[4].starts_with("5|a|")) << stored[4];
+    EXPECT_TRUE(stored[11].starts_with("13|d|")) << stored[11];
+}
