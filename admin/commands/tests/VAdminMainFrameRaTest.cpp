@@ -68,8 +68,7 @@ TEST_F(FrameRaExport, TheSelectedRideIsExportedIntoTheFolderOfItsOption)
     SelectRides(list, {L"ride-2.c4f"});
 
     VModalDialogRecorder boxes;
-    wxCommandEvent event(wxEVT_MENU, VAdminMainFrame::IdExportGapsRA);
-    window.OnExportGapsRA(event);
+    RunCommandHandler(window, VAdminMainFrame::IdExportGapsRA, VAdminMainFrame::IdExportGapsRA);
     EXPECT_TRUE(boxes.GetDialogs().empty());
     EXPECT_FALSE(fs::exists(output.Path() / "s1.csv"));
     EXPECT_EQ(ReadCsv((output.Path() / "s2.csv").string(), ";"),
@@ -85,8 +84,7 @@ TEST_F(FrameRaExport, AtTheDefaultOptionTheRideIsExportedIntoTheDataFolderMadeFo
     SelectRides(*window.GetFileList(), {L"ride-1.c4f"});
 
     VModalDialogRecorder boxes;
-    wxCommandEvent event(wxEVT_MENU, VAdminMainFrame::IdExportGapsRA);
-    window.OnExportGapsRA(event);
+    RunCommandHandler(window, VAdminMainFrame::IdExportGapsRA, VAdminMainFrame::IdExportGapsRA);
     EXPECT_TRUE(boxes.GetDialogs().empty());
     EXPECT_EQ(ReadCsv((folder / "s1.csv").string(), ";"),
               (Rows{{"90040", "100", "10", "0", "0", "9"}, {"90080", "100", "20", "0", "1", "9"}}));

@@ -1,0 +1,34 @@
+#pragma once
+
+// The graph windows of the selected rides: a graph description chosen in the graph chooser, drawn over the rides
+// in a window of its own; each window's files are read again into the lists when it closes.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "admin/mainframe/VAdminCommandRegistry.h"
+#include "baselib/folders/VFileName.h"
+
+class wxCloseEvent;
+
+class VAdminGraphCommands : public VAdminCommands
+{
+public:
+    // The graph last chosen, from the workstation's settings, is offered first.
+    explicit VAdminGraphCommands(const VAdminCommandContext& parts);
+
+    void Register(VAdminCommandRegistry& registry) override;
+
+    // The files each open graph window shows, by its window id.
+    const std::map<int, std::vector<VFileName>>& GetGraphWindows() const { return graphChoices; }
+
+private:
+    void OnShowGraphs(wxCommandEvent& event);
+    void OnGraphFilesChanged(wxCloseEvent& event);
+
+    const VAdminCommandContext parts;
+    std::wstring selectedGraphName;
+    std::wstring selectedGraphGroup;
+    std::map<int, std::vector<VFileName>> graphChoices;
+};
