@@ -2,7 +2,6 @@
 
 #include "admin/mainframe/VAdminDatabase.h"
 #include "admin/mainframe/VAdminPaneLayout.h"
-#include "admin/mainframe/VAdminSettings.h"
 
 #include <algorithm>
 #include <memory>
@@ -21,16 +20,11 @@
 #include "uilib/trees/VDirectionTree.h"
 #include "uilib/trees/VStationTree.h"
 
-#include <wx/fileconf.h>
 #include <wx/frame.h>
 #include <wx/wupdlock.h>
 
 namespace
 {
-// The settings of the graph last chosen.
-constexpr const wchar_t* GraphNameKey = L"SelectedGraphName";
-constexpr const wchar_t* GraphGroupKey = L"SelectedGraphGroup";
-
 // The way of the first selected item of the tree; std::out_of_range when the tree has none selected.
 VWayDescriptor SelectedWay(const VNamedItemList& selection)
 {
@@ -62,12 +56,6 @@ VWayDescriptor RidesWay(const VListFiles& rides)
 }
 } // namespace
 
-VAdminGraphCommands::VAdminGraphCommands(const VAdminCommandContext& parts)
-    : parts(parts), selectedGraphName(parts.settings.GetAdmin().Read(GraphNameKey, wxEmptyString).ToStdWstring()),
-      selectedGraphGroup(parts.settings.GetAdmin().Read(GraphGroupKey, wxEmptyString).ToStdWstring())
-{
-}
-
 void VAdminGraphCommands::Register(VAdminCommandRegistry& registry)
 {
     registry.Add(VAdminCommandIds::IdShowGraphs, *this, &VAdminGraphCommands::OnShowGraphs);
@@ -82,15 +70,12 @@ void VAdminGraphCommands::OnShowGraphs(wxCommandEvent&)
                               : parts.layout.GetKind() == VAdminPaneLayout::StationWays ? L"station"
                                                                                         : L"";
     VGraphSelectDialog dialog(&parts.window, VDirectory::Instance().GetProgramGraphicsDir().GetFullName(), kind,
-                              selectedGraphName, selectedGraphGroup);
+                              parts.graphChoice.name, parts.graphChoice.group);
     if (dialog.ShowModal() != wxID_OK)
         return;
     const std::shared_ptr<VParameterDrawing> drawing = dialog.GetSelectedGraph();
-    selectedGraphName = drawing->GetName();
-    selectedGraphGroup = GetGroupName(*drawing);
-    wxFileConfig& settings = parts.settings.GetAdmin();
-    settings.Write(GraphNameKey, wxString(selectedGraphName));
-    settings.Write(GraphGroupKey, wxString(selectedGraphGroup));
+    parts.graphChoice.name = drawing->GetName();
+    parts.graphChoice.group = GetGroupName(*drawing);
 
     auto* window = new VDrawingFrame(&parts.window, wxID_ANY, wxString(drawing->GetName()));
     parts.window.Bind(wxEVT_CLOSE_WINDOW, &VAdminGraphCommands::OnGraphFilesChanged, this, window->GetId());

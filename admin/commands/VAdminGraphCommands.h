@@ -4,7 +4,6 @@
 // in a window of its own; each window's files are read again into the lists when it closes.
 
 #include <map>
-#include <string>
 #include <vector>
 
 #include "admin/mainframe/VAdminCommandRegistry.h"
@@ -15,8 +14,7 @@ class wxCloseEvent;
 class VAdminGraphCommands : public VAdminCommands
 {
 public:
-    // The graph last chosen, from the workstation's settings, is offered first.
-    explicit VAdminGraphCommands(const VAdminCommandContext& parts);
+    explicit VAdminGraphCommands(const VAdminCommandContext& parts) : parts(parts) {}
 
     void Register(VAdminCommandRegistry& registry) override;
 
@@ -28,7 +26,5 @@ private:
     void OnGraphFilesChanged(wxCloseEvent& event);
 
     const VAdminCommandContext parts;
-    std::wstring selectedGraphName;
-    std::wstring selectedGraphGroup;
     std::map<int, std::vector<VFileName>> graphChoices;
 };

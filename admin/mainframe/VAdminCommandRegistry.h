@@ -60,6 +60,13 @@ protected:
     ~VAdminFrameServices() = default;
 };
 
+// The graph description last chosen, by its name and group, which the window keeps in its settings.
+struct VAdminGraphChoice
+{
+    std::wstring name;
+    std::wstring group;
+};
+
 // The parts of the main window that its commands reach; the window owns them and outlives its commands.
 struct VAdminCommandContext
 {
@@ -73,6 +80,7 @@ struct VAdminCommandContext
     VAdminListControls controls;
     // Its kind is the one in use.
     const VAdminPaneLayout& layout;
+    VAdminGraphChoice& graphChoice;
 };
 
 // A class of commands: it registers the handlers of its commands, which stay valid while it lives.

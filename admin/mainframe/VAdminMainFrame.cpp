@@ -92,6 +92,8 @@ void VAdminMainFrame::Build()
     settingsFiles = std::make_unique<VAdminSettings>();
     wxFileConfig& adminSettings = settingsFiles->GetAdmin();
     GetProgramLog().SetLevel(adminSettings.ReadBool(L"log_debug", false) ? LogLevelDebug : LogLevelInfo);
+    graphChoice.group = adminSettings.Read(L"SelectedGraphGroup", wxEmptyString).ToStdWstring();
+    graphChoice.name = adminSettings.Read(L"SelectedGraphName", wxEmptyString).ToStdWstring();
 
     toolbar = std::make_unique<VAdminToolbar>(*this, IdTimeLimit, IdDateFrom, IdDateTo);
     toolbar->ReadSettings(adminSettings);
@@ -140,7 +142,8 @@ void VAdminMainFrame::CreateCommands()
         *listModel,
         *lists,
         VAdminListControls{*directionTree, *fileList, *trailList, *stationTree, *stationList, *stationTrailList},
-        layout};
+        layout,
+        graphChoice};
     wxFileConfig& adminSettings = settingsFiles->GetAdmin();
     commandClasses.push_back(std::make_unique<VAdminMaintenanceCommands>(context));
     commandClasses.push_back(std::make_unique<VAdminUserDataCommands>(context));
@@ -321,6 +324,8 @@ void VAdminMainFrame::WriteSettings()
     settings.Write(L"stSortType", wxString::Format(L"%d", stationList->GetSortState()));
     settings.Write(L"log_debug", GetProgramLog().GetLevel() == LogLevelDebug);
     settings.Write(L"ShowNoParks", showNoParks);
+    settings.Write(L"SelectedGraphGroup", wxString(graphChoice.group));
+    settings.Write(L"SelectedGraphName", wxString(graphChoice.name));
     layout.WriteCurrent(settings);
     settings.Write(L"ShowLog", layout.PaneShown(LogPaneName));
     layout.WritePerspectives(settings);

@@ -23,7 +23,6 @@
 #include "admin/mainframe/VAdminCommandIds.h"
 #include "admin/mainframe/VAdminCommandRegistry.h"
 #include "admin/mainframe/VAdminPaneLayout.h"
-#include "baselib/folders/VFileName.h"
 #include "uilib/common/PaneLayout.h"
 
 class VAdminDatabase;
@@ -40,7 +39,6 @@ class VStationListCtrl;
 class VStationTree;
 class VTrailListCtrl;
 class wxDateEvent;
-class wxFileConfig;
 class wxKeyEvent;
 class wxMouseEvent;
 class wxTreeEvent;
@@ -156,6 +154,7 @@ private:
     VStationListCtrl* stationList = nullptr;
     VTrailListCtrl* stationTrailList = nullptr;
     bool showNoParks = true;
+    VAdminGraphChoice graphChoice;
     VLogViewer* logViewer = nullptr;
 
     wxDECLARE_EVENT_TABLE();

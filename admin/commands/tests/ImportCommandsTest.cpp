@@ -14,6 +14,7 @@
 #include <wx/filedlg.h>
 #include <wx/filepicker.h>
 
+#include "admin/commands/AdminCommands.h"
 #include "admin/dialogs/VImportCartTrailDialog.h"
 #include "admin/mainframe/VAdminApp.h"
 #include "admin/mainframe/VAdminMainFrame.h"
@@ -74,6 +75,7 @@ protected:
     void SetUp() override
     {
         VAdminFrameFixture::SetUp();
+        RegisterAdminCommands();
         closeAnswer = wxID_NO;
         testkit::VSyntheticRide ride;
         ride.directionCode = 12345;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "admin/commands/AdminCommands.h"
 #include "admin/mainframe/VAdminMainFrame.h"
 #include "admin/mainframe/tests/VAdminFrameFixture.h"
 #include "baselib/folders/tests/TempFolder.h"
@@ -29,6 +30,7 @@ protected:
     void SetUp() override
     {
         VAdminFrameFixture::SetUp();
+        RegisterAdminCommands();
         // Rides of the test passport's direction, each with one PPR gap of the left rail and its session.
         for (const auto& [name, session] : {std::pair{"ride-1.c4f", L"s1"}, std::pair{"ride-2.c4f", L"s2"}})
         {
