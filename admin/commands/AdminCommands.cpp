@@ -6,17 +6,26 @@
 #include "admin/commands/PprRailProfiles.h"
 #include "admin/commands/RaXmlImport.h"
 #include "admin/commands/RideCorrections.h"
-#include "admin/commands/StatementKinds.h"
+#include "admin/commands/VAdminDatabaseCommands.h"
+#include "admin/commands/VAdminDatabaseExportCommands.h"
+#include "admin/commands/VAdminFileCommands.h"
+#include "admin/commands/VAdminGraphCommands.h"
+#include "admin/commands/VAdminImportCommands.h"
+#include "admin/commands/VAdminRaCommands.h"
+#include "admin/commands/VAdminRedecodeCommands.h"
+#include "admin/commands/VAdminRideCommands.h"
+#include "admin/commands/VAdminSdmiCommands.h"
+#include "admin/commands/VAdminSettingsCommands.h"
+#include "admin/commands/VAdminStatementCommands.h"
+#include "admin/commands/VAdminStationObjectCommands.h"
+#include "admin/commands/VAdminToolCommands.h"
 #include "baselib/progress/VProgressInterface.h"
 #include "uilib/common/VProgressWindow.h"
-
-#include "admin/mainframe/VAdminCommandRegistry.h"
 
 namespace
 {
 // The PPR imports of the file information dialog show their own progress window.
-template <class F>
-bool WithPprProgress(const wchar_t* title, F import)
+template <class F> bool WithPprProgress(const wchar_t* title, F import)
 {
     const std::unique_ptr<VProgressInterface> progress(CreateProgressWindow(1, title, false));
     return import(*progress);
@@ -42,103 +51,29 @@ VFileInfoCommands FileInfoCommands()
     commands.importRaBeaconShifts = &ImportRaBeaconShifts;
     return commands;
 }
+
+template <class Commands> VAdminCommandsMaker Maker()
+{
+    return [](const VAdminCommandContext& parts) { return std::make_unique<Commands>(parts); };
+}
 } // namespace
 
 void RegisterAdminCommands()
 {
-    using F = VAdminMainFrame;
-    const struct
-    {
-        int id;
-        VAdminCommandHandler handler;
-    } commands[] = {
-        // The engineer's road: re-decoding and maximum speed, rides into and out of the database, statements, graphs.
-        {F::IdRedecode, &F::OnRedecode},
-        {F::IdMaxSpeedByTrackGeometry, &F::OnMaxSpeedByTrackGeometry},
-        {F::IdExportToDatabase, &F::OnExportToDatabase},
-        {F::IdExportCurvesToDatabase, &F::OnExportCurvesToDatabase},
-        {F::IdDeleteRidesFromDatabase, &F::OnDeleteRidesFromDatabase},
-        {F::IdDeleteDataPartially, &F::OnDeleteDataPartially},
-        {F::IdStatementAprinfo, &F::OnStatementAprinfo},
-        {F::IdStatementMeasures, &F::OnStatementMeasures},
-        {F::IdStatementSsko, &F::OnStatementMeasures},
-        {F::IdStatementCurveMarks, &F::OnStatementCurveMarks},
-        {F::IdStatementProfileMarks, &F::OnStatementProfileMarks},
-        {F::IdStatementParamStatsCsv, &F::OnStatementParamStats},
-        {F::IdStatementParamStatsHtml, &F::OnStatementParamStats},
-        {F::IdStatementMarkers, &F::OnStatementMarkers},
-        {F::IdStatementOpMarks, &F::OnStatementOpMarks},
-        {F::IdStatementZeroLinePlan, &F::OnStatementZeroLines},
-        {F::IdStatementZeroLineLevel, &F::OnStatementZeroLines},
-        {F::IdShowGraphs, &F::OnShowGraphs},
-        // Tools and exports of one file.
-        {F::IdExportGpx, &F::OnExportGpx},
-        {F::IdExportTrackAxis, &F::OnExportTrackAxis},
-        {F::IdExportSdmi, &F::OnExportSdmi},
-        {F::IdCsvToInmRezoz, &F::OnCsvToInm},
-        {F::IdCsvToInmInfotrans, &F::OnCsvToInm},
-        {F::IdCsvToInmTrolley, &F::OnCsvToInm},
-        {F::IdCsvToInmVniizht, &F::OnCsvToInm},
-        {F::IdShortWaveTest, &F::OnShortWaveTest},
-        {F::IdInmInfo, &F::OnInmInfo},
-        {F::IdInmToCsv, &F::OnInmToCsv},
-        {F::IdBlockReport, &F::OnBlockReport},
-        {F::IdRichRepair, &F::OnRichRepair},
-        // Радиоавионика, and the hand corrections of one ride.
-        {F::IdExportGapsRA, &F::OnExportGapsRA},
-        {149, &F::OnImportRaBeaconShifts},
-        {148, &F::OnImportRaSleepers},
-        {147, &F::OnImportRaGaps},
-        {165, &F::OnCorrectOversteps},
-        {84, &F::OnCorrectGaps},
-        // Files, settings and the ride's own information.
-        {22, &F::OnAddFiles},
-        {23, &F::OnCopyFilesTo},
-        {17, &F::OnComment},
-        {43, &F::OnCorrectTrailInfo},
-        {20, &F::OnSaveListAs},
-        {145, &F::OnLsfFileNames},
-        {131, &F::OnOverstepTypes},
-        {5, &F::OnDatabaseInfo},
-        {7, &F::OnAbout},
-        {161, &F::OnDataServer},
-        {3, &F::OnShowWorkingFolder},
-        {68, &F::OnCalcOptions},
-        {86, &F::OnDetectOptions},
-        {120, &F::OnReportOptions},
-        {121, &F::OnExportOptions},
-        // Database commands and the station-way objects.
-        {53, &F::OnDeleteFileRidesFromDatabase},
-        {77, &F::OnUpdateRidesInDatabase},
-        {60, &F::OnDeleteStationCurves},
-        {39, &F::OnBindObjects},
-        {40, &F::OnCalcProfile},
-        {41, &F::OnDeleteProfileResults},
-        // Thin ride commands.
-        {38, &F::OnCorrectOpMarks},
-        {151, &F::OnUnderCarCameras},
-        {164, &F::OnImportAvikonImages},
-        {119, &F::OnComplexJoints},
-        {42, &F::OnRecountFile},
-        {139, &F::OnRestoreCourseFromRich},
-        {24, &F::OnCopyParameters},
-        {58, &F::OnImportInm},
-        {0, &F::OnConnectDatabase},
-        // Imports of outside measurements.
-        {F::IdLoadTrolleyRide, &F::OnLoadTrolleyRide},
-        {F::IdLoadTrolleyRideRA, &F::OnLoadTrolleyRideRA},
-        {F::IdLoadPprFileCodes, &F::OnLoadPprFileCodes},
-        {F::IdLoadAccelerations, &F::OnLoadAccelerations},
-        {F::IdCalcXyzFromTrolley, &F::OnCalcXyzFromTrolley},
-        {F::IdLoadPprData, &F::OnLoadPprData},
-        {F::IdLoadPprRailProfiles, &F::OnLoadPprRailProfiles},
-        // The table statements of one ride and the dump of its stored passport.
-        {CurveDebugStatementMenu, &F::OnCurveDebugStatement},
-        {30, &F::OnAprinfoDump},
-    };
-    for (const auto& command : commands)
-        RegisterAdminCommand(command.id, command.handler);
-    for (int id : StatementMenuIds())
-        RegisterAdminCommand(id, &F::OnStatement);
+    SetAdminCommandMakers({
+        Maker<VAdminFileCommands>(),
+        Maker<VAdminSettingsCommands>(),
+        Maker<VAdminRideCommands>(),
+        Maker<VAdminDatabaseCommands>(),
+        Maker<VAdminDatabaseExportCommands>(),
+        Maker<VAdminStationObjectCommands>(),
+        Maker<VAdminRedecodeCommands>(),
+        Maker<VAdminStatementCommands>(),
+        Maker<VAdminGraphCommands>(),
+        Maker<VAdminToolCommands>(),
+        Maker<VAdminSdmiCommands>(),
+        Maker<VAdminRaCommands>(),
+        Maker<VAdminImportCommands>(),
+    });
     RegisterFileInfoCommands(FileInfoCommands());
 }

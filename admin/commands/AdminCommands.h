@@ -1,6 +1,5 @@
 #pragma once
 
-// Registers the handlers of the menu commands defined in this layer under their command ids, so that the main
-// window's menus show and bind them. Called once before the first main window is made; a second call changes
-// nothing.
+// Sets the makers of the command classes of this layer, so that each main window makes them and its menus show and
+// bind their commands. Called once before the first main window is made; a second call changes nothing.
 void RegisterAdminCommands();

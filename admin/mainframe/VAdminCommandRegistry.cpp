@@ -1,14 +1,14 @@
 #include "admin/mainframe/VAdminCommandRegistry.h"
 
-#include <map>
+#include <utility>
 
 namespace
 {
-// Filled on the GUI thread before the first window exists and only read afterwards.
-std::map<int, VAdminCommandHandler>& Handlers()
+// Set on the GUI thread before the first window exists and only read afterwards.
+std::vector<VAdminCommandsMaker>& Makers()
 {
-    static std::map<int, VAdminCommandHandler> handlers;
-    return handlers;
+    static std::vector<VAdminCommandsMaker> makers;
+    return makers;
 }
 
 VFileInfoCommands& FileInfoCommands()
@@ -18,15 +18,25 @@ VFileInfoCommands& FileInfoCommands()
 }
 } // namespace
 
-void RegisterAdminCommand(int id, VAdminCommandHandler handler)
+void VAdminCommandRegistry::Add(int id, VAdminCommandHandler handler)
 {
-    Handlers()[id] = handler;
+    handlers[id] = std::move(handler);
 }
 
-VAdminCommandHandler FindAdminCommand(int id)
+const VAdminCommandHandler* VAdminCommandRegistry::Find(int id) const
 {
-    const auto found = Handlers().find(id);
-    return found == Handlers().end() ? nullptr : found->second;
+    const auto found = handlers.find(id);
+    return found == handlers.end() ? nullptr : &found->second;
+}
+
+void SetAdminCommandMakers(std::vector<VAdminCommandsMaker> makers)
+{
+    Makers() = std::move(makers);
+}
+
+const std::vector<VAdminCommandsMaker>& GetAdminCommandMakers()
+{
+    return Makers();
 }
 
 void RegisterFileInfoCommands(VFileInfoCommands commands)

@@ -3,19 +3,25 @@
 #include <cstdint>
 #include <exception>
 #include <optional>
+#include <utility>
 
 #include <wx/fileconf.h>
 #include <wx/fswatcher.h>
 #include <wx/icon.h>
+#include <wx/listctrl.h>
 #include <wx/utils.h>
 
 #include "admin/mainframe/VAdminCommandRegistry.h"
 #include "admin/mainframe/VAdminDatabase.h"
+#include "admin/mainframe/VAdminMaintenanceCommands.h"
+#include "admin/mainframe/VAdminMenus.h"
 #include "admin/mainframe/VAdminPaneLayout.h"
 #include "admin/mainframe/VAdminReportCommands.h"
 #include "admin/mainframe/VAdminRideLists.h"
 #include "admin/mainframe/VAdminSettings.h"
 #include "admin/mainframe/VAdminToolbar.h"
+#include "admin/mainframe/VAdminUserDataCommands.h"
+#include "admin/mainframe/VAdminVerificationCommands.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/Strings.h"
@@ -77,32 +83,26 @@ void VAdminMainFrame::Build()
     std::wstring logFailure;
     const std::vector<std::wstring> removedLogs = OpenLog(logFailure);
     WriteStartLines(removedLogs, logFailure);
-    Bind(VEVT_UPDATE_LIST, &VAdminMainFrame::OnUpdateList, this);
+    Bind(VEVT_UPDATE_LIST, [this](VUpdateListEvent& event) { lists->Update(event.GetFiles(), event.GetLists()); });
     VAdminSettings::InstallOptionFiles();
 
     connection = std::make_unique<VAdminDatabase>(*this, [this] { CloseGraphWindows(true); });
     listModel = std::make_shared<VListModel>(connection->GetRidesFolder());
     SetIcon(wxIcon(ADMIN_ICON_XPM));
-    CreateMenus();
     settingsFiles = std::make_unique<VAdminSettings>();
     wxFileConfig& adminSettings = settingsFiles->GetAdmin();
     GetProgramLog().SetLevel(adminSettings.ReadBool(L"log_debug", false) ? LogLevelDebug : LogLevelInfo);
-    selectedGraphGroup = adminSettings.Read(L"SelectedGraphGroup", wxEmptyString).ToStdWstring();
-    selectedGraphName = adminSettings.Read(L"SelectedGraphName", wxEmptyString).ToStdWstring();
+    graphChoice.group = adminSettings.Read(L"SelectedGraphGroup", wxEmptyString).ToStdWstring();
+    graphChoice.name = adminSettings.Read(L"SelectedGraphName", wxEmptyString).ToStdWstring();
 
     toolbar = std::make_unique<VAdminToolbar>(*this, IdTimeLimit, IdDateFrom, IdDateTo);
     toolbar->ReadSettings(adminSettings);
-    lastFolder = connection->GetRidesFolder();
     CreatePanes();
     lists = std::make_unique<VAdminRideLists>(
-        *this,
-        VAdminListControls{*directionTree, *fileList, *trailList, *stationTree, *stationList, *stationTrailList},
+        *this, VAdminListControls{*directionTree, *fileList, *trailList, *stationTree, *stationList, *stationTrailList},
         *listModel, VAdminListSources{*connection, layout, *toolbar}, adminSettings);
-    reports = std::make_unique<VAdminReportCommands>(
-        *this, connection->Get(),
-        VReportSettings{adminSettings, settingsFiles->GetReportParameters(), settingsFiles->GetExportParameters()},
-        *trailList, *directionTree, [this] { UpdateSelection(); });
-    Bind(wxEVT_LIST_ITEM_ACTIVATED, &VAdminMainFrame::OnShowInfo, this);
+    CreateCommands();
+    Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent& event) { (*commands.Find(IdShowFileInfo))(event); });
     layout.CreatePerspectives(adminSettings);
     logViewer = new VLogViewer(this, wxID_ANY);
     paneManager.AddPane(logViewer, wxAuiPaneInfo()
@@ -125,11 +125,69 @@ void VAdminMainFrame::Build()
 
     std::wstring road = adminSettings.Read(L"SelectedRoad", VDirectionTree::AllRoads).ToStdWstring();
     showNoParks = adminSettings.ReadBool(L"ShowNoParks", true);
-    OpenDatabase(settingsFiles->GetDatabases(), road);
+    OpenDatabase(road);
     RestoreSelections();
-    RefreshLists();
+    lists->Refresh();
     ApplyWindowTheme(this);
     LogListedRides();
+}
+
+void VAdminMainFrame::CreateCommands()
+{
+    const VAdminCommandContext context{
+        *this,
+        *this,
+        *connection,
+        *settingsFiles,
+        *listModel,
+        *lists,
+        VAdminListControls{*directionTree, *fileList, *trailList, *stationTree, *stationList, *stationTrailList},
+        layout,
+        graphChoice};
+    wxFileConfig& adminSettings = settingsFiles->GetAdmin();
+    commandClasses.push_back(std::make_unique<VAdminMaintenanceCommands>(context));
+    commandClasses.push_back(std::make_unique<VAdminUserDataCommands>(context));
+    commandClasses.push_back(std::make_unique<VAdminVerificationCommands>(context));
+    commandClasses.push_back(std::make_unique<VAdminReportCommands>(
+        *this, connection->Get(),
+        VReportSettings{adminSettings, settingsFiles->GetReportParameters(), settingsFiles->GetExportParameters()},
+        *trailList, *directionTree, [this] { lists->UpdateSelection(); }));
+    for (const VAdminCommandsMaker& make : GetAdminCommandMakers())
+        commandClasses.push_back(make(context));
+    for (const auto& each : commandClasses)
+        each->Register(commands);
+    RegisterViewCommands();
+    menus = std::make_unique<VAdminMenus>(*this, commands);
+}
+
+void VAdminMainFrame::RegisterViewCommands()
+{
+    const std::pair<int, std::function<void()>> view[] = {
+        {IdExit, [this] { Close(true); }},
+        {IdMainWays, [this] { ApplyLayout(MainWays, GetLayoutVariant()); }},
+        {IdStationWays, [this] { ApplyLayout(StationWays, GetLayoutVariant()); }},
+        {IdWideScreenLayout, [this] { ApplyLayout(GetLayoutKind(), GetLayoutVariant() == 1 ? 0 : 1); }},
+        {IdToggleLog, [this] { layout.TogglePane(LogPaneName); }},
+        {IdToggleTrailList, [this] { ToggleTrailList(); }},
+        {IdToggleNoParks, [this] { ToggleNoParks(); }},
+    };
+    for (const auto& [id, action] : view)
+        commands.Add(id, [action](wxCommandEvent&) { action(); });
+}
+
+wxMenu& VAdminMainFrame::GetFileListMenu()
+{
+    return menus->GetFileListMenu();
+}
+
+wxMenu& VAdminMainFrame::GetTrailListMenu()
+{
+    return menus->GetTrailListMenu();
+}
+
+wxMenu& VAdminMainFrame::GetStationListMenu()
+{
+    return menus->GetStationListMenu();
 }
 
 void VAdminMainFrame::LogListedRides()
@@ -203,7 +261,7 @@ void VAdminMainFrame::CreatePanes()
 void VAdminMainFrame::RestorePaneLayout()
 {
     if (layout.RestoreSaved(*fileList, *stationList))
-        RefreshLists();
+        lists->Refresh();
 }
 
 void VAdminMainFrame::RestoreSelections()
@@ -224,8 +282,8 @@ void VAdminMainFrame::RestoreSelections()
         if (!state)
         {
             // A damaged setting costs the remembered order, never the start.
-            Log(LogLevelWarn, std::wstring(L"Неверный порядок сортировки в настройке ") + key + L": " +
-                                  text.ToStdWstring());
+            Log(LogLevelWarn,
+                std::wstring(L"Неверный порядок сортировки в настройке ") + key + L": " + text.ToStdWstring());
             continue;
         }
         if (list == fileList)
@@ -266,8 +324,8 @@ void VAdminMainFrame::WriteSettings()
     settings.Write(L"stSortType", wxString::Format(L"%d", stationList->GetSortState()));
     settings.Write(L"log_debug", GetProgramLog().GetLevel() == LogLevelDebug);
     settings.Write(L"ShowNoParks", showNoParks);
-    settings.Write(L"SelectedGraphGroup", wxString(selectedGraphGroup));
-    settings.Write(L"SelectedGraphName", wxString(selectedGraphName));
+    settings.Write(L"SelectedGraphGroup", wxString(graphChoice.group));
+    settings.Write(L"SelectedGraphName", wxString(graphChoice.name));
     layout.WriteCurrent(settings);
     settings.Write(L"ShowLog", layout.PaneShown(LogPaneName));
     layout.WritePerspectives(settings);
@@ -292,7 +350,7 @@ void VAdminMainFrame::ApplyLayout(int kind, int variant)
         stationTree->SetFocus();
     }
     paneManager.Update();
-    RefreshLists();
+    lists->Refresh();
 }
 
 void VAdminMainFrame::StartOptionsWatcher()
@@ -301,8 +359,34 @@ void VAdminMainFrame::StartOptionsWatcher()
         return;
     optionsWatcher = std::make_shared<wxFileSystemWatcher>();
     optionsWatcher->SetOwner(this);
-    optionsWatcher->Add(wxFileName::DirName(VDirectory::Instance().GetConfigDir().GetFullName()),
-                        wxFSW_EVENT_MODIFY);
+    optionsWatcher->Add(wxFileName::DirName(VDirectory::Instance().GetConfigDir().GetFullName()), wxFSW_EVENT_MODIFY);
+}
+
+void VAdminMainFrame::WithoutOptionsWatcher(const std::function<void()>& action)
+{
+    // While the action runs the watcher's events go to the watcher itself; then to the frame again, on every way out.
+    class VDetached
+    {
+    public:
+        VDetached(wxFileSystemWatcher* watcher, wxEvtHandler* frame) : watcher(watcher), frame(frame)
+        {
+            if (watcher != nullptr)
+                watcher->SetOwner(watcher);
+        }
+        ~VDetached()
+        {
+            if (watcher != nullptr)
+                watcher->SetOwner(frame);
+        }
+        VDetached(const VDetached&) = delete;
+        VDetached& operator=(const VDetached&) = delete;
+
+    private:
+        wxFileSystemWatcher* watcher;
+        wxEvtHandler* frame;
+    };
+    const VDetached detached(optionsWatcher.get(), this);
+    action();
 }
 
 void VAdminMainFrame::OnOptionsFileChanged(wxFileSystemWatcherEvent& event)

@@ -13,6 +13,7 @@
 
 #include "admin/mainframe/VAdminDatabase.h"
 #include "admin/mainframe/VAdminRideLists.h"
+#include "admin/mainframe/VAdminSettings.h"
 #include "admin/mainframe/VAdminToolbar.h"
 #include "baselib/version/ProgramVersion.h"
 #include "dblib/dblib/VIBDatabase.h"
@@ -20,21 +21,16 @@
 #include "uilib/database/DatabaseOpening.h"
 #include "uilib/drawing/VDrawingFrame.h"
 
-const boost::shared_ptr<VIBDatabase>& VAdminMainFrame::GetDatabase() const
+void VAdminMainFrame::OpenDatabase(std::wstring& roadName)
 {
-    return connection->Get();
-}
-
-void VAdminMainFrame::OpenDatabase(wxFileConfig& settings, std::wstring& roadName)
-{
-    connection->ReadDescription(settings);
+    connection->ReadDescription(settingsFiles->GetDatabases());
     SetTitle(wxString((boost::wformat(L"Ворнек %s [%s]") % GetProgramVersionAndDate() % connection->GetName()).str()));
     connection->ConnectDescribed(roadName);
 
-    if (GetDatabase()->IsConnected())
+    if (connection->Get()->IsConnected())
     {
         std::vector<std::wstring> roads;
-        ShowingErrors(this, [&] { roads = ReadRoadNames(*GetDatabase()); });
+        ShowingErrors(this, [&] { roads = ReadRoadNames(*connection->Get()); });
         toolbar->ShowRoads(roads, roadName);
     }
     lists->Load(roadName, showNoParks);

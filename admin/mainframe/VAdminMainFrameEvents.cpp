@@ -1,6 +1,5 @@
 // The main window's own events: closing, the toolbar's filters, the trees, the right clicks and keys that the
-// lists hand up, the option files changing on disk, the menus' enabled and check states, and the view commands;
-// the commands of the window's parts are handed to them.
+// lists hand up, the option files changing on disk, the menus' enabled and check states; and the view commands.
 
 #include <memory>
 #include <vector>
@@ -11,8 +10,10 @@
 #include <wx/treectrl.h>
 
 #include "admin/mainframe/CommandUpdateRules.h"
+#include "admin/mainframe/VAdminDatabase.h"
 #include "admin/mainframe/VAdminMainFrame.h"
-#include "admin/mainframe/VAdminReportCommands.h"
+#include "admin/mainframe/VAdminMenus.h"
+#include "admin/mainframe/VAdminRideLists.h"
 #include "admin/mainframe/VAdminToolbar.h"
 #include "baselib/progress/VProgressInterface.h"
 #include "uilib/common/VProgressWindow.h"
@@ -99,18 +100,18 @@ void VAdminMainFrame::OnClose(wxCloseEvent& event)
 void VAdminMainFrame::OnDateChanged(wxDateEvent& event)
 {
     event.Skip();
-    RefreshLists();
+    lists->Refresh();
 }
 
 void VAdminMainFrame::OnTimeLimit(wxCommandEvent&)
 {
     toolbar->ShowTimeFilter();
-    RefreshLists();
+    lists->Refresh();
 }
 
 void VAdminMainFrame::OnTreeSelChanged(wxTreeEvent&)
 {
-    RefreshLists();
+    lists->Refresh();
 }
 
 void VAdminMainFrame::OnRoadSelected(wxCommandEvent& event)
@@ -120,20 +121,20 @@ void VAdminMainFrame::OnRoadSelected(wxCommandEvent& event)
     std::unique_ptr<VProgressInterface> progress(CreateProgressWindow(1, L"Загрузка направлений", true));
     VProgressInterface* sink = progress.get();
     const std::wstring road = toolbar->GetSelectedRoad();
-    directionTree->LoadWays(GetDatabase(), true, &sink, road);
+    directionTree->LoadWays(connection->Get(), true, &sink, road);
     progress->SetMessage(0, L"Загрузка списка поездок");
     progress->SetRange(0, 100);
     progress->SetPosition(0, 0);
     progress->SetMessage(0, L"Загрузка станций");
     progress->SetRange(0, 100);
     progress->SetPosition(0, 0);
-    stationTree->LoadStations(GetDatabase(), showNoParks, &sink, road);
+    stationTree->LoadStations(connection->Get(), showNoParks, &sink, road);
     if (GetLayoutKind() == MainWays)
         directionTree->SetFocus();
     else if (GetLayoutKind() == StationWays)
         stationTree->SetFocus();
     status->Thaw();
-    RefreshLists();
+    lists->Refresh();
     event.Skip();
 }
 
@@ -143,14 +144,14 @@ void VAdminMainFrame::OnRightDown(wxMouseEvent& event)
     switch (event.GetId())
     {
     case IdFileList:
-        menu = &fileListMenu;
+        menu = &menus->GetFileListMenu();
         break;
     case IdTrailList:
     case IdStationTrailList:
-        menu = &trailListMenu;
+        menu = &menus->GetTrailListMenu();
         break;
     case IdStationList:
-        menu = &stationListMenu;
+        menu = &menus->GetStationListMenu();
         break;
     default:
         break;
@@ -168,12 +169,12 @@ void VAdminMainFrame::OnKeyDown(wxKeyEvent& event)
     {
         if ((GetLayoutKind() == MainWays && fileList->GetSelectedItemCount() > 0) ||
             (GetLayoutKind() == StationWays && stationList->GetSelectedItemCount() > 0))
-            DeleteFiles();
+            lists->DeleteFiles();
         return;
     }
     if (key == 'R' && event.ControlDown())
     {
-        ReadFolder(0);
+        lists->ReadFolder(false);
         return;
     }
     if (event.AltDown() && (key == 'A' || key == 'S'))
@@ -206,32 +207,7 @@ void VAdminMainFrame::OnUpdateUI(wxUpdateUIEvent& event)
         event.Check(*command.checked);
 }
 
-void VAdminMainFrame::OnExit(wxCommandEvent&)
-{
-    Close(true);
-}
-
-void VAdminMainFrame::OnMainWays(wxCommandEvent&)
-{
-    ApplyLayout(MainWays, GetLayoutVariant());
-}
-
-void VAdminMainFrame::OnStationWays(wxCommandEvent&)
-{
-    ApplyLayout(StationWays, GetLayoutVariant());
-}
-
-void VAdminMainFrame::OnWideScreenLayout(wxCommandEvent&)
-{
-    ApplyLayout(GetLayoutKind(), GetLayoutVariant() == 1 ? 0 : 1);
-}
-
-void VAdminMainFrame::OnToggleLog(wxCommandEvent&)
-{
-    layout.TogglePane(LogPaneName);
-}
-
-void VAdminMainFrame::OnToggleTrailList(wxCommandEvent&)
+void VAdminMainFrame::ToggleTrailList()
 {
     if (GetLayoutKind() == MainWays)
         layout.TogglePane(L"TrailListCtrl");
@@ -239,33 +215,8 @@ void VAdminMainFrame::OnToggleTrailList(wxCommandEvent&)
         layout.TogglePane(L"StTrailListCtrl");
 }
 
-void VAdminMainFrame::OnToggleNoParks(wxCommandEvent&)
+void VAdminMainFrame::ToggleNoParks()
 {
     showNoParks = !showNoParks;
-    stationTree->LoadStations(GetDatabase(), showNoParks, nullptr, toolbar->GetSelectedRoad());
-}
-
-void VAdminMainFrame::OnRereadFolder(wxCommandEvent&)
-{
-    ReadFolder(1);
-}
-
-void VAdminMainFrame::OnDeleteFilesCommand(wxCommandEvent&)
-{
-    DeleteFiles();
-}
-
-void VAdminMainFrame::OnReportForms(wxCommandEvent&)
-{
-    reports->ReportForms();
-}
-
-void VAdminMainFrame::OnExportEkasui(wxCommandEvent&)
-{
-    reports->ExportEkasui();
-}
-
-void VAdminMainFrame::OnExportEkasuiByKm(wxCommandEvent&)
-{
-    reports->ExportEkasuiByKm();
+    stationTree->LoadStations(connection->Get(), showNoParks, nullptr, toolbar->GetSelectedRoad());
 }

@@ -162,6 +162,13 @@ VAdminReportCommands::VAdminReportCommands(wxWindow& frame, const boost::shared_
 {
 }
 
+void VAdminReportCommands::Register(VAdminCommandRegistry& registry)
+{
+    registry.Add(VAdminCommandIds::IdReportForms, [this](wxCommandEvent&) { ReportForms(); });
+    registry.Add(VAdminCommandIds::IdExportEkasui, [this](wxCommandEvent&) { ExportEkasui(); });
+    registry.Add(VAdminCommandIds::IdExportEkasuiByKm, [this](wxCommandEvent&) { ExportEkasuiByKm(); });
+}
+
 void VAdminReportCommands::ReportForms()
 {
     const VDirectory& folders = VDirectory::Instance();
@@ -177,9 +184,9 @@ void VAdminReportCommands::ReportForms()
                      selectionTaken = true;
                      InstallPreview(builder, &frame);
                      VProgressWindow progress(1, L"Формирование отчета", true, &frame);
-                     ApplyReportParameters(builder, ReportFormParameters(SelectedRideIds(rides),
-                                                                         directions.GetWaySectionsSql(),
-                                                                         directions.GetDescription()));
+                     ApplyReportParameters(builder,
+                                           ReportFormParameters(SelectedRideIds(rides), directions.GetWaySectionsSql(),
+                                                                directions.GetDescription()));
                      const std::wstring openCommand = VBuildReportOptions::Instance().GetOpenCommand();
                      const std::wstring path = builder.BuildReportFile(folder, openCommand, database, &progress, 1);
                      if (!openCommand.empty())
@@ -200,9 +207,9 @@ void VAdminReportCommands::ExportEkasui()
                      updateSelection();
                      InstallPreview(builder, &frame);
                      VProgressWindow progress(1, L"Формирование отчета", true, &frame);
-                     ApplyReportParameters(builder, ExportParameters(SelectedRideIds(rides),
-                                                                     directions.GetDescription(),
-                                                                     VExportOptions::Instance()));
+                     ApplyReportParameters(builder,
+                                           ExportParameters(SelectedRideIds(rides), directions.GetDescription(),
+                                                            VExportOptions::Instance()));
                      builder.SetBareChartData(true);
                      const std::string document = builder.BuildReport(folder, L"", database, &progress);
                      const std::wstring path = OutputPath(builder);

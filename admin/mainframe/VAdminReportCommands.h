@@ -8,6 +8,8 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include "admin/mainframe/VAdminCommandRegistry.h"
+
 class VDirectionTree;
 class VIBDatabase;
 class VTrailListCtrl;
@@ -23,7 +25,7 @@ struct VReportSettings
     wxFileConfig& exportParameters;
 };
 
-class VAdminReportCommands
+class VAdminReportCommands : public VAdminCommands
 {
 public:
     // The window is the parent of the dialogs and previews; the selection is taken into the lists through
@@ -31,6 +33,8 @@ public:
     VAdminReportCommands(wxWindow& frame, const boost::shared_ptr<VIBDatabase>& database,
                          const VReportSettings& settings, const VTrailListCtrl& rides, const VDirectionTree& directions,
                          std::function<void()> updateSelection);
+
+    void Register(VAdminCommandRegistry& registry) override;
 
     // The chosen report templates built and opened or shown.
     void ReportForms();

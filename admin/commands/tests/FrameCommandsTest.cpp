@@ -195,13 +195,8 @@ protected:
         return frame->ProcessWindowEvent(event);
     }
 
-    // The handler run as the menu item's event runs it.
-    void Run(void (VAdminMainFrame::*handler)(wxCommandEvent&), int id = wxID_ANY)
-    {
-        wxCommandEvent event(wxEVT_MENU, id);
-        event.SetEventObject(frame.get());
-        (frame.get()->*handler)(event);
-    }
+    // The handler registered for the command run as the menu item's event runs it.
+    void Run(int id) { RunCommandHandler(*frame, id, id); }
 
     void Select(int row)
     {
@@ -263,7 +258,7 @@ TEST_F(FrameCommands, AddedRidesAreCopiedIntoTheDataFolderAndListedWithoutMoving
     testkit::VSyntheticRide().Write(elsewhere.Path() / "brought.c4f");
     const fs::path workingFolder = fs::current_path();
     VModalDialogRecorder dialogs(ChooseFile(elsewhere.Path() / "brought.c4f"));
-    Run(&VAdminMainFrame::OnAddFiles, 22);
+    Run(22);
 
     ASSERT_FALSE(dialogs.GetDialogs().empty());
     EXPECT_EQ(dialogs.GetDialogs().front().title.utf8_string(), "Открыть");
@@ -281,7 +276,7 @@ TEST_F(FrameCommands, DamagedRidesAreListedMarkedAndCountedAsTheListShowsThem)
     const std::string ride = ReadAll(rides.Path() / "ride-1.c4f");
     std::ofstream(rides.Path() / "cut.c4f", std::ios::binary) << ride.substr(0, ride.size() / 2);
     std::ofstream(rides.Path() / "other.c4f", std::ios::binary) << std::string(ride.size(), 'x');
-    frame->ReadFolder(1);
+    frame->GetLists().ReadFolder(true);
 
     const VFileListCtrl& list = *frame->GetFileList();
     ASSERT_EQ(list.GetItemCount(), 4);
@@ -305,7 +300,7 @@ TEST_F(FrameCommands, AnAddedDamagedRideIsRefusedAndNamedInTheClosingMessage)
     const std::string ride = ReadAll(rides.Path() / "ride-1.c4f");
     std::ofstream(elsewhere.Path() / "cut.c4f", std::ios::binary) << ride.substr(0, ride.size() / 2);
     VModalDialogRecorder dialogs(ChooseFile(elsewhere.Path() / "cut.c4f"));
-    Run(&VAdminMainFrame::OnAddFiles, 22);
+    Run(22);
 
     EXPECT_FALSE(fs::exists(rides.Path() / "cut.c4f"));
     EXPECT_TRUE(Mentions(dialogs.GetDialogs(), "Добавление файлов завершено\n\nНе добавлены поврежденные файлы: 1\n"
@@ -329,7 +324,7 @@ TEST_F(FrameCommands, ARenameInTheRideInformationNeverReplacesAnotherRide)
         const fs::path renamed = rides.Path() / "renamed.c4f";
         fs::remove(renamed);
         Select(0);
-        const fs::path original(platform::ToPath(frame->GetSelectedFilePath()));
+        const fs::path original(platform::ToPath(frame->GetLists().GetSelectedFilePath()));
         const std::set<std::wstring> before = Listed();
         const std::string otherRide = "another ride of that name";
         VModalDialogRecorder dialogs(Driving<VCorrectTrailDialog>(
@@ -342,7 +337,7 @@ TEST_F(FrameCommands, ARenameInTheRideInformationNeverReplacesAnotherRide)
                     std::ofstream(renamed, std::ios::binary) << otherRide;
             },
             {}));
-        Run(&VAdminMainFrame::OnCorrectTrailInfo, 43);
+        Run(43);
 
         if (c.taken)
         {
@@ -364,7 +359,7 @@ TEST_F(FrameCommands, ARenameInTheRideInformationNeverReplacesAnotherRide)
             // Back to the name the next case starts from.
             fs::rename(renamed, original);
             frame->GetListModel()->UpdateMainItem(VFileName(platform::ToWide(renamed)), platform::ToWide(original));
-            frame->RefreshLists();
+            frame->GetLists().Refresh();
         }
     }
 }
@@ -382,7 +377,7 @@ TEST_F(FrameCommands, TheFileListIsSavedInTheFormOfTheChosenFilterWhateverTheNam
         const fs::path target = rides.Path() / "list.html";
         wxString proposed, folder;
         VModalDialogRecorder dialogs(ChooseFile(target, c.filter, &proposed, &folder));
-        Run(&VAdminMainFrame::OnSaveListAs, 20);
+        Run(20);
 
         EXPECT_EQ(proposed.utf8_string().rfind("Тестовая_", 0), 0u) << proposed.utf8_string();
         EXPECT_EQ(proposed.length(), wxString::FromUTF8("Тестовая_").length() + 12);
@@ -416,7 +411,7 @@ TEST_F(FrameCommands, AnOptionsDialogKeepsTheWatcherFromTheFrameUntilItEnds)
             Press(static_cast<wxButton*>(dialog.FindWindow(wxID_OK)));
         },
         {}));
-    Run(&VAdminMainFrame::OnCalcOptions, 68);
+    Run(68);
 
     ASSERT_FALSE(dialogs.GetDialogs().empty());
     EXPECT_EQ(dialogs.GetDialogs().front().title.utf8_string(), "Настройка методов расчета");
@@ -444,7 +439,7 @@ TEST_F(FrameCommands, TheDeleteKeyReachingTheFrameDeletesOnlyWhatTheListHasSelec
     {
         SCOPED_TRACE(c.row);
         Select(c.row);
-        const std::wstring chosen = c.row < 0 ? std::wstring() : frame->GetSelectedFilePath();
+        const std::wstring chosen = c.row < 0 ? std::wstring() : frame->GetLists().GetSelectedFilePath();
         VModalDialogRecorder dialogs(wxID_YES);
         wxKeyEvent key(wxEVT_KEY_DOWN);
         key.m_keyCode = WXK_DELETE;
@@ -464,12 +459,12 @@ TEST_F(FrameCommands, TheDeleteKeyReachingTheFrameDeletesOnlyWhatTheListHasSelec
 
 TEST_F(FrameCommands, ARideDeletedFromTheDatabaseStaysListedAsNotRegisteredAndLeavesTheDatabaseList)
 {
-    ASSERT_TRUE(frame->GetDatabase()->IsConnected());
+    ASSERT_TRUE(frame->GetConnection().Get()->IsConnected());
     Select(-1);
     frame->GetFileList()->SetItemState(-1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
     {
         VModalDialogRecorder boxes(wxID_OK);
-        Run(&VAdminMainFrame::OnStoreOrUpdateTrail, VAdminMainFrame::IdStoreOrUpdateTrail);
+        Run(VAdminMainFrame::IdStoreOrUpdateTrail);
     }
     ASSERT_EQ(Count("select count(*) from msr_trail"), 2);
     ASSERT_EQ(RidesInDatabaseList(), (std::set<std::wstring>{L"ride-1.c4f", L"ride-2.c4f"}));
@@ -485,7 +480,7 @@ TEST_F(FrameCommands, ARideDeletedFromTheDatabaseStaysListedAsNotRegisteredAndLe
         SCOPED_TRACE(c.answer);
         SelectByName(L"ride-1.c4f");
         VModalDialogRecorder boxes(c.answer);
-        Run(&VAdminMainFrame::OnDeleteFileRidesFromDatabase, 53);
+        Run(53);
 
         ASSERT_FALSE(boxes.GetDialogs().empty());
         EXPECT_EQ(boxes.GetDialogs().front().message.utf8_string(), "Удалить выбранные поездки из базы?");
@@ -504,23 +499,22 @@ TEST_F(FrameCommands, StationObjectCommandsRefuseOrReportARideThatIsNotRegistere
     station.SetStationRide(101, L"Тестовая", L"1");
     station.Write(rides.Path() / "station-1.s4f");
     frame->ApplyLayout(VAdminMainFrame::StationWays, 0);
-    frame->ReadFolder(1);
+    frame->GetLists().ReadFolder(true);
     ASSERT_EQ(frame->GetStationList()->GetItemCount(), 1);
     struct Case
     {
-        void (VAdminMainFrame::*handler)(wxCommandEvent&);
+        int id;
         const char* title;
         std::string message;
     };
     const std::string path = (rides.Path() / "station-1.s4f").string();
-    for (const Case& c : {Case{&VAdminMainFrame::OnBindObjects, "Файл не зарегистрирован",
-                               "Для привязки объектов файл должен быть занесён в базу"},
-                          Case{&VAdminMainFrame::OnCalcProfile, "", path + "\nЗапись о файле отсутствует в базе"}})
+    for (const Case& c : {Case{39, "Файл не зарегистрирован", "Для привязки объектов файл должен быть занесён в базу"},
+                          Case{40, "", path + "\nЗапись о файле отсутствует в базе"}})
     {
         SCOPED_TRACE(c.message);
         frame->GetStationList()->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
         VModalDialogRecorder boxes(wxID_OK);
-        Run(c.handler);
+        Run(c.id);
         ASSERT_EQ(boxes.GetDialogs().size(), 1u);
         if (*c.title != '\0')
             EXPECT_EQ(boxes.GetDialogs()[0].title.utf8_string(), c.title);
@@ -544,7 +538,7 @@ TEST_F(FrameCommands, AParameterCopyIsListedOnlyWhenItLandsInTheDataFolder)
         const std::set<std::wstring> before = Listed();
         VModalDialogRecorder dialogs(Driving<VCopyParamDialog>(
             [](VCopyParamDialog& dialog) { Press(dialog.GetCopyButton()); }, ChooseFile(c.target)));
-        Run(&VAdminMainFrame::OnCopyParameters);
+        Run(24);
 
         ASSERT_TRUE(fs::exists(c.target));
         std::set<std::wstring> expected = before;
@@ -576,7 +570,7 @@ TEST_F(FrameCommands, TheLsfNamesOfARideAreItsDistinctPprFileCodesInAscendingOrd
         const fs::path target = rides.Path() / "names.txt";
         wxString proposed;
         VModalDialogRecorder dialogs(ChooseFile(target, 0, &proposed));
-        Run(&VAdminMainFrame::OnLsfFileNames, 145);
+        Run(145);
 
         EXPECT_EQ(proposed.utf8_string(), "ride-1.txt");
         EXPECT_EQ(ReadAll(target), c.lines);
@@ -594,7 +588,7 @@ TEST_F(FrameCommands, TheLsfNamesOfARideWithACyrillicNameBroughtFromACyrillicFol
     ride.Write(folder / "Тележка 1_12345_1_поездка.c4f");
     {
         VModalDialogRecorder dialogs(ChooseFile(folder / "Тележка 1_12345_1_поездка.c4f"));
-        Run(&VAdminMainFrame::OnAddFiles, 22);
+        Run(22);
     }
     const fs::path brought = rides.Path() / "Тележка 1_12345_1_поездка.c4f";
     ASSERT_TRUE(fs::exists(brought));
@@ -606,7 +600,7 @@ TEST_F(FrameCommands, TheLsfNamesOfARideWithACyrillicNameBroughtFromACyrillicFol
     const fs::path target = folder / "Тележка 1_12345_1_поездка.txt";
     wxString proposed;
     VModalDialogRecorder dialogs(ChooseFile(target, 0, &proposed));
-    Run(&VAdminMainFrame::OnLsfFileNames, 145);
+    Run(145);
 
     ASSERT_EQ(dialogs.GetDialogs().size(), 1u) << dialogs.GetDialogs().back().message.utf8_string();
     EXPECT_EQ(proposed.utf8_string(), "Тележка 1_12345_1_поездка.txt");
@@ -617,7 +611,7 @@ TEST_F(FrameCommands, TheLsfNamesOfARideWithACyrillicNameBroughtFromACyrillicFol
 TEST_F(FrameCommands, AnUpdateOfRegisteredRidesSkipsARideWithoutItsFileAndOffersTheLog)
 {
     Exec("INSERT INTO msr_trail (adm_way_id, filename) VALUES (1, 'elsewhere.c4f')");
-    Run(&VAdminMainFrame::OnUpdateTrailListInBase, VAdminMainFrame::IdUpdateTrailListInBase);
+    Run(VAdminMainFrame::IdUpdateTrailListInBase);
     VTrailListCtrl& list = *frame->GetTrailList();
     list.SetItemState(-1, 0, wxLIST_STATE_SELECTED);
     for (std::size_t row = 0; row < list.GetShown().GetCount(); ++row)
@@ -647,7 +641,7 @@ TEST_F(FrameCommands, TheOverstepTypesAreWrittenAsATableIntoTheChosenFile)
         SCOPED_TRACE(target.string());
         std::ofstream(target) << "an older table";
         VModalDialogRecorder dialogs(ChooseFile(target));
-        Run(&VAdminMainFrame::OnOverstepTypes, 131);
+        Run(131);
 
         ASSERT_EQ(dialogs.GetDialogs().size(), 1u) << dialogs.GetDialogs().back().message.utf8_string();
         EXPECT_EQ(dialogs.GetDialogs()[0].title.utf8_string(), "Открыть файл...");
@@ -671,7 +665,7 @@ TEST_F(FrameCommands, TheCommentOfTheSelectedRideIsWrittenIntoItsFile)
             Press(dialog.GetOkButton());
         },
         {}));
-    Run(&VAdminMainFrame::OnComment, 17);
+    Run(17);
 
     VCommentDialog reread(nullptr, platform::ToWide(rides.Path() / "ride-2.c4f"));
     EXPECT_EQ(reread.GetText()->GetValue().utf8_string(), "Проезд после ремонта");
@@ -690,7 +684,7 @@ TEST_F(FrameCommands, AnotherDatabaseIsConnectedOnlyByTheOpenButtonOfTheDatabase
     {
         SCOPED_TRACE(c.button);
         frame->GetConnection().Close();
-        ASSERT_FALSE(frame->GetDatabase()->IsConnected());
+        ASSERT_FALSE(frame->GetConnection().Get()->IsConnected());
         VModalDialogRecorder dialogs(Driving<VOpenBaseDialog>(
             [&](VOpenBaseDialog& dialog)
             {
@@ -699,8 +693,8 @@ TEST_F(FrameCommands, AnotherDatabaseIsConnectedOnlyByTheOpenButtonOfTheDatabase
                 Press(static_cast<wxButton*>(dialog.FindWindow(c.button)));
             },
             [](wxDialog*) { return int(wxID_CANCEL); }));
-        Run(&VAdminMainFrame::OnConnectDatabase);
-        EXPECT_EQ(frame->GetDatabase()->IsConnected(), c.connected);
+        Run(0);
+        EXPECT_EQ(frame->GetConnection().Get()->IsConnected(), c.connected);
     }
     EXPECT_EQ(frame->GetFileList()->GetItemCount(), 2);
 }
@@ -710,11 +704,11 @@ TEST_F(FrameCommands, ADamagedRowOfTheSelectionIsSkippedWithItsMessageAndTheOthe
 {
     const std::string ride = ReadAll(rides.Path() / "ride-1.c4f");
     std::ofstream(rides.Path() / "cut.c4f", std::ios::binary) << ride.substr(0, ride.size() / 2);
-    frame->ReadFolder(1);
+    frame->GetLists().ReadFolder(true);
     ASSERT_EQ(frame->GetFileList()->GetItemCount(), 3);
     frame->GetFileList()->SetItemState(-1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
     VModalDialogRecorder dialogs;
-    Run(&VAdminMainFrame::OnRestoreCourseFromRich);
+    Run(139);
 
     ASSERT_EQ(dialogs.GetDialogs().size(), 1u);
     EXPECT_TRUE(
@@ -737,7 +731,7 @@ TEST_F(FrameCommands, TheCourseIsRestoredFromTheRichInEverySelectedRideFile)
 {
     frame->GetFileList()->SetItemState(-1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
     VModalDialogRecorder dialogs;
-    Run(&VAdminMainFrame::OnRestoreCourseFromRich);
+    Run(139);
 
     EXPECT_TRUE(dialogs.GetDialogs().empty()) << dialogs.GetDialogs().front().message.utf8_string();
     for (const char* name : {"ride-1.c4f", "ride-2.c4f"})
@@ -757,14 +751,14 @@ TEST_F(FrameCommands, TheCourseIsRestoredFromTheRichInEverySelectedRideFile)
 TEST_F(FrameCommands, ARideThatCannotBeOpenedLeavesTheCourseOfTheOthersRestored)
 {
     frame->GetFileList()->SetItemState(-1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-    frame->UpdateSelection();
-    const std::vector<VFileName> selected = frame->GetSelectedFilePaths();
+    frame->GetLists().UpdateSelection();
+    const std::vector<VFileName> selected = frame->GetLists().GetSelectedFilePaths();
     ASSERT_EQ(selected.size(), 2u);
     const fs::path cut = platform::ToPath(selected[0].GetFullName());
     fs::resize_file(cut, fs::file_size(cut) / 2);
     VModalDialogRecorder dialogs;
     VLogCapture log;
-    Run(&VAdminMainFrame::OnRestoreCourseFromRich);
+    Run(139);
 
     ASSERT_EQ(dialogs.GetDialogs().size(), 1u);
     EXPECT_EQ(dialogs.GetDialogs()[0].title, wxString::FromUTF8("Ошибка"));
@@ -792,11 +786,11 @@ TEST_F(FrameCommands, ARideWriteEndsDoneAndItsKindsAreTheNextWritesStart)
     sample.SetKilometres(1, {1000, 1000, 1000, 1000, 1099, 1000, 1000, 1000, 1000, 1000, 1000, 500});
     for (const char* name : {"ride-1.c4f", "ride-2.c4f"})
         sample.Write(rides.Path() / name);
-    Run(&VAdminMainFrame::OnRefreshList, 0);
+    Run(VAdminMainFrame::IdRefreshList);
 
     // Runs the command with the kinds ticked in its dialog; the kinds the dialog opened with are kept.
     std::set<int> opened;
-    const auto run = [&](void (VAdminMainFrame::*handler)(wxCommandEvent&), int id, const std::set<int>& kinds)
+    const auto run = [&](int id, const std::set<int>& kinds)
     {
         VModalDialogRecorder boxes(
             [&](wxDialog* shown)
@@ -813,14 +807,13 @@ TEST_F(FrameCommands, ARideWriteEndsDoneAndItsKindsAreTheNextWritesStart)
                     dialog->GetBox(code)->SetValue(true);
                 return int(wxID_OK);
             });
-        Run(handler, id);
+        Run(id);
         return boxes.GetDialogs();
     };
 
     SelectByName(L"ride-1.c4f");
     VLogCapture log;
-    std::vector<VShownDialog> shown =
-        run(&VAdminMainFrame::OnExportToDatabase, VAdminMainFrame::IdExportToDatabase, {0, 3});
+    std::vector<VShownDialog> shown = run(VAdminMainFrame::IdExportToDatabase, {0, 3});
     ASSERT_EQ(shown.size(), 2u) << shown.back().message.utf8_string();
     EXPECT_EQ(shown[1].title.utf8_string(), "Операция завершена");
     EXPECT_EQ(shown[1].message.utf8_string(), "Операция завершена");
@@ -830,7 +823,7 @@ TEST_F(FrameCommands, ARideWriteEndsDoneAndItsKindsAreTheNextWritesStart)
 
     SelectByName(L"ride-2.c4f");
     Exec("alter table msr_sssp_km add constraint chk_frame_stat_km check (km <> 5)");
-    shown = run(&VAdminMainFrame::OnExportToDatabase, VAdminMainFrame::IdExportToDatabase, {0, 3});
+    shown = run(VAdminMainFrame::IdExportToDatabase, {0, 3});
     Exec("alter table msr_sssp_km drop constraint chk_frame_stat_km");
     EXPECT_EQ(opened, (std::set<int>{0, 3})) << "the kinds of the last write";
     ASSERT_EQ(shown.size(), 3u);

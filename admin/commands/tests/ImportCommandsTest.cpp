@@ -14,6 +14,7 @@
 #include <wx/filedlg.h>
 #include <wx/filepicker.h>
 
+#include "admin/commands/AdminCommands.h"
 #include "admin/dialogs/VImportCartTrailDialog.h"
 #include "admin/mainframe/VAdminApp.h"
 #include "admin/mainframe/VAdminMainFrame.h"
@@ -38,11 +39,9 @@ namespace fs = std::filesystem;
 
 namespace
 {
-void RunCommand(VAdminMainFrame& frame, void (VAdminMainFrame::*handler)(wxCommandEvent&))
+void RunCommand(VAdminMainFrame& frame, int id)
 {
-    wxCommandEvent event(wxEVT_MENU, wxID_ANY);
-    event.SetEventObject(&frame);
-    (frame.*handler)(event);
+    RunCommandHandler(frame, id);
 }
 
 // The file dialog answered by the path (cancelled when empty), other boxes by OK.
@@ -76,6 +75,7 @@ protected:
     void SetUp() override
     {
         VAdminFrameFixture::SetUp();
+        RegisterAdminCommands();
         closeAnswer = wxID_NO;
         testkit::VSyntheticRide ride;
         ride.directionCode = 12345;
@@ -95,7 +95,7 @@ protected:
                     dialog->GetFilePicker()->SetPath(wxString(platform::ToWide(trolleyFile)));
                 return int(wxID_OK);
             });
-        RunCommand(window, &VAdminMainFrame::OnLoadTrolleyRide);
+        RunCommand(window, VAdminMainFrame::IdLoadTrolleyRide);
         return boxes.GetDialogs();
     }
 
@@ -152,7 +152,7 @@ TEST_F(ImportCommands, AccelerationsAskForExactlyOneSelectedRide)
                 chooser->SetPath(wxString(platform::ToWide(csv)));
             return int(wxID_OK);
         });
-    RunCommand(window, &VAdminMainFrame::OnLoadAccelerations);
+    RunCommand(window, VAdminMainFrame::IdLoadAccelerations);
     ASSERT_EQ(boxes.GetDialogs().size(), 2u);
     EXPECT_EQ(boxes.GetDialogs()[0].title, wxString::FromUTF8("Выберите файл CSV"));
     EXPECT_EQ(boxes.GetDialogs()[1].message, wxString::FromUTF8("Необходимо выделить один файл"));
@@ -172,7 +172,7 @@ TEST_F(ImportCommands, ABadAccelerationsFileIsShownAsAnErrorBeforeTheSelectionIs
                 chooser->SetPath(wxString(platform::ToWide(csv)));
             return int(wxID_OK);
         });
-    RunCommand(window, &VAdminMainFrame::OnLoadAccelerations);
+    RunCommand(window, VAdminMainFrame::IdLoadAccelerations);
     ASSERT_EQ(boxes.GetDialogs().size(), 2u);
     EXPECT_EQ(boxes.GetDialogs()[1].title, wxString::FromUTF8("Ошибка"));
     EXPECT_NE(boxes.GetDialogs()[1].message.utf8_string().find("Ошибка чтения файла ускорений"), std::string::npos)
@@ -201,7 +201,7 @@ TEST_F(ImportCommands, TheRailsOfEachSelectedRideAreRebuiltAndARideThatFailsIsNa
     SelectRides(*window.GetFileList(), {L"ride-1.c4f", L"ride-2.c4f", L"ride-3.c4f"});
     VModalDialogRecorder boxes(Choosing({}));
     VLogCapture log;
-    RunCommand(window, &VAdminMainFrame::OnCalcXyzFromTrolley);
+    RunCommand(window, VAdminMainFrame::IdCalcXyzFromTrolley);
     ASSERT_EQ(boxes.GetDialogs().size(), 2u) << "the reference-point file cancelled, then the error of ride-2";
     EXPECT_EQ(boxes.GetDialogs()[0].title, wxString::FromUTF8("Выберите файл с эталонными точками"));
     EXPECT_EQ(boxes.GetDialogs()[1].title, wxString::FromUTF8("Ошибка"));
@@ -224,7 +224,7 @@ TEST_F(ImportCommands, PprCodesFromTheSelectedRideItselfAreRefusedInTheLog)
     const std::string before = ReadFileBytes(rides.Path() / "ride-1.c4f");
     VLogCapture log;
     VModalDialogRecorder boxes(Choosing(rides.Path() / "ride-1.c4f"));
-    RunCommand(window, &VAdminMainFrame::OnLoadPprFileCodes);
+    RunCommand(window, VAdminMainFrame::IdLoadPprFileCodes);
     ASSERT_EQ(boxes.GetDialogs().size(), 1u) << "the file dialog alone: refusals go to the log";
     EXPECT_EQ(boxes.GetDialogs()[0].title, wxString::FromUTF8("Открыть"));
     EXPECT_TRUE(log.Has(LogLevelError, L"Источник и приемник совпадают"));

@@ -28,6 +28,7 @@
 #include <wx/richmsgdlg.h>
 
 #include "admin/commands/AdminCommands.h"
+#include "admin/commands/VAdminGraphCommands.h"
 #include "admin/dialogs/VRedetectForm.h"
 #include "admin/mainframe/VAdminApp.h"
 #include "admin/mainframe/VAdminCommandRegistry.h"
@@ -73,11 +74,10 @@ namespace fs = std::filesystem;
 namespace
 {
 // The command as the user's choice of its menu item runs it: the event of the item reaches the handler that the
-// menus bound for its id, which must be the command's own.
-void RunCommand(VAdminMainFrame& frame, void (VAdminMainFrame::*handler)(wxCommandEvent&), int id)
+// menus bound for its id, which the frame registered for the command.
+void RunCommand(VAdminMainFrame& frame, int id)
 {
-    if (handler != &VAdminMainFrame::OnStationWays)
-        EXPECT_TRUE(FindAdminCommand(id) == handler) << "the command registered for the item " << id;
+    EXPECT_NE(frame.GetCommands().Find(id), nullptr) << "the command registered for the item " << id;
     wxCommandEvent event(wxEVT_MENU, id);
     event.SetEventObject(&frame);
     EXPECT_TRUE(frame.ProcessWindowEvent(event)) << "no shown menu item binds the command " << id;
@@ -196,7 +196,7 @@ protected:
                 }
                 return saveAnswer;
             });
-        RunCommand(window, &VAdminMainFrame::OnRedecode, VAdminMainFrame::IdRedecode);
+        RunCommand(window, VAdminMainFrame::IdRedecode);
         return boxes.GetDialogs();
     }
 
@@ -243,7 +243,7 @@ TEST_F(RoadCommands, CurveRowsCarryTheirCards)
     SelectRides(*window.GetFileList(), {L"ride-1.c4f"});
     {
         VModalDialogRecorder boxes(wxID_OK);
-        RunCommand(window, &VAdminMainFrame::OnExportToDatabase, VAdminMainFrame::IdExportToDatabase);
+        RunCommand(window, VAdminMainFrame::IdExportToDatabase);
         ASSERT_EQ(boxes.GetDialogs().size(), 2u) << Describe(boxes.GetDialogs());
         EXPECT_EQ(boxes.GetDialogs()[1].title, wxString::FromUTF8("Операция завершена"));
     }
@@ -268,7 +268,7 @@ TEST_F(RoadCommands, CurvesLeftOutForWantOfTheirPlanElementAreNamedInTheClosingB
     std::vector<VShownDialog> shown;
     {
         VModalDialogRecorder boxes(wxID_OK);
-        RunCommand(window, &VAdminMainFrame::OnExportToDatabase, VAdminMainFrame::IdExportToDatabase);
+        RunCommand(window, VAdminMainFrame::IdExportToDatabase);
         shown = boxes.GetDialogs();
     }
     Exec("drop trigger test_lose_plan_element");
@@ -313,7 +313,7 @@ TEST_F(RoadCommands, ARedecodedRideGoesIntoTheDatabaseAndOutAgain)
     SelectRides(*window.GetFileList(), {L"ride-1.c4f"});
     {
         VModalDialogRecorder boxes(wxID_OK);
-        RunCommand(window, &VAdminMainFrame::OnExportToDatabase, VAdminMainFrame::IdExportToDatabase);
+        RunCommand(window, VAdminMainFrame::IdExportToDatabase);
         ASSERT_EQ(boxes.GetDialogs().size(), 2u)
             << Describe(boxes.GetDialogs()) << "the data choice and the closing message: no error box";
         EXPECT_EQ(boxes.GetDialogs()[0].title, wxString::FromUTF8("Выберите данные для экспорта"));
@@ -332,7 +332,7 @@ TEST_F(RoadCommands, ARedecodedRideGoesIntoTheDatabaseAndOutAgain)
     SelectRides(*window.GetFileList(), {L"ride-1.c4f"});
     {
         VModalDialogRecorder boxes(wxID_OK);
-        RunCommand(window, &VAdminMainFrame::OnExportToDatabase, VAdminMainFrame::IdExportToDatabase);
+        RunCommand(window, VAdminMainFrame::IdExportToDatabase);
         ASSERT_EQ(boxes.GetDialogs().size(), 1u) << Describe(boxes.GetDialogs()) << "the refusal; no data choice";
         EXPECT_EQ(boxes.GetDialogs()[0].title, wxString::FromUTF8("Операция не удалась"));
         EXPECT_EQ(boxes.GetDialogs()[0].message,
@@ -353,7 +353,7 @@ TEST_F(RoadCommands, ARedecodedRideGoesIntoTheDatabaseAndOutAgain)
                 }
                 return int(wxID_OK);
             });
-        RunCommand(window, &VAdminMainFrame::OnDeleteDataPartially, VAdminMainFrame::IdDeleteDataPartially);
+        RunCommand(window, VAdminMainFrame::IdDeleteDataPartially);
         ASSERT_EQ(boxes.GetDialogs().size(), 1u) << Describe(boxes.GetDialogs()) << "the data choice alone";
         EXPECT_EQ(boxes.GetDialogs()[0].title, wxString::FromUTF8("Выберите данные для удаления"));
     }
@@ -364,7 +364,7 @@ TEST_F(RoadCommands, ARedecodedRideGoesIntoTheDatabaseAndOutAgain)
     SelectRides(*window.GetTrailList(), {L"ride-1.c4f"});
     {
         VModalDialogRecorder boxes(wxID_YES);
-        RunCommand(window, &VAdminMainFrame::OnDeleteRidesFromDatabase, VAdminMainFrame::IdDeleteRidesFromDatabase);
+        RunCommand(window, VAdminMainFrame::IdDeleteRidesFromDatabase);
         ASSERT_EQ(boxes.GetDialogs().size(), 1u);
         EXPECT_EQ(boxes.GetDialogs()[0].message, wxString::FromUTF8("Удалить выбранные поездки из базы?"));
     }
@@ -441,7 +441,7 @@ TEST_F(RoadCommands, FaultyPassportDataAreAskedAboutSkippedOrEvaluated)
                 prompt->ShowCheckBox(prompt->GetCheckBoxText(), c.remember);
                 return c.answer;
             });
-        RunCommand(window, &VAdminMainFrame::OnRedecode, VAdminMainFrame::IdRedecode);
+        RunCommand(window, VAdminMainFrame::IdRedecode);
         EXPECT_EQ(prompts, c.prompts) << Describe(boxes.GetDialogs());
         if (prompts > 0)
             EXPECT_TRUE(details.utf8_string().starts_with("Отсутствуют скорости по приказу")) << details;
@@ -469,23 +469,20 @@ TEST_F(RoadCommands, StatementsAreWrittenAndOpened)
 
     struct Case
     {
-        void (VAdminMainFrame::*handler)(wxCommandEvent&);
         int id;
         std::string ending;
         // A text the file holds; empty where the test-kit ride gives an empty table (it has no curve marks).
         std::string content;
     };
     const std::vector<Case> cases = {
-        {&VAdminMainFrame::OnStatementAprinfo, VAdminMainFrame::IdStatementAprinfo, "aprinfo_file.html",
-         "Информация об априорных данных"},
-        {&VAdminMainFrame::OnStatementCurveMarks, VAdminMainFrame::IdStatementCurveMarks, "crvmarks.csv", ""},
-        {&VAdminMainFrame::OnStatementParamStats, VAdminMainFrame::IdStatementParamStatsHtml, "mo_sko_params.html",
-         "Ведомость СКО параметров"},
-        {&VAdminMainFrame::OnStatementMeasures, VAdminMainFrame::IdStatementMeasures, "measures.csv", ""},
-        {&VAdminMainFrame::OnStatementOpMarks, VAdminMainFrame::IdStatementOpMarks, "opmarks.csv", "абс.координата"},
-        {&VAdminMainFrame::OnAprinfoDump, 30, "aprinfo_dump.html", "APRINFO из файла"},
+        {VAdminMainFrame::IdStatementAprinfo, "aprinfo_file.html", "Информация об априорных данных"},
+        {VAdminMainFrame::IdStatementCurveMarks, "crvmarks.csv", ""},
+        {VAdminMainFrame::IdStatementParamStatsHtml, "mo_sko_params.html", "Ведомость СКО параметров"},
+        {VAdminMainFrame::IdStatementMeasures, "measures.csv", ""},
+        {VAdminMainFrame::IdStatementOpMarks, "opmarks.csv", "абс.координата"},
+        {30, "aprinfo_dump.html", "APRINFO из файла"},
         // A table statement of a report kind, by its menu id: the passport of the database.
-        {&VAdminMainFrame::OnStatement, 89, "aprinfo_db.html", "</html>"},
+        {89, "aprinfo_db.html", "</html>"},
     };
     VAdminMainFrame& window = Open();
     const fs::path reports = platform::ToPath(VDirectory::Instance().GetReportDir().GetFullName());
@@ -494,7 +491,7 @@ TEST_F(RoadCommands, StatementsAreWrittenAndOpened)
         SCOPED_TRACE(c.ending);
         SelectRides(*window.GetFileList(), {L"ride-1.c4f", L"ride-2.c4f"});
         VModalDialogRecorder boxes(SavingTables());
-        RunCommand(window, c.handler, c.id);
+        RunCommand(window, c.id);
         ASSERT_EQ(boxes.GetDialogs().size(), 1u)
             << Describe(boxes.GetDialogs()) << "the save dialog alone: no error box";
         const fs::path written = FindEnding(reports, "ride-1_" + c.ending);
@@ -506,14 +503,14 @@ TEST_F(RoadCommands, StatementsAreWrittenAndOpened)
     SelectRides(*window.GetFileList(), {L"ride-1.c4f"});
     {
         VModalDialogRecorder boxes(SavingTables());
-        RunCommand(window, &VAdminMainFrame::OnStatementZeroLines, VAdminMainFrame::IdStatementZeroLinePlan);
+        RunCommand(window, VAdminMainFrame::IdStatementZeroLinePlan);
         ASSERT_EQ(boxes.GetDialogs().size(), 2u);
         EXPECT_EQ(boxes.GetDialogs()[1].title, wxString::FromUTF8("Ошибка при построении отчета"));
         EXPECT_TRUE(FindEnding(reports, "zeroLinePlan.csv").empty()) << "a ride that was never re-decoded has none";
     }
     // The repair estimation of a ride the repair program never estimated: the exporter's reason, no page.
     VModalDialogRecorder boxes(SavingTables());
-    RunCommand(window, &VAdminMainFrame::OnStatement, 154);
+    RunCommand(window, 154);
     ASSERT_EQ(boxes.GetDialogs().size(), 2u);
     EXPECT_EQ(boxes.GetDialogs()[1].message, wxString::FromUTF8("Не доступен параметр: Результат оценки ремонта"));
     EXPECT_TRUE(FindEnding(reports, "repair.html").empty());
@@ -541,7 +538,7 @@ TEST_F(RoadCommands, MaximumSpeedsAreSavedPerKilometre)
             proposed.push_back(table->GetFilePicker()->GetPath().ToStdWstring());
             return proposed.size() == 1 ? int(wxID_CANCEL) : save(shown);
         });
-    RunCommand(window, &VAdminMainFrame::OnMaxSpeedByTrackGeometry, VAdminMainFrame::IdMaxSpeedByTrackGeometry);
+    RunCommand(window, VAdminMainFrame::IdMaxSpeedByTrackGeometry);
     ASSERT_EQ(proposed.size(), 2u) << "a save dialog per ride";
     EXPECT_FALSE(fs::exists(platform::ToPath(proposed[0]))) << "cancelled";
     const fs::path written(platform::ToPath(proposed[1]));
@@ -585,7 +582,6 @@ TEST_F(RoadCommands, ARideCutShortIsNamedAndCountedAndTheRunGoesOn)
     fs::resize_file(cut, fs::file_size(cut) / 2);
     struct Case
     {
-        void (VAdminMainFrame::*handler)(wxCommandEvent&);
         int id;
         // The cut ride's error line: the start, its path, the end before the error's text.
         std::wstring failedStart;
@@ -593,11 +589,10 @@ TEST_F(RoadCommands, ARideCutShortIsNamedAndCountedAndTheRunGoesOn)
         std::string closingStart;
     };
     const std::vector<Case> cases = {
-        {&VAdminMainFrame::OnRedecode, VAdminMainFrame::IdRedecode, L"Перешифровка файла ", L" завершена с ошибкой: ",
+        {VAdminMainFrame::IdRedecode, L"Перешифровка файла ", L" завершена с ошибкой: ",
          "Перешифровка 3 файлов заняла "},
-        {&VAdminMainFrame::OnMaxSpeedByTrackGeometry, VAdminMainFrame::IdMaxSpeedByTrackGeometry,
-         L"Вычисление макс. скорости ГРК для файла ", L" завершено с ошибкой: ",
-         "Вычисление макс. скорости ГРК для 3 файлов заняло "},
+        {VAdminMainFrame::IdMaxSpeedByTrackGeometry, L"Вычисление макс. скорости ГРК для файла ",
+         L" завершено с ошибкой: ", "Вычисление макс. скорости ГРК для 3 файлов заняло "},
     };
     for (const Case& c : cases)
     {
@@ -622,7 +617,7 @@ TEST_F(RoadCommands, ARideCutShortIsNamedAndCountedAndTheRunGoesOn)
                 }
                 return int(wxID_YES);
             });
-        RunCommand(window, c.handler, c.id);
+        RunCommand(window, c.id);
 
         const std::wstring failed = c.failedStart + platform::ToWide(cut) + c.failedEnd;
         // The file layer's text: a cut block leaves the ride without a block it must have.
@@ -688,7 +683,7 @@ TEST_F(RoadCommands, AGraphWindowShowsTheRideAndItsCloseUpdatesTheList)
                                    { dialog_test::Press(static_cast<wxButton*>(chooser->FindWindow(wxID_OK))); });
                 return int(wxID_NONE);
             });
-        RunCommand(window, &VAdminMainFrame::OnShowGraphs, VAdminMainFrame::IdShowGraphs);
+        RunCommand(window, VAdminMainFrame::IdShowGraphs);
         ASSERT_EQ(boxes.GetDialogs().size(), 1u)
             << Describe(boxes.GetDialogs()) << "the graph chooser alone: no error box";
     }
@@ -700,10 +695,10 @@ TEST_F(RoadCommands, AGraphWindowShowsTheRideAndItsCloseUpdatesTheList)
     EXPECT_TRUE(graph->IsShown());
     EXPECT_EQ(graph->GetTitle(), wxString::FromUTF8("Геометрия"));
     ASSERT_NE(graph->GetCanvas()->GetDrawing(), nullptr);
-    ASSERT_EQ(window.GetGraphWindows().size(), 1u);
-    EXPECT_EQ(window.GetGraphWindows().begin()->first, graph->GetId());
-    ASSERT_EQ(window.GetGraphWindows().begin()->second.size(), 1u);
-    EXPECT_EQ(window.GetGraphWindows().begin()->second[0].GetName(), L"ride-1.c4f");
+    ASSERT_EQ(CommandsOf<VAdminGraphCommands>(window).GetGraphWindows().size(), 1u);
+    EXPECT_EQ(CommandsOf<VAdminGraphCommands>(window).GetGraphWindows().begin()->first, graph->GetId());
+    ASSERT_EQ(CommandsOf<VAdminGraphCommands>(window).GetGraphWindows().begin()->second.size(), 1u);
+    EXPECT_EQ(CommandsOf<VAdminGraphCommands>(window).GetGraphWindows().begin()->second[0].GetName(), L"ride-1.c4f");
 
     // The ride changes while its graph is open (the drawing holds the file open): a way of its own.
     ride.wayText = "2";
@@ -717,7 +712,7 @@ TEST_F(RoadCommands, AGraphWindowShowsTheRideAndItsCloseUpdatesTheList)
         graph->Close();
         PumpEvents();
     }
-    EXPECT_TRUE(window.GetGraphWindows().empty());
+    EXPECT_TRUE(CommandsOf<VAdminGraphCommands>(window).GetGraphWindows().empty());
     EXPECT_EQ(Listed(window.GetListModel()->GetMainFiles(), L"ride-1.c4f").Way, L"2");
     EXPECT_TRUE(window.IsShown()) << "the close of the graph window is not the main window's";
 }
@@ -745,14 +740,14 @@ TEST_F(RoadCommands, AGraphThatCannotBeBuiltClosesItsWindow)
             chooser->CallAfter([chooser] { dialog_test::Press(static_cast<wxButton*>(chooser->FindWindow(wxID_OK))); });
             return int(wxID_NONE);
         });
-    RunCommand(window, &VAdminMainFrame::OnShowGraphs, VAdminMainFrame::IdShowGraphs);
+    RunCommand(window, VAdminMainFrame::IdShowGraphs);
     PumpEvents();
     ASSERT_EQ(boxes.GetDialogs().size(), 2u) << Describe(boxes.GetDialogs());
     EXPECT_EQ(boxes.GetDialogs()[1].style & wxICON_ERROR, wxICON_ERROR) << Describe(boxes.GetDialogs());
     EXPECT_TRUE(Describe(boxes.GetDialogs()).find("Выделены файлы, которые относятся к разным путям") !=
                 std::string::npos)
         << Describe(boxes.GetDialogs());
-    EXPECT_TRUE(window.GetGraphWindows().empty());
+    EXPECT_TRUE(CommandsOf<VAdminGraphCommands>(window).GetGraphWindows().empty());
     for (wxWindow* child : window.GetChildren())
         if (dynamic_cast<VDrawingFrame*>(child))
             EXPECT_TRUE(wxPendingDelete.Member(child)) << "the graph window is on its way out";
@@ -792,7 +787,7 @@ TEST_F(RoadCommands, AGraphOfASelectedRideNeedsNoWayChosenInTheTree)
                                    { dialog_test::Press(static_cast<wxButton*>(chooser->FindWindow(wxID_OK))); });
                 return int(wxID_NONE);
             });
-        RunCommand(window, &VAdminMainFrame::OnShowGraphs, VAdminMainFrame::IdShowGraphs);
+        RunCommand(window, VAdminMainFrame::IdShowGraphs);
         ASSERT_EQ(boxes.GetDialogs().size(), 1u) << Describe(boxes.GetDialogs()) << "the graph chooser alone";
     }
     std::shared_ptr<VParameterDrawing> drawing;
@@ -834,7 +829,7 @@ TEST_F(RoadCommands, ClosingTheDatabaseClosesTheGraphWindowsFirst)
                                    { dialog_test::Press(static_cast<wxButton*>(chooser->FindWindow(wxID_OK))); });
                 return int(wxID_NONE);
             });
-        RunCommand(window, &VAdminMainFrame::OnShowGraphs, VAdminMainFrame::IdShowGraphs);
+        RunCommand(window, VAdminMainFrame::IdShowGraphs);
     }
     std::weak_ptr<VParameterDrawing> held;
     for (wxWindow* child : window.GetChildren())
@@ -868,7 +863,7 @@ TEST_F(RoadCommands, StationRidesGoIntoTheDatabaseAndOutAgain)
         station.Write(rides.Path() / name);
     }
     VAdminMainFrame& window = Open();
-    RunCommand(window, &VAdminMainFrame::OnStationWays, VAdminMainFrame::IdStationWays);
+    RunCommand(window, VAdminMainFrame::IdStationWays);
     ASSERT_EQ(window.GetStationList()->GetItemCount(), 2);
     const std::set<std::wstring> both = {L"st-1.s4f", L"st-2.s4f"};
     const std::vector<std::wstring> bothNames(both.begin(), both.end());
@@ -881,7 +876,7 @@ TEST_F(RoadCommands, StationRidesGoIntoTheDatabaseAndOutAgain)
     SelectRides(*window.GetStationList(), bothNames);
     {
         VModalDialogRecorder boxes(wxID_OK);
-        RunCommand(window, &VAdminMainFrame::OnExportCurvesToDatabase, VAdminMainFrame::IdExportCurvesToDatabase);
+        RunCommand(window, VAdminMainFrame::IdExportCurvesToDatabase);
         EXPECT_TRUE(boxes.GetDialogs().empty()) << Describe(boxes.GetDialogs());
     }
     EXPECT_EQ(Count("select count(*) from stw_trail"), 0);
@@ -889,7 +884,7 @@ TEST_F(RoadCommands, StationRidesGoIntoTheDatabaseAndOutAgain)
     SelectRides(*window.GetStationList(), {L"st-1.s4f"});
     {
         VModalDialogRecorder boxes(wxID_OK);
-        RunCommand(window, &VAdminMainFrame::OnExportToDatabase, VAdminMainFrame::IdExportToDatabase);
+        RunCommand(window, VAdminMainFrame::IdExportToDatabase);
         EXPECT_TRUE(boxes.GetDialogs().empty()) << Describe(boxes.GetDialogs());
     }
     EXPECT_TRUE(registered(L"st-1.s4f"));
@@ -898,7 +893,7 @@ TEST_F(RoadCommands, StationRidesGoIntoTheDatabaseAndOutAgain)
     SelectRides(*window.GetStationList(), bothNames);
     {
         VModalDialogRecorder boxes(wxID_NO);
-        RunCommand(window, &VAdminMainFrame::OnExportToDatabase, VAdminMainFrame::IdExportToDatabase);
+        RunCommand(window, VAdminMainFrame::IdExportToDatabase);
         ASSERT_EQ(boxes.GetDialogs().size(), 2u) << Describe(boxes.GetDialogs());
         EXPECT_EQ(boxes.GetDialogs()[0].title, wxString::FromUTF8("Операция завершена с ошибками"));
         EXPECT_EQ(boxes.GetDialogs()[0].message,
@@ -913,7 +908,7 @@ TEST_F(RoadCommands, StationRidesGoIntoTheDatabaseAndOutAgain)
     SelectRides(*window.GetStationTrailList(), bothNames);
     {
         VModalDialogRecorder boxes(wxID_YES);
-        RunCommand(window, &VAdminMainFrame::OnDeleteRidesFromDatabase, VAdminMainFrame::IdDeleteRidesFromDatabase);
+        RunCommand(window, VAdminMainFrame::IdDeleteRidesFromDatabase);
         ASSERT_EQ(boxes.GetDialogs().size(), 1u) << Describe(boxes.GetDialogs());
     }
     EXPECT_EQ(Count("select count(*) from stw_trail"), 0);
@@ -949,7 +944,7 @@ TEST_F(RoadCommands, OptionFilesSavedDuringARedecodingAreNotReadAgain)
                 EXPECT_FALSE(PumpEventsUntil([&] { return vps() != before; }, std::chrono::seconds(1)));
                 return int(wxID_CANCEL);
             });
-        RunCommand(window, &VAdminMainFrame::OnRedecode, VAdminMainFrame::IdRedecode);
+        RunCommand(window, VAdminMainFrame::IdRedecode);
         ASSERT_EQ(boxes.GetDialogs().size(), 1u) << Describe(boxes.GetDialogs());
     }
     EXPECT_EQ(vps(), before);
@@ -967,7 +962,7 @@ TEST_F(RoadCommands, ARedecodedStationRideStaysInTheStationList)
     station.wayText = "3";
     station.Write(rides.Path() / "st-1.s4f");
     VAdminMainFrame& window = Open();
-    RunCommand(window, &VAdminMainFrame::OnStationWays, VAdminMainFrame::IdStationWays);
+    RunCommand(window, VAdminMainFrame::IdStationWays);
     SelectRides(*window.GetStationList(), {L"st-1.s4f"});
     const std::int64_t modified = [&]
     {

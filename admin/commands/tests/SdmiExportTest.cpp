@@ -50,7 +50,7 @@ namespace
 // The command as the user's choice of its menu item runs it.
 void RunExport(VAdminMainFrame& frame)
 {
-    EXPECT_TRUE(FindAdminCommand(VAdminMainFrame::IdExportSdmi) == &VAdminMainFrame::OnExportSdmi);
+    EXPECT_NE(frame.GetCommands().Find(VAdminMainFrame::IdExportSdmi), nullptr);
     wxCommandEvent event(wxEVT_MENU, VAdminMainFrame::IdExportSdmi);
     event.SetEventObject(&frame);
     EXPECT_TRUE(frame.ProcessWindowEvent(event)) << "no shown menu item binds the command";
@@ -236,9 +236,9 @@ TEST_F(SdmiExportCommand, RidesAreExportedPartByPartAndAFailedRideIsSkipped)
     VAdminMainFrame& window = Open();
     SelectRides(*window.GetFileList(), {L"ride-1.c4f", L"ride-2.c4f", L"ride-3.c4f"});
     // The rides go in the order of the list's selection.
-    window.UpdateSelection();
+    window.GetLists().UpdateSelection();
     std::vector<std::string> expected;
-    for (const VFileName& file : window.GetSelectedFilePaths())
+    for (const VFileName& file : window.GetLists().GetSelectedFilePaths())
     {
         const std::string name = WStringToUtf8(file.GetName());
         if (name == "ride-2.c4f")

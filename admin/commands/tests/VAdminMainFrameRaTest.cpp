@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "admin/commands/AdminCommands.h"
 #include "admin/mainframe/VAdminMainFrame.h"
 #include "admin/mainframe/tests/VAdminFrameFixture.h"
 #include "baselib/folders/tests/TempFolder.h"
@@ -29,6 +30,7 @@ protected:
     void SetUp() override
     {
         VAdminFrameFixture::SetUp();
+        RegisterAdminCommands();
         // Rides of the test passport's direction, each with one PPR gap of the left rail and its session.
         for (const auto& [name, session] : {std::pair{"ride-1.c4f", L"s1"}, std::pair{"ride-2.c4f", L"s2"}})
         {
@@ -68,8 +70,7 @@ TEST_F(FrameRaExport, TheSelectedRideIsExportedIntoTheFolderOfItsOption)
     SelectRides(list, {L"ride-2.c4f"});
 
     VModalDialogRecorder boxes;
-    wxCommandEvent event(wxEVT_MENU, VAdminMainFrame::IdExportGapsRA);
-    window.OnExportGapsRA(event);
+    RunCommandHandler(window, VAdminMainFrame::IdExportGapsRA, VAdminMainFrame::IdExportGapsRA);
     EXPECT_TRUE(boxes.GetDialogs().empty());
     EXPECT_FALSE(fs::exists(output.Path() / "s1.csv"));
     EXPECT_EQ(ReadCsv((output.Path() / "s2.csv").string(), ";"),
@@ -85,8 +86,7 @@ TEST_F(FrameRaExport, AtTheDefaultOptionTheRideIsExportedIntoTheDataFolderMadeFo
     SelectRides(*window.GetFileList(), {L"ride-1.c4f"});
 
     VModalDialogRecorder boxes;
-    wxCommandEvent event(wxEVT_MENU, VAdminMainFrame::IdExportGapsRA);
-    window.OnExportGapsRA(event);
+    RunCommandHandler(window, VAdminMainFrame::IdExportGapsRA, VAdminMainFrame::IdExportGapsRA);
     EXPECT_TRUE(boxes.GetDialogs().empty());
     EXPECT_EQ(ReadCsv((folder / "s1.csv").string(), ";"),
               (Rows{{"90040", "100", "10", "0", "0", "9"}, {"90080", "100", "20", "0", "1", "9"}}));

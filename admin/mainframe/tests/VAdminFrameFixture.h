@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,26 @@
 #include "uilib/common/tests/WxTestApp.h"
 #include "uilib/database/VEditBaseDialog.h"
 #include "uilib/lists/tests/AdminFrameDriving.h"
+
+// The frame's command class of the kind; the test fails when the frame has none.
+template <class Commands> Commands& CommandsOf(const VAdminMainFrame& frame)
+{
+    for (const auto& each : frame.GetCommandClasses())
+        if (auto* found = dynamic_cast<Commands*>(each.get()))
+            return *found;
+    throw std::logic_error("the frame has no command class of the kind");
+}
+
+// The handler that the frame registered for the command run as the menu item's event runs it; the test fails when
+// there is none.
+inline void RunCommandHandler(VAdminMainFrame& frame, int id, int eventId = wxID_ANY)
+{
+    const VAdminCommandHandler* handler = frame.GetCommands().Find(id);
+    ASSERT_NE(handler, nullptr) << "no handler registered for the command " << id;
+    wxCommandEvent event(wxEVT_MENU, eventId);
+    event.SetEventObject(&frame);
+    (*handler)(event);
+}
 
 class VAdminFrameFixture : public AprinfoDb
 {

@@ -17,6 +17,7 @@
 
 #include "admin/mainframe/SwapParamDialog.h"
 #include "admin/mainframe/VAdminApp.h"
+#include "admin/mainframe/VAdminDatabase.h"
 #include "admin/mainframe/VAdminMainFrame.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/tests/TempFolder.h"
@@ -125,7 +126,7 @@ TEST_F(OpenDatabase, OpensTheDescribedDatabaseWithItsCaptionTheRoadItHoldsAndThe
         SCOPED_TRACE(c.remembered);
         EXPECT_TRUE(Open(c.remembered).empty());
         EXPECT_EQ(frame->GetTitle().ToStdWstring(), L"Ворнек " + GetProgramVersionAndDate() + L" [Тестовая]");
-        EXPECT_TRUE(frame->GetDatabase()->IsConnected());
+        EXPECT_TRUE(frame->GetConnection().Get()->IsConnected());
         EXPECT_EQ(frame->GetFileList()->GetAll().GetCount(), 2u);
         Close();
         EXPECT_EQ(ReadKeys(ConfigFile(".admin"))["SelectedRoad"], c.kept);
@@ -143,7 +144,7 @@ TEST_F(OpenDatabase, AnOldStructureAndAnOverdueBackupArePromptedAtTheOpeningAndT
     EXPECT_EQ(shown[1].message, wxString(L"Вы используете устаревшую версию базы данных."));
     EXPECT_EQ(shown[2].title, wxString(L"Рекомендуется резервное копирование"));
     EXPECT_TRUE(shown[2].message.StartsWith(L"Выполнить резервное копирование?\nВремя с последнего резервного"));
-    EXPECT_TRUE(frame->GetDatabase()->IsConnected());
+    EXPECT_TRUE(frame->GetConnection().Get()->IsConnected());
     EXPECT_EQ(frame->GetFileList()->GetAll().GetCount(), 2u);
     Close();
     EXPECT_EQ(ReadKeys(ConfigFile(".admin"))["SelectedRoad"], "Московская");

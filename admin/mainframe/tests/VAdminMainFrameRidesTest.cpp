@@ -18,7 +18,9 @@
 #include <wx/statusbr.h>
 
 #include "admin/mainframe/VAdminApp.h"
+#include "admin/mainframe/VAdminDatabase.h"
 #include "admin/mainframe/VAdminMainFrame.h"
+#include "admin/mainframe/VAdminMaintenanceCommands.h"
 #include "admin/mainframe/tests/VAdminFrameFixture.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/tests/TempFolder.h"
@@ -95,9 +97,9 @@ protected:
     VAdminMainFrame& Open()
     {
         VAdminFrameFixture::Open();
-        if (!frame->GetDatabase()->IsConnected())
+        if (!frame->GetConnection().Get()->IsConnected())
         {
-            Connect(*frame->GetDatabase());
+            Connect(*frame->GetConnection().Get());
             SendCommand(*frame, VAdminMainFrame::IdUpdateTrailListInBase);
         }
         return *frame;
@@ -170,7 +172,7 @@ TEST_F(FrameRides, StoredRidesAreRegisteredInBothLists)
     EXPECT_EQ(window.GetStatusBar()->GetStatusText(2).utf8_string(), "В базе: 2 проездов");
 
     Exec("DELETE FROM msr_trail WHERE filename = 'ride-2.c4f'");
-    window.CheckRegistration(window.GetSelectedFilePaths());
+    window.GetLists().CheckRegistration(window.GetLists().GetSelectedFilePaths());
     EXPECT_EQ(RideNames(window.GetTrailList()->GetAll()), (std::set<std::wstring>{L"ride-1.c4f"}));
     EXPECT_TRUE(Registered(window.GetFileList()->GetAll(), L"ride-1.c4f"));
     EXPECT_FALSE(Registered(window.GetFileList()->GetAll(), L"ride-2.c4f"));
@@ -184,13 +186,13 @@ TEST_F(FrameRides, InformationCommandsByIdentifier)
     VAdminMainFrame& window = Open();
     SelectRides(*window.GetFileList(), {L"ride-2.c4f"});
     SelectRides(*window.GetTrailList(), {L"ride-1.c4f"});
-    window.UpdateSelection();
+    window.GetLists().UpdateSelection();
     VModalDialogRecorder boxes(wxID_CANCEL);
-    window.ShowInfo(VAdminMainFrame::MainWays, VAdminMainFrame::IdFileList);
+    CommandsOf<VAdminMaintenanceCommands>(window).ShowInfo(VAdminMainFrame::MainWays, VAdminMainFrame::IdFileList);
     ASSERT_EQ(boxes.GetDialogs().size(), 1u) << Describe(boxes.GetDialogs());
     EXPECT_NE(boxes.GetDialogs()[0].title.Find("ride-2.c4f"), wxNOT_FOUND) << Describe(boxes.GetDialogs());
-    window.ShowInfo(VAdminMainFrame::MainWays, VAdminMainFrame::IdShowTrailInfo);
-    window.ShowInfo(VAdminMainFrame::MainWays, 77);
+    CommandsOf<VAdminMaintenanceCommands>(window).ShowInfo(VAdminMainFrame::MainWays, VAdminMainFrame::IdShowTrailInfo);
+    CommandsOf<VAdminMaintenanceCommands>(window).ShowInfo(VAdminMainFrame::MainWays, 77);
     // The dialog of the ride (it tells itself that this bare row has no results) and the number.
     const std::vector<VShownDialog>& shown = boxes.GetDialogs();
     EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
@@ -523,8 +525,8 @@ TEST_F(FrameRides, StationRidesAreCheckedAndCountedInTheStationLists)
     const std::vector<VFileName> files = {VFileName(StringToWString((rides.Path() / "st-1.s4f").string())),
                                           VFileName(StringToWString((rides.Path() / "st-2.s4f").string()))};
     VModalDialogRecorder boxes(wxID_OK);
-    window.CheckRegistration(files);
-    window.RefreshLists();
+    window.GetLists().CheckRegistration(files);
+    window.GetLists().Refresh();
     EXPECT_TRUE(boxes.GetDialogs().empty()) << Describe(boxes.GetDialogs());
 
     const VListStations& stationFiles = window.GetStationList()->GetAll();
@@ -540,7 +542,7 @@ TEST_F(FrameRides, StationRidesAreCheckedAndCountedInTheStationLists)
     EXPECT_EQ(stationRides.GetItems()[0]->AttachCount, 2);
 
     Exec("DELETE FROM stw_trail WHERE id = 5001");
-    window.CheckRegistration(files);
+    window.GetLists().CheckRegistration(files);
     EXPECT_TRUE(RideNames(window.GetStationTrailList()->GetAll()).empty());
     EXPECT_FALSE(stationFiles.GetItems()[stationFiles.FindByName(L"st-1.s4f")]->IsInBase);
     EXPECT_EQ(window.GetTrailList()->GetAll().GetCount(), mainRides);

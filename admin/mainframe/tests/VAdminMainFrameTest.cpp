@@ -24,6 +24,7 @@
 
 #include "admin/mainframe/VAdminApp.h"
 #include "admin/mainframe/VAdminCommandRegistry.h"
+#include "admin/mainframe/VAdminDatabase.h"
 #include "admin/mainframe/VAdminMainFrame.h"
 #include "admin/mainframe/tests/VAdminFrameFixture.h"
 #include "baselib/folders/VDirectory.h"
@@ -116,7 +117,7 @@ TEST_F(AdminMainFrame, AFirstStartShowsTheMainWayPanesAndWritesEveryKeyAtTheEnd)
 {
     VAdminMainFrame& window = Open();
     EXPECT_TRUE(shownBoxes.empty()) << shownBoxes.front().message;
-    EXPECT_TRUE(window.GetDatabase()->IsConnected());
+    EXPECT_TRUE(window.GetConnection().Get()->IsConnected());
     ASSERT_TRUE(window.GetIcon().IsOk()) << "the program's own icon";
     EXPECT_EQ(window.GetIcon().GetSize(), wxSize(32, 32));
     EXPECT_EQ(window.GetLayoutKind(), VAdminMainFrame::MainWays);
@@ -324,12 +325,37 @@ TEST_F(AdminMainFrame, TheMenusShowOnlyCommandsThatRunAndTheTimeFilterFollowsIts
     EXPECT_EQ(window.GetFileList()->GetItemCount(), 2) << "no time limit";
 }
 
+namespace
+{
+// A command class of the layer above whose one command, on the item "Экспорт в GPX", toggles the log pane.
+class VToggleLogAsGpx : public VAdminCommands
+{
+public:
+    explicit VToggleLogAsGpx(const VAdminCommandContext& parts) : window(parts.window) {}
+
+    void Register(VAdminCommandRegistry& registry) override
+    {
+        registry.Add(VAdminMainFrame::IdExportGpx,
+                     [this](wxCommandEvent&)
+                     {
+                         wxCommandEvent toggle(wxEVT_MENU, VAdminMainFrame::IdToggleLog);
+                         window.ProcessWindowEvent(toggle);
+                     });
+    }
+
+private:
+    wxFrame& window;
+};
+} // namespace
+
 // A command that the layer above registers for an item of the table is shown where the table puts it and runs
 // through the menu event; the items beside it that nothing registered stay away.
 TEST_F(AdminMainFrame, ACommandRegisteredForAnItemIsShownAndRunsThroughItsMenuEvent)
 {
-    RegisterAdminCommand(VAdminMainFrame::IdExportGpx, &VAdminMainFrame::OnToggleLog);
+    SetAdminCommandMakers({[](const VAdminCommandContext& parts) { return std::make_unique<VToggleLogAsGpx>(parts); }});
     VAdminMainFrame& window = Open();
+    // Frames made later have the commands of this layer alone again.
+    SetAdminCommandMakers({});
     EXPECT_EQ(Dump(window.GetFileListMenu()),
               "Информация о файле|Обновить список\tCtrl+R|Перечитать папку с файлами|-|Операции над файлами[Удалить "
               "файлы]|Сохранить как таблицу[Оценка верификации файлов|-|Экспорт в GPX]|Постобработка[Оценка "

@@ -1,14 +1,14 @@
-// The station-way commands over surveyed objects: a ride's operator marks bound to the station's object points,
-// the points given their heights from the profile of the selected rides, and those heights cleared again.
+#include "admin/commands/VAdminStationObjectCommands.h"
 
 #include <string>
 #include <vector>
 
+#include <wx/frame.h>
 #include <wx/msgdlg.h>
 
 #include "admin/dialogs/VAttachmentsDialog.h"
 #include "admin/mainframe/SaveErrorLogOnFailure.h"
-#include "admin/mainframe/VAdminMainFrame.h"
+#include "admin/mainframe/VAdminDatabase.h"
 #include "admin/mainframe/VAdminRideLists.h"
 #include "calclib/dbwriter/StationObjectHeights.h"
 #include "calclib/dbwriter/StationRides.h"
@@ -19,35 +19,42 @@
 #include "uilib/lists/VStationDescription.h"
 #include "uilib/lists/VStationListCtrl.h"
 
-void VAdminMainFrame::OnBindObjects(wxCommandEvent&)
+void VAdminStationObjectCommands::Register(VAdminCommandRegistry& registry)
 {
-    UpdateSelection();
+    registry.Add(39, *this, &VAdminStationObjectCommands::OnBindObjects);
+    registry.Add(40, *this, &VAdminStationObjectCommands::OnCalcProfile);
+    registry.Add(41, *this, &VAdminStationObjectCommands::OnDeleteProfileResults);
+}
+
+void VAdminStationObjectCommands::OnBindObjects(wxCommandEvent&)
+{
+    parts.lists.UpdateSelection();
     // With nothing selected the access fails with the out-of-range error that the main loop shows.
-    const boost::shared_ptr<VStationDescription> ride = listModel->GetStationSelection().GetItems().at(0);
+    const boost::shared_ptr<VStationDescription> ride = parts.listModel.GetStationSelection().GetItems().at(0);
     if (!ride->IsInBase)
     {
         wxMessageBox(wxString::FromUTF8("Для привязки объектов файл должен быть занесён в базу"),
-                     wxString::FromUTF8("Файл не зарегистрирован"), wxOK | wxICON_WARNING, this);
+                     wxString::FromUTF8("Файл не зарегистрирован"), wxOK | wxICON_WARNING, &parts.window);
         return;
     }
-    VAttachmentsDialog dialog(this, ride->GetName(), ride->Way, GetDatabase());
+    VAttachmentsDialog dialog(&parts.window, ride->GetName(), ride->Way, parts.database.Get());
     if (dialog.ShowModal() != wxID_OK)
         return;
-    CheckRegistration({*ride});
-    RefreshLists();
-    stationList->Refresh();
+    parts.lists.CheckRegistration({*ride});
+    parts.lists.Refresh();
+    parts.controls.stationList.Refresh();
 }
 
-void VAdminMainFrame::OnCalcProfile(wxCommandEvent&)
+void VAdminStationObjectCommands::OnCalcProfile(wxCommandEvent&)
 {
-    UpdateSelection();
-    const auto& selected = listModel->GetStationSelection().GetItems();
+    parts.lists.UpdateSelection();
+    const auto& selected = parts.listModel.GetStationSelection().GetItems();
     std::vector<VFileName> work;
     for (const auto& item : selected)
         work.push_back(*item);
     std::wstring errors;
     {
-        VProgressWindow progress(1, L"Расчет профиля", false, this);
+        VProgressWindow progress(1, L"Расчет профиля", false, &parts.window);
         while (!work.empty())
         {
             // The ride with the most bound marks first, registered rides before unregistered ones (-1), in
@@ -57,7 +64,7 @@ void VAdminMainFrame::OnCalcProfile(wxCommandEvent&)
             std::int64_t most = -2;
             for (std::size_t i = 0; i < work.size(); ++i)
             {
-                const std::int64_t count = CountStationRideData(GetDatabase(), work[i].GetName(), false);
+                const std::int64_t count = CountStationRideData(parts.database.Get(), work[i].GetName(), false);
                 if (count > most)
                 {
                     most = count;
@@ -65,33 +72,33 @@ void VAdminMainFrame::OnCalcProfile(wxCommandEvent&)
                 }
             }
             progress.SetMessage(0, work[chosen].GetName());
-            const std::wstring error = SetStationObjectHeights(GetDatabase(), work[chosen]);
+            const std::wstring error = SetStationObjectHeights(parts.database.Get(), work[chosen]);
             if (!error.empty())
                 errors += work[chosen].GetFullName() + L"\n" + error + L"\n\n";
             work.erase(work.begin() + static_cast<std::ptrdiff_t>(chosen));
         }
     }
     for (const auto& item : selected)
-        GetLists().CountOpMarksWithHeight(*item);
-    fileList->Refresh();
-    stationList->Refresh();
-    SaveErrorLogOnFailure(this, errors);
+        parts.lists.CountOpMarksWithHeight(*item);
+    parts.controls.fileList.Refresh();
+    parts.controls.stationList.Refresh();
+    SaveErrorLogOnFailure(&parts.window, errors);
 }
 
-void VAdminMainFrame::OnDeleteProfileResults(wxCommandEvent&)
+void VAdminStationObjectCommands::OnDeleteProfileResults(wxCommandEvent&)
 {
-    UpdateSelection();
+    parts.lists.UpdateSelection();
     std::wstring errors;
-    const auto& selected = listModel->GetStationSelection().GetItems();
+    const auto& selected = parts.listModel.GetStationSelection().GetItems();
     for (const auto& item : selected)
     {
-        const std::wstring error = ResetStationParkHeights(GetDatabase(), item->GetName());
+        const std::wstring error = ResetStationParkHeights(parts.database.Get(), item->GetName());
         if (!error.empty())
             errors += item->GetFullName() + L"\n" + error + L"\n\n";
     }
     for (const auto& item : selected)
-        GetLists().CountOpMarksWithHeight(*item);
-    fileList->Refresh();
-    stationList->Refresh();
-    SaveErrorLogOnFailure(this, errors);
+        parts.lists.CountOpMarksWithHeight(*item);
+    parts.controls.fileList.Refresh();
+    parts.controls.stationList.Refresh();
+    SaveErrorLogOnFailure(&parts.window, errors);
 }

@@ -1,14 +1,10 @@
-// "Экспорт в ЕКАСУИ СДМИ" over the selected ride files of the active layout: the parts and the encryption from the
-// export dialog, the folder of the packets (remembered in the settings), then every ride and part under one
-// progress window, and a closing message that says whether all, some or none of the rides were exported and which
-// failed.
-
-#include "admin/mainframe/VAdminMainFrame.h"
+#include "admin/commands/VAdminSdmiCommands.h"
 
 #include <memory>
 
 #include <wx/dirdlg.h>
 #include <wx/fileconf.h>
+#include <wx/frame.h>
 #include <wx/msgdlg.h>
 
 #include "admin/commands/SdmiExport.h"
@@ -37,40 +33,47 @@ void ShowOutcome(const VRideBatch& failed, std::size_t rides, wxWindow* parent)
 }
 } // namespace
 
-void VAdminMainFrame::OnExportSdmi(wxCommandEvent&)
+void VAdminSdmiCommands::Register(VAdminCommandRegistry& registry)
 {
-    UpdateSelection();
+    registry.Add(VAdminCommandIds::IdExportSdmi, *this, &VAdminSdmiCommands::OnExportSdmi);
+}
+
+void VAdminSdmiCommands::OnExportSdmi(wxCommandEvent&)
+{
+    parts.lists.UpdateSelection();
     std::vector<std::wstring> rides;
-    for (const VFileName& file : GetSelectedFilePaths())
+    for (const VFileName& file : parts.lists.GetSelectedFilePaths())
         rides.push_back(file.GetFullName());
 
-    VSDMI_ExportDialog dialog(this, &rides);
+    VSDMI_ExportDialog dialog(&parts.window, &rides);
     if (dialog.ShowModal() != wxID_OK)
         return;
     if (dialog.IsNothingChecked())
     {
         VMessageBox(wxString::FromUTF8("Необходимо выбрать типы экспортируемых данных."), wxMessageBoxCaptionStr, wxOK,
-                    this);
+                    &parts.window);
         return;
     }
     if (dialog.IsEncryptionChecked() && !VSDMI_Processor::IsEncryptionSupported())
     {
-        VMessageBox(wxString(VSDMI_Processor::NoEncryptionText), wxMessageBoxCaptionStr, wxOK | wxICON_ERROR, this);
+        VMessageBox(wxString(VSDMI_Processor::NoEncryptionText), wxMessageBoxCaptionStr, wxOK | wxICON_ERROR,
+                    &parts.window);
         return;
     }
-    wxDirDialog chooser(this, wxString::FromUTF8("Выберите папку"), GetSettings().GetAdmin().Read(FolderKey, wxEmptyString));
+    wxDirDialog chooser(&parts.window, wxString::FromUTF8("Выберите папку"),
+                        parts.settings.GetAdmin().Read(FolderKey, wxEmptyString));
     if (chooser.ShowModal() != wxID_OK)
         return;
     const std::wstring folder = chooser.GetPath().ToStdWstring();
-    GetSettings().GetAdmin().Write(FolderKey, wxString(folder));
-    GetSettings().GetAdmin().Flush();
+    parts.settings.GetAdmin().Write(FolderKey, wxString(folder));
+    parts.settings.GetAdmin().Flush();
 
-    const std::vector<VSdmiExportPart> parts = GetCheckedSdmiParts(dialog);
+    const std::vector<VSdmiExportPart> exported = GetCheckedSdmiParts(dialog);
     const VRideBatch failed = [&]
     {
         const std::unique_ptr<VProgressInterface> progress(CreateProgressWindow(1, L"Экспорт в ЕКАСУИ СДМИ", false));
-        progress->SetRange(0, static_cast<unsigned>(parts.size() * rides.size()));
-        return ExportRidesToSdmi(rides, folder, parts, dialog.IsEncryptionChecked(), *progress, this);
+        progress->SetRange(0, static_cast<unsigned>(exported.size() * rides.size()));
+        return ExportRidesToSdmi(rides, folder, exported, dialog.IsEncryptionChecked(), *progress, &parts.window);
     }();
-    ShowOutcome(failed, rides.size(), this);
+    ShowOutcome(failed, rides.size(), &parts.window);
 }

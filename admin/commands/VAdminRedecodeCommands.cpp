@@ -1,19 +1,17 @@
-// The frame's evaluation commands over the selected ride files, one file after the other: the re-decoding of the
-// track geometry ("Оценка ГРК"), with the results written back into the ride files on request, and the maximum
-// speed the track geometry permits per kilometre, saved as a CSV table per ride. A ride that cannot be opened or
-// evaluated is logged and counted, and the run goes on with the next; the closing line tells how many failed.
-
-#include "admin/mainframe/VAdminMainFrame.h"
+#include "admin/commands/VAdminRedecodeCommands.h"
 
 #include <ctime>
 #include <map>
 #include <memory>
 
+#include <wx/frame.h>
 #include <wx/msgdlg.h>
 #include <wx/richmsgdlg.h>
 
 #include "admin/commands/VRideBatch.h"
 #include "admin/dialogs/VRedetectForm.h"
+#include "admin/mainframe/VAdminDatabase.h"
+#include "admin/mainframe/VAdminPaneLayout.h"
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/Strings.h"
@@ -87,7 +85,7 @@ void LogPassportSource(const VAprinfo& aprinfo)
 std::vector<VFileName> SelectedRides(VListModel& model, int layoutKind)
 {
     std::vector<VFileName> files;
-    if (layoutKind == VAdminMainFrame::StationWays)
+    if (layoutKind == VAdminPaneLayout::StationWays)
         for (const auto& item : model.GetStationSelection().GetItems())
             files.push_back(*item);
     else
@@ -100,29 +98,6 @@ std::wstring FileLine(std::size_t n, std::size_t count, const VFileName& file)
 {
     return L"Файл " + std::to_wstring(n) + L" из " + std::to_wstring(count) + L": " + file.GetName();
 }
-
-// The option-file watcher keeps its events to itself while a command runs, so that option files saved meanwhile are
-// not reloaded; the frame owns them again whatever way the command ends.
-class VWatcherDetachment
-{
-public:
-    VWatcherDetachment(wxFileSystemWatcher* watcher, wxEvtHandler* frame) : watcher(watcher), frame(frame)
-    {
-        if (watcher)
-            watcher->SetOwner(watcher);
-    }
-    ~VWatcherDetachment()
-    {
-        if (watcher)
-            watcher->SetOwner(frame);
-    }
-    VWatcherDetachment(const VWatcherDetachment&) = delete;
-    VWatcherDetachment& operator=(const VWatcherDetachment&) = delete;
-
-private:
-    wxFileSystemWatcher* watcher;
-    wxEvtHandler* frame;
-};
 
 // What the user chose for a re-decoding run.
 struct VRedecodeChoices
@@ -137,8 +112,9 @@ struct VRedecodeChoices
 class VRedecodeRun
 {
 public:
-    VRedecodeRun(VAdminMainFrame& frame, const VRedecodeChoices& choices, VProgressWindow& progress, VRideBatch& batch)
-        : frame(frame), choices(choices), progress(progress), batch(batch), sheets(MakeSheetStageFactory()),
+    VRedecodeRun(const VAdminCommandContext& parts, const VRedecodeChoices& choices, VProgressWindow& progress,
+                 VRideBatch& batch)
+        : parts(parts), choices(choices), progress(progress), batch(batch), sheets(MakeSheetStageFactory()),
           passportErrors(VDetectOptions::Instance().GetVar(L"SHOW_PASSPORT_WARNINGS").IsYes()
                              ? VPassportErrors::Ask
                              : VPassportErrors::Continue)
@@ -156,9 +132,9 @@ public:
         progress.SetMessage(1, L"Загрузка априорных данных");
         const int source = choices.source;
         if ((source == VRedetectForm::DatabaseOnRideDate &&
-             !ride->LoadAprinfoFromDB(*frame.GetDatabase(), VDateTime())) ||
+             !ride->LoadAprinfoFromDB(*parts.database.Get(), VDateTime())) ||
             (source == VRedetectForm::DatabaseToday &&
-             !ride->LoadAprinfoFromDB(*frame.GetDatabase(), VDateTime::Now())))
+             !ride->LoadAprinfoFromDB(*parts.database.Get(), VDateTime::Now())))
         {
             batch.Fail(file, L"Не удалось загрузить априорные данные для файла " + path);
             return true;
@@ -194,10 +170,10 @@ public:
         // The file is closed first, so that its description reads what was saved; a station ride's description
         // lives in the station list.
         ride.reset();
-        if (choices.save && frame.GetLayoutKind() == VAdminMainFrame::StationWays)
-            frame.GetListModel()->AddStationFile(file);
+        if (choices.save && parts.layout.GetKind() == VAdminPaneLayout::StationWays)
+            parts.listModel.AddStationFile(file);
         else if (choices.save)
-            frame.GetListModel()->AddFile(file);
+            parts.listModel.AddFile(file);
         VLogStream(LogLevelInfo) << L"Перешифровка файла " << path << L" заняла "
                                  << FormatDuration(SecondsNow() - fileStart);
         return true;
@@ -212,7 +188,7 @@ private:
         if (passportErrors == VPassportErrors::Continue)
             return VPassportAnswer::Continue;
         bool remember = true;
-        const VPassportAnswer answer = AskAboutPassport(&frame, status, &remember);
+        const VPassportAnswer answer = AskAboutPassport(&parts.window, status, &remember);
         if (remember && answer == VPassportAnswer::Continue)
             passportErrors = VPassportErrors::Continue;
         if (remember && answer == VPassportAnswer::Skip)
@@ -220,7 +196,7 @@ private:
         return answer;
     }
 
-    VAdminMainFrame& frame;
+    const VAdminCommandContext& parts;
     const VRedecodeChoices choices;
     VProgressWindow& progress;
     VRideBatch& batch;
@@ -230,7 +206,8 @@ private:
 
 // The maximum speeds of one ride by kilometre, into the CSV file its save dialog names; false when the user ends
 // the run at the passport prompt.
-bool SaveMaxSpeeds(VAdminMainFrame& frame, const VFileName& file, VProgressWindow& progress, VRideBatch& batch)
+bool SaveMaxSpeeds(const VAdminCommandContext& parts, const VFileName& file, VProgressWindow& progress,
+                   VRideBatch& batch)
 {
     const std::wstring path = file.GetFullName();
     VLogStream(LogLevelInfo) << L"Вычисление макс. скорости ГРК для файла " << path;
@@ -238,7 +215,7 @@ bool SaveMaxSpeeds(VAdminMainFrame& frame, const VFileName& file, VProgressWindo
     auto ride = std::make_shared<VDataSet>();
     ride->Open(path, VFileOpenMode::Read);
     progress.SetMessage(1, L"Загрузка априорных данных");
-    if (!ride->LoadAprinfoFromDB(*frame.GetDatabase(), VDateTime()))
+    if (!ride->LoadAprinfoFromDB(*parts.database.Get(), VDateTime()))
     {
         batch.Fail(file, L"Не удалось загрузить априорные данные для файла " + path);
         return true;
@@ -249,7 +226,7 @@ bool SaveMaxSpeeds(VAdminMainFrame& frame, const VFileName& file, VProgressWindo
         const std::wstring status = Trim(aprinfo.message);
         GetProgramLog().Write(VLogRecord(L"Ошибки при построении априорной информации\n" + status,
                                          aprinfo.error ? LogLevelError : LogLevelWarn));
-        const VPassportAnswer answer = AskAboutPassport(&frame, status, nullptr);
+        const VPassportAnswer answer = AskAboutPassport(&parts.window, status, nullptr);
         if (answer == VPassportAnswer::Abort)
         {
             VLogStream(LogLevelInfo) << L"Анализ максимальной скорости для выбранных файлов отменен (неполные данные)";
@@ -269,7 +246,8 @@ bool SaveMaxSpeeds(VAdminMainFrame& frame, const VFileName& file, VProgressWindo
         batch.Fail(file, L"Вычисление макс. скорости ГРК для файла " + path + L" завершено с ошибкой");
         return true;
     }
-    VSaveTableDialog dialog(&frame, VSaveTableDialog::KIND_TEXT_TABLE, path, L"grk_max_spd.csv", frame.GetDatabase());
+    VSaveTableDialog dialog(&parts.window, VSaveTableDialog::KIND_TEXT_TABLE, path, L"grk_max_spd.csv",
+                            parts.database.Get());
     if (dialog.ShowModal() != wxID_OK)
         return true;
     VTextFileWriter writer(VWriterLocale::Classic);
@@ -287,28 +265,41 @@ bool SaveMaxSpeeds(VAdminMainFrame& frame, const VFileName& file, VProgressWindo
 }
 } // namespace
 
-void VAdminMainFrame::OnRedecode(wxCommandEvent&)
+void VAdminRedecodeCommands::Register(VAdminCommandRegistry& registry)
 {
-    const VWatcherDetachment detachment(optionsWatcher.get(), this);
-    VRedetectForm form(this);
+    registry.Add(VAdminCommandIds::IdRedecode, *this, &VAdminRedecodeCommands::OnRedecode);
+    registry.Add(VAdminCommandIds::IdMaxSpeedByTrackGeometry, *this,
+                 &VAdminRedecodeCommands::OnMaxSpeedByTrackGeometry);
+}
+
+void VAdminRedecodeCommands::OnRedecode(wxCommandEvent&)
+{
+    // Option files saved while the run goes on are not read back meanwhile.
+    parts.services.WithoutOptionsWatcher([this] { Redecode(); });
+}
+
+void VAdminRedecodeCommands::Redecode()
+{
+    VRedetectForm form(&parts.window);
     if (form.ShowModal() != wxID_OK)
         return;
     VRedecodeChoices choices;
     choices.source = form.GetSource();
     choices.reverse = form.GetReverse();
-    const int saveAnswer = wxMessageBox(wxString::FromUTF8("Сохранить результаты перешифровки?"),
-                                        wxString::FromUTF8("Внимание"), wxYES_NO | wxCANCEL | wxICON_WARNING, this);
+    const int saveAnswer =
+        wxMessageBox(wxString::FromUTF8("Сохранить результаты перешифровки?"), wxString::FromUTF8("Внимание"),
+                     wxYES_NO | wxCANCEL | wxICON_WARNING, &parts.window);
     if (saveAnswer == wxCANCEL)
         return;
     choices.save = saveAnswer == wxYES;
 
-    VProgressWindow progress(2, L"Оценка ГРК", false, this);
+    VProgressWindow progress(2, L"Оценка ГРК", false, &parts.window);
     progress.SetMessage(0, L"Подготовка списка файлов");
-    UpdateSelection();
-    const std::vector<VFileName> files = SelectedRides(*listModel, GetLayoutKind());
+    parts.lists.UpdateSelection();
+    const std::vector<VFileName> files = SelectedRides(parts.listModel, parts.layout.GetKind());
     progress.SetRange(0, static_cast<unsigned>(files.size()));
     VRideBatch batch(L"Перешифровка файла ", L" завершена с ошибкой");
-    VRedecodeRun run(*this, choices, progress, batch);
+    VRedecodeRun run(parts, choices, progress, batch);
     const std::int64_t runStart = SecondsNow();
     for (std::size_t n = 0; n < files.size(); ++n)
     {
@@ -319,21 +310,21 @@ void VAdminMainFrame::OnRedecode(wxCommandEvent&)
         progress.SetPosition(0, static_cast<unsigned>(n + 1));
         if (!goOn)
         {
-            fileList->Refresh();
+            parts.controls.fileList.Refresh();
             return;
         }
     }
     batch.LogClosing(L"Перешифровка " + std::to_wstring(files.size()) + L" файлов заняла " +
                      FormatDuration(SecondsNow() - runStart));
-    fileList->Refresh();
+    parts.controls.fileList.Refresh();
 }
 
-void VAdminMainFrame::OnMaxSpeedByTrackGeometry(wxCommandEvent&)
+void VAdminRedecodeCommands::OnMaxSpeedByTrackGeometry(wxCommandEvent&)
 {
-    VProgressWindow progress(2, L"Расчет максимальной скорости по ГРК", false, this);
+    VProgressWindow progress(2, L"Расчет максимальной скорости по ГРК", false, &parts.window);
     progress.SetMessage(0, L"Подготовка списка файлов");
-    UpdateSelection();
-    const std::vector<VFileName> files = SelectedRides(*listModel, GetLayoutKind());
+    parts.lists.UpdateSelection();
+    const std::vector<VFileName> files = SelectedRides(parts.listModel, parts.layout.GetKind());
     progress.SetRange(0, static_cast<unsigned>(files.size()));
     VRideBatch batch(L"Вычисление макс. скорости ГРК для файла ", L" завершено с ошибкой");
     const std::int64_t runStart = SecondsNow();
@@ -341,11 +332,11 @@ void VAdminMainFrame::OnMaxSpeedByTrackGeometry(wxCommandEvent&)
     {
         progress.SetMessage(0, FileLine(n + 1, files.size(), files[n]));
         bool goOn = true;
-        batch.Run(files[n], [&] { goOn = SaveMaxSpeeds(*this, files[n], progress, batch); });
+        batch.Run(files[n], [&] { goOn = SaveMaxSpeeds(parts, files[n], progress, batch); });
         if (!goOn)
             return;
     }
     batch.LogClosing(L"Вычисление макс. скорости ГРК для " + std::to_wstring(files.size()) + L" файлов заняло " +
                      FormatDuration(SecondsNow() - runStart));
-    fileList->Refresh();
+    parts.controls.fileList.Refresh();
 }

@@ -1,9 +1,7 @@
-// The graph windows of the selected rides: a graph description chosen in the graph chooser, drawn over the rides
-// (on the way chosen in the tree, or on the rides' own way) in a window of its own. Graph actions may change the
-// ride files, so each window's files are read again into the lists when it closes.
+#include "admin/commands/VAdminGraphCommands.h"
 
-#include "admin/mainframe/VAdminMainFrame.h"
-#include "admin/mainframe/VAdminRideLists.h"
+#include "admin/mainframe/VAdminDatabase.h"
+#include "admin/mainframe/VAdminPaneLayout.h"
 
 #include <algorithm>
 #include <memory>
@@ -22,6 +20,7 @@
 #include "uilib/trees/VDirectionTree.h"
 #include "uilib/trees/VStationTree.h"
 
+#include <wx/frame.h>
 #include <wx/wupdlock.h>
 
 namespace
@@ -57,36 +56,44 @@ VWayDescriptor RidesWay(const VListFiles& rides)
 }
 } // namespace
 
-void VAdminMainFrame::OnShowGraphs(wxCommandEvent&)
+void VAdminGraphCommands::Register(VAdminCommandRegistry& registry)
 {
-    UpdateSelection();
-    std::vector<VFileName> files = GetSelectedFilePaths();
+    registry.Add(VAdminCommandIds::IdShowGraphs, *this, &VAdminGraphCommands::OnShowGraphs);
+}
+
+void VAdminGraphCommands::OnShowGraphs(wxCommandEvent&)
+{
+    parts.lists.UpdateSelection();
+    std::vector<VFileName> files = parts.lists.GetSelectedFilePaths();
     std::sort(files.begin(), files.end());
-    const std::wstring kind = GetLayoutKind() == MainWays ? L"main" : GetLayoutKind() == StationWays ? L"station" : L"";
-    VGraphSelectDialog dialog(this, VDirectory::Instance().GetProgramGraphicsDir().GetFullName(), kind,
-                              selectedGraphName, selectedGraphGroup);
+    const std::wstring kind = parts.layout.GetKind() == VAdminPaneLayout::MainWays      ? L"main"
+                              : parts.layout.GetKind() == VAdminPaneLayout::StationWays ? L"station"
+                                                                                        : L"";
+    VGraphSelectDialog dialog(&parts.window, VDirectory::Instance().GetProgramGraphicsDir().GetFullName(), kind,
+                              parts.graphChoice.name, parts.graphChoice.group);
     if (dialog.ShowModal() != wxID_OK)
         return;
     const std::shared_ptr<VParameterDrawing> drawing = dialog.GetSelectedGraph();
-    selectedGraphName = drawing->GetName();
-    selectedGraphGroup = GetGroupName(*drawing);
+    parts.graphChoice.name = drawing->GetName();
+    parts.graphChoice.group = GetGroupName(*drawing);
 
-    auto* window = new VDrawingFrame(this, wxID_ANY, wxString(drawing->GetName()));
-    Bind(wxEVT_CLOSE_WINDOW, &VAdminMainFrame::OnGraphFilesChanged, this, window->GetId());
+    auto* window = new VDrawingFrame(&parts.window, wxID_ANY, wxString(drawing->GetName()));
+    parts.window.Bind(wxEVT_CLOSE_WINDOW, &VAdminGraphCommands::OnGraphFilesChanged, this, window->GetId());
     graphChoices.emplace(window->GetId(), files);
     InstallUiInterfaces(drawing, window);
-    const bool built = ShowingErrors(this,
+    const bool built = ShowingErrors(&parts.window,
                                      [&]
                                      {
                                          const wxWindowUpdateLocker frozen(window);
                                          // The main layout takes the way chosen in the direction tree when
                                          // it names one, else the rides' own.
                                          const VWayDescriptor way =
-                                             GetLayoutKind() == StationWays ? SelectedWay(stationTree->GetSelectedSections())
-                                             : directionTree->GetSelectedSections().GetCount() == 1
-                                                 ? SelectedWay(directionTree->GetSelectedSections())
-                                                 : RidesWay(fileList->GetSelected());
-                                         drawing->Build(files, GetDatabase(), way);
+                                             parts.layout.GetKind() == VAdminPaneLayout::StationWays
+                                                 ? SelectedWay(parts.controls.stationTree.GetSelectedSections())
+                                             : parts.controls.directionTree.GetSelectedSections().GetCount() == 1
+                                                 ? SelectedWay(parts.controls.directionTree.GetSelectedSections())
+                                                 : RidesWay(parts.controls.fileList.GetSelected());
+                                         drawing->Build(files, parts.database.Get(), way);
                                      });
     if (!built)
     {
@@ -97,9 +104,9 @@ void VAdminMainFrame::OnShowGraphs(wxCommandEvent&)
     window->Show();
 }
 
-void VAdminMainFrame::OnGraphFilesChanged(wxCloseEvent& event)
+void VAdminGraphCommands::OnGraphFilesChanged(wxCloseEvent& event)
 {
-    VProgressWindow progress(1, L"Обновление файлов", false, this);
+    VProgressWindow progress(1, L"Обновление файлов", false, &parts.window);
     const auto found = graphChoices.find(event.GetId());
     if (found != graphChoices.end())
     {
@@ -107,17 +114,18 @@ void VAdminMainFrame::OnGraphFilesChanged(wxCloseEvent& event)
         for (const VFileName& file : found->second)
         {
             progress.SetMessage(0, file.GetFullName());
-            if (GetLayoutKind() == MainWays)
-                listModel->AddFile(file);
-            else if (GetLayoutKind() == StationWays && listModel->AddStationFile(file))
+            if (parts.layout.GetKind() == VAdminPaneLayout::MainWays)
+                parts.listModel.AddFile(file);
+            else if (parts.layout.GetKind() == VAdminPaneLayout::StationWays && parts.listModel.AddStationFile(file))
             {
-                const std::int64_t index = listModel->GetStationFiles().FindByName(file.GetName());
+                const std::int64_t index = parts.listModel.GetStationFiles().FindByName(file.GetName());
                 if (index >= 0)
-                    GetLists().CountOpMarksWithHeight(*listModel->GetStationFiles().GetItems()[static_cast<size_t>(index)]);
+                    parts.lists.CountOpMarksWithHeight(
+                        *parts.listModel.GetStationFiles().GetItems()[static_cast<size_t>(index)]);
             }
             progress.Step(0);
         }
         graphChoices.erase(found);
     }
-    fileList->Refresh();
+    parts.controls.fileList.Refresh();
 }

@@ -1,11 +1,9 @@
-// The checks of documents and ride files: the signature of a saved report document, the quality dialog of one
-// ride file and the quality report over the selected ones.
-
-#include "admin/mainframe/VAdminMainFrame.h"
+#include "admin/mainframe/VAdminVerificationCommands.h"
 
 #include <memory>
 
 #include <wx/filedlg.h>
+#include <wx/frame.h>
 
 #include "admin/dialogs/VVerifyDialog.h"
 #include "admin/mainframe/VerificationCommands.h"
@@ -17,29 +15,37 @@
 #include "uilib/common/VProgressWindow.h"
 #include "uilib/lists/VFileListCtrl.h"
 
-void VAdminMainFrame::OnVerifyDocument(wxCommandEvent&)
+void VAdminVerificationCommands::Register(VAdminCommandRegistry& registry)
 {
-    VerifyChosenDocument(this);
+    registry.Add(VAdminCommandIds::IdVerifyDocument, *this, &VAdminVerificationCommands::OnVerifyDocument);
+    registry.Add(VAdminCommandIds::IdFileQuality, *this, &VAdminVerificationCommands::OnFileQuality);
+    registry.Add(VAdminCommandIds::IdFileVerificationReport, *this,
+                 &VAdminVerificationCommands::OnFileVerificationReport);
 }
 
-void VAdminMainFrame::OnFileQuality(wxCommandEvent&)
+void VAdminVerificationCommands::OnVerifyDocument(wxCommandEvent&)
 {
-    UpdateSelection();
+    VerifyChosenDocument(&parts.window);
+}
+
+void VAdminVerificationCommands::OnFileQuality(wxCommandEvent&)
+{
+    parts.lists.UpdateSelection();
     // With nothing selected the access fails with the out-of-range error that the main loop shows.
-    const std::wstring path = fileList->GetSelected().GetItems().at(0)->GetFullName();
-    VVerifyDialog dialog(this, path);
+    const std::wstring path = parts.controls.fileList.GetSelected().GetItems().at(0)->GetFullName();
+    VVerifyDialog dialog(&parts.window, path);
     dialog.ShowModal();
 }
 
-void VAdminMainFrame::OnFileVerificationReport(wxCommandEvent&)
+void VAdminVerificationCommands::OnFileVerificationReport(wxCommandEvent&)
 {
-    UpdateSelection();
+    parts.lists.UpdateSelection();
     std::vector<VFileName> files;
-    for (const auto& item : fileList->GetSelected().GetItems())
+    for (const auto& item : parts.controls.fileList.GetSelected().GetItems())
         files.push_back(*item);
     const std::unique_ptr<VProgressInterface> progress(CreateProgressWindow(2, L"Оценка верификации файлов", true));
     ProgressSetRange(progress.get(), 1, static_cast<unsigned>(12 * files.size()));
-    wxFileDialog chooser(this, wxString::FromUTF8("Сохранить как"),
+    wxFileDialog chooser(&parts.window, wxString::FromUTF8("Сохранить как"),
                          wxString(VDirectory::Instance().GetReportDir().GetFullName()),
                          wxString::FromUTF8("Оценка качества"), wxString::FromUTF8("Файлы html|*.html"),
                          wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
@@ -48,6 +54,6 @@ void VAdminMainFrame::OnFileVerificationReport(wxCommandEvent&)
     const std::wstring path = ChosenFilePath(chooser).ToStdWstring();
     const std::wstring errors = WriteFileQualityReport(files, path, progress.get());
     if (!errors.empty())
-        ShowErrorMessage(errors, this);
+        ShowErrorMessage(errors, &parts.window);
     OpenDocumentWithCommand(DefaultOpenCommand, path);
 }

@@ -1,15 +1,15 @@
-// The database commands of the main window over the selected rides: the measured data of registered rides
-// updated, the rides of the selected files deleted from the database, the curves of station rides deleted. Each
-// goes on past a failed ride and shows the collected failures at the end.
+#include "admin/commands/VAdminDatabaseCommands.h"
 
 #include <set>
 #include <string>
 #include <vector>
 
+#include <wx/frame.h>
 #include <wx/msgdlg.h>
 
 #include "admin/mainframe/SaveErrorLogOnFailure.h"
-#include "admin/mainframe/VAdminMainFrame.h"
+#include "admin/mainframe/VAdminDatabase.h"
+#include "admin/mainframe/VAdminPaneLayout.h"
 #include "calclib/dbwriter/RideDeletion.h"
 #include "calclib/dbwriter/RideWriter.h"
 #include "calclib/dbwriter/StationRides.h"
@@ -44,15 +44,22 @@ std::wstring Failure(const std::wstring& name, const std::wstring& error, const 
 }
 } // namespace
 
-void VAdminMainFrame::OnUpdateRidesInDatabase(wxCommandEvent&)
+void VAdminDatabaseCommands::Register(VAdminCommandRegistry& registry)
 {
-    UpdateSelection();
+    registry.Add(53, *this, &VAdminDatabaseCommands::OnDeleteFileRidesFromDatabase);
+    registry.Add(77, *this, &VAdminDatabaseCommands::OnUpdateRidesInDatabase);
+    registry.Add(60, *this, &VAdminDatabaseCommands::OnDeleteStationCurves);
+}
+
+void VAdminDatabaseCommands::OnUpdateRidesInDatabase(wxCommandEvent&)
+{
+    parts.lists.UpdateSelection();
     std::wstring errors;
     std::wstring notices;
-    if (GetLayoutKind() == MainWays)
+    if (parts.layout.GetKind() == VAdminPaneLayout::MainWays)
     {
         std::vector<VFileName> found;
-        for (const auto& ride : trailList->GetSelected().GetItems())
+        for (const auto& ride : parts.controls.trailList.GetSelected().GetItems())
         {
             if (ride->File.GetFolders().empty())
                 errors += Failure(ride->File.GetName(), L"Файл отсутствует в папке, операция пропущена", L"\n\n");
@@ -60,29 +67,29 @@ void VAdminMainFrame::OnUpdateRidesInDatabase(wxCommandEvent&)
                 found.push_back(ride->File);
         }
         std::vector<VFileName> written;
-        errors +=
-            WriteRideToDatabase(GetDatabase(), found, false, true, {ChangedDataKinds}, written, ProgressWindows(), &notices);
-        CheckRegistration(written);
+        errors += WriteRideToDatabase(parts.database.Get(), found, false, true, {ChangedDataKinds}, written,
+                                      ProgressWindows(), &notices);
+        parts.lists.CheckRegistration(written);
     }
-    fileList->Refresh();
-    trailList->Refresh();
-    RefreshLists();
-    ReportDatabaseWrite(this, errors, notices, L"dataupd_errors.log");
+    parts.controls.fileList.Refresh();
+    parts.controls.trailList.Refresh();
+    parts.lists.Refresh();
+    ReportDatabaseWrite(&parts.window, errors, notices, L"dataupd_errors.log");
 }
 
-void VAdminMainFrame::OnDeleteFileRidesFromDatabase(wxCommandEvent&)
+void VAdminDatabaseCommands::OnDeleteFileRidesFromDatabase(wxCommandEvent&)
 {
-    UpdateSelection();
-    wxMessageDialog question(this, wxString::FromUTF8("Удалить выбранные поездки из базы?"),
+    parts.lists.UpdateSelection();
+    wxMessageDialog question(&parts.window, wxString::FromUTF8("Удалить выбранные поездки из базы?"),
                              wxString::FromUTF8("Удаление файлов"), wxYES_NO | wxICON_WARNING);
     if (question.ShowModal() != wxID_YES)
         return;
     std::wstring errors;
     {
-        VProgressWindow progress(1, L"Удаление поездок из базы", false, this);
-        if (GetLayoutKind() == MainWays)
+        VProgressWindow progress(1, L"Удаление поездок из базы", false, &parts.window);
+        if (parts.layout.GetKind() == VAdminPaneLayout::MainWays)
         {
-            const auto& selected = listModel->GetMainSelection().GetItems();
+            const auto& selected = parts.listModel.GetMainSelection().GetItems();
             progress.SetRange(0, static_cast<unsigned>(selected.size()));
             for (std::size_t i = 0; i < selected.size(); ++i)
             {
@@ -91,11 +98,11 @@ void VAdminMainFrame::OnDeleteFileRidesFromDatabase(wxCommandEvent&)
                                            std::to_wstring(selected.size()) + L": " + name);
                 if (selected[i]->IsInBase)
                 {
-                    const std::wstring error = DeleteRideRecord(GetDatabase(), *selected[i]);
+                    const std::wstring error = DeleteRideRecord(parts.database.Get(), *selected[i]);
                     if (error.empty())
                     {
-                        ClearRegistration(listModel->GetMainFiles(), name);
-                        RemoveRide(trailList->GetAll(), name);
+                        ClearRegistration(parts.listModel.GetMainFiles(), name);
+                        RemoveRide(parts.controls.trailList.GetAll(), name);
                     }
                     else
                         errors += Failure(name, error, L"\n");
@@ -103,9 +110,9 @@ void VAdminMainFrame::OnDeleteFileRidesFromDatabase(wxCommandEvent&)
                 progress.Step(0);
             }
         }
-        else if (GetLayoutKind() == StationWays)
+        else if (parts.layout.GetKind() == VAdminPaneLayout::StationWays)
         {
-            const auto& selected = listModel->GetStationSelection().GetItems();
+            const auto& selected = parts.listModel.GetStationSelection().GetItems();
             progress.SetRange(0, static_cast<unsigned>(selected.size()));
             for (const auto& file : selected)
             {
@@ -113,11 +120,11 @@ void VAdminMainFrame::OnDeleteFileRidesFromDatabase(wxCommandEvent&)
                 progress.SetMessage(0, name);
                 if (file->IsInBase)
                 {
-                    const std::wstring error = DeleteStationRide(GetDatabase(), name);
+                    const std::wstring error = DeleteStationRide(parts.database.Get(), name);
                     if (error.empty())
                     {
-                        ClearRegistration(listModel->GetStationFiles(), name);
-                        RemoveRide(stationTrailList->GetAll(), name);
+                        ClearRegistration(parts.listModel.GetStationFiles(), name);
+                        RemoveRide(parts.controls.stationTrailList.GetAll(), name);
                     }
                     else
                         errors += Failure(name, error, L"\n");
@@ -126,23 +133,23 @@ void VAdminMainFrame::OnDeleteFileRidesFromDatabase(wxCommandEvent&)
             }
         }
     }
-    RefreshLists();
-    SaveErrorLogOnFailure(this, errors);
+    parts.lists.Refresh();
+    SaveErrorLogOnFailure(&parts.window, errors);
 }
 
-void VAdminMainFrame::OnDeleteStationCurves(wxCommandEvent&)
+void VAdminDatabaseCommands::OnDeleteStationCurves(wxCommandEvent&)
 {
-    UpdateSelection();
+    parts.lists.UpdateSelection();
     std::wstring errors;
     std::vector<VFileName> files;
-    for (const auto& file : listModel->GetStationSelection().GetItems())
+    for (const auto& file : parts.listModel.GetStationSelection().GetItems())
     {
         files.push_back(*file);
-        const std::wstring error = DeleteStationCurvesOfRide(GetDatabase(), *file);
+        const std::wstring error = DeleteStationCurvesOfRide(parts.database.Get(), *file);
         if (!error.empty())
             errors += Failure(file->GetName(), error, L"\n\n");
     }
-    CheckRegistration(files);
-    RefreshLists();
-    SaveErrorLogOnFailure(this, errors);
+    parts.lists.CheckRegistration(files);
+    parts.lists.Refresh();
+    SaveErrorLogOnFailure(&parts.window, errors);
 }
