@@ -16,6 +16,7 @@
 #include "brenk/passport/PassportPeriods.h"
 #include "brenk/passport/PassportText.h"
 #include "brenk/passport/VEkasuiXmlReader.h"
+#include "brenk/passport/VImportRun.h"
 #include "brenk/passport/VSrvReporter.h"
 #include "dblib/dbfunc/DbHelperQueries.h"
 #include "dblib/dblib/VIBDatabase.h"
@@ -176,11 +177,7 @@ private:
     // The row counter: a commit that keeps the transaction after every few thousand rows.
     void CountRow()
     {
-        if (commits++ > context.commitInterval)
-        {
-            context.database->CommitRetaining(transaction);
-            commits = 0;
-        }
+        CountStepCommit(*context.database, transaction, commits, context.commitInterval, VStepCommitKind::Retaining);
     }
 
     // ---- The full import ----

@@ -13,6 +13,7 @@
 #include "brenk/passport/PassportPeriods.h"
 #include "brenk/passport/PassportText.h"
 #include "brenk/passport/VEkasuiXmlReader.h"
+#include "brenk/passport/VImportRun.h"
 #include "brenk/passport/VSrvReporter.h"
 #include "dblib/dbfunc/DbHelperQueries.h"
 #include "dblib/dblib/VIBDataHandler.h"
@@ -795,11 +796,7 @@ private:
     // The periodic commit that keeps the transaction.
     void CountCommit()
     {
-        if (commits++ > context.commitInterval)
-        {
-            context.database->CommitRetaining(transaction);
-            commits = 0;
-        }
+        CountStepCommit(*context.database, transaction, commits, context.commitInterval, VStepCommitKind::Retaining);
     }
 
     void Finish()

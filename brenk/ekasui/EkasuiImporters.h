@@ -43,8 +43,5 @@ struct VEkasuiImporter
 // The importers of the import, in the order in which they run.
 const std::vector<VEkasuiImporter>& EkasuiImporters();
 
-// The progress prefix of the importer for the park phase.
-const std::wstring& ProgressPrefix(const VEkasuiImporter& importer, std::uint8_t phase);
-
 // The worker thread's body (its stop token from the std::jthread that the driver joins); never throws.
 void RunEkasuiImporter(std::stop_token stop, VEkasuiImportContext& context, const VEkasuiImporter& importer) noexcept;
