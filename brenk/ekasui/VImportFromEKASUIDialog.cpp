@@ -18,7 +18,6 @@
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 
-
 VImportFromEKASUIDialog::VImportFromEKASUIDialog(wxWindow* parent, const boost::shared_ptr<VIBDatabase>& database,
                                                  const std::shared_ptr<VIBTransaction>& mainTransaction,
                                                  const std::wstring& folder, const std::wstring& packageName)

@@ -74,7 +74,8 @@ public:
                 reporter.Report('E', srv_code::ImportBroken, message);
                 exit.Commit();
             },
-            [this](const std::wstring& message) { journal.summary.Append(Utf8ToWString(importer.entity) + L": " + message); });
+            [this](const std::wstring& message)
+            { journal.summary.Append(Utf8ToWString(importer.entity) + L": " + message); });
         std::lock_guard lock(mutex);
         ended = true;
         endedChanged.notify_all();
@@ -301,7 +302,8 @@ TEST_F(ImportRunDb, AFailingStepKeepsWhatItsStepCommitsCommittedAndTheRunGoesOn)
         }
         EXPECT_EQ(shown, L"Импортировано:\n\n \u2022 a\n \u2022 b\n\nИмпорт выполнен за 00:00:01");
         EXPECT_EQ(Audit("import"),
-                  std::vector<std::string>{"I|" + std::to_string(srv_code::Information) + "|Импортировано:\\ • a\\ • b\\\\Импорт выполнен за 00:00:01"});
+                  std::vector<std::string>{"I|" + std::to_string(srv_code::Information) +
+                                           "|Импортировано:\\ • a\\ • b\\\\Импорт выполнен за 00:00:01"});
     }
 }
 
