@@ -9,6 +9,7 @@
 #include "brenk/ekasui/VEkasuiImportContext.h"
 #include "brenk/passport/PassportText.h"
 #include "brenk/passport/VEkasuiXmlReader.h"
+#include "brenk/passport/VImportRun.h"
 #include "brenk/passport/VSrvReporter.h"
 #include "dblib/dbfunc/DbHelperQueries.h"
 #include "dblib/dblib/VIBDatabase.h"
@@ -305,11 +306,7 @@ private:
             const std::string text = insert.GetTextWithValues();
             Fail(VSrvKind::Error, srv_code::InsertRefused, error.GetDetails(), error.GetFullText(), text);
         }
-        if (commits++ > context.commitInterval)
-        {
-            context.database->CommitRetaining(transaction);
-            commits = 0;
-        }
+        CountStepCommit(*context.database, transaction, commits, context.commitInterval, VStepCommitKind::Retaining);
     }
 
     VEkasuiEntityContext& context;

@@ -13,6 +13,7 @@
 #include "brenk/passport/PassportPeriods.h"
 #include "brenk/passport/PassportText.h"
 #include "brenk/passport/VEkasuiXmlReader.h"
+#include "brenk/passport/VImportRun.h"
 #include "brenk/passport/VSrvReporter.h"
 #include "dblib/dbfunc/DbHelperQueries.h"
 #include "dblib/dblib/VIBDataHandler.h"
@@ -819,12 +820,10 @@ private:
     // The periodic commit that keeps the transaction, after the inserts sent so far.
     void CountCommit()
     {
-        if (commits++ > context.commitInterval)
-        {
-            batch.Flush();
-            context.database->CommitRetaining(transaction);
-            commits = 0;
-        }
+        if (!StepCommitDue(commits, context.commitInterval))
+            return;
+        batch.Flush();
+        CommitStep(*context.database, transaction, VStepCommitKind::Retaining);
     }
 
     void Finish()

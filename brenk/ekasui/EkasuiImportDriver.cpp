@@ -7,6 +7,7 @@
 #include "brenk/ekasui/EkasuiWays.h"
 #include "brenk/ekasui/VEkasuiImportContext.h"
 #include "brenk/passport/PassportText.h"
+#include "brenk/passport/VImportRun.h"
 #include "brenk/passport/VSrvReporter.h"
 #include "dblib/dbfunc/DbHelperQueries.h"
 #include "dblib/dblib/VIBDatabase.h"
@@ -19,15 +20,10 @@
 
 #include <wx/msgdlg.h>
 
-#include <chrono>
-#include <thread>
+#include <stop_token>
 
 namespace
 {
-constexpr std::size_t SlotCount = 27;
-constexpr std::size_t ParkSlot = 26;
-constexpr unsigned OverallSteps = 25;
-
 bool Active(const VIBTransaction* transaction)
 {
     return transaction != nullptr && transaction->handle != 0;
@@ -39,93 +35,129 @@ std::unique_ptr<VSrvReporter> DriverReporter(VEkasuiImportContext& context, VIBT
                                           transaction, &context.ways);
 }
 
-// Starts the importer on its worker thread, waits for its start, acknowledges it and follows its counters until it
-// has ended, looking at them at least every progress poll and at once when it ends; the thread is joined before this
-// returns on every path. False when the importer did not start.
-bool RunImporter(VEkasuiImportContext& context, const VEkasuiImporter& importer, VProgressWindow& progress)
+// The worker of one importer: the start handshake, then the driver looks at its counters at least every progress
+// poll and at once when it ends.
+class VEkasuiWorker : public VImportWorker
 {
-    progress.SetMessage(0, importer.preparing);
-    progress.Update();
-    context.ResetForImporter();
-    // Left early (by an exception too), the thread is asked to stop and joined: before the go it ends at once.
-    std::jthread worker([&context, &importer](std::stop_token stop) { RunEkasuiImporter(stop, context, importer); });
-    if (!context.WaitForStart(context.startTimeout))
+public:
+    VEkasuiWorker(VEkasuiImportContext& context, const VEkasuiImporter& importer) : context(context), importer(importer)
     {
-        VLogStream(LogLevelError) << L"Не удалось запустить поточную функцию импорта";
-        // A thread that starts after all ends at once: it is joined here, never left behind.
-        worker.request_stop();
-        worker.join();
-        return false;
+        // No importer thread exists yet.
+        context.ResetForImporter();
     }
-    context.Go();
-    const bool phased = importer.progress.size() > 1;
-    bool rangeSet = false;
-    unsigned shift = 0;
-    for (bool ended = false; !ended;)
+
+    void Work(std::stop_token stop) noexcept override { RunEkasuiImporter(stop, context, importer); }
+    bool WaitForStart() override
     {
-        ended = context.WaitForEnd(context.progressPoll);
+        if (!context.WaitForStart(context.startTimeout))
+            return false;
+        context.Go();
+        return true;
+    }
+    bool WaitForEnd() override { return context.WaitForEnd(context.progressPoll); }
+    VImportStepState Look() override
+    {
         const VEkasuiProgress state = context.ReadProgress();
-        if (phased && state.phaseChanged)
-        {
-            context.ClearPhaseChanged();
-            rangeSet = false;
-        }
-        if (!rangeSet && state.total > 0)
-        {
-            shift = 0;
-            while ((state.total >> shift) > 1000)
-                ++shift;
-            progress.SetRange(0, state.total >> shift);
-            rangeSet = true;
-        }
-        if (rangeSet)
-        {
-            const std::wstring& prefix = ProgressPrefix(importer, state.phase);
-            progress.SetMessage(0, importer.fixedProgressText
-                                       ? prefix
-                                       : (boost::wformat(L"%s%u%% (%u из %u)") % prefix %
-                                          (static_cast<std::uint64_t>(state.done) * 100 / state.total) % state.done %
-                                          state.total)
-                                             .str());
-            progress.SetPosition(0, state.done >> shift);
-        }
-        progress.Update();
+        // Only the importer of several phases gives each phase a range of its own.
+        return {state.done, state.total, state.phase, state.total > 0,
+                importer.progress.size() > 1 && state.phaseChanged};
     }
-    worker.join();
-    return true;
+    void ClearPhaseChanged() override { context.ClearPhaseChanged(); }
+    void Joined() override {}
+
+private:
+    VEkasuiImportContext& context;
+    const VEkasuiImporter& importer;
+};
+
+// What the driver's work between the slots uses.
+struct VEkasuiDriverRun
+{
+    VEkasuiImportContext& context;
+    VIBTransaction& transaction;
+    std::unique_ptr<VSrvReporter>& reporter;
+};
+
+// After the kilometres: the index statistics recomputed (which connects anew).
+void AfterKilometres(VEkasuiDriverRun& run)
+{
+    VEkasuiImportContext& context = run.context;
+    RenewIndexStatistics(
+        *context.database, context.mainTransaction.get(), run.transaction, run.reporter,
+        [&] { return DriverReporter(context, run.transaction); },
+        [&] { UpdateIndexStatistics(context.database, context.applicationUser, context.applicationPassword); });
 }
 
-// The summary without line breaks, for the audit row.
-std::wstring OneLine(std::wstring text)
+// After the administrative structure: the absolute starts of the kilometres.
+void AfterAdministration(VEkasuiDriverRun& run)
 {
-    for (wchar_t& c : text)
-        if (c == L'\n')
-            c = L'\\';
-    return text;
+    RecalculateKmStarts(run.context.database);
+}
+
+// How the driver ends a line of the entity list.
+struct VEkasuiLineEnd
+{
+    void (*after)(VEkasuiDriverRun& run) = nullptr;
+    // Whether bar 1 steps on after the line.
+    bool counted = true;
+    // The line runs only when the filter takes more than the main ways (the parks).
+    bool stations = false;
+};
+
+// By line of the entity list (EkasuiEntityTitles).
+const std::vector<VEkasuiLineEnd>& LineEnds()
+{
+    static const std::vector<VEkasuiLineEnd> ends = []
+    {
+        std::vector<VEkasuiLineEnd> lines(EkasuiEntityTitles().size());
+        lines.at(0).after = AfterKilometres;
+        lines.at(1).after = AfterAdministration;
+        // The line classes and the parks are left out of bar 1's count.
+        lines.at(25).counted = false;
+        lines.at(26).counted = false;
+        lines.at(26).stations = true;
+        return lines;
+    }();
+    return ends;
+}
+
+// The steps of the engine: the importers of each running line in their order, each with its own handshake; the
+// line's end after its last one, or alone for a line that does not run.
+std::vector<VImportStep> EngineSteps(VEkasuiDriverRun& run, const std::vector<bool>& checked,
+                                     const std::vector<VEkasuiImporter>& importers)
+{
+    std::vector<VImportStep> steps;
+    for (std::size_t slot = 0; slot < LineEnds().size(); ++slot)
+    {
+        const VEkasuiLineEnd& end = LineEnds()[slot];
+        const bool runs =
+            slot < checked.size() && checked[slot] && !(end.stations && run.context.filter == VEkasuiFilter::MainOnly);
+        const std::size_t first = steps.size();
+        if (runs)
+            for (const VEkasuiImporter& importer : importers)
+                if (importer.slot == slot)
+                {
+                    VImportStep step;
+                    step.preparing = importer.preparing;
+                    step.labels = importer.progress;
+                    step.fixedText = importer.fixedProgressText;
+                    step.worker = [&run, &importer] { return std::make_unique<VEkasuiWorker>(run.context, importer); };
+                    step.counted = false;
+                    steps.push_back(std::move(step));
+                }
+        if (steps.size() == first)
+            steps.emplace_back();
+        VImportStep& last = steps.back();
+        if (end.after != nullptr)
+            last.after = [&run, after = end.after] { after(run); };
+        last.counted = end.counted;
+    }
+    return steps;
 }
 
 long CountOf(VEkasuiImportContext& context, VIBTransaction& transaction, const char* sql)
 {
     return ParseWholeInt32(QueryFirstValue(context.database, transaction, sql)).value_or(-1);
-}
-
-// After the kilometres: both transactions committed, the index statistics recomputed (which connects anew), the
-// transactions started again and the audit writer made again on the new connection.
-void AfterKilometres(VEkasuiImportContext& context, VIBTransaction& transaction,
-                     std::unique_ptr<VSrvReporter>& reporter)
-{
-    VIBDatabase& database = *context.database;
-    VIBTransaction* main = context.mainTransaction.get();
-    const bool mainActive = Active(main);
-    if (mainActive)
-        database.Commit(*main);
-    reporter.reset();
-    database.Commit(transaction);
-    UpdateIndexStatistics(context.database, context.applicationUser, context.applicationPassword);
-    if (mainActive)
-        database.StartTransaction(*main);
-    database.StartTransaction(transaction);
-    reporter = DriverReporter(context, transaction);
 }
 } // namespace
 
@@ -136,7 +168,7 @@ bool RunEkasuiImport(wxWindow* parent, VEkasuiImportContext& context, const std:
     VIBTransaction* main = context.mainTransaction.get();
     if (Active(main) && main->executed && !confirmPendingChanges())
         return false;
-    const auto start = std::chrono::steady_clock::now();
+    const VImportRun run;
     VIBDatabase& database = *context.database;
     VIBTransaction transaction;
     database.StartTransaction(transaction);
@@ -160,33 +192,14 @@ bool RunEkasuiImport(wxWindow* parent, VEkasuiImportContext& context, const std:
 
     {
         VProgressWindow progress(2, L"Импорт данных из ЕКАСУИ", false, parent);
-        progress.SetRange(1, OverallSteps);
-        progress.SetMessage(1, L"Всего:");
-        for (std::size_t slot = 0; slot < SlotCount; ++slot)
+        VEkasuiDriverRun driver{context, transaction, reporter};
+        // The window has no cancel button: the run goes through unless an importer does not start.
+        if (run.Run(progress, EngineSteps(driver, checked, importers)) == VImportOutcome::Abandoned)
         {
-            const bool runs = slot < checked.size() && checked[slot] &&
-                              !(slot == ParkSlot && context.filter == VEkasuiFilter::MainOnly);
-            if (runs)
-                for (const VEkasuiImporter& importer : importers)
-                    if (importer.slot == slot && !RunImporter(context, importer, progress))
-                    {
-                        reporter.reset();
-                        exit.Disarm();
-                        database.Rollback(transaction);
-                        return true;
-                    }
-            if (slot == 0)
-                AfterKilometres(context, transaction, reporter);
-            if (slot == 1)
-            {
-                VIBTransaction recalculation;
-                database.StartTransaction(recalculation);
-                VIBTransactionGuard recalculated(database, recalculation);
-                RecalcNstKmAbsStart(context.database, recalculation);
-                recalculated.Commit();
-            }
-            if (slot < 25)
-                progress.Step(1);
+            reporter.reset();
+            exit.Disarm();
+            database.Rollback(transaction);
+            return true;
         }
     }
 
@@ -196,16 +209,9 @@ bool RunEkasuiImport(wxWindow* parent, VEkasuiImportContext& context, const std:
     database.StartTransaction(transaction);
     reporter = DriverReporter(context, transaction);
 
-    const auto seconds =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
-    const std::wstring summary =
-        context.Summary() + (boost::wformat(L"\nИмпорт выполнен за %02lld:%02lld:%02lld") %
-                             static_cast<long long>(seconds / 3600) % static_cast<long long>(seconds / 60 % 60) %
-                             static_cast<long long>(seconds % 60))
-                                .str();
-    VMessageBox(L"Импортировано:\n\n" + summary, L"Результаты импорта", wxOK | wxICON_INFORMATION, parent);
-    VLogStream(LogLevelInfo) << L"Импортировано:\n" << summary;
-    reporter->ReportInfo(L"Импортировано:\\" + OneLine(summary));
+    ReportImportSummary(run.Summary(context.Summary()), *reporter,
+                        [parent](const std::wstring& text)
+                        { VMessageBox(text, L"Результаты импорта", wxOK | wxICON_INFORMATION, parent); });
     database.CommitRetaining(transaction);
 
     const long directions = CountOf(context, transaction, "select count(id) from adm_direction");

@@ -1,10 +1,10 @@
 #pragma once
 
 // The run of an EKASUI package import after the dialog: the package checks, the default kilometre length, then the
-// checked slots of the entity list in their order, each importer on a worker thread of its own that the driver
-// starts with a handshake, follows on the progress window and joins before the next one starts; between the
-// slots the index statistics after the kilometres and the absolute starts after the administrative structure;
-// at the end the summary box, its audit rows and the version stamp of the package.
+// checked slots of the entity list in their order on the import engine (VImportRun), each importer on a worker
+// thread of its own that starts with a handshake, is followed on the progress window and is joined before the next
+// one starts; after the kilometres' slot the index statistics, after the administrative structure's the absolute
+// starts; at the end the summary box, its audit rows and the version stamp of the package.
 
 #include "brenk/ekasui/EkasuiImporters.h"
 

@@ -1,14 +1,13 @@
 
+#include "brenk/ekasui/EkasuiImporters.h"
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/Strings.h"
-#include "baselib/strlib/VException.h"
 #include "brenk/ekasui/EkasuiAdmImport.h"
 #include "brenk/ekasui/EkasuiCheckSectionImport.h"
 #include "brenk/ekasui/EkasuiCurveImport.h"
 #include "brenk/ekasui/EkasuiCurvePointImport.h"
 #include "brenk/ekasui/EkasuiEntityImporters.h"
-#include "brenk/ekasui/EkasuiImporters.h"
 #include "brenk/ekasui/EkasuiKmImport.h"
 #include "brenk/ekasui/EkasuiLineClassImport.h"
 #include "brenk/ekasui/EkasuiNormaLevelImport.h"
@@ -22,63 +21,11 @@
 #include "brenk/ekasui/EkasuiWayObjectImporters.h"
 #include "brenk/ekasui/VEkasuiImportContext.h"
 #include "brenk/passport/PassportText.h"
+#include "brenk/passport/VImportRun.h"
 #include "brenk/passport/VSrvReporter.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBTransaction.h"
 #include "dblib/dblib/VIBTransactionGuard.h"
-
-#include <exception>
-
-namespace
-{
-// Ends the transaction that the work left open, rolling it back.
-void RollBack(VEkasuiImportContext& context, VIBTransaction& transaction, const VEkasuiImporter& importer)
-{
-    if (transaction.handle == 0)
-        return;
-    try
-    {
-        context.database->Rollback(transaction);
-    }
-    catch (const VException& error)
-    {
-        VLogStream(LogLevelError) << importer.name << L": " << error.GetFullText();
-    }
-    catch (const std::exception& error)
-    {
-        VLogStream(LogLevelError) << importer.name << L": " << StringToWString(error.what());
-    }
-}
-
-// The importer broken off: its work rolled back, the error logged, written as an audit row in a transaction of its
-// own and told in the summary.
-void Break(VEkasuiImportContext& context, VIBTransaction& transaction, const VEkasuiImporter& importer,
-           const std::wstring& error)
-{
-    const std::wstring message = L"Импорт прерван ошибкой: " + error;
-    VLogStream(LogLevelError) << importer.name << L": " << message;
-    RollBack(context, transaction, importer);
-    try
-    {
-        // Rolled back by its scope when the audit writer cannot be made.
-        VIBTransaction own;
-        VIBTransactionGuard exit(*context.database, context.database->StartTransaction(own));
-        VSrvReporter reporter(context.updateMode, context.importNumber, WStringToString(importer.entity),
-                              context.database, own, &context.ways);
-        reporter.Report(VSrvKind::Error, srv_code::ImportBroken, message);
-        exit.Commit();
-    }
-    catch (const VException& failure)
-    {
-        VLogStream(LogLevelError) << importer.name << L": " << failure.GetFullText();
-    }
-    catch (const std::exception& failure)
-    {
-        VLogStream(LogLevelError) << importer.name << L": " << StringToWString(failure.what());
-    }
-    context.AppendSummary(EkasuiEntityTitles().at(importer.slot) + L": " + message);
-}
-} // namespace
 
 const std::vector<std::wstring>& EkasuiEntityTitles()
 {
@@ -128,14 +75,6 @@ const std::vector<VEkasuiImporter>& EkasuiImporters()
     return importers;
 }
 
-const std::wstring& ProgressPrefix(const VEkasuiImporter& importer, std::uint8_t phase)
-{
-    static const std::wstring none;
-    if (importer.progress.empty())
-        return none;
-    return phase + 1u < importer.progress.size() ? importer.progress[phase] : importer.progress.back();
-}
-
 void RunEkasuiImporter(std::stop_token stop, VEkasuiImportContext& context, const VEkasuiImporter& importer) noexcept
 {
     context.SetRunning(true);
@@ -144,33 +83,29 @@ void RunEkasuiImporter(std::stop_token stop, VEkasuiImportContext& context, cons
         VEkasuiImportContext& context;
         ~VRunningFlag() { context.SetRunning(false); }
     } running{context};
-    try
-    {
-        if (!context.WaitForGo(stop))
-            return;
-        VIBTransaction transaction;
-        try
+    GuardImportWork(
+        importer.name,
+        [&]
         {
+            if (!context.WaitForGo(stop))
+                return;
             VLogStream(LogLevelDebug) << L">>>" << importer.name << L"()";
+            VIBTransaction transaction;
             context.database->StartTransaction(transaction);
+            // What the work left open, or broke off, is rolled back.
+            VIBTransactionGuard open(*context.database, transaction);
             importer.run(context, transaction);
-            RollBack(context, transaction, importer);
-        }
-        catch (const VException& error)
+        },
+        [&](const std::wstring& message)
         {
-            Break(context, transaction, importer, error.GetFullText());
-        }
-        catch (const std::exception& error)
-        {
-            Break(context, transaction, importer, StringToWString(error.what()));
-        }
-        catch (...)
-        {
-            Break(context, transaction, importer, L"Неизвестное исключение");
-        }
-    }
-    catch (...)
-    {
-        // The report of the error failed itself (no memory): the flag still goes down.
-    }
+            // In a transaction of its own, rolled back by its scope when the audit writer cannot be made.
+            VIBTransaction own;
+            VIBTransactionGuard exit(*context.database, context.database->StartTransaction(own));
+            VSrvReporter reporter(context.updateMode, context.importNumber, WStringToString(importer.entity),
+                                  context.database, own, &context.ways);
+            reporter.Report(VSrvKind::Error, srv_code::ImportBroken, message);
+            exit.Commit();
+        },
+        [&](const std::wstring& message)
+        { context.AppendSummary(EkasuiEntityTitles().at(importer.slot) + L": " + message); });
 }

@@ -9,6 +9,7 @@
 #include "brenk/ekasui/EkasuiVersions.h"
 #include "brenk/ekasui/VEkasuiImportContext.h"
 #include "brenk/passport/PassportText.h"
+#include "brenk/passport/VImportRun.h"
 #include "brenk/passport/VSrvReporter.h"
 #include "dblib/dbfunc/DbHelperQueries.h"
 #include "dblib/dblib/VIBDataHandler.h"
@@ -325,11 +326,7 @@ private:
 
     void CountCommit()
     {
-        if (commits++ > context.commitInterval)
-        {
-            context.database->CommitRetaining(transaction);
-            commits = 0;
-        }
+        CountStepCommit(*context.database, transaction, commits, context.commitInterval, VStepCommitKind::Retaining);
     }
 
     struct VStation

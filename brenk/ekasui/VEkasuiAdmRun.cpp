@@ -3,6 +3,7 @@
 #include "baselib/strlib/WholeNumbers.h"
 #include "brenk/ekasui/VEkasuiImportContext.h"
 #include "brenk/passport/VEkasuiXmlReader.h"
+#include "brenk/passport/VImportRun.h"
 #include "dblib/dblib/VIBDatabase.h"
 
 VEkasuiAdmRun::VEkasuiAdmRun(VEkasuiImportContext& context, VIBTransaction& transaction)
@@ -13,11 +14,7 @@ VEkasuiAdmRun::VEkasuiAdmRun(VEkasuiImportContext& context, VIBTransaction& tran
 
 void VEkasuiAdmRun::CountRow()
 {
-    if (commits++ > context.commitInterval)
-    {
-        context.database->CommitRetaining(transaction);
-        commits = 0;
-    }
+    CountStepCommit(*context.database, transaction, commits, context.commitInterval, VStepCommitKind::Retaining);
 }
 
 void VEkasuiAdmRun::AuditBorder(const VAdmBorder& border, VSrvKind kind, int code, const std::wstring& message,

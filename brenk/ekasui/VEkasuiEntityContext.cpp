@@ -24,14 +24,12 @@ void VEkasuiEntityContext::EnterParkPhase(std::uint8_t phase, std::uint32_t tota
 
 void VEkasuiEntityContext::AppendSummary(const std::wstring& line)
 {
-    std::lock_guard lock(summaryMutex);
-    summary += L" \u2022 " + line + L"\n";
+    summary.Append(line);
 }
 
 void VEkasuiEntityContext::AppendSummaryDetail(const std::wstring& line)
 {
-    std::lock_guard lock(summaryMutex);
-    summary += L"     \u2022 " + line + L"\n";
+    summary.AppendDetail(line);
 }
 
 VEkasuiProgress VEkasuiEntityContext::ReadProgress() const
@@ -48,8 +46,7 @@ void VEkasuiEntityContext::ClearPhaseChanged()
 
 std::wstring VEkasuiEntityContext::Summary() const
 {
-    std::lock_guard lock(summaryMutex);
-    return summary;
+    return summary.Text();
 }
 
 void VEkasuiEntityContext::ResetProgress()

@@ -7,6 +7,7 @@
 // importer frame needs no more than this. The plain members are written before an importer starts; while it
 // runs, it alone writes the way table (one importer at a time).
 
+#include "brenk/passport/VImportSummary.h"
 #include "brenk/passport/VSrvReporter.h"
 
 #include <boost/shared_ptr.hpp>
@@ -103,6 +104,5 @@ protected:
 private:
     mutable std::mutex progressMutex;
     VEkasuiProgress progress;
-    mutable std::mutex summaryMutex;
-    std::wstring summary;
+    VImportSummary summary;
 };

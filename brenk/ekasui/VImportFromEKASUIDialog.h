@@ -6,24 +6,21 @@
 // context, which lives as long as the dialog, so the driver runs over it after the dialog has ended with wxID_OPEN.
 
 #include "brenk/ekasui/VEkasuiImportContext.h"
+#include "brenk/gors/package/VPassportImportDialog.h"
 
 #include <boost/shared_ptr.hpp>
-
-#include <wx/dialog.h>
 
 #include <functional>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 class VIBDatabase;
 class wxCheckBox;
 class wxCheckListBox;
-class wxChoice;
 struct VIBTransaction;
 
-class VImportFromEKASUIDialog : public wxDialog
+class VImportFromEKASUIDialog : public VPassportImportDialog
 {
 public:
     VImportFromEKASUIDialog(wxWindow* parent, const boost::shared_ptr<VIBDatabase>& database,
@@ -35,12 +32,9 @@ public:
     bool RunImport(const std::function<bool()>& confirmPendingChanges);
 
     VEkasuiImportContext& Context() { return context; }
-    // The checked lines of the entity list, by slot.
-    std::vector<bool> Checked() const;
-    wxCheckListBox* GetEntityList() const { return entities; }
+    // The entity list: Checked gives its lines by slot.
+    wxCheckListBox* GetEntityList() const { return GetEntryList(); }
     wxCheckBox* GetIgnoreDates() const { return ignoreDates; }
-    wxChoice* GetKilometreLength() const { return kilometreLength; }
-    wxChoice* GetFilter() const { return filter; }
 
 private:
     void BuildControls();
@@ -51,15 +45,10 @@ private:
     void OnFullImport(wxCommandEvent& event);
     void OnUpdateImport(wxCommandEvent& event);
     void CloseInMode(bool update);
-    void OnInvertSelection(wxCommandEvent& event);
     void OnIgnoreDates(wxCommandEvent& event);
 
     VEkasuiImportContext context;
-    std::vector<std::pair<std::wstring, std::wstring>> pairs;
-    wxCheckListBox* entities = nullptr;
     wxCheckBox* ignoreDates = nullptr;
-    wxChoice* kilometreLength = nullptr;
-    wxChoice* filter = nullptr;
 };
 
 // The editor's command "Импортировать из ЕКАСУИ": asks for the package folder ("Выберите папку"), shows the import

@@ -10,6 +10,7 @@
 #include "brenk/passport/PassportColumn.h"
 #include "brenk/passport/PassportFolder.h"
 #include "brenk/passport/PassportText.h"
+#include "brenk/passport/VImportRun.h"
 #include "dblib/dbfunc/DbHelperQueries.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
@@ -353,12 +354,7 @@ void VAdministrationImport::DeleteRoadStructure(VIBTransaction& transaction)
 
 void VAdministrationImport::CommitStep()
 {
-    if (attempts++ > context.commitCadence)
-    {
-        database.Commit(run.Transaction());
-        database.StartTransaction(run.Transaction());
-        attempts = 0;
-    }
+    CountStepCommit(database, run.Transaction(), attempts, context.commitCadence, VStepCommitKind::Restart);
 }
 
 std::optional<std::int64_t> VAdministrationImport::ExistingUnit(int level, const VUnit& unit, std::int64_t parent)

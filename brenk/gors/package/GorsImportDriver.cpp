@@ -14,6 +14,7 @@
 #include "brenk/gors/package/GorsStationImport.h"
 #include "brenk/gors/package/GorsStructureImport.h"
 #include "brenk/gors/package/GorsSwitchImport.h"
+#include "brenk/passport/VImportRun.h"
 #include "dblib/dbfunc/DbHelperQueries.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
@@ -28,9 +29,9 @@
 
 #include <wx/msgdlg.h>
 
-#include <chrono>
 #include <limits>
 #include <optional>
+#include <stop_token>
 #include <thread>
 
 namespace
@@ -70,73 +71,138 @@ void CommitAndGoOn(VIBDatabase& database, VIBTransaction& transaction)
     database.StartTransaction(transaction);
 }
 
-// Runs one importer on its worker thread and follows it until it has finished; the thread is joined before this
-// returns, whatever happens here meanwhile.
-void RunStep(VGorsImportContext& context, const VGorsImporter& importer, VProgressWindow& progress)
+// The worker of one importer: the driver looks at its counters every poll wait until its finished flag is set.
+class VGorsWorker : public VImportWorker
 {
-    progress.SetMessage(0, importer.preparing);
-    progress.Update();
-    VGorsProgress state;
-    std::jthread worker([&context, &state, &importer] { RunGorsImporter(context, state, importer); });
-    std::optional<unsigned> shift;
-    while (!state.finished)
+public:
+    VGorsWorker(VGorsImportContext& context, const VGorsImporter& importer) : context(context), importer(importer) {}
+
+    void Work(std::stop_token) noexcept override { RunGorsImporter(context, state, importer); }
+    bool WaitForStart() override { return true; }
+    bool WaitForEnd() override
     {
         std::this_thread::sleep_for(context.pollWait);
-        if (state.started)
-        {
-            const std::int32_t total = state.total;
-            if (!shift)
-            {
-                unsigned halvings = 0;
-                std::int32_t range = total;
-                for (; range > 1000; range /= 2)
-                    ++halvings;
-                shift = halvings;
-                progress.SetRange(0, static_cast<unsigned>(range));
-            }
-            const std::int32_t processed = state.processed;
-            progress.SetMessage(0, (boost::wformat(L"%s%d%% (%d из %d)") % importer.running %
-                                    (static_cast<std::int64_t>(processed) * 100 / std::max(total, 1)) % processed %
-                                    total)
-                                       .str());
-            progress.SetPosition(0, static_cast<unsigned>(processed) >> *shift);
-        }
-        progress.Update();
+        return state.finished;
     }
-    worker.join();
-    if (!state.started)
-        VLogStream(LogLevelError) << L"Поточная функция импорта остановлена при попытке запуска";
+    VImportStepState Look() override
+    {
+        return {static_cast<std::uint32_t>(state.processed.load()), static_cast<std::uint32_t>(state.total.load()), 0,
+                state.started, false};
+    }
+    void ClearPhaseChanged() override {}
+    void Joined() override
+    {
+        if (!state.started)
+            VLogStream(LogLevelError) << L"Поточная функция импорта остановлена при попытке запуска";
+    }
+
+private:
+    VGorsImportContext& context;
+    const VGorsImporter& importer;
+    VGorsProgress state;
+};
+
+// What the driver's work between the steps uses.
+struct VGorsDriverRun
+{
+    wxWindow* parent;
+    VGorsImportContext& context;
+    VIBTransaction& transaction;
+    std::unique_ptr<VSrvReporter>& reporter;
+};
+
+// After the ways: the context's tables read anew; the kilometres' absolute starts are computed anew after the
+// administrative structure.
+void AfterWays(VGorsDriverRun& run)
+{
+    ShowingErrors(run.parent, [&run] { ReadGorsTables(run.context); });
+    ShowingErrors(run.parent, [&run] { ClearNstKmAbsStart(run.context.database, run.transaction); });
 }
 
-// The summary without line breaks, for the audit row.
-std::wstring OneLine(std::wstring text)
+// After the kilometres: the statistics of the indices, as the administrator; the driver's rows carry the entity
+// "import" from now on.
+void AfterKilometres(VGorsDriverRun& run)
 {
-    for (wchar_t& c : text)
-        if (c == L'\n')
-            c = L'\\';
-    return text;
+    VGorsImportContext& context = run.context;
+    RenewIndexStatistics(
+        *context.database, context.mainTransaction.get(), run.transaction, run.reporter,
+        [&]
+        {
+            return std::make_unique<VSrvReporter>(false, context.importNumber, "import", context.database,
+                                                  run.transaction, &context.ways);
+        },
+        [&]
+        {
+            const VApplicationDbAccount account = GetApplicationDbAccount();
+            ShowingErrors(run.parent, [&] { UpdateIndexStatistics(context.database, account.user, account.password); });
+        });
+}
+
+void AfterAdministration(VGorsDriverRun& run)
+{
+    ShowingErrors(run.parent, [&run] { RecalculateKmStarts(run.context.database); });
+}
+
+// One importer of the run with the driver's work that follows it.
+struct VGorsStepRecord
+{
+    const VGorsImporter* importer;
+    void (*after)(VGorsDriverRun& run);
+};
+
+// The importers in the order in which they run.
+const std::vector<VGorsStepRecord>& GorsSteps()
+{
+    static const std::vector<VGorsStepRecord> steps{{&GorsDirectionImporter(), nullptr},
+                                                    {&GorsWayImporter(), AfterWays},
+                                                    {&GorsKilometreImporter(), AfterKilometres},
+                                                    {&GorsAdministrationImporter(), AfterAdministration},
+                                                    {&GorsStructureImporter(), nullptr},
+                                                    {&GorsStationImporter(), nullptr},
+                                                    {&GorsSwitchImporter(), nullptr},
+                                                    {&GorsSpeedImporter(), nullptr},
+                                                    {&GorsCrosstieImporter(), nullptr},
+                                                    {&GorsLeftSideImporter(), nullptr},
+                                                    {&GorsWayCategoryImporter(), nullptr},
+                                                    {&GorsRailsBraceImporter(), nullptr},
+                                                    {&GorsBoltslotImporter(), nullptr},
+                                                    {&GorsLongRailsImporter(), nullptr},
+                                                    {&GorsRailsSectionsImporter(), nullptr},
+                                                    {&GorsRepairImporter(), nullptr},
+                                                    {&GorsCurvePointImporter(), nullptr}};
+    return steps;
+}
+
+// The steps of the engine: the checked importers run, every hook runs.
+std::vector<VImportStep> EngineSteps(VGorsDriverRun& run, const std::vector<bool>& checked)
+{
+    std::vector<VImportStep> steps;
+    for (std::size_t index = 0; index < GorsSteps().size(); ++index)
+    {
+        const VGorsStepRecord& record = GorsSteps()[index];
+        const VGorsImporter& importer = *record.importer;
+        VImportStep step;
+        step.preparing = importer.preparing;
+        step.labels = {importer.running};
+        if (index < checked.size() && checked[index])
+            step.worker = [&run, &importer] { return std::make_unique<VGorsWorker>(run.context, importer); };
+        if (record.after != nullptr)
+            step.after = [&run, after = record.after] { after(run); };
+        steps.push_back(std::move(step));
+    }
+    return steps;
 }
 } // namespace
 
 const std::vector<const VGorsImporter*>& GorsImporters()
 {
-    static const std::vector<const VGorsImporter*> importers{&GorsDirectionImporter(),
-                                                             &GorsWayImporter(),
-                                                             &GorsKilometreImporter(),
-                                                             &GorsAdministrationImporter(),
-                                                             &GorsStructureImporter(),
-                                                             &GorsStationImporter(),
-                                                             &GorsSwitchImporter(),
-                                                             &GorsSpeedImporter(),
-                                                             &GorsCrosstieImporter(),
-                                                             &GorsLeftSideImporter(),
-                                                             &GorsWayCategoryImporter(),
-                                                             &GorsRailsBraceImporter(),
-                                                             &GorsBoltslotImporter(),
-                                                             &GorsLongRailsImporter(),
-                                                             &GorsRailsSectionsImporter(),
-                                                             &GorsRepairImporter(),
-                                                             &GorsCurvePointImporter()};
+    static const std::vector<const VGorsImporter*> importers = []
+    {
+        std::vector<const VGorsImporter*> records;
+        for (const VGorsStepRecord& step : GorsSteps())
+            records.push_back(step.importer);
+        return records;
+    }();
     return importers;
 }
 
@@ -172,7 +238,7 @@ bool RunGorsImport(wxWindow* parent, VGorsImportContext& context, const std::vec
     VIBTransaction* main = context.mainTransaction.get();
     if (main != nullptr && main->handle != 0 && main->executed && !confirmPendingChanges())
         return false;
-    const auto start = std::chrono::steady_clock::now();
+    const VImportRun run;
     VIBDatabase& database = *context.database;
     VIBTransaction transaction;
     database.StartTransaction(transaction);
@@ -195,60 +261,14 @@ bool RunGorsImport(wxWindow* parent, VGorsImportContext& context, const std::vec
 
     {
         VProgressWindow progress(2, L"Импорт данных из БПД ГОРС", false, parent);
-        progress.SetRange(1, static_cast<unsigned>(GorsImporters().size()));
-        progress.SetMessage(1, L"Всего:");
-        for (std::size_t step = 0; step < GorsImporters().size(); ++step)
-        {
-            const VGorsImporter& importer = *GorsImporters()[step];
-            if (step < checked.size() && checked[step])
-                RunStep(context, importer, progress);
-            progress.Step(1);
-            if (&importer == &GorsWayImporter())
-            {
-                ShowingErrors(parent, [&context] { ReadGorsTables(context); });
-                // The kilometres' absolute starts are computed anew after the administrative structure.
-                ShowingErrors(parent, [&] { ClearNstKmAbsStart(context.database, transaction); });
-            }
-            if (&importer == &GorsKilometreImporter())
-            {
-                // The statistics of the indices after the kilometres, as the administrator: the connection is
-                // closed for it, so the transactions are committed first and begun again after.
-                const bool mainOpen = main != nullptr && main->handle != 0;
-                if (mainOpen)
-                    database.Commit(*main);
-                reporter.reset();
-                database.Commit(transaction);
-                const VApplicationDbAccount account = GetApplicationDbAccount();
-                ShowingErrors(parent, [&] { UpdateIndexStatistics(context.database, account.user, account.password); });
-                if (mainOpen)
-                    database.StartTransaction(*main);
-                database.StartTransaction(transaction);
-                reporter = std::make_unique<VSrvReporter>(false, context.importNumber, "import", context.database,
-                                                          transaction, &context.ways);
-            }
-            if (&importer == &GorsAdministrationImporter())
-                ShowingErrors(parent,
-                              [&]
-                              {
-                                  VIBTransaction recalculation;
-                                  database.StartTransaction(recalculation);
-                                  VIBTransactionGuard end(database, recalculation);
-                                  RecalcNstKmAbsStart(context.database, recalculation);
-                                  end.Commit();
-                              });
-        }
+        VGorsDriverRun driver{parent, context, transaction, reporter};
+        // The window has no cancel button and every importer starts: the run always goes through.
+        run.Run(progress, EngineSteps(driver, checked));
     }
 
-    const auto seconds =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
-    const std::wstring summary =
-        context.Summary() + (boost::wformat(L"\nИмпорт выполнен за %02lld:%02lld:%02lld") %
-                             static_cast<long long>(seconds / 3600) % static_cast<long long>(seconds / 60 % 60) %
-                             static_cast<long long>(seconds % 60))
-                                .str();
-    VMessageBox(L"Импортировано:\n\n" + summary, L"Результаты импорта", wxOK | wxICON_INFORMATION, parent);
-    VLogStream(LogLevelInfo) << L"Импортировано:\n" << summary;
-    reporter->ReportInfo(L"Импортировано:\\" + OneLine(summary));
+    ReportImportSummary(run.Summary(context.Summary()), *reporter,
+                        [parent](const std::wstring& text)
+                        { VMessageBox(text, L"Результаты импорта", wxOK | wxICON_INFORMATION, parent); });
     reporter.reset();
     exit.Commit();
     if (main != nullptr && main->handle != 0)

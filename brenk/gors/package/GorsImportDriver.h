@@ -2,10 +2,11 @@
 
 // The run of a GORS package import after the dialog: it numbers the import (downward, below every number of
 // SRV_REPORT), writes the mode line and the default kilometre length, then runs the checked importers in their
-// order, each on a worker thread of its own that it joins before the next one starts, while it shows their
-// progress; after the ways it reads the context's direction and way tables anew. An importer that ends early or
-// breaks off by an error puts its reason into the summary, and the run goes on with the next one. At the end the
-// summary is shown and written as an audit row.
+// order on the import engine (VImportRun), each on a worker thread of its own that is joined before the next one
+// starts, while it shows their progress; the ways, the kilometres and the administrative structure are each followed
+// by the driver's work after them, whether they ran or not. An importer that ends early or breaks off by an error
+// puts its reason into the summary, and the run goes on with the next one. At the end the summary is shown and
+// written as an audit row.
 
 #include "brenk/gors/package/VGorsImportContext.h"
 #include "brenk/gors/package/VGorsImportRun.h"

@@ -3,8 +3,9 @@
 // What a GORS package import works on: the package folder, the editor's connection and its main window's
 // transaction, the choices of the import dialog, and the tables that the driver fills between its steps (the
 // directions and ways of the database). While an importer runs, it reads the context; it writes only the way
-// table (through its audit writer, one importer at a time) and the summary (under the summary's mutex).
+// table (through its audit writer, one importer at a time) and the summary.
 
+#include "brenk/passport/VImportSummary.h"
 #include "brenk/passport/VSrvReporter.h"
 
 #include <boost/shared_ptr.hpp>
@@ -13,7 +14,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 
 class VIBDatabase;
@@ -70,20 +70,11 @@ struct VGorsImportContext
     std::int32_t importNumber = 0;
 
     // One line per importer, " • " and the importer's count line.
-    void AppendSummary(const std::wstring& line)
-    {
-        std::lock_guard lock(summaryMutex);
-        summary += L" \u2022 " + line + L"\n";
-    }
-    std::wstring Summary() const
-    {
-        std::lock_guard lock(summaryMutex);
-        return summary;
-    }
+    void AppendSummary(const std::wstring& line) { summary.Append(line); }
+    std::wstring Summary() const { return summary.Text(); }
 
 private:
-    mutable std::mutex summaryMutex;
-    std::wstring summary;
+    VImportSummary summary;
 };
 
 // Whether the mode takes a row of a direction of this kind and code.

@@ -8,6 +8,7 @@
 #include "brenk/passport/PassportColumn.h"
 #include "brenk/passport/PassportFolder.h"
 #include "brenk/passport/PassportText.h"
+#include "brenk/passport/VImportRun.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
@@ -16,8 +17,6 @@
 #include <boost/format.hpp>
 
 #include <wx/log.h>
-
-#include <exception>
 
 namespace
 {
@@ -29,12 +28,6 @@ std::wstring UpperCase(std::wstring text)
         if (c >= L'a' && c <= L'z')
             c = static_cast<wchar_t>(c - L'a' + L'A');
     return text;
-}
-
-// The program log's and the summary's text of an error of any kind.
-std::wstring ErrorText(const std::exception& error)
-{
-    return StringToWString(error.what());
 }
 } // namespace
 
@@ -52,26 +45,12 @@ bool ModeKeeps(const VGorsImportContext& context, std::int32_t directionType, co
 }
 
 VGorsImportRun::VGorsImportRun(VGorsImportContext& context, VGorsProgress& progress, const VGorsImporter& importer)
-    : context(context), progress(progress), importer(importer)
+    : context(context), progress(progress), importer(importer), unfinished(*context.database, transaction)
 {
     context.database->StartTransaction(transaction);
     const std::wstring entity = importer.auditEntity != nullptr ? importer.auditEntity : importer.entity;
     reporter = std::make_unique<VSrvReporter>(false, context.importNumber, WStringToString(entity),
                                               context.database, transaction, &context.ways);
-}
-
-VGorsImportRun::~VGorsImportRun()
-{
-    if (transaction.handle == 0)
-        return;
-    try
-    {
-        context.database->Rollback(transaction);
-    }
-    catch (const std::exception& error)
-    {
-        VLogStream(LogLevelError) << importer.function << L": " << ErrorText(error);
-    }
 }
 
 bool VGorsImportRun::EndEarly(int code, const std::wstring& message, bool log)
@@ -275,19 +254,12 @@ bool VGorsImportRun::Execute(VIBStatement& statement, const std::wstring& direct
 
 void VGorsImportRun::CountAttempts(int count)
 {
-    attempts = static_cast<std::uint16_t>(attempts + count - 1);
-    CommitStep();
+    CountStepCommit(*context.database, transaction, attempts, context.commitCadence, VStepCommitKind::Restart, count);
 }
 
 void VGorsImportRun::CommitStep()
 {
-    if (attempts++ > context.commitCadence)
-    {
-        // Committed and started again: the prepared statements go on in the new transaction.
-        context.database->Commit(transaction);
-        context.database->StartTransaction(transaction);
-        attempts = 0;
-    }
+    CountStepCommit(*context.database, transaction, attempts, context.commitCadence, VStepCommitKind::Restart);
 }
 
 void VGorsImportRun::Finish(const std::wstring& countWords)
@@ -306,27 +278,13 @@ void VGorsImportRun::Finish(const std::wstring& countWords, std::int32_t written
     context.database->Commit(transaction);
 }
 
-void VGorsImportRun::Break(const std::wstring& error)
+void VGorsImportRun::Break(const std::wstring& message)
 {
-    const std::wstring message = L"Импорт прерван ошибкой: " + error;
-    VLogStream(LogLevelError) << importer.function << L": " << message;
-    try
-    {
-        if (transaction.handle != 0)
-            context.database->Rollback(transaction);
-        context.database->StartTransaction(transaction);
-        reporter->Report(VSrvKind::Error, srv_code::ImportBroken, message);
-        context.database->Commit(transaction);
-    }
-    catch (const std::exception& failure)
-    {
-        VLogStream(LogLevelError) << importer.function << L": " << ErrorText(failure);
-    }
-    catch (const VException& failure)
-    {
-        VLogStream(LogLevelError) << importer.function << L": " << failure.GetFullText();
-    }
-    context.AppendSummary(importer.title + L": " + message);
+    if (transaction.handle != 0)
+        context.database->Rollback(transaction);
+    context.database->StartTransaction(transaction);
+    reporter->Report(VSrvKind::Error, srv_code::ImportBroken, message);
+    context.database->Commit(transaction);
 }
 
 void RunGorsImporter(VGorsImportContext& context, VGorsProgress& progress, const VGorsImporter& importer) noexcept
@@ -337,39 +295,18 @@ void RunGorsImporter(VGorsImportContext& context, VGorsProgress& progress, const
         ~VFinished() { progress.finished = true; }
     } finished{progress};
     std::unique_ptr<VGorsImportRun> run;
-    auto broken = [&](const std::wstring& error)
-    {
-        if (run)
-            run->Break(error);
-        else
-        {
-            VLogStream(LogLevelError) << importer.function << L": " << error;
-            context.AppendSummary(importer.title + L": Импорт прерван ошибкой: " + error);
-        }
-    };
-    try
-    {
-        try
+    GuardImportWork(
+        importer.function,
+        [&]
         {
             run = std::make_unique<VGorsImportRun>(context, progress, importer);
             if (run->Open())
                 importer.rows(*run);
-        }
-        catch (const VException& error)
+        },
+        [&](const std::wstring& message)
         {
-            broken(error.GetFullText());
-        }
-        catch (const std::exception& error)
-        {
-            broken(ErrorText(error));
-        }
-        catch (...)
-        {
-            broken(L"Неизвестное исключение");
-        }
-    }
-    catch (...)
-    {
-        // The report of the error failed itself (no memory): the flag still goes up.
-    }
+            if (run)
+                run->Break(message);
+        },
+        [&](const std::wstring& message) { context.AppendSummary(importer.title + L": " + message); });
 }

@@ -8,54 +8,22 @@
 // the import needs: whatever the importer throws is logged, written as an audit row and rolls its transaction
 // back, and the finished flag is set on every way out.
 
-#include "brenk/passport/PassportPeriods.h"
 #include "brenk/gors/package/VGorsImportContext.h"
+#include "brenk/gors/package/VGorsImporter.h"
+#include "brenk/passport/PassportPeriods.h"
 #include "brenk/passport/VBpdPackageReader.h"
 #include "brenk/passport/VSrvReporter.h"
 #include "dblib/dblib/VIBTransaction.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 
-#include <atomic>
 #include <cstdint>
 #include <map>
-#include <utility>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 
 class VIBStatement;
-class VGorsImportRun;
-
-// What the driver follows of a running importer; the importer alone writes it.
-struct VGorsProgress
-{
-    std::atomic<std::int32_t> processed{0};
-    std::atomic<std::int32_t> total{0};
-    // Set when the rows are counted: the importer walks them now.
-    std::atomic<bool> started{false};
-    std::atomic<bool> finished{false};
-};
-
-// One importer: its names and its own steps.
-struct VGorsImporter
-{
-    // The name of the program log's start line (">>>GORS_ImportDir()").
-    std::wstring function;
-    // The entity: the audit rows' entity and, in capitals with ".00.xml", the package's first file.
-    std::wstring entity;
-    // The entry of the import dialog's list ("Направления").
-    std::wstring title;
-    // The driver's messages while it prepares and follows the importer.
-    std::wstring preparing;
-    std::wstring running;
-    // After the opening steps: walks the rows and ends with Finish.
-    void (*rows)(VGorsImportRun& run) = nullptr;
-    // The rows that the total counts, when an importer takes only some rows of its package; all when none.
-    bool (*counts)(const VBpdPackageReader& row) = nullptr;
-    // The audit rows' entity when it is not the package's (two importers of one package, a package named apart
-    // from its entity: "podr" for "adm", "issoext" for "isso").
-    const wchar_t* auditEntity = nullptr;
-};
 
 class VGorsImportRun
 {
@@ -64,8 +32,6 @@ public:
     VGorsImportRun(VGorsImportContext& context, VGorsProgress& progress, const VGorsImporter& importer);
     VGorsImportRun(const VGorsImportRun&) = delete;
     VGorsImportRun& operator=(const VGorsImportRun&) = delete;
-    // Rolls back what a run that did not reach its end left in its transaction.
-    ~VGorsImportRun();
 
     VGorsImportContext& Context() { return context; }
     VIBTransaction& Transaction() { return transaction; }
@@ -122,9 +88,9 @@ public:
     // Executes the statement; a refusal is logged and reported. True when the row was written; nothing counts.
     bool Execute(VIBStatement& statement, const std::wstring& directionCode, const std::wstring& wayCode);
 
-    // The run ended by an error: the transaction rolled back, the error written as an audit row in a transaction
-    // of its own and into the summary. Never throws.
-    void Break(const std::wstring& error);
+    // The run ended by an error (the message of the worker's guard): the transaction rolled back and the message
+    // written as an audit row in the transaction begun anew. Throws what the database throws.
+    void Break(const std::wstring& message);
 
 private:
     // An early end of the opening steps: audit row, commit, the reason into the summary.
@@ -135,6 +101,8 @@ private:
     VGorsProgress& progress;
     const VGorsImporter& importer;
     VIBTransaction transaction;
+    // Rolls back what a run that did not reach its end left in its transaction.
+    VIBTransactionGuard unfinished;
     std::unique_ptr<VSrvReporter> reporter;
     std::unique_ptr<VBpdPackageReader> reader;
     // Period table (and train type) and way key to period id; none for a way without a period.

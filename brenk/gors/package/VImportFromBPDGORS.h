@@ -6,24 +6,21 @@
 // lives as long as the dialog, so the import runs over it after the dialog has ended with "Импорт".
 
 #include "brenk/gors/package/VGorsImportContext.h"
+#include "brenk/gors/package/VPassportImportDialog.h"
 
 #include <boost/shared_ptr.hpp>
-
-#include <wx/dialog.h>
 
 #include <functional>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 class VIBDatabase;
 class wxCheckBox;
 class wxCheckListBox;
-class wxChoice;
 struct VIBTransaction;
 
-class VImportFromBPDGORS : public wxDialog
+class VImportFromBPDGORS : public VPassportImportDialog
 {
 public:
     VImportFromBPDGORS(wxWindow* parent, const boost::shared_ptr<VIBDatabase>& database,
@@ -34,11 +31,7 @@ public:
     bool RunImport(const std::function<bool()>& confirmPendingChanges);
 
     VGorsImportContext& Context() { return context; }
-    // The checked entries of the list, by index.
-    std::vector<bool> Checked() const;
-    wxCheckListBox* GetImporterList() const { return importers; }
-    wxChoice* GetFilter() const { return filter; }
-    wxChoice* GetKilometreLength() const { return kilometreLength; }
+    wxCheckListBox* GetImporterList() const { return GetEntryList(); }
     wxCheckBox* GetClearWays() const { return clearWays; }
     wxCheckBox* GetClearData() const { return clearData; }
 
@@ -47,15 +40,10 @@ private:
     // The direction and way pairs of the package's Way file, in text order.
     void ReadPairs();
     void OnImport(wxCommandEvent& event);
-    void OnInvertSelection(wxCommandEvent& event);
 
     VGorsImportContext context;
-    std::vector<std::pair<std::wstring, std::wstring>> pairs;
-    wxCheckListBox* importers = nullptr;
     wxCheckBox* clearWays = nullptr;
     wxCheckBox* clearData = nullptr;
-    wxChoice* kilometreLength = nullptr;
-    wxChoice* filter = nullptr;
 };
 
 // The editor's command "Импортировать из БПД ГОРС": asks for the package folder ("Выберите папку"), shows the

@@ -1,0 +1,31 @@
+#pragma once
+
+// The record of one EKASUI importer, as the driver runs it on its line of the import dialog's entity list.
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+class VEkasuiImportContext;
+struct VIBTransaction;
+
+struct VEkasuiImporter
+{
+    // The line of the entity list that runs it.
+    std::size_t slot = 0;
+    // The function name of the start line (">>>ImportBoltslot()").
+    std::wstring name;
+    // The entity of its audit rows ("nakl"), the one that its row of an importer broken off carries too.
+    std::wstring entity;
+    // Line 0 of the progress window before the thread starts.
+    std::wstring preparing;
+    // The start of the progress text while it runs, by park phase (the last one for any phase beyond); a single
+    // entry for every importer but the park import.
+    std::vector<std::wstring> progress;
+    // The progress text is the prefix alone, without the percentage.
+    bool fixedProgressText = false;
+    // The work: on the worker thread, after the handshake, in the transaction started for it, which the importer
+    // commits (or commits retaining and goes on) itself; a transaction still open when it returns is rolled back.
+    std::function<void(VEkasuiImportContext&, VIBTransaction&)> run;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+// The record of one GORS importer, as the driver runs it and the import dialog lists it, and the counters through
+// which the driver follows a running importer.
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+class VBpdPackageReader;
+class VGorsImportRun;
+
+// What the driver follows of a running importer; the importer alone writes it.
+struct VGorsProgress
+{
+    std::atomic<std::int32_t> processed{0};
+    std::atomic<std::int32_t> total{0};
+    // Set when the rows are counted: the importer walks them now.
+    std::atomic<bool> started{false};
+    std::atomic<bool> finished{false};
+};
+
+// One importer: its names and its own steps.
+struct VGorsImporter
+{
+    // The name of the program log's start line (">>>GORS_ImportDir()").
+    std::wstring function;
+    // The entity: the audit rows' entity and, in capitals with ".00.xml", the package's first file.
+    std::wstring entity;
+    // The entry of the import dialog's list ("Направления").
+    std::wstring title;
+    // The driver's messages while it prepares and follows the importer.
+    std::wstring preparing;
+    std::wstring running;
+    // After the opening steps: walks the rows and ends with Finish.
+    void (*rows)(VGorsImportRun& run) = nullptr;
+    // The rows that the total counts, when an importer takes only some rows of its package; all when none.
+    bool (*counts)(const VBpdPackageReader& row) = nullptr;
+    // The audit rows' entity when it is not the package's (two importers of one package, a package named apart
+    // from its entity: "podr" for "adm", "issoext" for "isso").
+    const wchar_t* auditEntity = nullptr;
+};

@@ -1,0 +1,237 @@
+#include "brenk/passport/VImportRun.h"
+
+#include "baselib/log/VLogStream.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/progress/VProgressInterface.h"
+#include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
+#include "brenk/passport/VSrvReporter.h"
+#include "dblib/dbfunc/DbHelperQueries.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
+
+#include <boost/format.hpp>
+
+#include <algorithm>
+#include <exception>
+#include <thread>
+
+namespace
+{
+// The bar of the running step and the bar of the steps.
+constexpr unsigned StepBar = 0;
+constexpr unsigned RunBar = 1;
+// The most positions that the step's bar gets: its counts are halved until they fit.
+constexpr std::uint32_t BarPositions = 1000;
+
+unsigned Halvings(std::uint32_t total)
+{
+    unsigned shift = 0;
+    while ((total >> shift) > BarPositions)
+        ++shift;
+    return shift;
+}
+
+const std::wstring& Label(const VImportStep& step, std::uint8_t phase)
+{
+    static const std::wstring none;
+    if (step.labels.empty())
+        return none;
+    return phase + 1u < step.labels.size() ? step.labels[phase] : step.labels.back();
+}
+
+// The summary without line breaks, for the audit row.
+std::wstring OneLine(std::wstring text)
+{
+    std::replace(text.begin(), text.end(), L'\n', L'\\');
+    return text;
+}
+} // namespace
+
+VImportRun::VImportRun() : start(std::chrono::steady_clock::now()) {}
+
+VImportOutcome VImportRun::Run(VProgressInterface& progress, const std::vector<VImportStep>& steps) const
+{
+    progress.SetRange(RunBar, static_cast<unsigned>(std::count_if(
+                                  steps.begin(), steps.end(), [](const VImportStep& step) { return step.counted; })));
+    progress.SetMessage(RunBar, L"Всего:");
+    for (const VImportStep& step : steps)
+    {
+        if (progress.IsCancelled())
+            return VImportOutcome::Cancelled;
+        if (step.worker && !RunStep(progress, step))
+            return VImportOutcome::Abandoned;
+        if (step.after)
+            step.after();
+        if (step.counted)
+            progress.Step(RunBar);
+    }
+    return VImportOutcome::Done;
+}
+
+bool VImportRun::RunStep(VProgressInterface& progress, const VImportStep& step) const
+{
+    progress.SetMessage(StepBar, step.preparing);
+    progress.Update();
+    const std::unique_ptr<VImportWorker> worker = step.worker();
+    // Left early, by an exception too, the thread is asked to stop and joined: it is never left behind.
+    std::jthread thread([&worker](std::stop_token stop) { worker->Work(stop); });
+    if (!worker->WaitForStart())
+    {
+        VLogStream(LogLevelError) << L"Не удалось запустить поточную функцию импорта";
+        thread.request_stop();
+        thread.join();
+        return false;
+    }
+    bool rangeSet = false;
+    unsigned shift = 0;
+    for (bool ended = false; !ended;)
+    {
+        ended = worker->WaitForEnd();
+        const VImportStepState state = worker->Look();
+        if (state.phaseChanged)
+        {
+            worker->ClearPhaseChanged();
+            rangeSet = false;
+        }
+        if (!rangeSet && state.started)
+        {
+            shift = Halvings(state.total);
+            progress.SetRange(StepBar, state.total >> shift);
+            rangeSet = true;
+        }
+        if (rangeSet)
+        {
+            const std::wstring& label = Label(step, state.phase);
+            progress.SetMessage(StepBar, step.fixedText ? label
+                                                        : (boost::wformat(L"%s%u%% (%u из %u)") % label %
+                                                           (static_cast<std::uint64_t>(state.done) * 100 /
+                                                            std::max<std::uint32_t>(state.total, 1)) %
+                                                           state.done % state.total)
+                                                              .str());
+            progress.SetPosition(StepBar, state.done >> shift);
+        }
+        progress.Update();
+    }
+    thread.join();
+    worker->Joined();
+    return true;
+}
+
+std::wstring VImportRun::Summary(const std::wstring& lines) const
+{
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
+    return lines +
+           (boost::wformat(L"\nИмпорт выполнен за %02lld:%02lld:%02lld") % static_cast<long long>(seconds / 3600) %
+            static_cast<long long>(seconds / 60 % 60) % static_cast<long long>(seconds % 60))
+               .str();
+}
+
+void ReportImportSummary(const std::wstring& summary, VSrvReporter& reporter,
+                         const std::function<void(const std::wstring& text)>& show)
+{
+    show(L"Импортировано:\n\n" + summary);
+    VLogStream(LogLevelInfo) << L"Импортировано:\n" << summary;
+    reporter.ReportInfo(L"Импортировано:\\" + OneLine(summary));
+}
+
+void GuardImportWork(const std::wstring& name, const std::function<void()>& work,
+                     const std::function<void(const std::wstring& message)>& writeBreak,
+                     const std::function<void(const std::wstring& message)>& tellSummary) noexcept
+{
+    try
+    {
+        std::wstring error;
+        try
+        {
+            work();
+            return;
+        }
+        catch (const VException& failure)
+        {
+            error = failure.GetFullText();
+        }
+        catch (const std::exception& failure)
+        {
+            error = StringToWString(failure.what());
+        }
+        catch (...)
+        {
+            error = L"Неизвестное исключение";
+        }
+        const std::wstring message = L"Импорт прерван ошибкой: " + error;
+        VLogStream(LogLevelError) << name << L": " << message;
+        try
+        {
+            writeBreak(message);
+        }
+        catch (const VException& failure)
+        {
+            VLogStream(LogLevelError) << name << L": " << failure.GetFullText();
+        }
+        catch (const std::exception& failure)
+        {
+            VLogStream(LogLevelError) << name << L": " << StringToWString(failure.what());
+        }
+        tellSummary(message);
+    }
+    catch (...)
+    {
+        // The report of the error failed itself (no memory): the worker still ends.
+    }
+}
+
+bool StepCommitDue(std::uint16_t& count, std::uint16_t cadence, int attempts)
+{
+    count = static_cast<std::uint16_t>(count + attempts - 1);
+    if (count++ <= cadence)
+        return false;
+    count = 0;
+    return true;
+}
+
+void CommitStep(VIBDatabase& database, VIBTransaction& transaction, VStepCommitKind kind)
+{
+    if (kind == VStepCommitKind::Retaining)
+        database.CommitRetaining(transaction);
+    else
+    {
+        // Committed and begun again: the prepared statements go on in the new transaction.
+        database.Commit(transaction);
+        database.StartTransaction(transaction);
+    }
+}
+
+void CountStepCommit(VIBDatabase& database, VIBTransaction& transaction, std::uint16_t& count, std::uint16_t cadence,
+                     VStepCommitKind kind, int attempts)
+{
+    if (StepCommitDue(count, cadence, attempts))
+        CommitStep(database, transaction, kind);
+}
+
+void RenewIndexStatistics(VIBDatabase& database, VIBTransaction* main, VIBTransaction& transaction,
+                          std::unique_ptr<VSrvReporter>& reporter,
+                          const std::function<std::unique_ptr<VSrvReporter>()>& makeReporter,
+                          const std::function<void()>& renew)
+{
+    const bool mainActive = main != nullptr && main->handle != 0;
+    if (mainActive)
+        database.Commit(*main);
+    reporter.reset();
+    database.Commit(transaction);
+    renew();
+    if (mainActive)
+        database.StartTransaction(*main);
+    database.StartTransaction(transaction);
+    reporter = makeReporter();
+}
+
+void RecalculateKmStarts(const boost::shared_ptr<VIBDatabase>& database)
+{
+    VIBTransaction recalculation;
+    database->StartTransaction(recalculation);
+    VIBTransactionGuard recalculated(*database, recalculation);
+    RecalcNstKmAbsStart(database, recalculation);
+    recalculated.Commit();
+}

@@ -1,0 +1,138 @@
+#pragma once
+
+// The engine of the passport package imports: a run goes through a list of steps in their order. A step that runs
+// gets a worker thread of its own, which the run starts, follows on the progress display (bar 0: the running step,
+// bar 1: the steps) and joins before the next step starts; after each step, whether it ran or not, its hook runs.
+// The importer family says how its workers start and what they report (VImportWorker); the run knows no window.
+// Beside the run: the guard of every worker, the stepwise commit of the importers and the work that the imports do
+// between their steps (the index statistics, the starts of the non-standard kilometres).
+
+#include <boost/shared_ptr.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+class VIBDatabase;
+class VProgressInterface;
+class VSrvReporter;
+struct VIBTransaction;
+
+// What the run reads of a running worker at one look.
+struct VImportStepState
+{
+    std::uint32_t done = 0;
+    std::uint32_t total = 0;
+    // The park import's phase: it picks the label of the step.
+    std::uint8_t phase = 0;
+    // The worker has published its total: the bar gets its range.
+    bool started = false;
+    // A new phase with a total of its own: the bar gets a new range.
+    bool phaseChanged = false;
+};
+
+// How the run meets the worker of one step, as the importer family arranges it. The run calls Work on the worker
+// thread and everything else on its own.
+class VImportWorker
+{
+public:
+    virtual ~VImportWorker() = default;
+    // The worker's body; never throws. The stop is asked for when the run gives the worker up before its start.
+    virtual void Work(std::stop_token stop) noexcept = 0;
+    // After the thread started: whether the worker said that it runs. False abandons the run.
+    virtual bool WaitForStart() = 0;
+    // Waits at most the time of one look; true once the worker has ended.
+    virtual bool WaitForEnd() = 0;
+    virtual VImportStepState Look() = 0;
+    // The run has taken the new phase.
+    virtual void ClearPhaseChanged() = 0;
+    // After the join.
+    virtual void Joined() = 0;
+};
+
+struct VImportStep
+{
+    // Line 0 before the worker starts.
+    std::wstring preparing;
+    // Line 0 while the worker runs, by phase (the last one for any phase beyond), with the percentage and the
+    // counts after it unless the text is fixed.
+    std::vector<std::wstring> labels;
+    bool fixedText = false;
+    // Makes the step's worker; empty for a step that does not run.
+    std::function<std::unique_ptr<VImportWorker>()> worker;
+    // After the step, whether it ran or not.
+    std::function<void()> after;
+    // Whether bar 1 steps on after the step.
+    bool counted = true;
+};
+
+enum class VImportOutcome
+{
+    // Every step went through.
+    Done,
+    // A worker did not start: the steps after it did not run.
+    Abandoned,
+    // The user cancelled the run between two steps.
+    Cancelled,
+};
+
+class VImportRun
+{
+public:
+    // The run's time starts now.
+    VImportRun();
+
+    // The steps in their order; bar 1 gets "Всего:" and the count of the counted steps as its range.
+    VImportOutcome Run(VProgressInterface& progress, const std::vector<VImportStep>& steps) const;
+
+    // The importers' summary lines and, after an empty line, "Импорт выполнен за 00:00:00" since the start.
+    std::wstring Summary(const std::wstring& lines) const;
+
+private:
+    bool RunStep(VProgressInterface& progress, const VImportStep& step) const;
+
+    std::chrono::steady_clock::time_point start;
+};
+
+// The summary at the end of a run: shown ("Импортировано:", an empty line, the summary), to the program log, and
+// written as an information row of the reporter without its line breaks.
+void ReportImportSummary(const std::wstring& summary, VSrvReporter& reporter,
+                         const std::function<void(const std::wstring& text)>& show);
+
+// The guard of every worker's work: whatever escapes it is logged with the importer's name as "Импорт прерван
+// ошибкой: " and its text, written into the audit trail by writeBreak (which rolls the work back first) and told by
+// tellSummary. Nothing leaves the guard; a failing writeBreak is logged.
+void GuardImportWork(const std::wstring& name, const std::function<void()>& work,
+                     const std::function<void(const std::wstring& message)>& writeBreak,
+                     const std::function<void(const std::wstring& message)>& tellSummary) noexcept;
+
+// How an importer's stepwise commit ends its transaction: committed and begun again, or committed retaining.
+enum class VStepCommitKind
+{
+    Restart,
+    Retaining,
+};
+
+// The count of the stepwise commit: one attempt more (or attempts); true once the count before it is past the
+// cadence, and the count starts again.
+bool StepCommitDue(std::uint16_t& count, std::uint16_t cadence, int attempts = 1);
+// The step's transaction committed in the kind given.
+void CommitStep(VIBDatabase& database, VIBTransaction& transaction, VStepCommitKind kind);
+// The stepwise commit of the importers: the transaction committed whenever the count says it is due.
+void CountStepCommit(VIBDatabase& database, VIBTransaction& transaction, std::uint16_t& count, std::uint16_t cadence,
+                     VStepCommitKind kind, int attempts = 1);
+
+// The index statistics renewed, which connects anew: the main window's transaction (when it is active) and the
+// run's are committed and the reporter dropped first; renew recomputes; then both transactions are begun again and
+// the reporter made again by makeReporter.
+void RenewIndexStatistics(VIBDatabase& database, VIBTransaction* main, VIBTransaction& transaction,
+                          std::unique_ptr<VSrvReporter>& reporter,
+                          const std::function<std::unique_ptr<VSrvReporter>()>& makeReporter,
+                          const std::function<void()>& renew);
+
+// The starts of the non-standard kilometres computed again, in a transaction of their own.
+void RecalculateKmStarts(const boost::shared_ptr<VIBDatabase>& database);

@@ -1,0 +1,344 @@
+// The import engine driven headless over a list of fake steps whose workers write audit rows on the real server:
+// the progress it shows, the stepwise commit, a failing step, the hooks after the steps, a worker that does not
+// start and a cancelled run.
+
+#include "brenk/passport/VImportRun.h"
+
+#include "baselib/progress/tests/VQuietProgress.h"
+#include "baselib/strlib/Strings.h"
+#include "brenk/passport/SrvCodes.h"
+#include "brenk/passport/VImportSummary.h"
+#include "brenk/passport/VSrvReporter.h"
+#include "brenk/passport/tests/PassportDbTest.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+
+namespace
+{
+constexpr std::int32_t ImportNumber = -7;
+
+// What the fake steps and the hooks did, in their order.
+class VJournal
+{
+public:
+    void Add(const std::string& entry)
+    {
+        std::lock_guard lock(mutex);
+        entries.push_back(entry);
+    }
+    std::vector<std::string> Entries() const
+    {
+        std::lock_guard lock(mutex);
+        return entries;
+    }
+
+    VImportSummary summary;
+
+private:
+    mutable std::mutex mutex;
+    std::vector<std::string> entries;
+};
+
+// One fake importer: it writes an information row per unit of its total in a transaction of its own, committed
+// retaining after every cadence of rows, and throws after its last row when it fails.
+struct VFakeImporter
+{
+    std::string entity;
+    std::uint32_t total = 0;
+    bool fails = false;
+    std::uint16_t cadence = 10000;
+};
+
+class VFakeWorker : public VImportWorker
+{
+public:
+    VFakeWorker(const boost::shared_ptr<VIBDatabase>& database, VJournal& journal, VFakeImporter importer)
+        : database(database), journal(journal), importer(std::move(importer))
+    {
+    }
+
+    void Work(std::stop_token) noexcept override
+    {
+        GuardImportWork(
+            Utf8ToWString(importer.entity), [this] { Rows(); },
+            [this](const std::wstring& message)
+            {
+                VIBTransaction own;
+                VIBTransactionGuard exit(*database, database->StartTransaction(own));
+                VSrvReporter reporter(false, ImportNumber, importer.entity, database, own, nullptr);
+                reporter.Report(VSrvKind::Error, srv_code::ImportBroken, message);
+                exit.Commit();
+            },
+            [this](const std::wstring& message)
+            { journal.summary.Append(Utf8ToWString(importer.entity) + L": " + message); });
+        std::lock_guard lock(mutex);
+        ended = true;
+        endedChanged.notify_all();
+    }
+    bool WaitForStart() override { return true; }
+    bool WaitForEnd() override
+    {
+        std::unique_lock lock(mutex);
+        return endedChanged.wait_for(lock, std::chrono::milliseconds(20), [this] { return ended; });
+    }
+    VImportStepState Look() override
+    {
+        std::lock_guard lock(mutex);
+        return state;
+    }
+    void ClearPhaseChanged() override {}
+    void Joined() override { journal.Add("joined " + importer.entity); }
+
+private:
+    void Rows()
+    {
+        journal.Add("work " + importer.entity);
+        VIBTransaction transaction;
+        database->StartTransaction(transaction);
+        VIBTransactionGuard open(*database, transaction);
+        VSrvReporter reporter(false, ImportNumber, importer.entity, database, transaction, nullptr);
+        {
+            std::lock_guard lock(mutex);
+            state.total = importer.total;
+            state.started = true;
+        }
+        std::uint16_t commits = 0;
+        for (std::uint32_t row = 0; row < importer.total; ++row)
+        {
+            reporter.ReportInfo(L"строка " + std::to_wstring(row));
+            CountStepCommit(*database, transaction, commits, importer.cadence, VStepCommitKind::Retaining);
+            std::lock_guard lock(mutex);
+            ++state.done;
+        }
+        if (importer.fails)
+            throw std::runtime_error("диск переполнен");
+        journal.summary.Append(Utf8ToWString(importer.entity) + L": " + std::to_wstring(importer.total));
+        open.Commit();
+    }
+
+    boost::shared_ptr<VIBDatabase> database;
+    VJournal& journal;
+    VFakeImporter importer;
+    std::mutex mutex;
+    std::condition_variable endedChanged;
+    bool ended = false;
+    VImportStepState state;
+};
+
+// A worker that never says it runs; its body waits for the stop that the run asks for when it gives it up.
+class VSilentWorker : public VImportWorker
+{
+public:
+    explicit VSilentWorker(VJournal& journal) : journal(journal) {}
+
+    void Work(std::stop_token stop) noexcept override
+    {
+        std::mutex mutex;
+        std::condition_variable_any never;
+        std::unique_lock lock(mutex);
+        never.wait(lock, stop, [] { return false; });
+        journal.Add(stop.stop_requested() ? "stopped" : "not stopped");
+    }
+    bool WaitForStart() override { return false; }
+    bool WaitForEnd() override { return true; }
+    VImportStepState Look() override { return {}; }
+    void ClearPhaseChanged() override {}
+    void Joined() override { journal.Add("joined silent"); }
+
+private:
+    VJournal& journal;
+};
+
+// The progress display's calls, as the window would get them; cancelled once the given bar-1 steps are done.
+class VRecordedProgress : public VQuietProgress
+{
+public:
+    void SetRange(unsigned bar, unsigned maximum) override { calls.push_back(Call("range", bar, maximum)); }
+    void SetPosition(unsigned bar, unsigned value) override { calls.push_back(Call("position", bar, value)); }
+    void Step(unsigned bar) override
+    {
+        calls.push_back("step " + std::to_string(bar));
+        ++steps;
+    }
+    void SetMessage(unsigned line, const std::wstring& text) override
+    {
+        calls.push_back("message " + std::to_string(line) + " " + WStringToUtf8(text));
+    }
+    bool IsCancelled() override { return cancelAfter && steps >= *cancelAfter; }
+
+    // The calls that begin with the prefix.
+    std::vector<std::string> Calls(const std::string& prefix) const
+    {
+        std::vector<std::string> found;
+        for (const std::string& call : calls)
+            if (call.rfind(prefix, 0) == 0)
+                found.push_back(call);
+        return found;
+    }
+
+    std::vector<std::string> calls;
+    std::optional<unsigned> cancelAfter;
+
+private:
+    static std::string Call(const char* name, unsigned bar, unsigned value)
+    {
+        return std::string(name) + " " + std::to_string(bar) + " " + std::to_string(value);
+    }
+    unsigned steps = 0;
+};
+
+class ImportRunDb : public VPassportDbTest
+{
+protected:
+    static void SetUpTestSuite() { MakeProgramDatabase("importrun"); }
+    static void TearDownTestSuite() { DropProgramDatabase(); }
+    void SetUp() override { OpenTestDatabase("пакет"); }
+    void TearDown() override { CloseTestDatabase(); }
+
+    // A step of the fake importer, noting what it does in the journal.
+    VImportStep Step(const VFakeImporter& importer, const std::wstring& label)
+    {
+        return Step(importer, label, journal);
+    }
+    VImportStep Step(const VFakeImporter& importer, const std::wstring& label, VJournal& into)
+    {
+        VImportStep step;
+        step.preparing = L"Подготовка к загрузке " + Utf8ToWString(importer.entity) + L"...";
+        step.labels = {label};
+        step.worker = [this, importer, &into] { return std::make_unique<VFakeWorker>(database, into, importer); };
+        return step;
+    }
+    // The hook that notes itself in the journal.
+    std::function<void()> Hook(const std::string& name)
+    {
+        return [this, name] { journal.Add("after " + name); };
+    }
+    std::vector<std::string> Audit(const std::string& entity)
+    {
+        return Rows("select type_bug, code_bug, description from srv_report where import_num = " +
+                    std::to_string(ImportNumber) + " and entity = " + Quoted(entity) + " order by id");
+    }
+    std::string Count(const std::string& entity)
+    {
+        return Rows("select count(*) from srv_report where type_bug = 'I' and entity = " + Quoted(entity)).at(0);
+    }
+
+    VJournal journal;
+    VRecordedProgress progress;
+};
+} // namespace
+
+TEST_F(ImportRunDb, ShowsEachStepsCountsOnBarsHalvedToAThousandPositions)
+{
+    const VImportRun run;
+    std::vector<VImportStep> steps{Step({"km", 3000}, L"Импорт километров: "), Step({"way", 7}, L"Импорт путей: "),
+                                   VImportStep{}};
+    steps[2].counted = false;
+    EXPECT_EQ(run.Run(progress, steps), VImportOutcome::Done);
+
+    EXPECT_EQ(Count("km"), "3000");
+    EXPECT_EQ(Count("way"), "7");
+    // Bar 1 counts the counted steps; bar 0 gets each running step's range, 3000 rows halved twice.
+    EXPECT_EQ(progress.Calls("range"), (std::vector<std::string>{"range 1 2", "range 0 750", "range 0 7"}));
+    EXPECT_EQ(progress.Calls("step"), (std::vector<std::string>{"step 1", "step 1"}));
+    const auto messages = progress.Calls("message 0");
+    EXPECT_EQ(messages.front(), "message 0 Подготовка к загрузке km...");
+    EXPECT_NE(std::find(messages.begin(), messages.end(), "message 0 Импорт километров: 100% (3000 из 3000)"),
+              messages.end());
+    EXPECT_EQ(messages.back(), "message 0 Импорт путей: 100% (7 из 7)");
+    const auto positions = progress.Calls("position 0");
+    EXPECT_NE(std::find(positions.begin(), positions.end(), "position 0 750"), positions.end());
+    EXPECT_EQ(positions.back(), "position 0 7");
+
+    const std::wstring summary = run.Summary(journal.summary.Text());
+    EXPECT_EQ(summary.rfind(L" \u2022 km: 3000\n \u2022 way: 7\n\nИмпорт выполнен за 00:", 0), 0u)
+        << WStringToUtf8(summary);
+}
+
+TEST_F(ImportRunDb, AFailingStepKeepsWhatItsStepCommitsCommittedAndTheRunGoesOn)
+{
+    struct
+    {
+        std::uint16_t cadence;
+        const char* kept;
+    } const cases[] = {
+        // Never committed on the way: the whole step goes back.
+        {10000, "0"},
+        // Committed after the fourth and the eighth row: the ninth goes back.
+        {2, "8"},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.cadence);
+        Exec("delete from srv_report");
+        VJournal fresh;
+        const VImportRun run;
+        const std::vector<VImportStep> steps{Step({"broken", 9, true, test.cadence}, L"Импорт: ", fresh),
+                                             Step({"next", 2}, L"Импорт: ", fresh)};
+        EXPECT_EQ(run.Run(progress, steps), VImportOutcome::Done);
+
+        EXPECT_EQ(Count("broken"), test.kept);
+        const auto broken = Rows("select type_bug, code_bug, description from srv_report where type_bug = 'E'");
+        EXPECT_EQ(broken, std::vector<std::string>{"E|" + std::to_string(srv_code::ImportBroken) +
+                                                   "|Импорт прерван ошибкой: диск переполнен"});
+        EXPECT_EQ(Count("next"), "2");
+        EXPECT_EQ(fresh.summary.Text(), L" \u2022 broken: Импорт прерван ошибкой: диск переполнен\n \u2022 next: 2\n");
+
+        // The end of the run: the summary box, and its audit row without line breaks.
+        std::wstring shown;
+        {
+            VIBTransaction transaction;
+            database->StartTransaction(transaction);
+            VIBTransactionGuard exit(*database, transaction);
+            VSrvReporter reporter(false, ImportNumber, "import", database, transaction, nullptr);
+            ReportImportSummary(L" \u2022 a\n \u2022 b\n\nИмпорт выполнен за 00:00:01", reporter,
+                                [&shown](const std::wstring& text) { shown = text; });
+            exit.Commit();
+        }
+        EXPECT_EQ(shown, L"Импортировано:\n\n \u2022 a\n \u2022 b\n\nИмпорт выполнен за 00:00:01");
+        EXPECT_EQ(Audit("import"),
+                  std::vector<std::string>{"I|" + std::to_string(srv_code::Information) +
+                                           "|Импортировано:\\ • a\\ • b\\\\Импорт выполнен за 00:00:01"});
+    }
+}
+
+TEST_F(ImportRunDb, EachHookRunsOnceAfterItsStepWhetherTheStepRanOrNot)
+{
+    std::vector<VImportStep> steps{Step({"a", 1}, L""), Step({"b", 1}, L""), Step({"c", 1}, L"")};
+    steps[0].after = Hook("a");
+    // The second step is not checked: its worker never starts, its hook runs all the same.
+    steps[1].worker = nullptr;
+    steps[1].after = Hook("b");
+    EXPECT_EQ(VImportRun().Run(progress, steps), VImportOutcome::Done);
+    EXPECT_EQ(journal.Entries(),
+              (std::vector<std::string>{"work a", "joined a", "after a", "after b", "work c", "joined c"}));
+    EXPECT_EQ(progress.Calls("step").size(), 3u);
+}
+
+TEST_F(ImportRunDb, AWorkerThatDoesNotStartAbandonsTheRunAndIsStoppedAndJoined)
+{
+    std::vector<VImportStep> steps{Step({"a", 1}, L""), VImportStep{}, Step({"c", 1}, L"")};
+    steps[1].worker = [this] { return std::make_unique<VSilentWorker>(journal); };
+    steps[1].after = Hook("silent");
+    EXPECT_EQ(VImportRun().Run(progress, steps), VImportOutcome::Abandoned);
+    // Stopped and joined before the run returned; neither its hook nor a later step ran.
+    EXPECT_EQ(journal.Entries(), (std::vector<std::string>{"work a", "joined a", "stopped"}));
+    EXPECT_EQ(Count("c"), "0");
+}
+
+TEST_F(ImportRunDb, ACancelledRunStopsBeforeTheNextStep)
+{
+    std::vector<VImportStep> steps{Step({"a", 1}, L""), Step({"b", 1}, L"")};
+    steps[0].after = Hook("a");
+    steps[1].after = Hook("b");
+    progress.cancelAfter = 1;
+    EXPECT_EQ(VImportRun().Run(progress, steps), VImportOutcome::Cancelled);
+    EXPECT_EQ(journal.Entries(), (std::vector<std::string>{"work a", "joined a", "after a"}));
+    EXPECT_EQ(Count("a"), "1");
+    EXPECT_EQ(Count("b"), "0");
+}
