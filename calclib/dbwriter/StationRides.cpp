@@ -3,6 +3,7 @@
 #include "baselib/folders/VFileName.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/progress/ProgressHelpers.h"
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -77,12 +78,9 @@ std::wstring WriteStationRidesToDatabase(boost::shared_ptr<VIBDatabase> database
         {
             result = WriteStationRideToDatabase(database, file, progress);
         }
-        catch (const VException&)
+        catch (...)
         {
-            return errors.empty() ? L"Неизвестное исключение" : errors;
-        }
-        catch (const std::exception&)
-        {
+            RethrowUnlessError();
             return errors.empty() ? L"Неизвестное исключение" : errors;
         }
         if (!result.empty())

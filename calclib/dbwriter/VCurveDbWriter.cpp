@@ -1,8 +1,8 @@
 #include "calclib/dbwriter/VCurveDbWriter.h"
 
 #include "baselib/log/VProgramLog.h"
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
-#include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/VDataSetSources.h"
@@ -102,14 +102,10 @@ template <typename Call> bool VCurveDbWriter::Run(const std::string& sql, Call&&
         call();
         return true;
     }
-    catch (const VException& error)
+    catch (...)
     {
-        errorText = error.what() + L": " + StringToWString(database->GetErrorText()) + L"\n\n" + StringToWString(sql);
-    }
-    catch (const std::exception& error)
-    {
-        errorText = CharsToWString(error.what()) + L": " + StringToWString(database->GetErrorText()) + L"\n\n" +
-                    StringToWString(sql);
+        errorText = CurrentErrorText(VErrorText::Message) + L": " + StringToWString(database->GetErrorText()) +
+                    L"\n\n" + StringToWString(sql);
     }
     return false;
 }
