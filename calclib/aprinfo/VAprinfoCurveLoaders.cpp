@@ -1,7 +1,6 @@
 // Passport curves of a main-line way from apr_curve with its elementary curves and from the zero lines of the
 // distance passport.
 
-#include "baselib/log/VProgramLog.h"
 #include "baselib/log/WriteLog.h"
 #include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/aprinfo/VAprinfoCurveLoader.h"

@@ -2,7 +2,6 @@
 // project's speeds, way category, ПЧ and division sections, reference profile marks and curves in place of
 // the passport's.
 
-#include "baselib/log/VProgramLog.h"
 #include "baselib/log/WriteLog.h"
 #include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/aprinfo/VRepairProject.h"

@@ -2,7 +2,6 @@
 
 #include "baselib/folders/VFileName.h"
 #include "baselib/log/VLogStream.h"
-#include "baselib/log/VProgramLog.h"
 #include "baselib/log/WriteLog.h"
 #include "baselib/progress/ProgressHelpers.h"
 #include "baselib/strlib/Strings.h"

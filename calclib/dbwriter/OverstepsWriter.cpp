@@ -1,7 +1,6 @@
 #include "calclib/dbwriter/OverstepsWriter.h"
 
 #include "baselib/log/VLogStream.h"
-#include "baselib/log/VProgramLog.h"
 #include "baselib/log/WriteLog.h"
 #include "baselib/progress/ProgressHelpers.h"
 #include "baselib/strlib/CurrentError.h"

@@ -1,7 +1,7 @@
 #include "calclib/dbwriter/RideWriter.h"
 
 #include "baselib/folders/VFileName.h"
-#include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/progress/ProgressHelpers.h"
 #include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
@@ -126,8 +126,7 @@ std::wstring WriteRideToDatabase(boost::shared_ptr<VIBDatabase> database, const 
                 std::wstring names;
                 for (const int kind : fileKinds)
                     names += (names.empty() ? L"" : L", ") + GetDataKindName(kind);
-                GetProgramLog().Write(
-                    VLogRecord(file.GetName() + L": Данные, требующие обновления: " + names, LogLevelInfo));
+                WriteLog(LogLevelInfo, file.GetName() + L": Данные, требующие обновления: " + names);
             }
             bool fileWritten = true;
             std::wstring fileNotices;

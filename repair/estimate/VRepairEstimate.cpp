@@ -5,7 +5,6 @@
 
 #include "baselib/folders/VDirectory.h"
 #include "baselib/log/VLogStream.h"
-#include "baselib/log/VProgramLog.h"
 #include "baselib/log/WriteLog.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/progress/ProgressHelpers.h"
