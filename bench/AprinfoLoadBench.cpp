@@ -8,15 +8,14 @@
 
 #include "SuiteBenchDatabase.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
-#include "baselib/strlib/VException.h"
 #include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/options/VDetectOptions.h"
 #include "dblib/dblib/VQueryStatistics.h"
 
 #include <benchmark/benchmark.h>
 
-#include <exception>
 #include <string>
 
 namespace
@@ -115,15 +114,10 @@ void BM_LoadMainWay500Km(benchmark::State& state)
     {
         database = &Database();
     }
-    catch (const std::exception& error)
+    catch (...)
     {
         // The server settings missing or a script failed.
-        state.SkipWithError(error.what());
-        return;
-    }
-    catch (const VException& error)
-    {
-        state.SkipWithError(WStringToString(error.GetFullText()).c_str());
+        state.SkipWithError(WStringToString(CurrentErrorText(VErrorText::FullText)).c_str());
         return;
     }
     // The SQL trace records, one per statement, are kept in the log's list at the trace level.

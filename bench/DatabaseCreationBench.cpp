@@ -6,8 +6,8 @@
 // TG_DB_SCRATCH.
 
 #include "SuiteBenchDatabase.h"
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
-#include "baselib/strlib/VException.h"
 #include "brenk/maintenance/DatabaseCommands.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBService.h"
@@ -16,7 +16,6 @@
 #include <benchmark/benchmark.h>
 
 #include <clocale>
-#include <exception>
 #include <string>
 #include <unistd.h>
 
@@ -41,13 +40,9 @@ void BM_CreateDatabaseFromScripts(benchmark::State& state)
             state.ResumeTiming();
         }
     }
-    catch (const std::exception& error)
+    catch (...)
     {
-        state.SkipWithError(error.what());
-    }
-    catch (const VException& error)
-    {
-        state.SkipWithError(WStringToString(error.GetFullText()).c_str());
+        state.SkipWithError(WStringToString(CurrentErrorText(VErrorText::FullText)).c_str());
     }
 }
 BENCHMARK(BM_CreateDatabaseFromScripts)->Unit(benchmark::kSecond)->Iterations(2);

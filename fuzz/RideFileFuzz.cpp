@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <cstdint>
-#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,6 +17,7 @@
 #include <unistd.h>
 
 #include "baselib/platform/WidePaths.h"
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/VException.h"
 #include "c4flib/VDataBlock.h"
 #include "c4flib/VDataSetBlocks.h"
@@ -40,11 +40,9 @@ void ReadEveryBlock(VBaseDataFile& file)
             VDataBlock block;
             block.Read(file.GetBlock(i), VPayloadUse::Copy);
         }
-        catch (const VException&)
+        catch (...)
         {
-        }
-        catch (const std::exception&)
-        {
+            RethrowUnlessError();
         }
     }
 }
@@ -77,11 +75,9 @@ void WriteEveryBlockBack(const std::filesystem::path& copy)
             if (block.LoadByType(file, static_cast<std::int32_t>(type), VPayloadUse::InPlace))
                 block.Write(file);
         }
-        catch (const VException&)
+        catch (...)
         {
-        }
-        catch (const std::exception&)
-        {
+            RethrowUnlessError();
         }
     }
 }
@@ -98,11 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         file.Open(platform::ToWide(path), VFileOpenMode::Read);
         ReadEveryBlock(file);
     }
-    catch (const VException&)
+    catch (...)
     {
-    }
-    catch (const std::exception&)
-    {
+        RethrowUnlessError();
     }
     try
     {
@@ -113,11 +107,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         VRideInfoFields info;
         info.Load(ride, 239);
     }
-    catch (const VException&)
+    catch (...)
     {
-    }
-    catch (const std::exception&)
-    {
+        RethrowUnlessError();
     }
     const std::filesystem::path copy = path.string() + ".copy";
     CopyFile(path, copy);
@@ -125,11 +117,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         WriteEveryBlockBack(copy);
     }
-    catch (const VException&)
+    catch (...)
     {
-    }
-    catch (const std::exception&)
-    {
+        RethrowUnlessError();
     }
     std::error_code ignored;
     std::filesystem::remove(copy, ignored);

@@ -1,8 +1,7 @@
 // Passport curves of a main-line way from apr_curve with its elementary curves and from the zero lines of the
 // distance passport.
 
-#include "baselib/log/VLogStream.h"
-#include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/aprinfo/VAprinfoCurveLoader.h"
 #include "calclib/aprinfo/VAprinfoDbLoader.h"
@@ -25,10 +24,6 @@ double AbsCoord(const VAprinfo& aprinfo, const VIBDataHandlerParameter& rows, st
     return aprinfo.GetAbsCoord(ReadWayCoord(rows, row, km, metre));
 }
 
-void LogDropped(const std::wstring& text)
-{
-    VLogStream(LogLevelWarn) << text;
-}
 } // namespace
 
 VAprinfoCurveSet& LoadCurvesFromAprCurve(VAprinfo& aprinfo, VAprinfoCurveSet& curves, VIBDatabase& database,
@@ -112,24 +107,26 @@ VAprinfoCurveSet& LoadCurvesFromAprCurve(VAprinfo& aprinfo, VAprinfoCurveSet& cu
             const VWayCoord levelStart = aprinfo.GetWayCoord(level.base);
             if (const std::wstring reason = plan.CheckLabels(); !reason.empty())
             {
-                LogDropped(L"Кривая на плане (паспорт) " + KmPosText(planStart) + L": " + reason + L" (пропущена)");
+                WriteLog(LogLevelWarn,
+                         L"Кривая на плане (паспорт) " + KmPosText(planStart) + L": " + reason + L" (пропущена)");
                 continue;
             }
             if (const std::wstring reason = level.CheckLabels(); !reason.empty())
             {
-                LogDropped(L"Кривая на уровне (паспорт) " + KmPosText(levelStart) + L": " + reason + L" (пропущена)");
+                WriteLog(LogLevelWarn,
+                         L"Кривая на уровне (паспорт) " + KmPosText(levelStart) + L": " + reason + L" (пропущена)");
                 continue;
             }
             if (previousPlanEnd > plan.base)
             {
-                LogDropped(L"Кривая на плане (паспорт) " + KmPosText(planStart) +
-                           L" пересекается с предыдущей (пропущена)");
+                WriteLog(LogLevelWarn, L"Кривая на плане (паспорт) " + KmPosText(planStart) +
+                                           L" пересекается с предыдущей (пропущена)");
                 continue;
             }
             if (previousLevelEnd > level.base)
             {
-                LogDropped(L"Кривая на уровне (паспорт) " + KmPosText(levelStart) +
-                           L" пересекается с предыдущей (пропущена)");
+                WriteLog(LogLevelWarn, L"Кривая на уровне (паспорт) " + KmPosText(levelStart) +
+                                           L" пересекается с предыдущей (пропущена)");
                 continue;
             }
             if (plan.angle == 0)

@@ -3,6 +3,7 @@
 
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "calclib/aprinfo/VAprinfo.h"
@@ -408,12 +409,10 @@ void LoadDivisions(const VAprinfoLoadContext& context)
         if (count.GetRowCount() == 1 && count.GetField(0, 0).GetInt() != 0)
             pdbForm = VDetectOptions::CheckInitialized(VDetectOptions::Instance()).GetVar(L"USE_PDB").ValueIs(L"Да");
     }
-    catch (const VException&)
+    catch (...)
     {
         // The ПДБ form is the one every database has.
-    }
-    catch (const std::exception&)
-    {
+        RethrowUnlessError();
     }
     const std::wstring way = std::to_wstring(context.wayId);
     const auto rows =

@@ -2,8 +2,7 @@
 // project's speeds, way category, ПЧ and division sections, reference profile marks and curves in place of
 // the passport's.
 
-#include "baselib/log/VLogStream.h"
-#include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/aprinfo/VRepairProject.h"
 
@@ -23,10 +22,6 @@ VAprinfoSpeedRecord SpeedRecord(double base, double end, const VSpeeds& speeds)
     return record;
 }
 
-void LogError(const std::wstring& text)
-{
-    VLogStream(LogLevelError) << text;
-}
 } // namespace
 
 std::vector<VAprinfoSpeedRecord> VRepairProject::BuildSpeedList(const VAprinfo& aprinfo) const
@@ -108,13 +103,13 @@ bool VAprinfo::ApplyRepairProject(VIBDatabase& database, VRepairProject& project
     if (!project.LoadData(database, *this))
     {
         message = project.message;
-        LogError(message);
+        WriteLog(LogLevelError, message);
         return false;
     }
     auto refuse = [&](const wchar_t* text)
     {
         message = text;
-        LogError(message);
+        WriteLog(LogLevelError, message);
         return false;
     };
     if (!ReplaceSpeeds(project.BuildSpeedList(*this), SPEED_STATUS_REPAIR_PROJECT, project.GetDescription()))
@@ -130,12 +125,12 @@ bool VAprinfo::ApplyRepairProject(VIBDatabase& database, VRepairProject& project
     std::vector<VAprinfoPlanCurve> planCurves;
     std::vector<VAprinfoLevelCurve> levelCurves;
     if (!project.BuildPassportCurves(planCurves, levelCurves))
-        LogError(project.message);
+        WriteLog(LogLevelError, project.message);
     const std::wstring curveMessages = ReplacePassportCurves(planCurves, levelCurves);
     if (!curveMessages.empty())
     {
         message = L"Не удалось подменить список паспортных кривых: \n" + curveMessages;
-        LogError(L"Не удалось подменить список паспортных кривых");
+        WriteLog(LogLevelError, L"Не удалось подменить список паспортных кривых");
         return false;
     }
     repairProject = project;

@@ -1,15 +1,15 @@
 // Loading a repair project from the database in its two stages, and its check against the kilometres of the
 // way it is applied to.
 
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
-#include "baselib/strlib/VException.h"
 #include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/aprinfo/VAprinfoDbLoader.h"
 #include "calclib/aprinfo/VRepairProject.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
-#include "dblib/dblib/VIBTransactionGuard.h"
 #include "dblib/dblib/VIBField.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 
 #include <cmath>
 #include <limits>
@@ -100,13 +100,10 @@ bool VRepairProject::RunQuery(VIBDatabase& database, const std::wstring& sql, VI
         database.QueryWithParams(transaction, WStringToString(sql).c_str(), params, rows);
         return true;
     }
-    catch (const VException& error)
+    catch (...)
     {
-        message = error.what() + L": " + StringToWString(database.GetErrorText()) + L"\n\n" + sql;
-    }
-    catch (const std::exception& error)
-    {
-        message = StringToWString(error.what()) + L": " + StringToWString(database.GetErrorText()) + L"\n\n" + sql;
+        message =
+            CurrentErrorText(VErrorText::Message) + L": " + StringToWString(database.GetErrorText()) + L"\n\n" + sql;
     }
     return false;
 }

@@ -1,6 +1,6 @@
 #include "calclib/dbwriter/ComplexJointsWriter.h"
 
-#include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/progress/ProgressHelpers.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
@@ -120,7 +120,7 @@ std::wstring WriteComplexJointRecordsToDatabase(boost::shared_ptr<VIBDatabase> d
             frame.Clear(L"Очистка таблицы комплексной оценки стыков", {"msr_railgap"}, "railgap_count", "railgap_date");
             if (!IsOdometerUsable(sources.dpp))
             {
-                GetProgramLog().Write(VLogRecord(L"ДПП содержит некорректные данные", LogLevelWarn));
+                WriteLog(LogLevelWarn, L"ДПП содержит некорректные данные");
                 frame.SetCounter("railgap_count", "railgap_date", "msr_railgap");
                 return L"";
             }
@@ -166,7 +166,7 @@ std::wstring WriteComplexJointsToDatabase(boost::shared_ptr<VIBDatabase> databas
     // A counter that does not load is one without counts: the writer only clears the table.
     VTemplateParameter<std::uint32_t> missing;
     if (!ride->IsLoaded(PRM_DPP) && !ride->Load(PRM_DPP))
-        GetProgramLog().Write(VLogRecord(ride->GetLastError(), LogLevelWarn));
+        WriteLog(LogLevelWarn, ride->GetLastError());
     const VTemplateParameter<std::uint32_t>& dpp = ride->IsLoaded(PRM_DPP) ? ride->GetUlongParameter(PRM_DPP) : missing;
     const VComplexJointList none;
     const VComplexJointList& joints = evaluated ? ride->GetComplexJointList() : none;

@@ -1,7 +1,7 @@
 #include "calclib/dbwriter/CurveRecordWriter.h"
 
 #include "baselib/geometry/Geodesy.h"
-#include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/numeric/NumericFunctions.h"
 #include "baselib/strlib/VException.h"
 #include "baselib/types/VSpeeds.h"
@@ -543,7 +543,7 @@ void AddPicketPicture(VCurveDbWriter& context, const VCurvePicketWear& picket)
         const auto frame = static_cast<std::uint64_t>(picture.index);
         if (frame < first || frame > last)
             continue;
-        GetProgramLog().Write(VLogRecord(L"Got picture", LogLevelDebug));
+        WriteLog(LogLevelDebug, L"Got picture");
         if (stored)
             continue;
         ISC_QUAD id{};
@@ -763,9 +763,8 @@ bool WriteCurveRecord(VCurveDbWriter& context, const VCurve& curve, std::uint64_
     for (const VSpeedCategory category : SpecialSpeedCategories)
         context.AddTrainAreas(curve.HasSpeedArea(ride, category, -1));
     if (curve.IsOnSideway(ride, ride.GetSidewayList()))
-        GetProgramLog().Write(VLogRecord(L"Кривая " + FormatWaySection(curve.GetElementWaySection(ride, 0, -1)) +
-                                             L" пересекается с боковым путём",
-                                         LogLevelInfo));
+        WriteLog(LogLevelInfo, L"Кривая " + FormatWaySection(curve.GetElementWaySection(ride, 0, -1)) +
+                                   L" пересекается с боковым путём");
 
     VDbRowWriter& row = context.GetRow();
     row.Assign(context.GetTableName(CURVE_ROLE_CURVES));
@@ -777,7 +776,7 @@ bool WriteCurveRecord(VCurveDbWriter& context, const VCurve& curve, std::uint64_
         const std::wstring text = L"кривая " + std::to_wstring(index + 1) + L" (" +
                                   FormatWaySection(curve.GetElementWaySection(ride, 0, -1)) +
                                   L") не занесена: не найден её элемент плана";
-        GetProgramLog().Write(VLogRecord(text, LogLevelWarn));
+        WriteLog(LogLevelWarn, text);
         context.AddLeftOutCurve(text);
         return true;
     }

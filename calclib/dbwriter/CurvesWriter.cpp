@@ -1,6 +1,6 @@
 #include "calclib/dbwriter/CurvesWriter.h"
 
-#include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/progress/ProgressHelpers.h"
 #include "baselib/time/VDateTime.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -14,11 +14,6 @@
 
 namespace
 {
-void Log(const std::wstring& text, int level)
-{
-    GetProgramLog().Write(VLogRecord(text, level));
-}
-
 // The instruction the ride was decoded by, from its own options block; the current option when the ride has none.
 std::int32_t RideInstructionCode(VDataSet& ride)
 {
@@ -62,7 +57,7 @@ std::wstring WriteCurvesToDatabase(boost::shared_ptr<VIBDatabase> database, VIBT
     VCurveDbWriter context(kind, ride, database, transaction, trailId, 0, crvOptics);
     const auto fail = [&]()
     {
-        Log(context.GetErrorText(), LogLevelError);
+        WriteLog(LogLevelError, context.GetErrorText());
         return context.GetErrorText();
     };
 
@@ -75,7 +70,7 @@ std::wstring WriteCurvesToDatabase(boost::shared_ptr<VIBDatabase> database, VIBT
     ProgressUpdate(progress);
     if (!context.HasCurveMarking())
     {
-        Log(L"В файле отсутствует разметка кривых", LogLevelWarn);
+        WriteLog(LogLevelWarn, L"В файле отсутствует разметка кривых");
         return L"";
     }
     if (!context.LoadRideData() || !context.WritePlanElements())
@@ -87,7 +82,7 @@ std::wstring WriteCurvesToDatabase(boost::shared_ptr<VIBDatabase> database, VIBT
     for (std::uint64_t i = 0; i < count; ++i)
     {
         const std::wstring position = std::to_wstring(i + 1) + L" из " + std::to_wstring(count);
-        Log(L"Занесение в базу кривой " + position, LogLevelDebug);
+        WriteLog(LogLevelDebug, L"Занесение в базу кривой " + position);
         if (progress != nullptr)
         {
             if (ProgressIsCancelled(progress))
@@ -110,7 +105,7 @@ std::wstring WriteCurvesToDatabase(boost::shared_ptr<VIBDatabase> database, VIBT
         ProgressSetMessage(progress, 0, stage + L" :: скорости сопряжения");
         // A failed transition speed leaves the curves and the counters as they are.
         if (!context.WriteTransitionSpeeds())
-            Log(context.GetErrorText(), LogLevelWarn);
+            WriteLog(LogLevelWarn, context.GetErrorText());
     }
     const std::wstring leftOut = context.GetLeftOutNotice();
     const std::wstring done = leftOut.empty() ? L"" : MakeWrittenWithNotice(leftOut);

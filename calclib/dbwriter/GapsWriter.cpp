@@ -1,6 +1,6 @@
 #include "calclib/dbwriter/GapsWriter.h"
 
-#include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/VDataSetSources.h"
@@ -112,10 +112,9 @@ std::wstring WriteGapsToDatabase(boost::shared_ptr<VIBDatabase> database, VIBTra
                             const VZazor& gap = gaps.GetItem(i);
                             if (gap.index < 0 || static_cast<std::uint64_t>(gap.index) >= coord.GetCount())
                             {
-                                GetProgramLog().Write(
-                                    VLogRecord(L"Зазор " + std::to_wstring(i) + L" пропущен: индекс (" +
-                                                   std::to_wstring(gap.index) + L") за пределами границ файла",
-                                               LogLevelError));
+                                WriteLog(LogLevelError, L"Зазор " + std::to_wstring(i) + L" пропущен: индекс (" +
+                                                            std::to_wstring(gap.index) +
+                                                            L") за пределами границ файла");
                                 continue;
                             }
                             const auto index = static_cast<std::uint64_t>(gap.index);

@@ -2,7 +2,7 @@
 
 #include "baselib/folders/VFileName.h"
 #include "baselib/log/VLogStream.h"
-#include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/progress/ProgressHelpers.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
@@ -31,11 +31,6 @@
 
 namespace
 {
-void Log(const std::wstring& text, int level)
-{
-    GetProgramLog().Write(VLogRecord(text, level));
-}
-
 // The text of an exception that left a table writer or the a-priori loading.
 std::wstring ExceptionText(const std::exception_ptr& error, const wchar_t* unknown)
 {
@@ -97,7 +92,7 @@ std::wstring WriteMainWayRideToDatabase(const VFileName& file, boost::shared_ptr
     if (ProgressIsCancelled(progress))
         return OperationCanceledMarker;
     const std::wstring name = file.GetName();
-    Log(L"Занесение данных главных путей для файла " + name, LogLevelDebug);
+    WriteLog(LogLevelDebug, L"Занесение данных главных путей для файла " + name);
     const auto start = std::chrono::steady_clock::now();
     ProgressSetPosition(progress, 0, 0);
     ProgressSetMessage(progress, 0, L"Проверка уникальности поездки");
@@ -108,7 +103,8 @@ std::wstring WriteMainWayRideToDatabase(const VFileName& file, boost::shared_ptr
     // before its final commit.
     VIBTransactionGuard guard(*database, transaction);
 
-    Log((update ? L"Обновление измерительных данных: " : L"Занесение измерительных данных: ") + name, LogLevelInfo);
+    WriteLog(LogLevelInfo,
+             (update ? L"Обновление измерительных данных: " : L"Занесение измерительных данных: ") + name);
     ProgressSetMessage(progress, 0, L"Подготовка данных");
     auto ride = std::make_shared<VDataSet>();
     bool opened = false;
@@ -122,32 +118,32 @@ std::wstring WriteMainWayRideToDatabase(const VFileName& file, boost::shared_ptr
     }
     if (!opened && !ride->IsOpen())
     {
-        Log(L"Не удалось открыть файл", LogLevelError);
+        WriteLog(LogLevelError, L"Не удалось открыть файл");
         return L"Не удалось открыть файл";
     }
     if (!ride->Load(PRM_ABS_COORD))
-        Log(ride->GetLastError(), LogLevelError);
+        WriteLog(LogLevelError, ride->GetLastError());
     if (!ride->Load(PRM_HISTORY))
-        Log(ride->GetLastError(), LogLevelWarn);
+        WriteLog(LogLevelWarn, ride->GetLastError());
     if (!ride->Load(PRM_SIDEWAYS))
-        Log(ride->GetLastError(), LogLevelWarn);
+        WriteLog(LogLevelWarn, ride->GetLastError());
 
     ProgressSetMessage(progress, 0, update ? L"Обновление информации о поездке" : L"Занесение информации о поездке");
     const std::wstring registration = RegisterRideInDatabase(database, transaction, ride);
     if (!registration.empty())
     {
-        Log((update ? L"Обновление файла " : L"Занесение файла ") + name + L" не удалось", LogLevelError);
+        WriteLog(LogLevelError, (update ? L"Обновление файла " : L"Занесение файла ") + name + L" не удалось");
         return registration;
     }
     const std::int64_t trailId = FindRideTrailId(database, transaction, VFileName(ride->GetFileName()));
-    Log(L"Файл " + name + L": trail_id = " + std::to_wstring(trailId), LogLevelDebug);
+    WriteLog(LogLevelDebug, L"Файл " + name + L": trail_id = " + std::to_wstring(trailId));
     // Without its row no step has anywhere to write: a failed lookup has also ended the transaction.
     if (trailId <= 0)
     {
         const std::wstring text = trailId == 0 ? L"Не найдена запись о поездке " + name
                                                : L"Не удалось найти запись о поездке " + name + L": " +
                                                      StringToWString(database->GetErrorText());
-        Log(text, LogLevelError);
+        WriteLog(LogLevelError, text);
         return text;
     }
 
@@ -168,7 +164,7 @@ std::wstring WriteMainWayRideToDatabase(const VFileName& file, boost::shared_ptr
         }
         if (!failure.empty())
         {
-            Log(failure, LogLevelError);
+            WriteLog(LogLevelError, failure);
             return failure;
         }
     }
@@ -186,7 +182,7 @@ std::wstring WriteMainWayRideToDatabase(const VFileName& file, boost::shared_ptr
         const bool chosen = step.kind < 0 || kinds.contains(step.kind);
         if (chosen && step.writer)
         {
-            Log(step.logText + name, LogLevelDebug);
+            WriteLog(LogLevelDebug, step.logText + name);
             std::wstring result;
             try
             {
@@ -205,7 +201,7 @@ std::wstring WriteMainWayRideToDatabase(const VFileName& file, boost::shared_ptr
             if (IsWrittenWithNotice(result))
             {
                 const std::wstring notice = step.errorPrefix + result.substr(WrittenWithNoticeMarker.size());
-                Log(notice, LogLevelInfo);
+                WriteLog(LogLevelInfo, notice);
                 if (notices != nullptr)
                     *notices += notice + L"\n\n";
             }
@@ -228,7 +224,7 @@ std::wstring WriteMainWayRideToDatabase(const VFileName& file, boost::shared_ptr
     }
     ProgressStep(progress, 1);
     ProgressSetPosition(progress, 0, 0);
-    Log(L"Подтверждение информации для файла " + name, LogLevelDebug);
+    WriteLog(LogLevelDebug, L"Подтверждение информации для файла " + name);
     ProgressSetMessage(progress, 0, L"Подтверждение информации");
     try
     {

@@ -1,6 +1,6 @@
 #include "calclib/dbwriter/OperatorMarksWriter.h"
 
-#include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/time/VDateTime.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
@@ -12,11 +12,6 @@ namespace
 {
 constexpr std::size_t KM_POST_FLAG = 6;
 constexpr std::size_t PLAIN_FLAG = 0;
-
-void Log(const std::wstring& text, int level)
-{
-    GetProgramLog().Write(VLogRecord(text, level));
-}
 
 std::wstring Hex(std::uint32_t code, bool prefixed)
 {
@@ -66,9 +61,8 @@ std::wstring WriteOperatorMarksToDatabase(boost::shared_ptr<VIBDatabase> databas
                     const VOpMark& mark = marks.GetItem(i);
                     if (mark.index >= coord.GetCount())
                     {
-                        Log(L"Метка " + std::to_wstring(i) + L" пропущена: индекс (" + std::to_wstring(mark.index) +
-                                L") за пределами границ файла",
-                            LogLevelError);
+                        WriteLog(LogLevelError, L"Метка " + std::to_wstring(i) + L" пропущена: индекс (" +
+                                                    std::to_wstring(mark.index) + L") за пределами границ файла");
                         continue;
                     }
                     const double abs = coord.GetItem(mark.index);
@@ -110,19 +104,18 @@ std::wstring WriteOperatorMarksToDatabase(boost::shared_ptr<VIBDatabase> databas
                     const auto code = static_cast<std::uint32_t>(sleeper.value);
                     if (sleeper.index >= coord.GetCount())
                     {
-                        Log(L"Метка шпалы " + std::to_wstring(j) + L" пропущена: индекс (" +
-                                std::to_wstring(sleeper.index) + L") за пределами границ файла",
-                            LogLevelWarn);
+                        WriteLog(LogLevelWarn, L"Метка шпалы " + std::to_wstring(j) + L" пропущена: индекс (" +
+                                                   std::to_wstring(sleeper.index) + L") за пределами границ файла");
                         continue;
                     }
                     if (code == 0)
                     {
-                        Log(L"Пустая метка шпалы", LogLevelWarn);
+                        WriteLog(LogLevelWarn, L"Пустая метка шпалы");
                         continue;
                     }
                     if (!written.insert(code).second)
                     {
-                        Log(L"Пропущена дублирующаяся метка шпалы " + Hex(code, false), LogLevelWarn);
+                        WriteLog(LogLevelWarn, L"Пропущена дублирующаяся метка шпалы " + Hex(code, false));
                         continue;
                     }
                     row.Assign("msr_spala_marker");

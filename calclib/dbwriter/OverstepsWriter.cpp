@@ -1,8 +1,9 @@
 #include "calclib/dbwriter/OverstepsWriter.h"
 
 #include "baselib/log/VLogStream.h"
-#include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/progress/ProgressHelpers.h"
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "baselib/types/VSpeeds.h"
@@ -29,31 +30,6 @@
 
 namespace
 {
-void Log(const std::wstring& text, int level)
-{
-    GetProgramLog().Write(VLogRecord(text, level));
-}
-
-std::wstring FullText(const std::exception_ptr& error, const std::wstring& unknown)
-{
-    try
-    {
-        std::rethrow_exception(error);
-    }
-    catch (const VException& exception)
-    {
-        return exception.GetFullText();
-    }
-    catch (const std::exception& exception)
-    {
-        return StringToWString(exception.what());
-    }
-    catch (...)
-    {
-        return unknown;
-    }
-}
-
 // A value of a column that refuses NULL; NaN and infinity have no SQL number.
 double Finite(double value)
 {
@@ -502,22 +478,22 @@ std::wstring WriteOverstepRecordsToDatabase(boost::shared_ptr<VIBDatabase> datab
             frame.SetMessage(L"Загрузка отступлений");
             const std::size_t count = data.hasOversteps ? data.oversteps.size() : 0;
             if (!data.hasOversteps)
-                Log(L"В файле отсутствуют отступления", LogLevelWarn);
+                WriteLog(LogLevelWarn, L"В файле отсутствуют отступления");
             else if (count > 0 && data.instruction == 0)
-                Log(L"В расшифровке версии 3 не указана ревизия инструкции", LogLevelWarn);
+                WriteLog(LogLevelWarn, L"В расшифровке версии 3 не указана ревизия инструкции");
             std::int32_t instruction = data.instruction;
             if (instruction == 0)
             {
-                Log(L"Отсутствует информация об инструкции по расшифровке - используется информация из настроек "
-                    L"программы",
-                    LogLevelWarn);
+                WriteLog(LogLevelWarn,
+                         L"Отсутствует информация об инструкции по расшифровке - используется информация из настроек "
+                         L"программы");
                 instruction = GetInstructionOption();
             }
 
             const VSidewayList& sideways = ride.GetSidewayList();
             for (const std::int32_t code : {PRM_DPP, PRM_SPEED})
                 if (!ride.IsLoaded(code) && !ride.Load(code))
-                    Log(ride.GetLastError(), LogLevelWarn);
+                    WriteLog(LogLevelWarn, ride.GetLastError());
 
             std::set<std::int64_t> typeIds;
             {
@@ -540,10 +516,10 @@ std::wstring WriteOverstepRecordsToDatabase(boost::shared_ptr<VIBDatabase> datab
                 ride.GetParameter(PRM_SPEED).GetSign() * static_cast<std::int8_t>(ride.GetMoveDirection()) < 0;
             const VAprinfo& aprinfo = ride.GetAprinfo();
             if (!data.decodingTime.IsNull() && aprinfo.dateComp.CompareGreater(data.decodingTime))
-                Log(L"Время коррекции базы данных (" + aprinfo.dateComp.FormatDot(VTimeKind::Seconds) +
-                        L") позже чем время расшифровки (" + data.decodingTime.FormatDot(VTimeKind::Seconds) +
-                        L"). Рекомендуется перешифровать файл",
-                    LogLevelWarn);
+                WriteLog(LogLevelWarn,
+                         L"Время коррекции базы данных (" + aprinfo.dateComp.FormatDot(VTimeKind::Seconds) +
+                             L") позже чем время расшифровки (" + data.decodingTime.FormatDot(VTimeKind::Seconds) +
+                             L"). Рекомендуется перешифровать файл");
 
             std::vector<VBasicOverstepPtr> oversteps;
             for (std::size_t i = 0; i < count; ++i)
@@ -559,7 +535,7 @@ std::wstring WriteOverstepRecordsToDatabase(boost::shared_ptr<VIBDatabase> datab
             {
                 const std::wstring text = L"Паспорт пути в базе данных не покрывает поездку: нет ни одного "
                                           L"участка балльной оценки";
-                Log(text, LogLevelError);
+                WriteLog(LogLevelError, text);
                 return text;
             }
             std::vector<bool> corrected(after.GetCount(), false);
@@ -606,9 +582,8 @@ std::wstring WriteOverstepRecordsToDatabase(boost::shared_ptr<VIBDatabase> datab
                     continue;
                 if (kind == 0 || !typeIds.contains(kind))
                 {
-                    Log(L"В справочнике типов отступлений отсутствует запись для отступления " + std::to_wstring(kind) +
-                            L" (" + o.GetKindText() + L")",
-                        LogLevelWarn);
+                    WriteLog(LogLevelWarn, L"В справочнике типов отступлений отсутствует запись для отступления " +
+                                               std::to_wstring(kind) + L" (" + o.GetKindText() + L")");
                     reported.insert(kind);
                     continue;
                 }
@@ -629,11 +604,11 @@ std::wstring WriteOverstepRecordsToDatabase(boost::shared_ptr<VIBDatabase> datab
                 catch (...)
                 {
                     failure = L"Не удалось добавить отступление " + o.GetDescription() + L"\n" +
-                              FullText(std::current_exception(), L"Ошибка при занесении отступления");
+                              CurrentExceptionText(VErrorText::FullText, L"Ошибка при занесении отступления");
                 }
                 if (!failure.empty())
                 {
-                    Log(failure, LogLevelError);
+                    WriteLog(LogLevelError, failure);
                     return failure;
                 }
 
@@ -653,23 +628,23 @@ std::wstring WriteOverstepRecordsToDatabase(boost::shared_ptr<VIBDatabase> datab
                             row.AddParameter("picture", blob);
                             row.AddString("picture_mime_type", PictureMimeType(picture->bytes));
                             ++overstepPictures;
-                            Log(L"Загружено изображение к отступлению " + KmMetreText(o) + L" " + o.GetTypeText() +
-                                    L" " + std::to_wstring(static_cast<long long>(o.GetValue())),
-                                LogLevelInfo);
+                            WriteLog(LogLevelInfo, L"Загружено изображение к отступлению " + KmMetreText(o) + L" " +
+                                                       o.GetTypeText() + L" " +
+                                                       std::to_wstring(static_cast<long long>(o.GetValue())));
                             database->ExecuteImmediateWithParams(
                                 transaction, row.BuildUpdate("id = " + std::to_string(id)).c_str(), row.GetValues());
                         }
                         catch (const VException& error)
                         {
-                            Log(L"Отступление " + KmMetreText(o) + L" [" + std::to_wstring(o.GetTypeCode()) +
-                                    L"] - пропущено\n" + error.what() + L"\n" + error.GetDetails(),
-                                LogLevelError);
+                            WriteLog(LogLevelError, L"Отступление " + KmMetreText(o) + L" [" +
+                                                        std::to_wstring(o.GetTypeCode()) + L"] - пропущено\n" +
+                                                        error.what() + L"\n" + error.GetDetails());
                         }
                         catch (...)
                         {
-                            Log(L"Отступление " + KmMetreText(o) + L" [" + std::to_wstring(o.GetTypeCode()) +
-                                    L"]\nнеизвестная ошибка [msr_oversteps]",
-                                LogLevelError);
+                            WriteLog(LogLevelError, L"Отступление " + KmMetreText(o) + L" [" +
+                                                        std::to_wstring(o.GetTypeCode()) +
+                                                        L"]\nнеизвестная ошибка [msr_oversteps]");
                         }
                     }
                 }
@@ -690,14 +665,15 @@ std::wstring WriteOverstepRecordsToDatabase(boost::shared_ptr<VIBDatabase> datab
                         }
                         catch (...)
                         {
-                            Log(FullText(std::current_exception(),
-                                         L"Ошибка при занесении скорости для отступления " + o.GetDescription()),
-                                LogLevelError);
+                            WriteLog(LogLevelError,
+                                     CurrentExceptionText(VErrorText::FullText,
+                                                          L"Ошибка при занесении скорости для отступления " +
+                                                              o.GetDescription()));
                         }
                     }
             }
-            Log(L"В таблицу отступлений загружено " + std::to_wstring(overstepPictures) + L" изображений",
-                LogLevelDebug);
+            WriteLog(LogLevelDebug,
+                     L"В таблицу отступлений загружено " + std::to_wstring(overstepPictures) + L" изображений");
 
             frame.SetRange(count);
             frame.SetMessage(L"Загрузка покилометровой оценки");
@@ -723,10 +699,9 @@ std::wstring WriteOverstepRecordsToDatabase(boost::shared_ptr<VIBDatabase> datab
                     const VKmResultRow& old = before.GetRow(i);
                     row.AddInt("penalty_before_corr", TotalScore(old));
                     row.AddInt("enu_summ_mark_before_corr", old.kmData.GetKmRating());
-                    Log(L"Занесены данные о балловой оценке до корректировки для км " + std::to_wstring(old.km) +
-                            L": было " + std::to_wstring(TotalScore(old)) + L", стало " +
-                            std::to_wstring(TotalScore(km)),
-                        LogLevelInfo);
+                    WriteLog(LogLevelInfo, L"Занесены данные о балловой оценке до корректировки для км " +
+                                               std::to_wstring(old.km) + L": было " + std::to_wstring(TotalScore(old)) +
+                                               L", стало " + std::to_wstring(TotalScore(km)));
                 }
                 const std::optional<std::int64_t> kmId = InsertRowReturningId(frame, row);
                 if (!km.kmData.speeds.HasSpecialCategory())
@@ -734,7 +709,7 @@ std::wstring WriteOverstepRecordsToDatabase(boost::shared_ptr<VIBDatabase> datab
                 if (!kmId)
                 {
                     const std::wstring text = L"Километр " + std::to_wstring(km.km) + L" -- километр не найден";
-                    Log(text, LogLevelError);
+                    WriteLog(LogLevelError, text);
                     return text;
                 }
                 const VSpeeds restriction = km.GetRestrictionSpeeds();
@@ -753,8 +728,8 @@ std::wstring WriteOverstepRecordsToDatabase(boost::shared_ptr<VIBDatabase> datab
                     frame.Insert(speed);
                 }
             }
-            Log(L"В таблицу километровой оценки загружено " + std::to_wstring(kmPictures) + L" изображений",
-                LogLevelDebug);
+            WriteLog(LogLevelDebug,
+                     L"В таблицу километровой оценки загружено " + std::to_wstring(kmPictures) + L" изображений");
             ProgressUpdate(progress);
 
             const std::string id = std::to_string(trailId);
@@ -780,7 +755,7 @@ std::wstring WriteOverstepsToDatabase(boost::shared_ptr<VIBDatabase> database, V
         // The data set gives the oversteps of the file only once it reads their block.
         if (!ride->Load(PRM_OVRS3))
         {
-            Log(ride->GetLastError(), LogLevelError);
+            WriteLog(LogLevelError, ride->GetLastError());
             return ride->GetLastError();
         }
         data.decodingTime = ride->GetBlockTime(PRM_OVRS3);
@@ -800,7 +775,7 @@ std::wstring WriteOverstepsToDatabase(boost::shared_ptr<VIBDatabase> database, V
     const std::int32_t source = GetPictureSourceCode();
     for (const std::int32_t code : {source, std::int32_t{PRM_TRACKMEASURE}})
         if (code != 0 && ride->HasBlock(code) && !ride->Load(code))
-            Log(ride->GetLastError(), LogLevelWarn);
+            WriteLog(LogLevelWarn, ride->GetLastError());
     if (source != 0 && ride->IsLoaded(source))
         data.railPictures = GapPictures(ride->GetPictureList(source), ride->GetAbsCoord(), data.oversteps);
     data.hasKmPictures = ride->IsLoaded(PRM_TRACKMEASURE);

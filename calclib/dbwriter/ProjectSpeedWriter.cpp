@@ -1,6 +1,6 @@
 #include "calclib/dbwriter/ProjectSpeedWriter.h"
 
-#include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/progress/ProgressHelpers.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
@@ -24,7 +24,7 @@ const std::wstring kStage = L"Оценка по план.скоростям";
 
 std::wstring Fail(const std::wstring& text)
 {
-    GetProgramLog().Write(VLogRecord(text, LogLevelError));
+    WriteLog(LogLevelError, text);
     return text;
 }
 
@@ -116,7 +116,7 @@ public:
             }
             Step(kStage + L" :: загрузка данных :: кривые");
             if (!ride->Load(PRM_CURVE_MARKS))
-                GetProgramLog().Write(VLogRecord(ride->GetLastError(), LogLevelWarn));
+                WriteLog(LogLevelWarn, ride->GetLastError());
             VSpeedsRestore restore(*ride);
             for (const VVariant& variant : variants)
                 if (!WriteVariant(variant))

@@ -1,6 +1,6 @@
 #include "calclib/dbwriter/RailLengthsWriter.h"
 
-#include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/progress/ProgressHelpers.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
@@ -69,16 +69,15 @@ std::wstring WriteRailLengthsToDatabase(boost::shared_ptr<VIBDatabase> database,
             for (const std::int32_t code : {PRM_RAIL_LEN_LEFT, PRM_RAIL_LEN_RIGHT, PRM_TEMP_LEFT, PRM_TEMP_RIGHT,
                                             PRM_RAILS_LEFT, PRM_RAILS_RIGHT})
                 if (!ride->Load(code))
-                    GetProgramLog().Write(VLogRecord(ride->GetLastError(), LogLevelWarn));
+                    WriteLog(LogLevelWarn, ride->GetLastError());
             ride->Load(PRM_ABS_COORD);
             ride->Load(PRM_SIDEWAYS);
 
             const VRailList& left = ride->GetRailList(PRM_RAILS_LEFT);
             const VRailList& right = ride->GetRailList(PRM_RAILS_RIGHT);
             ProgressSetRange(progress, 0, static_cast<unsigned>(left.GetCount() + right.GetCount()));
-            GetProgramLog().Write(VLogRecord(L"Записей длин рельс: " + std::to_wstring(left.GetCount()) + L" левых, " +
-                                                 std::to_wstring(right.GetCount()) + L" правых",
-                                             LogLevelDebug));
+            WriteLog(LogLevelDebug, L"Записей длин рельс: " + std::to_wstring(left.GetCount()) + L" левых, " +
+                                        std::to_wstring(right.GetCount()) + L" правых");
             const VSidewayList& sideways = ride->GetSidewayList();
             VDbRowWriter row;
             std::size_t shown = 0;

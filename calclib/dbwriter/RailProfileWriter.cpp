@@ -1,6 +1,6 @@
 #include "calclib/dbwriter/RailProfileWriter.h"
 
-#include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/progress/ProgressHelpers.h"
 #include "baselib/time/VDateTime.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -13,11 +13,6 @@
 
 namespace
 {
-void Log(const std::wstring& text, int level)
-{
-    GetProgramLog().Write(VLogRecord(text, level));
-}
-
 // A block of the area passes with a share of at most 50 percent.
 bool SharesPass(const VPrNgrAreaDescr& area)
 {
@@ -72,7 +67,7 @@ std::wstring WriteRailProfileRecords(boost::shared_ptr<VIBDatabase> database, VI
             std::vector<VPPRStatPk> pickets;
             const std::wstring pprError = GetPPRStatPickets(ride, sideways, pickets);
             if (!pprError.empty())
-                Log(L"Ошибка при загрузке ППР: " + pprError, LogLevelError);
+                WriteLog(LogLevelError, L"Ошибка при загрузке ППР: " + pprError);
 
             frame.SetMessage(L"Импорт отступлений подуклонки");
             frame.SetRange(areas.size() + cantLeft.size() + cantRight.size() + pickets.size());
@@ -165,7 +160,7 @@ std::wstring WriteRailProfileToDatabase(boost::shared_ptr<VIBDatabase> database,
         for (const std::int32_t code : {PRM_PR_NGR_AREAS, PRM_CANTING_LEFT_OVERSTEPS, PRM_CANTING_RIGHT_OVERSTEPS})
             if (!ride->Load(code))
             {
-                Log(ride->GetLastError(), LogLevelError);
+                WriteLog(LogLevelError, ride->GetLastError());
                 return ride->GetLastError();
             }
     }

@@ -1,6 +1,6 @@
 #include "calclib/dbwriter/RecordWriterHelpers.h"
 
-#include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dbwriter/VTableWriterFrame.h"
@@ -20,9 +20,8 @@ bool IsOnSideTrackExit(VDataSet& ride, double coord)
 void WarnOfDefaultSpeeds(VDataSet& ride, const wchar_t* what)
 {
     if (ride.GetAprinfo().speedList.IsDefault())
-        GetProgramLog().Write(VLogRecord(std::wstring(L"Скорость по приказу отсутствует; расчет ") + what +
-                                             L" будет произведен под скорость по умолчанию",
-                                         LogLevelWarn));
+        WriteLog(LogLevelWarn, std::wstring(L"Скорость по приказу отсутствует; расчет ") + what +
+                                   L" будет произведен под скорость по умолчанию");
 }
 
 bool ShowRecordAndCheckCancel(VTableWriterFrame& frame, const wchar_t* text, std::uint64_t i, std::uint64_t shown,

@@ -1,7 +1,7 @@
 #include "calclib/dbwriter/RideDataStatus.h"
 
 #include "baselib/folders/VFileName.h"
-#include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/strlib/VException.h"
 #include "baselib/time/VDateTime.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -150,7 +150,7 @@ VDateTime LatestDate(VIBDatabase& database, VIBTransaction& transaction, const s
 
 bool CheckRideRegistered(boost::shared_ptr<VIBDatabase> database, const VFileName& file)
 {
-    GetProgramLog().Write(VLogRecord(L"Проверка занесенности в базу проезда " + file.GetName(), LogLevelDebug));
+    WriteLog(LogLevelDebug, L"Проверка занесенности в базу проезда " + file.GetName());
     VIBTransaction transaction;
     VIBTransactionGuard guard(*database, transaction);
     try
@@ -271,14 +271,14 @@ std::set<int> GetDataKindsToUpdate(boost::shared_ptr<VIBDatabase> database, cons
 
     if (!repair.IsEmpty())
     {
-        GetProgramLog().Write(VLogRecord(file.GetName() + L": Обновление счетчиков", LogLevelInfo));
+        WriteLog(LogLevelInfo, file.GetName() + L": Обновление счетчиков");
         try
         {
             database->ExecuteSqlWithParams(transaction, repair.BuildUpdate("id=" + id).c_str(), repair.GetValues());
         }
         catch (const VException& error)
         {
-            GetProgramLog().Write(VLogRecord(error.GetFullText(), LogLevelError));
+            WriteLog(LogLevelError, error.GetFullText());
         }
         guard.Commit();
     }

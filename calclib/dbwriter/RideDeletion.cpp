@@ -1,7 +1,7 @@
 #include "calclib/dbwriter/RideDeletion.h"
 
 #include "baselib/folders/VFileName.h"
-#include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/progress/ProgressHelpers.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
@@ -11,11 +11,6 @@
 
 namespace
 {
-void Log(const std::wstring& text, int level)
-{
-    GetProgramLog().Write(VLogRecord(text, level));
-}
-
 std::wstring ErrorText(VIBDatabase& database, const std::string& sql)
 {
     return StringToWString(sql + "\n\n" + database.GetErrorText());
@@ -98,19 +93,19 @@ std::wstring DeleteByName(VIBDatabase& database, const VFileName& file, const st
 
 std::wstring DeleteRideRecord(boost::shared_ptr<VIBDatabase> database, const VFileName& file)
 {
-    Log(L"Удаление проезда " + file.GetName(), LogLevelDebug);
+    WriteLog(LogLevelDebug, L"Удаление проезда " + file.GetName());
     return DeleteByName(*database, file, kDeleteRide);
 }
 
 std::wstring DeleteStationRideRecord(boost::shared_ptr<VIBDatabase> database, const VFileName& file)
 {
-    Log(L"Удаление станционного проезда " + file.GetName(), LogLevelDebug);
+    WriteLog(LogLevelDebug, L"Удаление станционного проезда " + file.GetName());
     return DeleteByName(*database, file, kDeleteStationRide);
 }
 
 std::wstring DeleteStationCurvesOfRide(boost::shared_ptr<VIBDatabase> database, const VFileName& file)
 {
-    Log(L"Удаление кривых на станции для проезда " + file.GetName(), LogLevelDebug);
+    WriteLog(LogLevelDebug, L"Удаление кривых на станции для проезда " + file.GetName());
     return DeleteByName(*database, file,
                         "delete from stw_plan_elem where stw_trail_id = "
                         "(select id from stw_trail where filename = ?);");
@@ -119,7 +114,7 @@ std::wstring DeleteStationCurvesOfRide(boost::shared_ptr<VIBDatabase> database, 
 std::wstring DeleteRidesFromDatabase(boost::shared_ptr<VIBDatabase> database, const std::vector<VFileName>& files,
                                      VProgressInterface* progress)
 {
-    Log(L"Удаление " + std::to_wstring(files.size()) + L" проездов", LogLevelDebug);
+    WriteLog(LogLevelDebug, L"Удаление " + std::to_wstring(files.size()) + L" проездов");
     ProgressSetRange(progress, 0, static_cast<unsigned>(files.size()));
     VIBTransaction transaction;
     database->StartTransaction(transaction);
@@ -127,7 +122,7 @@ std::wstring DeleteRidesFromDatabase(boost::shared_ptr<VIBDatabase> database, co
     for (size_t i = 0; i < files.size(); ++i)
     {
         const std::wstring name = files[i].GetName();
-        Log(L"Удаление проезда " + name, LogLevelDebug);
+        WriteLog(LogLevelDebug, L"Удаление проезда " + name);
         ProgressSetMessage(
             progress, 0, L"Поездка " + std::to_wstring(i + 1) + L" из " + std::to_wstring(files.size()) + L": " + name);
         ProgressUpdate(progress);
@@ -202,7 +197,7 @@ std::wstring DeleteRideDataPartially(boost::shared_ptr<VIBDatabase> database, co
     {
         // Statements without bound values report their failures as standard errors: both end the deletion.
         const std::wstring text = ErrorText(*database, sql);
-        Log(text, LogLevelError);
+        WriteLog(LogLevelError, text);
         return text;
     }
     ProgressSetMessage(progress, 0, L"Подтверждение транзакции");

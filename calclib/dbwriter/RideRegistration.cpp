@@ -1,7 +1,7 @@
 #include "calclib/dbwriter/RideRegistration.h"
 
 #include "baselib/folders/VFileName.h"
-#include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "calclib/dataset/VDataSet.h"
@@ -107,7 +107,7 @@ std::wstring RegisterRideInDatabase(boost::shared_ptr<VIBDatabase> database, VIB
     catch (const VException& error)
     {
         const std::wstring text = error.what() + L" (" + error.GetDetails() + L")";
-        GetProgramLog().Write(VLogRecord(text, LogLevelError));
+        WriteLog(LogLevelError, text);
         return text;
     }
     if (insert)

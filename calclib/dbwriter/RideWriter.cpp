@@ -1,10 +1,10 @@
 #include "calclib/dbwriter/RideWriter.h"
 
 #include "baselib/folders/VFileName.h"
-#include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/progress/ProgressHelpers.h"
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
-#include "baselib/strlib/VException.h"
 #include "calclib/dbwriter/MainWayRideWriter.h"
 #include "calclib/dbwriter/RideDataStatus.h"
 #include "calclib/dbwriter/StationWayDataWriter.h"
@@ -126,8 +126,7 @@ std::wstring WriteRideToDatabase(boost::shared_ptr<VIBDatabase> database, const 
                 std::wstring names;
                 for (const int kind : fileKinds)
                     names += (names.empty() ? L"" : L", ") + GetDataKindName(kind);
-                GetProgramLog().Write(
-                    VLogRecord(file.GetName() + L": Данные, требующие обновления: " + names, LogLevelInfo));
+                WriteLog(LogLevelInfo, file.GetName() + L": Данные, требующие обновления: " + names);
             }
             bool fileWritten = true;
             std::wstring fileNotices;
@@ -153,17 +152,9 @@ std::wstring WriteRideToDatabase(boost::shared_ptr<VIBDatabase> database, const 
             if (!result.empty())
                 summary += heading + result + L"\n\n";
         }
-        catch (const VException& error)
-        {
-            summary += heading + error.GetFullText() + L"\n\n";
-        }
-        catch (const std::exception& error)
-        {
-            summary += heading + StringToWString(error.what()) + L"\n\n";
-        }
         catch (...)
         {
-            summary += heading + L"Неизвестное исключение\n\n";
+            summary += heading + CurrentExceptionText(VErrorText::FullText) + L"\n\n";
         }
         ProgressStep(progress, 1);
     }

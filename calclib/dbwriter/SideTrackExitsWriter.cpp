@@ -1,6 +1,6 @@
 #include "calclib/dbwriter/SideTrackExitsWriter.h"
 
-#include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/progress/ProgressHelpers.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
@@ -41,10 +41,9 @@ std::wstring WriteSideTrackExitsToDatabase(boost::shared_ptr<VIBDatabase> databa
             {
                 // The step runs for every ride: an entry outside the ride's frames is left out, not fatal.
                 if (entry.kind == SIDEWAY_EXIT && (entry.start >= coord.GetCount() || entry.end >= coord.GetCount()))
-                    GetProgramLog().Write(VLogRecord(L"Съезд на боковой путь пропущен: индекс (" +
-                                                         std::to_wstring(std::max(entry.start, entry.end)) +
-                                                         L") за пределами границ файла",
-                                                     LogLevelWarn));
+                    WriteLog(LogLevelWarn, L"Съезд на боковой путь пропущен: индекс (" +
+                                               std::to_wstring(std::max(entry.start, entry.end)) +
+                                               L") за пределами границ файла");
                 else if (entry.kind == SIDEWAY_EXIT)
                 {
                     row.Assign("msr_exit_side_railway");

@@ -1,7 +1,7 @@
 #include "calclib/dbwriter/StationObjectHeights.h"
 
 #include "baselib/folders/VFileName.h"
-#include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -141,10 +141,9 @@ std::wstring SetStationObjectHeights(boost::shared_ptr<VIBDatabase> database, co
             // A frame without a profile value gives the object no height: it keeps NULL.
             if (!std::isfinite(height))
             {
-                GetProgramLog().Write(VLogRecord(L"Профиль не определен в точке метки " +
-                                                     std::to_wstring(links.GetField(i, 0).GetDouble()) +
-                                                     L": высота объекта не задана",
-                                                 LogLevelWarn));
+                WriteLog(LogLevelWarn, L"Профиль не определен в точке метки " +
+                                           std::to_wstring(links.GetField(i, 0).GetDouble()) +
+                                           L": высота объекта не задана");
                 continue;
             }
             std::ostringstream update;

@@ -1,8 +1,9 @@
 #include "calclib/dbwriter/StationRides.h"
 
 #include "baselib/folders/VFileName.h"
-#include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/progress/ProgressHelpers.h"
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -77,12 +78,9 @@ std::wstring WriteStationRidesToDatabase(boost::shared_ptr<VIBDatabase> database
         {
             result = WriteStationRideToDatabase(database, file, progress);
         }
-        catch (const VException&)
+        catch (...)
         {
-            return errors.empty() ? L"Неизвестное исключение" : errors;
-        }
-        catch (const std::exception&)
-        {
+            RethrowUnlessError();
             return errors.empty() ? L"Неизвестное исключение" : errors;
         }
         if (!result.empty())
@@ -150,7 +148,7 @@ std::wstring WriteStationRideToDatabase(boost::shared_ptr<VIBDatabase> database,
     {
         const std::wstring text =
             ride->GetLastError().empty() ? L"Не загружена абсолютная координата" : ride->GetLastError();
-        GetProgramLog().Write(VLogRecord(text, LogLevelError));
+        WriteLog(LogLevelError, text);
         return text;
     }
     const VAbsCoordData& coord = ride->GetAbsCoord();
@@ -189,9 +187,8 @@ std::wstring WriteStationRideToDatabase(boost::shared_ptr<VIBDatabase> database,
             const VOpMark& mark = marks.GetItem(i);
             if (mark.index >= coord.GetCount())
             {
-                GetProgramLog().Write(VLogRecord(L"Метка оператора " + std::to_wstring(i) + L" пропущена: индекс (" +
-                                                     std::to_wstring(mark.index) + L") за пределами границ файла",
-                                                 LogLevelWarn));
+                WriteLog(LogLevelWarn, L"Метка оператора " + std::to_wstring(i) + L" пропущена: индекс (" +
+                                           std::to_wstring(mark.index) + L") за пределами границ файла");
                 continue;
             }
             // One row for each kind the mark names, every one with the mark's type.

@@ -1,7 +1,7 @@
 #include "calclib/dbwriter/StationWayDataWriter.h"
 
 #include "baselib/folders/VFileName.h"
-#include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/progress/ProgressHelpers.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
@@ -14,11 +14,6 @@
 
 namespace
 {
-void Log(const std::wstring& text, int level)
-{
-    GetProgramLog().Write(VLogRecord(text, level));
-}
-
 // A statement of the lookup that failed; its text ends the run.
 struct VStatementFailure
 {
@@ -79,7 +74,7 @@ std::wstring Run(const VFileName& file, VIBDatabase& database, const boost::shar
     }
     if (!ride->IsOpen())
     {
-        Log(L"Не удалось открыть файл", LogLevelError);
+        WriteLog(LogLevelError, L"Не удалось открыть файл");
         return L"Не удалось открыть файл";
     }
 
@@ -110,7 +105,7 @@ std::wstring WriteStationWayDataToDatabase(const VFileName& file, boost::shared_
 {
     if (ProgressIsCancelled(progress))
         return OperationCanceledMarker;
-    Log(L"Занесение данных станционных путей для файла " + file.GetName(), LogLevelDebug);
+    WriteLog(LogLevelDebug, L"Занесение данных станционных путей для файла " + file.GetName());
     VIBTransaction transaction;
     database->StartTransaction(transaction);
     // Every way out before the commit leaves nothing of the run.
@@ -141,6 +136,6 @@ std::wstring WriteStationWayDataToDatabase(const VFileName& file, boost::shared_
         logged = false;
     }
     if (!logged)
-        Log(result, LogLevelError);
+        WriteLog(LogLevelError, result);
     return result;
 }

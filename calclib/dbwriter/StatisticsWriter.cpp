@@ -1,16 +1,11 @@
 #include "calclib/dbwriter/StatisticsWriter.h"
 
-#include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/progress/ProgressHelpers.h"
 #include "calclib/signal/VStatistics.h"
 
 namespace
 {
-void Log(const std::wstring& text)
-{
-    GetProgramLog().Write(VLogRecord(text, LogLevelDebug));
-}
-
 void AddDoubles(VDbRowWriter& row, std::initializer_list<std::pair<const char*, double>> columns)
 {
     for (const auto& [name, value] : columns)
@@ -96,8 +91,8 @@ std::wstring WriteStatisticsRecordsToDatabase(boost::shared_ptr<VIBDatabase> dat
             frame.Clear(L"Очистка таблиц со статистической информацией", {"msr_sssp_km", "msr_sssp_picket"},
                         "stat_count", "stat_date");
             frame.SetMessage(L"Загрузка статистической информации");
-            Log(L"Загрузка статистической информации");
-            Log(L"Занесение статистической информации");
+            WriteLog(LogLevelDebug, L"Загрузка статистической информации");
+            WriteLog(LogLevelDebug, L"Занесение статистической информации");
             const std::uint64_t total = statistics.pickets.GetCount() + statistics.kms.GetCount();
             frame.SetRange(total);
             VDbRowWriter row;

@@ -1,6 +1,6 @@
 #include "calclib/dbwriter/TrackIrregularityWriters.h"
 
-#include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/progress/ProgressHelpers.h"
 #include "baselib/time/VDateTime.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -15,11 +15,6 @@
 
 namespace
 {
-void Log(const std::wstring& text, int level)
-{
-    GetProgramLog().Write(VLogRecord(text, level));
-}
-
 // The record lies on an exit to a side track.
 bool OnSideway(VDataSet& ride, const VSidewayList& sideways, double coord)
 {
@@ -146,7 +141,7 @@ std::wstring WritePulledRailsToDatabase(boost::shared_ptr<VIBDatabase> database,
     if (!ride->Load(PRM_CURVE_MARKS))
     {
         // Without curve marks there are no pulled rails: the table stays empty and the counters reset.
-        Log(ride->GetLastError(), LogLevelWarn);
+        WriteLog(LogLevelWarn, ride->GetLastError());
         return RunTableWriter(
             [&]() -> std::wstring
             {
@@ -160,7 +155,7 @@ std::wstring WritePulledRailsToDatabase(boost::shared_ptr<VIBDatabase> database,
         ProgressSetMessage(progress, 0, L"Загрузка отжатий рельс");
         if (!ride->Load(PRM_DIFF_WIDTH_OVERSTEP))
         {
-            Log(ride->GetLastError(), LogLevelError);
+            WriteLog(LogLevelError, ride->GetLastError());
             return ride->GetLastError();
         }
     }

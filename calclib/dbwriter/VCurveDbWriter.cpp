@@ -1,8 +1,8 @@
 #include "calclib/dbwriter/VCurveDbWriter.h"
 
-#include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
-#include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/VDataSetSources.h"
@@ -102,14 +102,10 @@ template <typename Call> bool VCurveDbWriter::Run(const std::string& sql, Call&&
         call();
         return true;
     }
-    catch (const VException& error)
+    catch (...)
     {
-        errorText = error.what() + L": " + StringToWString(database->GetErrorText()) + L"\n\n" + StringToWString(sql);
-    }
-    catch (const std::exception& error)
-    {
-        errorText = CharsToWString(error.what()) + L": " + StringToWString(database->GetErrorText()) + L"\n\n" +
-                    StringToWString(sql);
+        errorText = CurrentErrorText(VErrorText::Message) + L": " + StringToWString(database->GetErrorText()) +
+                    L"\n\n" + StringToWString(sql);
     }
     return false;
 }
@@ -162,10 +158,9 @@ bool VCurveDbWriter::FindPlanElement(int type, const std::string& condition, con
     std::wstring where;
     for (const double value : values)
         where += (where.empty() ? L"" : L" - ") + StringToWString(FormatSqlDouble(value, 6));
-    GetProgramLog().Write(
-        VLogRecord((result.GetRowCount() == 0 ? L"Не найден элемент плана (" : L"Неоднозначный элемент плана (") +
-                       StringToWString(GetTableName(CURVE_ROLE_PLAN_ELEMENTS)) + L", " + where + L")",
-                   LogLevelWarn));
+    WriteLog(LogLevelWarn,
+             (result.GetRowCount() == 0 ? L"Не найден элемент плана (" : L"Неоднозначный элемент плана (") +
+                 StringToWString(GetTableName(CURVE_ROLE_PLAN_ELEMENTS)) + L", " + where + L")");
     return true;
 }
 
@@ -233,7 +228,7 @@ bool VCurveDbWriter::LoadRideData()
             ride->Load(width);
         for (const std::int32_t code : {std::int32_t{PRM_UNI_WEAR}, std::int32_t{PRM_UNI_WEAR_UNLOADED}})
             if (!ride->Load(code))
-                GetProgramLog().Write(VLogRecord(ride->GetLastError(), LogLevelWarn));
+                WriteLog(LogLevelWarn, ride->GetLastError());
     }
     if (kind == 0)
         ride->Load(PRM_DIFF_WIDTH);

@@ -1,6 +1,6 @@
 #include "calclib/dbwriter/VTableWriterFrame.h"
 
-#include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/progress/ProgressHelpers.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
@@ -81,7 +81,7 @@ bool IsMissingDataText(const std::wstring& loadError)
 bool LogLoadFailure(const std::wstring& loadError)
 {
     const bool failed = !IsMissingDataText(loadError);
-    GetProgramLog().Write(VLogRecord(loadError, failed ? LogLevelError : LogLevelInfo));
+    WriteLog(failed ? LogLevelError : LogLevelInfo, loadError);
     return failed;
 }
 
@@ -93,7 +93,7 @@ std::wstring LoadFailureResult(const std::wstring& loadError)
 std::wstring MakeStatementErrorText(VIBDatabase& database, const std::string& sql)
 {
     const std::wstring text = StringToWString(sql + "\n\n" + database.GetErrorText());
-    GetProgramLog().Write(VLogRecord(text, LogLevelError));
+    WriteLog(LogLevelError, text);
     return text;
 }
 

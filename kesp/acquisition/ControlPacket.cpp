@@ -1,6 +1,6 @@
 #include "kesp/acquisition/ControlPacket.h"
 
-#include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/tagtree/VTagTree.h"
 #include "kesp/acquisition/ConfigTextLoaders.h"
 #include "kesp/acquisition/VFileConfig.h"
@@ -10,11 +10,6 @@
 namespace
 {
 const std::wstring MissingText = L"В управляющей посылке отсутствует необходимый параметр: ";
-
-void LogError(const std::wstring& text)
-{
-    GetProgramLog().Write(VLogRecord(text, LogLevelError));
-}
 
 // A required field: present when every one of its keys holds a text; the message names it.
 struct VRequiredField
@@ -33,7 +28,7 @@ bool CheckFields(const VTagTree& tree, const std::vector<VRequiredField>& fields
             present = present && HasText(tree, key);
         if (!present)
         {
-            LogError(MissingText + field.name);
+            WriteLog(LogLevelError, MissingText + field.name);
             complete = false;
         }
     }
@@ -43,7 +38,7 @@ bool CheckFields(const VTagTree& tree, const std::vector<VRequiredField>& fields
 bool Loaded(VTagTree& tree, bool loaded)
 {
     if (!loaded)
-        LogError(GetTextRef(tree, ErrorMessageKey));
+        WriteLog(LogLevelError, GetTextRef(tree, ErrorMessageKey));
     return loaded;
 }
 
@@ -85,13 +80,13 @@ bool ParseControlPacket(const std::wstring& text)
 {
     if (text.empty())
     {
-        LogError(L"Пустая управляющая посылка");
+        WriteLog(LogLevelError, L"Пустая управляющая посылка");
         return false;
     }
     if (text.front() == L'<')
         return CheckXmlPacket(text);
     if (text.front() == L'{')
         return CheckJsonPacket(text);
-    LogError(L"Неопознанный формат управляющей посылки");
+    WriteLog(LogLevelError, L"Неопознанный формат управляющей посылки");
     return false;
 }

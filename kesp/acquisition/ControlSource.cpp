@@ -1,6 +1,6 @@
 #include "kesp/acquisition/ControlSource.h"
 
-#include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/time/VDateTime.h"
 #include "baselib/types/VWayCoord.h"
@@ -180,11 +180,10 @@ bool SendUdpDatagram(const VKespConfig& settings, const std::wstring& text)
     }
     catch (const boost::system::system_error& error)
     {
-        GetProgramLog().Write(VLogRecord(
-            L"Широковещательная посылка не отправлена: " + Utf8ToWString(error.what()) + L": " + text, LogLevelError));
+        WriteLog(LogLevelError,
+                 L"Широковещательная посылка не отправлена: " + Utf8ToWString(error.what()) + L": " + text);
         return false;
     }
-    GetProgramLog().Write(
-        VLogRecord(L"Broadcast sent " + std::to_wstring(BroadcastTimes) + L" times: " + text, LogLevelDebug));
+    WriteLog(LogLevelDebug, L"Broadcast sent " + std::to_wstring(BroadcastTimes) + L" times: " + text);
     return true;
 }

@@ -1,6 +1,6 @@
 #include "kesp/acquisition/RouteDatabases.h"
 
-#include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/progress/VProgressInterface.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
@@ -19,11 +19,6 @@
 
 namespace
 {
-void Log(const std::wstring& text, int level)
-{
-    GetProgramLog().Write(VLogRecord(text, level));
-}
-
 std::wstring ConnectionText(const VIBDatabase& connection)
 {
     return StringToWString(connection.GetConnectionString());
@@ -31,7 +26,7 @@ std::wstring ConnectionText(const VIBDatabase& connection)
 
 void LogNotOpened(const VIBDatabase& connection)
 {
-    Log(L"Не удалось открыть базу " + ConnectionText(connection), LogLevelError);
+    WriteLog(LogLevelError, L"Не удалось открыть базу " + ConnectionText(connection));
 }
 
 VIBField IntParam(std::int32_t value)
@@ -48,7 +43,7 @@ bool FindDatabase(VRegisteredDatabase& current, const std::vector<VRegisteredDat
 {
     if (check(current))
     {
-        Log(L"Выбрана текущая база: " + current.GetConnectionString(), LogLevelInfo);
+        WriteLog(LogLevelInfo, L"Выбрана текущая база: " + current.GetConnectionString());
         return true;
     }
     progress.SetRange(0, static_cast<unsigned>(registered.size()));
@@ -58,7 +53,7 @@ bool FindDatabase(VRegisteredDatabase& current, const std::vector<VRegisteredDat
         if (check(registered[i]))
         {
             current = registered[i];
-            Log(L"Выбрана база: " + current.GetConnectionString(), LogLevelInfo);
+            WriteLog(LogLevelInfo, L"Выбрана база: " + current.GetConnectionString());
             return true;
         }
     }
@@ -67,14 +62,14 @@ bool FindDatabase(VRegisteredDatabase& current, const std::vector<VRegisteredDat
 
 void Announce(VProgressInterface& progress, const std::wstring& text)
 {
-    Log(text, LogLevelInfo);
+    WriteLog(LogLevelInfo, text);
     progress.SetMessage(0, text);
 }
 
 void ReadDirectionName(VRideSection& section, const VKespConfig& settings)
 {
     VDirWay& dirWay = *section.dirWay;
-    Log(L"Определяем имя направления с кодом " + dirWay.directionCode, LogLevelDebug);
+    WriteLog(LogLevelDebug, L"Определяем имя направления с кодом " + dirWay.directionCode);
     VIBDatabase connection;
     if (!OpenKespDatabase(connection, section.database, settings))
     {
@@ -92,17 +87,18 @@ void ReadDirectionName(VRideSection& section, const VKespConfig& settings)
         guard.Commit();
         if (rows.GetRowCount() == 0)
         {
-            Log(L"Отсутствует запись имени направления", LogLevelError);
+            WriteLog(LogLevelError, L"Отсутствует запись имени направления");
             return;
         }
         if (rows.GetRowCount() > 1)
-            Log(L"Не уникальная запись имени направления", LogLevelWarn);
+            WriteLog(LogLevelWarn, L"Не уникальная запись имени направления");
         dirWay.directionName = ReadText(rows, 0, 0);
-        Log(dirWay.directionName, LogLevelDebug);
+        WriteLog(LogLevelDebug, dirWay.directionName);
     }
     catch (const std::exception&)
     {
-        Log(L"Ошибка чтения имени направления (" + StringToWString(connection.GetErrorText()) + L")", LogLevelError);
+        WriteLog(LogLevelError,
+                 L"Ошибка чтения имени направления (" + StringToWString(connection.GetErrorText()) + L")");
     }
 }
 } // namespace
@@ -169,30 +165,31 @@ bool HasDirectionWay(VIBDatabase& connection, const VRideSection& section)
         guard.Commit();
         if (rows.GetRowCount() == 0)
         {
-            Log(L"Ошибка чтения пути-направления из " + ConnectionText(connection) + L" (отсутствует запись)",
-                LogLevelError);
+            WriteLog(LogLevelError,
+                     L"Ошибка чтения пути-направления из " + ConnectionText(connection) + L" (отсутствует запись)");
             return false;
         }
         const std::int32_t count = ReadInt(rows, 0, 0);
         if (count > 1)
-            Log(range + L": не уникальная запись", LogLevelWarn);
+            WriteLog(LogLevelWarn, range + L": не уникальная запись");
         else if (count == 1)
-            Log(range + L": уникальная запись", LogLevelDebug);
+            WriteLog(LogLevelDebug, range + L": уникальная запись");
         else
-            Log(range + L": запись не найдена", LogLevelWarn);
+            WriteLog(LogLevelWarn, range + L": запись не найдена");
         return count >= 1;
     }
     catch (const VIBException& error)
     {
-        Log(failure + StringToWString(connection.GetErrorText()) + L") " + error.GetFullText(), LogLevelError);
+        WriteLog(LogLevelError, failure + StringToWString(connection.GetErrorText()) + L") " + error.GetFullText());
     }
     catch (const std::exception& error)
     {
-        Log(failure + StringToWString(connection.GetErrorText()) + L")" + StringToWString(error.what()), LogLevelError);
+        WriteLog(LogLevelError,
+                 failure + StringToWString(connection.GetErrorText()) + L")" + StringToWString(error.what()));
     }
     catch (...)
     {
-        Log(failure + StringToWString(connection.GetErrorText()) + L")", LogLevelError);
+        WriteLog(LogLevelError, failure + StringToWString(connection.GetErrorText()) + L")");
     }
     return false;
 }
@@ -223,7 +220,7 @@ void ChooseRouteDatabases(VKespRideDescr& description, const std::wstring& datab
     }
     else
     {
-        Log(L"Не указан dbid, при поездке будет использована заранее выбранная пользователем база", LogLevelInfo);
+        WriteLog(LogLevelInfo, L"Не указан dbid, при поездке будет использована заранее выбранная пользователем база");
         for (VRideSection& section : route)
             section.database = chosen;
     }
@@ -243,8 +240,7 @@ void ChooseRouteDatabases(VKespRideDescr& description, const std::wstring& datab
     for (VRideSection& section : route)
         ReadDirectionName(section, settings);
     for (const VRideSection& section : route)
-        Log(L"Участок маршрута " + section.dirWay->GetRangeText() + L": база " + section.database.name +
-                L" / подключение " + section.database.GetConnectionString() + L" / файлы " +
-                section.database.ridesFolder,
-            LogLevelInfo);
+        WriteLog(LogLevelInfo, L"Участок маршрута " + section.dirWay->GetRangeText() + L": база " +
+                                   section.database.name + L" / подключение " + section.database.GetConnectionString() +
+                                   L" / файлы " + section.database.ridesFolder);
 }

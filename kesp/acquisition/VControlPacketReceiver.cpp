@@ -1,6 +1,6 @@
 #include "kesp/acquisition/VControlPacketReceiver.h"
 
-#include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/strlib/Strings.h"
 #include "kesp/acquisition/ControlPacket.h"
 #include "kesp/acquisition/ControlSource.h"
@@ -16,11 +16,6 @@
 namespace
 {
 const std::wstring ReceiverName = L"Приёмник управляющей информации";
-
-void Log(const std::wstring& text, int level)
-{
-    GetProgramLog().Write(VLogRecord(text, level));
-}
 
 // The addresses of the setting, split at ",", ";" and blanks.
 std::vector<std::string> SplitSenders(const std::wstring& setting)
@@ -71,9 +66,10 @@ VControlPacketReceiver::VControlPacketReceiver(const VKespConfig& settings)
         throw boost::system::system_error(error, "bind");
     port = socket.local_endpoint().port();
     // A port setting that is not a number reads as 0, a port of the system's choice: the line tells which one.
-    Log(ReceiverName + L": UDP-порт " + std::to_wstring(port), LogLevelInfo);
+    WriteLog(LogLevelInfo, ReceiverName + L": UDP-порт " + std::to_wstring(port));
     const bool running = start([this] { Run(); });
-    Log(L"Запуск Приёмника управляющей информации: код возврата " + std::to_wstring(running ? 0 : 1), LogLevelInfo);
+    WriteLog(LogLevelInfo,
+             L"Запуск Приёмника управляющей информации: код возврата " + std::to_wstring(running ? 0 : 1));
 }
 
 std::unique_ptr<VControlPacketReceiver> StartControlPacketReceiver(const VKespConfig& settings)
@@ -84,10 +80,9 @@ std::unique_ptr<VControlPacketReceiver> StartControlPacketReceiver(const VKespCo
     }
     catch (const boost::system::system_error& error)
     {
-        Log(ReceiverName + L": UDP-порт " + std::to_wstring(settings.ControlPort.value) + L" недоступен (" +
-                StringToWString(error.what()) + L")",
-            LogLevelError);
-        Log(L"Запуск Приёмника управляющей информации: код возврата 1", LogLevelInfo);
+        WriteLog(LogLevelError, ReceiverName + L": UDP-порт " + std::to_wstring(settings.ControlPort.value) +
+                                    L" недоступен (" + StringToWString(error.what()) + L")");
+        WriteLog(LogLevelInfo, L"Запуск Приёмника управляющей информации: код возврата 1");
         return nullptr;
     }
 }
@@ -139,18 +134,18 @@ void VControlPacketReceiver::OnDatagram(const boost::system::error_code& error, 
 {
     if (error)
     {
-        Log(ReceiverName + L": Входящее соединение", LogLevelDebug);
+        WriteLog(LogLevelDebug, ReceiverName + L": Входящее соединение");
         Post(VControlEventKind::Error, StringToWString(error.message()));
     }
     else
     {
         const std::wstring from = StringToWString(sender.address().to_string() + ":" + std::to_string(sender.port()));
-        Log(ReceiverName + L": Входящее соединение от " + from, LogLevelDebug);
+        WriteLog(LogLevelDebug, ReceiverName + L": Входящее соединение от " + from);
         if (IsAllowedSender())
             HandlePacket(Utf8ToWString(std::string(buffer.data(), std::min(bytes, buffer.size()))));
         else
-            Log(ReceiverName + L": посылка отправителя " + from + L" отклонена: его нет в списке разрешённых",
-                LogLevelError);
+            WriteLog(LogLevelError,
+                     ReceiverName + L": посылка отправителя " + from + L" отклонена: его нет в списке разрешённых");
     }
     // Exactly one receive is pending at any time, after errors and dropped packets too.
     StartReceive();
@@ -160,10 +155,10 @@ void VControlPacketReceiver::HandlePacket(const std::wstring& text)
 {
     if (text == lastPacket)
     {
-        Log(L"Skipped: " + ShortForm(text) + LengthText(text), LogLevelDebug);
+        WriteLog(LogLevelDebug, L"Skipped: " + ShortForm(text) + LengthText(text));
         return;
     }
-    Log(L"Received: " + text + LengthText(text), LogLevelDebug);
+    WriteLog(LogLevelDebug, L"Received: " + text + LengthText(text));
     // A refused packet becomes the last one as well, so its immediate repetitions are dropped too.
     lastPacket = text;
     if (ParseControlPacket(text))
@@ -192,5 +187,5 @@ void VControlPacketReceiver::Post(VControlEventKind kind, std::wstring text)
             return true;
         });
     if (dropped)
-        Log(ReceiverName + L": очередь событий переполнена, самое старое событие отброшено", LogLevelError);
+        WriteLog(LogLevelError, ReceiverName + L": очередь событий переполнена, самое старое событие отброшено");
 }

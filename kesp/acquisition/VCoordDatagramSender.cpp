@@ -1,6 +1,6 @@
 #include "kesp/acquisition/VCoordDatagramSender.h"
 
-#include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/strlib/Strings.h"
 #include "c4flib/LittleEndian.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -22,11 +22,6 @@
 namespace
 {
 constexpr char Signature[] = "ExChAnGe";
-
-void Log(const std::wstring& text, int level)
-{
-    GetProgramLog().Write(VLogRecord(text, level));
-}
 
 // NaN gives 0, values beyond the range its bound.
 std::int32_t BoundedInt32(double value)
@@ -109,8 +104,8 @@ bool VCoordDatagramSender::SendTo(const std::wstring& address, std::uint16_t por
     }
     catch (const boost::system::system_error& error)
     {
-        Log(L"Координатная датаграмма для " + address + L" не отправлена: " + Utf8ToWString(error.what()),
-            LogLevelError);
+        WriteLog(LogLevelError,
+                 L"Координатная датаграмма для " + address + L" не отправлена: " + Utf8ToWString(error.what()));
         return false;
     }
 }

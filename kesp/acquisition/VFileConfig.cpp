@@ -1,6 +1,6 @@
 #include "kesp/acquisition/VFileConfig.h"
 
-#include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VTextFileWriter.h"
 #include "kesp/acquisition/ConfigTextLoaders.h"
@@ -29,10 +29,9 @@ template <class T> bool ReadThroughStream(const VTagTree& tree, const std::wstri
 
 VFileConfig::VFileConfig(const std::wstring& fileName) : path(fileName)
 {
-    GetProgramLog().Write(VLogRecord(L"Импорт конфигурации из файла " + fileName, LogLevelDebug));
+    WriteLog(LogLevelDebug, L"Импорт конфигурации из файла " + fileName);
     if (!LoadIniText(tree, ReadFileText(fileName)))
-        GetProgramLog().Write(
-            VLogRecord(L"Ошибка импорта файла " + fileName + L": " + GetTextRef(tree, ErrorMessageKey), LogLevelError));
+        WriteLog(LogLevelError, L"Ошибка импорта файла " + fileName + L": " + GetTextRef(tree, ErrorMessageKey));
 }
 
 bool VFileConfig::Save() const

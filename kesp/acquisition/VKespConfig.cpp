@@ -1,6 +1,6 @@
 #include "kesp/acquisition/VKespConfig.h"
 
-#include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "dblib/dblib/VIBDatabase.h"
@@ -68,7 +68,7 @@ VKespConfig::VKespConfig(std::shared_ptr<VFileConfig> store)
 
 bool VKespConfig::Save()
 {
-    GetProgramLog().Write(VLogRecord(store ? L"KESP CONFIG = NOT NULL" : L"KESP CONFIG = NULL", LogLevelDebug));
+    WriteLog(LogLevelDebug, store ? L"KESP CONFIG = NOT NULL" : L"KESP CONFIG = NULL");
     // The order in which the values reach the tree. The copies of the settings in ride descriptions never write
     // themselves back, so the dialog size and the ride kind last chosen are written here, after the others.
     const VConfigValue<bool>* const flagsFirst[] = {

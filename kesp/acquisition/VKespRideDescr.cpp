@@ -1,6 +1,6 @@
 #include "kesp/acquisition/VKespRideDescr.h"
 
-#include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "c4flib/VInmReader.h"
 
 #include <cmath>
@@ -162,7 +162,7 @@ bool DescribeInmSource(VRideDataSource& source)
     line << source.file.GetName() << L": " << (source.isInmx ? L"INMX; " : L"INM; ") << L"вер. " << source.version
          << L", " << reader.GetFrameCount() << L" кадров, " << L"расшифровка с #" << source.firstFrame << L" ("
          << source.fileStart << L" м) " << L"до #" << source.lastFrame << L" (" << source.fileEnd << L" м)";
-    GetProgramLog().Write(VLogRecord(line.str(), LogLevelInfo));
+    WriteLog(LogLevelInfo, line.str());
     return true;
 }
 

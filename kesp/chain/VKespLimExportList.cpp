@@ -12,6 +12,7 @@
 
 #include "baselib/folders/VFileName.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/strlib/Strings.h"
 #include "calclib/options/VExportOptions.h"
 #include "kesp/chain/UploadClients.h"
@@ -28,7 +29,7 @@ std::wstring ExportOption(const wchar_t* key)
 
 void Both(VProgramLog& exportLog, const std::wstring& text, int level)
 {
-    GetProgramLog().Write(VLogRecord(text, level));
+    WriteLog(level, text);
     exportLog.Write(VLogRecord(text, level));
 }
 
@@ -190,7 +191,7 @@ void VKespLimExportList::RunExport(std::vector<std::size_t> rows, std::uint64_t 
         catch (const std::exception& error)
         {
             // An option set not loaded, a log that cannot be opened: this package fails, the next is tried.
-            GetProgramLog().Write(VLogRecord(Utf8ToWString(error.what()), LogLevelError));
+            WriteLog(LogLevelError, Utf8ToWString(error.what()));
             SetStatus(row, forGeneration, VOverstepPackage::Failed);
         }
     }

@@ -5,7 +5,9 @@
 
 #include "baselib/folders/VFileName.h"
 #include "baselib/log/VLogStream.h"
-#include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
+#include "baselib/platform/WidePaths.h"
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "baselib/types/Directions.h"
@@ -14,7 +16,6 @@
 #include "calclib/detectors/VCurveDetector.h"
 #include "calclib/kmscore/VOverstepReportXLSX.h"
 #include "calclib/kmscore/VRideEvaluation.h"
-#include "baselib/platform/WidePaths.h"
 #include "calclib/options/VDetectOptions.h"
 #include "calclib/situation/VSituation.h"
 #include "grlib/sheets/VKESPGraphProcessor.h"
@@ -256,16 +257,10 @@ void VKespProcessingChain::Guarded(const std::function<void()>& step)
     {
         step();
     }
-    catch (const VException& error)
+    catch (...)
     {
-        VLogStream(LogLevelError) << error.GetText();
-        if (show)
-            show(L"Ошибка", error.GetText());
-    }
-    catch (const std::exception& error)
-    {
-        const std::wstring text = StringToWString(error.what());
-        VLogStream(LogLevelError) << text;
+        const std::wstring text = CurrentErrorText(VErrorText::Text);
+        WriteLog(LogLevelError, text);
         if (show)
             show(L"Ошибка", text);
     }

@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "baselib/folders/VFileName.h"
-#include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/strlib/Strings.h"
 #include "calclib/options/VExportOptions.h"
 #include "calclib/overstep/VOverstepTypeNames.h"
@@ -151,7 +151,7 @@ void StoreCopy(const std::filesystem::path& folder, const std::wstring& name, co
     std::filesystem::create_directories(folder, error);
     const std::filesystem::path path = FreePath(folder, name);
     if (!WriteCopy(path, text, byteOrderMark))
-        GetProgramLog().Write(VLogRecord(L"Не удалось сохранить файл: " + Utf8ToWString(path.string()), LogLevelError));
+        WriteLog(LogLevelError, L"Не удалось сохранить файл: " + Utf8ToWString(path.string()));
 }
 } // namespace
 
@@ -250,8 +250,7 @@ std::wstring VOverstepPackage::GetSectionText() const
 void StoreOverstepPackage(const VOverstepPackage& package, const std::wstring& sectionFolder)
 {
     if (package.pathId.empty())
-        GetProgramLog().Write(VLogRecord(
-            L"Отступление " + package.overstep->GetDescription() + L" не имеет кода ЕКАСУИ", LogLevelWarn));
+        WriteLog(LogLevelWarn, L"Отступление " + package.overstep->GetDescription() + L" не имеет кода ЕКАСУИ");
     const std::wstring text = package.WriteOverstepXmlPackage();
     const std::wstring name = VFileName::SanitizeName(package.MakeOverstepPackageName());
     const std::filesystem::path folder = BaseFolder(sectionFolder) / PathOf(PackageFolder);

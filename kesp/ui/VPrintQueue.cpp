@@ -9,7 +9,7 @@
 #include <wx/image.h>
 #include <wx/print.h>
 
-#include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "calclib/options/VDetectOptions.h"
 
 namespace
@@ -30,7 +30,7 @@ bool HasDefaultPrinter()
 
 void LogPrintError()
 {
-    GetProgramLog().Write(VLogRecord(L"Ошибка печати", LogLevelError));
+    WriteLog(LogLevelError, L"Ошибка печати");
 }
 
 // One page: the bitmap stretched over the whole printable page, aspect ratio not kept.

@@ -5,7 +5,7 @@
 
 #include "baselib/folders/VDirectory.h"
 #include "baselib/log/VLogStream.h"
-#include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/progress/ProgressHelpers.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -19,9 +19,9 @@
 #include "calclib/dbwriter/VCurveDbWriter.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/profile/VProfileMarkList.h"
+#include "calclib/signal/VStatistics.h"
 #include "calclib/situation/VCurveList.h"
 #include "calclib/situation/VSituation.h"
-#include "calclib/signal/VStatistics.h"
 #include "dblib/dblib/VIBBlobData.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "repair/estimate/RepairEstimateDocument.h"
@@ -35,11 +35,6 @@ constexpr unsigned STEPS_WITHOUT_BEFORE = 30;
 const wchar_t* const RIDE_BEFORE = L"Файл до ремонта";
 const wchar_t* const RIDE_AFTER = L"Файл после ремонта";
 const wchar_t* const RIDE_YEAR_AFTER = L"Файл через год после ремонта";
-
-void Log(const std::wstring& text, int level)
-{
-    VLogStream(level) << text;
-}
 
 // Every profile mark takes the PROFILE height at its point.
 void SetHeightsFromProfile(VDataSet& ride)
@@ -73,10 +68,10 @@ void AddGrkTapePicture(VDbRowWriter& row, VIBDatabase& database, VIBTransaction&
         VIBField picture;
         picture.Assign(SQL_BLOB + 1, &id, 0);
         row.AddParameter("picture_grk", picture);
-        Log(L"Добавлено изображение из временного файла " + platform::ToWide(path), LogLevelDebug);
+        WriteLog(LogLevelDebug, L"Добавлено изображение из временного файла " + platform::ToWide(path));
         return;
     }
-    Log(L"Не найдено изображение графической диаграммы для км " + std::to_wstring(km), LogLevelError);
+    WriteLog(LogLevelError, L"Не найдено изображение графической диаграммы для км " + std::to_wstring(km));
 }
 } // namespace
 
@@ -119,7 +114,7 @@ void VRepairEstimate::Stage(const std::wstring& text)
     ProgressSetMessage(progress.get(), 0, text);
     ProgressStep(progress.get(), 0);
     ProgressUpdate(progress.get());
-    Log(text, LogLevelInfo);
+    WriteLog(LogLevelInfo, text);
 }
 
 void VRepairEstimate::StartTransaction()
@@ -180,11 +175,11 @@ bool VRepairEstimate::RunSteps(const VFileName& before, const VFileName& after)
     {
         Stage(L"Загрузка данных :: Файл после ремонта :: Перешифровка участка ремонта");
         if (!RedecodeRepairArea(areaAfter, dataAfter))
-            Log(L"Перешифровка участка ремонта завершена с ошибками", LogLevelError);
+            WriteLog(LogLevelError, L"Перешифровка участка ремонта завершена с ошибками");
     }
     Stage(L"Загрузка данных :: Файл после ремонта :: Расчет максимальной скорости по ГРК");
     if (!CalcGrkMaxSpeeds(areaAfter, dataAfter))
-        Log(L"Поиск макс. скоростей по ГРК завершен с ошибками", LogLevelError);
+        WriteLog(LogLevelError, L"Поиск макс. скоростей по ГРК завершен с ошибками");
 
     const VRepairAreaOptions options = VRepairAreaOptions::FromSettings();
     if (dataBefore)
@@ -241,7 +236,7 @@ bool VRepairEstimate::LoadParameters(VDataSet& ride, const std::wstring& name, c
                                      const std::map<std::int32_t, std::wstring>& optional)
 {
     const std::wstring prefix = name + L": ";
-    Log(L"Загрузка данных :: " + name + L" :: Параметры", LogLevelInfo);
+    WriteLog(LogLevelInfo, L"Загрузка данных :: " + name + L" :: Параметры");
     for (const std::int32_t code : codes)
     {
         ProgressSetMessage(progress.get(), 0, L"Загрузка данных :: " + name + L" :: " + GetParameterDisplayName(code));
@@ -256,7 +251,7 @@ bool VRepairEstimate::LoadParameters(VDataSet& ride, const std::wstring& name, c
         const auto warning = optional.find(code);
         if (warning == optional.end())
             return Fail(prefix + ride.GetLastError());
-        Log(warning->second.empty() ? prefix + ride.GetLastError() : warning->second, LogLevelWarn);
+        WriteLog(LogLevelWarn, warning->second.empty() ? prefix + ride.GetLastError() : warning->second);
     }
     return true;
 }
@@ -266,7 +261,7 @@ bool VRepairEstimate::LoadGauge(VDataSet& ride, const std::wstring& name)
     const std::int32_t gauge = GetWidthSourceCode(ride);
     if (!ride.Load(gauge))
         return Fail(name + L": " + ride.GetLastError());
-    Log(name + L" оценен по ШК по параметру " + GetParameterDisplayName(gauge), LogLevelInfo);
+    WriteLog(LogLevelInfo, name + L" оценен по ШК по параметру " + GetParameterDisplayName(gauge));
     return true;
 }
 

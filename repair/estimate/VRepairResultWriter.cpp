@@ -6,8 +6,8 @@
 
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
-#include "baselib/strlib/VException.h"
 #include "baselib/time/VDateTime.h"
 #include "baselib/types/VWayCoord.h"
 #include "calclib/dbwriter/InsertReturningId.h"
@@ -274,13 +274,9 @@ bool VRepairResultWriter::Guarded(const std::function<std::string()>& sql, const
         statement();
         return true;
     }
-    catch (const VException& failure)
+    catch (...)
     {
-        Fail(failure.what() + L": " + StringToWString(database.GetErrorText()) + L"\n\n" + StringToWString(sql()));
-    }
-    catch (const std::exception& failure)
-    {
-        Fail(StringToWString(failure.what()) + L": " + StringToWString(database.GetErrorText()) + L"\n\n" +
+        Fail(CurrentErrorText(VErrorText::Message) + L": " + StringToWString(database.GetErrorText()) + L"\n\n" +
              StringToWString(sql()));
     }
     return false;

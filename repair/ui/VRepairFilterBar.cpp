@@ -14,7 +14,7 @@
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
 
-#include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/settings/DeveloperSettings.h"
 #include "repair/ui/VRepairDatabase.h"
 #include "uilib/lists/VRepairListCtrl.h"
@@ -83,8 +83,7 @@ void VRepairFilterBar::ReadSettings(const wxFileConfig& settings)
         if (date.ParseFormat(text, DateFormat, &end) && end == text.end() && date.IsValid())
             picker->SetValue(date);
         else
-            GetProgramLog().Write(VLogRecord(
-                std::wstring(L"Неверная дата в настройке ") + key + L": " + text.ToStdWstring(), LogLevelWarn));
+            WriteLog(LogLevelWarn, std::wstring(L"Неверная дата в настройке ") + key + L": " + text.ToStdWstring());
     }
     timeLimit->SetValue(settings.ReadBool(L"Checked", false));
     dateFrom->Enable(timeLimit->GetValue());

@@ -4,7 +4,7 @@
 #include <wx/window.h>
 
 #include "baselib/folders/VDirectory.h"
-#include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "calclib/options/VBuildReportOptions.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
@@ -58,7 +58,7 @@ void VRepairOptions::StartWatcher()
 
 void VRepairOptions::OnFileChanged(wxFileSystemWatcherEvent& event)
 {
-    GetProgramLog().Write(VLogRecord(event.ToString().ToStdWstring(), LogLevelDebug));
+    WriteLog(LogLevelDebug, event.ToString().ToStdWstring());
     VCalcOptions::Instance().LoadFile(GetOptionFilePath(L".calcoptions"));
     VDetectOptions::Instance().LoadFile(GetOptionFilePath(L".detectoptions"));
     VBuildReportOptions::Instance().LoadFile(GetOptionFilePath(L".reportoptions"));

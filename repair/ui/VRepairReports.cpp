@@ -14,7 +14,7 @@
 
 #include "baselib/folders/VDirectory.h"
 #include "baselib/log/VLogStream.h"
-#include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/progress/VProgressInterface.h"
 #include "baselib/strlib/Strings.h"
@@ -77,9 +77,8 @@ VRepairProject LoadProject(VIBDatabase& database, std::int32_t id)
                       else if (!aprinfo.ApplyRepairProject(database, project, project.endDate))
                           reason = aprinfo.message;
                       if (!reason.empty())
-                          GetProgramLog().Write(VLogRecord(L"Проект ремонта " + std::to_wstring(id) +
-                                                               L" загружен не полностью: " + reason,
-                                                           LogLevelWarn));
+                          WriteLog(LogLevelWarn,
+                                   L"Проект ремонта " + std::to_wstring(id) + L" загружен не полностью: " + reason);
                   });
     return project;
 }
@@ -122,7 +121,7 @@ bool BuildEach(wxWindow* frame, const std::vector<boost::shared_ptr<VXMLReportBu
         }
         catch (const VUserException& cancel)
         {
-            GetProgramLog().Write(VLogRecord(cancel.what(), LogLevelInfo));
+            WriteLog(LogLevelInfo, cancel.what());
             return false;
         }
     }

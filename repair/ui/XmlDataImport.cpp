@@ -5,7 +5,7 @@
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 
-#include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/strlib/VException.h"
 #include "calclib/reports/VXMLCommandRunner.h"
 #include "dblib/dblib/VIBDatabase.h"
@@ -30,7 +30,7 @@ void Import(wxWindow* parent, const boost::shared_ptr<VIBDatabase>& database, co
     runner.SetConfirm(boost::make_shared<VConfirmDialog>(&progress));
     runner.RunCommands(database, transaction, &progress);
     database->Commit(transaction);
-    GetProgramLog().Write(VLogRecord(L"Импорт данных из файла " + path + L" завершён", LogLevelInfo));
+    WriteLog(LogLevelInfo, L"Импорт данных из файла " + path + L" завершён");
 }
 } // namespace
 
@@ -47,7 +47,7 @@ bool ImportXmlData(wxWindow* parent, const boost::shared_ptr<VIBDatabase>& datab
     }
     catch (const VUserException& cancel)
     {
-        GetProgramLog().Write(VLogRecord(cancel.what(), LogLevelInfo));
+        WriteLog(LogLevelInfo, cancel.what());
         VMessageBox(cancel.what(), L"Сообщение", wxOK | wxICON_INFORMATION, parent);
         return false;
     }

@@ -9,7 +9,7 @@
 #include <wx/msgdlg.h>
 
 #include "baselib/folders/VDirectory.h"
-#include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/strlib/Strings.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
@@ -128,8 +128,7 @@ void ConnectDescribedDatabase(wxWindow* parent, VIBDatabase& database, const VRe
     if (server.empty())
     {
         // The attempt before its outcome, which the connection logs ("Соединение с БД: ...") or throws.
-        GetProgramLog().Write(
-            VLogRecord(L"Подключение к базе данных через встроенный движок: " + description.path, LogLevelInfo));
+        WriteLog(LogLevelInfo, L"Подключение к базе данных через встроенный движок: " + description.path);
         database.ConnectEmbedded(path.c_str(), account.user.c_str(), account.password.c_str());
         return;
     }

@@ -1,7 +1,6 @@
 #include "uilib/database/VUpdateDBDialog.h"
 
 #include "baselib/folders/VDirectory.h"
-#include "baselib/log/VProgramLog.h"
 #include "baselib/log/WriteLog.h"
 #include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
@@ -118,7 +117,7 @@ bool RunVersionScript(VIBDatabase& database, int version, VProgressInterface& pr
     }
     const std::wstring text = path + L"\n\n" + *failure;
     wxMessageBox(text, L"Ошибка", wxOK, nullptr);
-    GetProgramLog().Write(VLogRecord(text, LogLevelError));
+    WriteLog(LogLevelError, text);
     return false;
 }
 } // namespace

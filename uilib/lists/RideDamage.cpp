@@ -3,7 +3,7 @@
 #include <exception>
 #include <memory>
 
-#include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
@@ -27,7 +27,7 @@ std::wstring SmallFirstLetter(std::wstring text)
 std::wstring Damage(const std::wstring& reason, const std::wstring& fullText, bool logErrors)
 {
     if (logErrors)
-        GetProgramLog().Write(VLogRecord(fullText, LogLevelError));
+        WriteLog(LogLevelError, fullText);
     return L"Файл поврежден: " + SmallFirstLetter(reason);
 }
 } // namespace

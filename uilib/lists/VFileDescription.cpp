@@ -1,6 +1,6 @@
 #include "uilib/lists/VFileDescription.h"
 
-#include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/tagtree/VTagTree.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
@@ -99,8 +99,7 @@ void VFileDescription::ReadFields(VDataSet& data)
     SessionID = data.GetFragmentGuid();
     MachineId = data.GetMachineId();
     FragmentId = data.GetSessionId();
-    GetProgramLog().Write(
-        VLogRecord(L"Перечитывается файл: " + GetName() + L" (session_id: " + SessionID + L")", LogLevelDebug));
+    WriteLog(LogLevelDebug, L"Перечитывается файл: " + GetName() + L" (session_id: " + SessionID + L")");
 
     CntCurves = RecordCount(data, PRM_CURVE_MARKS);
     CntModelCurves = RecordCount(data, PRM_MODEL_CURVES);

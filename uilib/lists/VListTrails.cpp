@@ -1,6 +1,6 @@
 #include "uilib/lists/VListTrails.h"
 
-#include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/progress/VProgressInterface.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
@@ -183,7 +183,7 @@ void VListTrails::ReadFromDatabase(VIBDatabase& database, std::int32_t kind, std
                   {
                       if (localFolder.empty())
                           localFolder = ReadLocalFolder(database);
-                      GetProgramLog().Write(VLogRecord(L"Чтение из базы описаний проездов", LogLevelDebug));
+                      WriteLog(LogLevelDebug, L"Чтение из базы описаний проездов");
                       if (kind == MainWayTrails)
                           ReadMainWays(database, localFolder, progress);
                       else if (kind == StationWayTrails)

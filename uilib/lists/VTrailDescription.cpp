@@ -1,6 +1,6 @@
 #include "uilib/lists/VTrailDescription.h"
 
-#include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
@@ -145,7 +145,7 @@ void VTrailDescription::ReadFromDatabase(const VFileName& file, const boost::sha
                                          std::int32_t kind)
 {
     *this = VTrailDescription();
-    GetProgramLog().Write(VLogRecord(L"Чтение из базы описания проезда " + file.GetName(), LogLevelDebug));
+    WriteLog(LogLevelDebug, L"Чтение из базы описания проезда " + file.GetName());
     if (kind != MainWayTrails && kind != StationWayTrails)
         return;
     File = file;

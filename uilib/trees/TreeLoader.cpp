@@ -1,7 +1,6 @@
 #include "uilib/trees/TreeLoader.h"
 
 #include "baselib/strlib/Strings.h"
-#include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBClientText.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
@@ -9,16 +8,6 @@
 #include "uilib/common/ErrorBoxes.h"
 
 #include <locale>
-
-void ShowTreeError(const VException& error)
-{
-    error.ShowMessage(nullptr);
-}
-
-void ShowTreeError(const std::exception& error)
-{
-    ShowStdExceptionMessage(error, nullptr);
-}
 
 void RunTreeLoader(wxTreeCtrl& tree, const wxTreeItemId& item, VIBDatabase& database, VLoaderEnding ending,
                    const std::function<void(VIBTransaction&)>& body)
@@ -42,14 +31,9 @@ void RunTreeLoader(wxTreeCtrl& tree, const wxTreeItemId& item, VIBDatabase& data
         else
             guard.Commit();
     }
-    catch (const VException& error)
+    catch (...)
     {
-        ShowTreeError(error);
-        endAfterError();
-    }
-    catch (const std::exception& error)
-    {
-        ShowTreeError(error);
+        ShowCurrentError(nullptr);
         endAfterError();
     }
     tree.Thaw();

@@ -11,12 +11,10 @@
 
 #include <cstdint>
 #include <ctime>
-#include <exception>
 #include <functional>
 #include <string>
 #include <vector>
 
-class VException;
 class VIBDatabase;
 class VIBDataHandlerParameter;
 struct VIBTransaction;
@@ -34,10 +32,6 @@ enum class VLoaderEnding
 // error in the error box and thaws the tree. Children appended before an error stay.
 void RunTreeLoader(wxTreeCtrl& tree, const wxTreeItemId& item, VIBDatabase& database, VLoaderEnding ending,
                    const std::function<void(VIBTransaction&)>& body);
-
-// The error boxes of the trees' handlers (no parent window).
-void ShowTreeError(const VException& error);
-void ShowTreeError(const std::exception& error);
 
 // Statement parameters.
 VIBField TextParameter(const std::wstring& value);

@@ -2,10 +2,10 @@
 
 #include "baselib/platform/PlatformLocale.h"
 #include "baselib/progress/ProgressHelpers.h"
-#include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBTransactionGuard.h"
+#include "uilib/common/ErrorBoxes.h"
 #include "uilib/trees/TreeLoader.h"
 
 #include <boost/format.hpp>
@@ -125,13 +125,9 @@ void VDirectionTree::LoadWays(const boost::shared_ptr<VIBDatabase>& newDatabase,
         SelectItem(firstItem);
         Expand(firstItem);
     }
-    catch (const VException& error)
+    catch (...)
     {
-        ShowTreeError(error);
-    }
-    catch (const std::exception& error)
-    {
-        ShowTreeError(error);
+        ShowCurrentError(nullptr);
     }
     // The ways read before an error stay in the tree, and so the transaction is committed after one too.
     if (transaction.handle != 0)

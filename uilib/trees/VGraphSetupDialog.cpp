@@ -161,15 +161,10 @@ VGraphSetupDialog::VGraphSetupDialog(wxWindow* parent, const wxString& graphicsF
         {
             ReadGraphDescription(description, descriptionFile.GetFullName());
         }
-        catch (const VException& error)
+        catch (...)
         {
             readFailed = true;
-            error.ShowMessage(nullptr);
-        }
-        catch (const std::exception& error)
-        {
-            readFailed = true;
-            ShowStdExceptionMessage(error, nullptr);
+            ShowCurrentError(nullptr);
         }
     }
 

@@ -2,7 +2,8 @@
 
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/VFileName.h"
-#include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "grlib/paramdrawing/VParameterDrawing.h"
@@ -23,11 +24,6 @@ namespace
 const wchar_t* const RootText = L"Графики";
 // The group of the program's descriptions that could not be read.
 const wchar_t* const BrokenGroupText = L"Неверные описания графиков";
-
-void LogError(const std::wstring& text)
-{
-    GetProgramLog().Write(VLogRecord(text, LogLevelError));
-}
 
 bool FilterNames(const std::wstring& filterText, const std::wstring& word)
 {
@@ -131,15 +127,9 @@ void VGraphTreeCtrl::LoadFolder(const wxString& folder, Image image, bool userFo
             drawing->LoadDescription(file.ToStdWstring());
             AddDescription(drawing, file, image);
         }
-        catch (const VException& error)
+        catch (...)
         {
-            LogError(error.GetFullText());
-            if (!userFolder)
-                AddBroken(file);
-        }
-        catch (const std::exception& error)
-        {
-            LogError(CharsToWString(error.what()));
+            WriteLog(LogLevelError, CurrentErrorText(VErrorText::FullText));
             if (!userFolder)
                 AddBroken(file);
         }
@@ -157,7 +147,7 @@ void VGraphTreeCtrl::AddDescription(const std::shared_ptr<VParameterDrawing>& dr
     SetItemImage(item, image);
     SetItemData(item, new VTreeItemGraph(drawing, file.ToStdWstring()));
     if (!namesSeen.insert(name).second)
-        LogError(L"Дублируются названия графиков: " + name + L" (" + file.ToStdWstring() + L")");
+        WriteLog(LogLevelError, L"Дублируются названия графиков: " + name + L" (" + file.ToStdWstring() + L")");
 }
 
 void VGraphTreeCtrl::AddBroken(const wxString& file)

@@ -1,8 +1,8 @@
 #include "uilib/trees/VReportTemplateTree.h"
 
-#include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
-#include "baselib/strlib/VException.h"
 #include "calclib/reports/VXMLReportBuilder.h"
 #include "grlib/elements/RenderReportChart.h"
 
@@ -41,16 +41,6 @@ wxBEGIN_EVENT_TABLE(VReportTemplateTree, VTree) EVT_TREE_SEL_CHANGED(wxID_ANY, V
     bool Utf16Less(const std::wstring& a, const std::wstring& b)
     {
         return WStringToUtf16(a) < WStringToUtf16(b);
-    }
-
-    void LogError(const std::wstring& text)
-    {
-        GetProgramLog().Write(VLogRecord(text, LogLevelError));
-    }
-
-    void LogWarning(const std::wstring& text)
-    {
-        GetProgramLog().Write(VLogRecord(text, LogLevelWarn));
     }
 
     // Cuts the text up to the next ";" (or the rest) off the front.
@@ -127,14 +117,9 @@ void VReportTemplateTree::Load(const wxString& first, const wxString& second, co
             report->LoadTemplate(file.ToStdWstring());
             templates.push_back(report);
         }
-        catch (const VException& error)
+        catch (...)
         {
-            LogError(error.GetFullText());
-            wxSetCursor(wxNullCursor);
-        }
-        catch (const std::exception& error)
-        {
-            LogError(CharsToWString(error.what()));
+            WriteLog(LogLevelError, CurrentErrorText(VErrorText::FullText));
             wxSetCursor(wxNullCursor);
         }
     }
@@ -163,11 +148,11 @@ void VReportTemplateTree::AddTemplate(const boost::shared_ptr<VXMLReportBuilder>
         group = AppendItem(rootItem, report->GetGroup(), GroupCollapsed, GroupCollapsed);
     AppendItem(group, report->GetName(), Unchecked, Unchecked, new VTreeItemReport(report));
     if (!namesSeen.insert(report->GetName()).second)
-        LogError(L"Дублируются названия отчетных форм: " + report->GetName() + L" (" + report->GetTemplatePath() +
-                 L")");
+        WriteLog(LogLevelError, L"Дублируются названия отчетных форм: " + report->GetName() + L" (" +
+                                    report->GetTemplatePath() + L")");
     if (!shortNamesSeen.insert(report->GetShortName()).second)
-        LogError(L"Дублируются короткие названия отчетных форм: " + report->GetShortName() + L" (" +
-                 report->GetTemplatePath() + L")");
+        WriteLog(LogLevelError, L"Дублируются короткие названия отчетных форм: " + report->GetShortName() + L" (" +
+                                    report->GetTemplatePath() + L")");
 }
 
 std::vector<wxTreeItemId> VReportTemplateTree::TemplateItems() const
@@ -254,9 +239,9 @@ bool VReportTemplateTree::CheckTemplates(const std::vector<VTemplateName>& names
                 group = child;
         if (!group.IsOk())
         {
-            LogWarning(
-                wxString::Format(L"Не найдена группа ведомостей \"%s\" (Пакет ведомостей \"%s\")", groupName, package)
-                    .ToStdWstring());
+            WriteLog(LogLevelWarn, wxString::Format(L"Не найдена группа ведомостей \"%s\" (Пакет ведомостей \"%s\")",
+                                                    groupName, package)
+                                       .ToStdWstring());
             continue;
         }
         wxTreeItemId found;
@@ -267,9 +252,10 @@ bool VReportTemplateTree::CheckTemplates(const std::vector<VTemplateName>& names
                 found = item;
         if (!found.IsOk())
         {
-            LogWarning(wxString::Format(L"Не найдена ведомость \"%s\" в группе \"%s\" (Пакет ведомостей \"%s\")",
-                                        reportName, groupName, package)
-                           .ToStdWstring());
+            WriteLog(LogLevelWarn,
+                     wxString::Format(L"Не найдена ведомость \"%s\" в группе \"%s\" (Пакет ведомостей \"%s\")",
+                                      reportName, groupName, package)
+                         .ToStdWstring());
             continue;
         }
         SetChecked(found, true);

@@ -1,10 +1,10 @@
 #include "uilib/trees/VStationTree.h"
 
 #include "baselib/progress/ProgressHelpers.h"
-#include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBTransactionGuard.h"
+#include "uilib/common/ErrorBoxes.h"
 #include "uilib/trees/TreeLoader.h"
 
 #include <boost/format.hpp>
@@ -77,13 +77,9 @@ void VStationTree::LoadStations(const boost::shared_ptr<VIBDatabase>& newDatabas
         Expand(rootItem);
         guard.Commit();
     }
-    catch (const VException& error)
+    catch (...)
     {
-        ShowTreeError(error);
-    }
-    catch (const std::exception& error)
-    {
-        ShowTreeError(error);
+        ShowCurrentError(nullptr);
     }
     Thaw();
 }

@@ -1,5 +1,6 @@
 #include "kesp/acquisition/RouteDatabases.h"
 #include "baselib/platform/WidePaths.h"
+#include "baselib/strlib/CurrentError.h"
 
 #include "baselib/folders/tests/FileBytes.h"
 #include "baselib/folders/tests/TempFolder.h"
@@ -7,7 +8,6 @@
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/progress/VProgressInterface.h"
 #include "baselib/strlib/Strings.h"
-#include "baselib/strlib/VException.h"
 #include "dblib/dbfunc/DbFunctions.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBService.h"
@@ -82,13 +82,9 @@ protected:
             North() = MakeSuiteDatabase("kesp-route-north", {"111", "Северное", 0, 50});
             South() = MakeSuiteDatabase("kesp-route-south", {"222", "Южное", 100, 200});
         }
-        catch (const VException& error)
+        catch (...)
         {
-            Failure() = WStringToString(error.GetFullText());
-        }
-        catch (const std::exception& error)
-        {
-            Failure() = error.what();
+            Failure() = WStringToString(CurrentErrorText(VErrorText::FullText));
         }
     }
     static void TearDownTestSuite()
@@ -199,13 +195,9 @@ TEST_F(RouteDatabases, ApplicationUserComesFromTheSettingsAndItsPasswordIsNeverL
     {
         OpenKespDatabase(refused, *description->settings.database, description->settings);
     }
-    catch (const VException& error)
+    catch (...)
     {
-        thrown = WStringToString(error.GetFullText());
-    }
-    catch (const std::exception& error)
-    {
-        thrown = error.what();
+        thrown = WStringToString(CurrentErrorText(VErrorText::FullText));
     }
     EXPECT_FALSE(refused.IsConnected());
     description->settings.Save();
