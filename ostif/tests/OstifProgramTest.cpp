@@ -17,22 +17,10 @@
 
 #include "baselib/folders/tests/TempFolder.h"
 #include "ostif/tests/LogFolderFixture.h"
+#include "uilib/common/tests/ProcessWindows.h"
 
 namespace
 {
-std::string WindowTree()
-{
-    std::string tree;
-    if (FILE* pipe = ::popen("xwininfo -root -tree 2>/dev/null", "r"))
-    {
-        char buffer[4096];
-        for (std::size_t read; (read = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0;)
-            tree.append(buffer, read);
-        ::pclose(pipe);
-    }
-    return tree;
-}
-
 // The program started on the log folder of the home, its standard output into the pipe when one is given, with
 // TG_RUN_STARTED as given when it is not empty.
 pid_t StartOstif(const TempFolder& home, const std::string& runStarted, int output = -1)
@@ -72,7 +60,7 @@ TEST(OstifProgram, OpensItsMainWindowOnTheLogFolder)
     for (int attempt = 0; attempt < 100 && !shown && !ended; ++attempt)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        shown = WindowTree().find("\"Менеджер журналов\"") != std::string::npos;
+        shown = ShowsWindowTitled(child, "Менеджер журналов");
         ended = ::waitpid(child, &status, WNOHANG) == child;
     }
     EXPECT_TRUE(shown);
@@ -109,7 +97,7 @@ TEST(OstifProgram, StartedByTheRunScriptSaysWhenItsFirstWindowIsUp)
             break;
         text.append(buffer, static_cast<std::size_t>(n));
     }
-    const bool shown = WindowTree().find("\"Менеджер журналов\"") != std::string::npos;
+    const bool shown = ShowsWindowTitled(child, "Менеджер журналов");
     Stop(child);
     ::close(output[0]);
     std::smatch line;

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "uilib/common/tests/ProcessWindows.h"
 
 extern char** environ;
 
@@ -91,6 +92,7 @@ public:
         }
     }
     bool Started() const { return started; }
+    pid_t Pid() const { return pid; }
     // Whether the program ended within the limit; its wait status in status.
     bool Ended(std::chrono::milliseconds limit, int& status)
     {
@@ -136,10 +138,7 @@ TEST(AdminProgram, TheFirstRunOpensTheNewDatabaseWithTheTwoSampleRidesListed)
     EXPECT_NE(log.find("Файлов в папке: 2,"), std::string::npos) << log;
     EXPECT_EQ(log.find("[  1|error]"), std::string::npos) << log;
     // The caption names the database of the first run.
-    ASSERT_TRUE(WaitFor(
-        [] { return Output("xwininfo -root -tree 2>/dev/null").find("[Локальная база данных]") != std::string::npos; },
-        30s))
-        << Output("xwininfo -root -tree 2>/dev/null");
+    ASSERT_TRUE(WaitFor([&] { return ShowsWindowTitleWith(program.Pid(), "[Локальная база данных]"); }, 30s));
     // The window has drawn itself: the capture of the screen holds more than the background's one colour. It stays in
     // the test's working folder to be looked at.
     // The window is mapped before it has painted, so the screen is captured again until it shows the window.

@@ -14,7 +14,6 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +22,7 @@
 
 #include "baselib/folders/tests/TempFolder.h"
 #include "dblib/dblib/tests/VIBTestDatabase.h"
+#include "uilib/common/tests/ProcessWindows.h"
 
 extern char** environ;
 
@@ -43,38 +43,6 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds l
     return true;
 }
 
-// Whether a top-level window of the display has the title.
-std::string Output(const std::string& command)
-{
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return {};
-    std::string text;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        text.append(buffer, n);
-    ::pclose(pipe);
-    return text;
-}
-
-// Whether a window of the process shows the title: other test programs on the display show boxes of the same title.
-bool WindowShown(const std::string& title, pid_t pid)
-{
-    std::istringstream tree(Output("xwininfo -root -tree 2>/dev/null"));
-    for (std::string line; std::getline(tree, line);)
-    {
-        if (line.find("\"" + title + "\"") == std::string::npos)
-            continue;
-        std::istringstream words(line);
-        std::string window;
-        words >> window;
-        if (Output("xprop -id " + window + " _NET_WM_PID 2>/dev/null").find("= " + std::to_string(pid)) !=
-            std::string::npos)
-            return true;
-    }
-    return false;
-}
-
 std::string ReadAll(const fs::path& file)
 {
     std::ifstream in(file, std::ios::binary);
@@ -93,7 +61,8 @@ public:
         std::ofstream(config / ".databases") << databases;
         std::ofstream(config / ".realtime")
             << "Maximized=0\nWindowWidth=1200\nWindowHeight=800\nControlMessages=0\nCoordServerAddress=127.0.0.1\n"
-            << "CoordServerPort=0\nBroadcastAddress=127.0.0.1\nBroadcastPort=9\n" << settings;
+            << "CoordServerPort=0\nBroadcastAddress=127.0.0.1\nBroadcastPort=9\n"
+            << settings;
         std::vector<std::string> variables{"HOME=" + profile.Path().string()};
         for (char** variable = environ; *variable != nullptr; ++variable)
             if (!std::string(*variable).starts_with("HOME="))
@@ -140,14 +109,15 @@ TEST(KespProgramEnd, ASignalEndsTheProgramWaitingInTheBoxOfItsMissingDatabase)
         int signal;
         const char* logged;
     };
-    for (const Case& c : {Case{SIGTERM, "Завершение работы по сигналу 15"}, Case{SIGINT, "Завершение работы по сигналу 2"}})
+    for (const Case& c :
+         {Case{SIGTERM, "Завершение работы по сигналу 15"}, Case{SIGINT, "Завершение работы по сигналу 2"}})
     {
         SCOPED_TRACE(c.signal);
         TempFolder profile;
         KespProgram program(profile, "Database=Нет;127.0.0.1/1;/nowhere/tg.fdb;" + profile.Path().string() +
                                          ";2147483647;2147483647\n");
         ASSERT_TRUE(program.Started());
-        ASSERT_TRUE(WaitFor([&] { return WindowShown("Ошибка", program.Pid()); }, 60s))
+        ASSERT_TRUE(WaitFor([&] { return ShowsWindowTitled(program.Pid(), "Ошибка"); }, 60s))
             << "the box of the missing database";
         program.Signal(c.signal);
         int status = 0;
@@ -175,7 +145,8 @@ TEST(KespProgramEnd, TheProgramStartsConnectedThroughItsOwnServiceAccountAndASig
                             "\nServicePassword=" + server.password + "\n",
                         "DatabaseUser=" + server.user + "\nDatabasePassword=" + server.password + "\n");
     ASSERT_TRUE(program.Started());
-    ASSERT_TRUE(WaitFor([&] { return WindowShown("Zidezizi duzur [Тест]", program.Pid()); }, 60s)) << "the main window";
+    ASSERT_TRUE(WaitFor([&] { return ShowsWindowTitled(program.Pid(), "Zidezizi duzur [Тест]"); }, 60s))
+        << "the main window";
     ASSERT_TRUE(WaitFor([&] { return fs::exists(profile.Path() / "Vornek3" / "log"); }, 10s));
     std::this_thread::sleep_for(1s);
     program.Signal(SIGTERM);

@@ -16,6 +16,7 @@
 #include <wx/listctrl.h>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "uilib/common/tests/ProcessWindows.h"
 
 extern char** environ;
 
@@ -85,11 +86,7 @@ VFirstRun RunForTheFirstTime(const std::string& program, const std::string& logN
         return run;
     }
     // Other tests share the display: only a window of this program counts.
-    const std::string ownTitledWindows =
-        "xwininfo -root -tree 2>/dev/null | grep -F '[Локальная база данных]' | awk '{print $1}' | "
-        "while read -r window; do xprop -id \"$window\" _NET_WM_PID 2>/dev/null; done";
-    const std::string ownPid = "= " + std::to_string(pid) + "\n";
-    run.titled = WaitFor([&] { return Output(ownTitledWindows).find(ownPid) != std::string::npos; }, 120s);
+    run.titled = WaitFor([pid] { return ShowsWindowTitleWith(pid, "[Локальная база данных]"); }, 120s);
     run.ended = ::waitpid(pid, &run.status, WNOHANG) == pid;
     if (!run.ended)
     {
