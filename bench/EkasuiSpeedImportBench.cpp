@@ -99,7 +99,9 @@ void EkasuiSpeedImport(benchmark::State& state)
         context.ResetForImporter();
         const auto start = std::chrono::steady_clock::now();
         {
-            std::jthread worker([&context](std::stop_token stop) { RunEkasuiImporter(stop, context, SpeedImporter); });
+            VImportCounter counter;
+            std::jthread worker([&context, &counter](std::stop_token stop)
+                                { RunEkasuiImporter(stop, context, counter, SpeedImporter); });
             while (!context.Running())
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             context.Go();

@@ -110,7 +110,7 @@ private:
             return EndEarly(srv_code::RoadCodeInvalid, L"Неверный код дороги: " + run.road);
         run.roadId = *id;
         const std::wstring unitsVersion = units->GetVersionDate();
-        context.SetRowsTotal(0);
+        context.Progress().Start(0);
 
         package.ReadUnits(*units);
         const std::wstring bordersVersion = borders->GetVersionDate();
@@ -118,7 +118,7 @@ private:
         std::uint32_t rows = 0;
         for (int level = 0; level < AdmLevelCount; ++level)
             rows += static_cast<std::uint32_t>(package.unitMaps[level].size() + package.borderLists[level].size());
-        context.SetRowsTotal(rows);
+        context.Progress().Start(rows);
 
         const std::int64_t nod =
             FindOrMakeDefaultNod(context.database, transaction, run.roadId,

@@ -107,7 +107,7 @@ private:
         std::vector<VPassportValue> values(columns.size());
         for (bool more = true; more; more = file.reader->Next())
         {
-            context.AdvanceRows();
+            context.Progress().Advance();
             const std::wstring curve = Text(L"CURVEID");
             if (curve.empty())
             {

@@ -265,7 +265,7 @@ private:
         std::map<std::pair<std::wstring, std::wstring>, std::vector<std::vector<VPassportValue>>> points;
         for (bool more = true; more; more = reader->Next())
         {
-            context.AdvanceRows();
+            context.Progress().Advance();
             VEkasuiTarget* const target = TargetOf(Attribute(entity.filterAttribute));
             if (target == nullptr)
                 continue;
@@ -900,7 +900,7 @@ std::optional<VEkasuiEntityFile> OpenEkasuiEntityFile(VEkasuiEntityContext& cont
     if (!file.reader->GetError().empty())
         return endEarly(srv_code::FileNotLoaded, notLoaded + L" " + file.reader->GetError());
     file.reader = std::make_unique<VEkasuiXmlReader>(wide, entity.root, entity.row, VEkasuiFields::Attributes);
-    context.SetRowsTotal(rows);
+    context.Progress().Start(rows);
     file.total = rows;
 
     const std::wstring mode = entity.caption + (file.update ? L": обновление" : L": полный импорт");

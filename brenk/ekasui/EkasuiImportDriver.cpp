@@ -35,18 +35,19 @@ std::unique_ptr<VSrvReporter> DriverReporter(VEkasuiImportContext& context, VIBT
                                           transaction, &context.ways);
 }
 
-// The worker of one importer: the start handshake, then the driver looks at its counters at least every progress
+// The worker of one importer: the start handshake, then the driver looks at its counts at least every progress
 // poll and at once when it ends.
 class VEkasuiWorker : public VImportWorker
 {
 public:
-    VEkasuiWorker(VEkasuiImportContext& context, const VEkasuiImporter& importer) : context(context), importer(importer)
+    VEkasuiWorker(VEkasuiImportContext& context, VImportCounter& counter, const VEkasuiImporter& importer)
+        : context(context), counter(counter), importer(importer)
     {
         // No importer thread exists yet.
         context.ResetForImporter();
     }
 
-    void Work(std::stop_token stop) noexcept override { RunEkasuiImporter(stop, context, importer); }
+    void Work(std::stop_token stop) noexcept override { RunEkasuiImporter(stop, context, counter, importer); }
     bool WaitForStart() override
     {
         if (!context.WaitForStart(context.startTimeout))
@@ -54,19 +55,12 @@ public:
         context.Go();
         return true;
     }
-    bool WaitForEnd() override { return context.WaitForEnd(context.progressPoll); }
-    VImportStepState Look() override
-    {
-        const VEkasuiProgress state = context.ReadProgress();
-        // Only the importer of several phases gives each phase a range of its own.
-        return {state.done, state.total, state.phase, state.total > 0,
-                importer.progress.size() > 1 && state.phaseChanged};
-    }
-    void ClearPhaseChanged() override { context.ClearPhaseChanged(); }
+    bool WaitForEnd() override { return counter.WaitForFinish(context.progressPoll); }
     void Joined() override {}
 
 private:
     VEkasuiImportContext& context;
+    VImportCounter& counter;
     const VEkasuiImporter& importer;
 };
 
@@ -141,7 +135,10 @@ std::vector<VImportStep> EngineSteps(VEkasuiDriverRun& run, const std::vector<bo
                     step.preparing = importer.preparing;
                     step.labels = importer.progress;
                     step.fixedText = importer.fixedProgressText;
-                    step.worker = [&run, &importer] { return std::make_unique<VEkasuiWorker>(run.context, importer); };
+                    // An importer without rows keeps its preparing text.
+                    step.waitsForRows = true;
+                    step.worker = [&run, &importer](VImportCounter& counter)
+                    { return std::make_unique<VEkasuiWorker>(run.context, counter, importer); };
                     step.counted = false;
                     steps.push_back(std::move(step));
                 }

@@ -75,14 +75,22 @@ const std::vector<VEkasuiImporter>& EkasuiImporters()
     return importers;
 }
 
-void RunEkasuiImporter(std::stop_token stop, VEkasuiImportContext& context, const VEkasuiImporter& importer) noexcept
+void RunEkasuiImporter(std::stop_token stop, VEkasuiImportContext& context, VImportCounter& progress,
+                       const VEkasuiImporter& importer) noexcept
 {
+    context.UseProgress(&progress);
     context.SetRunning(true);
     struct VRunningFlag
     {
         VEkasuiImportContext& context;
-        ~VRunningFlag() { context.SetRunning(false); }
-    } running{context};
+        VImportCounter& progress;
+        ~VRunningFlag()
+        {
+            context.UseProgress(nullptr);
+            context.SetRunning(false);
+            progress.Finish();
+        }
+    } running{context, progress};
     GuardImportWork(
         importer.name,
         [&]

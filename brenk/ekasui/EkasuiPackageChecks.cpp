@@ -9,6 +9,7 @@
 #include "brenk/passport/PassportFolder.h"
 #include "brenk/passport/PassportText.h"
 #include "brenk/passport/VEkasuiXmlReader.h"
+#include "brenk/passport/VImportRun.h"
 #include "brenk/passport/VSrvReporter.h"
 #include "dblib/dbfunc/DbHelperQueries.h"
 #include "dblib/dblib/VIBDataHandler.h"
@@ -175,15 +176,19 @@ std::wstring RailwayRoadName(int code)
     return {};
 }
 
+// The filters are the entries of the import dialog's filter, as the engine's scopes are.
+static_assert(static_cast<int>(VEkasuiFilter::MainOnly) == static_cast<int>(VImportScope::MainOnly) &&
+              static_cast<int>(VEkasuiFilter::StationOnly) == static_cast<int>(VImportScope::StationOnly) &&
+              static_cast<int>(VEkasuiFilter::OneWay) == static_cast<int>(VImportScope::OneWay));
+
 VPackageCheck CheckEkasuiPackage(wxWindow* parent, VEkasuiImportContext& context, VIBTransaction& transaction,
                                  std::unique_ptr<VSrvReporter>& reporter)
 {
     context.importNumber = NextImportNumber(context, transaction);
     reporter = std::make_unique<VSrvReporter>(context.updateMode, context.importNumber, "import", context.database,
                                               transaction, &context.ways);
-    const std::wstring mode = FilterText(context);
-    VLogStream(LogLevelInfo) << mode;
-    reporter->ReportInfo(mode);
+    ReportImportMode(*reporter, static_cast<VImportScope>(context.filter), context.filterDirection,
+                     context.filterWay);
 
     context.roadCode = RoadCodeOfPackageName(context.packageName);
     if (context.roadCode.empty())

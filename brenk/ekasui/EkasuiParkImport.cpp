@@ -72,7 +72,7 @@ private:
         case VStationFileState::Refused: return std::nullopt;
         case VStationFileState::Open: break;
         }
-        context.SetRowsTotal(file.total);
+        context.Progress().Start(file.total);
         Mode(file, L"Парки");
 
         VIBStatement insert(context.database, transaction, "stw_park");
@@ -93,7 +93,7 @@ private:
             const std::wstring upNom = file.Attribute(L"UP_NOM").value_or(std::wstring());
             if (file.Deleted() || upNom.size() < 8)
                 continue;
-            context.AdvanceRows();
+            context.Progress().Advance();
             if (!KeepsStation(context, upNom))
                 continue;
             const std::wstring code = upNom.substr(0, 6);
@@ -229,7 +229,7 @@ private:
         case VStationFileState::Refused: return false;
         case VStationFileState::Open: break;
         }
-        context.EnterParkPhase(1, file.total);
+        context.Progress().EnterPhase(1, file.total);
         Mode(file, L"Станционные пути");
 
         VIBStatement insert(context.database, transaction, "stw_way");
@@ -247,7 +247,7 @@ private:
             if (file.Deleted() || read.size() < 6)
                 continue;
             const std::wstring upNom = ParkKey(read);
-            context.AdvanceRows();
+            context.Progress().Advance();
             if (!KeepsStation(context, upNom))
                 continue;
             const std::wstring rowstamp = file.Text(L"ROWSTAMP");

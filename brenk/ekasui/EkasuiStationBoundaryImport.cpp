@@ -129,7 +129,7 @@ public:
                 const std::size_t queued = deferred.size();
                 StationRow();
                 if (deferred.size() == queued)
-                    context.AdvanceRows();
+                    context.Progress().Advance();
                 else
                     deferred.back().lastOfRow = true;
             }
@@ -533,7 +533,7 @@ private:
                                 boundary.direction, boundary.way, {}, boundary.storedRowstamp);
             Store(boundary);
             if (boundary.lastOfRow)
-                context.AdvanceRows();
+                context.Progress().Advance();
         }
     }
 

@@ -147,7 +147,7 @@ public:
         case VStationFileState::Refused: context.database->CommitRetaining(transaction); return;
         case VStationFileState::Open: break;
         }
-        context.EnterParkPhase(stage.phase, file.total);
+        context.Progress().EnterPhase(stage.phase, file.total);
         const std::wstring threshold = GetEkasuiVersion(context.database, transaction, file.road, stage.entity);
         const std::wstring mode = file.update ? stage.updateMode : stage.fullMode;
         VLogStream(LogLevelInfo) << mode;
@@ -236,7 +236,7 @@ private:
         const auto m = ParseWholeInt32(file.Text(structure ? L"BEGIN_M" : L"M"));
         if (km && m)
             row.position = std::pair{*km, *m};
-        context.AdvanceRows();
+        context.Progress().Advance();
         if (!KeepsStation(context, row.direction))
             return false;
 

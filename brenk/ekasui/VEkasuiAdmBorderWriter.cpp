@@ -116,7 +116,7 @@ void VEkasuiAdmBorderWriter::WriteBorders(const VEkasuiAdmPackage& package, cons
         std::set<std::pair<std::int64_t, std::int64_t>> cleared;
         for (const auto& [unitId, border] : package.borderLists[level])
         {
-            context.AdvanceRows();
+            context.Progress().Advance();
             const auto row = units.unitIds[level].find(unitId);
             if (row == units.unitIds[level].end() || row->second < 1)
             {

@@ -179,7 +179,7 @@ void VEkasuiAdmUnitWriter::WriteDistances(std::int64_t nod)
     std::size_t missing = 0;
     for (const auto& [id, unit] : package.unitMaps[0])
     {
-        context.AdvanceRows();
+        context.Progress().Advance();
         if (WriteUnit(*insert, 0, run.roadId, id, unit))
             ++run.counters[AdmUnitKind(0, unit.kind)].unitsInserted;
         else
@@ -255,7 +255,7 @@ void VEkasuiAdmUnitWriter::WriteUnits(int level)
     std::size_t missing = 0;
     for (const auto& [id, unit] : package.unitMaps[level])
     {
-        context.AdvanceRows();
+        context.Progress().Advance();
         const auto parent = ParentRow(level, id, unit);
         if (parent && WriteUnit(*insert, level, *parent, id, unit))
             ++run.counters[AdmUnitKind(level)].unitsInserted;

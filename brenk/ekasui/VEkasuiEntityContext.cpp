@@ -3,25 +3,6 @@
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
 
-void VEkasuiEntityContext::SetRowsTotal(std::uint32_t total)
-{
-    std::lock_guard lock(progressMutex);
-    progress.total = total;
-    progress.done = 0;
-}
-
-void VEkasuiEntityContext::AdvanceRows(std::uint32_t rows)
-{
-    std::lock_guard lock(progressMutex);
-    progress.done += rows;
-}
-
-void VEkasuiEntityContext::EnterParkPhase(std::uint8_t phase, std::uint32_t total)
-{
-    std::lock_guard lock(progressMutex);
-    progress = {0, total, phase, true};
-}
-
 void VEkasuiEntityContext::AppendSummary(const std::wstring& line)
 {
     summary.Append(line);
@@ -32,27 +13,9 @@ void VEkasuiEntityContext::AppendSummaryDetail(const std::wstring& line)
     summary.AppendDetail(line);
 }
 
-VEkasuiProgress VEkasuiEntityContext::ReadProgress() const
-{
-    std::lock_guard lock(progressMutex);
-    return progress;
-}
-
-void VEkasuiEntityContext::ClearPhaseChanged()
-{
-    std::lock_guard lock(progressMutex);
-    progress.phaseChanged = false;
-}
-
 std::wstring VEkasuiEntityContext::Summary() const
 {
     return summary.Text();
-}
-
-void VEkasuiEntityContext::ResetProgress()
-{
-    std::lock_guard lock(progressMutex);
-    progress = {};
 }
 
 std::optional<bool> EkasuiFilterTakes(VEkasuiFilter filter, const std::wstring& chosenDirection,

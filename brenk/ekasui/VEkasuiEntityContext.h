@@ -2,11 +2,12 @@
 
 // What every EKASUI importer works on, as the driver hands it over: the unpacked package folder, the connection,
 // the choices of the import dialog, the direction kinds and the way table of the run, and what an importer
-// reports while it runs (the row counters with the park phase, the summary), each under a mutex of its own. The
+// reports while it runs (its counts on the step's counter, which the run owns and hands over, and the summary). The
 // import context of the driver (VEkasuiImportContext.h) is this context with the driver's own members; the entity
 // importer frame needs no more than this. The plain members are written before an importer starts; while it
 // runs, it alone writes the way table (one importer at a time).
 
+#include "brenk/passport/VImportCounter.h"
 #include "brenk/passport/VImportSummary.h"
 #include "brenk/passport/VSrvReporter.h"
 
@@ -15,7 +16,6 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -32,15 +32,6 @@ enum class VEkasuiFilter : int
     StationOnly = 2,
     // The one chosen direction and way.
     OneWay = 3,
-};
-
-// One look of the driver at the running importer.
-struct VEkasuiProgress
-{
-    std::uint32_t done = 0;
-    std::uint32_t total = 0;
-    std::uint8_t phase = 0;
-    bool phaseChanged = false;
 };
 
 // The ADM_WAY id of a direction and way code in the importer's transaction, creating the way where the driver
@@ -79,11 +70,8 @@ public:
     // Insert attempts between two commits that keep the transaction open.
     std::uint16_t commitInterval = 10000;
 
-    // The importer's side.
-    void SetRowsTotal(std::uint32_t total);
-    void AdvanceRows(std::uint32_t rows = 1);
-    // The park importer entering phase 1..4: a new total, the counter from 0.
-    void EnterParkPhase(std::uint8_t phase, std::uint32_t total);
+    // The importer's side: the counter of its step (the park importer's phases 1..4 each with a total of its own).
+    VImportCounter& Progress() const { return *progress; }
     // " • " + line + a line break.
     void AppendSummary(const std::wstring& line);
     // Whether the dialog's filter takes the row's direction and way; a direction of unknown kind is not taken, and
@@ -92,17 +80,11 @@ public:
     // "     • " + line + a line break: a line beneath the one before it.
     void AppendSummaryDetail(const std::wstring& line);
 
-    // The driver's side.
-    VEkasuiProgress ReadProgress() const;
-    void ClearPhaseChanged();
+    // The driver's side: the counter handed over for the work of one importer, none after it.
+    void UseProgress(VImportCounter* counter) { progress = counter; }
     std::wstring Summary() const;
 
-protected:
-    // Counters and phase back to zero, before an importer starts.
-    void ResetProgress();
-
 private:
-    mutable std::mutex progressMutex;
-    VEkasuiProgress progress;
+    VImportCounter* progress = nullptr;
     VImportSummary summary;
 };

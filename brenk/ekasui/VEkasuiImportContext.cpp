@@ -27,12 +27,6 @@ bool VEkasuiImportContext::WaitForStart(std::chrono::milliseconds limit)
     return runningChanged.wait_for(lock, limit, [this] { return running; });
 }
 
-bool VEkasuiImportContext::WaitForEnd(std::chrono::milliseconds limit)
-{
-    std::unique_lock lock(runningMutex);
-    return runningChanged.wait_for(lock, limit, [this] { return !running; });
-}
-
 void VEkasuiImportContext::Go()
 {
     {
@@ -44,21 +38,7 @@ void VEkasuiImportContext::Go()
 
 void VEkasuiImportContext::ResetForImporter()
 {
-    ResetProgress();
     SetRunning(false);
     std::lock_guard lock(goMutex);
     go = false;
-}
-
-std::wstring FilterText(const VEkasuiImportContext& context)
-{
-    switch (context.filter)
-    {
-    case VEkasuiFilter::All: return L"Полный импорт";
-    case VEkasuiFilter::MainOnly: return L"Частичный импорт (только главные)";
-    case VEkasuiFilter::StationOnly: return L"Частичный импорт (только станционные)";
-    case VEkasuiFilter::OneWay:
-        return L"Частичный импорт (" + context.filterDirection + L" - " + context.filterWay + L")";
-    }
-    return {};
 }

@@ -47,13 +47,12 @@ public:
     void SetRunning(bool running);
     bool WaitForGo(std::stop_token stop);
 
-    // The driver's side. WaitForStart: whether the worker said it runs within the time; WaitForEnd: whether it has
-    // ended within the time. Both return as soon as the flag changes.
+    // The driver's side. WaitForStart: whether the worker said it runs within the time, returning as soon as it
+    // does; the end of the work is the step counter's.
     bool Running() const;
     bool WaitForStart(std::chrono::milliseconds limit);
-    bool WaitForEnd(std::chrono::milliseconds limit);
     void Go();
-    // Counters, phase and both flags back to zero; only while no importer thread exists.
+    // Both flags back to zero; only while no importer thread exists.
     void ResetForImporter();
 
 private:
@@ -64,6 +63,3 @@ private:
     std::condition_variable_any goSignal;
     bool go = false;
 };
-
-// The mode line of the audit trail ("Полный импорт", "Частичный импорт (только главные)" ...).
-std::wstring FilterText(const VEkasuiImportContext& context);

@@ -46,6 +46,18 @@ std::wstring OneLine(std::wstring text)
     std::replace(text.begin(), text.end(), L'\n', L'\\');
     return text;
 }
+
+std::wstring ModeLine(VImportScope scope, const std::wstring& direction, const std::wstring& way)
+{
+    switch (scope)
+    {
+    case VImportScope::All: return L"Полный импорт";
+    case VImportScope::MainOnly: return L"Частичный импорт (только главные)";
+    case VImportScope::StationOnly: return L"Частичный импорт (только станционные)";
+    case VImportScope::OneWay: return L"Частичный импорт (" + direction + L" - " + way + L")";
+    }
+    return {};
+}
 } // namespace
 
 VImportRun::VImportRun() : start(std::chrono::steady_clock::now()) {}
@@ -73,7 +85,8 @@ bool VImportRun::RunStep(VProgressInterface& progress, const VImportStep& step) 
 {
     progress.SetMessage(StepBar, step.preparing);
     progress.Update();
-    const std::unique_ptr<VImportWorker> worker = step.worker();
+    VImportCounter counter;
+    const std::unique_ptr<VImportWorker> worker = step.worker(counter);
     // Left early, by an exception too, the thread is asked to stop and joined: it is never left behind.
     std::jthread thread([&worker](std::stop_token stop) { worker->Work(stop); });
     if (!worker->WaitForStart())
@@ -88,13 +101,14 @@ bool VImportRun::RunStep(VProgressInterface& progress, const VImportStep& step) 
     for (bool ended = false; !ended;)
     {
         ended = worker->WaitForEnd();
-        const VImportStepState state = worker->Look();
-        if (state.phaseChanged)
+        const VImportStepState state = counter.Look();
+        // Only a step of several labels gives each phase a range of its own.
+        if (state.phaseChanged && step.labels.size() > 1)
         {
-            worker->ClearPhaseChanged();
+            counter.ClearPhaseChanged();
             rangeSet = false;
         }
-        if (!rangeSet && state.started)
+        if (!rangeSet && state.started && (state.total > 0 || !step.waitsForRows))
         {
             shift = Halvings(state.total);
             progress.SetRange(StepBar, state.total >> shift);
@@ -126,6 +140,14 @@ std::wstring VImportRun::Summary(const std::wstring& lines) const
            (boost::wformat(L"\nИмпорт выполнен за %02lld:%02lld:%02lld") % static_cast<long long>(seconds / 3600) %
             static_cast<long long>(seconds / 60 % 60) % static_cast<long long>(seconds % 60))
                .str();
+}
+
+void ReportImportMode(VSrvReporter& reporter, VImportScope scope, const std::wstring& direction,
+                      const std::wstring& way)
+{
+    const std::wstring mode = ModeLine(scope, direction, way);
+    VLogStream(LogLevelInfo) << mode;
+    reporter.ReportInfo(mode);
 }
 
 void ReportImportSummary(const std::wstring& summary, VSrvReporter& reporter,

@@ -3,9 +3,12 @@
 // The engine of the passport package imports: a run goes through a list of steps in their order. A step that runs
 // gets a worker thread of its own, which the run starts, follows on the progress display (bar 0: the running step,
 // bar 1: the steps) and joins before the next step starts; after each step, whether it ran or not, its hook runs.
-// The importer family says how its workers start and what they report (VImportWorker); the run knows no window.
+// The importer family says how its workers start and end (VImportWorker); they publish their counts through the
+// step's counter (VImportCounter), which the run owns and reads. The run knows no window.
 // Beside the run: the guard of every worker, the stepwise commit of the importers and the work that the imports do
 // between their steps (the index statistics, the starts of the non-standard kilometres).
+
+#include "brenk/passport/VImportCounter.h"
 
 #include <boost/shared_ptr.hpp>
 
@@ -22,19 +25,6 @@ class VProgressInterface;
 class VSrvReporter;
 struct VIBTransaction;
 
-// What the run reads of a running worker at one look.
-struct VImportStepState
-{
-    std::uint32_t done = 0;
-    std::uint32_t total = 0;
-    // The park import's phase: it picks the label of the step.
-    std::uint8_t phase = 0;
-    // The worker has published its total: the bar gets its range.
-    bool started = false;
-    // A new phase with a total of its own: the bar gets a new range.
-    bool phaseChanged = false;
-};
-
 // How the run meets the worker of one step, as the importer family arranges it. The run calls Work on the worker
 // thread and everything else on its own.
 class VImportWorker
@@ -47,9 +37,6 @@ public:
     virtual bool WaitForStart() = 0;
     // Waits at most the time of one look; true once the worker has ended.
     virtual bool WaitForEnd() = 0;
-    virtual VImportStepState Look() = 0;
-    // The run has taken the new phase.
-    virtual void ClearPhaseChanged() = 0;
     // After the join.
     virtual void Joined() = 0;
 };
@@ -62,8 +49,10 @@ struct VImportStep
     // counts after it unless the text is fixed.
     std::vector<std::wstring> labels;
     bool fixedText = false;
-    // Makes the step's worker; empty for a step that does not run.
-    std::function<std::unique_ptr<VImportWorker>()> worker;
+    // The bar gets its range only once the published total counts rows: an empty total keeps the preparing text.
+    bool waitsForRows = false;
+    // Makes the step's worker over the step's counter; empty for a step that does not run.
+    std::function<std::unique_ptr<VImportWorker>(VImportCounter& counter)> worker;
     // After the step, whether it ran or not.
     std::function<void()> after;
     // Whether bar 1 steps on after the step.
@@ -97,6 +86,22 @@ private:
 
     std::chrono::steady_clock::time_point start;
 };
+
+// Which directions and ways an import takes, by the entry of the import dialog's filter.
+enum class VImportScope : int
+{
+    All = 0,
+    MainOnly = 1,
+    StationOnly = 2,
+    // The one chosen direction and way.
+    OneWay = 3,
+};
+
+// The mode line that opens the audit trail of an import ("Полный импорт", "Частичный импорт (только главные)",
+// "Частичный импорт (только станционные)", "Частичный импорт (06001 - 1)"): logged and written as an information
+// row of the reporter.
+void ReportImportMode(VSrvReporter& reporter, VImportScope scope, const std::wstring& direction,
+                      const std::wstring& way);
 
 // The summary at the end of a run: shown ("Импортировано:", an empty line, the summary), to the program log, and
 // written as an information row of the reporter without its line breaks.

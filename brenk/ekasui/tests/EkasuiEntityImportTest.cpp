@@ -362,7 +362,9 @@ TEST_F(EkasuiEntityImport, TheWorkerWaitsForTheGoAndReportsWhatBreaksItOff)
     const VEkasuiImporter counting{
         0, L"Counting", L"x", L"", {L""}, false, [](VEkasuiImportContext&, VIBTransaction&) { ran = true; }};
     {
-        std::jthread worker([this, &counting](std::stop_token stop) { RunEkasuiImporter(stop, context, counting); });
+        VImportCounter counter;
+        std::jthread worker([this, &counting, &counter](std::stop_token stop)
+                            { RunEkasuiImporter(stop, context, counter, counting); });
         while (!context.Running())
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

@@ -134,8 +134,8 @@ VEkasuiImporter CountingImporter()
             false,
             [](VEkasuiImportContext& context, VIBTransaction& transaction)
             {
-                context.SetRowsTotal(3000);
-                context.AdvanceRows(3000);
+                context.Progress().Start(3000);
+                context.Progress().Advance(3000);
                 VSrvReporter reporter(context.updateMode, context.importNumber, "way", context.database, transaction,
                                       &context.ways);
                 reporter.Report(VSrvKind::Error, -17, L"Путь не найден", L"Ст'1", L"2");

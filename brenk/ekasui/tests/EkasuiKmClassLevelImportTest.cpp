@@ -246,7 +246,7 @@ TEST_F(EkasuiKmClassLevelImport, LevelNormsArePairedFromTheSortedPointsOfEachWay
     EXPECT_EQ(Rows("select adm_way_id, km, m from srv_report where code_bug = -32766"), Lines{"8|7|0"});
     EXPECT_EQ(Rows("select description from srv_report where code_bug = -1 order by id"),
               (Lines{"Нормы уровня: полный импорт", "Импортировано норм уровня: 9 из 10"}));
-    EXPECT_EQ(context.ReadProgress().done, 34u);
+    EXPECT_EQ(progress->Look().done, 34u);
 
     Run(NormaLevelImporter);
     EXPECT_EQ(Rows(stored), norms) << "the same full file again duplicates nothing";

@@ -105,7 +105,7 @@ TEST_F(EkasuiStationBoundaryImport, AFullImportStoresEachStationsSpanOnTheWaysOf
                "W|-15|10|500|900502|Границы станции с кодом 77 на пути 1 направления 11000 вычислены по "
                "стрелке и оси!",
                "I|-1|NULL|NULL|NULL|Импортировано границ станций: 3 из 3"}));
-    EXPECT_EQ(context.ReadProgress().done, 6u);
+    EXPECT_EQ(progress->Look().done, 6u);
     EXPECT_EQ(Rows("select code, name, enu_station_type_id, adm_nod_id from adm_station where code = '77'"),
               Lines{"77|Станция «Ю'; --»|1|1"});
     Run(StationBoundaryImporter);

@@ -40,7 +40,9 @@ std::vector<std::string> EkasuiDbTest::Audit()
 void EkasuiDbTest::Run(const VEkasuiImporter& importer)
 {
     context.ResetForImporter();
-    std::jthread worker([this, &importer](std::stop_token stop) { RunEkasuiImporter(stop, context, importer); });
+    progress = std::make_unique<VImportCounter>();
+    std::jthread worker([this, &importer](std::stop_token stop)
+                        { RunEkasuiImporter(stop, context, *progress, importer); });
     while (!context.Running())
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     context.Go();

@@ -8,6 +8,7 @@
 #include "brenk/passport/tests/PassportDbTest.h"
 #include "brenk/testkit/PassportTestData.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ protected:
                const std::string& versionDate = "2024-01-15T00:00:00");
 
     VEkasuiImportContext context;
+    // The counter of the last importer that Run ran.
+    std::unique_ptr<VImportCounter> progress;
 };
 
 // The query of the stored rows of a table under its periods: direction, way, then the columns, ordered by source id.

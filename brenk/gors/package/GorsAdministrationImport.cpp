@@ -91,7 +91,7 @@ private:
     void Report();
     // The early end of a package that is missing or does not load: audit row, commit, the reason in the summary.
     void EndEarly(int code, const std::wstring& message, bool log);
-    void Processed() { ++run.Progress().processed; }
+    void Processed() { run.Progress().Advance(); }
 
     VGorsImportRun& run;
     VGorsImportContext& context;
@@ -162,8 +162,7 @@ void VAdministrationImport::Run()
         unitCount += units[level].size();
         total += static_cast<std::int32_t>(units[level].size() + boundaries[level].size());
     }
-    run.Progress().processed = 0;
-    run.Progress().total = total;
+    run.Progress().Start(static_cast<std::uint32_t>(total));
     // Nothing to write: the road's structure stays as it is.
     if (unitCount != 0)
     {

@@ -32,7 +32,6 @@
 #include <limits>
 #include <optional>
 #include <stop_token>
-#include <thread>
 
 namespace
 {
@@ -51,18 +50,10 @@ std::optional<std::int32_t> NextImportNumber(VIBDatabase& database, VIBTransacti
     return static_cast<std::int32_t>(number);
 }
 
-std::wstring ModeLine(const VGorsImportContext& context)
-{
-    switch (context.mode)
-    {
-    case VGorsImportMode::All: return L"Полный импорт";
-    case VGorsImportMode::MainOnly: return L"Частичный импорт (только главные)";
-    case VGorsImportMode::StationOnly: return L"Частичный импорт (только станционные)";
-    case VGorsImportMode::OneDirection:
-        return L"Частичный импорт (" + context.chosenDirectionCode + L" - " + context.chosenWayCode + L")";
-    }
-    return {};
-}
+// The modes are the entries of the import dialog's filter, as the engine's scopes are.
+static_assert(static_cast<int>(VGorsImportMode::MainOnly) == static_cast<int>(VImportScope::MainOnly) &&
+              static_cast<int>(VGorsImportMode::StationOnly) == static_cast<int>(VImportScope::StationOnly) &&
+              static_cast<int>(VGorsImportMode::OneDirection) == static_cast<int>(VImportScope::OneWay));
 
 // Commits and starts the transaction again, so that its work is saved and the transaction goes on.
 void CommitAndGoOn(VIBDatabase& database, VIBTransaction& transaction)
@@ -71,35 +62,28 @@ void CommitAndGoOn(VIBDatabase& database, VIBTransaction& transaction)
     database.StartTransaction(transaction);
 }
 
-// The worker of one importer: the driver looks at its counters every poll wait until its finished flag is set.
+// The worker of one importer: the driver looks at its counts at least every poll wait until its work ends.
 class VGorsWorker : public VImportWorker
 {
 public:
-    VGorsWorker(VGorsImportContext& context, const VGorsImporter& importer) : context(context), importer(importer) {}
+    VGorsWorker(VGorsImportContext& context, VImportCounter& counter, const VGorsImporter& importer)
+        : context(context), counter(counter), importer(importer)
+    {
+    }
 
-    void Work(std::stop_token) noexcept override { RunGorsImporter(context, state, importer); }
+    void Work(std::stop_token) noexcept override { RunGorsImporter(context, counter, importer); }
     bool WaitForStart() override { return true; }
-    bool WaitForEnd() override
-    {
-        std::this_thread::sleep_for(context.pollWait);
-        return state.finished;
-    }
-    VImportStepState Look() override
-    {
-        return {static_cast<std::uint32_t>(state.processed.load()), static_cast<std::uint32_t>(state.total.load()), 0,
-                state.started, false};
-    }
-    void ClearPhaseChanged() override {}
+    bool WaitForEnd() override { return counter.WaitForFinish(context.pollWait); }
     void Joined() override
     {
-        if (!state.started)
+        if (!counter.Look().started)
             VLogStream(LogLevelError) << L"Поточная функция импорта остановлена при попытке запуска";
     }
 
 private:
     VGorsImportContext& context;
+    VImportCounter& counter;
     const VGorsImporter& importer;
-    VGorsProgress state;
 };
 
 // What the driver's work between the steps uses.
@@ -185,7 +169,8 @@ std::vector<VImportStep> EngineSteps(VGorsDriverRun& run, const std::vector<bool
         step.preparing = importer.preparing;
         step.labels = {importer.running};
         if (index < checked.size() && checked[index])
-            step.worker = [&run, &importer] { return std::make_unique<VGorsWorker>(run.context, importer); };
+            step.worker = [&run, &importer](VImportCounter& counter)
+            { return std::make_unique<VGorsWorker>(run.context, counter, importer); };
         if (record.after != nullptr)
             step.after = [&run, after = record.after] { after(run); };
         steps.push_back(std::move(step));
@@ -253,9 +238,8 @@ bool RunGorsImport(wxWindow* parent, VGorsImportContext& context, const std::vec
     context.importNumber = *number;
     auto reporter = std::make_unique<VSrvReporter>(false, context.importNumber, "import_gors", context.database,
                                                    transaction, &context.ways);
-    const std::wstring mode = ModeLine(context);
-    VLogStream(LogLevelInfo) << mode;
-    reporter->ReportInfo(mode);
+    ReportImportMode(*reporter, static_cast<VImportScope>(context.mode), context.chosenDirectionCode,
+                     context.chosenWayCode);
     StoreDefaultKmLength(context.database, transaction, MakeInt32Param(context.kilometreLength));
     CommitAndGoOn(database, transaction);
 

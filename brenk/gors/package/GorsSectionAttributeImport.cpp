@@ -180,7 +180,7 @@ void ImportLongRails(VGorsImportRun& run)
         run.Execute(insert, direction, way);
         run.CountAttempts(2);
     }
-    run.Finish(L"бесстыковых путей", written, run.Progress().total);
+    run.Finish(L"бесстыковых путей", written, static_cast<std::int32_t>(run.Progress().Look().total));
 }
 
 template <const VGorsEntity& (*Entity)()>

@@ -47,7 +47,7 @@ struct VGorsImportContext
     // The editor's main window's transaction (may be unstarted).
     std::shared_ptr<VIBTransaction> mainTransaction;
 
-    // The driver's sleep between two looks at a running importer.
+    // The longest time between two looks of the driver at a running importer.
     std::chrono::milliseconds pollWait{100};
     // Insert attempts between two commits of an importer.
     std::uint16_t commitCadence = 10000;

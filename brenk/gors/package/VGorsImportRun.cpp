@@ -44,7 +44,7 @@ bool ModeKeeps(const VGorsImportContext& context, std::int32_t directionType, co
     return false;
 }
 
-VGorsImportRun::VGorsImportRun(VGorsImportContext& context, VGorsProgress& progress, const VGorsImporter& importer)
+VGorsImportRun::VGorsImportRun(VGorsImportContext& context, VImportCounter& progress, const VGorsImporter& importer)
     : context(context), progress(progress), importer(importer), unfinished(*context.database, transaction)
 {
     context.database->StartTransaction(transaction);
@@ -106,8 +106,7 @@ bool VGorsImportRun::Open()
                          leftOutFiles % packageFiles % counted)
                             .str(),
                         true);
-    progress.total = counted;
-    progress.started = true;
+    progress.Start(static_cast<std::uint32_t>(counted));
     return true;
 }
 
@@ -142,7 +141,7 @@ bool VGorsImportRun::NextRow()
     if (walked >= packageRows)
         return false;
     ++walked;
-    ++progress.processed;
+    progress.Advance();
     return true;
 }
 
@@ -264,7 +263,7 @@ void VGorsImportRun::CommitStep()
 
 void VGorsImportRun::Finish(const std::wstring& countWords)
 {
-    Finish(countWords, inserted, progress.total);
+    Finish(countWords, inserted, static_cast<std::int32_t>(progress.Look().total));
 }
 
 void VGorsImportRun::Finish(const std::wstring& countWords, std::int32_t written, std::int32_t total)
@@ -287,12 +286,12 @@ void VGorsImportRun::Break(const std::wstring& message)
     context.database->Commit(transaction);
 }
 
-void RunGorsImporter(VGorsImportContext& context, VGorsProgress& progress, const VGorsImporter& importer) noexcept
+void RunGorsImporter(VGorsImportContext& context, VImportCounter& progress, const VGorsImporter& importer) noexcept
 {
     struct VFinished
     {
-        VGorsProgress& progress;
-        ~VFinished() { progress.finished = true; }
+        VImportCounter& progress;
+        ~VFinished() { progress.Finish(); }
     } finished{progress};
     std::unique_ptr<VGorsImportRun> run;
     GuardImportWork(

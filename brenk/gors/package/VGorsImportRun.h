@@ -12,6 +12,7 @@
 #include "brenk/gors/package/VGorsImporter.h"
 #include "brenk/passport/PassportPeriods.h"
 #include "brenk/passport/VBpdPackageReader.h"
+#include "brenk/passport/VImportCounter.h"
 #include "brenk/passport/VSrvReporter.h"
 #include "dblib/dblib/VIBTransaction.h"
 #include "dblib/dblib/VIBTransactionGuard.h"
@@ -29,7 +30,7 @@ class VGorsImportRun
 {
 public:
     // Starts the transaction and the audit writer; throws what the database throws.
-    VGorsImportRun(VGorsImportContext& context, VGorsProgress& progress, const VGorsImporter& importer);
+    VGorsImportRun(VGorsImportContext& context, VImportCounter& progress, const VGorsImporter& importer);
     VGorsImportRun(const VGorsImportRun&) = delete;
     VGorsImportRun& operator=(const VGorsImportRun&) = delete;
 
@@ -37,7 +38,7 @@ public:
     VIBTransaction& Transaction() { return transaction; }
     VSrvReporter& Reporter() { return *reporter; }
     // For an importer that counts its total and its processed rows itself.
-    VGorsProgress& Progress() { return progress; }
+    VImportCounter& Progress() { return progress; }
     // The package after Open: its header and the current row.
     const VBpdPackageReader& Reader() const { return *reader; }
 
@@ -47,7 +48,7 @@ public:
     // Steps to the next row, which counts as processed.
     bool NextRow();
     // Rows that the total counts beside the package's (the speeds of the train types of a speed section).
-    void CountMore(std::int32_t rows) { progress.total += rows; }
+    void CountMore(std::int32_t rows) { progress.AddToTotal(static_cast<std::uint32_t>(rows)); }
     // An attribute of the current row (its name in any case); none when the row lacks it.
     std::optional<std::wstring> Attribute(const std::wstring& name) const;
     // The direction and way codes (UP_NOM, PUT_NOM) of the row; empty when missing.
@@ -98,7 +99,7 @@ private:
     void CommitStep();
 
     VGorsImportContext& context;
-    VGorsProgress& progress;
+    VImportCounter& progress;
     const VGorsImporter& importer;
     VIBTransaction transaction;
     // Rolls back what a run that did not reach its end left in its transaction.
@@ -117,5 +118,6 @@ private:
     std::int32_t packageFiles = 0;
 };
 
-// Runs the importer on the calling thread under the guard: never throws, always sets the finished flag.
-void RunGorsImporter(VGorsImportContext& context, VGorsProgress& progress, const VGorsImporter& importer) noexcept;
+// Runs the importer on the calling thread under the guard, publishing its counts on the counter: never throws,
+// always ends the counter's work.
+void RunGorsImporter(VGorsImportContext& context, VImportCounter& progress, const VGorsImporter& importer) noexcept;

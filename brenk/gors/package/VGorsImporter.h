@@ -1,24 +1,11 @@
 #pragma once
 
-// The record of one GORS importer, as the driver runs it and the import dialog lists it, and the counters through
-// which the driver follows a running importer.
+// The record of one GORS importer, as the driver runs it and the import dialog lists it.
 
-#include <atomic>
-#include <cstdint>
 #include <string>
 
 class VBpdPackageReader;
 class VGorsImportRun;
-
-// What the driver follows of a running importer; the importer alone writes it.
-struct VGorsProgress
-{
-    std::atomic<std::int32_t> processed{0};
-    std::atomic<std::int32_t> total{0};
-    // Set when the rows are counted: the importer walks them now.
-    std::atomic<bool> started{false};
-    std::atomic<bool> finished{false};
-};
 
 // One importer: its names and its own steps.
 struct VGorsImporter

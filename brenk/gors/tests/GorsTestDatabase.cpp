@@ -34,9 +34,9 @@ std::vector<std::string> GorsDbTest::Audit()
                 std::to_string(context.importNumber) + " order by id");
 }
 
-const VGorsProgress& GorsDbTest::Run(const VGorsImporter& importer)
+const VImportCounter& GorsDbTest::Run(const VGorsImporter& importer)
 {
-    progress = std::make_unique<VGorsProgress>();
+    progress = std::make_unique<VImportCounter>();
     std::thread worker([this, &importer] { RunGorsImporter(context, *progress, importer); });
     worker.join();
     return *progress;

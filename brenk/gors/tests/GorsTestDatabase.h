@@ -25,10 +25,10 @@ protected:
     // The audit rows of the context's import: "kind|code|description".
     std::vector<std::string> Audit();
     // The importer run as the driver runs it, on a worker thread of its own; its progress afterwards.
-    const VGorsProgress& Run(const VGorsImporter& importer);
+    const VImportCounter& Run(const VGorsImporter& importer);
     // A direction and a way inserted, and entered into the context's tables.
     void AddWay(int directionId, const std::string& directionCode, int type, int wayId, const std::string& wayCode);
 
     VGorsImportContext context;
-    std::unique_ptr<VGorsProgress> progress;
+    std::unique_ptr<VImportCounter> progress;
 };

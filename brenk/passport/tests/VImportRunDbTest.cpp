@@ -1,6 +1,6 @@
 // The import engine driven headless over a list of fake steps whose workers write audit rows on the real server:
-// the progress it shows, the stepwise commit, a failing step, the hooks after the steps, a worker that does not
-// start and a cancelled run.
+// the progress it shows, the phases and the totals of the step's counter, the stepwise commit, a failing step, the
+// hooks after the steps, a worker that does not start and a cancelled run.
 
 #include "brenk/passport/VImportRun.h"
 
@@ -14,6 +14,7 @@
 #include "dblib/dblib/VIBTransactionGuard.h"
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -57,8 +58,9 @@ struct VFakeImporter
 class VFakeWorker : public VImportWorker
 {
 public:
-    VFakeWorker(const boost::shared_ptr<VIBDatabase>& database, VJournal& journal, VFakeImporter importer)
-        : database(database), journal(journal), importer(std::move(importer))
+    VFakeWorker(const boost::shared_ptr<VIBDatabase>& database, VJournal& journal, VImportCounter& counter,
+                VFakeImporter importer)
+        : database(database), journal(journal), counter(counter), importer(std::move(importer))
     {
     }
 
@@ -76,22 +78,10 @@ public:
             },
             [this](const std::wstring& message)
             { journal.summary.Append(Utf8ToWString(importer.entity) + L": " + message); });
-        std::lock_guard lock(mutex);
-        ended = true;
-        endedChanged.notify_all();
+        counter.Finish();
     }
     bool WaitForStart() override { return true; }
-    bool WaitForEnd() override
-    {
-        std::unique_lock lock(mutex);
-        return endedChanged.wait_for(lock, std::chrono::milliseconds(20), [this] { return ended; });
-    }
-    VImportStepState Look() override
-    {
-        std::lock_guard lock(mutex);
-        return state;
-    }
-    void ClearPhaseChanged() override {}
+    bool WaitForEnd() override { return counter.WaitForFinish(std::chrono::milliseconds(20)); }
     void Joined() override { journal.Add("joined " + importer.entity); }
 
 private:
@@ -102,18 +92,13 @@ private:
         database->StartTransaction(transaction);
         VIBTransactionGuard open(*database, transaction);
         VSrvReporter reporter(false, ImportNumber, importer.entity, database, transaction, nullptr);
-        {
-            std::lock_guard lock(mutex);
-            state.total = importer.total;
-            state.started = true;
-        }
+        counter.Start(importer.total);
         std::uint16_t commits = 0;
         for (std::uint32_t row = 0; row < importer.total; ++row)
         {
             reporter.ReportInfo(L"строка " + std::to_wstring(row));
             CountStepCommit(*database, transaction, commits, importer.cadence, VStepCommitKind::Retaining);
-            std::lock_guard lock(mutex);
-            ++state.done;
+            counter.Advance();
         }
         if (importer.fails)
             throw std::runtime_error("диск переполнен");
@@ -123,11 +108,48 @@ private:
 
     boost::shared_ptr<VIBDatabase> database;
     VJournal& journal;
+    VImportCounter& counter;
     VFakeImporter importer;
+};
+
+// A worker whose counts the run's own looks publish, one change of the script per look, so that the run sees each
+// of them; its body ends once the script is through.
+class VScriptedWorker : public VImportWorker
+{
+public:
+    using VChange = std::function<void(VImportCounter& counter)>;
+    VScriptedWorker(VImportCounter& counter, std::vector<VChange> script) : counter(counter), script(std::move(script))
+    {
+    }
+
+    void Work(std::stop_token) noexcept override
+    {
+        std::unique_lock lock(mutex);
+        through.wait(lock, [this] { return next == script.size(); });
+        counter.Finish();
+    }
+    bool WaitForStart() override { return true; }
+    bool WaitForEnd() override
+    {
+        {
+            std::lock_guard lock(mutex);
+            if (next < script.size())
+            {
+                script[next++](counter);
+                through.notify_all();
+                return false;
+            }
+        }
+        return counter.WaitForFinish(std::chrono::milliseconds(20));
+    }
+    void Joined() override {}
+
+private:
+    VImportCounter& counter;
+    std::vector<VChange> script;
     std::mutex mutex;
-    std::condition_variable endedChanged;
-    bool ended = false;
-    VImportStepState state;
+    std::condition_variable through;
+    std::size_t next = 0;
 };
 
 // A worker that never says it runs; its body waits for the stop that the run asks for when it gives it up.
@@ -146,8 +168,6 @@ public:
     }
     bool WaitForStart() override { return false; }
     bool WaitForEnd() override { return true; }
-    VImportStepState Look() override { return {}; }
-    void ClearPhaseChanged() override {}
     void Joined() override { journal.Add("joined silent"); }
 
 private:
@@ -210,7 +230,8 @@ protected:
         VImportStep step;
         step.preparing = L"Подготовка к загрузке " + Utf8ToWString(importer.entity) + L"...";
         step.labels = {label};
-        step.worker = [this, importer, &into] { return std::make_unique<VFakeWorker>(database, into, importer); };
+        step.worker = [this, importer, &into](VImportCounter& counter)
+        { return std::make_unique<VFakeWorker>(database, into, counter, importer); };
         return step;
     }
     // The hook that notes itself in the journal.
@@ -258,6 +279,52 @@ TEST_F(ImportRunDb, ShowsEachStepsCountsOnBarsHalvedToAThousandPositions)
     const std::wstring summary = run.Summary(journal.summary.Text());
     EXPECT_EQ(summary.rfind(L" \u2022 km: 3000\n \u2022 way: 7\n\nИмпорт выполнен за 00:", 0), 0u)
         << WStringToUtf8(summary);
+}
+
+TEST_F(ImportRunDb, EachPhaseOfAStepOfSeveralLabelsGetsItsRangeAndItsLabel)
+{
+    using VChange = VScriptedWorker::VChange;
+    const std::vector<VChange> phases{[](VImportCounter& c) { c.Start(4); }, [](VImportCounter& c) { c.Advance(4); },
+                                      [](VImportCounter& c) { c.EnterPhase(1, 2000); },
+                                      [](VImportCounter& c) { c.Advance(2000); }};
+    const std::vector<VChange> empty{[](VImportCounter& c) { c.Start(0); }};
+    const std::vector<VChange> added{[](VImportCounter& c) { c.Start(3); }, [](VImportCounter& c) { c.AddToTotal(2); },
+                                     [](VImportCounter& c) { c.Advance(5); }};
+    struct
+    {
+        const char* name;
+        std::vector<std::wstring> labels;
+        bool waitsForRows;
+        std::vector<VChange> script;
+        std::vector<std::string> ranges;
+        std::string lastMessage;
+    } const cases[] = {
+        // The second phase: a range of its own, 2000 rows halved once, and the second label.
+        {"phases", {L"Парки: ", L"Пути: "}, false, phases, {"range 1 1", "range 0 4", "range 0 1000"},
+         "message 0 Пути: 100% (2000 из 2000)"},
+        // One label: the phase keeps the step's range.
+        {"one label", {L"Импорт: "}, false, phases, {"range 1 1", "range 0 4"},
+         "message 0 Импорт: 100% (2000 из 2000)"},
+        {"empty", {L"Импорт: "}, false, empty, {"range 1 1", "range 0 0"}, "message 0 Импорт: 0% (0 из 0)"},
+        // An empty total of a step that waits for rows keeps the preparing text.
+        {"empty, waits for rows", {L"Импорт: "}, true, empty, {"range 1 1"}, "message 0 Подготовка..."},
+        // Rows counted beside the published total count in the text, the range stays.
+        {"added", {L"Импорт: "}, false, added, {"range 1 1", "range 0 3"}, "message 0 Импорт: 100% (5 из 5)"},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        VRecordedProgress shown;
+        VImportStep step;
+        step.preparing = L"Подготовка...";
+        step.labels = test.labels;
+        step.waitsForRows = test.waitsForRows;
+        step.worker = [&test](VImportCounter& counter)
+        { return std::make_unique<VScriptedWorker>(counter, test.script); };
+        EXPECT_EQ(VImportRun().Run(shown, {step}), VImportOutcome::Done);
+        EXPECT_EQ(shown.Calls("range"), test.ranges);
+        EXPECT_EQ(shown.Calls("message 0").back(), test.lastMessage);
+    }
 }
 
 TEST_F(ImportRunDb, AFailingStepKeepsWhatItsStepCommitsCommittedAndTheRunGoesOn)
@@ -323,7 +390,7 @@ TEST_F(ImportRunDb, EachHookRunsOnceAfterItsStepWhetherTheStepRanOrNot)
 TEST_F(ImportRunDb, AWorkerThatDoesNotStartAbandonsTheRunAndIsStoppedAndJoined)
 {
     std::vector<VImportStep> steps{Step({"a", 1}, L""), VImportStep{}, Step({"c", 1}, L"")};
-    steps[1].worker = [this] { return std::make_unique<VSilentWorker>(journal); };
+    steps[1].worker = [this](VImportCounter&) { return std::make_unique<VSilentWorker>(journal); };
     steps[1].after = Hook("silent");
     EXPECT_EQ(VImportRun().Run(progress, steps), VImportOutcome::Abandoned);
     // Stopped and joined before the run returned; neither its hook nor a later step ran.

@@ -101,11 +101,11 @@ TEST_F(GorsAdministrationImport, AFullImportReplacesTheRoadsStructure)
                    Boundary("100", "ПЧУ", "10", "1"), Boundary("100", "ПД", "20", "1", "12.5"),
                    Boundary("100", "ПДБ", "30", "1"), Boundary("100", "ПЧУ", "11", "1"),
                    Boundary("100", "ПЧ", "99", "1"), Boundary("999", "ПЧ", "2", "1"), Boundary("100", "XX", "2", "1")});
-    const VGorsProgress& state = Run(GorsAdministrationImporter());
-    EXPECT_TRUE(state.finished);
+    const VImportCounter& state = Run(GorsAdministrationImporter());
+    EXPECT_TRUE(state.Finished());
     // Units kept: 3 distances, 2 ПЧУ, 2 ПД, 2 ПДБ; boundaries kept: 7.
-    EXPECT_EQ(state.total, 16);
-    EXPECT_EQ(state.processed, 16);
+    EXPECT_EQ(state.Look().total, 16u);
+    EXPECT_EQ(state.Look().done, 16u);
     EXPECT_EQ(Structure(), (std::vector<std::string>{"B Б1 Д1", "D ИЧ-1 2 Не определено Иванов И. И. 8",
                                                      "D ПЧ'№2 1 Не определено NULL 8", "P Д1 У1", "U У1 ПЧ'№2 NULL 1"}));
     // The ИЧ's boundary meets the section of the other road's distance in the same period: refused.
@@ -183,9 +183,9 @@ TEST_F(GorsAdministrationImport, AFullImportWithNothingToWriteDeletesNothing)
          "(select id from adm_road where code = '1'))");
     WriteGorsRows(folder, "PODR", {Unit("ПЧ", "x", "1", "1"), Unit("ПЧ", "2", "1", "1000")});
     WriteGorsRows(folder, "PODRGR", {Boundary("999", "ПЧ", "2", "1")});
-    const VGorsProgress& state = Run(GorsAdministrationImporter());
-    EXPECT_TRUE(state.finished);
-    EXPECT_EQ(state.total, 0);
+    const VImportCounter& state = Run(GorsAdministrationImporter());
+    EXPECT_TRUE(state.Finished());
+    EXPECT_EQ(state.Look().total, 0u);
     EXPECT_EQ(Structure(), std::vector<std::string>{"D Старая 1 С NULL NULL"});
     EXPECT_EQ(Rows("select count(*) from adm_nod"), std::vector<std::string>{"1"});
 }

@@ -61,8 +61,8 @@ TEST_F(GorsEntityImport, SwitchesWithTheirSidesOrientationsAndNumbers)
                        {{"otb", "1"}, {"posh", "2"}, {"type", "1"}, {"km", "5"}, {"m", "1"}, {"nom", "Стр'3"}}),
                    Way("100", "1", {{"otb", "2"}, {"posh", "x"}, {"type", "1"}, {"km", "10"}, {"m", "400"}}),
                    Way("100", "1", {{"otb", "2"}, {"posh", "1"}, {"type", "1"}, {"km", "10"}, {"m", "150.5"}})});
-    const VGorsProgress& state = Run(GorsSwitchImporter());
-    EXPECT_EQ(state.processed, 6);
+    const VImportCounter& state = Run(GorsSwitchImporter());
+    EXPECT_EQ(state.Look().done, 6u);
     EXPECT_EQ(Rows("select w.code, s.km, s.m, s.enu_side_id, s.enu_switch_dir_id, s.enu_point_object_type_id, "
                    "s.enu_cross_mark_id, s.num from tpl_switch s join tpl_switch_period p on p.id = "
                    "s.tpl_switch_period_id join adm_way w on w.id = p.adm_way_id order by w.id, s.km, s.m"),
@@ -258,8 +258,8 @@ TEST_F(GorsEntityImport, SectionAttributesGoIntoTheirTables)
         for (int import = 0; import < 2; ++import)
         {
             --context.importNumber;
-            const VGorsProgress& state = Run(test.importer);
-            EXPECT_EQ(state.processed, static_cast<std::int32_t>(test.values.size()));
+            const VImportCounter& state = Run(test.importer);
+            EXPECT_EQ(state.Look().done, static_cast<std::uint32_t>(test.values.size()));
             EXPECT_EQ(Rows(test.query), test.rows);
             EXPECT_EQ(Refusals(), test.refusals);
             EXPECT_EQ(LastInfo(), "I|-1|Импортировано " + test.summary);

@@ -39,10 +39,10 @@ TEST_F(GorsImport, DirectionsAndWaysThenAnUpdatePackage)
           {{"up_nom", "200"}, {"nom", "1"}},
           {{"up_nom", "999"}, {"nom", "1"}},
           {{"up_nom", "100"}}});
-    const VGorsProgress& directions = Run(GorsDirectionImporter());
-    EXPECT_TRUE(directions.finished);
-    EXPECT_EQ(directions.total, 4);
-    EXPECT_EQ(directions.processed, 4);
+    const VImportCounter& directions = Run(GorsDirectionImporter());
+    EXPECT_TRUE(directions.Finished());
+    EXPECT_EQ(directions.Look().total, 4u);
+    EXPECT_EQ(directions.Look().done, 4u);
     Run(GorsWayImporter());
     EXPECT_EQ(Rows("select code, enu_dir_type_id, name from adm_direction order by code"),
               (std::vector<std::string>{"100|0|Москва — Тверь", "200|2|Парк 'А'", "300|-1|Прочее"}));
@@ -132,9 +132,9 @@ TEST_F(GorsImport, AnEarlyEndIsReportedAndCommitted)
         test.package();
         --context.importNumber;
         const std::wstring before = context.Summary();
-        const VGorsProgress& state = Run(GorsDirectionImporter());
-        EXPECT_TRUE(state.finished);
-        EXPECT_FALSE(state.started);
+        const VImportCounter& state = Run(GorsDirectionImporter());
+        EXPECT_TRUE(state.Finished());
+        EXPECT_FALSE(state.Look().started);
         EXPECT_EQ(Audit(), std::vector<std::string>{test.audit});
         EXPECT_EQ(WStringToUtf8(context.Summary().substr(before.size())),
                   " \u2022 Направления: " + test.audit.substr(test.audit.rfind('|') + 1) + "\n");
@@ -152,8 +152,8 @@ TEST_F(GorsImport, AnImporterThatThrowsEndsItsRunCleanly)
                                          run.Transaction(), "insert into adm_direction (code, name) values ('X', 'X')");
                                      throw std::runtime_error("сбой");
                                  }};
-    const VGorsProgress& state = Run(throwing);
-    EXPECT_TRUE(state.finished);
+    const VImportCounter& state = Run(throwing);
+    EXPECT_TRUE(state.Finished());
     EXPECT_EQ(Rows("select count(*) from adm_direction"), std::vector<std::string>{"0"});
     EXPECT_EQ(Audit(), std::vector<std::string>{"E|-32765|Импорт прерван ошибкой: сбой"});
     EXPECT_EQ(context.Summary(), L" \u2022 Направления: Импорт прерван ошибкой: сбой\n");
@@ -202,8 +202,8 @@ TEST_F(GorsImport, AnEntityOfColumnsGoesIntoTheCurrentPeriods)
     };
     VEntityImporter::Entity() = &categories;
     const VGorsImporter waycat{L"GORS_ImportWayCat", L"cat", L"Категория пути", L"", L"", VEntityImporter::Rows};
-    const VGorsProgress& state = Run(waycat);
-    EXPECT_EQ(state.processed, 6);
+    const VImportCounter& state = Run(waycat);
+    EXPECT_EQ(state.Look().done, 6u);
     // Way 2's only row is rejected, so its earlier rows stay; way 1's go before its new rows.
     EXPECT_EQ(Rows("select apr_waycat_period_id, start_km, start_m, end_km, end_m, enu_waycat_id from apr_waycat "
                    "order by apr_waycat_period_id, start_km, id"),

@@ -66,9 +66,9 @@ TEST_F(GorsKilometreStructureImport, KilometresGoIntoTheCurrentPeriodsWithTheTri
                    Kilometre("100", "1", "8", "0", nullptr), Kilometre("100", "1", "9", "500", "100"),
                    Kilometre("999", "1", "1", "0", "1000"), Kilometre("100", "1", "6", "0", "900")},
                   VGorsPackageOptions{3, "3.1", "1"});
-    const VGorsProgress& state = Run(GorsKilometreImporter());
-    EXPECT_EQ(state.total, 8);
-    EXPECT_EQ(state.processed, 8);
+    const VImportCounter& state = Run(GorsKilometreImporter());
+    EXPECT_EQ(state.Look().total, 8u);
+    EXPECT_EQ(state.Look().done, 8u);
     EXPECT_EQ(Trigger(), "0");
     EXPECT_EQ(Rows("select p.adm_way_id, k.km, k.start_m, k.end_m, k.len, k.abs_start from tpl_nst_km k join "
                    "tpl_nst_km_period p on p.id = k.tpl_nst_km_period_id order by p.adm_way_id, k.km"),
@@ -128,8 +128,8 @@ TEST_F(GorsKilometreStructureImport, StructuresGoIntoTheirTablesByType)
                    Structure("", "1", "0"), Structure(nullptr, "1", "0"), Structure("3", "2", "12.5"),
                    Structure("1", "2", "12.5"), Structure("5", nullptr, "0"), Structure("2", "9", "0"),
                    Structure("0", "1", "0", "9")});
-    const VGorsProgress& state = Run(GorsStructureImporter());
-    EXPECT_EQ(state.processed, 13);
+    const VImportCounter& state = Run(GorsStructureImporter());
+    EXPECT_EQ(state.Look().done, 13u);
     EXPECT_EQ(Rows("select start_km, start_m, end_km, end_m, name, enu_bridge_type_id, enu_point_object_type_id from "
                    "bld_bridge_section order by start_km"),
               (std::vector<std::string>{"1|100|3|0|NULL|1|100", "2|100|3|0|NULL|1|100"}));
@@ -185,8 +185,8 @@ TEST_F(GorsKilometreStructureImport, AMissingFileIsNamedAndEndsTheRun)
         std::filesystem::create_directories(folder);
         test.package();
         --context.importNumber;
-        const VGorsProgress& state = Run(test.importer);
-        EXPECT_TRUE(state.finished);
+        const VImportCounter& state = Run(test.importer);
+        EXPECT_TRUE(state.Finished());
         // Only the units' audit rows of a package read before can precede the early end.
         const auto audit = Audit();
         ASSERT_FALSE(audit.empty());
