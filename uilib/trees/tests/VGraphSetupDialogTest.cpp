@@ -358,13 +358,15 @@ TEST_F(GraphSetup, ScreenshotShowsTheLineColoursInThePickers)
     Open(WriteSample());
     Select(0, 0);
     Click(Find<wxWindow>(VGraphSetupDialog::LineDefaultId));
-    dialog->Raise();
     PumpEvents();
-    const wxImage shown = CaptureWindow(*dialog, (folder.Path() / "setup.png").string());
-    ASSERT_TRUE(shown.IsOk());
     // The default blue and olive of the first and fourth pickers, within the tolerance of the display's drawing.
-    EXPECT_GT(CountPixelsNear(shown, wxColour(51, 51, 255), 30), 50);
-    EXPECT_GT(CountPixelsNear(shown, wxColour(153, 153, 0), 30), 50);
+    const auto blue = [](const wxImage& image) { return CountPixelsNear(image, wxColour(51, 51, 255), 30); };
+    const auto olive = [](const wxImage& image) { return CountPixelsNear(image, wxColour(153, 153, 0), 30); };
+    const wxImage shown = CaptureWindowUntil(*dialog, (folder.Path() / "setup.png").string(),
+                                             [&](const wxImage& image) { return blue(image) > 50 && olive(image) > 50; });
+    ASSERT_TRUE(shown.IsOk());
+    EXPECT_GT(blue(shown), 50);
+    EXPECT_GT(olive(shown), 50);
 }
 
 TEST_F(GraphSetup, OkChecksOnlyTheLastArea)
