@@ -2,7 +2,7 @@
 // real server and read back with SQL.
 
 #include "brenk/gors/EkasuiWayIdsCsv.h"
-#include "brenk/gors/tests/GorsTestDatabase.h"
+#include "brenk/gors/package/tests/GorsTestDatabase.h"
 
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBDatabase.h"

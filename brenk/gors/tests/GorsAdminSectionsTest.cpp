@@ -2,7 +2,7 @@
 // Cyrillic folder, loaded on the real server and read back with SQL.
 
 #include "brenk/gors/GorsAdminSections.h"
-#include "brenk/gors/tests/GorsTestDatabase.h"
+#include "brenk/gors/package/tests/GorsTestDatabase.h"
 
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBDatabase.h"

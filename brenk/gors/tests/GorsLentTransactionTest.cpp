@@ -3,7 +3,7 @@
 
 #include "brenk/gors/GorsLentTransaction.h"
 #include "brenk/gors/GorsAdminSections.h"
-#include "brenk/gors/tests/GorsTestDatabase.h"
+#include "brenk/gors/package/tests/GorsTestDatabase.h"
 
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBDatabase.h"

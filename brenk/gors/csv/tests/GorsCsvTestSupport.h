@@ -5,7 +5,7 @@
 // in a lent transaction and the log it writes.
 
 #include "brenk/gors/csv/VGorsCsvImport.h"
-#include "brenk/gors/tests/GorsTestDatabase.h"
+#include "brenk/gors/package/tests/GorsTestDatabase.h"
 
 #include "baselib/log/VProgramLog.h"
 #include "baselib/platform/WidePaths.h"

@@ -7,7 +7,7 @@
 #include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/Strings.h"
 #include "brenk/gors/export/VGorsExportLoader.h"
-#include "brenk/gors/tests/GorsTestDatabase.h"
+#include "brenk/gors/package/tests/GorsTestDatabase.h"
 #include "dblib/dblib/VIBDatabase.h"
 
 #include <map>

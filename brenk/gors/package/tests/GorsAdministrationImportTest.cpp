@@ -2,7 +2,7 @@
 // passport test kit, read back with SQL, with the audit rows of what was refused.
 
 #include "brenk/gors/package/GorsAdministrationImport.h"
-#include "brenk/gors/tests/GorsTestDatabase.h"
+#include "brenk/gors/package/tests/GorsTestDatabase.h"
 
 #include "baselib/strlib/Strings.h"
 

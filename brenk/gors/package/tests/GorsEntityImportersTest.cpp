@@ -8,7 +8,7 @@
 #include "brenk/gors/package/GorsSpeedImport.h"
 #include "brenk/gors/package/GorsStationImport.h"
 #include "brenk/gors/package/GorsSwitchImport.h"
-#include "brenk/gors/tests/GorsTestDatabase.h"
+#include "brenk/gors/package/tests/GorsTestDatabase.h"
 
 #include "baselib/folders/tests/FileBytes.h"
 #include "baselib/strlib/Strings.h"

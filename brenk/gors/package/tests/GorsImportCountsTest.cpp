@@ -14,7 +14,7 @@
 #include "brenk/gors/package/GorsStationImport.h"
 #include "brenk/gors/package/GorsStructureImport.h"
 #include "brenk/gors/package/GorsSwitchImport.h"
-#include "brenk/gors/tests/GorsTestDatabase.h"
+#include "brenk/gors/package/tests/GorsTestDatabase.h"
 
 #include "baselib/strlib/Strings.h"
 #include "uilib/common/tests/WxTestApp.h"

@@ -4,7 +4,7 @@
 #include "brenk/gors/package/GorsDirectionWayImport.h"
 #include "brenk/gors/package/GorsEntityImport.h"
 #include "brenk/gors/package/GorsImportDriver.h"
-#include "brenk/gors/tests/GorsTestDatabase.h"
+#include "brenk/gors/package/tests/GorsTestDatabase.h"
 
 #include "dblib/dblib/VIBDatabase.h"
 

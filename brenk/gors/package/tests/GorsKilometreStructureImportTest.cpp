@@ -4,7 +4,7 @@
 #include "brenk/gors/package/GorsAdministrationImport.h"
 #include "brenk/gors/package/GorsKilometreImport.h"
 #include "brenk/gors/package/GorsStructureImport.h"
-#include "brenk/gors/tests/GorsTestDatabase.h"
+#include "brenk/gors/package/tests/GorsTestDatabase.h"
 
 #include "baselib/strlib/Strings.h"
 #include "dblib/dblib/VIBDatabase.h"

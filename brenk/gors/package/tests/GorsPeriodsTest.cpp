@@ -2,7 +2,7 @@
 // way has two.
 
 #include "brenk/passport/PassportPeriods.h"
-#include "brenk/gors/tests/GorsTestDatabase.h"
+#include "brenk/gors/package/tests/GorsTestDatabase.h"
 
 #include "dblib/dblib/VIBDatabase.h"
 

@@ -1,4 +1,4 @@
-#include "brenk/gors/tests/GorsTestDatabase.h"
+#include "brenk/gors/package/tests/GorsTestDatabase.h"
 
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
