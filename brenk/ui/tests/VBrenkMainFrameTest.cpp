@@ -6,6 +6,8 @@
 // index statistics and the non-standard kilometre cache, the work as the server administrator, and the settings
 // ".brenk" written on close, read at the next start and defaulted when damaged.
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -369,10 +371,11 @@ TEST_F(BrenkFrame, DisconnectingAndConnectingAgain)
 TEST_F(BrenkFrame, TheWorkAsTheAdministratorEndsConnectedAsTheApplicationUser)
 {
     // The application user of this test is another user of the server than its administrator; a plain user with no
-    // rights in the database stands for an administrator whose connection fails.
+    // rights in the database stands for an administrator whose connection fails. The server's users are shared by
+    // every test program that runs at the same time, this test in other builds too: the names are this process's.
     const auto settings = VSuiteDatabase::Instance().Settings();
-    const std::string application = "TGBRENKAPP";
-    const std::string plain = "TGBRENKPLAIN";
+    const std::string application = "TGBRENKAPP" + std::to_string(::getpid());
+    const std::string plain = "TGBRENKPLAIN" + std::to_string(::getpid());
     for (const std::string& user : {application, plain})
         if (FindServerUser(user))
             RemoveServerUser(user);
