@@ -14,7 +14,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <exception>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -29,6 +28,7 @@
 #include "baselib/folders/VDirectory.h"
 #include "baselib/platform/PlatformLocale.h"
 #include "baselib/platform/WidePaths.h"
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "baselib/time/VDateTime.h"
@@ -217,13 +217,9 @@ int main()
     {
         return Run();
     }
-    catch (const VException& error)
+    catch (...)
     {
-        std::fprintf(stderr, "%s\n", WStringToString(error.GetFullText()).c_str());
-    }
-    catch (const std::exception& error)
-    {
-        std::fprintf(stderr, "%s\n", error.what());
+        std::fprintf(stderr, "%s\n", WStringToString(CurrentErrorText(VErrorText::FullText)).c_str());
     }
     return 1;
 }

@@ -16,8 +16,7 @@
 #include "admin/commands/ProgressScale.h"
 #include "admin/commands/RideOpening.h"
 #include "baselib/digest/Base64.h"
-#include "baselib/log/VLogStream.h"
-#include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/progress/VProgressInterface.h"
 #include "baselib/types/VWayCoord.h"
@@ -80,15 +79,10 @@ bool ParseNumber(const std::wstring& text, double& value)
     return !text.empty() && wxString(text).ToCDouble(&value);
 }
 
-void Log(int level, const std::wstring& text)
-{
-    VLogStream(level) << text;
-}
-
 // A per-file failure: into the log and, with a line feed, into errors.
 void Fail(std::wstring& errors, const std::wstring& text)
 {
-    Log(LogLevelError, text);
+    WriteLog(LogLevelError, text);
     errors += text + L"\n";
 }
 
@@ -120,14 +114,14 @@ struct VBinder
         double m = 0;
         if (!ParseInt(kmText, km))
         {
-            Log(LogLevelError, L"Привязка к путевой координате не удалась: неверный километр: " + kmText + L"(" +
-                                   xmlPath + L")");
+            WriteLog(LogLevelError,
+                     L"Привязка к путевой координате не удалась: неверный километр: " + kmText + L"(" + xmlPath + L")");
             return -1;
         }
         if (!ParseNumber(mText, m))
         {
-            Log(LogLevelError,
-                L"Привязка к путевой координате не удалась: неверный метр: " + mText + L"(" + xmlPath + L")");
+            WriteLog(LogLevelError,
+                     L"Привязка к путевой координате не удалась: неверный метр: " + mText + L"(" + xmlPath + L")");
             return -1;
         }
         const double abs = ride.GetAprinfo().GetAbsCoord(VWayCoord(static_cast<std::int32_t>(km), static_cast<float>(m)));
@@ -136,8 +130,8 @@ struct VBinder
         const std::uint64_t frame = ride.GetAbsCoord().FindIndex(abs, VClamp::Off);
         if (frame == BAD_INDEX)
         {
-            Log(LogLevelError, L"Не удалось определить индекс кадра для абс. координаты " + std::to_wstring(abs));
-            Log(LogLevelDebug, kmText + L" km, " + mText + L" m");
+            WriteLog(LogLevelError, L"Не удалось определить индекс кадра для абс. координаты " + std::to_wstring(abs));
+            WriteLog(LogLevelDebug, kmText + L" km, " + mText + L" m");
             return -1;
         }
         return static_cast<std::int64_t>(frame);
@@ -150,22 +144,23 @@ struct VBinder
         // The trolley counts its system coordinate in 32 bits: a value outside them (or not a number) is no frame's.
         if (!ParseNumber(text, value) || !(value >= 0 && value < 4294967296.0))
         {
-            Log(LogLevelError, L"Неверная системная координата [" + text + L"] (" + xmlPath + L")");
+            WriteLog(LogLevelError, L"Неверная системная координата [" + text + L"] (" + xmlPath + L")");
             return -1;
         }
         const auto cut = static_cast<std::uint32_t>(value);
         const std::uint64_t frame = ride.GetUlongParameter(PRM_RA_SYSCOORD).FindValue(cut);
         if (frame == BAD_INDEX)
         {
-            Log(LogLevelError, L"Не удалось найти индекс кадра по системной координате " + std::to_wstring(cut));
+            WriteLog(LogLevelError, L"Не удалось найти индекс кадра по системной координате " + std::to_wstring(cut));
             return -1;
         }
         // The system coordinate of a file may run on past the ride's last frame.
         const std::uint64_t frames = ride.GetAbsCoord().GetCount();
         if (frame >= frames)
         {
-            Log(LogLevelError, L"Индекс кадра " + std::to_wstring(frame) + L" по системной координате " +
-                                   std::to_wstring(cut) + L" вне проезда (кадров: " + std::to_wstring(frames) + L")");
+            WriteLog(LogLevelError, L"Индекс кадра " + std::to_wstring(frame) + L" по системной координате " +
+                                        std::to_wstring(cut) + L" вне проезда (кадров: " + std::to_wstring(frames) +
+                                        L")");
             return -1;
         }
         return static_cast<std::int64_t>(frame);
@@ -192,27 +187,28 @@ bool StoreBeacon(VDataSet& ride, const wxXmlNode& record, const VBinder& binder,
     const std::wstring thread = Attribute(record, L"thread");
     if (thread != L"0" && thread != L"1" && thread != L"2")
     {
-        Log(LogLevelError, L"Ошибочное значение параметра thread: " + thread);
+        WriteLog(LogLevelError, L"Ошибочное значение параметра thread: " + thread);
         return false;
     }
     const std::wstring valText = Attribute(record, L"Val");
     double value = 0;
     if (!ParseNumber(valText, value))
     {
-        Log(LogLevelError, L"Ошибочное значение Val: " + valText);
+        WriteLog(LogLevelError, L"Ошибочное значение Val: " + valText);
         return false;
     }
     const bool left = thread != L"1";
     const bool right = thread != L"0";
     if (left && !taken.left.insert(frame).second)
     {
-        Log(LogLevelError, L"Уже был импортирована левая свижка маячной метки с координатой " + binder.PlaceText(frame));
+        WriteLog(LogLevelError,
+                 L"Уже был импортирована левая свижка маячной метки с координатой " + binder.PlaceText(frame));
         return false;
     }
     if (right && !taken.right.insert(frame).second)
     {
-        Log(LogLevelError,
-            L"Уже был импортирована правая свижка маячной метки с координатой " + binder.PlaceText(frame));
+        WriteLog(LogLevelError,
+                 L"Уже был импортирована правая свижка маячной метки с координатой " + binder.PlaceText(frame));
         return false;
     }
     const VUgon ugon{static_cast<std::uint64_t>(frame), static_cast<float>(value), false};
@@ -230,7 +226,7 @@ bool StoreSleeper(VDataSet& ride, const wxXmlNode& record, const VBinder& binder
         return false;
     if (!taken.left.insert(frame).second)
     {
-        Log(LogLevelError, L"Уже был импортирована шпала с координатой " + binder.PlaceText(frame));
+        WriteLog(LogLevelError, L"Уже был импортирована шпала с координатой " + binder.PlaceText(frame));
         return false;
     }
     ride.GetUgonList(PRM_SLEEPERS).Add(VUgon{static_cast<std::uint64_t>(frame), 0.0f, false});
@@ -246,7 +242,7 @@ struct VGapFields
 
     void Warn(const wchar_t* what, const std::wstring& text, int level = LogLevelWarn) const
     {
-        Log(level, what + text + L"] (" + xmlPath + L")");
+        WriteLog(level, what + text + L"] (" + xmlPath + L")");
     }
 
     // An integer in [low, high]; empty gives the default when there is one.
@@ -310,7 +306,7 @@ bool StoreGap(VDataSet& ride, const wxXmlNode& record, const VBinder& binder, VT
     const std::wstring leftText = Attribute(record, L"left");
     if (leftText != L"1" && leftText != L"0")
     {
-        Log(LogLevelError, L"Неверная сторона нити [" + leftText + L"] (" + xmlPath + L")");
+        WriteLog(LogLevelError, L"Неверная сторона нити [" + leftText + L"] (" + xmlPath + L")");
         return false;
     }
     const bool left = leftText == L"1";
@@ -319,8 +315,8 @@ bool StoreGap(VDataSet& ride, const wxXmlNode& record, const VBinder& binder, VT
         return false;
     if (!(left ? taken.left : taken.right).insert(frame).second)
     {
-        Log(LogLevelError, std::wstring(L"Уже был импортирован ") + (left ? L"левый" : L"правый") +
-                               L" зазор с координатой " + binder.PlaceText(frame));
+        WriteLog(LogLevelError, std::wstring(L"Уже был импортирован ") + (left ? L"левый" : L"правый") +
+                                    L" зазор с координатой " + binder.PlaceText(frame));
         return false;
     }
 
@@ -332,7 +328,7 @@ bool StoreGap(VDataSet& ride, const wxXmlNode& record, const VBinder& binder, VT
     if (const std::wstring text = Attribute(record, L"syskoor"); ParseInt(text, number))
         VFeatureMark::WriteSyskoor(mark, number);
     else
-        Log(LogLevelWarn, L"Неверная системная координата: " + text + L"(" + xmlPath + L")");
+        WriteLog(LogLevelWarn, L"Неверная системная координата: " + text + L"(" + xmlPath + L")");
     if (const std::wstring text = Attribute(record, L"km"); ParseInt(text, number))
         VFeatureMark::WriteKm(mark, number);
     else
@@ -358,7 +354,7 @@ bool StoreGap(VDataSet& ride, const wxXmlNode& record, const VBinder& binder, VT
         gap = 0;
     else
     {
-        Log(LogLevelError, L"Неверная величина зазора [" + valText + L"] (" + xmlPath + L")");
+        WriteLog(LogLevelError, L"Неверная величина зазора [" + valText + L"] (" + xmlPath + L")");
         return false;
     }
     VFeatureMark::WriteZazor(mark, gap);
@@ -397,7 +393,7 @@ bool StoreGap(VDataSet& ride, const wxXmlNode& record, const VBinder& binder, VT
             ride.GetPictureList(PRM_RA_PICTURES).Add(picture);
         }
         else
-            Log(LogLevelWarn, L"Неверное изображение стыка (" + xmlPath + L")");
+            WriteLog(LogLevelWarn, L"Неверное изображение стыка (" + xmlPath + L")");
     }
     return true;
 }
@@ -459,7 +455,7 @@ void FinishGaps(VDataSet& ride)
     }
     catch (const std::exception& error)
     {
-        VLogStream(LogLevelError).WriteString(error.what());
+        WriteLog(LogLevelError, StringToWString(error.what()));
     }
     ride.GetZazorList(PRM_RA_ZAZOR_LEFT).InterpolateTemperature(ride.GetParameter(PRM_RA_TEMP_LEFT));
     ride.GetZazorList(PRM_RA_ZAZOR_RIGHT).InterpolateTemperature(ride.GetParameter(PRM_RA_TEMP_RIGHT));
@@ -514,7 +510,7 @@ public:
             mode = VRaBinding::SystemAfter120;
         else
         {
-            Log(LogLevelError, L"Неизвестный тип привязки координат.");
+            WriteLog(LogLevelError, L"Неизвестный тип привязки координат.");
             return false;
         }
         progress.reset(CreateProgressWindow(2, texts.title, false));
@@ -554,8 +550,8 @@ private:
             if (texts.sysCoordToErrors)
                 Fail(errors, text);
             else
-                Log(LogLevelError, text);
-            Log(LogLevelWarn, L"Включен режим привязки к путевой координате!");
+                WriteLog(LogLevelError, text);
+            WriteLog(LogLevelWarn, L"Включен режим привязки к путевой координате!");
             mode = VRaBinding::Track;
         }
         // The GUID comes from the ride's content: it names a file only once cleaned.
@@ -580,7 +576,7 @@ private:
             ride.MarkChanged(PRM_HISTORY);
         }
         else
-            Log(LogLevelError, L"Не удалось загрузить историю изменений файла");
+            WriteLog(LogLevelError, L"Не удалось загрузить историю изменений файла");
         // A save that failed is a failed file: nothing of it is reported as imported.
         if (!ride.Save(L""))
             return Skip(L"Не удалось сохранить файл проезда " + path + L": " + ride.GetLastError());
@@ -601,14 +597,14 @@ private:
         const std::wstring quoted = L"\"" + xmlName + L"\"";
         if (n == k)
         {
-            Log(LogLevelInfo, L"Импорт файла " + quoted + L" завершен. (" + summary + L")");
+            WriteLog(LogLevelInfo, L"Импорт файла " + quoted + L" завершен. (" + summary + L")");
             return;
         }
         wxMessageBox(L"Импорт файла " + quoted + L" завершен с ошибками.\n\n" + texts.totalLine + std::to_wstring(n) +
                          L"\nДобавлено: " + std::to_wstring(k) + L"\nПропущено: " + std::to_wstring(n - k) +
                          L"\n\nПодробности см. в журнале ошибок",
                      texts.boxCaption, wxOK | wxICON_WARNING);
-        Log(LogLevelInfo, L"Импорт файла " + quoted + L" завершен с ошибками. (" + summary + L")");
+        WriteLog(LogLevelInfo, L"Импорт файла " + quoted + L" завершен с ошибками. (" + summary + L")");
     }
 
     VRaKind kind;

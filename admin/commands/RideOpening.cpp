@@ -1,10 +1,7 @@
 #include "admin/commands/RideOpening.h"
 
-#include <exception>
-
-#include "baselib/log/VLogStream.h"
-#include "baselib/log/VProgramLog.h"
-#include "baselib/strlib/VException.h"
+#include "baselib/log/WriteLog.h"
+#include "baselib/strlib/CurrentError.h"
 #include "calclib/dataset/VDataSet.h"
 
 bool OpenRideFile(VDataSet& ride, const std::wstring& path, VFileOpenMode mode)
@@ -13,13 +10,9 @@ bool OpenRideFile(VDataSet& ride, const std::wstring& path, VFileOpenMode mode)
     {
         return ride.Open(path, mode);
     }
-    catch (const VException& error)
+    catch (...)
     {
-        VLogStream(LogLevelError) << error.what();
-    }
-    catch (const std::exception& error)
-    {
-        VLogStream(LogLevelError).WriteString(error.what());
+        WriteLog(LogLevelError, CurrentErrorText(VErrorText::Message));
     }
     return false;
 }

@@ -1,12 +1,10 @@
 #include "admin/commands/VRideBatch.h"
 
-#include <exception>
-
 #include "baselib/folders/VFileName.h"
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
-#include "baselib/strlib/VException.h"
 
 VRideBatch::VRideBatch(std::wstring head, std::wstring tail) : head(std::move(head)), tail(std::move(tail)) {}
 
@@ -17,13 +15,9 @@ bool VRideBatch::Run(const VFileName& ride, const std::function<void()>& work)
     {
         work();
     }
-    catch (const VException& error)
+    catch (...)
     {
-        Fail(ride, head + ride.GetFullName() + tail + L": " + error.GetFullText());
-    }
-    catch (const std::exception& error)
-    {
-        Fail(ride, head + ride.GetFullName() + tail + L": " + CharsToWString(error.what()));
+        Fail(ride, head + ride.GetFullName() + tail + L": " + CurrentErrorText(VErrorText::FullText));
     }
     return failures.size() == before;
 }

@@ -5,7 +5,7 @@
 #include <wx/textctrl.h>
 
 #include "baselib/folders/VFileName.h"
-#include "baselib/strlib/VException.h"
+#include "baselib/strlib/CurrentError.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "uilib/common/ErrorBoxes.h"
@@ -33,11 +33,9 @@ VCommentDialog::VCommentDialog(wxWindow* parent, const std::wstring& fileName)
         if (ride->Open(VFileName(fileName).GetFullName(), VFileOpenMode::ReadWrite) && ride->Load(PRM_COMMENT))
             text->SetValue(wxString(ride->GetComment().text));
     }
-    catch (const VException&)
+    catch (...)
     {
-    }
-    catch (const std::exception&)
-    {
+        RethrowUnlessError();
     }
     Bind(wxEVT_BUTTON, &VCommentDialog::OnOK, this, wxID_OK);
     Bind(wxEVT_BUTTON, &VCommentDialog::OnCancel, this, wxID_CANCEL);

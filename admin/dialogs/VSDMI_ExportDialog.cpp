@@ -10,8 +10,8 @@
 #include <wx/sizer.h>
 
 #include "baselib/platform/WidePaths.h"
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
-#include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/options/VDetectOptions.h"
@@ -56,11 +56,9 @@ VCar ReadCar(const std::wstring& file)
         if (ride.Open(file, VFileOpenMode::Read) && ride.Load(PRM_HEADER_ADDON))
             car = {ride.GetCarName(), ride.GetCarEkasuiCode(), ride.GetHeaderAddon().GetVpsVendor()};
     }
-    catch (const VException&)
+    catch (...)
     {
-    }
-    catch (const std::exception&)
-    {
+        RethrowUnlessError();
     }
     return car;
 }

@@ -24,6 +24,7 @@
 #include "admin/mainframe/VAdminVerificationCommands.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "baselib/strlib/WholeNumbers.h"
@@ -47,14 +48,6 @@
 #include "uilib/program/SettingsFile.h"
 #include "uilib/trees/VDirectionTree.h"
 #include "uilib/trees/VStationTree.h"
-
-namespace
-{
-void Log(int level, const std::wstring& text)
-{
-    GetProgramLog().Write(VLogRecord(text, level));
-}
-} // namespace
 
 VAdminMainFrame::VAdminMainFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& position,
                                  const wxSize& size, long style)
@@ -195,7 +188,8 @@ void VAdminMainFrame::LogListedRides()
     const bool main = GetLayoutKind() != StationWays;
     const long files = main ? fileList->GetItemCount() : stationList->GetItemCount();
     const long rides = main ? trailList->GetItemCount() : stationTrailList->GetItemCount();
-    Log(LogLevelInfo, L"Файлов в папке: " + std::to_wstring(files) + L", поездок в базе: " + std::to_wstring(rides));
+    WriteLog(LogLevelInfo,
+             L"Файлов в папке: " + std::to_wstring(files) + L", поездок в базе: " + std::to_wstring(rides));
 }
 
 std::vector<std::wstring> VAdminMainFrame::OpenLog(std::wstring& failure)
@@ -217,14 +211,14 @@ std::vector<std::wstring> VAdminMainFrame::OpenLog(std::wstring& failure)
 
 void VAdminMainFrame::WriteStartLines(const std::vector<std::wstring>& removedLogs, const std::wstring& failure)
 {
-    Log(LogLevelInfo, L"Начало работы (Ворнек: " + GetProgramVersion() + L")");
-    Log(LogLevelInfo,
-        L"Компьютер: " + wxGetHostName().ToStdWstring() + L" (" + wxGetOsDescription().ToStdWstring() + L")");
-    Log(LogLevelInfo, LocalServerLine());
-    Log(LogLevelInfo, L"Клиент: " + GetClientVersion());
+    WriteLog(LogLevelInfo, L"Начало работы (Ворнек: " + GetProgramVersion() + L")");
+    WriteLog(LogLevelInfo,
+             L"Компьютер: " + wxGetHostName().ToStdWstring() + L" (" + wxGetOsDescription().ToStdWstring() + L")");
+    WriteLog(LogLevelInfo, LocalServerLine());
+    WriteLog(LogLevelInfo, L"Клиент: " + GetClientVersion());
     WriteRemovedLogs(removedLogs);
     if (!failure.empty())
-        Log(LogLevelWarn, L"Не удалось удалить устаревшие журналы: " + failure);
+        WriteLog(LogLevelWarn, L"Не удалось удалить устаревшие журналы: " + failure);
 }
 
 void VAdminMainFrame::CreatePanes()
@@ -282,8 +276,8 @@ void VAdminMainFrame::RestoreSelections()
         if (!state)
         {
             // A damaged setting costs the remembered order, never the start.
-            Log(LogLevelWarn,
-                std::wstring(L"Неверный порядок сортировки в настройке ") + key + L": " + text.ToStdWstring());
+            WriteLog(LogLevelWarn,
+                     std::wstring(L"Неверный порядок сортировки в настройке ") + key + L": " + text.ToStdWstring());
             continue;
         }
         if (list == fileList)
@@ -304,11 +298,11 @@ VAdminMainFrame::~VAdminMainFrame()
     }
     catch (const std::exception& error)
     {
-        Log(LogLevelError, StringToWString(error.what()));
+        WriteLog(LogLevelError, StringToWString(error.what()));
     }
     catch (...)
     {
-        Log(LogLevelError, L"Не удалось сохранить настройки главного окна");
+        WriteLog(LogLevelError, L"Не удалось сохранить настройки главного окна");
     }
     if (MainFrameInstance() == this)
         MainFrameInstance() = nullptr;
@@ -391,6 +385,6 @@ void VAdminMainFrame::WithoutOptionsWatcher(const std::function<void()>& action)
 
 void VAdminMainFrame::OnOptionsFileChanged(wxFileSystemWatcherEvent& event)
 {
-    Log(LogLevelDebug, event.ToString().ToStdWstring());
+    WriteLog(LogLevelDebug, event.ToString().ToStdWstring());
     VAdminSettings::ReloadOptionFiles();
 }

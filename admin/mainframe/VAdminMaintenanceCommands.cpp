@@ -6,7 +6,7 @@
 #include "admin/mainframe/VAdminDatabase.h"
 #include "admin/mainframe/VAdminPaneLayout.h"
 #include "baselib/log/VProgramLog.h"
-#include "baselib/strlib/VException.h"
+#include "baselib/strlib/CurrentError.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dbwriter/RideWriter.h"
@@ -58,12 +58,9 @@ bool OpenForChange(VDataSet& ride, const std::wstring& path)
     {
         ride.Open(path, VFileOpenMode::ReadWrite);
     }
-    catch (const VException&)
+    catch (...)
     {
-        return false;
-    }
-    catch (const std::exception&)
-    {
+        RethrowUnlessError();
         return false;
     }
     return ride.IsOpen();

@@ -1,16 +1,13 @@
 #include "brenk/ekasui/EkasuiKmImport.h"
 
-#include "baselib/log/VLogStream.h"
-#include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
-#include "baselib/strlib/VException.h"
 #include "brenk/ekasui/EkasuiEntityImporters.h"
 #include "brenk/ekasui/VEkasuiImportContext.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBTransaction.h"
 #include "dblib/dblib/VIBTransactionGuard.h"
-
-#include <exception>
 
 namespace
 {
@@ -42,13 +39,9 @@ public:
             database.ExecuteImmediate(own, "ALTER TRIGGER TRG_AFTERINS_NON_STD_KM ACTIVE");
             exit.Commit();
         }
-        catch (const VException& error)
+        catch (...)
         {
-            VLogStream(LogLevelError) << error.GetFullText();
-        }
-        catch (const std::exception& error)
-        {
-            VLogStream(LogLevelError) << StringToWString(error.what());
+            WriteLog(LogLevelError, CurrentErrorText(VErrorText::FullText));
         }
     }
 

@@ -2,6 +2,7 @@
 
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "baselib/types/VWayCoord.h"
@@ -18,7 +19,6 @@
 #include "dblib/dblib/VIBTransaction.h"
 
 #include <cmath>
-#include <exception>
 #include <map>
 #include <set>
 #include <tuple>
@@ -431,13 +431,9 @@ private:
             row.length = length;
             return true;
         }
-        catch (const VException& error)
+        catch (...)
         {
-            return fail(error.GetFullText());
-        }
-        catch (const std::exception& error)
-        {
-            return fail(StringToWString(error.what()));
+            return fail(CurrentErrorText(VErrorText::FullText));
         }
     }
 

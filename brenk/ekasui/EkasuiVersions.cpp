@@ -1,9 +1,9 @@
 #include "brenk/ekasui/EkasuiVersions.h"
 
 #include "baselib/log/VLogStream.h"
-#include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
-#include "baselib/strlib/VException.h"
 #include "brenk/passport/PassportText.h"
 #include "brenk/passport/VSrvReporter.h"
 #include "dblib/dbfunc/DbHelperQueries.h"
@@ -11,7 +11,6 @@
 #include "dblib/dblib/VIBField.h"
 
 #include <array>
-#include <exception>
 #include <optional>
 
 std::wstring GetEkasuiVersion(const boost::shared_ptr<VIBDatabase>& database, VIBTransaction& transaction,
@@ -42,13 +41,9 @@ void SetEkasuiVersion(const boost::shared_ptr<VIBDatabase>& database, VIBTransac
                                        "import_date) values (?, ?, ?, current_timestamp) matching (adm_road_id, entity)",
                                        {roadId, MakeTextParam(entity), MakeTextParam(version)});
     }
-    catch (const VException& error)
+    catch (...)
     {
-        VLogStream(LogLevelError) << L"SetEkasuiVersion: " << error.GetFullText();
-    }
-    catch (const std::exception& error)
-    {
-        VLogStream(LogLevelError) << L"SetEkasuiVersion: " << StringToWString(error.what());
+        WriteLog(LogLevelError, L"SetEkasuiVersion: " + CurrentErrorText(VErrorText::FullText));
     }
 }
 

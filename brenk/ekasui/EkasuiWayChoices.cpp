@@ -1,7 +1,6 @@
 #include "brenk/ekasui/EkasuiWayChoices.h"
 
 #include "baselib/platform/WidePaths.h"
-#include "baselib/strlib/VException.h"
 #include "brenk/passport/PassportFolder.h"
 #include "brenk/passport/VEkasuiXmlReader.h"
 #include "dblib/dblib/VIBDataHandler.h"
@@ -9,7 +8,6 @@
 #include "dblib/dblib/VIBTransactionGuard.h"
 #include "uilib/common/ErrorBoxes.h"
 
-#include <exception>
 #include <set>
 
 namespace
@@ -51,13 +49,9 @@ VEkasuiWayChoices ReadEkasuiWayChoices(wxWindow* parent, VIBDatabase& database, 
     {
         ReadDatabasePairs(database, found, choices.directionTypes);
     }
-    catch (const VException& error)
+    catch (...)
     {
-        error.ShowMessage(parent);
-    }
-    catch (const std::exception& error)
-    {
-        ShowStdExceptionMessage(error, parent);
+        ShowCurrentError(parent);
     }
     choices.pairs.assign(found.begin(), found.end());
     return choices;

@@ -1,7 +1,8 @@
 #include "brenk/ekasui/EkasuiWays.h"
 
 #include "baselib/log/VLogStream.h"
-#include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "brenk/ekasui/VEkasuiImportContext.h"
@@ -27,36 +28,8 @@ std::int64_t IdOf(const std::wstring& text, const char* what)
     return *id;
 }
 
-std::wstring ErrorText(const VException& error)
-{
-    return error.GetFullText();
-}
-
-std::wstring ErrorText(const std::exception& error)
-{
-    return StringToWString(error.what());
-}
-
-// The error line of a failure of any kind, with its prefix.
-void LogError(const std::wstring& prefix, const std::exception_ptr& failure)
-{
-    try
-    {
-        std::rethrow_exception(failure);
-    }
-    catch (const VException& error)
-    {
-        VLogStream(LogLevelError) << prefix << ErrorText(error);
-    }
-    catch (const std::exception& error)
-    {
-        VLogStream(LogLevelError) << prefix << ErrorText(error);
-    }
-    catch (...)
-    {
-        VLogStream(LogLevelError) << prefix << L"неизвестное исключение";
-    }
-}
+// The text of a coordinate failure of no known kind.
+const wchar_t UnknownFailure[] = L"неизвестное исключение";
 } // namespace
 
 bool AdmWayProcessing(VEkasuiImportContext& context, VIBTransaction& transaction, std::wstring& wayId,
@@ -78,14 +51,11 @@ bool AdmWayProcessing(VEkasuiImportContext& context, VIBTransaction& transaction
     {
         wayId = QueryFirstValueCached(*context.database, transaction, WayQuery, wayParams);
     }
-    catch (const VException&)
-    {
-        throw;
-    }
     catch (const std::exception& error)
     {
-        VLogStream(LogLevelError) << L"Ошибка при обработке пути " << directionCode << L"-" << wayCode;
-        VLogStream(LogLevelDebug) << ErrorText(error);
+        // A database error goes on to the caller.
+        WriteLog(LogLevelError, L"Ошибка при обработке пути " + directionCode + L"-" + wayCode);
+        WriteLog(LogLevelDebug, StringToWString(error.what()));
         return false;
     }
     if (!wayId.empty())
@@ -186,7 +156,7 @@ VWayCoord GetMirrorCoord(VEkasuiImportContext& context, VIBTransaction& transact
         VLogStream(LogLevelError) << L"Невозможно получить симметричную координату для " << KmPosText(first)
                                   << L" относительно " << KmPosText(second) << L" на пути " << wayCode
                                   << L" направления " << directionCode;
-        LogError(L"", std::current_exception());
+        WriteLog(LogLevelError, CurrentExceptionText(VErrorText::FullText, UnknownFailure));
         return UndefinedWayCoord;
     }
     if (a == b)
@@ -197,7 +167,7 @@ VWayCoord GetMirrorCoord(VEkasuiImportContext& context, VIBTransaction& transact
     }
     catch (...)
     {
-        LogError(L"GetMirrorCoord: ", std::current_exception());
+        WriteLog(LogLevelError, L"GetMirrorCoord: " + CurrentExceptionText(VErrorText::FullText, UnknownFailure));
     }
     return UndefinedWayCoord;
 }

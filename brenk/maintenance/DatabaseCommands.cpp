@@ -1,6 +1,6 @@
 #include "brenk/maintenance/DatabaseCommands.h"
 
-#include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/progress/VProgressInterface.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/version/ProgramVersion.h"
@@ -25,11 +25,6 @@
 namespace
 {
 const wchar_t* const DatabaseKey = L"Database";
-
-void LogInfo(const std::wstring& text)
-{
-    GetProgramLog().Write(VLogRecord(text, LogLevelInfo));
-}
 
 // One script in a transaction of its own; a failure rolls it back and goes on.
 void RunStage(VIBDatabase& database, const std::string& script)
@@ -183,7 +178,7 @@ void CheckDatabaseCommand(wxWindow* parent, VMaintenanceContext& context)
         return;
     const std::string path = WStringToString(chosen.ToStdWstring());
     const VApplicationDbAccount account = GetApplicationDbAccount();
-    LogInfo(L"Начало проверки БД (" + chosen.ToStdWstring() + L")");
+    WriteLog(LogLevelInfo, L"Начало проверки БД (" + chosen.ToStdWstring() + L")");
     // The date of the last check says that the database was found sound: a validation that found errors, or
     // did not run, records nothing.
     if (path != context.database->GetPath())
@@ -213,7 +208,7 @@ void CheckDatabaseCommand(wxWindow* parent, VMaintenanceContext& context)
         if (clean)
             RecordValidationDate(context.database);
     }
-    LogInfo(L"Проверка БД завершена");
+    WriteLog(LogLevelInfo, L"Проверка БД завершена");
 }
 
 void DatabaseSettingsCommand(wxWindow* parent, VMaintenanceContext& context)

@@ -1,7 +1,7 @@
 #include "brenk/maintenance/ReportFormsExport.h"
 
 #include "baselib/folders/VDirectory.h"
-#include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/strlib/VException.h"
 #include "baselib/time/VDateTime.h"
 #include "calclib/options/VBuildReportOptions.h"
@@ -50,17 +50,13 @@ bool BuildEach(wxWindow* parent, const std::vector<boost::shared_ptr<VXMLReportB
         }
         catch (const VUserException& cancel)
         {
-            GetProgramLog().Write(VLogRecord(cancel.what(), LogLevelInfo));
+            WriteLog(LogLevelInfo, cancel.what());
             builder->ClearPreview();
             return false;
         }
-        catch (const VException& error)
+        catch (...)
         {
-            error.ShowMessage(parent);
-        }
-        catch (const std::exception& error)
-        {
-            ShowStdExceptionMessage(error, parent);
+            ShowCurrentError(parent);
         }
         builder->ClearPreview();
     }

@@ -3,7 +3,7 @@
 #include "brenk/maintenance/DatabaseCommands.h"
 
 #include "baselib/folders/VDirectory.h"
-#include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/strlib/Strings.h"
 #include "brenk/maintenance/FilePickerRows.h"
 #include "brenk/maintenance/VMaintenanceContext.h"
@@ -23,10 +23,6 @@
 
 namespace
 {
-void LogInfo(const wchar_t* text)
-{
-    GetProgramLog().Write(VLogRecord(text, LogLevelInfo));
-}
 
 std::string Narrow(const wxString& path)
 {
@@ -69,14 +65,14 @@ void RepairDatabaseCommand(wxWindow* parent, VMaintenanceContext& context)
         ShowingErrors(parent,
                       [&]
                       {
-                          LogInfo(L"Начало исправления БД");
+                          WriteLog(LogLevelInfo, L"Начало исправления БД");
                           context.disconnectDatabase();
                           RepairDatabase(ServiceServer(context), Narrow(dialog.damagedPath),
                                          Narrow(dialog.temporaryPath), Narrow(dialog.repairedPath), ProgressWindows());
                       });
     // However the repair ended, the damaged database is online again: the editor goes back to its database.
     if (ShowingErrors(parent, [&] { context.connectDatabase(); }) && repaired)
-        LogInfo(L"Исправление БД завершено");
+        WriteLog(LogLevelInfo, L"Исправление БД завершено");
     // The grids go on in a new shared transaction; without a connection this fails, and the main loop shows it.
     context.database->StartTransaction(*context.transaction);
 }

@@ -1,8 +1,7 @@
 #include "brenk/passport/PassportFolder.h"
 
 #include "baselib/folders/VDirectory.h"
-#include "baselib/log/VLogStream.h"
-#include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "brenk/passport/PassportText.h"
@@ -28,11 +27,6 @@ using VZipFile = std::unique_ptr<zip_file_t, decltype(&zip_fclose)>;
 fs::path UnpackFolder(const VDirectory& folders)
 {
     return platform::ToPath(folders.GetEkasuiDir().GetFullName());
-}
-
-void LogError(const std::wstring& text)
-{
-    VLogStream(LogLevelError) << text;
 }
 
 // Why an entry may not be written, or empty when it may: a path that climbs out of the folder, an absolute path,
@@ -124,14 +118,14 @@ VEntryResult UnpackEntry(zip_t* zip, zip_uint64_t index, const std::string& name
     const VZipFile entry(zip_fopen_index(zip, index, 0), zip_fclose);
     if (!entry)
     {
-        LogError(L"Ошибка обработки ZIP: невозможно открыть архивированный файл");
-        VLogStream(LogLevelDebug) << Utf8ToWString(zip_strerror(zip));
+        WriteLog(LogLevelError, L"Ошибка обработки ZIP: невозможно открыть архивированный файл");
+        WriteLog(LogLevelDebug, Utf8ToWString(zip_strerror(zip)));
         return VEntryResult::Failed;
     }
     VOutputFile file(target);
     if (!file.IsOpen())
     {
-        LogError(L"Не удалось распаковать на диск файл " + Utf8ToWString(name));
+        WriteLog(LogLevelError, L"Не удалось распаковать на диск файл " + Utf8ToWString(name));
         return VEntryResult::Failed;
     }
     std::array<char, 1 << 16> buffer;
@@ -141,7 +135,7 @@ VEntryResult UnpackEntry(zip_t* zip, zip_uint64_t index, const std::string& name
         const zip_int64_t read = zip_fread(entry.get(), buffer.data(), buffer.size());
         if (read < 0)
         {
-            LogError(L"Ошибка обработки ZIP: невозможно прочитать архивированный файл");
+            WriteLog(LogLevelError, L"Ошибка обработки ZIP: невозможно прочитать архивированный файл");
             return VEntryResult::Failed;
         }
         if (read == 0)
@@ -150,23 +144,23 @@ VEntryResult UnpackEntry(zip_t* zip, zip_uint64_t index, const std::string& name
         total += static_cast<std::uint64_t>(read);
         if (written > size || total > limits.bytes)
         {
-            LogError(L"Ошибка обработки ZIP: архив распаковывается в слишком большой объём данных");
+            WriteLog(LogLevelError, L"Ошибка обработки ZIP: архив распаковывается в слишком большой объём данных");
             return VEntryResult::Failed;
         }
         if (!file.Write(buffer.data(), static_cast<std::size_t>(read)))
         {
-            LogError(L"Не удалось распаковать на диск файл " + Utf8ToWString(name));
+            WriteLog(LogLevelError, L"Не удалось распаковать на диск файл " + Utf8ToWString(name));
             return VEntryResult::Failed;
         }
     }
     if (written != size)
     {
-        LogError(L"Ошибка обработки ZIP: невозможно прочитать архивированный файл");
+        WriteLog(LogLevelError, L"Ошибка обработки ZIP: невозможно прочитать архивированный файл");
         return VEntryResult::Failed;
     }
     if (!file.Keep())
     {
-        LogError(L"Не удалось распаковать на диск файл " + Utf8ToWString(name));
+        WriteLog(LogLevelError, L"Не удалось распаковать на диск файл " + Utf8ToWString(name));
         return VEntryResult::Failed;
     }
     return VEntryResult::Written;
@@ -179,7 +173,7 @@ bool EmptyUnpackFolder(const VDirectory& folders)
     std::error_code error;
     if (fs::is_symlink(folder, error) || !fs::is_directory(folder, error))
     {
-        LogError(L"Не удалось открыть пользовательскую папку: " + platform::ToWide(folder));
+        WriteLog(LogLevelError, L"Не удалось открыть пользовательскую папку: " + platform::ToWide(folder));
         return false;
     }
     std::vector<fs::path> files;
@@ -191,7 +185,7 @@ bool EmptyUnpackFolder(const VDirectory& folders)
             files.push_back(it->path());
     if (error)
     {
-        LogError(L"Не удалось открыть пользовательскую папку: " + platform::ToWide(folder));
+        WriteLog(LogLevelError, L"Не удалось открыть пользовательскую папку: " + platform::ToWide(folder));
         return false;
     }
     for (const fs::path& file : files)
@@ -211,14 +205,15 @@ VUnpackResult UnpackPassportZip(const std::wstring& zipPath, const VDirectory& f
     {
         zip_error_t error;
         zip_error_init_with_code(&error, code);
-        LogError(L"Ошибка при открытии ZIP: " + Utf8ToWString(zip_error_strerror(&error)));
+        WriteLog(LogLevelError, L"Ошибка при открытии ZIP: " + Utf8ToWString(zip_error_strerror(&error)));
         zip_error_fini(&error);
         return result;
     }
     const zip_int64_t count = zip_get_num_entries(zip.get(), 0);
     if (count < 0 || static_cast<std::uint64_t>(count) > limits.entries)
     {
-        LogError(L"Ошибка обработки ZIP: в архиве слишком много файлов (" + std::to_wstring(count) + L")");
+        WriteLog(LogLevelError,
+                 L"Ошибка обработки ZIP: в архиве слишком много файлов (" + std::to_wstring(count) + L")");
         return result;
     }
     std::set<std::wstring> names;
@@ -230,7 +225,7 @@ VUnpackResult UnpackPassportZip(const std::wstring& zipPath, const VDirectory& f
         if (zip_stat_index(zip.get(), index, ZIP_FL_ENC_GUESS, &stat) != 0 || (stat.valid & ZIP_STAT_NAME) == 0 ||
             (stat.valid & ZIP_STAT_SIZE) == 0 || stat.name == nullptr || *stat.name == '\0')
         {
-            LogError(L"Ошибка обработки ZIP: невозможно получить данные архивированного файла");
+            WriteLog(LogLevelError, L"Ошибка обработки ZIP: невозможно получить данные архивированного файла");
             return result;
         }
         const std::string name = stat.name;
@@ -239,18 +234,19 @@ VUnpackResult UnpackPassportZip(const std::wstring& zipPath, const VDirectory& f
             continue;
         if (const std::wstring refusal = Refusal(name, zip.get(), index); !refusal.empty())
         {
-            LogError(L"Ошибка обработки ZIP: файл " + wideName + L" не распакован: " + refusal);
+            WriteLog(LogLevelError, L"Ошибка обработки ZIP: файл " + wideName + L" не распакован: " + refusal);
             continue;
         }
         const std::string bareName = name.substr(name.rfind('/') + 1);
         if (!names.insert(LowerCase(Utf8ToWString(bareName))).second)
         {
-            LogError(L"Ошибка обработки ZIP: в архиве несколько файлов с именем " + Utf8ToWString(bareName));
+            WriteLog(LogLevelError,
+                     L"Ошибка обработки ZIP: в архиве несколько файлов с именем " + Utf8ToWString(bareName));
             return result;
         }
         if (stat.size > limits.bytes - std::min(total, limits.bytes))
         {
-            LogError(L"Ошибка обработки ZIP: архив распаковывается в слишком большой объём данных");
+            WriteLog(LogLevelError, L"Ошибка обработки ZIP: архив распаковывается в слишком большой объём данных");
             return result;
         }
         const fs::path target = folder / bareName;

@@ -1,13 +1,12 @@
 #include "brenk/passport/PassportPeriods.h"
 
-#include "baselib/log/VLogStream.h"
-#include "baselib/log/VProgramLog.h"
-#include "baselib/strlib/VException.h"
+#include "baselib/log/WriteLog.h"
+#include "baselib/strlib/CurrentError.h"
+#include "baselib/strlib/Strings.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 
 #include <array>
-#include <exception>
 #include <utility>
 #include <vector>
 
@@ -108,15 +107,11 @@ VPeriodLookup FindCurrentPeriod(VIBDatabase& database, VIBTransaction& transacti
         InsertPeriod(database, transaction, table, way->second);
         return Answer(CurrentPeriods(database, transaction, table, directionCode, wayCode));
     }
-    catch (const VException& error)
+    catch (...)
     {
-        VLogStream(LogLevelError) << L"Период пути " << directionCode << L" - " << wayCode << L" в таблице "
-                                  << StringToWString(table.periodTable) << L": " << error.GetFullText();
-    }
-    catch (const std::exception& error)
-    {
-        VLogStream(LogLevelError) << L"Период пути " << directionCode << L" - " << wayCode << L" в таблице "
-                                  << StringToWString(table.periodTable) << L": " << StringToWString(error.what());
+        WriteLog(LogLevelError, L"Период пути " + directionCode + L" - " + wayCode + L" в таблице " +
+                                    StringToWString(table.periodTable) + L": " +
+                                    CurrentErrorText(VErrorText::FullText));
     }
     return {VPeriodAnswer::Failed, 0};
 }

@@ -1,7 +1,8 @@
 #include "brenk/passport/VSrvReporter.h"
 
 #include "baselib/log/VLogStream.h"
-#include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "brenk/passport/PassportText.h"
@@ -172,14 +173,9 @@ bool VSrvReporter::Write(VSrvKind kind, int code, const std::optional<VPosition>
         insert->Exec();
         return true;
     }
-    catch (const VException& error)
+    catch (...)
     {
-        VLogStream(LogLevelError) << L"VSrvReporter.Report(): " << error.what() << L" " << error.GetDetails() << L" "
-                                  << error.GetLocation();
-    }
-    catch (const std::exception& error)
-    {
-        VLogStream(LogLevelError).WriteString(std::string("VSrvReporter.Report(): ") + error.what());
+        WriteLog(LogLevelError, L"VSrvReporter.Report(): " + CurrentErrorText(VErrorText::FullText));
     }
     return false;
 }
@@ -198,15 +194,12 @@ std::int32_t VSrvReporter::FindWayId(const std::wstring& directionCode, const st
         database->QueryCachedWithParams(transaction, query, {MakeTextParam(directionCode), MakeTextParam(wayCode)},
                                         result);
     }
-    catch (const VException&)
-    {
-        throw;
-    }
     catch (const std::exception& error)
     {
-        VLogStream(LogLevelError) << L"VSrvReporter: не удалось определить AdmWay.Id - ошибка выполнения запроса";
-        VLogStream(LogLevelDebug) << L"Query: " << query;
-        VLogStream(LogLevelDebug).WriteString(std::string("std::exception: ") + error.what());
+        // A database error goes on to the caller.
+        WriteLog(LogLevelError, L"VSrvReporter: не удалось определить AdmWay.Id - ошибка выполнения запроса");
+        WriteLog(LogLevelDebug, L"Query: " + StringToWString(query));
+        WriteLog(LogLevelDebug, StringToWString(std::string("std::exception: ") + error.what()));
         return -1;
     }
     const auto id =

@@ -1,14 +1,13 @@
 #include "brenk/ui/BrenkInstall.h"
 
-#include <exception>
 #include <iostream>
 
 #include <wx/fileconf.h>
 #include <wx/msgdlg.h>
 
 #include "baselib/folders/VDirectory.h"
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
-#include "baselib/strlib/VException.h"
 #include "dblib/dblib/DatabaseUsers.h"
 #include "dblib/dblib/VIBDatabaseUser.h"
 #include "uilib/common/ErrorBoxes.h"
@@ -48,15 +47,10 @@ int RunInstallCommand(const wxConfigBase& descriptions)
             AddDatabaseUser(ApplicationUser, Utf8ToWString(ReadApplicationAccount(descriptions).password));
         return InstallDone;
     }
-    catch (const VException& error)
+    catch (...)
     {
-        PrintError(error.GetText());
-        error.ShowMessage(nullptr);
-    }
-    catch (const std::exception& error)
-    {
-        PrintError(Utf8ToWString(error.what()));
-        ShowStdExceptionMessage(error, nullptr);
+        PrintError(CurrentErrorText(VErrorText::Text));
+        ShowCurrentError(nullptr);
     }
     return InstallFailed;
 }

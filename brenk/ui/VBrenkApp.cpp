@@ -1,14 +1,13 @@
 #include "brenk/ui/VBrenkApp.h"
 
 #include <cstdlib>
-#include <exception>
 #include <string>
 #include <vector>
 
 #include <wx/evtloop.h>
 #include <wx/intl.h>
 
-#include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/strlib/VException.h"
 #include "brenk/ui/BrenkInstall.h"
 #include "brenk/ui/VBrenkSettings.h"
@@ -66,15 +65,11 @@ bool VBrenkApp::OnExceptionInMainLoop()
     }
     catch (const VUserException& error)
     {
-        GetProgramLog().Write(VLogRecord(error.what(), LogLevelInfo));
+        WriteLog(LogLevelInfo, error.what());
     }
-    catch (const VException& error)
+    catch (...)
     {
-        error.ShowMessage(nullptr);
-    }
-    catch (const std::exception& error)
-    {
-        ShowStdExceptionMessage(error, nullptr);
+        ShowCurrentError(nullptr);
     }
     return true;
 }

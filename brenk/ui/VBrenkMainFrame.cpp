@@ -11,7 +11,7 @@
 #include <wx/toolbar.h>
 #include <wx/utils.h>
 
-#include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/version/ProgramVersion.h"
 #include "brenk/pages/VTablePages.h"
@@ -32,18 +32,14 @@
 
 namespace
 {
-void Log(int level, const std::wstring& text)
-{
-    GetProgramLog().Write(VLogRecord(text, level));
-}
 
 void WriteStartLines(const std::vector<std::wstring>& removedLogs)
 {
-    Log(LogLevelInfo, L"Начало работы (Редактор БД: " + GetProgramVersion() + L")");
-    Log(LogLevelInfo,
-        L"Компьютер: " + wxGetHostName().ToStdWstring() + L" (" + wxGetOsDescription().ToStdWstring() + L")");
-    Log(LogLevelInfo, LocalServerLine());
-    Log(LogLevelInfo, L"Клиент: " + GetClientVersion());
+    WriteLog(LogLevelInfo, L"Начало работы (Редактор БД: " + GetProgramVersion() + L")");
+    WriteLog(LogLevelInfo,
+             L"Компьютер: " + wxGetHostName().ToStdWstring() + L" (" + wxGetOsDescription().ToStdWstring() + L")");
+    WriteLog(LogLevelInfo, LocalServerLine());
+    WriteLog(LogLevelInfo, L"Клиент: " + GetClientVersion());
     WriteRemovedLogs(removedLogs);
 }
 } // namespace
@@ -271,11 +267,11 @@ VBrenkMainFrame::~VBrenkMainFrame()
     }
     catch (const std::exception& error)
     {
-        Log(LogLevelError, StringToWString(error.what()));
+        WriteLog(LogLevelError, StringToWString(error.what()));
     }
     catch (...)
     {
-        Log(LogLevelError, L"Не удалось сохранить настройки главного окна");
+        WriteLog(LogLevelError, L"Не удалось сохранить настройки главного окна");
     }
     paneManager.UnInit();
     if (MainFrameInstance() == this)

@@ -2,13 +2,12 @@
 
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
-#include "baselib/strlib/VException.h"
 #include "brenk/ekasui/compare/CompareNstKm.h"
 #include "dblib/dblib/VIBDatabase.h"
 
 #include <algorithm>
-#include <exception>
 
 bool VComparisonScope::Takes(const std::wstring& directionCode, const std::wstring& wayCode) const
 {
@@ -138,17 +137,9 @@ void VEKASUI_Comparator::RunWorker(VWorkerSlot& slot, std::stop_token stop)
             function->second(*this, slot, stop);
         }
     }
-    catch (const VException& error)
-    {
-        AddFailure(L"Сравнение БПД: " + error.GetFullText());
-    }
-    catch (const std::exception& error)
-    {
-        AddFailure(L"Сравнение БПД: " + StringToWString(error.what()));
-    }
     catch (...)
     {
-        AddFailure(L"Сравнение БПД: неизвестная ошибка");
+        AddFailure(L"Сравнение БПД: " + CurrentExceptionText(VErrorText::FullText, L"неизвестная ошибка"));
     }
     slot.done = true;
 }

@@ -5,7 +5,7 @@
 #include "brenk/gors/csv/GorsCsvLineSteps.h"
 #include "brenk/gors/csv/GorsCsvTables.h"
 
-#include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/strlib/Strings.h"
 #include "calclib/aprinfo/VAprinfoDbLoader.h"
 
@@ -13,10 +13,6 @@
 
 namespace
 {
-void LogError(const std::wstring& text)
-{
-    GetProgramLog().Write(VLogRecord(text, LogLevelError));
-}
 
 bool IsSide(const std::wstring& cell)
 {
@@ -110,8 +106,8 @@ bool AddCurveRows(VGorsCsvRun& run, const VCurveLine& curve, const WayDistanceRe
     {
         if (curve.plan.stretch.IsZeroLength())
         {
-            LogError(record.Describe() + L" пропущен участок кривой на плане нулевой длины в точке " +
-                     FormatWayCoord(curve.plan.stretch.start.Coord()));
+            WriteLog(LogLevelError, record.Describe() + L" пропущен участок кривой на плане нулевой длины в точке " +
+                                        FormatWayCoord(curve.plan.stretch.start.Coord()));
             return false;
         }
         VDbRowWriter row = PeriodRow(run, "apr_zline_plan", record, "apr_zline_period");
@@ -131,8 +127,8 @@ bool AddCurveRows(VGorsCsvRun& run, const VCurveLine& curve, const WayDistanceRe
     {
         if (curve.level.stretch.IsZeroLength())
         {
-            LogError(record.Describe() + L" пропущен участок кривой на уровне нулевой длины в точке " +
-                     FormatWayCoord(curve.level.stretch.start.Coord()));
+            WriteLog(LogLevelError, record.Describe() + L" пропущен участок кривой на уровне нулевой длины в точке " +
+                                        FormatWayCoord(curve.level.stretch.start.Coord()));
             return added;
         }
         VDbRowWriter row = PeriodRow(run, "apr_zline_level", record, "apr_zline_period");
@@ -202,8 +198,8 @@ void ImportCsvCurves(VGorsCsvRun& run, const VCsvLine& line)
     }
     if (!curve->plan.IsComplete() && !curve->level.IsComplete())
     {
-        LogError(run.Path() + L": Таблица не содержит информации о кривой ни на плане, ни на уровне. " +
-                 JoinFields(line));
+        WriteLog(LogLevelError, run.Path() + L": Таблица не содержит информации о кривой ни на плане, ни на уровне. " +
+                                    JoinFields(line));
         return;
     }
     WayDistanceRecord* record = run.FindRecord();

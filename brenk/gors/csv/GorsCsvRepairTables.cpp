@@ -4,7 +4,7 @@
 #include "brenk/gors/csv/GorsCsvLineSteps.h"
 #include "brenk/gors/csv/GorsCsvTables.h"
 
-#include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "calclib/aprinfo/VAprinfoDbLoader.h"
 
 #include <chrono>
@@ -12,10 +12,6 @@
 
 namespace
 {
-void Log(int level, const std::wstring& text)
-{
-    GetProgramLog().Write(VLogRecord(text, level));
-}
 
 std::wstring DateText(const VDateTime& date)
 {
@@ -83,13 +79,14 @@ void ImportCsvRepairs(VGorsCsvRun& run, const VCsvLine& line)
     const std::wstring section = stretch->Section().Describe();
     if (date.year < 1970)
     {
-        Log(LogLevelError, record->Describe() + L" ремонт " + section + L" - неподдерживаемая дата " + DateText(date));
+        WriteLog(LogLevelError,
+                 record->Describe() + L" ремонт " + section + L" - неподдерживаемая дата " + DateText(date));
         return;
     }
     const int typeId = RepairTypeId(type);
     if (typeId == 0)
     {
-        Log(LogLevelError, L"Не удалось идентифицировать тип ремонта: " + type);
+        WriteLog(LogLevelError, L"Не удалось идентифицировать тип ремонта: " + type);
         return;
     }
     // Projects with an evaluation stay; NOT EXISTS, unlike NOT IN, is not emptied by a NULL in the evaluations.
@@ -122,7 +119,7 @@ void ImportCsvJointFastenings(VGorsCsvRun& run, const VCsvLine& line)
         return;
     if (diameter == 0)
     {
-        Log(LogLevelWarn, L"Неизвестное значение в таблице стыковых скреплений: " + fastening);
+        WriteLog(LogLevelWarn, L"Неизвестное значение в таблице стыковых скреплений: " + fastening);
         return;
     }
     WayDistanceRecord* record = RecordOf(run, WayCellAfterEmptyFirst(line));
@@ -144,7 +141,7 @@ void ImportCsvWayCategories(VGorsCsvRun& run, const VCsvLine& line)
     const std::wstring& category = Cell(line, 5);
     if (!IsDigits(category))
     {
-        Log(LogLevelWarn, L"Категория пути " + category + L": нецифровое значение");
+        WriteLog(LogLevelWarn, L"Категория пути " + category + L": нецифровое значение");
         return;
     }
     WayDistanceRecord* record = RecordOf(run, WayCellAfterEmptyFirst(line));

@@ -4,15 +4,11 @@
 #include "brenk/gors/csv/GorsCsvLineSteps.h"
 #include "brenk/gors/csv/GorsCsvTables.h"
 
-#include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "calclib/aprinfo/VAprinfoDbLoader.h"
 
 namespace
 {
-void LogError(const std::wstring& text)
-{
-    GetProgramLog().Write(VLogRecord(text, LogLevelError));
-}
 
 struct VSwitchLine
 {
@@ -113,19 +109,20 @@ void ImportCsvSwitches(VGorsCsvRun& run, const VCsvLine& line)
     const VCrossMark* mark = Find(kCrossMarks, *item->mark);
     if (mark == nullptr)
     {
-        LogError(L"Неизвестная марка стрелки: " + *item->mark + L" (" + JoinFields(line) + L")");
+        WriteLog(LogLevelError, L"Неизвестная марка стрелки: " + *item->mark + L" (" + JoinFields(line) + L")");
         return;
     }
     const VNamedValue* direction = Find(kDirections, *item->direction);
     if (direction == nullptr)
     {
-        LogError(L"Неизвестное направление стрелки: " + *item->direction + L" (" + JoinFields(line) + L")");
+        WriteLog(LogLevelError,
+                 L"Неизвестное направление стрелки: " + *item->direction + L" (" + JoinFields(line) + L")");
         return;
     }
     const VNamedValue* side = Find(kSides, *item->side);
     if (side == nullptr)
     {
-        LogError(L"Неизвестная сторона стрелки: " + *item->side + L" (" + JoinFields(line) + L")");
+        WriteLog(LogLevelError, L"Неизвестная сторона стрелки: " + *item->side + L" (" + JoinFields(line) + L")");
         return;
     }
     const int pointObject = PointObjectNumber(*item->side, direction->value);

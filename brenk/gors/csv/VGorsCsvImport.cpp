@@ -2,8 +2,7 @@
 
 #include "brenk/gors/csv/GorsCsvTables.h"
 
-#include "baselib/log/VLogStream.h"
-#include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/progress/VProgressInterface.h"
 #include "baselib/strlib/Strings.h"
@@ -59,11 +58,6 @@ std::wstring Wide(const std::string& text)
     return StringToWString(text);
 }
 
-void Log(int level, const std::wstring& text)
-{
-    GetProgramLog().Write(VLogRecord(text, level));
-}
-
 VCsvLine SplitLine(const std::string& bytes)
 {
     const std::wstring text = Utf8ToWString(bytes);
@@ -117,7 +111,7 @@ public:
         }
         catch (...)
         {
-            Log(LogLevelError, L"Не удалось отменить изменения импорта: " + ErrorText(database));
+            WriteLog(LogLevelError, L"Не удалось отменить изменения импорта: " + ErrorText(database));
         }
     }
     void Release()
@@ -154,7 +148,7 @@ public:
         }
         catch (...)
         {
-            Log(LogLevelError, L"Не удалось восстановить кэш нестандартных километров: " + ErrorText(database));
+            WriteLog(LogLevelError, L"Не удалось восстановить кэш нестандартных километров: " + ErrorText(database));
         }
     }
     VKmCacheDeferral(const VKmCacheDeferral&) = delete;
@@ -269,7 +263,7 @@ bool UpdatePeriod(VIBDatabase& database, VIBTransaction& transaction, const Peri
     }
     catch (const std::exception&)
     {
-        Log(LogLevelError, Wide(insert) + L"\n\n" + ErrorText(database));
+        WriteLog(LogLevelError, Wide(insert) + L"\n\n" + ErrorText(database));
         return false;
     }
     return true;
@@ -321,7 +315,7 @@ void VGorsCsvRun::ReadStructure()
     }
     catch (const std::exception&)
     {
-        Log(LogLevelError, L"Ошибка БД: " + Wide(query) + L"\n\n" + ErrorText(database));
+        WriteLog(LogLevelError, L"Ошибка БД: " + Wide(query) + L"\n\n" + ErrorText(database));
         return;
     }
     const std::locale classic = std::locale::classic();
@@ -358,7 +352,7 @@ WayDistanceRecord* VGorsCsvRun::FindRecord()
     for (WayDistanceRecord& record : records)
         if (record.SameKey(directionCode, wayCode, distanceCode))
             return &record;
-    Log(LogLevelError, MissingSectionText(directionCode, wayCode, distanceCode));
+    WriteLog(LogLevelError, MissingSectionText(directionCode, wayCode, distanceCode));
     return nullptr;
 }
 
@@ -381,7 +375,7 @@ void VGorsCsvRun::FillKmGridFromDatabase(WayDistanceRecord& record)
         }
         catch (const std::exception&)
         {
-            Log(LogLevelError, L"Ошибка БД: " + Wide(query) + L"\n\n" + ErrorText(database));
+            WriteLog(LogLevelError, L"Ошибка БД: " + Wide(query) + L"\n\n" + ErrorText(database));
             continue;
         }
         if (rows.GetRowCount() > 0 && !rows.GetField(0, 0).IsNull())
@@ -393,7 +387,7 @@ void VGorsCsvRun::CompleteKmGrid(WayDistanceRecord& record)
 {
     if (record.IsKmGridComplete() || record.CompleteKmGrid(false))
         return;
-    Log(LogLevelWarn, record.Describe() + L": заполнение км сетки из базы данных");
+    WriteLog(LogLevelWarn, record.Describe() + L": заполнение км сетки из базы данных");
     FillKmGridFromDatabase(record);
     // The kilometres that the database does not know either are of the standard length: an object placed on a
     // grid of no lengths would stand at 0 km 0 m.
@@ -402,7 +396,7 @@ void VGorsCsvRun::CompleteKmGrid(WayDistanceRecord& record)
 
 void VGorsCsvRun::LogUnknownFormat(const std::wstring& kindText, const VCsvLine& line) const
 {
-    Log(LogLevelError, Path() + kindText + JoinFields(line));
+    WriteLog(LogLevelError, Path() + kindText + JoinFields(line));
 }
 
 void VGorsCsvRun::AddRow(VDbRowWriter row, std::wstring description)
@@ -463,7 +457,7 @@ void VGorsCsvRun::RunPeriodUpdates()
         std::wstring error;
         UpdatePeriod(database, transaction, key, records, error);
         if (!error.empty())
-            Log(LogLevelError, error);
+            WriteLog(LogLevelError, error);
         Step();
     }
 }
@@ -484,7 +478,7 @@ void VGorsCsvRun::RunDeletes()
         }
         catch (const std::exception&)
         {
-            Log(LogLevelError, Wide(statement) + L"\n\n" + ErrorText(database));
+            WriteLog(LogLevelError, Wide(statement) + L"\n\n" + ErrorText(database));
         }
         Step();
     }
@@ -499,9 +493,9 @@ std::size_t VGorsCsvRun::RunInserts()
                             {
                                 const VInsert& insert = inserts[index];
                                 Message(insert.description);
-                                Log(LogLevelDebug, insert.description);
+                                WriteLog(LogLevelDebug, insert.description);
                                 if (!refusal)
-                                    Log(LogLevelDebug, L"INSERT OK");
+                                    WriteLog(LogLevelDebug, L"INSERT OK");
                                 else
                                     try
                                     {
@@ -510,11 +504,9 @@ std::size_t VGorsCsvRun::RunInserts()
                                     catch (const std::exception&)
                                     {
                                         ++failures;
-                                        Log(LogLevelError, Wide(insert.row.BuildInsert()) + L"\n\n" +
-                                                               ErrorText(database) +
-                                                               (insert.description.empty()
-                                                                    ? L""
-                                                                    : L"\n\n" + insert.description));
+                                        WriteLog(LogLevelError,
+                                                 Wide(insert.row.BuildInsert()) + L"\n\n" + ErrorText(database) +
+                                                     (insert.description.empty() ? L"" : L"\n\n" + insert.description));
                                     }
                                 Step();
                             });
@@ -536,7 +528,7 @@ VGorsCsvTotals VGorsCsvRun::Run(const std::vector<std::wstring>& paths)
         std::ifstream in(platform::ToPath(file), std::ios::binary);
         if (!in)
         {
-            Log(LogLevelError, L"Не удалось прочитать файл: " + file);
+            WriteLog(LogLevelError, L"Не удалось прочитать файл: " + file);
             continue;
         }
         VCsvFile csv;
@@ -570,11 +562,11 @@ VGorsCsvTotals VGorsCsvRun::Run(const std::vector<std::wstring>& paths)
     const VGorsCsvTotals totals{inserts.size(), RunInserts()};
     kmCache.Recompute(periods);
     if (totals.failures > 0)
-        VLogStream(LogLevelWarn) << L"При занесении данных неудачей закончились " << totals.failures
-                                 << L" операций из " << totals.rows << L" [" << totals.failures * 100 / totals.rows
-                                 << L"%]";
+        WriteLog(LogLevelWarn, L"При занесении данных неудачей закончились " + std::to_wstring(totals.failures) +
+                                   L" операций из " + std::to_wstring(totals.rows) + L" [" +
+                                   std::to_wstring(totals.failures * 100 / totals.rows) + L"%]");
     else
-        VLogStream(LogLevelInfo) << L"Всего занесено " << totals.rows << L" записей";
+        WriteLog(LogLevelInfo, L"Всего занесено " + std::to_wstring(totals.rows) + L" записей");
     return totals;
 }
 

@@ -3,8 +3,8 @@
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/platform/WidePaths.h"
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
-#include "baselib/strlib/VException.h"
 #include "brenk/passport/PassportPeriods.h"
 #include "brenk/passport/VGorsXmlReader.h"
 #include "dblib/dblib/VIBDataHandler.h"
@@ -71,13 +71,9 @@ std::wstring ErrorText(const std::exception_ptr& error)
     {
         std::rethrow_exception(error);
     }
-    catch (const VException& failure)
+    catch (...)
     {
-        return failure.GetFullText();
-    }
-    catch (const std::exception& failure)
-    {
-        return StringToWString(failure.what());
+        return CurrentErrorText(VErrorText::FullText);
     }
 }
 
@@ -328,7 +324,7 @@ bool VGorsTableSync::Take(const std::vector<VGorsValue>& match, const std::vecto
     catch (...)
     {
         VLogStream(LogLevelError) << (boost::wformat(L"ERROR: bad sql_sel. Query=\"%s\"; Err=\"%s\"") %
-                                      StatementText(sql, match) % ErrorText(std::current_exception()))
+                                      StatementText(sql, match) % CurrentErrorText(VErrorText::FullText))
                                          .str();
         return false;
     }

@@ -1,16 +1,15 @@
 #include "brenk/gors/package/GorsKilometreImport.h"
 
 #include "baselib/log/VLogStream.h"
-#include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
-#include "baselib/strlib/VException.h"
 #include "brenk/passport/PassportText.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBStatement.h"
 #include "dblib/dblib/VIBTransaction.h"
 #include "dblib/dblib/VIBTransactionGuard.h"
 
-#include <exception>
 #include <optional>
 
 VTriggerSwitchedOff::VTriggerSwitchedOff(VIBDatabase& database, VIBTransaction& transaction, std::string trigger)
@@ -36,13 +35,9 @@ VTriggerSwitchedOff::~VTriggerSwitchedOff()
         database.ExecuteImmediate(own, Statement(true).c_str());
         exit.Commit();
     }
-    catch (const VException& error)
+    catch (...)
     {
-        VLogStream(LogLevelError) << error.GetFullText();
-    }
-    catch (const std::exception& error)
-    {
-        VLogStream(LogLevelError) << StringToWString(error.what());
+        WriteLog(LogLevelError, CurrentErrorText(VErrorText::FullText));
     }
 }
 

@@ -1,13 +1,14 @@
 #include "brenk/gors/package/GorsStationImport.h"
 
 #include "baselib/log/VLogStream.h"
-#include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/platform/WidePaths.h"
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "brenk/passport/DefaultNod.h"
-#include "brenk/passport/PassportFolder.h"
 #include "brenk/passport/PassportColumn.h"
+#include "brenk/passport/PassportFolder.h"
 #include "brenk/passport/PassportText.h"
 #include "dblib/dbfunc/DbHelperQueries.h"
 #include "dblib/dblib/VIBField.h"
@@ -17,7 +18,6 @@
 
 #include <cmath>
 #include <deque>
-#include <exception>
 #include <map>
 #include <utility>
 
@@ -336,26 +336,8 @@ void ImportStations(VGorsImportRun& run)
     VStationImport(run).Run();
 }
 
-// The error of a coordinate conversion, for the log.
-std::wstring ErrorText(const std::exception_ptr& error)
-{
-    try
-    {
-        std::rethrow_exception(error);
-    }
-    catch (const VException& failure)
-    {
-        return failure.GetFullText();
-    }
-    catch (const std::exception& failure)
-    {
-        return StringToWString(failure.what());
-    }
-    catch (...)
-    {
-    }
-    return L"unknown exception";
-}
+// The text of a coordinate conversion failure of no known kind.
+const wchar_t UnknownFailure[] = L"unknown exception";
 } // namespace
 
 VWayCoord GetMirrorCoord(VGorsImportContext& context, VIBTransaction& transaction, const std::wstring& directionCode,
@@ -377,7 +359,7 @@ VWayCoord GetMirrorCoord(VGorsImportContext& context, VIBTransaction& transactio
         VLogStream(LogLevelError) << L"Невозможно получить симметричную координату для " << KmPosText(point)
                                   << L" относительно " << KmPosText(axis) << L" на пути " << wayCode
                                   << L" направления " << directionCode;
-        VLogStream(LogLevelError) << ErrorText(std::current_exception());
+        WriteLog(LogLevelError, CurrentExceptionText(VErrorText::FullText, UnknownFailure));
         return InvalidWayCoord;
     }
     if (pointAbs == axisAbs)
@@ -388,7 +370,7 @@ VWayCoord GetMirrorCoord(VGorsImportContext& context, VIBTransaction& transactio
     }
     catch (...)
     {
-        VLogStream(LogLevelError) << L"GetMirrorCoord: " << ErrorText(std::current_exception());
+        WriteLog(LogLevelError, L"GetMirrorCoord: " + CurrentExceptionText(VErrorText::FullText, UnknownFailure));
     }
     return InvalidWayCoord;
 }

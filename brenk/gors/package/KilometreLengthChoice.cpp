@@ -2,15 +2,12 @@
 
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
-#include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBTransactionGuard.h"
 #include "uilib/common/ErrorBoxes.h"
 
 #include <wx/choice.h>
-
-#include <exception>
 
 namespace
 {
@@ -46,13 +43,9 @@ wxChoice* MakeKilometreLengthChoice(wxWindow* parent, VIBDatabase& database)
     {
         ChooseStoredLength(*choice, database);
     }
-    catch (const VException& error)
+    catch (...)
     {
-        error.ShowMessage(parent);
-    }
-    catch (const std::exception& error)
-    {
-        ShowStdExceptionMessage(error, parent);
+        ShowCurrentError(parent);
     }
     return choice;
 }
