@@ -265,8 +265,9 @@ TEST_F(RideAcceptance, AStationRideIsJudgedByTheSameNorms)
 
 TEST_F(RideAcceptance, AWorkbookThatCannotBeWrittenFailsTheRun)
 {
-    // Folders stand where the run's workbooks go, in the output folder the run takes in this second; a run that
-    // starts in the next second finds none of them and is tried again.
+    // Folders stand where the run's workbooks go, in its output folder, for each second it may take to name them;
+    // a run that ends later is tried again.
+    constexpr std::int64_t TakenSeconds = 180;
     ride.AddDefect({PRM_WIDTH, 1500, 40, 14});
     ride.Write(path);
     // A way of its own: no run of another test shares the output folder.
@@ -277,17 +278,19 @@ TEST_F(RideAcceptance, AWorkbookThatCannotBeWrittenFailsTheRun)
         // folders go.
         for (const std::wstring& earlier : outputs)
             fs::remove_all(fs::path(WStringToUtf8(earlier)));
-        const std::wstring spooler = VDirectory::Instance().GetSpoolerDir().GetFullName();
-        const std::wstring folder = VFileName(spooler, MakeRedecodeFolderName(L"10101", way, false)).GetFullName();
-        const std::wstring base = MakeRedecodeBaseName(L"10101", way, VDateTime::Now().ToTimeT());
-        for (const wchar_t* kind : {L"_oversteps.xlsx", L"_control.xlsx", L"_km.xlsx"})
-            fs::create_directories(fs::path(WStringToUtf8(folder + L"/" + base + kind)));
-        outputs.push_back(folder);
         VDataSet data;
         ASSERT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::Read));
         VAprinfo aprinfo;
         ride.FillAprinfo(aprinfo);
         aprinfo.wayName = way;
+        const std::wstring spooler = VDirectory::Instance().GetSpoolerDir().GetFullName();
+        const std::wstring folder = VFileName(spooler, MakeRedecodeFolderName(L"10101", way, false)).GetFullName();
+        const std::int64_t start = VDateTime::Now().ToTimeT();
+        for (std::int64_t second = start; second < start + TakenSeconds; ++second)
+            for (const wchar_t* kind : {L"_oversteps.xlsx", L"_control.xlsx", L"_km.xlsx"})
+                fs::create_directories(
+                    fs::path(WStringToUtf8(folder + L"/" + MakeRedecodeBaseName(L"10101", way, second) + kind)));
+        outputs.push_back(folder);
         std::vector<VBasicOverstepPtr> oversteps;
         std::vector<VKESPKmDataPtr> kms;
         std::vector<VPicture> images;
@@ -296,7 +299,7 @@ TEST_F(RideAcceptance, AWorkbookThatCannotBeWrittenFailsTheRun)
         const bool ok = RedecodeRide(false, false, false, data, aprinfo, nullptr, 0, UINT64_MAX, oversteps, kms,
                                      images, output, imageFolder, {});
         outputs.push_back(output);
-        if (output != folder || !fs::exists(fs::path(WStringToUtf8(folder + L"/" + base + L"_km.xlsx"))))
+        if (output != folder || VDateTime::Now().ToTimeT() >= start + TakenSeconds)
             continue;
         EXPECT_FALSE(ok);
         const std::vector<std::string> errors = log.Texts(LogLevelError);
@@ -304,7 +307,7 @@ TEST_F(RideAcceptance, AWorkbookThatCannotBeWrittenFailsTheRun)
                                 [](const std::string& text) { return text.find("Отчёт по километрам") != std::string::npos; }));
         return;
     }
-    FAIL() << "no run started in the second its folders were made for";
+    FAIL() << "no run ended within the seconds its folders were made for";
 }
 
 
