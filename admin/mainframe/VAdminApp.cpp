@@ -3,6 +3,8 @@
 #include <wx/evtloop.h>
 #include <wx/intl.h>
 
+#include "uilib/common/VBackgroundFetch.h"
+
 VAdminMainFrame* CreateAdminMainFrame()
 {
     return new VAdminMainFrame(nullptr, wxID_ANY, wxGetTranslation(L"Управление измерительными данными"),
@@ -21,6 +23,12 @@ void VAdminApp::OnEventLoopEnter(wxEventLoopBase* loop)
 {
     if (loop != nullptr && loop->IsMain() && frame != nullptr)
         frame->StartOptionsWatcher();
+}
+
+int VAdminApp::OnExit()
+{
+    VBackgroundFetch::CloseAll();
+    return wxApp::OnExit();
 }
 
 void VAdminApp::OnFatalException()

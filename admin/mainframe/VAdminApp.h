@@ -19,6 +19,8 @@ public:
     // True when the main window is up; a failed start ends the process instead.
     bool OnInit() override;
     void OnEventLoopEnter(wxEventLoopBase* loop) override;
+    // Waits for the image and joint views' server works before the application goes.
+    int OnExit() override;
     void OnFatalException() override;
     void OnUnhandledException() override;
     // Shows or logs the exception that left an event handler; true, so that the program goes on, for every kind

@@ -104,7 +104,6 @@ void VKespApp::OnUnhandledException()
 
 int VKespApp::OnExit()
 {
-    // A camera step is a few exchanges of at most five seconds each.
-    VBackgroundFetch::WaitForAll(std::chrono::seconds(30));
+    VBackgroundFetch::CloseAll();
     return wxApp::OnExit();
 }

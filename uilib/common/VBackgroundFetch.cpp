@@ -48,6 +48,21 @@ public:
         return done;
     }
 
+    // Queues a step for the GUI thread while the application takes them. The application is closed under the same
+    // lock, so a work never reaches one that is going.
+    void ToGui(std::function<void()> step)
+    {
+        const std::lock_guard lock(guiMutex);
+        if (guiOpen && wxTheApp != nullptr)
+            wxTheApp->CallAfter(std::move(step));
+    }
+
+    void CloseGui()
+    {
+        const std::lock_guard lock(guiMutex);
+        guiOpen = false;
+    }
+
 private:
     // Called last on a thread of a work, which then only returns.
     void Ended(std::thread::id id)
@@ -91,6 +106,8 @@ private:
     std::list<std::thread> threads;
     std::vector<std::thread::id> ended;
     int running = 0;
+    std::mutex guiMutex;
+    bool guiOpen = true;
 };
 
 VFetchThreads& FetchThreads()
@@ -107,17 +124,23 @@ bool VBackgroundFetch::WaitForAll(std::chrono::milliseconds limit)
     return FetchThreads().WaitForAll(limit);
 }
 
+bool VBackgroundFetch::CloseAll(std::chrono::milliseconds limit)
+{
+    const bool done = WaitForAll(limit);
+    FetchThreads().CloseGui();
+    return done;
+}
+
 VBackgroundFetch::Post VBackgroundFetch::Poster() const
 {
     return [owner = std::weak_ptr<int>(running)](std::function<void()> step)
     {
-        if (wxTheApp != nullptr)
-            wxTheApp->CallAfter(
-                [owner, step = std::move(step)]
-                {
-                    if (!owner.expired())
-                        step();
-                });
+        FetchThreads().ToGui(
+            [owner, step = std::move(step)]
+            {
+                if (!owner.expired())
+                    step();
+            });
     };
 }
 
@@ -138,16 +161,15 @@ void VBackgroundFetch::Run(std::function<void()> work, Done done)
             // The work's captures go on this thread: the objects it shared may be the last references.
             work = nullptr;
             // The owner is tested on the GUI thread, where the window is destroyed, so it cannot go in between.
-            if (wxTheApp != nullptr)
-                wxTheApp->CallAfter(
-                    [owner = std::move(owner), done = std::move(done), error]
+            FetchThreads().ToGui(
+                [owner = std::move(owner), done = std::move(done), error]
+                {
+                    if (const std::shared_ptr<int> count = owner.lock())
                     {
-                        if (const std::shared_ptr<int> count = owner.lock())
-                        {
-                            --*count;
-                            done(error);
-                        }
-                    });
+                        --*count;
+                        done(error);
+                    }
+                });
         });
     // Counted once the thread runs: a thread that cannot start raises here and leaves the fetcher idle.
     ++*running;

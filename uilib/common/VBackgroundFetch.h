@@ -34,6 +34,11 @@ public:
     // Waits, at most for the limit, until no work of any fetcher runs any more and what the works held is released,
     // and joins their threads: true then. The program's end waits so, before the application goes.
     static bool WaitForAll(std::chrono::milliseconds limit);
+    // The program's end, from the application's OnExit: waits as WaitForAll (a work is a few exchanges of at most
+    // five seconds each, so at most the limit), and from then on no end or step of any work is handed to the
+    // application, which is about to go; a work still running finishes with what it holds and its thread is joined
+    // at the latest when the program ends.
+    static bool CloseAll(std::chrono::milliseconds limit = std::chrono::seconds(30));
 
 private:
     // The count of works under way; the threads hold it weakly, so its end tells them the window has gone.

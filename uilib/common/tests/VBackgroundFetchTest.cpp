@@ -114,6 +114,37 @@ TEST_F(BackgroundFetch, AnEndThatComesAfterTheOwnerWentIsDroppedAndTheWorkKeepsW
     EXPECT_TRUE(finished);
     EXPECT_FALSE(doneRan);
 }
+// The program's end closes every fetcher of the process, so the test runs in a process of its own.
+TEST_F(BackgroundFetch, AWorkThatEndsAfterTheProgramsEndHandsNothingToTheGoingApplication)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto child = []
+    {
+        std::promise<void> release;
+        bool handed = false;
+        VBackgroundFetch fetch;
+        fetch.Run(
+            [wait = release.get_future().share(), post = fetch.Poster(), &handed]
+            {
+                wait.wait();
+                post([&handed] { handed = true; });
+            },
+            [&handed](std::exception_ptr) { handed = true; });
+        if (VBackgroundFetch::CloseAll(std::chrono::milliseconds(1)))
+            std::_Exit(2); // the work had not even started to wait
+        release.set_value();
+        if (!VBackgroundFetch::WaitForAll(std::chrono::seconds(60)))
+            std::_Exit(3);
+        // The steps of the application run in the order queued: the work's end would come before this one.
+        bool last = false;
+        wxTheApp->CallAfter([&last] { last = true; });
+        if (!PumpEventsUntil([&last] { return last; }))
+            std::_Exit(4);
+        std::_Exit(handed ? 1 : 0);
+    };
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
+}
+
 // The threads of this process, as the kernel lists them.
 std::size_t ThreadCount()
 {

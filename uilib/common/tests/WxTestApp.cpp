@@ -1,5 +1,7 @@
 #include "uilib/common/tests/WxTestApp.h"
 
+#include "uilib/common/VBackgroundFetch.h"
+
 #include <wx/mstream.h>
 
 #include <chrono>
@@ -30,6 +32,7 @@ public:
         if (wxTheApp != nullptr)
         {
             PumpEvents();
+            VBackgroundFetch::CloseAll();
             wxEntryCleanup();
         }
     }
