@@ -433,14 +433,13 @@ TEST_F(OstifFrame, ScreenshotOfTheMainWindowWithRecords)
 {
     OpenFrame();
     frame->SelectLog(L"admin", L"20240301.080000.100", 1);
-    frame->Raise();
-    PumpEvents();
-    wxMilliSleep(300);
     PumpEvents();
     VOstifFrame::LogViewer* records = frame->GetPanel(0)->GetRecordList();
     ASSERT_EQ(records->GetItemCount(), 6);
     const std::string path = std::string(UILIB_TEST_OUTPUT_DIR) + "/ostif_main_window.png";
-    const wxImage list = CaptureWindow(*records, path);
+    const wxColour warning = records->OnGetItemAttr(2)->GetTextColour();
+    const wxImage list = CaptureWindowUntil(*records, path, [&](const wxImage& shown)
+                                            { return CountPixelsNear(shown, warning) > 20; });
     ASSERT_TRUE(list.IsOk()) << path;
     // Every record of the log is on the screen, each row with its message.
     ASSERT_TRUE(records->IsShownOnScreen());
@@ -452,9 +451,11 @@ TEST_F(OstifFrame, ScreenshotOfTheMainWindowWithRecords)
         EXPECT_EQ(records->GetItemText(row, 4).utf8_string(), texts[row]);
     EXPECT_EQ(SelectedRow(records), 1);
     // The warning row is drawn in its colour, and the text box shows the selected record.
-    EXPECT_GT(CountPixelsNear(list, records->OnGetItemAttr(2)->GetTextColour()), 20);
+    EXPECT_GT(CountPixelsNear(list, warning), 20);
     wxTextCtrl* text = frame->GetPanel(0)->GetRecordText();
     EXPECT_EQ(text->GetValue().utf8_string(), "Ошибка чтения \r\nстрока два \r\nстрока три");
-    wxImage box = CaptureWindow(*text, path);
-    EXPECT_GT(CountPixelsNear(box, text->GetForegroundColour()), 20);
+    const wxColour foreground = text->GetForegroundColour();
+    wxImage box = CaptureWindowUntil(*text, path, [&](const wxImage& shown)
+                                     { return CountPixelsNear(shown, foreground) > 20; });
+    EXPECT_GT(CountPixelsNear(box, foreground), 20);
 }

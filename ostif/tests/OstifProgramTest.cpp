@@ -57,7 +57,7 @@ TEST(OstifProgram, OpensItsMainWindowOnTheLogFolder)
     bool shown = false;
     int status = 0;
     bool ended = false;
-    for (int attempt = 0; attempt < 100 && !shown && !ended; ++attempt)
+    for (int attempt = 0; attempt < 600 && !shown && !ended; ++attempt)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         shown = ShowsWindowTitled(child, "Менеджер журналов");

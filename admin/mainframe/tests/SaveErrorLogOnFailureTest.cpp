@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <wx/filedlg.h>
@@ -21,6 +20,7 @@
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/folders/tests/VOpenedDocuments.h"
+#include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "uilib/common/tests/WxTestApp.h"
@@ -151,6 +151,7 @@ TEST_F(ErrorLogOffer, NoLogWhenTheUserDeclinesOrTheFileCannotBeWritten)
                 chooser->SetFilename(target.filename().string());
                 return c.chooser;
             });
+        const VLogCapture log;
         EXPECT_FALSE(SaveErrorLogOnFailure(nullptr, StringToWString(Errors), L"dataexport_errors.log"));
         ASSERT_EQ(boxes.GetDialogs().size(), c.boxes);
         if (c.boxes == 4)
@@ -159,7 +160,12 @@ TEST_F(ErrorLogOffer, NoLogWhenTheUserDeclinesOrTheFileCannotBeWritten)
                       wxString(L"Не удалось сохранить журнал (" + StringToWString(target.string()) + L")"));
         }
         EXPECT_FALSE(fs::exists(target));
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        // Every start of the open command, started or not, is logged by the call itself.
+        for (const std::string& line : log.Lines())
+        {
+            EXPECT_EQ(line.find("Выполнение команды"), std::string::npos) << line;
+            EXPECT_EQ(line.find("Не удалось выполнить команду"), std::string::npos) << line;
+        }
         EXPECT_TRUE(opened.Calls().empty());
     }
 }

@@ -2,8 +2,7 @@
 // and a data folder of two test-kit rides: storing rides into the database and the lists showing their registration,
 // a registration that went away, deleting a file after its question, and a report form over a selected ride, signed.
 
-#include <unistd.h>
-
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -357,9 +356,8 @@ TEST_F(FrameRides, AReportFormOverTheSelectedRideIsSignedAndOpened)
         }
     }
     EXPECT_EQ(ways, 1u);
-    for (int i = 0; i < 100 && !fs::exists(output.Path() / "rides.xml.opened"); ++i)
-        PumpEvents(), usleep(50000);
-    EXPECT_TRUE(fs::exists(output.Path() / "rides.xml.opened"));
+    EXPECT_TRUE(PumpEventsUntil([&] { return fs::exists(output.Path() / "rides.xml.opened"); },
+                                std::chrono::seconds(60)));
     Close();
     const std::string checked = ReadKeys(ConfigFile(".admin")).at("CheckedTemplates");
     EXPECT_NE(checked.find("Пути направлений;Справочники;"), std::string::npos) << checked;

@@ -2,6 +2,12 @@
 // administrator flag or given the flag, whole names compared, the exit codes of a missing server and of a server
 // that refuses the change. The users are read back through the service manager; a user a test made is removed.
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -19,7 +25,25 @@
 
 namespace
 {
+// The application user's name is the product's own, and "VELT" is a part of that name: neither is the test's choice.
 const std::string Velta = "VELTA";
+const std::string Velt = "VELT";
+// The other users are named after the test process: test runs at once on one server keep to their own.
+const std::string VeltaPlus = Velta + std::to_string(::getpid());
+const std::string Probe = "TGBRENKPROBE" + std::to_string(::getpid());
+
+// Whether the name is one of the test's own, made by a test process that no longer runs.
+bool LeftBehind(const std::string& name)
+{
+    for (const std::string prefix : {Velta, std::string("TGBRENKPROBE")})
+    {
+        const std::string digits = name.substr(std::min(name.size(), prefix.size()));
+        if (name.starts_with(prefix) && !digits.empty() && digits.size() < 10 &&
+            std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c) != 0; }))
+            return ::kill(static_cast<pid_t>(std::stol(digits)), 0) != 0 && errno == ESRCH;
+    }
+    return false;
+}
 
 // Whether the user can attach to a database of the server with the password.
 bool CanConnect(const std::string& user, const std::string& password, const std::string& path)
@@ -47,9 +71,11 @@ protected:
         settings = VTestDbSettings::FromEnvironment();
         SetServiceAdminAccount({settings.user, settings.password});
         // The other users are the tests' own: a run that was ended in the middle leaves them behind.
-        for (const char* own : {"VELT", "VELTA2", "TGBRENKPROBE"})
-            if (FindServerUser(own))
-                RemoveServerUser(own);
+        if (FindServerUser(Velt))
+            RemoveServerUser(Velt);
+        for (const VListedUser& user : ListDatabaseUsers())
+            if (LeftBehind(user.name))
+                RemoveServerUser(user.name);
         ASSERT_FALSE(FindServerUser(Velta)) << "the test server must have no user VELTA of its own";
         std::filesystem::create_directories(home.Path() / "Vornek3" / "config");
     }
@@ -81,9 +107,9 @@ protected:
 TEST_F(BrenkInstall, CreatesTheMissingUserWithTheFlagAndGivesAnExistingOneTheFlagKeepingItsPassword)
 {
     // Users whose names hold the application user's name or a part of it are not that user.
-    made = {"VELT", "VELTA2", Velta};
-    AddServerUser("VELT", "x1", false);
-    AddServerUser("VELTA2", "x2", false);
+    made = {Velt, VeltaPlus, Velta};
+    AddServerUser(Velt, "x1", false);
+    AddServerUser(VeltaPlus, "x2", false);
     WriteDescriptions(Accounts(settings.user, settings.password));
 
     const VBrenkRun created = Install();
@@ -94,7 +120,7 @@ TEST_F(BrenkInstall, CreatesTheMissingUserWithTheFlagAndGivesAnExistingOneTheFla
     const auto user = FindServerUser(Velta);
     ASSERT_TRUE(user);
     EXPECT_TRUE(user->admin);
-    EXPECT_FALSE(FindServerUser("VELT")->admin);
+    EXPECT_FALSE(FindServerUser(Velt)->admin);
 
     // An existing user without the flag: the flag is set, the password stays; a second run changes nothing.
     RemoveServerUser(Velta);
@@ -136,7 +162,7 @@ TEST_F(BrenkInstall, AChangeTheServerRefusesEndsWithAnErrorCode)
         std::string serviceUser;
         bool veltaExists;
     };
-    for (const Case& refused : {Case{"TGBRENKPROBE", false}, Case{Velta, true}})
+    for (const Case& refused : {Case{Probe, false}, Case{Velta, true}})
     {
         SCOPED_TRACE(refused.serviceUser);
         made = {refused.serviceUser};

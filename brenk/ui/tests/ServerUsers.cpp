@@ -1,8 +1,10 @@
 #include "brenk/ui/tests/ServerUsers.h"
 
-#include <stdexcept>
+#include <chrono>
+#include <thread>
 
 #include "dblib/dblib/VIBDatabaseUser.h"
+#include "dblib/dblib/VIBException.h"
 #include "dblib/dblib/VIBService.h"
 #include "dblib/dblib/VIBStatusText.h"
 
@@ -17,14 +19,30 @@ void StartAsAdministrator(const std::string& request)
     isc_service_start(status, &service.serviceHandle, &service.reservedHandle,
                       static_cast<unsigned short>(request.size()), request.data());
     if (StatusFailed(status))
-        throw std::runtime_error(StatusVectorToText(status));
+        STATUS_ERROR(status);
     service.Detach();
 }
 } // namespace
 
 void AddServerUser(const std::string& name, const std::string& password, bool admin)
 {
-    StartAsAdministrator(BuildAddUserRequest(name, password, admin));
+    // The server refuses a user added with the administrator flag while another is being added so ("update
+    // conflicts with concurrent update"): other test runs share the server, and the addition is tried again.
+    constexpr int Attempts = 5;
+    for (int attempt = 1;; ++attempt)
+    {
+        try
+        {
+            StartAsAdministrator(BuildAddUserRequest(name, password, admin));
+            return;
+        }
+        catch (const VIBException& error)
+        {
+            if (attempt == Attempts || !error.HasCode(isc_update_conflict))
+                throw;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100 * attempt));
+    }
 }
 
 void RemoveServerUser(const std::string& name)

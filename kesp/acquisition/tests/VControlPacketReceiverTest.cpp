@@ -47,7 +47,7 @@ VKespConfig SettingsOnAnyPort(const std::wstring& senders = L"")
 std::vector<VControlEvent> WaitForEvents(VControlPacketReceiver& receiver, std::size_t count)
 {
     std::vector<VControlEvent> events;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (events.size() < count && std::chrono::steady_clock::now() < deadline)
     {
         for (VControlEvent& event : receiver.TakeEvents())
@@ -132,7 +132,7 @@ TEST(VControlPacketReceiver, SenderOutsideTheAllowedListIsDroppedAndLogged)
     ASSERT_EQ(taken.size(), 1u);
     EXPECT_EQ(taken[0].kind, VControlEventKind::Packet);
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (log.Texts(LogLevelError).empty() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     const std::vector<std::string> errors = log.Texts(LogLevelError);

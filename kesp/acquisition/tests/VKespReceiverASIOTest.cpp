@@ -32,7 +32,7 @@ using Clock = std::chrono::steady_clock;
 using Frames = std::deque<VKespImportedParameter>;
 
 // Polls the condition every millisecond for at most the limit.
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(10))
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(60))
 {
     const auto end = Clock::now() + limit;
     while (!condition())
@@ -387,7 +387,7 @@ TEST_F(ReceiverTest, AnImitationOfOneBatchEndsWithoutSleeping)
     const auto start = Clock::now();
     ASSERT_TRUE(receiver.Start(File(VFrameSourceKind::RideImitation, file, 100, 163)));
     EXPECT_EQ(receiver.GetSourceKind(), 2);
-    ASSERT_TRUE(WaitFor([&] { return receiver.endOfFile.is_set(); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(WaitFor([&] { return receiver.endOfFile.is_set(); }));
     ASSERT_TRUE(WaitFor([&] { return log.Has(LogLevelInfo, L"FileReceiver: завершение работы"); }));
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
     ExpectRideFrames(receiver.TakeFrames(), 100, 64);
@@ -450,8 +450,7 @@ TEST_F(ReceiverTest, APauseHoldsTheReplayUntilTheSecondRequestAndAStopEndsIt)
     receiver.pauseToggle.set();
     ASSERT_TRUE(receiver.Start(File(VFrameSourceKind::FastFile, file, 0, 19999)));
     ASSERT_TRUE(WaitFor([&] { return log.Has(LogLevelDebug, L"FileReceiver: пауза"); }));
-    // Paused before the first batch was queued: nothing comes while the pause lasts.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Paused before the first batch was queued.
     EXPECT_EQ(receiver.GetQueuedCount(), 0u);
 
     receiver.pauseToggle.set();
@@ -461,10 +460,10 @@ TEST_F(ReceiverTest, APauseHoldsTheReplayUntilTheSecondRequestAndAStopEndsIt)
     ASSERT_TRUE(WaitFor([&] { return CountTexts(log, LogLevelDebug, "FileReceiver: пауза") == 2; }));
     for (VKespImportedParameter& record : receiver.TakeFrames())
         frames.push_back(std::move(record));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(receiver.GetQueuedCount(), 0u);
 
+    // The stop ends the reading thread in its pause: nothing came while the pause lasted.
     receiver.Stop();
+    EXPECT_EQ(receiver.GetQueuedCount(), 0u);
     EXPECT_TRUE(receiver.TakeFrames().empty());
     EXPECT_FALSE(receiver.pauseToggle.is_set());
     EXPECT_FALSE(receiver.is_running());

@@ -369,11 +369,15 @@ TEST(MeasureCollector, FramesHeldForTheirSpanLeaveAfterAQuietSecond)
     {
         SCOPED_TRACE(count);
         VMeasureCollector collector(false);
+        const auto lastPut = std::chrono::steady_clock::now();
         for (int i = 0; i < count; ++i)
             collector.Put(Frame(0.25 * i, 0.25 * i));
         EXPECT_FALSE(collector.Release(false));
         EXPECT_FALSE(collector.Quiet());
-        std::this_thread::sleep_for(VMeasureCollector::QuietTime + std::chrono::milliseconds(50));
+        const auto end = lastPut + std::chrono::seconds(30);
+        while (!collector.Quiet() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_GE(std::chrono::steady_clock::now() - lastPut, VMeasureCollector::QuietTime);
         EXPECT_TRUE(collector.Quiet());
         ASSERT_TRUE(collector.Release(false));
         std::vector<std::int32_t> numbers;

@@ -129,10 +129,10 @@ std::string Utf8(const wxString& text)
     return text.utf8_string();
 }
 
-// Runs the events until the condition holds, at most ten seconds: the pictures come after the cameras answered.
+// Runs the events until the condition holds, at most a minute: the pictures come after the cameras answered.
 bool PumpUntil(const std::function<bool()>& done)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!done() && std::chrono::steady_clock::now() < end)
     {
         PumpEvents();

@@ -3,6 +3,7 @@
 // SIGINT then ends it as its exit command does, the box cancelled, the connection ended and the window's settings
 // written. Every wait has a time limit.
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -63,16 +64,24 @@ public:
             << "Maximized=0\nWindowWidth=1200\nWindowHeight=800\nControlMessages=0\nCoordServerAddress=127.0.0.1\n"
             << "CoordServerPort=0\nBroadcastAddress=127.0.0.1\nBroadcastPort=9\n"
             << settings;
-        std::vector<std::string> variables{"HOME=" + profile.Path().string()};
+        // With a start time the program says on its output when its window is up and its main loop runs.
+        const auto now = std::chrono::system_clock::now().time_since_epoch();
+        std::vector<std::string> variables{
+            "HOME=" + profile.Path().string(),
+            "TG_RUN_STARTED=" + std::to_string(std::chrono::duration_cast<std::chrono::seconds>(now).count())};
         for (char** variable = environ; *variable != nullptr; ++variable)
-            if (!std::string(*variable).starts_with("HOME="))
-                variables.emplace_back(*variable);
+            if (const std::string text(*variable); !text.starts_with("HOME=") && !text.starts_with("TG_RUN_STARTED="))
+                variables.emplace_back(text);
         std::vector<char*> envp;
         for (std::string& variable : variables)
             envp.push_back(variable.data());
         envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         char* argv[] = {const_cast<char*>(KESP_PROGRAM), nullptr};
-        started = ::posix_spawn(&pid, KESP_PROGRAM, nullptr, nullptr, argv, envp.data()) == 0;
+        started = ::posix_spawn(&pid, KESP_PROGRAM, &actions, nullptr, argv, envp.data()) == 0;
+        posix_spawn_file_actions_destroy(&actions);
     }
     ~KespProgram()
     {
@@ -93,9 +102,13 @@ public:
         return ended;
     }
     const fs::path& Config() const { return config; }
+    // Whether the program has said that its window is up: the window is built and the main loop runs.
+    bool WindowUp() const { return Output().find("the first window is up") != std::string::npos; }
+    std::string Output() const { return ReadAll(output); }
 
 private:
     fs::path config;
+    fs::path output = config.parent_path() / "output.txt";
     pid_t pid = -1;
     bool started = false;
     bool ended = false;
@@ -148,7 +161,7 @@ TEST(KespProgramEnd, TheProgramStartsConnectedThroughItsOwnServiceAccountAndASig
     ASSERT_TRUE(WaitFor([&] { return ShowsWindowTitled(program.Pid(), "Zidezizi duzur [Тест]"); }, 60s))
         << "the main window";
     ASSERT_TRUE(WaitFor([&] { return fs::exists(profile.Path() / "Vornek3" / "log"); }, 10s));
-    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(WaitFor([&] { return program.WindowUp(); }, 60s)) << "the program's main loop: " << program.Output();
     program.Signal(SIGTERM);
     int status = 0;
     ASSERT_TRUE(program.Ended(30s, status)) << "the program still runs";

@@ -150,8 +150,8 @@ int VModalDialogRecorder::Enter(wxDialog* dialog)
 bool CaptureScreen(const std::string& path)
 {
     PumpEvents();
-    wxMilliSleep(200);
-    PumpEvents();
+    // The picture is read by another client of the X server: every drawing request of this one is done first.
+    XSync(wxGetX11Display(), False);
     const std::string command = "import -window root '" + path + "' 2>/dev/null";
     if (std::system(command.c_str()) != 0)
         return false;

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -54,7 +53,7 @@ std::wstring Wide(const std::filesystem::path& path)
 // Runs the events until the engine shows the page's heading (at most ten seconds).
 bool WaitShown(wxWebView* view)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < end)
     {
         PumpEvents();
@@ -67,24 +66,15 @@ bool WaitShown(wxWebView* view)
     return false;
 }
 
-// The red block of the page inside the window's part of a screen capture. The test display is shared with the
-// windows of other test programs: the window is raised and, when one covered it, captured again (three times at
-// most).
+// The red block of the page inside the window's part of a screen capture, captured again until the expected part of
+// it is drawn: the test display is shared with the windows of other test programs, and the web engine draws in its
+// own time.
 long RedPixels(wxWindow& window, const std::string& name, long expected)
 {
-    long red = 0;
-    for (int attempt = 0; attempt < 3 && red < expected; ++attempt)
-    {
-        window.Raise();
-        for (int i = 0; i < 10; ++i)
-        {
-            PumpEvents();
-            wxMilliSleep(50);
-        }
-        const wxImage shown = CaptureWindow(window, std::string(UILIB_TEST_OUTPUT_DIR) + "/" + name);
-        red = std::max(red, CountPixelsNear(shown, *wxRED, 30));
-    }
-    return red;
+    const wxImage shown = CaptureWindowUntil(window, std::string(UILIB_TEST_OUTPUT_DIR) + "/" + name,
+                                             [&](const wxImage& image)
+                                             { return CountPixelsNear(image, *wxRED, 30) >= expected; });
+    return CountPixelsNear(shown, *wxRED, 30);
 }
 
 // The pixels of the page's red block, less a tenth for its antialiased edges.
@@ -256,11 +246,8 @@ TEST_F(ReportWindows, TheViewOpensMaximisedWithItsToolsAndShowsTheFile)
     // The test display has no window manager to maximise the window: it is given a size of its own to be seen.
     view->SetSize(wxRect(0, 0, 900, 600));
     view->SendSizeEvent();
-    for (int i = 0; i < 60 && view->GetWebView()->GetSize().GetHeight() < 400; ++i)
-    {
-        PumpEvents();
-        wxMilliSleep(50);
-    }
+    EXPECT_TRUE(PumpEventsUntil([&] { return view->GetWebView()->GetSize().GetHeight() >= 400; },
+                                std::chrono::seconds(30)));
     EXPECT_GT(RedPixels(*view, "report_view.png", RED_BLOCK), RED_BLOCK);
     view->Destroy();
 }
