@@ -48,6 +48,8 @@
 namespace
 {
 constexpr std::size_t kWays = 10;
+// The change stamp of the first row of each file, as the EKASUI database numbers its rows' changes.
+constexpr std::size_t kRowstampBase = 5400000000;
 const char* const kPackage = "bpd_17_2024-05-01";
 
 // The boxes of the run answered at once (Yes), the last message recorded; the import dialog shown and its
@@ -162,7 +164,8 @@ const std::vector<VEntityFile>& EntityFiles()
 }
 
 // The package folder (Cyrillic, in the temporary folder): UP.xml and WAY.xml of the direction "1000" and its ways
-// "1" to "10", and the rows spread over the entity files, each way a block of half-kilometre steps.
+// "1" to "10", and the rows spread over the entity files, each way a block of half-kilometre steps, every row with
+// its ROWSTAMP as an export of the EKASUI database carries it.
 class VBenchPackage
 {
 public:
@@ -187,7 +190,10 @@ public:
             for (std::size_t row = 0; row < perFile; ++row)
             {
                 const std::size_t way = row / perWay + 1;
-                VGorsRow attributes{{"SITEID", "17"}, {"UP_NOM", "1000"}, {"PUT_NOM", std::to_string(way)}};
+                VGorsRow attributes{{"SITEID", "17"},
+                                    {"UP_NOM", "1000"},
+                                    {"PUT_NOM", std::to_string(way)},
+                                    {"ROWSTAMP", std::to_string(kRowstampBase + row)}};
                 const VGorsRow own = file.attributes(row % perWay, std::to_string(row + 1), way);
                 attributes.insert(attributes.end(), own.begin(), own.end());
                 written.push_back(std::move(attributes));

@@ -15,10 +15,12 @@
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBStatement.h"
+#include "dblib/dblib/VIBStatementBatch.h"
 #include "dblib/dblib/VIBTransaction.h"
 
 #include <wx/log.h>
 
+#include <deque>
 #include <limits>
 #include <map>
 #include <set>
@@ -61,7 +63,9 @@ public:
     VEkasuiCurveRun(VEkasuiEntityContext& context, VIBTransaction& transaction)
         : context(context), entity(CurveEntity()), transaction(transaction),
           reporter(context.updateMode, context.importNumber, WStringToString(entity.entity), context.database,
-                   transaction, &context.ways)
+                   transaction, &context.ways),
+          batch(*context.database, transaction,
+                [this](std::size_t, const std::exception_ptr& refusal) { Inserted(refusal); })
     {
     }
 
@@ -82,15 +86,29 @@ private:
     std::optional<std::wstring> Attribute(const std::wstring& name) const { return file.reader->GetAttribute(name); }
     std::wstring Text(const std::wstring& name) const { return Attribute(name).value_or(Missing); }
 
-    // An error line and its audit row at the row's position (none when it has no readable one).
-    void Fail(VSrvKind kind, int code, const std::wstring& message, const std::wstring& log = {},
-              const std::string& sql = {})
+    // The row's position: its KMN and MN, none when either is unreadable.
+    std::optional<std::pair<std::int32_t, std::int32_t>> Position() const
     {
-        VLogStream(LogLevelError) << (log.empty() ? message : log);
         const auto km = ParseWholeInt32(Text(L"KMN"));
         const auto m = ParseWholeInt32(Text(L"MN"));
         if (km && m)
-            reporter.ReportAtKm(kind, code, *km, *m, message, {}, {}, sql);
+            return std::pair{*km, *m};
+        return std::nullopt;
+    }
+
+    // An error line and its audit row at the row's position, after the outcomes of the inserts sent before.
+    void Fail(VSrvKind kind, int code, const std::wstring& message, const std::wstring& log = {})
+    {
+        batch.Flush();
+        Report(kind, code, message, log, {}, Position());
+    }
+
+    void Report(VSrvKind kind, int code, const std::wstring& message, const std::wstring& log, const std::string& sql,
+                const std::optional<std::pair<std::int32_t, std::int32_t>>& position)
+    {
+        VLogStream(LogLevelError) << (log.empty() ? message : log);
+        if (position)
+            reporter.ReportAtKm(kind, code, position->first, position->second, message, {}, {}, sql);
         else
             reporter.Report(kind, code, message, {}, {}, sql);
     }
@@ -137,8 +155,11 @@ private:
             // A full import empties a way once a valid curve of it has been read; an update row takes the place
             // of the stored curves of its identifier.
             if (!file.update && emptied.insert(*way).second)
+            {
+                batch.Flush();
                 context.database->ExecuteCachedWithParams(
                     transaction, "delete from APR_EKASUI_CURVE where ADM_EKASUI_CODE_ID = ?", {MakeInt64Param(*way)});
+            }
             if (file.update && !DeleteCurve(curve))
                 continue;
             insert.SetParamInt64("adm_ekasui_code_id", *way);
@@ -146,6 +167,7 @@ private:
                 SetPassportColumn(insert, columns[i], values[i]);
             Insert(insert);
         }
+        batch.Flush();
     }
 
     // The ADM_EKASUI_CODE id of the way identifier in the import road, asked once per identifier and run; none
@@ -245,6 +267,8 @@ private:
     // package's to delete); false when the database refused it (reported).
     bool DeleteCurve(const std::wstring& curve)
     {
+        // After the inserts sent before, which may hold curves of the identifier.
+        batch.Flush();
         try
         {
             context.database->ExecuteCachedWithParams(
@@ -294,19 +318,36 @@ private:
         return true;
     }
 
+    // One insert attempt, sent with the next ones, then the periodic commit after the inserts sent so far.
     void Insert(VIBStatement& insert)
     {
+        pending.push_back({insert.GetTextWithValues(), Position()});
+        batch.Add(insert.GetText(), insert.GetValues());
+        if (!StepCommitDue(commits, context.commitInterval))
+            return;
+        batch.Flush();
+        CommitStep(*context.database, transaction, VStepCommitKind::Retaining);
+    }
+
+    // The outcome of the oldest insert sent: counted once the database has taken it, else reported at its row.
+    void Inserted(const std::exception_ptr& refusal)
+    {
+        const VPendingInsert sent = std::move(pending.front());
+        pending.pop_front();
+        if (!refusal)
+        {
+            ++imported;
+            return;
+        }
         try
         {
-            insert.Exec();
-            ++imported;
+            std::rethrow_exception(refusal);
         }
         catch (const VException& error)
         {
-            const std::string text = insert.GetTextWithValues();
-            Fail(VSrvKind::Error, srv_code::InsertRefused, error.GetDetails(), error.GetFullText(), text);
+            Report(VSrvKind::Error, srv_code::InsertRefused, error.GetDetails(), error.GetFullText(), sent.text,
+                   sent.position);
         }
-        CountStepCommit(*context.database, transaction, commits, context.commitInterval, VStepCommitKind::Retaining);
     }
 
     VEkasuiEntityContext& context;
@@ -324,6 +365,14 @@ private:
     std::set<std::int64_t> emptied;
     std::uint32_t imported = 0;
     std::uint16_t commits = 0;
+    // The inserts go to the server in blocks; each sent one waits here, oldest first, for its outcome.
+    struct VPendingInsert
+    {
+        std::string text;
+        std::optional<std::pair<std::int32_t, std::int32_t>> position;
+    };
+    VIBStatementBatch batch;
+    std::deque<VPendingInsert> pending;
 };
 } // namespace
 

@@ -165,3 +165,26 @@ TEST_F(EkasuiCurveImport, TheDirectionFilterTakesTheWaysOfItsKindOrTheChosenWay)
         EXPECT_EQ(Rows("select adm_ekasui_code_id, curve_id from apr_ekasui_curve order by curve_id"), item.stored);
     }
 }
+
+TEST_F(EkasuiCurveImport, ACurveThatTheDatabaseRefusesIsReportedAtItsOwnRowAndTheOthersAreStored)
+{
+    Exec("alter table apr_ekasui_curve add constraint tg_no_radius_13 check (radius <> 13)");
+    std::vector<VGorsRow> curves;
+    for (int km = 1; km <= 70; ++km)
+        curves.push_back(Curve("c" + std::to_string(km), "A-1", std::to_string(km),
+                               {{"R", km == 6 || km == 66 ? "13" : "600"}}));
+    curves.push_back(Curve("", "A-1", "71"));
+    Write("CURVES", curves);
+    Run(CurveImporter);
+    EXPECT_EQ(Rows("select count(*), min(start_km), max(start_km) from apr_ekasui_curve where adm_ekasui_code_id = 1 "
+                   "and radius = 600"),
+              Lines{"68|1|70"});
+    // Each refusal at its own row, with the database's words and the statement's values.
+    EXPECT_EQ(Rows("select km, m, iif(position('TG_NO_RADIUS_13' in description) > 0, 'check', description), "
+                   "iif(position(', 13, ' in sql_string) > 0, 'values', sql_string) from srv_report where code_bug = "
+                   "-32766 order by id"),
+              (Lines{"6|100|check|values", "66|100|check|values"}));
+    const Lines audit = Audit();
+    EXPECT_EQ(audit[audit.size() - 2], "E|-20|71|100|NULL|Пустой код кривой.") << "after the refusals of the rows before";
+    EXPECT_EQ(audit.back(), "I|-1|NULL|NULL|NULL|Импортировано кривых ЕКАСУИ: 68 из 71");
+}
