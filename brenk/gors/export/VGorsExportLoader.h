@@ -83,6 +83,14 @@ private:
 class VGorsTableSync
 {
 public:
+    // How the stored values of a match column compare.
+    enum class VColumnKind
+    {
+        Number,
+        Text,
+        Date,
+    };
+
     // The period column is the period table's name with "_id"; the insert sets it, the match columns and the
     // insert-only columns.
     VGorsTableSync(const VGorsExportLoader& loader, const std::string& dataTable, const std::string& periodTable,
@@ -104,13 +112,13 @@ public:
 private:
     // The stored rows of the period by the keys of their match values, read at the first Take, so that a taken row
     // is matched in memory rather than by a query of its own. Keys compare as the server compares the values (texts
-    // without their trailing blanks, numbers by value, null equal to null); a table whose match columns are not all
-    // numbers and texts has no index and is matched by queries.
+    // without their trailing blanks, numbers by value, dates by day, null equal to null); a table whose match
+    // columns are not all numbers, texts and dates has no index and is matched by queries, and so is a taken row
+    // whose value only the server's conversion could compare (VColumnKind: the kinds of the match columns).
     struct VStoredRows
     {
         bool usable = false;
-        // The kinds of the match columns: true for texts.
-        std::vector<bool> texts;
+        std::vector<VColumnKind> kinds;
         std::map<std::vector<std::wstring>, std::vector<std::int64_t>> ids;
     };
 
@@ -118,6 +126,8 @@ private:
     std::vector<std::int64_t> StoredAt(const std::vector<std::string>& columns, const std::vector<VGorsValue>& values,
                                        std::string& sql) const;
     void ReadStoredRows();
+    // The key of the match values among the stored rows; none when a value is one for the server to compare.
+    std::optional<std::vector<std::wstring>> TakenKeys(const std::vector<VGorsValue>& match) const;
 
     const VGorsExportLoader& loader;
     std::string table;
