@@ -310,7 +310,8 @@ void VGorsTableSync::ReadStoredRows()
     VIBDataHandlerParameter rows;
     try
     {
-        loader.Database().QueryWithParams(loader.Transaction(), sql.c_str(), {MakeInt64Param(periodId)}, rows);
+        // One text per table: prepared once for every way of the run.
+        loader.Database().QueryCachedWithParams(loader.Transaction(), sql, {MakeInt64Param(periodId)}, rows);
     }
     catch (...)
     {
@@ -396,7 +397,7 @@ void VGorsTableSync::KeepStoredWhere(const std::string& condition)
 
 void VGorsTableSync::Finish()
 {
-    std::string sql = "delete from " + table + " where " + periodColumn + " = " + std::to_string(periodId);
+    std::string sql = "delete from " + table + " where " + periodColumn + " = ?";
     if (!kept.empty())
     {
         sql += " and (id not in (";
@@ -413,7 +414,8 @@ void VGorsTableSync::Finish()
         }
         sql += "))";
     }
-    loader.Database().ExecuteImmediate(loader.Transaction(), sql.c_str());
+    // Without kept ids the text is the same for every way, and prepared once.
+    loader.Database().ExecuteCachedWithParams(loader.Transaction(), sql, {MakeInt64Param(periodId)});
 
     std::vector<std::string> columns{periodColumn};
     columns.insert(columns.end(), matchColumns.begin(), matchColumns.end());
