@@ -116,6 +116,28 @@ bool VGorsExportLoader::HasFile(const std::wstring& name) const
 
 std::optional<std::int64_t> VGorsExportLoader::FindOrCreateWay(const std::wstring& wayKey)
 {
+    const VWay* way = FindOrCreateWayCodes(wayKey);
+    return way ? std::optional(way->id) : std::nullopt;
+}
+
+const VGorsExportLoader::VWay* VGorsExportLoader::FindOrCreateWayCodes(const std::wstring& wayKey)
+{
+    if (const auto had = ways.find(wayKey); had != ways.end())
+        return &had->second;
+    const auto id = FindOrCreateWayId(wayKey);
+    if (!id)
+        return nullptr;
+    // The period lookup takes the way by its codes as the database holds them.
+    VIBDataHandlerParameter codes;
+    database->QueryCachedWithParams(*transaction,
+                                    "select d.code, w.code from adm_way w join adm_direction d on d.id = "
+                                    "w.adm_direction_id where w.id = ?",
+                                    {MakeInt64Param(*id)}, codes);
+    return &ways.emplace(wayKey, VWay{*id, ReadText(codes, 0, 0), ReadText(codes, 0, 1)}).first->second;
+}
+
+std::optional<std::int64_t> VGorsExportLoader::FindOrCreateWayId(const std::wstring& wayKey)
+{
     const auto found = Ids(*database, *transaction, WaysOfKey, {MakeTextParam(wayKey)});
     if (found.size() > 1)
     {
@@ -169,20 +191,13 @@ std::optional<std::int64_t> VGorsExportLoader::FindOrCreateWay(const std::wstrin
 std::optional<std::int64_t> VGorsExportLoader::FindOrCreateCurrentPeriod(const std::wstring& wayKey,
                                                                          const std::string& periodTable)
 {
-    const auto way = FindOrCreateWay(wayKey);
+    const VWay* way = FindOrCreateWayCodes(wayKey);
     if (!way)
         return std::nullopt;
-    // The period lookup takes the way by its codes as the database holds them.
-    VIBDataHandlerParameter codes;
-    database->QueryCachedWithParams(*transaction,
-                                    "select d.code, w.code from adm_way w join adm_direction d on d.id = "
-                                    "w.adm_direction_id where w.id = ?",
-                                    {MakeInt64Param(*way)}, codes);
-    const std::wstring directionCode = ReadText(codes, 0, 0);
-    const std::wstring wayCode = ReadText(codes, 0, 1);
-    const VWayTable ways{{directionCode + WaySeparator + wayCode, static_cast<std::int32_t>(*way)}};
+    const VWayTable wayTable{{way->directionCode + WaySeparator + way->wayCode, static_cast<std::int32_t>(way->id)}};
     const VPeriodTable table{std::string(), periodTable, std::nullopt};
-    const VPeriodLookup period = FindCurrentPeriod(*database, *transaction, ways, table, directionCode, wayCode);
+    const VPeriodLookup period =
+        FindCurrentPeriod(*database, *transaction, wayTable, table, way->directionCode, way->wayCode);
     if (period.answer == VPeriodAnswer::Found)
         return period.id;
     if (period.answer == VPeriodAnswer::Conflict)

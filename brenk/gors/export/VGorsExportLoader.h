@@ -52,7 +52,8 @@ public:
 
     // The ADM_WAY id of the way that answers to the key (its direction's code, " - " and its code), the direction
     // (named from kv_putgl.xml) and the way made where missing. None, with an error line, when two ways answer to
-    // the key, when the key has no " - ", or when the direction is missing and the export gives it no name.
+    // the key, when the key has no " - ", or when the direction is missing and the export gives it no name. A way
+    // once had stays the key's for the run: the run's loaders ask for it again and again.
     std::optional<std::int64_t> FindOrCreateWay(const std::wstring& wayKey);
     // The id of the way's period in the period table that holds today (its first and last days included), made
     // where none does: from the day after the way's latest ended period, or from 1970-01-01, to 9999-12-31. None,
@@ -72,6 +73,16 @@ private:
     boost::shared_ptr<VIBDatabase> database;
     std::shared_ptr<VIBTransaction> transaction;
     std::map<std::wstring, std::wstring> directionNames;
+    // The ways had so far by key, with their codes as the database holds them.
+    struct VWay
+    {
+        std::int64_t id = 0;
+        std::wstring directionCode;
+        std::wstring wayCode;
+    };
+    const VWay* FindOrCreateWayCodes(const std::wstring& wayKey);
+    std::optional<std::int64_t> FindOrCreateWayId(const std::wstring& wayKey);
+    std::map<std::wstring, VWay> ways;
     // The files read so far: the loaders of every way read each file once.
     std::map<std::wstring, std::optional<VGorsWayRows>> files;
 };
