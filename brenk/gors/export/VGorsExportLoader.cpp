@@ -447,7 +447,8 @@ void VGorsTableSync::Finish()
                                 if (refusal)
                                     VLogStream(LogLevelError) << StatementText(texts[index], inserts[index]) << L": "
                                                               << ErrorText(refusal);
-                            });
+                            },
+                            loader.InsertShapes());
     for (const auto& row : inserts)
     {
         std::string values = "?";

@@ -8,6 +8,7 @@
 
 #include "brenk/gors/package/GorsEntityImport.h"
 #include "brenk/passport/VXmlRowStream.h"
+#include "dblib/dblib/VIBStatementBatch.h"
 
 #include <boost/shared_ptr.hpp>
 
@@ -64,6 +65,9 @@ public:
     // file that is not well-formed raises the reader's error, at every call.
     const std::optional<VGorsWayRows>& RowsByWay(const std::wstring& path);
 
+    // What the batches of the run's inserts have learnt of their texts.
+    const std::shared_ptr<VIBStatementBatch::VShapes>& InsertShapes() const { return insertShapes; }
+
     VIBDatabase& Database() const { return *database; }
     const boost::shared_ptr<VIBDatabase>& SharedDatabase() const { return database; }
     VIBTransaction& Transaction() const { return *transaction; }
@@ -83,6 +87,7 @@ private:
     const VWay* FindOrCreateWayCodes(const std::wstring& wayKey);
     std::optional<std::int64_t> FindOrCreateWayId(const std::wstring& wayKey);
     std::map<std::wstring, VWay> ways;
+    std::shared_ptr<VIBStatementBatch::VShapes> insertShapes = std::make_shared<VIBStatementBatch::VShapes>();
     // The files read so far: the loaders of every way read each file once.
     std::map<std::wstring, std::optional<VGorsWayRows>> files;
 };
