@@ -115,8 +115,10 @@ struct VRawStatement
 };
 } // namespace
 
-VIBStatementBatch::VIBStatementBatch(VIBDatabase& database, VIBTransaction& transaction, VDone done)
-    : database(database), transaction(transaction), done(std::move(done))
+VIBStatementBatch::VIBStatementBatch(VIBDatabase& database, VIBTransaction& transaction, VDone done,
+                                     std::shared_ptr<VShapes> shapes)
+    : database(database), transaction(transaction), done(std::move(done)),
+      known(shapes ? std::move(shapes) : std::make_shared<VShapes>())
 {
 }
 
@@ -182,10 +184,10 @@ void VIBStatementBatch::RunAlone()
 
 const VIBStatementBatch::VShape& VIBStatementBatch::ShapeOf(const std::string& text)
 {
-    const auto found = shapes.find(text);
-    if (found != shapes.end())
+    const auto found = known->shapes.find(text);
+    if (found != known->shapes.end())
         return found->second;
-    VShape& shape = shapes[text];
+    VShape& shape = known->shapes[text];
     shape.pieces = CutAtMarkers(text);
     try
     {
@@ -251,8 +253,8 @@ void VIBStatementBatch::Describe(const std::string& text, VShape& shape)
 
 std::string VIBStatementBatch::CharacterSet(short id, int& bytesPerCharacter)
 {
-    auto found = characterSets.find(id);
-    if (found == characterSets.end())
+    auto found = known->characterSets.find(id);
+    if (found == known->characterSets.end())
     {
         VIBDataHandlerParameter rows;
         database.QueryCachedWithParams(transaction,
@@ -263,7 +265,7 @@ std::string VIBStatementBatch::CharacterSet(short id, int& bytesPerCharacter)
         if (rows.GetRowCount() == 1)
             set = {WStringToUtf8(rows.GetField(0, 0).GetText(std::locale::classic())),
                    static_cast<int>(rows.GetField(0, 1).GetInt())};
-        found = characterSets.emplace(id, std::move(set)).first;
+        found = known->characterSets.emplace(id, std::move(set)).first;
     }
     bytesPerCharacter = found->second.second;
     return found->second.first;

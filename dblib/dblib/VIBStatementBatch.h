@@ -14,6 +14,7 @@
 #include <exception>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,16 +31,6 @@ public:
     // The most statements in one block.
     static constexpr std::size_t kRows = 64;
 
-    VIBStatementBatch(VIBDatabase& database, VIBTransaction& transaction, VDone done);
-    VIBStatementBatch(const VIBStatementBatch&) = delete;
-    VIBStatementBatch& operator=(const VIBStatementBatch&) = delete;
-
-    // Queues the statement (text in the local code page, one parameter per marker "?", in order); what is queued
-    // runs first when the text differs from the queued statements' or the block is full.
-    void Add(const std::string& text, std::vector<VIBField> params);
-    // Runs what is queued.
-    void Flush();
-
 private:
     // How the statements of one text go into a block: the text cut at its markers, each marker's declaration, and
     // the most statements one block takes (0: they run alone).
@@ -50,6 +41,29 @@ private:
         std::size_t rows = 0;
     };
 
+public:
+    // What the batches have learnt of the texts they sent, which the batches of one transaction may share, so that
+    // a text is described once however many batches send it.
+    class VShapes
+    {
+        friend class VIBStatementBatch;
+        std::map<std::string, VShape> shapes;
+        std::map<short, std::pair<std::string, int>> characterSets;
+    };
+
+    // Without shapes the batch learns them for itself.
+    VIBStatementBatch(VIBDatabase& database, VIBTransaction& transaction, VDone done,
+                      std::shared_ptr<VShapes> shapes = nullptr);
+    VIBStatementBatch(const VIBStatementBatch&) = delete;
+    VIBStatementBatch& operator=(const VIBStatementBatch&) = delete;
+
+    // Queues the statement (text in the local code page, one parameter per marker "?", in order); what is queued
+    // runs first when the text differs from the queued statements' or the block is full.
+    void Add(const std::string& text, std::vector<VIBField> params);
+    // Runs what is queued.
+    void Flush();
+
+private:
     const VShape& ShapeOf(const std::string& text);
     void Describe(const std::string& text, VShape& shape);
     std::string CharacterSet(short id, int& bytesPerCharacter);
@@ -59,8 +73,7 @@ private:
     VIBDatabase& database;
     VIBTransaction& transaction;
     VDone done;
-    std::map<std::string, VShape> shapes;
-    std::map<short, std::pair<std::string, int>> characterSets;
+    std::shared_ptr<VShapes> known;
     std::string queuedText;
     std::vector<std::vector<VIBField>> queued;
     // The index of the first queued statement.

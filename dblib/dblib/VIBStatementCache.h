@@ -4,8 +4,10 @@
 // ExecuteImmediateWithParams does (one call, nothing kept), so texts that never come again cost no more than
 // before; when it comes again it is prepared, and every later execution of it in the transaction runs on that
 // statement with the new parameter values. A query is prepared at its first use with its output described, as the
-// lookups that use the cache come once per row. The cache holds a small number of statements and remembers as many
-// texts seen once; the one used longest ago makes room for a new one.
+// lookups that use the cache come once per row. The cache holds a bounded number of statements and remembers as
+// many texts seen once; the one used longest ago makes room for a new one. The bound is above the texts that an
+// import repeats for each way (its lookups, period queries and the blocks of each table's inserts, some seventy):
+// with fewer places every text would be pushed out before it came again and prepared anew each time.
 
 #include "dblib/dblib/VIBSqlda.h"
 
@@ -27,7 +29,7 @@ struct VIBTransaction;
 class VIBStatementCache
 {
 public:
-    static constexpr std::size_t kCapacity = 32;
+    static constexpr std::size_t kCapacity = 128;
 
     explicit VIBStatementCache(VIBDatabase& database) : database(database) {}
     VIBStatementCache(const VIBStatementCache&) = delete;

@@ -5,6 +5,7 @@
 #include "brenk/gors/export/VGorsExportLoader.h"
 #include "brenk/passport/PassportText.h"
 #include "dblib/dbfunc/DbHelperQueries.h"
+#include "dblib/dbfunc/VNstKmCacheDeferral.h"
 
 #include <boost/format.hpp>
 
@@ -249,7 +250,11 @@ void LoadKilometres(VGorsExportLoader& loader, const std::wstring& gorsWayId, co
     // Without the missing kilometres of the export the stored ones stay as they are.
     if (!missingRows)
         kilometres.KeepStoredWhere("len = 0");
+    // The cached starts of the way's kilometres are computed once, after its rows have changed.
+    VNstKmCacheDeferral cache(loader.Database(), loader.Transaction());
     kilometres.Finish();
+    if (const auto way = loader.FindOrCreateWay(wayKey))
+        cache.Recompute(*way);
 }
 
 void LoadLeftRichThread(VGorsExportLoader& loader, const std::wstring& gorsWayId, const std::wstring& wayKey)

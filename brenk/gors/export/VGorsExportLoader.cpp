@@ -5,6 +5,7 @@
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
+#include "brenk/passport/PassportDate.h"
 #include "brenk/passport/PassportPeriods.h"
 #include "brenk/passport/VGorsXmlReader.h"
 #include "dblib/dblib/VIBDataHandler.h"
@@ -15,6 +16,7 @@
 #include <boost/format.hpp>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <locale>
 #include <sstream>
@@ -114,6 +116,28 @@ bool VGorsExportLoader::HasFile(const std::wstring& name) const
 
 std::optional<std::int64_t> VGorsExportLoader::FindOrCreateWay(const std::wstring& wayKey)
 {
+    const VWay* way = FindOrCreateWayCodes(wayKey);
+    return way ? std::optional(way->id) : std::nullopt;
+}
+
+const VGorsExportLoader::VWay* VGorsExportLoader::FindOrCreateWayCodes(const std::wstring& wayKey)
+{
+    if (const auto had = ways.find(wayKey); had != ways.end())
+        return &had->second;
+    const auto id = FindOrCreateWayId(wayKey);
+    if (!id)
+        return nullptr;
+    // The period lookup takes the way by its codes as the database holds them.
+    VIBDataHandlerParameter codes;
+    database->QueryCachedWithParams(*transaction,
+                                    "select d.code, w.code from adm_way w join adm_direction d on d.id = "
+                                    "w.adm_direction_id where w.id = ?",
+                                    {MakeInt64Param(*id)}, codes);
+    return &ways.emplace(wayKey, VWay{*id, ReadText(codes, 0, 0), ReadText(codes, 0, 1)}).first->second;
+}
+
+std::optional<std::int64_t> VGorsExportLoader::FindOrCreateWayId(const std::wstring& wayKey)
+{
     const auto found = Ids(*database, *transaction, WaysOfKey, {MakeTextParam(wayKey)});
     if (found.size() > 1)
     {
@@ -167,20 +191,13 @@ std::optional<std::int64_t> VGorsExportLoader::FindOrCreateWay(const std::wstrin
 std::optional<std::int64_t> VGorsExportLoader::FindOrCreateCurrentPeriod(const std::wstring& wayKey,
                                                                          const std::string& periodTable)
 {
-    const auto way = FindOrCreateWay(wayKey);
+    const VWay* way = FindOrCreateWayCodes(wayKey);
     if (!way)
         return std::nullopt;
-    // The period lookup takes the way by its codes as the database holds them.
-    VIBDataHandlerParameter codes;
-    database->QueryCachedWithParams(*transaction,
-                                    "select d.code, w.code from adm_way w join adm_direction d on d.id = "
-                                    "w.adm_direction_id where w.id = ?",
-                                    {MakeInt64Param(*way)}, codes);
-    const std::wstring directionCode = ReadText(codes, 0, 0);
-    const std::wstring wayCode = ReadText(codes, 0, 1);
-    const VWayTable ways{{directionCode + WaySeparator + wayCode, static_cast<std::int32_t>(*way)}};
+    const VWayTable wayTable{{way->directionCode + WaySeparator + way->wayCode, static_cast<std::int32_t>(way->id)}};
     const VPeriodTable table{std::string(), periodTable, std::nullopt};
-    const VPeriodLookup period = FindCurrentPeriod(*database, *transaction, ways, table, directionCode, wayCode);
+    const VPeriodLookup period =
+        FindCurrentPeriod(*database, *transaction, wayTable, table, way->directionCode, way->wayCode);
     if (period.answer == VPeriodAnswer::Found)
         return period.id;
     if (period.answer == VPeriodAnswer::Conflict)
@@ -233,15 +250,26 @@ std::wstring NumberKey(double value)
     return L"D" + out.str();
 }
 
-// The key of a stored value; none for a column that is neither a number nor a text.
-std::optional<std::wstring> StoredKey(const VIBField& field, bool& text)
+using VColumnKind = VGorsTableSync::VColumnKind;
+
+// The key of a stored value and the kind of its column; none for a column that is neither a number, a text nor a
+// date.
+std::optional<std::wstring> StoredKey(const VIBField& field, VColumnKind& kind)
 {
     const int type = field.GetType() & ~1;
-    text = type == SQL_TEXT || type == SQL_VARYING;
+    kind = type == SQL_TEXT || type == SQL_VARYING ? VColumnKind::Text
+           : type == SQL_TYPE_DATE                 ? VColumnKind::Date
+                                                   : VColumnKind::Number;
     if (field.IsNull())
         return std::wstring(L"N");
-    if (text)
+    if (kind == VColumnKind::Text)
         return WithoutTrailingBlanks(field.GetText(std::locale::classic()));
+    if (kind == VColumnKind::Date)
+    {
+        ISC_DATE day = 0;
+        std::memcpy(&day, field.Entry().sqldata, sizeof day);
+        return L"Y" + std::to_wstring(day);
+    }
     if ((type == SQL_SHORT || type == SQL_LONG || type == SQL_INT64) && field.Entry().sqlscale == 0)
         return L"I" + std::to_wstring(field.GetInt());
     if (type == SQL_SHORT || type == SQL_LONG || type == SQL_INT64 || type == SQL_FLOAT || type == SQL_DOUBLE ||
@@ -250,12 +278,35 @@ std::optional<std::wstring> StoredKey(const VIBField& field, bool& text)
     return std::nullopt;
 }
 
-// The key of a taken value for a column of the kind; "X", which no stored value has, for a value that the column
-// could only meet through a conversion of the server.
-std::wstring TakenKey(const VGorsValue& value, bool text)
+// The day of a date written YYYY-MM-DD, which the server reads as that day.
+std::optional<ISC_DATE> IsoDay(const std::wstring& text)
+{
+    if (text.size() != 10 || text[4] != L'-' || text[7] != L'-')
+        return std::nullopt;
+    for (const std::size_t digit : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (text[digit] < L'0' || text[digit] > L'9')
+            return std::nullopt;
+    ISC_DATE day = 0;
+    if (!TextToSqlDate(text, day))
+        return std::nullopt;
+    return day;
+}
+
+// The key of a taken value for a column of the kind; "X", which no stored value has, for a value that a number or
+// text column could only meet through a conversion of the server; none for a date that only the server can read.
+std::optional<std::wstring> TakenKey(const VGorsValue& value, VColumnKind kind)
 {
     if (std::holds_alternative<std::monostate>(value))
-        return L"N";
+        return std::wstring(L"N");
+    if (kind == VColumnKind::Date)
+    {
+        const auto* text = std::get_if<std::wstring>(&value);
+        const auto day = text ? IsoDay(*text) : std::nullopt;
+        if (!day)
+            return std::nullopt;
+        return L"Y" + std::to_wstring(*day);
+    }
+    const bool text = kind == VColumnKind::Text;
     if (const auto* whole = std::get_if<std::int64_t>(&value))
         return text ? L"T" + std::to_wstring(*whole) : L"I" + std::to_wstring(*whole);
     if (const auto* real = std::get_if<double>(&value))
@@ -274,29 +325,41 @@ void VGorsTableSync::ReadStoredRows()
     VIBDataHandlerParameter rows;
     try
     {
-        loader.Database().QueryWithParams(loader.Transaction(), sql.c_str(), {MakeInt64Param(periodId)}, rows);
+        // One text per table: prepared once for every way of the run.
+        loader.Database().QueryCachedWithParams(loader.Transaction(), sql, {MakeInt64Param(periodId)}, rows);
     }
     catch (...)
     {
         // The queries of each row report what failed.
         return;
     }
-    stored->texts.assign(matchColumns.size(), false);
+    stored->kinds.assign(matchColumns.size(), VColumnKind::Number);
     for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
     {
         std::vector<std::wstring> key;
         for (std::size_t column = 0; column < matchColumns.size(); ++column)
         {
-            bool text = false;
-            const auto value = StoredKey(rows.GetField(row, column + 1), text);
+            const auto value = StoredKey(rows.GetField(row, column + 1), stored->kinds[column]);
             if (!value)
                 return;
-            stored->texts[column] = text;
             key.push_back(*value);
         }
         stored->ids[key].push_back(rows.GetField(row, 0).GetInt());
     }
     stored->usable = true;
+}
+
+std::optional<std::vector<std::wstring>> VGorsTableSync::TakenKeys(const std::vector<VGorsValue>& match) const
+{
+    std::vector<std::wstring> key;
+    for (std::size_t column = 0; column < match.size(); ++column)
+    {
+        auto value = TakenKey(match[column], stored->kinds[column]);
+        if (!value)
+            return std::nullopt;
+        key.push_back(std::move(*value));
+    }
+    return key;
 }
 
 bool VGorsTableSync::Take(const std::vector<VGorsValue>& match, const std::vector<VGorsValue>& insertOnly)
@@ -306,12 +369,9 @@ bool VGorsTableSync::Take(const std::vector<VGorsValue>& match, const std::vecto
     std::string sql;
     try
     {
-        if (stored->usable)
+        if (const auto key = stored->usable ? TakenKeys(match) : std::nullopt)
         {
-            std::vector<std::wstring> key;
-            for (std::size_t column = 0; column < match.size(); ++column)
-                key.push_back(TakenKey(match[column], stored->texts[column]));
-            if (const auto found = stored->ids.find(key); found != stored->ids.end())
+            if (const auto found = stored->ids.find(*key); found != stored->ids.end())
                 for (const std::int64_t id : found->second)
                     if (kept.insert(id).second)
                         return true;
@@ -352,7 +412,7 @@ void VGorsTableSync::KeepStoredWhere(const std::string& condition)
 
 void VGorsTableSync::Finish()
 {
-    std::string sql = "delete from " + table + " where " + periodColumn + " = " + std::to_string(periodId);
+    std::string sql = "delete from " + table + " where " + periodColumn + " = ?";
     if (!kept.empty())
     {
         sql += " and (id not in (";
@@ -369,7 +429,8 @@ void VGorsTableSync::Finish()
         }
         sql += "))";
     }
-    loader.Database().ExecuteImmediate(loader.Transaction(), sql.c_str());
+    // Without kept ids the text is the same for every way, and prepared once.
+    loader.Database().ExecuteCachedWithParams(loader.Transaction(), sql, {MakeInt64Param(periodId)});
 
     std::vector<std::string> columns{periodColumn};
     columns.insert(columns.end(), matchColumns.begin(), matchColumns.end());
@@ -386,7 +447,8 @@ void VGorsTableSync::Finish()
                                 if (refusal)
                                     VLogStream(LogLevelError) << StatementText(texts[index], inserts[index]) << L": "
                                                               << ErrorText(refusal);
-                            });
+                            },
+                            loader.InsertShapes());
     for (const auto& row : inserts)
     {
         std::string values = "?";

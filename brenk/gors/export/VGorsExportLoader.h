@@ -8,6 +8,7 @@
 
 #include "brenk/gors/package/GorsEntityImport.h"
 #include "brenk/passport/VXmlRowStream.h"
+#include "dblib/dblib/VIBStatementBatch.h"
 
 #include <boost/shared_ptr.hpp>
 
@@ -52,7 +53,8 @@ public:
 
     // The ADM_WAY id of the way that answers to the key (its direction's code, " - " and its code), the direction
     // (named from kv_putgl.xml) and the way made where missing. None, with an error line, when two ways answer to
-    // the key, when the key has no " - ", or when the direction is missing and the export gives it no name.
+    // the key, when the key has no " - ", or when the direction is missing and the export gives it no name. A way
+    // once had stays the key's for the run: the run's loaders ask for it again and again.
     std::optional<std::int64_t> FindOrCreateWay(const std::wstring& wayKey);
     // The id of the way's period in the period table that holds today (its first and last days included), made
     // where none does: from the day after the way's latest ended period, or from 1970-01-01, to 9999-12-31. None,
@@ -63,6 +65,9 @@ public:
     // file that is not well-formed raises the reader's error, at every call.
     const std::optional<VGorsWayRows>& RowsByWay(const std::wstring& path);
 
+    // What the batches of the run's inserts have learnt of their texts.
+    const std::shared_ptr<VIBStatementBatch::VShapes>& InsertShapes() const { return insertShapes; }
+
     VIBDatabase& Database() const { return *database; }
     const boost::shared_ptr<VIBDatabase>& SharedDatabase() const { return database; }
     VIBTransaction& Transaction() const { return *transaction; }
@@ -72,6 +77,17 @@ private:
     boost::shared_ptr<VIBDatabase> database;
     std::shared_ptr<VIBTransaction> transaction;
     std::map<std::wstring, std::wstring> directionNames;
+    // The ways had so far by key, with their codes as the database holds them.
+    struct VWay
+    {
+        std::int64_t id = 0;
+        std::wstring directionCode;
+        std::wstring wayCode;
+    };
+    const VWay* FindOrCreateWayCodes(const std::wstring& wayKey);
+    std::optional<std::int64_t> FindOrCreateWayId(const std::wstring& wayKey);
+    std::map<std::wstring, VWay> ways;
+    std::shared_ptr<VIBStatementBatch::VShapes> insertShapes = std::make_shared<VIBStatementBatch::VShapes>();
     // The files read so far: the loaders of every way read each file once.
     std::map<std::wstring, std::optional<VGorsWayRows>> files;
 };
@@ -83,6 +99,14 @@ private:
 class VGorsTableSync
 {
 public:
+    // How the stored values of a match column compare.
+    enum class VColumnKind
+    {
+        Number,
+        Text,
+        Date,
+    };
+
     // The period column is the period table's name with "_id"; the insert sets it, the match columns and the
     // insert-only columns.
     VGorsTableSync(const VGorsExportLoader& loader, const std::string& dataTable, const std::string& periodTable,
@@ -104,13 +128,13 @@ public:
 private:
     // The stored rows of the period by the keys of their match values, read at the first Take, so that a taken row
     // is matched in memory rather than by a query of its own. Keys compare as the server compares the values (texts
-    // without their trailing blanks, numbers by value, null equal to null); a table whose match columns are not all
-    // numbers and texts has no index and is matched by queries.
+    // without their trailing blanks, numbers by value, dates by day, null equal to null); a table whose match
+    // columns are not all numbers, texts and dates has no index and is matched by queries, and so is a taken row
+    // whose value only the server's conversion could compare (VColumnKind: the kinds of the match columns).
     struct VStoredRows
     {
         bool usable = false;
-        // The kinds of the match columns: true for texts.
-        std::vector<bool> texts;
+        std::vector<VColumnKind> kinds;
         std::map<std::vector<std::wstring>, std::vector<std::int64_t>> ids;
     };
 
@@ -118,6 +142,8 @@ private:
     std::vector<std::int64_t> StoredAt(const std::vector<std::string>& columns, const std::vector<VGorsValue>& values,
                                        std::string& sql) const;
     void ReadStoredRows();
+    // The key of the match values among the stored rows; none when a value is one for the server to compare.
+    std::optional<std::vector<std::wstring>> TakenKeys(const std::vector<VGorsValue>& match) const;
 
     const VGorsExportLoader& loader;
     std::string table;

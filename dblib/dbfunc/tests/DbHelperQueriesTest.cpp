@@ -2,6 +2,7 @@
 // (1200 m) and 7 (900 m) are non-standard.
 
 #include "dblib/dbfunc/DbHelperQueries.h"
+#include "dblib/dbfunc/VNstKmCacheDeferral.h"
 
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
@@ -157,6 +158,36 @@ TEST_F(HelperQueries, NonStandardKilometreStartsAreClearedAndRecomputedAndCommit
     EXPECT_EQ(Committed(starts), L"3;3000;7;7200;");
     // The transaction goes on after both.
     EXPECT_DOUBLE_EQ(GetAbsCoordFast(db, transaction, kWay, {8, 10}), 8110);
+}
+
+TEST_F(HelperQueries, DeferredKilometreStartsWaitForTheWritersRecomputationAndTheDeferralEndsWithIt)
+{
+    const std::string deferral =
+        "select coalesce(rdb$get_context('USER_TRANSACTION', 'NST_KM_CACHE_DEFERRED'), '-') from rdb$database";
+    const auto text = [&](const std::string& sql) { return QueryFirstValue(db, transaction, sql); };
+    const std::string starts = "select list(km || ':' || coalesce(cast(abs_start as integer), -1), ' ') from "
+                               "(select km, abs_start from tpl_nst_km order by km)";
+    {
+        VNstKmCacheDeferral cache(*db, transaction);
+        EXPECT_EQ(text(deferral), L"1");
+        db->ExecuteImmediate(transaction, "update tpl_nst_km set abs_start = null");
+        db->ExecuteImmediate(transaction, "insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) "
+                                          "values (701, 5, 0, 1100, 1100)");
+        // Left to the writer: the trigger neither fills the new row nor mends the others.
+        EXPECT_EQ(text(starts), L"3:-1 5:-1 7:-1");
+        {
+            // A writer inside keeps the deferral it found.
+            VNstKmCacheDeferral inner(*db, transaction);
+        }
+        EXPECT_EQ(text(deferral), L"1");
+        cache.Recompute(601);
+        EXPECT_EQ(text(starts), L"3:3000 5:5200 7:7300");
+    }
+    EXPECT_EQ(text(deferral), L"-");
+    // Without the deferral the trigger keeps the cache again.
+    db->ExecuteImmediate(transaction, "insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) "
+                                      "values (701, 9, 0, 1000, 1000)");
+    EXPECT_EQ(text("select cast(abs_start as integer) from tpl_nst_km where km = 9"), L"9200");
 }
 
 TEST_F(HelperQueries, ADatabaseWithoutTheOnePassRecomputationFillsTheEmptyStartsRowByRow)

@@ -86,6 +86,28 @@ TEST_F(StatementBatch, RowsGoInBlocksAndStoreWhatEachStatementAloneStores)
     EXPECT_TRUE(batched[0].starts_with("1|Путь №1|?|1.50|")) << batched[0];
 }
 
+TEST_F(StatementBatch, BatchesThatShareTheirShapesLearnATextOnceAndStoreAsEachAlone)
+{
+    const auto shapes = std::make_shared<VIBStatementBatch::VShapes>();
+    VLogCapture capture;
+    for (std::int32_t first : {1, 101})
+    {
+        VIBStatementBatch batch(*db, transaction, Recorder(), shapes);
+        for (std::int32_t id = first; id < first + 70; ++id)
+            batch.Add(insert, Row(id, L"№" + std::to_wstring(id)));
+        batch.Flush();
+    }
+    // The character set of the texts' markers is looked up by the first batch only.
+    const std::vector<std::string> lines = capture.Texts(LogLevelSql);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.find("rdb$character_sets") != std::string::npos; }),
+              1);
+    EXPECT_EQ(Blocks(capture), 4u);
+    const std::vector<std::string> batched = Stored();
+    ASSERT_EQ(batched.size(), 140u);
+    EXPECT_TRUE(batched[70].starts_with("101|№101|?|1.50|")) << batched[70];
+}
+
 TEST_F(StatementBatch, ARefusedStatementIsToldAloneAndTheOthersOfItsBlockAreStored)
 {
     VIBStatementBatch batch(*db, transaction, Recorder());

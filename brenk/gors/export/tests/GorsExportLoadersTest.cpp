@@ -184,6 +184,30 @@ TEST_F(GorsExportTest, WithoutTheMissingKilometresTheNonStandardOnesLoadAndTheSt
     EXPECT_EQ(Rows(kilometres), (std::vector<std::string>{"106|0", "109|1010"}));
 }
 
+TEST_F(GorsExportTest, TheKilometresOfAConversionHaveTheCachedStartsOfTheirWay)
+{
+    // The kilometres whose cached start is not the one that the database computes from the lengths before them, and
+    // those of a length without one.
+    const char stale[] = "select n.km, n.len, n.abs_start from tpl_nst_km n join tpl_nst_km_period p on p.id = "
+                         "n.tpl_nst_km_period_id where n.abs_start is distinct from (select b.abscoord from "
+                         "get_abscoord_base(p.adm_way_id, n.km, n.start_m, p.start_date) b) or (n.len > 0 and "
+                         "n.abs_start is null)";
+    const char kilometres[] = "select km, len from tpl_nst_km order by km";
+    WriteGorsExport(folder / "kv_kmnest.xml", {WayRow({{"KM", "107"}, {"L", "990"}}),
+                                               WayRow({{"KM", "105"}, {"L", "1020"}}),
+                                               WayRow({{"KM", "103"}, {"L", "1100"}})});
+    WriteGorsExport(folder / "kv_nesykm.xml", {WayRow({{"KM", "104"}})});
+    Convert(LoadKilometres);
+    ASSERT_EQ(Rows(kilometres), (std::vector<std::string>{"103|1100", "104|0", "105|1020", "107|990"}));
+    EXPECT_EQ(Rows(stale), std::vector<std::string>{});
+    // A kilometre that the export no longer has moves the starts after it.
+    WriteGorsExport(folder / "kv_kmnest.xml",
+                    {WayRow({{"KM", "107"}, {"L", "990"}}), WayRow({{"KM", "105"}, {"L", "1020"}})});
+    Convert(LoadKilometres);
+    ASSERT_EQ(Rows(kilometres), (std::vector<std::string>{"104|0", "105|1020", "107|990"}));
+    EXPECT_EQ(Rows(stale), std::vector<std::string>{});
+}
+
 TEST_F(GorsExportTest, TheCurveLoaderNamesAMissingFileAndLoadsTheOther)
 {
     WriteGorsExport(folder / "kv_u_kriv.xml", {WayRow(Range("7", "50", "7", "950", {{"VOZV", "75"}}))});

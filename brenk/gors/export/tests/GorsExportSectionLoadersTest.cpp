@@ -171,6 +171,30 @@ TEST_F(GorsExportTest, TestRunsTakeTheMachineTypeOfTheirWarningKind)
     EXPECT_EQ(Rows(TestRuns), first);
 }
 
+TEST_F(GorsExportTest, AStoredTestRunIsKeptOnlyForTheSameDays)
+{
+    WriteGorsExport(folder / "kv_predupr_spr.xml", {{{"KOD_PREDUPR", "1"}, {"Small_Naim", "обкатка 2"}}});
+    Exec("insert into apr_testrun (id, adm_way_id, start_km, start_m, end_km, end_m, start_date, end_date, speed1) "
+         "values (70, 90, 1, 100, 2, 200, '2020-01-01', null, 25)");
+    Exec("insert into apr_testrun (id, adm_way_id, start_km, start_m, end_km, end_m, start_date, end_date, speed1) "
+         "values (71, 90, 3, 100, 4, 200, '2020-01-02', '2020-03-01', 25)");
+    Exec("insert into apr_testrun (id, adm_way_id, start_km, start_m, end_km, end_m, start_date, end_date, speed1) "
+         "values (72, 90, 5, 100, 6, 200, '2020-01-02', '2020-03-01', 25)");
+    WriteGorsExport(folder / "kv_pko.xml",
+                    {WayRow(Section("1", "2", {{"DATE_ND", "2020-01-01T00:00:00"}, {"V", "25"}})),
+                     WayRow(Section("3", "4", {{"DATE_ND", "2020-01-03"}, {"DATE_KD", "2020-03-01"}, {"V", "25"}})),
+                     WayRow(Section("5", "6", {{"DATE_ND", "2020-01-02"}, {"DATE_KD", "2020-03-01 12:00"}, {"V", "25"}}))});
+    Convert(LoadTestRuns);
+    auto rows = Rows(TestRuns);
+    std::sort(rows.begin(), rows.end());
+    // The section a day later is stored anew; the others keep their rows.
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(WithoutIds({rows[0]}), std::vector<std::string>{"3|4|2020-01-03|2020-03-01|25|NULL"});
+    EXPECT_NE(rows[0].substr(0, 3), "71|");
+    EXPECT_EQ(rows[1], "70|1|2|2020-01-01|NULL|25|NULL");
+    EXPECT_EQ(rows[2], "72|5|6|2020-01-02|2020-03-01|25|NULL");
+}
+
 TEST_F(GorsExportTest, TestRunsOfAWayThatIsMissingMakeTheWay)
 {
     WriteGorsExport(folder / "kv_predupr_spr.xml", {{{"KOD_PREDUPR", "1"}, {"Small_Naim", "обкатка 2"}}});
