@@ -45,6 +45,14 @@ struct VMiddle
     std::int64_t length = 0;
 };
 
+// A bridge or crossing of one export row: its middle and length, and its section as the row gives it (KMN, MN,
+// KMK, MK).
+struct VStructurePlace
+{
+    VMiddle middle;
+    std::array<std::int64_t, 4> section{};
+};
+
 VMiddle MiddleOf(std::int64_t startKm, std::int64_t startM, std::int64_t endKm, std::int64_t endM)
 {
     const std::int64_t length = (endKm - startKm) * 1000 + (endM - startM);
@@ -57,7 +65,7 @@ VMiddle MiddleOf(std::int64_t startKm, std::int64_t startM, std::int64_t endKm, 
 }
 
 // KMN, MN, KMK, MK of a row as whole numbers; none, with an error line, when one is not.
-std::optional<VMiddle> RowMiddle(const VGorsExportRow& row, const std::wstring& wayKey)
+std::optional<VStructurePlace> RowPlace(const VGorsExportRow& row, const std::wstring& wayKey)
 {
     std::array<std::int64_t, 4> values{};
     const std::array<const wchar_t*, 4> names{L"KMN", L"MN", L"KMK", L"MK"};
@@ -74,7 +82,18 @@ std::optional<VMiddle> RowMiddle(const VGorsExportRow& row, const std::wstring& 
         }
         values[i] = *number;
     }
-    return MiddleOf(values[0], values[1], values[2], values[3]);
+    return VStructurePlace{MiddleOf(values[0], values[1], values[2], values[3]), values};
+}
+
+// The section columns of a bridge or crossing. The unique key of both tables is the period with the start, so
+// structures stored without a start would stand in each other's way and only the first of a way would be kept; a
+// section that does not end after its start (which the tables' checks refuse) is stored without one.
+std::vector<VGorsValue> SectionValues(const VStructurePlace& place)
+{
+    if (place.middle.length <= 0)
+        return {VGorsValue(), VGorsValue(), VGorsValue(), VGorsValue()};
+    return {VGorsValue(place.section[0]), VGorsValue(place.section[1]), VGorsValue(place.section[2]),
+            VGorsValue(place.section[3])};
 }
 
 enum class VStructureKind
@@ -177,11 +196,13 @@ void LoadBridgesAndTunnels(VGorsExportLoader& loader, const std::wstring& gorsWa
         return;
     VGorsTableSync bridges(loader, "BLD_BRIDGE_SECTION", "BLD_BRIDGE_SECTION_PERIOD", *bridgePeriod,
                            {"axis_km", "axis_m", "brlength"},
-                           {"name", "enu_bridge_type_id", "enu_point_object_type_id"});
+                           {"name", "enu_bridge_type_id", "enu_point_object_type_id", "start_km", "start_m",
+                            "end_km", "end_m"});
     VGorsTableSync tunnels(loader, "BLD_TUNNEL_SECTION", "BLD_TUNNEL_SECTION_PERIOD", *tunnelPeriod,
                            {"start_km", "start_m", "end_km", "end_m"}, {"name", "enu_point_object_type_id"});
     VGorsTableSync crossings(loader, "APR_CROSSINGS", "APR_CROSSINGS_PERIOD", *crossingPeriod, {"km", "m", "len"},
-                             {"name", "enu_side_id", "enu_point_object_type_id"});
+                             {"name", "enu_side_id", "enu_point_object_type_id", "start_km", "start_m", "end_km",
+                              "end_m"});
     const auto tunnelColumns = RangeColumns();
     const VGorsValue noName{std::wstring()};
     const bool rows = ForEachWayRow(
@@ -197,14 +218,16 @@ void LoadBridgesAndTunnels(VGorsExportLoader& loader, const std::wstring& gorsWa
             }
             if (kind == VStructureKind::None)
                 return;
-            const auto middle = RowMiddle(row, wayKey);
-            if (!middle)
+            const auto place = RowPlace(row, wayKey);
+            if (!place)
                 return;
-            const std::vector<VGorsValue> match{middle->km, middle->m, middle->length};
-            if (kind == VStructureKind::Bridge)
-                bridges.Take(match, {noName, VGorsValue(std::int64_t{1}), VGorsValue(std::int64_t{37})});
-            else
-                crossings.Take(match, {noName, VGorsValue(std::int64_t{0}), VGorsValue(std::int64_t{41})});
+            const VMiddle& middle = place->middle;
+            const std::vector<VGorsValue> match{middle.km, middle.m, middle.length};
+            std::vector<VGorsValue> values{noName, VGorsValue(std::int64_t{kind == VStructureKind::Bridge ? 1 : 0}),
+                                           VGorsValue(std::int64_t{kind == VStructureKind::Bridge ? 37 : 41})};
+            for (VGorsValue& value : SectionValues(*place))
+                values.push_back(std::move(value));
+            (kind == VStructureKind::Bridge ? bridges : crossings).Take(match, values);
         });
     if (!rows)
         return;

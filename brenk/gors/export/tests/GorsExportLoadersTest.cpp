@@ -148,6 +148,26 @@ TEST_F(GorsExportTest, BridgesAndCrossingsStandAtTheirMiddlesWithTheirLengths)
     }
 }
 
+TEST_F(GorsExportTest, EveryBridgeAndCrossingOfAWayIsStoredWithItsSectionAndASecondRunChangesNothing)
+{
+    WriteGorsExport(folder / "kv_most.xml", {WayRow(Range("10", "900", "11", "100", {{"TYPE", "б"}})),
+                                             WayRow(Range("12", "0", "12", "40", {{"TYPE", "б/б"}})),
+                                             WayRow(Range("13", "500", "13", "500", {{"TYPE", "б"}})),
+                                             WayRow(Range("5", "120", "5", "145", {{"TYPE", "переезд"}})),
+                                             WayRow(Range("6", "0", "6", "20", {{"TYPE", "переезд"}}))});
+    const char bridges[] = "select axis_km, axis_m, brlength, start_km, start_m, end_km, end_m from "
+                           "bld_bridge_section order by axis_km";
+    const char crossings[] = "select km, m, len, start_km, start_m, end_km, end_m from apr_crossings order by km";
+    Convert(LoadBridgesAndTunnels);
+    // A section that does not end after its start keeps no section (the table's check would refuse it).
+    EXPECT_EQ(Rows(bridges), (std::vector<std::string>{"11|0|200|10|900|11|100", "12|20|40|12|0|12|40",
+                                                        "13|500|0|NULL|NULL|NULL|NULL"}));
+    EXPECT_EQ(Rows(crossings), (std::vector<std::string>{"5|132|25|5|120|5|145", "6|10|20|6|0|6|20"}));
+    const std::vector<std::string> stored = Rows("select id from bld_bridge_section union all select id from apr_crossings");
+    Convert(LoadBridgesAndTunnels);
+    EXPECT_EQ(Rows("select id from bld_bridge_section union all select id from apr_crossings"), stored);
+}
+
 TEST_F(GorsExportTest, ABridgeOrCrossingWithoutAWholeCoordinateIsPassedOverAlone)
 {
     WriteGorsExport(folder / "kv_most.xml", {WayRow(Range("1", "0", "1", "100", {{"TYPE", "б"}})),
