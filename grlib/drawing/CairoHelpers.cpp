@@ -155,6 +155,12 @@ void TextExtentsW(cairo_t* context, const wchar_t* text, cairo_text_extents_t* e
     TextExtents(context, std::wstring(text), extents);
 }
 
+std::mutex& DrawingPassLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
 VFontFace CreateFontFace(const std::wstring& faceName, int slant, int weight)
 {
     const auto cairoSlant = static_cast<cairo_font_slant_t>(std::clamp(slant, 0, 2));

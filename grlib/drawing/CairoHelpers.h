@@ -5,6 +5,7 @@
 #include <cairo.h>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,12 @@ struct DestroyFontFace
 using VCairoContext = std::unique_ptr<cairo_t, DestroyCairoContext>;
 using VCairoSurface = std::unique_ptr<cairo_surface_t, DestroyCairoSurface>;
 using VFontFace = std::unique_ptr<cairo_font_face_t, DestroyFontFace>;
+
+// Held by every drawing pass that may run beside another one (a sheet's kilometre on its worker thread, a drawing
+// painted in a window). The font caches of cairo are the whole process's, and the cairo of this system breaks them
+// when several threads draw text at once (an assertion on a scaled font's frozen cache ends the program), so passes
+// draw one at a time.
+std::mutex& DrawingPassLock();
 
 // The face of that name through fontconfig; a face that cannot be made falls back to "Arial". Slant 0 normal,
 // 1 italic, 2 oblique; weight 0 normal, 1 bold.

@@ -8,11 +8,11 @@
 // logged as a failure of its sheet at the next kilometre or at the end of data, and every image is on disk once
 // Flush returns.
 //
-// The three sheets draw a kilometre at the same time, each on a thread of its own; the kilometre is loaded into
-// the sheets on the caller's thread, which alone reads the track situation. Put waits for the drawing unless the
-// drawing behind is on: then a kilometre is drawn while the caller evaluates the next one, its failures are logged
-// at the next kilometre or at the end of data, and the caller changes no kilometre handed in until the next Put or
-// Flush. A sheet that prints is always waited for, so that the print queue holds the kilometre's pages once Put
+// The three sheets draw a kilometre each on a thread of its own, one sheet at a time (cairo's font caches allow no
+// two drawing passes at once); the kilometre is loaded into the sheets on the caller's thread, which alone reads the
+// track situation. Put waits for the drawing unless the drawing behind is on: then a kilometre is drawn while the
+// caller evaluates the next one, its failures are logged at the next kilometre or at the end of data, and the caller
+// changes no kilometre handed in until the next Put or Flush. A sheet that prints is always waited for, so that the print queue holds the kilometre's pages once Put
 // returns.
 
 #include <array>

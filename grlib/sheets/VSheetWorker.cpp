@@ -1,5 +1,7 @@
 #include "grlib/sheets/VSheetWorker.h"
 
+#include "grlib/drawing/CairoHelpers.h"
+
 #include <utility>
 
 VSheetWorker::~VSheetWorker()
@@ -46,6 +48,7 @@ void VSheetWorker::Work()
         std::exception_ptr error;
         try
         {
+            const std::lock_guard drawing(DrawingPassLock());
             running();
         }
         catch (...)

@@ -3,7 +3,8 @@
 // The thread on which one sheet draws its kilometre while the caller goes on. It runs one job at a time: Start
 // hands one in, Wait waits for it to end and takes its failure. The thread is made at the first job and joined
 // when the worker goes; a job's failure is caught on the thread and kept for Wait, and the job counts as ended on
-// every way out, so Wait always returns.
+// every way out, so Wait always returns. A job runs under the drawing-pass lock (grlib/drawing/CairoHelpers.h): the
+// workers of several sheets draw one after the other, beside the caller.
 
 #include <condition_variable>
 #include <exception>

@@ -11,6 +11,7 @@
 #include <wx/toolbar.h>
 
 #include "baselib/strlib/VException.h"
+#include "grlib/drawing/CairoHelpers.h"
 #include "grlib/drawing/VDrawing.h"
 #include "grlib/drawing/VDrawingPrintout.h"
 #include "uilib/common/ErrorBoxes.h"
@@ -104,6 +105,7 @@ void VCanvas::PaintDrawing(wxPaintDC& dc)
 {
     if (!drawing)
         return;
+    const std::lock_guard drawingPass(DrawingPassLock());
     if (firstPaint)
     {
         drawing->AutoScaleY();

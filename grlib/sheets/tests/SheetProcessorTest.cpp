@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -308,6 +310,20 @@ TEST(SheetWorker, AJobsFailureIsTakenByWaitAndTheNextJobRuns)
         worker.Start([&ran, job] { ran.push_back(job); });
     EXPECT_FALSE(worker.Wait());
     EXPECT_EQ(ran, (std::vector<int>{0, 1, 2}));
+}
+
+TEST(SheetWorker, TheJobsOfTwoWorkersNeverDrawAtOnce)
+{
+    VSheetWorker first;
+    VSheetWorker second;
+    std::promise<void> secondStarted;
+    std::future<void> started = secondStarted.get_future();
+    bool overlapped = true;
+    first.Start([&] { overlapped = started.wait_for(std::chrono::seconds(1)) == std::future_status::ready; });
+    second.Start([&] { secondStarted.set_value(); });
+    EXPECT_FALSE(first.Wait());
+    EXPECT_FALSE(second.Wait());
+    EXPECT_FALSE(overlapped) << "the second sheet drew while the first one did";
 }
 
 TEST(SheetProcessorSituation, SheetsBeforeTheSituationIsInstalledAreAnError)
