@@ -275,23 +275,44 @@ VGorsCsvRun::VGorsCsvRun(VIBDatabase& database, VIBTransaction& transaction, VPr
 {
 }
 
+bool VGorsCsvRun::WindowDue()
+{
+    constexpr auto WindowPause = std::chrono::milliseconds(50);
+    const auto now = std::chrono::steady_clock::now();
+    if (progress == nullptr || (windowShown && now - *windowShown < WindowPause))
+        return false;
+    windowShown = now;
+    return true;
+}
+
+void VGorsCsvRun::ShowBar()
+{
+    progress->SetPosition(0, barPosition);
+    progress->Update();
+}
+
 void VGorsCsvRun::Message(const std::wstring& text)
 {
-    // A run that names each row it writes would spend its time on the window: the window is told a message, and
-    // yielded to, at most every pause.
-    constexpr auto MessagePause = std::chrono::milliseconds(50);
-    const auto now = std::chrono::steady_clock::now();
-    if (progress == nullptr || (messageShown && now - *messageShown < MessagePause))
+    if (!WindowDue())
         return;
-    messageShown = now;
     progress->SetMessage(0, text);
-    progress->Update();
+    ShowBar();
+}
+
+void VGorsCsvRun::StartBar(std::size_t range)
+{
+    barPosition = 0;
+    if (progress == nullptr)
+        return;
+    progress->SetPosition(0, 0);
+    progress->SetRange(0, static_cast<unsigned>(range));
 }
 
 void VGorsCsvRun::Step()
 {
-    if (progress != nullptr)
-        progress->Step(0);
+    ++barPosition;
+    if (WindowDue())
+        ShowBar();
 }
 
 void VGorsCsvRun::ReadStructure()
@@ -447,11 +468,7 @@ void VGorsCsvRun::WalkFile(const std::vector<VCsvLine>& lines, int kind)
 void VGorsCsvRun::RunPeriodUpdates()
 {
     Message(L"Обновление периодов действия");
-    if (progress != nullptr)
-    {
-        progress->SetPosition(0, 0);
-        progress->SetRange(0, static_cast<unsigned>(periods.size()));
-    }
+    StartBar(periods.size());
     for (const PeriodKey& key : periods)
     {
         std::wstring error;
@@ -465,11 +482,7 @@ void VGorsCsvRun::RunPeriodUpdates()
 void VGorsCsvRun::RunDeletes()
 {
     Message(L"Удаление устаревших данных");
-    if (progress != nullptr)
-    {
-        progress->SetPosition(0, 0);
-        progress->SetRange(0, static_cast<unsigned>(deletes.size() + inserts.size()));
-    }
+    StartBar(deletes.size() + inserts.size());
     for (const std::string& statement : deletes)
     {
         try
@@ -545,8 +558,7 @@ VGorsCsvTotals VGorsCsvRun::Run(const std::vector<std::wstring>& paths)
     }
     std::stable_sort(files.begin(), files.end(), [](const VCsvFile& a, const VCsvFile& b) { return a.kind < b.kind; });
 
-    if (progress != nullptr)
-        progress->SetRange(0, static_cast<unsigned>(files.size()));
+    StartBar(files.size());
     for (const VCsvFile& file : files)
     {
         path = &file.path;
