@@ -217,20 +217,22 @@ std::wstring JoinFields(const VCsvLine& line)
 bool UpdatePeriod(VIBDatabase& database, VIBTransaction& transaction, const PeriodKey& key,
                   const std::vector<WayDistanceRecord>& records, std::wstring& error)
 {
-    const std::string query = LatestPeriodQuery(key);
+    // The statements of a table are prepared once in the transaction and run with each way's values; the texts
+    // told in the messages carry the values.
+    const VIBField way = MakeInt64Param(key.wayId);
     VIBDataHandlerParameter latest;
     try
     {
-        database.ExecuteQuery(transaction, query.c_str(), latest);
+        database.QueryCachedWithParams(transaction, LatestPeriodOfWayQuery(key), {way, way}, latest);
     }
     catch (const std::exception&)
     {
-        error = L"Ошибка БД: " + Wide(query) + L"\n\n" + ErrorText(database);
+        error = L"Ошибка БД: " + Wide(LatestPeriodQuery(key)) + L"\n\n" + ErrorText(database);
         return false;
     }
     if (latest.GetRowCount() > 1)
     {
-        error = Wide(query) + L"\n\nНеверный запрос: более одного ответа";
+        error = Wide(LatestPeriodQuery(key)) + L"\n\nНеверный запрос: более одного ответа";
         return false;
     }
     using namespace std::chrono;
@@ -255,15 +257,18 @@ bool UpdatePeriod(VIBDatabase& database, VIBTransaction& transaction, const Peri
     const std::string columns = key.trainType.empty() ? " (adm_way_id, start_date, end_date) values "
                                                       : " (adm_way_id, start_date, end_date, enu_type_train_id) values ";
     const std::string type = key.trainType.empty() ? "" : ", '" + key.trainType + "'";
-    const std::string insert = "insert into " + key.table + columns + "(" + std::to_string(key.wayId) + ", '" +
-                               DayText(start) + "', '" + DayText(end) + "'" + type + ");";
+    const auto insert = [&](const std::string& way, const std::string& first, const std::string& last)
+    { return "insert into " + key.table + columns + "(" + way + ", " + first + ", " + last + type + ");"; };
     try
     {
-        database.ExecuteImmediate(transaction, insert.c_str());
+        database.ExecuteCachedWithParams(transaction, insert("?", "?", "?"),
+                                         {way, MakeTextParam(Wide(DayText(start))), MakeTextParam(Wide(DayText(end)))});
     }
     catch (const std::exception&)
     {
-        WriteLog(LogLevelError, Wide(insert) + L"\n\n" + ErrorText(database));
+        WriteLog(LogLevelError, Wide(insert(std::to_string(key.wayId), "'" + DayText(start) + "'",
+                                            "'" + DayText(end) + "'")) +
+                                    L"\n\n" + ErrorText(database));
         return false;
     }
     return true;
