@@ -399,9 +399,9 @@ VIBStatementCache& VIBDatabase::StatementCache(const VIBTransaction& transaction
 }
 
 void VIBDatabase::ExecuteCachedWithParams(VIBTransaction& transaction, const std::string& text,
-                                          const std::vector<VIBField>& params)
+                                          const std::vector<VIBField>& params, VFirstExecution first)
 {
-    StatementCache(transaction, text).Execute(transaction, text, params);
+    StatementCache(transaction, text).Execute(transaction, text, params, first);
 }
 
 const VIBStatementCache* VIBDatabase::FindStatementCache(const VIBTransaction& transaction) const

@@ -30,6 +30,14 @@ enum class VConnectLogging
     Quiet,
 };
 
+// How a text runs the first time the transaction meets it: directly, as a text that may never come again, or
+// prepared at once, as one that will (a full block of rows): prepared then, it is compiled once, not twice.
+enum class VFirstExecution
+{
+    Direct,
+    Prepared,
+};
+
 enum class VScriptErrors
 {
     // The first failing statement ends the run with its error.
@@ -138,7 +146,7 @@ public:
     // every later execution of that text in the transaction (see VIBStatementCache); the statements are dropped
     // when the transaction ends.
     void ExecuteCachedWithParams(VIBTransaction& transaction, const std::string& text,
-                                 const std::vector<VIBField>& params);
+                                 const std::vector<VIBField>& params, VFirstExecution first = VFirstExecution::Direct);
     // A query prepared once per text and transaction (see VIBStatementCache) and run with the parameters, its rows
     // to the handler: the lookups made once per row of an import.
     void QueryCachedWithParams(VIBTransaction& transaction, const std::string& text,

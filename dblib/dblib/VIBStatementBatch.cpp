@@ -147,7 +147,9 @@ void VIBStatementBatch::Flush()
         params.insert(params.end(), row.begin(), row.end());
     try
     {
-        database.ExecuteCachedWithParams(transaction, BlockText(shape, queued.size()), params);
+        // A full block comes again while the rows of its text go on; a shorter one ends them.
+        database.ExecuteCachedWithParams(transaction, BlockText(shape, queued.size()), params,
+                                         queued.size() == shape.rows ? VFirstExecution::Prepared : VFirstExecution::Direct);
     }
     catch (...)
     {

@@ -24,7 +24,8 @@ void VIBStatementCache::Drop(VEntry& entry)
     entry.handle = 0;
 }
 
-VIBStatementCache::VEntry* VIBStatementCache::Find(VIBTransaction& transaction, const std::string& text, bool query)
+VIBStatementCache::VEntry* VIBStatementCache::Find(VIBTransaction& transaction, const std::string& text, bool query,
+                                                   VFirstExecution first)
 {
     const auto found = byText.find(text);
     if (found != byText.end())
@@ -32,7 +33,7 @@ VIBStatementCache::VEntry* VIBStatementCache::Find(VIBTransaction& transaction, 
         order.splice(order.begin(), order, found->second);
         return &order.front();
     }
-    if (!query && !seenOnce.contains(text))
+    if (first == VFirstExecution::Direct && !seenOnce.contains(text))
     {
         if (seenOrder.size() >= kCapacity)
         {
@@ -79,9 +80,9 @@ VIBStatementCache::VEntry* VIBStatementCache::Find(VIBTransaction& transaction, 
 }
 
 void VIBStatementCache::Execute(VIBTransaction& transaction, const std::string& text,
-                                const std::vector<VIBField>& params)
+                                const std::vector<VIBField>& params, VFirstExecution first)
 {
-    VEntry* entry = Find(transaction, text, false);
+    VEntry* entry = Find(transaction, text, false, first);
     if (entry == nullptr)
     {
         database.ExecuteImmediateWithParams(transaction, text.c_str(), params);
@@ -97,7 +98,7 @@ void VIBStatementCache::Execute(VIBTransaction& transaction, const std::string& 
 
 isc_stmt_handle* VIBStatementCache::Query(VIBTransaction& transaction, const std::string& text, XSQLDA*& output)
 {
-    VEntry* entry = Find(transaction, text, true);
+    VEntry* entry = Find(transaction, text, true, VFirstExecution::Prepared);
     if (!entry->output)
         throw VSIMPLE_EXCEPTION(L"Запрос не возвращает строк.", StringToWString(text));
     output = entry->output->Get();

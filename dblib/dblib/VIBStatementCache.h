@@ -25,6 +25,7 @@
 class VIBDatabase;
 class VIBField;
 struct VIBTransaction;
+enum class VFirstExecution;
 
 class VIBStatementCache
 {
@@ -38,8 +39,11 @@ public:
     ~VIBStatementCache();
 
     // Executes a statement that returns no rows with the parameters, in list order; text in the local code page.
-    // A text that fails to prepare is not kept; one that fails to execute stays prepared.
-    void Execute(VIBTransaction& transaction, const std::string& text, const std::vector<VIBField>& params);
+    // A text that fails to prepare is not kept; one that fails to execute stays prepared. A text that its caller
+    // knows to come again (VFirstExecution::Prepared) is prepared at its first execution, so that the server
+    // compiles it once, not first directly and then again.
+    void Execute(VIBTransaction& transaction, const std::string& text, const std::vector<VIBField>& params,
+                 VFirstExecution first);
 
     // The prepared query of the text with its described output area; prepared now when the cache lacks it. The
     // handle and the area stay valid until the next call.
@@ -58,8 +62,9 @@ private:
         std::unique_ptr<VIBSqlda> output;
     };
 
-    // Null for a text seen for the first time, which is then remembered; a query is prepared at once.
-    VEntry* Find(VIBTransaction& transaction, const std::string& text, bool query);
+    // Null for a text seen for the first time that runs directly, which is then remembered; a query is prepared
+    // at once.
+    VEntry* Find(VIBTransaction& transaction, const std::string& text, bool query, VFirstExecution first);
     void Drop(VEntry& entry);
 
     VIBDatabase& database;

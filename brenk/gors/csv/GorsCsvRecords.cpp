@@ -165,13 +165,26 @@ std::string CurrentTrainPeriodQuery(const std::string& table, const std::string&
     return CurrentPeriodQuery(table, wayId, today) + " and enu_type_train_id = " + trainType;
 }
 
-std::string LatestPeriodQuery(const PeriodKey& key)
+namespace
+{
+std::string LatestQuery(const PeriodKey& key, const std::string& way)
 {
     // With a train type the latest end date is that type's own: the periods of the other types end when they will.
-    const std::string way = " where adm_way_id = " + std::to_string(key.wayId);
+    const std::string where = " where adm_way_id = " + way;
     const std::string type = key.trainType.empty() ? "" : " and enu_type_train_id = " + key.trainType;
-    return "select id, start_date, end_date from " + key.table + way + type + " and end_date = (select max(end_date) from " +
-           key.table + way + type + ")";
+    return "select id, start_date, end_date from " + key.table + where + type +
+           " and end_date = (select max(end_date) from " + key.table + where + type + ")";
+}
+} // namespace
+
+std::string LatestPeriodQuery(const PeriodKey& key)
+{
+    return LatestQuery(key, std::to_string(key.wayId));
+}
+
+std::string LatestPeriodOfWayQuery(const PeriodKey& key)
+{
+    return LatestQuery(key, "?");
 }
 
 std::wstring MissingSectionText(const std::wstring& direction, const std::wstring& way, const std::wstring& distance)

@@ -97,6 +97,8 @@ std::string CurrentTrainPeriodQuery(const std::string& table, const std::string&
                                     const std::string& today);
 // The way's period rows (of the key's train type) that end last.
 std::string LatestPeriodQuery(const PeriodKey& key);
+// The same query with the way as its two markers "?": the keys of one table and train type share one statement.
+std::string LatestPeriodOfWayQuery(const PeriodKey& key);
 
 // "Отсутствует участок ПЧ-distance на направлении direction путь way".
 std::wstring MissingSectionText(const std::wstring& direction, const std::wstring& way, const std::wstring& distance);

@@ -217,20 +217,22 @@ std::wstring JoinFields(const VCsvLine& line)
 bool UpdatePeriod(VIBDatabase& database, VIBTransaction& transaction, const PeriodKey& key,
                   const std::vector<WayDistanceRecord>& records, std::wstring& error)
 {
-    const std::string query = LatestPeriodQuery(key);
+    // The statements of a table are prepared once in the transaction and run with each way's values; the texts
+    // told in the messages carry the values.
+    const VIBField way = MakeInt64Param(key.wayId);
     VIBDataHandlerParameter latest;
     try
     {
-        database.ExecuteQuery(transaction, query.c_str(), latest);
+        database.QueryCachedWithParams(transaction, LatestPeriodOfWayQuery(key), {way, way}, latest);
     }
     catch (const std::exception&)
     {
-        error = L"Ошибка БД: " + Wide(query) + L"\n\n" + ErrorText(database);
+        error = L"Ошибка БД: " + Wide(LatestPeriodQuery(key)) + L"\n\n" + ErrorText(database);
         return false;
     }
     if (latest.GetRowCount() > 1)
     {
-        error = Wide(query) + L"\n\nНеверный запрос: более одного ответа";
+        error = Wide(LatestPeriodQuery(key)) + L"\n\nНеверный запрос: более одного ответа";
         return false;
     }
     using namespace std::chrono;
@@ -255,15 +257,18 @@ bool UpdatePeriod(VIBDatabase& database, VIBTransaction& transaction, const Peri
     const std::string columns = key.trainType.empty() ? " (adm_way_id, start_date, end_date) values "
                                                       : " (adm_way_id, start_date, end_date, enu_type_train_id) values ";
     const std::string type = key.trainType.empty() ? "" : ", '" + key.trainType + "'";
-    const std::string insert = "insert into " + key.table + columns + "(" + std::to_string(key.wayId) + ", '" +
-                               DayText(start) + "', '" + DayText(end) + "'" + type + ");";
+    const auto insert = [&](const std::string& way, const std::string& first, const std::string& last)
+    { return "insert into " + key.table + columns + "(" + way + ", " + first + ", " + last + type + ");"; };
     try
     {
-        database.ExecuteImmediate(transaction, insert.c_str());
+        database.ExecuteCachedWithParams(transaction, insert("?", "?", "?"),
+                                         {way, MakeTextParam(Wide(DayText(start))), MakeTextParam(Wide(DayText(end)))});
     }
     catch (const std::exception&)
     {
-        WriteLog(LogLevelError, Wide(insert) + L"\n\n" + ErrorText(database));
+        WriteLog(LogLevelError, Wide(insert(std::to_string(key.wayId), "'" + DayText(start) + "'",
+                                            "'" + DayText(end) + "'")) +
+                                    L"\n\n" + ErrorText(database));
         return false;
     }
     return true;
@@ -275,23 +280,44 @@ VGorsCsvRun::VGorsCsvRun(VIBDatabase& database, VIBTransaction& transaction, VPr
 {
 }
 
+bool VGorsCsvRun::WindowDue()
+{
+    constexpr auto WindowPause = std::chrono::milliseconds(50);
+    const auto now = std::chrono::steady_clock::now();
+    if (progress == nullptr || (windowShown && now - *windowShown < WindowPause))
+        return false;
+    windowShown = now;
+    return true;
+}
+
+void VGorsCsvRun::ShowBar()
+{
+    progress->SetPosition(0, barPosition);
+    progress->Update();
+}
+
 void VGorsCsvRun::Message(const std::wstring& text)
 {
-    // A run that names each row it writes would spend its time on the window: the window is told a message, and
-    // yielded to, at most every pause.
-    constexpr auto MessagePause = std::chrono::milliseconds(50);
-    const auto now = std::chrono::steady_clock::now();
-    if (progress == nullptr || (messageShown && now - *messageShown < MessagePause))
+    if (!WindowDue())
         return;
-    messageShown = now;
     progress->SetMessage(0, text);
-    progress->Update();
+    ShowBar();
+}
+
+void VGorsCsvRun::StartBar(std::size_t range)
+{
+    barPosition = 0;
+    if (progress == nullptr)
+        return;
+    progress->SetPosition(0, 0);
+    progress->SetRange(0, static_cast<unsigned>(range));
 }
 
 void VGorsCsvRun::Step()
 {
-    if (progress != nullptr)
-        progress->Step(0);
+    ++barPosition;
+    if (WindowDue())
+        ShowBar();
 }
 
 void VGorsCsvRun::ReadStructure()
@@ -447,11 +473,7 @@ void VGorsCsvRun::WalkFile(const std::vector<VCsvLine>& lines, int kind)
 void VGorsCsvRun::RunPeriodUpdates()
 {
     Message(L"Обновление периодов действия");
-    if (progress != nullptr)
-    {
-        progress->SetPosition(0, 0);
-        progress->SetRange(0, static_cast<unsigned>(periods.size()));
-    }
+    StartBar(periods.size());
     for (const PeriodKey& key : periods)
     {
         std::wstring error;
@@ -465,11 +487,7 @@ void VGorsCsvRun::RunPeriodUpdates()
 void VGorsCsvRun::RunDeletes()
 {
     Message(L"Удаление устаревших данных");
-    if (progress != nullptr)
-    {
-        progress->SetPosition(0, 0);
-        progress->SetRange(0, static_cast<unsigned>(deletes.size() + inserts.size()));
-    }
+    StartBar(deletes.size() + inserts.size());
     for (const std::string& statement : deletes)
     {
         try
@@ -545,8 +563,7 @@ VGorsCsvTotals VGorsCsvRun::Run(const std::vector<std::wstring>& paths)
     }
     std::stable_sort(files.begin(), files.end(), [](const VCsvFile& a, const VCsvFile& b) { return a.kind < b.kind; });
 
-    if (progress != nullptr)
-        progress->SetRange(0, static_cast<unsigned>(files.size()));
+    StartBar(files.size());
     for (const VCsvFile& file : files)
     {
         path = &file.path;

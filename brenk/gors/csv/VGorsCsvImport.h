@@ -98,14 +98,22 @@ private:
     void RunPeriodUpdates();
     void RunDeletes();
     std::size_t RunInserts();
+    // Whether the window is to be told and yielded to now: at most every pause, so that a run of many rows does not
+    // spend its time on it.
+    bool WindowDue();
+    void ShowBar();
     void Message(const std::wstring& text);
+    // Bar 0 from 0 to the range.
+    void StartBar(std::size_t range);
     void Step();
 
     VIBDatabase& database;
     VIBTransaction& transaction;
     VProgressInterface* progress;
-    // When the window was last told a message: it is told at most every MessagePause.
-    std::optional<std::chrono::steady_clock::time_point> messageShown;
+    // When the window was last told and yielded to.
+    std::optional<std::chrono::steady_clock::time_point> windowShown;
+    // Bar 0's position in the phase, shown when the window is next told.
+    unsigned barPosition = 0;
     std::string today;
     const std::wstring* path = nullptr;
     std::vector<WayDistanceRecord> records;

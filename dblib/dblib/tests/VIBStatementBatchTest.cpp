@@ -3,6 +3,7 @@
 #include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/Strings.h"
 #include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/VIBStatementCache.h"
 #include "dblib/dblib/tests/VIBTestDatabase.h"
 
 #include <algorithm>
@@ -135,4 +136,18 @@ TEST_F(StatementBatch, ARefusedStatementIsToldAloneAndTheOthersOfItsBlockAreStor
     ASSERT_EQ(stored.size(), 13u);
     EXPECT_TRUE(stored[4].starts_with("5|a|")) << stored[4];
     EXPECT_TRUE(stored[11].starts_with("13|d|")) << stored[11];
+}
+
+TEST_F(StatementBatch, AFullBlockIsPreparedAtItsFirstRunAndTheShorterLastOneRunsDirectly)
+{
+    const std::size_t rows = VIBStatementBatch::kRows + 10;
+    VIBStatementBatch batch(*db, transaction, Recorder());
+    for (std::size_t id = 1; id <= rows; ++id)
+        batch.Add("insert into batch_t (id) values (?)", {MakeInt32Param(static_cast<std::int32_t>(id))});
+    batch.Flush();
+    ASSERT_EQ(ran.size(), rows);
+    // The full block ran once, on the statement that stays prepared for the blocks after it.
+    ASSERT_NE(db->FindStatementCache(transaction), nullptr);
+    EXPECT_EQ(db->FindStatementCache(transaction)->GetPrepareCount(), 1u);
+    EXPECT_EQ(Stored().size(), rows);
 }

@@ -66,6 +66,16 @@ TEST_F(StatementCache, ATextThatComesAgainRunsOnOneStatementUntilTheTransactionE
     EXPECT_EQ(db->FindStatementCache(transaction), nullptr);
 }
 
+TEST_F(StatementCache, ATextKnownToComeAgainIsPreparedAtItsFirstRun)
+{
+    db->ExecuteCachedWithParams(transaction, insert, Row(1, "a"), VFirstExecution::Prepared);
+    EXPECT_EQ(Prepared(), 1u);
+    EXPECT_EQ(db->FindStatementCache(transaction)->GetSize(), 1u);
+    db->ExecuteCachedWithParams(transaction, insert, Row(2, "b"));
+    EXPECT_EQ(Prepared(), 1u);
+    EXPECT_EQ(Count("select count(*) from cache_t"), 2);
+}
+
 TEST_F(StatementCache, FailuresKeepTheCacheUsable)
 {
     const std::string bad = "insert into no_such_table (id) values (?)";

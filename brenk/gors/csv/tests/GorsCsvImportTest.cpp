@@ -4,8 +4,12 @@
 #include "brenk/gors/csv/tests/GorsCsvTestSupport.h"
 
 #include "baselib/log/VProgramLog.h"
+#include "baselib/progress/tests/VQuietProgress.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
+
+#include <algorithm>
+#include <chrono>
 
 using GorsCsvImport = GorsCsvDbTest;
 
@@ -228,4 +232,57 @@ TEST_F(GorsCsvImport, AStructureLineThatWritesNothingReplacesNothingAndStandardK
         EXPECT_EQ(Rows("select start_km, start_m, end_km, end_m, name from bld_bridge_section order by start_km"),
                   test.bridges);
     }
+}
+
+// The window of a run of many rows: when it was yielded to, and the bar's positions and ranges.
+class VPacedProgress : public VQuietProgress
+{
+public:
+    void SetRange(unsigned bar, unsigned maximum) override
+    {
+        if (bar == 0)
+            range = maximum;
+    }
+    void SetPosition(unsigned bar, unsigned value) override
+    {
+        if (bar != 0)
+            return;
+        beyondRange = beyondRange || value > range;
+        highest = std::max(highest, value);
+    }
+    void Step(unsigned) override { ++steps; }
+    void Update() override { updates.push_back(std::chrono::steady_clock::now()); }
+
+    std::vector<std::chrono::steady_clock::time_point> updates;
+    unsigned range = 0;
+    unsigned highest = 0;
+    bool beyondRange = false;
+    int steps = 0;
+};
+
+TEST_F(GorsCsvImport, TheWindowIsToldAtMostEveryPauseHoweverManyRows)
+{
+    AddWay(1, kDirection, 0, 11, kWay);
+    AddDistance(1, "7");
+    AddSection(1, 11, 1, "0, 0", "2000, 0");
+    VGorsCsvDistance distance{"7", {}};
+    for (int km = 1; km <= 1500; ++km)
+        distance.rows.push_back({"", "", std::to_string(km), "1000", ""});
+    const std::wstring kilometres = Write("км.csv", {"Нестандартные километры", 0, {Way({distance})}, {}});
+    VPacedProgress progress;
+    VIBTransaction lent;
+    const auto start = std::chrono::steady_clock::now();
+    const VGorsCsvTotals totals = ImportGorsPassportCsv(*context.database, lent, {kilometres}, &progress);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    context.database->Commit(lent);
+    EXPECT_EQ(totals.rows, 1500u);
+    EXPECT_EQ(totals.failures, 0u);
+    // The first message is shown at once; each later yield waits for the pause, however fast the rows go.
+    ASSERT_FALSE(progress.updates.empty());
+    for (std::size_t i = 1; i < progress.updates.size(); ++i)
+        EXPECT_GE(progress.updates[i] - progress.updates[i - 1], std::chrono::milliseconds(50)) << i;
+    EXPECT_LE(progress.updates.size(), static_cast<std::size_t>(elapsed / std::chrono::milliseconds(50)) + 1);
+    // The bar is set to positions within its phase's range, never stepped row by row.
+    EXPECT_FALSE(progress.beyondRange);
+    EXPECT_EQ(progress.steps, 0);
 }
