@@ -7,6 +7,7 @@
 #include "baselib/progress/VProgressInterface.h"
 #include "baselib/strlib/Strings.h"
 #include "dblib/dbfunc/DbHelperQueries.h"
+#include "dblib/dbfunc/VNstKmCacheDeferral.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
@@ -124,61 +125,6 @@ private:
     VIBDatabase& database;
     VIBTransaction& transaction;
     bool released = false;
-};
-
-// The kilometre cache trigger deferred for the run's writes, in the lent transaction that the run may not commit to
-// switch it off: kept by the trigger, every kilometre row written would sum the lengths of its period anew. The
-// ways whose kilometres the run wrote are recomputed once before the run ends. A context variable outlives a
-// rollback to a savepoint, so the deferral ends however the run ends.
-class VKmCacheDeferral
-{
-public:
-    VKmCacheDeferral(VIBDatabase& database, VIBTransaction& transaction)
-        : database(database), transaction(transaction), deferred(HasOnePassKmCacheRecompute(database, transaction))
-    {
-        if (deferred)
-            Set("'1'");
-    }
-    ~VKmCacheDeferral()
-    {
-        try
-        {
-            if (deferred)
-                Set("null");
-        }
-        catch (...)
-        {
-            WriteLog(LogLevelError, L"Не удалось восстановить кэш нестандартных километров: " + ErrorText(database));
-        }
-    }
-    VKmCacheDeferral(const VKmCacheDeferral&) = delete;
-    VKmCacheDeferral& operator=(const VKmCacheDeferral&) = delete;
-
-    // The cached starts of the ways of the kilometre periods among the periods.
-    void Recompute(const std::set<PeriodKey>& periods)
-    {
-        if (!deferred)
-            return;
-        for (const PeriodKey& key : periods)
-            if (key.table == "tpl_nst_km_period")
-                database.ExecuteCachedWithParams(transaction, "execute procedure recalc_nst_km_abs_start(?)",
-                                                 {MakeInt64Param(key.wayId)});
-    }
-
-private:
-    void Set(const std::string& value)
-    {
-        database.ExecuteImmediate(transaction,
-                                  ("execute block as declare ignored integer; begin ignored = rdb$set_context("
-                                   "'USER_TRANSACTION', 'NST_KM_CACHE_DEFERRED', " +
-                                   value + "); end")
-                                      .c_str());
-    }
-
-    VIBDatabase& database;
-    VIBTransaction& transaction;
-    // A database without the one-pass recomputation keeps its cache row by row through the trigger.
-    const bool deferred;
 };
 } // namespace
 
@@ -574,10 +520,12 @@ VGorsCsvTotals VGorsCsvRun::Run(const std::vector<std::wstring>& paths)
     path = nullptr;
 
     RunPeriodUpdates();
-    VKmCacheDeferral kmCache(database, transaction);
+    VNstKmCacheDeferral kmCache(database, transaction);
     RunDeletes();
     const VGorsCsvTotals totals{inserts.size(), RunInserts()};
-    kmCache.Recompute(periods);
+    for (const PeriodKey& key : periods)
+        if (key.table == "tpl_nst_km_period")
+            kmCache.Recompute(key.wayId);
     if (totals.failures > 0)
         WriteLog(LogLevelWarn, L"При занесении данных неудачей закончились " + std::to_wstring(totals.failures) +
                                    L" операций из " + std::to_wstring(totals.rows) + L" [" +
