@@ -17,14 +17,10 @@ bool MayHoldSecret(const std::wstring& sql)
 {
     static constexpr std::wstring_view rest = L"ASSWORD";
     const auto sameLetter = [](wchar_t a, wchar_t b) { return static_cast<wint_t>(a) == std::towupper(b); };
-    const std::size_t size = sql.size();
-    for (std::size_t at = sql.find_first_of(L"Pp"); at != std::wstring::npos && size - at > rest.size();
-         at = sql.find_first_of(L"Pp", at + 1))
-    {
-        const auto tail = sql.begin() + static_cast<std::ptrdiff_t>(at + 1);
-        if (std::equal(rest.begin(), rest.end(), tail, sameLetter))
+    for (std::size_t at = 0; at + rest.size() < sql.size(); ++at)
+        if ((sql[at] == L'P' || sql[at] == L'p') &&
+            std::equal(rest.begin(), rest.end(), sql.begin() + static_cast<std::ptrdiff_t>(at + 1), sameLetter))
             return true;
-    }
     return false;
 }
 
