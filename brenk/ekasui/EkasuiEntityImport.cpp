@@ -167,6 +167,8 @@ public:
         const std::unique_ptr<VEkasuiFullImportScope> scope =
             !update && entity.fullImportScope ? entity.fullImportScope(context, transaction) : nullptr;
         Rows();
+        if (scope)
+            scope->End();
         context.database->Commit(transaction);
     }
 

@@ -73,6 +73,8 @@ class VEkasuiFullImportScope
 {
 public:
     virtual ~VEkasuiFullImportScope() = default;
+    // After the last row, in the run's transaction, so that the final commit takes it with the rows.
+    virtual void End() = 0;
 };
 
 // A speed of one train kind that a row may carry beside its own values: stored as a row of its own under the way's

@@ -25,10 +25,20 @@ public:
         database.StartTransaction(transaction);
     }
 
-    // On again in a transaction of its own. A run broken off has left its transaction open: its work is rolled
-    // back first, so that none of it is committed and the switch meets no pending change of the table.
+    // On again with the rows: the final commit takes the switch-on along.
+    void End() override
+    {
+        database.ExecuteImmediate(transaction, "ALTER TRIGGER TRG_AFTERINS_NON_STD_KM ACTIVE");
+        ended = true;
+    }
+
+    // A run broken off (before its switch-on, or in its final commit) has left its transaction open: its work is
+    // rolled back first, so that none of it is committed and the switch meets no pending change of the table; then
+    // the trigger goes on again in a transaction of its own.
     ~VTriggerOff() override
     {
+        if (ended && transaction.handle == 0)
+            return;
         {
             VIBTransactionGuard brokenRun(database, transaction);
         }
@@ -48,6 +58,7 @@ public:
 private:
     VIBDatabase& database;
     VIBTransaction& transaction;
+    bool ended = false;
 };
 
 std::unique_ptr<VEkasuiFullImportScope> SwitchTriggerOff(VEkasuiEntityContext& context, VIBTransaction& transaction)

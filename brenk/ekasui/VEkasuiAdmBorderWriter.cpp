@@ -15,12 +15,23 @@
 #include "dblib/dblib/VIBStatement.h"
 #include "dblib/dblib/VIBTransaction.h"
 
+#include <exception>
 #include <set>
 #include <utility>
 
 VEkasuiAdmBorderWriter::VEkasuiAdmBorderWriter(VEkasuiAdmRun& run)
-    : run(run), context(run.context), transaction(run.transaction)
+    : run(run), context(run.context), transaction(run.transaction),
+      batch(*context.database, transaction,
+            [this](std::size_t, const std::exception_ptr& refusal) { Inserted(refusal); })
 {
+}
+
+void VEkasuiAdmBorderWriter::Audit(const VAdmBorder& border, int code, const std::wstring& message)
+{
+    // The refusals of the borders sent before come first.
+    batch.Flush();
+    VLogStream(LogLevelError) << message;
+    run.AuditBorder(border, VSrvKind::Error, code, message);
 }
 
 std::optional<std::int64_t> VEkasuiAdmBorderWriter::Period(int level, std::int32_t unitId, const VAdmBorder& border)
@@ -30,13 +41,14 @@ std::optional<std::int64_t> VEkasuiAdmBorderWriter::Period(int level, std::int32
     auto& cache = periods[level];
     if (const auto cached = cache.find(key); cached != cache.end())
         return cached->second;
+    // The lookup may make the period: the borders sent before go first.
+    batch.Flush();
     std::wstring text;
     if (!GetCurrentPeriodId(context, transaction, text, border.direction, border.way, PeriodTableOf(names.borderTable)))
     {
         const std::wstring message = L"Не удалось определить период границ " + names.genitive + L" (id = " +
                                      std::to_wstring(unitId) + L"). Границы " + names.tail + L" не загружены.";
-        VLogStream(LogLevelError) << message;
-        run.AuditBorder(border, VSrvKind::Error, srv_code::NoCurrentPeriod, message);
+        Audit(border, srv_code::NoCurrentPeriod, message);
         cache.emplace(key, std::nullopt);
         return std::nullopt;
     }
@@ -46,8 +58,7 @@ std::optional<std::int64_t> VEkasuiAdmBorderWriter::Period(int level, std::int32
         // Not cached: the next border of the way asks again.
         const std::wstring message = L"Ошибочный период границ " + names.genitive + L": " + text + L". Границы " +
                                      names.tail + L" не загружены.";
-        VLogStream(LogLevelError) << message;
-        run.AuditBorder(border, VSrvKind::Error, srv_code::NoCurrentPeriod, message);
+        Audit(border, srv_code::NoCurrentPeriod, message);
         return std::nullopt;
     }
     cache.emplace(key, *id);
@@ -72,7 +83,7 @@ std::unique_ptr<VIBStatement> VEkasuiAdmBorderWriter::BorderInsert(int level)
     return insert;
 }
 
-bool VEkasuiAdmBorderWriter::InsertBorder(VIBStatement& insert, int level, std::int64_t unitRow, std::int64_t period,
+void VEkasuiAdmBorderWriter::InsertBorder(VIBStatement& insert, int level, std::int64_t unitRow, std::int64_t period,
                                           std::optional<std::int32_t> distanceKind, const VAdmBorder& border)
 {
     const VAdmLevel& names = AdmLevels()[level];
@@ -88,20 +99,29 @@ bool VEkasuiAdmBorderWriter::InsertBorder(VIBStatement& insert, int level, std::
     insert.SetParamInt64("rowstamp", border.rowstamp.value_or(0),
                          border.rowstamp ? VIBNullFlag::Value : VIBNullFlag::Null);
     insert.SetParamInt32("bpd_id", border.sourceId);
+    pending.push_back({border, insert.GetTextWithValues()});
+    batch.Add(insert.GetText(), insert.GetValues());
+}
+
+void VEkasuiAdmBorderWriter::Inserted(const std::exception_ptr& refusal)
+{
+    const VPendingBorder sent = std::move(pending.front());
+    pending.pop_front();
+    if (!refusal)
+    {
+        ++run.counters[sent.border.kind].bordersInserted;
+        return;
+    }
     try
     {
-        insert.Exec();
-        ++run.counters[border.kind].bordersInserted;
-        return true;
+        std::rethrow_exception(refusal);
     }
     catch (const VException& error)
     {
         VLogStream(LogLevelError) << error.GetFullText();
-        const std::string text = insert.GetTextWithValues();
-        VLogStream(LogLevelDebug).WriteString(text);
-        run.AuditBorder(border, VSrvKind::Error, srv_code::InsertRefused, error.GetDetails(), text);
+        VLogStream(LogLevelDebug).WriteString(sent.text);
+        run.AuditBorder(sent.border, VSrvKind::Error, srv_code::InsertRefused, error.GetDetails(), sent.text);
     }
-    return false;
 }
 
 void VEkasuiAdmBorderWriter::WriteBorders(const VEkasuiAdmPackage& package, const VEkasuiAdmUnitWriter& units)
@@ -121,19 +141,20 @@ void VEkasuiAdmBorderWriter::WriteBorders(const VEkasuiAdmPackage& package, cons
             if (row == units.unitIds[level].end() || row->second < 1)
             {
                 const std::wstring message = AdmUnitMissingText(names, unitId);
-                VLogStream(LogLevelError) << message;
-                run.AuditBorder(border, VSrvKind::Error, srv_code::ParentMissing, message);
-                run.CountRow();
+                Audit(border, srv_code::ParentMissing, message);
+                CountRow();
                 continue;
             }
             const auto period = Period(level, unitId, border);
             if (!period)
             {
-                run.CountRow();
+                CountRow();
                 continue;
             }
             if (context.filter != VEkasuiFilter::All && cleared.emplace(row->second, *period).second)
             {
+                // The borders sent before meet the rows as they were before this delete.
+                batch.Flush();
                 const std::string sql = "delete from " + names.borderTable + " where " + names.unitColumn +
                                         " = ? and " + PeriodTableOf(names.borderTable).periodTable + "_id = ?";
                 context.database->ExecuteCachedWithParams(transaction, sql,
@@ -143,11 +164,17 @@ void VEkasuiAdmBorderWriter::WriteBorders(const VEkasuiAdmPackage& package, cons
             if (level == 0)
                 distanceKind = package.unitMaps[0].at(unitId).kind;
             InsertBorder(*insert, level, row->second, *period, distanceKind, border);
-            run.CountRow();
+            CountRow();
         }
+        batch.Flush();
         if (level == 0)
             context.database->CommitRetaining(transaction);
     }
+}
+
+void VEkasuiAdmBorderWriter::CountRow()
+{
+    run.CountRow([this] { batch.Flush(); });
 }
 
 bool VEkasuiAdmBorderWriter::DeleteBorders(int level, std::int32_t source, const std::wstring& rowstamp)
@@ -177,8 +204,7 @@ void VEkasuiAdmBorderWriter::UpdateBorder(VIBStatement& insert, int level, std::
     if (!row)
     {
         const std::wstring message = AdmUnitMissingText(names, unitId);
-        VLogStream(LogLevelError) << message;
-        run.AuditBorder(border, VSrvKind::Error, srv_code::ParentMissing, message);
+        Audit(border, srv_code::ParentMissing, message);
         return;
     }
     const auto period = Period(level, unitId, border);
@@ -190,5 +216,7 @@ void VEkasuiAdmBorderWriter::UpdateBorder(VIBStatement& insert, int level, std::
         distanceKind = ParseWholeInt32(QueryFirstValueCached(*context.database, transaction,
                                                              "select enu_dist_name_id from adm_distantion where id = ?",
                                                              {MakeInt64Param(*row)}));
+    // One border at a time: the next one's delete by source id must follow this insert.
     InsertBorder(insert, level, *row, *period, distanceKind, border);
+    batch.Flush();
 }

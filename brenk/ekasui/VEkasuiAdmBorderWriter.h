@@ -6,9 +6,12 @@
 // update package deletes and inserts single borders by their source id under the stored unit of their EKASUI id.
 
 #include "brenk/ekasui/VEkasuiAdmRun.h"
+#include "dblib/dblib/VIBStatementBatch.h"
 
 #include <array>
 #include <cstdint>
+#include <deque>
+#include <exception>
 #include <map>
 #include <memory>
 #include <optional>
@@ -38,13 +41,28 @@ private:
     // The current period of the border's way in the level's period table, looked up (and made) once per way:
     // none drops the border (the first one of the way reported).
     std::optional<std::int64_t> Period(int level, std::int32_t unitId, const VAdmBorder& border);
-    // Inserts the border of the unit's row; true when it went in (a refusal reported).
-    bool InsertBorder(VIBStatement& insert, int level, std::int64_t unitRow, std::int64_t period,
+    // Sends the border of the unit's row with the next ones; Inserted counts it or reports its refusal.
+    void InsertBorder(VIBStatement& insert, int level, std::int64_t unitRow, std::int64_t period,
                       std::optional<std::int32_t> distanceKind, const VAdmBorder& border);
+    // The outcome of the oldest border sent.
+    void Inserted(const std::exception_ptr& refusal);
+    // An error line and row of a border, after the outcomes of the borders sent before it.
+    void Audit(const VAdmBorder& border, int code, const std::wstring& message);
+    // The row counter; the borders sent go in before its commit.
+    void CountRow();
+
+    // A border sent and not yet answered: what its refusal reports.
+    struct VPendingBorder
+    {
+        VAdmBorder border;
+        std::string text;
+    };
 
     VEkasuiAdmRun& run;
     VEkasuiImportContext& context;
     VIBTransaction& transaction;
+    VIBStatementBatch batch;
+    std::deque<VPendingBorder> pending;
     // By level: the way key to its current period (none: the way has none).
     std::array<std::map<std::wstring, std::optional<std::int64_t>>, AdmLevelCount> periods;
 };

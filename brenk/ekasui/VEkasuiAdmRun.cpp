@@ -12,9 +12,13 @@ VEkasuiAdmRun::VEkasuiAdmRun(VEkasuiImportContext& context, VIBTransaction& tran
 {
 }
 
-void VEkasuiAdmRun::CountRow()
+void VEkasuiAdmRun::CountRow(const std::function<void()>& beforeCommit)
 {
-    CountStepCommit(*context.database, transaction, commits, context.commitInterval, VStepCommitKind::Retaining);
+    if (!StepCommitDue(commits, context.commitInterval))
+        return;
+    if (beforeCommit)
+        beforeCommit();
+    CommitStep(*context.database, transaction, VStepCommitKind::Retaining);
 }
 
 void VEkasuiAdmRun::AuditBorder(const VAdmBorder& border, VSrvKind kind, int code, const std::wstring& message,

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -56,8 +57,8 @@ struct VEkasuiAdmRun
     // The audit writer of the entity "adm" in the transaction.
     VEkasuiAdmRun(VEkasuiImportContext& context, VIBTransaction& transaction);
 
-    // The row counter: a commit that keeps the transaction after every few thousand rows.
-    void CountRow();
+    // The row counter: a commit that keeps the transaction after every few thousand rows, after beforeCommit.
+    void CountRow(const std::function<void()>& beforeCommit = {});
     // An audit row of a border at its own start kilometre and metre.
     void AuditBorder(const VAdmBorder& border, VSrvKind kind, int code, const std::wstring& message,
                      const std::string& sql = {});

@@ -447,3 +447,34 @@ TEST_F(EkasuiAdmImport, AFailedRemovalOfTheOldStructureWritesNothing)
     EXPECT_EQ(Rows(DistBorders), borders);
     EXPECT_EQ(Rows("select code_bug from srv_report where type_bug = 'E'"), Lines{"-32765"});
 }
+
+TEST_F(EkasuiAdmImport, ARefusedBorderIsReportedInItsPlaceAmongTheOthersAndTheRestIsWritten)
+{
+    std::vector<VAdmTestBorder> borders = FullBorders();
+    // A second border of the ПЧ at the start of its first one on the same way and period: the database refuses it.
+    // Around it, borders whose unit the package lacks, before it and after it.
+    borders.insert(borders.begin(), {"ИЧ", "9", "11000", "1", "40", "0", "41", "0", "1020"});
+    borders.push_back({"ПЧ", "20", "11000", "1", "50", "0", "90", "0", "1021"});
+    borders.push_back({"ПЧ", "89", "11000", "1", "60", "0", "61", "0", "1022"});
+    WritePackage(Units(), borders);
+    Run(AdmImporter);
+
+    // The error rows as kind, code, kilometre and description (the refusal's is the database's own text).
+    const auto shown = [](const std::string& line)
+    {
+        const std::size_t km = line.find('|', 2) + 1;
+        const std::string head = line.substr(0, line.find('|', km) + 1);
+        return head + (line.find("|-32766|") != std::string::npos ? "refused" : line.substr(line.rfind('|') + 1));
+    };
+    Lines errors;
+    for (const std::string& line : Audit())
+        if (line.starts_with("E|"))
+            errors.push_back(shown(line));
+    EXPECT_EQ(errors, (Lines{"E|-11|40|Дистанция отсутствует в базе (id = 9). Границы этой дистанции не загружены.",
+                             "E|-32766|50|refused",
+                             "E|-11|60|Дистанция отсутствует в базе (id = 89). Границы этой дистанции не загружены."}));
+    EXPECT_EQ(Rows(DistBorders), (Lines{"7|" + Quote + "|" + Main2 + "|100|0|200|0|NULL|9", StoredDistBorders[0],
+                                        StoredDistBorders[1], StoredDistBorders[2]}));
+    EXPECT_EQ(Rows(PdbBorders), StoredPdbBorders);
+    EXPECT_TRUE(Contains(Audit(), "I|-1|NULL|NULL|NULL|Импортировано ПЧ: 1 из 1 (границ 2 из 4)"));
+}

@@ -100,6 +100,12 @@ TEST(SqlTrace, SecretsAreMasked)
         {L"CREATE DATABASE 'h:/d.fdb' USER 'u' PASSWORD \"p\" PAGE_SIZE 8192",
          L"CREATE DATABASE 'h:/d.fdb' USER 'u' PASSWORD '***' PAGE_SIZE 8192"},
         {L"select user_password from users", L"select user_password from users"},
+        // Mixed case; a p that starts no keyword before it; the keyword cut short by the end of the text.
+        {L"alter user b PassWord 'y'", L"alter user b PassWord '***'"},
+        {L"update p set pp = 1 where passwor = 'x'", L"update p set pp = 1 where passwor = 'x'"},
+        {L"alter user c passwor", L"alter user c passwor"},
+        {L"P", L"P"},
+        {L"", L""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MaskSqlSecrets(c.sql), c.traced);
