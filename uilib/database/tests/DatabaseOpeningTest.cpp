@@ -251,6 +251,14 @@ std::vector<std::wstring> Titles(const std::vector<VShownDialog>& shown)
         titles.push_back(box.title.ToStdWstring());
     return titles;
 }
+// The boxes shown, a line each: title and message.
+std::string Described(const std::vector<VShownDialog>& shown)
+{
+    std::string lines;
+    for (const VShownDialog& box : shown)
+        lines += box.title.utf8_string() + ": " + box.message.utf8_string() + "\n";
+    return lines;
+}
 } // namespace
 
 TEST_F(OpenDatabasePrompts, AnOldStructureIsOfferedTheUpdateWithoutItsConnectionAndARefusalWarns)
@@ -285,7 +293,7 @@ TEST_F(OpenDatabasePrompts, AnUpdateThatCannotRunEndsWithTheWarningAndTheCurrent
                                  Click(dialog, wxID_YES);
                              }),
                          Reply(wxID_OK), Reply(wxID_OK)});
-    ASSERT_EQ(shown.size(), 3u);
+    ASSERT_EQ(shown.size(), 3u) << Described(shown);
     EXPECT_TRUE(shown[1].message.StartsWith(L"Обновление структуры БД с версии 1394 не поддерживается")) << shown[1].message.utf8_string();
     EXPECT_EQ(shown[2].message, wxString(L"Вы используете устаревшую версию базы данных."));
     EXPECT_TRUE(db->IsConnected());
