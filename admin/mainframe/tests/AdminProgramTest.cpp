@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/time/tests/WaitFor.h"
 #include "uilib/common/tests/ProcessWindows.h"
 
 extern char** environ;
@@ -30,18 +31,6 @@ using namespace std::chrono_literals;
 
 namespace
 {
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(100ms);
-    }
-    return true;
-}
-
 std::string ReadAll(const fs::path& file)
 {
     std::ifstream in(file, std::ios::binary);
@@ -138,7 +127,7 @@ TEST(AdminProgram, TheFirstRunOpensTheNewDatabaseWithTheTwoSampleRidesListed)
     EXPECT_NE(log.find("Файлов в папке: 2,"), std::string::npos) << log;
     EXPECT_EQ(log.find("[  1|error]"), std::string::npos) << log;
     // The caption names the database of the first run.
-    ASSERT_TRUE(WaitFor([&] { return ShowsWindowTitleWith(program.Pid(), "[Локальная база данных]"); }, 30s));
+    ASSERT_TRUE(WaitFor([&] { return ShowsWindowTitleWith(program.Pid(), "[Локальная база данных]"); }, 30s, 100ms));
     // The window has drawn itself: the capture of the screen holds more than the background's one colour. It stays in
     // the test's working folder to be looked at.
     // The window is mapped before it has painted, so the screen is captured again until it shows the window.
@@ -152,7 +141,7 @@ TEST(AdminProgram, TheFirstRunOpensTheNewDatabaseWithTheTwoSampleRidesListed)
             colours = Output("identify -format %k " + capture.string());
             return std::atoi(colours.c_str()) > 100;
         },
-        30s);
+        30s, 100ms);
     EXPECT_TRUE(painted) << "colours on the screen: " << colours;
 
     // The next run of scripts/run finds the rides and writes nothing.

@@ -1,7 +1,10 @@
 #include "brenk/ui/tests/ServerUsers.h"
 
-#include <chrono>
-#include <thread>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <stdexcept>
 
 #include "dblib/dblib/VIBDatabaseUser.h"
 #include "dblib/dblib/VIBException.h"
@@ -22,27 +25,35 @@ void StartAsAdministrator(const std::string& request)
         STATUS_ERROR(status);
     service.Detach();
 }
+
+// Held while a test adds a server user. The server refuses a user added with the administrator flag while another
+// is being added so ("update conflicts with concurrent update"), and other test runs share the server: their
+// additions wait for each other on this lock, which every run on the machine finds at the same place.
+class VServerUsersLock
+{
+public:
+    VServerUsersLock() : descriptor(::open("/var/tmp/tg-server-users.lock", O_RDONLY | O_CREAT | O_CLOEXEC, 0666))
+    {
+        if (descriptor < 0 || ::flock(descriptor, LOCK_EX) != 0)
+        {
+            if (descriptor >= 0)
+                ::close(descriptor);
+            throw std::runtime_error("cannot lock /var/tmp/tg-server-users.lock");
+        }
+    }
+    VServerUsersLock(const VServerUsersLock&) = delete;
+    VServerUsersLock& operator=(const VServerUsersLock&) = delete;
+    ~VServerUsersLock() { ::close(descriptor); }
+
+private:
+    int descriptor;
+};
 } // namespace
 
 void AddServerUser(const std::string& name, const std::string& password, bool admin)
 {
-    // The server refuses a user added with the administrator flag while another is being added so ("update
-    // conflicts with concurrent update"): other test runs share the server, and the addition is tried again.
-    constexpr int Attempts = 5;
-    for (int attempt = 1;; ++attempt)
-    {
-        try
-        {
-            StartAsAdministrator(BuildAddUserRequest(name, password, admin));
-            return;
-        }
-        catch (const VIBException& error)
-        {
-            if (attempt == Attempts || !error.HasCode(isc_update_conflict))
-                throw;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100 * attempt));
-    }
+    const VServerUsersLock lock;
+    StartAsAdministrator(BuildAddUserRequest(name, password, admin));
 }
 
 void RemoveServerUser(const std::string& name)

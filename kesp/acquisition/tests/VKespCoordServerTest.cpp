@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "baselib/log/VProgramLog.h"
+#include "baselib/time/tests/WaitFor.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/version/ProgramVersion.h"
@@ -130,18 +131,6 @@ std::shared_ptr<VAprinfo> MakeAprinfo()
     EXPECT_TRUE(aprinfo->ReplacePch({pch}));
     aprinfo->ekasuiWayCode[L"17"] = L"EK17";
     return aprinfo;
-}
-
-bool WaitFor(const std::function<bool()>& condition)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
 }
 
 VCoordServerSettings Loopback(std::size_t maxConnections = 8, unsigned timeoutMs = 5000)

@@ -14,6 +14,7 @@
 #include <boost/asio/ip/tcp.hpp>
 
 #include "baselib/log/VProgramLog.h"
+#include "baselib/time/tests/WaitFor.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
@@ -30,19 +31,6 @@ namespace
 
 using Clock = std::chrono::steady_clock;
 using Frames = std::deque<VKespImportedParameter>;
-
-// Polls the condition every millisecond for at most the limit.
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(60))
-{
-    const auto end = Clock::now() + limit;
-    while (!condition())
-    {
-        if (Clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 // The texts of one level that contain the part.
 std::size_t CountTexts(const VLogCapture& log, int level, const std::string& part)

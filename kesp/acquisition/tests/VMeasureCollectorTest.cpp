@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "baselib/log/VProgramLog.h"
+#include "baselib/time/tests/WaitFor.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
@@ -374,9 +375,7 @@ TEST(MeasureCollector, FramesHeldForTheirSpanLeaveAfterAQuietSecond)
             collector.Put(Frame(0.25 * i, 0.25 * i));
         EXPECT_FALSE(collector.Release(false));
         EXPECT_FALSE(collector.Quiet());
-        const auto end = lastPut + std::chrono::seconds(30);
-        while (!collector.Quiet() && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_TRUE(WaitFor([&] { return collector.Quiet(); }));
         EXPECT_GE(std::chrono::steady_clock::now() - lastPut, VMeasureCollector::QuietTime);
         EXPECT_TRUE(collector.Quiet());
         ASSERT_TRUE(collector.Release(false));

@@ -1,4 +1,5 @@
 #include "uilib/common/tests/FirstRunProgram.h"
+#include "baselib/time/tests/WaitFor.h"
 
 #include <signal.h>
 #include <spawn.h>
@@ -25,18 +26,6 @@ using namespace std::chrono_literals;
 
 namespace
 {
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(100ms);
-    }
-    return true;
-}
-
 std::string Output(const std::string& command)
 {
     FILE* pipe = ::popen(command.c_str(), "r");
@@ -86,7 +75,7 @@ VFirstRun RunForTheFirstTime(const std::string& program, const std::string& logN
         return run;
     }
     // Other tests share the display: only a window of this program counts.
-    run.titled = WaitFor([pid] { return ShowsWindowTitleWith(pid, "[Локальная база данных]"); }, 120s);
+    run.titled = WaitFor([pid] { return ShowsWindowTitleWith(pid, "[Локальная база данных]"); }, 120s, 100ms);
     run.ended = ::waitpid(pid, &run.status, WNOHANG) == pid;
     if (!run.ended)
     {
