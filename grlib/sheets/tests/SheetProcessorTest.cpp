@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <string>
@@ -316,11 +317,24 @@ TEST(SheetWorker, TheJobsOfTwoWorkersNeverDrawAtOnce)
 {
     VSheetWorker first;
     VSheetWorker second;
+    std::atomic<bool> firstInside{false};
     std::promise<void> secondStarted;
     std::future<void> started = secondStarted.get_future();
-    bool overlapped = true;
-    first.Start([&] { overlapped = started.wait_for(std::chrono::seconds(1)) == std::future_status::ready; });
-    second.Start([&] { secondStarted.set_value(); });
+    bool overlapped = false;
+    // The first job waits a while for the second to start; the second notes whether the first is drawing then.
+    first.Start(
+        [&]
+        {
+            firstInside = true;
+            started.wait_for(std::chrono::seconds(1));
+            firstInside = false;
+        });
+    second.Start(
+        [&]
+        {
+            overlapped = firstInside;
+            secondStarted.set_value();
+        });
     EXPECT_FALSE(first.Wait());
     EXPECT_FALSE(second.Wait());
     EXPECT_FALSE(overlapped) << "the second sheet drew while the first one did";
