@@ -720,7 +720,9 @@ TEST_F(BrenkFramePages, TheBreakPointsOfTheChosenWayComeFromItsCurvesThroughTheM
         ASSERT_EQ(boxes.GetDialogs().size(), 1u);
         EXPECT_NE(Utf8(boxes.GetDialogs().front().message).find("Направление Т-1 путь 1."), std::string::npos);
         if (answer == wxID_NO)
+        {
             EXPECT_EQ(Held(points), std::vector<std::wstring>{L"1:1"});
+        }
     }
     EXPECT_EQ(Held(points), (std::vector<std::wstring>{L"7:200", L"7:400"}));
     EXPECT_EQ(Committed(points), std::vector<std::wstring>{L"1:1"});

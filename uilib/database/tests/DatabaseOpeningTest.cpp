@@ -281,7 +281,9 @@ TEST_F(OpenDatabasePrompts, AnOldStructureIsOfferedTheUpdateWithoutItsConnection
 
 TEST_F(OpenDatabasePrompts, AnUpdateThatCannotRunEndsWithTheWarningAndTheCurrentStructureIsNotOffered)
 {
-    // The program's sql folder of this test holds no alter script: the accepted update fails and says so.
+    // The program's sql folder holds no alter script while the update tests beside this one keep theirs out of it:
+    // the accepted update fails and says so.
+    const VSqlFolderLock noScripts;
     MakeDatabase(1394);
     auto shown = Prompt({Drive(
                              [](wxDialog* dialog)

@@ -1,14 +1,22 @@
 #include "uilib/database/tests/VSuiteDatabase.h"
 
+#include "baselib/folders/VDirectory.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBService.h"
 
 #include <wx/button.h>
 
+#include <cerrno>
 #include <clocale>
+#include <cstring>
 #include <deque>
+#include <filesystem>
 #include <stdexcept>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 VModalDialogRecorder::Answer AnswerInTurn(std::vector<VModalDialogRecorder::Answer> answers)
 {
@@ -45,6 +53,24 @@ void Click(wxWindow* window, int id)
     wxCommandEvent event(wxEVT_BUTTON, id);
     event.SetEventObject(button);
     button->GetEventHandler()->ProcessEvent(event);
+}
+
+VSqlFolderLock::VSqlFolderLock() : folder(WStringToString(VDirectory::Instance().GetSqlDir().GetFullName()))
+{
+    std::filesystem::create_directories(folder);
+    descriptor = ::open((folder + "/.alter-tests.lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
+    if (descriptor < 0 || ::flock(descriptor, LOCK_EX) != 0)
+    {
+        const std::string reason = std::strerror(errno);
+        if (descriptor >= 0)
+            ::close(descriptor);
+        throw std::runtime_error("the sql folder " + folder + " cannot be locked: " + reason);
+    }
+}
+
+VSqlFolderLock::~VSqlFolderLock()
+{
+    ::close(descriptor);
 }
 
 VSuiteDatabase& VSuiteDatabase::Instance()

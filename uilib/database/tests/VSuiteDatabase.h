@@ -27,6 +27,23 @@ VModalDialogRecorder::Answer Drive(std::function<void(wxDialog*)> actions);
 // Sends the button event of the child with the identifier, as a click does.
 void Click(wxWindow* window, int id);
 
+// The program's sql folder held for this test alone while it lives: the update tests of the processes side by side
+// write their alter scripts into that one folder or expect it to hold none.
+class VSqlFolderLock
+{
+public:
+    VSqlFolderLock();
+    ~VSqlFolderLock();
+    VSqlFolderLock(const VSqlFolderLock&) = delete;
+    VSqlFolderLock& operator=(const VSqlFolderLock&) = delete;
+
+    const std::string& Folder() const { return folder; }
+
+private:
+    std::string folder;
+    int descriptor = -1;
+};
+
 class VSuiteDatabase
 {
 public:

@@ -18,12 +18,10 @@
 #include <wx/filedlg.h>
 
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <locale>
 #include <random>
-#include <sys/file.h>
 #include <unistd.h>
 
 namespace
@@ -51,12 +49,8 @@ protected:
 
     void SetUp() override
     {
-        sqlFolder = WStringToString(VDirectory::Instance().GetSqlDir().GetFullName());
-        std::filesystem::create_directories(sqlFolder);
-        // The tests run as processes side by side, and the scripts of all of them go to this one folder.
-        lock = open((sqlFolder + "/.alter-tests.lock").c_str(), O_CREAT | O_RDWR, 0644);
-        ASSERT_GE(lock, 0);
-        ASSERT_EQ(flock(lock, LOCK_EX), 0);
+        sqlLock = std::make_unique<VSqlFolderLock>();
+        sqlFolder = sqlLock->Folder();
     }
     void TearDown() override
     {
@@ -66,8 +60,7 @@ protected:
         if (db)
             db->Disconnect();
         scratch.reset();
-        if (lock >= 0)
-            close(lock);
+        sqlLock.reset();
     }
 
     // A database with srv_version at the version.
@@ -136,8 +129,8 @@ protected:
     }
 
     static std::filesystem::path* home;
+    std::unique_ptr<VSqlFolderLock> sqlLock;
     std::string sqlFolder;
-    int lock = -1;
     std::vector<std::string> scripts;
     std::unique_ptr<VScratchDatabase> scratch;
     boost::shared_ptr<VIBDatabase> db;
