@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/time/tests/WaitFor.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
@@ -58,18 +59,6 @@ using namespace std::chrono_literals;
 // Frames of a test-kit ride: 1 km at 0.25 m a frame.
 constexpr std::uint64_t RideFrameCount = 4000;
 constexpr int FrameVersion = 9;
-
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 60s)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 // Asks the coordinate server where the car was at the odometer count, in the old format.
 std::string AskCoordinate(std::uint16_t port, std::int32_t dpp)

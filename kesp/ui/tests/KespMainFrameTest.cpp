@@ -16,7 +16,6 @@
 #include <set>
 #include <sys/mount.h>
 #include <sys/wait.h>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -91,18 +90,10 @@ const fs::path& Profile()
     return path;
 }
 
+// A ride's window waits with its events running; a whole ride on a loaded machine takes its time.
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 90s)
 {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        wxTheApp->ProcessPendingEvents();
-        wxYield();
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
+    return PumpEventsUntil(condition, limit);
 }
 
 // The suite database with the test passport (direction 12345, way 1, km 2 to 11), built once per process.
@@ -926,8 +917,12 @@ TEST_F(MainFrame, ARideOnAFullDiskLosesOnlyTheDataThatFoundNoRoomAndGoesOnToItsF
         const std::uint64_t frames = file.GetAbsCoord().GetCount();
         EXPECT_EQ(file.GetHeaderFrameCount(), frames);
         for (const std::int32_t code : {PRM_WIDTH, PRM_SPEED, PRM_LEVEL})
+        {
             if (file.Load(code))
+            {
                 EXPECT_EQ(file.GetParameter(code).GetCount(), frames) << code;
+            }
+        }
     }
     EXPECT_TRUE(window.GetRideControl().GetDirectory().ListTempSections(false).empty());
     RemoveRideFiles();

@@ -16,12 +16,12 @@
 #include <functional>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/time/tests/WaitFor.h"
 #include "dblib/dblib/tests/VIBTestDatabase.h"
 #include "uilib/common/tests/ProcessWindows.h"
 
@@ -32,17 +32,8 @@ using namespace std::chrono_literals;
 
 namespace
 {
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(50ms);
-    }
-    return true;
-}
+// The program is another X client and process: its windows and its end are looked for gently.
+constexpr auto Poll = 50ms;
 
 std::string ReadAll(const fs::path& file)
 {
@@ -98,7 +89,7 @@ public:
     // Whether the program ended within the limit; its wait status in status.
     bool Ended(std::chrono::milliseconds limit, int& status)
     {
-        WaitFor([&] { return ended = ::waitpid(pid, &status, WNOHANG) == pid; }, limit);
+        WaitFor([&] { return ended = ::waitpid(pid, &status, WNOHANG) == pid; }, limit, Poll);
         return ended;
     }
     const fs::path& Config() const { return config; }
@@ -130,7 +121,7 @@ TEST(KespProgramEnd, ASignalEndsTheProgramWaitingInTheBoxOfItsMissingDatabase)
         KespProgram program(profile, "Database=Нет;127.0.0.1/1;/nowhere/tg.fdb;" + profile.Path().string() +
                                          ";2147483647;2147483647\n");
         ASSERT_TRUE(program.Started());
-        ASSERT_TRUE(WaitFor([&] { return ShowsWindowTitled(program.Pid(), "Ошибка"); }, 60s))
+        ASSERT_TRUE(WaitFor([&] { return ShowsWindowTitled(program.Pid(), "Ошибка"); }, 60s, Poll))
             << "the box of the missing database";
         program.Signal(c.signal);
         int status = 0;
@@ -158,10 +149,10 @@ TEST(KespProgramEnd, TheProgramStartsConnectedThroughItsOwnServiceAccountAndASig
                             "\nServicePassword=" + server.password + "\n",
                         "DatabaseUser=" + server.user + "\nDatabasePassword=" + server.password + "\n");
     ASSERT_TRUE(program.Started());
-    ASSERT_TRUE(WaitFor([&] { return ShowsWindowTitled(program.Pid(), "Zidezizi duzur [Тест]"); }, 60s))
+    ASSERT_TRUE(WaitFor([&] { return ShowsWindowTitled(program.Pid(), "Zidezizi duzur [Тест]"); }, 60s, Poll))
         << "the main window";
-    ASSERT_TRUE(WaitFor([&] { return fs::exists(profile.Path() / "Vornek3" / "log"); }, 10s));
-    ASSERT_TRUE(WaitFor([&] { return program.WindowUp(); }, 60s)) << "the program's main loop: " << program.Output();
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(profile.Path() / "Vornek3" / "log"); }, 10s, Poll));
+    ASSERT_TRUE(WaitFor([&] { return program.WindowUp(); }, 60s, Poll)) << "the program's main loop: " << program.Output();
     program.Signal(SIGTERM);
     int status = 0;
     ASSERT_TRUE(program.Ended(30s, status)) << "the program still runs";
