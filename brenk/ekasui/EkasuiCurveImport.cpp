@@ -15,12 +15,11 @@
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBStatement.h"
-#include "dblib/dblib/VIBStatementBatch.h"
+#include "dblib/dblib/VIBNotedBatch.h"
 #include "dblib/dblib/VIBTransaction.h"
 
 #include <wx/log.h>
 
-#include <deque>
 #include <limits>
 #include <map>
 #include <set>
@@ -65,7 +64,7 @@ public:
           reporter(context.updateMode, context.importNumber, WStringToString(entity.entity), context.database,
                    transaction, &context.ways),
           batch(*context.database, transaction,
-                [this](std::size_t, const std::exception_ptr& refusal) { Inserted(refusal); })
+                [this](VPendingInsert& sent, const std::exception_ptr& refusal) { Inserted(sent, refusal); })
     {
     }
 
@@ -83,6 +82,13 @@ public:
     }
 
 private:
+    // The inserts go to the server in blocks; what each sent one reports of its outcome.
+    struct VPendingInsert
+    {
+        std::string text;
+        std::optional<std::pair<std::int32_t, std::int32_t>> position;
+    };
+
     std::optional<std::wstring> Attribute(const std::wstring& name) const { return file.reader->GetAttribute(name); }
     std::wstring Text(const std::wstring& name) const { return Attribute(name).value_or(Missing); }
 
@@ -321,19 +327,16 @@ private:
     // One insert attempt, sent with the next ones, then the periodic commit after the inserts sent so far.
     void Insert(VIBStatement& insert)
     {
-        pending.push_back({insert.GetTextWithValues(), Position()});
-        batch.Add(insert.GetText(), insert.GetValues());
+        batch.Add(insert.GetText(), insert.GetValues(), {insert.GetTextWithValues(), Position()});
         if (!StepCommitDue(commits, context.commitInterval))
             return;
         batch.Flush();
         CommitStep(*context.database, transaction, VStepCommitKind::Retaining);
     }
 
-    // The outcome of the oldest insert sent: counted once the database has taken it, else reported at its row.
-    void Inserted(const std::exception_ptr& refusal)
+    // The outcome of an insert sent: counted once the database has taken it, else reported at its row.
+    void Inserted(const VPendingInsert& sent, const std::exception_ptr& refusal)
     {
-        const VPendingInsert sent = std::move(pending.front());
-        pending.pop_front();
         if (!refusal)
         {
             ++imported;
@@ -365,14 +368,7 @@ private:
     std::set<std::int64_t> emptied;
     std::uint32_t imported = 0;
     std::uint16_t commits = 0;
-    // The inserts go to the server in blocks; each sent one waits here, oldest first, for its outcome.
-    struct VPendingInsert
-    {
-        std::string text;
-        std::optional<std::pair<std::int32_t, std::int32_t>> position;
-    };
-    VIBStatementBatch batch;
-    std::deque<VPendingInsert> pending;
+    VIBNotedBatch<VPendingInsert> batch;
 };
 } // namespace
 

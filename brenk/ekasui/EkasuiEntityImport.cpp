@@ -20,7 +20,7 @@
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBStatement.h"
-#include "dblib/dblib/VIBStatementBatch.h"
+#include "dblib/dblib/VIBNotedBatch.h"
 #include "dblib/dblib/VIBTransaction.h"
 
 #include <boost/format.hpp>
@@ -29,7 +29,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <limits>
 #include <map>
 #include <memory>
@@ -113,7 +112,7 @@ struct VEkasuiTarget
     VEkasuiTarget(const VEkasuiEntity& entity, const VEkasuiEntity& settings)
         : settings(settings),
           keys{PeriodTableOf(settings.table), {}, settings.periodHead, settings.periodTail,
-               !entity.wayColumn.empty(), !entity.periodStart.empty(), entity.replaceable, {}},
+               !entity.wayColumn.empty(), !entity.periodStart.empty(), entity.replaceable, {}, {}},
           values(settings.columns.size())
     {
         keys.column = entity.wayColumn.empty() ? keys.periodTable.periodTable + "_id" : entity.wayColumn;
@@ -137,7 +136,7 @@ public:
           reporter(context.updateMode, context.importNumber, WStringToString(entity.entity), context.database,
                    transaction, &context.ways),
           batch(*context.database, transaction,
-                [this](std::size_t, const std::exception_ptr& refusal) { Inserted(refusal); })
+                [this](VPendingInsert& sent, const std::exception_ptr& refusal) { Inserted(sent, refusal); })
     {
         // The list never grows after this, so that a row's target stays in place.
         targets.reserve(std::max<std::size_t>(1, entity.targets.size()));
@@ -147,9 +146,9 @@ public:
             targets.emplace_back(entity, target);
         for (const VEkasuiKindSpeed& kind : entity.kindSpeeds)
         {
-            VEkasuiKeys keys{PeriodTableOf(kind.marker), {}, kind.periodHead, kind.periodTail, false, false, {}, {}};
+            VEkasuiKeys keys{PeriodTableOf(kind.marker), {}, kind.periodHead, kind.periodTail, false, false, {}, {},
+                             kind.periodLogHead};
             keys.column = keys.periodTable.periodTable + "_id";
-            keys.logHead = kind.periodLogHead;
             kinds.push_back(std::move(keys));
         }
     }
@@ -173,6 +172,14 @@ public:
     }
 
 private:
+    // The inserts go to the server in blocks; what each sent one reports of its outcome.
+    struct VPendingInsert
+    {
+        VEkasuiRow row;
+        std::string text;
+        std::uint32_t* counted;
+    };
+
     std::optional<std::wstring> Attribute(const std::wstring& name) const
     {
         return name.empty() ? std::nullopt : reader->GetAttribute(name);
@@ -791,16 +798,13 @@ private:
     // counts it once the database has taken it, a refusal is reported.
     void Execute(VIBStatement& insert, const VEkasuiRow& row, std::uint32_t* counted)
     {
-        pending.push_back({row, insert.GetTextWithValues(), counted});
-        batch.Add(insert.GetText(), insert.GetValues());
+        batch.Add(insert.GetText(), insert.GetValues(), {row, insert.GetTextWithValues(), counted});
         CountCommit();
     }
 
-    // The outcome of the oldest insert sent.
-    void Inserted(const std::exception_ptr& refusal)
+    // The outcome of an insert sent.
+    void Inserted(const VPendingInsert& sent, const std::exception_ptr& refusal)
     {
-        const VPendingInsert sent = std::move(pending.front());
-        pending.pop_front();
         if (!refusal)
         {
             if (sent.counted != nullptr)
@@ -851,15 +855,7 @@ private:
     std::uint32_t kindValues = 0;
     std::uint32_t kindImported = 0;
     std::uint16_t commits = 0;
-    // The inserts go to the server in blocks; each sent one waits here, oldest first, for its outcome.
-    struct VPendingInsert
-    {
-        VEkasuiRow row;
-        std::string text;
-        std::uint32_t* counted;
-    };
-    VIBStatementBatch batch;
-    std::deque<VPendingInsert> pending;
+    VIBNotedBatch<VPendingInsert> batch;
 };
 } // namespace
 

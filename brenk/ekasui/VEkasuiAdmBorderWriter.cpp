@@ -22,7 +22,7 @@
 VEkasuiAdmBorderWriter::VEkasuiAdmBorderWriter(VEkasuiAdmRun& run)
     : run(run), context(run.context), transaction(run.transaction),
       batch(*context.database, transaction,
-            [this](std::size_t, const std::exception_ptr& refusal) { Inserted(refusal); })
+            [this](VPendingBorder& sent, const std::exception_ptr& refusal) { Inserted(sent, refusal); })
 {
 }
 
@@ -99,14 +99,11 @@ void VEkasuiAdmBorderWriter::InsertBorder(VIBStatement& insert, int level, std::
     insert.SetParamInt64("rowstamp", border.rowstamp.value_or(0),
                          border.rowstamp ? VIBNullFlag::Value : VIBNullFlag::Null);
     insert.SetParamInt32("bpd_id", border.sourceId);
-    pending.push_back({border, insert.GetTextWithValues()});
-    batch.Add(insert.GetText(), insert.GetValues());
+    batch.Add(insert.GetText(), insert.GetValues(), {border, insert.GetTextWithValues()});
 }
 
-void VEkasuiAdmBorderWriter::Inserted(const std::exception_ptr& refusal)
+void VEkasuiAdmBorderWriter::Inserted(const VPendingBorder& sent, const std::exception_ptr& refusal)
 {
-    const VPendingBorder sent = std::move(pending.front());
-    pending.pop_front();
     if (!refusal)
     {
         ++run.counters[sent.border.kind].bordersInserted;

@@ -6,11 +6,10 @@
 // update package deletes and inserts single borders by their source id under the stored unit of their EKASUI id.
 
 #include "brenk/ekasui/VEkasuiAdmRun.h"
-#include "dblib/dblib/VIBStatementBatch.h"
+#include "dblib/dblib/VIBNotedBatch.h"
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <exception>
 #include <map>
 #include <memory>
@@ -44,13 +43,6 @@ private:
     // Sends the border of the unit's row with the next ones; Inserted counts it or reports its refusal.
     void InsertBorder(VIBStatement& insert, int level, std::int64_t unitRow, std::int64_t period,
                       std::optional<std::int32_t> distanceKind, const VAdmBorder& border);
-    // The outcome of the oldest border sent.
-    void Inserted(const std::exception_ptr& refusal);
-    // An error line and row of a border, after the outcomes of the borders sent before it.
-    void Audit(const VAdmBorder& border, int code, const std::wstring& message);
-    // The row counter; the borders sent go in before its commit.
-    void CountRow();
-
     // A border sent and not yet answered: what its refusal reports.
     struct VPendingBorder
     {
@@ -58,11 +50,17 @@ private:
         std::string text;
     };
 
+    // The outcome of a border sent.
+    void Inserted(const VPendingBorder& sent, const std::exception_ptr& refusal);
+    // An error line and row of a border, after the outcomes of the borders sent before it.
+    void Audit(const VAdmBorder& border, int code, const std::wstring& message);
+    // The row counter; the borders sent go in before its commit.
+    void CountRow();
+
     VEkasuiAdmRun& run;
     VEkasuiImportContext& context;
     VIBTransaction& transaction;
-    VIBStatementBatch batch;
-    std::deque<VPendingBorder> pending;
+    VIBNotedBatch<VPendingBorder> batch;
     // By level: the way key to its current period (none: the way has none).
     std::array<std::map<std::wstring, std::optional<std::int64_t>>, AdmLevelCount> periods;
 };

@@ -12,8 +12,8 @@
 // two drawing passes at once); the kilometre is loaded into the sheets on the caller's thread, which alone reads the
 // track situation. Put waits for the drawing unless the drawing behind is on: then a kilometre is drawn while the
 // caller evaluates the next one, its failures are logged at the next kilometre or at the end of data, and the caller
-// changes no kilometre handed in until the next Put or Flush. A sheet that prints is always waited for, so that the print queue holds the kilometre's pages once Put
-// returns.
+// changes no kilometre handed in until the next Put or Flush. A sheet that prints is always waited for, so that the
+// print queue holds the kilometre's pages once Put returns.
 
 #include <array>
 #include <deque>

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <regex>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -16,6 +15,7 @@
 #include <unistd.h>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/time/tests/WaitFor.h"
 #include "ostif/tests/LogFolderFixture.h"
 #include "uilib/common/tests/ProcessWindows.h"
 
@@ -57,12 +57,14 @@ TEST(OstifProgram, OpensItsMainWindowOnTheLogFolder)
     bool shown = false;
     int status = 0;
     bool ended = false;
-    for (int attempt = 0; attempt < 600 && !shown && !ended; ++attempt)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        shown = ShowsWindowTitled(child, "Менеджер журналов");
-        ended = ::waitpid(child, &status, WNOHANG) == child;
-    }
+    WaitFor(
+        [&]
+        {
+            shown = ShowsWindowTitled(child, "Менеджер журналов");
+            ended = ::waitpid(child, &status, WNOHANG) == child;
+            return shown || ended;
+        },
+        std::chrono::seconds(60), std::chrono::milliseconds(100));
     EXPECT_TRUE(shown);
     EXPECT_FALSE(ended) << "exit status " << status;
     if (!ended)

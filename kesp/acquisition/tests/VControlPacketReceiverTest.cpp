@@ -3,6 +3,7 @@
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/time/tests/WaitFor.h"
 #include "kesp/acquisition/VKespConfig.h"
 
 #include <gtest/gtest.h>
@@ -132,9 +133,7 @@ TEST(VControlPacketReceiver, SenderOutsideTheAllowedListIsDroppedAndLogged)
     ASSERT_EQ(taken.size(), 1u);
     EXPECT_EQ(taken[0].kind, VControlEventKind::Packet);
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (log.Texts(LogLevelError).empty() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    WaitFor([&] { return !log.Texts(LogLevelError).empty(); }, std::chrono::seconds(60), std::chrono::milliseconds(5));
     const std::vector<std::string> errors = log.Texts(LogLevelError);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].rfind("Приёмник управляющей информации: посылка отправителя 127.0.0.1:", 0), 0u) << errors[0];

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "baselib/log/VProgramLog.h"
-#include "baselib/time/tests/WaitFor.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/time/tests/WaitFor.h"
 #include "baselib/version/ProgramVersion.h"
 #include "c4flib/LittleEndian.h"
 #include "c4flib/paramdesc/parameters.h"

@@ -14,10 +14,10 @@
 #include <boost/asio/ip/tcp.hpp>
 
 #include "baselib/log/VProgramLog.h"
-#include "baselib/time/tests/WaitFor.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/time/tests/WaitFor.h"
 #include "c4flib/InmDump.h"
 #include "c4flib/VInmFrame.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"

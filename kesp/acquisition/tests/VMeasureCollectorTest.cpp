@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "baselib/log/VProgramLog.h"
-#include "baselib/time/tests/WaitFor.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/time/tests/WaitFor.h"
 #include "c4flib/VInmFrame.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "kesp/acquisition/DecodeMeasurementFrame.h"

@@ -27,13 +27,13 @@
 #include <vector>
 
 #include "baselib/folders/tests/TempFolder.h"
-#include "baselib/time/tests/WaitFor.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/platform/tests/LoopbackSockets.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/tagtree/VTagTree.h"
+#include "baselib/time/tests/WaitFor.h"
 #include "c4flib/VInmFrame.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/aprinfo/VAprinfo.h"

@@ -132,13 +132,7 @@ std::string Utf8(const wxString& text)
 // Runs the events until the condition holds, at most a minute: the pictures come after the cameras answered.
 bool PumpUntil(const std::function<bool()>& done)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!done() && std::chrono::steady_clock::now() < end)
-    {
-        PumpEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return done();
+    return PumpEventsUntil(done, std::chrono::seconds(60));
 }
 } // namespace
 

@@ -50,7 +50,7 @@ std::wstring Wide(const std::filesystem::path& path)
     return StringToWString(path.string());
 }
 
-// Runs the events until the engine shows the page's heading (at most ten seconds).
+// Runs the events until the engine shows the page's heading (at most a minute), asking the engine every 50 ms.
 bool WaitShown(wxWebView* view)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
