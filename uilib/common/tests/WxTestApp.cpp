@@ -147,7 +147,10 @@ int VModalDialogRecorder::Enter(wxDialog* dialog)
     return answer(dialog);
 }
 
-bool CaptureScreen(const std::string& path)
+namespace
+{
+// One capture of the whole screen into the file: whether it holds more than one colour.
+bool CaptureScreenOnce(const std::string& path)
 {
     PumpEvents();
     // The picture is read by another client of the X server: every drawing request of this one is done first.
@@ -164,6 +167,20 @@ bool CaptureScreen(const std::string& path)
         if (data[3 * i] != data[0] || data[3 * i + 1] != data[1] || data[3 * i + 2] != data[2])
             return true;
     return false;
+}
+} // namespace
+
+bool CaptureScreen(const std::string& path)
+{
+    // A window just shown is mapped and painted by the X server and the toolkit in their own time.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!CaptureScreenOnce(path))
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        PumpEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+    }
+    return true;
 }
 
 wxImage CaptureWindow(const wxWindow& window, const std::string& path)

@@ -53,7 +53,8 @@ private:
 };
 
 // Saves the whole screen of the test display into the file with ImageMagick's "import" and tells whether
-// the picture holds more than one colour (a window was drawn).
+// the picture holds more than one colour (a window was drawn): captured again, the events running between, until it
+// does or half a minute has passed.
 bool CaptureScreen(const std::string& path);
 // The part of a capture of the whole screen (saved into the file) that the window covers, after the pending
 // repaints; an invalid image when nothing could be captured.
