@@ -109,14 +109,20 @@ const VEkasuiEntity& GnssEntity()
         e.decimalPositionM = true;
         VPassportColumn metre = Column("m", L"M", VPassportValueKind::Scaled, L"Ошибочный метр: ");
         metre.decimals = 2;
+        // A height that is no number, an empty or a missing one as well, is warned about and stored as NULL.
         VPassportColumn height = Column("altitude", L"HGT", VPassportValueKind::Real, L"Ошибочная высота: ");
         height.nullability = IB_PARAM_NULLABLE;
+        height.parse = [](const std::optional<std::wstring>& text) -> std::optional<VPassportValue>
+        {
+            if (const auto number = text ? ParseDecimalText(*text) : std::nullopt)
+                return VPassportValue(*number);
+            return std::nullopt;
+        };
         e.columns = {Number("km", L"KM", L"Ошибочный километр: "), metre,
                      Column("latitude", L"LAT", VPassportValueKind::Real, L"Ошибочная широта: "),
                      Column("longitude", L"LON", VPassportValueKind::Real, L"Ошибочная долгота: "), height};
-        // A point without a readable height (or without any) is still a point.
+        // A point without a readable height is still a point.
         e.nullableKeepsRow = true;
-        e.missingRejected = {"altitude"};
         e.keptValueWarns = true;
         return e;
     }();

@@ -200,20 +200,24 @@ TEST_F(EkasuiWayObjectImport, AValueThatOnlyWarnsKeepsItsRowWithNullThere)
     Run(SubgradeImporter);
     EXPECT_EQ(Rows("select bpd_id, char_length(comment) from apr_deform_subgrade order by bpd_id"),
               (Lines{"1|NULL", "2|255"}));
-    Write("GNSS", {Row("GNSSID", "1", "11000", "1", {{"KM", "9"}, {"M", "123,6"}, {"LAT", "1"}, {"LON", "2"}, {"HGT", "?"}}),
-                   Row("GNSSID", "3", "11000", "1", {{"KM", "9"}, {"M", "300"}, {"LAT", "1"}, {"LON", "2"}}),
-                   Row("GNSSID", "2", "11000", "1",
-                       {{"KM", "9"}, {"M", "200"}, {"LAT", "1"}, {"LON", "2"}, {"HGT", "abc"}, {"ROWSTAMP", "x"}})});
+    Write("GNSS",
+          {Row("GNSSID", "1", "11000", "1", {{"KM", "9"}, {"M", "123,6"}, {"LAT", "1"}, {"LON", "2"}, {"HGT", "?"}}),
+           Row("GNSSID", "3", "11000", "1", {{"KM", "9"}, {"M", "300"}, {"LAT", "1"}, {"LON", "2"}}),
+           Row("GNSSID", "2", "11000", "1",
+               {{"KM", "9"}, {"M", "200"}, {"LAT", "1"}, {"LON", "2"}, {"HGT", "abc"}, {"ROWSTAMP", "x"}}),
+           Row("GNSSID", "4", "11000", "1", {{"KM", "9"}, {"M", "400"}, {"LAT", "1"}, {"LON", "2"}, {"HGT", ""}})});
     Run(GnssImporter);
-    EXPECT_EQ(Rows("select bpd_id, altitude, rowstamp from apr_gnss order by bpd_id"), (Lines{"1|NULL|1001", "2|NULL|NULL", "3|NULL|1002"}));
+    EXPECT_EQ(Rows("select bpd_id, altitude, rowstamp from apr_gnss order by bpd_id"),
+              (Lines{"1|NULL|1001", "2|NULL|NULL", "3|NULL|1002", "4|NULL|1004"}));
     EXPECT_EQ(Rows("select entity, type_bug, code_bug, km, m, description from srv_report where code_bug <> -1 "
                    "order by id"),
               (Lines{"dzp|W|-7|3|40|Слишком длинный комментарий: " + longName + " Направление-путь: 11000 - 1",
                      "gnss|W|-7|9|124|Ошибочная высота: ? Направление-путь: 11000 - 1",
                      "gnss|W|-7|9|300|Ошибочная высота: NULL Направление-путь: 11000 - 1",
                      "gnss|W|-7|9|200|Ошибочная высота: abc Направление-путь: 11000 - 1",
-                     "gnss|W|-7|9|200|GNSS: ROWSTAMP не является целым числом: x"}))
-        << "a missing height is warned about as NULL; the audit carries the row's own metre";
+                     "gnss|W|-7|9|200|GNSS: ROWSTAMP не является целым числом: x",
+                     "gnss|W|-7|9|400|Ошибочная высота:  Направление-путь: 11000 - 1"}))
+        << "a missing height is warned about as NULL, an empty one as itself; the audit carries the row's own metre";
 }
 
 TEST_F(EkasuiWayObjectImport, RejectedPointsLeaveAuditRowsAtTheirOwnRoundedMetre)
