@@ -83,8 +83,9 @@ struct VEkasuiKeys
     std::wstring logHead;
 };
 
-// The stored rows of a table updated in place: the id of each source id of the road (the first one stored), the
-// way of every row, the rows that the run matched and the ways that a full import met.
+// The stored rows of a table updated in place that the import may replace (of the file's road, with a road
+// column): the id of each source id (the first one stored), the way of every row, the rows that the run matched
+// and the ways that a full import met.
 struct VEkasuiStoredRows
 {
     std::map<std::int32_t, std::int64_t> bySource;
@@ -124,7 +125,8 @@ struct VEkasuiTarget
     // The settings' columns with the lengths of the prepared insert's text columns.
     std::vector<VPassportColumn> columns;
     std::vector<VPassportValue> values;
-    // The source ids whose stored rows stay (see VEkasuiEntity::replaceable).
+    // The stored rows that stay (see VEkasuiEntity::replaceable) and their source ids.
+    std::set<std::int64_t> keptRows;
     std::set<std::int32_t> kept;
 };
 
@@ -315,9 +317,14 @@ private:
             const auto key = Key(row, target->keys);
             if (!key)
                 continue;
-            if (KeepsStoredRow(*target, *id))
+            const std::vector<std::int64_t> same = SameStored(*target, *key);
+            // The row is stored already, in a row that stays.
+            if (KeepsStoredRow(*target, *id, same))
+            {
+                ++imported;
                 continue;
-            if (entity.updatesInPlace && UpdateStored(row, *target, *key, *id, coded, stamp))
+            }
+            if (entity.updatesInPlace && UpdateStored(row, *target, *key, *id, same, coded, stamp))
                 continue;
             // An update row takes the place of the stored rows of its source id.
             if (update && !entity.updatesInPlace && !DeleteById(row, *target, *id))
@@ -347,18 +354,23 @@ private:
         Finish();
     }
 
-    // The table's rows that the import may replace, with their source ids (of the file's road, when the table has
-    // a road column) and ways, read once before the first row.
+    // The table's rows that the import may replace (of the file's road alone, when the table has a road column),
+    // with their ways and source ids, read once before the first row.
     void LoadStored()
     {
-        const std::string road = entity.roadColumn.empty() ? std::string("null") : entity.roadColumn;
-        std::string sql =
-            "select id, " + entity.wayColumn + ", " + road + ", bpd_id from " + targets.front().settings.table;
-        if (!entity.replaceable.empty())
-            sql += " where " + entity.replaceable;
+        std::string sql = "select id, " + entity.wayColumn + ", bpd_id from " + targets.front().settings.table;
+        std::string where = entity.replaceable;
+        std::vector<VIBField> params;
+        if (!entity.roadColumn.empty())
+        {
+            where = (where.empty() ? std::string() : "(" + where + ") and ") + entity.roadColumn + " = ?";
+            params.push_back(MakeInt64Param(opened.roadId));
+        }
+        if (!where.empty())
+            sql += " where " + where;
         sql += " order by id";
         VIBDataHandlerParameter rows;
-        context.database->QueryWithParams(transaction, sql.c_str(), {}, rows);
+        context.database->QueryWithParams(transaction, sql.c_str(), params, rows);
         for (std::size_t i = 0; i < rows.GetRowCount(); ++i)
         {
             const auto id = ParseWholeInt64(rows.GetField(i, 0).GetText(std::locale::classic()));
@@ -366,21 +378,74 @@ private:
             if (!id || !way)
                 continue;
             stored.wayOf.emplace(*id, *way);
-            const VIBField& roadOf = rows.GetField(i, 2);
-            const VIBField& source = rows.GetField(i, 3);
-            const bool ofRoad = entity.roadColumn.empty() || (!roadOf.IsNull() && roadOf.GetInt() == opened.roadId);
-            if (ofRoad && !source.IsNull())
+            if (const VIBField& source = rows.GetField(i, 2); !source.IsNull())
                 stored.bySource.emplace(static_cast<std::int32_t>(source.GetInt()), *id);
         }
     }
 
-    // The stored row of the road's source id takes the row's values, keeping its id; false when there is none (or
-    // an earlier row of the file took it), and the row is to be inserted.
-    bool UpdateStored(const VEkasuiRow& row, const VEkasuiTarget& target, std::int64_t key, std::int32_t id,
-                      const std::vector<std::int32_t>& coded, const std::optional<std::int64_t>& stamp)
+    // The stored rows of the way (and of the file's road, with a road column) with the row's values of the match
+    // columns, oldest first; none without match columns.
+    std::vector<std::int64_t> SameStored(const VEkasuiTarget& target, std::int64_t way)
     {
-        const auto match = stored.bySource.find(id);
-        if (match == stored.bySource.end() || !stored.matched.insert(match->second).second)
+        std::vector<std::int64_t> ids;
+        if (entity.matchColumns.empty())
+            return ids;
+        std::string sql = "select id from " + target.settings.table + " where " + target.keys.column + " = ?";
+        std::vector<VIBField> params{MakeInt64Param(way)};
+        if (!entity.roadColumn.empty())
+        {
+            sql += " and " + entity.roadColumn + " = ?";
+            params.push_back(MakeInt64Param(opened.roadId));
+        }
+        for (const std::string& column : entity.matchColumns)
+        {
+            const auto& columns = target.settings.columns;
+            const auto found = std::find_if(columns.begin(), columns.end(),
+                                            [&column](const VPassportColumn& own) { return own.column == column; });
+            const auto param = ValueParam(target, static_cast<std::size_t>(found - columns.begin()));
+            sql += " and " + column + (param ? " = ?" : " is null");
+            if (param)
+                params.push_back(*param);
+        }
+        sql += " order by id";
+        VIBDataHandlerParameter rows;
+        context.database->QueryCachedWithParams(transaction, sql, params, rows);
+        for (std::size_t i = 0; i < rows.GetRowCount(); ++i)
+            ids.push_back(rows.GetField(i, 0).GetInt());
+        return ids;
+    }
+
+    // The row's value of the target's column as a statement parameter (a date column's as a date); none for NULL.
+    std::optional<VIBField> ValueParam(const VEkasuiTarget& target, std::size_t i) const
+    {
+        const VPassportValue& value = target.values.at(i);
+        if (!entity.dateColumns.contains(target.settings.columns[i].column))
+            return Param(value);
+        const auto* day = std::get_if<std::int64_t>(&value);
+        return day ? std::optional(MakeDateParam(static_cast<ISC_DATE>(*day))) : std::nullopt;
+    }
+
+    // The stored row that the file's row names again and no earlier row of the file took: the first of the same
+    // values of the match columns, else the one of its source id; none: the row is to be inserted.
+    std::optional<std::int64_t> Matched(std::int32_t id, const std::vector<std::int64_t>& same)
+    {
+        for (const std::int64_t row : same)
+            if (stored.wayOf.contains(row) && stored.matched.insert(row).second)
+                return row;
+        const auto source = stored.bySource.find(id);
+        if (source != stored.bySource.end() && stored.matched.insert(source->second).second)
+            return source->second;
+        return std::nullopt;
+    }
+
+    // The stored row that the row names again takes the row's values and source id, keeping its id; false when
+    // there is none, and the row is to be inserted.
+    bool UpdateStored(const VEkasuiRow& row, const VEkasuiTarget& target, std::int64_t key, std::int32_t id,
+                      const std::vector<std::int64_t>& same, const std::vector<std::int32_t>& coded,
+                      const std::optional<std::int64_t>& stamp)
+    {
+        const auto match = Matched(id, same);
+        if (!match)
             return false;
         batch.Flush();
         std::string sql = "update " + target.settings.table + " set " + target.keys.column + " = ?";
@@ -392,19 +457,17 @@ private:
                 params.push_back(*param);
         };
         for (std::size_t i = 0; i < target.values.size(); ++i)
-        {
-            const std::string& column = target.settings.columns[i].column;
-            const auto* day = std::get_if<std::int64_t>(&target.values[i]);
-            set(column, entity.dateColumns.contains(column)
-                            ? (day ? std::optional(MakeDateParam(static_cast<ISC_DATE>(*day))) : std::nullopt)
-                            : Param(target.values[i]));
-        }
+            set(target.settings.columns[i].column, ValueParam(target, i));
         for (std::size_t i = 0; i < coded.size(); ++i)
             set(entity.codedColumns[i].column, MakeInt32Param(coded[i]));
-        if (entity.stamped)
-            set("rowstamp", stamp ? std::optional(MakeInt64Param(*stamp)) : std::nullopt);
+        if (Sourced())
+        {
+            if (entity.stamped)
+                set("rowstamp", stamp ? std::optional(MakeInt64Param(*stamp)) : std::nullopt);
+            set("bpd_id", MakeInt32Param(id));
+        }
         sql += " where id = ?";
-        params.push_back(MakeInt64Param(match->second));
+        params.push_back(MakeInt64Param(*match));
         try
         {
             context.database->ExecuteCachedWithParams(transaction, sql, params);
@@ -541,20 +604,31 @@ private:
         return replaceable.empty() ? std::string() : " and (" + replaceable + ")";
     }
 
-    // A stored row of the source id that the import may not delete keeps the package's row out.
-    bool KeepsStoredRow(const VEkasuiTarget& target, std::int32_t id) const { return target.kept.contains(id); }
+    // A stored row that the import may not delete, of the row's source id or of its values of the match columns,
+    // keeps the package's row out.
+    bool KeepsStoredRow(const VEkasuiTarget& target, std::int32_t id, const std::vector<std::int64_t>& same) const
+    {
+        return target.kept.contains(id) ||
+               std::any_of(same.begin(), same.end(),
+                           [&target](std::int64_t row) { return target.keptRows.contains(row); });
+    }
 
-    // The source ids of the target's stored rows that the import may not delete, read once before the first row.
+    // The target's stored rows that the import may not delete, with their source ids, read once before the first
+    // row.
     void ReadKept(VEkasuiTarget& target)
     {
         if (!Sourced() || entity.replaceable.empty())
             return;
-        const std::string sql = "select distinct bpd_id from " + target.settings.table +
-                                " where bpd_id is not null and not (" + entity.replaceable + ")";
+        const std::string sql =
+            "select id, bpd_id from " + target.settings.table + " where not (" + entity.replaceable + ")";
         VIBDataHandlerParameter rows;
         context.database->QueryWithParams(transaction, sql.c_str(), {}, rows);
         for (std::size_t i = 0; i < rows.GetRowCount(); ++i)
-            target.kept.insert(ReadInt(rows, i, 0));
+        {
+            target.keptRows.insert(rows.GetField(i, 0).GetInt());
+            if (!rows.GetField(i, 1).IsNull())
+                target.kept.insert(static_cast<std::int32_t>(rows.GetField(i, 1).GetInt()));
+        }
     }
 
     VEkasuiRow ReadRow() const
@@ -602,19 +676,27 @@ private:
     bool DeleteById(const VEkasuiRow& row, const VEkasuiTarget& target, std::int32_t id)
     {
         batch.Flush();
-        bool deleted =
-            DeleteFrom(row, id, target.settings.table + " where bpd_id = ?" + ReplaceableOnly(entity.replaceable), {});
+        std::string where = target.settings.table + " where bpd_id = ?" + ReplaceableOnly(entity.replaceable);
+        std::vector<VIBField> params{MakeInt32Param(id)};
+        // Another road's rows of the source id are not the file's.
+        if (!entity.roadColumn.empty())
+        {
+            where += " and " + entity.roadColumn + " = ?";
+            params.push_back(MakeInt64Param(opened.roadId));
+        }
+        bool deleted = DeleteFrom(row, where, params, {});
         if (!entity.kindTable.empty())
-            deleted = DeleteFrom(row, id, entity.kindTable + " where bpd_id = ?", L"TR: ") && deleted;
+            deleted = DeleteFrom(row, entity.kindTable + " where bpd_id = ?", {MakeInt32Param(id)}, L"TR: ") && deleted;
         return deleted;
     }
 
-    bool DeleteFrom(const VEkasuiRow& row, std::int32_t id, const std::string& tableWhere, const std::wstring& prefix)
+    bool DeleteFrom(const VEkasuiRow& row, const std::string& tableWhere, const std::vector<VIBField>& params,
+                    const std::wstring& prefix)
     {
         try
         {
             const std::string sql = "delete from " + tableWhere;
-            context.database->ExecuteCachedWithParams(transaction, sql, {MakeInt32Param(id)});
+            context.database->ExecuteCachedWithParams(transaction, sql, params);
             return true;
         }
         catch (const VException& error)

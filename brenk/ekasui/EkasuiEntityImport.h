@@ -9,7 +9,7 @@
 // update row is filtered by its change date and either deleted or put in place of the stored rows of its id; every
 // value is parsed and checked before the way's period is looked up, so that a full import empties a way's period
 // (or the way's rows) only once a valid row of that way has been read, and then once per way, table and run; rows
-// that other tables refer to are updated in place by their source id instead (updatesInPlace). The
+// that other tables refer to are updated in place where the file names them again instead (updatesInPlace). The
 // rows go in through one prepared insert per table with every value bound (the train-kind speeds of a row through
 // a second one, under the way's period of each kind), committed with retaining every few thousand attempts; each
 // rejected row leaves an audit row that carries the row's own kilometre and metre. The end writes the count line,
@@ -132,15 +132,22 @@ struct VEkasuiEntity
     std::wstring periodStart;
     std::wstring periodEnd;
     // The rows of the table that an import may delete (an SQL condition on the table's own columns); empty: every
-    // row. A stored row of a source id that must stay keeps the package's row of that id out.
+    // row. A stored row of a source id that must stay keeps the package's row of that id out: the row counts as
+    // imported, as it is stored already.
     std::string replaceable;
     // The column that takes the ADM_ROAD id of the file's road in every row; empty: none.
     std::string roadColumn;
-    // Rows that other tables refer to (a table of ways with source ids): a row whose source id is stored already
-    // (of the file's road, with a road column) among the rows the import may replace is updated in place, keeping
-    // its id, and the others are inserted; a full import deletes, once the file is read, those stored rows of the
-    // ways it met that no row of the file matched, in place of emptying each way before its first row.
+    // Rows that other tables refer to (a table of ways): the stored rows that the import may replace (of the
+    // file's road alone, with a road column: another road's rows are never touched) are matched by the file's
+    // rows, a matched one is updated in place, keeping its id, and the others are inserted; a full import deletes,
+    // once the file is read, those stored rows of the ways it met that no row of the file matched, in place of
+    // emptying each way before its first row.
     bool updatesInPlace = false;
+    // The columns that name a stored row of the way again whether or not it carries a source id (a way's code by
+    // its identifier, a repair by its day and start): a row of the file matches the first unmatched stored row of
+    // its way with the same values of these columns, else the one of its source id. A stored row of the same
+    // values that the import may not replace keeps the package's row out, as one of its source id does.
+    std::vector<std::string> matchColumns;
     // The columns between the period column and rowstamp, bpd_id, in their order; a column without an attribute
     // takes the value of its own rule for every row.
     std::vector<VPassportColumn> columns;

@@ -129,8 +129,10 @@ const VEkasuiEntity& RepairEntity()
         // Repairs entered by hand (no source id) and repairs with an evaluation stay.
         e.replaceable = "bpd_id is not null and not exists (select 1 from repair_estim e where "
                         "e.repair_project_id = repair_project.id)";
-        // The projects' own curves, speeds and marks refer to them: a project is kept, with its id.
+        // The projects' own curves, speeds and marks refer to them: a project that the file gives again, by its
+        // source id or by its way, day and start (which the table keeps unique), is kept with its id.
         e.updatesInPlace = true;
+        e.matchColumns = {"start_date", "start_km", "start_m"};
         VPassportColumn type = Number("enu_repair_type_id", L"TYPE", L"Ошибочный тип ремонта: ");
         type.parse = [](const std::optional<std::wstring>& text) -> std::optional<VPassportValue>
         {

@@ -85,8 +85,10 @@ const VEkasuiEntity& EkasuiCodeEntity()
         e.wayAttribute = L"NOM";
         e.wayColumn = "adm_way_id";
         e.roadColumn = "adm_road_id";
-        // The curves refer to the codes: a code of a way is kept, with its id, from one import to the next.
+        // The curves refer to the codes: a code of a way that the file gives again, by its identifier (one the
+        // way-id CSV loaded without a source id too), is kept with its id from one import to the next.
         e.updatesInPlace = true;
+        e.matchColumns = {"ekasui_id"};
         e.stamped = false;
         e.positionKm.clear();
         e.positionM.clear();

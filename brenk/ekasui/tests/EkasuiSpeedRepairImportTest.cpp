@@ -311,17 +311,30 @@ TEST_F(EkasuiSpeedRepairImport, AFullRepairImportReplacesOnlyImportedRepairsWith
     stored(2, 4, "60");
     Exec("insert into repair_estim (repair_project_id, date_estim) select id, '2021-01-01 00:00:00' from "
          "repair_project where bpd_id = 51");
+    // A project of the GORS import (source id 0) with a curve of its own.
+    Exec("insert into repair_project (adm_way_id, start_km, start_m, end_km, end_m, start_date, end_date, "
+         "enu_repair_type_id, bpd_id) values (1, 8, 0, 9, 0, '2024-04-01', '2024-04-01', 1, 0)");
+    Exec("insert into repair_curves (repair_project_id, start_km, start_m, end_km, end_m) select id, 8, 0, 8, 500 "
+         "from repair_project where bpd_id = 0");
     const VGorsRow values{{"TYPE", "1"}, {"DATEREM", "2024-04-01"}};
     VGorsRow badType = values;
     badType[0].second = "x";
-    // The evaluated repair 51 in the file stays as it was stored; way 2's only row is rejected.
+    // The evaluated repair 51 in the file stays as it was stored, and so does the one entered by hand that repair
+    // 72 gives again by its way, day and start, both counted as imported; repair 71 takes the place of the GORS
+    // project of its way, day and start; way 2's only row is rejected.
     Write("REM",
           {Row("REMID", "51", "11000", "1", "5", "0", values), Row("REMID", "70", "11000", "1", "6", "0", values),
+           Row("REMID", "71", "11000", "1", "8", "0", values),
+           Row("REMID", "72", "11000", "1", "1", "0", {{"TYPE", "1"}, {"DATEREM", "2020-01-01"}}),
            Row("REMID", "61", Odd, OddWay, "7", "0", badType)});
     // Way, start, source id and evaluations of every stored repair.
     const std::string query = "select adm_way_id, start_km, bpd_id, (select count(*) from repair_estim e where "
                               "e.repair_project_id = p.id) from repair_project p order by bpd_id nulls last";
+    const std::string gorsProject = Rows("select id from repair_project where bpd_id = 0").at(0);
     Run(RepairImporter);
+    EXPECT_EQ(Rows("select code_bug, description from srv_report where code_bug <> -7 order by id"),
+              (Lines{"-1|Ремонты: полный импорт", "-1|Импортировано ремонтов: 4 из 5"}));
+    EXPECT_EQ(Rows("select id from repair_project where bpd_id = 71"), Lines{gorsProject});
     const Lines first = Rows(query);
     // The project's own curve refers to the imported repair: the same file again keeps both, with their ids.
     Exec("insert into repair_curves (repair_project_id, start_km, start_m, end_km, end_m) select id, 6, 0, 6, 500 "
@@ -329,9 +342,11 @@ TEST_F(EkasuiSpeedRepairImport, AFullRepairImportReplacesOnlyImportedRepairsWith
     const Lines ids = Rows("select id from repair_project order by id");
     Run(RepairImporter);
     EXPECT_EQ(Rows(query), first) << "the same full file again duplicates nothing";
-    EXPECT_EQ(first, (Lines{"1|3|51|1", "2|4|60|0", "1|6|70|0", "1|1|NULL|0"}));
+    EXPECT_EQ(first, (Lines{"1|3|51|1", "2|4|60|0", "1|6|70|0", "1|8|71|0", "1|1|NULL|0"}));
     EXPECT_EQ(Rows("select id from repair_project order by id"), ids);
-    EXPECT_EQ(Rows("select count(*) from repair_curves"), Lines{"1"});
+    EXPECT_EQ(Rows("select count(*) from repair_curves"), Lines{"2"});
+    EXPECT_EQ(Rows("select description from srv_report where code_bug = -1 order by id").back(),
+              "Импортировано ремонтов: 4 из 5");
 
     // An update package deletes neither the evaluated repair nor one entered by hand.
     context.ignoreDates = true;
@@ -340,5 +355,5 @@ TEST_F(EkasuiSpeedRepairImport, AFullRepairImportReplacesOnlyImportedRepairsWith
     Write("REM",
           {Row("REMID", "51", "11000", "1", "5", "0", deletion), Row("REMID", "70", "11000", "1", "6", "0", deletion)});
     Run(RepairImporter);
-    EXPECT_EQ(Rows(query), (Lines{"1|3|51|1", "2|4|60|0", "1|1|NULL|0"}));
+    EXPECT_EQ(Rows(query), (Lines{"1|3|51|1", "2|4|60|0", "1|8|71|0", "1|1|NULL|0"}));
 }

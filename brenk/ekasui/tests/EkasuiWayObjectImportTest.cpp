@@ -2,8 +2,12 @@
 #include "brenk/ekasui/EkasuiWays.h"
 #include "brenk/ekasui/tests/EkasuiTestDatabase.h"
 
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
+#include "brenk/gors/EkasuiWayIdsCsv.h"
 #include "brenk/passport/PassportText.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBTransaction.h"
 
 namespace
 {
@@ -256,7 +260,10 @@ TEST_F(EkasuiWayObjectImport, WayCodesReplaceTheirWaysAndCreateTheWaysTheDatabas
     // The ways made by the import are numbered after the fixed ids of the test.
     Exec("alter table adm_way alter column id restart with 100");
     AddWay(3, "22000", 0, 3, "1");
-    Exec("insert into adm_ekasui_code (adm_way_id, adm_road_id, ekasui_id, bpd_id) values (1, null, 'старый', 1)");
+    // A code of the road on way 1, which the file names with another code; one of no road on a way that it does
+    // not name.
+    Exec("insert into adm_ekasui_code (adm_way_id, adm_road_id, ekasui_id, bpd_id) select 1, id, 'старый', 1 from "
+         "adm_road where code = '1'");
     Exec("insert into adm_ekasui_code (adm_way_id, adm_road_id, ekasui_id, bpd_id) values (3, null, 'другой', 3)");
     Write("WAY", {WayCode("11", "11000", "1", "ЕК-11", {{"ROWSTAMP", "5"}}),
                   // Not in ADM_WAY, of a known direction: the way is made.
@@ -291,6 +298,78 @@ TEST_F(EkasuiWayObjectImport, WayCodesReplaceTheirWaysAndCreateTheWaysTheDatabas
     Run(EkasuiCodeImporter);
     EXPECT_EQ(Rows(WayCodes), (Lines{"11000|5|1|ЕК-12 новый|12", Cyrillic + "|" + Main + "|1|ЕК-19|19"}));
     EXPECT_EQ(Rows("select count(*) from adm_ekasui_code where adm_road_id is null"), Lines{"1"});
+}
+
+TEST_F(EkasuiWayObjectImport, AFullWayCodeImportOfOneRoadLeavesTheOtherRoadsCodesOfTheWayWithTheirCurves)
+{
+    Exec("insert into adm_road (code, name) values ('2', 'Вторая')");
+    const auto ofSecondRoad = [](VGorsRow row)
+    {
+        row.front().second = "2";
+        return row;
+    };
+    // Both roads give way 1 a code, of the same source id.
+    const std::vector<VGorsRow> first{WayCode("21", "11000", "1", "ЕК-1")};
+    const std::vector<VGorsRow> second{ofSecondRoad(WayCode("21", "11000", "1", "ЕК-2"))};
+    Write("WAY", first);
+    Run(EkasuiCodeImporter);
+    Write("WAY", second);
+    Run(EkasuiCodeImporter);
+    // A code of no road (its road was deleted) on the same way, and a curve on each code.
+    Exec("insert into adm_ekasui_code (adm_way_id, ekasui_id) values (1, 'ничей')");
+    Exec("insert into apr_ekasui_curve (adm_ekasui_code_id, curve_id) select id, 'кривая ' || ekasui_id from "
+         "adm_ekasui_code");
+    const std::string codes = "select t.id, coalesce(r.code, '-'), t.ekasui_id, t.bpd_id from adm_ekasui_code t left "
+                              "join adm_road r on r.id = t.adm_road_id order by t.id";
+    const Lines stored = Rows(codes);
+    ASSERT_EQ(stored.size(), 3u);
+    for (const auto* file : {&first, &second})
+    {
+        Write("WAY", *file);
+        Run(EkasuiCodeImporter);
+        EXPECT_EQ(Rows(codes), stored);
+        EXPECT_EQ(Audit().back(), "I|-1|NULL|NULL|NULL|Импортировано кодов пути ЕКАСУИ: 1 из 1");
+    }
+    EXPECT_EQ(Rows("select c.curve_id, e.ekasui_id from apr_ekasui_curve c join adm_ekasui_code e on e.id = "
+                   "c.adm_ekasui_code_id order by 1"),
+              (Lines{"кривая ЕК-1|ЕК-1", "кривая ЕК-2|ЕК-2", "кривая ничей|ничей"}));
+
+    // An update package of a road deletes that road's code of the source id alone.
+    const VGorsRow deleted{{"ISDELETE", "1"}, {"HRONODATE", "2024-02-01T00:00:00"}};
+    Write("WAY", {ofSecondRoad(WayCode("21", "11000", "1", "ЕК-2", deleted))}, "2024-02-01T00:00:00");
+    Run(EkasuiCodeImporter);
+    EXPECT_EQ(Rows("select coalesce(r.code, '-'), t.ekasui_id from adm_ekasui_code t left join adm_road r on r.id = "
+                   "t.adm_road_id order by t.id"),
+              (Lines{"1|ЕК-1", "-|ничей"}));
+}
+
+TEST_F(EkasuiWayObjectImport, AWayCodeOfTheWayIdCsvThatTheFileGivesAgainKeepsItsIdAndItsCurve)
+{
+    const std::filesystem::path csv = folder / "пути ЕКАСУИ.csv";
+    WritePassportCsv(csv, {{"Код дороги", "Идентификатор главного пути в ЕКАСУИ", "Код направления", "Номер пути"},
+                           {"1", "ЕК-1", "11000", "1"}});
+    VIBTransaction transaction;
+    database->StartTransaction(transaction);
+    ImportEkasuiWayIdsCsv(database, transaction, platform::ToWide(csv), nullptr);
+    database->Commit(transaction);
+    Exec("insert into apr_ekasui_curve (adm_ekasui_code_id, curve_id) select id, 'кривая' from adm_ekasui_code");
+    const std::string codes = "select id, ekasui_id, bpd_id from adm_ekasui_code";
+    const Lines loaded = Rows(codes);
+    ASSERT_EQ(loaded.size(), 1u);
+    const std::string id = loaded.front().substr(0, loaded.front().find('|'));
+    EXPECT_EQ(loaded.front(), id + "|ЕК-1|NULL");
+
+    // The package's code of the same way and identifier takes the loaded one's place, with its source id.
+    Write("WAY", {WayCode("21", "11000", "1", "ЕК-1")});
+    for (int run = 0; run < 2; ++run)
+    {
+        Run(EkasuiCodeImporter);
+        EXPECT_EQ(Rows(codes), Lines{id + "|ЕК-1|21"});
+        EXPECT_EQ(Rows("select e.ekasui_id, c.curve_id from apr_ekasui_curve c join adm_ekasui_code e on e.id = "
+                       "c.adm_ekasui_code_id"),
+                  Lines{"ЕК-1|кривая"});
+        EXPECT_EQ(Audit().back(), "I|-1|NULL|NULL|NULL|Импортировано кодов пути ЕКАСУИ: 1 из 1");
+    }
 }
 
 TEST_F(EkasuiWayObjectImport, StructuresKeepTheirThreeTablesApart)
