@@ -32,8 +32,9 @@ const wchar_t FormatError[] = L"Неверный формат кодов пут�
 const char RoadQuery[] = "select id, code from adm_road";
 const char WayQuery[] = "select w.id from adm_way w where w.code = ? and w.adm_direction_id ="
                         " (select d.id from adm_direction d where d.code = ?)";
-const char RowsQuery[] = "select id, adm_way_id, adm_road_id, ekasui_id from adm_ekasui_code order by id";
+const char RowsQuery[] = "select id, adm_way_id, adm_road_id, ekasui_id, bpd_id from adm_ekasui_code order by id";
 const char Delete[] = "delete from adm_ekasui_code where id = ?";
+const char Update[] = "update adm_ekasui_code set ekasui_id = ? where id = ?";
 const char Insert[] = "insert into adm_ekasui_code (adm_way_id, adm_road_id, ekasui_id) values (?, ?, ?)";
 
 using VFields = std::vector<std::wstring>;
@@ -78,6 +79,26 @@ bool IsHeader(const VFields& fields)
 // A row of the table: way, road and identifier.
 using VEkasuiRow = std::tuple<std::int64_t, std::int64_t, std::wstring>;
 
+// A stored row: its id, its way and road (none without a road), its identifier (none without one), and whether
+// the file's rows may take or remove it (none of an EKASUI import, which has a source id).
+struct VStoredCode
+{
+    std::int64_t id = 0;
+    std::int64_t way = 0;
+    std::optional<std::int64_t> road;
+    std::optional<std::wstring> identifier;
+    bool own = false;
+    bool taken = false;
+};
+
+// What becomes of a line's row: it is stored already (kept), a stored row of its way and road takes its
+// identifier (update), or it is inserted.
+struct VLinePlan
+{
+    bool kept = false;
+    std::optional<std::int64_t> update;
+};
+
 class VEkasuiWayIdsImport
 {
 public:
@@ -93,8 +114,14 @@ private:
     void ReadRoads();
     // The line's row, or none (counted or logged).
     std::optional<VEkasuiRow> Accept(const VFields& fields);
-    // The stored rows that the file's rows do not give again go; the file's rows that the table lacks come.
+    // The stored rows of the table, oldest first, read before any change.
+    std::vector<VStoredCode> ReadStored();
+    // Each line's plan; the stored rows that the lines take are marked.
+    std::vector<VLinePlan> Plan(std::vector<VStoredCode>& codes) const;
+    // The file's own stored rows that no line takes go; the lines that the table lacks come.
     void Replace();
+    // The line's row updated into the stored row or inserted; a refusal is logged and counted as failed.
+    void Store(const VEkasuiRow& row, const std::optional<std::int64_t>& update);
     void Step() { ProgressStep(progress, 0); }
 
     VIBDatabase& database;
@@ -148,29 +175,60 @@ std::optional<VEkasuiRow> VEkasuiWayIdsImport::Accept(const VFields& fields)
     return VEkasuiRow{ways.GetField(0, 0).GetInt(), road->second, fields[1]};
 }
 
+std::vector<VStoredCode> VEkasuiWayIdsImport::ReadStored()
+{
+    VIBDataHandlerParameter found;
+    database.QueryWithParams(transaction, RowsQuery, {}, found);
+    std::vector<VStoredCode> codes;
+    for (std::size_t row = 0; row < found.GetRowCount(); ++row)
+    {
+        VStoredCode code;
+        code.id = found.GetField(row, 0).GetInt();
+        code.way = found.GetField(row, 1).GetInt();
+        if (const VIBField& road = found.GetField(row, 2); !road.IsNull())
+            code.road = road.GetInt();
+        if (!found.GetField(row, 3).IsNull())
+            code.identifier = ReadText(found, row, 3);
+        code.own = found.GetField(row, 4).IsNull();
+        codes.push_back(std::move(code));
+    }
+    return codes;
+}
+
+std::vector<VLinePlan> VEkasuiWayIdsImport::Plan(std::vector<VStoredCode>& codes) const
+{
+    std::vector<VLinePlan> plans(rows.size());
+    // First the stored rows that a line gives again, whoever made them, each for one line.
+    for (VStoredCode& code : codes)
+        for (std::size_t line = 0; line < rows.size() && !code.taken && code.road && code.identifier; ++line)
+            if (!plans[line].kept && rows[line] == VEkasuiRow{code.way, *code.road, *code.identifier})
+                code.taken = plans[line].kept = true;
+    // Then a line's way of its road takes the identifier in a row of the file's own, keeping the row's id and
+    // what refers to it.
+    for (std::size_t line = 0; line < rows.size(); ++line)
+    {
+        if (plans[line].kept)
+            continue;
+        for (VStoredCode& code : codes)
+            if (!code.taken && code.own && code.way == std::get<0>(rows[line]) && code.road == std::get<1>(rows[line]))
+            {
+                code.taken = true;
+                plans[line].update = code.id;
+                break;
+            }
+    }
+    return plans;
+}
+
 void VEkasuiWayIdsImport::Replace()
 {
-    VIBDataHandlerParameter stored;
-    database.QueryWithParams(transaction, RowsQuery, {}, stored);
-    std::vector<bool> wanted(rows.size(), false);
+    std::vector<VStoredCode> codes = ReadStored();
+    const std::vector<VLinePlan> plans = Plan(codes);
+    // The file's own rows that no line takes go; the rows of an EKASUI import are that import's to replace.
     std::vector<std::int64_t> stale;
-    for (std::size_t row = 0; row < stored.GetRowCount(); ++row)
-    {
-        const VIBField& road = stored.GetField(row, 2);
-        const VIBField& id = stored.GetField(row, 3);
-        std::optional<std::size_t> match;
-        if (!road.IsNull() && !id.IsNull())
-        {
-            const VEkasuiRow key{stored.GetField(row, 1).GetInt(), road.GetInt(), ReadText(stored, row, 3)};
-            for (std::size_t line = 0; line < rows.size() && !match; ++line)
-                if (!wanted[line] && rows[line] == key)
-                    match = line;
-        }
-        if (match)
-            wanted[*match] = true;
-        else
-            stale.push_back(stored.GetField(row, 0).GetInt());
-    }
+    for (const VStoredCode& code : codes)
+        if (code.own && !code.taken)
+            stale.push_back(code.id);
     ProgressSetPosition(progress, 0, 0);
     ProgressSetRange(progress, 0, static_cast<unsigned>(stale.size() + rows.size()));
     for (const std::int64_t id : stale)
@@ -190,27 +248,37 @@ void VEkasuiWayIdsImport::Replace()
     }
     for (std::size_t line = 0; line < rows.size(); ++line)
     {
-        if (wanted[line])
-        {
+        if (plans[line].kept)
             ++result.loaded;
-            Step();
-            continue;
-        }
-        const auto& [way, road, id] = rows[line];
-        try
-        {
-            database.ExecuteSqlWithParams(transaction, Insert, {MakeInt64Param(way), MakeInt64Param(road), MakeTextParam(id)});
-            ++result.inserted;
-            ++result.loaded;
-        }
-        catch (const VException& error)
-        {
-            ++result.failed;
-            VLogStream(LogLevelError) << StringToWString(Insert) << L" [adm_way_id = " << way << L", adm_road_id = "
-                                      << road << L", ekasui_id = " << id << L"]\n\n"
-                                      << error.GetDetails();
-        }
+        else
+            Store(rows[line], plans[line].update);
         Step();
+    }
+}
+
+void VEkasuiWayIdsImport::Store(const VEkasuiRow& row, const std::optional<std::int64_t>& update)
+{
+    const auto& [way, road, id] = row;
+    try
+    {
+        if (update)
+            database.ExecuteSqlWithParams(transaction, Update, {MakeTextParam(id), MakeInt64Param(*update)});
+        else
+            database.ExecuteSqlWithParams(transaction, Insert,
+                                          {MakeInt64Param(way), MakeInt64Param(road), MakeTextParam(id)});
+        ++(update ? result.updated : result.inserted);
+        ++result.loaded;
+    }
+    catch (const VException& error)
+    {
+        ++result.failed;
+        VLogStream log(LogLevelError);
+        if (update)
+            log << StringToWString(Update) << L" [ekasui_id = " << id << L", id = " << *update << L"]";
+        else
+            log << StringToWString(Insert) << L" [adm_way_id = " << way << L", adm_road_id = " << road
+                << L", ekasui_id = " << id << L"]";
+        log << L"\n\n" << error.GetDetails();
     }
 }
 

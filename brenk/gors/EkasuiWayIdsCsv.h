@@ -2,9 +2,12 @@
 
 // The EKASUI identifiers of the main ways (ADM_EKASUI_CODE) from a CSV file: UTF-8 lines of four fields separated by
 // ";" without quoting, each trimmed, under the header "Код дороги;Идентификатор главного пути в ЕКАСУИ;Код
-// направления;Номер пути". The file is the whole content of the table: a row that a line gives again keeps its id
-// (and the EKASUI curves that hang on it), the rows that no line gives go, the lines that the table lacks are
-// inserted. All lookups run before the table is touched; a second run over the same file changes nothing.
+// направления;Номер пути". The file is the whole content of the table besides the rows of the EKASUI import
+// (those with a source id), which stay for that import to replace: a row that a line gives again (of the same way,
+// road and identifier, whoever made it) stays as it is; a line of another identifier for a way and road takes it in
+// a row of the file's own of that way and road, keeping the row's id; the file's own rows that no line takes go,
+// and the lines left are inserted. So the EKASUI curves that hang on a row stay as long as the row does. All
+// lookups run before the table is touched; a second run over the same file changes nothing.
 
 #include <boost/shared_ptr.hpp>
 
@@ -24,10 +27,12 @@ struct VEkasuiWayIdsResult
     std::size_t dataLines = 0;
     std::size_t missingRoad = 0;
     std::size_t missingWay = 0;
-    // Inserts that the database refused (logged each; the run goes on).
+    // Updates and inserts that the database refused (logged each; the run goes on).
     std::size_t failed = 0;
-    // Lines whose row the table holds after the run: kept as it was or inserted.
+    // Lines whose row the table holds after the run: kept as it was, updated or inserted.
     std::size_t loaded = 0;
+    // Lines whose identifier a stored row of their way and road took.
+    std::size_t updated = 0;
     std::size_t inserted = 0;
     std::size_t removed = 0;
 };

@@ -97,26 +97,61 @@ TEST_F(EkasuiWayIdsCsv, LoadsTheLinesOfKnownRoadsAndWays)
     }
 }
 
-TEST_F(EkasuiWayIdsCsv, KeepsTheRowsThatTheFileGivesAgainAndASecondRunChangesNothing)
+TEST_F(EkasuiWayIdsCsv, KeepsTheCodesThatTheFileGivesAgainOrAnEkasuiImportMadeWithTheirCurves)
 {
-    Exec("insert into adm_ekasui_code (id, adm_way_id, adm_road_id, ekasui_id) select 700, 11, id, 'ЕК-1' from "
-         "adm_road where code = '1'");
-    Exec("insert into adm_ekasui_code (id, adm_way_id, adm_road_id, ekasui_id) values (701, 21, 900, 'старый')");
-    Exec("insert into apr_ekasui_curve (adm_ekasui_code_id, curve_id) values (700, 'кривая')");
-    const VLines lines{Header, {"1", "ЕК-1", "100", "1"}, {"2", "новый", "Ход'--", "2"}, {"2", "новый", "Ход'--", "2"}};
+    const struct
+    {
+        int id;
+        int way;
+        const char* road;
+        const char* identifier;
+        const char* source;
+    } stored[] = {
+        // Given again.
+        {700, 11, "1", "ЕК-1", "null"},
+        // Given again, made by an EKASUI import.
+        {701, 21, "1", "ЕК-2", "5"},
+        // The way of the road that the file gives another identifier.
+        {702, 21, "2", "старый", "null"},
+        // An EKASUI import's code that the file lacks, of that same way and road.
+        {703, 21, "2", "ЕК-3", "6"},
+        // The file's own code that it no longer gives.
+        {704, 11, "2", "ушедший", "null"},
+    };
+    for (const auto& code : stored)
+    {
+        Exec("insert into adm_ekasui_code (id, adm_way_id, adm_road_id, ekasui_id, bpd_id) select " +
+             std::to_string(code.id) + ", " + std::to_string(code.way) + ", id, '" + code.identifier + "', " +
+             code.source + " from adm_road where code = '" + code.road + "'");
+        Exec("insert into apr_ekasui_curve (adm_ekasui_code_id, curve_id) values (" + std::to_string(code.id) +
+             ", 'кривая " + code.identifier + "')");
+    }
+    // The second line of the same way and road is a further code of it.
+    const VLines lines{Header,
+                       {"1", "ЕК-1", "100", "1"},
+                       {"1", "ЕК-2", "Ход'--", "2"},
+                       {"2", "новый", "Ход'--", "2"},
+                       {"2", "новый", "Ход'--", "2"}};
+    const std::string codes = "select e.id, e.adm_way_id, r.code, e.ekasui_id, coalesce(e.bpd_id, '-'), c.curve_id "
+                              "from adm_ekasui_code e join adm_road r on r.id = e.adm_road_id left join "
+                              "apr_ekasui_curve c on c.adm_ekasui_code_id = e.id order by "
+                              "case when e.id >= 700 then 0 else 1 end, e.id";
     const auto first = Import(lines);
-    EXPECT_EQ(first.inserted, 2u);
+    EXPECT_EQ(first.loaded, 4u);
+    EXPECT_EQ(first.updated, 1u);
+    EXPECT_EQ(first.inserted, 1u);
     EXPECT_EQ(first.removed, 1u);
-    const auto rows = Rows("select e.id, e.adm_way_id, e.ekasui_id, c.curve_id from adm_ekasui_code e left join "
-                           "apr_ekasui_curve c on c.adm_ekasui_code_id = e.id order by e.id");
-    EXPECT_EQ(rows.size(), 3u);
-    EXPECT_THAT(rows, ::testing::Contains("700|11|ЕК-1|кривая"));
+    const auto rows = Rows(codes);
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + 4),
+              (std::vector<std::string>{"700|11|1|ЕК-1|-|кривая ЕК-1", "701|21|1|ЕК-2|5|кривая ЕК-2",
+                                        "702|21|2|новый|-|кривая старый", "703|21|2|ЕК-3|6|кривая ЕК-3"}));
+    EXPECT_THAT(rows.back(), ::testing::EndsWith("|21|2|новый|-|NULL"));
+    EXPECT_EQ(Rows("select count(*) from apr_ekasui_curve"), std::vector<std::string>{"4"});
     const auto second = Import(lines);
-    EXPECT_EQ(second.inserted + second.removed, 0u);
-    EXPECT_EQ(second.loaded, 3u);
-    EXPECT_EQ(Rows("select e.id, e.adm_way_id, e.ekasui_id, c.curve_id from adm_ekasui_code e left join "
-                   "apr_ekasui_curve c on c.adm_ekasui_code_id = e.id order by e.id"),
-              rows);
+    EXPECT_EQ(second.inserted + second.updated + second.removed, 0u);
+    EXPECT_EQ(second.loaded, 4u);
+    EXPECT_EQ(Rows(codes), rows);
 }
 
 TEST_F(EkasuiWayIdsCsv, AFileWithoutDataOrWithAnotherHeaderLeavesTheTableAlone)
