@@ -118,18 +118,16 @@ struct VSectionWrite
         const std::wstring file = PathText(Path(key));
         const bool left = count == 0 && !Marks(code);
         shortened.push_back({GetParameterDisplayName(code), count, frames, count == 0 ? file : std::wstring()});
-        if (left)
-            VLogStream(LogLevelError) << L"Файл " << file << L" пуст при ожидаемых " << frames
-                                      << L": параметр не записан";
-        else if (count == 0)
-            VLogStream(LogLevelError) << L"Файл " << file << L" пуст при ожидаемых " << frames
-                                      << L": все кадры отмечены как сбойные";
-        else if (count < n)
-            VLogStream(LogLevelError) << L"Файл " << file << L" содержит записей " << count << L" при ожидаемых "
-                                      << frames << L": остальные кадры отмечены как сбойные";
+        // The frames after the end of the ride are dropped with every parameter (WriteFile says so once).
+        const wchar_t* outcome = left         ? L": параметр не записан"
+                                 : count == 0 ? L": все кадры отмечены как сбойные"
+                                 : count < n ? L": остальные кадры отмечены как сбойные"
+                                             : L"";
+        if (count == 0)
+            VLogStream(LogLevelError) << L"Файл " << file << L" пуст при ожидаемых кадрах " << frames << outcome;
         else
             VLogStream(LogLevelError) << L"Файл " << file << L" содержит записей " << count << L" при ожидаемых "
-                                      << frames;
+                                      << frames << outcome;
         if (left)
             return std::nullopt;
         if (count < n)
