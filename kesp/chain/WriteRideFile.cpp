@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
+#include <span>
 #include <sstream>
 #include <system_error>
 #include <type_traits>
@@ -74,44 +76,68 @@ struct VSectionWrite
     const VRideDirectory& directory;
     std::uint64_t index;
     VDataSet& dataSet;
+    // The frames of the ride file: those of the coordinate, up to the last frame that every parameter without
+    // corrupt marks holds.
     std::uint64_t n = 0;
+    // The frames the coordinate holds.
+    std::uint64_t frames = 0;
     // +1 recorded with rising coordinate, -1 with falling: element i of the ride is element n-1-i of the file.
     int d = 1;
+    // Whether the ride file keeps the corrupt marks of the parameters of "corrupt" and of "corruptExt".
+    bool mainMarks = false;
+    bool extMarks = false;
     // One mask per gap key of GAP_MASK_BITS, bit i for element i of the ride.
     std::vector<std::vector<bool>> gapMasks = std::vector<std::vector<bool>>(GAP_MASK_BITS.size());
 
-    // The keys whose files stopped before the last frame (their disk ran full), with the frames they kept.
+    // The keys whose files stopped before the last frame of the coordinate (their disk ran full), with the frames
+    // they kept.
     std::vector<VShortParameter> shortened = {};
     // The codes of the short files with the frames they kept, for their corrupt marks.
     std::vector<std::pair<std::int32_t, std::uint64_t>> lost = {};
-
-    fs::path Path(const std::wstring& key) const { return directory.TempFilePath(index, key); }
-    std::uint64_t From(std::uint64_t i) const { return d > 0 ? i : n - 1 - i; }
-    // The frames of the file that the ride holds: a short file keeps its first frames, and the loss is noted.
     // The most frames a key file of the section holds.
     std::uint64_t recorded = 0;
 
-    std::uint64_t Kept(const std::wstring& key, std::int32_t code, std::uint64_t count)
+    fs::path Path(const std::wstring& key) const { return directory.TempFilePath(index, key); }
+    std::uint64_t From(std::uint64_t i) const { return d > 0 ? i : n - 1 - i; }
+
+    // Whether the ride file can mark the frames of the parameter corrupt.
+    bool Marks(std::int32_t code) const
+    {
+        const std::optional<VCorruptBit> bit = CorruptBitOf(code);
+        return bit && (bit->ext ? extMarks : mainMarks);
+    }
+
+    // The frames of the file that the ride holds, the loss noted: a short file keeps its first frames and the
+    // rest are marked corrupt. Nothing when the parameter is left out: its file is empty and the ride file has no
+    // corrupt marks for it. Only a parameter with marks can be shorter than the ride (RideEnd).
+    std::optional<std::uint64_t> Kept(const std::wstring& key, std::int32_t code, std::uint64_t count)
     {
         recorded = std::max(recorded, count);
-        if (count >= n)
+        if (count >= frames)
             return n;
         const std::wstring file = PathText(Path(key));
-        shortened.push_back({GetParameterDisplayName(code), count, n, count == 0 ? file : std::wstring()});
-        lost.push_back({code, count});
+        const bool left = count == 0 && !Marks(code);
+        shortened.push_back({GetParameterDisplayName(code), count, frames, count == 0 ? file : std::wstring()});
+        // The frames after the end of the ride are dropped with every parameter (WriteFile says so once).
+        const wchar_t* outcome = left         ? L": параметр не записан"
+                                 : count == 0 ? L": все кадры отмечены как сбойные"
+                                 : count < n ? L": остальные кадры отмечены как сбойные"
+                                             : L"";
         if (count == 0)
-            VLogStream(LogLevelError) << L"Файл " << file << L" пуст при ожидаемых кадрах " << n
-                                      << L": все кадры отмечены как сбойные";
+            VLogStream(LogLevelError) << L"Файл " << file << L" пуст при ожидаемых кадрах " << frames << outcome;
         else
             VLogStream(LogLevelError) << L"Файл " << file << L" содержит записей " << count << L" при ожидаемых "
-                                      << n << L": остальные кадры отмечены как сбойные";
-        return count;
+                                      << frames << outcome;
+        if (left)
+            return std::nullopt;
+        if (count < n)
+            lost.push_back({code, count});
+        return std::min(count, n);
     }
 };
 
 // The n elements of the ride into the array, in the order of the ride (reversed for a falling coordinate). The
-// frames past the end of a short file keep the array's fill and, where the array has corrupt marks, are marked
-// corrupt, as missing values are.
+// frames past the end of a short file keep the array's fill and are marked corrupt, as missing values are.
 template <class T, class Array>
 void FillArray(const VSectionWrite& w, const VMemoryMappedContainer<T>& file, Array& array, std::uint64_t kept)
 {
@@ -145,9 +171,11 @@ void WriteWords(VSectionWrite& w, const std::wstring& key, VTemplateParameter<T>
     }
     if (opened && skipConstant && file.IsConstant())
         return;
-    const std::uint64_t kept = w.Kept(key, code, file.Count());
+    const std::optional<std::uint64_t> kept = w.Kept(key, code, file.Count());
+    if (!kept)
+        return;
     array.Create(w.n, flag, T{});
-    FillArray(w, file, array, kept);
+    FillArray(w, file, array, *kept);
     for (std::size_t m = 0; m < GAP_MASK_BITS.size(); ++m)
     {
         const VGapMaskBit& gap = GAP_MASK_BITS[m];
@@ -182,19 +210,21 @@ void WriteValues(VSectionWrite& w, const std::wstring& key, std::int32_t code, A
     }
     else
     {
-        const std::uint64_t kept = w.Kept(key, code, file.Count());
+        const std::optional<std::uint64_t> kept = w.Kept(key, code, file.Count());
+        if (!kept)
+            return;
         Array& values = array(w.dataSet, code);
         values.Create(w.n, 1, T{});
-        FillArray(w, file, values, kept);
+        FillArray(w, file, values, *kept);
         // The gradient is a slope along the travel: read from the other end it changes its sign.
         if (code == PRM_GRADIENT && w.d < 0)
             for (std::uint64_t i = 0; i < w.n; ++i)
                 values.GetItem(i) = -values.GetItem(i);
         w.dataSet.MarkChanged(code);
     }
-    if (file.Count() > w.n)
+    if (file.Count() > w.frames)
         VLogStream(LogLevelWarn) << L"Файл " << PathText(path) << L" содержит записей " << file.Count()
-                                 << L" при ожидаемых " << w.n;
+                                 << L" при ожидаемых " << w.frames;
 }
 
 VParameter& FloatArray(VDataSet& dataSet, std::int32_t code)
@@ -229,7 +259,9 @@ void WriteGapParameter(VSectionWrite& w, const std::wstring& key, std::int32_t c
                                  << file.Count();
         return;
     }
-    const std::uint64_t kept = w.Kept(key, code, file.Count());
+    const std::optional<std::uint64_t> kept = w.Kept(key, code, file.Count());
+    if (!kept)
+        return;
     const auto mask = std::find_if(GAP_MASK_BITS.begin(), GAP_MASK_BITS.end(),
                                    [&](const VGapMaskBit& gap) { return key == gap.key; });
     const std::vector<bool>& corrupt = w.gapMasks[static_cast<std::size_t>(mask - GAP_MASK_BITS.begin())];
@@ -239,7 +271,7 @@ void WriteGapParameter(VSectionWrite& w, const std::wstring& key, std::int32_t c
     for (std::uint64_t i = 0; i < w.n; ++i)
     {
         // A frame the file lost holds no joint.
-        const float value = w.From(i) < kept ? file[w.From(i)] : -1.0f;
+        const float value = w.From(i) < *kept ? file[w.From(i)] : -1.0f;
         if (value >= 0 && value != previous)
             list.Add(VZazor(static_cast<std::int64_t>(i), value, !corrupt.empty() && corrupt[i] ? 1 : 0));
         previous = value;
@@ -293,14 +325,62 @@ const VKeyCode TAIL_KEYS[] = {
     {L"bkRight", 235},
 };
 
+const VKeyCode MASK_KEYS[] = {{L"corrupt", 155}, {L"corruptExt", 157}, {L"handCorrupt", 156}, {L"handCorruptExt", 158}};
+const VKeyCode PPR_WORD_KEYS[] = {{L"pprFileCode", PRM_PPR_FILE_CODE}, {L"pprKadrCode", 168}, {L"pprDPP", 169}};
+// Left out when their words are all equal.
+const VKeyCode SKIP_WORD_KEYS[] = {
+    {L"raSysCoord", PRM_RA_SYSCOORD}, {L"localTime", PRM_LOCAL_TIME}, {L"veltaTime", PRM_RIDE_TIME}};
+const VKeyCode OTHER_WORD_KEYS[] = {{L"dpp", PRM_DPP}, {L"sideway", PRM_SIDEWAYS}};
+const VKeyCode SHORT_WORD_KEYS[] = {{L"gpsStatus", PRM_GPS_STATUS}, {L"buttons", PRM_OP_MARKS}};
+
+struct VFrameFiles
+{
+    std::span<const VKeyCode> keys;
+    std::size_t elementSize;
+};
+
+// The key files that the ride file keeps frame by frame.
+const VFrameFiles FRAME_FILES[] = {
+    {FLOAT_KEYS, 4},     {GAP_KEYS, 4},        {GPS_KEYS, 8},        {PPR_KEYS, 4},
+    {PPR_GAP_KEYS, 4},   {TAIL_KEYS, 4},       {MASK_KEYS, 4},       {PPR_WORD_KEYS, 4},
+    {SKIP_WORD_KEYS, 4}, {OTHER_WORD_KEYS, 4}, {SHORT_WORD_KEYS, 2},
+};
+
+// The elements of the key's file: none when it is missing.
+std::uint64_t ElementCount(const VSectionWrite& w, const std::wstring& key, std::size_t elementSize)
+{
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(w.Path(key), error);
+    return error ? 0 : size / elementSize;
+}
+
+// The frames of the ride file. A parameter whose lost frames the ride file can mark corrupt keeps its first
+// frames, the rest marked; a parameter without corrupt marks has no way to say that a frame was not measured, so
+// the ride ends at the last frame that every such parameter holds (the frames after it are dropped). Its file,
+// when empty, holds no frame to keep: the parameter is left out instead.
+std::uint64_t RideEnd(VSectionWrite& w)
+{
+    // The reader takes the marks from the measuring system's words "corrupt" (and "corruptExt" or
+    // "handCorruptExt" for the PPR values): without them no mark reaches it.
+    w.mainMarks = ElementCount(w, L"corrupt", 4) > 0;
+    w.extMarks = w.mainMarks && (ElementCount(w, L"corruptExt", 4) > 0 || ElementCount(w, L"handCorruptExt", 4) > 0);
+    std::uint64_t end = w.frames;
+    for (const VFrameFiles& files : FRAME_FILES)
+        for (const VKeyCode& k : files.keys)
+        {
+            const std::uint64_t count = ElementCount(w, k.key, files.elementSize);
+            if (count > 0 && !w.Marks(k.code))
+                end = std::min(end, count);
+        }
+    return end;
+}
+
 void WriteCorruptArrays(VSectionWrite& w)
 {
     VDataSet& data = w.dataSet;
-    const VKeyCode masks[] = {{L"corrupt", 155}, {L"corruptExt", 157}, {L"handCorrupt", 156}, {L"handCorruptExt", 158}};
-    for (const VKeyCode& k : masks)
+    for (const VKeyCode& k : MASK_KEYS)
         WriteWords(w, k.key, data.GetCorruptMaskParameter(k.code), k.code, 1, true, false);
-    const VKeyCode ppr[] = {{L"pprFileCode", PRM_PPR_FILE_CODE}, {L"pprKadrCode", 168}, {L"pprDPP", 169}};
-    for (const VKeyCode& k : ppr)
+    for (const VKeyCode& k : PPR_WORD_KEYS)
         WriteWords(w, k.key, data.GetUlongParameter(k.code), k.code, 1, true, false);
 }
 
@@ -337,11 +417,13 @@ void WriteOperatorMarks(VSectionWrite& w)
                                  << L") - число записей " << file.Count();
         return;
     }
-    const std::uint64_t kept = w.Kept(L"buttons", PRM_OP_MARKS, file.Count());
+    const std::optional<std::uint64_t> kept = w.Kept(L"buttons", PRM_OP_MARKS, file.Count());
+    if (!kept)
+        return;
     VOpMarkList& marks = w.dataSet.GetOpMarkList();
     for (std::uint64_t i = 0; i < w.n; ++i)
     {
-        const std::uint16_t word = w.From(i) < kept ? file[w.From(i)] : 0;
+        const std::uint16_t word = w.From(i) < *kept ? file[w.From(i)] : 0;
         if (word == 0)
             continue;
         VOpMark mark;
@@ -386,7 +468,7 @@ void WriteRfidTags(VSectionWrite& w)
     LogParameterWrite(L"rfid");
     VByteFileContainer records;
     VDoubleFileContainer passed;
-    if (!records.Open(w.Path(L"rfid")) || !passed.Open(w.Path(L"wayPassed")) || passed.Count() != w.n)
+    if (!records.Open(w.Path(L"rfid")) || !passed.Open(w.Path(L"wayPassed")) || passed.Count() < w.n)
         return;
     VAbsCoordData distances;
     distances.Create(w.n, 1, 0.0);
@@ -418,8 +500,10 @@ void WriteSideways(VSectionWrite& w)
     VU32FileContainer file;
     if (!file.Open(w.Path(L"sideway")) || file.IsConstant())
         return;
-    const std::uint64_t kept = w.Kept(L"sideway", PRM_SIDEWAYS, file.Count());
-    const auto onSideway = [&](std::uint64_t i) { return w.From(i) < kept && file[w.From(i)] == 1; };
+    const std::optional<std::uint64_t> kept = w.Kept(L"sideway", PRM_SIDEWAYS, file.Count());
+    if (!kept)
+        return;
+    const auto onSideway = [&](std::uint64_t i) { return w.From(i) < *kept && file[w.From(i)] == 1; };
     VSidewayList& list = w.dataSet.GetSidewayList();
     for (std::uint64_t i = 0; i < w.n;)
     {
@@ -671,9 +755,14 @@ std::wstring ShortParametersText(const std::vector<VShortParameter>& shortened)
         return {};
     std::wstring text = L"Потеряны кадры параметров:";
     for (const VShortParameter& parameter : shortened)
-        text += L"\n" + parameter.name + L": " +
-                (parameter.emptyFile.empty() ? std::wstring() : L"файл " + parameter.emptyFile + L" пуст, ") +
-                L"записано " + std::to_wstring(parameter.frames) + L" из " + std::to_wstring(parameter.of);
+        if (parameter.dropped)
+            text += L"\nПоездка сохранена до кадра " + std::to_wstring(parameter.frames) +
+                    L": отброшено последних кадров " + std::to_wstring(parameter.of - parameter.frames) + L" из " +
+                    std::to_wstring(parameter.of);
+        else
+            text += L"\n" + parameter.name + L": " +
+                    (parameter.emptyFile.empty() ? std::wstring() : L"файл " + parameter.emptyFile + L" пуст, ") +
+                    L"записано " + std::to_wstring(parameter.frames) + L" из " + std::to_wstring(parameter.of);
     return text;
 }
 
@@ -705,7 +794,8 @@ bool WriteFile(const VRideDirectory& directory, std::uint64_t index, VFileName& 
         VLogStream(LogLevelError) << text;
         return false;
     }
-    w.n = coords.Count();
+    w.frames = coords.Count();
+    w.n = RideEnd(w);
     frameCount = static_cast<std::uint32_t>(w.n);
     const double first = coords[0];
     const double last = coords[w.n - 1];
@@ -736,16 +826,21 @@ bool WriteFile(const VRideDirectory& directory, std::uint64_t index, VFileName& 
         WriteFloatParameter(w, k.key, k.code);
     WriteRfidTags(w);
     WriteWords(w, L"dpp", data->GetUlongParameter(PRM_DPP), PRM_DPP, 0, false, false);
-    for (const VKeyCode& k : {VKeyCode{L"raSysCoord", PRM_RA_SYSCOORD}, VKeyCode{L"localTime", PRM_LOCAL_TIME},
-                              VKeyCode{L"veltaTime", PRM_RIDE_TIME}})
+    for (const VKeyCode& k : SKIP_WORD_KEYS)
         WriteWords(w, k.key, data->GetUlongParameter(k.code), k.code, 0, false, true);
     WriteSideways(w);
     WriteZeroLines(w);
     WriteTapePictures(w);
     MarkLostFrames(w);
     shortened = w.shortened;
-    if (w.recorded > w.n)
-        shortened.insert(shortened.begin(), {GetParameterDisplayName(PRM_ABS_COORD), w.n, w.recorded, {}});
+    if (w.recorded > w.frames)
+        shortened.insert(shortened.begin(), {GetParameterDisplayName(PRM_ABS_COORD), w.frames, w.recorded, {}});
+    if (w.n < w.frames)
+    {
+        shortened.push_back({GetParameterDisplayName(PRM_ABS_COORD), w.n, w.frames, {}, true});
+        VLogStream(LogLevelError) << L"Поездка сохранена до кадра " << w.n << L" из " << w.frames
+                                  << L": не все параметры без отметок сбоя записаны до конца";
+    }
 
     data->GetAprinfo() = aprinfo;
     data->MarkChanged(PRM_APRINFO);

@@ -16,8 +16,11 @@
 // A message box for the operator (caption, text); returns when it was closed.
 using VRideFileMessage = std::function<void(const std::wstring& caption, const std::wstring& text)>;
 
-// A parameter whose key file stopped before the last frame of its section (its disk ran full): the ride file
-// holds its first frames, the rest marked corrupt as missing values are. The coordinate stands for the whole ride
+// A parameter whose key file stopped before the last frame of its section (its disk ran full). A parameter whose
+// frames the ride file can mark corrupt keeps its first frames, the rest marked as missing values are. The ride
+// file stores no frame that a parameter without corrupt marks lost: the ride ends at the last frame that every
+// such parameter holds, and the frames after it are dropped (the entry `dropped`, of the coordinate). An empty file
+// of such a parameter holds nothing to keep: the parameter is left out. The coordinate stands for the whole ride
 // when its own file stopped before the frames that other files kept: the ride file ends there.
 struct VShortParameter
 {
@@ -27,15 +30,19 @@ struct VShortParameter
     std::uint64_t of = 0;
     // The parameter's key file when it is empty (its stream failed before the first frame).
     std::wstring emptyFile;
+    // The ride ends after `frames` of the `of` frames of its coordinate: the rest are dropped.
+    bool dropped = false;
 };
 
-// The operator's lines that name the parameters that lost frames; empty when none did.
+// The operator's lines that name the parameters that lost frames and the frames dropped at the end of the ride;
+// empty when none did.
 std::wstring ShortParametersText(const std::vector<VShortParameter>& shortened);
 
 // Writes section `index` into a ride file in the folder (into the fallback folder when the folder refuses it,
-// after the warning "Предупреждение"). fileName: the file; frameCount: the frames of the section; text: on success
-// the report for the control source (one line of JSON), else the reason; shortened: the parameters that lost
-// frames. A file that cannot be written whole is removed. The section folder is neither changed nor removed.
+// after the warning "Предупреждение"). fileName: the file; frameCount: the frames of the ride file; text: on
+// success the report for the control source (one line of JSON), else the reason; shortened: the parameters that
+// lost frames and the frames dropped at the end. A file that cannot be written whole is removed. The section
+// folder is neither changed nor removed.
 bool WriteFile(const VRideDirectory& directory, std::uint64_t index, VFileName& fileName, const std::wstring& folder,
                const std::wstring& fallbackFolder, std::uint32_t& frameCount, std::wstring& text,
                std::vector<VShortParameter>& shortened, const VRideFileMessage& show = {});

@@ -530,7 +530,8 @@ TEST_F(ProcessingChain, ARidesFolderThatRunsFullKeepsTheSectionAndLeavesNoFile)
 
 namespace
 {
-// A finalized section of n frames with the gauge 1500 + j at frame j, the coordinate running by d from 500 m.
+// A finalized section of n frames with the gauge 1500 + j, the PPR gauge 1520 + j and the speed 60 + j at frame j,
+// the coordinate running by d from 500 m.
 void RecordSection(const VRideDirectory& directory, const VAprinfo& aprinfo, std::uint64_t n, int d)
 {
     VTempStorage storage(directory);
@@ -544,6 +545,8 @@ void RecordSection(const VRideDirectory& directory, const VAprinfo& aprinfo, std
         frame.Slot(PRM_WIDTH).value = 1500.0f + static_cast<float>(j);
         frame.Slot(PRM_WIDTH).corrupt = false;
         frame.Slot(PRM_WIDTH).inCorrupt = false;
+        frame.speed = 60.0f + static_cast<float>(j);
+        frame.Slot(PRM_PPR_WIDTH).value = 1520.0f + static_cast<float>(j);
         storage.WriteFrame(frame);
     }
     storage.FinalizeAll();
@@ -595,7 +598,9 @@ TEST_F(ProcessingChain, AKeyFileThatStoppedEarlyKeepsItsFramesAndNamesTheLoss)
             const std::uint64_t j = d > 0 ? i : n - 1 - i;
             EXPECT_EQ(width.IsCorrupt(i), j >= kept);
             if (j < kept)
+            {
                 EXPECT_EQ(width.GetItem(i), 1500.0f + static_cast<float>(j));
+            }
         }
     }
 
@@ -614,6 +619,112 @@ TEST_F(ProcessingChain, AKeyFileThatStoppedEarlyKeepsItsFramesAndNamesTheLoss)
     EXPECT_EQ(ShortParametersText(shortened), L"Потеряны кадры параметров:\n" + GetParameterDisplayName(PRM_ABS_COORD) +
                                                   L": записано 6 из 10\n" + GetParameterDisplayName(PRM_WIDTH) +
                                                   L": записано 4 из 6");
+}
+
+// A parameter without corrupt marks (the speed, the mark words themselves, the PPR values when their mark words are
+// lost) cannot say that a frame was not measured: the ride file ends at the last frame that every such parameter
+// kept, and the dropped frames are named. A parameter with marks keeps its first frames, the rest marked; an empty
+// file of one without marks leaves it out, and the ride stays whole. No value of the file is one that was not
+// measured, unmarked.
+TEST_F(ProcessingChain, AParameterWithoutCorruptMarksThatStoppedEarlyEndsTheRide)
+{
+    ride = VSyntheticRide();
+    ride.ClearPassport();
+    ride.SetKilometres(100, {1000});
+    ride.AddSpeed({0, ride.GetLength(), 120, 80});
+    VAprinfo aprinfo;
+    ride.FillAprinfo(aprinfo);
+    constexpr std::uint64_t n = 10;
+    const auto name = [](std::int32_t code) { return GetParameterDisplayName(code); };
+    const std::wstring dropped = L"\nПоездка сохранена до кадра ";
+    // The parameters the section recorded, each with its value at frame 0 (frame j holds it + j).
+    const std::pair<std::int32_t, float> measured[] = {{PRM_SPEED, 60}, {PRM_WIDTH, 1500}, {PRM_PPR_WIDTH, 1520}};
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<const wchar_t*, std::uint64_t>> kept;
+        std::uint64_t frames;
+        // The lines of the loss after the heading; {key} stands for the path of the key's file.
+        std::wstring loss;
+        bool hasSpeed;
+    };
+    const Case cases[] = {
+        {"speed short",
+         {{L"speed", 7}, {L"width", 4}},
+         7,
+         name(PRM_SPEED) + L": записано 7 из 10\n" + name(PRM_WIDTH) + L": записано 4 из 10" + dropped +
+             L"7: отброшено последних кадров 3 из 10",
+         true},
+        {"speed empty", {{L"speed", 0}}, n, name(PRM_SPEED) + L": файл {speed} пуст, записано 0 из 10", false},
+        {"mark words short",
+         {{L"corrupt", 6}, {L"width", 4}},
+         6,
+         name(PRM_CORRUPT_BLOCK) + L": записано 6 из 10\n" + name(PRM_WIDTH) + L": записано 4 из 10" + dropped +
+             L"6: отброшено последних кадров 4 из 10",
+         true},
+        {"PPR mark words lost",
+         {{L"corruptExt", 0}, {L"handCorruptExt", 0}, {L"pprWidth", 4}},
+         4,
+         name(PRM_CORRUPT_EXT_BLOCK) + L": файл {corruptExt} пуст, записано 0 из 10\n" +
+             name(PRM_HAND_CORRUPT_EXT_BLOCK) + L": файл {handCorruptExt} пуст, записано 0 из 10\n" +
+             name(PRM_PPR_WIDTH) + L": записано 4 из 10" + dropped + L"4: отброшено последних кадров 6 из 10",
+         true},
+    };
+    for (const Case& c : cases)
+        for (const int d : {1, -1})
+        {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(d));
+            const std::filesystem::path rides = folder.Path() / (std::string(c.name) + std::to_string(d));
+            const VRideDirectory directory(rides, getpid());
+            RecordSection(directory, aprinfo, n, d);
+            std::wstring loss = c.loss;
+            for (const auto& [key, frames] : c.kept)
+            {
+                const std::filesystem::path file = directory.TempFilePath(0, key);
+                // Every key of the cases has elements of 4 bytes.
+                std::filesystem::resize_file(file, frames * 4);
+                const std::wstring mark = L"{" + std::wstring(key) + L"}";
+                if (const std::size_t at = loss.find(mark); at != std::wstring::npos)
+                    loss.replace(at, mark.size(), platform::ToWide(file));
+            }
+            std::filesystem::create_directories(rides / "files");
+            VFileName written;
+            std::uint32_t frames = 0;
+            std::wstring text;
+            std::vector<VShortParameter> shortened;
+            ASSERT_TRUE(
+                WriteFile(directory, 0, written, platform::ToWide(rides / "files"), L"", frames, text, shortened))
+                << WStringToUtf8(text);
+            EXPECT_EQ(frames, c.frames);
+            EXPECT_EQ(ShortParametersText(shortened), L"Потеряны кадры параметров:\n" + loss);
+
+            VDataSet file;
+            ASSERT_TRUE(file.Open(written.GetFullName(), VFileOpenMode::Read));
+            ASSERT_TRUE(file.Load(PRM_ABS_COORD));
+            EXPECT_EQ(file.GetHeaderFrameCount(), c.frames);
+            ASSERT_EQ(file.GetAbsCoord().GetCount(), c.frames);
+            for (std::uint64_t i = 0; i < c.frames; ++i)
+                // Element i of the file is recorded frame j: the first frames of the section.
+                EXPECT_EQ(file.GetAbsCoord().GetItem(i), 500.0 + d * static_cast<double>(d > 0 ? i : c.frames - 1 - i));
+            for (const auto& [code, first] : measured)
+            {
+                SCOPED_TRACE(WStringToUtf8(name(code)));
+                const bool present = code != PRM_SPEED || c.hasSpeed;
+                ASSERT_EQ(file.Load(code), present) << WStringToUtf8(file.GetLastError());
+                if (!present)
+                    continue;
+                const VParameter& values = file.GetParameter(code);
+                ASSERT_EQ(values.GetCount(), c.frames);
+                for (std::uint64_t i = 0; i < c.frames; ++i)
+                {
+                    const std::uint64_t j = d > 0 ? i : c.frames - 1 - i;
+                    if (!values.IsCorrupt(i))
+                    {
+                        EXPECT_EQ(values.GetItem(i), first + static_cast<float>(j)) << i;
+                    }
+                }
+            }
+        }
 }
 
 // A key file of 0 bytes (its stream failed at the first frame) is named as empty: a parameter's file in the lines of

@@ -26,6 +26,7 @@
 #include <wx/evtloop.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
+#include <wx/msgdlg.h>
 #include <wx/weakref.h>
 #include <wx/statusbr.h>
 
@@ -39,6 +40,7 @@
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
+#include "calclib/dataset/VDataSetCodes.h"
 #include "calclib/options/VDetectOptions.h"
 #include "calclib/options/VExportOptions.h"
 #include "calclib/reports/VRideInfoRecord.h"
@@ -867,6 +869,49 @@ TEST_F(MainFrame, ATickThatFailsShowsItsErrorOnceHandlesTheOtherMessagesAndKeeps
     RemoveRideFiles();
 }
 
+namespace
+{
+// The frames of a per-frame parameter of the ride file (float, double or word) that are not marked corrupt and
+// differ from the same frame of the reference file, the same ride written with room; each named with its value.
+std::vector<std::string> UnmeasuredFrames(VDataSet& file, VDataSet& reference, std::int32_t code)
+{
+    std::vector<std::string> frames;
+    const std::uint64_t n = file.GetAbsCoord().GetCount();
+    if (!file.Load(code))
+        return {"not readable: " + WStringToUtf8(file.GetLastError())};
+    if (!reference.Load(code))
+        return {"not in the reference"};
+    const auto compare = [&](const auto& values, const auto& expected, const auto& corrupt)
+    {
+        if (values.GetCount() != n || expected.GetCount() < n)
+        {
+            frames.push_back("frames " + std::to_string(values.GetCount()) + " of " + std::to_string(n));
+            return;
+        }
+        for (std::uint64_t i = 0; i < n; ++i)
+        {
+            const auto value = values.GetItem(i);
+            const auto measured = expected.GetItem(i);
+            // A value that is not a number stands for the same missing value in both.
+            const bool same = value == measured || (value != value && measured != measured);
+            if (!same && !corrupt(i) && frames.size() < 5)
+                frames.push_back("frame " + std::to_string(i) + ": " + std::to_string(value) + " measured " +
+                                 std::to_string(measured));
+        }
+    };
+    if (std::ranges::find(dataset_codes::DoubleCodes, code) != dataset_codes::DoubleCodes.end())
+        compare(file.GetDoubleParameter(code), reference.GetDoubleParameter(code),
+                [&](std::uint64_t i) { return file.GetDoubleParameter(code).IsCorrupt(i); });
+    else if (std::ranges::find(dataset_codes::UlongCodes, code) != dataset_codes::UlongCodes.end())
+        compare(file.GetUlongParameter(code), reference.GetUlongParameter(code),
+                [&](std::uint64_t i) { return file.GetUlongParameter(code).IsCorrupt(i); });
+    else
+        compare(file.GetParameter(code), reference.GetParameter(code),
+                [&](std::uint64_t i) { return file.GetParameter(code).IsCorrupt(i); });
+    return frames;
+}
+} // namespace
+
 TEST_F(MainFrame, ARideOnAFullDiskLosesOnlyTheDataThatFoundNoRoomAndGoesOnToItsFile)
 {
     const fs::path root = platform::ToPath(VDirectory::Instance().GetTempDir().GetFullName());
@@ -880,7 +925,23 @@ TEST_F(MainFrame, ARideOnAFullDiskLosesOnlyTheDataThatFoundNoRoomAndGoesOnToItsF
     } unmount{root};
     VKespMainFrame& window = Open();
     VLogCapture log;
-    VModalDialogRecorder recorder(wxID_YES);
+    // At the save question the section is finalized and not yet written: the frames of its coordinate and of its
+    // speed, which has no corrupt marks.
+    std::uint64_t recorded = 0;
+    std::uint64_t speeds = 0;
+    VModalDialogRecorder recorder(
+        [&](wxDialog* dialog)
+        {
+            const auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
+            const VRideDirectory& directory = window.GetRideControl().GetDirectory();
+            if (box != nullptr && box->GetMessage() == L"Сохранить результаты измерений?" && recorded == 0)
+                for (const std::uint64_t section : directory.ListTempSections(true))
+                {
+                    recorded = fs::file_size(directory.TempFilePath(section, L"absCoord")) / sizeof(double);
+                    speeds = fs::file_size(directory.TempFilePath(section, L"speed")) / sizeof(float);
+                }
+            return int(wxID_YES);
+        });
     ASSERT_TRUE(window.PrepareRide(FileRide("full-disk.inm", RideFrameCount)));
     ASSERT_TRUE(WaitFor([&] { return !window.IsRideActive(); }));
     PumpEvents();
@@ -910,11 +971,14 @@ TEST_F(MainFrame, ARideOnAFullDiskLosesOnlyTheDataThatFoundNoRoomAndGoesOnToItsF
         namedLoss += text.starts_with(L"Записан файл: ") && text.find(L"Потеряны кадры параметров:") != std::wstring::npos;
     EXPECT_EQ(namedLoss, 1u);
     ASSERT_EQ(RideFiles().size(), 1u);
+    const fs::path full = Profile() / "full-disk.c4f";
+    fs::rename(RideFiles().front(), full);
+    std::uint64_t frames = 0;
     {
         VDataSet file;
-        ASSERT_TRUE(file.Open(platform::ToWide(RideFiles().front()), VFileOpenMode::Read));
+        ASSERT_TRUE(file.Open(platform::ToWide(full), VFileOpenMode::Read));
         ASSERT_TRUE(file.Load(PRM_ABS_COORD));
-        const std::uint64_t frames = file.GetAbsCoord().GetCount();
+        frames = file.GetAbsCoord().GetCount();
         EXPECT_EQ(file.GetHeaderFrameCount(), frames);
         for (const std::int32_t code : {PRM_WIDTH, PRM_SPEED, PRM_LEVEL})
         {
@@ -924,16 +988,64 @@ TEST_F(MainFrame, ARideOnAFullDiskLosesOnlyTheDataThatFoundNoRoomAndGoesOnToItsF
             }
         }
     }
+    // The speed has no corrupt marks: the ride ends where its file ended, or earlier, and the stop box names the
+    // frames it dropped after the last that every such parameter kept.
+    ASSERT_GT(recorded, 0u) << "the save question came with the section";
+    EXPECT_LE(frames, speeds);
+    std::vector<wxString> stopBoxes;
+    for (const VShownDialog& dialog : recorder.GetDialogs())
+        if (dialog.title == L"Предупреждение" && dialog.message.StartsWith(L"Записан файл: "))
+            stopBoxes.push_back(dialog.message);
+    ASSERT_EQ(stopBoxes.size(), 1u);
+    EXPECT_TRUE(stopBoxes[0].Contains(L"[" + std::to_wstring(frames) + L" кадров]\nПотеряны кадры параметров:"))
+        << stopBoxes[0];
+    if (frames < recorded)
+    {
+        EXPECT_TRUE(stopBoxes[0].EndsWith(L"\nПоездка сохранена до кадра " + std::to_wstring(frames) +
+                                          L": отброшено последних кадров " + std::to_wstring(recorded - frames) +
+                                          L" из " + std::to_wstring(recorded)))
+            << stopBoxes[0];
+    }
+    else
+    {
+        EXPECT_FALSE(stopBoxes[0].Contains(L"Поездка сохранена до кадра")) << stopBoxes[0];
+    }
     EXPECT_TRUE(window.GetRideControl().GetDirectory().ListTempSections(false).empty());
-    RemoveRideFiles();
 
-    // With room again the next ride of the process keeps every frame.
+    // With room again the next ride of the process keeps every frame: the same ride measures what the first one
+    // measured, and no frame of the first file that is not marked corrupt holds anything else.
     ::umount2(root.c_str(), MNT_DETACH);
     log.Reset();
-    ASSERT_TRUE(window.PrepareRide(FileRide("after-full-disk.inm", 400)));
+    ASSERT_TRUE(window.PrepareRide(FileRide("after-full-disk.inm", RideFrameCount)));
     ASSERT_TRUE(WaitFor([&] { return !window.IsRideActive(); }));
     EXPECT_FALSE(log.HasStart(L"Не удалось записать файл "));
     EXPECT_TRUE(log.HasStart(L"Записан файл: "));
+    ASSERT_EQ(RideFiles().size(), 1u);
+    {
+        VDataSet file;
+        VDataSet reference;
+        ASSERT_TRUE(file.Open(platform::ToWide(full), VFileOpenMode::Read));
+        ASSERT_TRUE(reference.Open(platform::ToWide(RideFiles().front()), VFileOpenMode::Read));
+        ASSERT_TRUE(file.Load(PRM_ABS_COORD) && reference.Load(PRM_ABS_COORD));
+        ASSERT_GE(reference.GetAbsCoord().GetCount(), frames);
+        for (std::uint64_t i = 0; i < frames; ++i)
+            ASSERT_EQ(file.GetAbsCoord().GetItem(i), reference.GetAbsCoord().GetItem(i)) << i;
+        std::vector<std::int32_t> codes(dataset_codes::FloatMapCodes.begin(), dataset_codes::FloatMapCodes.end());
+        codes.push_back(PRM_SPEED);
+        codes.insert(codes.end(), dataset_codes::DoubleCodes.begin(), dataset_codes::DoubleCodes.end());
+        codes.insert(codes.end(), dataset_codes::UlongCodes.begin(), dataset_codes::UlongCodes.end());
+        std::size_t compared = 0;
+        for (const std::int32_t code : codes)
+        {
+            if (!file.HasBlock(code))
+                continue;
+            ++compared;
+            EXPECT_EQ(UnmeasuredFrames(file, reference, code), std::vector<std::string>{})
+                << WStringToUtf8(GetParameterDisplayName(code));
+        }
+        EXPECT_GT(compared, 1u);
+    }
+    fs::remove(full);
     RemoveRideFiles();
 }
 
