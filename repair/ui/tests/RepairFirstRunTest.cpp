@@ -14,6 +14,8 @@
 #include <wx/app.h>
 #include <wx/fileconf.h>
 
+#include "baselib/log/VProgramLog.h"
+#include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/Strings.h"
 #include "calclib/dataset/testkit/RecordingCarRide.h"
 #include "calclib/detectors/VChainCurveWearBuilder.h"
@@ -70,12 +72,15 @@ TEST(RepairFirstRun, TheSampleRepairIsListedSelectedByAClickAndEvaluated)
     SelectRides(*frame->GetRidesBefore(), std::vector<std::wstring>{StringToWString(samples[0].fileName)});
     SelectRides(*frame->GetRidesAfter(), std::vector<std::wstring>{StringToWString(samples[1].fileName)});
     VModalDialogRecorder boxes(wxID_OK);
+    VLogCapture log;
     wxCommandEvent command(wxEVT_MENU, VRepairMainFrame::IdEstimateRepair);
     command.SetEventObject(frame.get());
     frame->ProcessWindowEvent(command);
     ASSERT_EQ(boxes.GetDialogs().size(), 1u);
     // The sample ride after the repair carries its curve marking: no notice follows the stored estimate.
     EXPECT_EQ(boxes.GetDialogs()[0].message.utf8_string(), "Оценка ремонта занесена в базу");
+    // Every overstep of the re-decoded area, the summary of the curve included, found its kilometre.
+    EXPECT_EQ(log.Texts(LogLevelError), std::vector<std::string>{});
     // The curve of km 10 within the repair (project 1 of the passport) is stored with its one circular part.
     const std::string curves = "from repair_curve_estim c join repair_sections s on s.id = c.repair_sections_id "
                                "join repair_estim e on e.id = s.repair_estim_id where e.repair_project_id = 1";
