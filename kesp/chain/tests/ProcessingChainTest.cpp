@@ -595,7 +595,9 @@ TEST_F(ProcessingChain, AKeyFileThatStoppedEarlyKeepsItsFramesAndNamesTheLoss)
             const std::uint64_t j = d > 0 ? i : n - 1 - i;
             EXPECT_EQ(width.IsCorrupt(i), j >= kept);
             if (j < kept)
+            {
                 EXPECT_EQ(width.GetItem(i), 1500.0f + static_cast<float>(j));
+            }
         }
     }
 
