@@ -77,18 +77,19 @@ void VObjectListDialog::LoadObjects()
     list->DeleteAllItems();
     if (!database)
         return;
-    std::string query = std::string("select ") + DisplayNameSql +
-                        ", cast(p.km as varchar(8)) || ' км ' || cast(p.m as varchar(8)) || ' м', p.height, "
-                        "p.height_apr from stw_point_to_object p "
-                        "join stw_object o on o.id = p.stw_object_id "
-                        "left join enu_object_type t on t.id = o.enu_object_type_id "
-                        "join stw_way w on w.id = p.stw_way_id "
-                        "where w.code = ? and w.stw_park_id = ?";
+    std::string query = "select ";
+    query.append(DisplayNameSql)
+        .append(", cast(p.km as varchar(8)) || ' км ' || cast(p.m as varchar(8)) || ' м', p.height, "
+                "p.height_apr from stw_point_to_object p "
+                "join stw_object o on o.id = p.stw_object_id "
+                "left join enu_object_type t on t.id = o.enu_object_type_id "
+                "join stw_way w on w.id = p.stw_way_id "
+                "where w.code = ? and w.stw_park_id = ?");
     std::vector<VIBField> params{MakeTextParam(wayCode), MakeTextParam(parkId)};
     if (!excluded.empty())
     {
         // Only the number of markers depends on the keys; the keys themselves are bound.
-        query += std::string(" and ") + DisplayNameSql + " || ' ' || w.code not in (";
+        query.append(" and ").append(DisplayNameSql).append(" || ' ' || w.code not in (");
         for (std::size_t i = 0; i < excluded.size(); ++i)
         {
             query += i == 0 ? "?" : ", ?";

@@ -43,11 +43,28 @@ void UseUserLocale()
     UseUtf8CodeSet();
 }
 
+namespace
+{
+bool IsUtf8(const char* codeSet)
+{
+    return codeSet != nullptr && (std::strcmp(codeSet, "UTF-8") == 0 || std::strcmp(codeSet, "utf8") == 0);
+}
+} // namespace
+
 void UseUtf8CodeSet()
 {
-    const char* codeSet = nl_langinfo(CODESET);
-    if (codeSet != nullptr && (std::strcmp(codeSet, "UTF-8") == 0 || std::strcmp(codeSet, "utf8") == 0))
+    if (IsUtf8(nl_langinfo(CODESET)))
         return;
     std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+bool SessionUsesUtf8()
+{
+    locale_t session = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+    if (session == static_cast<locale_t>(0))
+        return false;
+    const bool utf8 = IsUtf8(nl_langinfo_l(CODESET, session));
+    freelocale(session);
+    return utf8;
 }
 }

@@ -21,4 +21,7 @@ void UseUserLocale();
 // the database client and the file system receive Cyrillic file names in the code set of the process, and ASCII holds
 // none of them.
 void UseUtf8CodeSet();
+// Whether the locale the environment names for the character handling (LC_ALL, LC_CTYPE, LANG) has the code set
+// UTF-8, whatever the process took for itself; a locale that is not installed counts as "C".
+bool SessionUsesUtf8();
 }

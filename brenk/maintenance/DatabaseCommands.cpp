@@ -14,6 +14,7 @@
 #include "uilib/common/FileDialogPath.h"
 #include "uilib/common/VProgressWindow.h"
 #include "uilib/database/DatabaseMaintenance.h"
+#include "uilib/database/FirstRunDatabase.h"
 #include "uilib/database/VEditBaseDialog.h"
 
 #include <boost/format.hpp>
@@ -160,14 +161,15 @@ void BackupDatabaseCommand(wxWindow* parent, VMaintenanceContext& context)
         return;
     if (!context.confirmPendingChanges(L"Резервное копирование БД"))
         return;
-    BackupDatabase(parent, context.database, context.backupFolder);
+    if (BackupDatabase(parent, context.database, context.backupFolder))
+        wxMessageBox(BackupDoneText, L"Резервное копирование БД", wxOK | wxICON_INFORMATION, parent);
 }
 
 void CheckDatabaseCommand(wxWindow* parent, VMaintenanceContext& context)
 {
     if (!context.confirmPendingChanges(L"Проверка БД"))
         return;
-    wxFileDialog chooser(parent, L"Выберите файл БД", wxString(), wxString(), DatabaseFilesFilter,
+    wxFileDialog chooser(parent, L"Выберите файл БД", DataFolder().GetFullName(), wxString(), DatabaseFilesFilter,
                          wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (chooser.ShowModal() != wxID_OK)
         return;

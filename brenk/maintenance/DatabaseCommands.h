@@ -16,13 +16,17 @@ struct VRegisteredDatabase;
 
 // "Создать и подключить БД".
 void CreateDatabaseCommand(wxWindow* parent, VMaintenanceContext& context);
-// "Создать резервную копию БД".
+// The boxes that tell a finished backup and a finished restore (the restored database file follows the text).
+inline constexpr const wchar_t* BackupDoneText = L"Резервное копирование БД завершено.";
+inline constexpr const wchar_t* RestoreDoneText = L"БД восстановлена из резервной копии в файл:\n";
+
+// "Создать резервную копию БД"; a backup written ends with the box BackupDoneText.
 void BackupDatabaseCommand(wxWindow* parent, VMaintenanceContext& context);
-// "Проверить БД".
+// "Проверить БД"; the file dialog starts in the data folder, where the first-run database lies.
 void CheckDatabaseCommand(wxWindow* parent, VMaintenanceContext& context);
 // "Настройка базы".
 void DatabaseSettingsCommand(wxWindow* parent, VMaintenanceContext& context);
-// "Восстановить БД из резервной копии".
+// "Восстановить БД из резервной копии"; a restore done ends with the box RestoreDoneText and the new file.
 void RestoreDatabaseCommand(wxWindow* parent, VMaintenanceContext& context);
 // "Исправить ошибки БД".
 void RepairDatabaseCommand(wxWindow* parent, VMaintenanceContext& context);

@@ -42,16 +42,18 @@ void RestoreDatabaseCommand(wxWindow* parent, VMaintenanceContext& context)
     VRestoreDatabaseDialog dialog(parent, VDirectory::Instance().GetBackupDir().GetFullName());
     if (dialog.ShowModal() != wxID_OK)
         return;
-    ShowingErrors(parent,
-                  [&]
-                  {
-                      // A backup of an older server is restored by the application user, whose role lets the
-                      // server convert it; any other by the administrator.
-                      const VApplicationDbAccount account = GetApplicationDbAccount();
-                      RestoreDatabaseFromBackup(ServiceServer(context), Narrow(dialog.backupPath),
-                                                Narrow(dialog.databasePath),
-                                                VServiceAccount{account.user, account.password}, ProgressWindows());
-                  });
+    const bool restored = ShowingErrors(
+        parent,
+        [&]
+        {
+            // A backup of an older server is restored by the application user, whose role lets the
+            // server convert it; any other by the administrator.
+            const VApplicationDbAccount account = GetApplicationDbAccount();
+            RestoreDatabaseFromBackup(ServiceServer(context), Narrow(dialog.backupPath), Narrow(dialog.databasePath),
+                                      VServiceAccount{account.user, account.password}, ProgressWindows());
+        });
+    if (restored)
+        wxMessageBox(RestoreDoneText + dialog.databasePath, L"Восстановление БД", wxOK | wxICON_INFORMATION, parent);
 }
 
 void RepairDatabaseCommand(wxWindow* parent, VMaintenanceContext& context)

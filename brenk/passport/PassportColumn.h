@@ -39,14 +39,14 @@ struct VPassportColumn
     // Required: a row without a value (or with none that parses) is rejected with the label.
     VIBParamKind nullability = IB_PARAM_REQUIRED;
     // The message of a rejected value: the label, the value, " Направление-путь: " and the way key.
-    std::wstring label;
+    std::wstring label{};
     // Integers: the range of the column (a 16-bit column gives its own).
     std::int64_t minimum = std::numeric_limits<std::int32_t>::min();
     std::int64_t maximum = std::numeric_limits<std::int32_t>::max();
     // Texts: the most characters the column holds.
     short length = 255;
     // An own rule in place of the kind's: the attribute's text (none when missing) to the value; none rejects.
-    std::function<std::optional<VPassportValue>(const std::optional<std::wstring>&)> parse;
+    std::function<std::optional<VPassportValue>(const std::optional<std::wstring>&)> parse{};
     // Scaled numbers: the digits after the point that the stored count keeps.
     short decimals = 0;
 };

@@ -20,7 +20,7 @@ struct VAdmTestUnit
     std::string climate = "1";
     std::string chief = "Иванов И.И.";
     std::string rowstamp = "100";
-    std::string podrId;
+    std::string podrId{};
     std::string site = "1";
 };
 

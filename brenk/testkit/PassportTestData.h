@@ -73,7 +73,7 @@ struct VGorsExportOptions
     // Without data the file has no "rs:data" element.
     bool withData = true;
     // The file breaks off inside the row of this index (counted from 0): it is no well-formed XML.
-    std::optional<std::size_t> cutAtRow;
+    std::optional<std::size_t> cutAtRow{};
 };
 
 void WriteGorsExport(const std::filesystem::path& path, std::size_t rows,

@@ -69,8 +69,9 @@ bool VTimedTcpClient::Connect(const std::string& host, const std::string& servic
         });
     if (!resolved)
         return false;
-    for (const tcp::endpoint& endpoint : *endpoints)
+    for (const tcp::resolver::results_type::value_type& entry : *endpoints)
     {
+        const tcp::endpoint endpoint = entry.endpoint();
         if (RunStep([&](auto handler) { socket.async_connect(endpoint, handler); }))
             return true;
         Close();

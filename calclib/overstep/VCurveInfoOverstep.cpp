@@ -127,6 +127,9 @@ VSummaryCurveOverstep::VSummaryCurveOverstep(const std::vector<VBasicOverstepPtr
     kind = SUMMARY_CURVE_TYPE;
     degree = 0;
     speeds = situation.GetSpeedsTable(zel::interval<double>(std::min(start, end), std::max(start, end), true, true));
+    // The summary takes nothing else of the situation but the kilometre it lies in, by which the kilometre processor
+    // of the speed calculation and of the graph sheets places it.
+    kmDivisionIndex = situation.GetKmAndDivisionIndex(coord);
 }
 
 int VSummaryCurveOverstep::GetGroup() const

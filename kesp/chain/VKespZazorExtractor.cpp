@@ -8,7 +8,7 @@
 
 void VKespZazorExtractor::Put(const VKespParameterPtr& record)
 {
-    for (const auto [side, code] : {std::pair{-1, PRM_ZAZOR_LEFT}, std::pair{1, PRM_ZAZOR_RIGHT}})
+    for (const auto& [side, code] : {std::pair{-1, PRM_ZAZOR_LEFT}, std::pair{1, PRM_ZAZOR_RIGHT}})
     {
         const float value = record->Slot(code).value;
         // Written so that NaN makes no value.

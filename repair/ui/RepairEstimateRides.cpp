@@ -10,7 +10,7 @@
 
 namespace
 {
-// Before the repair (type -1) sorts ahead of after it (type 1).
+// Before the repair (type 1, "До ремонта") sorts ahead of after it (type 2, "После ремонта").
 constexpr const char* SectionRides = "select t.filename from msr_trail t inner join repair_sections rs "
                                      "on t.id = rs.msr_trail_id inner join repair_estim re "
                                      "on rs.repair_estim_id = re.id "

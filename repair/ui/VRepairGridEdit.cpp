@@ -48,6 +48,9 @@ const std::array<VRowText, VRepairGridEdit::RowCount> Rows = {{
     {L"Конец (м)", L"", L"Задайте конечный метр"},
 }};
 
+// The ПМС is stored as its number: "ПМС-12" or "12а" is refused before the database sees it.
+const wchar_t* const PmsNotNumber = L"Номер ПМС задаётся целым числом, например 12";
+
 // The columns of a REPAIR_PROJECT row and the value each takes, every value a bound parameter: the referenced rows
 // are found by name in sub-selects, so a name that matches none stores NULL.
 struct VColumn
@@ -337,7 +340,6 @@ std::optional<VRepairDescription> VRepairGridEdit::ReadRecord()
     record.CategoryBefore = CellText(CategoryBeforeRow);
     record.CategoryAfter = CellText(CategoryAfterRow);
     record.RulingGradient = CellText(GradientRow);
-    record.Pms = CellText(PmsRow);
     int row = StartDateRow;
     try
     {
@@ -346,6 +348,8 @@ std::optional<VRepairDescription> VRepairGridEdit::ReadRecord()
         record.EndDate = VDateTime::Parse(WStringToString(CellText(row)));
         row = SpeedRow;
         record.SpeedBefore = WholeNumber<std::int32_t>(CellText(row));
+        row = PmsRow;
+        record.Pms = std::to_wstring(WholeNumber<std::int32_t>(CellText(row)));
         row = StartKmRow;
         record.Section.start.km = WholeNumber<std::int32_t>(CellText(row));
         row = StartMRow;
@@ -357,7 +361,10 @@ std::optional<VRepairDescription> VRepairGridEdit::ReadRecord()
     }
     catch (const std::exception&)
     {
-        Warn(row);
+        if (row == PmsRow)
+            VMessageBox(PmsNotNumber, L"Предупреждение", wxOK | wxICON_EXCLAMATION, this);
+        else
+            Warn(row);
         return std::nullopt;
     }
     return record;

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <spawn.h>
+#include <string_view>
 #include <sys/wait.h>
 #include <utility>
 #include <vector>
@@ -19,6 +20,7 @@
 
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/WriteLog.h"
+#include "baselib/platform/PlatformLocale.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
@@ -105,18 +107,28 @@ bool IsHtmlPage(const std::filesystem::path& file)
     return extension == ".html" || extension == ".htm";
 }
 
+bool ShownInOwnViewer(const std::wstring& path)
+{
+    const std::filesystem::path file(platform::ToPath(path));
+    std::error_code error;
+    return IsHtmlPage(file) && std::filesystem::is_regular_file(file, error);
+}
+
 // A document that no program of the desktop opened is never a silent nothing: a page is shown in the suite's own
-// viewer, and of anything else the user learns where it is.
-void ShowUnopenedDocument(const std::wstring& path)
+// viewer, and of anything else the user learns where it is. Why the desktop did not open it is logged first: as an
+// error only when the user gets no more than a box, for a page that the viewer shows is no failure.
+void ShowUnopenedDocument(const std::wstring& path, const std::wstring& reason)
 {
     wxWindow* parent = wxTheApp != nullptr ? wxTheApp->GetTopWindow() : nullptr;
     const std::filesystem::path file(platform::ToPath(path));
-    std::error_code error;
-    if (IsHtmlPage(file) && std::filesystem::is_regular_file(file, error))
+    if (ShownInOwnViewer(path))
     {
+        WriteLog(LogLevelInfo, reason + L". Документ открыт в окне просмотра программы");
         (new VReportView(parent, wxString(L"file://" + path), wxString(platform::ToWide(file.filename()))))->Show();
         return;
     }
+    GetProgramLog().Write(VLogRecord(reason, LogLevelError));
+    std::error_code error;
     const std::wstring text = std::filesystem::is_directory(file, error)
                                   ? L"Не удалось открыть папку программой рабочего стола.\nПапка: " + path
                                   : L"Не удалось открыть документ программой рабочего стола.\nФайл сохранён: " + path;
@@ -143,12 +155,8 @@ public:
             return;
         Stop();
         if (waited == pid && WIFEXITED(status) && WEXITSTATUS(status) != 0)
-        {
-            GetProgramLog().Write(VLogRecord(boost::str(boost::wformat(L"Команда \"%1%\" завершилась с кодом %2%") %
-                                                        commandLine % WEXITSTATUS(status)),
-                                             LogLevelError));
-            ShowUnopenedDocument(path);
-        }
+            ShowUnopenedDocument(path, boost::str(boost::wformat(L"Команда \"%1%\" завершилась с кодом %2%") %
+                                                  commandLine % WEXITSTATUS(status)));
         // The timer is not deleted inside its own notification.
         wxTheApp->CallAfter([this] { delete this; });
     }
@@ -160,18 +168,41 @@ private:
     std::wstring path;
 };
 
+// The environment of an opener: the program's own, with a UTF-8 code set where the session has none (a bare "C"
+// session), for the desktop's openers read the path in the code set of their locale and find no file by a Cyrillic
+// name in ASCII.
+std::vector<std::string> OpenerEnvironment()
+{
+    const bool utf8 = platform::SessionUsesUtf8();
+    std::vector<std::string> variables;
+    for (char** variable = environ; *variable != nullptr; ++variable)
+        if (utf8 || !std::string_view(*variable).starts_with("LC_ALL="))
+            variables.emplace_back(*variable);
+    if (!utf8)
+        variables.emplace_back("LC_ALL=C.UTF-8");
+    return variables;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& texts)
+{
+    std::vector<char*> pointers;
+    for (std::string& text : texts)
+        pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
 // Starts the program without waiting for it; its end is watched on the GUI thread, so no zombie stays.
 bool Start(const std::wstring& command, const std::wstring& path)
 {
     std::vector<std::string> arguments = CommandArguments(command, path);
     if (arguments.empty())
         return false;
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = Pointers(arguments);
+    std::vector<std::string> environment = OpenerEnvironment();
+    std::vector<char*> envp = Pointers(environment);
     pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
         return false;
     new VOpenCommandWatch(pid, ReplaceFirstPlaceholder(command, path), path);
     return true;
@@ -233,8 +264,6 @@ void OpenDocumentWithCommand(const std::wstring& command, const std::wstring& pa
         WriteLog(LogLevelDebug, L"Выполнение команды: " + ReplaceFirstPlaceholder(DefaultOpenCommand, path));
         return;
     }
-    GetProgramLog().Write(
-        VLogRecord(L"Не удалось выполнить команду по умолчанию. " + ReplaceFirstPlaceholder(DefaultOpenCommand, path),
-                   LogLevelError));
-    ShowUnopenedDocument(path);
+    ShowUnopenedDocument(path, L"Не удалось выполнить команду по умолчанию. " +
+                                   ReplaceFirstPlaceholder(DefaultOpenCommand, path));
 }

@@ -35,9 +35,11 @@ inline constexpr const wchar_t* DefaultOpenCommand = L"xdg-open \"%f\"";
 
 // Opens a finished document or a folder: the first "%f" of the command becomes the path and the command's program
 // runs asynchronously with its arguments (blank-separated, double quotes group; no shell, so the path is one
-// argument whatever it holds). A command that cannot start is logged and DefaultOpenCommand is tried. When that
-// cannot start either, or the program ends with an error code (xdg-open without an application for the file), the
-// failure is logged and the path is shown as no program opened it: an HTML page in the suite's own viewer window
-// (VReportView), anything else in the box "Не удалось открыть документ программой рабочего стола.\nФайл сохранён:
-// <path>" ("…папку…\nПапка: <path>" for a folder). The end of the program is watched on the GUI thread.
+// argument whatever it holds), in the program's environment with LC_ALL=C.UTF-8 where the session's code set is not
+// UTF-8. A command that cannot start is logged and DefaultOpenCommand is tried. When that cannot start either, or
+// the program ends with an error code (xdg-open without an application for the file), the path is shown as no
+// program opened it: an HTML page in the suite's own viewer window (VReportView), the reason logged as information,
+// anything else, the reason logged as an error, in the box
+// "Не удалось открыть документ программой рабочего стола.\nФайл сохранён: <path>" ("…папку…\nПапка: <path>" for a
+// folder). The end of the program is watched on the GUI thread.
 void OpenDocumentWithCommand(const std::wstring& command, const std::wstring& path);

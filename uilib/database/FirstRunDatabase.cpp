@@ -16,9 +16,14 @@ VApplicationDbAccount ReadApplicationAccount(const wxConfigBase& descriptions)
     return account;
 }
 
+VFileName DataFolder()
+{
+    return VFileName(VDirectory::Instance().GetRootDir(), L"data");
+}
+
 VRegisteredDatabase FirstRunDatabase()
 {
-    const VFileName folder(VDirectory::Instance().GetRootDir(), L"data");
+    const VFileName folder = DataFolder();
     VRegisteredDatabase database;
     database.name = L"Локальная база данных";
     database.server.clear();

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "baselib/folders/VFileName.h"
 #include "dblib/dbfunc/VRegisteredDatabase.h"
 #include "uilib/database/VEditBaseDialog.h"
 
@@ -16,6 +17,8 @@ class wxConfigBase;
 // key is absent. The default is never written into the file.
 VApplicationDbAccount ReadApplicationAccount(const wxConfigBase& descriptions);
 
+// The data folder "data" of the working folder: the first-run database and its ride files.
+VFileName DataFolder();
 // The embedded database of a computer where the suite has none yet: "Локальная база данных", no server, the file
 // "vornek3.fdb" in the data folder "data" of the working folder, which is also its ride-file folder; no backup or
 // validation reminder, for both run through a server's service manager.

@@ -33,7 +33,8 @@ wxBitmap CheckPicture(wxWindow* window, bool checked)
     wxMemoryDC dc(bitmap);
     dc.SetBackground(*wxWHITE_BRUSH);
     dc.Clear();
-    wxRendererNative::Get().DrawCheckBox(window, dc, wxRect(0, 0, IconSize, IconSize), checked ? wxCONTROL_CHECKED : 0);
+    wxRendererNative::Get().DrawCheckBox(window, dc, wxRect(0, 0, IconSize, IconSize),
+                                         checked ? int(wxCONTROL_CHECKED) : 0);
     dc.SelectObject(wxNullBitmap);
     return bitmap;
 }

@@ -18,6 +18,7 @@ namespace
 {
 constexpr const wchar_t* AllRoads = L"Все дороги";
 
+// The sections of the stored evaluation by their types in enu_repair_section_type: 1 "До ремонта", 2 "После ремонта".
 constexpr const char* LoaderColumns =
     "select r.id, d.code, w.code, t.name, r.start_date, r.end_date, r.start_km, r.start_m, r.end_km, r.end_m, e.id, "
     "tb.filename, ta.filename, ty.filename, coalesce(a.date_estim, a.date_comp), wcb.name, wca.name, r.speed_br, "
@@ -27,8 +28,8 @@ constexpr const char* LoaderColumns =
     "left join ADM_WAY w on w.id=r.ADM_WAY_ID "
     "left join ADM_DIRECTION d on w.ADM_DIRECTION_ID=d.id "
     "left join repair_estim e on e.repair_project_id=r.id "
-    "left join repair_sections b on b.repair_estim_id=e.id and b.enu_repair_section_type_id=-1 "
-    "left join repair_sections a on a.repair_estim_id=e.id and a.enu_repair_section_type_id=1 "
+    "left join repair_sections b on b.repair_estim_id=e.id and b.enu_repair_section_type_id=1 "
+    "left join repair_sections a on a.repair_estim_id=e.id and a.enu_repair_section_type_id=2 "
     "left join repair_sssp_in_year y on y.repair_estim_id=e.id "
     "left join msr_trail tb on tb.id=b.msr_trail_id "
     "left join msr_trail ta on ta.id=a.msr_trail_id "

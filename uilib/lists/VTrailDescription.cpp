@@ -159,8 +159,8 @@ void VTrailDescription::ReadFromDatabase(const VFileName& file, const boost::sha
                       VIBDataHandlerParameter rows;
                       if (kind == MainWayTrails)
                       {
-                          const std::string query =
-                              std::string("select ") + MainWayColumns + MainWayFrom + " where t.filename = ?";
+                          std::string query = "select ";
+                          query.append(MainWayColumns).append(MainWayFrom).append(" where t.filename = ?");
                           database->QueryWithParams(transaction, query.c_str(), {name}, rows);
                           ReadMainWayRow(rows, 0);
                           VIBDataHandlerParameter roads;
@@ -170,8 +170,8 @@ void VTrailDescription::ReadFromDatabase(const VFileName& file, const boost::sha
                       }
                       else
                       {
-                          const std::string query =
-                              std::string("select ") + StationWayColumns + StationWayFrom + " where st.filename = ?";
+                          std::string query = "select ";
+                          query.append(StationWayColumns).append(StationWayFrom).append(" where st.filename = ?");
                           database->QueryWithParams(transaction, query.c_str(), {name}, rows);
                           ReadStationWayRow(rows, 0);
                           ReadStationCounts(*database, transaction);

@@ -517,7 +517,9 @@ TEST_F(FrameCommands, StationObjectCommandsRefuseOrReportARideThatIsNotRegistere
         Run(c.id);
         ASSERT_EQ(boxes.GetDialogs().size(), 1u);
         if (*c.title != '\0')
+        {
             EXPECT_EQ(boxes.GetDialogs()[0].title.utf8_string(), c.title);
+        }
         EXPECT_TRUE(Mentions(boxes.GetDialogs(), c.message)) << boxes.GetDialogs()[0].message.utf8_string();
     }
     EXPECT_TRUE(fs::exists(rides.Path() / "station-1.s4f"));

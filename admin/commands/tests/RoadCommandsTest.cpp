@@ -444,7 +444,9 @@ TEST_F(RoadCommands, FaultyPassportDataAreAskedAboutSkippedOrEvaluated)
         RunCommand(window, VAdminMainFrame::IdRedecode);
         EXPECT_EQ(prompts, c.prompts) << Describe(boxes.GetDialogs());
         if (prompts > 0)
+        {
             EXPECT_TRUE(details.utf8_string().starts_with("Отсутствуют скорости по приказу")) << details;
+        }
         // The container counts a gap of the speeds a warning.
         EXPECT_TRUE(HasLineStarting(log, 2, "Отсутствуют скорости по приказу")) << "logged whatever the mode";
         std::size_t evaluated = 0;
@@ -750,7 +752,9 @@ TEST_F(RoadCommands, AGraphThatCannotBeBuiltClosesItsWindow)
     EXPECT_TRUE(CommandsOf<VAdminGraphCommands>(window).GetGraphWindows().empty());
     for (wxWindow* child : window.GetChildren())
         if (dynamic_cast<VDrawingFrame*>(child))
+        {
             EXPECT_TRUE(wxPendingDelete.Member(child)) << "the graph window is on its way out";
+        }
     EXPECT_TRUE(window.IsShown());
 }
 

@@ -60,7 +60,9 @@ protected:
         VerifyChosenDocument(nullptr);
         EXPECT_EQ(recorder.GetDialogs().size(), 1u);
         if (!recorder.GetDialogs().empty())
+        {
             EXPECT_EQ(recorder.GetDialogs()[0].title, wxString::FromUTF8("Открыть файл..."));
+        }
         return log.Texts();
     }
 

@@ -162,7 +162,7 @@ TEST_F(EkasuiAdmImport, AFullPackageReplacesTheRoadsStructureAndAgainDuplicatesN
     Exec("insert into adm_pchu (id, adm_distantion_id, code) values (100, 100, '9')");
     Exec("insert into adm_pd (id, adm_pchu_id, code) values (100, 100, '9')");
     Exec("insert into adm_pdb (id, adm_pd_id, code) values (100, 100, '9')");
-    for (const std::string& level : {"dist", "pchu", "pd", "pdb"})
+    for (const std::string level : {"dist", "pchu", "pd", "pdb"})
     {
         Exec("insert into tpl_" + level +
              "_section_period (id, adm_way_id, start_date) values (100, 1, "
@@ -180,7 +180,7 @@ TEST_F(EkasuiAdmImport, AFullPackageReplacesTheRoadsStructureAndAgainDuplicatesN
     EXPECT_EQ(Foreign(), foreign);
     const Lines audit = Audit();
     EXPECT_TRUE(Contains(audit, "W|-7|50|0|NULL|PODRGR: ROWSTAMP не является целым числом: abc"));
-    for (const std::string& line :
+    for (const std::string line :
          {"ИЧ: 1 из 1 (границ 1 из 1)", "ПЧ: 1 из 1 (границ 2 из 2)", "ПЧУ: 1 из 1 (границ 1 из 1)",
           "ПД: 1 из 1 (границ 1 из 1)", "ПДБ: 1 из 1 (границ 1 из 1)"})
     {
@@ -356,7 +356,7 @@ TEST_F(EkasuiAdmImport, BadRowsAreReportedAndSkippedAndTheRestIsWritten)
     Run(AdmImporter);
 
     const Lines audit = Audit();
-    for (const std::string& line : {
+    for (const std::string line : {
              "E|-18|NULL|NULL|100|Неизвестный тип единицы адм. структуры: ТЧ",
              "E|-7|NULL|NULL|NULL|Ошибочный номер климата: x",
              "E|-7|NULL|NULL|NULL|Ошибочный номер климата: 300",

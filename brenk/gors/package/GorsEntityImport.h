@@ -26,8 +26,8 @@ struct VGorsEntity
     // The count line's words ("категорий пути").
     std::wstring countWords;
     // The columns of the row's kilometre and metre that a refused insert reports, when the entity has them.
-    std::string positionKm;
-    std::string positionM;
+    std::string positionKm{};
+    std::string positionM{};
     // The rows of the package that the entity takes, when it shares its package with another; all when none. The
     // others are passed over silently.
     bool (*takes)(const VBpdPackageReader& row) = nullptr;

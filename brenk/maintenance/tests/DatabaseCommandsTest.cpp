@@ -6,11 +6,13 @@
 #include "brenk/maintenance/DatabaseCommands.h"
 
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "brenk/maintenance/VMaintenanceContext.h"
 #include "brenk/maintenance/tests/VEmbeddedEditorDatabase.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBService.h"
+#include "uilib/database/FirstRunDatabase.h"
 #include "uilib/database/VEditBaseDialog.h"
 #include "uilib/database/tests/VSuiteDatabase.h"
 
@@ -46,14 +48,16 @@ std::wstring Value(VIBDatabase& db, const char* sql)
     return rows.GetRowCount() == 0 ? L"" : rows.GetField(0, 0).GetText(std::locale::classic());
 }
 
-// Answers the file dialog with a file.
-VModalDialogRecorder::Answer ChooseFile(const std::string& path)
+// Answers the file dialog with a file; the folder it was opened in goes to offeredFolder when given.
+VModalDialogRecorder::Answer ChooseFile(const std::string& path, std::string* offeredFolder = nullptr)
 {
-    return [path](wxDialog* dialog)
+    return [path, offeredFolder](wxDialog* dialog)
     {
         auto* chooser = dynamic_cast<wxFileDialog*>(dialog);
         if (chooser == nullptr)
             return int(wxID_CANCEL);
+        if (offeredFolder != nullptr)
+            *offeredFolder = chooser->GetDirectory().utf8_string();
         chooser->SetPath(wxString::FromUTF8(path));
         return int(wxID_OK);
     };
@@ -235,8 +239,12 @@ TEST_F(DatabaseCommands, BackupWritesAndRecordsTheFile)
     ConnectSuiteDatabase();
     const std::string file = scratch + "/" + Unique("копия") + ".fbk";
     written.push_back(file);
-    VModalDialogRecorder dialogs(AnswerInTurn({Reply(wxID_YES), ChooseFile(file)}));
+    VModalDialogRecorder dialogs(AnswerInTurn({Reply(wxID_YES), ChooseFile(file), Reply(wxID_OK)}));
     BackupDatabaseCommand(frame, context);
+    // The backup ends with a word.
+    ASSERT_EQ(dialogs.GetDialogs().size(), 3u);
+    EXPECT_EQ(dialogs.GetDialogs()[2].message, wxString(BackupDoneText));
+    EXPECT_TRUE(dialogs.GetDialogs()[2].style & wxICON_INFORMATION);
     EXPECT_EQ(steps, (std::vector<std::wstring>{L"confirm Резервное копирование БД"}));
     EXPECT_EQ(GetBackupFileVersion(file), 3);
     EXPECT_TRUE(context.database->IsConnected());
@@ -303,9 +311,10 @@ TEST_F(DatabaseCommands, TheFirstRunDatabaseIsBackedUpDescribedAndCheckedByTheEm
 
     const std::string backup = local.File("копия базы.fbk");
     {
-        VModalDialogRecorder dialogs(AnswerInTurn({Reply(wxID_YES), ChooseFile(backup)}));
+        VModalDialogRecorder dialogs(AnswerInTurn({Reply(wxID_YES), ChooseFile(backup), Reply(wxID_OK)}));
         BackupDatabaseCommand(frame, context);
-        EXPECT_EQ(dialogs.GetDialogs().size(), 2u) << dialogs.GetDialogs().back().message;
+        ASSERT_EQ(dialogs.GetDialogs().size(), 3u) << dialogs.GetDialogs().back().message;
+        EXPECT_EQ(dialogs.GetDialogs()[2].message, wxString(BackupDoneText));
     }
     EXPECT_EQ(GetBackupFileVersion(backup), 3);
     EXPECT_EQ(Value(*context.database, "select count(*) from srv_backup"), L"1");
@@ -319,8 +328,13 @@ TEST_F(DatabaseCommands, TheFirstRunDatabaseIsBackedUpDescribedAndCheckedByTheEm
         EXPECT_NE(text.find("\nФайл БД: " + local.Path() + "\n"), std::string::npos) << text;
     }
 
-    VModalDialogRecorder dialogs(AnswerInTurn({ChooseFile(local.Path()), Reply(wxID_YES), Reply(wxID_OK)}));
+    // The check looks for the database where the first-run database lies.
+    const std::filesystem::path dataFolder = platform::ToPath(DataFolder().GetFullName());
+    std::filesystem::create_directories(dataFolder);
+    std::string offered;
+    VModalDialogRecorder dialogs(AnswerInTurn({ChooseFile(local.Path(), &offered), Reply(wxID_YES), Reply(wxID_OK)}));
     CheckDatabaseCommand(frame, context);
+    EXPECT_EQ(std::filesystem::path(offered) / "", dataFolder / "");
     ASSERT_EQ(dialogs.GetDialogs().size(), 3u);
     EXPECT_EQ(dialogs.GetDialogs()[2].message, wxString(L"Ошибок БД не обнаружено."));
     EXPECT_EQ(steps, (std::vector<std::wstring>{L"confirm Резервное копирование БД", L"confirm Проверка БД",

@@ -235,11 +235,14 @@ TEST_F(ServiceCommands, RestoreMakesANewDatabaseWithTheRowsOfTheBackupAndLeavesT
     ConnectEditor(VSuiteDatabase::Instance().Path());
     const std::string restored = Made("восстановленная база", ".fdb");
     VLogCapture log;
-    VModalDialogRecorder dialogs(AnswerInTurn({EnterRestore(backup, restored)}));
+    VModalDialogRecorder dialogs(AnswerInTurn({EnterRestore(backup, restored), Reply(wxID_OK)}));
     RestoreDatabaseCommand(frame, context);
 
-    ASSERT_EQ(dialogs.GetDialogs().size(), 1u) << dialogs.GetDialogs().back().message;
+    // The restore ends with a word naming the new file.
+    ASSERT_EQ(dialogs.GetDialogs().size(), 2u) << dialogs.GetDialogs().back().message;
     EXPECT_EQ(dialogs.GetDialogs()[0].title, wxString(L"Восстановление БД"));
+    EXPECT_EQ(dialogs.GetDialogs()[1].message, wxString(RestoreDoneText) + wxString::FromUTF8(restored));
+    EXPECT_TRUE(dialogs.GetDialogs()[1].style & wxICON_INFORMATION);
     const char* roads = "select code, name, start_date, end_date from adm_road order by code";
     const VRows sourceRoads = Rows(source.Path(), roads);
     ASSERT_EQ(sourceRoads.size(), 2u);
@@ -424,9 +427,9 @@ TEST_F(ServiceCommands, TheFirstRunDatabaseIsRestoredAndRepairedByTheEmbeddedEng
     const std::string copy = local.File("vornek3.до исправления.fbk");
     EXPECT_EQ(GetBackupFileVersion(copy), 3);
     const std::string restored = local.File("восстановленная база.fdb");
-    VModalDialogRecorder restore(AnswerInTurn({EnterRestore(copy, restored)}));
+    VModalDialogRecorder restore(AnswerInTurn({EnterRestore(copy, restored), Reply(wxID_OK)}));
     RestoreDatabaseCommand(frame, context);
-    ASSERT_EQ(restore.GetDialogs().size(), 1u) << restore.GetDialogs().back().message;
+    ASSERT_EQ(restore.GetDialogs().size(), 2u) << restore.GetDialogs().back().message;
     EXPECT_EQ(TableSizes(restored, VEngine::Embedded), before);
     context.database->Disconnect();
 }

@@ -31,7 +31,9 @@ void Type(VDBGridEditRow* editor, int field, const std::wstring& text)
     if (auto* control = dynamic_cast<wxTextCtrl*>(cellEditor->GetControl()))
         control->ChangeValue(text);
     else if (auto* choices = dynamic_cast<wxComboBox*>(cellEditor->GetControl()))
+    {
         EXPECT_TRUE(choices->SetStringSelection(text)) << text;
+    }
     cellEditor->DecRef();
     fields->DisableCellEditControl();
 }

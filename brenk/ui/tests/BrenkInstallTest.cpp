@@ -35,7 +35,7 @@ const std::string Probe = "TGBRENKPROBE" + std::to_string(::getpid());
 // Whether the name is one of the test's own, made by a test process that no longer runs.
 bool LeftBehind(const std::string& name)
 {
-    for (const std::string prefix : {Velta, std::string("TGBRENKPROBE")})
+    for (const std::string& prefix : {Velta, std::string("TGBRENKPROBE")})
     {
         const std::string digits = name.substr(std::min(name.size(), prefix.size()));
         if (name.starts_with(prefix) && !digits.empty() && digits.size() < 10 &&

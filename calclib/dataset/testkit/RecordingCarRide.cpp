@@ -20,7 +20,8 @@ void PlaceOnTestPassport(VSyntheticRide& ride)
     ride.ClearPassport();
     ride.directionCode = 12345;
     ride.directionName = L"Москва - Петушки";
-    ride.wayText = "1";
+    // Moved in whole: GCC 12 takes the assignment of the literal for an overlapping copy.
+    ride.wayText = std::string("1");
     ride.SetKilometres(1, {1000, 1000, 1000, 1000, 1099, 1000, 1000, 1000, 1000, 1000, 1000, 500});
     ride.SetOrigin(PassportCoord(1, 1), 1);
     const double end = ride.GetStart() + ride.GetLength();

@@ -18,8 +18,8 @@ void SetSeries(VDataSet& ride, std::int32_t code, float value)
 std::vector<std::string> SampleRepairStatements()
 {
     return {
-        "update repair_project set start_date = '2025-05-20', end_date = '2025-05-30', end_km = 10, end_m = 900 "
-        "where id = 1",
+        "update repair_project set start_date = '2025-05-20', end_date = '2025-05-30', end_km = 10, end_m = 900, "
+        "pms = 12 where id = 1",
         "update repair_speeds set end_km = 10, end_m = 900 where repair_project_id = 1",
         "update repair_norma_level set end_km = 10, end_m = 900 where repair_project_id = 1",
     };

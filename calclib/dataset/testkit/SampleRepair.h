@@ -18,7 +18,8 @@ namespace testkit
 void SetSeries(VDataSet& ride, std::int32_t code, float value);
 
 // The statements that move the works of the project between the two sample rides (20.05.2025 to 30.05.2025) and
-// let it reach over the curve of km 10 up to m 900, its speeds and level norm with it.
+// let it reach over the curve of km 10 up to m 900, its speeds and level norm with it; the works are those of
+// ПМС 12, so that the project is complete for its dialog.
 std::vector<std::string> SampleRepairStatements();
 
 // Gives the ride file what a ride after the repair has once the workstation worked on it: the gradient and so the

@@ -171,7 +171,9 @@ TEST_F(DetectorChain, TheRideSituationAnswersTheCurveChecks)
         ASSERT_EQ(found.size(), type == CURVE_INFO_TYPE ? 2U : 1U);
         EXPECT_TRUE(inRightCircle(found[0]));
         if (type == CURVE_INFO_TYPE)
+        {
             EXPECT_TRUE(inLeftCurve(found[1]));
+        }
     }
     std::size_t average = 0;
     for (const VBasicOverstepPtr& o : first)

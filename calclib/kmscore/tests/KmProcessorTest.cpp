@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <boost/make_shared.hpp>
+
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "calclib/kmscore/VKmDataBuild.h"
 #include "calclib/kmscore/VKmRater.h"
 #include "calclib/kmscore/tests/KmTestSupport.h"
+#include "calclib/overstep/VCurveInfoOverstep.h"
+#include "calclib/situation/VSituationOverstepLookups.h"
 
 namespace
 {
@@ -133,6 +137,25 @@ TEST_F(KmProcessor, AnEarlyOverstepWaitsForItsKmAndAStrayOneIsLogged)
     for (const std::string& text : log.Texts(LogLevelError))
         lines += text.rfind("Не обработано отступление: ", 0) == 0;
     EXPECT_EQ(lines, 1u);
+}
+
+// The summary of a curve takes no situation but its kilometre, and by that it is placed as every other overstep.
+TEST_F(KmProcessor, TheSummaryOfACurveGoesToTheKmItLiesIn)
+{
+    VLogCapture log;
+    {
+        VKESPKmProcessor processor;
+        const VSituationOverstepLookups lookups(VSituation::Instance());
+        const auto summary = boost::make_shared<VSummaryCurveOverstep>(
+            std::vector<VBasicOverstepPtr>{PlacedOverstep(1450), PlacedOverstep(1550)}, lookups);
+        processor.PutOverstep(summary);
+        const std::vector<VKESPKmDataPtr> kms = RunRide(processor, 0, 1999);
+        ASSERT_EQ(kms.size(), 2u);
+        EXPECT_TRUE(kms[0]->oversteps.empty());
+        ASSERT_EQ(kms[1]->oversteps.size(), 1u);
+        EXPECT_EQ(kms[1]->oversteps[0], summary);
+    }
+    EXPECT_EQ(log.Texts(LogLevelError), std::vector<std::string>{});
 }
 
 namespace

@@ -138,7 +138,9 @@ TEST(EmbeddedDatabase, AUserWhoIsNotRootMakesAndOpensItBesideTheRunningServer)
     ScratchHome home;
     const std::string path = (home.Path() / "plain-user.fdb").string();
     if (::geteuid() == 0)
+    {
         ASSERT_EQ(::chown(home.Path().c_str(), nobody, nobody), 0);
+    }
     RunInFreshProcess(home, "",
                       [&]
                       {

@@ -135,7 +135,7 @@ TEST_F(ParameterCorrections, MarkingAStretchCorruptAndRestoringItLeavesTheFileAs
     // Saving the marks writes the flags as corrected here beside the measuring system's main (13) and additional
     // (216) flags: the same words, since every mark was taken back.
     auto after = testkit::ReadBlockPayloads(path);
-    for (const auto [corrected, measured] : {std::pair{158u, 13u}, std::pair{217u, 216u}})
+    for (const auto& [corrected, measured] : {std::pair{158u, 13u}, std::pair{217u, 216u}})
     {
         SCOPED_TRACE(corrected);
         ASSERT_TRUE(after.contains(corrected));

@@ -152,7 +152,9 @@ TEST_F(PlanTools, InformationPassportAndProfileToolsAddTheirGraphicsAndCommands)
         ASSERT_EQ(buttons.size() - toolbar, c.toolbar.size());
         for (std::size_t i = 0; i < c.toolbar.size(); ++i)
             if (!c.toolbar[i].empty())
+            {
                 EXPECT_EQ(buttons[toolbar + i], c.toolbar[i]);
+            }
     }
 }
 

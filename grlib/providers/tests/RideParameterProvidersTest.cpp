@@ -139,7 +139,9 @@ TEST_F(RideParameterProviders, ColumnPointsOfTheWholeRideKeepTheWideningAndAFall
         }
         EXPECT_FLOAT_EQ(highest, Gauge + Widening);
         if (c.left == 0)
+        {
             EXPECT_FLOAT_EQ(lowest, Gauge - 7);
+        }
     }
     EXPECT_EQ(width.GetColumnPoints(480, 0, 530, 0, 1920).size(), At(530) - At(480) + 3);
 }

@@ -263,7 +263,9 @@ TEST(OrderedProvider, ColumnPointsOfALongRideKeepEverySpikeAndStayWithinTwoAColu
         EXPECT_EQ(indices.back(), visible[1]);
         for (std::uint64_t spike : {123457, 300001, 399998})
             if (spike > visible[0] && spike < visible[1])
+            {
                 EXPECT_NE(std::find(indices.begin(), indices.end(), spike), indices.end()) << spike;
+            }
     }
 }
 

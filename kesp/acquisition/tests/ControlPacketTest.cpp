@@ -92,7 +92,9 @@ TEST(ControlPacket, AcceptsCompletePacketsAndLogsEveryMissingField)
         for (std::size_t i = 0; i < errors.size(); ++i)
         {
             if (c.errors[i] != "*")
+            {
                 EXPECT_EQ(errors[i], c.errors[i]);
+            }
         }
     }
 }

@@ -535,7 +535,9 @@ TEST_F(RepairCurveRows, AccelerationChangeIsThatOfThePointOfTheGreatestMarkShift
             const double change = RoundToDigits(marked.GetMarkAnpDelta(*data, category, c.point), 2);
             // Past the end of the circle the level ramp has begun and the curvature ramp not yet: a change there.
             if (c.point == 2 && category == PassengerCategory)
+            {
                 EXPECT_NE(change, 0);
+            }
             EXPECT_EQ(Number(tree, ELEMENTS, 0, category == PassengerCategory ? L"danp_pass" : L"danp_gruz"), change);
             EXPECT_EQ(GetAnpAtMaxMarkShift(*data, marked, category, -1), change);
         }

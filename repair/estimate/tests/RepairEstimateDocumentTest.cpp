@@ -336,7 +336,9 @@ TEST_F(RepairEstimateDocument, EmptySectionsStillCarryTheirCountsAndATouchingCur
     const VTagTree tree = Write();
     for (const std::wstring& section : SECTIONS)
         if (section != L"grkfpo.kilometers")
+        {
             EXPECT_EQ(Count(tree, section), 0) << WStringToUtf8(section);
+        }
     EXPECT_EQ(Count(tree, L"grkfpo.kilometers"), 5);
     EXPECT_EQ(tree.GetInt(L"grkfpo.kilometers.0.Km", 0), 102);
     EXPECT_EQ(tree.GetInt(L"grkfpo.kilometers.4.Km", 0), 106);

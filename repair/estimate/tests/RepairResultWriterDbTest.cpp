@@ -19,6 +19,7 @@
 #include "dblib/dblib/VIBTransaction.h"
 #include "dblib/dblib/tests/VIBTestDatabase.h"
 #include "repair/estimate/VRepairResultWriter.h"
+#include "uilib/lists/VListRepairs.h"
 
 namespace
 {
@@ -174,6 +175,25 @@ TEST_F(RepairResultWriterDb, SectionsKilometresAndDeviationsAreStoredUnderTheirP
                     "join repair_km_estim k on o.repair_km_estim_id = k.id join repair_sections s on "
                     "k.repair_sections_id = s.id where s.msr_trail_id = 102 order by k.num_km)"),
               "2001:100:1530:4 2009:101:10:200");
+}
+
+// The repair list reads the estimate as the writer stores it: the ride before the repair under "Файл до ремонта",
+// the ride after it under "Файл после ремонта", the date of the evaluation from the section after.
+TEST_F(RepairResultWriterDb, TheRepairListReadsTheStoredRidesTheRightWayRound)
+{
+    VRepairResultWriter writer(*db, transaction, PROJECT);
+    WriteEstimate(writer, true);
+    db->Commit(transaction);
+
+    VListRepairs repairs;
+    repairs.LoadFromDatabase(*db, L"Все дороги");
+    ASSERT_EQ(repairs.GetCount(), 1u);
+    const VRepairDescription& repair = *repairs.GetItems()[0];
+    EXPECT_EQ(repair.Id, PROJECT);
+    EXPECT_TRUE(repair.IsInBase);
+    EXPECT_EQ(WStringToUtf8(repair.FileBefore.GetName()), "до ремонта.c4f");
+    EXPECT_EQ(WStringToUtf8(repair.FileAfter.GetName()), "после ремонта.c4f");
+    EXPECT_FALSE(repair.EstimateDate.empty());
 }
 
 TEST_F(RepairResultWriterDb, WithoutGeometryTheKilometreRowsLeaveTheCountsOut)

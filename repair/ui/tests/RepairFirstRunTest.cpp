@@ -2,7 +2,8 @@
 // program makes the first-run database with the test passport and its repair, and writes the sample rides before and
 // after it, both with the curve marking of their curve and stored in the database; the main window then opens as the
 // program opens it, sized before its panes are laid out. Its repair list shows the repair with room for several rows,
-// a left click selects it, and the repair is evaluated from the samples with its curve.
+// a left click selects it, and the repair is evaluated from the samples with its curve; opened again, the list shows
+// the rides of the stored estimate, and the repair is saved from its dialog as the samples left it.
 
 #include <memory>
 #include <regex>
@@ -14,6 +15,8 @@
 #include <wx/app.h>
 #include <wx/fileconf.h>
 
+#include "baselib/log/VProgramLog.h"
+#include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/Strings.h"
 #include "calclib/dataset/testkit/RecordingCarRide.h"
 #include "calclib/detectors/VChainCurveWearBuilder.h"
@@ -21,8 +24,10 @@
 #include "dblib/dblib/tests/VIBTestDatabase.h"
 #include "grlib/elements/CurveCardRenderer.h"
 #include "repair/ui/VRepairApp.h"
+#include "repair/ui/VRepairGridEdit.h"
 #include "repair/ui/VRepairMainFrame.h"
 #include "uilib/common/PaneLayout.h"
+#include "uilib/common/tests/DialogDriving.h"
 #include "uilib/common/tests/FirstRunProgram.h"
 #include "uilib/common/tests/WxTestApp.h"
 #include "uilib/lists/VFileListCtrl.h"
@@ -52,7 +57,7 @@ TEST(RepairFirstRun, TheSampleRepairIsListedSelectedByAClickAndEvaluated)
     // As the program's main does.
     InstallChainCurveWearBuilder();
     InstallCurveCardRenderer();
-    const std::unique_ptr<VRepairMainFrame> frame = OpenAsTheProgram();
+    std::unique_ptr<VRepairMainFrame> frame = OpenAsTheProgram();
     ASSERT_TRUE(frame->GetDatabase()->IsConnected());
     EXPECT_NE(frame->GetTitle().utf8_string().find("[Локальная база данных]"), std::string::npos);
 
@@ -69,21 +74,43 @@ TEST(RepairFirstRun, TheSampleRepairIsListedSelectedByAClickAndEvaluated)
     const std::vector<testkit::VSampleRide> samples = testkit::SampleRides();
     SelectRides(*frame->GetRidesBefore(), std::vector<std::wstring>{StringToWString(samples[0].fileName)});
     SelectRides(*frame->GetRidesAfter(), std::vector<std::wstring>{StringToWString(samples[1].fileName)});
-    VModalDialogRecorder boxes(wxID_OK);
-    wxCommandEvent command(wxEVT_MENU, VRepairMainFrame::IdEstimateRepair);
-    command.SetEventObject(frame.get());
-    frame->ProcessWindowEvent(command);
-    ASSERT_EQ(boxes.GetDialogs().size(), 1u);
-    // The sample ride after the repair carries its curve marking: no notice follows the stored estimate.
-    EXPECT_EQ(boxes.GetDialogs()[0].message.utf8_string(), "Оценка ремонта занесена в базу");
-    // The curve of km 10 within the repair (project 1 of the passport) is stored with its one circular part.
-    const std::string curves = "from repair_curve_estim c join repair_sections s on s.id = c.repair_sections_id "
-                               "join repair_estim e on e.id = s.repair_estim_id where e.repair_project_id = 1";
-    VIBDatabase& database = *frame->GetDatabase();
-    EXPECT_EQ(QueryInteger(database, "select count(*) " + curves), 1);
-    const std::string parts =
-        "select count(*) from repair_elcurve_estim where repair_curve_estim_id in (select c.id " + curves + ")";
-    EXPECT_EQ(QueryInteger(database, parts), 1);
+    {
+        VModalDialogRecorder boxes(wxID_OK);
+        VLogCapture log;
+        wxCommandEvent command(wxEVT_MENU, VRepairMainFrame::IdEstimateRepair);
+        command.SetEventObject(frame.get());
+        frame->ProcessWindowEvent(command);
+        ASSERT_EQ(boxes.GetDialogs().size(), 1u);
+        // The sample ride after the repair carries its curve marking: no notice follows the stored estimate.
+        EXPECT_EQ(boxes.GetDialogs()[0].message.utf8_string(), "Оценка ремонта занесена в базу");
+        // Every overstep of the re-decoded area, the summary of the curve included, found its kilometre.
+        EXPECT_EQ(log.Texts(LogLevelError), std::vector<std::string>{});
+        // The curve of km 10 within the repair (project 1 of the passport) is stored with its one circular part.
+        const std::string curves = "from repair_curve_estim c join repair_sections s on s.id = c.repair_sections_id "
+                                   "join repair_estim e on e.id = s.repair_estim_id where e.repair_project_id = 1";
+        VIBDatabase& database = *frame->GetDatabase();
+        EXPECT_EQ(QueryInteger(database, "select count(*) " + curves), 1);
+        const std::string parts =
+            "select count(*) from repair_elcurve_estim where repair_curve_estim_id in (select c.id " + curves + ")";
+        EXPECT_EQ(QueryInteger(database, parts), 1);
+    }
+
+    // Opened again, the list reads the stored estimate with its rides the right way round, and the sample repair is
+    // saved from its dialog as it stands.
+    frame.reset();
+    const std::unique_ptr<VRepairMainFrame> again = OpenAsTheProgram();
+    VRepairListCtrl& listed = *again->GetRepairList();
+    ASSERT_EQ(listed.GetItemCount(), 1);
+    EXPECT_EQ(listed.OnGetItemText(0, 8).utf8_string(), samples[0].fileName);
+    EXPECT_EQ(listed.OnGetItemText(0, 9).utf8_string(), samples[1].fileName);
+    listed.SelectById(1);
+    VRepairGridEdit dialog(again.get(), again->GetDatabase(), again->GetChoiceLists(), listed.GetSelected(),
+                           L"Изменение ремонта");
+    int result = 0;
+    const auto warnings = dialog_test::RunModal(
+        dialog, [&] { dialog_test::Press(static_cast<wxButton*>(dialog.FindWindow(wxID_OK))); }, result);
+    EXPECT_TRUE(warnings.empty()) << warnings.front().message;
+    EXPECT_EQ(result, wxID_OK);
 }
 
 TEST(RepairFirstRun, ASavedLayoutThatSquashesTheRepairListGivesWayToTheDefault)

@@ -254,12 +254,16 @@ TEST_F(RepairDataChange, OnlySavingAsksAndEveryOtherWayOutDiscardsTheChanges)
                 result, AnswerInTurn({EnterRow({L"11", L"0", L"11", L"900", L"100", L"70"}), Reply(test.answer)}));
             ASSERT_EQ(boxes.size(), test.answer != 0 ? 2u : 1u);
             if (test.answer != 0)
+            {
                 EXPECT_EQ(boxes[1].message, wxString(Question));
+            }
         }
         EXPECT_EQ(open, !test.closes);
         // The dialog left open keeps the change pending; a closed one rolls back what it leaves as it goes.
         if (!test.closes)
+        {
             EXPECT_TRUE(pending);
+        }
         EXPECT_EQ(result, !test.closes ? wxID_ABORT : test.answer == wxID_YES ? wxID_OK : wxID_CANCEL);
         EXPECT_EQ(Stored(Speeds21), test.stored);
         EXPECT_EQ(database->GetOpenTransactionCount(), 0u);

@@ -322,6 +322,8 @@ TEST_F(RepairGridEdit, AnUnfilledOrUnreadableRowIsRefusedAndNothingWritten)
         {Row::SpeedRow, L"80 ", L"Задайте скорость до ремонта"},
         {Row::StartKmRow, L"сто", L"Задайте начальный километр"},
         {Row::EndMRow, L"12,5", L"Задайте конечный метр"},
+        // The ПМС is a number: its name is refused by the dialog, not by the database.
+        {Row::PmsRow, L"ПМС-1", L"Номер ПМС задаётся целым числом, например 12"},
     };
     for (const Case& c : cases)
     {

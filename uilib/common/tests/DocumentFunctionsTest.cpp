@@ -63,6 +63,37 @@ private:
     std::string saved;
 };
 
+// While it lives, the variables of the environment may be changed: it sets them back as they were.
+class VSavedEnvironment
+{
+public:
+    explicit VSavedEnvironment(std::vector<std::string> names)
+    {
+        for (std::string& name : names)
+        {
+            const char* value = std::getenv(name.c_str());
+            saved.push_back({std::move(name), value != nullptr, value != nullptr ? value : ""});
+        }
+    }
+    ~VSavedEnvironment()
+    {
+        for (const Variable& variable : saved)
+            if (variable.set)
+                ::setenv(variable.name.c_str(), variable.value.c_str(), 1);
+            else
+                ::unsetenv(variable.name.c_str());
+    }
+
+private:
+    struct Variable
+    {
+        std::string name;
+        bool set;
+        std::string value;
+    };
+    std::vector<Variable> saved;
+};
+
 // While it lives, the calling thread (the GUI thread of the test) is in a network of its own whose loopback is
 // down: no server of this computer answers there. Making one needs the administrator's right (CI runs as root).
 class VIsolatedNetwork
@@ -278,9 +309,13 @@ TEST(OpenDocumentWithCommand, WhatTheDesktopCannotOpenIsShownInTheSuitesViewerOr
         VLogCapture log;
         VModalDialogRecorder recorder;
         OpenDocumentWithCommand(DefaultOpenCommand, path);
-        const std::wstring logged = L"Команда \"xdg-open \"" + path + L"\"\" завершилась с кодом 3";
-        ASSERT_TRUE(PumpEventsUntil([&] { return log.Has(LogLevelError, logged); }, std::chrono::seconds(60)));
+        const std::wstring exited = L"Команда \"xdg-open \"" + path + L"\"\" завершилась с кодом 3";
+        // Only what the user gets no more than a box for is an error in the log; the page shown is none.
+        const int level = c.box.empty() ? LogLevelInfo : LogLevelError;
+        const std::wstring logged = c.box.empty() ? exited + L". Документ открыт в окне просмотра программы" : exited;
+        ASSERT_TRUE(PumpEventsUntil([&] { return log.Has(level, logged); }, std::chrono::seconds(60)));
         EXPECT_TRUE(opener.Opened(c.path));
+        EXPECT_EQ(log.Texts(LogLevelError).size(), c.box.empty() ? 0u : 1u);
         if (!c.box.empty())
         {
             ASSERT_TRUE(PumpEventsUntil([&] { return !recorder.GetDialogs().empty(); }, std::chrono::seconds(60)));
@@ -305,6 +340,46 @@ TEST(OpenDocumentWithCommand, WhatTheDesktopCannotOpenIsShownInTheSuitesViewerOr
         EXPECT_TRUE(recorder.GetDialogs().empty());
         view->Destroy();
         PumpEvents();
+    }
+}
+
+// The desktop's openers read the path in the code set of their locale: in a session without a UTF-8 one (a bare "C")
+// they are started with C.UTF-8, and a UTF-8 session is handed on as it is.
+TEST(OpenDocumentWithCommand, TheOpenerRunsWithAUtf8CodeSet)
+{
+    TempFolder folder;
+    const std::filesystem::path opener = folder.Path() / "opener";
+    std::ofstream(opener) << "#!/bin/sh\nprintf '%s|%s|%s\\n' \"$LC_ALL\" \"$LANG\" \"$(locale charmap)\" > \"$1\"\n";
+    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    struct Case
+    {
+        const char* lcAll;
+        const char* lang;
+        std::string seen;
+    };
+    const VSavedEnvironment session({"LC_ALL", "LC_CTYPE", "LANG"});
+    ::unsetenv("LC_CTYPE");
+    for (const Case& c : {Case{"C", "C", "C.UTF-8|C|UTF-8"}, Case{nullptr, "POSIX", "C.UTF-8|POSIX|UTF-8"},
+                          Case{nullptr, "C.UTF-8", "|C.UTF-8|UTF-8"}})
+    {
+        SCOPED_TRACE(c.seen);
+        if (c.lcAll)
+            ::setenv("LC_ALL", c.lcAll, 1);
+        else
+            ::unsetenv("LC_ALL");
+        ::setenv("LANG", c.lang, 1);
+        const std::filesystem::path seen = folder.Path() / ("увиденное окружение " + c.seen);
+        OpenDocumentWithCommand(L"\"" + StringToWString(opener.string()) + L"\" \"%f\"",
+                                StringToWString(seen.string()));
+        std::string text;
+        ASSERT_TRUE(PumpEventsUntil(
+            [&]
+            {
+                std::ifstream in(seen);
+                return std::getline(in, text) && in.good();
+            },
+            std::chrono::seconds(60)));
+        EXPECT_EQ(text, c.seen);
     }
 }
 

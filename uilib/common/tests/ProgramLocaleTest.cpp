@@ -93,7 +93,6 @@ std::string ShownText(void* widget)
 {
     using TypeOf = unsigned long (*)();
     using IsA = int (*)(void* instance, unsigned long type);
-    using Child = void* (*)(void* widget);
     struct List
     {
         void* data;

@@ -293,7 +293,9 @@ TEST_F(SaveTableDialog, ARideWithACyrillicNameInAFolderWithASpaceGetsItsStatemen
         ASSERT_EQ(result, wxID_OK);
         EXPECT_EQ(dialog->GetFileName(), platform::ToWide(out));
         if (c.save)
+        {
             EXPECT_EQ(c.save(*dialog, VFileName(platform::ToWide(path))), L"");
+        }
         ASSERT_TRUE(fs::exists(rides.parent_path() / "Отчёты 1" / (WStringToUtf8(name))));
         EXPECT_NE(ReadFileBytes(out).find(c.text), std::string::npos);
     }

@@ -70,7 +70,7 @@ void RepairDb::AddEstimate(std::int32_t repairId, std::int64_t before, std::int6
     Exec(boost::str(boost::format("insert into repair_estim (repair_project_id, date_estim) values (%d, '%s')") %
                     repairId % date));
     const std::int64_t estimate = Number("select max(id) from repair_estim");
-    for (const auto& [kind, trail] : {std::pair{-1, before}, std::pair{1, after}})
+    for (const auto& [kind, trail] : {std::pair{1, before}, std::pair{2, after}})
         Exec(boost::str(boost::format("insert into repair_sections (repair_estim_id, msr_trail_id, "
                                       "enu_repair_section_type_id, date_estim) values (%d, %d, %d, '%s')") %
                         estimate % trail % kind % date));

@@ -400,7 +400,9 @@ TEST_F(SdmiDeviations, TypesOutsideTheSetsOrTheFilterAndTheForcedGapScore)
             EXPECT_EQ(restricting[0][TYPE_CORR], L"");
             for (const VOverstepAnalysisPtr& record : list.GetEntries())
                 if (record->GetTypeCode() == 22)
+                {
                     EXPECT_EQ(restricting[0][OBALL], record->GetPenaltyText());
+                }
             EXPECT_EQ(free[0][TYPE_CORR], L"У");
             EXPECT_EQ(free[0][OBALL], L"");
         }
@@ -639,7 +641,9 @@ TEST_F(SdmiDeviations, KilometreScoresOfTheEvaluatedRide)
     EXPECT_EQ(rows.at(102)[10], L"О");
     for (const auto& [km, row] : rows)
         if (km != 102)
+        {
             EXPECT_EQ(row, before.at(km));
+        }
     // Km 100 has no fault; the widenings at 120 km/h give points and restrict the speed.
     EXPECT_EQ(rows.at(100)[9], L"0");
     EXPECT_EQ(rows.at(100)[10], L"О");

@@ -706,8 +706,12 @@ TEST_F(SdmiParts, PartsOfOneRideInTheirOrder)
         const std::vector<std::string> names = Names(ReadPacket(run.test.Output() + L"/" + Utf8ToWString(packet)));
         EXPECT_EQ(names.back(), "info.xml");
         if (packet.find("_ikar_") != std::string::npos)
+        {
             EXPECT_EQ(names, std::vector<std::string>{"info.xml"});
+        }
         if (packet.find("_ctr_") != std::string::npos)
+        {
             EXPECT_EQ(names, std::vector<std::string>{"info.xml"}) << "no curve marks";
+        }
     }
 }
