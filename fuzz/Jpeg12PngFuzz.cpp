@@ -2,8 +2,10 @@
 // PNG. The conversion succeeds or logs why it fails; a crash, an exception, an allocation of the size a header
 // merely claims or undefined behaviour is a finding. The seeds are JPEG made by the joints tests' 12-bit encoder
 // (MakeJpeg12) and libjpeg-turbo: lossless grey, lossy colour, baseline 8-bit, one cut short and one whose header
-// claims 65535 × 65535 pixels; and two of a few bytes whose headers claim more than their data can hold, 8192 × 8192
-// with no scan and a lossless 2570 × 24074 with a scan of two bytes.
+// claims 65535 × 65535 pixels; two of a few bytes whose headers claim more than their data can hold, 8192 × 8192
+// with no scan and a lossless 2570 × 24074 with a scan of two bytes; two whose comment of 8 KB once counted as data,
+// a frame of 2048 × 2048 with no scan and the lossy colour picture raised to 2048 × 2048; and that picture raised
+// to 64 × 64, whose scan ends before the picture does.
 
 #include <cstddef>
 #include <cstdint>

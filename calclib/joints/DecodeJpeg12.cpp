@@ -7,6 +7,29 @@
 
 #include <limits>
 
+namespace
+{
+// The library goes on over damaged data with a warning, filling in what is missing: a scan that ends before the
+// image, a bad code, a marker where data should be. Here a warning spoils the image.
+class VStrictDecoder : public DJDecompressIJG12Bit
+{
+public:
+    using DJDecompressIJG12Bit::DJDecompressIJG12Bit;
+
+    // Level -1 is a warning; the others are trace messages.
+    void emitMessage(int level) const override
+    {
+        if (level < 0)
+            warned = true;
+    }
+
+    bool Warned() const { return warned; }
+
+private:
+    mutable bool warned = false;
+};
+} // namespace
+
 bool DecodeJpeg12(const std::vector<std::uint8_t>& jpeg, const VJpegFrame& frame, std::vector<std::uint16_t>& rgb,
                   std::string& error)
 {
@@ -25,7 +48,7 @@ bool DecodeJpeg12(const std::vector<std::uint8_t>& jpeg, const VJpegFrame& frame
     }
     // Lossy colour images are coded as YCbCr and come out as RGB; lossless ones keep the samples they were coded with.
     const DJCodecParameter parameters(ECC_lossyRGB, EDC_lossyOnly, EUC_never, EPC_colorByPixel);
-    DJDecompressIJG12Bit decoder(parameters, OFFalse);
+    VStrictDecoder decoder(parameters, OFFalse);
     OFCondition status = decoder.init();
     std::vector<Uint8> source(jpeg.begin(), jpeg.end());
     if (status.good())
@@ -34,6 +57,11 @@ bool DecodeJpeg12(const std::vector<std::uint8_t>& jpeg, const VJpegFrame& frame
     if (status.bad() || status == EJ_Suspension)
     {
         error = status == EJ_Suspension ? "the image data ends before the image" : status.text();
+        return false;
+    }
+    if (decoder.Warned())
+    {
+        error = "the image data is damaged or ends before the image";
         return false;
     }
     rgb.assign(pixels * 3, 0);

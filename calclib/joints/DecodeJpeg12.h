@@ -23,6 +23,7 @@ struct VJpegFrame
 
 // Decodes the 12-bit image of the frame into width × height RGB samples in pixel order, rows packed without
 // padding; an image of one component gives its sample to all three. An image that does not decode whole is an
-// error: the result is false and the reason is in error.
+// error, also one whose data the decoder got over with a warning (a scan ending early, a bad code): the result is
+// false and the reason is in error.
 bool DecodeJpeg12(const std::vector<std::uint8_t>& jpeg, const VJpegFrame& frame, std::vector<std::uint16_t>& rgb,
                   std::string& error);

@@ -44,35 +44,88 @@ VJpegFrame FrameOf(const std::vector<std::uint8_t>& jpeg, std::size_t i, std::si
     return frame;
 }
 
-// The first frame header (SOF0 to SOF15 but DHT, JPG and DAC), walking the marker segments from the start of
-// image; precision 0 when the stream is not a JPEG or ends first.
-VJpegFrame FrameHeader(const std::vector<std::uint8_t>& jpeg)
+// The frame header of a JPEG and the bytes its scans code.
+struct VJpegLayout
+{
+    VJpegFrame frame;
+    // The entropy-coded bytes after every start of scan, without stuffing, fill bytes and restart markers.
+    std::uint64_t coded = 0;
+};
+
+// Counts the entropy-coded bytes from i on into coded; the position of the marker that ends them.
+std::size_t SkipCodedData(const std::vector<std::uint8_t>& jpeg, std::size_t i, std::uint64_t& coded)
 {
     const std::size_t n = jpeg.size();
-    if (n < 2 || jpeg[0] != 0xFF || jpeg[1] != 0xD8)
-        return {};
-    std::size_t i = 2;
-    while (i + 4 <= n)
+    while (i < n)
     {
         if (jpeg[i] != 0xFF)
-            return {};
+        {
+            ++coded;
+            ++i;
+            continue;
+        }
+        if (i + 1 >= n)
+            return n;
+        const std::uint8_t next = jpeg[i + 1];
+        if (next == 0x00)
+        {
+            ++coded; // a data byte 0xFF, stuffed
+            i += 2;
+        }
+        else if (next == 0xFF)
+            ++i; // fill byte before a marker
+        else if (next >= 0xD0 && next <= 0xD7)
+            i += 2; // restart marker
+        else
+            return i;
+    }
+    return n;
+}
+
+// Walks the marker segments from the start of image: the first frame header (SOF0 to SOF15 but DHT, JPG and DAC)
+// and the bytes of the scans after it; precision 0 when the stream is not a JPEG or has no frame header before its
+// first scan or its end.
+VJpegLayout ReadLayout(const std::vector<std::uint8_t>& jpeg)
+{
+    VJpegLayout layout;
+    const std::size_t n = jpeg.size();
+    if (n < 2 || jpeg[0] != 0xFF || jpeg[1] != 0xD8)
+        return layout;
+    bool framed = false;
+    std::size_t i = 2;
+    while (i + 2 <= n && jpeg[i] == 0xFF)
+    {
         const std::uint8_t marker = jpeg[i + 1];
         if (marker == 0xFF)
         {
             ++i; // fill byte
             continue;
         }
-        if (marker == 0xD9 || marker == 0xDA)
-            return {}; // end of image or scan data before any frame header
+        if (marker == 0xD9 || (marker == 0xDA && !framed))
+            break; // end of image, or scan data before any frame header
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
+        {
+            i += 2; // a marker without a segment
+            continue;
+        }
+        if (i + 4 > n)
+            break;
         const std::size_t length = (std::size_t{jpeg[i + 2]} << 8) | jpeg[i + 3];
         const bool frameHeader = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-        if (frameHeader)
-            return FrameOf(jpeg, i, length);
+        if (frameHeader && !framed)
+        {
+            layout.frame = FrameOf(jpeg, i, length);
+            if (layout.frame.precision == 0)
+                return layout;
+            framed = true;
+        }
         if (length < 2)
-            return {};
+            break;
         i += 2 + length;
+        if (marker == 0xDA)
+            i = SkipCodedData(jpeg, i, layout.coded);
     }
-    return {};
+    return layout;
 }
 
 std::uint64_t DivideUp(std::uint64_t value, std::uint64_t divisor)
@@ -80,13 +133,14 @@ std::uint64_t DivideUp(std::uint64_t value, std::uint64_t divisor)
     return (value + divisor - 1) / divisor;
 }
 
-// Whether the image holds more coded units than its bytes have bits. A Huffman code takes one bit at least, and
-// each unit of a component (an 8 × 8 block of a DCT image, a sample of a lossless one) takes one code at least in
-// the scans of its component; an image whose every component has more units than that is refused before its
-// samples are allocated, so that what a decoder allocates and works on grows with the data, not with the claim.
+// Whether the image holds more coded units than its scans' entropy-coded bytes have bits. A Huffman code takes one
+// bit at least, and each unit of a component (an 8 × 8 block of a DCT image, a sample of a lossless one) takes one
+// code at least in the scans of its component; an image whose every component has more units than that is refused
+// before its samples are allocated, so that what a decoder allocates and works on grows with the data, not with
+// the claim. Only the scans count: comments, tables and other segments code no unit, however long they are.
 // Arithmetic coding packs thousands of units into a bit; of those images only the 8-bit ones decode, under the
 // fixed bound alone.
-bool ClaimsMoreThanItsData(const VJpegFrame& frame, std::size_t bytes)
+bool ClaimsMoreThanItsData(const VJpegFrame& frame, std::uint64_t coded)
 {
     const bool arithmetic = frame.marker >= 0xC9 && frame.marker != 0xCC;
     if ((arithmetic && frame.precision == 8) || frame.sampling.empty())
@@ -104,7 +158,7 @@ bool ClaimsMoreThanItsData(const VJpegFrame& frame, std::size_t bytes)
     for (const auto& [h, v] : frame.sampling)
         fewest = std::min(fewest, DivideUp(DivideUp(std::uint64_t{frame.width} * h, hMax), unit) *
                                       DivideUp(DivideUp(std::uint64_t{frame.height} * v, vMax), unit));
-    return fewest > 8 * std::uint64_t{bytes};
+    return fewest > 8 * coded;
 }
 
 // A 12-bit sample as a byte: divided by 2^0.8 and cut to 255, so that samples from 444 up are white.
@@ -135,7 +189,8 @@ bool JPEG12ToPNG(VPicture& picture, const std::vector<std::uint8_t>& jpeg, std::
         WriteLog(LogLevelError, LogPrefix + Utf8ToWString(tjGetErrorStr2(nullptr)));
         return false;
     }
-    const VJpegFrame frame = FrameHeader(jpeg);
+    const VJpegLayout layout = ReadLayout(jpeg);
+    const VJpegFrame& frame = layout.frame;
     int width = 0;
     int height = 0;
     int subsampling = 0;
@@ -157,7 +212,7 @@ bool JPEG12ToPNG(VPicture& picture, const std::vector<std::uint8_t>& jpeg, std::
     const auto w = static_cast<std::uint32_t>(width);
     const auto h = static_cast<std::uint32_t>(height);
     // The header's size is the data's word: refused before anything of that size is allocated.
-    if (std::uint64_t{w} * h > MaxJpegPixels || ClaimsMoreThanItsData(frame, jpeg.size()))
+    if (std::uint64_t{w} * h > MaxJpegPixels || ClaimsMoreThanItsData(frame, layout.coded))
     {
         WriteLog(LogLevelError, LogPrefix + L"Размер изображения " + std::to_wstring(w) + L"×" + std::to_wstring(h) +
                                     L" больше допустимого");

@@ -1,19 +1,31 @@
 #include "dblib/dblib/ReadOnlyEscapes.h"
 
-#include <cctype>
 #include <cstddef>
 #include <vector>
 
 namespace
 {
+// The server's lexer classes characters by their ASCII codes whatever the locale: every byte above 127 stands
+// apart, so that it never joins a word.
+bool IsLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
 bool IsWordStart(char c)
 {
-    return std::isalpha(static_cast<unsigned char>(c)) != 0 || c == '_';
+    return IsLetter(c) || c == '_';
 }
 
 bool IsWordPart(char c)
 {
-    return IsWordStart(c) || std::isdigit(static_cast<unsigned char>(c)) != 0 || c == '$';
+    return IsWordStart(c) || (c >= '0' && c <= '9') || c == '$';
+}
+
+// The blanks between tokens: space, tab, line feed, form feed and carriage return.
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
 }
 
 // The closing delimiter of a Q'…' literal: a bracket closes with its pair, any other character with itself.
@@ -54,17 +66,28 @@ private:
         if (c == '\'' || c == '"')
             Quoted(c);
         else if (text.compare(at, 2, "--") == 0)
-            SkipPast("\n");
+            LineComment();
         else if (text.compare(at, 2, "/*") == 0)
+        {
+            // The closing star is not the opening one: "/*/" opens a comment and does not close it.
+            at += 2;
             SkipPast("*/");
+        }
         else if (IsWordStart(c))
             Word();
         else
         {
-            if (std::isspace(static_cast<unsigned char>(c)) == 0)
+            if (!IsBlank(c))
                 tokens.emplace_back(1, c);
             ++at;
         }
+    }
+
+    // A line comment ends at the line's end, which is a carriage return, a line feed or both.
+    void LineComment()
+    {
+        const std::size_t end = text.find_first_of("\r\n", at + 2);
+        at = end == std::string::npos ? text.size() : end + 1;
     }
 
     // A literal, one token that matches no word, or a quoted name, a word as written; a doubled quote stands for
@@ -90,15 +113,19 @@ private:
     {
         std::string word;
         for (; at < text.size() && IsWordPart(text[at]); ++at)
-            word += static_cast<char>(std::toupper(static_cast<unsigned char>(text[at])));
-        if (word == "Q" && at + 1 < text.size() && text[at] == '\'')
+            word += text[at] >= 'a' && text[at] <= 'z' ? static_cast<char>(text[at] - 'a' + 'A') : text[at];
+        if (word == "Q" && at + 3 < text.size() && text[at] == '\'')
         {
-            // Q'<text>' ends at the closing delimiter followed by the quote.
+            // Q'<text>' ends at the closing delimiter followed by the quote; without one the server reads the Q as
+            // a word and the quote as the start of a plain literal.
             const std::string end = {ClosingOf(text[at + 1]), '\''};
-            at += 2;
-            SkipPast(end);
-            tokens.emplace_back("'");
-            return;
+            const std::size_t found = text.find(end, at + 2);
+            if (found != std::string::npos)
+            {
+                at = found + end.size();
+                tokens.emplace_back("'");
+                return;
+            }
         }
         tokens.push_back(word);
     }

@@ -8,5 +8,7 @@
 
 // Whether the SQL text calls GEN_ID, takes NEXT VALUE FOR a sequence or runs EXECUTE STATEMENT, in any case of
 // letters and with comments or line breaks between the words; string literals (also Q'…' ones), quoted names
-// and comments are not read.
+// and comments are not read. The text is read as the server's lexer reads it: a line comment ends at a carriage
+// return or a line feed, a block comment at the first "*/" after its opening, a literal or a quoted name at its
+// quote that is not doubled, and letters are ASCII letters whatever the locale.
 bool EscapesReadOnly(const std::string& text);

@@ -275,6 +275,35 @@ const std::vector<std::uint8_t> CLAIM_2570 = {
     0xFF, 0xD9,                                                                   // end of image
 };
 
+// The JPEG with count comments of the greatest length (65,533 bytes each) after its start of image.
+std::vector<std::uint8_t> WithComments(std::vector<std::uint8_t> jpeg, int count)
+{
+    std::vector<std::uint8_t> comment = {0xFF, 0xFE, 0xFF, 0xFF};
+    comment.resize(2 + 0xFFFF, 'x');
+    for (int i = 0; i < count; ++i)
+        jpeg.insert(jpeg.begin() + 2, comment.begin(), comment.end());
+    return jpeg;
+}
+
+// 196,634 bytes: three comments and a frame of 8192 × 8192 12-bit colour samples, with no scan.
+std::vector<std::uint8_t> CommentsWithoutScan()
+{
+    return WithComments({0xFF, 0xD8,                                                 // start of image
+                         0xFF, 0xC1, 0x00, 0x11, 0x0C, 0x20, 0x00, 0x20, 0x00,       // frame 8192 × 8192
+                         0x03, 0x01, 0x11, 0x00, 0x02, 0x11, 0x00, 0x03, 0x11, 0x00, // three components
+                         0xFF, 0xD9},                                                // end of image
+                        3);
+}
+
+// A real picture of a few hundred bytes: 16 × 16 lossy 12-bit colour samples.
+std::vector<std::uint8_t> SmallColourPicture()
+{
+    std::vector<std::uint16_t> rgb;
+    for (std::uint16_t p = 0; p < 16 * 16; ++p)
+        rgb.insert(rgb.end(), {static_cast<std::uint16_t>(p * 16), 100, static_cast<std::uint16_t>(4095 - p * 16)});
+    return MakeJpeg12(16, 16, 3, rgb, VJpegCoding::Lossy);
+}
+
 // The bytes of address space the process has mapped.
 rlim_t MappedBytes()
 {
@@ -287,7 +316,8 @@ rlim_t MappedBytes()
 
 // A header of a few bytes may claim tens of megapixels within the fixed bound; the data it brings cannot hold them,
 // and the image is refused with no more memory than a small picture takes: in a child process whose address space
-// may grow by 32 MB only, an allocation of the claimed size would fail (a vector throws, the decoder reports it).
+// may grow by 4 MB and four times the input only, an allocation of the claimed size would fail (a vector throws,
+// the decoder reports it). Comments, however long, are no data: only the scans count.
 TEST(JPEG12ToPNG, AClaimedSizeTheDataCannotHoldIsRefusedWithFlatMemory)
 {
     std::vector<std::uint16_t> grey(64 * 64);
@@ -306,13 +336,20 @@ TEST(JPEG12ToPNG, AClaimedSizeTheDataCannotHoldIsRefusedWithFlatMemory)
          "JPEG12ToPNG: Размер изображения 4096×4096 больше допустимого"},
         {"8-bit 16×8 claiming 4096×4096", ClaimingSize(MakeJpeg(), 4096, 4096),
          "JPEG12ToPNG: Размер изображения 4096×4096 больше допустимого"},
+        {"196,634 bytes of comments and a frame, no scan", CommentsWithoutScan(),
+         "JPEG12ToPNG: Размер изображения 8192×8192 больше допустимого"},
+        {"16×16 lossy colour claiming 8192×8192 behind three comments",
+         WithComments(ClaimingSize(SmallColourPicture(), 8192, 8192), 3),
+         "JPEG12ToPNG: Размер изображения 8192×8192 больше допустимого"},
+        {"8-bit 16×8 claiming 8192×8192 behind three comments", WithComments(ClaimingSize(MakeJpeg(), 8192, 8192), 3),
+         "JPEG12ToPNG: Размер изображения 8192×8192 больше допустимого"},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
         const auto refused = [&c]
         {
-            const rlimit limit{MappedBytes() + (rlim_t{32} << 20), RLIM_INFINITY};
+            const rlimit limit{MappedBytes() + (rlim_t{4} << 20) + 4 * c.jpeg.size(), RLIM_INFINITY};
             if (setrlimit(RLIMIT_AS, &limit) != 0)
                 std::_Exit(2);
             VPicture picture;
@@ -339,4 +376,43 @@ TEST(JPEG12ToPNG, AFlatImageOfLittleDataStillDecodes)
     const std::vector<std::uint8_t> pixels = PngPixels(picture, 512, 256);
     EXPECT_EQ(pixels[0], 255);
     EXPECT_EQ(pixels[pixels.size() - 1], 255);
+}
+
+// A scan that ends before its picture does (a header raised above its data, a scan cut before its end marker)
+// would leave the decoder to fill in the rest: no picture is stored and the reason is logged. Comments ahead of the
+// frame change nothing of a whole picture.
+TEST(JPEG12ToPNG, ATwelveBitScanEndingBeforeItsPictureStoresNoPicture)
+{
+    std::vector<std::uint16_t> grey(64 * 64);
+    for (std::size_t i = 0; i < grey.size(); ++i)
+        grey[i] = static_cast<std::uint16_t>((i * 37) % 4096);
+    std::vector<std::uint8_t> cut = MakeJpeg12(64, 64, 1, grey);
+    cut.resize(cut.size() / 2);
+    cut.insert(cut.end(), {0xFF, 0xD9});
+    struct Case
+    {
+        const char* what;
+        std::vector<std::uint8_t> jpeg;
+    };
+    const std::vector<Case> cases = {
+        {"16×16 lossy colour claiming 64×64", ClaimingSize(SmallColourPicture(), 64, 64)},
+        {"64×64 lossless grey cut in half, with its end marker", cut},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        VLogCapture log;
+        VPicture picture = MakeOldPicture();
+        EXPECT_FALSE(JPEG12ToPNG(picture, c.jpeg, 150, 4000, VDateTime(), 2));
+        EXPECT_EQ(picture, MakeOldPicture());
+        EXPECT_EQ(log.Texts(LogLevelError),
+                  std::vector<std::string>{"JPEG12ToPNG: Не удалось распаковать 12-битное изображение: the image data "
+                                           "is damaged or ends before the image"});
+    }
+
+    VPicture whole = MakeOldPicture();
+    ASSERT_TRUE(JPEG12ToPNG(whole, SmallColourPicture(), 1, 2, VDateTime(), 1));
+    VPicture padded = MakeOldPicture();
+    ASSERT_TRUE(JPEG12ToPNG(padded, WithComments(SmallColourPicture(), 3), 1, 2, VDateTime(), 1));
+    EXPECT_EQ(PngPixels(padded, 16, 16), PngPixels(whole, 16, 16));
 }

@@ -27,6 +27,28 @@ TEST(ReadOnlyEscapes, SequenceCallsAndDynamicStatementsAreFoundOutsideLiteralsAn
         {"select gen_id as x, next_value as y from t", false},
         {"select \"gen_id\" from t", false},
         {"select x from t where note = 'it''s next value for g'", false},
+        // A line comment ends at a carriage return as at a line feed; other breaks and blanks leave it open.
+        {"select 1 as x -- c\r, gen_id(g, 1) as y from rdb$database", true},
+        {"select 1 as x -- c\r\n, gen_id(g, 1) as y from rdb$database", true},
+        {"select 1 as x -- c\n, gen_id(g, 1) as y from rdb$database", true},
+        {"select 1 as x -- c\f, gen_id(g, 1) as y from rdb$database", false},
+        {"select 1 as x -- c\v, gen_id(g, 1) as y from rdb$database", false},
+        {"select 1 as x -- c\xC2\x85, gen_id(g, 1) as y from rdb$database", false},
+        {"select 1 as x -- c\xE2\x80\xA8, gen_id(g, 1) as y from rdb$database", false},
+        // Literals and quoted names run over line breaks and hold comment marks as text.
+        {"select 'a\n-- b' as x, gen_id(g, 1) as y from rdb$database", true},
+        {"select 'a\r' as x /* c\r */, gen_id(g, 1) as y from rdb$database", true},
+        {"select 1 as \"a -- b\", gen_id(g, 1) as y from rdb$database", true},
+        {"select 1 as \"/*\", gen_id(g, 1) as y, 2 as \"*/\" from rdb$database", true},
+        // The star that opens a block comment does not close it.
+        {"select 1 as x /*/ gen_id(g, 1) /*/ from rdb$database", false},
+        {"select 1 as x /**/, gen_id(g, 1) as y from rdb$database", true},
+        // Q'…' ends at the first closing delimiter before a quote; one never closed is a Q and a plain literal.
+        {"select q'{a}}' as s, gen_id(g, 1) as y from rdb$database", true},
+        {"select q'!a'!' as s, next value for g as y from rdb$database", true},
+        {"select q'{a' as s, gen_id(g, 1) as y from rdb$database", true},
+        // Letters are ASCII letters: a byte above 127 parts words.
+        {"select 1 as x\xC3\x89, gen_id(g, 1) as y from rdb$database", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(EscapesReadOnly(c.text), c.escapes) << c.text;

@@ -126,8 +126,9 @@ TEST_F(QueryGraphs, QueriesStillDrawBesideARefusedStatement)
 }
 
 // A sequence advances outside every transaction, so a read-only one does not stop a query that calls it: such a
-// query is refused before it runs, whatever the case of its words and the comments between them, while the same
-// words in a text of the result draw. A change the read-only transaction stops names the server's reason.
+// query is refused before it runs, whatever the case of its words, the comments between them and the line breaks
+// that end those, while the same words in a text of the result draw. A change the read-only transaction stops
+// names the server's reason.
 TEST_F(QueryGraphs, AQueryThatWouldAdvanceASequenceIsRefusedAndTheSequenceStays)
 {
     VIBTransaction ddl;
@@ -159,6 +160,16 @@ TEST_F(QueryGraphs, AQueryThatWouldAdvanceASequenceIsRefusedAndTheSequenceStays)
          ""},
         {"QUERY(select next value for graph_probe as x, 1 as y from rdb$database)", 0, selectOnly + "select next value",
          ""},
+        // The server ends a line comment at a carriage return (the XML's &#13;) as at a line feed, while a literal
+        // and a quoted name run over line breaks and comment marks.
+        {"QUERY(select 1 as x -- c&#13;, gen_id(graph_probe, 1) as y from rdb$database)", 0,
+         selectOnly + "select 1 as x -- c", ""},
+        {"QUERY(select 1 as x -- c&#13;&#10;, gen_id(graph_probe, 1) as y from rdb$database)", 0,
+         selectOnly + "select 1 as x -- c", ""},
+        {"QUERY(select 'a&#10;-- b' as label, 1 as x, gen_id(graph_probe, 1) as y from rdb$database)", 0,
+         selectOnly + "select 'a", ""},
+        {"QUERY(select 1 as x, 2 as &quot;a -- b&quot;, gen_id(graph_probe, 1) as y from rdb$database)", 0,
+         selectOnly + "select 1 as x, 2 as \"a -- b\"", ""},
         {"QUERY(select 1 as x, 2 as y, 'gen_id(graph_probe, 1)' as label from rdb$database)", 1, "", ""},
         {"QUERY(execute block returns (x integer, y integer) as begin delete from apr_tempspeed; x = 1; y = 1; "
          "suspend; end)",
