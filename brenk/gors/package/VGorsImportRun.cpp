@@ -133,6 +133,7 @@ std::wstring PackageFileProblemText(const VPackageFileProblem& problem)
                 problem.expected)
             .str();
     }
+    return {};
 }
 
 bool VGorsImportRun::NextRow()
