@@ -109,12 +109,12 @@ std::unique_ptr<VIBStatement> VEkasuiAdmUnitWriter::UnitInsert(int level)
 bool VEkasuiAdmUnitWriter::WriteUnit(VIBStatement& insert, int level, std::int64_t parent, std::int32_t id,
                                      const VAdmUnit& unit)
 {
-    // A chief's name longer than its column is refused alone: the unit goes in without it.
+    // A chief's name that its column cannot hold is refused alone: the unit goes in without it.
     VAdmUnit written = unit;
     if (unit.chief && !BindPassportText(insert, "fio", unit.chief))
     {
         const std::wstring message =
-            L"Имя руководителя длиннее " + std::to_wstring(insert.GetTextCapacity("fio")) + L" знаков: " + *unit.chief;
+            L"Имя руководителя " + RefusedTextReason(insert, "fio", *unit.chief) + L": " + *unit.chief;
         VLogStream(LogLevelError) << message;
         reporter.Report(VSrvKind::Error, srv_code::InvalidValue, message);
         written.chief.reset();

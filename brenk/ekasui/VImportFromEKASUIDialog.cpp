@@ -119,9 +119,12 @@ bool VImportFromEKASUIDialog::RunImport(const std::function<bool()>& confirmPend
 
 bool ImportEkasuiPackage(wxWindow* parent, const boost::shared_ptr<VIBDatabase>& database,
                          const std::shared_ptr<VIBTransaction>& mainTransaction, const std::wstring& folder,
-                         const std::wstring& packageName, const std::function<bool()>& confirmPendingChanges)
+                         const std::wstring& packageName, const std::function<bool()>& confirmPendingChanges,
+                         const std::vector<std::wstring>& leftOut)
 {
     VImportFromEKASUIDialog dialog(parent, database, mainTransaction, folder, packageName);
+    for (const std::wstring& line : leftOut)
+        dialog.Context().AppendSummary(line);
     return dialog.ShowModal() == wxID_OPEN && dialog.RunImport(confirmPendingChanges);
 }
 
@@ -154,10 +157,12 @@ bool ImportEkasuiZipPackage(wxWindow* parent, const boost::shared_ptr<VIBDatabas
         const VDirectory& folders;
         ~VEmptied() { EmptyUnpackFolder(folders); }
     } emptied{folders};
-    if (!UnpackPassportZip(archive, folders).ok)
+    const VUnpackResult unpacked = UnpackPassportZip(archive, folders);
+    if (!unpacked.ok)
         return false;
     return ImportEkasuiPackage(parent, database, mainTransaction, folders.GetEkasuiDir().GetFullName(),
-                               platform::ToWide(platform::ToPath(archive).filename()), confirmPendingChanges);
+                               platform::ToWide(platform::ToPath(archive).filename()), confirmPendingChanges,
+                               unpacked.refused);
 }
 
 bool ImportFromEkasuiZip(wxWindow* parent, const boost::shared_ptr<VIBDatabase>& database,

@@ -61,7 +61,8 @@ bool ImportFromEkasui(wxWindow* parent, const boost::shared_ptr<VIBDatabase>& da
                       const std::function<bool()>& confirmPendingChanges);
 
 // "Импортировать из ЕКАСУИ (из ZIP-архива)": asks for the archive ("Открыть БПД ZIP..."), unpacks its XML files
-// into the working folder "ekasui" and runs as ImportFromEkasui over it; the unpack folder is emptied at the end.
+// into the working folder "ekasui" and runs as ImportFromEkasui over it, the entries refused named in the result
+// box; the unpack folder is emptied at the end.
 bool ImportFromEkasuiZip(wxWindow* parent, const boost::shared_ptr<VIBDatabase>& database,
                          const std::shared_ptr<VIBTransaction>& mainTransaction,
                          const std::function<bool()>& confirmPendingChanges);
@@ -71,7 +72,9 @@ bool ImportEkasuiZipPackage(wxWindow* parent, const boost::shared_ptr<VIBDatabas
                             const std::shared_ptr<VIBTransaction>& mainTransaction, const std::wstring& archive,
                             const std::function<bool()>& confirmPendingChanges);
 
-// The dialog and the run over a package folder, as both commands do after their choosers.
+// The dialog and the run over a package folder, as both commands do after their choosers; the lines of leftOut
+// (the ZIP entries not unpacked) open the summary of the result box.
 bool ImportEkasuiPackage(wxWindow* parent, const boost::shared_ptr<VIBDatabase>& database,
                          const std::shared_ptr<VIBTransaction>& mainTransaction, const std::wstring& folder,
-                         const std::wstring& packageName, const std::function<bool()>& confirmPendingChanges);
+                         const std::wstring& packageName, const std::function<bool()>& confirmPendingChanges,
+                         const std::vector<std::wstring>& leftOut = {});

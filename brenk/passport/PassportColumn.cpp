@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cwchar>
 
 namespace
 {
@@ -108,7 +109,7 @@ std::optional<VPassportValue> ParsePassportValue(const VPassportColumn& column,
         return VPassportValue(*number);
     }
     case VPassportValueKind::Text:
-        if (text->size() > static_cast<std::size_t>(column.length))
+        if (text->size() > static_cast<std::size_t>(column.length) || !FitsConnectionCodePage(*text))
             return std::nullopt;
         return VPassportValue(*text);
     }
@@ -144,8 +145,29 @@ std::vector<VPassportColumn> WithTextLengths(std::vector<VPassportColumn> column
     return columns;
 }
 
+namespace
+{
+// The first character of the text that CP1251 lacks; the text's end when there is none. The page's encoding gives
+// one byte per character, "?" for a character that it lacks.
+std::size_t OutsideCodePage(const std::wstring& text)
+{
+    const std::string bytes = WStringToCp1251(text);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        if (bytes[i] == '?' && text[i] != L'?')
+            return i;
+    return text.size();
+}
+} // namespace
+
+bool FitsConnectionCodePage(const std::wstring& text)
+{
+    return OutsideCodePage(text) == text.size();
+}
+
 bool BindPassportText(VIBStatement& statement, const std::string& column, const std::optional<std::wstring>& text)
 {
+    if (text && !FitsConnectionCodePage(*text))
+        return false;
     const std::string bytes = text ? WStringToCp1251(*text) : std::string();
     if (bytes.size() > statement.GetTextCapacity(column))
         return false;
@@ -153,9 +175,20 @@ bool BindPassportText(VIBStatement& statement, const std::string& column, const 
     return true;
 }
 
-std::wstring TooLongText(const VIBStatement& statement, const std::string& column, const std::wstring& text)
+std::wstring RefusedTextReason(const VIBStatement& statement, const std::string& column, const std::wstring& text)
 {
-    return L"Текст длиннее " + std::to_wstring(statement.GetTextCapacity(column)) + L" знаков для столбца " +
+    if (const std::size_t outside = OutsideCodePage(text); outside < text.size())
+    {
+        wchar_t code[16];
+        std::swprintf(code, sizeof(code) / sizeof(code[0]), L"U+%04X", static_cast<unsigned>(text[outside]));
+        return std::wstring(L"содержит знак ") + code + L" вне кодовой страницы 1251";
+    }
+    return L"длиннее " + std::to_wstring(statement.GetTextCapacity(column)) + L" знаков";
+}
+
+std::wstring RefusedText(const VIBStatement& statement, const std::string& column, const std::wstring& text)
+{
+    return L"Текст " + RefusedTextReason(statement, column, text) + L" для столбца " +
            StringToWString(statement.GetTable()) + L"." + StringToWString(column) + L": " + text;
 }
 

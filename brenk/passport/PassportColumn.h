@@ -43,7 +43,8 @@ struct VPassportColumn
     // Integers: the range of the column (a 16-bit column gives its own).
     std::int64_t minimum = std::numeric_limits<std::int32_t>::min();
     std::int64_t maximum = std::numeric_limits<std::int32_t>::max();
-    // Texts: the most characters the column holds.
+    // Texts: the most characters the column holds. A text also needs every character in the connection's code page
+    // (CP1251): one that the page lacks rejects the row, never reaching the database as "?".
     short length = 255;
     // An own rule in place of the kind's: the attribute's text (none when missing) to the value; none rejects.
     std::function<std::optional<VPassportValue>(const std::optional<std::wstring>&)> parse{};
@@ -65,10 +66,17 @@ void DeclarePassportColumn(VIBStatement& statement, const VPassportColumn& colum
 // too long for its column rejects its row as any value that does not fit.
 std::vector<VPassportColumn> WithTextLengths(std::vector<VPassportColumn> columns, const VIBStatement& statement);
 
+// Whether the connection's character set (CP1251) holds every character of the text.
+bool FitsConnectionCodePage(const std::wstring& text);
+
 // Binds a text of the package to a text column of the prepared insert (NULL when none) in the connection's
-// character set; false, the parameter left as it was, when the text is longer than its column.
+// character set; false, the parameter left as it was, when the text is longer than its column or holds a
+// character that the character set lacks.
 bool BindPassportText(VIBStatement& statement, const std::string& column, const std::optional<std::wstring>& text);
-// The audit row's text of a text too long for its column.
-std::wstring TooLongText(const VIBStatement& statement, const std::string& column, const std::wstring& text);
+// Why BindPassportText refused the text: "длиннее N знаков", or "содержит знак U+03A9 вне кодовой страницы 1251"
+// with the first character that the page lacks (the audit trail keeps its texts in that page too).
+std::wstring RefusedTextReason(const VIBStatement& statement, const std::string& column, const std::wstring& text);
+// The audit row's text of a refused text: "Текст ", the reason, " для столбца TABLE.column: " and the text.
+std::wstring RefusedText(const VIBStatement& statement, const std::string& column, const std::wstring& text);
 // Binds a parsed value of the column (NULL for monostate).
 void SetPassportColumn(VIBStatement& statement, const VPassportColumn& column, const VPassportValue& value);

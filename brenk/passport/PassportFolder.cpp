@@ -234,7 +234,9 @@ VUnpackResult UnpackPassportZip(const std::wstring& zipPath, const VDirectory& f
             continue;
         if (const std::wstring refusal = Refusal(name, zip.get(), index); !refusal.empty())
         {
-            WriteLog(LogLevelError, L"Ошибка обработки ZIP: файл " + wideName + L" не распакован: " + refusal);
+            const std::wstring line = L"Файл " + wideName + L" не распакован: " + refusal;
+            WriteLog(LogLevelError, L"Ошибка обработки ZIP: " + line);
+            result.refused.push_back(line);
             continue;
         }
         const std::string bareName = name.substr(name.rfind('/') + 1);

@@ -25,6 +25,8 @@ struct VUnpackResult
     bool ok = false;
     // The files written, in archive order.
     std::vector<std::filesystem::path> files;
+    // The XML entries refused and not written, in archive order: "Файл NAME не распакован: " and the reason.
+    std::vector<std::wstring> refused;
 };
 
 // Deletes the files of the layout's unpack folder itself, where a package is unpacked; its subfolders are the
@@ -35,7 +37,8 @@ bool EmptyUnpackFolder(const VDirectory& folders);
 
 // Empties the unpack folder and writes into it, under their bare file names, the entries of the ZIP package whose
 // lower-case names end in "xml"; other entries are skipped. An entry with ".." in its path, an absolute path, a
-// drive letter, a backslash, or one that is a link is refused (logged, not written) and the rest goes on. The
+// drive letter, a backslash, or one that is a link is refused (logged, named in the result, not written) and the
+// rest goes on. The
 // package is refused whole, and the unpacking ends, when it has more entries than the limits allow, when its XML
 // files would unpack to more bytes than they allow (counted from what is written, not from what the archive
 // says), when an entry cannot be read or written, and when two XML entries have the same file name whatever

@@ -5,6 +5,7 @@
 #include "baselib/platform/WidePaths.h"
 #include "brenk/passport/PassportText.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -182,4 +183,28 @@ std::optional<std::wstring> VBpdPackageReader::GetNumberText(const std::wstring&
     if (value)
         *value = CommaToPoint(*value);
     return value;
+}
+
+std::vector<VPackageFileProblem> CheckPackageFolder(const std::wstring& folder)
+{
+    const std::wstring firstSuffix = L".00.xml";
+    std::vector<std::wstring> entities;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(platform::ToPath(folder), error), end; !error && it != end;
+         it.increment(error))
+    {
+        const std::wstring name = platform::ToWide(it->path().filename());
+        if (LowerCase(name).ends_with(firstSuffix) && it->is_regular_file(error))
+            entities.push_back(name.substr(0, name.size() - firstSuffix.size()));
+    }
+    std::sort(entities.begin(), entities.end());
+    std::vector<VPackageFileProblem> problems;
+    for (const std::wstring& entity : entities)
+    {
+        const VBpdPackageReader package(folder, entity);
+        if (!package.IsValid())
+            problems.push_back({entity + firstSuffix, VPackageFileFault::Broken, L"", 1, 0});
+        problems.insert(problems.end(), package.Problems().begin(), package.Problems().end());
+    }
+    return problems;
 }

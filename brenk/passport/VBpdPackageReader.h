@@ -115,3 +115,8 @@ private:
     // A file read whole before broke off at a later walk.
     bool failed = false;
 };
+
+// Every package of the folder (each NAME.00.xml, any letter case, with the files that it counts) read to its end:
+// the files that are not whole, a first file that the reader refuses among them (Broken, by its name in the
+// folder). None when every package is whole.
+std::vector<VPackageFileProblem> CheckPackageFolder(const std::wstring& folder);

@@ -240,9 +240,11 @@ TEST_F(EkasuiImport, TheDriverRunsTheImportersOverAFolderAndItsZip)
     EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
 
     // The same package as a ZIP archive: the second run, numbered 2, leaves no file of it in the unpack folder.
-    std::vector<VZipEntrySpec> entries{VZipEntrySpec::File("UP.xml", folder / "UP.xml"),
-                                       VZipEntrySpec::File("WAY.XML", folder / "WAY.XML"),
-                                       VZipEntrySpec("readme.txt", "текст")};
+    // The entries refused are named in the result box.
+    std::vector<VZipEntrySpec> entries{
+        VZipEntrySpec::File("UP.xml", folder / "UP.xml"), VZipEntrySpec("../KM.xml", "<KM_result/>"),
+        VZipEntrySpec::File("WAY.XML", folder / "WAY.XML"), VZipEntrySpec("a\\RFID.xml", "<RFID_result/>"),
+        VZipEntrySpec("readme.txt", "текст")};
     const auto archive = root.Path() / "bpd_17_2024-06-01.zip";
     WriteZipPackage(archive, entries);
     VModalDialogRecorder boxesOfZip(
@@ -256,6 +258,12 @@ TEST_F(EkasuiImport, TheDriverRunsTheImportersOverAFolderAndItsZip)
             return int(wxID_YES);
         });
     EXPECT_TRUE(ImportEkasuiZipPackage(frame, database, transaction, platform::ToWide(archive), [] { return true; }));
+    ASSERT_FALSE(boxesOfZip.GetDialogs().empty());
+    EXPECT_EQ(boxesOfZip.GetDialogs().back().title, wxString(L"Результаты импорта"));
+    EXPECT_TRUE(boxesOfZip.GetDialogs().back().message.StartsWith(
+        L"Импортировано:\n\n \u2022 Файл ../KM.xml не распакован: выход за пределы папки\n \u2022 Файл a\\RFID.xml не "
+        L"распакован: обратная косая черта в имени\n"))
+        << boxesOfZip.GetDialogs().back().message;
     EXPECT_EQ(Rows("select max(import_num) from srv_report"), std::vector<std::string>{"2"});
     // No file of the package is left; the folders below, the suite's own option tables among them, stay.
     for (const auto& entry :

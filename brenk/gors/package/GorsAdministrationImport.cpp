@@ -441,12 +441,11 @@ void VAdministrationImport::WriteUnits(int level)
             ++notWritten;
             continue;
         }
-        // A chief's name longer than its column is refused alone: the unit goes in without it.
+        // A chief's name that its column cannot hold is refused alone: the unit goes in without it.
         if (!BindPassportText(insert, "fio", unit.chief.empty() ? std::nullopt : std::optional(unit.chief)))
         {
             run.Reject(VSrvKind::Error, srv_code::InvalidValue,
-                       L"Имя руководителя длиннее " + std::to_wstring(insert.GetTextCapacity("fio")) + L" знаков: " +
-                           unit.chief);
+                       L"Имя руководителя " + RefusedTextReason(insert, "fio", unit.chief) + L": " + unit.chief);
             insert.SetParamNull("fio");
         }
         std::optional<std::int64_t> id;

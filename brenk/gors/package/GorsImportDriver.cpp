@@ -2,6 +2,7 @@
 
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "brenk/gors/package/GorsAdministrationImport.h"
@@ -14,7 +15,10 @@
 #include "brenk/gors/package/GorsStationImport.h"
 #include "brenk/gors/package/GorsStructureImport.h"
 #include "brenk/gors/package/GorsSwitchImport.h"
+#include "brenk/passport/PassportFolder.h"
+#include "brenk/passport/VBpdPackageReader.h"
 #include "brenk/passport/VImportRun.h"
+#include "brenk/passport/VPackageSnapshot.h"
 #include "dblib/dbfunc/DbHelperQueries.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
@@ -157,6 +161,45 @@ const std::vector<VGorsStepRecord>& GorsSteps()
     return steps;
 }
 
+// The run reads the package's copy in place of its folder, which the context names again afterwards.
+class VSnapshotFolder
+{
+public:
+    VSnapshotFolder(VGorsImportContext& context, const VPackageSnapshot& snapshot)
+        : context(context), folder(context.folder)
+    {
+        context.folder = platform::ToWide(snapshot.Folder());
+    }
+    VSnapshotFolder(const VSnapshotFolder&) = delete;
+    VSnapshotFolder& operator=(const VSnapshotFolder&) = delete;
+    ~VSnapshotFolder() { context.folder = folder; }
+
+private:
+    VGorsImportContext& context;
+    std::wstring folder;
+};
+
+// The directions and ways cleared first take every way's passport rows with them: the clearing waits until the
+// directions and ways that replace them are there and every package of the folder has been read whole. Otherwise
+// the box names the files and nothing runs.
+bool WholeForClearing(wxWindow* parent, const std::wstring& folder)
+{
+    std::vector<std::wstring> lines;
+    for (const wchar_t* first : {L"UP.00.xml", L"WAY.00.xml"})
+        if (!FindPackageFile(platform::ToPath(folder), first))
+            lines.push_back(std::wstring(L"Файл ") + first + L" не существует.");
+    for (const VPackageFileProblem& problem : CheckPackageFolder(folder))
+        lines.push_back(PackageFileProblemText(problem));
+    if (lines.empty())
+        return true;
+    std::wstring text = L"Пакет загружен не полностью. Направления-пути и данные не очищены, импорт не выполнен.";
+    for (const std::wstring& line : lines)
+        text += L"\n" + line;
+    VLogStream(LogLevelError) << text;
+    ShowErrorMessage(text, parent);
+    return false;
+}
+
 // The steps of the engine: the checked importers run, every hook runs.
 std::vector<VImportStep> EngineSteps(VGorsDriverRun& run, const std::vector<bool>& checked)
 {
@@ -222,6 +265,13 @@ bool RunGorsImport(wxWindow* parent, VGorsImportContext& context, const std::vec
 {
     VIBTransaction* main = context.mainTransaction.get();
     if (main != nullptr && main->handle != 0 && main->executed && !confirmPendingChanges())
+        return false;
+    // The package as it is now, copied once: a file that changes or breaks off while the import runs changes
+    // nothing of what the import checked and writes.
+    const VPackageSnapshot snapshot(platform::ToPath(context.folder));
+    const VSnapshotFolder snapshotFolder(context, snapshot);
+    const bool clearsWays = checked.size() > 1 && (checked[0] || checked[1]);
+    if (context.clearDirectionsAndWays && clearsWays && !WholeForClearing(parent, context.folder))
         return false;
     const VImportRun run;
     VIBDatabase& database = *context.database;

@@ -22,7 +22,10 @@ const std::vector<const VGorsImporter*>& GorsImporters();
 // Runs the importers whose entries are checked (by their index in GorsImporters) on the thread of the user
 // interface. When the main window's transaction holds unsaved changes, confirmPendingChanges is asked first (the
 // import commits that transaction at its end, so that the main window sees the new data): false leaves the import
-// before anything is written. False when the import did not run (the reason shown over the parent).
+// before anything is written. The importers read a copy of the package taken then (VPackageSnapshot). With
+// "Очищать направления-пути перед импортом" every package of the copy is first read to its end: a file that is
+// not whole, or a missing UP or WAY package, leaves the import before anything is cleared. False when the import
+// did not run (the reason shown over the parent).
 bool RunGorsImport(wxWindow* parent, VGorsImportContext& context, const std::vector<bool>& checked,
                    const std::function<bool()>& confirmPendingChanges);
 

@@ -296,8 +296,9 @@ private:
                        direction, way);
             return std::nullopt;
         }
-        station.SetParamString("code", WStringToCp1251(code));
-        station.SetParamString("name", WStringToCp1251(name->second));
+        if (!run.SetText(station, "code", code, direction, way) ||
+            !run.SetText(station, "name", name->second, direction, way))
+            return std::nullopt;
         if (run.Execute(station, direction, {}))
             if (const auto id = existing())
                 return id;

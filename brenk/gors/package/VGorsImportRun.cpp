@@ -116,16 +116,24 @@ void VGorsImportRun::ReportLeftOutFiles(const VBpdPackageReader& package)
     for (const VPackageFileProblem& problem : package.Problems())
     {
         ++leftOutFiles;
-        if (problem.fault == VPackageFileFault::Missing)
-            reporter->Report(VSrvKind::Error, srv_code::FileMissing, L"Файл " + problem.file + L" не существует.");
-        else
-            reporter->Report(
-                VSrvKind::Error, srv_code::FileNotLoaded,
-                (boost::wformat(L"Файл %s не загружен") % problem.file).str() +
-                    (problem.fault == VPackageFileFault::Stale
-                         ? (boost::wformat(L": номер пакета %d вместо %d") % problem.number % problem.expected).str()
-                         : L""));
+        reporter->Report(VSrvKind::Error,
+                         problem.fault == VPackageFileFault::Missing ? srv_code::FileMissing : srv_code::FileNotLoaded,
+                         PackageFileProblemText(problem));
     }
+}
+
+std::wstring PackageFileProblemText(const VPackageFileProblem& problem)
+{
+    switch (problem.fault)
+    {
+    case VPackageFileFault::Missing: return L"Файл " + problem.file + L" не существует.";
+    case VPackageFileFault::Broken: return (boost::wformat(L"Файл %s не загружен") % problem.file).str();
+    case VPackageFileFault::Stale:
+        return (boost::wformat(L"Файл %s не загружен: номер пакета %d вместо %d") % problem.file % problem.number %
+                problem.expected)
+            .str();
+    }
+    return {};
 }
 
 bool VGorsImportRun::NextRow()
@@ -223,7 +231,7 @@ bool VGorsImportRun::SetText(VIBStatement& statement, const std::string& column,
 {
     if (BindPassportText(statement, column, text))
         return true;
-    Reject(VSrvKind::Error, srv_code::InvalidValue, TooLongText(statement, column, *text), directionCode, wayCode);
+    Reject(VSrvKind::Error, srv_code::InvalidValue, RefusedText(statement, column, *text), directionCode, wayCode);
     return false;
 }
 

@@ -71,8 +71,8 @@ public:
     // A rejected row: the program log at error level (warning for kind 'W') and an audit row.
     void Reject(VSrvKind kind, int code, const std::wstring& message, const std::wstring& directionCode = {},
                 const std::wstring& wayCode = {});
-    // Binds a text of the row to a text column of the statement; a text longer than its column is rejected with
-    // its audit row (false: skip the row).
+    // Binds a text of the row to a text column of the statement; a text longer than its column, or with a
+    // character that the connection's code page lacks, is rejected with its audit row (false: skip the row).
     bool SetText(VIBStatement& statement, const std::string& column, const std::optional<std::wstring>& text,
                  const std::wstring& directionCode, const std::wstring& wayCode);
     // A row that the database holds already as the package gives it: it counts as written.
@@ -117,6 +117,10 @@ private:
     std::int32_t leftOutFiles = 0;
     std::int32_t packageFiles = 0;
 };
+
+// The audit text of a package file left out: "Файл CAT.01.xml не существует.", "Файл CAT.01.xml не загружен" and,
+// for a file of another number, ": номер пакета 2 вместо 3" after it.
+std::wstring PackageFileProblemText(const VPackageFileProblem& problem);
 
 // Runs the importer on the calling thread under the guard, publishing its counts on the counter: never throws,
 // always ends the counter's work.

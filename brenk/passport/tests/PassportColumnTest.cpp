@@ -84,6 +84,8 @@ TEST(PassportColumn, ParseRulesRefuseWhatACarelessReadingLetsThrough)
         {text, L"О'Кей пут", L"'О'Кей пут'"},
         {text, L"Путь №1", L"'Путь №1'"},
         {text, L"слишком длинный", L"-"},
+        {text, L"Ω-путь", L"-"},
+        {text, L"Путь ?", L"'Путь ?'"},
         {text, std::nullopt, L"NULL"},
         {text, L"NULL", L"'NULL'"},
     };

@@ -13,6 +13,7 @@
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/strlib/Strings.h"
 #include "brenk/passport/PassportFolder.h"
 #include "brenk/testkit/PassportTestData.h"
 
@@ -114,6 +115,9 @@ TEST_F(PassportFolder, RefusesHostileEntries)
         const auto errors = log.Texts(LogLevelError);
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_NE(errors[0].find(c.logged), std::string::npos) << errors[0];
+        // The result names the entry refused, for the import's result box.
+        ASSERT_EQ(result.refused.size(), 1u);
+        EXPECT_EQ(WStringToUtf8(result.refused[0]), "Файл " + c.entry.name + " не распакован: " + c.logged);
     }
 }
 

@@ -1,0 +1,251 @@
+// A whole GORS package of the passport test kit imported by the driver as the import dialog runs it, then again
+// with a file of it broken off before the run or while it runs, and a text that the connection's code page lacks:
+// what the database held stays as it was, and the boxes say why.
+
+#include "brenk/gors/package/GorsImportDriver.h"
+#include "brenk/gors/package/tests/GorsTestDatabase.h"
+
+#include "baselib/strlib/Strings.h"
+#include "baselib/time/tests/WaitFor.h"
+#include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "uilib/common/tests/WxTestApp.h"
+#include "uilib/database/VEditBaseDialog.h"
+
+#include <boost/make_shared.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+// The passport tables that the directions and ways hold through their cascade, with the tables of their periods.
+const char* const PassportTables[] = {"adm_direction",  "adm_way",
+                                      "apr_waycat",     "apr_waycat_period",
+                                      "apr_speed",      "apr_speed_period",
+                                      "apr_speed_tr",   "apr_speed_tr_period",
+                                      "tpl_switch",     "tpl_switch_period",
+                                      "apr_long_rails", "apr_long_rails_period",
+                                      "apr_boltslot",   "apr_boltslot_period",
+                                      "apr_crosstie",   "apr_crosstie_period"};
+
+// Categories of the package: three files of rows of every way in turn.
+constexpr std::size_t CategoryRows = 900;
+
+const std::pair<const char*, const char*> PackageWays[] = {{"100", "1"}, {"100", "2"}, {"77", "1"}};
+
+VGorsRow OnWay(std::size_t way, VGorsRow values)
+{
+    VGorsRow row{{"up_nom", PackageWays[way].first}, {"put_nom", PackageWays[way].second}};
+    row.insert(row.end(), values.begin(), values.end());
+    return row;
+}
+
+VGorsRow Range(std::size_t way, std::size_t km, VGorsRow values)
+{
+    VGorsRow row{{"begin_km", std::to_string(km)}, {"begin_m", "0"}, {"end_km", std::to_string(km)}, {"end_m", "999"}};
+    row.insert(row.end(), values.begin(), values.end());
+    return OnWay(way, row);
+}
+
+// A main direction with two ways and a station with one; of every way its categories, speeds, switches, long rails,
+// bolt-hole ranges and sleepers.
+void WriteFullPackage(const fs::path& folder)
+{
+    WriteGorsRows(folder, "UP",
+                  {{{"up_nom", "100"}, {"type", "Направление"}, {"name", "Москва — Тверь"}},
+                   {{"up_nom", "77"}, {"type", "Станция"}, {"name", "Клин"}}});
+    std::vector<VGorsRow> ways;
+    for (const auto& [direction, way] : PackageWays)
+        ways.push_back({{"up_nom", direction}, {"nom", way}});
+    WriteGorsRows(folder, "WAY", ways);
+    std::vector<VGorsRow> categories;
+    for (std::size_t row = 0; row < CategoryRows; ++row)
+        categories.push_back(Range(row % 3, row / 3 + 1, {{"cat", row % 2 == 0 ? "3" : "4"}}));
+    WriteGorsRows(folder, "CAT", categories, {.rowsPerFile = CategoryRows / 3});
+    std::vector<VGorsRow> speeds;
+    std::vector<VGorsRow> switches;
+    std::vector<VGorsRow> rails;
+    std::vector<VGorsRow> sleepers;
+    for (std::size_t way = 0; way < std::size(PackageWays); ++way)
+    {
+        speeds.push_back(Range(way, 1, {{"vpass", "120"}, {"vgr", "80"}, {"vpor", "60"}, {"vsaps", "200"}}));
+        switches.push_back(OnWay(way, {{"otb", "2"},
+                                       {"posh", "1"},
+                                       {"type", "5"},
+                                       {"km", "10"},
+                                       {"m", "100"},
+                                       {"nom", std::to_string(way + 1)}}));
+        rails.push_back(Range(way, 2, {{"type", "2"}}));
+        rails.push_back(Range(way, 3, {{"type", "0"}}));
+        sleepers.push_back(Range(way, 4, {{"type", "1"}}));
+    }
+    WriteGorsRows(folder, "VUS", speeds);
+    WriteGorsRows(folder, "STR", switches);
+    WriteGorsRows(folder, "NAKL", rails);
+    WriteGorsRows(folder, "GB", sleepers);
+}
+
+// Writes the first half of the file over it, in place: the file breaks off inside its rows.
+void CutInPlace(const fs::path& path)
+{
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size() / 2));
+}
+
+class GorsWholePackage : public GorsDbTest
+{
+protected:
+    void SetUp() override
+    {
+        EnsureWxStarted();
+        GorsDbTest::SetUp();
+        // The index statistics after the kilometres connect again with the application account: the test server's.
+        const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
+        SetApplicationDbAccount({settings.user, settings.password});
+    }
+
+    // A context as a new import dialog gives it, over the test's folder.
+    VGorsImportContext& NewContext()
+    {
+        run = std::make_unique<VGorsImportContext>();
+        run->database = database;
+        run->folder = platform::ToWide(folder);
+        return *run;
+    }
+
+    // The driver over every importer, as the dialog runs it; whether it ran, and the texts of the boxes it showed.
+    bool Import(VGorsImportContext& over, std::wstring& shown, std::vector<bool> checked = {})
+    {
+        if (checked.empty())
+            checked.assign(GorsImporters().size(), true);
+        VModalDialogRecorder boxes;
+        const bool ran = RunGorsImport(nullptr, over, checked, [] { return true; });
+        shown.clear();
+        for (const VShownDialog& box : boxes.GetDialogs())
+            shown += box.message.ToStdWstring() + L"\n";
+        return ran;
+    }
+
+    // Every row of the passport tables, each after its table's name, sorted; without the rows' own ids, which an
+    // import that replaces the rows gives anew.
+    std::vector<std::string> Contents(bool withIds)
+    {
+        std::vector<std::string> rows;
+        for (const char* table : PassportTables)
+            for (std::string row : Rows(std::string("select * from ") + table))
+                rows.push_back(table + std::string(": ") + (withIds ? row : row.substr(row.find('|') + 1)));
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+
+    std::unique_ptr<VGorsImportContext> run;
+};
+} // namespace
+
+TEST_F(GorsWholePackage, AFileBrokenOffWithDirectionsAndWaysClearedLeavesEveryRowAsItWas)
+{
+    struct Case
+    {
+        const char* file;
+        const char* named;
+    };
+    const Case cases[] = {{"WAY.00.xml", "Файл WAY.00.xml не загружен"}, {"CAT.01.xml", "Файл CAT.01.xml не загружен"}};
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.file);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        WriteFullPackage(folder);
+        std::wstring shown;
+        VGorsImportContext& full = NewContext();
+        full.clearDirectionsAndWays = true;
+        ASSERT_TRUE(Import(full, shown));
+        ASSERT_NE(shown.find(L"категорий пути: 900 из 900"), std::wstring::npos) << WStringToUtf8(shown);
+        const std::vector<std::string> before = Contents(true);
+        ASSERT_EQ(Rows("select count(*) from adm_way"), std::vector<std::string>{"3"});
+
+        CutInPlace(folder / test.file);
+        VGorsImportContext& cut = NewContext();
+        cut.clearDirectionsAndWays = true;
+        EXPECT_FALSE(Import(cut, shown));
+        EXPECT_EQ(Contents(true), before);
+        EXPECT_NE(shown.find(Utf8ToWString(test.named)), std::wstring::npos) << WStringToUtf8(shown);
+        EXPECT_NE(shown.find(L"Направления-пути и данные не очищены"), std::wstring::npos) << WStringToUtf8(shown);
+    }
+}
+
+TEST_F(GorsWholePackage, AFileBrokenOffWhileItsImportRunsChangesNothingStored)
+{
+    WriteFullPackage(folder);
+    std::wstring shown;
+    ASSERT_TRUE(Import(NewContext(), shown));
+    const std::vector<std::string> before = Contents(false);
+    const std::string lastId = Rows("select max(id) from apr_waycat").at(0);
+
+    // Beside the import, a writer with a connection of its own waits until the category importer has committed its
+    // first rows, then breaks the package's last category file off where it stands.
+    std::atomic<bool> cut{false};
+    std::thread writer(
+        [&]
+        {
+            const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
+            const auto watcher = boost::make_shared<VIBDatabase>();
+            watcher->Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
+                             settings.password.c_str(), VConnectLogging::Quiet);
+            const std::string sql = "select count(*) from apr_waycat where id > " + lastId;
+            const bool started = WaitFor(
+                [&]
+                {
+                    VIBTransaction reading;
+                    watcher->StartTransaction(reading);
+                    VIBDataHandlerParameter rows;
+                    watcher->ExecuteQuery(reading, sql.c_str(), rows);
+                    watcher->Commit(reading);
+                    return rows.GetField(0, 0).GetInt() > 0;
+                });
+            if (started)
+            {
+                CutInPlace(folder / "CAT.02.xml");
+                cut = true;
+            }
+            watcher->Disconnect();
+        });
+    VGorsImportContext& changing = NewContext();
+    changing.commitCadence = 5;
+    const bool ran = Import(changing, shown);
+    writer.join();
+    ASSERT_TRUE(cut);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(Contents(false), before);
+    EXPECT_NE(shown.find(L"категорий пути: 900 из 900"), std::wstring::npos) << WStringToUtf8(shown);
+}
+
+TEST_F(GorsWholePackage, ATextThatTheCodePageLacksIsRefusedWithItsAuditRow)
+{
+    WriteGorsRows(folder, "UP",
+                  {{{"up_nom", "300"}, {"type", "Направление"}, {"name", "Ω-греческая"}},
+                   {{"up_nom", "301"}, {"type", "Станция"}, {"name", "Клин"}}});
+    std::vector<bool> directionsOnly(GorsImporters().size(), false);
+    directionsOnly[0] = true;
+    std::wstring shown;
+    VGorsImportContext& over = NewContext();
+    ASSERT_TRUE(Import(over, shown, directionsOnly));
+    EXPECT_NE(shown.find(L"направлений: 1 из 2"), std::wstring::npos) << WStringToUtf8(shown);
+    EXPECT_EQ(Rows("select code || '|' || name from adm_direction order by code"),
+              std::vector<std::string>{"301|Клин"});
+    EXPECT_EQ(Rows("select type_bug || '|' || code_bug || '|' || description from srv_report where import_num = " +
+                   std::to_string(over.importNumber) + " and type_bug = 'E'"),
+              std::vector<std::string>{"E|-7|Текст содержит знак U+03A9 вне кодовой страницы 1251 для столбца "
+                                       "ADM_DIRECTION.name: ?-греческая"});
+}

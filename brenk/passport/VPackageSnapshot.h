@@ -1,0 +1,23 @@
+#pragma once
+
+// The copy of a package folder that an import reads: the folder's own XML files copied once into a temporary
+// folder of the import's own, so that what the import checked whole is what it imports, whatever happens to the
+// package's files while it runs. The copy is removed with the snapshot.
+
+#include <filesystem>
+
+class VPackageSnapshot
+{
+public:
+    // Copies the regular files of the folder whose names end in ".xml" (any letter case), under their names;
+    // throws VSimpleException when the folder cannot be read or a file not copied.
+    explicit VPackageSnapshot(const std::filesystem::path& folder);
+    VPackageSnapshot(const VPackageSnapshot&) = delete;
+    VPackageSnapshot& operator=(const VPackageSnapshot&) = delete;
+    ~VPackageSnapshot();
+
+    const std::filesystem::path& Folder() const { return copy; }
+
+private:
+    std::filesystem::path copy;
+};
