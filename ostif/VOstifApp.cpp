@@ -9,7 +9,8 @@
 #include "ostif/VOstifFrame.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/FirstWindowTime.h"
-#include "uilib/common/ProgramLocale.h"
+#include "uilib/program/ProgramStart.h"
+#include "uilib/program/VProgramTermination.h"
 
 wxFrame* CreateOstifFrame()
 {
@@ -20,7 +21,7 @@ wxFrame* CreateOstifFrame()
 
 bool VOstifApp::OnInit()
 {
-    UseProgramLocale();
+    StartProgram();
     try
     {
         wxHandleFatalExceptions(false);
@@ -28,6 +29,7 @@ bool VOstifApp::OnInit()
         SetTopWindow(frame);
         frame->Show();
         SayWhenFirstShown(*frame);
+        VProgramTermination::Instance().WindowBuilt();
     }
     catch (...)
     {

@@ -217,6 +217,19 @@ std::string EmbeddedLockFolder()
     return std::getenv("FIREBIRD_LOCK");
 }
 
+void PrepareDatabaseClient()
+{
+    EmbeddedLockFolder();
+    // No provider at all: the attach fails at once, reaching neither a file nor the network.
+    std::string block(1, static_cast<char>(isc_dpb_version1));
+    AppendText(block, isc_dpb_config, "Providers = ");
+    VIBStatusVector status{};
+    isc_db_handle handle = 0;
+    isc_attach_database(status, 0, "", &handle, static_cast<short>(block.size()), block.data());
+    if (!StatusFailed(status))
+        isc_detach_database(status, &handle);
+}
+
 void VIBDatabase::AttachUnsupported(const std::wstring& version, VConnectLogging logging)
 {
     DbLog(VDbLogLevel::Debug, boost::str(boost::wformat(L"Connect - SV_UNKNOWN: %s") % version));

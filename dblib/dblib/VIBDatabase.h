@@ -229,6 +229,12 @@ std::wstring ServerVersionNumber(const std::wstring& versionText);
 // folder "firebird" of the working temp folder, which is then created and set as FIREBIRD_LOCK before the engine
 // first starts in this process.
 std::string EmbeddedLockFolder();
+// The client made ready before a program first uses it: the embedded engine's lock folder set (EmbeddedLockFolder)
+// before the client's first call of any kind, which fixes it for the process, and the client's own handlers of
+// SIGTERM and SIGINT set now. The client installs them at its first attach, failed or not, once a process, and they
+// end every connection at the signal: an attach that no provider takes installs them here, so that a program's own
+// handling of the two signals, installed after this, is never replaced by a later first connection.
+void PrepareDatabaseClient();
 // The client's setting that keeps an attach or a create away from every provider but the embedded engine, so that
 // a path alone never reaches a server through the loopback provider.
 std::string EmbeddedProviderConfig();

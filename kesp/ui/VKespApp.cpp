@@ -13,8 +13,9 @@
 #include "uilib/common/AppearanceSetting.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/FirstWindowTime.h"
-#include "uilib/common/ProgramLocale.h"
 #include "uilib/common/VBackgroundFetch.h"
+#include "uilib/program/ProgramStart.h"
+#include "uilib/program/VProgramTermination.h"
 
 std::wstring ScreenSizeMessage(int width, int height)
 {
@@ -36,7 +37,13 @@ VKespMainFrame* CreateKespMainFrame()
 bool VKespApp::OnInit()
 {
     wxDisableAsserts();
-    UseProgramLocale();
+    // Before the window, whose start may wait in a message box: a signal stops a ride in progress and writes it.
+    StartProgram(
+        [this]
+        {
+            if (frame)
+                frame->Terminate();
+        });
     const wxRect display = wxDisplay(static_cast<unsigned>(0)).GetGeometry();
     const std::wstring tooSmall = ScreenSizeMessage(display.GetWidth(), display.GetHeight());
     if (!tooSmall.empty())
@@ -45,14 +52,6 @@ bool VKespApp::OnInit()
         return false;
     }
     wxHandleFatalExceptions(false);
-    // Before the window, whose start may wait in a message box; the database client's own handlers are replaced.
-    termination = std::make_unique<VKespTermination>(
-        [this]
-        {
-            if (frame)
-                frame->Terminate();
-        });
-    termination->Install();
     try
     {
         ApplyAppearance(ReadAppearanceSetting());
@@ -60,7 +59,7 @@ bool VKespApp::OnInit()
         SetTopWindow(frame);
         frame->Show();
         SayWhenFirstShown(*frame);
-        termination->WindowBuilt();
+        VProgramTermination::Instance().WindowBuilt();
     }
     catch (...)
     {

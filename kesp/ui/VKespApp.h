@@ -4,14 +4,12 @@
 // config folder when the main loop is first entered, the handling of exceptions that leave an event handler, and the
 // end of the program on SIGTERM and SIGINT.
 
-#include <memory>
 #include <string>
 
 #include <wx/app.h>
 #include <wx/weakref.h>
 
 #include "kesp/ui/VKespMainFrame.h"
-#include "kesp/ui/VKespTermination.h"
 
 // The message for a screen below 1024 x 600 pixels (the width is tested first); empty for a screen that will do.
 std::wstring ScreenSizeMessage(int width, int height);
@@ -34,5 +32,4 @@ public:
 private:
     // Gone with the window, which the window closes itself.
     wxWeakRef<VKespMainFrame> frame;
-    std::unique_ptr<VKespTermination> termination;
 };

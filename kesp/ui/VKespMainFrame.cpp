@@ -57,7 +57,6 @@
 #include "kesp/ui/VKespRideInfoPanel.h"
 #include "kesp/ui/VKespSetupDialog.h"
 #include "kesp/ui/VKespStartPointConfirmDialog.h"
-#include "kesp/ui/VKespTermination.h"
 #include "kesp/ui/VKespZazorList.h"
 #include "kesp/ui/VPrintQueue.h"
 #include "uilib/common/AboutBox.h"
@@ -802,18 +801,7 @@ void VKespMainFrame::OnConnectDatabase(wxCommandEvent&)
     SetTitleFromDatabase();
     if (database->IsConnected())
         database->Disconnect();
-    // The database client takes SIGTERM and SIGINT at its first attach, failed or not, which may be this one:
-    // the program's end takes them back whatever the attach gave.
-    try
-    {
-        ConnectChosenDatabase();
-    }
-    catch (...)
-    {
-        VKespTermination::TakeBack();
-        throw;
-    }
-    VKespTermination::TakeBack();
+    ConnectChosenDatabase();
 }
 
 void VKespMainFrame::ConnectChosenDatabase()

@@ -1,5 +1,5 @@
 // The program itself under the test display: it starts on a log folder made here, opens its main window and
-// stays up; started as scripts/run starts it, it says when its first window is up.
+// stays up until SIGTERM ends it; started as scripts/run starts it, it says when its first window is up.
 
 #include <chrono>
 #include <cstdio>
@@ -39,15 +39,23 @@ pid_t StartOstif(const TempFolder& home, const std::string& runStarted, int outp
     return child;
 }
 
-void Stop(pid_t child)
+// SIGTERM, then the wait for the end; the wait status, or -1 when the program still ran at the time limit (it is
+// then killed).
+int Stop(pid_t child)
 {
     int status = 0;
     ::kill(child, SIGTERM);
+    if (WaitFor([&] { return ::waitpid(child, &status, WNOHANG) == child; }, std::chrono::seconds(30),
+                std::chrono::milliseconds(50)))
+        return status;
+    ::kill(child, SIGKILL);
     ::waitpid(child, &status, 0);
+    return -1;
 }
 } // namespace
 
-TEST(OstifProgram, OpensItsMainWindowOnTheLogFolder)
+// SIGTERM closes the window as its close box does: the program ends with exit code 0.
+TEST(OstifProgram, OpensItsMainWindowOnTheLogFolderAndASignalEndsIt)
 {
     TempFolder home;
     WriteProgramLog(home.Path() / "Vornek3" / "log" / "admin[20240301.080000.1].log",
@@ -66,9 +74,9 @@ TEST(OstifProgram, OpensItsMainWindowOnTheLogFolder)
         },
         std::chrono::seconds(60), std::chrono::milliseconds(100));
     EXPECT_TRUE(shown);
-    EXPECT_FALSE(ended) << "exit status " << status;
-    if (!ended)
-        Stop(child);
+    ASSERT_FALSE(ended) << "exit status " << status;
+    status = Stop(child);
+    EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
 }
 
 // Started as scripts/run starts it: the moment of the script's start exported, the program says on its output, once

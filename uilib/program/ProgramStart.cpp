@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <exception>
 #include <string>
+#include <utility>
 
 #include <wx/app.h>
 #include <wx/frame.h>
@@ -12,11 +13,13 @@
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/WriteLog.h"
 #include "baselib/strlib/VException.h"
+#include "dblib/dblib/VIBDatabase.h"
 #include "uilib/common/AppearanceSetting.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/FirstWindowTime.h"
 #include "uilib/common/PaneLayout.h"
 #include "uilib/common/ProgramLocale.h"
+#include "uilib/program/VProgramTermination.h"
 
 namespace
 {
@@ -51,9 +54,16 @@ void HandleMainLoopException()
     }
 }
 
-wxFrame* OpenProgramMainWindow(wxApp& app, const std::function<wxFrame*()>& create)
+void StartProgram(std::function<void()> close)
 {
     UseProgramLocale();
+    PrepareDatabaseClient();
+    VProgramTermination::Instance().Take(std::move(close));
+}
+
+wxFrame* OpenProgramMainWindow(wxApp& app, const std::function<wxFrame*()>& create)
+{
+    StartProgram();
     try
     {
         wxHandleFatalExceptions(false);
@@ -68,6 +78,7 @@ wxFrame* OpenProgramMainWindow(wxApp& app, const std::function<wxFrame*()>& crea
         frame->Show();
         frame->Maximize();
         SayWhenFirstShown(*frame);
+        VProgramTermination::Instance().WindowBuilt();
         return frame;
     }
     catch (const VUserException& error)

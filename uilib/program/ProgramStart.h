@@ -16,9 +16,16 @@ inline constexpr int ProgramStartFailure = 3;
 // on, which ends the main loop.
 void HandleMainLoopException();
 
-// The start of a program of the suite: the locale and the appearance, then the main window that create makes, shown
-// over the whole screen as the application's top window. A start that fails shows why and ends the process with
-// ProgramStartFailure.
+// The first step of every program's start, before anything calls the database client: the program's language
+// (UseProgramLocale), the database client made ready (PrepareDatabaseClient: the embedded engine's lock folder of
+// the user's own, so that it works beside a running server for any user, and the client's own signal handlers set),
+// then SIGTERM and SIGINT taken by the program's end (VProgramTermination), whose close, when given, closes the main
+// window in place of the top window's forced close.
+void StartProgram(std::function<void()> close = {});
+
+// The start of a program of the suite: StartProgram and the appearance, then the main window that create makes,
+// shown over the whole screen as the application's top window, which a signal then closes. A start that fails shows
+// why and ends the process with ProgramStartFailure.
 wxFrame* OpenProgramMainWindow(wxApp& app, const std::function<wxFrame*()>& create);
 // The box of an exception of unknown kind that ends the program.
 void ShowUnknownExceptionBox();

@@ -1,7 +1,7 @@
 // The program itself on its first run, started on the test display as scripts/run starts it: a fresh profile, the
 // two sample rides that scripts/run writes with their passport in the new database, then the workstation. Its window
-// comes up on the database made at its first start and lists the two rides; the screen is captured to show it.
-// Every wait has a time limit.
+// comes up on the database made at its first start and lists the two rides; the screen is captured to show it, and
+// SIGTERM ends it. Every wait has a time limit.
 
 #include <signal.h>
 #include <spawn.h>
@@ -82,6 +82,7 @@ public:
     }
     bool Started() const { return started; }
     pid_t Pid() const { return pid; }
+    void Signal(int signal) const { ::kill(pid, signal); }
     // Whether the program ended within the limit; its wait status in status.
     bool Ended(std::chrono::milliseconds limit, int& status)
     {
@@ -107,7 +108,7 @@ std::string ProgramLog(const fs::path& home)
 }
 } // namespace
 
-TEST(AdminProgram, TheFirstRunOpensTheNewDatabaseWithTheTwoSampleRidesListed)
+TEST(AdminProgram, TheFirstRunOpensTheNewDatabaseWithTheTwoSampleRidesListedAndASignalEndsIt)
 {
     TempFolder home;
     const std::vector<std::string> environment = ProfileEnvironment(home.Path());
@@ -144,9 +145,19 @@ TEST(AdminProgram, TheFirstRunOpensTheNewDatabaseWithTheTwoSampleRidesListed)
         30s, 100ms);
     EXPECT_TRUE(painted) << "colours on the screen: " << colours;
 
+    // SIGTERM ends the workstation as its exit command does: the connection closed without an error, the log saying
+    // why, exit code 0.
+    program.Signal(SIGTERM);
+    int status = 0;
+    ASSERT_TRUE(program.Ended(30s, status)) << "the program still runs";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const std::string ended = ProgramLog(home.Path());
+    EXPECT_NE(ended.find("Завершение работы по сигналу 15"), std::string::npos) << ended;
+    EXPECT_EQ(ended.find("Не удалось отключиться"), std::string::npos) << ended;
+    EXPECT_EQ(ended.find("[  1|error]"), std::string::npos) << ended;
+
     // The next run of scripts/run finds the rides and writes nothing.
     Process again(SAMPLE_RIDES_PROGRAM, environment);
-    int status = 0;
     ASSERT_TRUE(again.Ended(60s, status));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     std::size_t rides = 0;

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -150,6 +151,79 @@ TEST(EmbeddedDatabase, AUserWhoIsNotRootMakesAndOpensItBesideTheRunningServer)
                           return OpensWithCurrentStructure(path) && Check(::geteuid() != 0, "not root");
                       });
     EXPECT_TRUE(fs::exists(path));
+}
+
+// A program's start asks the local server for its version before it opens the first-run database: the client, made
+// ready first as every program's start makes it, keeps the engine's lock files in the user's own folder all the same,
+// and the user, who may not enter the server's lock folder, makes and opens the database.
+TEST(EmbeddedDatabase, AUserWhoIsNotRootOpensItAfterAskingTheRunningServerOnceTheClientIsPrepared)
+{
+    constexpr uid_t nobody = 65534;
+    ScratchHome home;
+    const std::string path = (home.Path() / "after the server.fdb").string();
+    if (::geteuid() == 0)
+    {
+        ASSERT_EQ(::chown(home.Path().c_str(), nobody, nobody), 0);
+    }
+    RunInFreshProcess(home, "",
+                      [&]
+                      {
+                          if (::geteuid() == 0 && (::setgid(nobody) != 0 || ::setuid(nobody) != 0))
+                              return Check(false, "became nobody");
+                          PrepareDatabaseClient();
+                          AskServerVersion("127.0.0.1");
+                          CreateEmbeddedDatabase(path, kUser, kPassword, SqlFolder());
+                          return OpensWithCurrentStructure(path) &&
+                                 Check(fs::exists(home.Path() / "Vornek3" / "temp" / "firebird" / "fb_init"),
+                                       "the lock files in the user's own folder");
+                      });
+    EXPECT_TRUE(fs::exists(path));
+}
+
+// The client sets its own handlers of SIGTERM and SIGINT, which end every connection, at its first attach: a
+// program's handler set after the client was made ready stays through every later connection, a first one included,
+// while one set before the client's first attach is replaced by it.
+TEST(EmbeddedDatabase, TheProgramsSignalHandlerSetAfterThePreparedClientStaysThroughTheFirstConnection)
+{
+    ScratchHome home;
+    const std::string path = (home.Path() / "signals.fdb").string();
+    const auto programs = [](int) {};
+    const auto handlerIsProgramsOwn = [&]
+    {
+        for (const int signal : {SIGTERM, SIGINT})
+        {
+            struct sigaction current = {};
+            ::sigaction(signal, nullptr, &current);
+            if (current.sa_handler != static_cast<void (*)(int)>(programs))
+                return false;
+        }
+        return true;
+    };
+    const auto takeSignals = [&]
+    {
+        for (const int signal : {SIGTERM, SIGINT})
+            std::signal(signal, programs);
+    };
+    RunInFreshProcess(home, "",
+                      [&]
+                      {
+                          PrepareDatabaseClient();
+                          takeSignals();
+                          CreateEmbeddedDatabase(path, kUser, kPassword, SqlFolder());
+                          VIBDatabase database;
+                          database.ConnectEmbedded(path.c_str(), kUser, kPassword, VConnectLogging::Quiet);
+                          AskServerVersion("127.0.0.1");
+                          return Check(handlerIsProgramsOwn(), "the program's handlers stay");
+                      });
+    // Without the preparation the client's first attach takes the signals: what the preparation is there for.
+    RunInFreshProcess(home, "",
+                      [&]
+                      {
+                          takeSignals();
+                          VIBDatabase database;
+                          database.ConnectEmbedded(path.c_str(), kUser, kPassword, VConnectLogging::Quiet);
+                          return Check(!handlerIsProgramsOwn(), "the client's first attach takes the signals");
+                      });
 }
 
 TEST(EmbeddedDatabase, AnExistingFileIsRefusedAndKept)

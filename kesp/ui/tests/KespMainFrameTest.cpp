@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -67,7 +66,6 @@
 #include "uilib/common/tests/DialogDriving.h"
 #include "uilib/common/tests/FirstRunProgram.h"
 #include "uilib/common/tests/WxTestApp.h"
-#include "uilib/database/VOpenBaseDialog.h"
 #include <wx/radiobox.h>
 #include <wx/treectrl.h>
 
@@ -287,37 +285,6 @@ TEST_F(MainFrame, StartsConnectedStoppedAndAnnouncesItself)
     wxCommandEvent stop(wxEVT_MENU, VKespMainFrame::IdStopRide);
     window.ProcessWindowEvent(stop);
     EXPECT_TRUE(recorder.GetDialogs().empty());
-}
-
-// The database client takes SIGTERM and SIGINT at its first attach, once a process, and that attach may be the one
-// chosen through the menu when the start made none: the connection made there gives them back to the program's end.
-TEST_F(MainFrame, AConnectionThroughTheMenuGivesTheSignalsBackToTheProgramsEnd)
-{
-    VKespMainFrame& window = Open();
-    VKespTermination termination([] {});
-    termination.Install();
-    const auto handler = [](int signal)
-    {
-        struct sigaction action = {};
-        ::sigaction(signal, nullptr, &action);
-        return action.sa_handler;
-    };
-    const auto programs = handler(SIGTERM);
-    ASSERT_EQ(handler(SIGINT), programs);
-    // What the client's first attach does.
-    struct sigaction clients = {};
-    clients.sa_handler = SIG_DFL;
-    for (const int signal : {SIGTERM, SIGINT})
-        ::sigaction(signal, &clients, nullptr);
-
-    VModalDialogRecorder recorder(
-        [](wxDialog* dialog) { return dynamic_cast<VOpenBaseDialog*>(dialog) != nullptr ? wxID_OPEN : wxID_OK; });
-    wxCommandEvent connect(wxEVT_MENU, VKespMainFrame::IdConnectDatabase);
-    window.ProcessWindowEvent(connect);
-    ASSERT_FALSE(recorder.GetDialogs().empty()) << "the list of databases";
-    EXPECT_TRUE(window.GetDatabase().IsConnected());
-    EXPECT_EQ(handler(SIGTERM), programs);
-    EXPECT_EQ(handler(SIGINT), programs);
 }
 
 TEST_F(MainFrame, ColumnWidthsComeFromTheGeometryFileAndGoBackToIt)

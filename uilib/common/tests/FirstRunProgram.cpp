@@ -1,9 +1,10 @@
 #include "uilib/common/tests/FirstRunProgram.h"
 #include "baselib/time/tests/WaitFor.h"
 
+#include <grp.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -13,6 +14,8 @@
 #include <random>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include <wx/listctrl.h>
 
@@ -53,13 +56,30 @@ std::string ProgramLog(const fs::path& home, const std::string& logName)
 }
 } // namespace
 
+bool VFirstRun::EndedCleanly() const
+{
+    return endedOnSignal && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 VFirstRun RunForTheFirstTime(const std::string& program, const std::string& logName)
 {
     TempFolder home;
-    std::vector<std::string> variables{"HOME=" + home.Path().string()};
+    constexpr uid_t nobody = 65534;
+    const bool asNobody = ::geteuid() == 0;
+    if (asNobody && ::chown(home.Path().c_str(), nobody, nobody) != 0)
+        return VFirstRun{.ended = true, .log = "the home was not given to nobody"};
+    // The user's own folders all in the home; no lock folder of the engine given.
+    const std::string profile = home.Path().string();
+    std::vector<std::string> variables{"HOME=" + profile,
+                                       "TMPDIR=" + profile,
+                                       "XDG_CONFIG_HOME=" + profile + "/.config",
+                                       "XDG_CACHE_HOME=" + profile + "/.cache",
+                                       "XDG_DATA_HOME=" + profile + "/.local/share",
+                                       "XDG_STATE_HOME=" + profile + "/.local/state"};
     for (char** variable = environ; *variable != nullptr; ++variable)
-        if (!std::string(*variable).starts_with("HOME="))
-            variables.emplace_back(*variable);
+        if (const std::string text(*variable); !text.starts_with("HOME=") && !text.starts_with("TMPDIR=") &&
+                                               !text.starts_with("XDG_") && !text.starts_with("FIREBIRD_LOCK="))
+            variables.emplace_back(text);
     std::vector<char*> envp;
     for (std::string& variable : variables)
         envp.push_back(variable.data());
@@ -67,24 +87,54 @@ VFirstRun RunForTheFirstTime(const std::string& program, const std::string& logN
     std::string path = program;
     char* argv[] = {path.data(), nullptr};
     VFirstRun run;
-    pid_t pid = -1;
-    if (::posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
+    const pid_t pid = ::fork();
+    if (pid == 0)
+    {
+        if (asNobody && (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0))
+            ::_exit(126);
+        ::execve(path.c_str(), argv, envp.data());
+        ::_exit(127);
+    }
+    if (pid < 0)
     {
         run.ended = true;
         run.log = "the program did not start: " + program;
         return run;
     }
     // Other tests share the display: only a window of this program counts.
-    run.titled = WaitFor([pid] { return ShowsWindowTitleWith(pid, "[Локальная база данных]"); }, 120s, 100ms);
-    run.ended = ::waitpid(pid, &run.status, WNOHANG) == pid;
+    run.titled = WaitFor(
+                     [&]
+                     {
+                         run.ended = ::waitpid(pid, &run.status, WNOHANG) == pid;
+                         return run.ended || ShowsWindowTitleWith(pid, "[Локальная база данных]");
+                     },
+                     120s, 100ms) &&
+                 !run.ended;
     if (!run.ended)
     {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &run.status, 0);
+        ::kill(pid, SIGTERM);
+        run.endedOnSignal = WaitFor([&] { return ::waitpid(pid, &run.status, WNOHANG) == pid; }, 30s, 50ms);
+        if (!run.endedOnSignal)
+        {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
     }
     run.log = ProgramLog(home.Path(), logName);
     run.databaseMade = fs::exists(home.Path() / "Vornek3" / "data" / "vornek3.fdb");
     return run;
+}
+
+void ExpectOpenedAndEndedOnSignal(const VFirstRun& run)
+{
+    EXPECT_FALSE(run.ended) << "the program ended by itself: " << run.status << "\n" << run.log;
+    EXPECT_TRUE(run.titled) << run.log;
+    EXPECT_TRUE(run.databaseMade);
+    EXPECT_NE(run.log.find("Соединение с БД: "), std::string::npos) << run.log;
+    EXPECT_EQ(run.log.find("[  1|error]"), std::string::npos) << run.log;
+    EXPECT_TRUE(run.EndedCleanly()) << "wait status " << run.status << "\n" << run.log;
+    EXPECT_NE(run.log.find("Завершение работы по сигналу 15"), std::string::npos) << run.log;
+    EXPECT_EQ(run.log.find("Не удалось отключиться"), std::string::npos) << run.log;
 }
 
 VFirstRunHome PrepareFirstRunHome(const std::string& samplesProgram)

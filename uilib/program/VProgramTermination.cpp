@@ -1,10 +1,11 @@
-#include "kesp/ui/VKespTermination.h"
+#include "uilib/program/VProgramTermination.h"
 
 #include <dlfcn.h>
 
 #include <algorithm>
 #include <csignal>
 #include <string>
+#include <utility>
 
 #include <wx/app.h>
 #include <wx/dialog.h>
@@ -13,8 +14,6 @@
 
 namespace
 {
-VKespTermination* installed = nullptr;
-
 // A native message box of the toolkit runs the dialog loop of GTK, not a modal loop of its own: it ends on a
 // response of its GTK dialog. The call is looked up in the GTK library that the toolkit has loaded.
 void CancelNativeDialog(wxDialog& dialog)
@@ -25,52 +24,55 @@ void CancelNativeDialog(wxDialog& dialog)
         respond != nullptr && dialog.GetHandle() != nullptr)
         respond(dialog.GetHandle(), GtkResponseCancel);
 }
+
+// The programs' exit command: a close that no window refuses.
+void CloseTopWindow()
+{
+    if (wxTheApp == nullptr)
+        return;
+    if (wxWindow* top = wxTheApp->GetTopWindow())
+        top->Close(true);
+}
 } // namespace
 
-VKespTermination::VKespTermination(std::function<void()> close) : close(std::move(close))
+VProgramTermination& VProgramTermination::Instance()
+{
+    static VProgramTermination termination;
+    return termination;
+}
+
+VProgramTermination::VProgramTermination() : close(CloseTopWindow)
 {
     Register();
 }
 
-VKespTermination::~VKespTermination()
+VProgramTermination::~VProgramTermination()
 {
     Unregister();
-    if (installed == this)
-        installed = nullptr;
 }
 
-void VKespTermination::Install()
+void VProgramTermination::Take(std::function<void()> newClose)
 {
-    installed = this;
+    if (newClose)
+        close = std::move(newClose);
     for (int signal : {SIGTERM, SIGINT})
-        wxTheApp->SetSignalHandler(signal, &VKespTermination::OnSignal);
+        wxTheApp->SetSignalHandler(signal, &VProgramTermination::OnSignal);
 }
 
-void VKespTermination::TakeBack()
+void VProgramTermination::OnSignal(int signal)
 {
-    if (installed != nullptr)
-        installed->Install();
-}
-
-void VKespTermination::OnSignal(int signal)
-{
-    if (installed == nullptr)
-        return;
     GetProgramLog().Write(VLogRecord(L"Завершение работы по сигналу " + std::to_wstring(signal), LogLevelInfo));
-    installed->Request();
+    Instance().Request();
 }
 
-void VKespTermination::WindowBuilt()
+void VProgramTermination::WindowBuilt()
 {
     built = true;
-    // The database client takes the two signals for itself at its first connection, which the window has made
-    // by now, and would shut every connection down before the window ends with its own: they are taken back.
-    Install();
     if (requested)
         wxTheApp->CallAfter(close);
 }
 
-void VKespTermination::Request()
+void VProgramTermination::Request()
 {
     if (requested)
         return;
@@ -86,7 +88,7 @@ void VKespTermination::Request()
         wxTheApp->CallAfter(close);
 }
 
-int VKespTermination::Enter(wxDialog* dialog)
+int VProgramTermination::Enter(wxDialog* dialog)
 {
     if (requested)
         return wxID_CANCEL;
@@ -94,7 +96,7 @@ int VKespTermination::Enter(wxDialog* dialog)
     return wxID_NONE;
 }
 
-void VKespTermination::Exit(wxDialog* dialog)
+void VProgramTermination::Exit(wxDialog* dialog)
 {
     open.erase(std::remove(open.begin(), open.end(), dialog), open.end());
 }
