@@ -37,8 +37,9 @@ private:
     const wchar_t* unreadWords;
 };
 
-// A node whose newest output may still change: it is visible to HasData only once a later one is queued, and
-// leaves at the end of data when its driver drains the node until IsEmpty.
+// A node whose newest output may still change: it is visible to HasData once a later one is queued or once the
+// node has settled it (nothing it may still be given can change it), and otherwise leaves at the end of data when
+// its driver drains the node until IsEmpty.
 template <typename In, typename Out> class VHoldBackNode : public VDataProcessor<In, Out>
 {
 public:
@@ -51,7 +52,7 @@ public:
             LogUnprocessedOversteps(className);
     }
 
-    bool HasData() override { return output.size() > 1; }
+    bool HasData() override { return output.size() > 1 || (settled && !output.empty()); }
     bool IsEmpty() override { return output.empty(); }
     Out& Front() override
     {
@@ -69,14 +70,23 @@ public:
     void Clear() override {}
 
 protected:
-    void Emit(const Out& element) { output.push_back(element); }
-    // The newest element, which may still change; the queue must not be empty.
+    void Emit(const Out& element)
+    {
+        output.push_back(element);
+        settled = false;
+    }
+    // The newest element, which may still change until it is settled; the queue must not be empty.
     Out& Newest() { return output.back(); }
     bool HasOutput() const { return !output.empty(); }
+    // Whether the newest element may still change: there is one and it is not settled.
+    bool HoldsNewest() const { return !output.empty() && !settled; }
+    // Nothing the node may still be given can change its newest element: it may leave at once.
+    void SettleNewest() { settled = true; }
 
 private:
     const wchar_t* className;
     std::deque<Out> output;
+    bool settled = false;
 };
 
 // The end of data of a node: its Clear, then its Flush, then all its output into the receiver.

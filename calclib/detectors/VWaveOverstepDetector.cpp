@@ -11,17 +11,20 @@ VWaveOverstepDetector::VWaveOverstepDetector(const wchar_t* className, const VWa
       extremumFinder(setup.extremumNeighbourhood, setup.extremumWindow),
       waveFinder(setup.longestWave, setup.leastAmplitude, setup.checkIntermediate ? VFindWave::CHECK_INTERMEDIATE : 0),
       waveFilter(VWaveFilterMode::Enabled, setup.filterMinHeight, setup.filterMinLength), check(std::move(check)),
-      selector(setup.selectorDistance, true), selectorDistance(setup.selectorDistance)
+      selector(setup.selectorDistance, true), selectorDistance(setup.selectorDistance),
+      // A point waits in the extremum finder's buffer before it is examined; a wave ends at an examined extremum
+      // and spans at most the longest wave. The neighbourhood is the margin of a point's step.
+      lookBehind(setup.extremumWindow + setup.longestWave + setup.extremumNeighbourhood)
 {
 }
 
 namespace
 {
-// The point lies outside the range and farther than the timeout from both its ends.
-bool FarBeyond(const zel::interval<double>& range, double x)
+// The point lies outside the range and farther than the distance (m) from both its ends.
+bool FarBeyond(const zel::interval<double>& range, double x, double distance)
 {
     return !range.empty() && !range.contains(x) &&
-           std::min(std::fabs(x - range.left), std::fabs(x - range.right)) > VWaveOverstepDetector::SELECTOR_TIMEOUT;
+           std::min(std::fabs(x - range.left), std::fabs(x - range.right)) > distance;
 }
 } // namespace
 
@@ -43,7 +46,7 @@ void VWaveOverstepDetector::FeedWaveFilter()
 
 void VWaveOverstepDetector::ReleaseWavesFarBehind(double x)
 {
-    if (!FarBeyond(filterHeld, x))
+    if (!FarBeyond(filterHeld, x, LookBehind(x)))
         return;
     // No wave still to come can overlap the held cluster: waves run from one extremum to the next, and the next
     // starts at or beyond the end of the last. Ending the cluster now is what the next wave would do.
@@ -51,6 +54,13 @@ void VWaveOverstepDetector::ReleaseWavesFarBehind(double x)
     filterHeld = zel::interval<double>(1, 0);
     PumpTo(waveFilter, *check);
     PumpTo(*check, selector);
+}
+
+double VWaveOverstepDetector::LookBehind(double x) const
+{
+    // The constant filter's pending run leaves as its middle point, which lies at or beyond its first point.
+    const std::optional<double> run = constantFilter.GetRunStart();
+    return (run ? std::fabs(x - *run) : 0.0) + lookBehind;
 }
 
 bool VWaveOverstepDetector::FilterHoldsPartOfGroup() const
@@ -67,8 +77,7 @@ void VWaveOverstepDetector::Put(const VPoint& point)
     const double x = point.coord;
     auto output = MakeDataSink<VBasicOverstepPtr>([this](const VBasicOverstepPtr& o) { Emit(o); });
     ReleaseWavesFarBehind(x);
-    // The filter's own timeout releases what it holds soon after.
-    if (FarBeyond(selector.GetRange(), x) && !FilterHoldsPartOfGroup())
+    if (FarBeyond(selector.GetGroupSpan(), x, LookBehind(x) + selectorDistance) && !FilterHoldsPartOfGroup())
         FlushAndPump(selector, output);
 
     // Falling (or standing) coordinates, and the first point, make the direction +1.

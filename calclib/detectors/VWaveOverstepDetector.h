@@ -3,13 +3,15 @@
 // The detectors of wave oversteps of one channel: pits and riches of one rail, distortions of the cross level.
 // Each runs the channel's points through a constant-value filter, the extremum and wave finders, the wave
 // filter, its check and a worst-overstep selector. They evaluate once per ride: a section boundary closes
-// nothing, so the waves the filter holds and the selector's group leave when the ride has moved 300 m past them
-// or at the end of data. Neither waits longer: on a flat stretch the next extremum, which would otherwise end the
-// filter's cluster, may lie kilometres on, past the release of the kilometre of the held waves. Only the
-// selector's group also waits while the filter holds a wave that joins it, until the filter's own timeout a few
-// metres on: after a defect on a flat stretch the wave of its far flank stays in the filter after the near
-// flank's candidate has reached the selector, and both flanks are judged together, as they are when the next
-// extremum comes soon.
+// nothing, so the waves the filter holds and the selector's group leave once no wave still to come can reach
+// them, or at the end of data. A wave still to come begins no further back than the stages before the filter
+// hold points (the constant filter's pending run, the extremum finder's buffer, then the longest wave): once that
+// look-behind lies past the filter's cluster, no later wave can overlap it, and once it lies the selector's
+// distance past the selector's group, no later candidate can join it. Neither
+// waits for the next extremum, which on a flat stretch may lie kilometres on. Only the selector's group also
+// waits while the filter holds a wave that joins it: after a defect on a flat stretch the wave of its far flank
+// stays in the filter after the near flank's candidate has reached the selector, and both flanks are judged
+// together, as they are when the next extremum comes soon.
 //
 // A detector takes the points of its channel, one per frame in ride order, as the point extractor of its channel
 // makes them from the frame record (pit or rich of the side, cross level).
@@ -44,10 +46,6 @@ struct VWaveDetectorSetup
 class VWaveOverstepDetector : public VDetectorNode<VPoint, VBasicOverstepPtr>, public VHeldOversteps
 {
 public:
-    // The selector's group, and the waves the wave filter holds, are closed once a point lies this far (m) beyond
-    // them.
-    static constexpr double SELECTOR_TIMEOUT = 300;
-
     void Put(const VPoint& point) override;
     // End of data: every stage in turn ends its data into the next, the selector last into the output.
     void Clear() override;
@@ -68,6 +66,8 @@ private:
     void ReleaseWavesFarBehind(double x);
     // Whether the wave filter holds a wave within the selector's distance of its group.
     bool FilterHoldsPartOfGroup() const;
+    // How far back from the point (m) a wave still to come may begin.
+    double LookBehind(double x) const;
 
     VConstantFilter constantFilter;
     VFindExtremum extremumFinder;
@@ -78,6 +78,8 @@ private:
     std::unique_ptr<VWaveCheck> check;
     VWorstOverstepSelector selector;
     double selectorDistance; // m
+    // How far behind the newest point that leaves the constant filter a wave still to come may begin, m.
+    double lookBehind;
     // The coordinate of the last point, m; none before the first.
     std::optional<double> lastCoord;
 };

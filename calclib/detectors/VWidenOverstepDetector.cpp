@@ -38,6 +38,33 @@ bool JoinNewest(VBasicOverstepPtr& newest, const VExcessPtr& excess, std::size_t
     newest = boost::make_shared<Overstep>(JoinExcesses(*own.GetExcess(), *excess), degree, situation);
     return true;
 }
+
+// The distance (m) from the coordinate to the span; 0 inside it.
+double DistanceTo(const zel::interval<double>& span, double coord)
+{
+    if (coord < span.left)
+        return span.left - coord;
+    return coord > span.right ? coord - span.right : 0.0;
+}
+
+// Whether a later excess can still begin less than the shortest kept length from the end of the newest overstep,
+// and so join it: the newest point lies that near, or a run still open in a finder does. Every later point lies
+// further on in the order of travel.
+template <std::size_t N>
+bool MayStillJoin(const VBasicOverstep& newest, double coord, const std::array<VFindExcess, N>& finders,
+                  double shortest)
+{
+    const double end = newest.GetEnd();
+    if (std::fabs(coord - end) < shortest)
+        return true;
+    for (const VFindExcess& finder : finders)
+    {
+        const zel::interval<double> run = finder.GetRunSpan();
+        if (!run.empty() && DistanceTo(run, end) < shortest)
+            return true;
+    }
+    return false;
+}
 } // namespace
 
 VWidenOverstepDetector::VWidenOverstepDetector(const VOverstepSituation& situation, const VGaugeSituation& gauge)
@@ -46,6 +73,13 @@ VWidenOverstepDetector::VWidenOverstepDetector(const VOverstepSituation& situati
 }
 
 void VWidenOverstepDetector::Put(const VPoint& point)
+{
+    Take(point);
+    if (HoldsNewest() && !MayStillJoin(*Newest(), point.coord, finders, ShortestKept()))
+        SettleNewest();
+}
+
+void VWidenOverstepDetector::Take(const VPoint& point)
 {
     const double x = point.coord;
     const VSpeeds speeds = situation.GetSpeeds(x);
@@ -73,7 +107,7 @@ void VWidenOverstepDetector::Flush()
 
 void VWidenOverstepDetector::Place(const VExcessPtr& excess, std::size_t degree, double shortest)
 {
-    if (HasOutput() && JoinNewest<VWidenOverstep>(Newest(), excess, degree, shortest, situation))
+    if (HoldsNewest() && JoinNewest<VWidenOverstep>(Newest(), excess, degree, shortest, situation))
         return;
     Emit(boost::make_shared<VWidenOverstep>(excess, degree, situation));
 }
@@ -100,6 +134,13 @@ VNarrowOverstepDetector::VNarrowOverstepDetector(const VOverstepSituation& situa
 
 void VNarrowOverstepDetector::Put(const VPoint& point)
 {
+    Take(point);
+    if (HoldsNewest() && !MayStillJoin(*Newest(), point.coord, finders, ShortestKept()))
+        SettleNewest();
+}
+
+void VNarrowOverstepDetector::Take(const VPoint& point)
+{
     const double x = point.coord;
     const double norm = situation.GetNarrowNorm(x);
     if (point.value > norm)
@@ -124,7 +165,7 @@ void VNarrowOverstepDetector::Flush()
 
 void VNarrowOverstepDetector::Place(const VExcessPtr& excess, std::size_t degree, double shortest)
 {
-    if (HasOutput() && JoinNewest<VNarrowOverstep>(Newest(), excess, degree, shortest, situation))
+    if (HoldsNewest() && JoinNewest<VNarrowOverstep>(Newest(), excess, degree, shortest, situation))
         return;
     Emit(boost::make_shared<VNarrowOverstep>(excess, degree, situation));
 }

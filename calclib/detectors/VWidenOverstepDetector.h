@@ -2,8 +2,9 @@
 
 // Gauge widenings and narrowings under ЦП-515 and ЦП-617. The runs that a degree condition has closed become
 // oversteps after every point; the newest overstep stays back, so that a later run of its degree can still join
-// it, until a later one is queued or the driver drains the detector after a Flush. There is no entry check and
-// no switch-zone check.
+// it, until a later one is queued, the ride has passed the shortest kept length beyond its end with no run open
+// that near (no later run can join it then), or the driver drains the detector after a Flush. There is no entry
+// check and no switch-zone check.
 //
 // The detectors take the gauge point of each frame (coordinate, gauge in mm and its flags) in ride order.
 
@@ -23,6 +24,8 @@ public:
     void Flush() override;
 
 private:
+    // The point into the finders, then what they closed into oversteps.
+    void Take(const VPoint& point);
     void Detect();
     // Appends a new overstep of the degree over the excess or, under ЦДИ-436/р, joins it to the newest one of
     // that degree that ends less than the shortest kept length before it.
@@ -45,6 +48,7 @@ public:
     void Flush() override;
 
 private:
+    void Take(const VPoint& point);
     void Detect();
     void Place(const VExcessPtr& excess, std::size_t degree, double shortest);
 

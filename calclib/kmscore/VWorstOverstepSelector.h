@@ -30,6 +30,18 @@ public:
             return zel::interval<double>(0, 0, false, false);
         return zel::interval<double>(std::min(firstCoord, lastCoord), std::max(firstCoord, lastCoord), true, true);
     }
+    // The span the oversteps of the cluster cover, which a candidate joins when it comes nearer than the distance;
+    // empty without one.
+    zel::interval<double> GetGroupSpan() const
+    {
+        zel::interval<double> span(1, 0);
+        for (const VBasicOverstepPtr& overstep : input)
+        {
+            span.Extend(overstep->GetStart());
+            span.Extend(overstep->GetEnd());
+        }
+        return span;
+    }
     // The span of the coordinates of the cluster and of the selected oversteps not yet taken; empty when it holds
     // none.
     zel::interval<double> GetHeldSpan() const

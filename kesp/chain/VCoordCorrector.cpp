@@ -80,11 +80,14 @@ void VCoordCorrector::Put(const VKespParameterPtr& record)
         correction.BindMarker(MeasuredMarker(*record, type, value));
     }
     const double coord = record->absCoord;
-    if (correction.HasDeviations() || !MarkerWithinReach(coord))
+    const bool withinReach = !startPassed && MarkerWithinReach(coord);
+    startPassed = startPassed || (waited && !withinReach);
+    if (correction.HasDeviations() || !withinReach)
     {
         Flush();
         return;
     }
+    waited = true;
     while (std::fabs(coord - held.front()->absCoord) > HoldDistance)
     {
         Release(std::move(held.front()), false);

@@ -2,11 +2,12 @@
 
 // Corrects the coordinate of the records by the way markers stored on them: each marker goes to the process-wide
 // way-marker correction, which binds it to its passport marker; once the correction holds deviations every record
-// that passes gets the corrected coordinate. Until then records wait so that the start of the ride is corrected too,
-// but only while a reference marker lies within HoldDistance of the newest record, and never more than that path
-// behind it: a ride without reference markers, or along a stretch without any, streams to the detectors and the
-// writers at once, and a held record that falls HoldDistance behind leaves uncorrected, as do the held records when
-// the frames pause (a car that stands shows where it is).
+// that passes gets the corrected coordinate. Until then the records of the start of the ride wait so that they are
+// corrected too, but only while a reference marker lies within HoldDistance of the newest record, never more than
+// that path behind it, and only until the ride has left the reach of the first reference marker it met: a ride
+// whose frames bring no marker there brings none further on either, and from then on every record leaves at its own
+// put, as on a ride or a stretch without reference markers. A held record that falls HoldDistance behind leaves
+// uncorrected, as do the held records when the frames pause (a car that stands shows where it is).
 //
 // The correction is reset for the ride when the corrector is built and cleared when it goes, with a summary of the
 // deviations in the program log.
@@ -38,4 +39,7 @@ private:
 
     // The coordinates of the reference markers, ascending.
     std::vector<double> markerCoords;
+    // Records waited for a marker within reach; the ride has left the reach of the first marker without a deviation.
+    bool waited = false;
+    bool startPassed = false;
 };

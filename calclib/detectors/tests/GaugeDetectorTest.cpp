@@ -205,21 +205,36 @@ TEST(WidenOverstepDetector, BumpsAlongTheRideGiveTheDegreesOfTheEarlierNorms)
                      "2:2@6005=1534", "2:4@9995=1532"}));
 }
 
-// The newest overstep stays back until a later one is queued or the detector is drained after a Flush.
-TEST(WidenOverstepDetector, TheNewestOverstepWaitsForTheNextOrTheEndOfData)
+// The newest overstep stays back while a later run may still join it: until a later one is queued, or the ride lies
+// the shortest kept length (1 m under ЦП-617) past its end with no run open that near; the end of data drains it.
+TEST(WidenOverstepDetector, TheNewestOverstepWaitsOnlyWhileALaterRunMayJoinIt)
 {
     VInstructionGuard instruction(L"ЦП-617");
     VFixedGaugeSituation situation;
+    {
+        VWidenOverstepDetector detector(situation, situation);
+        std::size_t held = 0;
+        for (const VPoint& point : Plateau(12, 20, 30, 12, 20, 30))
+        {
+            detector.Put(point);
+            if (point.coord > 30 && point.coord < 31)
+                held += detector.HasData() ? 0 : 1;
+            if (point.coord > 31)
+                break;
+        }
+        EXPECT_GT(held, 0u) << "within a metre of its end";
+        ASSERT_TRUE(detector.HasData());
+        EXPECT_EQ(Describe({detector.Front()}), (Lines{"2:10@25=1532"}));
+        detector.Pop();
+        EXPECT_TRUE(detector.IsEmpty());
+    }
     VWidenOverstepDetector detector(situation, situation);
     for (const VPoint& point : Plateau(12, 20, 30, 12, 20, 30))
-        detector.Put(point);
-    EXPECT_FALSE(detector.HasData());
-    EXPECT_FALSE(detector.IsEmpty());
+        if (point.coord <= 30)
+            detector.Put(point);
     detector.Flush();
     ASSERT_FALSE(detector.IsEmpty());
     EXPECT_EQ(Describe({detector.Front()}), (Lines{"2:10@25=1532"}));
-    detector.Pop();
-    EXPECT_TRUE(detector.IsEmpty());
 }
 
 // A degree 3 run shorter than 1 m is dropped, a degree 4 run of any span is kept; under ЦП-617 a sharp curve's

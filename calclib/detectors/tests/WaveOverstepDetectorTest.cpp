@@ -6,6 +6,7 @@
 
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/settings/DeveloperSettings.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/detectors/VWaveOverstepDetector.h"
 #include "calclib/detectors/tests/DetectorTestSupport.h"
@@ -122,8 +123,9 @@ TEST(DistortionOverstepDetector, DefectsAlongTheRideGiveTheDegreesOfTheNorms)
     ExpectOversteps(RunRide(detector, ReadChannel(ride, PRM_LEVEL)), cases, DISTORTION_TYPE);
 }
 
-// The selector's group survives a kilometre boundary and leaves once the ride is 300 m past it.
-TEST(PitOverstepDetector, AHeldPitLeavesAfterThreeHundredMetresAndNeverAtASectionBoundary)
+// The selector's group survives a kilometre boundary and leaves once no later wave can join it: the ride lies the
+// extremum finder's buffer (10 m), the longest wave (10 m), a metre's margin and the selector's distance past it.
+TEST(PitOverstepDetector, AHeldPitLeavesOnceNoLaterWaveCanJoinItAndNeverAtASectionBoundary)
 {
     VInstructionGuard instruction(L"ЦДИ-436/р");
     VSyntheticRide ride = StraightRide();
@@ -143,8 +145,10 @@ TEST(PitOverstepDetector, AHeldPitLeavesAfterThreeHundredMetresAndNeverAtASectio
         }
     }
     ASSERT_GT(releasedAt, 0);
-    EXPECT_GT(releasedAt, 800);
-    EXPECT_LT(releasedAt, 810);
+    const double lookBehind = 10 + 10 + 1 + WAVE_SELECTOR_DISTANCE::Instance().GetValue();
+    // The pit's flanks end by 504 m.
+    EXPECT_GT(releasedAt, 500 + lookBehind);
+    EXPECT_LT(releasedAt, 504 + lookBehind + 5);
     EXPECT_EQ(detector.Front()->GetTypeCode(), static_cast<int>(PIT_RIGHT_TYPE));
     EXPECT_EQ(detector.Front()->GetDegree(), 3u);
     detector.Pop();
@@ -152,7 +156,7 @@ TEST(PitOverstepDetector, AHeldPitLeavesAfterThreeHundredMetresAndNeverAtASectio
 
 // On a channel without ripple the rail after a pit stays flat: the wave of the pit's far flank starts at its
 // bottom and ends only at the next extremum, the next pit's edge or none. Both flanks of the pit still make one
-// overstep, the same as when the next pit follows within the 300 m timeout, whatever the direction of travel.
+// overstep, the same as when the next pit follows soon, whatever the direction of travel.
 TEST(PitOverstepDetector, APitOnAFlatRailGivesOneOverstepHoweverFarTheNextExtremumLies)
 {
     struct Case

@@ -225,9 +225,10 @@ TEST_F(WayMarkerNodes, TheCoordinateIsCorrectedOnceAMarkerGivesADeviation)
     EXPECT_FALSE(VWayMarkerCorrection::Instance().HasDeviations());
 }
 
-// Without any marker on the records nothing is corrected and no summary is written. Around the passport's markers
-// (its kilometre posts and curve ends) the records wait, never spanning more than the hold distance; where none is
-// within reach every record leaves at its own put.
+// Without any marker on the records nothing is corrected and no summary is written. Around the first of the
+// passport's markers (its kilometre posts and curve ends) the records wait, never spanning more than the hold
+// distance; where none is within reach, and everywhere once the ride has left the reach of the first one without a
+// deviation, every record leaves at its own put.
 TEST_F(WayMarkerNodes, ARideWithoutMarkersStreamsUncorrected)
 {
     const std::vector<VKespParameterPtr> records = frames.Range(200, 2900);
@@ -248,8 +249,16 @@ TEST_F(WayMarkerNodes, ARideWithoutMarkersStreamsUncorrected)
         };
         std::size_t waited = 0;
         std::size_t streamed = 0;
+        std::size_t nearLaterMarkers = 0;
+        bool leftFirst = false;
         for (std::size_t i = 0; i < records.size(); ++i)
         {
+            leftFirst = leftFirst || (waited > 0 && !withinReach(coordinates[i]));
+            if (leftFirst)
+            {
+                nearLaterMarkers += withinReach(coordinates[i]) ? 1 : 0;
+                ASSERT_EQ(run.outAfterPut[i], i + 1) << i;
+            }
             ASSERT_EQ(run.out[i], records[i]);
             ASSERT_EQ(records[i]->absCoord, coordinates[i]);
             const std::size_t released = run.outAfterPut[i];
@@ -265,8 +274,9 @@ TEST_F(WayMarkerNodes, ARideWithoutMarkersStreamsUncorrected)
                 ASSERT_EQ(released, i + 1) << i;
             }
         }
-        EXPECT_GT(waited, 0u) << "records wait near the markers";
-        EXPECT_GT(streamed, 0u) << "and stream away from them";
+        EXPECT_GT(waited, 0u) << "records wait near the first marker";
+        EXPECT_GT(streamed, 0u) << "and stream away from it";
+        EXPECT_GT(nearLaterMarkers, 0u) << "and near the later ones";
     }
     EXPECT_TRUE(log.Texts(LogLevelInfo).empty());
     EXPECT_TRUE(log.Texts(LogLevelError).empty());

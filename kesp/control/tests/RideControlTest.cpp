@@ -20,6 +20,7 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <thread>
@@ -38,7 +39,9 @@
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/aprinfo/VWayMarker.h"
+#include "calclib/aprinfo/VWayMarkerCollectors.h"
 #include "calclib/dataset/VDataSet.h"
+#include "calclib/dataset/testkit/RecordingCarRide.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
@@ -1188,4 +1191,281 @@ TEST_F(RideControlTest, OptionsChangedDuringARideReachItOnItsOwnThreadAndItsFile
     EXPECT_NE(file.GetOptionsText().text.find(L"ВПС-1"), std::wstring::npos);
     EXPECT_EQ(file.GetOptionsText().text.find(L"ВПС-2"), std::wstring::npos);
     EXPECT_EQ(VDetectOptions::Instance().GetVar(L"VPS").GetValue(), L"ВПС-2");
+}
+
+namespace
+{
+// The test kit's passport with its track objects (the kilometre posts and curve ends among its way markers, its
+// bridges, station and switch, its gauge control section) and the defects of its second sample ride, with a pit in
+// the kilometres before.
+testkit::VSyntheticRide PassportRide()
+{
+    testkit::VSyntheticRide ride = testkit::SampleRides()[1].ride;
+    ride.AddCheckSection({CHECK_SECTION_WIDTH, 2101, 2301, 1521.5f, 1.5f});
+    ride.AddDefect({PRM_PIT_LEFT, 3501, 10, 20});
+    return ride;
+}
+
+// Its frames up to 200 m into kilometre 5: four kilometres.
+std::uint64_t PassportRideFrames(const testkit::VSyntheticRide& ride)
+{
+    return static_cast<std::uint64_t>((5201 - ride.GetStart()) / ride.GetStep());
+}
+
+// The frames of a car that goes at 300 km/h.
+std::vector<VFrameBytes> FramesAt300(const testkit::VSyntheticRide& ride, std::uint64_t count)
+{
+    std::vector<VFrameBytes> frames;
+    for (std::uint64_t i = 0; i < count; ++i)
+    {
+        VKespImportedParameter record = RideFrameRecord(ride, i, FrameVersion);
+        record.speed = 300;
+        frames.push_back(EncodeMeasurementFrame(record, static_cast<float>(ride.GetStep())));
+    }
+    return frames;
+}
+
+// The ride of the description over the passport's whole way, its a-priori data with the way markers of the
+// passport as the database gives them.
+std::shared_ptr<VKespRideDescr> OnThePassport(std::shared_ptr<VKespRideDescr> description,
+                                              const testkit::VSyntheticRide& ride)
+{
+    description->startPosition = VWayCoord(1, 1);
+    description->route[0].start->position = VWayCoord(1, 1);
+    description->route[0].end->position = VWayCoord(12, 500);
+    VAprinfo& aprinfo = *description->route[0].aprinfo;
+    aprinfo = VAprinfo();
+    ride.FillAprinfo(aprinfo);
+    CollectPassportMarkers(aprinfo.markers_passport, aprinfo);
+    return description;
+}
+
+// The rows of a ride as the window's lists get them: each overstep and kilometre row with how far the car stood past
+// the nearer end of its span when the row was there, m.
+struct VLiveRows
+{
+    std::vector<VKespMessageData> rows;
+    std::vector<double> lags;
+};
+
+double MeanOf(const std::vector<double>& values)
+{
+    return values.empty() ? 0.0
+                          : std::accumulate(values.begin(), values.end(), 0.0) / static_cast<double>(values.size());
+}
+
+double MostOf(const std::vector<double>& values)
+{
+    return values.empty() ? 0.0 : *std::max_element(values.begin(), values.end());
+}
+
+std::int64_t Milliseconds(const VDateTime& time)
+{
+    return time.ToTimeT() * 1000 + time.millisecond;
+}
+
+double Percentile(std::vector<double> values, double share)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[static_cast<std::size_t>(share * static_cast<double>(values.size() - 1))];
+}
+} // namespace
+
+// The test kit's passport with its track objects and the defects of its sample ride, streamed by the measuring
+// computer at 300 km/h (333 frames a second of 0.25 m) on loopback. Each overstep row reaches the window's list within
+// 200 m of the car the window shows, within 100 m on the mean, and each kilometre row within 1 km; the figures are
+// recorded with the test's result. Where the car was when a row was made is read off the places of the car sampled with
+// the program's clock.
+TEST_F(RideControlTest, TheRowsOfARideAt300KmHReachTheWindowCloseBehindTheCar)
+{
+    ride = PassportRide();
+    const auto count = PassportRideFrames(ride);
+    VTestMeasuringComputer computer(FramesAt300(ride, count), {}, 1000.0 / 3.0);
+    const auto control = MakeControl();
+    const auto description = OnThePassport(Network(computer.Port()), ride);
+    ASSERT_TRUE(control->StartRide(description));
+
+    // The place of the car the window shows, sampled with the program's clock as the frames go, and the rows as
+    // the window's timer takes them, each stamped with the program's clock when it was made.
+    std::vector<std::pair<std::int64_t, double>> places;
+    // How far the car the window shows stood behind the measuring computer's newest frame, m.
+    std::vector<double> shownBehind;
+    std::vector<VKespMessageData> rows;
+    const auto take = [&]
+    {
+        const double sent = ride.GetCoord(std::max<std::size_t>(computer.FramesSent(), 1) - 1);
+        const std::int64_t now = Milliseconds(VDateTime::Now());
+        const double car =
+            ride.GetStart() + control->liveValues.Read([](const VKespLiveValues& v) { return v.wayPassed; });
+        places.emplace_back(now, car);
+        shownBehind.push_back(sent - car);
+        const auto messages = control->messages.Get();
+        for (std::size_t i = rows.size(); i < messages.size(); ++i)
+            rows.push_back(messages[i]);
+    };
+    while (computer.FramesSent() < count)
+    {
+        take();
+        std::this_thread::sleep_for(2ms);
+    }
+    ASSERT_TRUE(WaitFor([&] { return AllFramesTaken(*control, count); }));
+    take();
+    Finish(*control, true);
+
+    // Where the car was when the row was made: between the places sampled before and after it.
+    const auto carAt = [&](const VDateTime& time)
+    {
+        const std::int64_t t = Milliseconds(time);
+        const auto after = std::lower_bound(places.begin(), places.end(), std::make_pair(t, -1e300));
+        if (after == places.end())
+            return places.back().second;
+        if (after == places.begin() || after->first == t)
+            return after->second;
+        const auto before = std::prev(after);
+        return before->second + (after->second - before->second) * static_cast<double>(t - before->first) /
+                                    static_cast<double>(after->first - before->first);
+    };
+    VLiveRows oversteps;
+    VLiveRows kilometres;
+    for (const VKespMessageData& m : rows)
+    {
+        const double car = carAt(m.time);
+        const auto past = [&](double a, double b) { return std::min(std::fabs(car - a), std::fabs(car - b)); };
+        if (m.kind == MESSAGE_OVERSTEP)
+        {
+            oversteps.rows.push_back(m);
+            oversteps.lags.push_back(past(m.overstep->GetStart(), m.overstep->GetEnd()));
+        }
+        else if (m.kind == MESSAGE_KM_RESULT)
+        {
+            kilometres.rows.push_back(m);
+            kilometres.lags.push_back(past(m.kmData->GetAbsStart(), m.kmData->GetAbsEnd()));
+        }
+    }
+    ASSERT_GT(oversteps.rows.size(), 10u);
+    for (std::size_t i = 0; i < oversteps.rows.size(); ++i)
+    {
+        std::printf("overstep row %6.1f m behind: %s\n", oversteps.lags[i],
+                    WStringToUtf8(oversteps.rows[i].overstep->GetDescription()).c_str());
+        EXPECT_LE(oversteps.lags[i], 200) << WStringToUtf8(oversteps.rows[i].overstep->GetDescription());
+    }
+    EXPECT_LE(MeanOf(oversteps.lags), 100);
+    EXPECT_EQ(kilometres.rows.size(), 4u);
+    for (std::size_t i = 0; i < kilometres.rows.size(); ++i)
+    {
+        std::printf("kilometre row %d %6.1f m behind\n", kilometres.rows[i].kmData->km, kilometres.lags[i]);
+        EXPECT_LE(kilometres.lags[i], 1000) << kilometres.rows[i].kmData->km;
+    }
+    RecordProperty("overstep_rows", static_cast<int>(oversteps.rows.size()));
+    RecordProperty("overstep_lag_mean_m", static_cast<int>(std::lround(MeanOf(oversteps.lags))));
+    RecordProperty("overstep_lag_median_m", static_cast<int>(std::lround(Percentile(oversteps.lags, 0.5))));
+    RecordProperty("overstep_lag_p95_m", static_cast<int>(std::lround(Percentile(oversteps.lags, 0.95))));
+    RecordProperty("overstep_lag_max_m", static_cast<int>(std::lround(MostOf(oversteps.lags))));
+    RecordProperty("km_lag_mean_m", static_cast<int>(std::lround(MeanOf(kilometres.lags))));
+    RecordProperty("km_lag_max_m", static_cast<int>(std::lround(MostOf(kilometres.lags))));
+    RecordProperty("shown_car_behind_newest_frame_mean_m", static_cast<int>(std::lround(MeanOf(shownBehind))));
+    std::printf("the car the window shows stood %.1f m behind the newest frame sent on the mean, %.1f m at most\n",
+                MeanOf(shownBehind), MostOf(shownBehind));
+}
+
+namespace
+{
+// The overstep and kilometre rows of the messages, one text each, in the order they came.
+std::vector<std::string> RowTexts(const std::deque<VKespMessageData>& messages)
+{
+    std::vector<std::string> texts;
+    for (const VKespMessageData& m : messages)
+        if (m.kind == MESSAGE_OVERSTEP)
+            texts.push_back(WStringToUtf8(m.overstep->GetDescription()));
+        else if (m.kind == MESSAGE_KM_RESULT)
+            texts.push_back("km " + std::to_string(m.kmData->km) + " rating " +
+                            std::to_string(m.kmData->GetKmRating()) + " score " +
+                            std::to_string(m.kmData->GetKmScore()));
+    return texts;
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> texts)
+{
+    std::sort(texts.begin(), texts.end());
+    return texts;
+}
+} // namespace
+
+// A car that stands twice, 200 m past the pit of kilometre 3 and 150 m into kilometre 4 of the test kit's passport,
+// the link open: within 5 s of its last frame every overstep row that the ride gives behind it (beyond the frames
+// the chain's windows still hold ahead of their stages: 150 m) and the rows of the kilometres it has finished are
+// shown. The ride then goes on; its rows and its ride file are those of the same ride without the stands, no row
+// twice.
+TEST_F(RideControlTest, ACarThatStandsGetsTheRowsBehindItWithinFiveSecondsAndGoesOnAsIfItHadNotStood)
+{
+    WRITE_ZEROS::Mutable().SetValue(1);
+    const std::shared_ptr<void> restore(nullptr, [](void*) { WRITE_ZEROS::Mutable().SetValue(0); });
+    ride = PassportRide();
+    const std::uint64_t count = PassportRideFrames(ride);
+    const std::vector<std::uint64_t> stands = {ride.GetFrame(3711), ride.GetFrame(4151)};
+    constexpr double Behind = 150;
+
+    std::deque<VKespMessageData> moving;
+    // The rows behind the car where it stands: those of the ride without the stands that lie far enough behind.
+    const auto behind = [&](std::uint64_t stand)
+    {
+        const double limit = ride.GetCoord(stand - 1) - Behind;
+        std::vector<std::string> rows;
+        for (const VKespMessageData& m : moving)
+            if ((m.kind == MESSAGE_OVERSTEP && std::max(m.overstep->GetStart(), m.overstep->GetEnd()) < limit) ||
+                (m.kind == MESSAGE_KM_RESULT && m.kmData->GetAbsEnd() <= limit))
+                rows.push_back(RowTexts({m}).front());
+        return Sorted(rows);
+    };
+    std::vector<std::vector<std::string>> files;
+    for (const bool standing : {false, true})
+    {
+        SCOPED_TRACE(standing ? "the car stands" : "the car goes on");
+        VTestMeasuringComputer computer(FramesAt300(ride, count), {}, 0);
+        if (standing)
+            computer.Allow(stands.front());
+        const auto control = MakeControl();
+        ASSERT_TRUE(control->StartRide(OnThePassport(Network(computer.Port()), ride)));
+        for (const std::uint64_t stand : standing ? stands : std::vector<std::uint64_t>{})
+        {
+            SCOPED_TRACE(ride.GetCoord(stand - 1));
+            computer.Allow(stand);
+            ASSERT_TRUE(WaitFor([&] { return computer.FramesSent() == stand; }));
+            const auto stoodFrom = std::chrono::steady_clock::now();
+            const std::vector<std::string> expected = behind(stand);
+            ASSERT_GT(expected.size(), 2u);
+            const auto shown = [&]
+            {
+                const std::vector<std::string> got = Sorted(RowTexts(control->messages.Get()));
+                return std::includes(got.begin(), got.end(), expected.begin(), expected.end());
+            };
+            EXPECT_TRUE(WaitFor(shown, 30s));
+            const auto waited =
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - stoodFrom);
+            EXPECT_LE(waited, 5s) << waited.count() << " ms";
+            RecordProperty("rows_behind_the_car_standing_at_" + std::to_string(std::lround(ride.GetCoord(stand - 1))) +
+                               "_ms",
+                           static_cast<int>(waited.count()));
+            std::printf("the rows behind the car standing at %.0f m were shown %lld ms after its last frame\n",
+                        ride.GetCoord(stand - 1), static_cast<long long>(waited.count()));
+        }
+        computer.Allow(count);
+        ASSERT_TRUE(WaitFor([&] { return AllFramesTaken(*control, count); }));
+        Finish(*control, true);
+        const auto messages = control->messages.Get();
+        if (standing)
+            EXPECT_EQ(Sorted(RowTexts(messages)), Sorted(RowTexts(moving)));
+        else
+            moving = messages;
+        const std::optional<VWrittenRideFile> written =
+            WriteTheRideFile(folder.Path() / (standing ? "stood" : "went on"));
+        ASSERT_TRUE(written.has_value());
+        files.push_back(RideFileContent(written->file.GetFullName()));
+    }
+    ASSERT_EQ(files[0].size(), count + 1);
+    ASSERT_EQ(files[1].size(), count + 1);
+    for (std::size_t i = 0; i < files[0].size(); ++i)
+        ASSERT_EQ(files[0][i], files[1][i]) << i;
 }
