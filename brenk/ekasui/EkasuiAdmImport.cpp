@@ -103,9 +103,7 @@ private:
             return EndEarly(srv_code::FileNotLoaded,
                             L"Некорректный XML-файл PODR.xml; Административная структура не загружена.");
         run.road = AdmAttribute(*units, L"SITEID");
-        const auto id = ParseWholeInt64(QueryFirstValue(context.database, transaction,
-                                                        "select first 1 id from adm_road where code = ?",
-                                                        {MakeTextParam(run.road)}));
+        const auto id = FindEkasuiRoad(context.database, transaction, run.road);
         if (!id)
             return EndEarly(srv_code::RoadCodeInvalid, L"Неверный код дороги: " + run.road);
         run.roadId = *id;

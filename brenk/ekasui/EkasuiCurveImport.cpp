@@ -7,6 +7,7 @@
 #include "brenk/ekasui/EkasuiEntityImporters.h"
 #include "brenk/ekasui/EkasuiVersions.h"
 #include "brenk/ekasui/VEkasuiImportContext.h"
+#include "brenk/passport/PassportColumn.h"
 #include "brenk/passport/PassportText.h"
 #include "brenk/passport/VEkasuiXmlReader.h"
 #include "brenk/passport/VImportRun.h"
@@ -14,8 +15,8 @@
 #include "dblib/dbfunc/DbHelperQueries.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
-#include "dblib/dblib/VIBStatement.h"
 #include "dblib/dblib/VIBNotedBatch.h"
+#include "dblib/dblib/VIBStatement.h"
 #include "dblib/dblib/VIBTransaction.h"
 
 #include <wx/log.h>
@@ -185,10 +186,12 @@ private:
         std::optional<std::int64_t> id;
         try
         {
-            id = ParseWholeInt64(QueryFirstValueCached(*context.database, transaction,
-                                                       "select first 1 id from adm_ekasui_code where ekasui_id = ? and "
-                                                       "adm_road_id = ?",
-                                                       {MakeTextParam(assetnum), MakeInt64Param(file.roadId)}));
+            // An identifier with a character that the connection's code page lacks names no stored way.
+            if (FitsConnectionCodePage(assetnum))
+                id = ParseWholeInt64(QueryFirstValueCached(
+                    *context.database, transaction,
+                    "select first 1 id from adm_ekasui_code where ekasui_id = ? and adm_road_id = ?",
+                    {MakeTextParam(assetnum), MakeInt64Param(file.roadId)}));
             if (!id)
                 Fail(VSrvKind::Error, srv_code::WayIdUnknown,
                      L"Идентификатор пути ЕКАСУИ не найден: " + assetnum + L". CURVEID: " + curve);

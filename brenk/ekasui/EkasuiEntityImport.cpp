@@ -964,8 +964,7 @@ std::optional<VEkasuiEntityFile> OpenEkasuiEntityFile(VEkasuiEntityContext& cont
     reporter.SetVersion(file.reader->GetVersionDate());
     file.road = file.reader->GetAttribute(L"SITEID").value_or(Missing);
     file.update = file.reader->GetAttribute(L"ISDELETE").has_value();
-    const auto roadId = ParseWholeInt64(QueryFirstValue(
-        context.database, transaction, "select first 1 id from adm_road where code = ?", {MakeTextParam(file.road)}));
+    const auto roadId = FindEkasuiRoad(context.database, transaction, file.road);
     if (!roadId)
         return endEarly(srv_code::RoadUnknown,
                         (boost::wformat(L"В БД ВЕЛТА отсутствуют дорога с номером %s") % file.road).str());

@@ -103,9 +103,7 @@ std::int32_t NextImportNumber(VEkasuiImportContext& context, VIBTransaction& tra
 bool FindOrCreateRoad(wxWindow* parent, VEkasuiImportContext& context, VIBTransaction& transaction,
                       std::size_t roads)
 {
-    if (!QueryFirstValue(context.database, transaction, "select first 1 id from adm_road where code = ?",
-                         {MakeTextParam(context.roadCode)})
-             .empty())
+    if (FindEkasuiRoad(context.database, transaction, context.roadCode))
         return true;
     const int number = ParseWholeInt32(context.roadCode).value_or(-1);
     const std::wstring name = RailwayRoadName(static_cast<std::int16_t>(number) == number ? number : -1);

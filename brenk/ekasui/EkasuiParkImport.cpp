@@ -164,10 +164,14 @@ private:
             parkIds.emplace(std::pair{ReadInt(parks, i, 0), ReadText(parks, i, 1)}, ReadInt(parks, i, 2));
     }
 
-    // The park of the station and code: its stored row takes the name, a new one is inserted.
+    // The park of the station and code: its stored row takes the name, a new one is inserted; a name or code with a
+    // character that the connection's code page lacks leaves the park out.
     bool WritePark(VIBStatement& insert, std::int32_t station, const std::wstring& code, const std::wstring& name,
                    const std::wstring& direction)
     {
+        if (!HoldsRowText(reporter, insert, "name", name, direction) ||
+            !HoldsRowText(reporter, insert, "code", code, direction))
+            return false;
         if (const auto stored = parkIds.find({station, code}); stored != parkIds.end())
         {
             const bool updated = UpdateStationRow(
@@ -279,7 +283,8 @@ private:
                     ++imported;
                 CountCommit();
             }
-            else if (Insert(insert, upNom,
+            else if (HoldsRowText(reporter, insert, "code", number, upNom, {}, {}, StoredRowstamp(rowstamp)) &&
+                     Insert(insert, upNom,
                             [&]
                             {
                                 insert.SetParamInt32("enu_way_type_id", type);

@@ -6,6 +6,7 @@
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "baselib/types/VWayCoord.h"
+#include "brenk/ekasui/EkasuiStationFile.h"
 #include "brenk/ekasui/EkasuiWays.h"
 #include "brenk/ekasui/VEkasuiImportContext.h"
 #include "brenk/passport/DefaultNod.h"
@@ -50,12 +51,6 @@ VPosition PositionOf(const std::wstring& km, const std::wstring& m)
     if (kmValue && mValue)
         return std::pair{*kmValue, *mValue};
     return std::nullopt;
-}
-
-// The ROWSTAMP as an audit row stores it: a whole number, else nothing.
-std::wstring StoredRowstamp(const std::wstring& rowstamp)
-{
-    return ParseWholeInt64(rowstamp) ? rowstamp : std::wstring();
 }
 
 // Metres rounded to the nearest whole metre, halves away from zero.
@@ -327,9 +322,13 @@ private:
                   row.storedRowstamp);
             return std::nullopt;
         }
+        // A name with a character that the connection's code page lacks is refused with its audit row; one
+        // longer than its column is refused while it is set: reported as a refused insert.
+        if (!HoldsRowText(reporter, *stationInsert, "name", name->second, row.direction, row.way, row.position,
+                          row.storedRowstamp))
+            return std::nullopt;
         try
         {
-            // A name longer than its column is refused while it is set: reported as a refused insert.
             stationInsert->SetParamString("code", WStringToCp1251(row.code));
             stationInsert->SetParamString("name", WStringToCp1251(name->second));
             stationInsert->Exec();

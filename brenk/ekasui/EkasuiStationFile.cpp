@@ -4,6 +4,8 @@
 #include "baselib/log/VProgramLog.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/VException.h"
+#include "brenk/ekasui/EkasuiVersions.h"
+#include "brenk/passport/PassportColumn.h"
 #include "brenk/passport/PassportFolder.h"
 #include "brenk/passport/PassportText.h"
 #include "brenk/passport/VSrvReporter.h"
@@ -48,11 +50,11 @@ VStationFileState VStationFile::Open(const std::function<bool(std::size_t)>& cou
     reporter.SetVersion(reader->GetVersionDate());
     road = Text(L"SITEID");
     update = Attribute(L"ISDELETE").has_value();
-    roadId = QueryFirstValue(context.database, transaction, "select first 1 id from adm_road where code = ?",
-                             {MakeTextParam(road)});
-    if (!ParseWholeInt64(roadId))
+    const auto found = FindEkasuiRoad(context.database, transaction, road);
+    if (!found)
         return Refuse(srv_code::RoadUnknown,
                       (boost::wformat(L"В БД ВЕЛТА отсутствуют дорога с номером %s") % road).str());
+    roadId = std::to_wstring(*found);
 
     // Counted before any row is imported: a file that breaks off is refused whole.
     total = 0;
@@ -93,6 +95,22 @@ void ReportRefusedInsert(VSrvReporter& reporter, const VException& error, const 
                             text);
     else
         reporter.Report(VSrvKind::Error, srv_code::InsertRefused, error.GetDetails(), direction, way, text);
+}
+
+bool HoldsRowText(VSrvReporter& reporter, const VIBStatement& insert, const std::string& column,
+                  const std::wstring& text, const std::wstring& direction, const std::wstring& way,
+                  const std::optional<std::pair<std::int32_t, std::int32_t>>& position, const std::wstring& rowstamp)
+{
+    if (FitsConnectionCodePage(text))
+        return true;
+    const std::wstring message = RefusedText(insert, column, text);
+    VLogStream(LogLevelError) << message;
+    if (position)
+        reporter.ReportAtKm(VSrvKind::Error, srv_code::InvalidValue, position->first, position->second, message,
+                            direction, way, {}, rowstamp);
+    else
+        reporter.Report(VSrvKind::Error, srv_code::InvalidValue, message, direction, way, {}, rowstamp);
+    return false;
 }
 
 bool UpdateStationRow(VEkasuiEntityContext& context, VIBTransaction& transaction, VSrvReporter& reporter,

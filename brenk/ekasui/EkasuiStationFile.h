@@ -88,6 +88,14 @@ void ReportRefusedInsert(VSrvReporter& reporter, const VException& error, const 
                          const std::wstring& direction = {}, const std::wstring& way = {},
                          const std::optional<std::pair<std::int32_t, std::int32_t>>& position = {});
 
+// Whether the connection's code page holds a text of the row for a text column of the insert; when it does not,
+// the error at level 1 and the audit row -7 of the refused text (at the row's position when it has one), and the
+// row is left out.
+bool HoldsRowText(VSrvReporter& reporter, const VIBStatement& insert, const std::string& column,
+                  const std::wstring& text, const std::wstring& direction = {}, const std::wstring& way = {},
+                  const std::optional<std::pair<std::int32_t, std::int32_t>>& position = {},
+                  const std::wstring& rowstamp = {});
+
 // A stored row updated in place (the statement prepared once per transaction); false when the database refused it:
 // the error at level 1 and the audit row -32766 with the statement.
 bool UpdateStationRow(VEkasuiEntityContext& context, VIBTransaction& transaction, VSrvReporter& reporter,

@@ -476,6 +476,9 @@ private:
         }
         else
         {
+            if (!HoldsRowText(reporter, object, "name", row.name, row.direction, row.way, row.position,
+                              StoredRowstamp(row.rowstamp)))
+                return false;
             try
             {
                 object.SetParamInt32("stw_park_id", park);

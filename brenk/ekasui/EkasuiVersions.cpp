@@ -4,6 +4,7 @@
 #include "baselib/log/WriteLog.h"
 #include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
+#include "brenk/passport/PassportColumn.h"
 #include "brenk/passport/PassportText.h"
 #include "brenk/passport/VSrvReporter.h"
 #include "dblib/dbfunc/DbHelperQueries.h"
@@ -13,9 +14,20 @@
 #include <array>
 #include <optional>
 
+std::optional<std::int64_t> FindEkasuiRoad(const boost::shared_ptr<VIBDatabase>& database, VIBTransaction& transaction,
+                                           const std::wstring& roadCode)
+{
+    if (!FitsConnectionCodePage(roadCode))
+        return std::nullopt;
+    return ParseWholeInt64(QueryFirstValue(database, transaction, "select first 1 id from adm_road where code = ?",
+                                           {MakeTextParam(roadCode)}));
+}
+
 std::wstring GetEkasuiVersion(const boost::shared_ptr<VIBDatabase>& database, VIBTransaction& transaction,
                               const std::wstring& roadCode, const std::wstring& entity)
 {
+    if (!FitsConnectionCodePage(roadCode))
+        return {};
     return QueryFirstValue(database, transaction,
                            "select e.ekasui_ver from srv_ekasui e where e.adm_road_id = (select first 1 r.id from "
                            "adm_road r where r.code = ?) and e.entity = ?",
@@ -27,8 +39,7 @@ void SetEkasuiVersion(const boost::shared_ptr<VIBDatabase>& database, VIBTransac
 {
     try
     {
-        const auto road = ParseWholeInt64(QueryFirstValue(
-            database, transaction, "select first 1 id from adm_road where code = ?", {MakeTextParam(roadCode)}));
+        const auto road = FindEkasuiRoad(database, transaction, roadCode);
         if (!road)
         {
             VLogStream(LogLevelError) << L"SetEkasuiVersion: в БД ВЕЛТА отсутствует дорога с номером " << roadCode;

@@ -7,11 +7,18 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 class VIBDatabase;
 class VSrvReporter;
 struct VIBTransaction;
+
+// The ADM_ROAD id of the road code (SITEID); none when no road has it. A code with a character that the
+// connection's code page lacks names no road. Errors of the database go on.
+std::optional<std::int64_t> FindEkasuiRoad(const boost::shared_ptr<VIBDatabase>& database, VIBTransaction& transaction,
+                                           const std::wstring& roadCode);
 
 // The stored version of the entity of the road; empty when the road or the entity has none. Errors of the
 // database go on.

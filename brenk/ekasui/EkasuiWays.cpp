@@ -6,6 +6,7 @@
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "brenk/ekasui/VEkasuiImportContext.h"
+#include "brenk/passport/PassportColumn.h"
 #include "brenk/passport/PassportText.h"
 #include "dblib/dbfunc/DbHelperQueries.h"
 #include "dblib/dblib/VIBDatabase.h"
@@ -46,6 +47,13 @@ bool AdmWayProcessing(VEkasuiImportContext& context, VIBTransaction& transaction
         VLogStream(LogLevelError) << L"AdmWayProcessing(): пустой путь";
         return false;
     }
+    // A code with a character that the connection's code page lacks names no stored way, and none is made of it.
+    if (!FitsConnectionCodePage(directionCode) || !FitsConnectionCodePage(wayCode))
+    {
+        VLogStream(LogLevelError) << L"AdmWayProcessing(): знак вне кодовой страницы 1251 в коде пути " << directionCode
+                                  << L" - " << wayCode;
+        return false;
+    }
     const std::vector<VIBField> wayParams{MakeTextParam(directionCode), MakeTextParam(wayCode)};
     try
     {
@@ -70,6 +78,14 @@ bool AdmWayProcessing(VEkasuiImportContext& context, VIBTransaction& transaction
         {
             VLogStream(LogLevelError) << L"ADM_DIRECTION.CODE " << directionCode
                                       << L" не существует. Создать невозможно - нет имени в ЕКАСУИ.";
+            return false;
+        }
+        if (!FitsConnectionCodePage(name->second))
+        {
+            VLogStream(LogLevelError) << L"ADM_DIRECTION.CODE " << directionCode
+                                      << L" не существует. Создать невозможно - имя в ЕКАСУИ со знаком вне кодовой "
+                                         L"страницы 1251: "
+                                      << name->second;
             return false;
         }
         const auto type = context.directionTypes.find(directionCode);

@@ -14,6 +14,7 @@
 #include "dblib/dblib/VIBStatement.h"
 #include "dblib/dblib/VIBTransaction.h"
 
+#include <algorithm>
 #include <utility>
 
 VEkasuiAdmUnitWriter::VEkasuiAdmUnitWriter(VEkasuiAdmRun& run, const VEkasuiAdmPackage& package)
@@ -109,6 +110,14 @@ std::unique_ptr<VIBStatement> VEkasuiAdmUnitWriter::UnitInsert(int level)
 bool VEkasuiAdmUnitWriter::WriteUnit(VIBStatement& insert, int level, std::int64_t parent, std::int32_t id,
                                      const VAdmUnit& unit)
 {
+    // A code with a character that the connection's code page lacks refuses the unit.
+    if (!FitsConnectionCodePage(unit.code))
+    {
+        const std::wstring message = RefusedText(insert, "code", unit.code);
+        VLogStream(LogLevelError) << message;
+        reporter.Report(VSrvKind::Error, srv_code::InvalidValue, message);
+        return false;
+    }
     // A chief's name that its column cannot hold is refused alone: the unit goes in without it.
     VAdmUnit written = unit;
     if (unit.chief && !BindPassportText(insert, "fio", unit.chief))
@@ -220,9 +229,11 @@ std::optional<std::int64_t> VEkasuiAdmUnitWriter::ParentRow(int level, std::int3
         params.push_back(MakeTextParam(*code));
     try
     {
-        if (const auto row =
-                ParseWholeInt64(QueryFirstValueCached(*context.database, transaction, lookups[level - 1], params)))
-            return row;
+        // A code with a character that the connection's code page lacks names no stored unit.
+        if (std::all_of(codes.begin(), codes.end(), FitsConnectionCodePage))
+            if (const auto row =
+                    ParseWholeInt64(QueryFirstValueCached(*context.database, transaction, lookups[level - 1], params)))
+                return row;
     }
     catch (const VException& error)
     {

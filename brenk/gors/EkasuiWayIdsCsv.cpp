@@ -7,6 +7,7 @@
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "brenk/gors/GorsLentTransaction.h"
+#include "brenk/passport/PassportColumn.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
@@ -154,6 +155,19 @@ std::optional<VEkasuiRow> VEkasuiWayIdsImport::Accept(const VFields& fields)
     if (road == roads.end())
     {
         ++result.missingRoad;
+        return std::nullopt;
+    }
+    // An identifier that the connection's code page cannot hold is refused with its line.
+    if (const std::wstring refusal = OutsideCodePageText("adm_ekasui_code", "ekasui_id", fields[1]); !refusal.empty())
+    {
+        ++result.failed;
+        VLogStream(LogLevelError) << refusal;
+        return std::nullopt;
+    }
+    // A direction or way code with a character that the page lacks names no stored way.
+    if (!FitsConnectionCodePage(fields[2]) || !FitsConnectionCodePage(fields[3]))
+    {
+        ++result.missingWay;
         return std::nullopt;
     }
     VIBDataHandlerParameter ways;

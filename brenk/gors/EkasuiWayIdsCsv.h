@@ -27,7 +27,8 @@ struct VEkasuiWayIdsResult
     std::size_t dataLines = 0;
     std::size_t missingRoad = 0;
     std::size_t missingWay = 0;
-    // Updates and inserts that the database refused (logged each; the run goes on).
+    // Lines whose identifier has a character that the connection's code page lacks, and updates and inserts that
+    // the database refused (logged each; the run goes on).
     std::size_t failed = 0;
     // Lines whose row the table holds after the run: kept as it was, updated or inserted.
     std::size_t loaded = 0;

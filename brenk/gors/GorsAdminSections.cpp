@@ -7,8 +7,9 @@
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "brenk/passport/AdmLevels.h"
-#include "brenk/passport/PassportPeriods.h"
+#include "brenk/passport/PassportColumn.h"
 #include "brenk/passport/PassportFolder.h"
+#include "brenk/passport/PassportPeriods.h"
 #include "brenk/passport/PassportText.h"
 #include "brenk/passport/VGorsXmlReader.h"
 #include "dblib/dblib/VIBDataHandler.h"
@@ -119,6 +120,9 @@ private:
     // The row's code, or none with an error line when the row lacks it.
     std::optional<std::wstring> Code(const VUnitRow& row, const std::optional<std::wstring>& code,
                                      const wchar_t* attribute);
+    // Whether the connection's code page holds the row's code and head's name for the level's table; else the row
+    // is refused with an error line, as a refused statement.
+    bool HeldByCodePage(const VUnitRow& row, const VAdmLevel& level, const std::wstring& code);
     // The row's statements; a refused one is logged and the next row goes on.
     template <class Work> void Guarded(const VUnitRow& row, Work work);
     void LoadPchu(const VUnitRow& row);
@@ -215,6 +219,18 @@ std::optional<std::wstring> VAdminSectionsLoad::Code(const VUnitRow& row, const 
     return code;
 }
 
+bool VAdminSectionsLoad::HeldByCodePage(const VUnitRow& row, const VAdmLevel& level, const std::wstring& code)
+{
+    std::wstring refusal = OutsideCodePageText(level.unitTable, "code", code);
+    if (refusal.empty() && row.fio)
+        refusal = OutsideCodePageText(level.unitTable, "fio", *row.fio);
+    if (refusal.empty())
+        return true;
+    ++result.rowsFailed;
+    VLogStream(LogLevelError) << L"Файл " << UnitsFile << L", строка " << row.number << L": " << refusal;
+    return false;
+}
+
 template <class Work> void VAdminSectionsLoad::Guarded(const VUnitRow& row, Work work)
 {
     ProgressStep(progress, 0);
@@ -269,8 +285,11 @@ void VAdminSectionsLoad::LoadPchu(const VUnitRow& row)
 {
     const auto distanceCode = Code(row, row.distance, L"NPCH");
     const auto code = Code(row, row.pchu, L"MEX");
-    if (!distanceCode || !code)
+    // A parent's code with a character that the connection's code page lacks names no stored unit.
+    if (!distanceCode || !code || !FitsConnectionCodePage(*distanceCode))
         return void(++result.rowsPassed);
+    if (!HeldByCodePage(row, AdmLevels()[PchuLevel], *code))
+        return;
     const auto distance =
         OnlyId(database, transaction, "select id from adm_distantion where adm_road_id = ? and code = ?",
                {MakeInt64Param(roadId), MakeTextParam(*distanceCode)});
@@ -284,8 +303,11 @@ void VAdminSectionsLoad::LoadPd(const VUnitRow& row)
     const auto distanceCode = Code(row, row.distance, L"NPCH");
     const auto pchuCode = Code(row, row.pchu, L"MEX");
     const auto code = Code(row, row.pd, L"NPD");
-    if (!distanceCode || !pchuCode || !code)
+    if (!distanceCode || !pchuCode || !code || !FitsConnectionCodePage(*distanceCode) ||
+        !FitsConnectionCodePage(*pchuCode))
         return void(++result.rowsPassed);
+    if (!HeldByCodePage(row, AdmLevels()[PdLevel], *code))
+        return;
     const auto pchu = OnlyId(database, transaction,
                              "select c.id from adm_pchu c join adm_distantion d on d.id = c.adm_distantion_id"
                              " where d.adm_road_id = ? and d.code = ? and c.code = ?",
@@ -301,8 +323,11 @@ void VAdminSectionsLoad::LoadPdb(const VUnitRow& row)
     const auto pchuCode = Code(row, row.pchu, L"MEX");
     const auto pdCode = Code(row, row.pd, L"NPD");
     const auto code = Code(row, row.pdb, L"NPDB");
-    if (!distanceCode || !pchuCode || !pdCode || !code)
+    if (!distanceCode || !pchuCode || !pdCode || !code || !FitsConnectionCodePage(*distanceCode) ||
+        !FitsConnectionCodePage(*pchuCode) || !FitsConnectionCodePage(*pdCode))
         return void(++result.rowsPassed);
+    if (!HeldByCodePage(row, AdmLevels()[PdbLevel], *code))
+        return;
     const auto pd =
         OnlyId(database, transaction,
                "select p.id from adm_pd p join adm_pchu c on c.id = p.adm_pchu_id join adm_distantion d"

@@ -23,10 +23,12 @@ struct VGorsAdminSectionsResult
     int unitsUpdated = 0;
     int sectionsMade = 0;
     int sectionsWidened = 0;
-    // Rows passed over: a distance, parent unit or way not found (no line in the log), or a row without one of its
-    // codes or with a number that is none (an error line in the log).
+    // Rows passed over: a distance, parent unit or way not found (no line in the log; a parent's code with a
+    // character that the connection's code page lacks names none), or a row without one of its codes or with a
+    // number that is none (an error line in the log).
     int rowsPassed = 0;
-    // Rows whose statements the database refused (an error line each); the next row goes on.
+    // Rows whose statements the database refused, and rows whose code or head's name has a character that the
+    // connection's code page lacks (an error line each); the next row goes on.
     int rowsFailed = 0;
 };
 

@@ -157,6 +157,20 @@ std::size_t OutsideCodePage(const std::wstring& text)
             return i;
     return text.size();
 }
+
+std::wstring OutsideCodePageReason(const std::wstring& text, std::size_t outside)
+{
+    wchar_t code[16];
+    std::swprintf(code, sizeof(code) / sizeof(code[0]), L"U+%04X", static_cast<unsigned>(text[outside]));
+    return std::wstring(L"содержит знак ") + code + L" вне кодовой страницы 1251";
+}
+
+std::wstring ColumnRefusal(const std::wstring& reason, const std::string& table, const std::string& column,
+                           const std::wstring& text)
+{
+    return L"Текст " + reason + L" для столбца " + StringToWString(table) + L"." + StringToWString(column) + L": " +
+           text;
+}
 } // namespace
 
 bool FitsConnectionCodePage(const std::wstring& text)
@@ -178,18 +192,20 @@ bool BindPassportText(VIBStatement& statement, const std::string& column, const 
 std::wstring RefusedTextReason(const VIBStatement& statement, const std::string& column, const std::wstring& text)
 {
     if (const std::size_t outside = OutsideCodePage(text); outside < text.size())
-    {
-        wchar_t code[16];
-        std::swprintf(code, sizeof(code) / sizeof(code[0]), L"U+%04X", static_cast<unsigned>(text[outside]));
-        return std::wstring(L"содержит знак ") + code + L" вне кодовой страницы 1251";
-    }
+        return OutsideCodePageReason(text, outside);
     return L"длиннее " + std::to_wstring(statement.GetTextCapacity(column)) + L" знаков";
 }
 
 std::wstring RefusedText(const VIBStatement& statement, const std::string& column, const std::wstring& text)
 {
-    return L"Текст " + RefusedTextReason(statement, column, text) + L" для столбца " +
-           StringToWString(statement.GetTable()) + L"." + StringToWString(column) + L": " + text;
+    return ColumnRefusal(RefusedTextReason(statement, column, text), statement.GetTable(), column, text);
+}
+
+std::wstring OutsideCodePageText(const std::string& table, const std::string& column, const std::wstring& text)
+{
+    const std::size_t outside = OutsideCodePage(text);
+    return outside < text.size() ? ColumnRefusal(OutsideCodePageReason(text, outside), table, column, text)
+                                 : std::wstring();
 }
 
 void SetPassportColumn(VIBStatement& statement, const VPassportColumn& column, const VPassportValue& value)

@@ -78,5 +78,8 @@ bool BindPassportText(VIBStatement& statement, const std::string& column, const 
 std::wstring RefusedTextReason(const VIBStatement& statement, const std::string& column, const std::wstring& text);
 // The audit row's text of a refused text: "Текст ", the reason, " для столбца TABLE.column: " and the text.
 std::wstring RefusedText(const VIBStatement& statement, const std::string& column, const std::wstring& text);
+// The same text for a column that a statement written as SQL binds, when the text holds a character that the
+// connection's code page lacks; empty when the page holds it all.
+std::wstring OutsideCodePageText(const std::string& table, const std::string& column, const std::wstring& text);
 // Binds a parsed value of the column (NULL for monostate).
 void SetPassportColumn(VIBStatement& statement, const VPassportColumn& column, const VPassportValue& value);

@@ -23,7 +23,10 @@ protected:
 
 TEST_F(EkasuiWays, RowsFindOrCreateTheirWays)
 {
-    context.directionNames = {{L"200", L"Парк 'Б'"}, {L"300", L"Прочее"}, {L"Д'4", L""}, {L"Ж'5", L"Станция «Ж'5»"}};
+    // A way whose code the server would take for "Ω".
+    Exec("insert into adm_way (id, adm_direction_id, code) values (1012, 1001, '?')");
+    context.directionNames = {{L"200", L"Парк 'Б'"}, {L"300", L"Прочее"}, {L"Д'4", L""}, {L"Ж'5", L"Станция «Ж'5»"},
+                              {L"6Ω", L"Шестое"}, {L"700", L"Ωмега"}};
     context.directionTypes = {{L"100", 0}, {L"200", 2}, {L"Ж'5", 1}};
     struct Case
     {
@@ -40,6 +43,10 @@ TEST_F(EkasuiWays, RowsFindOrCreateTheirWays)
         {L"Д'4", L"1", false},      // named without a name
         {L"", L"", false},          // empty codes
         {L"Ж'5", L"Путь'№1", true}, // Cyrillic and apostrophes
+        // A code or name with a character that the connection's code page lacks: no way is found or made.
+        {L"100", L"Ω", false},
+        {L"6Ω", L"1", false},
+        {L"700", L"1", false},
     };
     VIBTransaction transaction;
     context.database->StartTransaction(transaction);
@@ -65,7 +72,7 @@ TEST_F(EkasuiWays, RowsFindOrCreateTheirWays)
                                         "Ж'5|Станция «Ж'5»|1"}));
     EXPECT_EQ(Rows("select d.code || ' - ' || w.code from adm_way w join adm_direction d on d.id = "
                    "w.adm_direction_id order by 1"),
-              (std::vector<std::string>{"100 - 1", "100 - 2", "200 - 1", "300 - 1", "Ж'5 - Путь'№1"}));
+              (std::vector<std::string>{"100 - 1", "100 - 2", "100 - ?", "200 - 1", "300 - 1", "Ж'5 - Путь'№1"}));
 }
 
 TEST_F(EkasuiWays, TheMiddleOfASectionAndTheMirrorOfAPointAreCoordinatesOfTheirWay)

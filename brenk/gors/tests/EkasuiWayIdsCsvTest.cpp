@@ -4,6 +4,8 @@
 #include "brenk/gors/EkasuiWayIdsCsv.h"
 #include "brenk/gors/package/tests/GorsTestDatabase.h"
 
+#include "baselib/log/VProgramLog.h"
+#include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBDatabase.h"
 
@@ -95,6 +97,21 @@ TEST_F(EkasuiWayIdsCsv, LoadsTheLinesOfKnownRoadsAndWays)
         EXPECT_EQ(result.failed, 0u);
         EXPECT_EQ(result.loaded, 2u);
     }
+}
+
+TEST_F(EkasuiWayIdsCsv, AnIdentifierOrWayThatTheCodePageLacksIsRefusedAndTheOtherLinesGoIn)
+{
+    // A way whose code the server would take for "Ω".
+    AddWay(3, "300", 0, 31, "?");
+    VLogCapture log;
+    const auto result =
+        Import({Header, {"1", "ЕК-Ω", "100", "1"}, {"1", "ЕК-3", "300", "Ω"}, {"1", "ЕК-1", "100", "1"}});
+    EXPECT_EQ(Table(), std::vector<std::string>{"11|1|ЕК-1"});
+    EXPECT_EQ(result.failed, 1u);
+    EXPECT_EQ(result.missingWay, 1u);
+    EXPECT_EQ(result.loaded, 1u);
+    EXPECT_TRUE(log.Has(LogLevelError, L"Текст содержит знак U+03A9 вне кодовой страницы 1251 для столбца "
+                                       L"adm_ekasui_code.ekasui_id: ЕК-Ω"));
 }
 
 TEST_F(EkasuiWayIdsCsv, KeepsTheCodesThatTheFileGivesAgainOrAnEkasuiImportMadeWithTheirCurves)

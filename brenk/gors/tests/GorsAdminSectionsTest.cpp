@@ -4,6 +4,8 @@
 #include "brenk/gors/GorsAdminSections.h"
 #include "brenk/gors/package/tests/GorsTestDatabase.h"
 
+#include "baselib/log/VProgramLog.h"
+#include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBDatabase.h"
 
@@ -130,6 +132,25 @@ TEST_F(GorsAdminSections, LoadsTheUnitsOfTheRoadAndTheHullOfTheirSections)
     EXPECT_EQ(result.sectionsMade, 2);
     EXPECT_EQ(result.sectionsWidened, 1);
     EXPECT_EQ(result.rowsFailed, 0);
+}
+
+TEST_F(GorsAdminSections, ACodeOrNameThatTheCodePageLacksIsRefusedWithItsLineAndTheOtherRowsGoIn)
+{
+    // A distance whose code the server would take for "ПЧ-Ω".
+    Exec("insert into adm_distantion (id, code, name, adm_road_id) select 904, 'ПЧ-?', 'Д', id from adm_road where "
+         "code = '1'");
+    WriteUnits({Unit("1", "ПЧ-5", "ПЧУ-Ω"), Unit("1", "ПЧ-5", "ПЧУ-7", nullptr, nullptr, "Ωмега"),
+                Unit("1", "ПЧ-Ω", "ПЧУ-8"), Unit("1", "ПЧ-5", "ПЧУ-2")});
+    VLogCapture log;
+    const auto result = Load();
+    EXPECT_EQ(Rows("select adm_distantion_id, code, fio from adm_pchu where adm_distantion_id in (901, 904)"),
+              std::vector<std::string>{"901|ПЧУ-2|NULL"});
+    EXPECT_EQ(result.rowsFailed, 2);
+    EXPECT_EQ(result.rowsPassed, 1);
+    EXPECT_TRUE(log.Has(LogLevelError, L"Файл kv_podr.xml, строка 1: Текст содержит знак U+03A9 вне кодовой страницы "
+                                       L"1251 для столбца ADM_PCHU.code: ПЧУ-Ω"));
+    EXPECT_TRUE(log.Has(LogLevelError, L"Файл kv_podr.xml, строка 2: Текст содержит знак U+03A9 вне кодовой страницы "
+                                       L"1251 для столбца ADM_PCHU.fio: Ωмега"));
 }
 
 TEST_F(GorsAdminSections, KeepsTheUnitsItFindsAndASecondRunChangesNothing)
