@@ -41,7 +41,7 @@ public:
     std::int64_t Count(const std::string& sql) const;
 
 private:
-    // Every connection handed out, made before the first one (database).
+    // Every connection handed out; declared before database, the first of them.
     mutable std::mutex connectionsMutex;
     mutable std::vector<boost::weak_ptr<VIBDatabase>> connections;
 
