@@ -147,11 +147,11 @@ const std::vector<std::string>& StoredFrames()
     return frames;
 }
 
-// ZSTD_decompress alone over every stored frame, in seconds.
-double DecompressEveryFrame(std::uint8_t* target)
+// ZSTD_decompress alone over every frame, in seconds.
+double DecompressEveryFrame(const std::vector<std::string>& frames, std::uint8_t* target)
 {
     const auto start = std::chrono::steady_clock::now();
-    for (const std::string& frame : StoredFrames())
+    for (const std::string& frame : frames)
         benchmark::DoNotOptimize(ZSTD_decompress(target, BlockBytes, frame.data(), frame.size()));
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -161,6 +161,8 @@ double DecompressEveryFrame(std::uint8_t* target)
 // as a share of it.
 void BM_ReadEveryBlock(benchmark::State& state)
 {
+    // The frames are read from the file before the clock: the reference times the decompression alone.
+    const std::vector<std::string>& frames = StoredFrames();
     VBaseDataFile file;
     file.Open(platform::ToWide(Ride()), VFileOpenMode::Read);
     std::unique_ptr<std::uint8_t[]> target(new std::uint8_t[BlockBytes]);
@@ -179,7 +181,7 @@ void BM_ReadEveryBlock(benchmark::State& state)
         }
         readSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.PauseTiming();
-        zstdSeconds += DecompressEveryFrame(target.get());
+        zstdSeconds += DecompressEveryFrame(frames, target.get());
         state.ResumeTiming();
     }
     const double megabytes = static_cast<double>(state.iterations() * AllChannelBytes()) / 1e6;

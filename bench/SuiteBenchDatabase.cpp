@@ -41,11 +41,33 @@ VSuiteBenchDatabase::VSuiteBenchDatabase(const std::string& name, const std::vec
 {
 }
 
+VSuiteBenchDatabase::~VSuiteBenchDatabase()
+{
+    // A database with an attachment left cannot be dropped.
+    for (const boost::weak_ptr<VIBDatabase>& held : connections)
+    {
+        if (const boost::shared_ptr<VIBDatabase> connection = held.lock())
+        {
+            try
+            {
+                connection->Disconnect();
+            }
+            catch (...)
+            {
+                // The drop still goes ahead; the server ends the attachment with the process.
+            }
+        }
+    }
+}
+
 boost::shared_ptr<VIBDatabase> VSuiteBenchDatabase::Connect() const
 {
     boost::shared_ptr<VIBDatabase> connection(new VIBDatabase());
     connection->Connect(settings.server.c_str(), scratch.Path().c_str(), settings.user.c_str(),
                         settings.password.c_str(), VConnectLogging::Quiet);
+    const std::lock_guard<std::mutex> lock(connectionsMutex);
+    std::erase_if(connections, [](const boost::weak_ptr<VIBDatabase>& held) { return held.expired(); });
+    connections.push_back(connection);
     return connection;
 }
 

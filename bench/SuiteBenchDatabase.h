@@ -8,9 +8,11 @@
 #include "dblib/dblib/tests/VIBTestDatabase.h"
 
 #include <boost/shared_ptr.hpp>
+#include <boost/weak_ptr.hpp>
 
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -20,11 +22,14 @@ std::string SuiteSqlFolder();
 std::string TestPassportScript();
 
 // A scratch database named name made by the suite's scripts and then the scripts given, and a connection to it.
-// Throws std::runtime_error when the server settings are missing or a script fails.
+// Throws std::runtime_error when the server settings are missing or a script fails. The end of the object, also
+// of a static one at the process's end, ends every connection it handed out, whoever still holds it (a window
+// not yet deleted, a worker), and drops the database.
 class VSuiteBenchDatabase
 {
 public:
     explicit VSuiteBenchDatabase(const std::string& name, const std::vector<std::string>& scripts = {});
+    ~VSuiteBenchDatabase();
     VSuiteBenchDatabase(const VSuiteBenchDatabase&) = delete;
     VSuiteBenchDatabase& operator=(const VSuiteBenchDatabase&) = delete;
 
@@ -35,6 +40,12 @@ public:
     // The integer the query gives in its first row and column.
     std::int64_t Count(const std::string& sql) const;
 
+private:
+    // Every connection handed out; declared before database, the first of them.
+    mutable std::mutex connectionsMutex;
+    mutable std::vector<boost::weak_ptr<VIBDatabase>> connections;
+
+public:
     const VTestDbSettings settings;
     const VScratchDatabase scratch;
     const boost::shared_ptr<VIBDatabase> database;

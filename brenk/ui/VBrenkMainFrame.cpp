@@ -68,10 +68,11 @@ void VBrenkMainFrame::Build()
 {
     SetIcon(wxIcon(BRENK_ICON_XPM));
     WriteStartLines(OpenProgramLog(L"brenk", LogLevelDebug));
-    // The grids' editors hold what they show until they close: closed before the shared transaction ends.
-    session = std::make_unique<VBrenkSession>(*this, [this] { lists->GetPages().HideCellEditors(); });
-    paneManager.SetManagedWindow(this);
     settings = std::make_unique<VBrenkSettings>(*this);
+    // The grids' editors hold what they show until they close: closed before the shared transaction ends.
+    session = std::make_unique<VBrenkSession>(
+        *this, [this] { lists->GetPages().HideCellEditors(); }, settings->GetSettings());
+    paneManager.SetManagedWindow(this);
 
     CreateMenuBar();
     BuildToolBar();

@@ -9,12 +9,13 @@
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBService.h"
 #include "dblib/dblib/VIBTransaction.h"
+#include "uilib/common/DatabaseVersionCheck.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/database/DatabaseOpening.h"
 #include "uilib/database/VEditBaseDialog.h"
 
-VBrenkSession::VBrenkSession(wxWindow& parent, std::function<void()> hideCellEditors)
-    : parent(parent), hideCellEditors(std::move(hideCellEditors)), database(new VIBDatabase()),
+VBrenkSession::VBrenkSession(wxWindow& parent, std::function<void()> hideCellEditors, const wxConfigBase& settings)
+    : parent(parent), hideCellEditors(std::move(hideCellEditors)), settings(settings), database(new VIBDatabase()),
       transaction(std::make_shared<VIBTransaction>())
 {
 }
@@ -61,7 +62,7 @@ void VBrenkSession::DiscardChanges()
 
 void VBrenkSession::Connect()
 {
-    ConnectDescribedDatabase(&parent, *database, currentDatabase, GetApplicationDbAccount());
+    ConnectDescribedDatabase(&parent, *database, currentDatabase, GetApplicationDbAccount(), ReadSupportSite(settings));
 }
 
 bool VBrenkSession::Disconnect()
@@ -81,7 +82,7 @@ bool VBrenkSession::Disconnect()
 void VBrenkSession::CheckConnected()
 {
     OfferUpdateAndMaintenance(
-        &parent, database, currentDatabase, [this] { Disconnect(); }, [this] { Connect(); });
+        &parent, database, currentDatabase, [this] { Disconnect(); }, [this] { Connect(); }, ReadSupportSite(settings));
 }
 
 void VBrenkSession::RunAsAdministrator(const std::function<void(VIBDatabase&)>& work)
@@ -93,7 +94,8 @@ void VBrenkSession::RunAsAdministrator(const std::function<void(VIBDatabase&)>& 
     {
         const VServiceAccount administrator = GetServiceAdminAccount();
         ConnectDescribedDatabase(&parent, *database, currentDatabase,
-                                 VApplicationDbAccount{administrator.user, administrator.password});
+                                 VApplicationDbAccount{administrator.user, administrator.password},
+                                 ReadSupportSite(settings));
         work(*database);
     }
     catch (...)

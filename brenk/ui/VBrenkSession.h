@@ -14,6 +14,7 @@
 #include "dblib/dbfunc/VRegisteredDatabase.h"
 
 class VIBDatabase;
+class wxConfigBase;
 class wxWindow;
 struct VIBTransaction;
 
@@ -23,8 +24,9 @@ public:
     static constexpr const wchar_t* DisconnectCaption = L"Отключение БД";
 
     // parent owns the boxes; hideCellEditors closes the grids' editors so that what they hold reaches the
-    // transaction before it ends.
-    VBrenkSession(wxWindow& parent, std::function<void()> hideCellEditors);
+    // transaction before it ends; settings (the editor's ".brenk") name the support site of the Firebird 2.1
+    // notices.
+    VBrenkSession(wxWindow& parent, std::function<void()> hideCellEditors, const wxConfigBase& settings);
     ~VBrenkSession();
     VBrenkSession(const VBrenkSession&) = delete;
     VBrenkSession& operator=(const VBrenkSession&) = delete;
@@ -61,6 +63,7 @@ public:
 private:
     wxWindow& parent;
     std::function<void()> hideCellEditors;
+    const wxConfigBase& settings;
     boost::shared_ptr<VIBDatabase> database;
     std::shared_ptr<VIBTransaction> transaction;
     VRegisteredDatabase currentDatabase;

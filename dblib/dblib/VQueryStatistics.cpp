@@ -26,8 +26,9 @@ bool SlowerFirst(const std::pair<double, std::wstring>& a, const std::pair<doubl
 
 VQueryStatistics& VQueryStatistics::Instance()
 {
-    static VQueryStatistics statistics;
-    return statistics;
+    // Never destroyed: a connection held by a static object ends, and reports, while the process's statics go.
+    static VQueryStatistics* const statistics = new VQueryStatistics();
+    return *statistics;
 }
 
 size_t VQueryStatistics::GetCount() const

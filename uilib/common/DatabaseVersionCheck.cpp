@@ -43,12 +43,12 @@ bool CheckDatabaseVersion(VIBDatabase& database, VUpgradableDatabase upgradable)
     return false;
 }
 
-std::wstring Firebird21Notice()
+std::wstring Firebird21Notice(const std::wstring& site)
 {
     return std::wstring(L"Поддержка Firebird 2.1 скоро будет прекращена.\n\nВ следующей версии подключение к БД "
                         L"Firebird 2.1 будет невозможно.\nВсе используемые БД необходимо конвертировать в формат "
                         L"Firebird 3\nв соответствии с инструкцией, опубликованной на сайте ") +
-           SupportSite;
+           site;
 }
 
 std::wstring ReadSupportSite(const wxConfigBase& settings)

@@ -29,4 +29,4 @@ inline constexpr const wchar_t* SupportSite = L"https://www.velta.ru";
 inline constexpr const wchar_t* SupportSiteKey = L"SupportSite";
 std::wstring ReadSupportSite(const wxConfigBase& settings);
 // The notice shown when a program connects to a Firebird 2.1 server, ending with the support site.
-std::wstring Firebird21Notice();
+std::wstring Firebird21Notice(const std::wstring& site = SupportSite);

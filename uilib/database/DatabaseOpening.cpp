@@ -46,7 +46,7 @@ wxString EditorBackupFolder()
 
 // The update offer; false when the database is kept back from the reminders (a Firebird 2.1 server).
 bool OfferUpdate(wxWindow* parent, const boost::shared_ptr<VIBDatabase>& database, const std::function<void()>& close,
-                 const std::function<void()>& connect)
+                 const std::function<void()>& connect, const std::wstring& supportSite)
 {
     if (!CheckDatabaseVersion(*database, VUpgradableDatabase::ReportToCaller))
         return true;
@@ -56,7 +56,7 @@ bool OfferUpdate(wxWindow* parent, const boost::shared_ptr<VIBDatabase>& databas
              std::wstring(L"Обновление БД возможно только в Firebird 3!\n\nПоддержка Firebird 2.1 скоро будет "
                           L"прекращена.\nВсе используемые БД необходимо конвертировать в формат Firebird 3\nв "
                           L"соответствии с инструкцией, опубликованной на сайте ") +
-                 SupportSite,
+                 supportSite,
              kFirebird21Title);
         return false;
     }
@@ -121,7 +121,7 @@ void RemindOfValidation(wxWindow* parent, const boost::shared_ptr<VIBDatabase>& 
 } // namespace
 
 void ConnectDescribedDatabase(wxWindow* parent, VIBDatabase& database, const VRegisteredDatabase& description,
-                              const VApplicationDbAccount& account)
+                              const VApplicationDbAccount& account, const std::wstring& supportSite)
 {
     const std::string server = WStringToString(description.server);
     const std::string path = WStringToString(description.path);
@@ -133,15 +133,15 @@ void ConnectDescribedDatabase(wxWindow* parent, VIBDatabase& database, const VRe
         return;
     }
     if (CheckServerVersion(server) == SV_FIREBIRD_21)
-        Warn(parent, Firebird21Notice(), kFirebird21Title);
+        Warn(parent, Firebird21Notice(supportSite), kFirebird21Title);
     database.Connect(server.c_str(), path.c_str(), account.user.c_str(), account.password.c_str());
 }
 
 void OfferUpdateAndMaintenance(wxWindow* parent, const boost::shared_ptr<VIBDatabase>& database,
                                const VRegisteredDatabase& description, const std::function<void()>& close,
-                               const std::function<void()>& connect)
+                               const std::function<void()>& connect, const std::wstring& supportSite)
 {
-    if (!OfferUpdate(parent, database, close, connect))
+    if (!OfferUpdate(parent, database, close, connect, supportSite))
         return;
     RemindOfBackup(parent, database, description.backupWarnDays);
     RemindOfValidation(parent, database, description.checkWarnDays, close, connect);

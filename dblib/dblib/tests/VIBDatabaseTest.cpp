@@ -1,5 +1,6 @@
 #include "dblib/dblib/tests/VIBTestDatabase.h"
 
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBDataHandler.h"
@@ -7,6 +8,8 @@
 #include "dblib/dblib/VIBTransactionGuard.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <iostream>
 #include <stdexcept>
 
 namespace
@@ -497,4 +500,37 @@ TEST_F(Database, UnsupportedServerIsDetachedBeforeTheError)
         EXPECT_EQ(WhatOf(error), "Firebird 2.5 не поддерживается. Требуется версия 2.1");
     }
     EXPECT_FALSE(other.IsConnected());
+}
+
+// A database held by a static object ends with the process, after the function-local statics made after it: its
+// disconnect still reports the query statistics, which are first used after it here. The process runs alone, so
+// that nothing before it has used the statistics.
+TEST(StaticDatabase, ADatabaseHeldByAStaticEndsCleanlyWithTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto child = []
+    {
+        try
+        {
+            const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
+            SetServiceAdminAccount({settings.user, settings.password});
+            struct VHeld
+            {
+                VScratchDatabase scratch{"static-database"};
+                VIBDatabase database;
+            };
+            static VHeld held;
+            held.database.Connect(settings.server.c_str(), held.scratch.Path().c_str(), settings.user.c_str(),
+                                  settings.password.c_str(), VConnectLogging::Quiet);
+            if (QueryInteger(held.database, "select 1 from rdb$database") != 1)
+                std::_Exit(2);
+        }
+        catch (...)
+        {
+            std::cerr << WStringToString(CurrentErrorText(VErrorText::FullText)) << std::endl;
+            std::_Exit(3);
+        }
+        std::exit(0);
+    };
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
 }
