@@ -96,6 +96,36 @@ void VLevelWeightCalculator::WeightNext()
     Emit(d);
 }
 
+void VLevelWeightCalculatorPair::Put(const VKespParameterPtr& record)
+{
+    if (!record)
+        NULL_POINTER_ERROR;
+    pending.push_back(record);
+    minus.Put(record);
+    plus.Put(record);
+    Release();
+}
+
+void VLevelWeightCalculatorPair::Flush()
+{
+    minus.Flush();
+    plus.Flush();
+    Release();
+}
+
+void VLevelWeightCalculatorPair::Release()
+{
+    for (; !minus.IsEmpty(); minus.Pop())
+        ++minusWeighted;
+    for (; !plus.IsEmpty(); plus.Pop())
+        ++plusWeighted;
+    for (; minusWeighted > 0 && plusWeighted > 0; --minusWeighted, --plusWeighted)
+    {
+        Emit(pending.front());
+        pending.pop_front();
+    }
+}
+
 void VLevelWeightCalculatorExperiment::VRunningSum::Add(double v)
 {
     const double t = sum + v;

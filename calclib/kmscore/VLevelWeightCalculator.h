@@ -5,9 +5,10 @@
 // zero-line creator and the graph sheets scale the level by them. The weight of side -1 is written to the
 // record's levelWeightLeft, of side +1 to levelWeightRight, of any other side to levelWeight.
 //
-// VLevelWeightCalculator weights one side; VLevelWeightCalculatorExperiment weights both by the share of curve
-// frames of the side in the neighbourhood times LEVEL_WEIGHT_SCALE; VLevelWeightCalculatorExperiment2 weights
-// both by the distance, in frames, to the nearest curve frames of the side behind and ahead.
+// VLevelWeightCalculator weights one side, VLevelWeightCalculatorPair runs one of them for each side side by side;
+// VLevelWeightCalculatorExperiment weights both by the share of curve frames of the side in the neighbourhood times
+// LEVEL_WEIGHT_SCALE; VLevelWeightCalculatorExperiment2 weights both by the distance, in frames, to the nearest
+// curve frames of the side behind and ahead.
 
 #include <cstdint>
 #include <deque>
@@ -48,6 +49,28 @@ private:
     std::deque<VKespParameterPtr> pending;
     // The marks of the weighted records still within the neighbourhood, oldest first.
     std::deque<VBehind> behind;
+};
+
+// The weights of side -1 and of side +1, each by its own VLevelWeightCalculator. Both get every record as it comes,
+// and the record goes on once both have weighted it: 50 m after it came, where the side +1 calculator behind the
+// side -1 one would hold it another 50 m. Each weight is the one the two give in series.
+class VLevelWeightCalculatorPair : public VQueuedDataProcessor<VKespParameterPtr, VKespParameterPtr>
+{
+public:
+    void Put(const VKespParameterPtr& record) override;
+    void Flush() override;
+
+private:
+    // Sends on the records both calculators have weighted, the oldest first.
+    void Release();
+
+    VLevelWeightCalculator minus{-1};
+    VLevelWeightCalculator plus{1};
+    // The records not yet weighted by both, oldest first.
+    std::deque<VKespParameterPtr> pending;
+    // How many of the pending records each calculator has weighted.
+    std::size_t minusWeighted = 0;
+    std::size_t plusWeighted = 0;
 };
 
 // The newest weighted record waits for the next one or the end of data.

@@ -106,10 +106,7 @@ void AssembleFrameChain(VFrameChain& chain, const VRideEvaluationSetup& setup, V
     else if (!setup.levelWeightsByOwnOption && experiment && setup.levelWeightsFollowMeans)
         chain.AddProcessor(std::make_shared<VLevelWeightCalculatorExperiment>(0));
     else
-    {
-        chain.AddProcessor(std::make_shared<VLevelWeightCalculator>(-1));
-        chain.AddProcessor(std::make_shared<VLevelWeightCalculator>(1));
-    }
+        chain.AddProcessor(std::make_shared<VLevelWeightCalculatorPair>());
     if (Yes(L"USE_RICH_LEFT") || Yes(L"USE_RICH_RIGHT") || Yes(L"USE_LEVEL") || Yes(L"USE_CURV"))
         chain.AddProcessor(std::make_shared<VZeroLineCreator>(zeroLines));
     chain.AddProcessor(std::make_shared<VSwitchDetector>(switchMarks));

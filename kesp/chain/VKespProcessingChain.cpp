@@ -176,6 +176,8 @@ std::unique_ptr<VRideEvaluation> VKespProcessingChain::AssembleNetwork()
     // other value of the option records the ride as received too, since a ride must never go unrecorded.
     const bool writeCorrected = Yes(L"SAVE_CORRECTED_COORDINATE");
     VRideEvaluationSetup setup;
+    // Live, each side is weighted on its own whatever the mean calculator.
+    setup.levelWeightsFollowMeans = false;
     setup.overstepTap = &overstepAggregator;
     setup.frameTap = zazorExtractor.get();
     setup.addStages = [this, writeCorrected](VFrameChainPoint point, VFrameChain& chain)

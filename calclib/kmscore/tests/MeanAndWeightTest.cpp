@@ -219,6 +219,58 @@ TEST_F(MeanCalculator, ARecordGoesOnWithItsWeightOnceTheRideIs50MetresPastIt)
     }
 }
 
+// Side by side, the two calculators give every record the weights of both sides that they give it in series, also
+// behind a gap in the coordinates where they fall behind the ride; yet a record goes on once the ride is 50 m past
+// it, not 100 m.
+TEST_F(MeanCalculator, BothSidesAreWeightedSideBySideAsInSeriesWithHalfTheHold)
+{
+    const auto side = [](int x)
+    {
+        if ((x >= 60 && x <= 110) || x == 130)
+            return -1;
+        return x >= 150 && x <= 260 ? 1 : 0;
+    };
+    const auto ride = [&side]
+    {
+        std::vector<VKespParameterPtr> frames;
+        for (int x = 0; x <= 400; ++x)
+            frames.push_back(LevelFrame(x < 250 ? x : x + 40, side(x)));
+        return frames;
+    };
+    std::vector<VKespParameterPtr> reference = ride();
+    VDataChain<VKespParameterPtr> series;
+    series.AddProcessor(std::make_shared<VLevelWeightCalculator>(-1));
+    series.AddProcessor(std::make_shared<VLevelWeightCalculator>(1));
+    Drain(series, reference);
+
+    VLevelWeightCalculatorPair pair;
+    std::vector<VKespParameterPtr> released;
+    for (const VKespParameterPtr& frame : ride())
+    {
+        pair.Put(frame);
+        for (; pair.HasData(); pair.Pop())
+        {
+            released.push_back(pair.Front());
+            if (frame->absCoord < 250)
+            {
+                EXPECT_DOUBLE_EQ(frame->absCoord - released.back()->absCoord, 51);
+            }
+        }
+    }
+    EXPECT_EQ(released.size(), 350u);
+    for (const VKespParameterPtr& frame : Drain(pair, std::vector<VKespParameterPtr>()))
+        released.push_back(frame);
+    ASSERT_EQ(released.size(), reference.size());
+    for (std::size_t i = 0; i < released.size(); ++i)
+    {
+        EXPECT_EQ(released[i]->absCoord, reference[i]->absCoord) << i;
+        EXPECT_EQ(released[i]->levelWeightLeft, reference[i]->levelWeightLeft) << i;
+        EXPECT_EQ(released[i]->levelWeightRight, reference[i]->levelWeightRight) << i;
+    }
+    EXPECT_GT(reference[130]->levelWeightRight, 0);
+    EXPECT_GT(reference[140]->levelWeightLeft, 0);
+}
+
 TEST_F(MeanCalculator, LevelWeightsBetweenCurvesOfOneSide)
 {
     std::vector<VKespParameterPtr> frames;
