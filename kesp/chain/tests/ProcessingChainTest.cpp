@@ -121,6 +121,17 @@ protected:
             VDetectOptions::Instance().GetVar(key).SetValue(L"Нет");
     }
 
+    // The passport of a ride of one kilometre without track objects, into which the sections of the ride file
+    // writer's tests are recorded.
+    void OneKilometrePassport(VAprinfo& aprinfo)
+    {
+        ride = VSyntheticRide();
+        ride.ClearPassport();
+        ride.SetKilometres(100, {1000});
+        ride.AddSpeed({0, ride.GetLength(), 120, 80});
+        ride.FillAprinfo(aprinfo);
+    }
+
     VKespRideDescr Description() const
     {
         VKespRideDescr description;
@@ -557,12 +568,8 @@ void RecordSection(const VRideDirectory& directory, const VAprinfo& aprinfo, std
 // are marked corrupt and the loss is named, whichever way the coordinate ran.
 TEST_F(ProcessingChain, AKeyFileThatStoppedEarlyKeepsItsFramesAndNamesTheLoss)
 {
-    ride = VSyntheticRide();
-    ride.ClearPassport();
-    ride.SetKilometres(100, {1000});
-    ride.AddSpeed({0, ride.GetLength(), 120, 80});
     VAprinfo aprinfo;
-    ride.FillAprinfo(aprinfo);
+    OneKilometrePassport(aprinfo);
     constexpr std::uint64_t n = 10;
     constexpr std::uint64_t kept = 4;
     for (const int d : {1, -1})
@@ -628,12 +635,8 @@ TEST_F(ProcessingChain, AKeyFileThatStoppedEarlyKeepsItsFramesAndNamesTheLoss)
 // measured, unmarked.
 TEST_F(ProcessingChain, AParameterWithoutCorruptMarksThatStoppedEarlyEndsTheRide)
 {
-    ride = VSyntheticRide();
-    ride.ClearPassport();
-    ride.SetKilometres(100, {1000});
-    ride.AddSpeed({0, ride.GetLength(), 120, 80});
     VAprinfo aprinfo;
-    ride.FillAprinfo(aprinfo);
+    OneKilometrePassport(aprinfo);
     constexpr std::uint64_t n = 10;
     const auto name = [](std::int32_t code) { return GetParameterDisplayName(code); };
     const std::wstring dropped = L"\nПоездка сохранена до кадра ";
@@ -731,12 +734,8 @@ TEST_F(ProcessingChain, AParameterWithoutCorruptMarksThatStoppedEarlyEndsTheRide
 // the loss, its frames all corrupt in the ride file; the coordinate's file in the reason no ride file is written.
 TEST_F(ProcessingChain, AKeyFileOfNoBytesIsNamedAsEmpty)
 {
-    ride = VSyntheticRide();
-    ride.ClearPassport();
-    ride.SetKilometres(100, {1000});
-    ride.AddSpeed({0, ride.GetLength(), 120, 80});
     VAprinfo aprinfo;
-    ride.FillAprinfo(aprinfo);
+    OneKilometrePassport(aprinfo);
     constexpr std::uint64_t n = 10;
     const VRideDirectory directory(folder.Path() / "пустой файл", getpid());
     RecordSection(directory, aprinfo, n, 1);
@@ -842,12 +841,8 @@ TEST_F(ProcessingChain, AChainWithoutASectionRefusesFramesWithAnError)
 // negated, the side-way runs and the RFID tags placed on the frames of the file's order, the direction -1.
 TEST_F(ProcessingChain, ASectionRecordedWithFallingCoordinateIsWrittenReversed)
 {
-    ride = VSyntheticRide();
-    ride.ClearPassport();
-    ride.SetKilometres(100, {1000});
-    ride.AddSpeed({0, ride.GetLength(), 120, 80});
     VAprinfo aprinfo;
-    ride.FillAprinfo(aprinfo);
+    OneKilometrePassport(aprinfo);
     const VRideDirectory directory(folder.Path() / "rides", getpid());
     // Frame j at 900 - j metres, "sideway" 0 0 1 1 1 0 0 1 1 and a tag read at the first frame.
     const std::vector<std::uint8_t> sideway = {0, 0, 1, 1, 1, 0, 0, 1, 1};
