@@ -84,6 +84,23 @@ bool Check(bool condition, const std::string& what)
     return condition;
 }
 
+// Run as root, a scenario of a plain user is that of the unprivileged user "nobody": the home becomes its own, and
+// the fresh process drops to it (BecomeAPlainUser) before it does anything else.
+constexpr uid_t nobody = 65534;
+
+void GiveToAPlainUser(const ScratchHome& home)
+{
+    if (::geteuid() == 0)
+    {
+        ASSERT_EQ(::chown(home.Path().c_str(), nobody, nobody), 0);
+    }
+}
+
+bool BecomeAPlainUser()
+{
+    return Check(::geteuid() != 0 || (::setgid(nobody) == 0 && ::setuid(nobody) == 0), "became nobody");
+}
+
 std::string SqlFolder()
 {
     return TG_SQL_DIR;
@@ -134,19 +151,15 @@ TEST(EmbeddedDatabase, IsCreatedWithLocksInTheUsersOwnFolderAndOpensAgain)
 TEST(EmbeddedDatabase, AUserWhoIsNotRootMakesAndOpensItBesideTheRunningServer)
 {
     // The server of the test run keeps its lock files in a folder only its own account and root may write; a
-    // plain user's engine must not need it. Run as root, the scenario becomes the unprivileged user "nobody".
-    constexpr uid_t nobody = 65534;
+    // plain user's engine must not need it.
     ScratchHome home;
     const std::string path = (home.Path() / "plain-user.fdb").string();
-    if (::geteuid() == 0)
-    {
-        ASSERT_EQ(::chown(home.Path().c_str(), nobody, nobody), 0);
-    }
+    GiveToAPlainUser(home);
     RunInFreshProcess(home, "",
                       [&]
                       {
-                          if (::geteuid() == 0 && (::setgid(nobody) != 0 || ::setuid(nobody) != 0))
-                              return Check(false, "became nobody");
+                          if (!BecomeAPlainUser())
+                              return false;
                           CreateEmbeddedDatabase(path, kUser, kPassword, SqlFolder());
                           return OpensWithCurrentStructure(path) && Check(::geteuid() != 0, "not root");
                       });
@@ -158,18 +171,14 @@ TEST(EmbeddedDatabase, AUserWhoIsNotRootMakesAndOpensItBesideTheRunningServer)
 // and the user, who may not enter the server's lock folder, makes and opens the database.
 TEST(EmbeddedDatabase, AUserWhoIsNotRootOpensItAfterAskingTheRunningServerOnceTheClientIsPrepared)
 {
-    constexpr uid_t nobody = 65534;
     ScratchHome home;
     const std::string path = (home.Path() / "after the server.fdb").string();
-    if (::geteuid() == 0)
-    {
-        ASSERT_EQ(::chown(home.Path().c_str(), nobody, nobody), 0);
-    }
+    GiveToAPlainUser(home);
     RunInFreshProcess(home, "",
                       [&]
                       {
-                          if (::geteuid() == 0 && (::setgid(nobody) != 0 || ::setuid(nobody) != 0))
-                              return Check(false, "became nobody");
+                          if (!BecomeAPlainUser())
+                              return false;
                           PrepareDatabaseClient();
                           AskServerVersion("127.0.0.1");
                           CreateEmbeddedDatabase(path, kUser, kPassword, SqlFolder());
