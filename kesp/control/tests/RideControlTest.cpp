@@ -1305,11 +1305,14 @@ TEST_F(RideControlTest, TheRowsOfARideAt300KmHReachTheWindowCloseBehindTheCar)
         for (std::size_t i = rows.size(); i < messages.size(); ++i)
             rows.push_back(messages[i]);
     };
-    while (computer.FramesSent() < count)
-    {
-        take();
-        std::this_thread::sleep_for(2ms);
-    }
+    // The samples are taken at every look of the wait, until the measuring computer has sent its last frame.
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            take();
+            return computer.FramesSent() >= count;
+        },
+        300s, 2ms));
     ASSERT_TRUE(WaitFor([&] { return AllFramesTaken(*control, count); }));
     take();
     Finish(*control, true);
