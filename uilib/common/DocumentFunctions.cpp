@@ -127,7 +127,7 @@ void ShowUnopenedDocument(const std::wstring& path, const std::wstring& reason)
         (new VReportView(parent, wxString(L"file://" + path), wxString(platform::ToWide(file.filename()))))->Show();
         return;
     }
-    GetProgramLog().Write(VLogRecord(reason, LogLevelError));
+    WriteLog(LogLevelError, reason);
     std::error_code error;
     const std::wstring text = std::filesystem::is_directory(file, error)
                                   ? L"Не удалось открыть папку программой рабочего стола.\nПапка: " + path
