@@ -5,7 +5,10 @@
 // claims 65535 × 65535 pixels; two of a few bytes whose headers claim more than their data can hold, 8192 × 8192
 // with no scan and a lossless 2570 × 24074 with a scan of two bytes; two whose comment of 8 KB once counted as data,
 // a frame of 2048 × 2048 with no scan and the lossy colour picture raised to 2048 × 2048; and that picture raised
-// to 64 × 64, whose scan ends before the picture does.
+// to 64 × 64, whose scan ends before the picture does; two frames whose scan once passed for holding every
+// component by holding a bit for each block of the smallest one, a 12-bit 8192 × 8192 of sampling Y 4 × 4 and Cb, Cr
+// 1 × 1 on 8,400 bytes and an 8-bit 4:2:0 4096 × 4096 on 9,000 bytes; and the baseline 8-bit picture cut after half
+// its scan, which the 8-bit decoder once got over with a warning.
 
 #include <cstddef>
 #include <cstdint>

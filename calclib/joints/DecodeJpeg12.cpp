@@ -5,6 +5,7 @@
 #include <dcmtk/dcmjpeg/djdijg12.h>
 #include <dcmtk/dcmjpeg/djutils.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace
@@ -28,19 +29,45 @@ public:
 private:
     mutable bool warned = false;
 };
+
+
+// Maps the samples to RGB bytes in the buffer they fill. A colour pixel's three bytes go below its samples, over
+// samples already read, so the pixels go forward; a grey pixel's three bytes lie beyond its sample, over samples
+// not yet read only when taken from the end, so those go backward.
+void SamplesToRgb(VJpegPixels& pixels, std::size_t count, int components, std::uint8_t (*toByte)(std::uint16_t))
+{
+    const std::uint16_t* samples = pixels.Samples();
+    std::uint8_t* rgb = pixels.Rgb();
+    if (components == 3)
+        for (std::size_t p = 0; p < count; ++p)
+        {
+            const std::uint16_t red = samples[p * 3];
+            const std::uint16_t green = samples[p * 3 + 1];
+            const std::uint16_t blue = samples[p * 3 + 2];
+            rgb[p * 3] = toByte(red);
+            rgb[p * 3 + 1] = toByte(green);
+            rgb[p * 3 + 2] = toByte(blue);
+        }
+    else
+        for (std::size_t p = count; p-- > 0;)
+        {
+            const std::uint8_t grey = toByte(samples[p]);
+            rgb[p * 3] = rgb[p * 3 + 1] = rgb[p * 3 + 2] = grey;
+        }
+}
 } // namespace
 
-bool DecodeJpeg12(const std::vector<std::uint8_t>& jpeg, const VJpegFrame& frame, std::vector<std::uint16_t>& rgb,
-                  std::string& error)
+VJpegPixels::VJpegPixels(std::size_t pixels, int sampleComponents)
+    : words(std::make_unique_for_overwrite<std::uint16_t[]>(
+          std::max(pixels * static_cast<std::size_t>(sampleComponents), (pixels * 3 + 1) / 2)))
 {
-    if (frame.components != 1 && frame.components != 3)
-    {
-        error = std::to_string(frame.components) + " components";
-        return false;
-    }
-    const std::size_t pixels = static_cast<std::size_t>(frame.width) * frame.height;
-    std::vector<Uint16> samples(pixels * static_cast<std::size_t>(frame.components), 0);
-    const std::size_t bytes = samples.size() * sizeof(Uint16);
+}
+
+bool DecodeJpeg12(const std::vector<std::uint8_t>& jpeg, const VJpegFrame& frame,
+                  std::uint8_t (*toByte)(std::uint16_t), VJpegPixels& pixels, std::string& error)
+{
+    const std::size_t count = static_cast<std::size_t>(frame.width) * frame.height;
+    const std::size_t bytes = count * static_cast<std::size_t>(frame.components) * sizeof(Uint16);
     if (jpeg.size() > std::numeric_limits<Uint32>::max() || bytes > std::numeric_limits<Uint32>::max())
     {
         error = "image too large";
@@ -53,7 +80,7 @@ bool DecodeJpeg12(const std::vector<std::uint8_t>& jpeg, const VJpegFrame& frame
     std::vector<Uint8> source(jpeg.begin(), jpeg.end());
     if (status.good())
         status = decoder.decode(source.data(), static_cast<Uint32>(source.size()),
-                                reinterpret_cast<Uint8*>(samples.data()), static_cast<Uint32>(bytes), OFFalse);
+                                reinterpret_cast<Uint8*>(pixels.Samples()), static_cast<Uint32>(bytes), OFFalse);
     if (status.bad() || status == EJ_Suspension)
     {
         error = status == EJ_Suspension ? "the image data ends before the image" : status.text();
@@ -64,9 +91,6 @@ bool DecodeJpeg12(const std::vector<std::uint8_t>& jpeg, const VJpegFrame& frame
         error = "the image data is damaged or ends before the image";
         return false;
     }
-    rgb.assign(pixels * 3, 0);
-    for (std::size_t p = 0; p < pixels; ++p)
-        for (std::size_t c = 0; c < 3; ++c)
-            rgb[p * 3 + c] = frame.components == 1 ? samples[p] : samples[p * 3 + c];
+    SamplesToRgb(pixels, count, frame.components, toByte);
     return true;
 }

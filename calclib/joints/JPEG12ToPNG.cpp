@@ -133,11 +133,25 @@ std::uint64_t DivideUp(std::uint64_t value, std::uint64_t divisor)
     return (value + divisor - 1) / divisor;
 }
 
-// Whether the image holds more coded units than its scans' entropy-coded bytes have bits. A Huffman code takes one
-// bit at least, and each unit of a component (an 8 × 8 block of a DCT image, a sample of a lossless one) takes one
-// code at least in the scans of its component; an image whose every component has more units than that is refused
-// before its samples are allocated, so that what a decoder allocates and works on grows with the data, not with
-// the claim. Only the scans count: comments, tables and other segments code no unit, however long they are.
+// The greatest horizontal and vertical sampling factors of the frame's components.
+std::pair<std::uint32_t, std::uint32_t> GreatestSampling(const VJpegFrame& frame)
+{
+    std::pair<std::uint32_t, std::uint32_t> greatest{1, 1};
+    for (const auto& [h, v] : frame.sampling)
+    {
+        greatest.first = std::max(greatest.first, h);
+        greatest.second = std::max(greatest.second, v);
+    }
+    return greatest;
+}
+
+// Whether the image holds more coded units than its scans' entropy-coded bytes have bits for. Each unit of a
+// component (an 8 × 8 block of a DCT image, a sample of a lossless one) takes one Huffman code at least in the scans
+// of its component, and every component is coded: a sequential block takes two codes at least (its DC difference
+// and an end of block or AC coefficients), a progressive one its DC code in the first DC scan (the AC scans may pass
+// over thousands of blocks with one run), a lossless sample its difference. An image claiming more units than that is
+// refused before its samples are allocated, so that what a decoder allocates and works on grows with the data, not
+// with the claim. Only the scans count: comments, tables and other segments code no unit, however long they are.
 // Arithmetic coding packs thousands of units into a bit; of those images only the 8-bit ones decode, under the
 // fixed bound alone.
 bool ClaimsMoreThanItsData(const VJpegFrame& frame, std::uint64_t coded)
@@ -146,19 +160,29 @@ bool ClaimsMoreThanItsData(const VJpegFrame& frame, std::uint64_t coded)
     if ((arithmetic && frame.precision == 8) || frame.sampling.empty())
         return false;
     const bool lossless = (frame.marker & 0x03) == 0x03;
+    const bool progressive = (frame.marker & 0x03) == 0x02;
     const std::uint64_t unit = lossless ? 1 : 8;
-    std::uint32_t hMax = 1;
-    std::uint32_t vMax = 1;
+    const std::uint64_t bitsPerUnit = lossless || progressive || arithmetic ? 1 : 2;
+    const auto [hMax, vMax] = GreatestSampling(frame);
+    std::uint64_t bits = 0;
     for (const auto& [h, v] : frame.sampling)
-    {
-        hMax = std::max(hMax, h);
-        vMax = std::max(vMax, v);
-    }
-    std::uint64_t fewest = UINT64_MAX;
+        bits += bitsPerUnit * DivideUp(DivideUp(std::uint64_t{frame.width} * h, hMax), unit) *
+                DivideUp(DivideUp(std::uint64_t{frame.height} * v, vMax), unit);
+    return bits > 8 * coded;
+}
+
+// Why the decoders cannot take the frame, checked before its samples are allocated; empty when they can. Both
+// convert grey and colour (three components) images only, and both need each component's sampling factors to divide
+// the greatest ones (no fractional upsampling).
+std::wstring UnsupportedFrame(const VJpegFrame& frame)
+{
+    if (frame.components != 1 && frame.components != 3)
+        return L"изображение из " + std::to_wstring(frame.components) + L" компонент не поддерживается";
+    const auto [hMax, vMax] = GreatestSampling(frame);
     for (const auto& [h, v] : frame.sampling)
-        fewest = std::min(fewest, DivideUp(DivideUp(std::uint64_t{frame.width} * h, hMax), unit) *
-                                      DivideUp(DivideUp(std::uint64_t{frame.height} * v, vMax), unit));
-    return fewest > 8 * coded;
+        if (hMax % h != 0 || vMax % v != 0)
+            return L"дробное прореживание компонент не поддерживается";
+    return {};
 }
 
 // A 12-bit sample as a byte: divided by 2^0.8 and cut to 255, so that samples from 444 up are white.
@@ -218,32 +242,34 @@ bool JPEG12ToPNG(VPicture& picture, const std::vector<std::uint8_t>& jpeg, std::
                                     L" больше допустимого");
         return false;
     }
+    if (const std::wstring unsupported = UnsupportedFrame(frame); !unsupported.empty())
+    {
+        WriteLog(LogLevelError, LogPrefix + L"Не удалось распаковать изображение: " + unsupported);
+        return false;
+    }
     const std::size_t size = static_cast<std::size_t>(w) * h * 3;
-    std::vector<std::uint8_t> rgb(size, 0);
+    VJpegPixels pixels(std::size_t{w} * h, frame.precision == 12 ? frame.components : 0);
     if (frame.precision == 12)
     {
         WriteLog(LogLevelDebug, LogPrefix + L"JPEG12 image");
-        std::vector<std::uint16_t> samples;
         std::string error;
-        if (!DecodeJpeg12(jpeg, frame, samples, error))
+        if (!DecodeJpeg12(jpeg, frame, TwelveBitToByte, pixels, error))
         {
             WriteLog(LogLevelError,
                      LogPrefix + L"Не удалось распаковать 12-битное изображение: " + Utf8ToWString(error));
             return false;
         }
-        std::transform(samples.begin(), samples.end(), rgb.begin(), TwelveBitToByte);
     }
     else
     {
         WriteLog(LogLevelDebug, LogPrefix + L"JPEG8 image");
-        if (tjDecompress2(handle.get(), source.data(), static_cast<unsigned long>(source.size()), rgb.data(), width, 0,
-                          height, TJPF_RGB, 0) != 0)
+        // A warning (a scan ending early, a bad code) spoils the image as on the 12-bit path; a progressive stream
+        // of more scans than a real picture has would keep the decoder busy without end.
+        if (tjDecompress2(handle.get(), source.data(), static_cast<unsigned long>(source.size()), pixels.Rgb(), width,
+                          0, height, TJPF_RGB, TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS) != 0)
         {
-            // A warning (damaged data the decoder got over) still leaves an image.
-            const bool fatal = tjGetErrorCode(handle.get()) == TJERR_FATAL;
-            WriteLog(fatal ? LogLevelError : LogLevelWarn, LogPrefix + Utf8ToWString(tjGetErrorStr2(handle.get())));
-            if (fatal)
-                return false;
+            WriteLog(LogLevelError, LogPrefix + Utf8ToWString(tjGetErrorStr2(handle.get())));
+            return false;
         }
     }
     WriteLog(LogLevelDebug, LogPrefix + L"Raw decompressed image W=" + std::to_wstring(w) + L"; H=" +
@@ -256,7 +282,7 @@ bool JPEG12ToPNG(VPicture& picture, const std::vector<std::uint8_t>& jpeg, std::
         return false;
     }
     // The pictures are kept in the ride file, so they take the smaller files of the default compression.
-    const VPngRows rows{w, h, std::size_t{w} * 3, rgb.data(), VPngLayout::Rgb};
+    const VPngRows rows{w, h, std::size_t{w} * 3, pixels.Rgb(), VPngLayout::Rgb};
     const VPngStatus status = WritePng(rows, VPngCompression::Default,
                                        [&file](const std::uint8_t* bytes, std::size_t size)
                                        { return std::fwrite(bytes, 1, size, file.get()) == size; });

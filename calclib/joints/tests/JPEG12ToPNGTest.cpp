@@ -295,6 +295,26 @@ std::vector<std::uint8_t> CommentsWithoutScan()
                         3);
 }
 
+// A frame of 8192 × 8192 samples of the precision and the components' sampling factors (marker 0xC1: extended
+// sequential, Huffman coding), one scan of all of them holding coded bytes 0x55 (no table: the frame is refused
+// before one is needed), and the end of image.
+std::vector<std::uint8_t> ClaimWithScan(std::uint8_t precision, const std::vector<std::uint8_t>& sampling,
+                                        std::size_t coded)
+{
+    const auto n = static_cast<std::uint8_t>(sampling.size());
+    std::vector<std::uint8_t> jpeg = {0xFF, 0xD8, 0xFF, 0xC1, 0x00, static_cast<std::uint8_t>(8 + 3 * n), precision,
+                                      0x20, 0x00, 0x20, 0x00, n};
+    for (std::uint8_t c = 0; c < n; ++c)
+        jpeg.insert(jpeg.end(), {static_cast<std::uint8_t>(c + 1), sampling[c], 0x00});
+    jpeg.insert(jpeg.end(), {0xFF, 0xDA, 0x00, static_cast<std::uint8_t>(6 + 2 * n), n});
+    for (std::uint8_t c = 0; c < n; ++c)
+        jpeg.insert(jpeg.end(), {static_cast<std::uint8_t>(c + 1), 0x00});
+    jpeg.insert(jpeg.end(), {0x00, 0x3F, 0x00});
+    jpeg.insert(jpeg.end(), coded, 0x55);
+    jpeg.insert(jpeg.end(), {0xFF, 0xD9});
+    return jpeg;
+}
+
 // A real picture of a few hundred bytes: 16 × 16 lossy 12-bit colour samples.
 std::vector<std::uint8_t> SmallColourPicture()
 {
@@ -343,6 +363,14 @@ TEST(JPEG12ToPNG, AClaimedSizeTheDataCannotHoldIsRefusedWithFlatMemory)
          "JPEG12ToPNG: Размер изображения 8192×8192 больше допустимого"},
         {"8-bit 16×8 claiming 8192×8192 behind three comments", WithComments(ClaimingSize(MakeJpeg(), 8192, 8192), 3),
          "JPEG12ToPNG: Размер изображения 8192×8192 больше допустимого"},
+        // Every component counts: the scan holds a bit for each block of the smallest component, not two for each of all.
+        {"12-bit Y 4×4, Cb and Cr 1×1, scan of 8,400 bytes", ClaimWithScan(12, {0x44, 0x11, 0x11}, 8400),
+         "JPEG12ToPNG: Размер изображения 8192×8192 больше допустимого"},
+        {"8-bit 4:2:0, scan of 33,000 bytes", ClaimWithScan(8, {0x22, 0x11, 0x11}, 33000),
+         "JPEG12ToPNG: Размер изображения 8192×8192 больше допустимого"},
+        // The component count is checked before the picture's buffer is taken.
+        {"12-bit two components, scan of 600,000 bytes", ClaimWithScan(12, {0x11, 0x11}, 600000),
+         "JPEG12ToPNG: Не удалось распаковать изображение: изображение из 2 компонент не поддерживается"},
     };
     for (const Case& c : cases)
     {
@@ -415,4 +443,56 @@ TEST(JPEG12ToPNG, ATwelveBitScanEndingBeforeItsPictureStoresNoPicture)
     VPicture padded = MakeOldPicture();
     ASSERT_TRUE(JPEG12ToPNG(padded, WithComments(SmallColourPicture(), 3), 1, 2, VDateTime(), 1));
     EXPECT_EQ(PngPixels(padded, 16, 16), PngPixels(whole, 16, 16));
+}
+
+namespace
+{
+// A 64 × 64 8-bit 4:2:0 picture of noise, whose scan is some kilobytes.
+std::vector<std::uint8_t> NoisyJpeg8()
+{
+    std::vector<unsigned char> rgb(64 * 64 * 3);
+    for (std::size_t i = 0; i < rgb.size(); ++i)
+        rgb[i] = static_cast<unsigned char>((i * 7919 + i / 3 * 104729) % 251);
+    tjhandle handle = tjInitCompress();
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    EXPECT_EQ(tjCompress2(handle, rgb.data(), 64, 0, 64, TJPF_RGB, &out, &size, TJSAMP_420, 90, 0), 0);
+    tjDestroy(handle);
+    std::vector<std::uint8_t> jpeg(out, out + size);
+    tjFree(out);
+    return jpeg;
+}
+} // namespace
+
+// The 8-bit decoder gets over a scan that ends early with a warning and fills in grey: as on the 12-bit path, no
+// picture is stored and the decoder's reason is logged.
+TEST(JPEG12ToPNG, AnEightBitScanEndingBeforeItsPictureStoresNoPicture)
+{
+    const std::vector<std::uint8_t> jpeg = NoisyJpeg8();
+    ASSERT_GT(jpeg.size(), 2000u);
+    std::vector<std::uint8_t> half(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(jpeg.size() / 2));
+    std::vector<std::uint8_t> halfWithEnd = half;
+    halfWithEnd.insert(halfWithEnd.end(), {0xFF, 0xD9});
+    struct Case
+    {
+        const char* what;
+        std::vector<std::uint8_t> jpeg;
+        const char* error;
+    };
+    const std::vector<Case> cases = {
+        {"cut after half its scan", half, "JPEG12ToPNG: Premature end of JPEG file"},
+        {"cut after half its scan, with its end marker", halfWithEnd,
+         "JPEG12ToPNG: Corrupt JPEG data: premature end of data segment"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        VLogCapture log;
+        VPicture picture = MakeOldPicture();
+        EXPECT_FALSE(JPEG12ToPNG(picture, c.jpeg, 150, 4000, VDateTime(), 2));
+        EXPECT_EQ(picture, MakeOldPicture());
+        EXPECT_EQ(log.Texts(LogLevelError), std::vector<std::string>{c.error});
+    }
+    VPicture whole = MakeOldPicture();
+    EXPECT_TRUE(JPEG12ToPNG(whole, jpeg, 1, 2, VDateTime(), 1));
 }
