@@ -295,14 +295,14 @@ std::vector<std::uint8_t> CommentsWithoutScan()
                         3);
 }
 
-// A frame of 8192 × 8192 samples of the precision and the components' sampling factors (marker 0xC1: extended
-// sequential, Huffman coding), one scan of all of them holding coded bytes 0x55 (no table: the frame is refused
-// before one is needed), and the end of image.
+// A frame of 8192 × 8192 samples of the precision and the components' sampling factors (by default marker 0xC1:
+// extended sequential, Huffman coding), one scan of all of them holding coded bytes 0x55 (no table: the frame is
+// refused before one is needed), and the end of image.
 std::vector<std::uint8_t> ClaimWithScan(std::uint8_t precision, const std::vector<std::uint8_t>& sampling,
-                                        std::size_t coded)
+                                        std::size_t coded, std::uint8_t marker = 0xC1)
 {
     const auto n = static_cast<std::uint8_t>(sampling.size());
-    std::vector<std::uint8_t> jpeg = {0xFF, 0xD8, 0xFF, 0xC1, 0x00, static_cast<std::uint8_t>(8 + 3 * n), precision,
+    std::vector<std::uint8_t> jpeg = {0xFF, 0xD8, 0xFF, marker, 0x00, static_cast<std::uint8_t>(8 + 3 * n), precision,
                                       0x20, 0x00, 0x20, 0x00, n};
     for (std::uint8_t c = 0; c < n; ++c)
         jpeg.insert(jpeg.end(), {static_cast<std::uint8_t>(c + 1), sampling[c], 0x00});
@@ -367,6 +367,9 @@ TEST(JPEG12ToPNG, AClaimedSizeTheDataCannotHoldIsRefusedWithFlatMemory)
         {"12-bit Y 4×4, Cb and Cr 1×1, scan of 8,400 bytes", ClaimWithScan(12, {0x44, 0x11, 0x11}, 8400),
          "JPEG12ToPNG: Размер изображения 8192×8192 больше допустимого"},
         {"8-bit 4:2:0, scan of 33,000 bytes", ClaimWithScan(8, {0x22, 0x11, 0x11}, 33000),
+         "JPEG12ToPNG: Размер изображения 8192×8192 больше допустимого"},
+        // A progressive frame codes the DC of every block of every component.
+        {"12-bit progressive 4:4:4, scan of 140,000 bytes", ClaimWithScan(12, {0x11, 0x11, 0x11}, 140000, 0xC2),
          "JPEG12ToPNG: Размер изображения 8192×8192 больше допустимого"},
         // The component count is checked before the picture's buffer is taken.
         {"12-bit two components, scan of 600,000 bytes", ClaimWithScan(12, {0x11, 0x11}, 600000),
