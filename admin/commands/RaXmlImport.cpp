@@ -27,6 +27,7 @@
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/signal/VZazor.h"
 #include "uilib/common/CaptionedPicture.h"
+#include "uilib/common/OutsideXml.h"
 #include "uilib/common/VProgressWindow.h"
 
 namespace
@@ -631,13 +632,9 @@ VRaXmlRead ReadRaXml(VRaKind kind, VRaBinding mode, const std::wstring& xmlPath,
     wxXmlDocument document;
     if (!std::filesystem::is_regular_file(platform::ToPath(xmlPath)))
         return failed(L"Отсутствует XML-файл " + xmlPath);
-    bool loaded = false;
-    {
-        wxLogNull quiet;
-        loaded = document.Load(xmlPath);
-    }
-    if (!loaded || !document.GetRoot())
-        return failed(L"Ошибка загрузки XML " + xmlPath);
+    std::wstring failure;
+    if (!LoadOutsideXmlFile(document, platform::ToPath(xmlPath), failure))
+        return failed(L"Ошибка загрузки XML " + xmlPath + (failure.empty() ? L"" : L": " + failure));
     if (!document.GetRoot()->GetName().IsSameAs(L"Proezd", false))
         return failed(L"Неверный корневой тэг XML " + xmlPath);
     const std::vector<const wxXmlNode*> records = Records(*document.GetRoot());

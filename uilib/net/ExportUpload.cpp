@@ -4,11 +4,9 @@
 #include <iterator>
 #include <memory>
 
-#include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/protocol/ftp.h>
 #include <wx/protocol/http.h>
-#include <wx/sstream.h>
 #include <wx/uri.h>
 #include <wx/wfstream.h>
 #include <wx/xml/xml.h>
@@ -16,6 +14,7 @@
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/WriteLog.h"
 #include "baselib/strlib/Strings.h"
+#include "uilib/common/OutsideXml.h"
 
 namespace
 {
@@ -272,14 +271,10 @@ bool PostFileHTTP(const std::wstring& path, const std::wstring& address)
     WriteLog(LogLevelDebug, answer.ToStdWstring());
 
     wxXmlDocument document;
-    wxStringInputStream answerInput(answer);
+    if (std::wstring failure; !LoadOutsideXml(document, answer.utf8_string(), failure))
     {
-        wxLogNull quiet; // the parser's own complaint would open a box; the log line below says it
-        if (!document.Load(answerInput) || document.GetRoot() == nullptr)
-        {
-            WriteLog(LogLevelError, L"Не удалось прочитать ответ web-службы");
-            return true;
-        }
+        WriteLog(LogLevelError, L"Не удалось прочитать ответ web-службы" + (failure.empty() ? L"" : L": " + failure));
+        return true;
     }
     if (wxXmlNode* out = FindXmlNodeByName(document.GetRoot(), L"out"))
     {

@@ -337,13 +337,28 @@ TEST_F(RaXmlImport, AnXmlThatCannotBeUsedIsAFailureAndLeavesTheRideFileAsItWas)
         std::string name;
         std::string xml; // empty: no file
         std::wstring error;
+        std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     };
     const std::wstring xmlPath = platform::ToWide(folder.Path() / "3f2a-ride.xml");
+    // A document's tree is built and freed one stack frame a level: 150,000 levels would end the program.
+    const auto nested = [](const std::string& open, const std::string& close)
+    {
+        std::string text = "<Proezd>";
+        for (int i = 0; i < 150000; ++i)
+            text += open;
+        for (int i = 0; i < 150000; ++i)
+            text += close;
+        return text + "</Proezd>";
+    };
+    const std::wstring tooDeep = L"Ошибка загрузки XML " + xmlPath + L": вложенность элементов глубже 256";
     const std::vector<Case> cases{
         {"missing", "", L"Отсутствует XML-файл " + xmlPath},
         {"not XML", "<Proezd><unclosed></Proezd>", L"Ошибка загрузки XML " + xmlPath},
         {"wrong root", "<Ride><j km=\"100\" m=\"1\" left=\"1\" val=\"3\"/></Ride>", L"Неверный корневой тэг XML " + xmlPath},
         {"no records", "<PROEZD></PROEZD>", L"XML не содержит зазоров: " + xmlPath},
+        {"150,000 levels", nested("<a>", "</a>"), tooDeep},
+        {"150,000 levels of a Cyrillic name in windows-1251", nested("<\xC0>", "</\xC0>"), tooDeep,
+         "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n"},
     };
     const std::string before = ReadFileBytes(ridePath);
     VModalDialogRecorder boxes;
@@ -352,7 +367,7 @@ TEST_F(RaXmlImport, AnXmlThatCannotBeUsedIsAFailureAndLeavesTheRideFileAsItWas)
         SCOPED_TRACE(c.name);
         fs::remove(platform::ToPath(xmlPath));
         if (!c.xml.empty())
-            WriteXml("3f2a-ride.xml", c.xml);
+            folder.Write("3f2a-ride.xml", c.declaration + c.xml);
         std::wstring errors;
         EXPECT_FALSE(ImportRaGaps({VFileName(platform::ToWide(ridePath))}, errors));
         EXPECT_EQ(errors, c.error + L"\n");

@@ -209,6 +209,47 @@ TEST(PostFileHTTP, AnswersThatAreNotAnAcceptance)
     }
 }
 
+namespace
+{
+// The answer <out>Принято</out> inside depth elements <a>.
+std::string Nested(std::size_t depth)
+{
+    std::string text;
+    for (std::size_t i = 0; i < depth; ++i)
+        text += "<a>";
+    text += "<out>Принято</out>";
+    for (std::size_t i = 0; i < depth; ++i)
+        text += "</a>";
+    return text;
+}
+} // namespace
+
+// A document's tree is built and freed one stack frame a level: an answer nested 200,000 deep would end the program.
+// It is refused as an answer the client cannot read; one as deep as the limit is read.
+TEST(PostFileHTTP, AnAnswerNestedDeeperThanAnyRealOneIsNotRead)
+{
+    ExportFile file;
+    struct Case
+    {
+        std::size_t depth;
+        int level;
+        const wchar_t* logText;
+    };
+    const Case cases[] = {
+        {255, LogLevelInfo, L"Ответ web-службы: Принято"},
+        {256, LogLevelError, L"Не удалось прочитать ответ web-службы: вложенность элементов глубже 256"},
+        {200000, LogLevelError, L"Не удалось прочитать ответ web-службы: вложенность элементов глубже 256"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.depth);
+        VLogCapture log;
+        VTestHttpServer server(200, Nested(c.depth));
+        EXPECT_TRUE(PostFileHTTP(file.Path(), L"http://" + Address(server.Port(), L"/s")));
+        EXPECT_TRUE(log.Has(c.level, c.logText));
+    }
+}
+
 TEST(PostFileHTTP, NoAddressOrNoService)
 {
     ExportFile file;

@@ -1,0 +1,111 @@
+#include "uilib/common/OutsideXml.h"
+
+#include <expat.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <new>
+
+#include <wx/log.h>
+#include <wx/mstream.h>
+#include <wx/xml/xml.h>
+
+namespace
+{
+struct VParserFree
+{
+    void operator()(XML_Parser parser) const { XML_ParserFree(parser); }
+};
+
+struct VDepthCount
+{
+    XML_Parser parser = nullptr;
+    int depth = 0;
+    bool tooDeep = false;
+};
+
+void XMLCALL OnStart(void* data, const XML_Char*, const XML_Char**)
+{
+    auto* count = static_cast<VDepthCount*>(data);
+    if (++count->depth > MaxOutsideXmlDepth)
+    {
+        count->tooDeep = true;
+        XML_StopParser(count->parser, XML_FALSE);
+    }
+}
+
+void XMLCALL OnEnd(void* data, const XML_Char*)
+{
+    --static_cast<VDepthCount*>(data)->depth;
+}
+
+// The document reads single-byte code pages the parser does not know itself (windows-1251 above all). For the
+// count any such page will do whose bytes above 127 are letters: the count then goes at least as deep as the
+// document's own reading.
+int XMLCALL OnUnknownEncoding(void*, const XML_Char*, XML_Encoding* info)
+{
+    for (int byte = 0; byte < 256; ++byte)
+        info->map[byte] = byte < 0x80 ? byte : 0x4E00 + byte;
+    info->data = nullptr;
+    info->convert = nullptr;
+    info->release = nullptr;
+    return XML_STATUS_OK;
+}
+
+// Whether the elements of the text nest deeper than the limit, as far as the parser reads it (up to its end or its
+// first fault).
+bool NestsTooDeep(const std::string& text)
+{
+    const std::unique_ptr<XML_ParserStruct, VParserFree> parser(XML_ParserCreate(nullptr));
+    if (!parser)
+        throw std::bad_alloc();
+    VDepthCount count{parser.get()};
+    XML_SetUserData(parser.get(), &count);
+    XML_SetElementHandler(parser.get(), OnStart, OnEnd);
+    XML_SetUnknownEncodingHandler(parser.get(), OnUnknownEncoding, nullptr);
+    // The parser takes the text in pieces that its int length can count.
+    constexpr std::size_t Piece = std::size_t{1} << 24;
+    std::size_t at = 0;
+    do
+    {
+        const std::size_t length = std::min(Piece, text.size() - at);
+        const bool last = at + length == text.size();
+        if (XML_Parse(parser.get(), text.data() + at, static_cast<int>(length), last ? XML_TRUE : XML_FALSE) !=
+            XML_STATUS_OK)
+            break;
+        at += length;
+    } while (at < text.size());
+    return count.tooDeep;
+}
+} // namespace
+
+bool LoadOutsideXml(wxXmlDocument& document, const std::string& text, std::wstring& failure)
+{
+    failure.clear();
+    if (NestsTooDeep(text))
+    {
+        failure = L"вложенность элементов глубже " + std::to_wstring(MaxOutsideXmlDepth);
+        return false;
+    }
+    wxMemoryInputStream input(text.data(), text.size());
+    wxLogNull quiet;
+    return document.Load(input) && document.GetRoot() != nullptr;
+}
+
+bool LoadOutsideXmlFile(wxXmlDocument& document, const std::filesystem::path& path, std::wstring& failure)
+{
+    failure.clear();
+    std::ifstream file(path, std::ios::binary);
+    std::string text;
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (!file || error)
+        return false;
+    text.resize(static_cast<std::size_t>(size));
+    // A file that changed its size meanwhile is read to its real end or refused.
+    if (!file.read(text.data(), static_cast<std::streamsize>(text.size())) ||
+        file.peek() != std::ifstream::traits_type::eof())
+        return false;
+    return LoadOutsideXml(document, text, failure);
+}

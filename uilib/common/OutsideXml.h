@@ -1,0 +1,23 @@
+#pragma once
+
+// XML from outside the suite (a file of another system, a web service's reply) read into a wxWidgets document.
+// The document builds and frees its element tree recursively, one stack frame a level: a file nested deeply enough
+// ends the program in a stack overflow. The elements are counted first by the same parser, which keeps its own
+// stack, and a document nested deeper than any real one is refused.
+
+#include <filesystem>
+#include <string>
+
+class wxXmlDocument;
+
+// No real exchange file nests this deep; a few dozen levels are already rare.
+constexpr int MaxOutsideXmlDepth = 256;
+
+// Loads the XML text into the document. False when the text is nested deeper than MaxOutsideXmlDepth (failure:
+// "вложенность элементов глубже 256"), or is not XML the document can read (failure empty: the parser's own
+// complaint is kept out of the user's way).
+bool LoadOutsideXml(wxXmlDocument& document, const std::string& text, std::wstring& failure);
+
+// Loads the XML file into the document as LoadOutsideXml does its text; false, with the failure empty, also when the
+// file cannot be read to its end.
+bool LoadOutsideXmlFile(wxXmlDocument& document, const std::filesystem::path& path, std::wstring& failure);
