@@ -246,6 +246,14 @@ VUnpackResult UnpackPassportZip(const std::wstring& zipPath, const VDirectory& f
                      L"Ошибка обработки ZIP: в архиве несколько файлов с именем " + Utf8ToWString(bareName));
             return result;
         }
+        if (stat.size > limits.ratioFree &&
+            ((stat.valid & ZIP_STAT_COMP_SIZE) == 0 || stat.size / limits.ratio > stat.comp_size))
+        {
+            WriteLog(LogLevelError, L"Ошибка обработки ZIP: файл " + wideName + L" распаковывается из " +
+                                        std::to_wstring(stat.comp_size) + L" байт в " + std::to_wstring(stat.size) +
+                                        L", больше чем в " + std::to_wstring(limits.ratio) + L" раз");
+            return result;
+        }
         if (stat.size > limits.bytes - std::min(total, limits.bytes))
         {
             WriteLog(LogLevelError, L"Ошибка обработки ZIP: архив распаковывается в слишком большой объём данных");

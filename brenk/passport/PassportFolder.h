@@ -12,11 +12,16 @@
 
 class VDirectory;
 
-// What a package may unpack to: the number of its entries and the bytes of its XML files together.
+// What a package may unpack to: the number of its entries, the bytes of its XML files together, and how many times
+// its compressed size an XML entry of more than ratioFree bytes may unpack to. The XML tables of a real package
+// take some hundred megabytes and deflate some ten to fifty times; deflate reaches a thousand times only on runs of
+// one byte, which a bomb is made of.
 struct VUnpackLimits
 {
     std::uint64_t entries = 10000;
-    std::uint64_t bytes = std::uint64_t(8) << 30;
+    std::uint64_t bytes = std::uint64_t(2) << 30;
+    std::uint64_t ratio = 200;
+    std::uint64_t ratioFree = std::uint64_t(1) << 20;
 };
 
 struct VUnpackResult
@@ -39,9 +44,10 @@ bool EmptyUnpackFolder(const VDirectory& folders);
 // lower-case names end in "xml"; other entries are skipped. An entry with ".." in its path, an absolute path, a
 // drive letter, a backslash, or one that is a link is refused (logged, named in the result, not written) and the
 // rest goes on. The
-// package is refused whole, and the unpacking ends, when it has more entries than the limits allow, when its XML
-// files would unpack to more bytes than they allow (counted from what is written, not from what the archive
-// says), when an entry cannot be read or written, and when two XML entries have the same file name whatever
+// package is refused whole, and the unpacking ends, when it has more entries than the limits allow, when an XML
+// entry says it unpacks to more times its compressed size than they allow (nothing of it is written), when its XML
+// files would unpack to more bytes than they allow or an entry to more than it says (counted from what is written,
+// not from what the archive says), when an entry cannot be read or written, and when two XML entries have the same file name whatever
 // its letter case (one would replace the other). Every failure is an error line of the program log.
 VUnpackResult UnpackPassportZip(const std::wstring& zipPath, const VDirectory& folders,
                                 const VUnpackLimits& limits = VUnpackLimits());

@@ -156,6 +156,34 @@ TEST_F(PassportFolder, RefusesPackagesBeyondTheLimitsOrWithEqualNames)
     }
 }
 
+// 64 MiB of one byte deflate to some 64 KB: a bomb is refused before anything of it is written, while an entry
+// that deflates as real tables do, and a small one however well it deflates, are unpacked.
+TEST_F(PassportFolder, RefusesAnEntryThatUnpacksToMoreThanRealDataDeflatesTo)
+{
+    std::string tables;
+    for (int row = 0; tables.size() < (3u << 20); ++row)
+        tables += "<row UP_NOM=\"" + std::to_string(row % 97) + "\" NOM=\"" + std::to_string(row * 7919 % 100003) +
+                  "\" KM=\"" + std::to_string(row / 1000) + "\"/>\n";
+    {
+        VLogCapture log;
+        const VUnpackResult result = UnpackPassportZip(
+            platform::ToWide(Zip({{"WAY.xml", tables}, {"UP.xml", std::string(1 << 20, ' ')}})), folders);
+        EXPECT_TRUE(result.ok);
+        EXPECT_TRUE(log.Texts(LogLevelError).empty());
+        EXPECT_EQ(Unpacked(), (std::vector<std::string>{"UP.xml", "WAY.xml"}));
+    }
+    VLogCapture log;
+    const VUnpackResult result =
+        UnpackPassportZip(platform::ToWide(Zip({{"UP.xml", "<UP_result/>"}, {"KM.xml", std::string(64 << 20, '\0')}})),
+                          folders);
+    EXPECT_FALSE(result.ok);
+    const auto errors = log.Texts(LogLevelError);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("Ошибка обработки ZIP: файл KM.xml распаковывается из ", 0), 0u) << errors[0];
+    EXPECT_NE(errors[0].find(" байт в 67108864, больше чем в 200 раз"), std::string::npos) << errors[0];
+    EXPECT_EQ(Unpacked(), std::vector<std::string>{"UP.xml"});
+}
+
 TEST_F(PassportFolder, CountsTheBytesWrittenNotTheSizeTheArchiveTells)
 {
     // A stored entry whose sizes in both headers say 4 bytes less than it holds.
