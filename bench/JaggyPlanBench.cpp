@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "BenchRun.h"
 #include "baselib/platform/WidePaths.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
@@ -20,7 +21,7 @@ const std::filesystem::path& RidePath()
     {
         VDetectOptions::SetInitialized();
         VCalcOptions::SetInitialized();
-        const std::filesystem::path file = std::filesystem::temp_directory_path() / "tg-bench-jaggy-plan.c4f";
+        const std::filesystem::path file = BenchScratchFolder() / "jaggy-plan.c4f";
         testkit::VSyntheticRide ride;
         ride.ClearPassport();
         ride.SetKilometres(100, std::vector<double>(100, 1000));

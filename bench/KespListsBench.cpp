@@ -10,13 +10,13 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include <boost/shared_ptr.hpp>
 
 #include <wx/app.h>
 #include <wx/frame.h>
 
+#include "BenchRun.h"
 #include "BenchToolkit.h"
 #include "baselib/platform/WidePaths.h"
 #include "calclib/overstep/tests/OverstepTestSupport.h"
@@ -32,8 +32,7 @@ bool StartKesp()
     {
         if (!StartToolkit("kesp_lists_bench"))
             return false;
-        const std::filesystem::path folder =
-            std::filesystem::temp_directory_path() / ("kesp-lists-bench-" + std::to_string(getpid()));
+        const std::filesystem::path folder = BenchScratchFolder() / "kesp";
         std::filesystem::create_directories(folder);
         StartKespConfig(platform::ToWide(folder)).IndicateOvrs.value = 4;
         return true;

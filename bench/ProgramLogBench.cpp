@@ -1,15 +1,14 @@
 // Messages per second through the program log, which writes every message to its file at once; each message
 // differs from the one before, since a repeated one is only counted.
 
+#include "BenchRun.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/platform/WidePaths.h"
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace
 {
@@ -17,8 +16,7 @@ VProgramLog& BenchLog()
 {
     static VProgramLog log;
     static const bool opened = [] {
-        const auto path = std::filesystem::temp_directory_path() / ("tg-bench-log-" + std::to_string(getpid()) + ".log");
-        log.Open(platform::ToWide(path), LogLevelInfo);
+        log.Open(platform::ToWide(BenchScratchFolder() / "program.log"), LogLevelInfo);
         return true;
     }();
     (void)opened;

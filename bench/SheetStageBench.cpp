@@ -8,12 +8,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "BenchRun.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -44,7 +44,7 @@ const VRide& Ride()
     static const VRide ride = []
     {
         VRide made;
-        made.folder = fs::temp_directory_path() / ("sheet_stage_bench." + std::to_string(getpid()));
+        made.folder = BenchScratchFolder() / "sheet_stage";
         fs::create_directories(made.folder);
         VDetectOptions::Instance().SetDefaults();
         VDetectOptions::Instance().GetVar(L"WIDTH_SOURCE").SetValue(L"стандарт");

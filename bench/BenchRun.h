@@ -1,0 +1,15 @@
+#pragma once
+
+// The run of a benchmark program, shared by every benchmark: a run in which a benchmark reports an error (it could
+// not measure: no X display, no database) ends non-zero, so that scripts/bench names it as failed, and what the
+// benchmarks wrote goes with the run.
+
+#include <filesystem>
+
+// The folder for what the benchmarks of this run write: made in the temporary folder when first asked for, removed
+// with all it holds when RunBenchmarks ends.
+const std::filesystem::path& BenchScratchFolder();
+
+// Runs the benchmarks that the arguments select (Google Benchmark's own options); 0 when every one measured, 1 when
+// one reported an error, an exception ended the run or an argument is unknown.
+int RunBenchmarks(int argc, char** argv);

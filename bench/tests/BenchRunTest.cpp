@@ -1,0 +1,68 @@
+// The shared run of the benchmark programs, over benchmarks of the test's own.
+
+#include <gtest/gtest.h>
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench/BenchRun.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+// The file the writing benchmark wrote last.
+fs::path written;
+
+// A benchmark that cannot measure, as one of windows without an X display.
+void CannotMeasure(benchmark::State& state)
+{
+    state.SkipWithError("no X display (DISPLAY)");
+    for (auto _ : state)
+    {
+    }
+}
+BENCHMARK(CannotMeasure);
+
+// A benchmark that writes a file of a megabyte, as one that measures a ride file.
+void WritesAFile(benchmark::State& state)
+{
+    written = BenchScratchFolder() / "ride.c4f";
+    std::ofstream(written, std::ios::binary) << std::string(1 << 20, 'r');
+    for (auto _ : state)
+        benchmark::DoNotOptimize(fs::file_size(written));
+}
+BENCHMARK(WritesAFile);
+
+// The exit code of a run of the benchmarks whose names match the filter.
+int RunSelected(const std::string& filter)
+{
+    std::string program = "bench_run_tests";
+    std::string selection = "--benchmark_filter=" + filter;
+    std::string time = "--benchmark_min_time=0.01";
+    std::vector<char*> argv = {program.data(), selection.data(), time.data(), nullptr};
+    return RunBenchmarks(static_cast<int>(argv.size()) - 1, argv.data());
+}
+} // namespace
+
+// scripts/bench names a benchmark program as failed by its exit code.
+TEST(RunBenchmarks, ARunInWhichABenchmarkReportsAnErrorEndsNonZero)
+{
+    EXPECT_EQ(RunSelected("^CannotMeasure$"), 1);
+    EXPECT_EQ(RunSelected("^(CannotMeasure|WritesAFile)$"), 1);
+    EXPECT_EQ(RunSelected("^WritesAFile$"), 0);
+}
+
+TEST(RunBenchmarks, WhatTheBenchmarksWroteGoesWithTheRun)
+{
+    written.clear();
+    EXPECT_EQ(RunSelected("^WritesAFile$"), 0);
+    ASSERT_FALSE(written.empty());
+    EXPECT_FALSE(fs::exists(written));
+    EXPECT_FALSE(fs::exists(written.parent_path()));
+    EXPECT_EQ(written.parent_path().parent_path(), fs::temp_directory_path());
+}
