@@ -45,10 +45,7 @@ public:
 class VErrorNotingReporter : public benchmark::ConsoleReporter
 {
 public:
-    VErrorNotingReporter()
-        : benchmark::ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular)
-    {
-    }
+    VErrorNotingReporter() : benchmark::ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
 
     void ReportRuns(const std::vector<Run>& runs) override
     {

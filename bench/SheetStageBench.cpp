@@ -8,7 +8,6 @@
 
 #include <benchmark/benchmark.h>
 
-
 #include <filesystem>
 #include <string>
 #include <vector>

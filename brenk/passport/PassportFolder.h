@@ -47,8 +47,8 @@ bool EmptyUnpackFolder(const VDirectory& folders);
 // package is refused whole, and the unpacking ends, when it has more entries than the limits allow, when an XML
 // entry says it unpacks to more times its compressed size than they allow (nothing of it is written), when its XML
 // files would unpack to more bytes than they allow or an entry to more than it says (counted from what is written,
-// not from what the archive says), when an entry cannot be read or written, and when two XML entries have the same file name whatever
-// its letter case (one would replace the other). Every failure is an error line of the program log.
+// not from what the archive says), when an entry cannot be read or written, and when two XML entries have the same file
+// name whatever its letter case (one would replace the other). Every failure is an error line of the program log.
 VUnpackResult UnpackPassportZip(const std::wstring& zipPath, const VDirectory& folders,
                                 const VUnpackLimits& limits = VUnpackLimits());
 

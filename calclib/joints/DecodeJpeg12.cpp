@@ -30,7 +30,6 @@ private:
     mutable bool warned = false;
 };
 
-
 // Maps the samples to RGB bytes in the buffer they fill. A colour pixel's three bytes go below its samples, over
 // samples already read, so the pixels go forward; a grey pixel's three bytes lie beyond its sample, over samples
 // not yet read only when taken from the end, so those go backward.
@@ -63,8 +62,8 @@ VJpegPixels::VJpegPixels(std::size_t pixels, int sampleComponents)
 {
 }
 
-bool DecodeJpeg12(const std::vector<std::uint8_t>& jpeg, const VJpegFrame& frame,
-                  std::uint8_t (*toByte)(std::uint16_t), VJpegPixels& pixels, std::string& error)
+bool DecodeJpeg12(const std::vector<std::uint8_t>& jpeg, const VJpegFrame& frame, std::uint8_t (*toByte)(std::uint16_t),
+                  VJpegPixels& pixels, std::string& error)
 {
     const std::size_t count = static_cast<std::size_t>(frame.width) * frame.height;
     const std::size_t bytes = count * static_cast<std::size_t>(frame.components) * sizeof(Uint16);

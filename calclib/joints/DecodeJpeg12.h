@@ -43,5 +43,5 @@ private:
 // to its byte of the RGB rows with toByte; an image of one component gives its byte to all three. An image that
 // does not decode whole is an error, also one whose data the decoder got over with a warning (a scan ending early, a
 // bad code): the result is false and the reason is in error.
-bool DecodeJpeg12(const std::vector<std::uint8_t>& jpeg, const VJpegFrame& frame,
-                  std::uint8_t (*toByte)(std::uint16_t), VJpegPixels& pixels, std::string& error);
+bool DecodeJpeg12(const std::vector<std::uint8_t>& jpeg, const VJpegFrame& frame, std::uint8_t (*toByte)(std::uint16_t),
+                  VJpegPixels& pixels, std::string& error);

@@ -173,9 +173,8 @@ TEST_F(PassportFolder, RefusesAnEntryThatUnpacksToMoreThanRealDataDeflatesTo)
         EXPECT_EQ(Unpacked(), (std::vector<std::string>{"UP.xml", "WAY.xml"}));
     }
     VLogCapture log;
-    const VUnpackResult result =
-        UnpackPassportZip(platform::ToWide(Zip({{"UP.xml", "<UP_result/>"}, {"KM.xml", std::string(64 << 20, '\0')}})),
-                          folders);
+    const VUnpackResult result = UnpackPassportZip(
+        platform::ToWide(Zip({{"UP.xml", "<UP_result/>"}, {"KM.xml", std::string(64 << 20, '\0')}})), folders);
     EXPECT_FALSE(result.ok);
     const auto errors = log.Texts(LogLevelError);
     ASSERT_EQ(errors.size(), 1u);

@@ -302,8 +302,8 @@ std::vector<std::uint8_t> ClaimWithScan(std::uint8_t precision, const std::vecto
                                         std::size_t coded, std::uint8_t marker = 0xC1)
 {
     const auto n = static_cast<std::uint8_t>(sampling.size());
-    std::vector<std::uint8_t> jpeg = {0xFF, 0xD8, 0xFF, marker, 0x00, static_cast<std::uint8_t>(8 + 3 * n), precision,
-                                      0x20, 0x00, 0x20, 0x00, n};
+    std::vector<std::uint8_t> jpeg = {0xFF,      0xD8, 0xFF, marker, 0x00, static_cast<std::uint8_t>(8 + 3 * n),
+                                      precision, 0x20, 0x00, 0x20,   0x00, n};
     for (std::uint8_t c = 0; c < n; ++c)
         jpeg.insert(jpeg.end(), {static_cast<std::uint8_t>(c + 1), sampling[c], 0x00});
     jpeg.insert(jpeg.end(), {0xFF, 0xDA, 0x00, static_cast<std::uint8_t>(6 + 2 * n), n});
@@ -363,7 +363,8 @@ TEST(JPEG12ToPNG, AClaimedSizeTheDataCannotHoldIsRefusedWithFlatMemory)
          "JPEG12ToPNG: Размер изображения 8192×8192 больше допустимого"},
         {"8-bit 16×8 claiming 8192×8192 behind three comments", WithComments(ClaimingSize(MakeJpeg(), 8192, 8192), 3),
          "JPEG12ToPNG: Размер изображения 8192×8192 больше допустимого"},
-        // Every component counts: the scan holds a bit for each block of the smallest component, not two for each of all.
+        // Every component counts: the scan holds a bit for each block of the smallest component, not two for each of
+        // all.
         {"12-bit Y 4×4, Cb and Cr 1×1, scan of 8,400 bytes", ClaimWithScan(12, {0x44, 0x11, 0x11}, 8400),
          "JPEG12ToPNG: Размер изображения 8192×8192 больше допустимого"},
         {"8-bit 4:2:0, scan of 33,000 bytes", ClaimWithScan(8, {0x22, 0x11, 0x11}, 33000),
