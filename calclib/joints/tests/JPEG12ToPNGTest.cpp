@@ -500,3 +500,25 @@ TEST(JPEG12ToPNG, AnEightBitScanEndingBeforeItsPictureStoresNoPicture)
     VPicture whole = MakeOldPicture();
     EXPECT_TRUE(JPEG12ToPNG(whole, jpeg, 1, 2, VDateTime(), 1));
 }
+
+// A 12-bit colour picture of 2048 × 1024 has 12 MiB of 16-bit samples; its 8-bit RGB rows are made in the buffer the
+// decoder filled, so that the conversion takes little more than that: in a child process whose address space may grow
+// by 18 MiB a second copy of the samples (or a further 6 MiB of rows) would not fit.
+TEST(JPEG12ToPNG, ATwelveBitPictureIsConvertedInTheBufferOfItsSamples)
+{
+    std::vector<std::uint16_t> rgb;
+    rgb.reserve(2048 * 1024 * 3);
+    for (int p = 0; p < 2048 * 1024; ++p)
+        rgb.insert(rgb.end(), {400, 100, 40});
+    const std::vector<std::uint8_t> jpeg = MakeJpeg12(2048, 1024, 3, rgb, VJpegCoding::Lossy);
+    rgb = {};
+    const auto converted = [&jpeg]
+    {
+        const rlimit limit{MappedBytes() + (rlim_t{18} << 20), RLIM_INFINITY};
+        if (setrlimit(RLIMIT_AS, &limit) != 0)
+            std::_Exit(2);
+        VPicture picture;
+        std::_Exit(JPEG12ToPNG(picture, jpeg, 0, 0, VDateTime(), 1) ? 0 : 1);
+    };
+    EXPECT_EXIT(converted(), ::testing::ExitedWithCode(0), "");
+}
