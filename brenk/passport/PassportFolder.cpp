@@ -247,7 +247,7 @@ VUnpackResult UnpackPassportZip(const std::wstring& zipPath, const VDirectory& f
             return result;
         }
         if (stat.size > limits.ratioFree &&
-            ((stat.valid & ZIP_STAT_COMP_SIZE) == 0 || stat.size / limits.ratio > stat.comp_size))
+            ((stat.valid & ZIP_STAT_COMP_SIZE) == 0 || stat.size > limits.ratio * stat.comp_size))
         {
             WriteLog(LogLevelError, L"Ошибка обработки ZIP: файл " + wideName + L" распаковывается из " +
                                         std::to_wstring(stat.comp_size) + L" байт в " + std::to_wstring(stat.size) +
