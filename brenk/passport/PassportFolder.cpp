@@ -218,6 +218,11 @@ VUnpackResult UnpackPassportZip(const std::wstring& zipPath, const VDirectory& f
     }
     std::set<std::wstring> names;
     std::uint64_t total = 0;
+    // Entries may share their compressed bytes, and many entries of less than ratioFree each pass the entry ratio:
+    // what the XML entries say they unpack to together is held to the ratio over the archive's own size.
+    std::error_code sizeError;
+    const std::uint64_t archiveBytes = fs::file_size(platform::ToPath(zipPath), sizeError);
+    std::uint64_t declared = 0;
     for (zip_uint64_t index = 0; index < static_cast<zip_uint64_t>(count); ++index)
     {
         zip_stat_t stat;
@@ -257,6 +262,14 @@ VUnpackResult UnpackPassportZip(const std::wstring& zipPath, const VDirectory& f
         if (stat.size > limits.bytes - std::min(total, limits.bytes))
         {
             WriteLog(LogLevelError, L"Ошибка обработки ZIP: архив распаковывается в слишком большой объём данных");
+            return result;
+        }
+        declared += stat.size;
+        if (declared > limits.ratioFree && (sizeError || declared > limits.ratio * archiveBytes))
+        {
+            WriteLog(LogLevelError, L"Ошибка обработки ZIP: архив распаковывается из " + std::to_wstring(archiveBytes) +
+                                        L" байт в " + std::to_wstring(declared) + L", больше чем в " +
+                                        std::to_wstring(limits.ratio) + L" раз");
             return result;
         }
         const fs::path target = folder / bareName;

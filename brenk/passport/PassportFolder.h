@@ -13,7 +13,8 @@
 class VDirectory;
 
 // What a package may unpack to: the number of its entries, the bytes of its XML files together, and how many times
-// its compressed size an XML entry of more than ratioFree bytes may unpack to. The XML tables of a real package
+// its compressed size an XML entry of more than ratioFree bytes may unpack to (and the XML entries together, the
+// archive's size). The XML tables of a real package
 // take some hundred megabytes and deflate some ten to fifty times; deflate reaches a thousand times only on runs of
 // one byte, which a bomb is made of.
 struct VUnpackLimits
@@ -46,6 +47,8 @@ bool EmptyUnpackFolder(const VDirectory& folders);
 // rest goes on. The
 // package is refused whole, and the unpacking ends, when it has more entries than the limits allow, when an XML
 // entry says it unpacks to more times its compressed size than they allow (nothing of it is written), when its XML
+// entries say they unpack together to more than ratioFree bytes and more times the archive's size than they allow
+// (nothing of the entry that takes them past it is written), when its XML
 // files would unpack to more bytes than they allow or an entry to more than it says (counted from what is written,
 // not from what the archive says), when an entry cannot be read or written, and when two XML entries have the same file
 // name whatever its letter case (one would replace the other). Every failure is an error line of the program log.

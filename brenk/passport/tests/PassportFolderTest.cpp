@@ -183,6 +183,30 @@ TEST_F(PassportFolder, RefusesAnEntryThatUnpacksToMoreThanRealDataDeflatesTo)
     EXPECT_EQ(Unpacked(), std::vector<std::string>{"UP.xml"});
 }
 
+// Entries of a megabyte of one byte each pass the entry ratio, however many there are: together they are held to the
+// ratio over the archive's size, and the unpacking ends before they are written past it.
+TEST_F(PassportFolder, RefusesManySmallEntriesThatTogetherUnpackToMoreThanRealDataDeflatesTo)
+{
+    std::vector<VZipEntrySpec> entries;
+    for (int table = 0; table < 64; ++table)
+        entries.emplace_back("таблица " + std::to_string(table) + ".xml", std::string(1 << 20, ' '));
+    const fs::path zip = Zip(entries);
+    VLogCapture log;
+    const VUnpackResult result = UnpackPassportZip(platform::ToWide(zip), folders);
+    EXPECT_FALSE(result.ok);
+    const auto errors = log.Texts(LogLevelError);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("Ошибка обработки ZIP: архив распаковывается из " + std::to_string(fs::file_size(zip)) +
+                                  " байт в ",
+                              0),
+              0u)
+        << errors[0];
+    std::uintmax_t written = 0;
+    for (const std::string& name : Unpacked())
+        written += fs::file_size(unpack / name);
+    EXPECT_LE(written, 200 * fs::file_size(zip));
+}
+
 TEST_F(PassportFolder, CountsTheBytesWrittenNotTheSizeTheArchiveTells)
 {
     // A stored entry whose sizes in both headers say 4 bytes less than it holds.
