@@ -359,6 +359,9 @@ TEST_F(RaXmlImport, AnXmlThatCannotBeUsedIsAFailureAndLeavesTheRideFileAsItWas)
         {"150,000 levels", nested("<a>", "</a>"), tooDeep},
         {"150,000 levels of a Cyrillic name in windows-1251", nested("<\xC0>", "</\xC0>"), tooDeep,
          "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n"},
+        // The document leaves the entity unexpanded; expanded, it opens an element it does not close.
+        {"150,000 levels after an entity that cannot be expanded", nested("<a>&e;", "</a>"), tooDeep,
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE Proezd [<!ENTITY e \"<x>\">]>\n"},
     };
     const std::string before = ReadFileBytes(ridePath);
     VModalDialogRecorder boxes;
