@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -41,22 +43,45 @@ public:
     }
 };
 
-// The console report, noting whether a benchmark reported an error.
-class VErrorNotingReporter : public benchmark::ConsoleReporter
+// The display that --benchmark_format chooses (the last one given; console when none is), null for a format the
+// benchmarks do not write (the deprecated csv): a display given to the run replaces the one Google Benchmark would
+// make of the option.
+std::unique_ptr<benchmark::BenchmarkReporter> ChosenDisplay(int argc, char** argv)
+{
+    std::string_view format = "console";
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view argument = argv[i]; argument.starts_with("--benchmark_format="))
+            format = argument.substr(argument.find('=') + 1);
+    using Console = benchmark::ConsoleReporter;
+    if (format == "console")
+        return std::make_unique<Console>(isatty(STDOUT_FILENO) ? Console::OO_Defaults : Console::OO_Tabular);
+    if (format == "json")
+        return std::make_unique<benchmark::JSONReporter>();
+    std::cerr << "bench: the format " << format << " is not written; console or json" << std::endl;
+    return nullptr;
+}
+
+// The chosen display, noting whether a benchmark reported an error.
+class VErrorNotingReporter : public benchmark::BenchmarkReporter
 {
 public:
-    VErrorNotingReporter() : benchmark::ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+    explicit VErrorNotingReporter(std::unique_ptr<benchmark::BenchmarkReporter> display) : display(std::move(display)) {}
+
+    bool ReportContext(const Context& context) override { return display->ReportContext(context); }
 
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs)
             failed = failed || run.error_occurred;
-        benchmark::ConsoleReporter::ReportRuns(runs);
+        display->ReportRuns(runs);
     }
+
+    void Finalize() override { display->Finalize(); }
 
     bool Failed() const { return failed; }
 
 private:
+    std::unique_ptr<benchmark::BenchmarkReporter> display;
     bool failed = false;
 };
 } // namespace
@@ -75,13 +100,17 @@ const std::filesystem::path& BenchScratchFolder()
 
 int RunBenchmarks(int argc, char** argv)
 {
+    // Read before Google Benchmark takes its options out of the arguments.
+    std::unique_ptr<benchmark::BenchmarkReporter> display = ChosenDisplay(argc, argv);
+    if (!display)
+        return 1;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     int code = 0;
     {
         const VScratchRemoval removal;
-        VErrorNotingReporter reporter;
+        VErrorNotingReporter reporter(std::move(display));
         try
         {
             benchmark::RunSpecifiedBenchmarks(&reporter);

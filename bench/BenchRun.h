@@ -10,6 +10,6 @@
 // with all it holds when RunBenchmarks ends.
 const std::filesystem::path& BenchScratchFolder();
 
-// Runs the benchmarks that the arguments select (Google Benchmark's own options); 0 when every one measured, 1 when
-// one reported an error, an exception ended the run or an argument is unknown.
+// Runs the benchmarks that the arguments select (Google Benchmark's own options, --benchmark_format console or json);
+// 0 when every one measured, 1 when one reported an error, an exception ended the run or an argument is unknown.
 int RunBenchmarks(int argc, char** argv);

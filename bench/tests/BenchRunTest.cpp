@@ -38,13 +38,14 @@ void WritesAFile(benchmark::State& state)
 }
 BENCHMARK(WritesAFile);
 
-// The exit code of a run of the benchmarks whose names match the filter.
-int RunSelected(const std::string& filter)
+// The exit code of a run of the benchmarks whose names match the filter, with the further options.
+int RunSelected(const std::string& filter, std::vector<std::string> options = {})
 {
-    std::string program = "bench_run_tests";
-    std::string selection = "--benchmark_filter=" + filter;
-    std::string time = "--benchmark_min_time=0.01";
-    std::vector<char*> argv = {program.data(), selection.data(), time.data(), nullptr};
+    options.insert(options.begin(), {"bench_run_tests", "--benchmark_filter=" + filter, "--benchmark_min_time=0.01"});
+    std::vector<char*> argv;
+    for (std::string& option : options)
+        argv.push_back(option.data());
+    argv.push_back(nullptr);
     return RunBenchmarks(static_cast<int>(argv.size()) - 1, argv.data());
 }
 } // namespace
@@ -65,4 +66,34 @@ TEST(RunBenchmarks, WhatTheBenchmarksWroteGoesWithTheRun)
     EXPECT_FALSE(fs::exists(written));
     EXPECT_FALSE(fs::exists(written.parent_path()));
     EXPECT_EQ(written.parent_path().parent_path(), fs::temp_directory_path());
+}
+
+// The run's display is the one --benchmark_format chooses, and a benchmark's error still ends the run non-zero; a
+// format that is not written ends the run before any benchmark, not with a display of another format.
+TEST(RunBenchmarks, WritesTheFormatTheOptionChooses)
+{
+    struct Case
+    {
+        const char* format;
+        const char* filter;
+        int code;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"json", "^WritesAFile$", 0, "\"name\": \"WritesAFile\","},
+        {"json", "^CannotMeasure$", 1, "\"error_message\": \"no X display (DISPLAY)\""},
+        {"console", "^WritesAFile$", 0, "WritesAFile "},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.format + std::string(" ") + c.filter);
+        ::testing::internal::CaptureStdout();
+        const int code = RunSelected(c.filter, {std::string("--benchmark_format=") + c.format});
+        const std::string output = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(code, c.code);
+        EXPECT_NE(output.find(c.written), std::string::npos) << output;
+    }
+    written.clear();
+    EXPECT_EQ(RunSelected("^WritesAFile$", {"--benchmark_format=csv"}), 1);
+    EXPECT_TRUE(written.empty());
 }
