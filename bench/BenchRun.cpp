@@ -1,6 +1,10 @@
 #include "BenchRun.h"
 
+#include <signal.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 
 #include <iostream>
 #include <memory>
@@ -43,6 +47,29 @@ public:
     }
 };
 
+constexpr std::string_view ScratchPrefix = "tg-bench-";
+
+// Removes the scratch folders of runs that ended without removing them (killed, or ended by a signal): those whose
+// process is gone. A folder of a live process, or of one this user may not signal, stays.
+void RemoveScratchOfEndedRuns(const std::filesystem::path& temporary)
+{
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(temporary, error), end; !error && it != end; it.increment(error))
+    {
+        const std::string name = it->path().filename().string();
+        const std::string_view digits = std::string_view(name).substr(std::min(name.size(), ScratchPrefix.size()));
+        if (!name.starts_with(ScratchPrefix) || digits.empty() || digits.size() > 9 ||
+            digits.find_first_not_of("0123456789") != std::string_view::npos)
+            continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(std::string(digits)));
+        if (pid != getpid() && kill(pid, 0) != 0 && errno == ESRCH)
+        {
+            std::error_code removal;
+            std::filesystem::remove_all(it->path(), removal);
+        }
+    }
+}
+
 // The display that --benchmark_format chooses (the last one given; console when none is), null for a format the
 // benchmarks do not write (the deprecated csv): a display given to the run replaces the one Google Benchmark would
 // make of the option.
@@ -65,7 +92,9 @@ std::unique_ptr<benchmark::BenchmarkReporter> ChosenDisplay(int argc, char** arg
 class VErrorNotingReporter : public benchmark::BenchmarkReporter
 {
 public:
-    explicit VErrorNotingReporter(std::unique_ptr<benchmark::BenchmarkReporter> display) : display(std::move(display)) {}
+    explicit VErrorNotingReporter(std::unique_ptr<benchmark::BenchmarkReporter> display) : display(std::move(display))
+    {
+    }
 
     bool ReportContext(const Context& context) override { return display->ReportContext(context); }
 
@@ -90,8 +119,9 @@ const std::filesystem::path& BenchScratchFolder()
 {
     if (!Scratch())
     {
-        std::filesystem::path folder =
-            std::filesystem::temp_directory_path() / ("tg-bench-" + std::to_string(getpid()));
+        const std::filesystem::path temporary = std::filesystem::temp_directory_path();
+        RemoveScratchOfEndedRuns(temporary);
+        std::filesystem::path folder = temporary / (std::string(ScratchPrefix) + std::to_string(getpid()));
         std::filesystem::create_directories(folder);
         Scratch() = std::move(folder);
     }

@@ -7,7 +7,8 @@
 #include <filesystem>
 
 // The folder for what the benchmarks of this run write: made in the temporary folder when first asked for, removed
-// with all it holds when RunBenchmarks ends.
+// with all it holds when RunBenchmarks ends. The folders that runs killed before their end left behind go when the
+// next run makes its own.
 const std::filesystem::path& BenchScratchFolder();
 
 // Runs the benchmarks that the arguments select (Google Benchmark's own options, --benchmark_format console or json);

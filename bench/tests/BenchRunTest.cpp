@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -96,4 +99,25 @@ TEST(RunBenchmarks, WritesTheFormatTheOptionChooses)
     written.clear();
     EXPECT_EQ(RunSelected("^WritesAFile$", {"--benchmark_format=csv"}), 1);
     EXPECT_TRUE(written.empty());
+}
+
+// A run killed before its end leaves its folder: the next run removes it, and leaves the folder of a live one.
+TEST(RunBenchmarks, TheFolderOfARunKilledBeforeItsEndGoesWithTheNextRun)
+{
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        _exit(0);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    const fs::path killed = fs::temp_directory_path() / ("tg-bench-" + std::to_string(child));
+    const fs::path live = fs::temp_directory_path() / ("tg-bench-" + std::to_string(getppid()));
+    for (const fs::path& folder : {killed, live})
+    {
+        fs::create_directories(folder);
+        std::ofstream(folder / "program.log") << "written before the end";
+    }
+    EXPECT_EQ(RunSelected("^WritesAFile$"), 0);
+    EXPECT_FALSE(fs::exists(killed));
+    EXPECT_TRUE(fs::exists(live / "program.log"));
+    fs::remove_all(live);
 }
