@@ -43,9 +43,7 @@ void XMLCALL OnEnd(void* data, const XML_Char*)
 // The document hands references to internal entities to its default handler unexpanded, and so does the count: an
 // entity the parser cannot expand (one that opens an element it does not close, one that expands past the parser's
 // amplification limit) would otherwise end the count before the depth that the document goes on to build.
-void XMLCALL OnDefault(void*, const XML_Char*, int)
-{
-}
+void XMLCALL OnDefault(void*, const XML_Char*, int) {}
 
 // The document reads single-byte code pages the parser does not know itself (windows-1251 above all). For the
 // count any such page will do whose bytes above 127 are letters: the count then goes at least as deep as the
