@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-
 #include <iostream>
 #include <memory>
 #include <optional>
