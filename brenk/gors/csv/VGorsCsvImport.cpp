@@ -376,6 +376,17 @@ void VGorsCsvRun::AddRow(VDbRowWriter row, std::wstring description)
     inserts.push_back({std::move(row), std::move(description)});
 }
 
+bool VGorsCsvRun::Holds(const std::string& sql, const std::vector<VIBField>& params) const
+{
+    return QueryFirstValueCached(database, transaction, sql, params) != L"0";
+}
+
+void VGorsCsvRun::AddKeptRow(const std::wstring& description)
+{
+    WriteLog(LogLevelDebug, description + L": хранится в базе данных");
+    ++kept;
+}
+
 void VGorsCsvRun::AddCurrentPeriod(VDbRowWriter& row, const std::string& column, const std::string& periodTable,
                                    const WayDistanceRecord& record) const
 {
@@ -522,7 +533,7 @@ VGorsCsvTotals VGorsCsvRun::Run(const std::vector<std::wstring>& paths)
     RunPeriodUpdates();
     VNstKmCacheDeferral kmCache(database, transaction);
     RunDeletes();
-    const VGorsCsvTotals totals{inserts.size(), RunInserts()};
+    const VGorsCsvTotals totals{inserts.size() + kept, RunInserts()};
     for (const PeriodKey& key : periods)
         if (key.table == "tpl_nst_km_period")
             kmCache.Recompute(key.wayId);
