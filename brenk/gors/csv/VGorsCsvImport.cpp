@@ -229,17 +229,16 @@ VGorsCsvRun::VGorsCsvRun(VIBDatabase& database, VIBTransaction& transaction, VPr
 bool VGorsCsvRun::WindowDue()
 {
     constexpr auto WindowPause = std::chrono::milliseconds(50);
-    const auto now = std::chrono::steady_clock::now();
-    if (progress == nullptr || (windowShown && now - *windowShown < WindowPause))
-        return false;
-    windowShown = now;
-    return true;
+    return progress != nullptr &&
+           (!windowShown || std::chrono::steady_clock::now() - *windowShown >= WindowPause);
 }
 
 void VGorsCsvRun::ShowBar()
 {
     progress->SetPosition(0, barPosition);
     progress->Update();
+    // The pause counts from the end of the window's look, however long the look took.
+    windowShown = std::chrono::steady_clock::now();
 }
 
 void VGorsCsvRun::Message(const std::wstring& text)

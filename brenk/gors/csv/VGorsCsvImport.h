@@ -116,7 +116,7 @@ private:
     VIBDatabase& database;
     VIBTransaction& transaction;
     VProgressInterface* progress;
-    // When the window was last told and yielded to.
+    // When the window's last look (told and yielded to) ended.
     std::optional<std::chrono::steady_clock::time_point> windowShown;
     // Bar 0's position in the phase, shown when the window is next told.
     unsigned barPosition = 0;
