@@ -99,12 +99,12 @@ struct VGorsDriverRun
     std::unique_ptr<VSrvReporter>& reporter;
 };
 
-// After the ways: the context's tables read anew; the kilometres' absolute starts are computed anew after the
-// administrative structure.
+// After the ways: the context's tables read anew; the kilometres' absolute starts are cleared (not in the driver's
+// transaction, begun before the ways were replaced) and computed anew after the administrative structure.
 void AfterWays(VGorsDriverRun& run)
 {
     ShowingErrors(run.parent, [&run] { ReadGorsTables(run.context); });
-    ShowingErrors(run.parent, [&run] { ClearNstKmAbsStart(run.context.database, run.transaction); });
+    ShowingErrors(run.parent, [&run] { ClearKmStarts(run.context.database); });
 }
 
 // After the kilometres: the statistics of the indices, as the administrator; the driver's rows carry the entity

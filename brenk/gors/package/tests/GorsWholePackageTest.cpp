@@ -249,3 +249,23 @@ TEST_F(GorsWholePackage, ATextThatTheCodePageLacksIsRefusedWithItsAuditRow)
               std::vector<std::string>{"E|-7|Текст содержит знак U+03A9 вне кодовой страницы 1251 для столбца "
                                        "ADM_DIRECTION.name: ?-греческая"});
 }
+
+TEST_F(GorsWholePackage, ARunThatClearsTheWaysOverStoredKilometresShowsOnlyItsResults)
+{
+    WriteFullPackage(folder);
+    WriteGorsRows(folder, "KM",
+                  {{{"up_nom", "100"}, {"put_nom", "1"}, {"km", "5"}, {"begin_m", "0"}, {"end_m", "1100"}},
+                   {{"up_nom", "77"}, {"put_nom", "1"}, {"km", "2"}, {"begin_m", "0"}, {"end_m", "900"}}});
+    // The second run replaces the directions and ways whose kilometres the first one stored.
+    for (int run = 0; run < 2; ++run)
+    {
+        SCOPED_TRACE(run);
+        std::wstring shown;
+        VGorsImportContext& over = NewContext();
+        over.clearDirectionsAndWays = true;
+        ASSERT_TRUE(Import(over, shown));
+        EXPECT_EQ(shown.rfind(L"Импортировано:", 0), 0u) << WStringToUtf8(shown);
+        EXPECT_NE(shown.find(L"нестандартных километров: 2 из 2"), std::wstring::npos) << WStringToUtf8(shown);
+        EXPECT_EQ(Rows("select count(*) from tpl_nst_km"), std::vector<std::string>{"2"});
+    }
+}
