@@ -300,9 +300,14 @@ bool RunGorsImport(wxWindow* parent, VGorsImportContext& context, const std::vec
         run.Run(progress, EngineSteps(driver, checked));
     }
 
+    // Stored rows kept because the database refused their replacements: the run is not done, and the box says so.
+    const bool done = context.keptStored == 0;
     ReportImportSummary(run.Summary(context.Summary()), *reporter,
-                        [parent](const std::wstring& text)
-                        { VMessageBox(text, L"Результаты импорта", wxOK | wxICON_INFORMATION, parent); });
+                        [parent, done](const std::wstring& text)
+                        {
+                            VMessageBox(text, done ? L"Результаты импорта" : L"Импорт выполнен не полностью",
+                                        wxOK | (done ? wxICON_INFORMATION : wxICON_WARNING), parent);
+                        });
     reporter.reset();
     exit.Commit();
     if (main != nullptr && main->handle != 0)
