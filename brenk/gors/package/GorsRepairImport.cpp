@@ -29,7 +29,7 @@ void ReplaceWay(VGorsImportRun& run, std::int64_t wayId, const std::wstring& dir
     std::vector<VIBField> values{MakeInt64Param(wayId)};
     std::string rows = "repair_project t where t.adm_way_id = ? and not exists (select 1 from repair_estim e where "
                        "e.repair_project_id = t.id)";
-    rows += " and " + run.OffOtherRoads("repair_project", wayId, values);
+    rows += run.OffOtherRoads("repair_project", wayId, values);
     run.ReplaceStored(WayKey(wayId), rows, values,
                       L"Путь " + way + L" направления " + direction + L": ремонты не заменены, прежние сохранены");
 }
@@ -114,15 +114,15 @@ void ImportRepairs(VGorsImportRun& run)
         km = range[0];
         m = range[1];
         run.Reporter().SetRowPosition(km, m);
+        // The way's earlier projects go with its first valid row, so that a package of refused rows keeps them.
+        if (run.Context().clearData)
+            ReplaceWay(run, *wayId, direction, way);
         // A project kept from an earlier import (it has an evaluation) is the package's row, stored already.
         if (ProjectExists(run, *wayId, date, km, m))
         {
             run.CountKept();
             continue;
         }
-        // The way's earlier projects go with its first valid row, so that a package of refused rows keeps them.
-        if (run.Context().clearData)
-            ReplaceWay(run, *wayId, direction, way);
         insert.SetParamInt64("adm_way_id", *wayId);
         insert.SetParamInt32("enu_repair_type_id", RepairTypes[static_cast<std::size_t>(*type)]);
         insert.SetParamDate("start_date", date);

@@ -229,7 +229,7 @@ std::optional<std::int64_t> VGorsImportRun::Period(const VPeriodTable& table, co
         std::vector<VIBField> values{MakeInt64Param(*id)};
         std::string rows = table.dataTable + " t where t." + table.PeriodColumn() + " = ?";
         if (wayId != context.ways.end())
-            rows += " and " + OffOtherRoads(table.dataTable, wayId->second, values);
+            rows += OffOtherRoads(table.dataTable, wayId->second, values);
         ReplaceStored(PeriodKey(table, *id), rows, values,
                       (boost::wformat(L"Путь %s направления %s: данные таблицы %s не заменены, прежние сохранены") %
                        wayCode % directionCode % dataName)
@@ -265,6 +265,18 @@ bool VGorsImportRun::StoredPending(const std::string& key) const
 
 std::string VGorsImportRun::OffOtherRoads(const std::string& table, std::int64_t wayId, std::vector<VIBField>& values)
 {
+    // The way's latest distance period, and whether another road holds a stretch of it: a way that no other road
+    // holds keeps nothing.
+    VIBDataHandlerParameter latest;
+    context.database->QueryWithParams(transaction,
+                                      "select first 1 p.id, (select count(*) from tpl_dist_section s join "
+                                      "adm_distantion d on d.id = s.adm_distantion_id where "
+                                      "s.tpl_dist_section_period_id = p.id and d.adm_road_id <> ?) from "
+                                      "tpl_dist_section_period p where p.adm_way_id = ? order by p.end_date desc, "
+                                      "p.start_date desc",
+                                      {MakeInt64Param(roadId), MakeInt64Param(wayId)}, latest);
+    if (latest.GetRowCount() == 0 || latest.GetField(0, 1).GetInt() == 0)
+        return {};
     auto columns = startColumns.find(table);
     if (columns == startColumns.end())
     {
@@ -289,11 +301,10 @@ std::string VGorsImportRun::OffOtherRoads(const std::string& table, std::int64_t
     }
     const std::string km = "t." + columns->second.first;
     const std::string m = "t." + columns->second.second;
-    values.push_back(MakeInt64Param(wayId));
+    values.push_back(MakeInt64Param(latest.GetField(0, 0).GetInt()));
     values.push_back(MakeInt64Param(roadId));
-    return "not exists (select 1 from tpl_dist_section s join adm_distantion d on d.id = s.adm_distantion_id where "
-           "s.tpl_dist_section_period_id = (select first 1 p.id from tpl_dist_section_period p where p.adm_way_id = "
-           "? order by p.end_date desc, p.start_date desc) and d.adm_road_id <> ? and (" +
+    return " and not exists (select 1 from tpl_dist_section s join adm_distantion d on d.id = s.adm_distantion_id "
+           "where s.tpl_dist_section_period_id = ? and d.adm_road_id <> ? and (" +
            km + " > s.start_km or (" + km + " = s.start_km and " + m + " >= s.start_m)) and (" + km +
            " < s.end_km or (" + km + " = s.end_km and " + m + " < s.end_m)))";
 }
@@ -320,6 +331,19 @@ void VGorsImportRun::Insert(VIBStatement& statement, const std::wstring& directi
     if (Execute(statement, directionCode, wayCode))
         ++inserted;
     CommitStep();
+}
+
+void VGorsImportRun::CountKept()
+{
+    // The stored row is the replacement: the rows that it replaces go now.
+    for (const std::string& key : replacing)
+        if (VStoredRows& rows = stored.at(key); !rows.replaced)
+        {
+            context.database->ExecuteSqlWithParams(transaction, ("delete from " + rows.rows).c_str(), rows.values);
+            rows.replaced = true;
+        }
+    replacing.clear();
+    ++inserted;
 }
 
 bool VGorsImportRun::Execute(VIBStatement& statement, const std::wstring& directionCode, const std::wstring& wayCode)

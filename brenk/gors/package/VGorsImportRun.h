@@ -78,9 +78,9 @@ public:
                        const std::wstring& kept);
     // Whether the key's stored rows are still there: its replacement asked for and no row of it written yet.
     bool StoredPending(const std::string& key) const;
-    // The condition (after " and ") that keeps the table's rows of the way that start on another road's stretch:
-    // a road's package replaces only its own stretch of a way, the stretches as the distance sections of the way's
-    // latest distance period hold them. Its values are appended.
+    // The condition (" and ..."; empty when no other road holds a stretch of the way) that keeps the table's rows
+    // of the way that start on another road's stretch: a road's package replaces only its own stretch of a way, the
+    // stretches as the distance sections of the way's latest distance period hold them. Its values are appended.
     std::string OffOtherRoads(const std::string& table, std::int64_t wayId, std::vector<VIBField>& values);
 
     // An audit row for every further file of the package that the reader left out (missing, broken off, of
@@ -94,8 +94,9 @@ public:
     // character that the connection's code page lacks, is rejected with its audit row (false: skip the row).
     bool SetText(VIBStatement& statement, const std::string& column, const std::optional<std::wstring>& text,
                  const std::wstring& directionCode, const std::wstring& wayCode);
-    // A row that the database holds already as the package gives it: it counts as written.
-    void CountKept() { ++inserted; }
+    // A row that the database holds already as the package gives it: it counts as written, and the stored rows
+    // that the row replaces go.
+    void CountKept();
     // Executes the statement with the values set: a refusal is logged and reported; every attempt counts for the
     // stepwise commit.
     void Insert(VIBStatement& statement, const std::wstring& directionCode, const std::wstring& wayCode);
