@@ -3,7 +3,8 @@
 // The frame that every GORS importer shares. A run owns its transaction, its audit writer and its package reader;
 // its opening steps check the entity's first file, the package and the road, and count the rows; its row steps
 // filter by direction and import mode, find each way's current period, insert through a prepared statement with a
-// commit every few thousand attempts and report every rejected row; its end writes the count line into the audit
+// commit every few thousand attempts (the stored rows that a row replaces go only with a row that the database
+// accepts) and report every rejected row; its end writes the count line into the audit
 // trail and the context's summary. RunGorsImporter runs an importer under the guard that every worker thread of
 // the import needs: whatever the importer throws is logged, written as an audit row and rolls its transaction
 // back, and the finished flag is set on every way out.
