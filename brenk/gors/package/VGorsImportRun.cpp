@@ -300,7 +300,8 @@ std::string VGorsImportRun::OffOtherRoads(const std::string& table, std::int64_t
                       .first;
     }
     const std::string km = "t." + columns->second.first;
-    const std::string m = "t." + columns->second.second;
+    // A row without a start metre (a kilometre listed as missing) starts at its kilometre's post.
+    const std::string m = "coalesce(t." + columns->second.second + ", 0)";
     values.push_back(MakeInt64Param(latest.GetField(0, 0).GetInt()));
     values.push_back(MakeInt64Param(roadId));
     return " and not exists (select 1 from tpl_dist_section s join adm_distantion d on d.id = s.adm_distantion_id "
