@@ -3,6 +3,7 @@
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/platform/WidePaths.h"
+#include "brenk/passport/PassportFolder.h"
 #include "brenk/passport/PassportText.h"
 
 #include <algorithm>
@@ -25,7 +26,11 @@ std::wstring VBpdPackageReader::FileName(std::int32_t fileSuffix) const
 
 std::wstring VBpdPackageReader::FilePath(std::int32_t fileSuffix) const
 {
-    return platform::ToWide(platform::ToPath(folder) / platform::ToPath(FileName(fileSuffix)));
+    // Each file of the package is found under its name on disk, whatever its letter case.
+    const std::filesystem::path root = platform::ToPath(folder);
+    const std::wstring name = FileName(fileSuffix);
+    const auto found = FindPackageFile(root, name);
+    return platform::ToWide(found ? *found : root / platform::ToPath(name));
 }
 
 bool VBpdPackageReader::OpenFile(std::int32_t fileSuffix)

@@ -249,6 +249,15 @@ void RenewIndexStatistics(VIBDatabase& database, VIBTransaction* main, VIBTransa
     reporter = makeReporter();
 }
 
+void ClearKmStarts(const boost::shared_ptr<VIBDatabase>& database)
+{
+    VIBTransaction clearing;
+    database->StartTransaction(clearing);
+    VIBTransactionGuard cleared(*database, clearing);
+    ClearNstKmAbsStart(database, clearing);
+    cleared.Commit();
+}
+
 void RecalculateKmStarts(const boost::shared_ptr<VIBDatabase>& database)
 {
     VIBTransaction recalculation;

@@ -139,5 +139,9 @@ void RenewIndexStatistics(VIBDatabase& database, VIBTransaction* main, VIBTransa
                           const std::function<std::unique_ptr<VSrvReporter>()>& makeReporter,
                           const std::function<void()>& renew);
 
+// The starts of the non-standard kilometres cleared, in a transaction of their own: one begun after the ways that
+// an import replaced, whose cascade deleted kilometres, were committed, so that it never updates a deleted row.
+void ClearKmStarts(const boost::shared_ptr<VIBDatabase>& database);
+
 // The starts of the non-standard kilometres computed again, in a transaction of their own.
 void RecalculateKmStarts(const boost::shared_ptr<VIBDatabase>& database);

@@ -11,6 +11,10 @@
 #include <system_error>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace
@@ -20,6 +24,62 @@ namespace
     throw VSIMPLE_EXCEPTION(L"Не удалось скопировать пакет для импорта",
                             platform::ToWide(path) + L": " + StringToWString(error.message()));
 }
+
+const char CopyPrefix[] = "tg-passport-package-";
+
+// The descriptor of the file (created when missing) with an exclusive flock on it, waited for; -1 when the file
+// cannot be opened.
+int LockFile(const fs::path& path)
+{
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (descriptor >= 0 && ::flock(descriptor, LOCK_EX) != 0)
+    {
+        ::close(descriptor);
+        return -1;
+    }
+    return descriptor;
+}
+
+// The copies of the temporary folder that no snapshot holds: an import that did not end left them.
+void RemoveStaleCopies(const fs::path& temp)
+{
+    std::error_code error;
+    std::vector<fs::path> stale;
+    for (fs::directory_iterator it(temp, error), end; !error && it != end; it.increment(error))
+    {
+        const fs::path entry = it->path();
+        if (!entry.filename().string().starts_with(CopyPrefix) || !it->is_directory(error))
+            continue;
+        const int held = ::open(entry.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (held < 0)
+            continue;
+        if (::flock(held, LOCK_EX | LOCK_NB) == 0)
+            stale.push_back(entry);
+        ::close(held);
+    }
+    for (const fs::path& entry : stale)
+        fs::remove_all(entry, error);
+}
+
+// A copy is made and locked, and stale copies are removed, under one lock of the temporary folder's lock file: a
+// copy made but not yet locked is never taken for a stale one by another process.
+class VCopiesLock
+{
+public:
+    explicit VCopiesLock(const fs::path& temp) : descriptor(LockFile(temp / "tg-passport-packages.lock")) {}
+    VCopiesLock(const VCopiesLock&) = delete;
+    VCopiesLock& operator=(const VCopiesLock&) = delete;
+    ~VCopiesLock()
+    {
+        if (descriptor >= 0)
+            ::close(descriptor);
+    }
+    // Without the lock file (a temporary folder that refuses it) no copy is taken for stale.
+    bool Held() const { return descriptor >= 0; }
+
+private:
+    int descriptor;
+};
 } // namespace
 
 VPackageSnapshot::VPackageSnapshot(const fs::path& folder)
@@ -28,12 +88,26 @@ VPackageSnapshot::VPackageSnapshot(const fs::path& folder)
     const fs::path temp = fs::temp_directory_path(error);
     if (error)
         Fail(folder, error);
-    std::string pattern = (temp / "tg-passport-package-XXXXXX").string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    if (::mkdtemp(name.data()) == nullptr)
-        Fail(temp, std::error_code(errno, std::generic_category()));
-    copy = fs::path(name.data());
+    {
+        const VCopiesLock copies(temp);
+        if (copies.Held())
+            RemoveStaleCopies(temp);
+        std::string pattern = (temp / (std::string(CopyPrefix) + "XXXXXX")).string();
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        if (::mkdtemp(name.data()) == nullptr)
+            Fail(temp, std::error_code(errno, std::generic_category()));
+        copy = fs::path(name.data());
+        lock = ::open(copy.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (lock < 0 || ::flock(lock, LOCK_EX | LOCK_NB) != 0)
+        {
+            const std::error_code locking(errno, std::generic_category());
+            fs::remove_all(copy, error);
+            if (lock >= 0)
+                ::close(lock);
+            Fail(copy, locking);
+        }
+    }
     try
     {
         for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
@@ -50,12 +124,15 @@ VPackageSnapshot::VPackageSnapshot(const fs::path& folder)
     catch (...)
     {
         fs::remove_all(copy, error);
+        ::close(lock);
         throw;
     }
 }
 
 VPackageSnapshot::~VPackageSnapshot()
 {
+    // Removed before its lock goes, so that no other process removes it meanwhile or finds it unlocked.
     std::error_code error;
     fs::remove_all(copy, error);
+    ::close(lock);
 }

@@ -2,7 +2,9 @@
 
 // The copy of a package folder that an import reads: the folder's own XML files copied once into a temporary
 // folder of the import's own, so that what the import checked whole is what it imports, whatever happens to the
-// package's files while it runs. The copy is removed with the snapshot.
+// package's files while it runs. The copy is removed with the snapshot. While the snapshot lives its process holds
+// a lock on the copy; a copy that nobody holds locked was left by an import that did not end (its process was
+// killed) and is removed when the next snapshot is taken.
 
 #include <filesystem>
 
@@ -20,4 +22,6 @@ public:
 
 private:
     std::filesystem::path copy;
+    // The descriptor of the copy that holds its lock, -1 before the copy is made.
+    int lock = -1;
 };

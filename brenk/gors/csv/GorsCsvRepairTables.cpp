@@ -6,6 +6,7 @@
 
 #include "baselib/log/WriteLog.h"
 #include "calclib/aprinfo/VAprinfoDbLoader.h"
+#include "dblib/dblib/VIBField.h"
 
 #include <chrono>
 #include <cstdio>
@@ -89,15 +90,28 @@ void ImportCsvRepairs(VGorsCsvRun& run, const VCsvLine& line)
         WriteLog(LogLevelError, L"Не удалось идентифицировать тип ремонта: " + type);
         return;
     }
-    // Projects with an evaluation stay; NOT EXISTS, unlike NOT IN, is not emptied by a NULL in the evaluations.
+    const std::wstring description = record->Describe() + L" ремонт " + section;
+    const std::wstring startDate = DateText(DayBefore(date));
+    // The projects of the record's sections go, also when the line's own project is kept; projects with an
+    // evaluation stay. NOT EXISTS, unlike NOT IN, is not emptied by a NULL in the evaluations.
     run.AddDelete("delete from repair_project where adm_way_id = " + std::to_string(record->wayId) + " and (" +
                   SectionsCondition("start_km", "start_m", *record) + " or " +
                   SectionsCondition("end_km", "end_m", *record) +
                   ") and not exists (select * from repair_estim where repair_estim.repair_project_id = "
                   "repair_project.id);");
+    // A project kept for its evaluation with the line's start date and start is the line's row, stored already.
+    if (run.Holds("select count(*) from repair_project p where p.adm_way_id = ? and p.start_date = ? and "
+                  "p.start_km = ? and p.start_m = ? and exists (select 1 from repair_estim e where "
+                  "e.repair_project_id = p.id)",
+                  {MakeInt64Param(record->wayId), MakeTextParam(startDate), MakeTextParam(stretch->start.km),
+                   MakeTextParam(stretch->start.m)}))
+    {
+        run.AddKeptRow(description);
+        return;
+    }
     VDbRowWriter row;
     row.Assign("repair_project");
-    row.AddWideString("start_date", DateText(DayBefore(date)));
+    row.AddWideString("start_date", startDate);
     row.AddWideString("end_date", DateText(date));
     row.AddInt("category_ar", 0);
     row.AddInt("category_br", 0);
@@ -105,7 +119,7 @@ void ImportCsvRepairs(VGorsCsvRun& run, const VCsvLine& line)
     AddStretch(row, *stretch);
     row.AddInt("adm_way_id", record->wayId);
     row.AddInt("enu_repair_type_id", typeId);
-    run.AddRow(std::move(row), record->Describe() + L" ремонт " + section);
+    run.AddRow(std::move(row), description);
 }
 
 void ImportCsvJointFastenings(VGorsCsvRun& run, const VCsvLine& line)

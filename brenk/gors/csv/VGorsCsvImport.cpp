@@ -229,17 +229,16 @@ VGorsCsvRun::VGorsCsvRun(VIBDatabase& database, VIBTransaction& transaction, VPr
 bool VGorsCsvRun::WindowDue()
 {
     constexpr auto WindowPause = std::chrono::milliseconds(50);
-    const auto now = std::chrono::steady_clock::now();
-    if (progress == nullptr || (windowShown && now - *windowShown < WindowPause))
-        return false;
-    windowShown = now;
-    return true;
+    return progress != nullptr &&
+           (!windowShown || std::chrono::steady_clock::now() - *windowShown >= WindowPause);
 }
 
 void VGorsCsvRun::ShowBar()
 {
     progress->SetPosition(0, barPosition);
     progress->Update();
+    // The pause counts from the end of the window's look, however long the look took.
+    windowShown = std::chrono::steady_clock::now();
 }
 
 void VGorsCsvRun::Message(const std::wstring& text)
@@ -374,6 +373,17 @@ void VGorsCsvRun::LogUnknownFormat(const std::wstring& kindText, const VCsvLine&
 void VGorsCsvRun::AddRow(VDbRowWriter row, std::wstring description)
 {
     inserts.push_back({std::move(row), std::move(description)});
+}
+
+bool VGorsCsvRun::Holds(const std::string& sql, const std::vector<VIBField>& params) const
+{
+    return QueryFirstValueCached(database, transaction, sql, params) != L"0";
+}
+
+void VGorsCsvRun::AddKeptRow(const std::wstring& description)
+{
+    WriteLog(LogLevelDebug, description + L": хранится в базе данных");
+    ++kept;
 }
 
 void VGorsCsvRun::AddCurrentPeriod(VDbRowWriter& row, const std::string& column, const std::string& periodTable,
@@ -522,7 +532,7 @@ VGorsCsvTotals VGorsCsvRun::Run(const std::vector<std::wstring>& paths)
     RunPeriodUpdates();
     VNstKmCacheDeferral kmCache(database, transaction);
     RunDeletes();
-    const VGorsCsvTotals totals{inserts.size(), RunInserts()};
+    const VGorsCsvTotals totals{inserts.size() + kept, RunInserts()};
     for (const PeriodKey& key : periods)
         if (key.table == "tpl_nst_km_period")
             kmCache.Recompute(key.wayId);

@@ -9,6 +9,7 @@
 
 #include "brenk/gors/csv/GorsCsvRecords.h"
 #include "calclib/dbwriter/VDbRowWriter.h"
+#include "dblib/dblib/VIBField.h"
 
 #include <boost/shared_ptr.hpp>
 
@@ -83,6 +84,11 @@ public:
     // The row's period column: the way's period of the table valid today.
     void AddCurrentPeriod(VDbRowWriter& row, const std::string& column, const std::string& periodTable,
                           const WayDistanceRecord& record) const;
+    // Whether the count query (the values bound) finds a row in the run's transaction.
+    bool Holds(const std::string& sql, const std::vector<VIBField>& params) const;
+    // A line whose row the database holds already and keeps (a project kept for its evaluation): counted as
+    // written, nothing inserted.
+    void AddKeptRow(const std::wstring& description);
 
 private:
     struct VInsert
@@ -110,7 +116,7 @@ private:
     VIBDatabase& database;
     VIBTransaction& transaction;
     VProgressInterface* progress;
-    // When the window was last told and yielded to.
+    // When the window's last look (told and yielded to) ended.
     std::optional<std::chrono::steady_clock::time_point> windowShown;
     // Bar 0's position in the phase, shown when the window is next told.
     unsigned barPosition = 0;
@@ -120,6 +126,7 @@ private:
     std::set<std::string> deletes;
     std::set<PeriodKey> periods;
     std::vector<VInsert> inserts;
+    std::size_t kept = 0;
 };
 
 // Runs the import of the files in the transaction (started when it is not) under a savepoint: an error that ends

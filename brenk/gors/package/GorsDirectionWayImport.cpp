@@ -15,13 +15,9 @@
 
 namespace
 {
-// Deletes the rows of the statement with the code bound, once per code and run.
-void ClearOnce(VGorsImportRun& run, std::set<std::wstring>& cleared, const char* sql, const std::wstring& code,
-               const VIBField& key)
+std::string DirectionKey(const std::wstring& code)
 {
-    if (!run.Context().clearDirectionsAndWays || !cleared.insert(code).second)
-        return;
-    run.Context().database->ExecuteSqlWithParams(run.Transaction(), sql, {key});
+    return "adm_direction#" + WStringToUtf8(code);
 }
 
 void ImportDirections(VGorsImportRun& run)
@@ -31,7 +27,8 @@ void ImportDirections(VGorsImportRun& run)
     insert.AddVarchar("code", IB_PARAM_NULLABLE, 255);
     insert.AddVarchar("name", IB_PARAM_NULLABLE, 255);
     insert.Init();
-    std::set<std::wstring> cleared;
+    const bool replacing = run.Context().clearDirectionsAndWays;
+    std::set<std::wstring> replaced;
     while (run.NextRow())
     {
         const auto code = run.Attribute(L"UP_NOM");
@@ -42,11 +39,21 @@ void ImportDirections(VGorsImportRun& run)
         if (!run.SetText(insert, "code", code, direction, {}) ||
             !run.SetText(insert, "name", run.Attribute(L"NAME"), direction, {}))
             continue;
-        if (code)
-            ClearOnce(run, cleared, "delete from adm_direction where code = ?", direction, MakeTextParam(direction));
+        // The stored direction goes, with its ways and their data, only with a replacement that the database takes.
+        if (code && replacing)
+        {
+            replaced.insert(direction);
+            run.ReplaceStored(DirectionKey(direction), "adm_direction t where t.code = ?", {MakeTextParam(direction)},
+                              L"Направление " + direction +
+                                  L" не заменено: прежнее направление сохранено с его путями и данными");
+        }
         insert.SetParamInt32("enu_dir_type_id", type);
         run.Insert(insert, direction, {});
     }
+    // The ways of a direction kept are kept too.
+    for (const std::wstring& direction : replaced)
+        if (run.StoredPending(DirectionKey(direction)))
+            run.Context().keptDirections.insert(direction);
     run.Finish(L"направлений");
 }
 
@@ -80,7 +87,7 @@ void ImportWays(VGorsImportRun& run)
     insert.AddVarchar("code", IB_PARAM_NULLABLE, 255);
     insert.AddInt64("adm_direction_id", IB_PARAM_REQUIRED);
     insert.Init();
-    std::set<std::wstring> cleared;
+    const VGorsImportContext& context = run.Context();
     while (run.NextRow())
     {
         const std::wstring code = run.Attribute(L"UP_NOM").value_or(std::wstring());
@@ -95,9 +102,10 @@ void ImportWays(VGorsImportRun& run)
             continue;
         if (!run.SetText(insert, "code", run.Attribute(L"NOM"), code, {}))
             continue;
-        VIBField id;
-        id.Assign(SQL_INT64, &direction->second.id, 0);
-        ClearOnce(run, cleared, "delete from adm_way where adm_direction_id = ?", code, id);
+        if (context.clearDirectionsAndWays && context.keptDirections.count(code) == 0)
+            run.ReplaceStored("adm_way#" + WStringToUtf8(code), "adm_way t where t.adm_direction_id = ?",
+                              {MakeInt64Param(direction->second.id)},
+                              L"Пути направления " + code + L" не заменены: прежние сохранены с их данными");
         insert.SetParamInt64("adm_direction_id", direction->second.id);
         run.Insert(insert, code, {});
     }

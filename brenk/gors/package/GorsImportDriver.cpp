@@ -99,12 +99,12 @@ struct VGorsDriverRun
     std::unique_ptr<VSrvReporter>& reporter;
 };
 
-// After the ways: the context's tables read anew; the kilometres' absolute starts are computed anew after the
-// administrative structure.
+// After the ways: the context's tables read anew; the kilometres' absolute starts are cleared (not in the driver's
+// transaction, begun before the ways were replaced) and computed anew after the administrative structure.
 void AfterWays(VGorsDriverRun& run)
 {
     ShowingErrors(run.parent, [&run] { ReadGorsTables(run.context); });
-    ShowingErrors(run.parent, [&run] { ClearNstKmAbsStart(run.context.database, run.transaction); });
+    ShowingErrors(run.parent, [&run] { ClearKmStarts(run.context.database); });
 }
 
 // After the kilometres: the statistics of the indices, as the administrator; the driver's rows carry the entity
@@ -300,9 +300,14 @@ bool RunGorsImport(wxWindow* parent, VGorsImportContext& context, const std::vec
         run.Run(progress, EngineSteps(driver, checked));
     }
 
+    // Stored rows kept because the database refused their replacements: the run is not done, and the box says so.
+    const bool done = context.keptStored == 0;
     ReportImportSummary(run.Summary(context.Summary()), *reporter,
-                        [parent](const std::wstring& text)
-                        { VMessageBox(text, L"Результаты импорта", wxOK | wxICON_INFORMATION, parent); });
+                        [parent, done](const std::wstring& text)
+                        {
+                            VMessageBox(text, done ? L"Результаты импорта" : L"Импорт выполнен не полностью",
+                                        wxOK | (done ? wxICON_INFORMATION : wxICON_WARNING), parent);
+                        });
     reporter.reset();
     exit.Commit();
     if (main != nullptr && main->handle != 0)

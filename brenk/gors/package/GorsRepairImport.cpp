@@ -9,30 +9,42 @@
 #include "dblib/dblib/VIBStatement.h"
 
 #include <array>
-#include <set>
+#include <string>
+#include <vector>
 
 namespace
 {
+std::string WayKey(std::int64_t wayId)
+{
+    return "repair_project#" + std::to_string(wayId);
+}
 
 // The package's repair type (0 to 11) to ENU_REPAIR_TYPE.
 constexpr std::array<std::int32_t, 12> RepairTypes{0, 1, 2, 7, 6, 8, 10, 11, 16, 0, 26, 3};
 
-// Deletes the way's repair projects that have no evaluation.
-void ClearWay(VGorsImportRun& run, std::int64_t wayId)
+// The way's repair projects that the package's rows replace: those without an evaluation, off the stretches of
+// other roads; they go with the way's first row that the database accepts.
+void ReplaceWay(VGorsImportRun& run, std::int64_t wayId, const std::wstring& direction, const std::wstring& way)
 {
-    run.Context().database->ExecuteSqlWithParams(
-        run.Transaction(),
-        "delete from repair_project p where p.adm_way_id = ? and not exists (select 1 from repair_estim e where "
-        "e.repair_project_id = p.id)",
-        {MakeInt64Param(wayId)});
+    std::vector<VIBField> values{MakeInt64Param(wayId)};
+    std::string rows = "repair_project t where t.adm_way_id = ? and not exists (select 1 from repair_estim e where "
+                       "e.repair_project_id = t.id)";
+    rows += run.OffOtherRoads("repair_project", wayId, values);
+    run.ReplaceStored(WayKey(wayId), rows, values,
+                      L"Путь " + way + L" направления " + direction + L": ремонты не заменены, прежние сохранены");
 }
 
-// Whether the way has a project of this date and start already (one kept for its evaluation).
+// Whether the way has a project of this date and start already that the package's row does not replace: one kept
+// for its evaluation, or one this run wrote.
 bool ProjectExists(VGorsImportRun& run, std::int64_t wayId, ISC_DATE date, std::int32_t km, std::int32_t m)
 {
+    const bool storedStay = !run.StoredPending(WayKey(wayId));
     return !QueryFirstValue(run.Context().database, run.Transaction(),
-                            "select first 1 p.id from repair_project p where p.adm_way_id = ? and p.start_date = ? "
-                            "and p.start_km = ? and p.start_m = ?",
+                            std::string("select first 1 p.id from repair_project p where p.adm_way_id = ? and "
+                                        "p.start_date = ? and p.start_km = ? and p.start_m = ?") +
+                                (storedStay ? ""
+                                            : " and exists (select 1 from repair_estim e where "
+                                              "e.repair_project_id = p.id)"),
                             {MakeInt64Param(wayId), MakeDateParam(date), MakeInt32Param(km), MakeInt32Param(m)})
                 .empty();
 }
@@ -59,7 +71,6 @@ void ImportRepairs(VGorsImportRun& run)
     run.Reporter().SetRowPosition(km, m);
 
     const std::vector<VGorsColumn> rangeColumns = GorsRangeColumns();
-    std::set<std::int64_t> cleared;
     while (run.NextRow())
     {
         const std::wstring direction = run.DirectionCode();
@@ -100,12 +111,12 @@ void ImportRepairs(VGorsImportRun& run)
         }
         if (!valid)
             continue;
-        // The way's earlier projects go at its first valid row, so that a package of refused rows keeps them.
-        if (run.Context().clearData && cleared.insert(*wayId).second)
-            ClearWay(run, *wayId);
         km = range[0];
         m = range[1];
         run.Reporter().SetRowPosition(km, m);
+        // The way's earlier projects go with its first valid row, so that a package of refused rows keeps them.
+        if (run.Context().clearData)
+            ReplaceWay(run, *wayId, direction, way);
         // A project kept from an earlier import (it has an evaluation) is the package's row, stored already.
         if (ProjectExists(run, *wayId, date, km, m))
         {

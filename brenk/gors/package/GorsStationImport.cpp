@@ -319,6 +319,7 @@ private:
         section.SetParamInt32("axis_km", found.axisKm);
         section.SetParamInt32("axis_m", found.axisM);
         ++attempted;
+        run.ReplacingPeriod(PeriodTableOf("TPL_STATION_SECTION"), found.periodId);
         if (run.Execute(section, found.directionCode, found.wayCode))
             ++written;
     }

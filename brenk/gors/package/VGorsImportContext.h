@@ -3,7 +3,7 @@
 // What a GORS package import works on: the package folder, the editor's connection and its main window's
 // transaction, the choices of the import dialog, and the tables that the driver fills between its steps (the
 // directions and ways of the database). While an importer runs, it reads the context; it writes only the way
-// table (through its audit writer, one importer at a time) and the summary.
+// table (through its audit writer, one importer at a time), the stored rows it kept and the summary.
 
 #include "brenk/passport/VImportSummary.h"
 #include "brenk/passport/VSrvReporter.h"
@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 class VIBDatabase;
@@ -68,6 +69,10 @@ struct VGorsImportContext
     VWayTable ways;
     // The number of this import in SRV_REPORT.
     std::int32_t importNumber = 0;
+    // The stored rows (of a way, a direction) that the run kept because the database refused every row that was to
+    // replace them: a run that kept any is not done. The directions kept keep their ways too.
+    std::int32_t keptStored = 0;
+    std::set<std::wstring> keptDirections;
 
     // One line per importer, " • " and the importer's count line.
     void AppendSummary(const std::wstring& line) { summary.Append(line); }

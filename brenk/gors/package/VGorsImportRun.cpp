@@ -18,9 +18,17 @@
 
 #include <wx/log.h>
 
+#include <algorithm>
+
 namespace
 {
 const wchar_t FirstFileSuffix[] = L".00.xml";
+
+// The key of a period's stored rows in its data table.
+std::string PeriodKey(const VPeriodTable& table, std::int64_t period)
+{
+    return table.dataTable + "#" + std::to_string(period);
+}
 
 std::wstring UpperCase(std::wstring text)
 {
@@ -87,6 +95,7 @@ bool VGorsImportRun::Open()
         return EndEarly(srv_code::RoadUnknown,
                         (boost::wformat(L"В БД ВЕЛТА отсутствует дорога с номером %s") % reader->GetRoadCode()).str(),
                         true);
+    roadId = road.GetField(0, 0).GetInt();
 
     std::int32_t counted = 0;
     do
@@ -148,6 +157,8 @@ bool VGorsImportRun::NextRow()
     }
     if (walked >= packageRows)
         return false;
+    // A row that went no further than its period lookup replaces nothing.
+    replacing.clear();
     ++walked;
     progress.Advance();
     return true;
@@ -187,7 +198,11 @@ std::optional<std::int64_t> VGorsImportRun::Period(const VPeriodTable& table, co
     const auto key = std::make_pair(table.periodTable + "#" + std::to_string(table.trainType.value_or(0)),
                                     directionCode + L" - " + wayCode);
     if (const auto cached = periods.find(key); cached != periods.end())
+    {
+        if (cached->second)
+            Attach(PeriodKey(table, *cached->second));
         return cached->second;
+    }
     const VPeriodLookup lookup =
         FindCurrentPeriod(*context.database, transaction, context.ways, table, directionCode, wayCode);
     std::optional<std::int64_t> id;
@@ -210,12 +225,89 @@ std::optional<std::int64_t> VGorsImportRun::Period(const VPeriodTable& table, co
     periods[key] = id;
     if (id && context.clearData)
     {
-        VIBField period;
-        period.Assign(SQL_INT64, &*id, 0);
-        const std::string sql = "delete from " + table.dataTable + " where " + table.PeriodColumn() + " = ?";
-        context.database->ExecuteSqlWithParams(transaction, sql.c_str(), {period});
+        const auto wayId = context.ways.find(directionCode + L" - " + wayCode);
+        std::vector<VIBField> values{MakeInt64Param(*id)};
+        std::string rows = table.dataTable + " t where t." + table.PeriodColumn() + " = ?";
+        if (wayId != context.ways.end())
+            rows += OffOtherRoads(table.dataTable, wayId->second, values);
+        ReplaceStored(PeriodKey(table, *id), rows, values,
+                      (boost::wformat(L"Путь %s направления %s: данные таблицы %s не заменены, прежние сохранены") %
+                       wayCode % directionCode % dataName)
+                          .str());
     }
     return id;
+}
+
+void VGorsImportRun::ReplacingPeriod(const VPeriodTable& table, std::int64_t period)
+{
+    replacing.clear();
+    Attach(PeriodKey(table, period));
+}
+
+void VGorsImportRun::ReplaceStored(const std::string& key, const std::string& rows,
+                                   const std::vector<VIBField>& values, const std::wstring& kept)
+{
+    stored.try_emplace(key, VStoredRows{rows, values, kept});
+    Attach(key);
+}
+
+void VGorsImportRun::Attach(const std::string& key)
+{
+    if (stored.count(key) != 0 && std::find(replacing.begin(), replacing.end(), key) == replacing.end())
+        replacing.push_back(key);
+}
+
+bool VGorsImportRun::StoredPending(const std::string& key) const
+{
+    const auto found = stored.find(key);
+    return found != stored.end() && !found->second.replaced;
+}
+
+std::string VGorsImportRun::OffOtherRoads(const std::string& table, std::int64_t wayId, std::vector<VIBField>& values)
+{
+    // The way's latest distance period, and whether another road holds a stretch of it: a way that no other road
+    // holds keeps nothing.
+    VIBDataHandlerParameter latest;
+    context.database->QueryWithParams(transaction,
+                                      "select first 1 p.id, (select count(*) from tpl_dist_section s join "
+                                      "adm_distantion d on d.id = s.adm_distantion_id where "
+                                      "s.tpl_dist_section_period_id = p.id and d.adm_road_id <> ?) from "
+                                      "tpl_dist_section_period p where p.adm_way_id = ? order by p.end_date desc, "
+                                      "p.start_date desc",
+                                      {MakeInt64Param(roadId), MakeInt64Param(wayId)}, latest);
+    if (latest.GetRowCount() == 0 || latest.GetField(0, 1).GetInt() == 0)
+        return {};
+    auto columns = startColumns.find(table);
+    if (columns == startColumns.end())
+    {
+        // A row starts at START_KM and START_M where the table has them, else at KM and M (a switch) or KM and
+        // START_M (a non-standard kilometre).
+        const auto has = [&](const char* column)
+        {
+            VIBDataHandlerParameter rows;
+            context.database->QueryWithParams(transaction,
+                                              "select count(*) from rdb$relation_fields where rdb$relation_name = ? "
+                                              "and rdb$field_name = ?",
+                                              {MakeTextParam(UpperCase(StringToWString(table))),
+                                               MakeTextParam(StringToWString(column))},
+                                              rows);
+            return rows.GetField(0, 0).GetInt() != 0;
+        };
+        const bool ranges = has("START_KM");
+        columns = startColumns
+                      .emplace(table, std::make_pair(std::string(ranges ? "start_km" : "km"),
+                                                     std::string(ranges || has("START_M") ? "start_m" : "m")))
+                      .first;
+    }
+    const std::string km = "t." + columns->second.first;
+    // A row without a start metre (a kilometre listed as missing) starts at its kilometre's post.
+    const std::string m = "coalesce(t." + columns->second.second + ", 0)";
+    values.push_back(MakeInt64Param(latest.GetField(0, 0).GetInt()));
+    values.push_back(MakeInt64Param(roadId));
+    return " and not exists (select 1 from tpl_dist_section s join adm_distantion d on d.id = s.adm_distantion_id "
+           "where s.tpl_dist_section_period_id = ? and d.adm_road_id <> ? and (" +
+           km + " > s.start_km or (" + km + " = s.start_km and " + m + " >= s.start_m)) and (" + km +
+           " < s.end_km or (" + km + " = s.end_km and " + m + " < s.end_m)))";
 }
 
 void VGorsImportRun::Reject(VSrvKind kind, int code, const std::wstring& message, const std::wstring& directionCode,
@@ -242,21 +334,59 @@ void VGorsImportRun::Insert(VIBStatement& statement, const std::wstring& directi
     CommitStep();
 }
 
+void VGorsImportRun::CountKept()
+{
+    // The stored row is the replacement: the rows that it replaces go now.
+    for (const std::string& key : replacing)
+        if (VStoredRows& rows = stored.at(key); !rows.replaced)
+        {
+            context.database->ExecuteSqlWithParams(transaction, ("delete from " + rows.rows).c_str(), rows.values);
+            rows.replaced = true;
+        }
+    replacing.clear();
+    ++inserted;
+}
+
 bool VGorsImportRun::Execute(VIBStatement& statement, const std::wstring& directionCode, const std::wstring& wayCode)
 {
+    std::vector<VStoredRows*> due;
+    for (const std::string& key : replacing)
+        if (VStoredRows& rows = stored.at(key); !rows.replaced)
+            due.push_back(&rows);
+    replacing.clear();
+    VIBDatabase& database = *context.database;
+    // The stored rows go only together with their first replacement that the database accepts.
+    if (!due.empty())
+    {
+        database.ExecuteImmediate(transaction, "savepoint gors_replacement");
+        for (const VStoredRows* rows : due)
+            database.ExecuteSqlWithParams(transaction, ("delete from " + rows->rows).c_str(), rows->values);
+    }
     try
     {
         statement.Exec();
-        return true;
     }
     catch (const VException& error)
     {
+        if (!due.empty())
+        {
+            database.ExecuteImmediate(transaction, "rollback to savepoint gors_replacement");
+            database.ExecuteImmediate(transaction, "release savepoint gors_replacement");
+        }
+        for (VStoredRows* rows : due)
+            rows->refused = true;
+        // After the rollback, so that the audit row stays.
         VLogStream(LogLevelError) << error.GetFullText();
         const std::string text = statement.GetTextWithValues();
         VLogStream(LogLevelDebug).WriteString(text);
         reporter->Report(VSrvKind::Error, srv_code::InsertRefused, error.GetDetails(), directionCode, wayCode, text);
+        return false;
     }
-    return false;
+    if (!due.empty())
+        database.ExecuteImmediate(transaction, "release savepoint gors_replacement");
+    for (VStoredRows* rows : due)
+        rows->replaced = true;
+    return true;
 }
 
 void VGorsImportRun::CountAttempts(int count)
@@ -274,9 +404,31 @@ void VGorsImportRun::Finish(const std::wstring& countWords)
     Finish(countWords, inserted, static_cast<std::int32_t>(progress.Look().total));
 }
 
+std::int32_t VGorsImportRun::ReportKeptStored()
+{
+    std::int32_t kept = 0;
+    for (const auto& [key, rows] : stored)
+    {
+        if (rows.replaced || !rows.refused)
+            continue;
+        const std::string count = "select count(*) from " + rows.rows;
+        VIBDataHandlerParameter found;
+        context.database->QueryWithParams(transaction, count.c_str(), rows.values, found);
+        if (found.GetField(0, 0).GetInt() == 0)
+            continue;
+        ++kept;
+        Reject(VSrvKind::Error, srv_code::InsertRefused, rows.kept);
+    }
+    return kept;
+}
+
 void VGorsImportRun::Finish(const std::wstring& countWords, std::int32_t written, std::int32_t total)
 {
+    const std::int32_t kept = ReportKeptStored();
+    context.keptStored += kept;
     std::wstring line = (boost::wformat(L"%s: %d из %d") % countWords % written % total).str();
+    if (kept != 0)
+        line += (boost::wformat(L", не заменено из-за отказа базы данных: %d (прежние данные сохранены)") % kept).str();
     if (leftOutFiles != 0)
         line += (boost::wformat(L", не загружено файлов: %d из %d") % leftOutFiles % packageFiles).str();
     reporter->ReportInfo(L"Импортировано " + line);

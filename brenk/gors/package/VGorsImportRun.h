@@ -3,7 +3,8 @@
 // The frame that every GORS importer shares. A run owns its transaction, its audit writer and its package reader;
 // its opening steps check the entity's first file, the package and the road, and count the rows; its row steps
 // filter by direction and import mode, find each way's current period, insert through a prepared statement with a
-// commit every few thousand attempts and report every rejected row; its end writes the count line into the audit
+// commit every few thousand attempts (the stored rows that a row replaces go only with a row that the database
+// accepts) and report every rejected row; its end writes the count line into the audit
 // trail and the context's summary. RunGorsImporter runs an importer under the guard that every worker thread of
 // the import needs: whatever the importer throws is logged, written as an audit row and rolls its transaction
 // back, and the finished flag is set on every way out.
@@ -14,6 +15,7 @@
 #include "brenk/passport/VBpdPackageReader.h"
 #include "brenk/passport/VImportCounter.h"
 #include "brenk/passport/VSrvReporter.h"
+#include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBTransaction.h"
 #include "dblib/dblib/VIBTransactionGuard.h"
 
@@ -23,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 class VIBStatement;
 
@@ -59,10 +62,27 @@ public:
     // as a warning) and the import mode. False: skip the row.
     bool KeepsDirection(const std::wstring& directionCode);
     // The way's current period in the entity's period table, once per table, way and run; when the context asks for it,
-    // the rows of the period in the data table are deleted at the first call for the way. None: skip the row (the
-    // first call reported why).
+    // the rows of the period in the data table are replaced (ReplaceStored) by the way's rows of the package, those
+    // on the stretches of other roads kept. None: skip the row (the first call reported why).
     std::optional<std::int64_t> Period(const VPeriodTable& table, const std::wstring& directionCode,
                                        const std::wstring& wayCode);
+    // The period's stored rows in the data table (when Period asked for their replacement) replaced by the next
+    // insert, and no others: for an importer that inserts a row after the row loop has gone on.
+    void ReplacingPeriod(const VPeriodTable& table, std::int64_t period);
+
+    // The stored rows (a table with its alias t and a condition, "apr_waycat t where t.apr_waycat_period_id = ?",
+    // with the values bound) that the rows of the key replace, once per key and run, go with the next insert: they
+    // are deleted with the first of the key's rows that the database accepts, inside one savepoint with its insert,
+    // so that a refused row leaves them as they were. When every row of the key was refused, Finish reports the
+    // stored rows kept with the text given.
+    void ReplaceStored(const std::string& key, const std::string& rows, const std::vector<VIBField>& values,
+                       const std::wstring& kept);
+    // Whether the key's stored rows are still there: its replacement asked for and no row of it written yet.
+    bool StoredPending(const std::string& key) const;
+    // The condition (" and ..."; empty when no other road holds a stretch of the way) that keeps the table's rows
+    // of the way that start on another road's stretch: a road's package replaces only its own stretch of a way, the
+    // stretches as the distance sections of the way's latest distance period hold them. Its values are appended.
+    std::string OffOtherRoads(const std::string& table, std::int64_t wayId, std::vector<VIBField>& values);
 
     // An audit row for every further file of the package that the reader left out (missing, broken off, of
     // another number); the count goes into the summary's count line.
@@ -75,12 +95,14 @@ public:
     // character that the connection's code page lacks, is rejected with its audit row (false: skip the row).
     bool SetText(VIBStatement& statement, const std::string& column, const std::optional<std::wstring>& text,
                  const std::wstring& directionCode, const std::wstring& wayCode);
-    // A row that the database holds already as the package gives it: it counts as written.
-    void CountKept() { ++inserted; }
+    // A row that the database holds already as the package gives it: it counts as written, and the stored rows
+    // that the row replaces go.
+    void CountKept();
     // Executes the statement with the values set: a refusal is logged and reported; every attempt counts for the
     // stepwise commit.
     void Insert(VIBStatement& statement, const std::wstring& directionCode, const std::wstring& wayCode);
-    // The count line ("направлений: %d из %d" with the words given), the summary and the commit.
+    // The count line ("направлений: %d из %d" with the words given, and the stored rows kept because the database
+    // refused what was to replace them), the summary and the commit.
     void Finish(const std::wstring& countWords);
     // As Finish, for an importer that counts what it wrote against its own total.
     void Finish(const std::wstring& countWords, std::int32_t written, std::int32_t total);
@@ -94,9 +116,23 @@ public:
     void Break(const std::wstring& message);
 
 private:
+    // Stored rows that the rows of one key replace.
+    struct VStoredRows
+    {
+        std::string rows;
+        std::vector<VIBField> values;
+        std::wstring kept;
+        bool replaced = false;
+        bool refused = false;
+    };
+
     // An early end of the opening steps: audit row, commit, the reason into the summary.
     bool EndEarly(int code, const std::wstring& message, bool log);
     void CommitStep();
+    // The key's stored rows (when asked for) replaced by the next insert too.
+    void Attach(const std::string& key);
+    // The stored rows of the keys kept, reported; their count.
+    std::int32_t ReportKeptStored();
 
     VGorsImportContext& context;
     VImportCounter& progress;
@@ -108,6 +144,13 @@ private:
     std::unique_ptr<VBpdPackageReader> reader;
     // Period table (and train type) and way key to period id; none for a way without a period.
     std::map<std::pair<std::string, std::wstring>, std::optional<std::int64_t>> periods;
+    // The package's road in ADM_ROAD, after Open.
+    std::int64_t roadId = 0;
+    // The stored rows by key, and the keys whose rows the next insert replaces.
+    std::map<std::string, VStoredRows> stored;
+    std::vector<std::string> replacing;
+    // Data table to its columns of a row's start (kilometre, metre).
+    std::map<std::string, std::pair<std::string, std::string>> startColumns;
     // The rows of the package and those walked so far.
     std::int32_t packageRows = 0;
     std::int32_t walked = 0;

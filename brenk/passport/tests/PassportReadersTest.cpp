@@ -210,6 +210,8 @@ TEST(BpdPackageReader, EndsWhereThePackageSaysOrBreaksOff)
     const Case cases[] = {
         {"three files", {{"way.00.xml", file(1, 3)}, {"way.01.xml", file(2, 3)}, {"way.02.xml", file(3, 3)},
                          {"way.03.xml", file(4, 4)}}, 6, false, ""},
+        {"later files in other letter cases", {{"way.00.xml", file(1, 3)}, {"WAY.01.XML", file(2, 3)},
+                                               {"Way.02.xml", file(3, 3)}}, 6, false, ""},
         {"a count of one ends the package", {{"way.00.xml", file(1, 1)}, {"way.01.xml", file(2, 2)}}, 2, false, ""},
         {"the second file missing", {{"way.00.xml", file(1, 2)}}, 2, true, "Не удалось загрузить файл "},
         {"a number that does not advance", {{"way.00.xml", file(1, 3)}, {"way.01.xml", file(1, 3)},

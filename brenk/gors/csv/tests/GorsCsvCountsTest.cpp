@@ -84,6 +84,43 @@ TEST_F(GorsCsvCounts, EveryKindWritesWhatItCountsAndLogsTheLineItRefuses)
     }
 }
 
+TEST_F(GorsCsvCounts, ARunAgainOverAnEvaluatedRepairCountsTheKeptRepairAsWritten)
+{
+    const std::wstring path =
+        Write("ремонты.csv", {"Виды ремонта", 2,
+                              {Way({{"7",
+                                     {{"", "", "5.0", "6.0", "Средний ремонт пути", "15.06.2021", ""},
+                                      {"", "", "6.0", "7.0", "Средний ремонт пути", "15.06.2021", ""}}}})},
+                              {}});
+    ASSERT_EQ(Import({path}).failures, 0u);
+    Exec("insert into repair_estim (repair_project_id, date_estim) select id, '2022-01-01' from repair_project "
+         "where start_km = 5");
+    const VGorsCsvTotals again = Import({path});
+    EXPECT_EQ(again.rows, 2u);
+    EXPECT_EQ(again.failures, 0u);
+    EXPECT_EQ(Rows("select p.start_km, (select count(*) from repair_estim e where e.repair_project_id = p.id) from "
+                   "repair_project p order by p.start_km"),
+              (std::vector<std::string>{"5|1", "6|0"}));
+}
+
+TEST_F(GorsCsvCounts, ASetWhoseOnlyRepairIsKeptForItsEvaluationStillReplacesTheOtherProjectsOfItsSections)
+{
+    const auto write = [this](std::vector<std::vector<std::string>> lines)
+    { return Write("ремонты.csv", {"Виды ремонта", 2, {Way({{"7", std::move(lines)}})}, {}}); };
+    const std::vector<std::string> evaluated{"", "", "5.0", "6.0", "Средний ремонт пути", "15.06.2021", ""};
+    ASSERT_EQ(Import({write({evaluated, {"", "", "8.0", "9.0", "Средний ремонт пути", "15.06.2021", ""}})}).failures,
+              0u);
+    Exec("insert into repair_estim (repair_project_id, date_estim) select id, '2022-01-01' from repair_project "
+         "where start_km = 5");
+    // The new set gives the distance's sections with the evaluated repair alone: the project at km 8 goes.
+    const VGorsCsvTotals again = Import({write({evaluated})});
+    EXPECT_EQ(again.rows, 1u);
+    EXPECT_EQ(again.failures, 0u);
+    EXPECT_EQ(Rows("select p.start_km, (select count(*) from repair_estim e where e.repair_project_id = p.id) from "
+                   "repair_project p order by p.start_km"),
+              (std::vector<std::string>{"5|1"}));
+}
+
 TEST_F(GorsCsvCounts, ATextTooLongForItsColumnRefusesItsRowAndTheRestIsWritten)
 {
     // The switch number's column takes 32 characters.

@@ -369,3 +369,88 @@ TEST_F(GorsEntityImport, APackageFileLeftOutChangesNoWayItCouldHold)
         Exec("delete from apr_waycat where enu_waycat_id = 2");
     }
 }
+
+TEST_F(GorsEntityImport, EachRoadsPackageReplacesOnlyItsOwnStretchOfAWayBothHold)
+{
+    // Way 100 - 1 runs through road 1 up to km 5 and through road 2 from there on.
+    Exec("insert into adm_road (code, name, start_date) values ('2', 'Вторая', '2000-01-01')");
+    Exec("insert into adm_distantion (id, adm_road_id, code, name) select 71, id, '7', 'ПЧ-7' from adm_road where "
+         "code = '1'");
+    Exec("insert into adm_distantion (id, adm_road_id, code, name) select 72, id, '8', 'ПЧ-8' from adm_road where "
+         "code = '2'");
+    Exec("insert into tpl_dist_section_period (id, adm_way_id, start_date) values (70, 11, '2000-01-01')");
+    Exec("insert into tpl_dist_section (tpl_dist_section_period_id, adm_distantion_id, start_km, start_m, end_km, "
+         "end_m) values (70, 71, 0, 0, 5, 0)");
+    Exec("insert into tpl_dist_section (tpl_dist_section_period_id, adm_distantion_id, start_km, start_m, end_km, "
+         "end_m) values (70, 72, 5, 0, 20, 0)");
+    struct Case
+    {
+        const VGorsImporter& importer;
+        const char* file;
+        VGorsRow values;
+        std::string query;
+    };
+    const Case cases[] = {
+        {GorsRepairImporter(), "REM", {{"type", "1"}, {"daterem", "2020-06-01"}},
+         "select start_km from repair_project where adm_way_id = 11 order by start_km"},
+        {GorsWayCategoryImporter(), "CAT", {{"cat", "3"}},
+         "select c.start_km from apr_waycat c join apr_waycat_period p on p.id = c.apr_waycat_period_id where "
+         "p.adm_way_id = 11 order by c.start_km"},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.file);
+        const auto import = [&](const char* road, std::vector<int> kms)
+        {
+            std::vector<VGorsRow> rows;
+            for (const int km : kms)
+            {
+                VGorsRow row = Way("100", "1",
+                                   {{"begin_km", std::to_string(km)}, {"begin_m", "0"},
+                                    {"end_km", std::to_string(km + 1)}, {"end_m", "0"}});
+                row.insert(row.end(), test.values.begin(), test.values.end());
+                rows.push_back(row);
+            }
+            std::filesystem::remove_all(folder);
+            std::filesystem::create_directories(folder);
+            WriteGorsRows(folder, test.file, rows, VGorsPackageOptions{1000, "3.1", road});
+            --context.importNumber;
+            Run(test.importer);
+        };
+        import("1", {1, 3});
+        import("2", {10, 12});
+        EXPECT_EQ(Rows(test.query), (std::vector<std::string>{"1", "3", "10", "12"}));
+        // Road 1's package again replaces road 1's rows alone.
+        import("1", {2});
+        EXPECT_EQ(Rows(test.query), (std::vector<std::string>{"2", "10", "12"}));
+        EXPECT_EQ(Refusals(), std::vector<std::string>{});
+    }
+}
+
+TEST_F(GorsEntityImport, ARowTheDatabaseRefusesKeepsTheStoredRowsItWasToReplace)
+{
+    for (const int way : {11, 21})
+    {
+        const std::string period = std::to_string(way * 10);
+        Exec("insert into apr_waycat_period (id, adm_way_id, start_date) values (" + period + ", " +
+             std::to_string(way) + ", '2000-01-01')");
+        Exec("insert into apr_waycat (apr_waycat_period_id, start_km, start_m, end_km, end_m, enu_waycat_id) values "
+             "(" + period + ", 90, 0, 91, 0, 1)");
+    }
+    // Way 100 - 1's one row ends before it begins, which the database refuses; the quoted way's row is taken.
+    WriteGorsRows(folder, "CAT",
+                  {Way("100", "1", {{"begin_km", "9"}, {"begin_m", "0"}, {"end_km", "8"}, {"end_m", "0"}, {"cat", "3"}}),
+                   Way(QuotedDirection, QuotedWay,
+                       {{"begin_km", "1"}, {"begin_m", "0"}, {"end_km", "2"}, {"end_m", "0"}, {"cat", "3"}})});
+    Run(GorsWayCategoryImporter());
+    EXPECT_EQ(Rows("select p.adm_way_id, c.start_km, c.enu_waycat_id from apr_waycat c join apr_waycat_period p on "
+                   "p.id = c.apr_waycat_period_id order by p.adm_way_id"),
+              (std::vector<std::string>{"11|90|1", "21|1|3"}));
+    const std::vector<std::string> refusals = Refusals();
+    ASSERT_EQ(refusals.size(), 2u);
+    EXPECT_EQ(refusals[0].rfind("E|-32766|", 0), 0u) << refusals[0];
+    EXPECT_EQ(refusals[1], "E|-32766|Путь 1 направления 100: данные таблицы APR_WAYCAT не заменены, прежние сохранены");
+    EXPECT_EQ(LastInfo(), "I|-1|Импортировано категорий пути: 1 из 2, не заменено из-за отказа базы данных: 1 "
+                          "(прежние данные сохранены)");
+    EXPECT_EQ(context.keptStored, 1);
+}

@@ -124,8 +124,10 @@ protected:
         return *run;
     }
 
-    // The driver over every importer, as the dialog runs it; whether it ran, and the texts of the boxes it showed.
-    bool Import(VGorsImportContext& over, std::wstring& shown, std::vector<bool> checked = {})
+    // The driver over every importer, as the dialog runs it; whether it ran, and the texts of the boxes it showed
+    // (and their titles).
+    bool Import(VGorsImportContext& over, std::wstring& shown, std::vector<bool> checked = {},
+                std::wstring* titles = nullptr)
     {
         if (checked.empty())
             checked.assign(GorsImporters().size(), true);
@@ -133,7 +135,11 @@ protected:
         const bool ran = RunGorsImport(nullptr, over, checked, [] { return true; });
         shown.clear();
         for (const VShownDialog& box : boxes.GetDialogs())
+        {
             shown += box.message.ToStdWstring() + L"\n";
+            if (titles != nullptr)
+                *titles += box.title.ToStdWstring() + L"\n";
+        }
         return ran;
     }
 
@@ -248,4 +254,67 @@ TEST_F(GorsWholePackage, ATextThatTheCodePageLacksIsRefusedWithItsAuditRow)
                    std::to_string(over.importNumber) + " and type_bug = 'E'"),
               std::vector<std::string>{"E|-7|Текст содержит знак U+03A9 вне кодовой страницы 1251 для столбца "
                                        "ADM_DIRECTION.name: ?-греческая"});
+}
+
+TEST_F(GorsWholePackage, ARunThatClearsTheWaysOverStoredKilometresShowsOnlyItsResults)
+{
+    WriteFullPackage(folder);
+    WriteGorsRows(folder, "KM",
+                  {{{"up_nom", "100"}, {"put_nom", "1"}, {"km", "5"}, {"begin_m", "0"}, {"end_m", "1100"}},
+                   {{"up_nom", "77"}, {"put_nom", "1"}, {"km", "2"}, {"begin_m", "0"}, {"end_m", "900"}}});
+    // The second run replaces the directions and ways whose kilometres the first one stored.
+    for (int run = 0; run < 2; ++run)
+    {
+        SCOPED_TRACE(run);
+        std::wstring shown;
+        VGorsImportContext& over = NewContext();
+        over.clearDirectionsAndWays = true;
+        ASSERT_TRUE(Import(over, shown));
+        EXPECT_EQ(shown.rfind(L"Импортировано:", 0), 0u) << WStringToUtf8(shown);
+        EXPECT_NE(shown.find(L"нестандартных километров: 2 из 2"), std::wstring::npos) << WStringToUtf8(shown);
+        EXPECT_EQ(Rows("select count(*) from tpl_nst_km"), std::vector<std::string>{"2"});
+    }
+}
+
+TEST_F(GorsWholePackage, AStoredDirectionWhoseReplacementTheDatabaseRefusesIsKeptWithItsWaysAndData)
+{
+    struct Case
+    {
+        const char* name;
+        VGorsRow direction;
+    };
+    const Case cases[] = {
+        {"a blank name", {{"up_nom", "100"}, {"type", "Направление"}, {"name", "  "}}},
+        {"no name", {{"up_nom", "100"}, {"type", "Направление"}}},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        WriteFullPackage(folder);
+        std::wstring shown;
+        VGorsImportContext& full = NewContext();
+        full.clearDirectionsAndWays = true;
+        ASSERT_TRUE(Import(full, shown));
+        const std::vector<std::string> before = Contents(true);
+
+        // The package's directions and ways again, the direction without a name the database takes.
+        WriteGorsRows(folder, "UP", {test.direction});
+        WriteGorsRows(folder, "WAY", {{{"up_nom", "100"}, {"nom", "1"}}, {{"up_nom", "100"}, {"nom", "2"}}});
+        std::vector<bool> directionsAndWays(GorsImporters().size(), false);
+        directionsAndWays[0] = directionsAndWays[1] = true;
+        VGorsImportContext& refused = NewContext();
+        refused.clearDirectionsAndWays = true;
+        std::wstring titles;
+        EXPECT_TRUE(Import(refused, shown, directionsAndWays, &titles));
+        EXPECT_EQ(Contents(true), before);
+        EXPECT_NE(shown.find(L"направлений: 0 из 1, не заменено из-за отказа базы данных: 1"), std::wstring::npos)
+            << WStringToUtf8(shown);
+        EXPECT_EQ(titles, L"Импорт выполнен не полностью\n");
+        EXPECT_EQ(Rows("select description from srv_report where import_num = " +
+                       std::to_string(refused.importNumber) + " and description starting with 'Направление 100'"),
+                  std::vector<std::string>{"Направление 100 не заменено: прежнее направление сохранено с его путями и "
+                                           "данными"});
+    }
 }

@@ -1,0 +1,106 @@
+// The copies of a package that an import reads: a copy left by a process that was killed is removed by the next
+// snapshot, a copy that a live process holds is not.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "baselib/folders/tests/TempFolder.h"
+#include "brenk/passport/VPackageSnapshot.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+// The test's own temporary folder (a Cyrillic name with a space) as the process's TMPDIR, and a package to copy.
+class PackageSnapshot : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        fs::create_directories(tmp);
+        fs::create_directories(package);
+        temp.Write("пакет ГОРС/CAT.00.xml", "<objects/>");
+        ::setenv("TMPDIR", tmp.c_str(), 1);
+    }
+    void TearDown() override { ::unsetenv("TMPDIR"); }
+
+    // The copies now in the temporary folder, sorted.
+    std::vector<fs::path> Copies() const
+    {
+        std::vector<fs::path> copies;
+        for (const auto& entry : fs::directory_iterator(tmp))
+            if (entry.path().filename().string().starts_with("tg-passport-package-"))
+                copies.push_back(entry.path());
+        std::sort(copies.begin(), copies.end());
+        return copies;
+    }
+
+    // A child process that takes a snapshot and stays, holding it, until it is killed; its copy's path.
+    fs::path CopyOfAnotherProcess(pid_t& child)
+    {
+        int pipeEnds[2];
+        EXPECT_EQ(::pipe(pipeEnds), 0);
+        child = ::fork();
+        if (child == 0)
+        {
+            ::close(pipeEnds[0]);
+            const VPackageSnapshot snapshot(package);
+            const std::string path = snapshot.Folder().string() + "\n";
+            if (::write(pipeEnds[1], path.data(), path.size()) != static_cast<ssize_t>(path.size()))
+                ::_exit(1);
+            for (;;)
+                ::pause();
+        }
+        ::close(pipeEnds[1]);
+        std::string path;
+        char c = 0;
+        while (::read(pipeEnds[0], &c, 1) == 1 && c != '\n')
+            path += c;
+        ::close(pipeEnds[0]);
+        return path;
+    }
+
+    static void Kill(pid_t child)
+    {
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+    }
+
+    TempFolder temp;
+    const fs::path tmp = temp.Path() / "временная папка";
+    const fs::path package = temp.Path() / "пакет ГОРС";
+};
+} // namespace
+
+TEST_F(PackageSnapshot, RemovesTheCopyOfAKilledImportAndKeepsTheLiveOnes)
+{
+    pid_t killed = 0;
+    const fs::path left = CopyOfAnotherProcess(killed);
+    ASSERT_TRUE(fs::exists(left / "CAT.00.xml"));
+    Kill(killed);
+    pid_t running = 0;
+    const fs::path held = CopyOfAnotherProcess(running);
+    ASSERT_TRUE(fs::exists(held / "CAT.00.xml"));
+    {
+        const VPackageSnapshot own(package);
+        const VPackageSnapshot second(package);
+        // The killed import's copy is gone; the other process's copy and this process's two stay.
+        std::vector<fs::path> kept{held, own.Folder(), second.Folder()};
+        std::sort(kept.begin(), kept.end());
+        EXPECT_EQ(Copies(), kept);
+        EXPECT_TRUE(fs::exists(own.Folder() / "CAT.00.xml"));
+    }
+    Kill(running);
+    const VPackageSnapshot after(package);
+    EXPECT_EQ(Copies(), std::vector<fs::path>{after.Folder()});
+}
