@@ -66,6 +66,16 @@ private:
         return reader->IsValid() ? std::move(reader) : nullptr;
     }
 
+    // A file of the full import that broke off after its first row: the stored structure stays, the box and the
+    // audit name the file.
+    bool BrokenOff(const std::wstring& file, const VEkasuiXmlReader& reader)
+    {
+        const std::wstring message = L"Некорректный XML-файл " + file + L"; Административная структура не загружена.";
+        VLogStream(LogLevelDebug) << file << L": " << reader.GetError();
+        context.AppendSummary(message);
+        return EndEarly(srv_code::FileNotLoaded, message);
+    }
+
     // False when the import ended early (reported).
     bool Start()
     {
@@ -110,9 +120,14 @@ private:
         const std::wstring unitsVersion = units->GetVersionDate();
         context.Progress().Start(0);
 
+        // Both files are read to their end before anything stored is removed.
         package.ReadUnits(*units);
+        if (!units->GetError().empty())
+            return BrokenOff(L"PODR.xml", *units);
         const std::wstring bordersVersion = borders->GetVersionDate();
         package.ReadBorders(*borders);
+        if (!borders->GetError().empty())
+            return BrokenOff(L"PODRGR.xml", *borders);
         std::uint32_t rows = 0;
         for (int level = 0; level < AdmLevelCount; ++level)
             rows += static_cast<std::uint32_t>(package.unitMaps[level].size() + package.borderLists[level].size());
