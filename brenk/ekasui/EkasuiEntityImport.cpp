@@ -346,16 +346,17 @@ private:
             if (kindInsert)
                 InsertKinds(*kindInsert, row, target->values, *id, stamp);
         }
+        ExpectReadWhole(opened);
         if (entity.pairWay)
             Pair(*targets.front().insert, points);
         batch.Flush();
-        if (entity.updatesInPlace && !update)
+        if (entity.updatesInPlace && !update && !entity.keepsUnmatched)
             DeleteUnmatched();
         Finish();
     }
 
-    // The table's rows that the import may replace (of the file's road alone, when the table has a road column),
-    // with their ways and source ids, read once before the first row.
+    // The table's rows that the import may replace (of the file's road alone: by the road column, or else by the
+    // direction of their way), with their ways and source ids, read once before the first row.
     void LoadStored()
     {
         std::string sql = "select id, " + entity.wayColumn + ", bpd_id from " + targets.front().settings.table;
@@ -366,6 +367,9 @@ private:
             where = (where.empty() ? std::string() : "(" + where + ") and ") + entity.roadColumn + " = ?";
             params.push_back(MakeInt64Param(opened.roadId));
         }
+        else
+            where = (where.empty() ? std::string() : "(" + where + ") and ") +
+                    OnRoadWays(targets.front().keys, params);
         if (!where.empty())
             sql += " where " + where;
         sql += " order by id";
@@ -678,16 +682,47 @@ private:
         batch.Flush();
         std::string where = target.settings.table + " where bpd_id = ?" + ReplaceableOnly(entity.replaceable);
         std::vector<VIBField> params{MakeInt32Param(id)};
-        // Another road's rows of the source id are not the file's.
+        // Another road's rows of the source id are not the file's: by the road column, or else by the direction
+        // of their way.
         if (!entity.roadColumn.empty())
         {
             where += " and " + entity.roadColumn + " = ?";
             params.push_back(MakeInt64Param(opened.roadId));
         }
+        else
+            where += " and " + OnRoadWays(target.keys, params);
         bool deleted = DeleteFrom(row, where, params, {});
         if (!entity.kindTable.empty())
-            deleted = DeleteFrom(row, entity.kindTable + " where bpd_id = ?", {MakeInt32Param(id)}, L"TR: ") && deleted;
+        {
+            std::vector<VIBField> kindParams{MakeInt32Param(id)};
+            const std::string kindWhere =
+                entity.kindTable + " where bpd_id = ? and " + OnRoadWays(kinds.front(), kindParams);
+            deleted = DeleteFrom(row, kindWhere, kindParams, L"TR: ") && deleted;
+        }
         return deleted;
+    }
+
+    // The condition of a table's rows on the ways of the file's road, its parameters added. A direction is
+    // another road's when the distance sections of its ways are of other roads alone; a direction without any is
+    // taken as the file's.
+    std::string OnRoadWays(const VEkasuiKeys& keys, std::vector<VIBField>& params) const
+    {
+        const auto sections = [](const char* road)
+        {
+            return std::string("exists (select 1 from adm_way o join tpl_dist_section_period sp on sp.adm_way_id = "
+                               "o.id join tpl_dist_section s on s.tpl_dist_section_period_id = sp.id join "
+                               "adm_distantion dd on dd.id = s.adm_distantion_id where o.adm_direction_id = "
+                               "rw.adm_direction_id and dd.adm_road_id ") +
+                   road + " ?)";
+        };
+        const std::string ways =
+            "select rw.id from adm_way rw where " + sections("=") + " or not " + sections("<>");
+        params.push_back(MakeInt64Param(opened.roadId));
+        params.push_back(MakeInt64Param(opened.roadId));
+        if (keys.byWay)
+            return keys.column + " in (" + ways + ")";
+        return keys.column + " in (select rp.id from " + keys.periodTable.periodTable + " rp where rp.adm_way_id in (" +
+               ways + "))";
     }
 
     bool DeleteFrom(const VEkasuiRow& row, const std::string& tableWhere, const std::vector<VIBField>& params,
@@ -959,8 +994,14 @@ std::optional<VEkasuiEntityFile> OpenEkasuiEntityFile(VEkasuiEntityContext& cont
                                    entity.file + L" не загружен.";
     VEkasuiEntityFile file;
     file.reader = std::make_unique<VEkasuiXmlReader>(wide, entity.root, entity.row, VEkasuiFields::Attributes);
+    // A file that does not load is named in the summary too: its stored rows stay as they were.
+    const auto notLoadedEnd = [&](const std::wstring& message)
+    {
+        context.AppendSummary(notLoaded);
+        return endEarly(srv_code::FileNotLoaded, message);
+    };
     if (!file.reader->IsValid())
-        return endEarly(srv_code::FileNotLoaded, notLoaded);
+        return notLoadedEnd(notLoaded);
     reporter.SetVersion(file.reader->GetVersionDate());
     file.road = file.reader->GetAttribute(L"SITEID").value_or(Missing);
     file.update = file.reader->GetAttribute(L"ISDELETE").has_value();
@@ -977,8 +1018,9 @@ std::optional<VEkasuiEntityFile> OpenEkasuiEntityFile(VEkasuiEntityContext& cont
     while (file.reader->Next())
         ++rows;
     if (!file.reader->GetError().empty())
-        return endEarly(srv_code::FileNotLoaded, notLoaded + L" " + file.reader->GetError());
+        return notLoadedEnd(notLoaded + L" " + file.reader->GetError());
     file.reader = std::make_unique<VEkasuiXmlReader>(wide, entity.root, entity.row, VEkasuiFields::Attributes);
+    file.notLoaded = notLoaded;
     context.Progress().Start(rows);
     file.total = rows;
 
@@ -987,6 +1029,12 @@ std::optional<VEkasuiEntityFile> OpenEkasuiEntityFile(VEkasuiEntityContext& cont
     reporter.ReportInfo(mode);
     file.threshold = GetEkasuiVersion(context.database, transaction, file.road, entity.entity);
     return file;
+}
+
+void ExpectReadWhole(const VEkasuiEntityFile& file)
+{
+    if (!file.reader->GetError().empty())
+        throw VSIMPLE_EXCEPTION(file.notLoaded, file.reader->GetError());
 }
 
 void FinishEkasuiEntityFile(VEkasuiEntityContext& context, VIBTransaction& transaction, VSrvReporter& reporter,

@@ -280,18 +280,19 @@ TEST_F(EkasuiEntityImport, AFileThatCannotBeImportedEndsWithOneAuditRowAndTouche
         std::function<void()> write;
         std::string audit;
     };
+    const std::string notLoaded = "E|-3|Файл ISO.xml не загружен.";
     const Case cases[] = {
         {"missing", [] {}, "E|-2|Файл ISO.xml не существует."},
         {"other root",
          [this] { WriteEkasuiRows(folder / "ISO.xml", "ISOX", {{{"SITEID", "1"}}}); },
-         "E|-3|Файл ISO.xml не загружен."},
+         notLoaded},
         {"other first row",
          [this]
          {
              std::ofstream(folder / "iso.xml") << "<iso_RESULT VersionDate=\"1\"><row SITEID=\"1\"/></iso_RESULT>";
          },
-         "E|-3|Файл ISO.xml не загружен."},
-        {"broken", broken, "E|-3|Файл ISO.xml не загружен."},
+         notLoaded},
+        {"broken", broken, notLoaded},
         {"unknown road",
          [this] { Write("ISO", {{{"SITEID", "9"}, {"UP_NOM", "11000"}, {"PUT_NOM", "1"}, {"ISOID", "1"}}}); },
          "E|-23|В БД ВЕЛТА отсутствуют дорога с номером 9"},
@@ -303,14 +304,17 @@ TEST_F(EkasuiEntityImport, AFileThatCannotBeImportedEndsWithOneAuditRowAndTouche
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         item.write();
+        const std::wstring summary = context.Summary();
         Run(InsulatedJointImporter);
+        // A file that does not load is named in the summary too.
+        EXPECT_EQ(context.Summary(),
+                  summary + (item.audit == notLoaded ? L" • Файл ISO.xml не загружен.\n" : L""));
         const Lines audit = Rows("select type_bug, code_bug, description from srv_report");
         ASSERT_EQ(audit.size(), 1u);
         EXPECT_EQ(audit.front().substr(0, item.audit.size()), item.audit);
         EXPECT_EQ(Rows("select count(*) from apr_insulated_joint"), Lines{"0"});
         EXPECT_EQ(Rows("select count(*) from srv_ekasui"), Lines{"0"});
     }
-    EXPECT_TRUE(context.Summary().empty());
 }
 
 TEST_F(EkasuiEntityImport, PeriodLookupsTakeAPeriodStartingTodayAndReportTwoCurrentOnes)
@@ -416,4 +420,44 @@ TEST(EkasuiVersions, UpdateRowsPassFromTheStoredVersionOn)
     for (const Case& item : cases)
         EXPECT_EQ(IsAfterHronoDate(item.hronoDate, item.threshold), item.passes)
             << WStringToUtf8(item.hronoDate) << " / " << WStringToUtf8(item.threshold);
+}
+
+TEST_F(EkasuiEntityImport, AnUpdateOfOneRoadLeavesAnotherRoadsRowsOfTheSameSourceIds)
+{
+    // Road 2 holds the rows of the same source ids on a direction of its own, within its distance's borders.
+    Exec("insert into adm_road (id, code, name) values (2, '2', 'Вторая')");
+    Exec("insert into adm_nod (id, adm_road_id, code, name) values (200, 2, '5', 'Вторая НОД')");
+    Exec("insert into adm_distantion (id, adm_road_id, adm_nod_id, code, name) values (200, 2, 200, '7', 'Чужая')");
+    Exec("insert into tpl_dist_section_period (id, adm_way_id, start_date) values (200, 2, '2000-01-01')");
+    Exec("insert into tpl_dist_section (tpl_dist_section_period_id, adm_distantion_id, start_km, start_m, end_km, "
+         "end_m) values (200, 200, 1, 0, 100, 0)");
+    const std::string other = "О'Кей";
+    const std::string otherWay = "Главный №2";
+    const auto ofSecondRoad = [](VGorsRow row)
+    {
+        row.front().second = "2";
+        return row;
+    };
+    Write("NAKL", {Section("NAKLID", "301", "11000", "1", "10", "0", "11", "0", {{"TYPE", "0"}}),
+                   Section("NAKLID", "302", "11000", "1", "12", "0", "13", "0", {{"TYPE", "0"}})});
+    Run(BoltslotImporter);
+    Write("NAKL", {ofSecondRoad(Section("NAKLID", "301", other, otherWay, "20", "0", "21", "0", {{"TYPE", "0"}})),
+                   ofSecondRoad(Section("NAKLID", "302", other, otherWay, "22", "0", "23", "0", {{"TYPE", "0"}}))});
+    Run(BoltslotImporter);
+    const std::string rows = PeriodRowsQuery("apr_boltslot", "t.bpd_id, t.start_km");
+    ASSERT_EQ(Rows(rows).size(), 4u);
+
+    const VGorsRow changed{{"TYPE", "0"}, {"HRONODATE", "2024-02-01T00:00:00"}};
+    VGorsRow deleted = changed;
+    deleted.emplace_back("ISDELETE", "1");
+    VGorsRow updated = changed;
+    updated.emplace_back("ISDELETE", "0");
+    Write("NAKL",
+          {Section("NAKLID", "301", "11000", "1", "10", "0", "11", "0", deleted),
+           Section("NAKLID", "302", "11000", "1", "14", "0", "15", "0", updated)},
+          "2024-02-01T00:00:00");
+    Run(BoltslotImporter);
+    EXPECT_EQ(Rows(rows),
+              (Lines{other + "|" + otherWay + "|301|20", other + "|" + otherWay + "|302|22", "11000|1|302|14"}));
+    EXPECT_EQ(Audit().back(), "I|-1|NULL|NULL|NULL|Импортировано диаметров отверстий: 1 из 2");
 }
