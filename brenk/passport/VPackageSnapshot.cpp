@@ -59,3 +59,14 @@ VPackageSnapshot::~VPackageSnapshot()
     std::error_code error;
     fs::remove_all(copy, error);
 }
+
+VSnapshotFolderName::VSnapshotFolderName(std::wstring& folder, const VPackageSnapshot& snapshot)
+    : folder(folder), package(folder)
+{
+    folder = platform::ToWide(snapshot.Folder());
+}
+
+VSnapshotFolderName::~VSnapshotFolderName()
+{
+    folder = package;
+}

@@ -5,6 +5,7 @@
 // package's files while it runs. The copy is removed with the snapshot.
 
 #include <filesystem>
+#include <string>
 
 class VPackageSnapshot
 {
@@ -20,4 +21,18 @@ public:
 
 private:
     std::filesystem::path copy;
+};
+
+// While it lives, an import's folder name names the snapshot's copy; then the package's folder again.
+class VSnapshotFolderName
+{
+public:
+    VSnapshotFolderName(std::wstring& folder, const VPackageSnapshot& snapshot);
+    VSnapshotFolderName(const VSnapshotFolderName&) = delete;
+    VSnapshotFolderName& operator=(const VSnapshotFolderName&) = delete;
+    ~VSnapshotFolderName();
+
+private:
+    std::wstring& folder;
+    std::wstring package;
 };
