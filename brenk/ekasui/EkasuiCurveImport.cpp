@@ -174,6 +174,7 @@ private:
                 SetPassportColumn(insert, columns[i], values[i]);
             Insert(insert);
         }
+        ExpectReadWhole(file);
         batch.Flush();
     }
 

@@ -128,6 +128,7 @@ public:
                 else
                     deferred.back().lastOfRow = true;
             }
+            ExpectReadWhole(opened);
             StoreDeferred();
             // The count line counts the boundaries, not the station rows.
             opened.total = attempted;

@@ -68,6 +68,12 @@ VStationFileState VStationFile::Open(const std::function<bool(std::size_t)>& cou
     return VStationFileState::Open;
 }
 
+void VStationFile::ExpectReadWhole() const
+{
+    if (!reader->GetError().empty())
+        throw VSIMPLE_EXCEPTION(L"Файл " + file + L" не загружен.", reader->GetError());
+}
+
 std::wstring ParkKey(const std::wstring& upNom)
 {
     return upNom.size() == 6 ? upNom + L"00" : upNom;
