@@ -326,9 +326,16 @@ private:
             }
             if (entity.updatesInPlace && UpdateStored(row, *target, *key, *id, same, coded, stamp))
                 continue;
-            // An update row takes the place of the stored rows of its source id.
-            if (update && !entity.updatesInPlace && !DeleteById(row, *target, *id))
+            // An update row takes the place of the stored rows of its source id; a row that the database refuses
+            // leaves them as they were.
+            const bool replaces = update && !entity.updatesInPlace;
+            if (replaces)
+                OpenRowGuard();
+            if (replaces && !DeleteById(row, *target, *id))
+            {
+                CloseRowGuard();
                 continue;
+            }
             VIBStatement& insert = *target->insert;
             insert.SetParamInt64(target->keys.column, *key);
             for (std::size_t i = 0; i < target->values.size(); ++i)
@@ -343,6 +350,8 @@ private:
                 insert.SetParamInt32("bpd_id", *id);
             }
             Insert(insert, row);
+            if (replaces && !CloseRowGuard())
+                continue;
             if (kindInsert)
                 InsertKinds(*kindInsert, row, target->values, *id, stamp);
         }
@@ -919,6 +928,26 @@ private:
         CountCommit();
     }
 
+    // The savepoint before an update row deletes the stored rows of its source id, after the rows sent before.
+    void OpenRowGuard()
+    {
+        batch.Flush();
+        context.database->ExecuteImmediate(transaction, "savepoint ekasui_update_row");
+        rowSavepoint = true;
+        rowRefused = false;
+    }
+
+    // After the update row's insert: its outcome known, the savepoint released (unless a step commit released it
+    // already). False when the database refused the row, and its stored rows were put back.
+    bool CloseRowGuard()
+    {
+        batch.Flush();
+        if (rowSavepoint)
+            context.database->ExecuteImmediate(transaction, "release savepoint ekasui_update_row only");
+        rowSavepoint = false;
+        return !std::exchange(rowRefused, false);
+    }
+
     // The outcome of an insert sent.
     void Inserted(const VPendingInsert& sent, const std::exception_ptr& refusal)
     {
@@ -927,6 +956,12 @@ private:
             if (sent.counted != nullptr)
                 ++*sent.counted;
             return;
+        }
+        // The refused update row's stored rows come back before its audit row is written.
+        if (rowSavepoint && !rowRefused)
+        {
+            context.database->ExecuteImmediate(transaction, "rollback to savepoint ekasui_update_row");
+            rowRefused = true;
         }
         try
         {
@@ -947,6 +982,8 @@ private:
             return;
         batch.Flush();
         CommitStep(*context.database, transaction, VStepCommitKind::Retaining);
+        // The commit took the savepoint of an update row with it, once the row's outcome was known.
+        rowSavepoint = false;
     }
 
     void Finish()
@@ -972,6 +1009,9 @@ private:
     std::uint32_t kindValues = 0;
     std::uint32_t kindImported = 0;
     std::uint16_t commits = 0;
+    // The savepoint of the update row being written, and whether the database refused the row.
+    bool rowSavepoint = false;
+    bool rowRefused = false;
     VIBNotedBatch<VPendingInsert> batch;
 };
 } // namespace

@@ -461,3 +461,27 @@ TEST_F(EkasuiEntityImport, AnUpdateOfOneRoadLeavesAnotherRoadsRowsOfTheSameSourc
               (Lines{other + "|" + otherWay + "|301|20", other + "|" + otherWay + "|302|22", "11000|1|302|14"}));
     EXPECT_EQ(Audit().back(), "I|-1|NULL|NULL|NULL|Импортировано диаметров отверстий: 1 из 2");
 }
+
+TEST_F(EkasuiEntityImport, AnUpdateRowThatTheDatabaseRefusesLeavesTheStoredRowOfItsSourceId)
+{
+    // A commit retaining after every insert attempt, as after the savepoint of a row.
+    context.commitInterval = 1;
+    Write("NAKL", {Section("NAKLID", "401", "11000", "1", "10", "0", "11", "0", {{"TYPE", "0"}}),
+                   Section("NAKLID", "402", "11000", "1", "20", "0", "21", "0", {{"TYPE", "0"}})});
+    Run(BoltslotImporter);
+    const std::string rows = PeriodRowsQuery("apr_boltslot", "t.bpd_id, t.start_km, t.end_km");
+    ASSERT_EQ(Rows(rows), (Lines{"11000|1|401|10|11", "11000|1|402|20|21"}));
+
+    // 401 ends before it begins, which the table's check refuses; 402 is taken.
+    const VGorsRow changed{{"TYPE", "0"}, {"ISDELETE", "0"}, {"HRONODATE", "2024-02-01T00:00:00"}};
+    Write("NAKL",
+          {Section("NAKLID", "401", "11000", "1", "12", "0", "11", "0", changed),
+           Section("NAKLID", "402", "11000", "1", "22", "0", "23", "0", changed)},
+          "2024-02-01T00:00:00");
+    Run(BoltslotImporter);
+    EXPECT_EQ(Rows(rows), (Lines{"11000|1|401|10|11", "11000|1|402|22|23"}));
+    const Lines audit = Audit();
+    ASSERT_GE(audit.size(), 2u);
+    EXPECT_EQ(audit[audit.size() - 2].substr(0, 19), "E|-32766|12|0|NULL|") << "the refusal is told at the row";
+    EXPECT_EQ(audit.back(), "I|-1|NULL|NULL|NULL|Импортировано диаметров отверстий: 1 из 2");
+}
