@@ -12,7 +12,8 @@
 // flat in the package's size, as the package readers stream; compare the two sizes). CategoryInsertFloor, in the
 // same run, is the floor of this server (bench/GorsInsertFloorBench.cpp): rows inserted through one prepared
 // statement with every value bound, committed every 10,000 rows, as the importers insert, without the files, the
-// checks and the audit.
+// checks and the audit. EkasuiPackageSnapshot is the copy of the same package that the run takes before its
+// checks (VPackageSnapshot), alone: aim at most a tenth of the run of the package of the same rows.
 //
 // Needs an X display (DISPLAY) and the server settings of the db tests: TG_DB_SERVER, TG_DB_USER, TG_DB_PASSWORD,
 // TG_DB_SCRATCH (`. scripts/services` exports them). The ZIP run unpacks into the profile's working folder: run
@@ -24,6 +25,7 @@
 #include "baselib/strlib/Strings.h"
 #include "brenk/ekasui/EkasuiImportDriver.h"
 #include "brenk/ekasui/VImportFromEKASUIDialog.h"
+#include "brenk/passport/VPackageSnapshot.h"
 #include "brenk/testkit/PassportTestData.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBStatement.h"
@@ -363,6 +365,19 @@ void EkasuiFolderImport(benchmark::State& state)
     MeasureImport(state, false);
 }
 BENCHMARK(EkasuiFolderImport)->Arg(10000)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// The package copied into a temporary folder of its own and removed again, as every run of the driver does.
+void EkasuiPackageSnapshot(benchmark::State& state)
+{
+    const VBenchPackage package(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state)
+    {
+        const VPackageSnapshot snapshot(package.path);
+        benchmark::DoNotOptimize(snapshot.Folder());
+    }
+    state.counters["rows"] = static_cast<double>(package.rows);
+}
+BENCHMARK(EkasuiPackageSnapshot)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void EkasuiZipImport(benchmark::State& state)
 {
