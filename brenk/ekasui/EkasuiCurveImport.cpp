@@ -7,6 +7,7 @@
 #include "brenk/ekasui/EkasuiEntityImporters.h"
 #include "brenk/ekasui/EkasuiVersions.h"
 #include "brenk/ekasui/VEkasuiImportContext.h"
+#include "brenk/ekasui/VEkasuiRowSavepoint.h"
 #include "brenk/passport/PassportColumn.h"
 #include "brenk/passport/PassportText.h"
 #include "brenk/passport/VEkasuiXmlReader.h"
@@ -65,7 +66,8 @@ public:
           reporter(context.updateMode, context.importNumber, WStringToString(entity.entity), context.database,
                    transaction, &context.ways),
           batch(*context.database, transaction,
-                [this](VPendingInsert& sent, const std::exception_ptr& refusal) { Inserted(sent, refusal); })
+                [this](VPendingInsert& sent, const std::exception_ptr& refusal) { Inserted(sent, refusal); }),
+          rowSavepoint(*context.database, transaction)
     {
     }
 
@@ -167,12 +169,26 @@ private:
                 context.database->ExecuteCachedWithParams(
                     transaction, "delete from APR_EKASUI_CURVE where ADM_EKASUI_CODE_ID = ?", {MakeInt64Param(*way)});
             }
-            if (file.update && !DeleteCurve(curve))
-                continue;
+            // A refused update row leaves the stored curves of its identifier as they were.
+            if (file.update)
+            {
+                batch.Flush();
+                rowSavepoint.Open();
+                if (!DeleteCurve(curve))
+                {
+                    rowSavepoint.Close();
+                    continue;
+                }
+            }
             insert.SetParamInt64("adm_ekasui_code_id", *way);
             for (std::size_t i = 0; i < columns.size(); ++i)
                 SetPassportColumn(insert, columns[i], values[i]);
             Insert(insert);
+            if (file.update)
+            {
+                batch.Flush();
+                rowSavepoint.Close();
+            }
         }
         ExpectReadWhole(file);
         batch.Flush();
@@ -336,6 +352,7 @@ private:
             return;
         batch.Flush();
         CommitStep(*context.database, transaction, VStepCommitKind::Retaining);
+        rowSavepoint.Committed();
     }
 
     // The outcome of an insert sent: counted once the database has taken it, else reported at its row.
@@ -346,6 +363,8 @@ private:
             ++imported;
             return;
         }
+        // The refused update row's stored curves come back before its audit row is written.
+        rowSavepoint.Refused();
         try
         {
             std::rethrow_exception(refusal);
@@ -373,6 +392,7 @@ private:
     std::uint32_t imported = 0;
     std::uint16_t commits = 0;
     VIBNotedBatch<VPendingInsert> batch;
+    VEkasuiRowSavepoint rowSavepoint;
 };
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "baselib/strlib/VException.h"
 #include "brenk/ekasui/EkasuiDatedPeriods.h"
 #include "brenk/ekasui/EkasuiVersions.h"
+#include "brenk/ekasui/VEkasuiRowSavepoint.h"
 #include "brenk/passport/DefaultNod.h"
 #include "brenk/passport/PassportDate.h"
 #include "brenk/passport/PassportFolder.h"
@@ -138,7 +139,8 @@ public:
           reporter(context.updateMode, context.importNumber, WStringToString(entity.entity), context.database,
                    transaction, &context.ways),
           batch(*context.database, transaction,
-                [this](VPendingInsert& sent, const std::exception_ptr& refusal) { Inserted(sent, refusal); })
+                [this](VPendingInsert& sent, const std::exception_ptr& refusal) { Inserted(sent, refusal); }),
+          rowSavepoint(*context.database, transaction)
     {
         // The list never grows after this, so that a row's target stays in place.
         targets.reserve(std::max<std::size_t>(1, entity.targets.size()));
@@ -330,10 +332,13 @@ private:
             // leaves them as they were.
             const bool replaces = update && !entity.updatesInPlace;
             if (replaces)
-                OpenRowGuard();
+            {
+                batch.Flush();
+                rowSavepoint.Open();
+            }
             if (replaces && !DeleteById(row, *target, *id))
             {
-                CloseRowGuard();
+                rowSavepoint.Close();
                 continue;
             }
             VIBStatement& insert = *target->insert;
@@ -350,8 +355,12 @@ private:
                 insert.SetParamInt32("bpd_id", *id);
             }
             Insert(insert, row);
-            if (replaces && !CloseRowGuard())
-                continue;
+            if (replaces)
+            {
+                batch.Flush();
+                if (!rowSavepoint.Close())
+                    continue;
+            }
             if (kindInsert)
                 InsertKinds(*kindInsert, row, target->values, *id, stamp);
         }
@@ -928,26 +937,6 @@ private:
         CountCommit();
     }
 
-    // The savepoint before an update row deletes the stored rows of its source id, after the rows sent before.
-    void OpenRowGuard()
-    {
-        batch.Flush();
-        context.database->ExecuteImmediate(transaction, "savepoint ekasui_update_row");
-        rowSavepoint = true;
-        rowRefused = false;
-    }
-
-    // After the update row's insert: its outcome known, the savepoint released (unless a step commit released it
-    // already). False when the database refused the row, and its stored rows were put back.
-    bool CloseRowGuard()
-    {
-        batch.Flush();
-        if (rowSavepoint)
-            context.database->ExecuteImmediate(transaction, "release savepoint ekasui_update_row only");
-        rowSavepoint = false;
-        return !std::exchange(rowRefused, false);
-    }
-
     // The outcome of an insert sent.
     void Inserted(const VPendingInsert& sent, const std::exception_ptr& refusal)
     {
@@ -958,11 +947,7 @@ private:
             return;
         }
         // The refused update row's stored rows come back before its audit row is written.
-        if (rowSavepoint && !rowRefused)
-        {
-            context.database->ExecuteImmediate(transaction, "rollback to savepoint ekasui_update_row");
-            rowRefused = true;
-        }
+        rowSavepoint.Refused();
         try
         {
             std::rethrow_exception(refusal);
@@ -982,8 +967,7 @@ private:
             return;
         batch.Flush();
         CommitStep(*context.database, transaction, VStepCommitKind::Retaining);
-        // The commit took the savepoint of an update row with it, once the row's outcome was known.
-        rowSavepoint = false;
+        rowSavepoint.Committed();
     }
 
     void Finish()
@@ -1009,10 +993,8 @@ private:
     std::uint32_t kindValues = 0;
     std::uint32_t kindImported = 0;
     std::uint16_t commits = 0;
-    // The savepoint of the update row being written, and whether the database refused the row.
-    bool rowSavepoint = false;
-    bool rowRefused = false;
     VIBNotedBatch<VPendingInsert> batch;
+    VEkasuiRowSavepoint rowSavepoint;
 };
 } // namespace
 
