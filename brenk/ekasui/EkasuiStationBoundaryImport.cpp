@@ -143,6 +143,9 @@ private:
 
     bool EndEarly(int code, const std::wstring& message)
     {
+        // A file that does not load is named in the summary too: the stored boundaries stay as they were.
+        if (code == srv_code::FileNotLoaded)
+            context.AppendSummary(L"Файл STR.xml не загружен.");
         VLogStream(LogLevelError) << message;
         reporter.Report(VSrvKind::Error, code, message);
         return false;

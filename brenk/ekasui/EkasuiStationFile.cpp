@@ -32,6 +32,9 @@ std::wstring VStationFile::Text(const std::wstring& name) const
 
 VStationFileState VStationFile::Refuse(int code, const std::wstring& message)
 {
+    // A file that does not load is named in the summary too: its stored rows stay as they were.
+    if (code == srv_code::FileNotLoaded)
+        context.AppendSummary(L"Файл " + file + L" не загружен.");
     VLogStream(LogLevelError) << message;
     reporter.Report(VSrvKind::Error, code, message);
     return VStationFileState::Refused;

@@ -418,7 +418,8 @@ TEST_F(EkasuiAdmImport, APackageThatCannotBeImportedEndsWithOneAuditRowAndTouche
         {[this] { std::filesystem::remove(folder / "PODRGR.xml"); },
          {"E|-2|NULL|NULL|NULL|Не существует XML-файл PODRGR.xml; Административная структура не загружена."}},
         {[this] { WriteEkasuiRows(folder / "PODRGR.xml", "PODR", {AdmBorderRow(FullBorders()[0])}); },
-         {"E|-3|NULL|NULL|NULL|Некорректный XML-файл PODRGR.xml; Административная структура не загружена."}},
+         {"E|-3|NULL|NULL|NULL|Некорректный XML-файл PODRGR.xml; Административная структура не загружена."},
+         L" • Некорректный XML-файл PODRGR.xml; Административная структура не загружена.\n"},
         {[this]
          {
              WriteAdmPackage(folder, {}, FullBorders());
