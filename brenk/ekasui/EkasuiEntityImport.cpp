@@ -354,12 +354,17 @@ private:
                                          stamp ? VIBNullFlag::Value : VIBNullFlag::Null);
                 insert.SetParamInt32("bpd_id", *id);
             }
+            const std::uint32_t importedBefore = imported;
             Insert(insert, row);
             if (replaces)
             {
                 batch.Flush();
+                // A refusal of any insert of the row undoes the ones taken before it.
                 if (!rowSavepoint.Close())
+                {
+                    imported = importedBefore;
                     continue;
+                }
             }
             if (kindInsert)
                 InsertKinds(*kindInsert, row, target->values, *id, stamp);

@@ -462,26 +462,49 @@ TEST_F(EkasuiEntityImport, AnUpdateOfOneRoadLeavesAnotherRoadsRowsOfTheSameSourc
     EXPECT_EQ(Audit().back(), "I|-1|NULL|NULL|NULL|Импортировано диаметров отверстий: 1 из 2");
 }
 
-TEST_F(EkasuiEntityImport, AnUpdateRowThatTheDatabaseRefusesLeavesTheStoredRowOfItsSourceId)
+TEST_F(EkasuiEntityImport, AnUpdateRowThatTheDatabaseRefusesLeavesTheStoredRowsOfItsSourceId)
 {
     // A commit retaining after every insert attempt, as after the savepoint of a row.
     context.commitInterval = 1;
-    Write("NAKL", {Section("NAKLID", "401", "11000", "1", "10", "0", "11", "0", {{"TYPE", "0"}}),
-                   Section("NAKLID", "402", "11000", "1", "20", "0", "21", "0", {{"TYPE", "0"}})});
-    Run(BoltslotImporter);
-    const std::string rows = PeriodRowsQuery("apr_boltslot", "t.bpd_id, t.start_km, t.end_km");
-    ASSERT_EQ(Rows(rows), (Lines{"11000|1|401|10|11", "11000|1|402|20|21"}));
+    // The long rails' left rail is refused at km 12 alone: the right one, taken before it, goes with it.
+    Exec("alter table apr_long_rails add constraint tg_no_left_12 check (not (enu_side_id = -1 and start_km = 12))");
+    struct Case
+    {
+        const VEkasuiImporter& importer;
+        std::string table;
+        std::string type;
+        std::string countLine;
+    };
+    const Case cases[] = {
+        {BoltslotImporter, "apr_boltslot", "0", "Импортировано диаметров отверстий: 1 из 2"},
+        {LongRailImporter, "apr_long_rails", "2", "Импортировано бесстыковых путей: 1 из 2"},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.table);
+        Exec("delete from srv_ekasui");
+        Write("NAKL", {Section("NAKLID", "401", "11000", "1", "10", "0", "11", "0", {{"TYPE", test.type}}),
+                       Section("NAKLID", "402", "11000", "1", "20", "0", "21", "0", {{"TYPE", test.type}})});
+        Run(test.importer);
+        const std::string rows = PeriodRowsQuery(test.table, "t.bpd_id, t.start_km, t.end_km");
+        const Lines stored = Rows(rows);
+        ASSERT_EQ(stored.size(), test.table == "apr_boltslot" ? 2u : 4u);
 
-    // 401 ends before it begins, which the table's check refuses; 402 is taken.
-    const VGorsRow changed{{"TYPE", "0"}, {"ISDELETE", "0"}, {"HRONODATE", "2024-02-01T00:00:00"}};
-    Write("NAKL",
-          {Section("NAKLID", "401", "11000", "1", "12", "0", "11", "0", changed),
-           Section("NAKLID", "402", "11000", "1", "22", "0", "23", "0", changed)},
-          "2024-02-01T00:00:00");
-    Run(BoltslotImporter);
-    EXPECT_EQ(Rows(rows), (Lines{"11000|1|401|10|11", "11000|1|402|22|23"}));
-    const Lines audit = Audit();
-    ASSERT_GE(audit.size(), 2u);
-    EXPECT_EQ(audit[audit.size() - 2].substr(0, 19), "E|-32766|12|0|NULL|") << "the refusal is told at the row";
-    EXPECT_EQ(audit.back(), "I|-1|NULL|NULL|NULL|Импортировано диаметров отверстий: 1 из 2");
+        // The bolt slot 401 ends before it begins, which the table's check refuses; 402 is taken.
+        const VGorsRow changed{{"TYPE", test.type}, {"ISDELETE", "0"}, {"HRONODATE", "2024-02-01T00:00:00"}};
+        Write("NAKL",
+              {Section("NAKLID", "401", "11000", "1", "12", "0", test.type == "0" ? "11" : "13", "0", changed),
+               Section("NAKLID", "402", "11000", "1", "22", "0", "23", "0", changed)},
+              "2024-02-01T00:00:00");
+        Exec("delete from srv_report");
+        Run(test.importer);
+        Lines expected;
+        for (const std::string& row : stored)
+            expected.push_back(row.find("|401|") != std::string::npos ? row : "11000|1|402|22|23");
+        EXPECT_EQ(Rows(rows), expected);
+        const Lines audit = Audit();
+        ASSERT_GE(audit.size(), 2u);
+        EXPECT_EQ(audit[audit.size() - 2].substr(0, 19), "E|-32766|12|0|NULL|") << "the refusal is told at the row";
+        EXPECT_EQ(audit.back(), "I|-1|NULL|NULL|NULL|" + test.countLine);
+    }
 }
