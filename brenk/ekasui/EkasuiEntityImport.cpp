@@ -391,8 +391,7 @@ private:
             params.push_back(MakeInt64Param(opened.roadId));
         }
         else
-            where = (where.empty() ? std::string() : "(" + where + ") and ") +
-                    OnRoadWays(targets.front().keys, params);
+            where = (where.empty() ? std::string() : "(" + where + ") and ") + OnRoadWays(targets.front().keys, params);
         if (!where.empty())
             sql += " where " + where;
         sql += " order by id";
@@ -738,8 +737,7 @@ private:
                                "rw.adm_direction_id and dd.adm_road_id ") +
                    road + " ?)";
         };
-        const std::string ways =
-            "select rw.id from adm_way rw where " + sections("=") + " or not " + sections("<>");
+        const std::string ways = "select rw.id from adm_way rw where " + sections("=") + " or not " + sections("<>");
         params.push_back(MakeInt64Param(opened.roadId));
         params.push_back(MakeInt64Param(opened.roadId));
         if (keys.byWay)

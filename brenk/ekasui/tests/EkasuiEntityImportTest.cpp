@@ -307,8 +307,7 @@ TEST_F(EkasuiEntityImport, AFileThatCannotBeImportedEndsWithOneAuditRowAndTouche
         const std::wstring summary = context.Summary();
         Run(InsulatedJointImporter);
         // A file that does not load is named in the summary too.
-        EXPECT_EQ(context.Summary(),
-                  summary + (item.audit == notLoaded ? L" • Файл ISO.xml не загружен.\n" : L""));
+        EXPECT_EQ(context.Summary(), summary + (item.audit == notLoaded ? L" • Файл ISO.xml не загружен.\n" : L""));
         const Lines audit = Rows("select type_bug, code_bug, description from srv_report");
         ASSERT_EQ(audit.size(), 1u);
         EXPECT_EQ(audit.front().substr(0, item.audit.size()), item.audit);

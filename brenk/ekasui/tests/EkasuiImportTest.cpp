@@ -624,13 +624,19 @@ TEST_F(EkasuiImport, AnEntityFileThatChangesDuringTheImportChangesNothingOfThePa
         for (int id = 1; id <= 300; ++id)
         {
             const std::string km = std::to_string(id + shift);
-            rows.push_back({{"SITEID", "17"}, {"UP_NOM", "100"}, {"PUT_NOM", "1"}, {"NAKLID", std::to_string(id)},
-                            {"BEGIN_KM", km}, {"BEGIN_M", "0"}, {"END_KM", km}, {"END_M", "500"}, {"TYPE", "0"}});
+            rows.push_back({{"SITEID", "17"},
+                            {"UP_NOM", "100"},
+                            {"PUT_NOM", "1"},
+                            {"NAKLID", std::to_string(id)},
+                            {"BEGIN_KM", km},
+                            {"BEGIN_M", "0"},
+                            {"END_KM", km},
+                            {"END_M", "500"},
+                            {"TYPE", "0"}});
         }
         WriteEkasuiRows(nakl, "NAKL", rows);
     };
-    const auto stored = [this]
-    { return Rows("select count(*) || ' ' || sum(start_km - bpd_id) from apr_boltslot"); };
+    const auto stored = [this] { return Rows("select count(*) || ' ' || sum(start_km - bpd_id) from apr_boltslot"); };
     const auto cutInHalf = [&nakl] { std::filesystem::resize_file(nakl, std::filesystem::file_size(nakl) / 2); };
     struct Case
     {
@@ -642,8 +648,15 @@ TEST_F(EkasuiImport, AnEntityFileThatChangesDuringTheImportChangesNothingOfThePa
         std::wstring summaryLine;
     };
     const Case cases[] = {
-        {"cut while it runs", [&] { write(1000); }, cutInHalf, {"300 300000"}, L" \u2022 диаметров отверстий: 300 из 300\n"},
-        {"overwritten while it runs", [&] { write(1000); }, [&] { write(2000); }, {"300 300000"},
+        {"cut while it runs",
+         [&] { write(1000); },
+         cutInHalf,
+         {"300 300000"},
+         L" \u2022 диаметров отверстий: 300 из 300\n"},
+        {"overwritten while it runs",
+         [&] { write(1000); },
+         [&] { write(2000); },
+         {"300 300000"},
          L" \u2022 диаметров отверстий: 300 из 300\n"},
         {"cut in the package",
          [&]
@@ -651,7 +664,9 @@ TEST_F(EkasuiImport, AnEntityFileThatChangesDuringTheImportChangesNothingOfThePa
              write(1000);
              cutInHalf();
          },
-         [] {}, {"300 0"}, L" \u2022 Файл NAKL.xml не загружен.\n"},
+         [] {},
+         {"300 0"},
+         L" \u2022 Файл NAKL.xml не загружен.\n"},
     };
     for (const Case& test : cases)
     {

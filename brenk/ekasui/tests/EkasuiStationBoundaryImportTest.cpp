@@ -218,8 +218,7 @@ TEST_F(EkasuiStationBoundaryImport, APackageWithoutAWholeSwitchFileChangesNothin
         const std::wstring summary = context.Summary();
         Run(StationBoundaryImporter);
         // A switch file that does not load is named in the summary too.
-        EXPECT_EQ(context.Summary(),
-                  summary + (item.audit.size() > 1 ? L" • Файл STR.xml не загружен.\n" : L""));
+        EXPECT_EQ(context.Summary(), summary + (item.audit.size() > 1 ? L" • Файл STR.xml не загружен.\n" : L""));
         const Lines audit = Audit();
         ASSERT_EQ(audit.size(), item.audit.size());
         EXPECT_TRUE(std::equal(item.audit.begin(), item.audit.end() - 1, audit.begin()));

@@ -389,7 +389,8 @@ TEST_F(EkasuiWayObjectImport, AFullImportNamingAWayWithAnotherIdentifierKeepsThe
     Write("WAY", {WayCode("22", "11000", "1", "ЕК-9")});
     Run(EkasuiCodeImporter);
     EXPECT_EQ(Rows("select ekasui_id, bpd_id from adm_ekasui_code order by id"), (Lines{"CSV1B|NULL", "ЕК-9|22"}));
-    EXPECT_EQ(Rows("select c.adm_ekasui_code_id, c.curve_id from apr_ekasui_curve c"), Lines{loaded.front() + "|кривая"});
+    EXPECT_EQ(Rows("select c.adm_ekasui_code_id, c.curve_id from apr_ekasui_curve c"),
+              Lines{loaded.front() + "|кривая"});
     EXPECT_EQ(Audit().back(), "I|-1|NULL|NULL|NULL|Импортировано кодов пути ЕКАСУИ: 1 из 1");
 }
 
