@@ -357,3 +357,29 @@ TEST_F(EkasuiSpeedRepairImport, AFullRepairImportReplacesOnlyImportedRepairsWith
     Run(RepairImporter);
     EXPECT_EQ(Rows(query), (Lines{"1|3|51|1", "2|4|60|0", "1|8|71|0", "1|1|NULL|0"}));
 }
+
+TEST_F(EkasuiSpeedRepairImport, AnUpdateOfOneRoadLeavesAnotherRoadsRepairsOfTheSameSourceIds)
+{
+    // Road 2's repairs lie on a direction within its own distance's borders.
+    Exec("insert into adm_road (id, code, name) values (2, '2', 'Вторая')");
+    Exec("insert into adm_nod (id, adm_road_id, code, name) values (200, 2, '5', 'Вторая НОД')");
+    Exec("insert into adm_distantion (id, adm_road_id, adm_nod_id, code, name) values (200, 2, 200, '7', 'Чужая')");
+    Exec("insert into tpl_dist_section_period (id, adm_way_id, start_date) values (200, 2, '2000-01-01')");
+    Exec("insert into tpl_dist_section (tpl_dist_section_period_id, adm_distantion_id, start_km, start_m, end_km, "
+         "end_m) values (200, 200, 1, 0, 100, 0)");
+    for (const auto& [way, km, bpd] : {std::tuple{1, 1, 81}, {1, 2, 82}, {2, 11, 81}, {2, 12, 82}})
+        Exec("insert into repair_project (adm_way_id, start_km, start_m, end_km, end_m, start_date, end_date, "
+             "enu_repair_type_id, bpd_id) values (" +
+             std::to_string(way) + ", " + std::to_string(km) + ", 0, " + std::to_string(km) +
+             ", 900, '2024-04-01', '2024-04-01', 1, " + std::to_string(bpd) + ")");
+    context.ignoreDates = true;
+    const VGorsRow values{{"TYPE", "1"}, {"DATEREM", "2024-05-01"}, {"ISDELETE", "0"}};
+    VGorsRow deletion = values;
+    deletion.back().second = "1";
+    // Road 1 deletes its repair 81 and moves its repair 82.
+    Write("REM",
+          {Row("REMID", "81", "11000", "1", "1", "0", deletion), Row("REMID", "82", "11000", "1", "5", "0", values)});
+    Run(RepairImporter);
+    EXPECT_EQ(Rows("select adm_way_id, start_km, bpd_id from repair_project order by adm_way_id, start_km"),
+              (Lines{"1|5|82", "2|11|81", "2|12|82"}));
+}
