@@ -82,6 +82,9 @@ struct VEkasuiKeys
     std::map<std::wstring, std::optional<std::int64_t>> found;
     // The head of the program log's line of a way without one, when it is not the message's.
     std::wstring logHead;
+    // The periods (or ways) whose stored rows a full import replaces and that no row of the file has replaced
+    // yet: they go with the first row of theirs that the database takes (or that is stored already).
+    std::set<std::int64_t> unreplaced;
 };
 
 // The stored rows of a table updated in place that the import may replace (of the file's road, with a road
@@ -320,25 +323,24 @@ private:
             if (!key)
                 continue;
             const std::vector<std::int64_t> same = SameStored(*target, *key);
-            // The row is stored already, in a row that stays.
+            // The row is stored already, in a row that stays: the other stored rows of its way go.
             if (KeepsStoredRow(*target, *id, same))
             {
+                if (target->keys.unreplaced.erase(*key) != 0)
+                    EmptyStored(target->keys, *key);
                 ++imported;
                 continue;
             }
             if (entity.updatesInPlace && UpdateStored(row, *target, *key, *id, same, coded, stamp))
                 continue;
-            // An update row takes the place of the stored rows of its source id; a row that the database refuses
+            // An update row takes the place of the stored rows of its source id, a full import's first row of a
+            // way that the database takes the place of the way's stored rows; a row that the database refuses
             // leaves them as they were.
             const bool replaces = update && !entity.updatesInPlace;
-            if (replaces)
-            {
-                batch.Flush();
-                rowSavepoint.Open();
-            }
+            const bool guarded = OpenRow(target->keys, *key, replaces);
             if (replaces && !DeleteById(row, *target, *id))
             {
-                rowSavepoint.Close();
+                CloseRow(target->keys, *key);
                 continue;
             }
             VIBStatement& insert = *target->insert;
@@ -356,15 +358,11 @@ private:
             }
             const std::uint32_t importedBefore = imported;
             Insert(insert, row);
-            if (replaces)
+            // A refusal of any insert of the row undoes the ones taken before it.
+            if (guarded && !CloseRow(target->keys, *key))
             {
-                batch.Flush();
-                // A refusal of any insert of the row undoes the ones taken before it.
-                if (!rowSavepoint.Close())
-                {
-                    imported = importedBefore;
-                    continue;
-                }
+                imported = importedBefore;
+                continue;
             }
             if (kindInsert)
                 InsertKinds(*kindInsert, row, target->values, *id, stamp);
@@ -587,7 +585,10 @@ private:
                 for (std::size_t i = 0; i < entity.pairedColumns.size(); ++i)
                     SetPassportColumn(insert, entity.pairedColumns[i], paired.values[i]);
                 ++opened.total;
+                const bool guarded = OpenRow(keys, *period, false);
                 Insert(insert, row);
+                if (guarded)
+                    CloseRow(keys, *period);
             }
         }
     }
@@ -620,7 +621,10 @@ private:
             insert.SetParamInt32("speed", *speed);
             insert.SetParamInt64("rowstamp", stamp.value_or(0), stamp ? VIBNullFlag::Value : VIBNullFlag::Null);
             insert.SetParamInt32("bpd_id", id);
+            const bool guarded = OpenRow(kinds[i], *period, false);
             Execute(insert, row, &kindImported);
+            if (guarded)
+                CloseRow(kinds[i], *period);
         }
     }
 
@@ -889,19 +893,52 @@ private:
         return Enter(row.key, keys, id);
     }
 
-    // Keeps the key's period (or way) for the run; a full import empties it at once (the rows it may delete).
+    // Keeps the key's period (or way) for the run; a full import replaces its stored rows (those it may delete)
+    // with the first of its rows that the database takes.
     std::optional<std::int64_t> Enter(const std::wstring& key, VEkasuiKeys& keys, std::optional<std::int64_t> id)
     {
         keys.found[key] = id;
         if (id && !update && entity.updatesInPlace)
             stored.ways.insert(*id);
         else if (id && !update)
-        {
-            const std::string sql = "delete from " + keys.periodTable.dataTable + " where " + keys.column + " = ?" +
-                                    ReplaceableOnly(keys.replaceable);
-            context.database->ExecuteCachedWithParams(transaction, sql, {MakeInt64Param(*id)});
-        }
+            keys.unreplaced.insert(*id);
         return id;
+    }
+
+    // The stored rows of the period (or way) that a full import may delete.
+    void EmptyStored(const VEkasuiKeys& keys, std::int64_t id)
+    {
+        const std::string sql = "delete from " + keys.periodTable.dataTable + " where " + keys.column + " = ?" +
+                                ReplaceableOnly(keys.replaceable);
+        context.database->ExecuteCachedWithParams(transaction, sql, {MakeInt64Param(id)});
+    }
+
+    // Before the inserts of a row that replaces stored rows (an update row that deletes those of its source id,
+    // or the first row of a period whose stored rows wait for their replacement, which are deleted now): the
+    // row's savepoint, after the outcomes of the rows sent before. False when the row replaces nothing.
+    bool OpenRow(const VEkasuiKeys& keys, std::int64_t id, bool replaces)
+    {
+        const bool empties = keys.unreplaced.contains(id);
+        if (!replaces && !empties)
+            return false;
+        batch.Flush();
+        rowSavepoint.Open();
+        if (empties)
+            EmptyStored(keys, id);
+        return true;
+    }
+
+    // After the inserts of a row that OpenRow guarded: false when the database refused one of them (the row's
+    // deletes and inserts are undone, the period's stored rows wait on); else the period's stored rows are
+    // replaced. Then a step commit that fell due meanwhile.
+    bool CloseRow(VEkasuiKeys& keys, std::int64_t id)
+    {
+        batch.Flush();
+        const bool taken = rowSavepoint.Close();
+        if (taken)
+            keys.unreplaced.erase(id);
+        CommitDue();
+        return taken;
     }
 
     // Enters the way into the way table: through the driver's resolution, else when the database holds it.
@@ -949,7 +986,7 @@ private:
                 ++*sent.counted;
             return;
         }
-        // The refused update row's stored rows come back before its audit row is written.
+        // The refused row's stored rows come back before its audit row is written.
         rowSavepoint.Refused();
         try
         {
@@ -966,11 +1003,19 @@ private:
     // The periodic commit that keeps the transaction, after the inserts sent so far.
     void CountCommit()
     {
-        if (!StepCommitDue(commits, context.commitInterval))
+        commitDue = StepCommitDue(commits, context.commitInterval) || commitDue;
+        CommitDue();
+    }
+
+    // A step commit would release the savepoint of a row between its inserts: one that falls due meanwhile waits
+    // for the row's close.
+    void CommitDue()
+    {
+        if (!commitDue || rowSavepoint.IsOpen())
             return;
+        commitDue = false;
         batch.Flush();
         CommitStep(*context.database, transaction, VStepCommitKind::Retaining);
-        rowSavepoint.Committed();
     }
 
     void Finish()
@@ -996,6 +1041,7 @@ private:
     std::uint32_t kindValues = 0;
     std::uint32_t kindImported = 0;
     std::uint16_t commits = 0;
+    bool commitDue = false;
     VIBNotedBatch<VPendingInsert> batch;
     VEkasuiRowSavepoint rowSavepoint;
 };

@@ -1,9 +1,9 @@
 #pragma once
 
-// The savepoint of one update row that deletes the stored rows of its source id before it inserts their
-// replacement: when the database refuses the insert, the stored rows come back. The importer sends the inserts
-// before Open and waits for the row's insert to be answered before Close; a step commit in between releases the
-// savepoint with the transaction's others (Committed), after the row's outcome was known.
+// The savepoint of one row that deletes stored rows before it inserts their replacement (an update row those of
+// its source id, a full import's first row of a way those of the way): when the database refuses an insert of
+// the row, the stored rows come back. The importer sends the inserts before Open, waits for the row's inserts to
+// be answered before Close, and makes no step commit in between (it would release the savepoint).
 
 class VIBDatabase;
 struct VIBTransaction;
@@ -20,8 +20,7 @@ public:
     // At the refusal of an insert, before its audit row is written: the row's stored rows put back (once; nothing
     // outside a row).
     void Refused();
-    // After a step commit.
-    void Committed() { open = false; }
+    bool IsOpen() const { return open; }
     // Once the row's insert was answered: the savepoint released. False when the row was refused.
     bool Close();
 

@@ -507,3 +507,72 @@ TEST_F(EkasuiEntityImport, AnUpdateRowThatTheDatabaseRefusesLeavesTheStoredRowsO
         EXPECT_EQ(audit.back(), "I|-1|NULL|NULL|NULL|" + test.countLine);
     }
 }
+
+TEST_F(EkasuiEntityImport, ARowThatTheDatabaseRefusesLeavesTheStoredRowsItWasToReplace)
+{
+    // A commit retaining after every third insert attempt: one falls due between the two rails of a string.
+    context.commitInterval = 1;
+    Exec("alter table apr_boltslot add constraint tg_no_slot_12 check (start_km <> 12)");
+    Exec("alter table apr_long_rails add constraint tg_no_left_12 check (not (enu_side_id = -1 and start_km = 12))");
+    const std::string other = "О'Кей";
+    const std::string otherWay = "Главный №2";
+    struct Case
+    {
+        const VEkasuiImporter& importer;
+        std::string table;
+        std::string type;
+        std::string countLine;
+    };
+    const Case cases[] = {
+        {BoltslotImporter, "apr_boltslot", "0", "Импортировано диаметров отверстий: 1 из 2"},
+        {LongRailImporter, "apr_long_rails", "2", "Импортировано бесстыковых путей: 1 из 2"},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.table);
+        Exec("delete from srv_ekasui");
+        const VGorsRow type{{"TYPE", test.type}};
+        Write("NAKL", {Section("NAKLID", "702", other, otherWay, "20", "0", "21", "0", type),
+                       Section("NAKLID", "701", "11000", "1", "10", "0", "11", "0", type)});
+        Run(test.importer);
+        const std::string rows = PeriodRowsQuery(test.table, "t.bpd_id, t.start_km");
+        const Lines stored = Rows(rows);
+        ASSERT_EQ(stored.size(), test.table == "apr_boltslot" ? 2u : 4u);
+        Lines expected;
+        for (const std::string& row : stored)
+            expected.push_back(row.find("|701|") != std::string::npos ? row : other + "|" + otherWay + "|702|22");
+
+        // The full file's one row of way 1 is refused by the table's check, after the row of way 2 was taken:
+        // way 1 keeps its stored rows, and a second run changes nothing and tells only the refusal again.
+        Write("NAKL", {Section("NAKLID", "702", other, otherWay, "22", "0", "23", "0", type),
+                       Section("NAKLID", "701", "11000", "1", "12", "0", "13", "0", type)},
+              "2024-02-01T00:00:00");
+        Lines firstAudit;
+        for (int run = 0; run < 2; ++run)
+        {
+            SCOPED_TRACE(run);
+            Exec("delete from srv_report");
+            Run(test.importer);
+            EXPECT_EQ(Rows(rows), expected);
+            const Lines audit = Audit();
+            ASSERT_GE(audit.size(), 2u);
+            EXPECT_EQ(audit[audit.size() - 2].substr(0, 19), "E|-32766|12|0|NULL|") << "the refusal is told at the row";
+            EXPECT_EQ(audit.back(), "I|-1|NULL|NULL|NULL|" + test.countLine);
+            EXPECT_EQ(Rows("select count(*) from srv_report where type_bug = 'E'"), Lines{"1"});
+            if (run == 0)
+                firstAudit = audit;
+            else
+                EXPECT_EQ(audit, firstAudit);
+        }
+
+        // An update whose row refused in the same way comes after a row taken: the source id's stored rows stay.
+        const VGorsRow changed{{"TYPE", test.type}, {"ISDELETE", "0"}, {"HRONODATE", "2024-03-01T00:00:00"}};
+        Write("NAKL", {Section("NAKLID", "702", other, otherWay, "22", "0", "23", "0", changed),
+                       Section("NAKLID", "701", "11000", "1", "12", "0", "13", "0", changed)},
+              "2024-03-01T00:00:00");
+        Exec("delete from srv_report");
+        Run(test.importer);
+        EXPECT_EQ(Rows(rows), expected);
+        EXPECT_EQ(Audit().back(), "I|-1|NULL|NULL|NULL|" + test.countLine);
+    }
+}
