@@ -85,7 +85,21 @@ struct VEkasuiKeys
     // The periods (or ways) whose stored rows a full import replaces and that no row of the file has replaced
     // yet: they go with the first row of theirs that the database takes (or that is stored already).
     std::set<std::int64_t> unreplaced;
+    // The columns of a row's start in the data table (kilometre, metre); empty when it has none.
+    std::pair<std::string, std::string> start;
 };
+
+// The start columns of a table's rows among its columns: START_KM and START_M, else KM and M; none without them.
+std::pair<std::string, std::string> StartColumns(const std::vector<VPassportColumn>& columns)
+{
+    const auto has = [&columns](const char* name)
+    { return std::any_of(columns.begin(), columns.end(), [name](const VPassportColumn& c) { return c.column == name; }); };
+    if (has("start_km") && has("start_m"))
+        return {"start_km", "start_m"};
+    if (has("km") && has("m"))
+        return {"km", "m"};
+    return {};
+}
 
 // The stored rows of a table updated in place that the import may replace (of the file's road, with a road
 // column): the id of each source id (the first one stored), the way of every row, the rows that the run matched
@@ -121,6 +135,8 @@ struct VEkasuiTarget
           values(settings.columns.size())
     {
         keys.column = entity.wayColumn.empty() ? keys.periodTable.periodTable + "_id" : entity.wayColumn;
+        // The columns of the insert (a paired row's own for the points of a way).
+        keys.start = StartColumns(entity.pairWay ? entity.pairedColumns : settings.columns);
     }
 
     const VEkasuiEntity& settings;
@@ -156,6 +172,7 @@ public:
             VEkasuiKeys keys{PeriodTableOf(kind.marker), {}, kind.periodHead, kind.periodTail, false, false, {}, {},
                              kind.periodLogHead};
             keys.column = keys.periodTable.periodTable + "_id";
+            keys.start = StartColumns(entity.columns);
             kinds.push_back(std::move(keys));
         }
     }
@@ -716,16 +733,39 @@ private:
             params.push_back(MakeInt64Param(opened.roadId));
         }
         else
-            where += " and " + OnRoadWays(target.keys, params);
+            where += " and " + OnRoadWays(target.keys, params) +
+                     OffOtherRoads(target.settings.table, target.keys, params);
         bool deleted = DeleteFrom(row, where, params, {});
         if (!entity.kindTable.empty())
         {
             std::vector<VIBField> kindParams{MakeInt32Param(id)};
-            const std::string kindWhere =
-                entity.kindTable + " where bpd_id = ? and " + OnRoadWays(kinds.front(), kindParams);
+            std::string kindWhere = entity.kindTable + " where bpd_id = ? and " + OnRoadWays(kinds.front(), kindParams);
+            kindWhere += OffOtherRoads(entity.kindTable, kinds.front(), kindParams);
             deleted = DeleteFrom(row, kindWhere, kindParams, L"TR: ") && deleted;
         }
         return deleted;
+    }
+
+    // The condition (" and ..."; empty for a table with a road column or without start columns) that keeps the
+    // table's rows that start on a stretch of their way that the sections of the way's latest distance period
+    // give to another road: a road's file replaces only its own stretch of a way that two roads share. Its
+    // parameter added.
+    std::string OffOtherRoads(const std::string& table, const VEkasuiKeys& keys, std::vector<VIBField>& params) const
+    {
+        if (!entity.roadColumn.empty() || keys.start.first.empty())
+            return {};
+        const std::string way = keys.byWay ? table + "." + keys.column
+                                           : "(select rp.adm_way_id from " + keys.periodTable.periodTable +
+                                                 " rp where rp.id = " + table + "." + keys.column + ")";
+        const std::string km = table + "." + keys.start.first;
+        const std::string m = table + "." + keys.start.second;
+        params.push_back(MakeInt64Param(opened.roadId));
+        return " and not exists (select 1 from tpl_dist_section s join adm_distantion dd on dd.id = "
+               "s.adm_distantion_id where s.tpl_dist_section_period_id = (select first 1 sp.id from "
+               "tpl_dist_section_period sp where sp.adm_way_id = " +
+               way + " order by sp.end_date desc, sp.start_date desc) and dd.adm_road_id <> ? and (" + km +
+               " > s.start_km or (" + km + " = s.start_km and " + m + " >= s.start_m)) and (" + km +
+               " < s.end_km or (" + km + " = s.end_km and " + m + " < s.end_m)))";
     }
 
     // The condition of a table's rows on the ways of the file's road, its parameters added. A direction is
@@ -905,12 +945,14 @@ private:
         return id;
     }
 
-    // The stored rows of the period (or way) that a full import may delete.
+    // The stored rows of the period (or way) that a full import may delete, off other roads' stretches.
     void EmptyStored(const VEkasuiKeys& keys, std::int64_t id)
     {
-        const std::string sql = "delete from " + keys.periodTable.dataTable + " where " + keys.column + " = ?" +
-                                ReplaceableOnly(keys.replaceable);
-        context.database->ExecuteCachedWithParams(transaction, sql, {MakeInt64Param(id)});
+        const std::string& table = keys.periodTable.dataTable;
+        std::vector<VIBField> params{MakeInt64Param(id)};
+        std::string sql = "delete from " + table + " where " + keys.column + " = ?" + ReplaceableOnly(keys.replaceable);
+        sql += OffOtherRoads(table, keys, params);
+        context.database->ExecuteCachedWithParams(transaction, sql, params);
     }
 
     // Before the inserts of a row that replaces stored rows (an update row that deletes those of its source id,

@@ -576,3 +576,52 @@ TEST_F(EkasuiEntityImport, ARowThatTheDatabaseRefusesLeavesTheStoredRowsItWasToR
         EXPECT_EQ(Audit().back(), "I|-1|NULL|NULL|NULL|" + test.countLine);
     }
 }
+
+TEST_F(EkasuiEntityImport, ARoadsFileReplacesOnlyItsOwnStretchOfAWayThatTwoRoadsShare)
+{
+    // Way 1 runs on road 1 to kilometre 50 and on road 2 from there.
+    Exec("insert into adm_road (id, code, name) values (2, '2', 'Вторая')");
+    Exec("insert into adm_nod (id, adm_road_id, code, name) values (100, (select id from adm_road where code = "
+         "'1'), '4', 'Своя НОД')");
+    Exec("insert into adm_nod (id, adm_road_id, code, name) values (200, 2, '5', 'Вторая НОД')");
+    Exec("insert into adm_distantion (id, adm_road_id, adm_nod_id, code, name) values (100, (select id from adm_road "
+         "where code = '1'), 100, '6', 'Своя')");
+    Exec("insert into adm_distantion (id, adm_road_id, adm_nod_id, code, name) values (200, 2, 200, '7', 'Чужая')");
+    Exec("insert into tpl_dist_section_period (id, adm_way_id, start_date) values (100, 1, '2000-01-01')");
+    for (const auto& [distance, start, end] : {std::tuple{100, 0, 50}, {200, 50, 100}})
+        Exec("insert into tpl_dist_section (tpl_dist_section_period_id, adm_distantion_id, start_km, start_m, "
+             "end_km, end_m) values (100, " +
+             std::to_string(distance) + ", " + std::to_string(start) + ", 0, " + std::to_string(end) + ", 0)");
+    const auto ofSecondRoad = [](VGorsRow row)
+    {
+        row.front().second = "2";
+        return row;
+    };
+    const VGorsRow type{{"TYPE", "0"}};
+    const std::string rows = PeriodRowsQuery("apr_boltslot", "t.bpd_id, t.start_km");
+    Write("NAKL", {Section("NAKLID", "301", "11000", "1", "10", "0", "11", "0", type),
+                   Section("NAKLID", "302", "11000", "1", "20", "0", "21", "0", type)});
+    Run(BoltslotImporter);
+    // Road 2's full file of the way, with a source id that road 1 has too.
+    Write("NAKL", {ofSecondRoad(Section("NAKLID", "301", "11000", "1", "60", "0", "61", "0", type)),
+                   ofSecondRoad(Section("NAKLID", "303", "11000", "1", "70", "0", "71", "0", type))});
+    Run(BoltslotImporter);
+    EXPECT_EQ(Rows(rows), (Lines{"11000|1|301|10", "11000|1|301|60", "11000|1|302|20", "11000|1|303|70"}));
+
+    // Road 1's update deletes its own 301 and moves its 302; road 2's rows stay.
+    const VGorsRow changed{{"TYPE", "0"}, {"HRONODATE", "2024-02-01T00:00:00"}};
+    VGorsRow deleted = changed;
+    deleted.emplace_back("ISDELETE", "1");
+    VGorsRow updated = changed;
+    updated.emplace_back("ISDELETE", "0");
+    Write("NAKL",
+          {Section("NAKLID", "301", "11000", "1", "10", "0", "11", "0", deleted),
+           Section("NAKLID", "302", "11000", "1", "25", "0", "26", "0", updated)},
+          "2024-02-01T00:00:00");
+    Run(BoltslotImporter);
+    EXPECT_EQ(Rows(rows), (Lines{"11000|1|301|60", "11000|1|302|25", "11000|1|303|70"}));
+    // Road 1's full file again: its stretch as the file gives it, road 2's stretch as it was.
+    Write("NAKL", {Section("NAKLID", "302", "11000", "1", "20", "0", "21", "0", type)});
+    Run(BoltslotImporter);
+    EXPECT_EQ(Rows(rows), (Lines{"11000|1|301|60", "11000|1|302|20", "11000|1|303|70"}));
+}
