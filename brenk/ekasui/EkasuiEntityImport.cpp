@@ -93,7 +93,10 @@ struct VEkasuiKeys
 std::pair<std::string, std::string> StartColumns(const std::vector<VPassportColumn>& columns)
 {
     const auto has = [&columns](const char* name)
-    { return std::any_of(columns.begin(), columns.end(), [name](const VPassportColumn& c) { return c.column == name; }); };
+    {
+        return std::any_of(columns.begin(), columns.end(),
+                           [name](const VPassportColumn& column) { return column.column == name; });
+    };
     if (has("start_km") && has("start_m"))
         return {"start_km", "start_m"};
     if (has("km") && has("m"))

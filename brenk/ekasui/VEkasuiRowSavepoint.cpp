@@ -11,7 +11,7 @@ VEkasuiRowSavepoint::VEkasuiRowSavepoint(VIBDatabase& database, VIBTransaction& 
 
 void VEkasuiRowSavepoint::Open()
 {
-    database.ExecuteImmediate(transaction, "savepoint ekasui_update_row");
+    database.ExecuteImmediate(transaction, "savepoint ekasui_replacing_row");
     open = true;
     refused = false;
 }
@@ -20,14 +20,14 @@ void VEkasuiRowSavepoint::Refused()
 {
     if (!open || refused)
         return;
-    database.ExecuteImmediate(transaction, "rollback to savepoint ekasui_update_row");
+    database.ExecuteImmediate(transaction, "rollback to savepoint ekasui_replacing_row");
     refused = true;
 }
 
 bool VEkasuiRowSavepoint::Close()
 {
     if (open)
-        database.ExecuteImmediate(transaction, "release savepoint ekasui_update_row only");
+        database.ExecuteImmediate(transaction, "release savepoint ekasui_replacing_row only");
     open = false;
     return !std::exchange(refused, false);
 }
