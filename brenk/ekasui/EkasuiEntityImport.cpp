@@ -33,6 +33,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <tuple>
 #include <utility>
 
 namespace
@@ -358,9 +359,10 @@ private:
             // leaves them as they were.
             const bool replaces = update && !entity.updatesInPlace;
             const bool guarded = OpenRow(target->keys, *key, replaces);
-            if (replaces && !DeleteById(row, *target, *id))
+            // The train-kind speeds of the source id go with the row's own (InsertKinds).
+            if (replaces && !DeleteById(row, *target, *id, false))
             {
-                CloseRow(target->keys, *key);
+                CloseRow();
                 continue;
             }
             VIBStatement& insert = *target->insert;
@@ -379,13 +381,15 @@ private:
             const std::uint32_t importedBefore = imported;
             Insert(insert, row);
             // A refusal of any insert of the row undoes the ones taken before it.
-            if (guarded && !CloseRow(target->keys, *key))
+            if (guarded && !CloseRow())
             {
                 imported = importedBefore;
                 continue;
             }
+            if (guarded)
+                target->keys.unreplaced.erase(*key);
             if (kindInsert)
-                InsertKinds(*kindInsert, row, target->values, *id, stamp);
+                InsertKinds(*kindInsert, row, target->values, *id, stamp, replaces);
         }
         ExpectReadWhole(opened);
         if (entity.pairWay)
@@ -607,8 +611,8 @@ private:
                 ++opened.total;
                 const bool guarded = OpenRow(keys, *period, false);
                 Insert(insert, row);
-                if (guarded)
-                    CloseRow(keys, *period);
+                if (guarded && CloseRow())
+                    keys.unreplaced.erase(*period);
             }
         }
     }
@@ -616,8 +620,10 @@ private:
     // The row's train-kind speeds, each under the way's period of its kind; a full import empties a way's period
     // of a kind at the first valid value of the kind on the way.
     void InsertKinds(VIBStatement& insert, const VEkasuiRow& row, const std::vector<VPassportValue>& values,
-                     std::int32_t id, const std::optional<std::int64_t>& stamp)
+                     std::int32_t id, const std::optional<std::int64_t>& stamp, bool replaces)
     {
+        // The speeds with their periods first: what is rejected is reported before any savepoint.
+        std::vector<std::tuple<std::size_t, std::int64_t, std::int32_t>> speeds;
         for (std::size_t i = 0; i < kinds.size(); ++i)
         {
             const VEkasuiKindSpeed& kind = entity.kindSpeeds[i];
@@ -632,20 +638,37 @@ private:
                 Reject(row, VSrvKind::Error, srv_code::InvalidValue, message, message);
                 continue;
             }
-            const auto period = Key(row, kinds[i]);
-            if (!period)
-                continue;
-            insert.SetParamInt64(kinds[i].column, *period);
+            if (const auto period = Key(row, kinds[i]))
+                speeds.emplace_back(i, *period, *speed);
+        }
+        // An update row's speeds replace the stored ones of its source id under one savepoint: a refused one
+        // leaves them as they were.
+        if (replaces)
+        {
+            batch.Flush();
+            rowSavepoint.Open();
+            if (!DeleteKinds(row, id))
+            {
+                CloseRow();
+                return;
+            }
+        }
+        const std::uint32_t importedBefore = kindImported;
+        for (const auto& [i, period, speed] : speeds)
+        {
+            insert.SetParamInt64(kinds[i].column, period);
             for (std::size_t c = 0; c < SectionColumns; ++c)
                 SetPassportColumn(insert, entity.columns[c], values[c]);
-            insert.SetParamInt32("speed", *speed);
+            insert.SetParamInt32("speed", speed);
             insert.SetParamInt64("rowstamp", stamp.value_or(0), stamp ? VIBNullFlag::Value : VIBNullFlag::Null);
             insert.SetParamInt32("bpd_id", id);
-            const bool guarded = OpenRow(kinds[i], *period, false);
+            const bool guarded = !replaces && OpenRow(kinds[i], period, false);
             Execute(insert, row, &kindImported);
-            if (guarded)
-                CloseRow(kinds[i], *period);
+            if (guarded && CloseRow())
+                kinds[i].unreplaced.erase(period);
         }
+        if (replaces && !CloseRow())
+            kindImported = importedBefore;
     }
 
     // The condition of the rows that the import may delete, joined to a where clause.
@@ -721,9 +744,9 @@ private:
 
     bool KeepsDirection(const VEkasuiRow& row) { return context.TakesDirection(row.direction, row.way, reporter); }
 
-    // Deletes the stored rows of the source id from the target's table (and from the train-kind table); false when
-    // the database refused either (reported).
-    bool DeleteById(const VEkasuiRow& row, const VEkasuiTarget& target, std::int32_t id)
+    // Deletes the stored rows of the source id from the target's table (and, with kinds, from the train-kind
+    // table); false when the database refused either (reported).
+    bool DeleteById(const VEkasuiRow& row, const VEkasuiTarget& target, std::int32_t id, bool withKinds = true)
     {
         batch.Flush();
         std::string where = target.settings.table + " where bpd_id = ?" + ReplaceableOnly(entity.replaceable);
@@ -738,15 +761,20 @@ private:
         else
             where += " and " + OnRoadWays(target.keys, params) +
                      OffOtherRoads(target.settings.table, target.keys, params);
-        bool deleted = DeleteFrom(row, where, params, {});
-        if (!entity.kindTable.empty())
-        {
-            std::vector<VIBField> kindParams{MakeInt32Param(id)};
-            std::string kindWhere = entity.kindTable + " where bpd_id = ? and " + OnRoadWays(kinds.front(), kindParams);
-            kindWhere += OffOtherRoads(entity.kindTable, kinds.front(), kindParams);
-            deleted = DeleteFrom(row, kindWhere, kindParams, L"TR: ") && deleted;
-        }
-        return deleted;
+        const bool deleted = DeleteFrom(row, where, params, {});
+        return (!withKinds || DeleteKinds(row, id)) && deleted;
+    }
+
+    // Deletes the stored train-kind speeds of the source id (none without a train-kind table); false when the
+    // database refused (reported).
+    bool DeleteKinds(const VEkasuiRow& row, std::int32_t id)
+    {
+        if (entity.kindTable.empty())
+            return true;
+        std::vector<VIBField> params{MakeInt32Param(id)};
+        std::string where = entity.kindTable + " where bpd_id = ? and " + OnRoadWays(kinds.front(), params);
+        where += OffOtherRoads(entity.kindTable, kinds.front(), params);
+        return DeleteFrom(row, where, params, L"TR: ");
     }
 
     // The condition (" and ..."; empty for a table with a road column or without start columns) that keeps the
@@ -974,14 +1002,12 @@ private:
     }
 
     // After the inserts of a row that OpenRow guarded: false when the database refused one of them (the row's
-    // deletes and inserts are undone, the period's stored rows wait on); else the period's stored rows are
-    // replaced. Then a step commit that fell due meanwhile.
-    bool CloseRow(VEkasuiKeys& keys, std::int64_t id)
+    // deletes and inserts are undone, a period's stored rows wait on for their replacement). Then a step commit
+    // that fell due meanwhile.
+    bool CloseRow()
     {
         batch.Flush();
         const bool taken = rowSavepoint.Close();
-        if (taken)
-            keys.unreplaced.erase(id);
         CommitDue();
         return taken;
     }

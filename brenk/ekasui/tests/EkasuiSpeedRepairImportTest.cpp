@@ -383,3 +383,38 @@ TEST_F(EkasuiSpeedRepairImport, AnUpdateOfOneRoadLeavesAnotherRoadsRepairsOfTheS
     EXPECT_EQ(Rows("select adm_way_id, start_km, bpd_id from repair_project order by adm_way_id, start_km"),
               (Lines{"1|5|82", "2|11|81", "2|12|82"}));
 }
+
+TEST_F(EkasuiSpeedRepairImport, ATrainKindSpeedThatTheDatabaseRefusesLeavesTheStoredSpeedsItWasToReplace)
+{
+    Write("VUS", {Speed("1", "11000", "1", "10", "0", {{"VSAPS", "250"}}),
+                  Speed("5", Odd, OddWay, "10", "0", {{"VSAPS", "240"}})});
+    Run(SpeedImporter);
+    const std::string kinds = "select t.bpd_id, p.enu_type_train_id, t.speed from apr_speed_tr t join "
+                              "apr_speed_tr_period p on p.id = t.apr_speed_tr_period_id order by t.bpd_id";
+    ASSERT_EQ(Rows(kinds), (Lines{"1|4|250", "5|4|240"}));
+    // A Sapsan speed above 350 km/h passes the reader and is refused by the table's check: way 1's stored Sapsan
+    // speed stays, in a full import and in an update whose row's own speeds are taken.
+    context.ignoreDates = true;
+    const struct
+    {
+        VGorsRow mode;
+        std::string speeds;
+    } cases[] = {{{}, "1|120"}, {{{"ISDELETE", "0"}, {"VPASS", "100"}}, "1|100"}};
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.mode.empty() ? "full" : "update");
+        VGorsRow refused = test.mode;
+        refused.emplace_back("VSAPS", "400");
+        VGorsRow taken = test.mode;
+        taken.emplace_back("VSAPS", "200");
+        Write("VUS", {Speed("1", "11000", "1", "10", "0", refused), Speed("5", Odd, OddWay, "10", "0", taken)},
+              "2024-02-01T00:00:00");
+        Exec("delete from srv_report");
+        Run(SpeedImporter);
+        EXPECT_EQ(Rows("select bpd_id, speed1 from apr_speed where bpd_id = 1"), Lines{test.speeds});
+        EXPECT_EQ(Rows(kinds), (Lines{"1|4|250", "5|4|200"}));
+        EXPECT_EQ(Rows("select count(*) from srv_report where code_bug = -32766"), Lines{"1"});
+        EXPECT_EQ(Rows("select description from srv_report where code_bug = -1 order by id desc rows 1"),
+                  Lines{"Импортировано скоростей: 2 из 2, скоростей по видам поездов: 1 из 2"});
+    }
+}
