@@ -90,7 +90,8 @@ struct VEkasuiKeys
     std::pair<std::string, std::string> start;
 };
 
-// The start columns of a table's rows among its columns: START_KM and START_M, else KM and M; none without them.
+// The start columns of a table's rows among its columns: START_KM and START_M, else KM and M (a point) or KM and
+// START_M (a non-standard kilometre); none without them.
 std::pair<std::string, std::string> StartColumns(const std::vector<VPassportColumn>& columns)
 {
     const auto has = [&columns](const char* name)
@@ -102,6 +103,8 @@ std::pair<std::string, std::string> StartColumns(const std::vector<VPassportColu
         return {"start_km", "start_m"};
     if (has("km") && has("m"))
         return {"km", "m"};
+    if (has("km") && has("start_m"))
+        return {"km", "start_m"};
     return {};
 }
 

@@ -1,4 +1,5 @@
 #include "brenk/ekasui/EkasuiEntityImporters.h"
+#include "brenk/ekasui/EkasuiKmImport.h"
 #include "brenk/ekasui/EkasuiVersions.h"
 #include "brenk/ekasui/tests/EkasuiTestDatabase.h"
 
@@ -624,4 +625,19 @@ TEST_F(EkasuiEntityImport, ARoadsFileReplacesOnlyItsOwnStretchOfAWayThatTwoRoads
     Write("NAKL", {Section("NAKLID", "302", "11000", "1", "20", "0", "21", "0", type)});
     Run(BoltslotImporter);
     EXPECT_EQ(Rows(rows), (Lines{"11000|1|301|60", "11000|1|302|20", "11000|1|303|70"}));
+
+    // The non-standard kilometres start at their number and their first metre.
+    const auto km = [](const std::string& road, const std::string& id, const std::string& number)
+    {
+        return VGorsRow{{"SITEID", road},   {"UP_NOM", "11000"},   {"PUT_NOM", "1"},   {"KMID", id},
+                        {"KM", number},     {"LENGTH", "1100"},    {"BEGIN_M", "1"},   {"END_M", "1100"}};
+    };
+    const std::string kilometres = PeriodRowsQuery("tpl_nst_km", "t.bpd_id, t.km");
+    Write("KM", {km("1", "1", "10")});
+    Run(KmImporter);
+    Write("KM", {km("2", "2", "60")});
+    Run(KmImporter);
+    Write("KM", {km("1", "3", "11")});
+    Run(KmImporter);
+    EXPECT_EQ(Rows(kilometres), (Lines{"11000|1|2|60", "11000|1|3|11"}));
 }
