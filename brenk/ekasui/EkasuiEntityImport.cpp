@@ -620,8 +620,8 @@ private:
         }
     }
 
-    // The row's train-kind speeds, each under the way's period of its kind; a full import empties a way's period
-    // of a kind at the first valid value of the kind on the way.
+    // The row's train-kind speeds, each under the way's period of its kind; a full import replaces a way's period
+    // of a kind with the first speed of the kind on the way that the database takes.
     void InsertKinds(VIBStatement& insert, const VEkasuiRow& row, const std::vector<VPassportValue>& values,
                      std::int32_t id, const std::optional<std::int64_t>& stamp, bool replaces)
     {
