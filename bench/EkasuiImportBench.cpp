@@ -12,7 +12,8 @@
 // flat in the package's size, as the package readers stream; compare the two sizes). CategoryInsertFloor, in the
 // same run, is the floor of this server (bench/GorsInsertFloorBench.cpp): rows inserted through one prepared
 // statement with every value bound, committed every 10,000 rows, as the importers insert, without the files, the
-// checks and the audit.
+// checks and the audit. EkasuiPackageSnapshot is the copy of the same package that the run takes before its
+// checks (VPackageSnapshot), alone: aim at most a tenth of the run of the package of the same rows.
 //
 // Needs an X display (DISPLAY) and the server settings of the db tests: TG_DB_SERVER, TG_DB_USER, TG_DB_PASSWORD,
 // TG_DB_SCRATCH (`. scripts/services` exports them). The ZIP run unpacks into the profile's working folder: run
@@ -24,6 +25,7 @@
 #include "baselib/strlib/Strings.h"
 #include "brenk/ekasui/EkasuiImportDriver.h"
 #include "brenk/ekasui/VImportFromEKASUIDialog.h"
+#include "brenk/passport/VPackageSnapshot.h"
 #include "brenk/testkit/PassportTestData.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBStatement.h"
@@ -166,17 +168,20 @@ const std::vector<VEntityFile>& EntityFiles()
 // The package folder (Cyrillic, in the temporary folder): UP.xml and WAY.xml of the direction "1000" and its ways
 // "1" to "10", and the rows spread over the entity files, each way a block of half-kilometre steps, every row with
 // its ROWSTAMP as an export of the EKASUI database carries it.
+// An update package has the same rows, each marked as changed after the full package.
 class VBenchPackage
 {
 public:
-    explicit VBenchPackage(std::size_t rows)
+    explicit VBenchPackage(std::size_t rows, bool update = false)
     {
         std::random_device random;
         path = std::filesystem::temp_directory_path() / ("tg-bench-пакет ЕКАСУИ-" + std::to_string(random()));
         std::filesystem::create_directories(path);
-        WriteEkasuiRows(path / "UP.xml", "UP",
-                        {{{"UP_NOM", "1000"}, {"NAME", "Главное"}, {"TYPE", "Направление"}, {"SITEID", "17"}}},
-                        "2024-05-01T10:20:30");
+        const VGorsRow changed =
+            update ? VGorsRow{{"ISDELETE", "0"}, {"HRONODATE", "2030-01-01T00:00:00"}} : VGorsRow{};
+        VGorsRow direction{{"UP_NOM", "1000"}, {"NAME", "Главное"}, {"TYPE", "Направление"}, {"SITEID", "17"}};
+        direction.insert(direction.end(), changed.begin(), changed.end());
+        WriteEkasuiRows(path / "UP.xml", "UP", {direction}, update ? "2030-01-02T00:00:00" : "2024-05-01T10:20:30");
         std::vector<VGorsRow> ways;
         for (std::size_t way = 1; way <= kWays; ++way)
             ways.push_back({{"UP_NOM", "1000"}, {"NOM", std::to_string(way)}});
@@ -196,6 +201,7 @@ public:
                                     {"ROWSTAMP", std::to_string(kRowstampBase + row)}};
                 const VGorsRow own = file.attributes(row % perWay, std::to_string(row + 1), way);
                 attributes.insert(attributes.end(), own.begin(), own.end());
+                attributes.insert(attributes.end(), changed.begin(), changed.end());
                 written.push_back(std::move(attributes));
             }
             WriteEkasuiRows(path / (file.entity + ".xml"), file.entity, written);
@@ -296,10 +302,12 @@ struct VEkasuiBenchSuite : VSuiteBenchDatabase
     const VBenchProgramLog log{"ekasui"};
 };
 
-// The package through the driver, every slot checked, as the dialog's run over "XML-FULL" starts it.
-bool ImportFolder(wxWindow* frame, VEkasuiBenchSuite& suite, const VBenchPackage& package)
+// The package through the driver, every slot checked, as the dialog's run over "XML-FULL" (or "XML-UPDATE")
+// starts it.
+bool ImportFolder(wxWindow* frame, VEkasuiBenchSuite& suite, const VBenchPackage& package, bool update = false)
 {
     VEkasuiImportContext context;
+    context.updateMode = update;
     context.folder = platform::ToWide(package.path);
     context.packageName = StringToWString(kPackage);
     context.database = suite.database;
@@ -363,6 +371,64 @@ void EkasuiFolderImport(benchmark::State& state)
     MeasureImport(state, false);
 }
 BENCHMARK(EkasuiFolderImport)->Arg(10000)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// An update package that changes every row of the full package imported before it: each row deletes the stored
+// rows of its source id and inserts its own in their place, under a savepoint that puts them back when the
+// database refuses the row.
+void EkasuiUpdateImport(benchmark::State& state)
+{
+    if (!StartToolkit("ekasui_import_bench"))
+    {
+        state.SkipWithError("no X display (DISPLAY)");
+        return;
+    }
+    VEkasuiBenchSuite suite;
+    const auto rows = static_cast<std::size_t>(state.range(0));
+    const VBenchPackage full(rows);
+    const VBenchPackage changes(rows, true);
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, L"Редактор БД");
+    frame->Show();
+    double seconds = 0.0;
+    for (auto _ : state)
+    {
+        bool ran = false;
+        {
+            VBoxAnswers boxes;
+            ran = ImportFolder(frame, suite, full);
+        }
+        VBoxAnswers boxes;
+        const auto start = std::chrono::steady_clock::now();
+        ran = ImportFolder(frame, suite, changes, true) && ran;
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(elapsed);
+        seconds += elapsed;
+        const std::string mismatch = suite.Mismatch(static_cast<std::int64_t>(changes.perWay));
+        if (!ran || !boxes.message.StartsWith(L"Импортировано:") || !mismatch.empty())
+        {
+            state.SkipWithError(
+                ("the update was not imported whole: " + mismatch + " " + boxes.message.utf8_string()).c_str());
+            break;
+        }
+    }
+    frame->Destroy();
+    wxTheApp->ProcessPendingEvents();
+    state.counters["rows"] = static_cast<double>(changes.rows);
+    state.counters["rows_per_s"] = seconds > 0 ? static_cast<double>(changes.rows * state.iterations()) / seconds : 0.0;
+}
+BENCHMARK(EkasuiUpdateImport)->Arg(10000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// The package copied into a temporary folder of its own and removed again, as every run of the driver does.
+void EkasuiPackageSnapshot(benchmark::State& state)
+{
+    const VBenchPackage package(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state)
+    {
+        const VPackageSnapshot snapshot(package.path);
+        benchmark::DoNotOptimize(snapshot.Folder());
+    }
+    state.counters["rows"] = static_cast<double>(package.rows);
+}
+BENCHMARK(EkasuiPackageSnapshot)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void EkasuiZipImport(benchmark::State& state)
 {

@@ -66,6 +66,17 @@ private:
         return reader->IsValid() ? std::move(reader) : nullptr;
     }
 
+    // A file that does not load, or that breaks off after its first row in a full import: the stored structure
+    // stays, the summary and the audit name the file.
+    bool NotLoaded(const std::wstring& file, const std::wstring& error = {})
+    {
+        const std::wstring message = L"Некорректный XML-файл " + file + L"; Административная структура не загружена.";
+        if (!error.empty())
+            VLogStream(LogLevelDebug) << file << L": " << error;
+        context.AppendSummary(message);
+        return EndEarly(srv_code::FileNotLoaded, message);
+    }
+
     // False when the import ended early (reported).
     bool Start()
     {
@@ -76,8 +87,7 @@ private:
                             L"Не существует XML-файл PODRGR.xml; Административная структура не загружена.");
         borders = Open(*bordersPath, L"PODRGR_result", L"podrgr");
         if (!borders)
-            return EndEarly(srv_code::FileNotLoaded,
-                            L"Некорректный XML-файл PODRGR.xml; Административная структура не загружена.");
+            return NotLoaded(L"PODRGR.xml");
         const bool update = borders->GetAttribute(L"ISDELETE").has_value();
         const std::wstring mode =
             update ? L"Административная структура: обновление" : L"Административная структура: полный импорт";
@@ -100,8 +110,7 @@ private:
             return EndEarly(srv_code::FileMissing, L"Файл PODR.xml не существует.");
         auto units = Open(*unitsPath, L"PODR_result", L"podr");
         if (!units)
-            return EndEarly(srv_code::FileNotLoaded,
-                            L"Некорректный XML-файл PODR.xml; Административная структура не загружена.");
+            return NotLoaded(L"PODR.xml");
         run.road = AdmAttribute(*units, L"SITEID");
         const auto id = FindEkasuiRoad(context.database, transaction, run.road);
         if (!id)
@@ -110,9 +119,14 @@ private:
         const std::wstring unitsVersion = units->GetVersionDate();
         context.Progress().Start(0);
 
+        // Both files are read to their end before anything stored is removed.
         package.ReadUnits(*units);
+        if (!units->GetError().empty())
+            return NotLoaded(L"PODR.xml", units->GetError());
         const std::wstring bordersVersion = borders->GetVersionDate();
         package.ReadBorders(*borders);
+        if (!borders->GetError().empty())
+            return NotLoaded(L"PODRGR.xml", borders->GetError());
         std::uint32_t rows = 0;
         for (int level = 0; level < AdmLevelCount; ++level)
             rows += static_cast<std::uint32_t>(package.unitMaps[level].size() + package.borderLists[level].size());

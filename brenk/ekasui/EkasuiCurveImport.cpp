@@ -7,6 +7,7 @@
 #include "brenk/ekasui/EkasuiEntityImporters.h"
 #include "brenk/ekasui/EkasuiVersions.h"
 #include "brenk/ekasui/VEkasuiImportContext.h"
+#include "brenk/ekasui/VEkasuiRowSavepoint.h"
 #include "brenk/passport/PassportColumn.h"
 #include "brenk/passport/PassportText.h"
 #include "brenk/passport/VEkasuiXmlReader.h"
@@ -65,7 +66,8 @@ public:
           reporter(context.updateMode, context.importNumber, WStringToString(entity.entity), context.database,
                    transaction, &context.ways),
           batch(*context.database, transaction,
-                [this](VPendingInsert& sent, const std::exception_ptr& refusal) { Inserted(sent, refusal); })
+                [this](VPendingInsert& sent, const std::exception_ptr& refusal) { Inserted(sent, refusal); }),
+          rowSavepoint(*context.database, transaction)
     {
     }
 
@@ -159,21 +161,31 @@ private:
             }
             if (!ReadValues(assetnum, values))
                 continue;
-            // A full import empties a way once a valid curve of it has been read; an update row takes the place
-            // of the stored curves of its identifier.
-            if (!file.update && emptied.insert(*way).second)
+            // A full import replaces a way's stored curves with the first valid curve of it that the database
+            // takes, an update row the stored curves of its identifier: a row that the database refuses leaves
+            // them as they were.
+            const bool empties = !file.update && !replaced.contains(*way);
+            if (empties || file.update)
             {
                 batch.Flush();
+                rowSavepoint.Open();
+            }
+            if (empties)
                 context.database->ExecuteCachedWithParams(
                     transaction, "delete from APR_EKASUI_CURVE where ADM_EKASUI_CODE_ID = ?", {MakeInt64Param(*way)});
-            }
             if (file.update && !DeleteCurve(curve))
+            {
+                CloseRow();
                 continue;
+            }
             insert.SetParamInt64("adm_ekasui_code_id", *way);
             for (std::size_t i = 0; i < columns.size(); ++i)
                 SetPassportColumn(insert, columns[i], values[i]);
             Insert(insert);
+            if ((empties || file.update) && CloseRow() && empties)
+                replaced.insert(*way);
         }
+        ExpectReadWhole(file);
         batch.Flush();
     }
 
@@ -331,8 +343,27 @@ private:
     void Insert(VIBStatement& insert)
     {
         batch.Add(insert.GetText(), insert.GetValues(), {insert.GetTextWithValues(), Position()});
-        if (!StepCommitDue(commits, context.commitInterval))
+        commitDue = StepCommitDue(commits, context.commitInterval) || commitDue;
+        CommitDue();
+    }
+
+    // After the insert of a row that replaces stored curves: false when the database refused it (the stored
+    // curves are back). Then a step commit that fell due meanwhile.
+    bool CloseRow()
+    {
+        batch.Flush();
+        const bool taken = rowSavepoint.Close();
+        CommitDue();
+        return taken;
+    }
+
+    // A step commit would release the savepoint of a row before its outcome is known: one that falls due
+    // meanwhile waits for the row's close.
+    void CommitDue()
+    {
+        if (!commitDue || rowSavepoint.IsOpen())
             return;
+        commitDue = false;
         batch.Flush();
         CommitStep(*context.database, transaction, VStepCommitKind::Retaining);
     }
@@ -345,6 +376,8 @@ private:
             ++imported;
             return;
         }
+        // The refused row's stored curves come back before its audit row is written.
+        rowSavepoint.Refused();
         try
         {
             std::rethrow_exception(refusal);
@@ -368,10 +401,13 @@ private:
     // By ADM_EKASUI_CODE id: the code of its way's direction, none when it cannot be read.
     std::map<std::int64_t, std::optional<std::wstring>> directions;
     std::optional<std::wstring> chosenWay;
-    std::set<std::int64_t> emptied;
+    // The ways whose stored curves a full import has replaced.
+    std::set<std::int64_t> replaced;
     std::uint32_t imported = 0;
     std::uint16_t commits = 0;
+    bool commitDue = false;
     VIBNotedBatch<VPendingInsert> batch;
+    VEkasuiRowSavepoint rowSavepoint;
 };
 } // namespace
 

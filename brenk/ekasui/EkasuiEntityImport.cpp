@@ -7,6 +7,7 @@
 #include "baselib/strlib/VException.h"
 #include "brenk/ekasui/EkasuiDatedPeriods.h"
 #include "brenk/ekasui/EkasuiVersions.h"
+#include "brenk/ekasui/VEkasuiRowSavepoint.h"
 #include "brenk/passport/DefaultNod.h"
 #include "brenk/passport/PassportDate.h"
 #include "brenk/passport/PassportFolder.h"
@@ -32,6 +33,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <tuple>
 #include <utility>
 
 namespace
@@ -81,7 +83,30 @@ struct VEkasuiKeys
     std::map<std::wstring, std::optional<std::int64_t>> found;
     // The head of the program log's line of a way without one, when it is not the message's.
     std::wstring logHead;
+    // The periods (or ways) whose stored rows a full import replaces and that no row of the file has replaced
+    // yet: they go with the first row of theirs that the database takes (or that is stored already).
+    std::set<std::int64_t> unreplaced;
+    // The columns of a row's start in the data table (kilometre, metre); empty when it has none.
+    std::pair<std::string, std::string> start;
 };
+
+// The start columns of a table's rows among its columns: START_KM and START_M, else KM and M (a point) or KM and
+// START_M (a non-standard kilometre); none without them.
+std::pair<std::string, std::string> StartColumns(const std::vector<VPassportColumn>& columns)
+{
+    const auto has = [&columns](const char* name)
+    {
+        return std::any_of(columns.begin(), columns.end(),
+                           [name](const VPassportColumn& column) { return column.column == name; });
+    };
+    if (has("start_km") && has("start_m"))
+        return {"start_km", "start_m"};
+    if (has("km") && has("m"))
+        return {"km", "m"};
+    if (has("km") && has("start_m"))
+        return {"km", "start_m"};
+    return {};
+}
 
 // The stored rows of a table updated in place that the import may replace (of the file's road, with a road
 // column): the id of each source id (the first one stored), the way of every row, the rows that the run matched
@@ -117,6 +142,8 @@ struct VEkasuiTarget
           values(settings.columns.size())
     {
         keys.column = entity.wayColumn.empty() ? keys.periodTable.periodTable + "_id" : entity.wayColumn;
+        // The columns of the insert (a paired row's own for the points of a way).
+        keys.start = StartColumns(entity.pairWay ? entity.pairedColumns : settings.columns);
     }
 
     const VEkasuiEntity& settings;
@@ -138,7 +165,8 @@ public:
           reporter(context.updateMode, context.importNumber, WStringToString(entity.entity), context.database,
                    transaction, &context.ways),
           batch(*context.database, transaction,
-                [this](VPendingInsert& sent, const std::exception_ptr& refusal) { Inserted(sent, refusal); })
+                [this](VPendingInsert& sent, const std::exception_ptr& refusal) { Inserted(sent, refusal); }),
+          rowSavepoint(*context.database, transaction)
     {
         // The list never grows after this, so that a row's target stays in place.
         targets.reserve(std::max<std::size_t>(1, entity.targets.size()));
@@ -151,6 +179,7 @@ public:
             VEkasuiKeys keys{PeriodTableOf(kind.marker), {}, kind.periodHead, kind.periodTail, false, false, {}, {},
                              kind.periodLogHead};
             keys.column = keys.periodTable.periodTable + "_id";
+            keys.start = StartColumns(entity.columns);
             kinds.push_back(std::move(keys));
         }
     }
@@ -318,17 +347,27 @@ private:
             if (!key)
                 continue;
             const std::vector<std::int64_t> same = SameStored(*target, *key);
-            // The row is stored already, in a row that stays.
+            // The row is stored already, in a row that stays: the other stored rows of its way go.
             if (KeepsStoredRow(*target, *id, same))
             {
+                if (target->keys.unreplaced.erase(*key) != 0)
+                    EmptyStored(target->keys, *key);
                 ++imported;
                 continue;
             }
             if (entity.updatesInPlace && UpdateStored(row, *target, *key, *id, same, coded, stamp))
                 continue;
-            // An update row takes the place of the stored rows of its source id.
-            if (update && !entity.updatesInPlace && !DeleteById(row, *target, *id))
+            // An update row takes the place of the stored rows of its source id, a full import's first row of a
+            // way that the database takes the place of the way's stored rows; a row that the database refuses
+            // leaves them as they were.
+            const bool replaces = update && !entity.updatesInPlace;
+            const bool guarded = OpenRow(target->keys, *key, replaces);
+            // The train-kind speeds of the source id go with the row's own (InsertKinds).
+            if (replaces && !DeleteById(row, *target, *id, false))
+            {
+                CloseRow();
                 continue;
+            }
             VIBStatement& insert = *target->insert;
             insert.SetParamInt64(target->keys.column, *key);
             for (std::size_t i = 0; i < target->values.size(); ++i)
@@ -342,20 +381,30 @@ private:
                                          stamp ? VIBNullFlag::Value : VIBNullFlag::Null);
                 insert.SetParamInt32("bpd_id", *id);
             }
+            const std::uint32_t importedBefore = imported;
             Insert(insert, row);
+            // A refusal of any insert of the row undoes the ones taken before it.
+            if (guarded && !CloseRow())
+            {
+                imported = importedBefore;
+                continue;
+            }
+            if (guarded)
+                target->keys.unreplaced.erase(*key);
             if (kindInsert)
-                InsertKinds(*kindInsert, row, target->values, *id, stamp);
+                InsertKinds(*kindInsert, row, target->values, *id, stamp, replaces);
         }
+        ExpectReadWhole(opened);
         if (entity.pairWay)
             Pair(*targets.front().insert, points);
         batch.Flush();
-        if (entity.updatesInPlace && !update)
+        if (entity.updatesInPlace && !update && !entity.keepsUnmatched)
             DeleteUnmatched();
         Finish();
     }
 
-    // The table's rows that the import may replace (of the file's road alone, when the table has a road column),
-    // with their ways and source ids, read once before the first row.
+    // The table's rows that the import may replace (of the file's road alone: by the road column, or else by the
+    // direction of their way), with their ways and source ids, read once before the first row.
     void LoadStored()
     {
         std::string sql = "select id, " + entity.wayColumn + ", bpd_id from " + targets.front().settings.table;
@@ -366,6 +415,8 @@ private:
             where = (where.empty() ? std::string() : "(" + where + ") and ") + entity.roadColumn + " = ?";
             params.push_back(MakeInt64Param(opened.roadId));
         }
+        else
+            where = (where.empty() ? std::string() : "(" + where + ") and ") + OnRoadWays(targets.front().keys, params);
         if (!where.empty())
             sql += " where " + where;
         sql += " order by id";
@@ -561,16 +612,21 @@ private:
                 for (std::size_t i = 0; i < entity.pairedColumns.size(); ++i)
                     SetPassportColumn(insert, entity.pairedColumns[i], paired.values[i]);
                 ++opened.total;
+                const bool guarded = OpenRow(keys, *period, false);
                 Insert(insert, row);
+                if (guarded && CloseRow())
+                    keys.unreplaced.erase(*period);
             }
         }
     }
 
-    // The row's train-kind speeds, each under the way's period of its kind; a full import empties a way's period
-    // of a kind at the first valid value of the kind on the way.
+    // The row's train-kind speeds, each under the way's period of its kind; a full import replaces a way's period
+    // of a kind with the first speed of the kind on the way that the database takes.
     void InsertKinds(VIBStatement& insert, const VEkasuiRow& row, const std::vector<VPassportValue>& values,
-                     std::int32_t id, const std::optional<std::int64_t>& stamp)
+                     std::int32_t id, const std::optional<std::int64_t>& stamp, bool replaces)
     {
+        // The speeds with their periods first: what is rejected is reported before any savepoint.
+        std::vector<std::tuple<std::size_t, std::int64_t, std::int32_t>> speeds;
         for (std::size_t i = 0; i < kinds.size(); ++i)
         {
             const VEkasuiKindSpeed& kind = entity.kindSpeeds[i];
@@ -585,17 +641,37 @@ private:
                 Reject(row, VSrvKind::Error, srv_code::InvalidValue, message, message);
                 continue;
             }
-            const auto period = Key(row, kinds[i]);
-            if (!period)
-                continue;
-            insert.SetParamInt64(kinds[i].column, *period);
+            if (const auto period = Key(row, kinds[i]))
+                speeds.emplace_back(i, *period, *speed);
+        }
+        // An update row's speeds replace the stored ones of its source id under one savepoint: a refused one
+        // leaves them as they were.
+        if (replaces)
+        {
+            batch.Flush();
+            rowSavepoint.Open();
+            if (!DeleteKinds(row, id))
+            {
+                CloseRow();
+                return;
+            }
+        }
+        const std::uint32_t importedBefore = kindImported;
+        for (const auto& [i, period, speed] : speeds)
+        {
+            insert.SetParamInt64(kinds[i].column, period);
             for (std::size_t c = 0; c < SectionColumns; ++c)
                 SetPassportColumn(insert, entity.columns[c], values[c]);
-            insert.SetParamInt32("speed", *speed);
+            insert.SetParamInt32("speed", speed);
             insert.SetParamInt64("rowstamp", stamp.value_or(0), stamp ? VIBNullFlag::Value : VIBNullFlag::Null);
             insert.SetParamInt32("bpd_id", id);
+            const bool guarded = !replaces && OpenRow(kinds[i], period, false);
             Execute(insert, row, &kindImported);
+            if (guarded && CloseRow())
+                kinds[i].unreplaced.erase(period);
         }
+        if (replaces && !CloseRow())
+            kindImported = importedBefore;
     }
 
     // The condition of the rows that the import may delete, joined to a where clause.
@@ -671,23 +747,81 @@ private:
 
     bool KeepsDirection(const VEkasuiRow& row) { return context.TakesDirection(row.direction, row.way, reporter); }
 
-    // Deletes the stored rows of the source id from the target's table (and from the train-kind table); false when
-    // the database refused either (reported).
-    bool DeleteById(const VEkasuiRow& row, const VEkasuiTarget& target, std::int32_t id)
+    // Deletes the stored rows of the source id from the target's table (and, with kinds, from the train-kind
+    // table); false when the database refused either (reported).
+    bool DeleteById(const VEkasuiRow& row, const VEkasuiTarget& target, std::int32_t id, bool withKinds = true)
     {
         batch.Flush();
         std::string where = target.settings.table + " where bpd_id = ?" + ReplaceableOnly(entity.replaceable);
         std::vector<VIBField> params{MakeInt32Param(id)};
-        // Another road's rows of the source id are not the file's.
+        // Another road's rows of the source id are not the file's: by the road column, or else by the direction
+        // of their way.
         if (!entity.roadColumn.empty())
         {
             where += " and " + entity.roadColumn + " = ?";
             params.push_back(MakeInt64Param(opened.roadId));
         }
-        bool deleted = DeleteFrom(row, where, params, {});
-        if (!entity.kindTable.empty())
-            deleted = DeleteFrom(row, entity.kindTable + " where bpd_id = ?", {MakeInt32Param(id)}, L"TR: ") && deleted;
-        return deleted;
+        else
+            where += " and " + OnRoadWays(target.keys, params) +
+                     OffOtherRoads(target.settings.table, target.keys, params);
+        const bool deleted = DeleteFrom(row, where, params, {});
+        return (!withKinds || DeleteKinds(row, id)) && deleted;
+    }
+
+    // Deletes the stored train-kind speeds of the source id (none without a train-kind table); false when the
+    // database refused (reported).
+    bool DeleteKinds(const VEkasuiRow& row, std::int32_t id)
+    {
+        if (entity.kindTable.empty())
+            return true;
+        std::vector<VIBField> params{MakeInt32Param(id)};
+        std::string where = entity.kindTable + " where bpd_id = ? and " + OnRoadWays(kinds.front(), params);
+        where += OffOtherRoads(entity.kindTable, kinds.front(), params);
+        return DeleteFrom(row, where, params, L"TR: ");
+    }
+
+    // The condition (" and ..."; empty for a table with a road column or without start columns) that keeps the
+    // table's rows that start on a stretch of their way that the sections of the way's latest distance period
+    // give to another road: a road's file replaces only its own stretch of a way that two roads share. Its
+    // parameter added.
+    std::string OffOtherRoads(const std::string& table, const VEkasuiKeys& keys, std::vector<VIBField>& params) const
+    {
+        if (!entity.roadColumn.empty() || keys.start.first.empty())
+            return {};
+        const std::string way = keys.byWay ? table + "." + keys.column
+                                           : "(select rp.adm_way_id from " + keys.periodTable.periodTable +
+                                                 " rp where rp.id = " + table + "." + keys.column + ")";
+        const std::string km = table + "." + keys.start.first;
+        const std::string m = table + "." + keys.start.second;
+        params.push_back(MakeInt64Param(opened.roadId));
+        return " and not exists (select 1 from tpl_dist_section s join adm_distantion dd on dd.id = "
+               "s.adm_distantion_id where s.tpl_dist_section_period_id = (select first 1 sp.id from "
+               "tpl_dist_section_period sp where sp.adm_way_id = " +
+               way + " order by sp.end_date desc, sp.start_date desc) and dd.adm_road_id <> ? and (" + km +
+               " > s.start_km or (" + km + " = s.start_km and " + m + " >= s.start_m)) and (" + km +
+               " < s.end_km or (" + km + " = s.end_km and " + m + " < s.end_m)))";
+    }
+
+    // The condition of a table's rows on the ways of the file's road, its parameters added. A direction is
+    // another road's when the distance sections of its ways are of other roads alone; a direction without any is
+    // taken as the file's.
+    std::string OnRoadWays(const VEkasuiKeys& keys, std::vector<VIBField>& params) const
+    {
+        const auto sections = [](const char* road)
+        {
+            return std::string("exists (select 1 from adm_way o join tpl_dist_section_period sp on sp.adm_way_id = "
+                               "o.id join tpl_dist_section s on s.tpl_dist_section_period_id = sp.id join "
+                               "adm_distantion dd on dd.id = s.adm_distantion_id where o.adm_direction_id = "
+                               "rw.adm_direction_id and dd.adm_road_id ") +
+                   road + " ?)";
+        };
+        const std::string ways = "select rw.id from adm_way rw where " + sections("=") + " or not " + sections("<>");
+        params.push_back(MakeInt64Param(opened.roadId));
+        params.push_back(MakeInt64Param(opened.roadId));
+        if (keys.byWay)
+            return keys.column + " in (" + ways + ")";
+        return keys.column + " in (select rp.id from " + keys.periodTable.periodTable + " rp where rp.adm_way_id in (" +
+               ways + "))";
     }
 
     bool DeleteFrom(const VEkasuiRow& row, const std::string& tableWhere, const std::vector<VIBField>& params,
@@ -833,19 +967,52 @@ private:
         return Enter(row.key, keys, id);
     }
 
-    // Keeps the key's period (or way) for the run; a full import empties it at once (the rows it may delete).
+    // Keeps the key's period (or way) for the run; a full import replaces its stored rows (those it may delete)
+    // with the first of its rows that the database takes.
     std::optional<std::int64_t> Enter(const std::wstring& key, VEkasuiKeys& keys, std::optional<std::int64_t> id)
     {
         keys.found[key] = id;
         if (id && !update && entity.updatesInPlace)
             stored.ways.insert(*id);
         else if (id && !update)
-        {
-            const std::string sql = "delete from " + keys.periodTable.dataTable + " where " + keys.column + " = ?" +
-                                    ReplaceableOnly(keys.replaceable);
-            context.database->ExecuteCachedWithParams(transaction, sql, {MakeInt64Param(*id)});
-        }
+            keys.unreplaced.insert(*id);
         return id;
+    }
+
+    // The stored rows of the period (or way) that a full import may delete, off other roads' stretches.
+    void EmptyStored(const VEkasuiKeys& keys, std::int64_t id)
+    {
+        const std::string& table = keys.periodTable.dataTable;
+        std::vector<VIBField> params{MakeInt64Param(id)};
+        std::string sql = "delete from " + table + " where " + keys.column + " = ?" + ReplaceableOnly(keys.replaceable);
+        sql += OffOtherRoads(table, keys, params);
+        context.database->ExecuteCachedWithParams(transaction, sql, params);
+    }
+
+    // Before the inserts of a row that replaces stored rows (an update row that deletes those of its source id,
+    // or the first row of a period whose stored rows wait for their replacement, which are deleted now): the
+    // row's savepoint, after the outcomes of the rows sent before. False when the row replaces nothing.
+    bool OpenRow(const VEkasuiKeys& keys, std::int64_t id, bool replaces)
+    {
+        const bool empties = keys.unreplaced.contains(id);
+        if (!replaces && !empties)
+            return false;
+        batch.Flush();
+        rowSavepoint.Open();
+        if (empties)
+            EmptyStored(keys, id);
+        return true;
+    }
+
+    // After the inserts of a row that OpenRow guarded: false when the database refused one of them (the row's
+    // deletes and inserts are undone, a period's stored rows wait on for their replacement). Then a step commit
+    // that fell due meanwhile.
+    bool CloseRow()
+    {
+        batch.Flush();
+        const bool taken = rowSavepoint.Close();
+        CommitDue();
+        return taken;
     }
 
     // Enters the way into the way table: through the driver's resolution, else when the database holds it.
@@ -893,6 +1060,8 @@ private:
                 ++*sent.counted;
             return;
         }
+        // The refused row's stored rows come back before its audit row is written.
+        rowSavepoint.Refused();
         try
         {
             std::rethrow_exception(refusal);
@@ -908,8 +1077,17 @@ private:
     // The periodic commit that keeps the transaction, after the inserts sent so far.
     void CountCommit()
     {
-        if (!StepCommitDue(commits, context.commitInterval))
+        commitDue = StepCommitDue(commits, context.commitInterval) || commitDue;
+        CommitDue();
+    }
+
+    // A step commit would release the savepoint of a row between its inserts: one that falls due meanwhile waits
+    // for the row's close.
+    void CommitDue()
+    {
+        if (!commitDue || rowSavepoint.IsOpen())
             return;
+        commitDue = false;
         batch.Flush();
         CommitStep(*context.database, transaction, VStepCommitKind::Retaining);
     }
@@ -937,7 +1115,9 @@ private:
     std::uint32_t kindValues = 0;
     std::uint32_t kindImported = 0;
     std::uint16_t commits = 0;
+    bool commitDue = false;
     VIBNotedBatch<VPendingInsert> batch;
+    VEkasuiRowSavepoint rowSavepoint;
 };
 } // namespace
 
@@ -959,8 +1139,14 @@ std::optional<VEkasuiEntityFile> OpenEkasuiEntityFile(VEkasuiEntityContext& cont
                                    entity.file + L" не загружен.";
     VEkasuiEntityFile file;
     file.reader = std::make_unique<VEkasuiXmlReader>(wide, entity.root, entity.row, VEkasuiFields::Attributes);
+    // A file that does not load is named in the summary too: its stored rows stay as they were.
+    const auto notLoadedEnd = [&](const std::wstring& message)
+    {
+        context.AppendSummary(notLoaded);
+        return endEarly(srv_code::FileNotLoaded, message);
+    };
     if (!file.reader->IsValid())
-        return endEarly(srv_code::FileNotLoaded, notLoaded);
+        return notLoadedEnd(notLoaded);
     reporter.SetVersion(file.reader->GetVersionDate());
     file.road = file.reader->GetAttribute(L"SITEID").value_or(Missing);
     file.update = file.reader->GetAttribute(L"ISDELETE").has_value();
@@ -977,8 +1163,9 @@ std::optional<VEkasuiEntityFile> OpenEkasuiEntityFile(VEkasuiEntityContext& cont
     while (file.reader->Next())
         ++rows;
     if (!file.reader->GetError().empty())
-        return endEarly(srv_code::FileNotLoaded, notLoaded + L" " + file.reader->GetError());
+        return notLoadedEnd(notLoaded + L" " + file.reader->GetError());
     file.reader = std::make_unique<VEkasuiXmlReader>(wide, entity.root, entity.row, VEkasuiFields::Attributes);
+    file.notLoaded = notLoaded;
     context.Progress().Start(rows);
     file.total = rows;
 
@@ -987,6 +1174,12 @@ std::optional<VEkasuiEntityFile> OpenEkasuiEntityFile(VEkasuiEntityContext& cont
     reporter.ReportInfo(mode);
     file.threshold = GetEkasuiVersion(context.database, transaction, file.road, entity.entity);
     return file;
+}
+
+void ExpectReadWhole(const VEkasuiEntityFile& file)
+{
+    if (!file.reader->GetError().empty())
+        throw VSIMPLE_EXCEPTION(file.notLoaded, file.reader->GetError());
 }
 
 void FinishEkasuiEntityFile(VEkasuiEntityContext& context, VIBTransaction& transaction, VSrvReporter& reporter,

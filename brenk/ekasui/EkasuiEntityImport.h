@@ -139,15 +139,18 @@ struct VEkasuiEntity
     std::string roadColumn;
     // Rows that other tables refer to (a table of ways): the stored rows that the import may replace (of the
     // file's road alone, with a road column: another road's rows are never touched) are matched by the file's
-    // rows, a matched one is updated in place, keeping its id, and the others are inserted; a full import deletes,
-    // once the file is read, those stored rows of the ways it met that no row of the file matched, in place of
-    // emptying each way before its first row.
+    // rows, a matched one is updated in place, keeping its id, and the others are inserted; a full import
+    // (unless keepsUnmatched) deletes, once the file is read, those stored rows of the ways it met that no row of
+    // the file matched, in place of emptying each way before its first row.
     bool updatesInPlace = false;
     // The columns that name a stored row of the way again whether or not it carries a source id (a way's code by
     // its identifier, a repair by its day and start): a row of the file matches the first unmatched stored row of
     // its way with the same values of these columns, else the one of its source id. A stored row of the same
     // values that the import may not replace keeps the package's row out, as one of its source id does.
     std::vector<std::string> matchColumns;
+    // A full import updates the rows it matches and inserts the others, but deletes no stored row that it does not
+    // give (the codes of ways that another source loaded stay).
+    bool keepsUnmatched = false;
     // The columns between the period column and rowstamp, bpd_id, in their order; a column without an attribute
     // takes the value of its own rule for every row.
     std::vector<VPassportColumn> columns;
@@ -227,12 +230,17 @@ struct VEkasuiEntityFile
     bool update = false;
     std::wstring threshold;
     std::uint32_t total = 0;
+    // "Файл NAKL.xml не загружен." (with the entity's caption when it has one).
+    std::wstring notLoaded;
 };
 
 // The frame's opening of the entity's file (the checks, the row count, the mode line); none after the error line and
 // audit row of why it cannot be imported.
 std::optional<VEkasuiEntityFile> OpenEkasuiEntityFile(VEkasuiEntityContext& context, VIBTransaction& transaction,
                                                       VSrvReporter& reporter, const VEkasuiEntity& entity);
+// After the rows: a second read of the file that broke off all the same (a read error) throws its not-loaded
+// text, so that the worker rolls back what the run had not committed and names the file.
+void ExpectReadWhole(const VEkasuiEntityFile& file);
 // The frame's end: the count line of the imported rows (with more counts after it) in the audit trail, the log
 // and the summary, and the file's version stored for the entity.
 void FinishEkasuiEntityFile(VEkasuiEntityContext& context, VIBTransaction& transaction, VSrvReporter& reporter,

@@ -2,12 +2,14 @@
 
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/platform/WidePaths.h"
 #include "brenk/ekasui/EkasuiPackageChecks.h"
 #include "brenk/ekasui/EkasuiVersions.h"
 #include "brenk/ekasui/EkasuiWays.h"
 #include "brenk/ekasui/VEkasuiImportContext.h"
 #include "brenk/passport/PassportText.h"
 #include "brenk/passport/VImportRun.h"
+#include "brenk/passport/VPackageSnapshot.h"
 #include "brenk/passport/VSrvReporter.h"
 #include "dblib/dbfunc/DbHelperQueries.h"
 #include "dblib/dblib/VIBDatabase.h"
@@ -165,6 +167,10 @@ bool RunEkasuiImport(wxWindow* parent, VEkasuiImportContext& context, const std:
     VIBTransaction* main = context.mainTransaction.get();
     if (Active(main) && main->executed && !confirmPendingChanges())
         return false;
+    // The package as it is now, copied once: every importer reads the files that the checks read, whatever
+    // happens to the package's own files while the import runs.
+    const VPackageSnapshot snapshot(platform::ToPath(context.folder));
+    const VSnapshotFolderName reading(context.folder, snapshot);
     const VImportRun run;
     VIBDatabase& database = *context.database;
     VIBTransaction transaction;

@@ -4,7 +4,8 @@
 // checked slots of the entity list in their order on the import engine (VImportRun), each importer on a worker
 // thread of its own that starts with a handshake, is followed on the progress window and is joined before the next
 // one starts; after the kilometres' slot the index statistics, after the administrative structure's the absolute
-// starts; at the end the summary box, its audit rows and the version stamp of the package.
+// starts; at the end the summary box, its audit rows and the version stamp of the package. The checks and every
+// importer read a copy of the package (folder or unpacked ZIP) taken before the checks (VPackageSnapshot).
 
 #include "brenk/ekasui/EkasuiImporters.h"
 
@@ -17,7 +18,7 @@ class wxWindow;
 // Runs the importers of the checked slots (by line of the entity list). When the main window's transaction holds
 // unsaved changes, confirmPendingChanges is asked first (the import commits that transaction): false leaves the
 // import before anything is written. False when the import did not get past that question. Database errors of
-// the driver's own statements go on to the caller.
+// the driver's own statements go on to the caller, and so does a package that cannot be copied (VSimpleException).
 bool RunEkasuiImport(wxWindow* parent, VEkasuiImportContext& context, const std::vector<bool>& checked,
                      const std::vector<VEkasuiImporter>& importers,
                      const std::function<bool()>& confirmPendingChanges);

@@ -117,6 +117,7 @@ private:
             if (WritePark(insert, stations[station->second].id, upNom.substr(upNom.size() - 2), name, upNom))
                 ++imported;
         }
+        file.ExpectReadWhole();
         context.database->CommitRetaining(transaction);
         FinishStationStage(context, reporter, L"парков: %d из %d", imported, file.total, true);
         SetEkasuiVersion(context.database, transaction, file.road, L"park", file.Version());
@@ -296,6 +297,7 @@ private:
                 ++imported;
             }
         }
+        file.ExpectReadWhole();
         FinishStationStage(context, reporter, L"путей: %d из %d", imported, file.total, false);
         SetEkasuiVersion(context.database, transaction, file.road, L"stw_way", file.Version());
         context.database->CommitRetaining(transaction);

@@ -9,6 +9,7 @@
 #include "brenk/ekasui/EkasuiStationFile.h"
 #include "brenk/ekasui/EkasuiWays.h"
 #include "brenk/ekasui/VEkasuiImportContext.h"
+#include "brenk/ekasui/VEkasuiRowSavepoint.h"
 #include "brenk/passport/DefaultNod.h"
 #include "brenk/passport/PassportColumn.h"
 #include "brenk/passport/PassportFolder.h"
@@ -108,7 +109,7 @@ public:
         : context(context), entity(StationBoundaryEntity()), transaction(transaction),
           reporter(context.updateMode, context.importNumber, WStringToString(entity.entity), context.database,
                    transaction, &context.ways),
-          periodTable(PeriodTableOf(entity.table))
+          periodTable(PeriodTableOf(entity.table)), rowSavepoint(*context.database, transaction)
     {
     }
 
@@ -128,6 +129,7 @@ public:
                 else
                     deferred.back().lastOfRow = true;
             }
+            ExpectReadWhole(opened);
             StoreDeferred();
             // The count line counts the boundaries, not the station rows.
             opened.total = attempted;
@@ -142,6 +144,9 @@ private:
 
     bool EndEarly(int code, const std::wstring& message)
     {
+        // A file that does not load is named in the summary too: the stored boundaries stay as they were.
+        if (code == srv_code::FileNotLoaded)
+            context.AppendSummary(L"Файл STR.xml не загружен.");
         VLogStream(LogLevelError) << message;
         reporter.Report(VSrvKind::Error, code, message);
         return false;
@@ -458,14 +463,14 @@ private:
         return id;
     }
 
-    // The place of the boundary in its period: a full import empties the period before its first boundary, an
-    // update takes out the stored boundary of the same source id there. False when that delete was refused
-    // (reported).
+    // The place of the boundary in its period: a full import empties the period with its first boundary that
+    // the database takes, an update takes out the stored boundary of the same source id there. False when that
+    // delete was refused (reported).
     bool MakePlace(const VBoundary& boundary)
     {
         if (!opened.update)
         {
-            if (cleared.insert(boundary.period).second)
+            if (!cleared.contains(boundary.period))
                 context.database->ExecuteCachedWithParams(
                     transaction, "delete from tpl_station_section where tpl_station_section_period_id = ?",
                     {MakeInt64Param(boundary.period)});
@@ -488,10 +493,18 @@ private:
         return false;
     }
 
+    // The boundary in place of the stored ones it replaces, under one savepoint: a boundary that the database
+    // refuses leaves them as they were.
     void Store(const VBoundary& boundary)
     {
+        const bool replaces = opened.update || !cleared.contains(boundary.period);
+        if (replaces)
+            rowSavepoint.Open();
         if (!MakePlace(boundary))
+        {
+            rowSavepoint.Close();
             return;
+        }
         sectionInsert->SetParamInt64("adm_station_id", boundary.station);
         sectionInsert->SetParamInt64("tpl_station_section_period_id", boundary.period);
         sectionInsert->SetParamInt32("start_km", boundary.start.km);
@@ -511,12 +524,16 @@ private:
         }
         catch (const VException& error)
         {
+            // The stored boundaries come back before the audit row is written.
+            rowSavepoint.Refused();
             VLogStream(LogLevelError) << error.GetFullText();
             const std::string text = sectionInsert->GetTextWithValues();
             VLogStream(LogLevelDebug).WriteString(text);
             reporter.ReportAtKm(VSrvKind::Error, boundary.axisKm, boundary.axisM, error.GetDetails(),
                                 boundary.direction, boundary.way, text, boundary.storedRowstamp);
         }
+        if (replaces && rowSavepoint.Close() && !opened.update)
+            cleared.insert(boundary.period);
     }
 
     // The third pass: the boundaries of single switches, in the order of their rows.
@@ -548,11 +565,12 @@ private:
     std::unique_ptr<VIBStatement> sectionInsert;
     // By direction and way key: the way's current period, none when it has none.
     std::map<std::wstring, std::optional<std::int64_t>> periods;
-    // The periods that a full import has emptied.
+    // The periods whose stored boundaries a full import has replaced.
     std::set<std::int64_t> cleared;
     std::deque<VBoundary> deferred;
     std::uint32_t attempted = 0;
     std::uint32_t inserted = 0;
+    VEkasuiRowSavepoint rowSavepoint;
 };
 } // namespace
 

@@ -32,6 +32,9 @@ std::wstring VStationFile::Text(const std::wstring& name) const
 
 VStationFileState VStationFile::Refuse(int code, const std::wstring& message)
 {
+    // A file that does not load is named in the summary too: its stored rows stay as they were.
+    if (code == srv_code::FileNotLoaded)
+        context.AppendSummary(L"Файл " + file + L" не загружен.");
     VLogStream(LogLevelError) << message;
     reporter.Report(VSrvKind::Error, code, message);
     return VStationFileState::Refused;
@@ -66,6 +69,12 @@ VStationFileState VStationFile::Open(const std::function<bool(std::size_t)>& cou
         return Refuse(srv_code::FileNotLoaded, notLoaded + L" " + reader->GetError());
     reader = std::make_unique<VEkasuiXmlReader>(wide, root, row, VEkasuiFields::Attributes);
     return VStationFileState::Open;
+}
+
+void VStationFile::ExpectReadWhole() const
+{
+    if (!reader->GetError().empty())
+        throw VSIMPLE_EXCEPTION(L"Файл " + file + L" не загружен.", reader->GetError());
 }
 
 std::wstring ParkKey(const std::wstring& upNom)

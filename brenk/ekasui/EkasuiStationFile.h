@@ -48,6 +48,9 @@ public:
     VStationFileState Open(const std::function<bool(std::size_t)>& counts);
 
     bool Next() { return reader->Next(); }
+    // After the last row: a second read that broke off all the same (a read error) throws the file's not-loaded
+    // text, so that the worker rolls back what the stage had not committed and names the file.
+    void ExpectReadWhole() const;
     std::optional<std::wstring> Attribute(const std::wstring& name) const { return reader->GetAttribute(name); }
     // The attribute's text, "NULL" when the row lacks it.
     std::wstring Text(const std::wstring& name) const;

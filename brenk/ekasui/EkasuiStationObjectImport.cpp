@@ -157,6 +157,7 @@ public:
         for (bool more = true; more; more = file.Next())
             if (Row(stage, file, threshold))
                 ++imported;
+        file.ExpectReadWhole();
         FinishStationStage(context, reporter, stage.countLine, imported, file.total, false);
         SetEkasuiVersion(context.database, transaction, file.road, stage.entity, file.Version());
         context.database->CommitRetaining(transaction);

@@ -89,6 +89,8 @@ const VEkasuiEntity& EkasuiCodeEntity()
         // way-id CSV loaded without a source id too), is kept with its id from one import to the next.
         e.updatesInPlace = true;
         e.matchColumns = {"ekasui_id"};
+        // A full import deletes nothing: a code that the file does not give (of the way-id CSV) stays.
+        e.keepsUnmatched = true;
         e.stamped = false;
         e.positionKm.clear();
         e.positionM.clear();

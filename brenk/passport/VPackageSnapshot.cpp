@@ -136,3 +136,14 @@ VPackageSnapshot::~VPackageSnapshot()
     fs::remove_all(copy, error);
     ::close(lock);
 }
+
+VSnapshotFolderName::VSnapshotFolderName(std::wstring& folder, const VPackageSnapshot& snapshot)
+    : folder(folder), package(folder)
+{
+    folder = platform::ToWide(snapshot.Folder());
+}
+
+VSnapshotFolderName::~VSnapshotFolderName()
+{
+    folder = package;
+}

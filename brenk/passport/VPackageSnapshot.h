@@ -7,6 +7,7 @@
 // killed) and is removed when the next snapshot is taken.
 
 #include <filesystem>
+#include <string>
 
 class VPackageSnapshot
 {
@@ -24,4 +25,18 @@ private:
     std::filesystem::path copy;
     // The descriptor of the copy that holds its lock, -1 before the copy is made.
     int lock = -1;
+};
+
+// While it lives, an import's folder name names the snapshot's copy; then the package's folder again.
+class VSnapshotFolderName
+{
+public:
+    VSnapshotFolderName(std::wstring& folder, const VPackageSnapshot& snapshot);
+    VSnapshotFolderName(const VSnapshotFolderName&) = delete;
+    VSnapshotFolderName& operator=(const VSnapshotFolderName&) = delete;
+    ~VSnapshotFolderName();
+
+private:
+    std::wstring& folder;
+    std::wstring package;
 };

@@ -2,6 +2,7 @@
 #include "brenk/ekasui/tests/EkasuiTestDatabase.h"
 #include "brenk/testkit/AdmPackageTestData.h"
 
+#include "baselib/folders/tests/FileBytes.h"
 #include "baselib/strlib/Strings.h"
 
 #include <algorithm>
@@ -387,7 +388,8 @@ TEST_F(EkasuiAdmImport, APackageThatCannotBeImportedEndsWithOneAuditRowAndTouche
     const auto structure = [this]
     {
         Lines rows = Foreign();
-        for (const std::string& query : {Distances("1"), Pchus, Pds, Pdbs, DistBorders, PchuBorders, PdbBorders})
+        for (const std::string& query :
+             {Distances("1"), Pchus, Pds, Pdbs, DistBorders, PchuBorders, PdBorders, PdbBorders})
             for (const std::string& row : Rows(query))
                 rows.push_back(row);
         return rows;
@@ -397,13 +399,27 @@ TEST_F(EkasuiAdmImport, APackageThatCannotBeImportedEndsWithOneAuditRowAndTouche
     {
         std::function<void()> package;
         Lines audit;
+        // The line that the summary gains (none when it stays as it was).
+        std::wstring summary;
     };
     const std::string full = "I|-1|NULL|NULL|NULL|Административная структура: полный импорт";
+    // The file written whole, then cut inside its third row.
+    const auto cut = [this](const char* file)
+    {
+        const std::filesystem::path path = folder / file;
+        const std::string text = ReadFileBytes(path);
+        std::size_t at = 0;
+        for (int row = 0; row < 3 && at != std::string::npos; ++row)
+            at = text.find("<podr", at + 1);
+        ASSERT_NE(at, std::string::npos);
+        std::filesystem::resize_file(path, at + 12);
+    };
     const Case cases[] = {
         {[this] { std::filesystem::remove(folder / "PODRGR.xml"); },
          {"E|-2|NULL|NULL|NULL|Не существует XML-файл PODRGR.xml; Административная структура не загружена."}},
         {[this] { WriteEkasuiRows(folder / "PODRGR.xml", "PODR", {AdmBorderRow(FullBorders()[0])}); },
-         {"E|-3|NULL|NULL|NULL|Некорректный XML-файл PODRGR.xml; Административная структура не загружена."}},
+         {"E|-3|NULL|NULL|NULL|Некорректный XML-файл PODRGR.xml; Административная структура не загружена."},
+         L" • Некорректный XML-файл PODRGR.xml; Административная структура не загружена.\n"},
         {[this]
          {
              WriteAdmPackage(folder, {}, FullBorders());
@@ -418,6 +434,14 @@ TEST_F(EkasuiAdmImport, APackageThatCannotBeImportedEndsWithOneAuditRowAndTouche
              WriteAdmPackage(folder, units, FullBorders());
          },
          {full, "E|-8|NULL|NULL|NULL|Неверный код дороги: 9'; --"}},
+        {[&cut] { cut("PODR.xml"); },
+         {full, "D|-32768|NULL|NULL|NULL|В PODR.xml найдено: 1 ИЧ; 1 ПЧ; 0 ПЧУ; 0 ПД; 0 ПДБ.",
+          "E|-3|NULL|NULL|NULL|Некорректный XML-файл PODR.xml; Административная структура не загружена."},
+         L" • Некорректный XML-файл PODR.xml; Административная структура не загружена.\n"},
+        {[&cut] { cut("PODRGR.xml"); },
+         {full, "D|-32768|NULL|NULL|NULL|В PODR.xml найдено: 1 ИЧ; 1 ПЧ; 1 ПЧУ; 1 ПД; 1 ПДБ.",
+          "E|-3|NULL|NULL|NULL|Некорректный XML-файл PODRGR.xml; Административная структура не загружена."},
+         L" • Некорректный XML-файл PODRGR.xml; Административная структура не загружена.\n"},
     };
     for (const Case& test : cases)
     {
@@ -428,7 +452,7 @@ TEST_F(EkasuiAdmImport, APackageThatCannotBeImportedEndsWithOneAuditRowAndTouche
         Run(AdmImporter);
         EXPECT_EQ(Audit(), test.audit);
         EXPECT_EQ(structure(), stored) << test.audit.back();
-        EXPECT_EQ(context.Summary(), summary) << test.audit.back();
+        EXPECT_EQ(context.Summary(), summary + test.summary) << test.audit.back();
     }
 }
 

@@ -188,3 +188,47 @@ TEST_F(EkasuiCurveImport, ACurveThatTheDatabaseRefusesIsReportedAtItsOwnRowAndTh
     EXPECT_EQ(audit[audit.size() - 2], "E|-20|71|100|NULL|Пустой код кривой.") << "after the refusals of the rows before";
     EXPECT_EQ(audit.back(), "I|-1|NULL|NULL|NULL|Импортировано кривых ЕКАСУИ: 68 из 71");
 }
+
+TEST_F(EkasuiCurveImport, AnUpdateRowThatTheDatabaseRefusesLeavesTheStoredCurveOfItsIdentifier)
+{
+    Exec("alter table apr_ekasui_curve add constraint tg_no_radius_13 check (radius <> 13)");
+    Write("CURVES", {Curve("c1", "A-1", "12"), Curve("c2", "A-1", "13")});
+    Run(CurveImporter);
+    const VGorsRow changed{{"ISDELETE", "0"}, {"HRONODATE", "2024-02-01T00:00:00"}};
+    VGorsRow refused = changed;
+    refused.emplace_back("R", "13");
+    Write("CURVES", {Curve("c1", "A-1", "30", refused), Curve("c2", "A-1", "31", changed)}, "2024-02-02T00:00:00");
+    Run(CurveImporter);
+    EXPECT_EQ(Rows("select curve_id, start_km, cast(radius as integer) from apr_ekasui_curve where "
+                   "adm_ekasui_code_id = 1 order by curve_id"),
+              (Lines{"c1|12|600", "c2|31|600"}));
+    const Lines audit = Audit();
+    ASSERT_GE(audit.size(), 2u);
+    EXPECT_EQ(audit[audit.size() - 2].substr(0, 18), "E|-32766|30|100|NU");
+    EXPECT_EQ(audit.back(), "I|-1|NULL|NULL|NULL|Импортировано кривых ЕКАСУИ: 1 из 2");
+}
+
+TEST_F(EkasuiCurveImport, AFullImportWhoseCurvesOfAWayTheDatabaseRefusesKeepsTheWaysStoredCurves)
+{
+    Exec("alter table apr_ekasui_curve add constraint tg_no_radius_13 check (radius <> 13)");
+    // Way 1's one curve is refused; identifier 4's first curve is refused, its second taken.
+    Write("CURVES", {Curve("c1", "A-1", "12", {{"R", "13"}}), Curve("c4", "D-4", "14", {{"R", "13"}}),
+                     Curve("c5", "D-4", "15")});
+    Lines first;
+    for (int run = 0; run < 2; ++run)
+    {
+        SCOPED_TRACE(run);
+        Exec("delete from srv_report");
+        Run(CurveImporter);
+        EXPECT_EQ(Rows("select adm_ekasui_code_id, curve_id, start_km from apr_ekasui_curve order by "
+                       "adm_ekasui_code_id, curve_id"),
+                  (Lines{"1|stored|1", "2|stored|1", "3|stored|1", "4|c5|15"}));
+        const Lines audit = Audit();
+        EXPECT_EQ(Rows("select km from srv_report where type_bug = 'E' order by id"), (Lines{"12", "14"}));
+        EXPECT_EQ(audit.back(), "I|-1|NULL|NULL|NULL|Импортировано кривых ЕКАСУИ: 1 из 3");
+        if (run == 0)
+            first = audit;
+        else
+            EXPECT_EQ(audit, first) << "a second run tells the same";
+    }
+}

@@ -1,4 +1,5 @@
 #include "brenk/ekasui/EkasuiEntityImporters.h"
+#include "brenk/ekasui/EkasuiKmImport.h"
 #include "brenk/ekasui/EkasuiVersions.h"
 #include "brenk/ekasui/tests/EkasuiTestDatabase.h"
 
@@ -280,18 +281,19 @@ TEST_F(EkasuiEntityImport, AFileThatCannotBeImportedEndsWithOneAuditRowAndTouche
         std::function<void()> write;
         std::string audit;
     };
+    const std::string notLoaded = "E|-3|Файл ISO.xml не загружен.";
     const Case cases[] = {
         {"missing", [] {}, "E|-2|Файл ISO.xml не существует."},
         {"other root",
          [this] { WriteEkasuiRows(folder / "ISO.xml", "ISOX", {{{"SITEID", "1"}}}); },
-         "E|-3|Файл ISO.xml не загружен."},
+         notLoaded},
         {"other first row",
          [this]
          {
              std::ofstream(folder / "iso.xml") << "<iso_RESULT VersionDate=\"1\"><row SITEID=\"1\"/></iso_RESULT>";
          },
-         "E|-3|Файл ISO.xml не загружен."},
-        {"broken", broken, "E|-3|Файл ISO.xml не загружен."},
+         notLoaded},
+        {"broken", broken, notLoaded},
         {"unknown road",
          [this] { Write("ISO", {{{"SITEID", "9"}, {"UP_NOM", "11000"}, {"PUT_NOM", "1"}, {"ISOID", "1"}}}); },
          "E|-23|В БД ВЕЛТА отсутствуют дорога с номером 9"},
@@ -303,14 +305,16 @@ TEST_F(EkasuiEntityImport, AFileThatCannotBeImportedEndsWithOneAuditRowAndTouche
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         item.write();
+        const std::wstring summary = context.Summary();
         Run(InsulatedJointImporter);
+        // A file that does not load is named in the summary too.
+        EXPECT_EQ(context.Summary(), summary + (item.audit == notLoaded ? L" • Файл ISO.xml не загружен.\n" : L""));
         const Lines audit = Rows("select type_bug, code_bug, description from srv_report");
         ASSERT_EQ(audit.size(), 1u);
         EXPECT_EQ(audit.front().substr(0, item.audit.size()), item.audit);
         EXPECT_EQ(Rows("select count(*) from apr_insulated_joint"), Lines{"0"});
         EXPECT_EQ(Rows("select count(*) from srv_ekasui"), Lines{"0"});
     }
-    EXPECT_TRUE(context.Summary().empty());
 }
 
 TEST_F(EkasuiEntityImport, PeriodLookupsTakeAPeriodStartingTodayAndReportTwoCurrentOnes)
@@ -416,4 +420,224 @@ TEST(EkasuiVersions, UpdateRowsPassFromTheStoredVersionOn)
     for (const Case& item : cases)
         EXPECT_EQ(IsAfterHronoDate(item.hronoDate, item.threshold), item.passes)
             << WStringToUtf8(item.hronoDate) << " / " << WStringToUtf8(item.threshold);
+}
+
+TEST_F(EkasuiEntityImport, AnUpdateOfOneRoadLeavesAnotherRoadsRowsOfTheSameSourceIds)
+{
+    // Road 2 holds the rows of the same source ids on a direction of its own, within its distance's borders.
+    Exec("insert into adm_road (id, code, name) values (2, '2', 'Вторая')");
+    Exec("insert into adm_nod (id, adm_road_id, code, name) values (200, 2, '5', 'Вторая НОД')");
+    Exec("insert into adm_distantion (id, adm_road_id, adm_nod_id, code, name) values (200, 2, 200, '7', 'Чужая')");
+    Exec("insert into tpl_dist_section_period (id, adm_way_id, start_date) values (200, 2, '2000-01-01')");
+    Exec("insert into tpl_dist_section (tpl_dist_section_period_id, adm_distantion_id, start_km, start_m, end_km, "
+         "end_m) values (200, 200, 1, 0, 100, 0)");
+    const std::string other = "О'Кей";
+    const std::string otherWay = "Главный №2";
+    const auto ofSecondRoad = [](VGorsRow row)
+    {
+        row.front().second = "2";
+        return row;
+    };
+    Write("NAKL", {Section("NAKLID", "301", "11000", "1", "10", "0", "11", "0", {{"TYPE", "0"}}),
+                   Section("NAKLID", "302", "11000", "1", "12", "0", "13", "0", {{"TYPE", "0"}})});
+    Run(BoltslotImporter);
+    Write("NAKL", {ofSecondRoad(Section("NAKLID", "301", other, otherWay, "20", "0", "21", "0", {{"TYPE", "0"}})),
+                   ofSecondRoad(Section("NAKLID", "302", other, otherWay, "22", "0", "23", "0", {{"TYPE", "0"}}))});
+    Run(BoltslotImporter);
+    const std::string rows = PeriodRowsQuery("apr_boltslot", "t.bpd_id, t.start_km");
+    ASSERT_EQ(Rows(rows).size(), 4u);
+
+    const VGorsRow changed{{"TYPE", "0"}, {"HRONODATE", "2024-02-01T00:00:00"}};
+    VGorsRow deleted = changed;
+    deleted.emplace_back("ISDELETE", "1");
+    VGorsRow updated = changed;
+    updated.emplace_back("ISDELETE", "0");
+    Write("NAKL",
+          {Section("NAKLID", "301", "11000", "1", "10", "0", "11", "0", deleted),
+           Section("NAKLID", "302", "11000", "1", "14", "0", "15", "0", updated)},
+          "2024-02-01T00:00:00");
+    Run(BoltslotImporter);
+    EXPECT_EQ(Rows(rows),
+              (Lines{other + "|" + otherWay + "|301|20", other + "|" + otherWay + "|302|22", "11000|1|302|14"}));
+    EXPECT_EQ(Audit().back(), "I|-1|NULL|NULL|NULL|Импортировано диаметров отверстий: 1 из 2");
+}
+
+TEST_F(EkasuiEntityImport, AnUpdateRowThatTheDatabaseRefusesLeavesTheStoredRowsOfItsSourceId)
+{
+    // A commit retaining after every insert attempt, as after the savepoint of a row.
+    context.commitInterval = 1;
+    // The long rails' left rail is refused at km 12 alone: the right one, taken before it, goes with it.
+    Exec("alter table apr_long_rails add constraint tg_no_left_12 check (not (enu_side_id = -1 and start_km = 12))");
+    struct Case
+    {
+        const VEkasuiImporter& importer;
+        std::string table;
+        std::string type;
+        std::string countLine;
+    };
+    const Case cases[] = {
+        {BoltslotImporter, "apr_boltslot", "0", "Импортировано диаметров отверстий: 1 из 2"},
+        {LongRailImporter, "apr_long_rails", "2", "Импортировано бесстыковых путей: 1 из 2"},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.table);
+        Exec("delete from srv_ekasui");
+        Write("NAKL", {Section("NAKLID", "401", "11000", "1", "10", "0", "11", "0", {{"TYPE", test.type}}),
+                       Section("NAKLID", "402", "11000", "1", "20", "0", "21", "0", {{"TYPE", test.type}})});
+        Run(test.importer);
+        const std::string rows = PeriodRowsQuery(test.table, "t.bpd_id, t.start_km, t.end_km");
+        const Lines stored = Rows(rows);
+        ASSERT_EQ(stored.size(), test.table == "apr_boltslot" ? 2u : 4u);
+
+        // The bolt slot 401 ends before it begins, which the table's check refuses; 402 is taken.
+        const VGorsRow changed{{"TYPE", test.type}, {"ISDELETE", "0"}, {"HRONODATE", "2024-02-01T00:00:00"}};
+        Write("NAKL",
+              {Section("NAKLID", "401", "11000", "1", "12", "0", test.type == "0" ? "11" : "13", "0", changed),
+               Section("NAKLID", "402", "11000", "1", "22", "0", "23", "0", changed)},
+              "2024-02-01T00:00:00");
+        Exec("delete from srv_report");
+        Run(test.importer);
+        Lines expected;
+        for (const std::string& row : stored)
+            expected.push_back(row.find("|401|") != std::string::npos ? row : "11000|1|402|22|23");
+        EXPECT_EQ(Rows(rows), expected);
+        const Lines audit = Audit();
+        ASSERT_GE(audit.size(), 2u);
+        EXPECT_EQ(audit[audit.size() - 2].substr(0, 19), "E|-32766|12|0|NULL|") << "the refusal is told at the row";
+        EXPECT_EQ(audit.back(), "I|-1|NULL|NULL|NULL|" + test.countLine);
+    }
+}
+
+TEST_F(EkasuiEntityImport, ARowThatTheDatabaseRefusesLeavesTheStoredRowsItWasToReplace)
+{
+    // A commit retaining after every third insert attempt: one falls due between the two rails of a string.
+    context.commitInterval = 1;
+    Exec("alter table apr_boltslot add constraint tg_no_slot_12 check (start_km <> 12)");
+    Exec("alter table apr_long_rails add constraint tg_no_left_12 check (not (enu_side_id = -1 and start_km = 12))");
+    const std::string other = "О'Кей";
+    const std::string otherWay = "Главный №2";
+    struct Case
+    {
+        const VEkasuiImporter& importer;
+        std::string table;
+        std::string type;
+        std::string countLine;
+    };
+    const Case cases[] = {
+        {BoltslotImporter, "apr_boltslot", "0", "Импортировано диаметров отверстий: 1 из 2"},
+        {LongRailImporter, "apr_long_rails", "2", "Импортировано бесстыковых путей: 1 из 2"},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.table);
+        Exec("delete from srv_ekasui");
+        const VGorsRow type{{"TYPE", test.type}};
+        Write("NAKL", {Section("NAKLID", "702", other, otherWay, "20", "0", "21", "0", type),
+                       Section("NAKLID", "701", "11000", "1", "10", "0", "11", "0", type)});
+        Run(test.importer);
+        const std::string rows = PeriodRowsQuery(test.table, "t.bpd_id, t.start_km");
+        const Lines stored = Rows(rows);
+        ASSERT_EQ(stored.size(), test.table == "apr_boltslot" ? 2u : 4u);
+        Lines expected;
+        for (const std::string& row : stored)
+            expected.push_back(row.find("|701|") != std::string::npos ? row : other + "|" + otherWay + "|702|22");
+
+        // The full file's one row of way 1 is refused by the table's check, after the row of way 2 was taken:
+        // way 1 keeps its stored rows, and a second run changes nothing and tells only the refusal again.
+        Write("NAKL", {Section("NAKLID", "702", other, otherWay, "22", "0", "23", "0", type),
+                       Section("NAKLID", "701", "11000", "1", "12", "0", "13", "0", type)},
+              "2024-02-01T00:00:00");
+        Lines firstAudit;
+        for (int run = 0; run < 2; ++run)
+        {
+            SCOPED_TRACE(run);
+            Exec("delete from srv_report");
+            Run(test.importer);
+            EXPECT_EQ(Rows(rows), expected);
+            const Lines audit = Audit();
+            ASSERT_GE(audit.size(), 2u);
+            EXPECT_EQ(audit[audit.size() - 2].substr(0, 19), "E|-32766|12|0|NULL|") << "the refusal is told at the row";
+            EXPECT_EQ(audit.back(), "I|-1|NULL|NULL|NULL|" + test.countLine);
+            EXPECT_EQ(Rows("select count(*) from srv_report where type_bug = 'E'"), Lines{"1"});
+            if (run == 0)
+                firstAudit = audit;
+            else
+                EXPECT_EQ(audit, firstAudit);
+        }
+
+        // An update whose row refused in the same way comes after a row taken: the source id's stored rows stay.
+        const VGorsRow changed{{"TYPE", test.type}, {"ISDELETE", "0"}, {"HRONODATE", "2024-03-01T00:00:00"}};
+        Write("NAKL", {Section("NAKLID", "702", other, otherWay, "22", "0", "23", "0", changed),
+                       Section("NAKLID", "701", "11000", "1", "12", "0", "13", "0", changed)},
+              "2024-03-01T00:00:00");
+        Exec("delete from srv_report");
+        Run(test.importer);
+        EXPECT_EQ(Rows(rows), expected);
+        EXPECT_EQ(Audit().back(), "I|-1|NULL|NULL|NULL|" + test.countLine);
+    }
+}
+
+TEST_F(EkasuiEntityImport, ARoadsFileReplacesOnlyItsOwnStretchOfAWayThatTwoRoadsShare)
+{
+    // Way 1 runs on road 1 to kilometre 50 and on road 2 from there.
+    Exec("insert into adm_road (id, code, name) values (2, '2', 'Вторая')");
+    Exec("insert into adm_nod (id, adm_road_id, code, name) values (100, (select id from adm_road where code = "
+         "'1'), '4', 'Своя НОД')");
+    Exec("insert into adm_nod (id, adm_road_id, code, name) values (200, 2, '5', 'Вторая НОД')");
+    Exec("insert into adm_distantion (id, adm_road_id, adm_nod_id, code, name) values (100, (select id from adm_road "
+         "where code = '1'), 100, '6', 'Своя')");
+    Exec("insert into adm_distantion (id, adm_road_id, adm_nod_id, code, name) values (200, 2, 200, '7', 'Чужая')");
+    Exec("insert into tpl_dist_section_period (id, adm_way_id, start_date) values (100, 1, '2000-01-01')");
+    for (const auto& [distance, start, end] : {std::tuple{100, 0, 50}, {200, 50, 100}})
+        Exec("insert into tpl_dist_section (tpl_dist_section_period_id, adm_distantion_id, start_km, start_m, "
+             "end_km, end_m) values (100, " +
+             std::to_string(distance) + ", " + std::to_string(start) + ", 0, " + std::to_string(end) + ", 0)");
+    const auto ofSecondRoad = [](VGorsRow row)
+    {
+        row.front().second = "2";
+        return row;
+    };
+    const VGorsRow type{{"TYPE", "0"}};
+    const std::string rows = PeriodRowsQuery("apr_boltslot", "t.bpd_id, t.start_km");
+    Write("NAKL", {Section("NAKLID", "301", "11000", "1", "10", "0", "11", "0", type),
+                   Section("NAKLID", "302", "11000", "1", "20", "0", "21", "0", type)});
+    Run(BoltslotImporter);
+    // Road 2's full file of the way, with a source id that road 1 has too.
+    Write("NAKL", {ofSecondRoad(Section("NAKLID", "301", "11000", "1", "60", "0", "61", "0", type)),
+                   ofSecondRoad(Section("NAKLID", "303", "11000", "1", "70", "0", "71", "0", type))});
+    Run(BoltslotImporter);
+    EXPECT_EQ(Rows(rows), (Lines{"11000|1|301|10", "11000|1|301|60", "11000|1|302|20", "11000|1|303|70"}));
+
+    // Road 1's update deletes its own 301 and moves its 302; road 2's rows stay.
+    const VGorsRow changed{{"TYPE", "0"}, {"HRONODATE", "2024-02-01T00:00:00"}};
+    VGorsRow deleted = changed;
+    deleted.emplace_back("ISDELETE", "1");
+    VGorsRow updated = changed;
+    updated.emplace_back("ISDELETE", "0");
+    Write("NAKL",
+          {Section("NAKLID", "301", "11000", "1", "10", "0", "11", "0", deleted),
+           Section("NAKLID", "302", "11000", "1", "25", "0", "26", "0", updated)},
+          "2024-02-01T00:00:00");
+    Run(BoltslotImporter);
+    EXPECT_EQ(Rows(rows), (Lines{"11000|1|301|60", "11000|1|302|25", "11000|1|303|70"}));
+    // Road 1's full file again: its stretch as the file gives it, road 2's stretch as it was.
+    Write("NAKL", {Section("NAKLID", "302", "11000", "1", "20", "0", "21", "0", type)});
+    Run(BoltslotImporter);
+    EXPECT_EQ(Rows(rows), (Lines{"11000|1|301|60", "11000|1|302|20", "11000|1|303|70"}));
+
+    // The non-standard kilometres start at their number and their first metre.
+    const auto km = [](const std::string& road, const std::string& id, const std::string& number)
+    {
+        return VGorsRow{{"SITEID", road},   {"UP_NOM", "11000"},   {"PUT_NOM", "1"},   {"KMID", id},
+                        {"KM", number},     {"LENGTH", "1100"},    {"BEGIN_M", "1"},   {"END_M", "1100"}};
+    };
+    const std::string kilometres = PeriodRowsQuery("tpl_nst_km", "t.bpd_id, t.km");
+    Write("KM", {km("1", "1", "10")});
+    Run(KmImporter);
+    Write("KM", {km("2", "2", "60")});
+    Run(KmImporter);
+    Write("KM", {km("1", "3", "11")});
+    Run(KmImporter);
+    EXPECT_EQ(Rows(kilometres), (Lines{"11000|1|2|60", "11000|1|3|11"}));
 }

@@ -1,6 +1,7 @@
 // The EKASUI package checks, the driver with its worker threads and the import dialog on the test display over the
 // suite's database on the real server, with packages written by the passport test kit into Cyrillic folders.
 
+#include "brenk/ekasui/EkasuiEntityImporters.h"
 #include "brenk/ekasui/EkasuiImportDriver.h"
 #include "brenk/ekasui/VImportFromEKASUIDialog.h"
 
@@ -607,4 +608,85 @@ TEST_F(EkasuiImport, AnUpdateTakesOnlyRowsChangedAtAFullDateAfterTheStoredVersio
                                         "W Неполная дата изменения записи (HRONODATE): «abc». Запись не загружена.",
                                         "W Неполная дата изменения записи (HRONODATE): «2024-06». Запись не "
                                         "загружена."}));
+}
+
+TEST_F(EkasuiImport, AnEntityFileThatChangesDuringTheImportChangesNothingOfThePackageThatWasChecked)
+{
+    VSuiteDatabase::Instance().Run(
+        {"insert into adm_direction (code, name, enu_dir_type_id) values ('100', 'Главное', 0)",
+         "insert into adm_road (code, name, start_date) values ('17', 'Московская', '2000-01-01')"});
+    const std::filesystem::path nakl = folder / "NAKL.xml";
+    // 300 bolt-hole sections of way 100-1 with their source ids, each at the kilometre of its source id plus the
+    // shift.
+    const auto write = [&nakl](int shift)
+    {
+        std::vector<VGorsRow> rows;
+        for (int id = 1; id <= 300; ++id)
+        {
+            const std::string km = std::to_string(id + shift);
+            rows.push_back({{"SITEID", "17"},
+                            {"UP_NOM", "100"},
+                            {"PUT_NOM", "1"},
+                            {"NAKLID", std::to_string(id)},
+                            {"BEGIN_KM", km},
+                            {"BEGIN_M", "0"},
+                            {"END_KM", km},
+                            {"END_M", "500"},
+                            {"TYPE", "0"}});
+        }
+        WriteEkasuiRows(nakl, "NAKL", rows);
+    };
+    const auto stored = [this] { return Rows("select count(*) || ' ' || sum(start_km - bpd_id) from apr_boltslot"); };
+    const auto cutInHalf = [&nakl] { std::filesystem::resize_file(nakl, std::filesystem::file_size(nakl) / 2); };
+    struct Case
+    {
+        const char* name;
+        // Before the run, and once the import has started.
+        std::function<void()> package;
+        std::function<void()> meanwhile;
+        std::vector<std::string> rows;
+        std::wstring summaryLine;
+    };
+    const Case cases[] = {
+        {"cut while it runs",
+         [&] { write(1000); },
+         cutInHalf,
+         {"300 300000"},
+         L" \u2022 диаметров отверстий: 300 из 300\n"},
+        {"overwritten while it runs",
+         [&] { write(1000); },
+         [&] { write(2000); },
+         {"300 300000"},
+         L" \u2022 диаметров отверстий: 300 из 300\n"},
+        {"cut in the package",
+         [&]
+         {
+             write(1000);
+             cutInHalf();
+         },
+         [] {},
+         {"300 0"},
+         L" \u2022 Файл NAKL.xml не загружен.\n"},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        write(0);
+        Context(L"bpd_17_2024-05-01", false);
+        Run({BoltslotImporter}, OnlySlot(BoltslotImporter.slot));
+        ASSERT_EQ(stored(), std::vector<std::string>{"300 0"});
+
+        test.package();
+        VEkasuiImporter changing = BoltslotImporter;
+        changing.run = [&test](VEkasuiImportContext& context, VIBTransaction& transaction)
+        {
+            test.meanwhile();
+            BoltslotImporter.run(context, transaction);
+        };
+        Context(L"bpd_17_2024-05-01", false);
+        const auto boxes = Run({changing}, OnlySlot(BoltslotImporter.slot));
+        EXPECT_EQ(stored(), test.rows);
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_NE(boxes.back().message.find(test.summaryLine), wxString::npos) << boxes.back().message;
+    }
 }

@@ -215,6 +215,10 @@ TEST_F(EkasuiParkImport, AFileThatDoesNotLoadEndsTheRunOrItsObjectStage)
     // Switches not loaded and joints broken off: the structures still come.
     EXPECT_EQ(Rows(ObjectsQuery), Lines{"12345600|9|Мост балластный 17|200|17|2|100|0|5|200"});
     EXPECT_EQ(Rows("select count(*) from srv_report where code_bug = -3"), Lines{"2"});
+    // The summary names both files.
+    const std::wstring summary = context.Summary();
+    for (const wchar_t* line : {L" • Файл STR.xml не загружен.\n", L" • Файл ISO.xml не загружен.\n"})
+        EXPECT_NE(summary.find(line), std::wstring::npos) << WStringToUtf8(summary);
 
     // WAY.xml not loaded: no way, the object stages do not run.
     Exec("delete from stw_park");

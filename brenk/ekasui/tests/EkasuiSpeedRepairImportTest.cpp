@@ -357,3 +357,64 @@ TEST_F(EkasuiSpeedRepairImport, AFullRepairImportReplacesOnlyImportedRepairsWith
     Run(RepairImporter);
     EXPECT_EQ(Rows(query), (Lines{"1|3|51|1", "2|4|60|0", "1|8|71|0", "1|1|NULL|0"}));
 }
+
+TEST_F(EkasuiSpeedRepairImport, AnUpdateOfOneRoadLeavesAnotherRoadsRepairsOfTheSameSourceIds)
+{
+    // Road 2's repairs lie on a direction within its own distance's borders.
+    Exec("insert into adm_road (id, code, name) values (2, '2', 'Вторая')");
+    Exec("insert into adm_nod (id, adm_road_id, code, name) values (200, 2, '5', 'Вторая НОД')");
+    Exec("insert into adm_distantion (id, adm_road_id, adm_nod_id, code, name) values (200, 2, 200, '7', 'Чужая')");
+    Exec("insert into tpl_dist_section_period (id, adm_way_id, start_date) values (200, 2, '2000-01-01')");
+    Exec("insert into tpl_dist_section (tpl_dist_section_period_id, adm_distantion_id, start_km, start_m, end_km, "
+         "end_m) values (200, 200, 1, 0, 100, 0)");
+    for (const auto& [way, km, bpd] : {std::tuple{1, 1, 81}, {1, 2, 82}, {2, 11, 81}, {2, 12, 82}})
+        Exec("insert into repair_project (adm_way_id, start_km, start_m, end_km, end_m, start_date, end_date, "
+             "enu_repair_type_id, bpd_id) values (" +
+             std::to_string(way) + ", " + std::to_string(km) + ", 0, " + std::to_string(km) +
+             ", 900, '2024-04-01', '2024-04-01', 1, " + std::to_string(bpd) + ")");
+    context.ignoreDates = true;
+    const VGorsRow values{{"TYPE", "1"}, {"DATEREM", "2024-05-01"}, {"ISDELETE", "0"}};
+    VGorsRow deletion = values;
+    deletion.back().second = "1";
+    // Road 1 deletes its repair 81 and moves its repair 82.
+    Write("REM",
+          {Row("REMID", "81", "11000", "1", "1", "0", deletion), Row("REMID", "82", "11000", "1", "5", "0", values)});
+    Run(RepairImporter);
+    EXPECT_EQ(Rows("select adm_way_id, start_km, bpd_id from repair_project order by adm_way_id, start_km"),
+              (Lines{"1|5|82", "2|11|81", "2|12|82"}));
+}
+
+TEST_F(EkasuiSpeedRepairImport, ATrainKindSpeedThatTheDatabaseRefusesLeavesTheStoredSpeedsItWasToReplace)
+{
+    Write("VUS", {Speed("1", "11000", "1", "10", "0", {{"VSAPS", "250"}}),
+                  Speed("5", Odd, OddWay, "10", "0", {{"VSAPS", "240"}})});
+    Run(SpeedImporter);
+    const std::string kinds = "select t.bpd_id, p.enu_type_train_id, t.speed from apr_speed_tr t join "
+                              "apr_speed_tr_period p on p.id = t.apr_speed_tr_period_id order by t.bpd_id";
+    ASSERT_EQ(Rows(kinds), (Lines{"1|4|250", "5|4|240"}));
+    // A Sapsan speed above 350 km/h passes the reader and is refused by the table's check: way 1's stored Sapsan
+    // speed stays, in a full import and in an update whose row's own speeds are taken.
+    context.ignoreDates = true;
+    const struct
+    {
+        VGorsRow mode;
+        std::string speeds;
+    } cases[] = {{{}, "1|120"}, {{{"ISDELETE", "0"}, {"VPASS", "100"}}, "1|100"}};
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.mode.empty() ? "full" : "update");
+        VGorsRow refused = test.mode;
+        refused.emplace_back("VSAPS", "400");
+        VGorsRow taken = test.mode;
+        taken.emplace_back("VSAPS", "200");
+        Write("VUS", {Speed("1", "11000", "1", "10", "0", refused), Speed("5", Odd, OddWay, "10", "0", taken)},
+              "2024-02-01T00:00:00");
+        Exec("delete from srv_report");
+        Run(SpeedImporter);
+        EXPECT_EQ(Rows("select bpd_id, speed1 from apr_speed where bpd_id = 1"), Lines{test.speeds});
+        EXPECT_EQ(Rows(kinds), (Lines{"1|4|250", "5|4|200"}));
+        EXPECT_EQ(Rows("select count(*) from srv_report where code_bug = -32766"), Lines{"1"});
+        EXPECT_EQ(Rows("select description from srv_report where code_bug = -1 order by id desc rows 1"),
+                  Lines{"Импортировано скоростей: 2 из 2, скоростей по видам поездов: 1 из 2"});
+    }
+}

@@ -215,7 +215,10 @@ TEST_F(EkasuiStationBoundaryImport, APackageWithoutAWholeSwitchFileChangesNothin
         Exec("delete from srv_report");
         std::filesystem::remove(switches);
         item.write();
+        const std::wstring summary = context.Summary();
         Run(StationBoundaryImporter);
+        // A switch file that does not load is named in the summary too.
+        EXPECT_EQ(context.Summary(), summary + (item.audit.size() > 1 ? L" • Файл STR.xml не загружен.\n" : L""));
         const Lines audit = Audit();
         ASSERT_EQ(audit.size(), item.audit.size());
         EXPECT_TRUE(std::equal(item.audit.begin(), item.audit.end() - 1, audit.begin()));
@@ -306,4 +309,40 @@ TEST_F(EkasuiStationBoundaryImport, AStationThatCannotBeCreatedIsReportedAndTheR
     EXPECT_EQ(Rows("select s.bpd_id from tpl_station_section s join tpl_station_section_period p on p.id = "
                    "s.tpl_station_section_period_id where p.adm_way_id = 1"),
               Lines{"501"});
+}
+
+TEST_F(EkasuiStationBoundaryImport, ABoundaryThatTheDatabaseRefusesLeavesTheStoredBoundariesItWasToReplace)
+{
+    const auto package = [this](const std::string& km, const VGorsRow& extra, const std::string& version)
+    {
+        const std::string before = std::to_string(std::stoi(km) - 1);
+        Write("STR",
+              {Switch("42", "11000", "1", before, "900", extra), Switch("42", "11000", "1", km, "100", extra),
+               Switch("42", Station, "1", "1", "0", extra), Switch("42", Station, "1", "2", "0", extra)},
+              version);
+        Write("STANKM", {Axis("42", "11000", km, "0", "501", extra), Axis("42", Station, "1", "500", "507", extra)},
+              version);
+    };
+    package("7", {}, "2024-01-15T00:00:00");
+    Run(StationBoundaryImporter);
+    const Lines stored{"42|11000|1|6|900|7|100|7|0|900501|501|100",
+                       "42|" + Station + "|1|1|0|2|0|1|500|900507|507|100"};
+    ASSERT_EQ(Rows(Stored), stored);
+
+    // Way 1's boundary at kilometre 6 is refused by the table's check: way 1 keeps its stored boundary, in a full
+    // import run twice and in an update.
+    Exec("alter table tpl_station_section add constraint tg_no_axis_6 check (axis_km <> 6)");
+    const VGorsRow changed{{"ISDELETE", "0"}};
+    for (const auto& [extra, version] :
+         {std::pair{VGorsRow{}, "2024-02-01T00:00:00"}, {VGorsRow{}, "2024-02-01T00:00:00"},
+          {changed, "2024-03-01T00:00:00"}})
+    {
+        SCOPED_TRACE(version + std::string(extra.empty() ? " full" : " update"));
+        package("6", extra, version);
+        Exec("delete from srv_report");
+        Run(StationBoundaryImporter);
+        EXPECT_EQ(Rows(Stored), stored);
+        EXPECT_EQ(Rows("select km from srv_report where type_bug = 'E'"), Lines{"6"}) << "the refusal, at the axis";
+        EXPECT_EQ(Audit().back(), "I|-1|NULL|NULL|NULL|Импортировано границ станций: 1 из 2");
+    }
 }

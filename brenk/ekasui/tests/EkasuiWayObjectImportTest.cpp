@@ -253,15 +253,15 @@ TEST_F(EkasuiWayObjectImport, RejectedPointsLeaveAuditRowsAtTheirOwnRoundedMetre
               "Импортировано ГНСС: 2 из 7");
 }
 
-TEST_F(EkasuiWayObjectImport, WayCodesReplaceTheirWaysAndCreateTheWaysTheDatabaseLacks)
+TEST_F(EkasuiWayObjectImport, WayCodesGoOnTheirWaysBesideTheStoredOnesAndCreateTheWaysTheDatabaseLacks)
 {
     // The driver's way resolution: missing ways (and the directions that the package names) are created.
     context.resolveWay = CreatingWayResolver(context);
     // The ways made by the import are numbered after the fixed ids of the test.
     Exec("alter table adm_way alter column id restart with 100");
     AddWay(3, "22000", 0, 3, "1");
-    // A code of the road on way 1, which the file names with another code; one of no road on a way that it does
-    // not name.
+    // A code of the road on way 1, which the file names with another code (a full import deletes nothing: it
+    // stays); one of no road on a way that it does not name.
     Exec("insert into adm_ekasui_code (adm_way_id, adm_road_id, ekasui_id, bpd_id) select 1, id, 'старый', 1 from "
          "adm_road where code = '1'");
     Exec("insert into adm_ekasui_code (adm_way_id, adm_road_id, ekasui_id, bpd_id) values (3, null, 'другой', 3)");
@@ -273,7 +273,7 @@ TEST_F(EkasuiWayObjectImport, WayCodesReplaceTheirWaysAndCreateTheWaysTheDatabas
                   WayCode("15", Cyrillic, Main, "", {{"ROWSTAMP", "8"}}), WayCode("16", Cyrillic, Main, std::nullopt),
                   WayCode("17", Cyrillic, Main, std::string(41, 'K')), WayCode("x", "11000", "1", "ЕК-18")});
     Run(EkasuiCodeImporter);
-    EXPECT_EQ(Rows(WayCodes), (Lines{"11000|1|1|ЕК-11|11", "11000|5|1|ЕК-12|12"}));
+    EXPECT_EQ(Rows(WayCodes), (Lines{"11000|1|1|старый|1", "11000|1|1|ЕК-11|11", "11000|5|1|ЕК-12|12"}));
     EXPECT_EQ(Rows("select ekasui_id from adm_ekasui_code where adm_road_id is null"), Lines{"другой"})
         << "a way that the file does not name keeps its code";
     EXPECT_EQ(Audit(),
@@ -296,7 +296,8 @@ TEST_F(EkasuiWayObjectImport, WayCodesReplaceTheirWaysAndCreateTheWaysTheDatabas
            WayCode("19", Cyrillic, Main, "ЕК-19", {{"ISDELETE", "0"}, changed})},
           "2024-02-01T00:00:00");
     Run(EkasuiCodeImporter);
-    EXPECT_EQ(Rows(WayCodes), (Lines{"11000|5|1|ЕК-12 новый|12", Cyrillic + "|" + Main + "|1|ЕК-19|19"}));
+    EXPECT_EQ(Rows(WayCodes),
+              (Lines{"11000|1|1|старый|1", "11000|5|1|ЕК-12 новый|12", Cyrillic + "|" + Main + "|1|ЕК-19|19"}));
     EXPECT_EQ(Rows("select count(*) from adm_ekasui_code where adm_road_id is null"), Lines{"1"});
 }
 
@@ -370,6 +371,27 @@ TEST_F(EkasuiWayObjectImport, AWayCodeOfTheWayIdCsvThatTheFileGivesAgainKeepsIts
                   Lines{"ЕК-1|кривая"});
         EXPECT_EQ(Audit().back(), "I|-1|NULL|NULL|NULL|Импортировано кодов пути ЕКАСУИ: 1 из 1");
     }
+}
+
+TEST_F(EkasuiWayObjectImport, AFullImportNamingAWayWithAnotherIdentifierKeepsTheWayIdCsvCodeAndItsCurve)
+{
+    const std::filesystem::path csv = folder / "пути ЕКАСУИ.csv";
+    WritePassportCsv(csv, {{"Код дороги", "Идентификатор главного пути в ЕКАСУИ", "Код направления", "Номер пути"},
+                           {"1", "CSV1B", "11000", "1"}});
+    VIBTransaction transaction;
+    database->StartTransaction(transaction);
+    ImportEkasuiWayIdsCsv(database, transaction, platform::ToWide(csv), nullptr);
+    database->Commit(transaction);
+    Exec("insert into apr_ekasui_curve (adm_ekasui_code_id, curve_id) select id, 'кривая' from adm_ekasui_code");
+    const Lines loaded = Rows("select id from adm_ekasui_code");
+    ASSERT_EQ(loaded.size(), 1u);
+
+    Write("WAY", {WayCode("22", "11000", "1", "ЕК-9")});
+    Run(EkasuiCodeImporter);
+    EXPECT_EQ(Rows("select ekasui_id, bpd_id from adm_ekasui_code order by id"), (Lines{"CSV1B|NULL", "ЕК-9|22"}));
+    EXPECT_EQ(Rows("select c.adm_ekasui_code_id, c.curve_id from apr_ekasui_curve c"),
+              Lines{loaded.front() + "|кривая"});
+    EXPECT_EQ(Audit().back(), "I|-1|NULL|NULL|NULL|Импортировано кодов пути ЕКАСУИ: 1 из 1");
 }
 
 TEST_F(EkasuiWayObjectImport, StructuresKeepTheirThreeTablesApart)
