@@ -161,24 +161,6 @@ const std::vector<VGorsStepRecord>& GorsSteps()
     return steps;
 }
 
-// The run reads the package's copy in place of its folder, which the context names again afterwards.
-class VSnapshotFolder
-{
-public:
-    VSnapshotFolder(VGorsImportContext& context, const VPackageSnapshot& snapshot)
-        : context(context), folder(context.folder)
-    {
-        context.folder = platform::ToWide(snapshot.Folder());
-    }
-    VSnapshotFolder(const VSnapshotFolder&) = delete;
-    VSnapshotFolder& operator=(const VSnapshotFolder&) = delete;
-    ~VSnapshotFolder() { context.folder = folder; }
-
-private:
-    VGorsImportContext& context;
-    std::wstring folder;
-};
-
 // The directions and ways cleared first take every way's passport rows with them: the clearing waits until the
 // directions and ways that replace them are there and every package of the folder has been read whole. Otherwise
 // the box names the files and nothing runs.
@@ -269,7 +251,7 @@ bool RunGorsImport(wxWindow* parent, VGorsImportContext& context, const std::vec
     // The package as it is now, copied once: a file that changes or breaks off while the import runs changes
     // nothing of what the import checked and writes.
     const VPackageSnapshot snapshot(platform::ToPath(context.folder));
-    const VSnapshotFolder snapshotFolder(context, snapshot);
+    const VSnapshotFolderName reading(context.folder, snapshot);
     const bool clearsWays = checked.size() > 1 && (checked[0] || checked[1]);
     if (context.clearDirectionsAndWays && clearsWays && !WholeForClearing(parent, context.folder))
         return false;
