@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -909,8 +910,10 @@ TEST_F(MainFrame, ARideOnAFullDiskLosesOnlyTheDataThatFoundNoRoomAndGoesOnToItsF
                 }
             return int(wxID_YES);
         });
+    const std::time_t started = std::time(nullptr);
     ASSERT_TRUE(window.PrepareRide(FileRide("full-disk.inm", RideFrameCount)));
     ASSERT_TRUE(WaitFor([&] { return !window.IsRideActive(); }));
+    const std::time_t finished = std::time(nullptr);
     PumpEvents();
     std::set<std::wstring> lost;
     std::size_t lines = 0;
@@ -1007,6 +1010,19 @@ TEST_F(MainFrame, ARideOnAFullDiskLosesOnlyTheDataThatFoundNoRoomAndGoesOnToItsF
             if (!file.HasBlock(code))
                 continue;
             ++compared;
+            // The import time is the clock of the run, which the second ride cannot repeat (and leaves out when the
+            // whole ride came within one second): each frame holds a time of the first ride.
+            if (code == PRM_LOCAL_TIME)
+            {
+                ASSERT_TRUE(file.Load(code));
+                const VUlongParameter& times = file.GetUlongParameter(code);
+                ASSERT_EQ(times.GetCount(), frames);
+                std::uint64_t outside = 0;
+                for (std::uint64_t i = 0; i < frames; ++i)
+                    outside += times.GetItem(i) < started || times.GetItem(i) > finished ? 1 : 0;
+                EXPECT_EQ(outside, 0u);
+                continue;
+            }
             EXPECT_EQ(UnmeasuredFrames(file, reference, code), std::vector<std::string>{})
                 << WStringToUtf8(GetParameterDisplayName(code));
         }
@@ -1084,6 +1100,62 @@ TEST_F(MainFrame, ARidesFolderThatRunsFullAtTheStopKeepsTheRideForTheNextStart)
     ASSERT_TRUE(file.Load(PRM_ABS_COORD));
     EXPECT_GT(recorded, 0u);
     EXPECT_EQ(file.GetHeaderFrameCount(), recorded);
+    EXPECT_EQ(file.GetAbsCoord().GetCount(), recorded);
+    EXPECT_TRUE(leftover.ListTempSections(false).empty());
+    RemoveRideFiles();
+}
+
+// The program ends (a signal) while the stop asks whether to save the ride: the end cancels the box, which is no
+// answer of the operator. The sections stay for the next start and the log says so; the next start offers them and
+// writes the one file of the ride with every frame.
+TEST_F(MainFrame, AStopQuestionThatTheEndOfTheProgramCancelsKeepsTheRideForTheNextStart)
+{
+    // The run whose folder the kept section is moved to once it has ended, as the next start finds it.
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    ASSERT_GT(ended, 0);
+    ::waitpid(ended, nullptr, 0);
+    const VRideDirectory leftover(VRideDirectory::PrivateRoot(), static_cast<std::uint32_t>(ended));
+    std::uintmax_t recorded = 0;
+    {
+        VKespMainFrame& window = Open();
+        VLogCapture log;
+        // The end of the program cancels every open box (VProgramTermination).
+        VModalDialogRecorder recorder(
+            [](wxDialog* dialog)
+            {
+                const auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
+                return int(box != nullptr && box->GetMessage() == L"Сохранить результаты измерений?" ? wxID_CANCEL
+                                                                                                    : wxID_YES);
+            });
+        ASSERT_TRUE(window.PrepareRide(FileRide("cancelled-stop.inm", RideFrameCount)));
+        ASSERT_TRUE(WaitFor([&] { return !window.IsRideActive(); }));
+        PumpEvents();
+        EXPECT_TRUE(log.HasStart(L"Данные поездки сохранены до следующего запуска программы"));
+        EXPECT_FALSE(log.HasStart(L"Записан файл: "));
+        EXPECT_TRUE(RideFiles().empty());
+        const VRideDirectory& directory = window.GetRideControl().GetDirectory();
+        ASSERT_EQ(directory.ListTempSections(true).size(), 1u) << "the section keeps its frames";
+        const std::uint64_t section = directory.ListTempSections(true).front();
+        recorded = fs::file_size(directory.TempFilePath(section, L"absCoord")) / sizeof(double);
+        fs::create_directories(leftover.TempSectionFolder(0).parent_path());
+        fs::rename(directory.TempSectionFolder(section), leftover.TempSectionFolder(0));
+        frame->Destroy();
+        PumpEvents();
+        frame = nullptr;
+    }
+
+    VModalDialogRecorder recorder(wxID_YES);
+    Open();
+    ASSERT_FALSE(recorder.GetDialogs().empty());
+    EXPECT_TRUE(recorder.GetDialogs().front().message.StartsWith(L"Найдены данные поездки, не записанные"));
+    const std::vector<fs::path> files = RideFiles();
+    ASSERT_EQ(files.size(), 1u);
+    VDataSet file;
+    ASSERT_TRUE(file.Open(platform::ToWide(files[0]), VFileOpenMode::Read));
+    ASSERT_TRUE(file.Load(PRM_ABS_COORD));
+    EXPECT_GT(recorded, 0u);
     EXPECT_EQ(file.GetAbsCoord().GetCount(), recorded);
     EXPECT_TRUE(leftover.ListTempSections(false).empty());
     RemoveRideFiles();
