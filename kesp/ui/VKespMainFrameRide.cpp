@@ -643,8 +643,9 @@ void VKespMainFrame::RecoverLeftoverRides()
     if (count == 0)
         return;
     WriteLog(LogLevelInfo, L"Найдены данные незаписанной поездки: участков " + std::to_wstring(count));
-    const VRideAnswer answer = RideQuestion(L"Найдены данные поездки, не записанные при прошлой работе программы (участков: " +
-                                            std::to_wstring(count) + L").\nЗаписать файлы поездки?");
+    const VRideAnswer answer =
+        RideQuestion(L"Найдены данные поездки, не записанные при прошлой работе программы (участков: " +
+                     std::to_wstring(count) + L").\nЗаписать файлы поездки?");
     if (answer == VRideAnswer::None)
     {
         WriteLog(LogLevelInfo, KeptForNextStart);

@@ -715,7 +715,8 @@ TEST_F(ProcessingChain, AFileWhoseWriteFailedPartWayIsNotWrittenAgainWhenTheDisk
             << WStringToUtf8(text);
         EXPECT_EQ(frames, whole);
         EXPECT_EQ(ShortParametersText(shortened), L"Потеряны кадры параметров:\n" +
-                                                      GetParameterDisplayName(PRM_ABS_COORD) + L": записано 5000 из 8000");
+                                                      GetParameterDisplayName(PRM_ABS_COORD) +
+                                                      L": записано 5000 из 8000");
 
         VDataSet file;
         ASSERT_TRUE(file.Open(name.GetFullName(), VFileOpenMode::Read));
@@ -783,8 +784,7 @@ TEST_F(ProcessingChain, TheDroppedLastFramesTakeTheirOverstepsAndTagsAndTheKeptF
             std::uint32_t frames = 0;
             std::wstring text;
             std::vector<VShortParameter> shortened;
-            ASSERT_TRUE(
-                WriteFile(directory, 0, name, platform::ToWide(rides / "files"), L"", frames, text, shortened))
+            ASSERT_TRUE(WriteFile(directory, 0, name, platform::ToWide(rides / "files"), L"", frames, text, shortened))
                 << WStringToUtf8(text);
             EXPECT_EQ(frames, kept);
             EXPECT_EQ(ShortParametersText(shortened),

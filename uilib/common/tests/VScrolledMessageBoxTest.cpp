@@ -15,7 +15,8 @@ namespace
 // frames.
 wxString LongMessage()
 {
-    wxString message = wxString::FromUTF8("Записан файл: /data/Поездки 1/ride.c4f [5120 кадров]\nПотеряны кадры параметров:");
+    wxString message =
+        wxString::FromUTF8("Записан файл: /data/Поездки 1/ride.c4f [5120 кадров]\nПотеряны кадры параметров:");
     for (int i = 1; i <= 60; ++i)
         message += wxString::Format(wxString::FromUTF8("\nПараметр %d: записано 5120 из 5632"), i);
     return message + wxString::FromUTF8("\nПоездка сохранена до кадра 5120: отброшено последних кадров 512 из 5632");
@@ -47,14 +48,15 @@ TEST(ScrolledMessageBox, AMessageTallerThanTheScreenFitsItWithItsFirstAndLastLin
                     };
                     EXPECT_TRUE(PumpEventsUntil([&] { return box->IsShownOnScreen(); }));
                     EXPECT_TRUE(screen.Contains(box->GetScreenRect()))
-                        << box->GetScreenRect().x << "," << box->GetScreenRect().y << " "
-                        << box->GetScreenRect().width << "x" << box->GetScreenRect().height;
+                        << box->GetScreenRect().x << "," << box->GetScreenRect().y << " " << box->GetScreenRect().width
+                        << "x" << box->GetScreenRect().height;
                     ASSERT_TRUE(onScreen(box->GetHead()));
                     EXPECT_EQ(box->GetHead()->GetLabel(),
                               wxString::FromUTF8("Записан файл: /data/Поездки 1/ride.c4f [5120 кадров]"));
                     ASSERT_TRUE(onScreen(box->GetTail()));
-                    EXPECT_EQ(box->GetTail()->GetLabel(),
-                              wxString::FromUTF8("Поездка сохранена до кадра 5120: отброшено последних кадров 512 из 5632"));
+                    EXPECT_EQ(
+                        box->GetTail()->GetLabel(),
+                        wxString::FromUTF8("Поездка сохранена до кадра 5120: отброшено последних кадров 512 из 5632"));
                     ASSERT_TRUE(onScreen(box->GetText()));
                     EXPECT_EQ(box->GetHead()->GetLabel() + "\n" + box->GetText()->GetValue() + "\n" +
                                   box->GetTail()->GetLabel(),
