@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <wx/display.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include "uilib/common/VScrolledMessageBox.h"
+#include "uilib/common/tests/ProcessWindows.h"
 #include "uilib/common/tests/WxTestApp.h"
 
 namespace
@@ -47,6 +50,8 @@ TEST(ScrolledMessageBox, AMessageTallerThanTheScreenFitsItWithItsFirstAndLastLin
                                box->GetScreenRect().Contains(window->GetScreenRect());
                     };
                     EXPECT_TRUE(PumpEventsUntil([&] { return box->IsShownOnScreen(); }));
+                    EXPECT_TRUE(PumpEventsUntil([] { return ShowsWindowTitled(::getpid(), "Предупреждение"); }))
+                        << "the title on the display";
                     EXPECT_TRUE(screen.Contains(box->GetScreenRect()))
                         << box->GetScreenRect().x << "," << box->GetScreenRect().y << " " << box->GetScreenRect().width
                         << "x" << box->GetScreenRect().height;
