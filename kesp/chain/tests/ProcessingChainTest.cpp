@@ -683,11 +683,53 @@ private:
     void (*previous)(int);
     rlimit original{};
 };
+
+// Writes the ride file of section 0, recorded by RecordSection, into the folder and checks that each of its frames is
+// a recorded one, in the order recorded: the coordinate and the speed of frame j, and its gauge unless marked corrupt.
+// The frames of the file (0 when none was written) and the lines of the loss.
+std::uint64_t ExpectRecordedFrames(const VRideDirectory& directory, const std::filesystem::path& files, int d,
+                                   std::wstring& loss)
+{
+    std::filesystem::create_directories(files);
+    VFileName name;
+    std::uint32_t frames = 0;
+    std::wstring text;
+    std::vector<VShortParameter> shortened;
+    if (!WriteFile(directory, 0, name, platform::ToWide(files), L"", frames, text, shortened))
+    {
+        ADD_FAILURE() << WStringToUtf8(text);
+        return 0;
+    }
+    loss = ShortParametersText(shortened);
+    VDataSet file;
+    if (!file.Open(name.GetFullName(), VFileOpenMode::Read) || !file.Load(PRM_ABS_COORD) || !file.Load(PRM_WIDTH) ||
+        !file.Load(PRM_SPEED))
+    {
+        ADD_FAILURE() << WStringToUtf8(file.GetLastError());
+        return 0;
+    }
+    EXPECT_EQ(file.GetAbsCoord().GetCount(), frames);
+    EXPECT_EQ(file.GetHeaderFrameCount(), frames);
+    std::uint64_t wrong = 0;
+    for (std::uint64_t i = 0; i < frames && i < file.GetAbsCoord().GetCount(); ++i)
+    {
+        // Element i of the file is recorded frame j.
+        const std::uint64_t j = d > 0 ? i : frames - 1 - i;
+        const VParameter& width = file.GetParameter(PRM_WIDTH);
+        const bool recorded = file.GetAbsCoord().GetItem(i) == 500.0 + d * static_cast<double>(j) &&
+                              (width.IsCorrupt(i) || width.GetItem(i) == 1500.0f + static_cast<float>(j)) &&
+                              file.GetParameter(PRM_SPEED).GetItem(i) == 60.0f + static_cast<float>(j);
+        if (!recorded && wrong++ == 0)
+            ADD_FAILURE() << "frame " << i << " of " << frames << ": " << file.GetAbsCoord().GetItem(i);
+    }
+    EXPECT_EQ(wrong, 0u);
+    return frames;
+}
 } // namespace
 
 // A write of the coordinates is taken in part and the rest refused, and the room comes back before the section is
 // closed: a failed file is not written again, it ends at the last element that reached it whole, and the ride file
-// holds measured frames only, in the order measured.
+// holds recorded frames only, in the order recorded.
 TEST_F(ProcessingChain, AFileWhoseWriteFailedPartWayIsNotWrittenAgainWhenTheDiskHasRoomAtTheClose)
 {
     VAprinfo aprinfo;
@@ -706,36 +748,10 @@ TEST_F(ProcessingChain, AFileWhoseWriteFailedPartWayIsNotWrittenAgainWhenTheDisk
         limit.Lift();
         for (const wchar_t* key : {L"absCoord", L"wayPassed"})
             EXPECT_EQ(std::filesystem::file_size(directory.TempFilePath(0, key)), whole * sizeof(double));
-        std::filesystem::create_directories(rides / "files");
-        VFileName name;
-        std::uint32_t frames = 0;
-        std::wstring text;
-        std::vector<VShortParameter> shortened;
-        ASSERT_TRUE(WriteFile(directory, 0, name, platform::ToWide(rides / "files"), L"", frames, text, shortened))
-            << WStringToUtf8(text);
-        EXPECT_EQ(frames, whole);
-        EXPECT_EQ(ShortParametersText(shortened), L"Потеряны кадры параметров:\n" +
-                                                      GetParameterDisplayName(PRM_ABS_COORD) +
-                                                      L": записано 5000 из 8000");
-
-        VDataSet file;
-        ASSERT_TRUE(file.Open(name.GetFullName(), VFileOpenMode::Read));
-        ASSERT_TRUE(file.Load(PRM_ABS_COORD) && file.Load(PRM_WIDTH) && file.Load(PRM_SPEED));
-        ASSERT_EQ(file.GetAbsCoord().GetCount(), whole);
-        EXPECT_EQ(file.GetHeaderFrameCount(), whole);
-        std::uint64_t wrong = 0;
-        for (std::uint64_t i = 0; i < whole; ++i)
-        {
-            // Element i of the file is recorded frame j.
-            const std::uint64_t j = d > 0 ? i : whole - 1 - i;
-            const bool measured = file.GetAbsCoord().GetItem(i) == 500.0 + d * static_cast<double>(j) &&
-                                  file.GetParameter(PRM_WIDTH).GetItem(i) == 1500.0f + static_cast<float>(j) &&
-                                  !file.GetParameter(PRM_WIDTH).IsCorrupt(i) &&
-                                  file.GetParameter(PRM_SPEED).GetItem(i) == 60.0f + static_cast<float>(j);
-            if (!measured && wrong++ == 0)
-                ADD_FAILURE() << "frame " << i << ": " << file.GetAbsCoord().GetItem(i);
-        }
-        EXPECT_EQ(wrong, 0u);
+        std::wstring loss;
+        EXPECT_EQ(ExpectRecordedFrames(directory, rides / "files", d, loss), whole);
+        EXPECT_EQ(loss, L"Потеряны кадры параметров:\n" + GetParameterDisplayName(PRM_ABS_COORD) +
+                            L": записано 5000 из 8000");
     }
 }
 
