@@ -496,10 +496,12 @@ void WriteRfidTags(VSectionWrite& w)
     VByteFileContainer records;
     if (!kept || *kept < w.n || !records.Open(w.Path(L"rfid")))
         return;
+    // A record holds the distance of its frame in single precision: the distances are searched at that precision,
+    // so that a record meets its own frame exactly, the first and the last one included.
     VAbsCoordData distances;
     distances.Create(w.n, 1, 0.0);
     for (std::uint64_t i = 0; i < w.n; ++i)
-        distances.GetItem(i) = passed[i];
+        distances.GetItem(i) = static_cast<float>(passed[i]);
     VSpalaMarkerList& list = w.dataSet.GetSpalaMarkerList();
     for (std::size_t at = 0; at + 8 <= records.Count(); at += 8)
     {

@@ -820,6 +820,50 @@ TEST_F(ProcessingChain, TheDroppedLastFramesTakeTheirOverstepsAndTagsAndTheKeptF
         }
 }
 
+// A tag keeps its frame whatever the precision of its record: the distance a tag is stored with (single precision)
+// can lie a little before the distance of the first frame or past that of the last kept frame, and the tag is still
+// on that frame. Each distance 1000.1 + 0.3 j is stored rounded: down at frame 0, up at frame 11.
+TEST_F(ProcessingChain, TheTagsOfTheFirstAndTheLastKeptFrameKeepTheirFrames)
+{
+    VAprinfo aprinfo;
+    OneKilometrePassport(aprinfo);
+    constexpr std::uint64_t n = 20;
+    constexpr std::uint64_t kept = 12;
+    for (const int d : {1, -1})
+    {
+        SCOPED_TRACE(d);
+        const std::filesystem::path rides = folder.Path() / ("precision" + std::to_string(d));
+        const VRideDirectory directory(rides, getpid());
+        RecordSection(directory, aprinfo, n, d,
+                      [](VTempStorage&, VKespParameter& frame)
+                      {
+                          const std::uint64_t j = frame.frameNumber;
+                          frame.wayPassed = 1000.1 + 0.3 * static_cast<double>(j);
+                          frame.rfidTag = j == 0 ? 80 : j == 5 ? 85 : j == 11 ? 91 : j == 15 ? 95 : 0;
+                      });
+        std::filesystem::resize_file(directory.TempFilePath(0, L"speed"), kept * sizeof(float));
+        std::filesystem::create_directories(rides / "files");
+        VFileName name;
+        std::uint32_t frames = 0;
+        std::wstring text;
+        std::vector<VShortParameter> shortened;
+        ASSERT_TRUE(WriteFile(directory, 0, name, platform::ToWide(rides / "files"), L"", frames, text, shortened))
+            << WStringToUtf8(text);
+        ASSERT_EQ(frames, kept);
+        VDataSet file;
+        ASSERT_TRUE(file.Open(name.GetFullName(), VFileOpenMode::Read));
+        ASSERT_TRUE(file.Load(PRM_ABS_COORD) && file.Load(PRM_RFID));
+        std::vector<std::pair<std::uint64_t, std::int32_t>> tags;
+        const VSpalaMarkerList& list = file.GetSpalaMarkerList();
+        for (std::size_t i = 0; i < list.GetCount(); ++i)
+            tags.emplace_back(list.GetItem(i).index, list.GetItem(i).value);
+        const auto at = [d](std::uint64_t j) { return d > 0 ? j : kept - 1 - j; };
+        std::vector<std::pair<std::uint64_t, std::int32_t>> expected = {{at(0), 80}, {at(5), 85}, {at(11), 91}};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(tags, expected);
+    }
+}
+
 // A parameter without corrupt marks (the speed, the mark words themselves, the PPR values when their mark words are
 // lost) cannot say that a frame was not measured: the ride file ends at the last frame that every such parameter
 // kept, and the dropped frames are named. A parameter with marks keeps its first frames, the rest marked; an empty
