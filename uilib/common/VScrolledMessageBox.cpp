@@ -89,6 +89,11 @@ VScrolledMessageDialog::VScrolledMessageDialog(wxWindow* parent, const wxString&
                       std::min(size.GetHeight(), sizer->GetMinSize().GetHeight())));
     SetSize(size);
     SetPosition(area.GetPosition() + (area.GetSize() - size) / 2);
+    // A first or last line wider than the box (a long path) is wrapped to it, so that none of it is cut.
+    const int lineWidth = GetClientSize().GetWidth() - 2 * margin;
+    for (wxStaticText* line : {head, tail})
+        if (line != nullptr && line->GetBestSize().GetWidth() > lineWidth)
+            line->Wrap(lineWidth);
     Layout();
     if (wxWindow* affirmative = FindWindow(buttons & wxYES_NO ? wxID_YES : wxID_OK))
         affirmative->SetFocus();

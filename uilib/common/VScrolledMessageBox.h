@@ -7,6 +7,7 @@
 // message and style.
 
 #include <wx/msgdlg.h>
+#include <wx/stattext.h>
 
 class wxTextCtrl;
 
@@ -23,8 +24,8 @@ public:
 
 private:
     wxTextCtrl* text = nullptr;
-    wxWindow* head = nullptr;
-    wxWindow* tail = nullptr;
+    wxStaticText* head = nullptr;
+    wxStaticText* tail = nullptr;
 };
 
 // Shows the message modally in the box that fits it and returns the answer as wxMessageBox gives it (wxOK, wxYES,

@@ -101,3 +101,48 @@ TEST(ScrolledMessageBox, AShortMessageHasTheToolkitsBox)
     ASSERT_EQ(recorder.GetDialogs().size(), 1u);
     EXPECT_FALSE(scrolled);
 }
+
+// A first and a last line wider than the box (a long path of the rides folder) are wrapped at their blanks inside
+// it: none of their text is cut, and what they say is the message's first and last line.
+TEST(ScrolledMessageBox, AFirstAndALastLineWiderThanTheBoxAreWrappedInIt)
+{
+    EnsureWxStarted();
+    wxString folder;
+    for (int i = 0; i < 12; ++i)
+        folder += wxString::FromUTF8("Направление Москва - Санкт-Петербург ");
+    const wxString first = wxString::FromUTF8("Записан файл: /data/Поездки 1/") + folder + "ride.c4f [5120 кадров]";
+    const wxString last = wxString::FromUTF8("Поездка сохранена до кадра 5120 в папке ") + folder;
+    const wxString message = first + "\n" + LongMessage() + "\n" + last;
+    bool checked = false;
+    VModalDialogRecorder recorder(
+        [&](wxDialog* dialog)
+        {
+            auto* box = dynamic_cast<VScrolledMessageDialog*>(dialog);
+            if (box == nullptr)
+                return int(wxID_CANCEL);
+            box->CallAfter(
+                [&, box]
+                {
+                    EXPECT_TRUE(PumpEventsUntil([&] { return box->IsShownOnScreen(); }));
+                    EXPECT_TRUE(wxDisplay(0u).GetGeometry().Contains(box->GetScreenRect()));
+                    const wxRect inside = box->GetClientRect();
+                    for (const auto& [line, text] : {std::pair{box->GetHead(), first}, std::pair{box->GetTail(), last}})
+                    {
+                        ASSERT_NE(line, nullptr);
+                        wxString label = line->GetLabel();
+                        label.Replace("\n", " ");
+                        EXPECT_EQ(label, text);
+                        const wxRect at = line->GetRect();
+                        EXPECT_TRUE(inside.Contains(at));
+                        EXPECT_LE(line->GetBestSize().GetWidth(), at.width) << "the text is cut";
+                    }
+                    ASSERT_NE(box->FindWindow(wxID_OK), nullptr);
+                    EXPECT_TRUE(inside.Contains(box->FindWindow(wxID_OK)->GetRect()));
+                    checked = true;
+                    box->EndModal(wxID_OK);
+                });
+            return int(wxID_NONE);
+        });
+    EXPECT_EQ(ShowMessageBox(message, wxString::FromUTF8("Предупреждение"), wxOK | wxICON_WARNING), wxOK);
+    EXPECT_TRUE(checked);
+}
