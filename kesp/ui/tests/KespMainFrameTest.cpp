@@ -29,6 +29,7 @@
 #include <wx/msgdlg.h>
 #include <wx/weakref.h>
 #include <wx/statusbr.h>
+#include <wx/timer.h>
 
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/tests/SmallFileSystem.h"
@@ -66,7 +67,9 @@
 #include "uilib/common/PaneLayout.h"
 #include "uilib/common/tests/DialogDriving.h"
 #include "uilib/common/tests/FirstRunProgram.h"
+#include "uilib/common/tests/ProcessWindows.h"
 #include "uilib/common/tests/WxTestApp.h"
+#include "uilib/program/VProgramTermination.h"
 #include <wx/radiobox.h>
 #include <wx/treectrl.h>
 
@@ -1159,6 +1162,44 @@ TEST_F(MainFrame, AStopQuestionThatTheEndOfTheProgramCancelsKeepsTheRideForTheNe
     EXPECT_EQ(file.GetAbsCoord().GetCount(), recorded);
     EXPECT_TRUE(leftover.ListTempSections(false).empty());
     RemoveRideFiles();
+}
+
+// The end of the program comes while the stop question is on the display: the toolkit's box is cancelled as a
+// signal cancels it, the sections stay for the next start and the log says so, and the window closes. The end stays
+// asked for the rest of the process, which runs this test alone.
+TEST_F(MainFrame, TheEndOfTheProgramWhileTheStopQuestionIsShownKeepsTheRideAndClosesTheWindow)
+{
+    VProgramTermination& termination = VProgramTermination::Instance();
+    VKespMainFrame& window = Open();
+    // As the program's start says once its window is up: the end closes it.
+    termination.WindowBuilt();
+    VLogCapture log;
+    const VRideDirectory directory = window.GetRideControl().GetDirectory();
+    const wxWeakRef<VKespMainFrame> watched(&window);
+    wxTimer signal;
+    signal.Bind(wxEVT_TIMER,
+                [&](wxTimerEvent&)
+                {
+                    if (ShowsWindowTitled(::getpid(), "ВОПРОС"))
+                        termination.Request();
+                });
+    VModalDialogRecorder recorder(
+        [&](wxDialog* dialog)
+        {
+            const auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
+            if (box == nullptr || box->GetMessage() != L"Сохранить результаты измерений?")
+                return int(wxID_YES);
+            signal.Start(50);
+            return int(wxID_NONE);
+        });
+    ASSERT_TRUE(window.PrepareRide(FileRide("signal-stop.inm", RideFrameCount)));
+    ASSERT_TRUE(WaitFor([&] { return !watched; })) << "the window is gone";
+    frame = nullptr;
+    signal.Stop();
+    EXPECT_TRUE(log.HasStart(L"Данные поездки сохранены до следующего запуска программы"));
+    EXPECT_FALSE(log.HasStart(L"Записан файл: "));
+    EXPECT_TRUE(RideFiles().empty());
+    EXPECT_EQ(directory.ListTempSections(true).size(), 1u) << "the section keeps its frames";
 }
 
 // A ride that cannot start shows its one box: the ride timer, which goes on ticking while the box is open, opens
