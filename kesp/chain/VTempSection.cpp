@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 #include <iterator>
 #include <span>
 #include <stdexcept>
@@ -392,27 +393,24 @@ void VTempSection::OpenStream(const std::wstring& key)
 {
     const fs::path path = directory.TempFilePath(index, key);
     // A stream already kept under the key is reopened in place: the per-frame writes hold it.
-    std::shared_ptr<std::ofstream>& stream = streams[key];
+    std::unique_ptr<VKeyFile>& stream = streams[key];
     if (!stream)
-        stream = std::make_shared<std::ofstream>();
-    stream->close();
-    stream->clear();
-    stream->open(path, std::ios::binary | std::ios::trunc);
-    if (!stream->is_open())
+        stream = std::make_unique<VKeyFile>();
+    if (!stream->Open(path))
         throw fs::filesystem_error("open", path, std::make_error_code(std::errc::io_error));
 }
 
-void VTempSection::Append(std::ofstream& stream, const std::wstring& key, const void* bytes, std::size_t length)
+void VTempSection::Append(VKeyFile& stream, const std::wstring& key, const void* bytes, std::size_t length)
 {
     // A failed stream writes nothing more; its loss was told when it failed.
-    if (stream)
-        Check(stream.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(length)), key);
+    if (stream.Sound())
+        Check(stream.Append(bytes, length), key);
 }
 
-bool VTempSection::Check(const std::ostream& stream, const std::wstring& key)
+bool VTempSection::Check(bool sound, const std::wstring& key)
 {
-    if (stream || std::find(lostKeys.begin(), lostKeys.end(), key) != lostKeys.end())
-        return static_cast<bool>(stream);
+    if (sound || std::find(lostKeys.begin(), lostKeys.end(), key) != lostKeys.end())
+        return sound;
     const fs::path file = directory.TempFilePath(index, key);
     VLogStream(LogLevelError) << L"Не удалось записать файл " << StringToWString(file.string())
                               << L": данные участка по этому файлу потеряны";
@@ -430,7 +428,7 @@ void VTempSection::Write(const std::wstring& key, const void* bytes, std::size_t
     Append(*found->second, key, bytes, length);
 }
 
-std::ofstream& VTempSection::Stream(std::size_t keyPosition)
+VKeyFile& VTempSection::Stream(std::size_t keyPosition)
 {
     return *keyStreams[keyPosition];
 }
@@ -504,8 +502,8 @@ void VTempSection::FlushAll()
 {
     for (auto& [key, stream] : streams)
     {
-        if (*stream)
-            Check(stream->flush(), key);
+        if (stream->Sound())
+            Check(stream->Flush(), key);
     }
 }
 
@@ -516,10 +514,10 @@ void VTempSection::Finalize()
     OpenStream(FINALIZED_KEY);
     for (auto& [key, stream] : streams)
     {
-        const bool sound = static_cast<bool>(*stream);
-        stream->close();
+        const bool sound = stream->Sound();
+        const bool closed = stream->Close();
         if (sound)
-            Check(*stream, key);
+            Check(closed, key);
     }
     streams.clear();
     keyStreams.clear();

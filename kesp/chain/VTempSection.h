@@ -2,17 +2,17 @@
 
 // One section of a ride in the ride directory: its folder with the a-priori data, the description and the
 // identifiers of the section, and one headerless binary file per key of the frame record, to which every frame
-// appends one fixed-size little-endian element through a buffered stream. Finalizing closes the streams and
-// leaves the empty marker file; the files stay until the section is removed after its ride file was written.
+// appends one fixed-size little-endian element through a buffered stream (VKeyFile). Finalizing closes the streams
+// and leaves the empty marker file; the files stay until the section is removed after its ride file was written.
 //
 // A key file that cannot be opened when the section opens is an error of the ride (std::filesystem::
 // filesystem_error with the file). A key file that fails later (its disk ran full) loses that key's data from then
 // on: the loss is logged once per key and reported once per section, and the frames go on into the other keys and
-// through the chain; the section still finalizes, so that its ride file holds what was kept.
+// through the chain; the section still finalizes, so that its ride file holds what was kept. The file of a failed key
+// ends at the last whole element that reached it before the failure.
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -24,6 +24,7 @@
 #include "baselib/version/WorkstationId.h"
 #include "calclib/overstep/VBasicOverstep.h"
 #include "calclib/params/VKespParameter.h"
+#include "kesp/chain/VKeyFile.h"
 #include "kesp/chain/VRideDirectory.h"
 
 class VAprinfo;
@@ -104,20 +105,20 @@ public:
     const std::vector<std::wstring>& LostKeys() const { return lostKeys; }
 
 private:
-    std::ofstream& Stream(std::size_t keyPosition);
+    VKeyFile& Stream(std::size_t keyPosition);
     template <class T> void Put(std::size_t keyPosition, T value);
-    void Append(std::ofstream& stream, const std::wstring& key, const void* bytes, std::size_t length);
-    // Notes the key as lost (once) when its stream failed; true when the stream is sound.
-    bool Check(const std::ostream& stream, const std::wstring& key);
+    void Append(VKeyFile& stream, const std::wstring& key, const void* bytes, std::size_t length);
+    // Notes the key as lost (once) when its stream failed; returns sound.
+    bool Check(bool sound, const std::wstring& key);
     void FlushAll();
 
     VRideDirectory directory;
     std::uint64_t index;
     std::wstring source;
     std::vector<VDateTime> creationTimes;
-    std::map<std::wstring, std::shared_ptr<std::ofstream>> streams;
+    std::map<std::wstring, std::unique_ptr<VKeyFile>> streams;
     // The streams of SectionKeys by position, so that a frame costs no lookup by key.
-    std::vector<std::ofstream*> keyStreams;
+    std::vector<VKeyFile*> keyStreams;
     std::uint32_t frameCounter = 0;
     VLostDataReport reportLoss;
     std::vector<std::wstring> lostKeys;

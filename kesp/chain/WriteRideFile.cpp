@@ -41,6 +41,14 @@ namespace
 {
 namespace fs = std::filesystem;
 
+// "wayPassed" has no parameter of its own in the ride file: the RFID tags are placed by it.
+constexpr std::int32_t WAY_PASSED = -1;
+
+std::wstring ParameterName(std::int32_t code)
+{
+    return code == WAY_PASSED ? L"Пройденный путь" : GetParameterDisplayName(code);
+}
+
 std::wstring PathText(const fs::path& path)
 {
     return StringToWString(path.string());
@@ -94,8 +102,10 @@ struct VSectionWrite
     std::vector<VShortParameter> shortened = {};
     // The codes of the short files with the frames they kept, for their corrupt marks.
     std::vector<std::pair<std::int32_t, std::uint64_t>> lost = {};
-    // The most frames a key file of the section holds.
+    // The most frames a key file of the section holds (RideEnd): more than n when the ride drops its last frames.
     std::uint64_t recorded = 0;
+    // The coordinate of the last frame of the file that the ride keeps, m.
+    double lastKept = 0;
 
     fs::path Path(const std::wstring& key) const { return directory.TempFilePath(index, key); }
     std::uint64_t From(std::uint64_t i) const { return d > 0 ? i : n - 1 - i; }
@@ -112,12 +122,11 @@ struct VSectionWrite
     // corrupt marks for it. Only a parameter with marks can be shorter than the ride (RideEnd).
     std::optional<std::uint64_t> Kept(const std::wstring& key, std::int32_t code, std::uint64_t count)
     {
-        recorded = std::max(recorded, count);
         if (count >= frames)
             return n;
         const std::wstring file = PathText(Path(key));
         const bool left = count == 0 && !Marks(code);
-        shortened.push_back({GetParameterDisplayName(code), count, frames, count == 0 ? file : std::wstring()});
+        shortened.push_back({ParameterName(code), count, frames, count == 0 ? file : std::wstring()});
         // The frames after the end of the ride are dropped with every parameter (WriteFile says so once).
         const wchar_t* outcome = left         ? L": параметр не записан"
                                  : count == 0 ? L": все кадры отмечены как сбойные"
@@ -332,6 +341,7 @@ const VKeyCode SKIP_WORD_KEYS[] = {
     {L"raSysCoord", PRM_RA_SYSCOORD}, {L"localTime", PRM_LOCAL_TIME}, {L"veltaTime", PRM_RIDE_TIME}};
 const VKeyCode OTHER_WORD_KEYS[] = {{L"dpp", PRM_DPP}, {L"sideway", PRM_SIDEWAYS}};
 const VKeyCode SHORT_WORD_KEYS[] = {{L"gpsStatus", PRM_GPS_STATUS}, {L"buttons", PRM_OP_MARKS}};
+const VKeyCode DISTANCE_KEYS[] = {{L"wayPassed", WAY_PASSED}};
 
 struct VFrameFiles
 {
@@ -343,7 +353,7 @@ struct VFrameFiles
 const VFrameFiles FRAME_FILES[] = {
     {FLOAT_KEYS, 4},     {GAP_KEYS, 4},        {GPS_KEYS, 8},        {PPR_KEYS, 4},
     {PPR_GAP_KEYS, 4},   {TAIL_KEYS, 4},       {MASK_KEYS, 4},       {PPR_WORD_KEYS, 4},
-    {SKIP_WORD_KEYS, 4}, {OTHER_WORD_KEYS, 4}, {SHORT_WORD_KEYS, 2},
+    {SKIP_WORD_KEYS, 4}, {OTHER_WORD_KEYS, 4}, {SHORT_WORD_KEYS, 2}, {DISTANCE_KEYS, 8},
 };
 
 // The elements of the key's file: none when it is missing.
@@ -365,10 +375,12 @@ std::uint64_t RideEnd(VSectionWrite& w)
     w.mainMarks = ElementCount(w, L"corrupt", 4) > 0;
     w.extMarks = w.mainMarks && (ElementCount(w, L"corruptExt", 4) > 0 || ElementCount(w, L"handCorruptExt", 4) > 0);
     std::uint64_t end = w.frames;
+    w.recorded = w.frames;
     for (const VFrameFiles& files : FRAME_FILES)
         for (const VKeyCode& k : files.keys)
         {
             const std::uint64_t count = ElementCount(w, k.key, files.elementSize);
+            w.recorded = std::max(w.recorded, count);
             if (count > 0 && !w.Marks(k.code))
                 end = std::min(end, count);
         }
@@ -439,6 +451,15 @@ void WriteOperatorMarks(VSectionWrite& w)
     }
 }
 
+// An overstep that reaches past the last frame the ride keeps was found on frames the ride file does not hold.
+bool OnDroppedFrames(const VSectionWrite& w, const VOverstepAnalysis& overstep)
+{
+    if (w.n >= w.recorded)
+        return false;
+    return w.d > 0 ? std::max(overstep.GetStart(), overstep.GetEnd()) > w.lastKept
+                   : std::min(overstep.GetStart(), overstep.GetEnd()) < w.lastKept;
+}
+
 void WriteOversteps(VSectionWrite& w)
 {
     LogParameterWrite(L"oversteps");
@@ -455,7 +476,7 @@ void WriteOversteps(VSectionWrite& w)
     for (std::size_t at = 0; at + VOverstepOnDisk::SIZE <= file.Count(); at += VOverstepOnDisk::SIZE)
     {
         auto overstep = boost::make_shared<VOverstepAnalysis>();
-        if (overstep->FromRecord(file.Data() + at))
+        if (overstep->FromRecord(file.Data() + at) && !OnDroppedFrames(w, *overstep))
             list.Add(overstep);
     }
     list.Reindex();
@@ -466,14 +487,21 @@ void WriteOversteps(VSectionWrite& w)
 void WriteRfidTags(VSectionWrite& w)
 {
     LogParameterWrite(L"rfid");
-    VByteFileContainer records;
     VDoubleFileContainer passed;
-    if (!records.Open(w.Path(L"rfid")) || !passed.Open(w.Path(L"wayPassed")) || passed.Count() < w.n)
+    if (!passed.Open(w.Path(L"wayPassed")) && !IsEmptyFile(w.Path(L"wayPassed")))
         return;
+    // The distances bound the ride (RideEnd): a file that holds any holds every kept frame, and a tag read on a
+    // dropped frame lies past them.
+    const std::optional<std::uint64_t> kept = w.Kept(L"wayPassed", WAY_PASSED, passed.Count());
+    VByteFileContainer records;
+    if (!kept || *kept < w.n || !records.Open(w.Path(L"rfid")))
+        return;
+    // A record holds the distance of its frame in single precision: the distances are searched at that precision,
+    // so that a record meets its own frame exactly, the first and the last one included.
     VAbsCoordData distances;
     distances.Create(w.n, 1, 0.0);
     for (std::uint64_t i = 0; i < w.n; ++i)
-        distances.GetItem(i) = passed[i];
+        distances.GetItem(i) = static_cast<float>(passed[i]);
     VSpalaMarkerList& list = w.dataSet.GetSpalaMarkerList();
     for (std::size_t at = 0; at + 8 <= records.Count(); at += 8)
     {
@@ -800,6 +828,7 @@ bool WriteFile(const VRideDirectory& directory, std::uint64_t index, VFileName& 
     const double first = coords[0];
     const double last = coords[w.n - 1];
     w.d = first < last ? 1 : -1;
+    w.lastKept = last;
     const double lo = std::min(first, last);
     const double hi = std::max(first, last);
     VAbsCoordData& absCoord = data->GetAbsCoord();

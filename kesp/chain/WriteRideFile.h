@@ -18,8 +18,9 @@ using VRideFileMessage = std::function<void(const std::wstring& caption, const s
 
 // A parameter whose key file stopped before the last frame of its section (its disk ran full). A parameter whose
 // frames the ride file can mark corrupt keeps its first frames, the rest marked as missing values are. The ride
-// file stores no frame that a parameter without corrupt marks lost: the ride ends at the last frame that every
-// such parameter holds, and the frames after it are dropped (the entry `dropped`, of the coordinate). An empty file
+// file stores no frame that a parameter without corrupt marks lost (the distances that the RFID tags are placed by
+// among them): the ride ends at the last frame that every such parameter holds, and the frames after it are dropped
+// with the oversteps and tags found on them (the entry `dropped`, of the coordinate). An empty file
 // of such a parameter holds nothing to keep: the parameter is left out. The coordinate stands for the whole ride
 // when its own file stopped before the frames that other files kept: the ride file ends there.
 struct VShortParameter

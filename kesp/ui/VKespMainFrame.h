@@ -248,7 +248,15 @@ private:
     int openRideBoxes = 0;
     // A message box of the ride; the ride timer waits until it is closed. Its answer.
     int RideBox(const std::wstring& text, const std::wstring& caption, long style);
-    bool RideQuestion(const std::wstring& text) { return RideBox(text, L"ВОПРОС", wxYES_NO) == wxYES; }
+    // The operator's answer to a question of the ride. A box that gave neither Yes nor No was cancelled by the end of
+    // the program (a signal): no answer, and what it asked about stays as it is.
+    enum class VRideAnswer
+    {
+        Yes,
+        No,
+        None,
+    };
+    VRideAnswer RideQuestion(const std::wstring& text);
     VKespLayout layout = VKespLayout::Standard;
 
     std::array<VKespOvrList*, 4> ovrLists{};

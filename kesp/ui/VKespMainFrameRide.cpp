@@ -50,9 +50,14 @@
 #include "kesp/ui/VKespZazorList.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/VProgressWindow.h"
+#include "uilib/common/VScrolledMessageBox.h"
 
 namespace
 {
+// What the log says when the program ends with a question of the ride open: the sections are written or deleted
+// at the next start, as the operator answers then.
+const wchar_t* const KeptForNextStart = L"Данные поездки сохранены до следующего запуска программы";
+
 std::wstring DateTimeText(const VDateTime& time)
 {
     wchar_t text[40];
@@ -297,7 +302,21 @@ int VKespMainFrame::RideBox(const std::wstring& text, const std::wstring& captio
         explicit Open(int& boxes) : boxes(++boxes) {}
         ~Open() { --boxes; }
     } open(openRideBoxes);
-    return wxMessageBox(text, caption, style);
+    // A list of the parameters a ride lost can be taller than the screen: the box fits it all the same.
+    return ShowMessageBox(text, caption, style);
+}
+
+VKespMainFrame::VRideAnswer VKespMainFrame::RideQuestion(const std::wstring& text)
+{
+    switch (RideBox(text, L"ВОПРОС", wxYES_NO))
+    {
+    case wxYES:
+        return VRideAnswer::Yes;
+    case wxNO:
+        return VRideAnswer::No;
+    default:
+        return VRideAnswer::None;
+    }
 }
 
 void VKespMainFrame::Guarded(const std::function<void()>& step)
@@ -509,9 +528,16 @@ bool VKespMainFrame::StopRideAndSave(bool ask)
     for (std::uint64_t index : sections)
         WriteLog(LogLevelDebug, L"Сохраняем индекс " + std::to_wstring(index));
     SetStatus(0, L"Сохранение данных");
-    saveDeclined = ask && !RideQuestion(L"Сохранить результаты измерений?");
+    const VRideAnswer answer = ask ? RideQuestion(L"Сохранить результаты измерений?") : VRideAnswer::Yes;
+    saveDeclined = answer == VRideAnswer::No;
     if (saveDeclined)
         return true;
+    // The program ends with the question open: the finalized sections stay for its next start (RemoveRideFolders).
+    if (answer == VRideAnswer::None)
+    {
+        WriteLog(LogLevelInfo, KeptForNextStart);
+        return true;
+    }
     bool result = true;
     for (std::uint64_t index : sections)
         result = SaveSection(directory, index, ask) && result;
@@ -617,8 +643,15 @@ void VKespMainFrame::RecoverLeftoverRides()
     if (count == 0)
         return;
     WriteLog(LogLevelInfo, L"Найдены данные незаписанной поездки: участков " + std::to_wstring(count));
-    if (!RideQuestion(L"Найдены данные поездки, не записанные при прошлой работе программы (участков: " +
-                  std::to_wstring(count) + L").\nЗаписать файлы поездки?"))
+    const VRideAnswer answer =
+        RideQuestion(L"Найдены данные поездки, не записанные при прошлой работе программы (участков: " +
+                     std::to_wstring(count) + L").\nЗаписать файлы поездки?");
+    if (answer == VRideAnswer::None)
+    {
+        WriteLog(LogLevelInfo, KeptForNextStart);
+        return;
+    }
+    if (answer == VRideAnswer::No)
     {
         WriteLog(LogLevelInfo, L"Данные незаписанной поездки удалены по выбору оператора");
         for (const VRideDirectory& directory : leftovers)

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -542,8 +544,11 @@ TEST_F(ProcessingChain, ARidesFolderThatRunsFullKeepsTheSectionAndLeavesNoFile)
 namespace
 {
 // A finalized section of n frames with the gauge 1500 + j, the PPR gauge 1520 + j and the speed 60 + j at frame j,
-// the coordinate running by d from 500 m.
-void RecordSection(const VRideDirectory& directory, const VAprinfo& aprinfo, std::uint64_t n, int d)
+// the coordinate running by d from 500 m and the distance by 1 m from 0. each: called with every frame before it is
+// written; beforeClose: before the section is finalized.
+void RecordSection(const VRideDirectory& directory, const VAprinfo& aprinfo, std::uint64_t n, int d,
+                   const std::function<void(VTempStorage&, VKespParameter&)>& each = {},
+                   const std::function<void()>& beforeClose = {})
 {
     VTempStorage storage(directory);
     storage.OpenSection(aprinfo, VSectionOpening{});
@@ -558,8 +563,12 @@ void RecordSection(const VRideDirectory& directory, const VAprinfo& aprinfo, std
         frame.Slot(PRM_WIDTH).inCorrupt = false;
         frame.speed = 60.0f + static_cast<float>(j);
         frame.Slot(PRM_PPR_WIDTH).value = 1520.0f + static_cast<float>(j);
+        if (each)
+            each(storage, frame);
         storage.WriteFrame(frame);
     }
+    if (beforeClose)
+        beforeClose();
     storage.FinalizeAll();
 }
 } // namespace
@@ -626,6 +635,233 @@ TEST_F(ProcessingChain, AKeyFileThatStoppedEarlyKeepsItsFramesAndNamesTheLoss)
     EXPECT_EQ(ShortParametersText(shortened), L"Потеряны кадры параметров:\n" + GetParameterDisplayName(PRM_ABS_COORD) +
                                                   L": записано 6 из 10\n" + GetParameterDisplayName(PRM_WIDTH) +
                                                   L": записано 4 из 6");
+}
+
+namespace
+{
+// An overstep a detector leaves over the coordinates from..to, m.
+class PlacedOverstep : public VBasicOverstep
+{
+public:
+    PlacedOverstep(double from, double to)
+    {
+        kind = 1;
+        start = from;
+        end = to;
+        coord = (from + to) / 2;
+        value = 1562;
+        norma = 1520;
+        length = std::abs(to - from);
+        degree = 2;
+    }
+};
+
+// The soft limit of the process on the size of a file it writes, given back at the end; a write past it is
+// refused (EFBIG) instead of ending the process.
+class FileSizeLimit
+{
+public:
+    FileSizeLimit() : previous(std::signal(SIGXFSZ, SIG_IGN)) { ::getrlimit(RLIMIT_FSIZE, &original); }
+    ~FileSizeLimit()
+    {
+        Lift();
+        std::signal(SIGXFSZ, previous);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+    bool Set(rlim_t bytes) const
+    {
+        rlimit lowered = original;
+        lowered.rlim_cur = bytes;
+        return ::setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+    }
+    // The room comes back.
+    void Lift() const { ::setrlimit(RLIMIT_FSIZE, &original); }
+
+private:
+    void (*previous)(int);
+    rlimit original{};
+};
+
+// Writes the ride file of section 0, recorded by RecordSection, into the folder and checks that each of its frames is
+// a recorded one, in the order recorded: the coordinate and the speed of frame j, and its gauge unless marked corrupt.
+// The frames of the file (0 when none was written) and the lines of the loss.
+std::uint64_t ExpectRecordedFrames(const VRideDirectory& directory, const std::filesystem::path& files, int d,
+                                   std::wstring& loss)
+{
+    std::filesystem::create_directories(files);
+    VFileName name;
+    std::uint32_t frames = 0;
+    std::wstring text;
+    std::vector<VShortParameter> shortened;
+    if (!WriteFile(directory, 0, name, platform::ToWide(files), L"", frames, text, shortened))
+    {
+        ADD_FAILURE() << WStringToUtf8(text);
+        return 0;
+    }
+    loss = ShortParametersText(shortened);
+    VDataSet file;
+    if (!file.Open(name.GetFullName(), VFileOpenMode::Read) || !file.Load(PRM_ABS_COORD) || !file.Load(PRM_WIDTH) ||
+        !file.Load(PRM_SPEED))
+    {
+        ADD_FAILURE() << WStringToUtf8(file.GetLastError());
+        return 0;
+    }
+    EXPECT_EQ(file.GetAbsCoord().GetCount(), frames);
+    EXPECT_EQ(file.GetHeaderFrameCount(), frames);
+    std::uint64_t wrong = 0;
+    for (std::uint64_t i = 0; i < frames && i < file.GetAbsCoord().GetCount(); ++i)
+    {
+        // Element i of the file is recorded frame j.
+        const std::uint64_t j = d > 0 ? i : frames - 1 - i;
+        const VParameter& width = file.GetParameter(PRM_WIDTH);
+        const bool recorded = file.GetAbsCoord().GetItem(i) == 500.0 + d * static_cast<double>(j) &&
+                              (width.IsCorrupt(i) || width.GetItem(i) == 1500.0f + static_cast<float>(j)) &&
+                              file.GetParameter(PRM_SPEED).GetItem(i) == 60.0f + static_cast<float>(j);
+        if (!recorded && wrong++ == 0)
+            ADD_FAILURE() << "frame " << i << " of " << frames << ": " << file.GetAbsCoord().GetItem(i);
+    }
+    EXPECT_EQ(wrong, 0u);
+    return frames;
+}
+} // namespace
+
+// A write of the coordinates is taken in part and the rest refused, and the room comes back before the section is
+// closed: a failed file is not written again, it ends at the last element that reached it whole, and the ride file
+// holds recorded frames only, in the order recorded.
+TEST_F(ProcessingChain, AFileWhoseWriteFailedPartWayIsNotWrittenAgainWhenTheDiskHasRoomAtTheClose)
+{
+    VAprinfo aprinfo;
+    OneKilometrePassport(aprinfo);
+    constexpr std::uint64_t n = 8000;
+    constexpr std::uint64_t whole = 5000;
+    // 2 bytes past 5000 coordinates: the files of 8-byte elements fail inside an element, the others take every frame.
+    const FileSizeLimit limit;
+    for (const int d : {1, -1})
+    {
+        SCOPED_TRACE(d);
+        const std::filesystem::path rides = folder.Path() / ("limit" + std::to_string(d));
+        const VRideDirectory directory(rides, getpid());
+        ASSERT_TRUE(limit.Set(whole * sizeof(double) + 2));
+        RecordSection(directory, aprinfo, n, d, {}, [&] { limit.Lift(); });
+        limit.Lift();
+        for (const wchar_t* key : {L"absCoord", L"wayPassed"})
+            EXPECT_EQ(std::filesystem::file_size(directory.TempFilePath(0, key)), whole * sizeof(double));
+        std::wstring loss;
+        EXPECT_EQ(ExpectRecordedFrames(directory, rides / "files", d, loss), whole);
+        EXPECT_EQ(loss, L"Потеряны кадры параметров:\n" + GetParameterDisplayName(PRM_ABS_COORD) +
+                            L": записано 5000 из 8000");
+    }
+}
+
+// The last frames of the section that the ride file drops take their oversteps and RFID tags with them; the tags of
+// the kept frames stay, also when the distances the tags are placed by are what ends the ride, and the loss names
+// them.
+TEST_F(ProcessingChain, TheDroppedLastFramesTakeTheirOverstepsAndTagsAndTheKeptFramesKeepTheirs)
+{
+    VAprinfo aprinfo;
+    OneKilometrePassport(aprinfo);
+    constexpr std::uint64_t n = 20;
+    constexpr std::uint64_t kept = 12;
+    struct Case
+    {
+        const wchar_t* key;
+        std::size_t elementSize;
+        // The line of the loss before the dropped frames.
+        std::wstring line;
+    };
+    const Case cases[] = {
+        {L"speed", sizeof(float), GetParameterDisplayName(PRM_SPEED) + L": записано 12 из 20"},
+        {L"wayPassed", sizeof(double), L"Пройденный путь: записано 12 из 20"},
+    };
+    for (const Case& c : cases)
+        for (const int d : {1, -1})
+        {
+            SCOPED_TRACE(WStringToUtf8(c.key) + " " + std::to_string(d));
+            const std::filesystem::path rides = folder.Path() / ("tail" + WStringToUtf8(c.key) + std::to_string(d));
+            const VRideDirectory directory(rides, getpid());
+            const auto at = [d](std::uint64_t j) { return 500.0 + d * static_cast<double>(j); };
+            // A tag at frame 3, an overstep over frames 5 to 8, and in the dropped frames a tag at 15 and an
+            // overstep over 14 to 16; each overstep is stored once the chain is past it.
+            RecordSection(directory, aprinfo, n, d,
+                          [&](VTempStorage& storage, VKespParameter& frame)
+                          {
+                              const std::uint64_t j = frame.frameNumber;
+                              frame.rfidTag = j == 3 ? 71 : j == 15 ? 72 : 0;
+                              if (j == 10)
+                                  storage.WriteOverstep(boost::make_shared<PlacedOverstep>(at(5), at(8)));
+                              if (j == 18)
+                                  storage.WriteOverstep(boost::make_shared<PlacedOverstep>(at(14), at(16)));
+                          });
+            std::filesystem::resize_file(directory.TempFilePath(0, c.key), kept * c.elementSize);
+            std::filesystem::create_directories(rides / "files");
+            VFileName name;
+            std::uint32_t frames = 0;
+            std::wstring text;
+            std::vector<VShortParameter> shortened;
+            ASSERT_TRUE(WriteFile(directory, 0, name, platform::ToWide(rides / "files"), L"", frames, text, shortened))
+                << WStringToUtf8(text);
+            EXPECT_EQ(frames, kept);
+            EXPECT_EQ(ShortParametersText(shortened),
+                      L"Потеряны кадры параметров:\n" + c.line +
+                          L"\nПоездка сохранена до кадра 12: отброшено последних кадров 8 из 20");
+
+            VDataSet file;
+            ASSERT_TRUE(file.Open(name.GetFullName(), VFileOpenMode::Read));
+            ASSERT_TRUE(file.Load(PRM_ABS_COORD) && file.Load(PRM_RFID) && file.Load(PRM_OVRS3));
+            const VSpalaMarkerList& tags = file.GetSpalaMarkerList();
+            ASSERT_EQ(tags.GetCount(), 1u);
+            EXPECT_EQ(tags.GetItem(0).index, d > 0 ? 3u : kept - 1 - 3);
+            EXPECT_EQ(tags.GetItem(0).value, 71);
+            const std::vector<VOverstepAnalysisPtr>& oversteps = file.GetOverstepCorrectionList().GetEntries();
+            ASSERT_EQ(oversteps.size(), 1u);
+            EXPECT_EQ(std::min(oversteps[0]->GetStart(), oversteps[0]->GetEnd()), std::min(at(5), at(8)));
+        }
+}
+
+// A tag keeps its frame whatever the precision of its record: the distance a tag is stored with (single precision)
+// can lie a little before the distance of the first frame or past that of the last kept frame, and the tag is still
+// on that frame. Each distance 1000.1 + 0.3 j is stored rounded: down at frame 0, up at frame 11.
+TEST_F(ProcessingChain, TheTagsOfTheFirstAndTheLastKeptFrameKeepTheirFrames)
+{
+    VAprinfo aprinfo;
+    OneKilometrePassport(aprinfo);
+    constexpr std::uint64_t n = 20;
+    constexpr std::uint64_t kept = 12;
+    for (const int d : {1, -1})
+    {
+        SCOPED_TRACE(d);
+        const std::filesystem::path rides = folder.Path() / ("precision" + std::to_string(d));
+        const VRideDirectory directory(rides, getpid());
+        RecordSection(directory, aprinfo, n, d,
+                      [](VTempStorage&, VKespParameter& frame)
+                      {
+                          const std::uint64_t j = frame.frameNumber;
+                          frame.wayPassed = 1000.1 + 0.3 * static_cast<double>(j);
+                          frame.rfidTag = j == 0 ? 80 : j == 5 ? 85 : j == 11 ? 91 : j == 15 ? 95 : 0;
+                      });
+        std::filesystem::resize_file(directory.TempFilePath(0, L"speed"), kept * sizeof(float));
+        std::filesystem::create_directories(rides / "files");
+        VFileName name;
+        std::uint32_t frames = 0;
+        std::wstring text;
+        std::vector<VShortParameter> shortened;
+        ASSERT_TRUE(WriteFile(directory, 0, name, platform::ToWide(rides / "files"), L"", frames, text, shortened))
+            << WStringToUtf8(text);
+        ASSERT_EQ(frames, kept);
+        VDataSet file;
+        ASSERT_TRUE(file.Open(name.GetFullName(), VFileOpenMode::Read));
+        ASSERT_TRUE(file.Load(PRM_ABS_COORD) && file.Load(PRM_RFID));
+        std::vector<std::pair<std::uint64_t, std::int32_t>> tags;
+        const VSpalaMarkerList& list = file.GetSpalaMarkerList();
+        for (std::size_t i = 0; i < list.GetCount(); ++i)
+            tags.emplace_back(list.GetItem(i).index, list.GetItem(i).value);
+        const auto at = [d](std::uint64_t j) { return d > 0 ? j : kept - 1 - j; };
+        std::vector<std::pair<std::uint64_t, std::int32_t>> expected = {{at(0), 80}, {at(5), 85}, {at(11), 91}};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(tags, expected);
+    }
 }
 
 // A parameter without corrupt marks (the speed, the mark words themselves, the PPR values when their mark words are

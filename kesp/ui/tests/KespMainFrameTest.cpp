@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -28,6 +29,7 @@
 #include <wx/msgdlg.h>
 #include <wx/weakref.h>
 #include <wx/statusbr.h>
+#include <wx/timer.h>
 
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/tests/SmallFileSystem.h"
@@ -65,7 +67,9 @@
 #include "uilib/common/PaneLayout.h"
 #include "uilib/common/tests/DialogDriving.h"
 #include "uilib/common/tests/FirstRunProgram.h"
+#include "uilib/common/tests/ProcessWindows.h"
 #include "uilib/common/tests/WxTestApp.h"
+#include "uilib/program/VProgramTermination.h"
 #include <wx/radiobox.h>
 #include <wx/treectrl.h>
 
@@ -909,8 +913,10 @@ TEST_F(MainFrame, ARideOnAFullDiskLosesOnlyTheDataThatFoundNoRoomAndGoesOnToItsF
                 }
             return int(wxID_YES);
         });
+    const std::time_t started = std::time(nullptr);
     ASSERT_TRUE(window.PrepareRide(FileRide("full-disk.inm", RideFrameCount)));
     ASSERT_TRUE(WaitFor([&] { return !window.IsRideActive(); }));
+    const std::time_t finished = std::time(nullptr);
     PumpEvents();
     std::set<std::wstring> lost;
     std::size_t lines = 0;
@@ -1007,6 +1013,19 @@ TEST_F(MainFrame, ARideOnAFullDiskLosesOnlyTheDataThatFoundNoRoomAndGoesOnToItsF
             if (!file.HasBlock(code))
                 continue;
             ++compared;
+            // The import time is the clock of the run, which the second ride cannot repeat (and leaves out when the
+            // whole ride came within one second): each frame holds a time of the first ride.
+            if (code == PRM_LOCAL_TIME)
+            {
+                ASSERT_TRUE(file.Load(code));
+                const VUlongParameter& times = file.GetUlongParameter(code);
+                ASSERT_EQ(times.GetCount(), frames);
+                std::uint64_t outside = 0;
+                for (std::uint64_t i = 0; i < frames; ++i)
+                    outside += times.GetItem(i) < started || times.GetItem(i) > finished ? 1 : 0;
+                EXPECT_EQ(outside, 0u);
+                continue;
+            }
             EXPECT_EQ(UnmeasuredFrames(file, reference, code), std::vector<std::string>{})
                 << WStringToUtf8(GetParameterDisplayName(code));
         }
@@ -1087,6 +1106,100 @@ TEST_F(MainFrame, ARidesFolderThatRunsFullAtTheStopKeepsTheRideForTheNextStart)
     EXPECT_EQ(file.GetAbsCoord().GetCount(), recorded);
     EXPECT_TRUE(leftover.ListTempSections(false).empty());
     RemoveRideFiles();
+}
+
+// The program ends (a signal) while the stop asks whether to save the ride: the end cancels the box, which is no
+// answer of the operator. The sections stay for the next start and the log says so; the next start offers them and
+// writes the one file of the ride with every frame.
+TEST_F(MainFrame, AStopQuestionThatTheEndOfTheProgramCancelsKeepsTheRideForTheNextStart)
+{
+    // The run whose folder the kept section is moved to once it has ended, as the next start finds it.
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    ASSERT_GT(ended, 0);
+    ::waitpid(ended, nullptr, 0);
+    const VRideDirectory leftover(VRideDirectory::PrivateRoot(), static_cast<std::uint32_t>(ended));
+    std::uintmax_t recorded = 0;
+    {
+        VKespMainFrame& window = Open();
+        VLogCapture log;
+        // The end of the program cancels every open box (VProgramTermination).
+        VModalDialogRecorder recorder(
+            [](wxDialog* dialog)
+            {
+                const auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
+                return int(box != nullptr && box->GetMessage() == L"Сохранить результаты измерений?" ? wxID_CANCEL
+                                                                                                    : wxID_YES);
+            });
+        ASSERT_TRUE(window.PrepareRide(FileRide("cancelled-stop.inm", RideFrameCount)));
+        ASSERT_TRUE(WaitFor([&] { return !window.IsRideActive(); }));
+        PumpEvents();
+        EXPECT_TRUE(log.HasStart(L"Данные поездки сохранены до следующего запуска программы"));
+        EXPECT_FALSE(log.HasStart(L"Записан файл: "));
+        EXPECT_TRUE(RideFiles().empty());
+        const VRideDirectory& directory = window.GetRideControl().GetDirectory();
+        ASSERT_EQ(directory.ListTempSections(true).size(), 1u) << "the section keeps its frames";
+        const std::uint64_t section = directory.ListTempSections(true).front();
+        recorded = fs::file_size(directory.TempFilePath(section, L"absCoord")) / sizeof(double);
+        fs::create_directories(leftover.TempSectionFolder(0).parent_path());
+        fs::rename(directory.TempSectionFolder(section), leftover.TempSectionFolder(0));
+        frame->Destroy();
+        PumpEvents();
+        frame = nullptr;
+    }
+
+    VModalDialogRecorder recorder(wxID_YES);
+    Open();
+    ASSERT_FALSE(recorder.GetDialogs().empty());
+    EXPECT_TRUE(recorder.GetDialogs().front().message.StartsWith(L"Найдены данные поездки, не записанные"));
+    const std::vector<fs::path> files = RideFiles();
+    ASSERT_EQ(files.size(), 1u);
+    VDataSet file;
+    ASSERT_TRUE(file.Open(platform::ToWide(files[0]), VFileOpenMode::Read));
+    ASSERT_TRUE(file.Load(PRM_ABS_COORD));
+    EXPECT_GT(recorded, 0u);
+    EXPECT_EQ(file.GetAbsCoord().GetCount(), recorded);
+    EXPECT_TRUE(leftover.ListTempSections(false).empty());
+    RemoveRideFiles();
+}
+
+// The end of the program comes while the stop question is on the display: the toolkit's box is cancelled as a
+// signal cancels it, the sections stay for the next start and the log says so, and the window closes. The end stays
+// asked for the rest of the process, which runs this test alone.
+TEST_F(MainFrame, TheEndOfTheProgramWhileTheStopQuestionIsShownKeepsTheRideAndClosesTheWindow)
+{
+    VProgramTermination& termination = VProgramTermination::Instance();
+    VKespMainFrame& window = Open();
+    // As the program's start says once its window is up: the end closes it.
+    termination.WindowBuilt();
+    VLogCapture log;
+    const VRideDirectory directory = window.GetRideControl().GetDirectory();
+    const wxWeakRef<VKespMainFrame> watched(&window);
+    wxTimer signal;
+    signal.Bind(wxEVT_TIMER,
+                [&](wxTimerEvent&)
+                {
+                    if (ShowsWindowTitled(::getpid(), "ВОПРОС"))
+                        termination.Request();
+                });
+    VModalDialogRecorder recorder(
+        [&](wxDialog* dialog)
+        {
+            const auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
+            if (box == nullptr || box->GetMessage() != L"Сохранить результаты измерений?")
+                return int(wxID_YES);
+            signal.Start(50);
+            return int(wxID_NONE);
+        });
+    ASSERT_TRUE(window.PrepareRide(FileRide("signal-stop.inm", RideFrameCount)));
+    ASSERT_TRUE(WaitFor([&] { return !watched; })) << "the window is gone";
+    frame = nullptr;
+    signal.Stop();
+    EXPECT_TRUE(log.HasStart(L"Данные поездки сохранены до следующего запуска программы"));
+    EXPECT_FALSE(log.HasStart(L"Записан файл: "));
+    EXPECT_TRUE(RideFiles().empty());
+    EXPECT_EQ(directory.ListTempSections(true).size(), 1u) << "the section keeps its frames";
 }
 
 // A ride that cannot start shows its one box: the ride timer, which goes on ticking while the box is open, opens

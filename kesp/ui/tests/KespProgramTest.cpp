@@ -167,3 +167,52 @@ TEST(KespProgramEnd, TheProgramStartsConnectedThroughItsOwnServiceAccountAndASig
     EXPECT_NE(log.find("Сервер Координат: обработано"), std::string::npos) << "the coordinate server stopped";
     EXPECT_EQ(log.find(server.password), std::string::npos) << "the password is never logged";
 }
+
+// A signal while the start asks about the sections that an ended run left is no answer of the operator: the program
+// ends as a signal ends it, the sections stay as they were, the log says that they are kept for the next start, and
+// the next start asks again.
+TEST(KespProgramEnd, ASignalWhileTheStartAsksAboutALeftRideKeepsItForTheNextStart)
+{
+    const VTestDbSettings server = VTestDbSettings::FromEnvironment();
+    const VScratchDatabase database("kesp-left-ride", VScratchCharset::Utf8,
+                                    {std::string(TG_SQL_DIR) + "/create.sql", std::string(TG_SQL_DIR) + "/insert.sql"});
+    TempFolder profile;
+    // The section of a run that has ended, in the folder of ride sections of the profile.
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    ASSERT_GT(ended, 0);
+    ::waitpid(ended, nullptr, 0);
+    const fs::path section = profile.Path() / "Vornek3" / "temp" / ("kesp." + std::to_string(ended) + ".0");
+    fs::create_directories(section);
+    const std::string coordinates(3 * sizeof(double), '\x01');
+    std::ofstream(section / "absCoord.tmp", std::ios::binary) << coordinates;
+    const std::string databases = "Database=Тест;" + server.server + ";" + database.Path() + ";" +
+                                  profile.Path().string() + ";2147483647;2147483647\nServiceUser=" + server.user +
+                                  "\nServicePassword=" + server.password + "\n";
+    const std::string settings = "DatabaseUser=" + server.user + "\nDatabasePassword=" + server.password + "\n";
+    const std::string kept = "Данные поездки сохранены до следующего запуска программы";
+    std::size_t starts = 0;
+    for (const int signal : {SIGTERM, SIGINT})
+    {
+        SCOPED_TRACE(signal);
+        ++starts;
+        KespProgram program(profile, databases, settings);
+        ASSERT_TRUE(program.Started());
+        ASSERT_TRUE(WaitFor([&] { return ShowsWindowTitled(program.Pid(), "ВОПРОС"); }, 60s, Poll))
+            << "the question about the left ride";
+        program.Signal(signal);
+        int status = 0;
+        ASSERT_TRUE(program.Ended(30s, status)) << "the program still runs";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(ReadAll(section / "absCoord.tmp"), coordinates) << "the section is kept";
+        std::string log;
+        for (const auto& entry : fs::directory_iterator(profile.Path() / "Vornek3" / "log"))
+            log += ReadAll(entry.path());
+        std::size_t said = 0;
+        for (std::size_t at = log.find(kept); at != std::string::npos; at = log.find(kept, at + 1))
+            ++said;
+        EXPECT_EQ(said, starts) << log;
+        EXPECT_EQ(log.find("удалены по выбору оператора"), std::string::npos) << log;
+    }
+}

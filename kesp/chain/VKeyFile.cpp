@@ -1,0 +1,90 @@
+#include "kesp/chain/VKeyFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace
+{
+// As much as a standard file stream holds before it writes.
+constexpr std::size_t BUFFER_BYTES = 8192;
+} // namespace
+
+VKeyFile::~VKeyFile()
+{
+    Close();
+}
+
+bool VKeyFile::Open(const std::filesystem::path& path)
+{
+    Close();
+    failed = false;
+    written = 0;
+    elementSize = 0;
+    descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    buffer.reserve(BUFFER_BYTES);
+    return descriptor >= 0;
+}
+
+bool VKeyFile::Append(const void* bytes, std::size_t length)
+{
+    if (failed || descriptor < 0)
+        return false;
+    if (elementSize == 0)
+        elementSize = length;
+    if (buffer.size() + length > BUFFER_BYTES && !Flush())
+        return false;
+    const char* begin = static_cast<const char*>(bytes);
+    buffer.insert(buffer.end(), begin, begin + length);
+    return true;
+}
+
+bool VKeyFile::Flush()
+{
+    if (failed || descriptor < 0)
+        return false;
+    const bool sound = WriteOut(buffer.data(), buffer.size());
+    buffer.clear();
+    return sound;
+}
+
+bool VKeyFile::WriteOut(const char* bytes, std::size_t length)
+{
+    while (length > 0)
+    {
+        const ssize_t done = ::write(descriptor, bytes, length);
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+        {
+            // What did not reach the file stays out of it: a later write of these bytes would follow a cut element.
+            failed = true;
+            return false;
+        }
+        written += static_cast<std::uint64_t>(done);
+        bytes += done;
+        length -= static_cast<std::size_t>(done);
+    }
+    return true;
+}
+
+bool VKeyFile::Close()
+{
+    if (descriptor < 0)
+        return !failed;
+    Flush();
+    buffer.clear();
+    // A file that failed ends at its last whole element. A cut that is refused (a device such as /dev/full) leaves
+    // at most part of one element after them, which no reader takes for an element.
+    if (failed && elementSize > 0)
+    {
+        [[maybe_unused]] const int cut = ::ftruncate(descriptor, static_cast<off_t>(written - written % elementSize));
+    }
+    const bool closed = ::close(descriptor) == 0;
+    descriptor = -1;
+    if (!closed)
+        failed = true;
+    return !failed;
+}
