@@ -9,6 +9,7 @@
 
 #include <wx/app.h>
 #include <wx/dialog.h>
+#include <wx/evtloop.h>
 
 #include "baselib/log/VProgramLog.h"
 
@@ -69,7 +70,7 @@ void VProgramTermination::WindowBuilt()
 {
     built = true;
     if (requested)
-        wxTheApp->CallAfter(close);
+        ProceedLater();
 }
 
 void VProgramTermination::Request()
@@ -77,15 +78,66 @@ void VProgramTermination::Request()
     if (requested)
         return;
     requested = true;
-    for (wxDialog* dialog : std::vector<wxDialog*>(open))
+    ProceedLater();
+}
+
+void VProgramTermination::ProceedLater()
+{
+    if (stepQueued || wxTheApp == nullptr)
+        return;
+    stepQueued = true;
+    wxTheApp->CallAfter(
+        [this]
+        {
+            stepQueued = false;
+            Proceed();
+        });
+}
+
+void VProgramTermination::Proceed()
+{
+    if (!requested || closed)
+        return;
+    const std::size_t under = operations.empty() ? 0 : operations.back()->under;
+    if (open.size() > under)
     {
-        if (dialog->IsModal())
-            dialog->EndModal(wxID_CANCEL);
-        else
-            CancelNativeDialog(*dialog);
+        // Its return (Exit) takes the end on; one already cancelled is still on its way out.
+        if (open.back() != ending)
+        {
+            ending = open.back();
+            if (ending->IsModal())
+                ending->EndModal(wxID_CANCEL);
+            else
+                CancelNativeDialog(*ending);
+        }
+        return;
     }
-    if (built)
-        wxTheApp->CallAfter(close);
+    // The operation stops at its next cancel point, and its end takes the end on.
+    if (!operations.empty())
+        return;
+    // Events handled inside a yield have callers below them on the stack.
+    if (const wxEventLoopBase* loop = wxEventLoopBase::GetActive(); loop != nullptr && loop->IsYielding())
+    {
+        if (!idleAwaited)
+        {
+            idleAwaited = true;
+            wxTheApp->Bind(wxEVT_IDLE, &VProgramTermination::OnIdle, this);
+        }
+        return;
+    }
+    // WindowBuilt takes the end on.
+    if (!built)
+        return;
+    closed = true;
+    close();
+}
+
+void VProgramTermination::OnIdle(wxIdleEvent& event)
+{
+    event.Skip();
+    wxTheApp->Unbind(wxEVT_IDLE, &VProgramTermination::OnIdle, this);
+    idleAwaited = false;
+    ProceedLater();
 }
 
 int VProgramTermination::Enter(wxDialog* dialog)
@@ -99,4 +151,22 @@ int VProgramTermination::Enter(wxDialog* dialog)
 void VProgramTermination::Exit(wxDialog* dialog)
 {
     open.erase(std::remove(open.begin(), open.end(), dialog), open.end());
+    if (dialog == ending)
+        ending = nullptr;
+    if (requested)
+        ProceedLater();
+}
+
+VProgramTermination::VOperation::VOperation() : under(Instance().open.size())
+{
+    Instance().operations.push_back(this);
+}
+
+VProgramTermination::VOperation::~VOperation()
+{
+    VProgramTermination& termination = Instance();
+    termination.operations.erase(std::remove(termination.operations.begin(), termination.operations.end(), this),
+                                 termination.operations.end());
+    if (termination.requested)
+        termination.ProceedLater();
 }

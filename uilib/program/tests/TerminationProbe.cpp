@@ -1,0 +1,104 @@
+// A program of the suite in miniature for the tests of its end on a signal: started as every program starts
+// (OpenProgramMainWindow), it puts itself into the state its argument names and says on its output, a line each, what
+// happens to it, so that the test can send the signal at the right moment and read the order of the end.
+//   operation: a command that runs an operation with a progress window until the operation is cancelled;
+//   nested:    a dialog, over it a second one, over that a native message box.
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include <wx/app.h>
+#include <wx/dialog.h>
+#include <wx/frame.h>
+#include <wx/msgdlg.h>
+#include <wx/weakref.h>
+
+#include "uilib/common/MainFrameInstance.h"
+#include "uilib/common/VProgressWindow.h"
+#include "uilib/program/ProgramStart.h"
+
+namespace
+{
+void Say(const std::string& line)
+{
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+class VProbeFrame : public wxFrame
+{
+public:
+    VProbeFrame() : wxFrame(nullptr, wxID_ANY, wxString::FromUTF8("Проба завершения")) { MainFrameInstance() = this; }
+    ~VProbeFrame() override
+    {
+        MainFrameInstance() = nullptr;
+        Say("frame closed");
+    }
+};
+
+// A command's operation: it steps on until its progress window says cancel, for a minute at most.
+void RunOperation(wxFrame& frame)
+{
+    const wxWeakRef<wxFrame> window(&frame);
+    VProgressWindow progress(1, L"Долгая операция", false);
+    progress.SetRange(0, 1000);
+    Say("operation running");
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    bool windowStayed = true;
+    unsigned step = 0;
+    while (!progress.IsCancelled() && std::chrono::steady_clock::now() < end)
+    {
+        progress.SetPosition(0, ++step % 1000);
+        progress.Update();
+        windowStayed = windowStayed && window != nullptr && !window->IsBeingDeleted();
+    }
+    Say(std::string(progress.IsCancelled() ? "operation cancelled" : "operation ran out") +
+        (windowStayed ? ", the main window stayed" : ", the main window went"));
+}
+
+// The outer dialog opens the inner one from its own loop, the inner one the box from its own.
+void RunNestedDialogs(wxFrame& frame)
+{
+    wxDialog outer(&frame, wxID_ANY, wxString::FromUTF8("Внешний"));
+    outer.CallAfter(
+        [&outer]
+        {
+            wxDialog inner(&outer, wxID_ANY, wxString::FromUTF8("Внутренний"));
+            inner.CallAfter(
+                [&inner]
+                {
+                    inner.CallAfter([] { Say("box shown"); });
+                    const int answer =
+                        wxMessageBox(wxString::FromUTF8("Вопрос"), wxString::FromUTF8("Окно"), wxYES_NO, &inner);
+                    const char* said = answer == wxYES ? "yes" : answer == wxNO ? "no" : "cancel";
+                    Say(std::string("box returned ") + said + (inner.IsModal() ? ", inner open" : ""));
+                });
+            const int answer = inner.ShowModal();
+            Say("inner returned " + std::to_string(answer) + (outer.IsModal() ? ", outer open" : ""));
+        });
+    const int answer = outer.ShowModal();
+    Say("outer returned " + std::to_string(answer));
+}
+
+class VProbeApp : public wxApp
+{
+public:
+    bool OnInit() override
+    {
+        const std::string scenario = argc > 1 ? std::string(argv[1].utf8_str()) : std::string();
+        wxFrame* frame = OpenProgramMainWindow(*this, [] { return new VProbeFrame; });
+        CallAfter(
+            [frame, scenario]
+            {
+                if (scenario == "operation")
+                    RunOperation(*frame);
+                else if (scenario == "nested")
+                    RunNestedDialogs(*frame);
+            });
+        return true;
+    }
+};
+} // namespace
+
+wxIMPLEMENT_APP(VProbeApp);
