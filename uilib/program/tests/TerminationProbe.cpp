@@ -2,7 +2,8 @@
 // (OpenProgramMainWindow), it puts itself into the state its argument names and says on its output, a line each, what
 // happens to it, so that the test can send the signal at the right moment and read the order of the end.
 //   operation: a command that runs an operation with a progress window until the operation is cancelled;
-//   nested:    a dialog, over it a second one, over that a native message box.
+//   nested:    a dialog, over it a second one, over that a native message box;
+//   operation in a dialog: a dialog's command runs an operation, which shows a native message box.
 
 #include <chrono>
 #include <cstdio>
@@ -57,6 +58,33 @@ void RunOperation(wxFrame& frame)
         (windowStayed ? ", the main window stayed" : ", the main window went"));
 }
 
+// A dialog's command runs an operation that asks a question on its way.
+void RunOperationInDialog(wxFrame& frame)
+{
+    wxDialog outer(&frame, wxID_ANY, wxString::FromUTF8("Внешний"));
+    outer.CallAfter(
+        [&outer]
+        {
+            VProgressWindow progress(1, L"Долгая операция", false);
+            progress.Update();
+            outer.CallAfter([] { Say("box shown"); });
+            const int answer =
+                wxMessageBox(wxString::FromUTF8("Продолжить?"), wxString::FromUTF8("Вопрос"), wxYES_NO, &outer);
+            Say(std::string("box returned ") +
+                (answer == wxYES  ? "yes"
+                 : answer == wxNO ? "no"
+                                  : "cancel") +
+                (outer.IsModal() ? ", outer open" : ""));
+            const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+            while (!progress.IsCancelled() && std::chrono::steady_clock::now() < end)
+                progress.Update();
+            Say(std::string(progress.IsCancelled() ? "operation cancelled" : "operation ran out") +
+                (outer.IsModal() ? ", outer open" : ""));
+        });
+    const int answer = outer.ShowModal();
+    Say("outer returned " + std::to_string(answer));
+}
+
 // The outer dialog opens the inner one from its own loop, the inner one the box from its own.
 void RunNestedDialogs(wxFrame& frame)
 {
@@ -95,6 +123,8 @@ public:
                     RunOperation(*frame);
                 else if (scenario == "nested")
                     RunNestedDialogs(*frame);
+                else if (scenario == "operation in a dialog")
+                    RunOperationInDialog(*frame);
             });
         return true;
     }

@@ -144,3 +144,18 @@ TEST(ProgramTermination, ASignalWithDialogsOneInsideAnotherEndsThemInnermostFirs
                                             "inner returned 5101, outer open", "outer returned 5101", "frame closed"};
     EXPECT_EQ(probe.Lines(), expected) << probe.Said();
 }
+
+// Within an operation the dialogs shown by it end, those it runs inside wait for it.
+TEST(ProgramTermination, ASignalDuringAnOperationInADialogEndsItsBoxThenTheOperationThenTheDialog)
+{
+    VProbe probe("operation in a dialog");
+    ASSERT_TRUE(probe.Started());
+    ASSERT_TRUE(probe.ReadUntil("box shown", 60s)) << probe.Said();
+    probe.Signal(SIGTERM);
+    probe.ReadUntil("frame closed", 60s);
+    const int status = probe.Status(30s);
+    EXPECT_TRUE(EndedWithCodeZero(status)) << "wait status " << status;
+    const std::vector<std::string> expected{"box shown", "box returned cancel, outer open",
+                                            "operation cancelled, outer open", "outer returned 5101", "frame closed"};
+    EXPECT_EQ(probe.Lines(), expected) << probe.Said();
+}
