@@ -3,7 +3,8 @@
 // happens to it, so that the test can send the signal at the right moment and read the order of the end.
 //   operation: a command that runs an operation with a progress window until the operation is cancelled;
 //   nested:    a dialog, over it a second one, over that a native message box;
-//   operation in a dialog: a dialog's command runs an operation, which shows a native message box.
+//   operation in a dialog: a dialog's command runs an operation, which shows a native message box;
+//   yield:     a command that lets the events run without a progress window.
 
 #include <chrono>
 #include <cstdio>
@@ -13,11 +14,13 @@
 #include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/msgdlg.h>
+#include <wx/utils.h>
 #include <wx/weakref.h>
 
 #include "uilib/common/MainFrameInstance.h"
 #include "uilib/common/VProgressWindow.h"
 #include "uilib/program/ProgramStart.h"
+#include "uilib/program/VProgramTermination.h"
 
 namespace
 {
@@ -56,6 +59,21 @@ void RunOperation(wxFrame& frame)
     }
     Say(std::string(progress.IsCancelled() ? "operation cancelled" : "operation ran out") +
         (windowStayed ? ", the main window stayed" : ", the main window went"));
+}
+
+// A command that lets the events run without a progress window, until the program is asked to end and a while
+// after.
+void RunYields(wxFrame& frame)
+{
+    const wxWeakRef<wxFrame> window(&frame);
+    Say("yielding");
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!VProgramTermination::Instance().IsRequested() && std::chrono::steady_clock::now() < end)
+        wxSafeYield();
+    for (int round = 0; round < 100; ++round)
+        wxSafeYield();
+    Say(std::string("yields returned") +
+        (window != nullptr && !window->IsBeingDeleted() ? ", the main window stayed" : ", the main window went"));
 }
 
 // A dialog's command runs an operation that asks a question on its way.
@@ -125,6 +143,8 @@ public:
                     RunNestedDialogs(*frame);
                 else if (scenario == "operation in a dialog")
                     RunOperationInDialog(*frame);
+                else if (scenario == "yield")
+                    RunYields(*frame);
             });
         return true;
     }

@@ -159,3 +159,17 @@ TEST(ProgramTermination, ASignalDuringAnOperationInADialogEndsItsBoxThenTheOpera
                                             "operation cancelled, outer open", "outer returned 5101", "frame closed"};
     EXPECT_EQ(probe.Lines(), expected) << probe.Said();
 }
+
+// Events handled inside a yield have their caller below them: the close waits until the yield has returned.
+TEST(ProgramTermination, ASignalInAYieldClosesTheWindowOnceTheYieldHasReturned)
+{
+    VProbe probe("yield");
+    ASSERT_TRUE(probe.Started());
+    ASSERT_TRUE(probe.ReadUntil("yielding", 60s)) << probe.Said();
+    probe.Signal(SIGTERM);
+    probe.ReadUntil("frame closed", 60s);
+    const int status = probe.Status(30s);
+    EXPECT_TRUE(EndedWithCodeZero(status)) << "wait status " << status;
+    const std::vector<std::string> expected{"yielding", "yields returned, the main window stayed", "frame closed"};
+    EXPECT_EQ(probe.Lines(), expected) << probe.Said();
+}
