@@ -96,40 +96,47 @@ void VProgramTermination::ProceedLater()
 
 void VProgramTermination::Proceed()
 {
-    if (!requested || closed)
+    if (!requested || closed || EndInnermostDialog() || OperationRuns())
         return;
-    const std::size_t under = operations.empty() ? 0 : operations.back()->under;
-    if (open.size() > under)
-    {
-        // Its return (Exit) takes the end on; one already cancelled is still on its way out.
-        if (open.back() != ending)
-        {
-            ending = open.back();
-            if (ending->IsModal())
-                ending->EndModal(wxID_CANCEL);
-            else
-                CancelNativeDialog(*ending);
-        }
-        return;
-    }
-    // The operation stops at its next cancel point, and its end takes the end on.
-    if (!operations.empty())
-        return;
-    // Events handled inside a yield have callers below them on the stack.
-    if (const wxEventLoopBase* loop = wxEventLoopBase::GetActive(); loop != nullptr && loop->IsYielding())
-    {
-        if (!idleAwaited)
-        {
-            idleAwaited = true;
-            wxTheApp->Bind(wxEVT_IDLE, &VProgramTermination::OnIdle, this);
-        }
-        return;
-    }
     // WindowBuilt takes the end on.
     if (!built)
         return;
     closed = true;
     close();
+}
+
+bool VProgramTermination::EndInnermostDialog()
+{
+    const std::size_t under = operations.empty() ? 0 : operations.back()->under;
+    if (open.size() <= under)
+        return false;
+    // Its return (Exit) takes the end on; one already cancelled is still on its way out.
+    if (open.back() != ending)
+    {
+        ending = open.back();
+        if (ending->IsModal())
+            ending->EndModal(wxID_CANCEL);
+        else
+            CancelNativeDialog(*ending);
+    }
+    return true;
+}
+
+bool VProgramTermination::OperationRuns()
+{
+    // The operation stops at its next cancel point, and its end takes the end on.
+    if (!operations.empty())
+        return true;
+    // Events handled inside a yield have callers below them on the stack.
+    const wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    if (loop == nullptr || !loop->IsYielding())
+        return false;
+    if (!idleAwaited)
+    {
+        idleAwaited = true;
+        wxTheApp->Bind(wxEVT_IDLE, &VProgramTermination::OnIdle, this);
+    }
+    return true;
 }
 
 void VProgramTermination::OnIdle(wxIdleEvent& event)

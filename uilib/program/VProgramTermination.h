@@ -66,6 +66,10 @@ private:
     // One step: cancels the innermost dialog above the running operation, or waits (for that dialog's return, the
     // operation's end, a yield's end or the main window), or closes the main window.
     void Proceed();
+    // Whether a dialog is open above the running operation; the innermost is cancelled.
+    bool EndInnermostDialog();
+    // Whether an operation or a yield runs below the events handled now.
+    bool OperationRuns();
     // A yield runs no step: the next idle time of the loop takes the end on.
     void OnIdle(wxIdleEvent& event);
 
