@@ -4,7 +4,8 @@
 //   operation: a command that runs an operation with a progress window until the operation is cancelled;
 //   nested:    a dialog, over it a second one, over that a native message box;
 //   operation in a dialog: a dialog's command runs an operation, which shows a native message box;
-//   yield:     a command that lets the events run without a progress window.
+//   yield:     a command that lets the events run without a progress window;
+//   database list: the list of databases with the editor of a new one over it.
 
 #include <chrono>
 #include <cstdio>
@@ -13,12 +14,14 @@
 #include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/frame.h>
+#include <wx/memconf.h>
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 #include <wx/weakref.h>
 
 #include "uilib/common/MainFrameInstance.h"
 #include "uilib/common/VProgressWindow.h"
+#include "uilib/database/VOpenBaseDialog.h"
 #include "uilib/program/ProgramStart.h"
 #include "uilib/program/VProgramTermination.h"
 
@@ -59,6 +62,23 @@ void RunOperation(wxFrame& frame)
     }
     Say(std::string(progress.IsCancelled() ? "operation cancelled" : "operation ran out") +
         (windowStayed ? ", the main window stayed" : ", the main window went"));
+}
+
+// The list of databases, over it the editor of a new one, as the command that connects a database shows them.
+void RunDatabaseList(wxFrame& frame)
+{
+    wxMemoryConfig config;
+    VOpenBaseDialog list(&frame, true, &config);
+    list.CallAfter(
+        [&list]
+        {
+            list.CallAfter([] { Say("editor shown"); });
+            wxCommandEvent fresh(wxEVT_BUTTON, wxID_NEW);
+            list.OnNew(fresh);
+            Say(std::string("editor returned") + (list.IsModal() ? ", list open" : ""));
+        });
+    const int answer = list.ShowModal();
+    Say("list returned " + std::to_string(answer));
 }
 
 // A command that lets the events run without a progress window, until the program is asked to end and a while
@@ -145,6 +165,8 @@ public:
                     RunOperationInDialog(*frame);
                 else if (scenario == "yield")
                     RunYields(*frame);
+                else if (scenario == "database list")
+                    RunDatabaseList(*frame);
             });
         return true;
     }

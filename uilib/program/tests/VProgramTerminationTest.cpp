@@ -173,3 +173,18 @@ TEST(ProgramTermination, ASignalInAYieldClosesTheWindowOnceTheYieldHasReturned)
     const std::vector<std::string> expected{"yielding", "yields returned, the main window stayed", "frame closed"};
     EXPECT_EQ(probe.Lines(), expected) << probe.Said();
 }
+
+// The list of databases with the editor of a new one over it: the editor ends first, the list once it has returned.
+TEST(ProgramTermination, ASignalWithTheEditorOfANewDatabaseOverTheListEndsTheEditorThenTheList)
+{
+    VProbe probe("database list");
+    ASSERT_TRUE(probe.Started());
+    ASSERT_TRUE(probe.ReadUntil("editor shown", 60s)) << probe.Said();
+    probe.Signal(SIGTERM);
+    probe.ReadUntil("frame closed", 60s);
+    const int status = probe.Status(30s);
+    EXPECT_TRUE(EndedWithCodeZero(status)) << "wait status " << status;
+    const std::vector<std::string> expected{"editor shown", "editor returned, list open", "list returned 5101",
+                                            "frame closed"};
+    EXPECT_EQ(probe.Lines(), expected) << probe.Said();
+}
