@@ -26,6 +26,42 @@ void CancelNativeDialog(wxDialog& dialog)
         respond(dialog.GetHandle(), GtkResponseCancel);
 }
 
+// The toolkit's calls looked up as above: a null one is a toolkit without them.
+template <typename Call> Call ToolkitCall(const char* name)
+{
+    return reinterpret_cast<Call>(::dlsym(RTLD_DEFAULT, name));
+}
+
+// A context menu shown by a command runs the events inside the call that shows it, holding the pointer's grab: it is
+// cancelled as the Escape key cancels it, and the call returns with no item chosen.
+bool CancelContextMenu()
+{
+    using Widget = void* (*)();
+    using TypeOf = unsigned long (*)();
+    using IsA = int (*)(void* instance, unsigned long type);
+    using Cancel = void (*)(void* menuShell);
+    const auto grabbed = ToolkitCall<Widget>("gtk_grab_get_current");
+    const auto menuShellType = ToolkitCall<TypeOf>("gtk_menu_shell_get_type");
+    const auto isA = ToolkitCall<IsA>("g_type_check_instance_is_a");
+    const auto cancel = ToolkitCall<Cancel>("gtk_menu_shell_cancel");
+    if (grabbed == nullptr || menuShellType == nullptr || isA == nullptr || cancel == nullptr)
+        return false;
+    void* menu = grabbed();
+    if (menu == nullptr || isA(menu, menuShellType()) == 0)
+        return false;
+    cancel(menu);
+    return true;
+}
+
+// Whether the events handled now run inside a call of an event handled before them (a context menu, a native
+// dialog): the main loop dispatches at depth one.
+bool DispatchIsNested()
+{
+    using Depth = int (*)();
+    const auto depth = ToolkitCall<Depth>("g_main_depth");
+    return depth != nullptr && depth() > 1;
+}
+
 // The programs' exit command: a close that no window refuses.
 void CloseTopWindow()
 {
@@ -127,9 +163,10 @@ bool VProgramTermination::OperationRuns()
     // The operation stops at its next cancel point, and its end takes the end on.
     if (!operations.empty())
         return true;
-    // Events handled inside a yield have callers below them on the stack.
+    // Events handled inside a yield or a context menu have callers below them on the stack.
+    CancelContextMenu();
     const wxEventLoopBase* loop = wxEventLoopBase::GetActive();
-    if (loop == nullptr || !loop->IsYielding())
+    if ((loop == nullptr || !loop->IsYielding()) && !DispatchIsNested())
         return false;
     if (!idleAwaited)
     {

@@ -5,7 +5,8 @@
 //   nested:    a dialog, over it a second one, over that a native message box;
 //   operation in a dialog: a dialog's command runs an operation, which shows a native message box;
 //   yield:     a command that lets the events run without a progress window;
-//   database list: the list of databases with the editor of a new one over it.
+//   database list: the list of databases with the editor of a new one over it;
+//   context menu: a context menu of the main window.
 
 #include <chrono>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/memconf.h>
+#include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 #include <wx/weakref.h>
@@ -147,6 +149,16 @@ void RunNestedDialogs(wxFrame& frame)
     Say("outer returned " + std::to_string(answer));
 }
 
+// A context menu of the main window, as a right click opens one: the toolkit runs the events inside the call.
+void RunContextMenu(wxFrame& frame)
+{
+    wxMenu menu;
+    menu.Append(wxID_ANY, wxString::FromUTF8("Пункт"));
+    frame.CallAfter([] { Say("menu shown"); });
+    frame.PopupMenu(&menu);
+    Say("menu returned");
+}
+
 class VProbeApp : public wxApp
 {
 public:
@@ -167,6 +179,8 @@ public:
                     RunYields(*frame);
                 else if (scenario == "database list")
                     RunDatabaseList(*frame);
+                else if (scenario == "context menu")
+                    RunContextMenu(*frame);
             });
         return true;
     }

@@ -188,3 +188,17 @@ TEST(ProgramTermination, ASignalWithTheEditorOfANewDatabaseOverTheListEndsTheEdi
                                             "frame closed"};
     EXPECT_EQ(probe.Lines(), expected) << probe.Said();
 }
+
+// A context menu runs the events inside the call that shows it: the window closes once the menu has returned.
+TEST(ProgramTermination, ASignalWithAContextMenuOpenClosesTheWindowOnceTheMenuHasReturned)
+{
+    VProbe probe("context menu");
+    ASSERT_TRUE(probe.Started());
+    ASSERT_TRUE(probe.ReadUntil("menu shown", 60s)) << probe.Said();
+    probe.Signal(SIGTERM);
+    probe.ReadUntil("frame closed", 60s);
+    const int status = probe.Status(30s);
+    EXPECT_TRUE(EndedWithCodeZero(status)) << "wait status " << status;
+    const std::vector<std::string> expected{"menu shown", "menu returned", "frame closed"};
+    EXPECT_EQ(probe.Lines(), expected) << probe.Said();
+}
