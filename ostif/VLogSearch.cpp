@@ -137,7 +137,12 @@ std::size_t VLogData::Search(const std::wstring& request, VProgressInterface* pr
             if (found)
                 searchResults.push_back(SearchResult{log->key, log->name, record});
             if (++examined % ProgressStride == 0)
+            {
                 ProgressSetPosition(progress, 0, static_cast<unsigned>(examined));
+                // Only read: a cancel (the program asked to end) may stop it anywhere, with the hits so far.
+                if (ProgressIsCancelled(progress))
+                    return passedOver;
+            }
         }
     }
     ProgressSetPosition(progress, 0, static_cast<unsigned>(examined));

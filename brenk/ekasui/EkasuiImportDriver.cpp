@@ -196,8 +196,10 @@ bool RunEkasuiImport(wxWindow* parent, VEkasuiImportContext& context, const std:
     {
         VProgressWindow progress(2, L"Импорт данных из ЕКАСУИ", false, parent);
         VEkasuiDriverRun driver{context, transaction, reporter};
-        // The window has no cancel button: the run goes through unless an importer does not start.
-        if (run.Run(progress, EngineSteps(driver, checked, importers)) == VImportOutcome::Abandoned)
+        // The window has no cancel button: the run goes through unless an importer does not start or the program is
+        // asked to end. A run cut short keeps what its importers committed but not the package's version, since an
+        // update takes only the rows changed after the version stored.
+        if (run.Run(progress, EngineSteps(driver, checked, importers)) != VImportOutcome::Done)
         {
             reporter.reset();
             exit.Disarm();

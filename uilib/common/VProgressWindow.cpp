@@ -190,7 +190,8 @@ void VProgressWindow::Update()
     // The pending events repaint this window and the others. Painting on demand (wxWindow::Update) before the
     // toolkit has laid a changed bar out leaves the bar drawn at its old length for good.
     wxSafeYield(this, true);
-    if (!IsShown())
+    // The program asked to end stops the operation as the user's cancel does.
+    if (!IsShown() || VProgramTermination::Instance().IsRequested())
         cancelled = true;
 }
 

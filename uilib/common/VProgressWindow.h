@@ -11,6 +11,7 @@
 #include <wx/utils.h>
 
 #include "baselib/progress/VProgressInterface.h"
+#include "uilib/program/VProgramTermination.h"
 
 class wxButton;
 class wxGauge;
@@ -50,6 +51,8 @@ private:
     wxGauge* CountingGauge(unsigned bar);
 
     std::unique_ptr<wxWindowDisabler> disabler;
+    // While it runs the program's end on a signal waits for it, and it sees the request as a cancel.
+    VProgramTermination::VOperation operation;
     wxStaticText* message0 = nullptr;
     wxGauge* bar0 = nullptr;
     bool bar0Determinate = false;

@@ -1,16 +1,22 @@
 #pragma once
 
 // The end of a program of the suite when the system asks it to stop (SIGTERM, or SIGINT from a terminal). The signal is
-// taken on the GUI thread, in whatever event loop runs then: the program log says which signal came, every dialog
-// open is cancelled, also the toolkit's native message boxes (a start without its database waits in one), later
-// dialogs are not shown, and the main window is closed as the program's exit command closes it, now or once it is
+// taken on the GUI thread, in whatever event loop runs then, also inside the yield of a running operation: the program
+// log says which signal came and the request is noted, and the program ends once it can stop safely. A running
+// operation (a progress window) sees the request as its cancel and is waited for; the dialogs open above it are
+// cancelled innermost first, each once the one inside it has returned, also the toolkit's native message boxes (a
+// start without its database waits in one); later dialogs are not shown; and, back in an event loop that no yield
+// runs with no dialog open, the main window is closed as the program's exit command closes it, now or once it is
 // built. The signals are taken after the database client has set its own handlers (StartProgram,
 // uilib/program/ProgramStart.h), which would end every connection before the window ends with its own.
 
+#include <cstddef>
 #include <functional>
 #include <vector>
 
 #include <wx/modalhook.h>
+
+class wxIdleEvent;
 
 class VProgramTermination : public wxModalDialogHook
 {
@@ -24,10 +30,26 @@ public:
     // on the GUI thread in place of the top window's forced close.
     void Take(std::function<void()> close);
     bool IsRequested() const { return requested; }
-    // What a signal does: cancels the open dialogs and closes the main window, now or once it is built.
+    // What a signal does: notes the request and ends the program as soon as it can stop safely (see above).
     void Request();
     // The main window is there: a request that came while it was being built closes it now.
     void WindowBuilt();
+
+    // An operation that lets the event loop run inside it (a progress window), while it lasts: a request ends only
+    // the dialogs shown within it, and the close waits until it has returned.
+    class VOperation
+    {
+    public:
+        VOperation();
+        ~VOperation();
+        VOperation(const VOperation&) = delete;
+        VOperation& operator=(const VOperation&) = delete;
+
+    private:
+        friend class VProgramTermination;
+        // How many dialogs were open when it began: those run it, and end only after it.
+        std::size_t under;
+    };
 
 protected:
     // A dialog asked for after the request is not shown: it answers "Отмена".
@@ -39,8 +61,26 @@ private:
     ~VProgramTermination() override;
     static void OnSignal(int signal);
 
+    // The next step of the end, from the event loop once the events that run now have returned.
+    void ProceedLater();
+    // One step: cancels the innermost dialog above the running operation, or waits (for that dialog's return, the
+    // operation's end, a yield's end or the main window), or closes the main window.
+    void Proceed();
+    // Whether a dialog is open above the running operation; the innermost is cancelled.
+    bool EndInnermostDialog();
+    // Whether an operation or a yield runs below the events handled now.
+    bool OperationRuns();
+    // A yield runs no step: the next idle time of the loop takes the end on.
+    void OnIdle(wxIdleEvent& event);
+
     std::function<void()> close;
     std::vector<wxDialog*> open;
+    std::vector<const VOperation*> operations;
+    // The dialog cancelled last, until it has returned.
+    wxDialog* ending = nullptr;
     bool requested = false;
     bool built = false;
+    bool closed = false;
+    bool stepQueued = false;
+    bool idleAwaited = false;
 };

@@ -1,0 +1,204 @@
+// The end on SIGTERM of a program started as every program of the suite starts, run as a process of its own
+// (TerminationProbe.cpp): the signal comes while an operation runs with its progress window, or while dialogs are
+// open one inside another, and the program ends in order with exit code 0.
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "baselib/time/tests/WaitFor.h"
+
+extern char** environ;
+
+using namespace std::chrono_literals;
+
+namespace
+{
+// The probe started on the scenario, its output read a line at a time.
+class VProbe
+{
+public:
+    explicit VProbe(const std::string& scenario)
+    {
+        int output[2];
+        if (::pipe(output) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        ::posix_spawn_file_actions_init(&actions);
+        ::posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+        ::posix_spawn_file_actions_addclose(&actions, output[0]);
+        std::string name = TERMINATION_PROBE;
+        std::string argument = scenario;
+        char* argv[] = {name.data(), argument.data(), nullptr};
+        started = ::posix_spawn(&pid, TERMINATION_PROBE, &actions, nullptr, argv, environ) == 0;
+        ::posix_spawn_file_actions_destroy(&actions);
+        ::close(output[1]);
+        reader = output[0];
+    }
+    ~VProbe()
+    {
+        if (started && !ended)
+        {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+        if (reader >= 0)
+            ::close(reader);
+    }
+    bool Started() const { return started; }
+    void Signal(int signal) const { ::kill(pid, signal); }
+
+    // The lines said so far, after those that come within the limit until the one that starts with the text (or until
+    // the output ends); whether it came.
+    bool ReadUntil(const std::string& text, std::chrono::milliseconds limit)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end)
+        {
+            for (const std::string& line : lines)
+                if (line.starts_with(text))
+                    return true;
+            pollfd ready{reader, POLLIN, 0};
+            if (::poll(&ready, 1, 200) <= 0)
+                continue;
+            char buffer[512];
+            const ssize_t n = ::read(reader, buffer, sizeof buffer);
+            if (n <= 0)
+                return false;
+            pending.append(buffer, static_cast<std::size_t>(n));
+            for (std::size_t newline; (newline = pending.find('\n')) != std::string::npos;)
+            {
+                lines.push_back(pending.substr(0, newline));
+                pending.erase(0, newline + 1);
+            }
+        }
+        return false;
+    }
+    const std::vector<std::string>& Lines() const { return lines; }
+    std::string Said() const
+    {
+        std::string text;
+        for (const std::string& line : lines)
+            text += line + "\n";
+        return text;
+    }
+
+    // The wait status once the probe has ended within the limit, -1 otherwise.
+    int Status(std::chrono::milliseconds limit)
+    {
+        int status = 0;
+        WaitFor([&] { return ended = ::waitpid(pid, &status, WNOHANG) == pid; }, limit);
+        return ended ? status : -1;
+    }
+
+private:
+    pid_t pid = -1;
+    int reader = -1;
+    bool started = false;
+    bool ended = false;
+    std::string pending;
+    std::vector<std::string> lines;
+};
+
+bool EndedWithCodeZero(int status)
+{
+    return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+} // namespace
+
+// The request waits for the operation: the operation sees it as its cancel while the main window stays, and the window
+// is closed once the operation has returned.
+TEST(ProgramTermination, ASignalDuringAnOperationCancelsItAndClosesTheWindowAfterItsReturn)
+{
+    VProbe probe("operation");
+    ASSERT_TRUE(probe.Started());
+    ASSERT_TRUE(probe.ReadUntil("operation running", 60s)) << probe.Said();
+    probe.Signal(SIGTERM);
+    probe.ReadUntil("frame closed", 60s);
+    const int status = probe.Status(30s);
+    EXPECT_TRUE(EndedWithCodeZero(status)) << "wait status " << status;
+    const std::vector<std::string> expected{"operation running", "operation cancelled, the main window stayed",
+                                            "frame closed"};
+    EXPECT_EQ(probe.Lines(), expected) << probe.Said();
+}
+
+// Each dialog ends once the one inside it has returned, the native box first, and the main window after the outermost.
+TEST(ProgramTermination, ASignalWithDialogsOneInsideAnotherEndsThemInnermostFirstThenTheWindow)
+{
+    VProbe probe("nested");
+    ASSERT_TRUE(probe.Started());
+    ASSERT_TRUE(probe.ReadUntil("box shown", 60s)) << probe.Said();
+    probe.Signal(SIGTERM);
+    probe.ReadUntil("frame closed", 60s);
+    const int status = probe.Status(30s);
+    EXPECT_TRUE(EndedWithCodeZero(status)) << "wait status " << status;
+    const std::vector<std::string> expected{"box shown", "box returned cancel, inner open",
+                                            "inner returned 5101, outer open", "outer returned 5101", "frame closed"};
+    EXPECT_EQ(probe.Lines(), expected) << probe.Said();
+}
+
+// Within an operation the dialogs shown by it end, those it runs inside wait for it.
+TEST(ProgramTermination, ASignalDuringAnOperationInADialogEndsItsBoxThenTheOperationThenTheDialog)
+{
+    VProbe probe("operation in a dialog");
+    ASSERT_TRUE(probe.Started());
+    ASSERT_TRUE(probe.ReadUntil("box shown", 60s)) << probe.Said();
+    probe.Signal(SIGTERM);
+    probe.ReadUntil("frame closed", 60s);
+    const int status = probe.Status(30s);
+    EXPECT_TRUE(EndedWithCodeZero(status)) << "wait status " << status;
+    const std::vector<std::string> expected{"box shown", "box returned cancel, outer open",
+                                            "operation cancelled, outer open", "outer returned 5101", "frame closed"};
+    EXPECT_EQ(probe.Lines(), expected) << probe.Said();
+}
+
+// Events handled inside a yield have their caller below them: the close waits until the yield has returned.
+TEST(ProgramTermination, ASignalInAYieldClosesTheWindowOnceTheYieldHasReturned)
+{
+    VProbe probe("yield");
+    ASSERT_TRUE(probe.Started());
+    ASSERT_TRUE(probe.ReadUntil("yielding", 60s)) << probe.Said();
+    probe.Signal(SIGTERM);
+    probe.ReadUntil("frame closed", 60s);
+    const int status = probe.Status(30s);
+    EXPECT_TRUE(EndedWithCodeZero(status)) << "wait status " << status;
+    const std::vector<std::string> expected{"yielding", "yields returned, the main window stayed", "frame closed"};
+    EXPECT_EQ(probe.Lines(), expected) << probe.Said();
+}
+
+// The list of databases with the editor of a new one over it: the editor ends first, the list once it has returned.
+TEST(ProgramTermination, ASignalWithTheEditorOfANewDatabaseOverTheListEndsTheEditorThenTheList)
+{
+    VProbe probe("database list");
+    ASSERT_TRUE(probe.Started());
+    ASSERT_TRUE(probe.ReadUntil("editor shown", 60s)) << probe.Said();
+    probe.Signal(SIGTERM);
+    probe.ReadUntil("frame closed", 60s);
+    const int status = probe.Status(30s);
+    EXPECT_TRUE(EndedWithCodeZero(status)) << "wait status " << status;
+    const std::vector<std::string> expected{"editor shown", "editor returned, list open", "list returned 5101",
+                                            "frame closed"};
+    EXPECT_EQ(probe.Lines(), expected) << probe.Said();
+}
+
+// A context menu runs the events inside the call that shows it: the window closes once the menu has returned.
+TEST(ProgramTermination, ASignalWithAContextMenuOpenClosesTheWindowOnceTheMenuHasReturned)
+{
+    VProbe probe("context menu");
+    ASSERT_TRUE(probe.Started());
+    ASSERT_TRUE(probe.ReadUntil("menu shown", 60s)) << probe.Said();
+    probe.Signal(SIGTERM);
+    probe.ReadUntil("frame closed", 60s);
+    const int status = probe.Status(30s);
+    EXPECT_TRUE(EndedWithCodeZero(status)) << "wait status " << status;
+    const std::vector<std::string> expected{"menu shown", "menu returned", "frame closed"};
+    EXPECT_EQ(probe.Lines(), expected) << probe.Said();
+}
