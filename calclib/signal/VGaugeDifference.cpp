@@ -26,18 +26,54 @@ bool Present(const VParameter* p, std::uint64_t n)
     return p != nullptr && p->loaded && p->GetCount() == n;
 }
 
-// The means over [a, b] of the channels that are present and have no corrupt point there.
-std::vector<double> ChannelMeans(const VGaugeChannels& channels, bool usePpr, std::uint64_t n, std::uint64_t a,
-                                 std::uint64_t b)
+// The gauge channels of a spread, whose means and corrupt counts follow the window from point to point rather
+// than taking every point of it again: a ride whose coordinate stands still has every point in each window.
+class VChannelWindows
 {
-    std::vector<double> means;
-    for (VParameter* p : {channels.width, channels.widthFront, channels.widthBack, usePpr ? channels.pprWidth : nullptr})
+public:
+    VChannelWindows(const VGaugeChannels& channels, bool usePpr, std::uint64_t n)
     {
-        if (Present(p, n) && p->GetCorruptCount(a, b) == 0)
-            means.push_back(p->GetMean(a, b));
+        for (VParameter* p :
+             {channels.width, channels.widthFront, channels.widthBack, usePpr ? channels.pprWidth : nullptr})
+        {
+            if (Present(p, n))
+            {
+                p->SetMeanCacheEnabled(true);
+                present.push_back({p, {}});
+            }
+        }
     }
-    return means;
-}
+    ~VChannelWindows()
+    {
+        for (VChannel& channel : present)
+            channel.parameter->SetMeanCacheEnabled(false);
+    }
+    VChannelWindows(const VChannelWindows&) = delete;
+    VChannelWindows& operator=(const VChannelWindows&) = delete;
+
+    // The means over [a, b] of the channels that are present and have no corrupt point there.
+    std::vector<double> Means(std::uint64_t a, std::uint64_t b)
+    {
+        std::vector<double> means;
+        for (VChannel& channel : present)
+        {
+            const VParameter& p = *channel.parameter;
+            const std::uint64_t corrupt =
+                b < a ? 0 : channel.corrupt.Count(a, b, [&p](std::uint64_t k) { return p.IsCorrupt(k); });
+            if (corrupt == 0)
+                means.push_back(channel.parameter->GetMean(a, b));
+        }
+        return means;
+    }
+
+private:
+    struct VChannel
+    {
+        VParameter* parameter;
+        VCountWindow corrupt;
+    };
+    std::vector<VChannel> present;
+};
 
 template <typename Value>
 bool CalcGaugeSpread(const VGaugeChannels& channels, bool usePpr, const VAbsCoordData& coords, VParameter& result,
@@ -47,13 +83,13 @@ bool CalcGaugeSpread(const VGaugeChannels& channels, bool usePpr, const VAbsCoor
         return true;
     const std::uint64_t n = coords.GetCount();
     result.Create(n, 0, 0.0f);
+    VChannelWindows windows(channels, usePpr, n);
     for (std::uint64_t i = 0; i < n; ++i)
     {
         const double x = coords.GetItem(i);
         const std::uint64_t a = coords.FindIndex(x - GAUGE_HALF_WINDOW, clamp);
         const std::uint64_t b = coords.FindIndex(x + GAUGE_HALF_WINDOW, clamp);
-        const std::vector<double> means =
-            a < n && b < n ? ChannelMeans(channels, usePpr, n, a, b) : std::vector<double>{};
+        const std::vector<double> means = a < n && b < n ? windows.Means(a, b) : std::vector<double>{};
         if (means.size() < 2)
         {
             result.SetCorrupt(i, true);
