@@ -33,10 +33,12 @@ bool VFeatureMarkList::FromTagTree(const VTagTree& tree)
         return false;
     }
     Unload();
-    for (VTagTree& fields : tree.GetRecords(static_cast<std::uint64_t>(count)))
+    std::vector<VTagTree> fields = tree.GetRecords(static_cast<std::uint64_t>(count));
+    records.resize(fields.size());
+    for (std::size_t i = 0; i < fields.size(); ++i)
     {
-        const std::int64_t index = fields.GetInt(L"index", 0);
-        records.emplace_back(std::move(fields), index);
+        records[i].index = fields[i].GetInt(L"index", 0);
+        records[i].tree = std::move(fields[i]);
         loaded = true;
     }
     message.clear();
