@@ -85,6 +85,9 @@ TEST_F(DataSetSignal, GaugeDifferenceOfTwoChannels)
     ASSERT_EQ(difference.GetCount(), ride.GetFrameCount());
     EXPECT_NEAR(difference.GetItem(ride.GetFrame(3000)), 4, 1e-3);
     ASSERT_TRUE(dataSet->Load(PRM_NSHAB_SDMI)) << dataSet->GetLastError();
+    ASSERT_TRUE(dataSet->Load(PRM_ZSHP_SDMI)) << dataSet->GetLastError();
+    // Every window is the whole ride, so each mean is the channel's own and the sum, levelled, is 0.
+    const VParameter& closure = dataSet->GetParameter(PRM_ZSHP_SDMI);
     EXPECT_NEAR(dataSet->GetParameter(PRM_NSHAB_SDMI).GetItem(ride.GetFrame(3000)), 2, 1e-3);
 
     // A changed channel makes both stale.
@@ -100,8 +103,13 @@ TEST_F(DataSetSignal, GaugeDifferenceOfARideWhoseCoordinateStandsStill)
     ride.ClearPassport();
     ride.SetKilometres(1, {1000});
     ride.Write(path);
+    const auto wave = [](float base) { return [base](std::uint64_t i) { return base + static_cast<float>(i % 5); }; };
     WriteChannels(
-        {{PRM_WIDTH_FRONT, [this](std::uint64_t i) { return static_cast<float>(ride.Value(PRM_WIDTH, i) + 4); }}});
+        {{PRM_WIDTH_FRONT, [this](std::uint64_t i) { return static_cast<float>(ride.Value(PRM_WIDTH, i) + 4); }},
+         {PRM_RKV_LEFT, wave(3)},
+         {PRM_RKV_RIGHT, wave(4)},
+         {PRM_BK_LEFT, wave(1)},
+         {PRM_BK_RIGHT, wave(2)}});
     {
         VMainFile file;
         file.Open(platform::ToWide(path), VFileOpenMode::ReadWrite);
@@ -112,6 +120,9 @@ TEST_F(DataSetSignal, GaugeDifferenceOfARideWhoseCoordinateStandsStill)
     auto dataSet = Reopen();
     ASSERT_TRUE(dataSet->Load(PRM_DIFF_WIDTH)) << dataSet->GetLastError();
     ASSERT_TRUE(dataSet->Load(PRM_NSHAB_SDMI)) << dataSet->GetLastError();
+    ASSERT_TRUE(dataSet->Load(PRM_ZSHP_SDMI)) << dataSet->GetLastError();
+    // Every window is the whole ride, so each mean is the channel's own and the sum, levelled, is 0.
+    const VParameter& closure = dataSet->GetParameter(PRM_ZSHP_SDMI);
     const VParameter& difference = dataSet->GetParameter(PRM_DIFF_WIDTH);
     const VParameter& spread = dataSet->GetParameter(PRM_NSHAB_SDMI);
     ASSERT_EQ(difference.GetCount(), ride.GetFrameCount());
@@ -121,6 +132,8 @@ TEST_F(DataSetSignal, GaugeDifferenceOfARideWhoseCoordinateStandsStill)
         ASSERT_NEAR(difference.GetItem(i), 4, 1e-3) << i;
         // The spread takes no window that reaches past the ride's ends: here none is whole.
         ASSERT_TRUE(spread.IsCorrupt(i)) << i;
+        ASSERT_FALSE(closure.IsCorrupt(i)) << i;
+        ASSERT_NEAR(closure.GetItem(i), 0, 1e-3) << i;
     }
 }
 
