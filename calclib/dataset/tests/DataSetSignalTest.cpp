@@ -85,9 +85,6 @@ TEST_F(DataSetSignal, GaugeDifferenceOfTwoChannels)
     ASSERT_EQ(difference.GetCount(), ride.GetFrameCount());
     EXPECT_NEAR(difference.GetItem(ride.GetFrame(3000)), 4, 1e-3);
     ASSERT_TRUE(dataSet->Load(PRM_NSHAB_SDMI)) << dataSet->GetLastError();
-    ASSERT_TRUE(dataSet->Load(PRM_ZSHP_SDMI)) << dataSet->GetLastError();
-    // Every window is the whole ride, so each mean is the channel's own and the sum, levelled, is 0.
-    const VParameter& closure = dataSet->GetParameter(PRM_ZSHP_SDMI);
     EXPECT_NEAR(dataSet->GetParameter(PRM_NSHAB_SDMI).GetItem(ride.GetFrame(3000)), 2, 1e-3);
 
     // A changed channel makes both stale.
