@@ -93,8 +93,8 @@ std::filesystem::path RidePath(VRideKind kind, std::uint64_t frames)
     {
         VParameter zeros;
         zeros.Create(n, 1, 0.0f);
-        for (std::int32_t code : {PRM_KURS, PRM_LEVEL, PRM_CURV, PRM_WIDTH, PRM_WIDTH_FRONT, PRM_PIT_LEFT, PRM_PIT_RIGHT,
-                                  PRM_RICH_LEFT, PRM_RICH_RIGHT, PRM_WEAR_LEFT, PRM_WEAR_RIGHT})
+        for (std::int32_t code : {PRM_KURS, PRM_LEVEL, PRM_CURV, PRM_WIDTH, PRM_WIDTH_FRONT, PRM_PIT_LEFT,
+                                  PRM_PIT_RIGHT, PRM_RICH_LEFT, PRM_RICH_RIGHT, PRM_WEAR_LEFT, PRM_WEAR_RIGHT})
             zeros.Save(file, GetParameterDataType(code));
     }
     if (kind == VRideKind::StandingCoordinate)

@@ -179,9 +179,9 @@ void DataSetSeeds(const fs::path& corpus)
     WriteChangedRide(ride, dataSet / "every_series_zero.c4f",
                      [](VDataSet& set)
                      {
-                         for (std::int32_t code : {PRM_KURS, PRM_LEVEL, PRM_CURV, PRM_WIDTH, PRM_PIT_LEFT,
-                                                   PRM_PIT_RIGHT, PRM_RICH_LEFT, PRM_RICH_RIGHT, PRM_WEAR_LEFT,
-                                                   PRM_WEAR_RIGHT})
+                         for (std::int32_t code :
+                              {PRM_KURS, PRM_LEVEL, PRM_CURV, PRM_WIDTH, PRM_PIT_LEFT, PRM_PIT_RIGHT, PRM_RICH_LEFT,
+                               PRM_RICH_RIGHT, PRM_WEAR_LEFT, PRM_WEAR_RIGHT})
                          {
                              LoadOrFail(set, code);
                              VParameter& series = set.GetParameter(code);
@@ -221,8 +221,8 @@ void DataSetSeeds(const fs::path& corpus)
         const std::vector<float> values(16384, 1.5f);
         VDataBlock block;
         std::uint64_t position = 0;
-        if (!block.Create(GetParameterDataType(PRM_WIDTH_FRONT), VElementType::Float, values.size() * sizeof(float),
-                          4, sizeof(float), 1, VBlockLayout::Records, VBlockCompression::Zstd) ||
+        if (!block.Create(GetParameterDataType(PRM_WIDTH_FRONT), VElementType::Float, values.size() * sizeof(float), 4,
+                          sizeof(float), 1, VBlockLayout::Records, VBlockCompression::Zstd) ||
             !block.WriteBytes(values.data(), values.size() * sizeof(float), position) || !block.Write(file))
             throw std::runtime_error("the oversized block is not written");
         file.Close();

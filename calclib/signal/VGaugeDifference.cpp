@@ -75,7 +75,8 @@ bool CalcGaugeSpread(const VGaugeChannels& channels, bool usePpr, const VAbsCoor
     const std::uint64_t n = coords.GetCount();
     result.Create(n, 0, 0.0f);
     std::deque<VSlidingChannel> present;
-    for (VParameter* p : {channels.width, channels.widthFront, channels.widthBack, usePpr ? channels.pprWidth : nullptr})
+    for (VParameter* p :
+         {channels.width, channels.widthFront, channels.widthBack, usePpr ? channels.pprWidth : nullptr})
     {
         if (Present(p, n))
             present.emplace_back(*p);

@@ -157,8 +157,9 @@ TEST(TagTree, RecordsUseIndexedKeys)
 TEST(TagTree, RecordsReadInOnePassAreThoseReadOneByOne)
 {
     VTagTree tree;
-    for (const wchar_t* key : {L"0.km", L"1.km", L"1.", L"10.km", L"1", L"01.km", L"2.a.b", L"+2.km", L"-1.km", L".km",
-                               L"3x.km", L"99999999999999999999999.km", L"18446744073709551616.km", L"2.km", L"recCount"})
+    for (const wchar_t* key :
+         {L"0.km", L"1.km", L"1.", L"10.km", L"1", L"01.km", L"2.a.b", L"+2.km", L"-1.km", L".km", L"3x.km",
+          L"99999999999999999999999.km", L"18446744073709551616.km", L"2.km", L"recCount"})
         tree.SetString(key, key);
     for (const std::uint64_t count : {0u, 1u, 3u, 12u})
     {

@@ -246,8 +246,7 @@ TEST_F(DataSetOverstepWiring, StatisticsOfARideWhoseLevelIsZero)
         EXPECT_EQ(picket.mo_lvl_diff, 0);
         EXPECT_EQ(picket.sko_lvl_diff, 0);
         EXPECT_GT(picket.calc_points, 0u);
-        EXPECT_NEAR(picket.mo_width, ride.Value(PRM_WIDTH, ride.GetFrame((picket.start_abs + picket.end_abs) / 2)),
-                    15);
+        EXPECT_NEAR(picket.mo_width, ride.Value(PRM_WIDTH, ride.GetFrame((picket.start_abs + picket.end_abs) / 2)), 15);
     }
 }
 

@@ -9,8 +9,8 @@
 
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/platform/WidePaths.h"
-#include "c4flib/paramdesc/parameters.h"
 #include "c4flib/VMainFile.h"
+#include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/VDataSetLists.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"

@@ -140,8 +140,8 @@ TEST(FeatureMarkList, ACountBeyondTheStoredEntriesIsRefused)
     VMainFile file;
     file.Open(platform::ToWide(path), VFileOpenMode::ReadWrite);
     // Three entries: one record and the count. A count of every entry still loads.
-    for (const std::int64_t count : {std::int64_t{1'000'000'000'000}, std::int64_t{4}, std::int64_t{-1},
-                                     std::int64_t{3}})
+    for (const std::int64_t count :
+         {std::int64_t{1'000'000'000'000}, std::int64_t{4}, std::int64_t{-1}, std::int64_t{3}})
     {
         SCOPED_TRACE(count);
         VTagTree tree;
