@@ -1,5 +1,6 @@
 #include "c4flib/VDataBlock.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <exception>
@@ -225,6 +226,19 @@ bool VDataBlock::ReadHeader(const VBlockEntry* entry)
         if (contentSize == ZSTD_CONTENTSIZE_UNKNOWN || contentSize == 0)
         {
             VLogStream(LogLevelWarn) << L"Неизвестна длина блока данных";
+            return false;
+        }
+        // Nor may it yield more than its header claims: the uncompressed length, and the records times their
+        // size (both 32-bit, so the product does not overflow).
+        const std::uint64_t declared = header.GetUncompressedLength();
+        const std::uint64_t recordBytes = recordCount * recordSize;
+        const std::uint64_t claim = std::min(declared != 0 ? declared : contentSize,
+                                             hasRecords && recordBytes != 0 ? recordBytes : contentSize);
+        if (contentSize > claim)
+        {
+            VLogStream(LogLevelError) << L"Размер разархивированного блока [" + std::to_wstring(contentSize) +
+                                             L"] больше заявленного в заголовке [" + std::to_wstring(claim) + L"]";
+            statusText = ZstdErrorStatusText;
             return false;
         }
         dataLength = contentSize;

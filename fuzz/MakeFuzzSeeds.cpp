@@ -23,6 +23,7 @@
 #include "c4flib/VBaseDataFile.h"
 #include "c4flib/VDataBlock.h"
 #include "c4flib/VInmFrame.h"
+#include "c4flib/VTagTreeBlock.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "c4flib/tests/C4fFixtures.h"
 #include "calclib/dataset/VDataSet.h"
@@ -30,6 +31,7 @@
 #include "calclib/dataset/testkit/RideFileBlocks.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/joints/VComplexJoint.h"
+#include "calclib/joints/VFeatureMark.h"
 #include "calclib/options/VBuildReportOptions.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
@@ -172,6 +174,60 @@ void DataSetSeeds(const fs::path& corpus)
                              coords.GetItem(i) = x;
                          set.MarkChanged(PRM_ABS_COORD);
                      });
+    // Every float series recorded as zeros (sensors not fitted), and a coordinate that never advances: both
+    // load in time linear in the frames.
+    WriteChangedRide(ride, dataSet / "every_series_zero.c4f",
+                     [](VDataSet& set)
+                     {
+                         for (std::int32_t code :
+                              {PRM_KURS, PRM_LEVEL, PRM_CURV, PRM_WIDTH, PRM_PIT_LEFT, PRM_PIT_RIGHT, PRM_RICH_LEFT,
+                               PRM_RICH_RIGHT, PRM_WEAR_LEFT, PRM_WEAR_RIGHT})
+                         {
+                             LoadOrFail(set, code);
+                             VParameter& series = set.GetParameter(code);
+                             series.Create(series.GetCount(), 0, 0.0f);
+                             set.MarkChanged(code);
+                         }
+                     });
+    WriteChangedRide(ride, dataSet / "coordinate_standing_still.c4f",
+                     [](VDataSet& set)
+                     {
+                         VAbsCoordData& coords = set.GetAbsCoord();
+                         for (std::uint64_t i = 0; i < coords.GetCount(); ++i)
+                             coords.GetItem(i) = 100;
+                         set.MarkChanged(PRM_ABS_COORD);
+                     });
+    // A rail-gap block whose record count is far beyond its entries.
+    {
+        const fs::path path = dataSet / "rail_gap_count_beyond_its_entries.c4f";
+        ride.Write(path);
+        VBaseDataFile file;
+        file.Open(platform::ToWide(path), VFileOpenMode::ReadWrite);
+        VTagTree tree;
+        tree.SetInt(L"0.zazor", 7);
+        tree.SetRecordCount(std::int64_t{1} << 40);
+        if (!VTagTreeBlock::SaveToDataFile(tree, file, VFeatureMarkList::BlockType))
+            throw std::runtime_error("the rail-gap block is not written");
+        file.Close();
+        std::cout << path.string() << ": " << fs::file_size(path) << " bytes\n";
+    }
+    // A compressed block whose frame yields more than its records hold.
+    {
+        const fs::path path = corpus / "ride_file_fuzz" / "block_yields_more_than_its_records.c4f";
+        fs::create_directories(path.parent_path());
+        ride.Write(path);
+        VBaseDataFile file;
+        file.Open(platform::ToWide(path), VFileOpenMode::ReadWrite);
+        const std::vector<float> values(16384, 1.5f);
+        VDataBlock block;
+        std::uint64_t position = 0;
+        if (!block.Create(GetParameterDataType(PRM_WIDTH_FRONT), VElementType::Float, values.size() * sizeof(float), 4,
+                          sizeof(float), 1, VBlockLayout::Records, VBlockCompression::Zstd) ||
+            !block.WriteBytes(values.data(), values.size() * sizeof(float), position) || !block.Write(file))
+            throw std::runtime_error("the oversized block is not written");
+        file.Close();
+        std::cout << path.string() << ": " << fs::file_size(path) << " bytes\n";
+    }
     // Decoding options holding a byte that CP1251 does not define.
     {
         const fs::path path = dataSet / "options_undefined_cp1251_byte.c4f";

@@ -1,5 +1,7 @@
 #include "baselib/tagtree/VTagTree.h"
 
+#include <algorithm>
+
 namespace
 {
 
@@ -170,6 +172,32 @@ VTagTree VTagTree::GetRecord(std::uint64_t index) const
         if (key.starts_with(prefix))
             record.entries.emplace(key.substr(prefix.size()), value);
     return record;
+}
+
+std::vector<VTagTree> VTagTree::GetRecords(std::uint64_t count) const
+{
+    std::vector<VTagTree> records(count);
+    for (const auto& [key, value] : entries)
+    {
+        // The record's number as std::to_wstring writes it (no sign, no leading zero), then the dot.
+        const std::size_t dot = key.find(L'.');
+        const bool canonical = dot != std::wstring::npos && dot > 0 && dot <= 20 && (dot == 1 || key[0] != L'0') &&
+                               std::all_of(key.begin(), key.begin() + static_cast<std::ptrdiff_t>(dot),
+                                           [](wchar_t c) { return c >= L'0' && c <= L'9'; });
+        if (!canonical)
+            continue;
+        std::uint64_t index = 0;
+        bool below = true;
+        for (std::size_t k = 0; k < dot && below; ++k)
+        {
+            const auto digit = static_cast<std::uint64_t>(key[k] - L'0');
+            below = index <= (count - digit) / 10 && index * 10 + digit < count;
+            index = index * 10 + digit;
+        }
+        if (below)
+            records[index].entries.emplace(key.substr(dot + 1), value);
+    }
+    return records;
 }
 
 std::wstring MakeIndexedKey(const std::wstring& prefix, std::uint64_t index, const std::wstring& field)

@@ -13,6 +13,7 @@
 #include <string>
 #include <unordered_map>
 #include <variant>
+#include <vector>
 
 #include "baselib/time/VDateTime.h"
 #include "baselib/types/VPicture.h"
@@ -97,6 +98,9 @@ public:
     void AddRecord(std::uint64_t index, const VTagTree& source);
     // The entries whose key begins with "index.", without that beginning.
     VTagTree GetRecord(std::uint64_t index) const;
+    // Records 0 .. count - 1 as GetRecord gives each, in one pass over the entries. The caller bounds count
+    // (by GetSize, when every record holds an entry): one tree is made for each.
+    std::vector<VTagTree> GetRecords(std::uint64_t count) const;
 
     // Block form. Entries without a value are left out: a key alone cannot be told from a key followed by
     // a text field.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -272,6 +273,21 @@ TEST_F(DataBlock, FrameDeclaringMoreThanItCanHoldIsRefused)
     EXPECT_FALSE(read.LoadByType(file, 7, VPayloadUse::Copy));
     EXPECT_EQ(read.GetStatusText(), L"Ошибка распаковки ZSTD");
     EXPECT_EQ(read.GetData(), nullptr);
+}
+
+TEST_F(DataBlock, FrameYieldingMoreThanItsRecordsHoldIsRefused)
+{
+    // 5000 doubles whose header claims 16 of them: the frame would fill 40,000 bytes where 128 are claimed.
+    WriteDamaged(Pattern(8 * 5000), VBlockCompression::Zstd,
+                 [](std::string& ride) { le::Store<std::uint32_t>(ride.data() + 1088 + 16, 16); });
+    VLogCapture log;
+    VDataBlock read;
+    ExpectRefusedLoad(read);
+    EXPECT_EQ(read.GetStatusText(), L"Ошибка распаковки ZSTD");
+    const std::vector<std::wstring> texts = log.Texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(),
+                        L"Размер разархивированного блока [40000] больше заявленного в заголовке [128]"),
+              texts.end());
 }
 
 TEST_F(DataBlock, WritingATypeTheFileHoldsReplacesItAtTheEnd)

@@ -7,6 +7,7 @@ namespace
 {
 const std::wstring NOT_LOADED_TEXT = L"Загрузка не производилась";
 const std::wstring MISSING_BLOCK_TEXT = L"Отсутствует блок данных в файле";
+const std::wstring BAD_COUNT_TEXT = L"Некорректное число записей списка стыков: ";
 } // namespace
 
 bool RaRailgapLess(const VFeatureMark& a, const VFeatureMark& b)
@@ -21,18 +22,27 @@ void VFeatureMarkList::Unload()
     message = NOT_LOADED_TEXT;
 }
 
-void VFeatureMarkList::FromTagTree(const VTagTree& tree)
+bool VFeatureMarkList::FromTagTree(const VTagTree& tree)
 {
-    Unload();
     const std::int64_t count = tree.GetRecordCount();
-    for (std::int64_t i = 0; i < count; ++i)
+    // Every record stored holds at least its frame index among the entries: a count beyond the entries would
+    // make up records (and take time and memory) that the block never had.
+    if (count < 0 || static_cast<std::uint64_t>(count) > tree.GetSize())
     {
-        VTagTree fields = tree.GetRecord(static_cast<std::uint64_t>(i));
-        const std::int64_t index = fields.GetInt(L"index", 0);
-        records.emplace_back(std::move(fields), index);
+        message = BAD_COUNT_TEXT + std::to_wstring(count);
+        return false;
+    }
+    Unload();
+    std::vector<VTagTree> fields = tree.GetRecords(static_cast<std::uint64_t>(count));
+    records.resize(fields.size());
+    for (std::size_t i = 0; i < fields.size(); ++i)
+    {
+        records[i].index = fields[i].GetInt(L"index", 0);
+        records[i].tree = std::move(fields[i]);
         loaded = true;
     }
     message.clear();
+    return true;
 }
 
 bool VFeatureMarkList::Load(VBaseDataFile& file)
@@ -43,8 +53,7 @@ bool VFeatureMarkList::Load(VBaseDataFile& file)
         message = MISSING_BLOCK_TEXT;
         return false;
     }
-    FromTagTree(tree);
-    return true;
+    return FromTagTree(tree);
 }
 
 bool VFeatureMarkList::LoadFromBuffer(const VDataBlock& block)
@@ -55,8 +64,7 @@ bool VFeatureMarkList::LoadFromBuffer(const VDataBlock& block)
         message = MISSING_BLOCK_TEXT;
         return false;
     }
-    FromTagTree(tree);
-    return true;
+    return FromTagTree(tree);
 }
 
 bool VFeatureMarkList::Save(VBaseDataFile& file)

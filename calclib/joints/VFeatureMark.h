@@ -128,13 +128,15 @@ public:
     // The block type of the list in the ride file.
     static constexpr std::int32_t BlockType = 300;
 
-    // Reads the block and rebuilds the list; false, "Отсутствует блок данных в файле", the list unchanged,
-    // when the block is missing or does not deserialise.
+    // Reads the block and rebuilds the list (FromTagTree); false, "Отсутствует блок данных в файле", the list
+    // unchanged, when the block is missing or does not deserialise.
     bool Load(VBaseDataFile& file);
     // The same from a block already read.
     bool LoadFromBuffer(const VDataBlock& block);
     // Empties the list and takes the records 0 .. recCount - 1 of the tree; loaded once a record was taken.
-    void FromTagTree(const VTagTree& tree);
+    // A count below 0 or above the tree's entries: false, "Некорректное число записей списка стыков: " and
+    // the count, the list unchanged.
+    bool FromTagTree(const VTagTree& tree);
     // Writes every key of every record; false, "Отсутствует блок данных в файле", when the write fails.
     bool Save(VBaseDataFile& file);
     // The records of another ride that lie within this ride's coordinates, each moved to the nearest frame;

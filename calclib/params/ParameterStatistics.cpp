@@ -86,35 +86,20 @@ double OfNonZeroRange(VParameter& parameter, double (VParameter::*get)(std::uint
 
 std::uint64_t VParameter::GetFirstNonZeroIndex()
 {
-    const std::uint64_t n = GetCount();
-    if (firstNonZero < n)
+    if (firstNonZero != NOT_SEARCHED)
         return firstNonZero;
-    firstNonZero = BAD_INDEX;
-    for (std::uint64_t i = 0; i < n; ++i)
-    {
-        if (values[i] != 0.0f) // NaN counts as non-zero
-        {
-            firstNonZero = i;
-            break;
-        }
-    }
+    const auto found = std::find_if(values.begin(), values.end(), [](float v) { return v != 0.0f; });
+    firstNonZero = found == values.end() ? BAD_INDEX : static_cast<std::uint64_t>(found - values.begin());
     return firstNonZero;
 }
 
 std::uint64_t VParameter::GetLastNonZeroIndex()
 {
-    const std::uint64_t n = GetCount();
-    if (lastNonZero < n)
+    if (lastNonZero != NOT_SEARCHED)
         return lastNonZero;
-    lastNonZero = BAD_INDEX;
-    for (std::uint64_t i = n; i > 0; --i)
-    {
-        if (values[i - 1] != 0.0f)
-        {
-            lastNonZero = i - 1;
-            break;
-        }
-    }
+    // NaN counts as non-zero.
+    const auto found = std::find_if(values.rbegin(), values.rend(), [](float v) { return v != 0.0f; });
+    lastNonZero = found == values.rend() ? BAD_INDEX : static_cast<std::uint64_t>(values.rend() - found) - 1;
     return lastNonZero;
 }
 
@@ -136,27 +121,8 @@ double VParameter::GetMean(std::uint64_t a, std::uint64_t b)
 {
     if (!ValidRange(a, b) || a < GetFirstNonZeroIndex() || b > GetLastNonZeroIndex())
         return 0;
-    double sum = 0;
-    if (!meanCacheEnabled)
-        sum = SumRange(a, b);
-    else if (a == cachedStart && b == cachedEnd)
-        sum = cachedSum;
-    else if (cachedStart != BAD_INDEX && a >= cachedStart && a < cachedEnd && b >= cachedEnd)
-    {
-        // Slide the cached window: drop the values that leave at the start, add those that enter at the end.
-        while (cachedStart < a)
-            cachedSum -= values[cachedStart++];
-        while (cachedEnd < b)
-            cachedSum += values[++cachedEnd];
-        sum = cachedSum;
-    }
-    else
-    {
-        sum = SumRange(a, b);
-        cachedStart = a;
-        cachedEnd = b;
-        cachedSum = sum;
-    }
+    // The cache slides an exact sum, which is the fresh sum whenever adding in double loses nothing.
+    const double sum = meanCacheEnabled ? meanWindow.Sum(values, a, b) : SumRange(a, b);
     return sum / static_cast<double>(b - a + 1);
 }
 

@@ -25,20 +25,28 @@ std::uint64_t Changes(std::uint64_t s, std::uint64_t e, std::uint64_t a, std::ui
     return (a > s ? a - s : s - a) + (b > e ? b - e : e - b);
 }
 
-// Moves an overlapping window from [s, e] to [a, b]: leave for each point that drops out, then enter for each
+// Moves an overlapping window from [s, e] to [a, b]: leave for each index that drops out, then enter for each
 // new one.
+template <class Leave, class Enter>
+void SlideIndices(std::uint64_t s, std::uint64_t e, std::uint64_t a, std::uint64_t b, Leave leave, Enter enter)
+{
+    for (std::uint64_t k = s; k < a; ++k)
+        leave(k);
+    for (std::uint64_t k = b + 1; k <= e; ++k)
+        leave(k);
+    for (std::uint64_t k = a; k < s; ++k)
+        enter(k);
+    for (std::uint64_t k = e + 1; k <= b; ++k)
+        enter(k);
+}
+
+// SlideIndices with the values at the indices.
 template <class Leave, class Enter>
 void Slide(std::span<const float> values, std::uint64_t s, std::uint64_t e, std::uint64_t a, std::uint64_t b,
            Leave leave, Enter enter)
 {
-    for (std::uint64_t k = s; k < a; ++k)
-        leave(values[k]);
-    for (std::uint64_t k = b + 1; k <= e; ++k)
-        leave(values[k]);
-    for (std::uint64_t k = a; k < s; ++k)
-        enter(values[k]);
-    for (std::uint64_t k = e + 1; k <= b; ++k)
-        enter(values[k]);
+    SlideIndices(
+        s, e, a, b, [&](std::uint64_t k) { leave(values[k]); }, [&](std::uint64_t k) { enter(values[k]); });
 }
 
 // A key whose unsigned order is that of RanksBefore, except that -0 ranks just below +0: negative numbers
@@ -260,4 +268,55 @@ void VDeviationWindow::Rebuild(std::span<const float> values, std::uint64_t a, s
     built = true;
     start = a;
     end = b;
+}
+
+double VExactSumWindow::Sum(std::span<const float> values, std::uint64_t a, std::uint64_t b)
+{
+    if (hasRange && Overlap(start, end, a, b) && Changes(start, end, a, b) <= b - a + 1)
+    {
+        Slide(
+            values, start, end, a, b, [this](float v) { sum.Remove(v); }, [this](float v) { sum.Add(v); });
+    }
+    else
+    {
+        sum.Clear();
+        for (std::uint64_t k = a; k <= b; ++k)
+            sum.Add(values[k]);
+    }
+    hasRange = true;
+    start = a;
+    end = b;
+    return sum.Get();
+}
+
+void VExactSumWindow::Reset()
+{
+    sum.Clear();
+    hasRange = false;
+}
+
+std::uint64_t VCountWindow::Count(std::uint64_t a, std::uint64_t b, const std::function<bool(std::uint64_t)>& test)
+{
+    if (hasRange && Overlap(start, end, a, b) && Changes(start, end, a, b) <= b - a + 1)
+    {
+        SlideIndices(
+            start, end, a, b, [&](std::uint64_t k) { count -= test(k) ? 1 : 0; },
+            [&](std::uint64_t k) { count += test(k) ? 1 : 0; });
+    }
+    else
+    {
+        count = 0;
+        for (std::uint64_t k = a; k <= b; ++k)
+            count += test(k) ? 1 : 0;
+    }
+    hasRange = true;
+    start = a;
+    end = b;
+    return count;
+}
+
+void VCountWindow::Reset()
+{
+    count = 0;
+    hasRange = false;
 }

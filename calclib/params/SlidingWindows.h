@@ -6,8 +6,11 @@
 // Reset, or the window answers for the old values.
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
+
+#include "baselib/numeric/VExactSum.h"
 
 // Order of the values of a window: numbers ascending, every not-a-number after all of them (and equal among
 // themselves), so that a window with a NaN still has a well-defined rank of each value.
@@ -64,6 +67,38 @@ private:
     // Points of the window that are not finite; they stay out of the sums, and the window answers directly.
     std::uint64_t nonFinite = 0;
     bool built = false;
+    std::uint64_t start = 0;
+    std::uint64_t end = 0;
+};
+
+// Sum of values[a..b], exact (VExactSum), so that a slid sum is the fresh one: a range that shares points with
+// the previous one costs the points that leave and enter when they are fewer than the range's own.
+class VExactSumWindow
+{
+public:
+    // The caller has checked a <= b < size.
+    double Sum(std::span<const float> values, std::uint64_t a, std::uint64_t b);
+    void Reset();
+
+private:
+    VExactSum sum;
+    bool hasRange = false;
+    std::uint64_t start = 0;
+    std::uint64_t end = 0;
+};
+
+// The number of indices of [a, b] that a test accepts, following the range as VExactSumWindow does; the test
+// must answer alike for an index from call to call, or Reset is called.
+class VCountWindow
+{
+public:
+    // The caller has checked a <= b.
+    std::uint64_t Count(std::uint64_t a, std::uint64_t b, const std::function<bool(std::uint64_t)>& test);
+    void Reset();
+
+private:
+    std::uint64_t count = 0;
+    bool hasRange = false;
     std::uint64_t start = 0;
     std::uint64_t end = 0;
 };

@@ -51,9 +51,7 @@ bool VParameter::Load(VBaseDataFile& file, std::int32_t dataType)
 
 void VParameter::ResetCaches()
 {
-    cachedSum = 0;
-    cachedStart = BAD_INDEX;
-    cachedEnd = BAD_INDEX;
+    meanWindow.Reset();
     firstNonZero = NOT_SEARCHED;
     lastNonZero = NOT_SEARCHED;
     medianWindow.Reset();

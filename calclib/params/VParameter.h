@@ -168,12 +168,13 @@ private:
     bool ValidRange(std::uint64_t a, std::uint64_t b) const { return a < b && b < GetCount(); }
     bool LoadedRange(std::uint64_t a, std::uint64_t b) const { return loaded && ValidRange(a, b); }
 
+    // Not searched since the values last changed; BAD_INDEX once a search found every value 0, so that the
+    // answer is kept like any other.
     static constexpr std::uint64_t NOT_SEARCHED = BAD_INDEX - 1;
 
     bool meanCacheEnabled = false;
-    double cachedSum = 0;
-    std::uint64_t cachedStart = BAD_INDEX;
-    std::uint64_t cachedEnd = BAD_INDEX;
+    // The sum of the last range of the mean cache.
+    VExactSumWindow meanWindow;
     std::uint64_t firstNonZero = NOT_SEARCHED;
     std::uint64_t lastNonZero = NOT_SEARCHED;
     // The windows of the last median and variance; kept by the reading operations.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <deque>
 #include <vector>
 
 #include <boost/format.hpp>
@@ -26,15 +27,41 @@ bool Present(const VParameter* p, std::uint64_t n)
     return p != nullptr && p->loaded && p->GetCount() == n;
 }
 
-// The means over [a, b] of the channels that are present and have no corrupt point there.
-std::vector<double> ChannelMeans(const VGaugeChannels& channels, bool usePpr, std::uint64_t n, std::uint64_t a,
-                                 std::uint64_t b)
+// A channel whose mean and corrupt count over a window follow the window from point to point rather than
+// taking every point of it again: a ride whose coordinate stands still has every point in each window. The
+// channel's mean cache is on while the object lives.
+class VSlidingChannel
+{
+public:
+    explicit VSlidingChannel(VParameter& p) : parameter(p) { parameter.SetMeanCacheEnabled(true); }
+    ~VSlidingChannel() { parameter.SetMeanCacheEnabled(false); }
+    VSlidingChannel(const VSlidingChannel&) = delete;
+    VSlidingChannel& operator=(const VSlidingChannel&) = delete;
+
+    double Mean(std::uint64_t a, std::uint64_t b) { return parameter.GetMean(a, b); }
+    // As VParameter::GetCorruptCount.
+    std::uint64_t CorruptCount(std::uint64_t a, std::uint64_t b)
+    {
+        const std::uint64_t n = parameter.GetCount();
+        if (a >= n || b >= n || b < a)
+            return 0;
+        const VParameter& p = parameter;
+        return corrupt.Count(a, b, [&p](std::uint64_t k) { return p.IsCorrupt(k); });
+    }
+
+private:
+    VParameter& parameter;
+    VCountWindow corrupt;
+};
+
+// The means over [a, b] of the channels that have no corrupt point there.
+std::vector<double> ChannelMeans(std::deque<VSlidingChannel>& channels, std::uint64_t a, std::uint64_t b)
 {
     std::vector<double> means;
-    for (VParameter* p : {channels.width, channels.widthFront, channels.widthBack, usePpr ? channels.pprWidth : nullptr})
+    for (VSlidingChannel& channel : channels)
     {
-        if (Present(p, n) && p->GetCorruptCount(a, b) == 0)
-            means.push_back(p->GetMean(a, b));
+        if (channel.CorruptCount(a, b) == 0)
+            means.push_back(channel.Mean(a, b));
     }
     return means;
 }
@@ -47,13 +74,19 @@ bool CalcGaugeSpread(const VGaugeChannels& channels, bool usePpr, const VAbsCoor
         return true;
     const std::uint64_t n = coords.GetCount();
     result.Create(n, 0, 0.0f);
+    std::deque<VSlidingChannel> present;
+    for (VParameter* p :
+         {channels.width, channels.widthFront, channels.widthBack, usePpr ? channels.pprWidth : nullptr})
+    {
+        if (Present(p, n))
+            present.emplace_back(*p);
+    }
     for (std::uint64_t i = 0; i < n; ++i)
     {
         const double x = coords.GetItem(i);
         const std::uint64_t a = coords.FindIndex(x - GAUGE_HALF_WINDOW, clamp);
         const std::uint64_t b = coords.FindIndex(x + GAUGE_HALF_WINDOW, clamp);
-        const std::vector<double> means =
-            a < n && b < n ? ChannelMeans(channels, usePpr, n, a, b) : std::vector<double>{};
+        const std::vector<double> means = a < n && b < n ? ChannelMeans(present, a, b) : std::vector<double>{};
         if (means.size() < 2)
         {
             result.SetCorrupt(i, true);
@@ -123,19 +156,28 @@ bool CalcZshpSdmi(const VZshpInputs& in, const VAbsCoordData& coords, VParameter
     const double refBkLeft = in.bkLeft->GetMeanOfNonZeroRange();
     const double refBkRight = in.bkRight->GetMeanOfNonZeroRange();
     result.Create(n, 0, 0.0f);
-    for (std::uint64_t i = 0; i < n; ++i)
     {
-        const double x = coords.GetItem(i);
-        const std::uint64_t a = coords.FindIndex(x - 5, VClamp::On);
-        const std::uint64_t b = coords.FindIndex(x + 5, VClamp::On);
-        const double value = ((in.rkvLeft->GetMean(a, b) - refRkvLeft) + (in.rkvRight->GetMean(a, b) - refRkvRight) -
-                              (in.bkLeft->GetMean(a, b) + refBkLeft) - (in.bkRight->GetMean(a, b) + refBkRight)) *
-                             0.5;
-        result.GetItem(i) = static_cast<float>(value);
+        VSlidingChannel rkvLeft(*in.rkvLeft);
+        VSlidingChannel rkvRight(*in.rkvRight);
+        VSlidingChannel bkLeft(*in.bkLeft);
+        VSlidingChannel bkRight(*in.bkRight);
+        std::deque<VSlidingChannel> checked;
         for (VParameter* p : {in.richLeft, in.richRight, in.pitLeft, in.pitRight})
+            checked.emplace_back(*p);
+        for (std::uint64_t i = 0; i < n; ++i)
         {
-            if (p->GetCorruptCount(a, b) > 0)
-                result.SetCorrupt(i, true);
+            const double x = coords.GetItem(i);
+            const std::uint64_t a = coords.FindIndex(x - 5, VClamp::On);
+            const std::uint64_t b = coords.FindIndex(x + 5, VClamp::On);
+            const double value = ((rkvLeft.Mean(a, b) - refRkvLeft) + (rkvRight.Mean(a, b) - refRkvRight) -
+                                  (bkLeft.Mean(a, b) + refBkLeft) - (bkRight.Mean(a, b) + refBkRight)) *
+                                 0.5;
+            result.GetItem(i) = static_cast<float>(value);
+            for (VSlidingChannel& channel : checked)
+            {
+                if (channel.CorruptCount(a, b) > 0)
+                    result.SetCorrupt(i, true);
+            }
         }
     }
     result.ResetCaches();

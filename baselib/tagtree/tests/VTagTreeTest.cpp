@@ -154,6 +154,29 @@ TEST(TagTree, RecordsUseIndexedKeys)
     EXPECT_EQ(tree.GetInt(L"1", 0), 9);
 }
 
+TEST(TagTree, RecordsReadInOnePassAreThoseReadOneByOne)
+{
+    VTagTree tree;
+    for (const wchar_t* key :
+         {L"0.km", L"1.km", L"1.", L"10.km", L"1", L"01.km", L"2.a.b", L"+2.km", L"-1.km", L".km", L"3x.km",
+          L"99999999999999999999999.km", L"18446744073709551616.km", L"2.km", L"recCount"})
+        tree.SetString(key, key);
+    for (const std::uint64_t count : {0u, 1u, 3u, 12u})
+    {
+        SCOPED_TRACE(count);
+        const std::vector<VTagTree> records = tree.GetRecords(count);
+        ASSERT_EQ(records.size(), count);
+        for (std::uint64_t i = 0; i < count; ++i)
+        {
+            const VTagTree one = tree.GetRecord(i);
+            EXPECT_EQ(records[i].GetSize(), one.GetSize()) << i;
+            for (const auto& [key, value] : one.GetEntries())
+                EXPECT_EQ(records[i].GetString(key, L"missing"), std::get<std::wstring>(value.data)) << i;
+        }
+    }
+    EXPECT_EQ(tree.GetRecords(3)[2].GetString(L"a.b", L""), L"2.a.b");
+}
+
 TEST(TagTreeBlockForm, MatchesTheStoredLayout)
 {
     VTagTree tree;

@@ -230,6 +230,26 @@ TEST_F(DataSetOverstepWiring, StatisticsWithTheGaugeTheFileHas)
     EXPECT_EQ(dataSet->GetStatistics().kms.GetCount(), 0u);
 }
 
+TEST_F(DataSetOverstepWiring, StatisticsOfARideWhoseLevelIsZero)
+{
+    // A level sensor not fitted: the channel is recorded as zeros.
+    WriteRide({{PRM_LEVEL, {0, 0, 0, 0}}});
+    auto dataSet = Reopen();
+    ASSERT_TRUE(dataSet->Load(PRM_STATISTICS)) << dataSet->GetLastError();
+    const VStatistics& statistics = dataSet->GetStatistics();
+    EXPECT_EQ(statistics.kms.GetCount(), 10u);
+    ASSERT_GT(statistics.pickets.GetCount(), 100u);
+    for (const VStatData& picket : statistics.pickets.records)
+    {
+        SCOPED_TRACE(std::to_string(picket.km) + " km " + std::to_string(picket.picket));
+        // The level less its mean around each point is 0 throughout, and the gauge is the measured one.
+        EXPECT_EQ(picket.mo_lvl_diff, 0);
+        EXPECT_EQ(picket.sko_lvl_diff, 0);
+        EXPECT_GT(picket.calc_points, 0u);
+        EXPECT_NEAR(picket.mo_width, ride.Value(PRM_WIDTH, ride.GetFrame((picket.start_abs + picket.end_abs) / 2)), 15);
+    }
+}
+
 TEST_F(DataSetOverstepWiring, MissingInputsFailWithTheirTexts)
 {
     auto dataSet = Reopen();

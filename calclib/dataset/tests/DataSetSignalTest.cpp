@@ -9,6 +9,7 @@
 
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/platform/WidePaths.h"
+#include "c4flib/VMainFile.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/VDataSetLists.h"
@@ -91,6 +92,46 @@ TEST_F(DataSetSignal, GaugeDifferenceOfTwoChannels)
     EXPECT_TRUE(unloaded.contains(PRM_DIFF_WIDTH));
     EXPECT_TRUE(unloaded.contains(PRM_NSHAB_SDMI));
     EXPECT_FALSE(dataSet->IsLoaded(PRM_DIFF_WIDTH));
+}
+
+TEST_F(DataSetSignal, GaugeDifferenceOfARideWhoseCoordinateStandsStill)
+{
+    // A damaged ride: every frame at one coordinate, so every point's window holds the whole ride.
+    ride.ClearPassport();
+    ride.SetKilometres(1, {1000});
+    ride.Write(path);
+    const auto wave = [](float base) { return [base](std::uint64_t i) { return base + static_cast<float>(i % 5); }; };
+    WriteChannels(
+        {{PRM_WIDTH_FRONT, [this](std::uint64_t i) { return static_cast<float>(ride.Value(PRM_WIDTH, i) + 4); }},
+         {PRM_RKV_LEFT, wave(3)},
+         {PRM_RKV_RIGHT, wave(4)},
+         {PRM_BK_LEFT, wave(1)},
+         {PRM_BK_RIGHT, wave(2)}});
+    {
+        VMainFile file;
+        file.Open(platform::ToWide(path), VFileOpenMode::ReadWrite);
+        VAbsCoordData standing;
+        standing.Create(ride.GetFrameCount(), 1, 250.0);
+        ASSERT_TRUE(standing.Save(file, GetParameterDataType(PRM_ABS_COORD)));
+    }
+    auto dataSet = Reopen();
+    ASSERT_TRUE(dataSet->Load(PRM_DIFF_WIDTH)) << dataSet->GetLastError();
+    ASSERT_TRUE(dataSet->Load(PRM_NSHAB_SDMI)) << dataSet->GetLastError();
+    ASSERT_TRUE(dataSet->Load(PRM_ZSHP_SDMI)) << dataSet->GetLastError();
+    // Every window is the whole ride, so each mean is the channel's own and the sum, levelled, is 0.
+    const VParameter& closure = dataSet->GetParameter(PRM_ZSHP_SDMI);
+    const VParameter& difference = dataSet->GetParameter(PRM_DIFF_WIDTH);
+    const VParameter& spread = dataSet->GetParameter(PRM_NSHAB_SDMI);
+    ASSERT_EQ(difference.GetCount(), ride.GetFrameCount());
+    for (std::uint64_t i = 0; i < difference.GetCount(); ++i)
+    {
+        ASSERT_FALSE(difference.IsCorrupt(i)) << i;
+        ASSERT_NEAR(difference.GetItem(i), 4, 1e-3) << i;
+        // The spread takes no window that reaches past the ride's ends: here none is whole.
+        ASSERT_TRUE(spread.IsCorrupt(i)) << i;
+        ASSERT_FALSE(closure.IsCorrupt(i)) << i;
+        ASSERT_NEAR(closure.GetItem(i), 0, 1e-3) << i;
+    }
 }
 
 TEST_F(DataSetSignal, TiltFollowsLevelAndGauge)

@@ -129,6 +129,45 @@ TEST(FeatureMarkList, SaveAndLoadKeepEveryKeyOfEveryRecord)
     EXPECT_EQ(L"a.jpg", read.GetItem(1).GetPic());
 }
 
+TEST(FeatureMarkList, ACountBeyondTheStoredEntriesIsRefused)
+{
+    TempFolder folder;
+    const auto path = folder.Path() / testkit::RideFileName;
+    testkit::VSyntheticRide ride;
+    ride.ClearPassport();
+    ride.SetKilometres(1, {100});
+    ride.Write(path);
+    VMainFile file;
+    file.Open(platform::ToWide(path), VFileOpenMode::ReadWrite);
+    // Three entries: one record and the count. A count of every entry still loads.
+    for (const std::int64_t count :
+         {std::int64_t{1'000'000'000'000}, std::int64_t{4}, std::int64_t{-1}, std::int64_t{3}})
+    {
+        SCOPED_TRACE(count);
+        VTagTree tree;
+        tree.SetInt(L"0.zazor", 7);
+        tree.SetInt(L"0.index", 12);
+        tree.SetRecordCount(count);
+        ASSERT_TRUE(VTagTreeBlock::SaveToDataFile(tree, file, VFeatureMarkList::BlockType));
+        VFeatureMarkList list;
+        list.Add(Mark(1));
+        if (count > 3 || count < 0)
+        {
+            EXPECT_FALSE(list.Load(file));
+            EXPECT_EQ(L"Некорректное число записей списка стыков: " + std::to_wstring(count), list.message);
+            ASSERT_EQ(1u, list.GetCount());
+            EXPECT_EQ(1, list.GetItem(0).index);
+            continue;
+        }
+        ASSERT_TRUE(list.Load(file)) << list.message;
+        ASSERT_EQ(3u, list.GetCount());
+        EXPECT_EQ(12, list.GetItem(0).index);
+        EXPECT_EQ(7, list.GetItem(0).GetZazor());
+        EXPECT_EQ(0, list.GetItem(1).index);
+        EXPECT_TRUE(list.message.empty());
+    }
+}
+
 TEST(FeatureMarkList, CopyKeepsRecordsInsideTheTargetAtTheNearestFrame)
 {
     VAbsCoordData source;

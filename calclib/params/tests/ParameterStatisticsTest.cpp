@@ -64,6 +64,37 @@ TEST_F(ParameterStatistics, CachedMeanSlidesAndMatchesAFreshSum)
     EXPECT_DOUBLE_EQ(p.GetMean(0, 1), 6.5);
 }
 
+TEST_F(ParameterStatistics, CachedMeanForgetsAValueThatLeftItsWindow)
+{
+    // A window of four sliding over 1.5, 2.5, ... with one wild value: once the value has left, the slid mean
+    // is the fresh one again, and a window that moves back or jumps ahead is the fresh one too.
+    for (const float wild : {1e30f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
+    {
+        SCOPED_TRACE(wild);
+        std::vector<float> values(40);
+        for (std::size_t k = 0; k < values.size(); ++k)
+            values[k] = 1.5f + static_cast<float>(k % 7);
+        values[10] = wild;
+        Fill(values);
+        VParameter fresh;
+        fresh.Create(values.size(), 0, 0.0f);
+        fresh.SetValues(values);
+        p.SetMeanCacheEnabled(true);
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> windows;
+        for (std::uint64_t a = 0; a + 3 < values.size(); ++a)
+            windows.emplace_back(a, a + 3);
+        windows.insert(windows.end(), {{20, 26}, {18, 24}, {30, 35}, {2, 12}, {11, 14}});
+        for (const auto& [a, b] : windows)
+        {
+            const double expected = fresh.GetMean(a, b);
+            if (std::isnan(expected))
+                EXPECT_TRUE(std::isnan(p.GetMean(a, b))) << a;
+            else
+                EXPECT_EQ(p.GetMean(a, b), expected) << a;
+        }
+    }
+}
+
 TEST_F(ParameterStatistics, MovingTheValuesDropsTheCaches)
 {
     struct Case
