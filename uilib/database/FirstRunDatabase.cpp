@@ -6,8 +6,15 @@
 #include <wx/confbase.h>
 
 #include "baselib/folders/VDirectory.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
 #include "dblib/dbfunc/EmbeddedDatabase.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBException.h"
+#include "uilib/common/DatabaseVersionCheck.h"
 
 VApplicationDbAccount ReadApplicationAccount(const wxConfigBase& descriptions)
 {
@@ -34,6 +41,43 @@ VRegisteredDatabase FirstRunDatabase()
     return database;
 }
 
+namespace
+{
+// The file at the path is the suite's whole database: the engine opens it and its structure is the programs' own.
+// What the engine cannot judge (the file held by a program that does not share it, a lock folder the user may not
+// write) goes on as its error; a file it refuses as a database, or without the structure's version, is not whole.
+bool IsWholeDatabase(const std::string& path, const VApplicationDbAccount& account)
+{
+    try
+    {
+        VIBDatabase database;
+        database.ConnectEmbedded(path.c_str(), account.user.c_str(), account.password.c_str(), VConnectLogging::Quiet);
+        return database.GetDbVersion() == RequiredDatabaseVersion;
+    }
+    catch (const VIBException&)
+    {
+        return false;
+    }
+}
+
+// Sets the half-made file aside under the first free name "<name>-неполная-N.fdb" beside it, so that nothing of it
+// is lost, and says so in the log.
+void SetAside(const std::filesystem::path& file)
+{
+    std::filesystem::path aside;
+    std::error_code error;
+    for (int number = 1; aside.empty() || std::filesystem::exists(aside, error); ++number)
+        aside = file.parent_path() / platform::ToPath(platform::ToWide(file.stem()) + L"-неполная-" +
+                                                      std::to_wstring(number) + platform::ToWide(file.extension()));
+    std::filesystem::rename(file, aside, error);
+    if (error)
+        throw VSIMPLE_EXCEPTION(L"Не удалось отложить недостроенную базу данных " + platform::ToWide(file),
+                                StringToWString(error.message()));
+    WriteLog(LogLevelWarn, L"Недостроенная база данных первого запуска " + platform::ToWide(file) +
+                               L" отложена как " + platform::ToWide(aside) + L"; база данных создаётся заново.");
+}
+} // namespace
+
 std::wstring ReadOrCreateDatabaseDescription(wxConfigBase& descriptions, const VApplicationDbAccount& account,
                                              const std::string& sqlFolder)
 {
@@ -43,7 +87,15 @@ std::wstring ReadOrCreateDatabaseDescription(wxConfigBase& descriptions, const V
     const VRegisteredDatabase database = FirstRunDatabase();
     const std::string path = WStringToString(database.path);
     std::error_code error;
-    std::filesystem::create_directories(WStringToString(database.ridesFolder), error);
+    const std::filesystem::path folder = platform::ToPath(database.ridesFolder);
+    std::filesystem::create_directories(folder, error);
+    if (error)
+        throw VSIMPLE_EXCEPTION(L"Не удалось создать папку данных " + database.ridesFolder,
+                                StringToWString(error.message()));
+    // A file there from an earlier start is kept when whole; one that an older start built in place and was cut off
+    // in is set aside.
+    if (std::filesystem::exists(path, error) && !IsWholeDatabase(path, account))
+        SetAside(platform::ToPath(database.path));
     if (!std::filesystem::exists(path, error))
         CreateEmbeddedDatabase(path, account.user, account.password, sqlFolder);
     descriptions.Write("Database", wxString(database.GetText()));
