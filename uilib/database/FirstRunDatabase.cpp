@@ -97,7 +97,18 @@ std::wstring ReadOrCreateDatabaseDescription(wxConfigBase& descriptions, const V
     if (std::filesystem::exists(path, error) && !IsWholeDatabase(path, account))
         SetAside(platform::ToPath(database.path));
     if (!std::filesystem::exists(path, error))
-        CreateEmbeddedDatabase(path, account.user, account.password, sqlFolder);
+    {
+        try
+        {
+            CreateEmbeddedDatabase(path, account.user, account.password, sqlFolder);
+        }
+        catch (const VException&)
+        {
+            // The first start of another program may have put its whole database in place meanwhile.
+            if (!std::filesystem::exists(path, error) || !IsWholeDatabase(path, account))
+                throw;
+        }
+    }
     descriptions.Write("Database", wxString(database.GetText()));
     descriptions.Flush();
     return database.GetText();
