@@ -226,20 +226,18 @@ VGorsCsvRun::VGorsCsvRun(VIBDatabase& database, VIBTransaction& transaction, VPr
 {
 }
 
-bool VGorsCsvRun::WindowDue()
+bool VGorsCsvRun::WindowDue() const
 {
     constexpr auto WindowPause = std::chrono::milliseconds(50);
-    const auto now = std::chrono::steady_clock::now();
-    if (progress == nullptr || (windowShown && now - *windowShown < WindowPause))
-        return false;
-    windowShown = now;
-    return true;
+    return progress != nullptr && (!windowShown || std::chrono::steady_clock::now() - *windowShown >= WindowPause);
 }
 
 void VGorsCsvRun::ShowBar()
 {
     progress->SetPosition(0, barPosition);
     progress->Update();
+    // The pause runs from the window's turn, however long the rows took to reach it.
+    windowShown = std::chrono::steady_clock::now();
 }
 
 void VGorsCsvRun::Message(const std::wstring& text)

@@ -250,6 +250,15 @@ public:
         beyondRange = beyondRange || value > range;
         highest = std::max(highest, value);
     }
+    void SetMessage(unsigned, const std::wstring&) override
+    {
+        // A window slow to take its first message, as on a loaded machine: its turn comes well after it was due.
+        if (updates.empty())
+            for (const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(40);
+                 std::chrono::steady_clock::now() < due;)
+            {
+            }
+    }
     void Step(unsigned) override { ++steps; }
     void Update() override { updates.push_back(std::chrono::steady_clock::now()); }
 
