@@ -67,6 +67,12 @@ void RemoveAbandonedCreations(const std::filesystem::path& path)
     }
 }
 
+// The name under which the process builds the database of path.
+std::string UnfinishedDatabaseName(const std::string& path, int process)
+{
+    return path + "." + std::to_string(process) + ".part";
+}
+
 void RunScript(VIBDatabase& database, const std::string& file)
 {
     VIBTransaction transaction;
@@ -76,11 +82,6 @@ void RunScript(VIBDatabase& database, const std::string& file)
     guard.Commit();
 }
 } // namespace
-
-std::string UnfinishedDatabaseName(const std::string& path, int process)
-{
-    return path + "." + std::to_string(process) + ".part";
-}
 
 void CreateEmbeddedDatabase(const std::string& path, const std::string& user, const std::string& password,
                             const std::string& sqlFolder)
