@@ -14,7 +14,6 @@
 #include "dblib/dbfunc/EmbeddedDatabase.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBException.h"
-#include "uilib/common/DatabaseVersionCheck.h"
 
 VApplicationDbAccount ReadApplicationAccount(const wxConfigBase& descriptions)
 {
@@ -43,20 +42,21 @@ VRegisteredDatabase FirstRunDatabase()
 
 namespace
 {
-// The file at the path is the suite's whole database: the engine opens it and its structure is the programs' own.
-// What the engine cannot judge (the file held by a program that does not share it, a lock folder the user may not
-// write) goes on as its error; a file it refuses as a database, or without the structure's version, is not whole.
-bool IsWholeDatabase(const std::string& path, const VApplicationDbAccount& account)
+// The file at the path is the remains of a creation cut off: the engine refuses it as a database, or it carries no
+// structure version, which the creation's last script writes in the transaction that ends it. A database of any
+// version is none, and its version check speaks for it. What the engine cannot judge (the file held by a program that
+// does not share it, a lock folder the user may not write) goes on as its error.
+bool IsHalfMade(const std::string& path, const VApplicationDbAccount& account)
 {
     try
     {
         VIBDatabase database;
         database.ConnectEmbedded(path.c_str(), account.user.c_str(), account.password.c_str(), VConnectLogging::Quiet);
-        return database.GetDbVersion() == RequiredDatabaseVersion;
+        return database.GetDbVersion() <= 0;
     }
     catch (const VIBException&)
     {
-        return false;
+        return true;
     }
 }
 
@@ -92,9 +92,9 @@ std::wstring ReadOrCreateDatabaseDescription(wxConfigBase& descriptions, const V
     if (error)
         throw VSIMPLE_EXCEPTION(L"Не удалось создать папку данных " + database.ridesFolder,
                                 StringToWString(error.message()));
-    // A file there from an earlier start is kept when whole; one that an older start built in place and was cut off
-    // in is set aside.
-    if (std::filesystem::exists(path, error) && !IsWholeDatabase(path, account))
+    // A file there from an earlier start is kept; one that an older start built in place and was cut off in is set
+    // aside.
+    if (std::filesystem::exists(path, error) && IsHalfMade(path, account))
         SetAside(platform::ToPath(database.path));
     if (!std::filesystem::exists(path, error))
     {
@@ -105,7 +105,7 @@ std::wstring ReadOrCreateDatabaseDescription(wxConfigBase& descriptions, const V
         catch (const VException&)
         {
             // The first start of another program may have put its whole database in place meanwhile.
-            if (!std::filesystem::exists(path, error) || !IsWholeDatabase(path, account))
+            if (!std::filesystem::exists(path, error) || IsHalfMade(path, account))
                 throw;
         }
     }
