@@ -256,6 +256,38 @@ TEST(EmbeddedFirstRun, TwoProcessesOpenItAtOnceAndEachReadsWhatTheOtherWrote)
     fs::remove_all(home, error);
 }
 
+// Two programs started at once on a computer without a database: each makes or finds the one database, and both
+// open it whole.
+TEST(EmbeddedFirstRun, TwoFirstStartsAtOnceBothOpenTheOneWholeDatabase)
+{
+    const fs::path home = fs::temp_directory_path() / Unique("два первых запуска");
+    fs::create_directories(home);
+    const fs::path data = home / "Vornek3" / "data";
+    const std::wstring expected = L"Локальная база данных;;" + platform::ToWide(data / "vornek3.fdb") + L";" +
+                                  platform::ToWide(data) + L";2147483647;2147483647";
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    const auto start = [&]
+    {
+        ::close(go[1]);
+        // Both wait for the same moment: the pipe's end closing.
+        char byte = 0;
+        if (!Check(::read(go[0], &byte, 1) == 0, "released"))
+            return false;
+        int version = 0;
+        std::vector<std::wstring> roads;
+        return OpenFirstRunDatabase(expected, version, roads) && Check(version == 1395, "a whole database");
+    };
+    const pid_t first = ForkStart(home, start);
+    const pid_t second = ForkStart(home, start);
+    ::close(go[0]);
+    ::close(go[1]);
+    EXPECT_EQ(ExitCode(first), 0);
+    EXPECT_EQ(ExitCode(second), 0);
+    std::error_code error;
+    fs::remove_all(home, error);
+}
+
 // A program that holds the first-run database alone, as isql-fb or a program of an older release does (the engine
 // in its default mode, on the user's lock folder): the next start says so in Russian and what to do, not in the
 // engine's words.
