@@ -108,10 +108,9 @@ void CreateEmbeddedDatabase(const std::string& path, const std::string& user, co
         if (::link(unfinished.c_str(), path.c_str()) != 0)
         {
             const int failure = errno;
-            throw VSIMPLE_EXCEPTION(failure == EEXIST ? L"Файл базы данных уже существует"
-                                                      : L"Не удалось поместить базу данных на место",
-                                    StringToWString(path) +
-                                        (failure == EEXIST ? L"" : L": " + StringToWString(std::strerror(failure))));
+            throw VSIMPLE_EXCEPTION(
+                failure == EEXIST ? L"Файл базы данных уже существует" : L"Не удалось поместить базу данных на место",
+                StringToWString(path) + (failure == EEXIST ? L"" : L": " + StringToWString(std::strerror(failure))));
         }
         std::filesystem::remove(unfinished, error);
     }

@@ -73,8 +73,8 @@ void SetAside(const std::filesystem::path& file)
     if (error)
         throw VSIMPLE_EXCEPTION(L"Не удалось отложить недостроенную базу данных " + platform::ToWide(file),
                                 StringToWString(error.message()));
-    WriteLog(LogLevelWarn, L"Недостроенная база данных первого запуска " + platform::ToWide(file) +
-                               L" отложена как " + platform::ToWide(aside) + L"; база данных создаётся заново.");
+    WriteLog(LogLevelWarn, L"Недостроенная база данных первого запуска " + platform::ToWide(file) + L" отложена как " +
+                               platform::ToWide(aside) + L"; база данных создаётся заново.");
 }
 } // namespace
 

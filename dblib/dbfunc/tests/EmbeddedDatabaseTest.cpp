@@ -293,7 +293,8 @@ TEST(EmbeddedDatabase, ADataFolderTheUserMayNotWriteIsNamedInTheError)
     // The data folder is closed to writing, the user's own one or another's.
     fs::create_directories(home.Path() / "Vornek3");
     fs::permissions(home.Path() / "Vornek3", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                                 fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+                                                 fs::perms::group_exec | fs::perms::others_read |
+                                                 fs::perms::others_exec);
     const std::string locks = (home.Path() / "Vornek3" / "temp" / "firebird").string();
     RunInFreshProcess(home, "",
                       [&]

@@ -164,11 +164,12 @@ void RestoreTheOlderCurveLink(const std::string& path)
     VIBTransaction transaction;
     database.StartTransaction(transaction);
     VIBDataHandlerParameter rows;
-    database.ExecuteQuery(transaction,
-                          "select trim(c.rdb$constraint_name) from rdb$relation_constraints c join rdb$index_segments s "
-                          "on s.rdb$index_name = c.rdb$index_name where c.rdb$relation_name = 'REPAIR_CURVE_ESTIM' and "
-                          "c.rdb$constraint_type = 'FOREIGN KEY' and s.rdb$field_name = 'REPAIR_SECTIONS_ID'",
-                          rows);
+    database.ExecuteQuery(
+        transaction,
+        "select trim(c.rdb$constraint_name) from rdb$relation_constraints c join rdb$index_segments s "
+        "on s.rdb$index_name = c.rdb$index_name where c.rdb$relation_name = 'REPAIR_CURVE_ESTIM' and "
+        "c.rdb$constraint_type = 'FOREIGN KEY' and s.rdb$field_name = 'REPAIR_SECTIONS_ID'",
+        rows);
     ASSERT_EQ(rows.GetRowCount(), 1u);
     const std::string link = WStringToString(rows.GetField(0, 0).GetText(std::locale::classic()));
     database.Commit(transaction);
@@ -202,7 +203,8 @@ TEST_P(RepairFirstRunEstimate, TheSampleRepairOverItsCurveIsEvaluatedAgainAndDel
     std::unique_ptr<VRepairMainFrame> frame = OpenAsTheProgram();
     ASSERT_TRUE(frame->GetDatabase()->IsConnected());
     VIBDatabase& database = *frame->GetDatabase();
-    const auto count = [&](const std::string& table) { return QueryInteger(database, "select count(*) from " + table); };
+    const auto count = [&](const std::string& table)
+    { return QueryInteger(database, "select count(*) from " + table); };
     VRepairListCtrl& repairs = *frame->GetRepairList();
     ASSERT_EQ(repairs.GetItemCount(), 1);
     repairs.SelectById(1);

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -12,9 +15,6 @@
 #include <random>
 #include <stdexcept>
 #include <string>
-#include <algorithm>
-#include <chrono>
-#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,11 +29,11 @@
 
 #include "baselib/folders/VDirectory.h"
 #include "baselib/log/tests/VLogCapture.h"
-#include "baselib/time/tests/WaitFor.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "baselib/time/tests/WaitFor.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
@@ -216,9 +216,9 @@ TEST(EmbeddedFirstRun, TwoProcessesOpenItAtOnceAndEachReadsWhatTheOtherWrote)
                                   VFileName(VDirectory::Instance().GetConfigDir(), L".databases").GetFullName(),
                                   wxString(), wxCONFIG_USE_LOCAL_FILE);
         const VApplicationDbAccount account = ReadApplicationAccount(descriptions);
-        ConnectDescribedDatabase(nullptr, database,
-                                 ParseDatabaseString(ReadOrCreateDatabaseDescription(descriptions, account, TG_SQL_DIR)),
-                                 account);
+        ConnectDescribedDatabase(
+            nullptr, database, ParseDatabaseString(ReadOrCreateDatabaseDescription(descriptions, account, TG_SQL_DIR)),
+            account);
         VIBTransaction transaction;
         database.StartTransaction(transaction);
         database.ExecuteSqlWithParams(transaction, "insert into adm_road (code, name) values (?, ?)",
@@ -297,8 +297,8 @@ TEST(EmbeddedFirstRun, AFileHeldByAProgramThatDoesNotShareItIsToldInRussian)
     fs::create_directories(home);
     const fs::path data = home / "Vornek3" / "data";
     const fs::path file = data / "vornek3.fdb";
-    const std::wstring expected = L"Локальная база данных;;" + platform::ToWide(file) + L";" + platform::ToWide(data) +
-                                  L";2147483647;2147483647";
+    const std::wstring expected =
+        L"Локальная база данных;;" + platform::ToWide(file) + L";" + platform::ToWide(data) + L";2147483647;2147483647";
     StartInFreshProcess(home,
                         [&]
                         {
@@ -311,29 +311,27 @@ TEST(EmbeddedFirstRun, AFileHeldByAProgramThatDoesNotShareItIsToldInRussian)
     int done[2];
     ASSERT_EQ(::pipe(holds), 0);
     ASSERT_EQ(::pipe(done), 0);
-    const pid_t holder = ForkStart(home,
-                                   [&]
-                                   {
-                                       ::close(holds[0]);
-                                       ::close(done[1]);
-                                       ::unsetenv("FIREBIRD");
-                                       ::setenv("FIREBIRD_LOCK", (home / "Vornek3" / "temp" / "firebird").c_str(), 1);
-                                       std::string block(1, static_cast<char>(isc_dpb_version1));
-                                       for (const auto& [tag, text] :
-                                            {std::pair{isc_dpb_user_name, std::string("VELTA")},
-                                             std::pair{isc_dpb_config, std::string("Providers = Engine12")}})
-                                       {
-                                           block += static_cast<char>(tag);
-                                           block += static_cast<char>(text.size());
-                                           block += text;
-                                       }
-                                       ISC_STATUS_ARRAY status{};
-                                       isc_db_handle handle = 0;
-                                       isc_attach_database(status, 0, file.c_str(), &handle,
-                                                           static_cast<short>(block.size()), block.data());
-                                       return Check(status[1] == 0, "the holder attached") && Tell(holds[1]) &&
-                                              !Hear(done[0]);
-                                   });
+    const pid_t holder = ForkStart(
+        home,
+        [&]
+        {
+            ::close(holds[0]);
+            ::close(done[1]);
+            ::unsetenv("FIREBIRD");
+            ::setenv("FIREBIRD_LOCK", (home / "Vornek3" / "temp" / "firebird").c_str(), 1);
+            std::string block(1, static_cast<char>(isc_dpb_version1));
+            for (const auto& [tag, text] : {std::pair{isc_dpb_user_name, std::string("VELTA")},
+                                            std::pair{isc_dpb_config, std::string("Providers = Engine12")}})
+            {
+                block += static_cast<char>(tag);
+                block += static_cast<char>(text.size());
+                block += text;
+            }
+            ISC_STATUS_ARRAY status{};
+            isc_db_handle handle = 0;
+            isc_attach_database(status, 0, file.c_str(), &handle, static_cast<short>(block.size()), block.data());
+            return Check(status[1] == 0, "the holder attached") && Tell(holds[1]) && !Hear(done[0]);
+        });
     ::close(holds[1]);
     ::close(done[0]);
     ASSERT_TRUE(Hear(holds[0]));
@@ -394,8 +392,8 @@ TEST(EmbeddedFirstRun, AHalfMadeDatabaseOfAKilledCreationIsSetAsideAndMadeAnew)
     // An older start built the file at its place: it is there, and where this one built it too.
     if (made != file)
         ASSERT_EQ(::link(made.c_str(), file.c_str()), 0);
-    const std::wstring expected = L"Локальная база данных;;" + platform::ToWide(file) + L";" + platform::ToWide(data) +
-                                  L";2147483647;2147483647";
+    const std::wstring expected =
+        L"Локальная база данных;;" + platform::ToWide(file) + L";" + platform::ToWide(data) + L";2147483647;2147483647";
     const fs::path aside = data / "vornek3-неполная-1.fdb";
     StartInFreshProcess(home,
                         [&]
