@@ -6,11 +6,13 @@
 #include "admin/mainframe/VAdminApp.h"
 #include "calclib/detectors/VChainCurveWearBuilder.h"
 #include "grlib/elements/CurveCardRenderer.h"
+#include "uilib/program/ProgramStart.h"
 
 wxIMPLEMENT_APP_NO_MAIN(VAdminApp);
 
 int main(int argc, char** argv)
 {
+    PrepareProgramEnvironment();
     // The toolkit's assertions neither show nor stop anything, and its debug and trace messages are dropped.
     wxDisableAsserts();
     wxLog::SetLogLevel(wxLOG_Info);

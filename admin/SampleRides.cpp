@@ -50,6 +50,7 @@
 #include "grlib/elements/CurveCardRenderer.h"
 #include "grlib/sheets/SheetStageFactory.h"
 #include "uilib/database/FirstRunDatabase.h"
+#include "uilib/program/ProgramStart.h"
 
 namespace fs = std::filesystem;
 
@@ -205,6 +206,7 @@ int Run()
 
 int main()
 {
+    PrepareProgramEnvironment();
     platform::UseUserLocale();
     wxInitializer toolkit;
     if (!toolkit.IsOk())

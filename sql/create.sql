@@ -5102,7 +5102,7 @@ CREATE TABLE repair_curve_estim (
   prog_version VARCHAR(255),
   date_comp TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
   FOREIGN KEY (msr_plan_elem_id) REFERENCES msr_plan_elem (id) ON DELETE CASCADE,
-  FOREIGN KEY (repair_sections_id) REFERENCES repair_sections (id)
+  FOREIGN KEY (repair_sections_id) REFERENCES repair_sections (id) ON DELETE CASCADE
 );
 
 -- repair_curve_mark: plan and level marks of a curve; crv_abs and lvl_abs in metres (repair estimate).

@@ -9,8 +9,13 @@
 
 #include <ibase.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
+
+#include <signal.h>
+#include <unistd.h>
 
 namespace
 {
@@ -24,7 +29,7 @@ void AppendText(std::string& block, char tag, const std::string& text)
 // The empty database file, made by the embedded engine and detached again.
 void CreateFile(const std::string& path, const std::string& user)
 {
-    EmbeddedLockFolder();
+    PrepareEmbeddedEngine();
     std::string block(1, static_cast<char>(isc_dpb_version1));
     AppendText(block, isc_dpb_user_name, user);
     AppendText(block, isc_dpb_set_db_charset, "UTF8");
@@ -37,10 +42,35 @@ void CreateFile(const std::string& path, const std::string& user)
     isc_create_database(status, static_cast<short>(path.size()), path.c_str(), &handle,
                         static_cast<short>(block.size()), block.data(), 0);
     if (StatusFailed(status))
-        STATUS_EXCEPTION(L"Не удалось создать базу данных " + StringToWString(path), status);
+        ThrowEmbeddedRefusal(L"Не удалось создать базу данных " + StringToWString(path), status, path);
     isc_detach_database(status, &handle);
     if (StatusFailed(status))
         STATUS_EXCEPTION(L"Не удалось отключиться от базы.", status);
+}
+
+// Removes what creations of this path cut off in processes that have ended left under their unfinished names: no
+// program ever opened those files, and nothing was stored in them.
+void RemoveAbandonedCreations(const std::filesystem::path& path)
+{
+    const std::string prefix = path.filename().string() + ".";
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(path.parent_path(), error))
+    {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with(prefix) || !name.ends_with(".part"))
+            continue;
+        const std::string process = name.substr(prefix.size(), name.size() - prefix.size() - 5);
+        if (process.empty() || process.size() > 9 || process.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        if (::kill(std::stoi(process), 0) != 0 && errno == ESRCH)
+            std::filesystem::remove(entry.path(), error);
+    }
+}
+
+// The name under which the process builds the database of path.
+std::string UnfinishedDatabaseName(const std::string& path, int process)
+{
+    return path + "." + std::to_string(process) + ".part";
 }
 
 void RunScript(VIBDatabase& database, const std::string& file)
@@ -59,19 +89,35 @@ void CreateEmbeddedDatabase(const std::string& path, const std::string& user, co
     std::error_code error;
     if (std::filesystem::exists(path, error))
         throw VSIMPLE_EXCEPTION(L"Файл базы данных уже существует", StringToWString(path));
-    CreateFile(path, user);
+    // Built under a name of this process, which no program opens, and put in place only when whole: a creation cut
+    // off leaves no file at the path.
+    RemoveAbandonedCreations(path);
+    const std::string unfinished = UnfinishedDatabaseName(path, ::getpid());
+    std::filesystem::remove(unfinished, error);
+    CreateFile(unfinished, user);
     try
     {
-        VIBDatabase database;
-        database.ConnectEmbedded(path.c_str(), user.c_str(), password.c_str(), VConnectLogging::Quiet);
-        RunScript(database, sqlFolder + "/create.sql");
-        RunScript(database, sqlFolder + "/insert.sql");
-        database.Disconnect();
+        {
+            VIBDatabase database;
+            database.ConnectEmbedded(unfinished.c_str(), user.c_str(), password.c_str(), VConnectLogging::Quiet);
+            RunScript(database, sqlFolder + "/create.sql");
+            RunScript(database, sqlFolder + "/insert.sql");
+            database.Disconnect();
+        }
+        // A link, unlike a rename, never replaces a file that came to the path meanwhile.
+        if (::link(unfinished.c_str(), path.c_str()) != 0)
+        {
+            const int failure = errno;
+            throw VSIMPLE_EXCEPTION(
+                failure == EEXIST ? L"Файл базы данных уже существует" : L"Не удалось поместить базу данных на место",
+                StringToWString(path) + (failure == EEXIST ? L"" : L": " + StringToWString(std::strerror(failure))));
+        }
+        std::filesystem::remove(unfinished, error);
     }
     catch (...)
     {
         // The connection has ended with the scope above: the engine no longer holds the file.
-        std::filesystem::remove(path, error);
+        std::filesystem::remove(unfinished, error);
         throw;
     }
 }

@@ -17,7 +17,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
 #include <system_error>
+
+#include <unistd.h>
 
 namespace
 {
@@ -31,6 +36,89 @@ void AppendText(std::string& block, char tag, const std::string& text)
     block += tag;
     block += static_cast<char>(text.size() & 0xFF);
     block += text;
+}
+
+// The vector names the error code among its errors.
+bool StatusHolds(const ISC_STATUS* status, ISC_STATUS code)
+{
+    for (std::size_t i = 0; i + 1 < ISC_STATUS_LENGTH && status[i] != isc_arg_end;)
+    {
+        if (status[i] == isc_arg_gds && status[i + 1] == code)
+            return true;
+        // A counted string takes its length and its address.
+        i += status[i] == isc_arg_cstring ? 3 : 2;
+    }
+    return false;
+}
+
+// Puts the entry in place whole, as another process of the user may read the folder meanwhile: made beside it under
+// a name of this process, then renamed over it.
+bool PlaceEntry(const std::filesystem::path& entry, const std::function<bool(const std::filesystem::path&)>& make)
+{
+    const std::filesystem::path beside = entry.string() + "." + std::to_string(::getpid());
+    std::error_code error;
+    std::filesystem::remove(beside, error);
+    if (!make(beside))
+        return false;
+    std::filesystem::rename(beside, entry, error);
+    if (error)
+        std::filesystem::remove(beside, error);
+    return !error;
+}
+
+// A copy of the file at target, made again when the source has changed since.
+bool PlaceCopy(const std::filesystem::path& target, const std::filesystem::path& source)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (fs::exists(target, error) && fs::file_size(target, error) == fs::file_size(source, error) &&
+        fs::last_write_time(target, error) >= fs::last_write_time(source, error) && !error)
+        return true;
+    return PlaceEntry(target,
+                      [&](const fs::path& copy)
+                      {
+                          std::error_code copyError;
+                          fs::copy_file(source, copy, copyError);
+                          return !copyError;
+                      });
+}
+
+// The engine's configuration folder of the user's own: each file of the distribution's (or of the one FIREBIRD
+// names) linked, and a firebird.conf of its own whose first line, which wins over a later one of the same key,
+// makes the engine share a database file with the other processes of the user through the lock table of the lock
+// folder; the distribution's settings follow it. The character set modules are copies in a folder "intl" of its
+// own: the engine finds them by the root's path and refuses one whose real path is another. False when it cannot
+// be made.
+bool MakeEngineRoot(const std::filesystem::path& root, const std::filesystem::path& distribution)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (!fs::is_regular_file(distribution / "firebird.conf", error))
+        return false;
+    fs::create_directories(root / "intl", error);
+    if (error)
+        return false;
+    bool placed = true;
+    for (const fs::directory_entry& entry : fs::directory_iterator(distribution / "intl", error))
+        placed = placed && PlaceCopy(root / "intl" / entry.path().filename(), entry.path());
+    for (const fs::directory_entry& entry : fs::directory_iterator(distribution, error))
+        if (entry.path().filename() != "firebird.conf" && entry.path().filename() != "intl")
+            placed = placed && PlaceEntry(root / entry.path().filename(),
+                                          [&](const fs::path& link)
+                                          {
+                                              std::error_code linkError;
+                                              fs::create_symlink(entry.path(), link, linkError);
+                                              return !linkError;
+                                          });
+    return placed && !error &&
+           PlaceEntry(root / "firebird.conf",
+                      [&](const fs::path& file)
+                      {
+                          std::ofstream out(file);
+                          out << "ServerMode = Classic\ninclude " << (distribution / "firebird.conf").string() << "\n";
+                          out.close();
+                          return static_cast<bool>(out);
+                      });
 }
 } // namespace
 
@@ -189,7 +277,7 @@ void VIBDatabase::ConnectEmbedded(const char* newPath, const char* newUser, cons
     StoreTexts("", newPath, newUser, newPassword);
     if (path.empty() || user.empty())
         throw VSIMPLE_EXCEPTION(L"Не удалось соединиться с базой.", L"Не указан файл базы данных или пользователь.");
-    EmbeddedLockFolder();
+    PrepareEmbeddedEngine();
     std::string block = BuildAttachBlockV3(user, password, role, charset);
     AppendText(block, isc_dpb_config, EmbeddedProviderConfig());
     // The engine linked into the client is of the client's own version.
@@ -217,9 +305,45 @@ std::string EmbeddedLockFolder()
     return std::getenv("FIREBIRD_LOCK");
 }
 
-void PrepareDatabaseClient()
+void PrepareEmbeddedEngine()
 {
     EmbeddedLockFolder();
+    // The client reads FIREBIRD once, at its first call: later attaches have nothing to set.
+    static std::once_flag prepared;
+    std::call_once(prepared,
+                   []
+                   {
+                       const std::filesystem::path root =
+                           platform::ToPath(VDirectory::Instance().GetTempDir().GetFullName()) / "firebird-root";
+                       const char* given = std::getenv("FIREBIRD");
+                       if (given != nullptr && root == given)
+                           return;
+                       const std::filesystem::path distribution =
+                           given != nullptr && *given != '\0' ? given : TG_FIREBIRD_ROOT;
+                       if (MakeEngineRoot(root, distribution))
+                           ::setenv("FIREBIRD", root.c_str(), 1);
+                   });
+}
+
+void ThrowEmbeddedRefusal(const std::wstring& message, const ISC_STATUS* status, const std::string& path)
+{
+    if (StatusHolds(status, isc_already_opened))
+        throw VSIMPLE_EXCEPTION(L"База данных открыта другой программой.",
+                                L"Файл " + StringToWString(path) +
+                                    L" сейчас открыт программой, которая не делит его с другими (например, isql-fb "
+                                    L"или программой прежней версии). Закройте её и запустите программу снова.");
+    if (StatusHolds(status, isc_lock_dir_access))
+        throw VSIMPLE_EXCEPTION(L"Нет доступа к папке " + StringToWString(EmbeddedLockFolder()) + L".",
+                                L"Встроенному движку базы данных нужна папка, в которую пользователь может писать. "
+                                L"Дайте пользователю право записи в неё или в папку данных " +
+                                    VDirectory::Instance().GetRootDir().GetFullName() +
+                                    L" и запустите программу снова.");
+    STATUS_EXCEPTION(message, status);
+}
+
+void PrepareDatabaseClient()
+{
+    PrepareEmbeddedEngine();
     // No provider at all: the attach fails at once, reaching neither a file nor the network.
     std::string block(1, static_cast<char>(isc_dpb_version1));
     AppendText(block, isc_dpb_config, "Providers = ");
@@ -259,6 +383,8 @@ void VIBDatabase::Attach(const std::string& block, VConnectLogging logging)
     if (StatusFailed(status))
     {
         dbHandle = 0;
+        if (server.empty())
+            ThrowEmbeddedRefusal(L"Не удалось соединиться с базой.", status, path);
         STATUS_EXCEPTION(L"Не удалось соединиться с базой.", status);
     }
     if (logging == VConnectLogging::Quiet)

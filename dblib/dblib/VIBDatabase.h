@@ -229,7 +229,18 @@ std::wstring ServerVersionNumber(const std::wstring& versionText);
 // folder "firebird" of the working temp folder, which is then created and set as FIREBIRD_LOCK before the engine
 // first starts in this process.
 std::string EmbeddedLockFolder();
-// The client made ready before a program first uses it: the embedded engine's lock folder set (EmbeddedLockFolder)
+// The environment of the embedded engine, set before the client's first call of any kind in this process, which
+// fixes it: the lock folder (EmbeddedLockFolder), and FIREBIRD naming the engine's configuration folder of the
+// user's own, "firebird-root" of the working temp folder (the files of the distribution's folder, or of the one
+// FIREBIRD named, with their firebird.conf included in one that sets ServerMode = Classic), so that the programs of
+// one user open one database file at once through the lock table of the lock folder, as on a server. Where that
+// folder cannot be made, FIREBIRD stays as it was and the engine holds a file for one process at a time.
+void PrepareEmbeddedEngine();
+// The error of a refused embedded attach or create of the file at path: the file held by a program that does not
+// share it, or a lock folder the user may not write, told in Russian with what to do; any other refusal as the
+// message with the client's text.
+[[noreturn]] void ThrowEmbeddedRefusal(const std::wstring& message, const ISC_STATUS* status, const std::string& path);
+// The client made ready before a program first uses it: the embedded engine's environment set (PrepareEmbeddedEngine)
 // before the client's first call of any kind, which fixes it for the process, and the client's own handlers of
 // SIGTERM and SIGINT set now. The client installs them at its first attach, failed or not, once a process, and they
 // end every connection at the signal: an attach that no provider takes installs them here, so that a program's own

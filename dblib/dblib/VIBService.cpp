@@ -184,7 +184,7 @@ void VIBService::Attach(const std::string& newServer, const std::string& newUser
     std::string block = BuildServiceAttachBlock(user, password);
     if (server.empty())
     {
-        EmbeddedLockFolder();
+        PrepareEmbeddedEngine();
         AppendText(block, isc_spb_config, EmbeddedProviderConfig());
     }
     const std::string name = server.empty() ? std::string("service_mgr") : server + ":service_mgr";

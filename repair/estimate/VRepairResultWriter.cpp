@@ -10,6 +10,7 @@
 #include "baselib/strlib/Strings.h"
 #include "baselib/time/VDateTime.h"
 #include "baselib/types/VWayCoord.h"
+#include "calclib/dbwriter/CurveRecordWriter.h"
 #include "calclib/dbwriter/InsertReturningId.h"
 #include "calclib/overstep/KmInstruction.h"
 #include "calclib/overstep/VBasicOverstep.h"
@@ -300,8 +301,9 @@ bool VRepairResultWriter::FindSection(std::int64_t trailId, std::int64_t& id)
 
 bool VRepairResultWriter::DeleteEstimate()
 {
-    return ExecuteSql("delete from repair_estim where repair_project_id = ?;",
-                      {MakeSqlNumberField(std::to_string(projectId))});
+    const std::vector<VIBField> project{MakeSqlNumberField(std::to_string(projectId))};
+    return ExecuteSql(DeleteRepairCurveRows, project) &&
+           ExecuteSql("delete from repair_estim where repair_project_id = ?;", project);
 }
 
 bool VRepairResultWriter::WriteEstimate()

@@ -47,7 +47,7 @@ public:
     bool ExecuteSql(const std::string& sql, const std::vector<VIBField>& params = {});
     bool InsertRow(const VDbRowWriter& row);
 
-    // Deletes the stored estimate of the project (its rows go with it).
+    // Deletes the stored estimate of the project with every row under it, its curve rows first.
     bool DeleteEstimate();
     bool WriteEstimate();
     // The section row of the ride, its kilometre rows and the rows of its deviations that lie in a kilometre. A

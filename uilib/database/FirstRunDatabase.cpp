@@ -6,8 +6,14 @@
 #include <wx/confbase.h>
 
 #include "baselib/folders/VDirectory.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
 #include "dblib/dbfunc/EmbeddedDatabase.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBException.h"
 
 VApplicationDbAccount ReadApplicationAccount(const wxConfigBase& descriptions)
 {
@@ -34,6 +40,44 @@ VRegisteredDatabase FirstRunDatabase()
     return database;
 }
 
+namespace
+{
+// The file at the path is the remains of a creation cut off: the engine refuses it as a database, or it carries no
+// structure version, which the creation's last script writes in the transaction that ends it. A database of any
+// version is none, and its version check speaks for it. What the engine cannot judge (the file held by a program that
+// does not share it, a lock folder the user may not write) goes on as its error.
+bool IsHalfMade(const std::string& path, const VApplicationDbAccount& account)
+{
+    try
+    {
+        VIBDatabase database;
+        database.ConnectEmbedded(path.c_str(), account.user.c_str(), account.password.c_str(), VConnectLogging::Quiet);
+        return database.GetDbVersion() <= 0;
+    }
+    catch (const VIBException&)
+    {
+        return true;
+    }
+}
+
+// Sets the half-made file aside under the first free name "<name>-неполная-N.fdb" beside it, so that nothing of it
+// is lost, and says so in the log.
+void SetAside(const std::filesystem::path& file)
+{
+    std::filesystem::path aside;
+    std::error_code error;
+    for (int number = 1; aside.empty() || std::filesystem::exists(aside, error); ++number)
+        aside = file.parent_path() / platform::ToPath(platform::ToWide(file.stem()) + L"-неполная-" +
+                                                      std::to_wstring(number) + platform::ToWide(file.extension()));
+    std::filesystem::rename(file, aside, error);
+    if (error)
+        throw VSIMPLE_EXCEPTION(L"Не удалось отложить недостроенную базу данных " + platform::ToWide(file),
+                                StringToWString(error.message()));
+    WriteLog(LogLevelWarn, L"Недостроенная база данных первого запуска " + platform::ToWide(file) + L" отложена как " +
+                               platform::ToWide(aside) + L"; база данных создаётся заново.");
+}
+} // namespace
+
 std::wstring ReadOrCreateDatabaseDescription(wxConfigBase& descriptions, const VApplicationDbAccount& account,
                                              const std::string& sqlFolder)
 {
@@ -43,9 +87,28 @@ std::wstring ReadOrCreateDatabaseDescription(wxConfigBase& descriptions, const V
     const VRegisteredDatabase database = FirstRunDatabase();
     const std::string path = WStringToString(database.path);
     std::error_code error;
-    std::filesystem::create_directories(WStringToString(database.ridesFolder), error);
+    const std::filesystem::path folder = platform::ToPath(database.ridesFolder);
+    std::filesystem::create_directories(folder, error);
+    if (error)
+        throw VSIMPLE_EXCEPTION(L"Не удалось создать папку данных " + database.ridesFolder,
+                                StringToWString(error.message()));
+    // A file there from an earlier start is kept; one that an older start built in place and was cut off in is set
+    // aside.
+    if (std::filesystem::exists(path, error) && IsHalfMade(path, account))
+        SetAside(platform::ToPath(database.path));
     if (!std::filesystem::exists(path, error))
-        CreateEmbeddedDatabase(path, account.user, account.password, sqlFolder);
+    {
+        try
+        {
+            CreateEmbeddedDatabase(path, account.user, account.password, sqlFolder);
+        }
+        catch (const VException&)
+        {
+            // The first start of another program may have put its whole database in place meanwhile.
+            if (!std::filesystem::exists(path, error) || IsHalfMade(path, account))
+                throw;
+        }
+    }
     descriptions.Write("Database", wxString(database.GetText()));
     descriptions.Flush();
     return database.GetText();

@@ -25,7 +25,9 @@ VFileName DataFolder();
 VRegisteredDatabase FirstRunDatabase();
 // The description text of the key "Database". When there is none (the file absent or naming no database) the
 // first-run database is made (unless its file is there from an earlier start) and registered under "Database"
-// first, built from create.sql and insert.sql of the sql folder. A failed creation registers nothing and goes on
-// as its error.
+// first, built from create.sql and insert.sql of the sql folder. A file there that is half made (no database, or
+// one without a structure version: left by an older start that built it in place and was cut off) is set aside
+// beside it, its new name in the log, and the database made anew. A data folder that cannot be made is named in the
+// error; a failed creation registers nothing and goes on as its error.
 std::wstring ReadOrCreateDatabaseDescription(wxConfigBase& descriptions, const VApplicationDbAccount& account,
                                              const std::string& sqlFolder);

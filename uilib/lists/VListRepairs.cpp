@@ -8,6 +8,7 @@
 #include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "calclib/dbwriter/CurveRecordWriter.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
@@ -168,6 +169,7 @@ bool VListRepairs::Delete(std::int32_t id, VIBDatabase& database)
             std::vector<VIBField> params(1);
             const std::int64_t key = id;
             params[0].Assign(SQL_INT64, &key, 0);
+            database.ExecuteSqlWithParams(transaction, DeleteRepairCurveRows, params);
             database.ExecuteSqlWithParams(transaction, "delete from REPAIR_PROJECT where id = ?", params);
             guard.Commit();
             deleted = true;

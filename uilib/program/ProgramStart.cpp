@@ -54,6 +54,11 @@ void HandleMainLoopException()
     }
 }
 
+void PrepareProgramEnvironment()
+{
+    PrepareEmbeddedEngine();
+}
+
 void StartProgram(std::function<void()> close)
 {
     UseProgramLocale();

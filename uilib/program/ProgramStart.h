@@ -16,9 +16,15 @@ inline constexpr int ProgramStartFailure = 3;
 // on, which ends the main loop.
 void HandleMainLoopException();
 
+// The first step of every program's main, before the toolkit or any thread starts: the environment of the
+// database client set (PrepareEmbeddedEngine), which the client reads at its first call and which no thread may
+// read while it is written.
+void PrepareProgramEnvironment();
+
 // The first step of every program's start, before anything calls the database client: the program's language
-// (UseProgramLocale), the database client made ready (PrepareDatabaseClient: the embedded engine's lock folder of
-// the user's own, so that it works beside a running server for any user, and the client's own signal handlers set),
+// (UseProgramLocale), the database client made ready (PrepareDatabaseClient: the embedded engine's environment of
+// the user's own, which the program's main has set already, so that it works beside a running server for any user
+// and shares the database with the user's other programs, and the client's own signal handlers set),
 // then SIGTERM and SIGINT taken by the program's end (VProgramTermination), whose close, when given, closes the main
 // window in place of the top window's forced close.
 void StartProgram(std::function<void()> close = {});

@@ -226,7 +226,7 @@ VGorsCsvRun::VGorsCsvRun(VIBDatabase& database, VIBTransaction& transaction, VPr
 {
 }
 
-bool VGorsCsvRun::WindowDue()
+bool VGorsCsvRun::WindowDue() const
 {
     constexpr auto WindowPause = std::chrono::milliseconds(50);
     return progress != nullptr &&

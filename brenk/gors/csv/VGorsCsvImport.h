@@ -106,7 +106,7 @@ private:
     std::size_t RunInserts();
     // Whether the window is to be told and yielded to now: at most every pause, so that a run of many rows does not
     // spend its time on it.
-    bool WindowDue();
+    bool WindowDue() const;
     void ShowBar();
     void Message(const std::wstring& text);
     // Bar 0 from 0 to the range.

@@ -282,3 +282,38 @@ TEST(EmbeddedDatabase, AFailingScriptLeavesNoFile)
                       });
     EXPECT_FALSE(fs::exists(path));
 }
+
+// A data folder the user may not write leaves the engine without its lock folder: the error names the folder and
+// says what to do, in place of the engine's text.
+TEST(EmbeddedDatabase, ADataFolderTheUserMayNotWriteIsNamedInTheError)
+{
+    ScratchHome home;
+    const std::string path = (home.Path() / "closed.fdb").string();
+    GiveToAPlainUser(home);
+    // The data folder is closed to writing, the user's own one or another's.
+    fs::create_directories(home.Path() / "Vornek3");
+    fs::permissions(home.Path() / "Vornek3", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                                 fs::perms::group_exec | fs::perms::others_read |
+                                                 fs::perms::others_exec);
+    const std::string locks = (home.Path() / "Vornek3" / "temp" / "firebird").string();
+    RunInFreshProcess(home, "",
+                      [&]
+                      {
+                          if (!BecomeAPlainUser() || !Check(::geteuid() != 0, "a plain user"))
+                              return false;
+                          try
+                          {
+                              CreateEmbeddedDatabase(path, kUser, kPassword, SqlFolder());
+                          }
+                          catch (const VException& error)
+                          {
+                              const std::string text = WStringToString(error.what() + error.GetDetails());
+                              return Check(text.starts_with("Нет доступа к папке " + locks + "."), text) &&
+                                     Check(text.find((home.Path() / "Vornek3").string()) != std::string::npos,
+                                           "names the data folder") &&
+                                     Check(text.find("Can not access") == std::string::npos, "no engine text");
+                          }
+                          return Check(false, "refused");
+                      });
+    EXPECT_FALSE(fs::exists(path));
+}

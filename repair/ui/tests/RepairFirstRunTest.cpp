@@ -5,6 +5,7 @@
 // a left click selects it, and the repair is evaluated from the samples with its curve; opened again, the list shows
 // the rides of the stored estimate, and the repair is saved from its dialog as the samples left it.
 
+#include <locale>
 #include <memory>
 #include <regex>
 #include <string>
@@ -20,6 +21,7 @@
 #include "baselib/strlib/Strings.h"
 #include "calclib/dataset/testkit/RecordingCarRide.h"
 #include "calclib/detectors/VChainCurveWearBuilder.h"
+#include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/tests/VIBTestDatabase.h"
 #include "grlib/elements/CurveCardRenderer.h"
@@ -137,3 +139,122 @@ TEST(RepairFirstRun, ASavedLayoutThatSquashesTheRepairListGivesWayToTheDefault)
     const VRepairListCtrl& repairs = *frame->GetRepairList();
     EXPECT_TRUE(ShowsRows(repairs, MinimumListRows)) << repairs.GetClientSize().GetHeight() << " px";
 }
+
+namespace
+{
+// The commands of the repair menu, each with the boxes it showed answered by answer, as "title: message".
+std::vector<std::string> RepairCommand(wxFrame& frame, int command, int answer = wxID_OK)
+{
+    VModalDialogRecorder boxes(answer);
+    wxCommandEvent event(wxEVT_MENU, command);
+    event.SetEventObject(&frame);
+    frame.ProcessWindowEvent(event);
+    std::vector<std::string> shown;
+    for (const VShownDialog& box : boxes.GetDialogs())
+        shown.push_back(box.title.utf8_string() + ": " + box.message.utf8_string());
+    return shown;
+}
+
+// Gives the first-run database the link of its curve rows to their section that databases made before had, which
+// keeps a curve row when its section goes.
+void RestoreTheOlderCurveLink(const std::string& path)
+{
+    VIBDatabase database;
+    database.ConnectEmbedded(path.c_str(), "VELTA", "TUVX7", VConnectLogging::Quiet);
+    VIBTransaction transaction;
+    database.StartTransaction(transaction);
+    VIBDataHandlerParameter rows;
+    database.ExecuteQuery(
+        transaction,
+        "select trim(c.rdb$constraint_name) from rdb$relation_constraints c join rdb$index_segments s "
+        "on s.rdb$index_name = c.rdb$index_name where c.rdb$relation_name = 'REPAIR_CURVE_ESTIM' and "
+        "c.rdb$constraint_type = 'FOREIGN KEY' and s.rdb$field_name = 'REPAIR_SECTIONS_ID'",
+        rows);
+    ASSERT_EQ(rows.GetRowCount(), 1u);
+    const std::string link = WStringToString(rows.GetField(0, 0).GetText(std::locale::classic()));
+    database.Commit(transaction);
+    database.StartTransaction(transaction);
+    database.ExecuteSql(transaction, ("alter table repair_curve_estim drop constraint " + link).c_str());
+    database.Commit(transaction);
+    database.StartTransaction(transaction);
+    database.ExecuteSql(transaction, "alter table repair_curve_estim add foreign key (repair_sections_id) references "
+                                     "repair_sections (id)");
+    database.Commit(transaction);
+}
+
+class RepairFirstRunEstimate : public ::testing::TestWithParam<bool>
+{
+};
+} // namespace
+
+// The sample repair reaches over the curve of km 10: evaluated with the curve row of the ride after, evaluated again
+// in place of it, its estimate deleted, evaluated once more and the repair deleted, each with every row under it, on
+// the database a first start makes and on one whose curve rows keep the older link to their section.
+TEST_P(RepairFirstRunEstimate, TheSampleRepairOverItsCurveIsEvaluatedAgainAndDeletedWithItsCurveRows)
+{
+    const VFirstRunHome run = PrepareFirstRunHome(SAMPLE_RIDES_PROGRAM);
+    ASSERT_TRUE(run.samplesWritten) << run.samplesOutput;
+    if (GetParam())
+        RestoreTheOlderCurveLink((run.home / "Vornek3" / "data" / "vornek3.fdb").string());
+    ASSERT_FALSE(HasFatalFailure());
+    EnsureWxStarted();
+    InstallChainCurveWearBuilder();
+    InstallCurveCardRenderer();
+    std::unique_ptr<VRepairMainFrame> frame = OpenAsTheProgram();
+    ASSERT_TRUE(frame->GetDatabase()->IsConnected());
+    VIBDatabase& database = *frame->GetDatabase();
+    const auto count = [&](const std::string& table)
+    { return QueryInteger(database, "select count(*) from " + table); };
+    VRepairListCtrl& repairs = *frame->GetRepairList();
+    ASSERT_EQ(repairs.GetItemCount(), 1);
+    repairs.SelectById(1);
+    const std::vector<testkit::VSampleRide> samples = testkit::SampleRides();
+    const auto selectSamples = [&]
+    {
+        SelectRides(*frame->GetRidesBefore(), std::vector<std::wstring>{StringToWString(samples[0].fileName)});
+        SelectRides(*frame->GetRidesAfter(), std::vector<std::wstring>{StringToWString(samples[1].fileName)});
+    };
+    const std::vector<std::string> stored{"Сообщение: Оценка ремонта занесена в базу"};
+    selectSamples();
+    ASSERT_EQ(RepairCommand(*frame, VRepairMainFrame::IdEstimateRepair), stored);
+    ASSERT_EQ(count("repair_curve_estim"), 1);
+    const std::int64_t parts = count("repair_elcurve_estim");
+    EXPECT_GT(parts, 0);
+    const std::int64_t planElements = count("msr_plan_elem");
+
+    // In place of the first: one estimate with one curve row, the first one's rows gone.
+    EXPECT_EQ(RepairCommand(*frame, VRepairMainFrame::IdReestimateRepair), stored);
+    EXPECT_EQ(count("repair_estim"), 1);
+    EXPECT_EQ(count("repair_sections"), 2);
+    EXPECT_EQ(count("repair_curve_estim"), 1);
+    EXPECT_EQ(count("repair_elcurve_estim"), parts);
+
+    EXPECT_EQ(RepairCommand(*frame, VRepairMainFrame::IdDeleteEstimate),
+              std::vector<std::string>{"Сообщение: Оценка ремонта удалена"});
+    for (const char* table : {"repair_estim", "repair_sections", "repair_km_estim", "repair_curve_estim",
+                              "repair_curve_mark", "repair_elcurve_estim"})
+        EXPECT_EQ(count(table), 0) << table;
+    // The ride's own rows stay: its plan elements and the project.
+    EXPECT_EQ(count("msr_plan_elem"), planElements);
+    EXPECT_EQ(count("repair_project"), 1);
+    EXPECT_EQ(count("msr_trail"), 2);
+
+    repairs.SelectById(1);
+    selectSamples();
+    ASSERT_EQ(RepairCommand(*frame, VRepairMainFrame::IdEstimateRepair), stored);
+    ASSERT_EQ(count("repair_curve_estim"), 1);
+    // Asked whether to delete it, the user says yes.
+    const std::vector<std::string> deleted = RepairCommand(*frame, VRepairMainFrame::IdDeleteRepair, wxID_YES);
+    ASSERT_EQ(deleted.size(), 1u);
+    EXPECT_TRUE(deleted[0].starts_with("Предупреждение: ")) << deleted[0];
+    EXPECT_EQ(repairs.GetItemCount(), 0);
+    for (const char* table : {"repair_project", "repair_estim", "repair_sections", "repair_curve_estim"})
+        EXPECT_EQ(count(table), 0) << table;
+    EXPECT_EQ(count("msr_trail"), 2);
+    EXPECT_EQ(count("msr_plan_elem"), planElements);
+    EXPECT_EQ(database.GetOpenTransactionCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, RepairFirstRunEstimate, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info)
+                         { return info.param ? "WithTheOlderCurveLink" : "MadeNow"; });

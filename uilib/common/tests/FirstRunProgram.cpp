@@ -68,7 +68,7 @@ VFirstRun RunForTheFirstTime(const std::string& program, const std::string& logN
     const bool asNobody = ::geteuid() == 0;
     if (asNobody && ::chown(home.Path().c_str(), nobody, nobody) != 0)
         return VFirstRun{.ended = true, .log = "the home was not given to nobody"};
-    // The user's own folders all in the home; no lock folder of the engine given.
+    // The user's own folders all in the home; no lock folder or configuration folder of the engine given.
     const std::string profile = home.Path().string();
     std::vector<std::string> variables{"HOME=" + profile,
                                        "TMPDIR=" + profile,
@@ -78,7 +78,8 @@ VFirstRun RunForTheFirstTime(const std::string& program, const std::string& logN
                                        "XDG_STATE_HOME=" + profile + "/.local/state"};
     for (char** variable = environ; *variable != nullptr; ++variable)
         if (const std::string text(*variable); !text.starts_with("HOME=") && !text.starts_with("TMPDIR=") &&
-                                               !text.starts_with("XDG_") && !text.starts_with("FIREBIRD_LOCK="))
+                                               !text.starts_with("XDG_") && !text.starts_with("FIREBIRD_LOCK=") &&
+                                               !text.starts_with("FIREBIRD="))
             variables.emplace_back(text);
     std::vector<char*> envp;
     for (std::string& variable : variables)

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -12,6 +15,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <boost/format.hpp>
@@ -24,10 +28,12 @@
 #include <ibase.h>
 
 #include "baselib/folders/VDirectory.h"
+#include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "baselib/time/tests/WaitFor.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
@@ -140,6 +146,276 @@ TEST(EmbeddedFirstRun, IsCreatedRegisteredAndOpenedAgainWithoutAServer)
                                    Check(version == 1395, "srv_version again") &&
                                    Check(roads == std::vector<std::wstring>{L"Первая"}, "the same database");
                         });
+    std::error_code error;
+    fs::remove_all(home, error);
+}
+
+namespace
+{
+// Forks a process that runs the start with HOME in the folder, without FIREBIRD_LOCK; it exits 0 when the start
+// returns true. The caller waits for it.
+pid_t ForkStart(const fs::path& home, const std::function<bool()>& start)
+{
+    const pid_t pid = ::fork();
+    if (pid != 0)
+        return pid;
+    ::setenv("HOME", home.c_str(), 1);
+    ::unsetenv("FIREBIRD_LOCK");
+    int code = 1;
+    try
+    {
+        code = start() ? 0 : 1;
+    }
+    catch (...)
+    {
+        std::cerr << WStringToString(CurrentErrorText(VErrorText::FullText)) << std::endl;
+    }
+    fb_shutdown(0, fb_shutrsn_app_stopped);
+    std::cerr.flush();
+    std::_Exit(code);
+}
+
+int ExitCode(pid_t pid)
+{
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// One byte through the pipe: what the other process waits for. A peer that ended without it gives false.
+bool Tell(int pipe)
+{
+    return ::write(pipe, "x", 1) == 1;
+}
+bool Hear(int pipe)
+{
+    char byte = 0;
+    return ::read(pipe, &byte, 1) == 1;
+}
+
+bool HasRoad(const std::vector<std::wstring>& roads, const std::wstring& road)
+{
+    return std::find(roads.begin(), roads.end(), road) != roads.end();
+}
+} // namespace
+
+// Two programs of the user on the first-run database at once, each through the start's own open path: the first
+// makes it and keeps its connection while the second opens it, each writes a road and reads the other's.
+TEST(EmbeddedFirstRun, TwoProcessesOpenItAtOnceAndEachReadsWhatTheOtherWrote)
+{
+    const fs::path home = fs::temp_directory_path() / Unique("два процесса");
+    fs::create_directories(home);
+    int firstWrote[2];
+    int secondWrote[2];
+    ASSERT_EQ(::pipe(firstWrote), 0);
+    ASSERT_EQ(::pipe(secondWrote), 0);
+    const auto openAndAdd = [](VIBDatabase& database, const std::wstring& code, const std::wstring& road)
+    {
+        wxFileConfig descriptions(wxString(), wxString(),
+                                  VFileName(VDirectory::Instance().GetConfigDir(), L".databases").GetFullName(),
+                                  wxString(), wxCONFIG_USE_LOCAL_FILE);
+        const VApplicationDbAccount account = ReadApplicationAccount(descriptions);
+        ConnectDescribedDatabase(
+            nullptr, database, ParseDatabaseString(ReadOrCreateDatabaseDescription(descriptions, account, TG_SQL_DIR)),
+            account);
+        VIBTransaction transaction;
+        database.StartTransaction(transaction);
+        database.ExecuteSqlWithParams(transaction, "insert into adm_road (code, name) values (?, ?)",
+                                      {MakeTextParam(code), MakeTextParam(road)});
+        database.Commit(transaction);
+    };
+    const pid_t first = ForkStart(home,
+                                  [&]
+                                  {
+                                      ::close(firstWrote[0]);
+                                      ::close(secondWrote[1]);
+                                      VIBDatabase database;
+                                      openAndAdd(database, L"97", L"Первая");
+                                      return Check(Tell(firstWrote[1]), "told the second") &&
+                                             Check(Hear(secondWrote[0]), "the second wrote") &&
+                                             Check(HasRoad(ReadRoadNames(database), L"Вторая"), "reads the second's");
+                                  });
+    const pid_t second = ForkStart(home,
+                                   [&]
+                                   {
+                                       ::close(firstWrote[1]);
+                                       ::close(secondWrote[0]);
+                                       if (!Check(Hear(firstWrote[0]), "the first holds it"))
+                                           return false;
+                                       VIBDatabase database;
+                                       openAndAdd(database, L"98", L"Вторая");
+                                       return Check(HasRoad(ReadRoadNames(database), L"Первая"), "reads the first's") &&
+                                              Check(Tell(secondWrote[1]), "told the first");
+                                   });
+    for (const int end : {firstWrote[0], firstWrote[1], secondWrote[0], secondWrote[1]})
+        ::close(end);
+    EXPECT_EQ(ExitCode(second), 0);
+    EXPECT_EQ(ExitCode(first), 0);
+    std::error_code error;
+    fs::remove_all(home, error);
+}
+
+// Two programs started at once on a computer without a database: each makes or finds the one database, and both
+// open it whole.
+TEST(EmbeddedFirstRun, TwoFirstStartsAtOnceBothOpenTheOneWholeDatabase)
+{
+    const fs::path home = fs::temp_directory_path() / Unique("два первых запуска");
+    fs::create_directories(home);
+    const fs::path data = home / "Vornek3" / "data";
+    const std::wstring expected = L"Локальная база данных;;" + platform::ToWide(data / "vornek3.fdb") + L";" +
+                                  platform::ToWide(data) + L";2147483647;2147483647";
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    const auto start = [&]
+    {
+        ::close(go[1]);
+        // Both wait for the same moment: the pipe's end closing.
+        char byte = 0;
+        if (!Check(::read(go[0], &byte, 1) == 0, "released"))
+            return false;
+        int version = 0;
+        std::vector<std::wstring> roads;
+        return OpenFirstRunDatabase(expected, version, roads) && Check(version == 1395, "a whole database");
+    };
+    const pid_t first = ForkStart(home, start);
+    const pid_t second = ForkStart(home, start);
+    ::close(go[0]);
+    ::close(go[1]);
+    EXPECT_EQ(ExitCode(first), 0);
+    EXPECT_EQ(ExitCode(second), 0);
+    std::error_code error;
+    fs::remove_all(home, error);
+}
+
+// A program that holds the first-run database alone, as isql-fb or a program of an older release does (the engine
+// in its default mode, on the user's lock folder): the next start says so in Russian and what to do, not in the
+// engine's words.
+TEST(EmbeddedFirstRun, AFileHeldByAProgramThatDoesNotShareItIsToldInRussian)
+{
+    const fs::path home = fs::temp_directory_path() / Unique("занятая база");
+    fs::create_directories(home);
+    const fs::path data = home / "Vornek3" / "data";
+    const fs::path file = data / "vornek3.fdb";
+    const std::wstring expected =
+        L"Локальная база данных;;" + platform::ToWide(file) + L";" + platform::ToWide(data) + L";2147483647;2147483647";
+    StartInFreshProcess(home,
+                        [&]
+                        {
+                            int version = 0;
+                            std::vector<std::wstring> roads;
+                            return OpenFirstRunDatabase(expected, version, roads);
+                        });
+    ASSERT_TRUE(fs::exists(file));
+    int holds[2];
+    int done[2];
+    ASSERT_EQ(::pipe(holds), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t holder = ForkStart(
+        home,
+        [&]
+        {
+            ::close(holds[0]);
+            ::close(done[1]);
+            ::unsetenv("FIREBIRD");
+            ::setenv("FIREBIRD_LOCK", (home / "Vornek3" / "temp" / "firebird").c_str(), 1);
+            std::string block(1, static_cast<char>(isc_dpb_version1));
+            for (const auto& [tag, text] : {std::pair{isc_dpb_user_name, std::string("VELTA")},
+                                            std::pair{isc_dpb_config, std::string("Providers = Engine12")}})
+            {
+                block += static_cast<char>(tag);
+                block += static_cast<char>(text.size());
+                block += text;
+            }
+            ISC_STATUS_ARRAY status{};
+            isc_db_handle handle = 0;
+            isc_attach_database(status, 0, file.c_str(), &handle, static_cast<short>(block.size()), block.data());
+            return Check(status[1] == 0, "the holder attached") && Tell(holds[1]) && !Hear(done[0]);
+        });
+    ::close(holds[1]);
+    ::close(done[0]);
+    ASSERT_TRUE(Hear(holds[0]));
+    StartInFreshProcess(home,
+                        [&]
+                        {
+                            try
+                            {
+                                int version = 0;
+                                std::vector<std::wstring> roads;
+                                OpenFirstRunDatabase(expected, version, roads);
+                            }
+                            catch (const VException& error)
+                            {
+                                const std::string text = WStringToString(error.what() + error.GetDetails());
+                                return Check(text.starts_with("База данных открыта другой программой."), text) &&
+                                       Check(text.find("Закройте её") != std::string::npos, "what to do") &&
+                                       Check(text.find("incompatible") == std::string::npos, "no engine text");
+                            }
+                            return Check(false, "refused");
+                        });
+    ::close(done[1]);
+    EXPECT_EQ(ExitCode(holder), 0);
+    ::close(holds[0]);
+    std::error_code error;
+    fs::remove_all(home, error);
+}
+
+// A first start killed while it makes the database, as by a power cut, and what an older start that built the file
+// in place left of it: the next start sets the half-made file aside, names it in the log, and makes a sound one.
+TEST(EmbeddedFirstRun, AHalfMadeDatabaseOfAKilledCreationIsSetAsideAndMadeAnew)
+{
+    const fs::path home = fs::temp_directory_path() / Unique("прерванный запуск");
+    const fs::path data = home / "Vornek3" / "data";
+    const fs::path file = data / "vornek3.fdb";
+    fs::create_directories(home);
+    const pid_t creation = ForkStart(home,
+                                     []
+                                     {
+                                         int version = 0;
+                                         std::vector<std::wstring> roads;
+                                         return OpenFirstRunDatabase(L"", version, roads);
+                                     });
+    // The creation's file, wherever it builds it, once the engine has begun to write it.
+    fs::path made;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            std::error_code error;
+            for (const auto& entry : fs::directory_iterator(data, error))
+                if (entry.path().filename().string().starts_with("vornek3.fdb") && entry.file_size(error) > 0)
+                    made = entry.path();
+            return !made.empty();
+        },
+        std::chrono::seconds(120)));
+    ::kill(creation, SIGKILL);
+    ASSERT_EQ(::waitpid(creation, nullptr, 0), creation);
+    // An older start built the file at its place: it is there, and where this one built it too.
+    if (made != file)
+        ASSERT_EQ(::link(made.c_str(), file.c_str()), 0);
+    const std::wstring expected =
+        L"Локальная база данных;;" + platform::ToWide(file) + L";" + platform::ToWide(data) + L";2147483647;2147483647";
+    const fs::path aside = data / "vornek3-неполная-1.fdb";
+    StartInFreshProcess(home,
+                        [&]
+                        {
+                            VLogCapture log;
+                            int version = 0;
+                            std::vector<std::wstring> roads;
+                            return OpenFirstRunDatabase(expected, version, roads) &&
+                                   Check(version == 1395, "a sound database, srv_version " + std::to_string(version)) &&
+                                   Check(log.Has(L"Недостроенная база данных первого запуска " +
+                                                 platform::ToWide(file) + L" отложена как " + platform::ToWide(aside) +
+                                                 L"; база данных создаётся заново."),
+                                         "the log names the file set aside");
+                        });
+    EXPECT_TRUE(fs::exists(aside));
+    // Nothing else stays beside the database: the remains of the killed creation's own name are gone.
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(data))
+        if (entry.path().filename().string().starts_with("vornek3"))
+            names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"vornek3-неполная-1.fdb", "vornek3.fdb"}));
     std::error_code error;
     fs::remove_all(home, error);
 }

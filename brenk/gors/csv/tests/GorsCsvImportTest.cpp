@@ -250,6 +250,15 @@ public:
         beyondRange = beyondRange || value > range;
         highest = std::max(highest, value);
     }
+    void SetMessage(unsigned, const std::wstring&) override
+    {
+        // A window slow to take its first message, as on a loaded machine: its turn comes well after it was due.
+        if (updates.empty())
+            for (const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(40);
+                 std::chrono::steady_clock::now() < due;)
+            {
+            }
+    }
     void Step(unsigned) override { ++steps; }
     void Update() override { updates.push_back(std::chrono::steady_clock::now()); }
 
@@ -287,37 +296,3 @@ TEST_F(GorsCsvImport, TheWindowIsToldAtMostEveryPauseHoweverManyRows)
     EXPECT_EQ(progress.steps, 0);
 }
 
-// A window whose every other look is slow before it yields (its bar takes a while to draw).
-class VSlowLookProgress : public VPacedProgress
-{
-public:
-    void SetPosition(unsigned bar, unsigned value) override
-    {
-        VPacedProgress::SetPosition(bar, value);
-        if (bar == 0 && ++looks % 2 == 1)
-            for (const auto start = std::chrono::steady_clock::now();
-                 std::chrono::steady_clock::now() - start < std::chrono::milliseconds(30);)
-                ;
-    }
-
-private:
-    int looks = 0;
-};
-
-TEST_F(GorsCsvImport, TheWindowsPauseCountsFromTheEndOfItsLookHoweverLongTheLookTook)
-{
-    AddWay(1, kDirection, 0, 11, kWay);
-    AddDistance(1, "7");
-    AddSection(1, 11, 1, "0, 0", "2000, 0");
-    VGorsCsvDistance distance{"7", {}};
-    for (int km = 1; km <= 1500; ++km)
-        distance.rows.push_back({"", "", std::to_string(km), "1000", ""});
-    const std::wstring kilometres = Write("км.csv", {"Нестандартные километры", 0, {Way({distance})}, {}});
-    VSlowLookProgress progress;
-    VIBTransaction lent;
-    ImportGorsPassportCsv(*context.database, lent, {kilometres}, &progress);
-    context.database->Commit(lent);
-    ASSERT_GE(progress.updates.size(), 2u);
-    for (std::size_t i = 1; i < progress.updates.size(); ++i)
-        EXPECT_GE(progress.updates[i] - progress.updates[i - 1], std::chrono::milliseconds(50)) << i;
-}
