@@ -125,6 +125,9 @@ VDateTime VKespProcessingChain::Build(const VAprinfo& aprinfoIn, const VKespRide
         DescribeDataSource(description, true), situation.GetPassportVersionText(),
         RideKindShortText(description.rideKind), situation.GetCarNumber(), situation.GetCarVendor(),
         situation.GetCarModel());
+    // A kilometre handed on is only read from then on: its sheets are drawn while the next one is evaluated, so that
+    // its row and the frames after it wait for no drawing (a sheet that prints is still waited for).
+    graphProcessor->SetDrawingBehind(true);
     workbook = std::make_shared<VOverstepReportXLSX>(tempFolder, baseName);
     zazorExtractor = std::make_shared<VKespZazorExtractor>();
 
