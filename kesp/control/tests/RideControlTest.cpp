@@ -1314,7 +1314,8 @@ TEST_F(RideControlTest, TheRowsOfARideAt300KmHReachTheWindowCloseBehindTheCar)
     {
         const double sent = placeAt(m.time, &VSample::sent);
         const double shown = placeAt(m.time, &VSample::shown);
-        const auto past = [](double car, double a, double b) { return std::min(std::fabs(car - a), std::fabs(car - b)); };
+        const auto past = [](double car, double a, double b)
+        { return std::min(std::fabs(car - a), std::fabs(car - b)); };
         VLiveRows* into = m.kind == MESSAGE_OVERSTEP ? &oversteps : m.kind == MESSAGE_KM_RESULT ? &kilometres : nullptr;
         if (!into)
             continue;
