@@ -1,5 +1,7 @@
 #include "kesp/chain/VKespProcessingChain.h"
 
+#include <algorithm>
+#include <cmath>
 #include <exception>
 #include <stdexcept>
 
@@ -231,7 +233,7 @@ void VKespProcessingChain::ProcessFrame(const VKespParameter& frame)
                 throw std::logic_error("the processing chain holds no section");
             const VKespParameterPtr record = std::make_shared<VKespParameter>(frame);
             preChain->Put(record);
-            VMultipleIn<VKespParameterPtr> afterPreChain({network.get(), expressFeed.get()});
+            VMultipleIn<VKespParameterPtr> afterPreChain({&recent, network.get(), expressFeed.get()});
             PumpTo(*preChain, afterPreChain);
             PumpTo(*expressFeed, express);
             RouteResults(false);
@@ -247,13 +249,68 @@ void VKespProcessingChain::Drain()
         [&]
         {
             preChain->Drain();
-            VMultipleIn<VKespParameterPtr> afterPreChain({network.get(), expressFeed.get()});
+            VMultipleIn<VKespParameterPtr> afterPreChain({&recent, network.get(), expressFeed.get()});
             PumpTo(*preChain, afterPreChain);
             network->Drain();
             expressFeed->Drain();
             PumpTo(*expressFeed, express);
             RouteResults(false);
         });
+}
+
+void VKespProcessingChain::VRecentFrames::Put(const VKespParameterPtr& frame)
+{
+    // A copy as it comes, before any stage writes into the record.
+    frames.push_back(std::make_shared<VKespParameter>(*frame));
+    while (std::fabs(frames.back()->absCoord - frames.front()->absCoord) > SpeculationSpan)
+        frames.pop_front();
+}
+
+VKespProcessingChain::VSpeculation VKespProcessingChain::Speculate()
+{
+    VSpeculation result;
+    const std::deque<VKespParameterPtr>& frames = recent.Frames();
+    if (!network || frames.empty())
+        return result;
+    const double first = frames.front()->absCoord;
+    const double last = frames.back()->absCoord;
+    const double sign = last < first ? -1.0 : 1.0;
+    // How far along the recent frames a coordinate lies, m.
+    const auto along = [&](double x) { return (x - first) * sign; };
+    Guarded(
+        [&]
+        {
+            VSituation copy = VSituation::CheckedInstance();
+            const VSituationStandIn standIn(copy);
+            VKespOverstepAggregator found;
+            VRideEvaluationSetup setup;
+            setup.levelWeightsFollowMeans = false;
+            setup.overstepTap = &found;
+            VRideEvaluation evaluation(std::move(setup));
+            // The stages write into the records they get: the kept copies stay as they came.
+            for (const VKespParameterPtr& frame : frames)
+                evaluation.Put(std::make_shared<VKespParameter>(*frame));
+            evaluation.Flush();
+            for (; !found.IsEmpty(); found.Pop())
+            {
+                const VBasicOverstepPtr& overstep = found.Front();
+                const double start = along(overstep->GetStart());
+                const double end = along(overstep->GetEnd());
+                // One that reaches the last metre of the frames is cut by their end, or a check of the whole ride
+                // made at it: not a row of what the car has passed.
+                if (std::min(start, end) >= SpeculationWarmUp && std::max(start, end) < along(last) - SpeculationCut)
+                    result.oversteps.push_back(overstep);
+            }
+            for (; !evaluation.IsEmpty(); evaluation.Pop())
+            {
+                const VKESPKmDataPtr& km = evaluation.Front();
+                const double start = along(km->GetAbsStart());
+                const double end = along(km->GetAbsEnd());
+                if (std::min(start, end) > 0 && std::max(start, end) <= along(last))
+                    result.kilometres.push_back(km);
+            }
+        });
+    return result;
 }
 
 void VKespProcessingChain::Guarded(const std::function<void()>& step)
@@ -309,6 +366,7 @@ void VKespProcessingChain::FinishRide()
 
 void VKespProcessingChain::ReleaseSectionNodes()
 {
+    recent.Clear();
     preChain.reset();
     network.reset();
     expressFeed.reset();

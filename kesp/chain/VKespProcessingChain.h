@@ -13,6 +13,7 @@
 // the parameter writer. Everything runs on the ride-control thread.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -71,6 +72,24 @@ public:
     // only for frames to come goes on to the results, to be taken as after a frame. Errors as in ProcessFrame.
     void Drain();
 
+    // What the section would give if its data ended now, as at the end of the ride, without changing the section: its
+    // recent frames go through an evaluation of their own on a copy of the track situation, which is then ended. The
+    // oversteps past the first SpeculationWarmUp of those frames that end before their last SpeculationCut, and the
+    // kilometres within them that the frames have passed to their end.
+    struct VSpeculation
+    {
+        std::vector<VBasicOverstepPtr> oversteps;
+        std::vector<VKESPKmDataPtr> kilometres;
+    };
+    // The recent frames kept for it, m: the kilometre before the current one whole, and the warm-up before it.
+    static constexpr double SpeculationSpan = 2400;
+    // The frames of a speculation whose oversteps it leaves out: the runs, waves and curves open before its first
+    // frame are not its own, m.
+    static constexpr double SpeculationWarmUp = 300;
+    // The last stretch of a speculation's frames, whose oversteps it leaves out as cut by their end, m.
+    static constexpr double SpeculationCut = 1;
+    VSpeculation Speculate();
+
     // Each moves what its source holds into its result vector and returns it.
     std::vector<VBasicOverstepPtr>& TakeOversteps();
     std::vector<VBasicOverstepPtr>& TakeExpressOversteps();
@@ -107,6 +126,18 @@ private:
     void ReleaseSectionNodes();
     void WriteSectionTables() const;
 
+    // Keeps a copy of every frame the evaluation network gets, as it gets it, for the last SpeculationSpan.
+    class VRecentFrames : public VDataIn<VKespParameterPtr>
+    {
+    public:
+        void Put(const VKespParameterPtr& frame) override;
+        const std::deque<VKespParameterPtr>& Frames() const { return frames; }
+        void Clear() { frames.clear(); }
+
+    private:
+        std::deque<VKespParameterPtr> frames;
+    };
+
     VAprinfo aprinfo;
     std::wstring tempRoot;
     std::wstring sourceText;
@@ -121,6 +152,7 @@ private:
     std::unique_ptr<VDataChain<VKespParameterPtr>> preChain;
     std::unique_ptr<VRideEvaluation> network;
     std::unique_ptr<VDataChain<VKespParameterPtr>> expressFeed;
+    VRecentFrames recent;
     VKESPExpressDetector express;
     VKespOverstepAggregator overstepAggregator;
     VKespOverstepAggregator expressAggregator;

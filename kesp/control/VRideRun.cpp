@@ -381,7 +381,58 @@ void VRideRun::DrainChain()
     drainedAt = collector->GetAcceptedCount();
     chain->Drain();
     TakeChainResults();
+    ShowSpeculatedRows();
     HandOverMessages();
+}
+
+namespace
+{
+// What tells an overstep or kilometre row from the others of its section; nothing for other messages.
+std::optional<std::wstring> RowText(const VKespMessageData& message)
+{
+    if (message.kind == MESSAGE_OVERSTEP && message.overstep)
+        return message.overstep->GetDescription();
+    if (message.kind == MESSAGE_KM_RESULT && message.kmData)
+        return L"км " + std::to_wstring(message.kmData->km) + L" " + std::to_wstring(message.kmData->GetKmRating()) +
+               L" " + std::to_wstring(message.kmData->GetKmScore());
+    return std::nullopt;
+}
+} // namespace
+
+void VRideRun::QueueRow(VKespMessageData row)
+{
+    if (const std::optional<std::wstring> text = RowText(row))
+    {
+        givenRows.insert(*text);
+        const auto ahead = shownAhead.find(*text);
+        if (ahead != shownAhead.end())
+        {
+            shownAhead.erase(ahead);
+            return;
+        }
+    }
+    analyser->GetQueue().push_back(std::move(row));
+}
+
+void VRideRun::ShowSpeculatedRows()
+{
+    const VKespProcessingChain::VSpeculation speculation = chain->Speculate();
+    std::vector<VKespMessageData> rows;
+    for (const VBasicOverstepPtr& overstep : speculation.oversteps)
+        rows.push_back(VKespMessageData::OfOverstep(overstep));
+    for (const VKESPKmDataPtr& km : speculation.kilometres)
+        rows.push_back(VKespMessageData::OfKmResult(km));
+    // A text the section gave, or showed ahead, as often as the speculation gives it is no new row.
+    std::multiset<std::wstring> seen;
+    for (VKespMessageData& row : rows)
+    {
+        const std::wstring text = *RowText(row);
+        seen.insert(text);
+        if (seen.count(text) <= givenRows.count(text) + shownAhead.count(text))
+            continue;
+        shownAhead.insert(text);
+        analyser->GetQueue().push_back(std::move(row));
+    }
 }
 
 void VRideRun::TakeReleasedFrames()
@@ -670,11 +721,11 @@ void VRideRun::TakeChainResults()
 {
     auto& queue = analyser->GetQueue();
     for (const VBasicOverstepPtr& overstep : chain->TakeOversteps())
-        queue.push_back(VKespMessageData::OfOverstep(overstep));
+        QueueRow(VKespMessageData::OfOverstep(overstep));
     for (const VBasicOverstepPtr& overstep : chain->TakeExpressOversteps())
         queue.push_back(VKespMessageData::OfOverstep(overstep));
     for (const VKESPKmDataPtr& km : chain->TakeKmData())
-        queue.push_back(VKespMessageData::OfKmResult(km));
+        QueueRow(VKespMessageData::OfKmResult(km));
     for (const VKespZazorValue& gap : chain->TakeZazorValues())
         queue.push_back(GapMessage(gap));
     chain->ClearResults();
@@ -718,6 +769,8 @@ void VRideRun::OpenSection(std::size_t index)
     const VRideSection section = RouteSection(index);
     sectionIndex = index;
     firstRecord = true;
+    givenRows.clear();
+    shownAhead.clear();
     aprinfo->Assign(section.aprinfo ? *section.aprinfo : VAprinfo());
     chain->Build(*aprinfo, *description, index);
     client = section.client;

@@ -1385,48 +1385,52 @@ std::vector<std::string> Sorted(std::vector<std::string> texts)
 }
 } // namespace
 
-// A car that stands twice, 200 m past the pit of kilometre 3 and 150 m into kilometre 4 of the test kit's passport,
-// the link open: while it stands, every overstep row that the ride gives behind it (beyond the frames the chain's
-// windows still hold ahead of their stages: 150 m) and the rows of the kilometres it has finished are shown, the
-// time they took after its last frame recorded. The ride then goes on; its rows and its ride file are those of the same ride without the stands, no row
-// twice.
+// A car that stands twice with the link open, each time while no frame comes: 200 m past the pit of kilometre 3 and
+// 150 m into kilometre 4 of the test kit's passport, or 3 m past the pit and 10 m past the end of kilometre 4. While it
+// stands, every overstep row of what it has passed and the rows of the kilometres it has finished are shown, however
+// close behind it they end (as at the end of a ride), the time they took after its last frame recorded. The ride then
+// goes on; its rows and its ride file are those of the same ride without the stands, no row twice.
 TEST_F(RideControlTest, ACarThatStandsGetsTheRowsBehindItWhileItStandsAndGoesOnAsIfItHadNotStood)
 {
     WRITE_ZEROS::Mutable().SetValue(1);
     const std::shared_ptr<void> restore(nullptr, [](void*) { WRITE_ZEROS::Mutable().SetValue(0); });
     ride = PassportRide();
     const std::uint64_t count = PassportRideFrames(ride);
-    const std::vector<std::uint64_t> stands = {ride.GetFrame(3711), ride.GetFrame(4151)};
-    constexpr double Behind = 150;
+    // The stands of each ride, as the coordinates of the car's last frame; none for the ride that goes on.
+    const std::vector<std::vector<double>> rides = {{}, {3711, 4151}, {3514, 5010}};
 
     std::deque<VKespMessageData> moving;
-    // The rows behind the car where it stands: those of the ride without the stands that lie far enough behind.
-    const auto behind = [&](std::uint64_t stand)
+    // The rows of what the car standing at the place has passed: those of the ride without the stands that end
+    // behind it.
+    const auto behind = [&](double place)
     {
-        const double limit = ride.GetCoord(stand - 1) - Behind;
         std::vector<std::string> rows;
         for (const VKespMessageData& m : moving)
-            if ((m.kind == MESSAGE_OVERSTEP && std::max(m.overstep->GetStart(), m.overstep->GetEnd()) < limit) ||
-                (m.kind == MESSAGE_KM_RESULT && m.kmData->GetAbsEnd() <= limit))
+            if ((m.kind == MESSAGE_OVERSTEP && std::max(m.overstep->GetStart(), m.overstep->GetEnd()) < place) ||
+                (m.kind == MESSAGE_KM_RESULT && m.kmData->GetAbsEnd() <= place))
                 rows.push_back(RowTexts({m}).front());
         return Sorted(rows);
     };
     std::vector<std::vector<std::string>> files;
-    for (const bool standing : {false, true})
+    for (const std::vector<double>& places : rides)
     {
-        SCOPED_TRACE(standing ? "the car stands" : "the car goes on");
+        const bool standing = !places.empty();
+        SCOPED_TRACE(standing ? "the car stands at " + std::to_string(std::lround(places.front())) : "the car goes on");
+        std::vector<std::uint64_t> stands;
+        for (const double place : places)
+            stands.push_back(ride.GetFrame(place) + 1);
         VTestMeasuringComputer computer(RideFramesAt300(ride, count, FrameVersion), {}, 0);
         if (standing)
             computer.Allow(stands.front());
         const auto control = MakeControl();
         ASSERT_TRUE(control->StartRide(OnThePassport(Network(computer.Port()), ride)));
-        for (const std::uint64_t stand : standing ? stands : std::vector<std::uint64_t>{})
+        for (const std::uint64_t stand : stands)
         {
             SCOPED_TRACE(ride.GetCoord(stand - 1));
             computer.Allow(stand);
             ASSERT_TRUE(WaitFor([&] { return computer.FramesSent() == stand; }));
             const auto stoodFrom = std::chrono::steady_clock::now();
-            const std::vector<std::string> expected = behind(stand);
+            const std::vector<std::string> expected = behind(ride.GetCoord(stand - 1));
             ASSERT_GT(expected.size(), 2u);
             const auto shown = [&]
             {
@@ -1455,12 +1459,15 @@ TEST_F(RideControlTest, ACarThatStandsGetsTheRowsBehindItWhileItStandsAndGoesOnA
         else
             moving = messages;
         const std::optional<VWrittenRideFile> written =
-            WriteTheRideFile(folder.Path() / (standing ? "stood" : "went on"));
+            WriteTheRideFile(folder.Path() / ("ride " + std::to_string(files.size())));
         ASSERT_TRUE(written.has_value());
         files.push_back(RideFileContent(written->file.GetFullName()));
     }
     ASSERT_EQ(files[0].size(), count + 1);
-    ASSERT_EQ(files[1].size(), count + 1);
-    for (std::size_t i = 0; i < files[0].size(); ++i)
-        ASSERT_EQ(files[0][i], files[1][i]) << i;
+    for (std::size_t f = 1; f < files.size(); ++f)
+    {
+        ASSERT_EQ(files[f].size(), count + 1) << f;
+        for (std::size_t i = 0; i < files[0].size(); ++i)
+            ASSERT_EQ(files[0][i], files[f][i]) << f << " " << i;
+    }
 }
