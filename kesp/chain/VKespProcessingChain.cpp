@@ -263,7 +263,10 @@ void VKespProcessingChain::VRecentFrames::Put(const VKespParameterPtr& frame)
     // A copy as it comes, before any stage writes into the record.
     frames.push_back(std::make_shared<VKespParameter>(*frame));
     while (std::fabs(frames.back()->absCoord - frames.front()->absCoord) > SpeculationSpan)
+    {
         frames.pop_front();
+        trimmed = true;
+    }
 }
 
 VKespProcessingChain::VSpeculation VKespProcessingChain::Speculate()
@@ -277,6 +280,10 @@ VKespProcessingChain::VSpeculation VKespProcessingChain::Speculate()
     const double sign = last < first ? -1.0 : 1.0;
     // How far along the recent frames a coordinate lies, m.
     const auto along = [&](double x) { return (x - first) * sign; };
+    const double warmUp = recent.Trimmed() ? SpeculationWarmUp : 0.0;
+    const double end = along(last);
+    const auto rowsOf = [&](double farEnd) -> VSpeculatedRows&
+    { return farEnd < end - SpeculationSettled ? result.settled : result.ahead; };
     Guarded(
         [&]
         {
@@ -294,20 +301,20 @@ VKespProcessingChain::VSpeculation VKespProcessingChain::Speculate()
             for (; !found.IsEmpty(); found.Pop())
             {
                 const VBasicOverstepPtr& overstep = found.Front();
-                const double start = along(overstep->GetStart());
-                const double end = along(overstep->GetEnd());
+                const double a = along(overstep->GetStart());
+                const double b = along(overstep->GetEnd());
                 // One that reaches the last metre of the frames is cut by their end, or a check of the whole ride
                 // made at it: not a row of what the car has passed.
-                if (std::min(start, end) >= SpeculationWarmUp && std::max(start, end) < along(last) - SpeculationCut)
-                    result.oversteps.push_back(overstep);
+                if (std::min(a, b) >= warmUp && std::max(a, b) < end - SpeculationCut)
+                    rowsOf(std::max(a, b)).oversteps.push_back(overstep);
             }
             for (; !evaluation.IsEmpty(); evaluation.Pop())
             {
                 const VKESPKmDataPtr& km = evaluation.Front();
-                const double start = along(km->GetAbsStart());
-                const double end = along(km->GetAbsEnd());
-                if (std::min(start, end) > 0 && std::max(start, end) <= along(last))
-                    result.kilometres.push_back(km);
+                const double a = along(km->GetAbsStart());
+                const double b = along(km->GetAbsEnd());
+                if (std::min(a, b) > 0 && std::max(a, b) <= end)
+                    rowsOf(std::max(a, b)).kilometres.push_back(km);
             }
         });
     return result;

@@ -414,17 +414,38 @@ void VRideRun::QueueRow(VKespMessageData row)
     analyser->GetQueue().push_back(std::move(row));
 }
 
+namespace
+{
+std::vector<VKespMessageData> RowsOf(const VKespProcessingChain::VSpeculatedRows& rows)
+{
+    std::vector<VKespMessageData> messages;
+    for (const VBasicOverstepPtr& overstep : rows.oversteps)
+        messages.push_back(VKespMessageData::OfOverstep(overstep));
+    for (const VKESPKmDataPtr& km : rows.kilometres)
+        messages.push_back(VKespMessageData::OfKmResult(km));
+    return messages;
+}
+} // namespace
+
 void VRideRun::ShowSpeculatedRows()
 {
     const VKespProcessingChain::VSpeculation speculation = chain->Speculate();
-    std::vector<VKespMessageData> rows;
-    for (const VBasicOverstepPtr& overstep : speculation.oversteps)
-        rows.push_back(VKespMessageData::OfOverstep(overstep));
-    for (const VKESPKmDataPtr& km : speculation.kilometres)
-        rows.push_back(VKespMessageData::OfKmResult(km));
-    // A text the section gave, or showed ahead, as often as the speculation gives it is no new row.
+    // The rows the chain has given itself must be the speculation's too, or what it lacks of the ride before its
+    // frames (a curve begun before them) changed its rows: then it shows nothing.
     std::multiset<std::wstring> seen;
-    for (VKespMessageData& row : rows)
+    for (const VKespMessageData& row : RowsOf(speculation.settled))
+    {
+        const std::wstring text = *RowText(row);
+        seen.insert(text);
+        if (seen.count(text) > givenRows.count(text))
+        {
+            WriteLog(LogLevelDebug, L"RideControl: Строка стоящего вагона не совпала с выданной: " + text);
+            return;
+        }
+    }
+    // A text the section gave, or showed ahead, as often as the speculation gives it is no new row.
+    seen.clear();
+    for (VKespMessageData& row : RowsOf(speculation.ahead))
     {
         const std::wstring text = *RowText(row);
         seen.insert(text);

@@ -1471,3 +1471,56 @@ TEST_F(RideControlTest, ACarThatStandsGetsTheRowsBehindItWhileItStandsAndGoesOnA
             ASSERT_EQ(files[0][i], files[f][i]) << f << " " << i;
     }
 }
+
+// A car that stands inside a curve longer than the frames kept for a standing car, just past a level defect and a
+// pit, the link open: the frames kept begin inside the curve, and the rows they would give if the data ended there
+// are not all those of the ride, so while it stands none of them is shown, only rows that the ride gives; the ride
+// goes on with the rows of the ride that did not stand.
+TEST_F(RideControlTest, ACarThatStandsInACurveLongerThanTheFramesKeptShowsNoRowThatTheRideDoesNotGive)
+{
+    testkit::VSyntheticCurve curve;
+    curve.start = ride.GetStart() + 300;
+    curve.transitionIn = 100;
+    curve.circle = 3200;
+    curve.transitionOut = 100;
+    curve.radius = 1000;
+    curve.level = 100;
+    ride.AddCurve(curve);
+    ride.AddDefect({PRM_LEVEL, ride.GetStart() + 3480, 10, 25});
+    ride.AddDefect({PRM_PIT_LEFT, ride.GetStart() + 3440, 10, 20});
+    const std::uint64_t count = ride.GetFrame(ride.GetStart() + 4200);
+    const std::uint64_t stand = ride.GetFrame(ride.GetStart() + 3495) + 1;
+    std::deque<VKespMessageData> moving;
+    for (const bool standing : {false, true})
+    {
+        SCOPED_TRACE(standing ? "the car stands" : "the car goes on");
+        VTestMeasuringComputer computer(Frames(count), {}, 0);
+        computer.Allow(standing ? stand : count);
+        const VLogCapture log;
+        const auto control = MakeControl();
+        ASSERT_TRUE(control->StartRide(Network(computer.Port())));
+        if (standing)
+        {
+            const std::string line = WStringToUtf8(L"RideControl: Строка стоящего вагона не совпала с выданной");
+            const auto disagreed = [&]
+            {
+                const std::vector<std::string> texts = log.Texts(LogLevelDebug);
+                return std::any_of(texts.begin(), texts.end(),
+                                   [&](const std::string& text) { return text.starts_with(line); });
+            };
+            EXPECT_TRUE(WaitFor(disagreed, 90s));
+            EXPECT_EQ(computer.FramesSent(), stand);
+            const std::vector<std::string> all = Sorted(RowTexts(moving));
+            for (const std::string& row : Sorted(RowTexts(control->messages.Get())))
+                EXPECT_TRUE(std::binary_search(all.begin(), all.end(), row)) << row;
+            computer.Allow(count);
+        }
+        ASSERT_TRUE(WaitFor([&] { return AllFramesTaken(*control, count); }));
+        Finish(*control, true);
+        const auto messages = control->messages.Get();
+        if (standing)
+            EXPECT_EQ(Sorted(RowTexts(messages)), Sorted(RowTexts(moving)));
+        else
+            moving = messages;
+    }
+}
