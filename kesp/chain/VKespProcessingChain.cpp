@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "baselib/folders/VFileName.h"
+#include "baselib/log/VLogMute.h"
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/WriteLog.h"
 #include "baselib/platform/WidePaths.h"
@@ -287,6 +288,8 @@ VKespProcessingChain::VSpeculation VKespProcessingChain::Speculate()
     Guarded(
         [&]
         {
+            // What it finds is not the ride's: the log hears nothing of it (an error that ends it is logged still).
+            const VLogMute quiet;
             VSituation copy = VSituation::CheckedInstance();
             const VSituationStandIn standIn(copy);
             VKespOverstepAggregator found;

@@ -1389,7 +1389,7 @@ std::vector<std::string> Sorted(std::vector<std::string> texts)
 // 150 m into kilometre 4 of the test kit's passport, or 3 m past the pit and 10 m past the end of kilometre 4. While it
 // stands, every overstep row of what it has passed and the rows of the kilometres it has finished are shown, however
 // close behind it they end (as at the end of a ride), the time they took after its last frame recorded. The ride then
-// goes on; its rows and its ride file are those of the same ride without the stands, no row twice.
+// goes on; its rows, its warnings and its ride file are those of the same ride without the stands, no row twice.
 TEST_F(RideControlTest, ACarThatStandsGetsTheRowsBehindItWhileItStandsAndGoesOnAsIfItHadNotStood)
 {
     WRITE_ZEROS::Mutable().SetValue(1);
@@ -1400,6 +1400,7 @@ TEST_F(RideControlTest, ACarThatStandsGetsTheRowsBehindItWhileItStandsAndGoesOnA
     const std::vector<std::vector<double>> rides = {{}, {3711, 4151}, {3514, 5010}};
 
     std::deque<VKespMessageData> moving;
+    std::vector<std::string> movingWarnings;
     // The rows of what the car standing at the place has passed: those of the ride without the stands that end
     // behind it.
     const auto behind = [&](double place)
@@ -1419,6 +1420,7 @@ TEST_F(RideControlTest, ACarThatStandsGetsTheRowsBehindItWhileItStandsAndGoesOnA
         std::vector<std::uint64_t> stands;
         for (const double place : places)
             stands.push_back(ride.GetFrame(place) + 1);
+        const VLogCapture log;
         VTestMeasuringComputer computer(RideFramesAt300(ride, count, FrameVersion), {}, 0);
         if (standing)
             computer.Allow(stands.front());
@@ -1454,10 +1456,18 @@ TEST_F(RideControlTest, ACarThatStandsGetsTheRowsBehindItWhileItStandsAndGoesOnA
         ASSERT_TRUE(WaitFor([&] { return AllFramesTaken(*control, count); }));
         Finish(*control, true);
         const auto messages = control->messages.Get();
+        // The warnings of the ride: its findings that are no rows, the same whether or not it stood.
+        const std::vector<std::string> warnings = Sorted(log.Texts(LogLevelWarn));
         if (standing)
+        {
             EXPECT_EQ(Sorted(RowTexts(messages)), Sorted(RowTexts(moving)));
+            EXPECT_EQ(warnings, movingWarnings);
+        }
         else
+        {
             moving = messages;
+            movingWarnings = warnings;
+        }
         const std::optional<VWrittenRideFile> written =
             WriteTheRideFile(folder.Path() / ("ride " + std::to_string(files.size())));
         ASSERT_TRUE(written.has_value());
