@@ -98,6 +98,28 @@ bool HasChangeMark(const VKespParameter& record, std::int32_t button)
 // The joint-bar picture marks of the binder's mark entries.
 constexpr std::size_t LeftJointBarMark = 12;
 constexpr std::size_t RightJointBarMark = 13;
+
+// What tells an overstep or kilometre row from the others of its section; nothing for other messages.
+std::optional<std::wstring> RowText(const VKespMessageData& message)
+{
+    if (message.kind == MESSAGE_OVERSTEP && message.overstep)
+        return message.overstep->GetDescription();
+    if (message.kind == MESSAGE_KM_RESULT && message.kmData)
+        return L"км " + std::to_wstring(message.kmData->km) + L" " + std::to_wstring(message.kmData->GetKmRating()) +
+               L" " + std::to_wstring(message.kmData->GetKmScore());
+    return std::nullopt;
+}
+
+// The rows of a speculation as messages.
+std::vector<VKespMessageData> RowsOf(const VKespProcessingChain::VSpeculatedRows& rows)
+{
+    std::vector<VKespMessageData> messages;
+    for (const VBasicOverstepPtr& overstep : rows.oversteps)
+        messages.push_back(VKespMessageData::OfOverstep(overstep));
+    for (const VKESPKmDataPtr& km : rows.kilometres)
+        messages.push_back(VKespMessageData::OfKmResult(km));
+    return messages;
+}
 } // namespace
 
 VFrameSource FrameSourceOf(const VKespRideDescr& description)
@@ -385,20 +407,6 @@ void VRideRun::DrainChain()
     HandOverMessages();
 }
 
-namespace
-{
-// What tells an overstep or kilometre row from the others of its section; nothing for other messages.
-std::optional<std::wstring> RowText(const VKespMessageData& message)
-{
-    if (message.kind == MESSAGE_OVERSTEP && message.overstep)
-        return message.overstep->GetDescription();
-    if (message.kind == MESSAGE_KM_RESULT && message.kmData)
-        return L"км " + std::to_wstring(message.kmData->km) + L" " + std::to_wstring(message.kmData->GetKmRating()) +
-               L" " + std::to_wstring(message.kmData->GetKmScore());
-    return std::nullopt;
-}
-} // namespace
-
 void VRideRun::QueueRow(VKespMessageData row)
 {
     if (const std::optional<std::wstring> text = RowText(row))
@@ -413,19 +421,6 @@ void VRideRun::QueueRow(VKespMessageData row)
     }
     analyser->GetQueue().push_back(std::move(row));
 }
-
-namespace
-{
-std::vector<VKespMessageData> RowsOf(const VKespProcessingChain::VSpeculatedRows& rows)
-{
-    std::vector<VKespMessageData> messages;
-    for (const VBasicOverstepPtr& overstep : rows.oversteps)
-        messages.push_back(VKespMessageData::OfOverstep(overstep));
-    for (const VKESPKmDataPtr& km : rows.kilometres)
-        messages.push_back(VKespMessageData::OfKmResult(km));
-    return messages;
-}
-} // namespace
 
 void VRideRun::ShowSpeculatedRows()
 {
