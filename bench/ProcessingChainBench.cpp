@@ -8,6 +8,13 @@
 // kilometre's end, when its row came out of the chain, m; the aims are 100 m and 1000 m (the frames are
 // at the ride's step whatever the speed, so the distance is that of a car at 300 km/h).
 //
+// BM_RowsBehindTheNewestFrame: the test kit's passport with its track objects and the defects of its sample ride, sent
+// as a car at 300 km/h sends it, each frame decoded, cleaned and released in its batches by the measurement collector
+// and bound by the coordinate binder, then through the chain as ride control feeds it. "overstep_lag_m" and "km_lag_m"
+// (mean and "_max"): how far the newest frame received was past an overstep's end, or past a kilometre's end, when
+// its row came out of the chain, m, whose aim is 100 m for the oversteps; "collector_hold_m": how far the newest
+// frame received was past the frame the chain took, on the mean.
+//
 // BM_RideFileAtStop writes the section of that ride into a ride file, as the stop does; its aim is under 30 s.
 
 #include <benchmark/benchmark.h>
@@ -22,13 +29,19 @@
 #include "LongRide.h"
 #include "baselib/platform/WidePaths.h"
 #include "calclib/aprinfo/VAprinfo.h"
+#include "calclib/aprinfo/VWayMarkerCollectors.h"
+#include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/correction/RideParameterLoads.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/VFrameRecordSource.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
 #include "calclib/overstep/VKESPKmData.h"
+#include "kesp/acquisition/DecodeMeasurementFrame.h"
+#include "kesp/acquisition/VCoordBinder.h"
 #include "kesp/acquisition/VKespConfig.h"
+#include "kesp/acquisition/VMeasureCollector.h"
+#include "kesp/acquisition/tests/VTestFrames.h"
 #include "kesp/acquisition/VKespRideDescr.h"
 #include "kesp/chain/VKespProcessingChain.h"
 #include "kesp/chain/WriteRideFile.h"
@@ -130,6 +143,66 @@ void BM_ProcessingChain(benchmark::State& state)
     kmLag.Report(state, "km_lag_m");
 }
 BENCHMARK(BM_ProcessingChain)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+void BM_RowsBehindTheNewestFrame(benchmark::State& state)
+{
+    SetOptions();
+    const testkit::VSyntheticRide ride = PassportRide();
+    const std::uint64_t count = PassportRideFrames(ride);
+    const std::vector<VFrameBytes> stream = RideFramesAt300(ride, count, 9);
+    VAprinfo aprinfo;
+    ride.FillAprinfo(aprinfo);
+    CollectPassportMarkers(aprinfo.markers_passport, aprinfo);
+    VKespRideDescr description;
+    description.rideTime = VDateTime::Now();
+    description.route.emplace_back();
+    VStartPointConfirmation confirmation;
+    const threads::flag stop;
+    VLag overstepLag;
+    VLag kmLag;
+    VLag hold;
+    for (auto _ : state)
+    {
+        VKespProcessingChain chain(platform::ToWide(Folder() / "temp"), L"сеть", Directory());
+        chain.Build(aprinfo, description, 0);
+        VMeasureCollector collector(false);
+        VCoordBinder binder(description.settings, confirmation, stop);
+        binder.StartSection(aprinfo, 0, aprinfo.GetAbsCoord(VWayCoord(1, 1)), aprinfo.GetAbsCoord(VWayCoord(12, 500)),
+                            1, false, false);
+        double newest = 0;
+        const auto evaluate = [&]
+        {
+            for (; collector.HasData(); collector.Pop())
+                binder.Put(collector.Front());
+            while (binder.GetReadyCount() > 0)
+            {
+                const VKespParameter record = binder.TakeRecord();
+                hold.Add(newest - record.absCoord);
+                chain.ProcessFrame(record);
+                for (const VBasicOverstepPtr& overstep : chain.TakeOversteps())
+                    overstepLag.Add(std::fabs(newest - overstep->GetEnd()));
+                for (const VKESPKmDataPtr& km : chain.TakeKmData())
+                    kmLag.Add(std::fabs(newest - km->GetAbsEnd()));
+                chain.ClearResults();
+            }
+        };
+        for (std::uint64_t i = 0; i < count; ++i)
+        {
+            collector.Put(DecodeMeasurementFrame(VMeasurementFrame(stream[i])));
+            newest = ride.GetCoord(i);
+            while (collector.Release(false))
+                evaluate();
+        }
+        while (collector.Release(true))
+            evaluate();
+        chain.FinishRide();
+        chain.FinalizeSections();
+    }
+    overstepLag.Report(state, "overstep_lag_m");
+    kmLag.Report(state, "km_lag_m");
+    state.counters["collector_hold_m"] = hold.count > 0 ? hold.sum / static_cast<double>(hold.count) : 0;
+}
+BENCHMARK(BM_RowsBehindTheNewestFrame)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 // Needs the section that BM_ProcessingChain left.
 void BM_RideFileAtStop(benchmark::State& state)

@@ -15,6 +15,7 @@
 
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/VFileName.h"
+#include "baselib/log/VLogMute.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VTextFileWriter.h"
@@ -101,6 +102,8 @@ void VProgramLog::Open(const std::wstring& newPath, int newThreshold)
 
 void VProgramLog::Write(const VLogRecord& record)
 {
+    if (VLogMute::Muted())
+        return;
     const std::wstring& text = record.GetText();
     if (text.find_first_not_of(L'\n') == std::wstring::npos)
         return;

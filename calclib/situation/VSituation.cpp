@@ -20,6 +20,14 @@ struct VSituationHolder
 {
     VSituation situation;
     std::atomic<bool> initialised{false};
+    // The situation that answers for the process-wide one while a stand-in lives; none otherwise.
+    std::atomic<VSituation*> standIn{nullptr};
+
+    VSituation& Current()
+    {
+        VSituation* const replacement = standIn.load(std::memory_order_acquire);
+        return replacement ? *replacement : situation;
+    }
 };
 
 VSituationHolder& Holder()
@@ -120,7 +128,7 @@ VSituation VSituation::Build(const VAprinfo& source)
 
 VSituation& VSituation::Instance()
 {
-    return Holder().situation;
+    return Holder().Current();
 }
 
 VSituation& VSituation::CheckInstance(VSituation& situation)
@@ -136,7 +144,17 @@ VSituation& VSituation::CheckedInstance()
     static VSituationHolder& holder = Holder();
     if (!holder.initialised.load(std::memory_order_acquire))
         ThrowSingletonNotInitialized(SingletonClassName);
-    return holder.situation;
+    return holder.Current();
+}
+
+VSituationStandIn::VSituationStandIn(VSituation& situation)
+    : previous(Holder().standIn.exchange(&situation, std::memory_order_acq_rel))
+{
+}
+
+VSituationStandIn::~VSituationStandIn()
+{
+    Holder().standIn.store(previous, std::memory_order_release);
 }
 
 bool VSituation::IsInitialised()

@@ -368,3 +368,18 @@ private:
     std::deque<VWayMarker> markers;
     mutable std::map<std::pair<std::int32_t, std::int32_t>, VSpeeds> picketSpeedCache;
 };
+
+// While it lives, the situation given answers for the process-wide one (Instance, CheckedInstance, Install): an
+// evaluation tried out on a copy of the ride's situation learns its switches, joints and zero lines into the copy and
+// leaves the ride's own as it was. Made and ended on the one thread that uses the situation meanwhile.
+class VSituationStandIn
+{
+public:
+    explicit VSituationStandIn(VSituation& situation);
+    ~VSituationStandIn();
+    VSituationStandIn(const VSituationStandIn&) = delete;
+    VSituationStandIn& operator=(const VSituationStandIn&) = delete;
+
+private:
+    VSituation* previous;
+};

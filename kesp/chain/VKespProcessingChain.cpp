@@ -1,9 +1,12 @@
 #include "kesp/chain/VKespProcessingChain.h"
 
+#include <algorithm>
+#include <cmath>
 #include <exception>
 #include <stdexcept>
 
 #include "baselib/folders/VFileName.h"
+#include "baselib/log/VLogMute.h"
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/WriteLog.h"
 #include "baselib/platform/WidePaths.h"
@@ -125,6 +128,9 @@ VDateTime VKespProcessingChain::Build(const VAprinfo& aprinfoIn, const VKespRide
         DescribeDataSource(description, true), situation.GetPassportVersionText(),
         RideKindShortText(description.rideKind), situation.GetCarNumber(), situation.GetCarVendor(),
         situation.GetCarModel());
+    // A kilometre handed on is only read from then on: its sheets are drawn while the next one is evaluated, so that
+    // its row and the frames after it wait for no drawing (a sheet that prints is still waited for).
+    graphProcessor->SetDrawingBehind(true);
     workbook = std::make_shared<VOverstepReportXLSX>(tempFolder, baseName);
     zazorExtractor = std::make_shared<VKespZazorExtractor>();
 
@@ -228,7 +234,7 @@ void VKespProcessingChain::ProcessFrame(const VKespParameter& frame)
                 throw std::logic_error("the processing chain holds no section");
             const VKespParameterPtr record = std::make_shared<VKespParameter>(frame);
             preChain->Put(record);
-            VMultipleIn<VKespParameterPtr> afterPreChain({network.get(), expressFeed.get()});
+            VMultipleIn<VKespParameterPtr> afterPreChain({&recent, network.get(), expressFeed.get()});
             PumpTo(*preChain, afterPreChain);
             PumpTo(*expressFeed, express);
             RouteResults(false);
@@ -244,13 +250,77 @@ void VKespProcessingChain::Drain()
         [&]
         {
             preChain->Drain();
-            VMultipleIn<VKespParameterPtr> afterPreChain({network.get(), expressFeed.get()});
+            VMultipleIn<VKespParameterPtr> afterPreChain({&recent, network.get(), expressFeed.get()});
             PumpTo(*preChain, afterPreChain);
             network->Drain();
             expressFeed->Drain();
             PumpTo(*expressFeed, express);
             RouteResults(false);
         });
+}
+
+void VKespProcessingChain::VRecentFrames::Put(const VKespParameterPtr& frame)
+{
+    // A copy as it comes, before any stage writes into the record.
+    frames.push_back(std::make_shared<VKespParameter>(*frame));
+    while (std::fabs(frames.back()->absCoord - frames.front()->absCoord) > SpeculationSpan)
+    {
+        frames.pop_front();
+        trimmed = true;
+    }
+}
+
+VKespProcessingChain::VSpeculation VKespProcessingChain::Speculate()
+{
+    VSpeculation result;
+    const std::deque<VKespParameterPtr>& frames = recent.Frames();
+    if (!network || frames.empty())
+        return result;
+    const double first = frames.front()->absCoord;
+    const double last = frames.back()->absCoord;
+    const double sign = last < first ? -1.0 : 1.0;
+    // How far along the recent frames a coordinate lies, m.
+    const auto along = [&](double x) { return (x - first) * sign; };
+    const double warmUp = recent.Trimmed() ? SpeculationWarmUp : 0.0;
+    const double end = along(last);
+    const auto rowsOf = [&](double farEnd) -> VSpeculatedRows&
+    { return farEnd < end - SpeculationSettled ? result.settled : result.ahead; };
+    Guarded(
+        [&]
+        {
+            // What it finds is not the ride's: the log hears nothing of it (an error that ends it is logged still).
+            const VLogMute quiet;
+            VSituation copy = VSituation::CheckedInstance();
+            const VSituationStandIn standIn(copy);
+            VKespOverstepAggregator found;
+            VRideEvaluationSetup setup;
+            setup.levelWeightsFollowMeans = false;
+            setup.overstepTap = &found;
+            VRideEvaluation evaluation(std::move(setup));
+            // The stages write into the records they get: the kept copies stay as they came.
+            for (const VKespParameterPtr& frame : frames)
+                evaluation.Put(std::make_shared<VKespParameter>(*frame));
+            evaluation.Flush();
+            for (; !found.IsEmpty(); found.Pop())
+            {
+                const VBasicOverstepPtr& overstep = found.Front();
+                const double a = along(overstep->GetStart());
+                const double b = along(overstep->GetEnd());
+                // One that reaches the last metre of the frames is cut by their end, or a check of the whole ride
+                // made at it: not a row of what the car has passed.
+                if (std::min(a, b) >= warmUp && std::max(a, b) < end - SpeculationCut)
+                    rowsOf(std::max(a, b)).oversteps.push_back(overstep);
+            }
+            for (; !evaluation.IsEmpty(); evaluation.Pop())
+            {
+                const VKESPKmDataPtr& km = evaluation.Front();
+                const double a = along(km->GetAbsStart());
+                const double b = along(km->GetAbsEnd());
+                if (std::min(a, b) > 0 && std::max(a, b) <= end)
+                    rowsOf(std::max(a, b)).kilometres.push_back(km);
+            }
+        });
+    return result;
 }
 
 void VKespProcessingChain::Guarded(const std::function<void()>& step)
@@ -306,6 +376,7 @@ void VKespProcessingChain::FinishRide()
 
 void VKespProcessingChain::ReleaseSectionNodes()
 {
+    recent.Clear();
     preChain.reset();
     network.reset();
     expressFeed.reset();

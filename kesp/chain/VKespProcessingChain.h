@@ -13,6 +13,7 @@
 // the parameter writer. Everything runs on the ride-control thread.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -71,6 +72,34 @@ public:
     // only for frames to come goes on to the results, to be taken as after a frame. Errors as in ProcessFrame.
     void Drain();
 
+    // What the section would give if its data ended now, as at the end of the ride, without changing the section: its
+    // recent frames go through an evaluation of their own on a copy of the track situation, which is then ended. Its
+    // oversteps that end before the last SpeculationCut of those frames and the kilometres that the frames have
+    // passed to their end; once frames were dropped from the front of those kept, only those past the first
+    // SpeculationWarmUp of them. The rows that end more than SpeculationSettled before the last frame are apart: the
+    // drained chain has given them itself, and they tell whether the speculation agrees with it.
+    struct VSpeculatedRows
+    {
+        std::vector<VBasicOverstepPtr> oversteps;
+        std::vector<VKESPKmDataPtr> kilometres;
+    };
+    struct VSpeculation
+    {
+        VSpeculatedRows settled;
+        VSpeculatedRows ahead;
+    };
+    // The recent frames kept for it, m: the kilometre before the current one whole, and the warm-up before it.
+    static constexpr double SpeculationSpan = 2400;
+    // The frames of a speculation whose oversteps it leaves out once the frames before them are dropped: the runs,
+    // waves and curves open before its first frame are not its own, m.
+    static constexpr double SpeculationWarmUp = 300;
+    // The last stretch of a speculation's frames, whose oversteps it leaves out as cut by their end, m.
+    static constexpr double SpeculationCut = 1;
+    // How far behind the last frame a drained chain has given every row, m (the windows of the rich rows the
+    // longest, about 180 m).
+    static constexpr double SpeculationSettled = 300;
+    VSpeculation Speculate();
+
     // Each moves what its source holds into its result vector and returns it.
     std::vector<VBasicOverstepPtr>& TakeOversteps();
     std::vector<VBasicOverstepPtr>& TakeExpressOversteps();
@@ -107,6 +136,25 @@ private:
     void ReleaseSectionNodes();
     void WriteSectionTables() const;
 
+    // Keeps a copy of every frame the evaluation network gets, as it gets it, for the last SpeculationSpan.
+    class VRecentFrames : public VDataIn<VKespParameterPtr>
+    {
+    public:
+        void Put(const VKespParameterPtr& frame) override;
+        const std::deque<VKespParameterPtr>& Frames() const { return frames; }
+        // Whether frames were dropped from the front since the section began.
+        bool Trimmed() const { return trimmed; }
+        void Clear()
+        {
+            frames.clear();
+            trimmed = false;
+        }
+
+    private:
+        std::deque<VKespParameterPtr> frames;
+        bool trimmed = false;
+    };
+
     VAprinfo aprinfo;
     std::wstring tempRoot;
     std::wstring sourceText;
@@ -121,6 +169,7 @@ private:
     std::unique_ptr<VDataChain<VKespParameterPtr>> preChain;
     std::unique_ptr<VRideEvaluation> network;
     std::unique_ptr<VDataChain<VKespParameterPtr>> expressFeed;
+    VRecentFrames recent;
     VKESPExpressDetector express;
     VKespOverstepAggregator overstepAggregator;
     VKespOverstepAggregator expressAggregator;

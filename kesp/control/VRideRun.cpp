@@ -98,6 +98,28 @@ bool HasChangeMark(const VKespParameter& record, std::int32_t button)
 // The joint-bar picture marks of the binder's mark entries.
 constexpr std::size_t LeftJointBarMark = 12;
 constexpr std::size_t RightJointBarMark = 13;
+
+// What tells an overstep or kilometre row from the others of its section; nothing for other messages.
+std::optional<std::wstring> RowText(const VKespMessageData& message)
+{
+    if (message.kind == MESSAGE_OVERSTEP && message.overstep)
+        return message.overstep->GetDescription();
+    if (message.kind == MESSAGE_KM_RESULT && message.kmData)
+        return L"км " + std::to_wstring(message.kmData->km) + L" " + std::to_wstring(message.kmData->GetKmRating()) +
+               L" " + std::to_wstring(message.kmData->GetKmScore());
+    return std::nullopt;
+}
+
+// The rows of a speculation as messages.
+std::vector<VKespMessageData> RowsOf(const VKespProcessingChain::VSpeculatedRows& rows)
+{
+    std::vector<VKespMessageData> messages;
+    for (const VBasicOverstepPtr& overstep : rows.oversteps)
+        messages.push_back(VKespMessageData::OfOverstep(overstep));
+    for (const VKESPKmDataPtr& km : rows.kilometres)
+        messages.push_back(VKespMessageData::OfKmResult(km));
+    return messages;
+}
 } // namespace
 
 VFrameSource FrameSourceOf(const VKespRideDescr& description)
@@ -381,7 +403,52 @@ void VRideRun::DrainChain()
     drainedAt = collector->GetAcceptedCount();
     chain->Drain();
     TakeChainResults();
+    ShowSpeculatedRows();
     HandOverMessages();
+}
+
+void VRideRun::QueueRow(VKespMessageData row)
+{
+    if (const std::optional<std::wstring> text = RowText(row))
+    {
+        givenRows.insert(*text);
+        const auto ahead = shownAhead.find(*text);
+        if (ahead != shownAhead.end())
+        {
+            shownAhead.erase(ahead);
+            return;
+        }
+    }
+    analyser->GetQueue().push_back(std::move(row));
+}
+
+void VRideRun::ShowSpeculatedRows()
+{
+    const VKespProcessingChain::VSpeculation speculation = chain->Speculate();
+    // The rows the chain has given itself must be the speculation's too, or what it lacks of the ride before its
+    // frames (a curve begun before them) changed its rows: then it shows nothing.
+    std::multiset<std::wstring> seen;
+    for (const VKespMessageData& row : RowsOf(speculation.settled))
+    {
+        const std::wstring text = *RowText(row);
+        seen.insert(text);
+        if (seen.count(text) > givenRows.count(text))
+        {
+            WriteLog(LogLevelDebug, L"RideControl: Строка стоящего вагона не совпала с выданной: " + text);
+            return;
+        }
+    }
+    // A text the section gave, or showed ahead, as often as the speculation gives it is no new row.
+    seen.clear();
+    for (VKespMessageData& row : RowsOf(speculation.ahead))
+    {
+        const std::wstring text = *RowText(row);
+        seen.insert(text);
+        if (seen.count(text) <= givenRows.count(text) + shownAhead.count(text))
+            continue;
+        shownAhead.insert(text);
+        analyser->GetQueue().push_back(std::move(row));
+    }
 }
 
 void VRideRun::TakeReleasedFrames()
@@ -670,11 +737,11 @@ void VRideRun::TakeChainResults()
 {
     auto& queue = analyser->GetQueue();
     for (const VBasicOverstepPtr& overstep : chain->TakeOversteps())
-        queue.push_back(VKespMessageData::OfOverstep(overstep));
+        QueueRow(VKespMessageData::OfOverstep(overstep));
     for (const VBasicOverstepPtr& overstep : chain->TakeExpressOversteps())
         queue.push_back(VKespMessageData::OfOverstep(overstep));
     for (const VKESPKmDataPtr& km : chain->TakeKmData())
-        queue.push_back(VKespMessageData::OfKmResult(km));
+        QueueRow(VKespMessageData::OfKmResult(km));
     for (const VKespZazorValue& gap : chain->TakeZazorValues())
         queue.push_back(GapMessage(gap));
     chain->ClearResults();
@@ -718,6 +785,8 @@ void VRideRun::OpenSection(std::size_t index)
     const VRideSection section = RouteSection(index);
     sectionIndex = index;
     firstRecord = true;
+    givenRows.clear();
+    shownAhead.clear();
     aprinfo->Assign(section.aprinfo ? *section.aprinfo : VAprinfo());
     chain->Build(*aprinfo, *description, index);
     client = section.client;

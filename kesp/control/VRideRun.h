@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -54,7 +55,8 @@ private:
     void Work();
     void TakeReleasedFrames();
     // Whether the car stands (no frame for the collector's quiet time, none held) and the chain holds what it got
-    // before: it is then drained once, so that the results reach the place where the car stands.
+    // before: it is then drained once, so that the results reach the place where the car stands, and the rows that
+    // still wait for frames ahead are shown as the end of the data would give them.
     bool StandingUndrained() const;
     void DrainChain();
     // The records the binder still holds for a binding point that can no longer come, bound by the measuring
@@ -73,6 +75,11 @@ private:
     void LogSideway(const VKespParameter& record);
     void RunChain();
     void TakeChainResults();
+    // A row of the chain's results, unless a standing car was shown it before.
+    void QueueRow(VKespMessageData row);
+    // The rows the section would give if its data ended where the car stands that it has not given yet, shown
+    // at once; the chain gives them again once the car moves on, and then they are not shown twice.
+    void ShowSpeculatedRows();
     void HandOverMessages();
 
     void CloseSection();
@@ -130,4 +137,8 @@ private:
     std::optional<std::uint64_t> idleAt;
     // The frames the collector had accepted when the chain was last drained.
     std::optional<std::uint64_t> drainedAt;
+    // The overstep and kilometre rows of the section: those the chain gave, and those a standing car was shown
+    // before the chain gave them, by their texts.
+    std::multiset<std::wstring> givenRows;
+    std::multiset<std::wstring> shownAhead;
 };

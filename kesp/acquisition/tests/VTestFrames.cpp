@@ -5,6 +5,8 @@
 
 #include "c4flib/VInmFrame.h"
 #include "c4flib/paramdesc/parameters.h"
+#include "calclib/aprinfo/VAprinfo.h"
+#include "calclib/dataset/testkit/RecordingCarRide.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 
 namespace
@@ -197,6 +199,31 @@ std::vector<VFrameBytes> RideFrames(const testkit::VSyntheticRide& ride, std::ui
     frames.reserve(count);
     for (std::uint64_t i = first; i < first + count; ++i)
         frames.push_back(EncodeMeasurementFrame(RideFrameRecord(ride, i, version), static_cast<float>(ride.GetStep())));
+    return frames;
+}
+
+testkit::VSyntheticRide PassportRide()
+{
+    testkit::VSyntheticRide ride = testkit::SampleRides()[1].ride;
+    ride.AddCheckSection({CHECK_SECTION_WIDTH, 2101, 2301, 1521.5f, 1.5f});
+    ride.AddDefect({PRM_PIT_LEFT, 3501, 10, 20});
+    return ride;
+}
+
+std::uint64_t PassportRideFrames(const testkit::VSyntheticRide& ride)
+{
+    return static_cast<std::uint64_t>((5201 - ride.GetStart()) / ride.GetStep());
+}
+
+std::vector<VFrameBytes> RideFramesAt300(const testkit::VSyntheticRide& ride, std::uint64_t count, int version)
+{
+    std::vector<VFrameBytes> frames;
+    for (std::uint64_t i = 0; i < count; ++i)
+    {
+        VKespImportedParameter record = RideFrameRecord(ride, i, version);
+        record.speed = 300;
+        frames.push_back(EncodeMeasurementFrame(record, static_cast<float>(ride.GetStep())));
+    }
     return frames;
 }
 

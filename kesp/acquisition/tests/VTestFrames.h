@@ -50,4 +50,13 @@ VKespImportedParameter RideFrameRecord(const testkit::VSyntheticRide& ride, std:
 std::vector<VFrameBytes> RideFrames(const testkit::VSyntheticRide& ride, std::uint64_t first, std::uint64_t count,
                                     int version);
 
+// The test kit's passport with its track objects (the kilometre posts and curve ends among its way markers, its
+// bridges, station and switch, its gauge control section) and the defects of its second sample ride, with a pit in
+// the kilometres before.
+testkit::VSyntheticRide PassportRide();
+// Its frames up to 200 m into kilometre 5: four kilometres.
+std::uint64_t PassportRideFrames(const testkit::VSyntheticRide& ride);
+// The first frames of a test-kit ride as a car at 300 km/h sends them.
+std::vector<VFrameBytes> RideFramesAt300(const testkit::VSyntheticRide& ride, std::uint64_t count, int version);
+
 void WriteInmFile(const std::filesystem::path& path, const std::vector<VFrameBytes>& frames);

@@ -1195,36 +1195,6 @@ TEST_F(RideControlTest, OptionsChangedDuringARideReachItOnItsOwnThreadAndItsFile
 
 namespace
 {
-// The test kit's passport with its track objects (the kilometre posts and curve ends among its way markers, its
-// bridges, station and switch, its gauge control section) and the defects of its second sample ride, with a pit in
-// the kilometres before.
-testkit::VSyntheticRide PassportRide()
-{
-    testkit::VSyntheticRide ride = testkit::SampleRides()[1].ride;
-    ride.AddCheckSection({CHECK_SECTION_WIDTH, 2101, 2301, 1521.5f, 1.5f});
-    ride.AddDefect({PRM_PIT_LEFT, 3501, 10, 20});
-    return ride;
-}
-
-// Its frames up to 200 m into kilometre 5: four kilometres.
-std::uint64_t PassportRideFrames(const testkit::VSyntheticRide& ride)
-{
-    return static_cast<std::uint64_t>((5201 - ride.GetStart()) / ride.GetStep());
-}
-
-// The frames of a car that goes at 300 km/h.
-std::vector<VFrameBytes> FramesAt300(const testkit::VSyntheticRide& ride, std::uint64_t count)
-{
-    std::vector<VFrameBytes> frames;
-    for (std::uint64_t i = 0; i < count; ++i)
-    {
-        VKespImportedParameter record = RideFrameRecord(ride, i, FrameVersion);
-        record.speed = 300;
-        frames.push_back(EncodeMeasurementFrame(record, static_cast<float>(ride.GetStep())));
-    }
-    return frames;
-}
-
 // The ride of the description over the passport's whole way, its a-priori data with the way markers of the
 // passport as the database gives them.
 std::shared_ptr<VKespRideDescr> OnThePassport(std::shared_ptr<VKespRideDescr> description,
@@ -1240,12 +1210,14 @@ std::shared_ptr<VKespRideDescr> OnThePassport(std::shared_ptr<VKespRideDescr> de
     return description;
 }
 
-// The rows of a ride as the window's lists get them: each overstep and kilometre row with how far the car stood past
-// the nearer end of its span when the row was there, m.
+// The rows of a ride as the window's lists get them: each overstep and kilometre row with how far the car was past
+// the nearer end of its span when the row was there, m: the newest frame the measuring computer had sent, and the car
+// the window showed.
 struct VLiveRows
 {
     std::vector<VKespMessageData> rows;
     std::vector<double> lags;
+    std::vector<double> shownLags;
 };
 
 double MeanOf(const std::vector<double>& values)
@@ -1274,33 +1246,38 @@ double Percentile(std::vector<double> values, double share)
 } // namespace
 
 // The test kit's passport with its track objects and the defects of its sample ride, streamed by the measuring
-// computer at 300 km/h (333 frames a second of 0.25 m) on loopback. Each overstep row reaches the window's list within
-// 200 m of the car the window shows, within 100 m on the mean, and each kilometre row within 1 km; the figures are
-// recorded with the test's result. Where the car was when a row was made is read off the places of the car sampled with
-// the program's clock.
+// computer at 300 km/h (333 frames a second of 0.25 m) on loopback. How far past each overstep and kilometre row the
+// newest frame sent was when the row reached the window's list is recorded with the test's result, mean and most,
+// beside the same distances from the car the window showed; each overstep row reaches the window's list within 200 m
+// of the car the window shows, within 100 m on the mean, and each kilometre row within 1 km. Where the newest frame
+// and the shown car were when a row was made is read off their places sampled with the program's clock.
 TEST_F(RideControlTest, TheRowsOfARideAt300KmHReachTheWindowCloseBehindTheCar)
 {
     ride = PassportRide();
     const auto count = PassportRideFrames(ride);
-    VTestMeasuringComputer computer(FramesAt300(ride, count), {}, 1000.0 / 3.0);
+    VTestMeasuringComputer computer(RideFramesAt300(ride, count, FrameVersion), {}, 1000.0 / 3.0);
     const auto control = MakeControl();
     const auto description = OnThePassport(Network(computer.Port()), ride);
     ASSERT_TRUE(control->StartRide(description));
 
-    // The place of the car the window shows, sampled with the program's clock as the frames go, and the rows as
-    // the window's timer takes them, each stamped with the program's clock when it was made.
-    std::vector<std::pair<std::int64_t, double>> places;
-    // How far the car the window shows stood behind the measuring computer's newest frame, m.
-    std::vector<double> shownBehind;
+    // The place of the newest frame sent and of the car the window shows, sampled with the program's clock as the
+    // frames go, and the rows as the window's timer takes them, each stamped with the program's clock when it was
+    // made.
+    struct VSample
+    {
+        std::int64_t time;
+        double sent;
+        double shown;
+    };
+    std::vector<VSample> samples;
     std::vector<VKespMessageData> rows;
     const auto take = [&]
     {
         const double sent = ride.GetCoord(std::max<std::size_t>(computer.FramesSent(), 1) - 1);
         const std::int64_t now = Milliseconds(VDateTime::Now());
-        const double car =
+        const double shown =
             ride.GetStart() + control->liveValues.Read([](const VKespLiveValues& v) { return v.wayPassed; });
-        places.emplace_back(now, car);
-        shownBehind.push_back(sent - car);
+        samples.push_back({now, sent, shown});
         const auto messages = control->messages.Get();
         for (std::size_t i = rows.size(); i < messages.size(); ++i)
             rows.push_back(messages[i]);
@@ -1317,59 +1294,71 @@ TEST_F(RideControlTest, TheRowsOfARideAt300KmHReachTheWindowCloseBehindTheCar)
     take();
     Finish(*control, true);
 
-    // Where the car was when the row was made: between the places sampled before and after it.
-    const auto carAt = [&](const VDateTime& time)
+    // Where a place was when the row was made: between its samples before and after it.
+    const auto placeAt = [&](const VDateTime& time, double VSample::*place)
     {
         const std::int64_t t = Milliseconds(time);
-        const auto after = std::lower_bound(places.begin(), places.end(), std::make_pair(t, -1e300));
-        if (after == places.end())
-            return places.back().second;
-        if (after == places.begin() || after->first == t)
-            return after->second;
+        const auto after = std::lower_bound(samples.begin(), samples.end(), t,
+                                            [](const VSample& sample, std::int64_t at) { return sample.time < at; });
+        if (after == samples.end())
+            return samples.back().*place;
+        if (after == samples.begin() || after->time == t)
+            return (*after).*place;
         const auto before = std::prev(after);
-        return before->second + (after->second - before->second) * static_cast<double>(t - before->first) /
-                                    static_cast<double>(after->first - before->first);
+        return (*before).*place + ((*after).*place - (*before).*place) * static_cast<double>(t - before->time) /
+                                      static_cast<double>(after->time - before->time);
     };
     VLiveRows oversteps;
     VLiveRows kilometres;
     for (const VKespMessageData& m : rows)
     {
-        const double car = carAt(m.time);
-        const auto past = [&](double a, double b) { return std::min(std::fabs(car - a), std::fabs(car - b)); };
-        if (m.kind == MESSAGE_OVERSTEP)
-        {
-            oversteps.rows.push_back(m);
-            oversteps.lags.push_back(past(m.overstep->GetStart(), m.overstep->GetEnd()));
-        }
-        else if (m.kind == MESSAGE_KM_RESULT)
-        {
-            kilometres.rows.push_back(m);
-            kilometres.lags.push_back(past(m.kmData->GetAbsStart(), m.kmData->GetAbsEnd()));
-        }
+        const double sent = placeAt(m.time, &VSample::sent);
+        const double shown = placeAt(m.time, &VSample::shown);
+        const auto past = [](double car, double a, double b)
+        { return std::min(std::fabs(car - a), std::fabs(car - b)); };
+        VLiveRows* into = m.kind == MESSAGE_OVERSTEP ? &oversteps : m.kind == MESSAGE_KM_RESULT ? &kilometres : nullptr;
+        if (!into)
+            continue;
+        const double a = m.kind == MESSAGE_OVERSTEP ? m.overstep->GetStart() : m.kmData->GetAbsStart();
+        const double b = m.kind == MESSAGE_OVERSTEP ? m.overstep->GetEnd() : m.kmData->GetAbsEnd();
+        into->rows.push_back(m);
+        into->lags.push_back(past(sent, a, b));
+        into->shownLags.push_back(past(shown, a, b));
     }
     ASSERT_GT(oversteps.rows.size(), 10u);
     for (std::size_t i = 0; i < oversteps.rows.size(); ++i)
     {
-        std::printf("overstep row %6.1f m behind: %s\n", oversteps.lags[i],
+        std::printf("overstep row %6.1f m behind the newest frame, %6.1f m behind the shown car: %s\n",
+                    oversteps.lags[i], oversteps.shownLags[i],
                     WStringToUtf8(oversteps.rows[i].overstep->GetDescription()).c_str());
-        EXPECT_LE(oversteps.lags[i], 200) << WStringToUtf8(oversteps.rows[i].overstep->GetDescription());
+        EXPECT_LE(oversteps.shownLags[i], 200) << WStringToUtf8(oversteps.rows[i].overstep->GetDescription());
     }
-    EXPECT_LE(MeanOf(oversteps.lags), 100);
+    EXPECT_LE(MeanOf(oversteps.shownLags), 100);
     EXPECT_EQ(kilometres.rows.size(), 4u);
     for (std::size_t i = 0; i < kilometres.rows.size(); ++i)
     {
-        std::printf("kilometre row %d %6.1f m behind\n", kilometres.rows[i].kmData->km, kilometres.lags[i]);
-        EXPECT_LE(kilometres.lags[i], 1000) << kilometres.rows[i].kmData->km;
+        std::printf("kilometre row %d %6.1f m behind the newest frame, %6.1f m behind the shown car\n",
+                    kilometres.rows[i].kmData->km, kilometres.lags[i], kilometres.shownLags[i]);
+        EXPECT_LE(kilometres.shownLags[i], 1000) << kilometres.rows[i].kmData->km;
     }
+    const auto record = [&](const std::string& name, double metres)
+    { RecordProperty(name, static_cast<int>(std::lround(metres))); };
     RecordProperty("overstep_rows", static_cast<int>(oversteps.rows.size()));
-    RecordProperty("overstep_lag_mean_m", static_cast<int>(std::lround(MeanOf(oversteps.lags))));
-    RecordProperty("overstep_lag_median_m", static_cast<int>(std::lround(Percentile(oversteps.lags, 0.5))));
-    RecordProperty("overstep_lag_p95_m", static_cast<int>(std::lround(Percentile(oversteps.lags, 0.95))));
-    RecordProperty("overstep_lag_max_m", static_cast<int>(std::lround(MostOf(oversteps.lags))));
-    RecordProperty("km_lag_mean_m", static_cast<int>(std::lround(MeanOf(kilometres.lags))));
-    RecordProperty("km_lag_max_m", static_cast<int>(std::lround(MostOf(kilometres.lags))));
-    RecordProperty("shown_car_behind_newest_frame_mean_m", static_cast<int>(std::lround(MeanOf(shownBehind))));
-    std::printf("the car the window shows stood %.1f m behind the newest frame sent on the mean, %.1f m at most\n",
+    record("overstep_lag_mean_m", MeanOf(oversteps.lags));
+    record("overstep_lag_median_m", Percentile(oversteps.lags, 0.5));
+    record("overstep_lag_p95_m", Percentile(oversteps.lags, 0.95));
+    record("overstep_lag_max_m", MostOf(oversteps.lags));
+    record("km_lag_mean_m", MeanOf(kilometres.lags));
+    record("km_lag_max_m", MostOf(kilometres.lags));
+    record("overstep_lag_behind_shown_car_mean_m", MeanOf(oversteps.shownLags));
+    record("km_lag_behind_shown_car_mean_m", MeanOf(kilometres.shownLags));
+    std::vector<double> shownBehind;
+    for (const VSample& sample : samples)
+        shownBehind.push_back(sample.sent - sample.shown);
+    record("shown_car_behind_newest_frame_mean_m", MeanOf(shownBehind));
+    std::printf("behind the newest frame sent: overstep rows %.1f m on the mean, %.1f m at most; kilometre rows %.1f m "
+                "on the mean, %.1f m at most; the shown car %.1f m on the mean, %.1f m at most\n",
+                MeanOf(oversteps.lags), MostOf(oversteps.lags), MeanOf(kilometres.lags), MostOf(kilometres.lags),
                 MeanOf(shownBehind), MostOf(shownBehind));
 }
 
@@ -1396,48 +1385,54 @@ std::vector<std::string> Sorted(std::vector<std::string> texts)
 }
 } // namespace
 
-// A car that stands twice, 200 m past the pit of kilometre 3 and 150 m into kilometre 4 of the test kit's passport,
-// the link open: while it stands, every overstep row that the ride gives behind it (beyond the frames the chain's
-// windows still hold ahead of their stages: 150 m) and the rows of the kilometres it has finished are shown, the
-// time they took after its last frame recorded. The ride then goes on; its rows and its ride file are those of the same ride without the stands, no row
-// twice.
+// A car that stands twice with the link open, each time while no frame comes: 200 m past the pit of kilometre 3 and
+// 150 m into kilometre 4 of the test kit's passport, or 3 m past the pit and 10 m past the end of kilometre 4. While it
+// stands, every overstep row of what it has passed and the rows of the kilometres it has finished are shown, however
+// close behind it they end (as at the end of a ride), the time they took after its last frame recorded. The ride then
+// goes on; its rows, its warnings and its ride file are those of the same ride without the stands, no row twice.
 TEST_F(RideControlTest, ACarThatStandsGetsTheRowsBehindItWhileItStandsAndGoesOnAsIfItHadNotStood)
 {
     WRITE_ZEROS::Mutable().SetValue(1);
     const std::shared_ptr<void> restore(nullptr, [](void*) { WRITE_ZEROS::Mutable().SetValue(0); });
     ride = PassportRide();
     const std::uint64_t count = PassportRideFrames(ride);
-    const std::vector<std::uint64_t> stands = {ride.GetFrame(3711), ride.GetFrame(4151)};
-    constexpr double Behind = 150;
+    // The stands of each ride, as the coordinates of the car's last frame; none for the ride that goes on.
+    const std::vector<std::vector<double>> rides = {{}, {3711, 4151}, {3514, 5010}};
 
     std::deque<VKespMessageData> moving;
-    // The rows behind the car where it stands: those of the ride without the stands that lie far enough behind.
-    const auto behind = [&](std::uint64_t stand)
+    std::vector<std::string> movingWarnings;
+    // The rows of what the car standing at the place has passed: those of the ride without the stands that end
+    // behind it.
+    const auto behind = [&](double place)
     {
-        const double limit = ride.GetCoord(stand - 1) - Behind;
         std::vector<std::string> rows;
         for (const VKespMessageData& m : moving)
-            if ((m.kind == MESSAGE_OVERSTEP && std::max(m.overstep->GetStart(), m.overstep->GetEnd()) < limit) ||
-                (m.kind == MESSAGE_KM_RESULT && m.kmData->GetAbsEnd() <= limit))
+            if ((m.kind == MESSAGE_OVERSTEP && std::max(m.overstep->GetStart(), m.overstep->GetEnd()) < place) ||
+                (m.kind == MESSAGE_KM_RESULT && m.kmData->GetAbsEnd() <= place))
                 rows.push_back(RowTexts({m}).front());
         return Sorted(rows);
     };
     std::vector<std::vector<std::string>> files;
-    for (const bool standing : {false, true})
+    for (const std::vector<double>& places : rides)
     {
-        SCOPED_TRACE(standing ? "the car stands" : "the car goes on");
-        VTestMeasuringComputer computer(FramesAt300(ride, count), {}, 0);
+        const bool standing = !places.empty();
+        SCOPED_TRACE(standing ? "the car stands at " + std::to_string(std::lround(places.front())) : "the car goes on");
+        std::vector<std::uint64_t> stands;
+        for (const double place : places)
+            stands.push_back(ride.GetFrame(place) + 1);
+        const VLogCapture log;
+        VTestMeasuringComputer computer(RideFramesAt300(ride, count, FrameVersion), {}, 0);
         if (standing)
             computer.Allow(stands.front());
         const auto control = MakeControl();
         ASSERT_TRUE(control->StartRide(OnThePassport(Network(computer.Port()), ride)));
-        for (const std::uint64_t stand : standing ? stands : std::vector<std::uint64_t>{})
+        for (const std::uint64_t stand : stands)
         {
             SCOPED_TRACE(ride.GetCoord(stand - 1));
             computer.Allow(stand);
             ASSERT_TRUE(WaitFor([&] { return computer.FramesSent() == stand; }));
             const auto stoodFrom = std::chrono::steady_clock::now();
-            const std::vector<std::string> expected = behind(stand);
+            const std::vector<std::string> expected = behind(ride.GetCoord(stand - 1));
             ASSERT_GT(expected.size(), 2u);
             const auto shown = [&]
             {
@@ -1461,17 +1456,81 @@ TEST_F(RideControlTest, ACarThatStandsGetsTheRowsBehindItWhileItStandsAndGoesOnA
         ASSERT_TRUE(WaitFor([&] { return AllFramesTaken(*control, count); }));
         Finish(*control, true);
         const auto messages = control->messages.Get();
+        // The warnings of the ride: its findings that are no rows, the same whether or not it stood.
+        const std::vector<std::string> warnings = Sorted(log.Texts(LogLevelWarn));
         if (standing)
+        {
             EXPECT_EQ(Sorted(RowTexts(messages)), Sorted(RowTexts(moving)));
+            EXPECT_EQ(warnings, movingWarnings);
+        }
         else
+        {
             moving = messages;
+            movingWarnings = warnings;
+        }
         const std::optional<VWrittenRideFile> written =
-            WriteTheRideFile(folder.Path() / (standing ? "stood" : "went on"));
+            WriteTheRideFile(folder.Path() / ("ride " + std::to_string(files.size())));
         ASSERT_TRUE(written.has_value());
         files.push_back(RideFileContent(written->file.GetFullName()));
     }
     ASSERT_EQ(files[0].size(), count + 1);
-    ASSERT_EQ(files[1].size(), count + 1);
-    for (std::size_t i = 0; i < files[0].size(); ++i)
-        ASSERT_EQ(files[0][i], files[1][i]) << i;
+    for (std::size_t f = 1; f < files.size(); ++f)
+    {
+        ASSERT_EQ(files[f].size(), count + 1) << f;
+        for (std::size_t i = 0; i < files[0].size(); ++i)
+            ASSERT_EQ(files[0][i], files[f][i]) << f << " " << i;
+    }
+}
+
+// A car that stands inside a curve longer than the frames kept for a standing car, just past a level defect and a
+// pit, the link open: the frames kept begin inside the curve, and the rows they would give if the data ended there
+// are not all those of the ride, so while it stands none of them is shown, only rows that the ride gives; the ride
+// goes on with the rows of the ride that did not stand.
+TEST_F(RideControlTest, ACarThatStandsInACurveLongerThanTheFramesKeptShowsNoRowThatTheRideDoesNotGive)
+{
+    testkit::VSyntheticCurve curve;
+    curve.start = ride.GetStart() + 300;
+    curve.transitionIn = 100;
+    curve.circle = 3200;
+    curve.transitionOut = 100;
+    curve.radius = 1000;
+    curve.level = 100;
+    ride.AddCurve(curve);
+    ride.AddDefect({PRM_LEVEL, ride.GetStart() + 3480, 10, 25});
+    ride.AddDefect({PRM_PIT_LEFT, ride.GetStart() + 3440, 10, 20});
+    const std::uint64_t count = ride.GetFrame(ride.GetStart() + 4200);
+    const std::uint64_t stand = ride.GetFrame(ride.GetStart() + 3495) + 1;
+    std::deque<VKespMessageData> moving;
+    for (const bool standing : {false, true})
+    {
+        SCOPED_TRACE(standing ? "the car stands" : "the car goes on");
+        VTestMeasuringComputer computer(Frames(count), {}, 0);
+        computer.Allow(standing ? stand : count);
+        const VLogCapture log;
+        const auto control = MakeControl();
+        ASSERT_TRUE(control->StartRide(Network(computer.Port())));
+        if (standing)
+        {
+            const std::string line = WStringToUtf8(L"RideControl: Строка стоящего вагона не совпала с выданной");
+            const auto disagreed = [&]
+            {
+                const std::vector<std::string> texts = log.Texts(LogLevelDebug);
+                return std::any_of(texts.begin(), texts.end(),
+                                   [&](const std::string& text) { return text.starts_with(line); });
+            };
+            EXPECT_TRUE(WaitFor(disagreed, 90s));
+            EXPECT_EQ(computer.FramesSent(), stand);
+            const std::vector<std::string> all = Sorted(RowTexts(moving));
+            for (const std::string& row : Sorted(RowTexts(control->messages.Get())))
+                EXPECT_TRUE(std::binary_search(all.begin(), all.end(), row)) << row;
+            computer.Allow(count);
+        }
+        ASSERT_TRUE(WaitFor([&] { return AllFramesTaken(*control, count); }));
+        Finish(*control, true);
+        const auto messages = control->messages.Get();
+        if (standing)
+            EXPECT_EQ(Sorted(RowTexts(messages)), Sorted(RowTexts(moving)));
+        else
+            moving = messages;
+    }
 }
