@@ -295,4 +295,3 @@ TEST_F(GorsCsvImport, TheWindowIsToldAtMostEveryPauseHoweverManyRows)
     EXPECT_FALSE(progress.beyondRange);
     EXPECT_EQ(progress.steps, 0);
 }
-
