@@ -74,8 +74,8 @@ private:
 // Sum of values[a..b], exact (VExactSum), so that a slid sum is the fresh one: a range that shares points with
 // the previous one costs the points that leave and enter when they are few. A range that jumps (a coordinate
 // that zig-zags puts the windows of neighbouring points far apart) is taken as the difference of two sums from
-// the start, each an exact sum kept at every BLOCK-th index and the values after it: every call then costs at
-// most a few blocks, whatever the ranges, and the sums from the start are made once, at the first jump.
+// the start, each the exact sum kept at every 64th index plus the values after it: every call then costs at
+// most a few blocks whatever the ranges, and the kept sums are made once, as far as the ranges reach.
 class VExactSumWindow
 {
 public:
