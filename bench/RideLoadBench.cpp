@@ -2,9 +2,11 @@
 // of a test-kit ride (0.25 m a frame) of 100,000 and 400,000 frames, loaded through the data set:
 // - a normal ride;
 // - the same ride with every float channel recorded as zeros (sensors not fitted);
-// - the same ride whose coordinate never advances (a damaged file).
-// Each should take about four times as long at the larger size, and the zero and the standing rides no more than
-// twice as long as the normal one of their size.
+// - the same ride whose coordinate never advances (a damaged file);
+// - the same ride whose coordinate goes back and forth between two places 7.5 m apart, so that the windows of
+//   neighbouring frames lie far apart (a hostile file).
+// Each should take about four times as long at the larger size, and the zero, the standing and the zig-zag rides
+// no more than twice as long as the normal one of their size.
 // And the rail-gap list of a ride (block 300, a tag tree) of 1,000 and 8,000 records loaded through the list's
 // own Load: eight times as long for the larger.
 
@@ -34,6 +36,7 @@ enum class VRideKind
     Normal,
     ZeroChannels,
     StandingCoordinate,
+    ZigZagCoordinate,
 };
 
 // A folder of its own for the run, removed at the end.
@@ -103,6 +106,17 @@ std::filesystem::path RidePath(VRideKind kind, std::uint64_t frames)
         standing.Create(n, 1, ride.GetCoord(n / 2));
         standing.Save(file, GetParameterDataType(PRM_ABS_COORD));
     }
+    if (kind == VRideKind::ZigZagCoordinate)
+    {
+        // Even frames at the first place, odd ones 7.5 m on, the last 5 m on: a window around the first place
+        // holds the whole ride, one around the second about half of it.
+        const double base = ride.GetCoord(0);
+        VAbsCoordData zigZag;
+        zigZag.Create(n, 1, base);
+        for (std::uint64_t i = 0; i < n; ++i)
+            zigZag.GetItem(i) = base + (i + 1 == n ? 5.0 : i % 2 == 1 ? 7.5 : 0.0);
+        zigZag.Save(file, GetParameterDataType(PRM_ABS_COORD));
+    }
     file.Close();
     written.emplace(key, path);
     return path;
@@ -122,9 +136,10 @@ template <VRideKind kind> void BM_RideLoad(benchmark::State& state)
             state.SkipWithError("the ride did not open");
             return;
         }
-        // A standing coordinate has no kilometre to give statistics for; its load may fail, but not take long.
+        // A standing or zig-zag coordinate has no kilometre to give statistics for; its load may fail, but not
+        // take long.
         const bool statistics = dataSet.Load(PRM_STATISTICS);
-        if (!statistics && kind != VRideKind::StandingCoordinate)
+        if (!statistics && kind != VRideKind::StandingCoordinate && kind != VRideKind::ZigZagCoordinate)
         {
             state.SkipWithError("the statistics did not load");
             return;
@@ -198,4 +213,5 @@ BENCHMARK_TEMPLATE(BM_RideLoad, VRideKind::StandingCoordinate)
     ->Arg(100'000)
     ->Arg(400'000)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_RideLoad, VRideKind::ZigZagCoordinate)->Arg(100'000)->Arg(400'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RailGapListLoad)->Arg(1'000)->Arg(8'000)->Unit(benchmark::kMillisecond);

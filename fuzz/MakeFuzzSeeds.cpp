@@ -197,6 +197,17 @@ void DataSetSeeds(const fs::path& corpus)
                              coords.GetItem(i) = 100;
                          set.MarkChanged(PRM_ABS_COORD);
                      });
+    // A coordinate that goes back and forth between two places 7.5 m apart (the last frame between them): the
+    // windows of neighbouring frames lie far apart, the whole ride and about half of it in turn.
+    WriteChangedRide(ride, dataSet / "coordinate_zig_zag.c4f",
+                     [](VDataSet& set)
+                     {
+                         VAbsCoordData& coords = set.GetAbsCoord();
+                         const std::uint64_t n = coords.GetCount();
+                         for (std::uint64_t i = 0; i < n; ++i)
+                             coords.GetItem(i) = i + 1 == n ? 105.0 : i % 2 == 1 ? 107.5 : 100.0;
+                         set.MarkChanged(PRM_ABS_COORD);
+                     });
     // A rail-gap block whose record count is far beyond its entries.
     {
         const fs::path path = dataSet / "rail_gap_count_beyond_its_entries.c4f";

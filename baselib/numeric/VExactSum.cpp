@@ -69,6 +69,25 @@ void VExactSum::Accumulate(float value, bool taken)
     }
 }
 
+void VExactSum::Combine(const VExactSum& other, bool taken)
+{
+    // Two's complement: taking a sum adds its complement and one.
+    std::uint64_t carry = taken ? 1 : 0;
+    for (std::size_t k = 0; k < WORDS; ++k)
+    {
+        const std::uint64_t addend = taken ? ~other.words[k] : other.words[k];
+        const std::uint64_t before = words[k];
+        words[k] = before + addend;
+        const std::uint64_t partial = words[k];
+        words[k] += carry;
+        carry = (partial < before || words[k] < partial) ? 1 : 0;
+    }
+    const std::int64_t step = taken ? -1 : 1;
+    nans += step * other.nans;
+    positiveInfinities += step * other.positiveInfinities;
+    negativeInfinities += step * other.negativeInfinities;
+}
+
 double VExactSum::Get() const
 {
     if (nans != 0 || (positiveInfinities != 0 && negativeInfinities != 0))

@@ -14,6 +14,9 @@ class VExactSum
 public:
     void Add(float value) { Accumulate(value, false); }
     void Remove(float value) { Accumulate(value, true); }
+    // The values of another sum, added or taken as a whole.
+    void Add(const VExactSum& other) { Combine(other, false); }
+    void Remove(const VExactSum& other) { Combine(other, true); }
     // The sum rounded once to double; it equals the double sum of the values in any order whenever no step of
     // that sum rounds. NaN when a NaN or both infinities are held, else the infinity held.
     double Get() const;
@@ -21,6 +24,7 @@ public:
 
 private:
     void Accumulate(float value, bool taken);
+    void Combine(const VExactSum& other, bool taken);
 
     // Two's complement, least significant word first; bit 0 weighs 2^-149. 384 bits hold 2^64 values of the
     // largest float with the sign.

@@ -270,18 +270,66 @@ void VDeviationWindow::Rebuild(std::span<const float> values, std::uint64_t a, s
     end = b;
 }
 
+namespace
+{
+// Indices between the kept sums from the start of a jumping window.
+constexpr std::uint64_t BLOCK = 64;
+
+enum class VWindowMove
+{
+    Slide,
+    Rebuild,
+    FromStart
+};
+
+// The cheapest way from the last range [s, e] (when there is one) to [a, b]: a slide costs the points that
+// change, a rebuild the range's points, a difference of sums from the start at most two blocks at each end.
+VWindowMove ChooseMove(bool hasRange, std::uint64_t s, std::uint64_t e, std::uint64_t a, std::uint64_t b)
+{
+    const std::uint64_t size = b - a + 1;
+    const std::uint64_t bound = std::min(size, 4 * BLOCK);
+    if (hasRange && Overlap(s, e, a, b) && Changes(s, e, a, b) <= bound)
+        return VWindowMove::Slide;
+    return size <= 4 * BLOCK ? VWindowMove::Rebuild : VWindowMove::FromStart;
+}
+} // namespace
+
+VExactSum VExactSumWindow::SumBefore(std::span<const float> values, std::uint64_t k)
+{
+    const std::uint64_t block = k / BLOCK;
+    if (blockSums.empty())
+        blockSums.emplace_back();
+    while (blockSums.size() <= block)
+    {
+        VExactSum next = blockSums.back();
+        const std::uint64_t from = (blockSums.size() - 1) * BLOCK;
+        for (std::uint64_t j = from; j < from + BLOCK; ++j)
+            next.Add(values[j]);
+        blockSums.push_back(next);
+    }
+    VExactSum before = blockSums[block];
+    for (std::uint64_t j = block * BLOCK; j < k; ++j)
+        before.Add(values[j]);
+    return before;
+}
+
 double VExactSumWindow::Sum(std::span<const float> values, std::uint64_t a, std::uint64_t b)
 {
-    if (hasRange && Overlap(start, end, a, b) && Changes(start, end, a, b) <= b - a + 1)
+    switch (ChooseMove(hasRange, start, end, a, b))
     {
+    case VWindowMove::Slide:
         Slide(
             values, start, end, a, b, [this](float v) { sum.Remove(v); }, [this](float v) { sum.Add(v); });
-    }
-    else
-    {
+        break;
+    case VWindowMove::Rebuild:
         sum.Clear();
         for (std::uint64_t k = a; k <= b; ++k)
             sum.Add(values[k]);
+        break;
+    case VWindowMove::FromStart:
+        sum = SumBefore(values, b + 1);
+        sum.Remove(SumBefore(values, a));
+        break;
     }
     hasRange = true;
     start = a;
@@ -293,21 +341,45 @@ void VExactSumWindow::Reset()
 {
     sum.Clear();
     hasRange = false;
+    blockSums.clear();
+}
+
+std::uint64_t VCountWindow::CountBefore(std::uint64_t k, const std::function<bool(std::uint64_t)>& test)
+{
+    const std::uint64_t block = k / BLOCK;
+    if (blockCounts.empty())
+        blockCounts.push_back(0);
+    while (blockCounts.size() <= block)
+    {
+        std::uint64_t next = blockCounts.back();
+        const std::uint64_t from = (blockCounts.size() - 1) * BLOCK;
+        for (std::uint64_t j = from; j < from + BLOCK; ++j)
+            next += test(j) ? 1 : 0;
+        blockCounts.push_back(next);
+    }
+    std::uint64_t before = blockCounts[block];
+    for (std::uint64_t j = block * BLOCK; j < k; ++j)
+        before += test(j) ? 1 : 0;
+    return before;
 }
 
 std::uint64_t VCountWindow::Count(std::uint64_t a, std::uint64_t b, const std::function<bool(std::uint64_t)>& test)
 {
-    if (hasRange && Overlap(start, end, a, b) && Changes(start, end, a, b) <= b - a + 1)
+    switch (ChooseMove(hasRange, start, end, a, b))
     {
+    case VWindowMove::Slide:
         SlideIndices(
             start, end, a, b, [&](std::uint64_t k) { count -= test(k) ? 1 : 0; },
             [&](std::uint64_t k) { count += test(k) ? 1 : 0; });
-    }
-    else
-    {
+        break;
+    case VWindowMove::Rebuild:
         count = 0;
         for (std::uint64_t k = a; k <= b; ++k)
             count += test(k) ? 1 : 0;
+        break;
+    case VWindowMove::FromStart:
+        count = CountBefore(b + 1, test) - CountBefore(a, test);
+        break;
     }
     hasRange = true;
     start = a;
@@ -319,4 +391,5 @@ void VCountWindow::Reset()
 {
     count = 0;
     hasRange = false;
+    blockCounts.clear();
 }

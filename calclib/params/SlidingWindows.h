@@ -72,7 +72,10 @@ private:
 };
 
 // Sum of values[a..b], exact (VExactSum), so that a slid sum is the fresh one: a range that shares points with
-// the previous one costs the points that leave and enter when they are fewer than the range's own.
+// the previous one costs the points that leave and enter when they are few. A range that jumps (a coordinate
+// that zig-zags puts the windows of neighbouring points far apart) is taken as the difference of two sums from
+// the start, each the exact sum kept at every 64th index plus the values after it: every call then costs at
+// most a few blocks whatever the ranges, and the kept sums are made once, as far as the ranges reach.
 class VExactSumWindow
 {
 public:
@@ -81,10 +84,15 @@ public:
     void Reset();
 
 private:
+    // The exact sum of values[0 .. k).
+    VExactSum SumBefore(std::span<const float> values, std::uint64_t k);
+
     VExactSum sum;
     bool hasRange = false;
     std::uint64_t start = 0;
     std::uint64_t end = 0;
+    // blockSums[j] is the sum of values[0 .. j·BLOCK), made up to the blocks asked for.
+    std::vector<VExactSum> blockSums;
 };
 
 // The number of indices of [a, b] that a test accepts, following the range as VExactSumWindow does; the test
@@ -97,10 +105,15 @@ public:
     void Reset();
 
 private:
+    // The indices of [0, k) that the test accepts.
+    std::uint64_t CountBefore(std::uint64_t k, const std::function<bool(std::uint64_t)>& test);
+
     std::uint64_t count = 0;
     bool hasRange = false;
     std::uint64_t start = 0;
     std::uint64_t end = 0;
+    // blockCounts[j] is the count over [0, j·BLOCK), made up to the blocks asked for.
+    std::vector<std::uint64_t> blockCounts;
 };
 
 // Direct forms, the reference of the windows above.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -167,4 +168,45 @@ TEST(GaugeDifference, ExternalWearRunsIncludingOneOpenAtTheEnd)
     // Loaded lists are not searched again.
     ASSERT_TRUE(LoadExtWear(list, N, ride.PointsOf(wear), 15, situation));
     EXPECT_EQ(list.GetCount(), 2u);
+}
+
+TEST(GaugeDifference, ARideWhoseCoordinateZigZagsHasTheMeansOfItsWindows)
+{
+    // A damaged ride: the coordinate goes back and forth, so the windows of neighbouring points lie far apart
+    // (the whole ride, then about its second half): each is still the mean and the corrupt count of its own
+    // points.
+    constexpr std::uint64_t n = 2000;
+    VAbsCoordData coords;
+    coords.Create(n, 0, 0.0);
+    for (std::uint64_t i = 0; i < n; ++i)
+        coords.GetItem(i) = i + 1 == n ? 5.0 : i % 2 == 1 ? 7.5 : 0.0;
+    std::vector<VParameter> channels(3);
+    for (std::size_t c = 0; c < channels.size(); ++c)
+    {
+        channels[c].Create(n, 0, 0.0f);
+        for (std::uint64_t i = 0; i < n; ++i)
+            channels[c].GetItem(i) = 1520.0f + 3.0f * static_cast<float>(c) + static_cast<float>(i % (c + 5));
+    }
+    channels[2].SetCorrupt(20, true);
+    for (VParameter& p : channels)
+        p.ResetCaches();
+    VParameter diff;
+    ASSERT_TRUE(CalcDiffWidth(VGaugeChannels{&channels[0], &channels[1], &channels[2]}, false, coords, diff));
+    for (std::uint64_t i = 0; i < n; ++i)
+    {
+        const double x = coords.GetItem(i);
+        const std::uint64_t a = coords.FindIndex(x - 5, VClamp::On);
+        const std::uint64_t b = coords.FindIndex(x + 5, VClamp::On);
+        std::vector<double> means;
+        for (VParameter& p : channels)
+        {
+            if (p.GetCorruptCount(a, b) == 0)
+                means.push_back(p.GetMean(a, b));
+        }
+        ASSERT_EQ(diff.IsCorrupt(i), means.size() < 2) << i;
+        if (means.size() >= 2)
+            ASSERT_FLOAT_EQ(diff.GetItem(i), *std::max_element(means.begin(), means.end()) -
+                                                 *std::min_element(means.begin(), means.end()))
+                << i;
+    }
 }
