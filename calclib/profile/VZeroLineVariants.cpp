@@ -1,5 +1,6 @@
 #include "calclib/profile/VZeroLineVariants.h"
 
+#include "baselib/log/VLogMute.h"
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/WriteLog.h"
@@ -19,6 +20,7 @@
 #include <exception>
 #include <functional>
 #include <future>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -276,11 +278,20 @@ VZeroLineVariantMap ComputeVariants(const VZeroLine& line, const VZeroLineVarian
     VThreadJoiner joiner(threads);
     tasks.reserve(3);
     threads.reserve(3);
+    // A fit logs as its caller would: a log muted on the caller's thread is muted on the fit's.
+    const bool muted = VLogMute::Muted();
     const auto start = [&](std::int32_t key, std::function<ZeroLineVariant()> work)
     {
         auto promise = std::make_shared<std::promise<ZeroLineVariant>>();
         tasks.push_back({key, promise->get_future()});
-        threads.emplace_back([promise, work = std::move(work)] { RunTask(*promise, work); });
+        threads.emplace_back(
+            [promise, work = std::move(work), muted]
+            {
+                std::optional<VLogMute> quiet;
+                if (muted)
+                    quiet.emplace();
+                RunTask(*promise, work);
+            });
     };
 
     start(zero_line_variant::FACT, [&] { return ComputeFactVariant(traits, inputs); });

@@ -12,6 +12,7 @@
 #include <boost/interprocess/sync/spin/mutex.hpp>
 
 #include <atomic>
+#include <utility>
 
 namespace
 {
@@ -20,15 +21,17 @@ struct VSituationHolder
 {
     VSituation situation;
     std::atomic<bool> initialised{false};
-    // The situation that answers for the process-wide one while a stand-in lives; none otherwise.
-    std::atomic<VSituation*> standIn{nullptr};
-
-    VSituation& Current()
-    {
-        VSituation* const replacement = standIn.load(std::memory_order_acquire);
-        return replacement ? *replacement : situation;
-    }
 };
+
+// The situation that answers for the process-wide one on this thread while a stand-in lives on it; none otherwise.
+// Per thread, so that the other threads of a ride (the window, the print queue, the clients) keep reading and
+// writing the ride's own situation while an evaluation tried out aside uses its copy.
+thread_local VSituation* standIn = nullptr;
+
+VSituation& Current(VSituation& processWide)
+{
+    return standIn ? *standIn : processWide;
+}
 
 VSituationHolder& Holder()
 {
@@ -128,7 +131,7 @@ VSituation VSituation::Build(const VAprinfo& source)
 
 VSituation& VSituation::Instance()
 {
-    return Holder().Current();
+    return Current(Holder().situation);
 }
 
 VSituation& VSituation::CheckInstance(VSituation& situation)
@@ -144,17 +147,16 @@ VSituation& VSituation::CheckedInstance()
     static VSituationHolder& holder = Holder();
     if (!holder.initialised.load(std::memory_order_acquire))
         ThrowSingletonNotInitialized(SingletonClassName);
-    return holder.Current();
+    return Current(holder.situation);
 }
 
-VSituationStandIn::VSituationStandIn(VSituation& situation)
-    : previous(Holder().standIn.exchange(&situation, std::memory_order_acq_rel))
+VSituationStandIn::VSituationStandIn(VSituation& situation) : previous(std::exchange(standIn, &situation))
 {
 }
 
 VSituationStandIn::~VSituationStandIn()
 {
-    Holder().standIn.store(previous, std::memory_order_release);
+    standIn = previous;
 }
 
 bool VSituation::IsInitialised()

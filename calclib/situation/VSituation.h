@@ -369,9 +369,10 @@ private:
     mutable std::map<std::pair<std::int32_t, std::int32_t>, VSpeeds> picketSpeedCache;
 };
 
-// While it lives, the situation given answers for the process-wide one (Instance, CheckedInstance, Install): an
-// evaluation tried out on a copy of the ride's situation learns its switches, joints and zero lines into the copy and
-// leaves the ride's own as it was. Made and ended on the one thread that uses the situation meanwhile.
+// While it lives, the situation given answers for the process-wide one (Instance, CheckedInstance, Install) on the
+// thread that made it, and on no other: an evaluation tried out on a copy of the ride's situation learns its switches,
+// joints and zero lines into the copy and leaves the ride's own as it was, while the other threads go on with the
+// ride's own. Made and ended on one thread; stand-ins on a thread nest.
 class VSituationStandIn
 {
 public:

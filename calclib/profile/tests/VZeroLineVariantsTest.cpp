@@ -1,6 +1,7 @@
 #include "calclib/profile/VZeroLineVariants.h"
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/log/VLogMute.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/types/VSpeeds.h"
 #include "calclib/options/VDetectOptions.h"
@@ -164,6 +165,21 @@ TEST_F(ZeroLineVariants, AnErrorInOneFitIsLoggedAndRaisedAfterEveryFitEnded)
     EXPECT_THROW(BuildFromVariants(line, Inputs(true, false)), std::future_error);
     EXPECT_TRUE(Logged(L"сбой подбора"));
     // Nothing was merged.
+    EXPECT_EQ(2u, line.GetPointCount());
+}
+
+// The fits run on threads of their own: a caller whose log is muted (an evaluation tried out aside from the ride)
+// hears nothing from them either, and still gets the error.
+TEST_F(ZeroLineVariants, TheFitsOfACallerWhoseLogIsMutedLogNothing)
+{
+    VZeroLine line;
+    line.SetTraits(std::make_shared<VFailingTraits>());
+    line.AddToMainRepository({{300, 0}, {400, 60}, {600, 60}, {700, 0}});
+    {
+        const VLogMute quiet;
+        EXPECT_THROW(BuildFromVariants(line, Inputs(true, false)), std::future_error);
+    }
+    EXPECT_FALSE(Logged(L"сбой подбора"));
     EXPECT_EQ(2u, line.GetPointCount());
 }
 

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 TEST(SituationInstance, ReadingBeforeAnInstallerRanIsAnError)
 {
@@ -52,4 +54,39 @@ TEST(SituationInstance, InstallingAgainReplacesTheRideAndKeepsTheFlag)
     EXPECT_TRUE(second.GetJointDetections(-1).empty());
     EXPECT_TRUE(second.GetSwitches().cards.empty());
     EXPECT_FALSE(second.GetPassportPlanZeroLineRef().HasPoints());
+}
+
+// An evaluation tried out aside on a copy of the ride's situation runs on the ride's thread while the window, the
+// print queue and the other threads go on with the ride's own: what they read and write must stay the ride's.
+TEST(SituationInstance, AStandInAnswersOnlyOnTheThreadThatMadeIt)
+{
+    InstallDefaultDetectOptions();
+    VSituation& ride = VSituation::Install(StandardPassport());
+    VSituation copy = ride;
+    std::promise<void> standing;
+    std::promise<void> written;
+    std::future<void> writtenFuture = written.get_future();
+    const VSituation* seenAside = nullptr;
+    std::thread aside(
+        [&]
+        {
+            const VSituationStandIn standIn(copy);
+            seenAside = &VSituation::CheckedInstance();
+            standing.set_value();
+            writtenFuture.wait();
+            VSituation::Instance().DescribeJointPosition(20, -1);
+        });
+    standing.get_future().wait();
+    EXPECT_EQ(&ride, &VSituation::Instance());
+    EXPECT_EQ(&ride, &VSituation::CheckedInstance());
+    VSituation::CheckedInstance().DescribeJointPosition(10, -1);
+    written.set_value();
+    aside.join();
+
+    EXPECT_EQ(&copy, seenAside);
+    EXPECT_EQ(&ride, &VSituation::Instance());
+    ASSERT_EQ(1u, ride.GetJointDetections(-1).size());
+    EXPECT_EQ(10, ride.GetJointDetections(-1).front());
+    ASSERT_EQ(1u, copy.GetJointDetections(-1).size());
+    EXPECT_EQ(20, copy.GetJointDetections(-1).front());
 }
