@@ -249,20 +249,26 @@ void RenewIndexStatistics(VIBDatabase& database, VIBTransaction* main, VIBTransa
     reporter = makeReporter();
 }
 
+namespace
+{
+// One step over the kilometre starts in a transaction of its own, committed when it ends without an error.
+void InItsOwnTransaction(const boost::shared_ptr<VIBDatabase>& database,
+                         void (*step)(boost::shared_ptr<VIBDatabase>, VIBTransaction&))
+{
+    VIBTransaction transaction;
+    database->StartTransaction(transaction);
+    VIBTransactionGuard guard(*database, transaction);
+    step(database, transaction);
+    guard.Commit();
+}
+} // namespace
+
 void ClearKmStarts(const boost::shared_ptr<VIBDatabase>& database)
 {
-    VIBTransaction clearing;
-    database->StartTransaction(clearing);
-    VIBTransactionGuard cleared(*database, clearing);
-    ClearNstKmAbsStart(database, clearing);
-    cleared.Commit();
+    InItsOwnTransaction(database, ClearNstKmAbsStart);
 }
 
 void RecalculateKmStarts(const boost::shared_ptr<VIBDatabase>& database)
 {
-    VIBTransaction recalculation;
-    database->StartTransaction(recalculation);
-    VIBTransactionGuard recalculated(*database, recalculation);
-    RecalcNstKmAbsStart(database, recalculation);
-    recalculated.Commit();
+    InItsOwnTransaction(database, RecalcNstKmAbsStart);
 }

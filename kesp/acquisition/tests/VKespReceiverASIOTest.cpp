@@ -268,18 +268,18 @@ TEST_F(ReceiverTest, AnUnreachableComputerIsTriedAgainAfterAWaitAndLogged)
 TEST_F(ReceiverTest, AFullQueueDropsFramesAndSaysSo)
 {
     const std::vector<VFrameBytes> stream = RideFrames(ride, 0, 300, 9);
-    VTestMeasuringComputer computer(stream, {}, 0);
+    // The stream ends with the connection, so that the receiver has read every frame when the run is told.
+    VTestMeasuringComputer computer(stream, {{stream.size(), 0}}, 0);
     VKespReceiverASIO receiver;
     VFrameSource source = Network(computer.Port());
     source.maxQueuedFrames = 100;
     ASSERT_TRUE(receiver.Start(source));
-    ASSERT_TRUE(WaitFor([&] { return computer.FramesSent() == stream.size(); }));
-    ASSERT_TRUE(WaitFor([&] { return receiver.GetQueuedCount() == 100; }));
+    const std::string run = "NetworkReceiver: очередь кадров заполнена (100), отброшено кадров: 200";
+    ASSERT_TRUE(WaitFor([&] { return CountTexts(log, LogLevelError, run) == 1; }));
     receiver.Stop();
     // The run of dropped frames is one line with its count.
     EXPECT_EQ(CountTexts(log, LogLevelError, "NetworkReceiver: очередь кадров заполнена"), 1u);
-    EXPECT_EQ(CountTexts(log, LogLevelError, "NetworkReceiver: очередь кадров заполнена (100), отброшено кадров: 200"),
-              1u);
+    EXPECT_EQ(CountTexts(log, LogLevelError, run), 1u);
     const Frames frames = receiver.TakeFrames();
     // The oldest frames stay; the ones that met the full queue went.
     ExpectRideFrames(frames, 0, 100);
