@@ -66,19 +66,25 @@ bool PlaceEntry(const std::filesystem::path& entry, const std::function<bool(con
     return !error;
 }
 
-// A copy of the file at target, made again when the source has changed since.
+// A copy of the file at target, made again when the source has changed since. The copy takes the source's time: a
+// package update sets its file's time to that of its build, which may lie before the copy was made.
 bool PlaceCopy(const std::filesystem::path& target, const std::filesystem::path& source)
 {
     namespace fs = std::filesystem;
     std::error_code error;
+    const fs::file_time_type time = fs::last_write_time(source, error);
+    if (error)
+        return false;
     if (fs::exists(target, error) && fs::file_size(target, error) == fs::file_size(source, error) &&
-        fs::last_write_time(target, error) >= fs::last_write_time(source, error) && !error)
+        fs::last_write_time(target, error) == time && !error)
         return true;
     return PlaceEntry(target,
                       [&](const fs::path& copy)
                       {
                           std::error_code copyError;
                           fs::copy_file(source, copy, copyError);
+                          if (!copyError)
+                              fs::last_write_time(copy, time, copyError);
                           return !copyError;
                       });
 }

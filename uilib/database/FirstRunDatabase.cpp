@@ -61,7 +61,8 @@ bool IsHalfMade(const std::string& path, const VApplicationDbAccount& account)
 }
 
 // Sets the half-made file aside under the first free name "<name>-неполная-N.fdb" beside it, so that nothing of it
-// is lost, and says so in the log.
+// is lost, and says so in the log. A start of another program that found it half made as well may have set it aside
+// first: then the file is gone and nothing is left to do.
 void SetAside(const std::filesystem::path& file)
 {
     std::filesystem::path aside;
@@ -70,6 +71,8 @@ void SetAside(const std::filesystem::path& file)
         aside = file.parent_path() / platform::ToPath(platform::ToWide(file.stem()) + L"-неполная-" +
                                                       std::to_wstring(number) + platform::ToWide(file.extension()));
     std::filesystem::rename(file, aside, error);
+    if (error == std::errc::no_such_file_or_directory)
+        return;
     if (error)
         throw VSIMPLE_EXCEPTION(L"Не удалось отложить недостроенную базу данных " + platform::ToWide(file),
                                 StringToWString(error.message()));

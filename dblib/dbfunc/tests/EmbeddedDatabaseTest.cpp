@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -316,4 +317,37 @@ TEST(EmbeddedDatabase, ADataFolderTheUserMayNotWriteIsNamedInTheError)
                           return Check(false, "refused");
                       });
     EXPECT_FALSE(fs::exists(path));
+}
+
+// An update of the distribution replaces its character set module by one of the same size whose time, that of its
+// package, lies before the copy in the engine's folder of the user was made: the next start copies it again.
+TEST(EmbeddedDatabase, TheEnginesFolderOfTheUserTakesTheUpdatedCharacterSetModule)
+{
+    ScratchHome home;
+    const fs::path distribution = home.Path() / "distribution";
+    fs::create_directories(distribution / "intl");
+    std::ofstream(distribution / "firebird.conf") << "#\n";
+    const fs::path module = distribution / "intl" / "libfbintl.so";
+    const auto write = [&](const char* text) { std::ofstream(module, std::ios::trunc) << text; };
+    const auto prepare = [&](const std::string& expected)
+    {
+        RunInFreshProcess(home, "",
+                          [&]
+                          {
+                              ::setenv("FIREBIRD", distribution.c_str(), 1);
+                              PrepareEmbeddedEngine();
+                              const fs::path root = home.Path() / "Vornek3" / "temp" / "firebird-root";
+                              std::ifstream copy(root / "intl" / "libfbintl.so");
+                              std::string text;
+                              std::getline(copy, text);
+                              return Check(root == std::getenv("FIREBIRD"), "FIREBIRD names the user's folder") &&
+                                     Check(text == expected, "the copy holds " + text);
+                          });
+    };
+    write("old module");
+    prepare("old module");
+    const auto packaged = fs::last_write_time(module) - std::chrono::hours(24);
+    write("new module");
+    fs::last_write_time(module, packaged);
+    prepare("new module");
 }

@@ -9,8 +9,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <locale>
 #include <random>
 #include <stdexcept>
@@ -416,6 +418,43 @@ TEST(EmbeddedFirstRun, AHalfMadeDatabaseOfAKilledCreationIsSetAsideAndMadeAnew)
             names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"vornek3-неполная-1.fdb", "vornek3.fdb"}));
+    std::error_code error;
+    fs::remove_all(home, error);
+}
+
+// Two programs started at once on what a cut-off creation left at the database's place: both find it half made,
+// one sets it aside, and both open the one sound database made anew; the file set aside keeps what it held.
+TEST(EmbeddedFirstRun, TwoStartsAtOnceOnAHalfMadeFileBothOpenTheDatabaseMadeAnew)
+{
+    const fs::path home = fs::temp_directory_path() / Unique("два запуска после обрыва");
+    const fs::path data = home / "Vornek3" / "data";
+    const fs::path file = data / "vornek3.fdb";
+    fs::create_directories(data);
+    const std::string remains(8192, 'x');
+    std::ofstream(file, std::ios::binary) << remains;
+    const std::wstring expected =
+        L"Локальная база данных;;" + platform::ToWide(file) + L";" + platform::ToWide(data) + L";2147483647;2147483647";
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    const auto start = [&]
+    {
+        ::close(go[1]);
+        char byte = 0;
+        if (!Check(::read(go[0], &byte, 1) == 0, "released"))
+            return false;
+        int version = 0;
+        std::vector<std::wstring> roads;
+        return OpenFirstRunDatabase(expected, version, roads) && Check(version == 1395, "a whole database");
+    };
+    const pid_t first = ForkStart(home, start);
+    const pid_t second = ForkStart(home, start);
+    ::close(go[0]);
+    ::close(go[1]);
+    EXPECT_EQ(ExitCode(first), 0);
+    EXPECT_EQ(ExitCode(second), 0);
+    std::ifstream aside(data / "vornek3-неполная-1.fdb", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}), remains);
+    EXPECT_FALSE(fs::exists(data / "vornek3-неполная-2.fdb"));
     std::error_code error;
     fs::remove_all(home, error);
 }
