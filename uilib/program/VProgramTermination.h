@@ -70,7 +70,9 @@ private:
     bool EndInnermostDialog();
     // Whether an operation, a yield or a context menu (cancelled here) runs below the events handled now.
     bool OperationRuns();
-    // A yield runs no step: the next idle time of the loop takes the end on.
+    // Whether a yield or a context menu runs below the events handled now.
+    static bool EventsRunBelow();
+    // A yield runs no step: the first idle time of the loop after it takes the end on.
     void OnIdle(wxIdleEvent& event);
 
     std::function<void()> close;
