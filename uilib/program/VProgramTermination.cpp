@@ -163,10 +163,8 @@ bool VProgramTermination::OperationRuns()
     // The operation stops at its next cancel point, and its end takes the end on.
     if (!operations.empty())
         return true;
-    // Events handled inside a yield or a context menu have callers below them on the stack.
     CancelContextMenu();
-    const wxEventLoopBase* loop = wxEventLoopBase::GetActive();
-    if ((loop == nullptr || !loop->IsYielding()) && !DispatchIsNested())
+    if (!EventsRunBelow())
         return false;
     if (!idleAwaited)
     {
@@ -176,9 +174,21 @@ bool VProgramTermination::OperationRuns()
     return true;
 }
 
+bool VProgramTermination::EventsRunBelow()
+{
+    // Events handled inside a yield or a context menu have callers below them on the stack.
+    const wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    return (loop != nullptr && loop->IsYielding()) || DispatchIsNested();
+}
+
 void VProgramTermination::OnIdle(wxIdleEvent& event)
 {
     event.Skip();
+    // A step queued from here would wake the loop at once for another idle time: the wait stays until the next
+    // idle time that comes of itself, so that a call that keeps the events running costs no time while nothing
+    // happens.
+    if (EventsRunBelow())
+        return;
     wxTheApp->Unbind(wxEVT_IDLE, &VProgramTermination::OnIdle, this);
     idleAwaited = false;
     ProceedLater();

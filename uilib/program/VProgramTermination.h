@@ -5,8 +5,8 @@
 // log says which signal came and the request is noted, and the program ends once it can stop safely. A running
 // operation (a progress window) sees the request as its cancel and is waited for; the dialogs open above it are
 // cancelled innermost first, each once the one inside it has returned, also the toolkit's native message boxes (a
-// start without its database waits in one); later dialogs are not shown; and, back in an event loop that no yield
-// runs with no dialog open, the main window is closed as the program's exit command closes it, now or once it is
+// start without its database waits in one); a context menu is cancelled; later dialogs are not shown; and, back in
+// the main loop (no yield, no context menu, no dialog open), the main window is closed as the program's exit command closes it, now or once it is
 // built. The signals are taken after the database client has set its own handlers (StartProgram,
 // uilib/program/ProgramStart.h), which would end every connection before the window ends with its own.
 
@@ -68,9 +68,11 @@ private:
     void Proceed();
     // Whether a dialog is open above the running operation; the innermost is cancelled.
     bool EndInnermostDialog();
-    // Whether an operation or a yield runs below the events handled now.
+    // Whether an operation, a yield or a context menu (cancelled here) runs below the events handled now.
     bool OperationRuns();
-    // A yield runs no step: the next idle time of the loop takes the end on.
+    // Whether a yield or a context menu runs below the events handled now.
+    static bool EventsRunBelow();
+    // A yield runs no step: the first idle time of the loop after it takes the end on.
     void OnIdle(wxIdleEvent& event);
 
     std::function<void()> close;
