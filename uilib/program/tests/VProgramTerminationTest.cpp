@@ -114,91 +114,57 @@ bool EndedWithCodeZero(int status)
 }
 } // namespace
 
-// The request waits for the operation: the operation sees it as its cancel while the main window stays, and the window
-// is closed once the operation has returned.
-TEST(ProgramTermination, ASignalDuringAnOperationCancelsItAndClosesTheWindowAfterItsReturn)
+// A scenario of the probe: the line it says once it waits in the state the signal is to find, and every line it says
+// from that one to its end, in order.
+struct VEndCase
 {
-    VProbe probe("operation");
+    const char* name;
+    std::string scenario;
+    std::vector<std::string> lines;
+};
+
+class ProgramTermination : public testing::TestWithParam<VEndCase>
+{
+};
+
+// Whatever runs when the signal comes ends first, innermost first, each once what it runs inside has returned; the main
+// window closes after the outermost, and the program ends with exit code 0.
+TEST_P(ProgramTermination, EndsWhatRunsInnermostFirstThenTheWindowWithCodeZero)
+{
+    const VEndCase& end = GetParam();
+    VProbe probe(end.scenario);
     ASSERT_TRUE(probe.Started());
-    ASSERT_TRUE(probe.ReadUntil("operation running", 60s)) << probe.Said();
+    ASSERT_TRUE(probe.ReadUntil(end.lines.front(), 60s)) << probe.Said();
     probe.Signal(SIGTERM);
     probe.ReadUntil("frame closed", 60s);
     const int status = probe.Status(30s);
     EXPECT_TRUE(EndedWithCodeZero(status)) << "wait status " << status;
-    const std::vector<std::string> expected{"operation running", "operation cancelled, the main window stayed",
-                                            "frame closed"};
-    EXPECT_EQ(probe.Lines(), expected) << probe.Said();
+    EXPECT_EQ(probe.Lines(), end.lines) << probe.Said();
 }
 
-// Each dialog ends once the one inside it has returned, the native box first, and the main window after the outermost.
-TEST(ProgramTermination, ASignalWithDialogsOneInsideAnotherEndsThemInnermostFirstThenTheWindow)
-{
-    VProbe probe("nested");
-    ASSERT_TRUE(probe.Started());
-    ASSERT_TRUE(probe.ReadUntil("box shown", 60s)) << probe.Said();
-    probe.Signal(SIGTERM);
-    probe.ReadUntil("frame closed", 60s);
-    const int status = probe.Status(30s);
-    EXPECT_TRUE(EndedWithCodeZero(status)) << "wait status " << status;
-    const std::vector<std::string> expected{"box shown", "box returned cancel, inner open",
-                                            "inner returned 5101, outer open", "outer returned 5101", "frame closed"};
-    EXPECT_EQ(probe.Lines(), expected) << probe.Said();
-}
-
-// Within an operation the dialogs shown by it end, those it runs inside wait for it.
-TEST(ProgramTermination, ASignalDuringAnOperationInADialogEndsItsBoxThenTheOperationThenTheDialog)
-{
-    VProbe probe("operation in a dialog");
-    ASSERT_TRUE(probe.Started());
-    ASSERT_TRUE(probe.ReadUntil("box shown", 60s)) << probe.Said();
-    probe.Signal(SIGTERM);
-    probe.ReadUntil("frame closed", 60s);
-    const int status = probe.Status(30s);
-    EXPECT_TRUE(EndedWithCodeZero(status)) << "wait status " << status;
-    const std::vector<std::string> expected{"box shown", "box returned cancel, outer open",
-                                            "operation cancelled, outer open", "outer returned 5101", "frame closed"};
-    EXPECT_EQ(probe.Lines(), expected) << probe.Said();
-}
-
-// Events handled inside a yield have their caller below them: the close waits until the yield has returned.
-TEST(ProgramTermination, ASignalInAYieldClosesTheWindowOnceTheYieldHasReturned)
-{
-    VProbe probe("yield");
-    ASSERT_TRUE(probe.Started());
-    ASSERT_TRUE(probe.ReadUntil("yielding", 60s)) << probe.Said();
-    probe.Signal(SIGTERM);
-    probe.ReadUntil("frame closed", 60s);
-    const int status = probe.Status(30s);
-    EXPECT_TRUE(EndedWithCodeZero(status)) << "wait status " << status;
-    const std::vector<std::string> expected{"yielding", "yields returned, the main window stayed", "frame closed"};
-    EXPECT_EQ(probe.Lines(), expected) << probe.Said();
-}
-
-// The list of databases with the editor of a new one over it: the editor ends first, the list once it has returned.
-TEST(ProgramTermination, ASignalWithTheEditorOfANewDatabaseOverTheListEndsTheEditorThenTheList)
-{
-    VProbe probe("database list");
-    ASSERT_TRUE(probe.Started());
-    ASSERT_TRUE(probe.ReadUntil("editor shown", 60s)) << probe.Said();
-    probe.Signal(SIGTERM);
-    probe.ReadUntil("frame closed", 60s);
-    const int status = probe.Status(30s);
-    EXPECT_TRUE(EndedWithCodeZero(status)) << "wait status " << status;
-    const std::vector<std::string> expected{"editor shown", "editor returned, list open", "list returned 5101",
-                                            "frame closed"};
-    EXPECT_EQ(probe.Lines(), expected) << probe.Said();
-}
-
-// A context menu runs the events inside the call that shows it: the window closes once the menu has returned.
-TEST(ProgramTermination, ASignalWithAContextMenuOpenClosesTheWindowOnceTheMenuHasReturned)
-{
-    VProbe probe("context menu");
-    ASSERT_TRUE(probe.Started());
-    ASSERT_TRUE(probe.ReadUntil("menu shown", 60s)) << probe.Said();
-    probe.Signal(SIGTERM);
-    probe.ReadUntil("frame closed", 60s);
-    const int status = probe.Status(30s);
-    EXPECT_TRUE(EndedWithCodeZero(status)) << "wait status " << status;
-    const std::vector<std::string> expected{"menu shown", "menu returned", "frame closed"};
-    EXPECT_EQ(probe.Lines(), expected) << probe.Said();
-}
+INSTANTIATE_TEST_SUITE_P(
+    States, ProgramTermination,
+    testing::Values(
+        // The request waits for the operation: the operation sees it as its cancel while the main window stays.
+        VEndCase{"AnOperationWithItsProgressWindow",
+                 "operation",
+                 {"operation running", "operation cancelled, the main window stayed", "frame closed"}},
+        // Two dialogs one inside another with a native message box on top.
+        VEndCase{"DialogsOneInsideAnother",
+                 "nested",
+                 {"box shown", "box returned cancel, inner open", "inner returned 5101, outer open",
+                  "outer returned 5101", "frame closed"}},
+        // Within an operation the dialogs shown by it end, those it runs inside wait for it.
+        VEndCase{"AnOperationInADialog",
+                 "operation in a dialog",
+                 {"box shown", "box returned cancel, outer open", "operation cancelled, outer open",
+                  "outer returned 5101", "frame closed"}},
+        // Events handled inside a yield have their caller below them.
+        VEndCase{"AYield", "yield", {"yielding", "yields returned, the main window stayed", "frame closed"}},
+        // The list of databases with the editor of a new one over it.
+        VEndCase{"TheEditorOfANewDatabaseOverTheList",
+                 "database list",
+                 {"editor shown", "editor returned, list open", "list returned 5101", "frame closed"}},
+        // A context menu runs the events inside the call that shows it.
+        VEndCase{"AContextMenu", "context menu", {"menu shown", "menu returned", "frame closed"}}),
+    [](const testing::TestParamInfo<VEndCase>& info) { return std::string(info.param.name); });
