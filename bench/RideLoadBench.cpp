@@ -14,12 +14,11 @@
 
 #include <filesystem>
 #include <map>
-#include <memory>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "BenchRun.h"
 #include "baselib/platform/WidePaths.h"
 #include "c4flib/VMainFile.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -39,36 +38,6 @@ enum class VRideKind
     ZigZagCoordinate,
 };
 
-// A folder of its own for the run, removed at the end.
-class BenchFolder
-{
-public:
-    BenchFolder()
-    {
-        std::random_device random;
-        folder = std::filesystem::temp_directory_path() / ("tg-ride-load-bench-" + std::to_string(random()));
-        std::filesystem::create_directories(folder);
-    }
-    ~BenchFolder()
-    {
-        std::error_code error;
-        std::filesystem::remove_all(folder, error);
-    }
-    BenchFolder(const BenchFolder&) = delete;
-    BenchFolder& operator=(const BenchFolder&) = delete;
-
-    std::filesystem::path Path(const std::string& name) const { return folder / name; }
-
-private:
-    std::filesystem::path folder;
-};
-
-BenchFolder& Folder()
-{
-    static BenchFolder folder;
-    return folder;
-}
-
 testkit::VSyntheticRide MakeRide(std::uint64_t frames)
 {
     testkit::VSyntheticRide ride;
@@ -85,8 +54,8 @@ std::filesystem::path RidePath(VRideKind kind, std::uint64_t frames)
     const auto key = std::make_pair(kind, frames);
     if (const auto found = written.find(key); found != written.end())
         return found->second;
-    const std::filesystem::path path =
-        Folder().Path("ride-" + std::to_string(static_cast<int>(kind)) + "-" + std::to_string(frames) + ".c4f");
+    const std::filesystem::path path = BenchScratchFolder() / ("ride-" + std::to_string(static_cast<int>(kind)) + "-" +
+                                                               std::to_string(frames) + ".c4f");
     const testkit::VSyntheticRide ride = MakeRide(frames);
     ride.Write(path);
     const std::uint64_t n = ride.GetFrameCount();
@@ -160,7 +129,7 @@ std::filesystem::path RailGapRidePath(std::int64_t records)
     static std::map<std::int64_t, std::filesystem::path> written;
     if (const auto found = written.find(records); found != written.end())
         return found->second;
-    const std::filesystem::path path = Folder().Path("railgaps-" + std::to_string(records) + ".c4f");
+    const std::filesystem::path path = BenchScratchFolder() / ("railgaps-" + std::to_string(records) + ".c4f");
     const testkit::VSyntheticRide ride = MakeRide(4000);
     ride.Write(path);
     VFeatureMarkList list;
