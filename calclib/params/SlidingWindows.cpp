@@ -292,45 +292,59 @@ VWindowMove ChooseMove(bool hasRange, std::uint64_t s, std::uint64_t e, std::uin
         return VWindowMove::Slide;
     return size <= 4 * BLOCK ? VWindowMove::Rebuild : VWindowMove::FromStart;
 }
-} // namespace
 
-VExactSum VExactSumWindow::SumBefore(std::span<const float> values, std::uint64_t k)
+// The total of the indices [0, k): the kept total of blocks[k / BLOCK] (blocks[j] holds [0, j·BLOCK), made as far
+// as asked for) and the indices after it, each taken in by add.
+template <class Total, class Add> Total TotalBefore(std::vector<Total>& blocks, std::uint64_t k, Add add)
 {
     const std::uint64_t block = k / BLOCK;
-    if (blockSums.empty())
-        blockSums.emplace_back();
-    while (blockSums.size() <= block)
+    if (blocks.empty())
+        blocks.emplace_back();
+    while (blocks.size() <= block)
     {
-        VExactSum next = blockSums.back();
-        const std::uint64_t from = (blockSums.size() - 1) * BLOCK;
+        Total next = blocks.back();
+        const std::uint64_t from = (blocks.size() - 1) * BLOCK;
         for (std::uint64_t j = from; j < from + BLOCK; ++j)
-            next.Add(values[j]);
-        blockSums.push_back(next);
+            add(next, j);
+        blocks.push_back(next);
     }
-    VExactSum before = blockSums[block];
+    Total before = blocks[block];
     for (std::uint64_t j = block * BLOCK; j < k; ++j)
-        before.Add(values[j]);
+        add(before, j);
     return before;
 }
 
-double VExactSumWindow::Sum(std::span<const float> values, std::uint64_t a, std::uint64_t b)
+// Moves the total of the last range [s, e] (when there is one) to [a, b] the cheapest way: add and remove take an
+// index into or out of a total, subtract takes one total out of another.
+template <class Total, class Add, class Remove, class Subtract>
+void MoveTotal(Total& total, std::vector<Total>& blocks, bool hasRange, std::uint64_t s, std::uint64_t e,
+               std::uint64_t a, std::uint64_t b, Add add, Remove remove, Subtract subtract)
 {
-    switch (ChooseMove(hasRange, start, end, a, b))
+    switch (ChooseMove(hasRange, s, e, a, b))
     {
     case VWindowMove::Slide:
-        Slide(
-            values, start, end, a, b, [this](float v) { sum.Remove(v); }, [this](float v) { sum.Add(v); });
+        SlideIndices(
+            s, e, a, b, [&](std::uint64_t k) { remove(total, k); }, [&](std::uint64_t k) { add(total, k); });
         break;
     case VWindowMove::Rebuild:
-        sum.Clear();
+        total = Total{};
         for (std::uint64_t k = a; k <= b; ++k)
-            sum.Add(values[k]);
+            add(total, k);
         break;
     case VWindowMove::FromStart:
-        sum = SumBefore(values, b + 1);
-        sum.Remove(SumBefore(values, a));
+        total = TotalBefore(blocks, b + 1, add);
+        subtract(total, TotalBefore(blocks, a, add));
         break;
     }
+}
+} // namespace
+
+double VExactSumWindow::Sum(std::span<const float> values, std::uint64_t a, std::uint64_t b)
+{
+    MoveTotal(
+        sum, blockSums, hasRange, start, end, a, b, [values](VExactSum& s, std::uint64_t k) { s.Add(values[k]); },
+        [values](VExactSum& s, std::uint64_t k) { s.Remove(values[k]); },
+        [](VExactSum& s, const VExactSum& before) { s.Remove(before); });
     hasRange = true;
     start = a;
     end = b;
@@ -344,43 +358,13 @@ void VExactSumWindow::Reset()
     blockSums.clear();
 }
 
-std::uint64_t VCountWindow::CountBefore(std::uint64_t k, const std::function<bool(std::uint64_t)>& test)
-{
-    const std::uint64_t block = k / BLOCK;
-    if (blockCounts.empty())
-        blockCounts.push_back(0);
-    while (blockCounts.size() <= block)
-    {
-        std::uint64_t next = blockCounts.back();
-        const std::uint64_t from = (blockCounts.size() - 1) * BLOCK;
-        for (std::uint64_t j = from; j < from + BLOCK; ++j)
-            next += test(j) ? 1 : 0;
-        blockCounts.push_back(next);
-    }
-    std::uint64_t before = blockCounts[block];
-    for (std::uint64_t j = block * BLOCK; j < k; ++j)
-        before += test(j) ? 1 : 0;
-    return before;
-}
-
 std::uint64_t VCountWindow::Count(std::uint64_t a, std::uint64_t b, const std::function<bool(std::uint64_t)>& test)
 {
-    switch (ChooseMove(hasRange, start, end, a, b))
-    {
-    case VWindowMove::Slide:
-        SlideIndices(
-            start, end, a, b, [&](std::uint64_t k) { count -= test(k) ? 1 : 0; },
-            [&](std::uint64_t k) { count += test(k) ? 1 : 0; });
-        break;
-    case VWindowMove::Rebuild:
-        count = 0;
-        for (std::uint64_t k = a; k <= b; ++k)
-            count += test(k) ? 1 : 0;
-        break;
-    case VWindowMove::FromStart:
-        count = CountBefore(b + 1, test) - CountBefore(a, test);
-        break;
-    }
+    MoveTotal(
+        count, blockCounts, hasRange, start, end, a, b,
+        [&test](std::uint64_t& c, std::uint64_t k) { c += test(k) ? 1 : 0; },
+        [&test](std::uint64_t& c, std::uint64_t k) { c -= test(k) ? 1 : 0; },
+        [](std::uint64_t& c, std::uint64_t before) { c -= before; });
     hasRange = true;
     start = a;
     end = b;

@@ -84,9 +84,6 @@ public:
     void Reset();
 
 private:
-    // The exact sum of values[0 .. k).
-    VExactSum SumBefore(std::span<const float> values, std::uint64_t k);
-
     VExactSum sum;
     bool hasRange = false;
     std::uint64_t start = 0;
@@ -105,9 +102,6 @@ public:
     void Reset();
 
 private:
-    // The indices of [0, k) that the test accepts.
-    std::uint64_t CountBefore(std::uint64_t k, const std::function<bool(std::uint64_t)>& test);
-
     std::uint64_t count = 0;
     bool hasRange = false;
     std::uint64_t start = 0;
