@@ -165,7 +165,8 @@ private:
             // takes, an update row the stored curves of its identifier: a row that the database refuses leaves
             // them as they were.
             const bool empties = !file.update && !replaced.contains(*way);
-            if (empties || file.update)
+            const bool replaces = empties || file.update;
+            if (replaces)
             {
                 batch.Flush();
                 rowSavepoint.Open();
@@ -182,7 +183,7 @@ private:
             for (std::size_t i = 0; i < columns.size(); ++i)
                 SetPassportColumn(insert, columns[i], values[i]);
             Insert(insert);
-            if ((empties || file.update) && CloseRow() && empties)
+            if (replaces && CloseRow() && empties)
                 replaced.insert(*way);
         }
         ExpectReadWhole(file);
