@@ -80,9 +80,10 @@ struct VLag
         most = std::max(most, metres);
         ++count;
     }
+    double Mean() const { return count > 0 ? sum / static_cast<double>(count) : 0; }
     void Report(benchmark::State& state, const std::string& name) const
     {
-        state.counters[name] = count > 0 ? sum / static_cast<double>(count) : 0;
+        state.counters[name] = Mean();
         state.counters[name + "_max"] = most;
     }
 };
@@ -200,7 +201,7 @@ void BM_RowsBehindTheNewestFrame(benchmark::State& state)
     }
     overstepLag.Report(state, "overstep_lag_m");
     kmLag.Report(state, "km_lag_m");
-    state.counters["collector_hold_m"] = hold.count > 0 ? hold.sum / static_cast<double>(hold.count) : 0;
+    state.counters["collector_hold_m"] = hold.Mean();
 }
 BENCHMARK(BM_RowsBehindTheNewestFrame)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 

@@ -249,6 +249,17 @@ std::size_t ResultRows(VKespMainFrame& frame)
         rows += static_cast<std::size_t>(frame.GetOvrList(id)->GetItemCount());
     return rows;
 }
+
+// The id of a run that has ended: a process that is gone.
+pid_t EndedRun()
+{
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    if (ended > 0)
+        ::waitpid(ended, nullptr, 0);
+    return ended;
+}
 } // namespace
 
 TEST_F(MainFrame, StartsConnectedStoppedAndAnnouncesItself)
@@ -1060,11 +1071,8 @@ TEST_F(MainFrame, ARidesFolderThatRunsFullAtTheStopKeepsTheRideForTheNextStart)
     if (!disk.Mounted())
         GTEST_SKIP() << disk.SkipReason();
     // The run whose folder the kept section is moved to once it has ended, as the next start finds it.
-    const pid_t ended = ::fork();
-    if (ended == 0)
-        ::_exit(0);
+    const pid_t ended = EndedRun();
     ASSERT_GT(ended, 0);
-    ::waitpid(ended, nullptr, 0);
     const VRideDirectory leftover(VRideDirectory::PrivateRoot(), static_cast<std::uint32_t>(ended));
     std::uintmax_t recorded = 0;
     {
@@ -1114,11 +1122,8 @@ TEST_F(MainFrame, ARidesFolderThatRunsFullAtTheStopKeepsTheRideForTheNextStart)
 TEST_F(MainFrame, AStopQuestionThatTheEndOfTheProgramCancelsKeepsTheRideForTheNextStart)
 {
     // The run whose folder the kept section is moved to once it has ended, as the next start finds it.
-    const pid_t ended = ::fork();
-    if (ended == 0)
-        ::_exit(0);
+    const pid_t ended = EndedRun();
     ASSERT_GT(ended, 0);
-    ::waitpid(ended, nullptr, 0);
     const VRideDirectory leftover(VRideDirectory::PrivateRoot(), static_cast<std::uint32_t>(ended));
     std::uintmax_t recorded = 0;
     {
@@ -1234,11 +1239,8 @@ TEST_F(MainFrame, ARideThatCannotStartShowsOneBoxAndTheTimerWaitsForIt)
 TEST_F(MainFrame, AStartAfterACrashWritesTheSectionsTheCrashedRunLeft)
 {
     // The run that crashed: a process that is gone, whose section folder is what a running ride leaves behind.
-    const pid_t crashed = ::fork();
-    if (crashed == 0)
-        ::_exit(0);
+    const pid_t crashed = EndedRun();
     ASSERT_GT(crashed, 0);
-    ::waitpid(crashed, nullptr, 0);
     const VRideDirectory leftover(VRideDirectory::PrivateRoot(), static_cast<std::uint32_t>(crashed));
     {
         VKespMainFrame& window = Open();
