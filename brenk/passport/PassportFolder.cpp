@@ -193,12 +193,31 @@ bool EmptyUnpackFolder(const VDirectory& folders)
     return true;
 }
 
+namespace
+{
+VUnpackResult UnpackEntries(const std::wstring& zipPath, const fs::path& folder, const VUnpackLimits& limits);
+} // namespace
+
 VUnpackResult UnpackPassportZip(const std::wstring& zipPath, const VDirectory& folders, const VUnpackLimits& limits)
 {
-    VUnpackResult result;
     if (!EmptyUnpackFolder(folders))
+        return {};
+    VUnpackResult result = UnpackEntries(zipPath, UnpackFolder(folders), limits);
+    if (result.ok)
         return result;
-    const fs::path folder = UnpackFolder(folders);
+    // A package refused whole leaves nothing of it behind.
+    std::error_code ignored;
+    for (const fs::path& file : result.files)
+        fs::remove(file, ignored);
+    result.files.clear();
+    return result;
+}
+
+namespace
+{
+VUnpackResult UnpackEntries(const std::wstring& zipPath, const fs::path& folder, const VUnpackLimits& limits)
+{
+    VUnpackResult result;
     int code = 0;
     const VZip zip(zip_open(platform::ToPath(zipPath).c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code), zip_discard);
     if (!zip)
@@ -280,6 +299,7 @@ VUnpackResult UnpackPassportZip(const std::wstring& zipPath, const VDirectory& f
     result.ok = true;
     return result;
 }
+} // namespace
 
 std::optional<fs::path> FindPackageFile(const fs::path& folder, const std::wstring& name)
 {

@@ -27,7 +27,8 @@ struct VUnpackLimits
 
 struct VUnpackResult
 {
-    // Every entry went well (the files written so far stay in the folder otherwise).
+    // Every entry went well; otherwise the package was refused whole and the files written before the refusal are
+    // removed again (files stays empty).
     bool ok = false;
     // The files written, in archive order.
     std::vector<std::filesystem::path> files;

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -53,6 +55,7 @@ void VXmlRowStream::Close()
         ::close(descriptor);
     descriptor = -1;
     error.clear();
+    check = VXmlMarkupCheck();
     atStart = false;
 }
 
@@ -65,11 +68,30 @@ bool VXmlRowStream::Open(const std::wstring& path)
     // No base address: a relative reference of the file leads nowhere either. Making the reader reads the file's
     // first bytes already, before the reader's handler is set.
     const VQuietGenericErrors quiet;
-    reader = xmlReaderForFd(descriptor, nullptr, nullptr, XML_PARSE_NONET | XML_PARSE_NOCDATA);
+    reader =
+        xmlReaderForIO(&VXmlRowStream::OnRead, nullptr, this, nullptr, nullptr, XML_PARSE_NONET | XML_PARSE_NOCDATA);
     if (reader == nullptr)
         return false;
     xmlTextReaderSetStructuredErrorHandler(reader, &VXmlRowStream::OnError, this);
     return NextElement(0);
+}
+
+int VXmlRowStream::OnRead(void* self, char* buffer, int length)
+{
+    auto* stream = static_cast<VXmlRowStream*>(self);
+    ssize_t count = 0;
+    do
+        count = ::read(stream->descriptor, buffer, static_cast<std::size_t>(length));
+    while (count < 0 && errno == EINTR);
+    if (count < 0)
+        return -1;
+    if (!stream->check.Feed(std::string_view(buffer, static_cast<std::size_t>(count))))
+    {
+        if (stream->error.empty())
+            stream->error = stream->check.Failure();
+        return -1;
+    }
+    return static_cast<int>(count);
 }
 
 void VXmlRowStream::OnError(void* self, struct _xmlError* error)

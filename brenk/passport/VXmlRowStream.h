@@ -3,7 +3,10 @@
 // The rows of an XML file as libxml2's text reader streams them: one element at a time, so that memory stays flat
 // however large the file. The file is parsed without the network, without loading a DTD, without default
 // attributes of a DTD and without substituting entities: a reference to an outside entity is never fetched.
-// The parser's messages are kept, not printed.
+// The parser's messages are kept, not printed. The bytes pass a markup check on their way to the parser: an element
+// of more attributes than any real row ends the walk with the check's message.
+
+#include "baselib/strlib/VXmlMarkupCheck.h"
 
 #include <map>
 #include <string>
@@ -48,9 +51,12 @@ private:
     bool Read();
     void NoteError(const char* message, int line);
     static void OnError(void* self, struct _xmlError* error);
+    // The parser's input: the file's next bytes, checked; -1 at a read error or a broken limit.
+    static int OnRead(void* self, char* buffer, int length);
 
     xmlTextReader* reader = nullptr;
     int descriptor = -1;
+    VXmlMarkupCheck check;
     std::wstring error;
     // The current node is a start element that the walk has not entered.
     bool atStart = false;

@@ -21,6 +21,8 @@ struct VJpegFrame
     std::uint8_t marker = 0;
     // The horizontal and vertical sampling factor of each component, 1 to 4.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> sampling;
+    // Each component's identifier, which its scans name it by.
+    std::vector<std::uint8_t> identifiers;
 };
 
 // The one buffer of a picture's pixels, not zeroed: room for its samples as the 12-bit decoder gives them (16 bits

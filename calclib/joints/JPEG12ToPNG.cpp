@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <turbojpeg.h>
 
@@ -40,6 +42,7 @@ VJpegFrame FrameOf(const std::vector<std::uint8_t>& jpeg, std::size_t i, std::si
         if (h < 1 || h > 4 || v < 1 || v > 4)
             return {};
         frame.sampling.emplace_back(h, v);
+        frame.identifiers.push_back(jpeg[c]);
     }
     return frame;
 }
@@ -50,7 +53,24 @@ struct VJpegLayout
     VJpegFrame frame;
     // The entropy-coded bytes after every start of scan, without stuffing, fill bytes and restart markers.
     std::uint64_t coded = 0;
+    // The same bytes of the scans that code each component (a scan of several components counts for each of them),
+    // by the component's identifier.
+    std::map<std::uint8_t, std::uint64_t> codedOf;
 };
+
+// The identifiers of the components a start-of-scan segment at i names; none when the segment is cut.
+std::vector<std::uint8_t> ScanComponents(const std::vector<std::uint8_t>& jpeg, std::size_t i, std::size_t length)
+{
+    if (length < 3 || i + 5 > jpeg.size())
+        return {};
+    const std::size_t count = jpeg[i + 4];
+    if (length < 3 + 2 * count || i + 5 + 2 * count > jpeg.size())
+        return {};
+    std::vector<std::uint8_t> components;
+    for (std::size_t k = 0; k < count; ++k)
+        components.push_back(jpeg[i + 5 + 2 * k]);
+    return components;
+}
 
 // Counts the entropy-coded bytes from i on into coded; the position of the marker that ends them.
 std::size_t SkipCodedData(const std::vector<std::uint8_t>& jpeg, std::size_t i, std::uint64_t& coded)
@@ -121,9 +141,17 @@ VJpegLayout ReadLayout(const std::vector<std::uint8_t>& jpeg)
         }
         if (length < 2)
             break;
+        const std::vector<std::uint8_t> scanned =
+            marker == 0xDA ? ScanComponents(jpeg, i, length) : std::vector<std::uint8_t>();
         i += 2 + length;
         if (marker == 0xDA)
-            i = SkipCodedData(jpeg, i, layout.coded);
+        {
+            std::uint64_t coded = 0;
+            i = SkipCodedData(jpeg, i, coded);
+            layout.coded += coded;
+            for (const std::uint8_t component : scanned)
+                layout.codedOf[component] += coded;
+        }
     }
     return layout;
 }
@@ -149,12 +177,14 @@ std::pair<std::uint32_t, std::uint32_t> GreatestSampling(const VJpegFrame& frame
 // component (an 8 × 8 block of a DCT image, a sample of a lossless one) takes one Huffman code at least in the scans
 // of its component, and every component is coded: a sequential block takes two codes at least (its DC difference
 // and an end of block or AC coefficients), a progressive one its DC code in the first DC scan (the AC scans may pass
-// over thousands of blocks with one run), a lossless sample its difference. An image claiming more units than that is
-// refused before its samples are allocated, so that what a decoder allocates and works on grows with the data, not
-// with the claim. Only the scans count: comments, tables and other segments code no unit, however long they are.
-// Arithmetic coding packs thousands of units into a bit; of those images only the 8-bit ones decode, under the
-// fixed bound alone.
-bool ClaimsMoreThanItsData(const VJpegFrame& frame, std::uint64_t coded)
+// over thousands of blocks with one run), a lossless sample its difference. The units of every component together
+// are held to the bits of all scans, and each component's to the bits of the scans that name it, so that an image
+// whose scans code one component only cannot claim the others. An image claiming more units than that is refused
+// before its samples are allocated, so that what a decoder allocates and works on grows with the data of each
+// component, not with the claim. Only the scans count: comments, tables and other segments code no unit, however
+// long they are. Arithmetic coding packs thousands of units into a bit; of those images only the 8-bit ones decode,
+// under the fixed bound alone.
+bool ClaimsMoreThanItsData(const VJpegFrame& frame, const VJpegLayout& layout)
 {
     const bool arithmetic = frame.marker >= 0xC9 && frame.marker != 0xCC;
     if ((arithmetic && frame.precision == 8) || frame.sampling.empty())
@@ -165,10 +195,17 @@ bool ClaimsMoreThanItsData(const VJpegFrame& frame, std::uint64_t coded)
     const std::uint64_t bitsPerUnit = lossless || progressive || arithmetic ? 1 : 2;
     const auto [hMax, vMax] = GreatestSampling(frame);
     std::uint64_t bits = 0;
-    for (const auto& [h, v] : frame.sampling)
-        bits += bitsPerUnit * DivideUp(DivideUp(std::uint64_t{frame.width} * h, hMax), unit) *
-                DivideUp(DivideUp(std::uint64_t{frame.height} * v, vMax), unit);
-    return bits > 8 * coded;
+    for (std::size_t k = 0; k < frame.sampling.size(); ++k)
+    {
+        const auto [h, v] = frame.sampling[k];
+        const std::uint64_t own = bitsPerUnit * DivideUp(DivideUp(std::uint64_t{frame.width} * h, hMax), unit) *
+                                  DivideUp(DivideUp(std::uint64_t{frame.height} * v, vMax), unit);
+        const auto coded = layout.codedOf.find(frame.identifiers[k]);
+        if (own > 8 * (coded == layout.codedOf.end() ? 0 : coded->second))
+            return true;
+        bits += own;
+    }
+    return bits > 8 * layout.coded;
 }
 
 // Why the decoders cannot take the frame, checked before its samples are allocated; empty when they can. Both
@@ -236,7 +273,7 @@ bool JPEG12ToPNG(VPicture& picture, const std::vector<std::uint8_t>& jpeg, std::
     const auto w = static_cast<std::uint32_t>(width);
     const auto h = static_cast<std::uint32_t>(height);
     // The header's size is the data's word: refused before anything of that size is allocated.
-    if (std::uint64_t{w} * h > MaxJpegPixels || ClaimsMoreThanItsData(frame, layout.coded))
+    if (std::uint64_t{w} * h > MaxJpegPixels || ClaimsMoreThanItsData(frame, layout))
     {
         WriteLog(LogLevelError, LogPrefix + L"Размер изображения " + std::to_wstring(w) + L"×" + std::to_wstring(h) +
                                     L" больше допустимого");

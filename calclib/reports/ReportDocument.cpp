@@ -2,10 +2,12 @@
 
 #include "baselib/digest/Sha1.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/settings/VDebugSetting.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "baselib/strlib/VXmlMarkupCheck.h"
 
 #include <libxml/parser.h>
 #include <libxml/uri.h>
@@ -22,6 +24,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -284,6 +287,31 @@ void XmlErrorSink(void* /*context*/, xmlError* error)
     WriteErrorRecord(text + (error->message == nullptr ? std::string() : error->message));
 }
 
+// The parser's start tag compares each attribute with those before it: an element with more than any real one is
+// refused before the parser sees the text. The URL names the document for its relative references (stylesheets).
+VXmlDocument ParseCheckedXml(const std::string& text, const char* url)
+{
+    VXmlLibraries::Use();
+    if (text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+        return nullptr;
+    return VXmlDocument(xmlReadMemory(text.data(), static_cast<int>(text.size()), url, nullptr, ReadOptions));
+}
+
+void LogRefusedXml(const std::wstring& name, const std::wstring& failure)
+{
+    WriteLog(LogLevelError, L"XML не прочитан" + (name.empty() ? L"" : L" " + name) + L": " + failure);
+}
+
+VXmlDocument ReadCheckedXml(const std::string& text, const char* url, const std::wstring& name)
+{
+    if (const std::wstring failure = XmlMarkupFailure(text); !failure.empty())
+    {
+        LogRefusedXml(name, failure);
+        return nullptr;
+    }
+    return ParseCheckedXml(text, url);
+}
+
 enum class VHtmlBytes
 {
     OutputEncoding,
@@ -298,8 +326,8 @@ std::string Transform(const std::string& documentText, const std::string& styles
         LOCATION_ERROR(L"Ошибка разбора XML-документа.");
     const VTransformSandbox sandbox(stylesheetPath);
     const std::string url = FileUrl(stylesheetPath);
-    VXmlDocument stylesheetDocument(xmlReadMemory(stylesheetText.data(), static_cast<int>(stylesheetText.size()),
-                                                  url.empty() ? nullptr : url.c_str(), nullptr, ReadOptions));
+    VXmlDocument stylesheetDocument =
+        ReadCheckedXml(stylesheetText, url.empty() ? nullptr : url.c_str(), stylesheetPath);
     if (!stylesheetDocument)
         LOCATION_ERROR(L"Ошибка разбора таблицы стилей.");
     // The compiled stylesheet owns its document from here on.
@@ -337,14 +365,20 @@ std::string Transform(const std::string& documentText, const std::string& styles
 
 VXmlDocument ReadXmlFile(const std::wstring& path)
 {
-    VXmlLibraries::Use();
-    return VXmlDocument(xmlReadFile(WStringToString(path).c_str(), nullptr, ReadOptions));
+    std::string text;
+    std::wstring failure;
+    if (!ReadCheckedXmlFile(platform::ToPath(path), text, failure))
+    {
+        if (!failure.empty())
+            LogRefusedXml(path, failure);
+        return nullptr;
+    }
+    return ParseCheckedXml(text, WStringToString(path).c_str());
 }
 
 VXmlDocument ReadXmlText(const std::string& text)
 {
-    VXmlLibraries::Use();
-    return VXmlDocument(xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr, ReadOptions));
+    return ReadCheckedXml(text, nullptr, L"");
 }
 
 std::string WriteXmlText(xmlDoc* document)

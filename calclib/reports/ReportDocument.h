@@ -18,7 +18,8 @@ struct VXmlDocumentFree
 using VXmlDocument = std::unique_ptr<xmlDoc, VXmlDocumentFree>;
 
 // A file or a text parsed as XML with whitespace-only text nodes kept, no network and no entity expansion;
-// null when it is not well-formed XML (libxml2's complaints go to the program log).
+// null when it is not well-formed XML (libxml2's complaints go to the program log) or has an element of more
+// attributes than any real one (VXmlMarkupCheck, an error line of the program log).
 VXmlDocument ReadXmlFile(const std::wstring& path);
 VXmlDocument ReadXmlText(const std::string& text);
 // The document as UTF-8 XML under an XML declaration, without added indentation.

@@ -1,7 +1,10 @@
 #include "grlib/drawing/VGraphDescription.h"
 
+#include "baselib/log/WriteLog.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "baselib/strlib/VXmlMarkupCheck.h"
 
 #include <boost/lexical_cast/bad_lexical_cast.hpp>
 
@@ -377,8 +380,17 @@ xmlNodePtr WriteArea(const VAreaDescription& area)
 
 void ReadGraphDescription(VGraphDescription& description, const std::wstring& path)
 {
-    const VXmlDocument document(
-        xmlReadFile(WStringToString(path).c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    std::string text;
+    std::wstring failure;
+    if (!ReadCheckedXmlFile(platform::ToPath(path), text, failure) ||
+        text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+    {
+        if (!failure.empty())
+            WriteLog(LogLevelError, L"Описание графиков " + path + L" не прочитано: " + failure);
+        return;
+    }
+    const VXmlDocument document(xmlReadMemory(text.data(), static_cast<int>(text.size()), WStringToString(path).c_str(),
+                                              nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
     if (!document)
         return;
     xmlNodePtr root = xmlDocGetRootElement(document.get());

@@ -128,7 +128,8 @@ public:
 };
 
 // Reads the file into the description in place; attributes the file leaves out keep their values. A file that
-// is missing or no well-formed XML leaves the description as it was. A value that cannot be converted throws
+// is missing, no well-formed XML or has an element of more attributes than any real one (logged) leaves the
+// description as it was. A value that cannot be converted throws
 // boost::bad_lexical_cast; the areas completed before it stay.
 void ReadGraphDescription(VGraphDescription& description, const std::wstring& path);
 // Writes the description, replacing any file of that name; throws VException when the file cannot be saved.

@@ -1,6 +1,7 @@
 #include "kesp/acquisition/ConfigTextLoaders.h"
 
 #include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VXmlMarkupCheck.h"
 #include "baselib/tagtree/VTagTree.h"
 
 // The JSON reader still includes the old bind header, which would note the global placeholders on every build.
@@ -24,6 +25,11 @@ namespace
 const std::string AttributeKey = "<xmlattr>";
 const std::string CommentKey = "<xmlcomment>";
 constexpr const char* WhiteSpace = " \t\n\v\f\r";
+// A packet of the measuring computer nests a few levels and declares no entities. The JSON reader and the tree
+// built from an XML text recurse once a level, and an attribute's entity references would expand without bound.
+constexpr int MaxNesting = 64;
+const VXmlMarkupLimits PacketXmlLimits{.depth = MaxNesting, .internalEntities = false};
+
 // libxml2 sets up its global state once, before the control receiver's thread parses a packet: at program start,
 // on the main thread.
 const bool xmlParserReady = (xmlInitParser(), true);
@@ -54,6 +60,33 @@ void StartLoad(VTagTree& tree, const wchar_t* format)
 bool FailLoad(VTagTree& tree, const std::string& message)
 {
     tree.SetString(ErrorMessageKey, CharsToWString(message.c_str()));
+    return false;
+}
+
+// Whether the JSON text opens more arrays and objects inside each other than the limit (strings skipped).
+bool JsonNestsTooDeep(const std::string& bytes)
+{
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char byte : bytes)
+    {
+        if (inString)
+        {
+            if (escaped)
+                escaped = false;
+            else if (byte == '\\')
+                escaped = true;
+            else if (byte == '"')
+                inString = false;
+        }
+        else if (byte == '"')
+            inString = true;
+        else if ((byte == '[' || byte == '{') && ++depth > MaxNesting)
+            return true;
+        else if (byte == ']' || byte == '}')
+            --depth;
+    }
     return false;
 }
 
@@ -141,6 +174,12 @@ bool LoadIniText(VTagTree& tree, const std::wstring& text)
 
 bool LoadJsonText(VTagTree& tree, const std::wstring& text)
 {
+    if (JsonNestsTooDeep(ToUtf8(text)))
+    {
+        StartLoad(tree, L"json");
+        tree.SetString(ErrorMessageKey, L"вложенность массивов и объектов глубже " + std::to_wstring(MaxNesting));
+        return false;
+    }
     return LoadWith(tree, text, L"json", [](std::istream& in, pt::ptree& root) { pt::read_json(in, root); });
 }
 
@@ -148,6 +187,11 @@ bool LoadXmlText(VTagTree& tree, const std::wstring& text)
 {
     StartLoad(tree, L"xml");
     const std::string bytes = ToUtf8(text);
+    if (const std::wstring failure = XmlMarkupFailure(bytes, PacketXmlLimits); !failure.empty())
+    {
+        tree.SetString(ErrorMessageKey, failure);
+        return false;
+    }
     std::unique_ptr<xmlParserCtxt, XmlContextFree> context(xmlNewParserCtxt());
     if (!context)
         return FailLoad(tree, "XML parser could not be created");

@@ -18,7 +18,9 @@ inline const std::wstring RecordCountSuffix = L"<recCount>";
 
 // Each replaces the whole content of the tree by the entries of the text. "<formatImported>" names the loader
 // ("ini", "json", "xml") also after a failure; a text that cannot be parsed gives false with the parser's message
-// (naming the line) under "<errorMessage>" and no other entry.
+// (naming the line) under "<errorMessage>" and no other entry. A JSON or XML text nested deeper than 64 levels, an
+// XML text that declares entities or has an element of more attributes than any real one is refused the same way,
+// before it is parsed, with the reason ("вложенность элементов глубже 64", "текст объявляет свои сущности").
 bool LoadIniText(VTagTree& tree, const std::wstring& text);
 bool LoadJsonText(VTagTree& tree, const std::wstring& text);
 // Read by libxml2 with the network and the loading of outside entities and DTDs off; text and CDATA of an

@@ -14,6 +14,7 @@
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/WriteLog.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VXmlMarkupCheck.h"
 #include "calclib/options/VExportOptions.h"
 #include "kesp/chain/UploadClients.h"
 
@@ -64,6 +65,11 @@ bool ReadServiceAnswer(const std::string& answer, std::wstring& code, std::wstri
 {
     code = L"1";
     description = L"Не удалось получить корректный ответ web-службы";
+    if (const std::wstring failure = XmlMarkupFailure(answer); !failure.empty())
+    {
+        description += L": " + failure;
+        return false;
+    }
     xmlDocPtr document = xmlReadMemory(answer.data(), static_cast<int>(answer.size()), nullptr, nullptr,
                                        XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     if (!document)
@@ -127,7 +133,7 @@ std::array<std::wstring, 6> VKespLimExportList::GetRowTexts(std::size_t row) con
     std::lock_guard<std::mutex> lock(mutex);
     const VOverstepPackage& package = packages.at(row);
     return {package.GetSectionText(), package.overstep->GetDescription(), TimeText(package.created),
-            Fixed6(package.latitude), Fixed6(package.longitude), package.GetStatusText()};
+            Fixed6(package.latitude), Fixed6(package.longitude),          package.GetStatusText()};
 }
 
 std::int32_t VKespLimExportList::GetStatus(std::size_t row) const

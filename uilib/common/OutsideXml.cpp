@@ -1,9 +1,10 @@
 #include "uilib/common/OutsideXml.h"
 
+#include "baselib/strlib/VXmlMarkupCheck.h"
+
 #include <expat.h>
 
 #include <algorithm>
-#include <fstream>
 #include <memory>
 #include <new>
 
@@ -84,11 +85,10 @@ bool NestsTooDeep(const std::string& text)
     } while (at < text.size());
     return count.tooDeep;
 }
-} // namespace
 
-bool LoadOutsideXml(wxXmlDocument& document, const std::string& text, std::wstring& failure)
+// The text's markup is checked already.
+bool LoadCheckedXml(wxXmlDocument& document, const std::string& text, std::wstring& failure)
 {
-    failure.clear();
     if (NestsTooDeep(text))
     {
         failure = L"вложенность элементов глубже " + std::to_wstring(MaxOutsideXmlDepth);
@@ -98,20 +98,16 @@ bool LoadOutsideXml(wxXmlDocument& document, const std::string& text, std::wstri
     wxLogNull quiet;
     return document.Load(input) && document.GetRoot() != nullptr;
 }
+} // namespace
+
+bool LoadOutsideXml(wxXmlDocument& document, const std::string& text, std::wstring& failure)
+{
+    failure = XmlMarkupFailure(text);
+    return failure.empty() && LoadCheckedXml(document, text, failure);
+}
 
 bool LoadOutsideXmlFile(wxXmlDocument& document, const std::filesystem::path& path, std::wstring& failure)
 {
-    failure.clear();
-    std::ifstream file(path, std::ios::binary);
     std::string text;
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (!file || error)
-        return false;
-    text.resize(static_cast<std::size_t>(size));
-    // A file that changed its size meanwhile is read to its real end or refused.
-    if (!file.read(text.data(), static_cast<std::streamsize>(text.size())) ||
-        file.peek() != std::ifstream::traits_type::eof())
-        return false;
-    return LoadOutsideXml(document, text, failure);
+    return ReadCheckedXmlFile(path, text, failure) && LoadCheckedXml(document, text, failure);
 }

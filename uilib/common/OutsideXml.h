@@ -2,8 +2,9 @@
 
 // XML from outside the suite (a file of another system, a web service's reply) read into a wxWidgets document.
 // The document builds and frees its element tree recursively, one stack frame a level: a file nested deeply enough
-// ends the program in a stack overflow. The elements are counted first by the same parser, which keeps its own
-// stack, and a document nested deeper than any real one is refused.
+// ends the program in a stack overflow, and its work grows with the square of an element's attributes. The text is
+// checked first (VXmlMarkupCheck), and its elements counted by the same parser, which keeps its own stack: a
+// document nested deeper or with an element of more attributes than any real one is refused.
 
 #include <filesystem>
 #include <string>
@@ -14,7 +15,8 @@ class wxXmlDocument;
 constexpr int MaxOutsideXmlDepth = 256;
 
 // Loads the XML text into the document. False when the text is nested deeper than MaxOutsideXmlDepth (failure:
-// "вложенность элементов глубже 256"), or is not XML the document can read (failure empty: the parser's own
+// "вложенность элементов глубже 256"), has an element of more than MaxXmlAttributes attributes (failure:
+// "у элемента больше 500 атрибутов"), or is not XML the document can read (failure empty: the parser's own
 // complaint is kept out of the user's way).
 bool LoadOutsideXml(wxXmlDocument& document, const std::string& text, std::wstring& failure);
 

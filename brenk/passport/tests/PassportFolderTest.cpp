@@ -180,7 +180,8 @@ TEST_F(PassportFolder, RefusesAnEntryThatUnpacksToMoreThanRealDataDeflatesTo)
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].rfind("Ошибка обработки ZIP: файл KM.xml распаковывается из ", 0), 0u) << errors[0];
     EXPECT_NE(errors[0].find(" байт в 67108864, больше чем в 200 раз"), std::string::npos) << errors[0];
-    EXPECT_EQ(Unpacked(), std::vector<std::string>{"UP.xml"});
+    // The package is refused whole: the file written before the refusal goes too.
+    EXPECT_TRUE(Unpacked().empty());
 }
 
 // Entries of a megabyte of one byte each pass the entry ratio, however many there are: together they are held to the
@@ -201,10 +202,7 @@ TEST_F(PassportFolder, RefusesManySmallEntriesThatTogetherUnpackToMoreThanRealDa
                               0),
               0u)
         << errors[0];
-    std::uintmax_t written = 0;
-    for (const std::string& name : Unpacked())
-        written += fs::file_size(unpack / name);
-    EXPECT_LE(written, 200 * fs::file_size(zip));
+    EXPECT_TRUE(Unpacked().empty());
 }
 
 TEST_F(PassportFolder, CountsTheBytesWrittenNotTheSizeTheArchiveTells)

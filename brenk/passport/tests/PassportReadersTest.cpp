@@ -384,6 +384,27 @@ TEST(EkasuiXmlReader, SmallFilesOfSingleFaults)
     }
 }
 
+// The parser compares each attribute of an element with those before it: 50,000 took a minute and a half.
+TEST(PassportXml, ARowWithMoreAttributesThanAnyRealOneEndsTheFile)
+{
+    std::string many = "<nakl";
+    for (int i = 0; i < 50000; ++i)
+        many += " A" + std::to_string(i) + "='" + std::to_string(i) + "'";
+    many += "/>";
+    std::string rows;
+    for (int row = 0; row < 10000; ++row)
+        rows += "<nakl NOM='" + std::to_string(row) + "'/>";
+    TempFolder temp;
+    const fs::path path = temp.Write("NAKL.xml", "<NAKL_result>" + rows + many + rows + "</NAKL_result>");
+    VEkasuiXmlReader reader(platform::ToWide(path), L"NAKL_result", L"nakl", VEkasuiFields::Attributes);
+    ASSERT_TRUE(reader.IsValid());
+    int read = 1;
+    while (reader.Next())
+        ++read;
+    EXPECT_LE(read, 10000);
+    EXPECT_EQ(reader.GetError(), L"у элемента больше 500 атрибутов");
+}
+
 TEST(PassportXml, OutsideEntitiesAndDtdsAreNeverLoaded)
 {
     TempFolder temp;

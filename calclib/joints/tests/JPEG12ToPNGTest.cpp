@@ -296,15 +296,17 @@ std::vector<std::uint8_t> CommentsWithoutScan()
 }
 
 // A frame of 8192 × 8192 samples of the precision and the components' sampling factors (by default marker 0xC1:
-// extended sequential, Huffman coding), one scan of all of them holding coded bytes 0x55 (no table: the frame is
-// refused before one is needed), and the end of image.
+// extended sequential, Huffman coding), one scan of all of them (or of the first ones only) holding coded bytes 0x55
+// (no table: the frame is refused before one is needed), and the end of image.
 std::vector<std::uint8_t> ClaimWithScan(std::uint8_t precision, const std::vector<std::uint8_t>& sampling,
-                                        std::size_t coded, std::uint8_t marker = 0xC1)
+                                        std::size_t coded, std::uint8_t marker = 0xC1, std::size_t scanned = 0)
 {
-    const auto n = static_cast<std::uint8_t>(sampling.size());
-    std::vector<std::uint8_t> jpeg = {0xFF,      0xD8, 0xFF, marker, 0x00, static_cast<std::uint8_t>(8 + 3 * n),
-                                      precision, 0x20, 0x00, 0x20,   0x00, n};
-    for (std::uint8_t c = 0; c < n; ++c)
+    const auto frameComponents = static_cast<std::uint8_t>(sampling.size());
+    const auto n = static_cast<std::uint8_t>(scanned == 0 ? sampling.size() : scanned);
+    std::vector<std::uint8_t> jpeg = {
+        0xFF,      0xD8, 0xFF, marker, 0x00, static_cast<std::uint8_t>(8 + 3 * frameComponents),
+        precision, 0x20, 0x00, 0x20,   0x00, frameComponents};
+    for (std::uint8_t c = 0; c < frameComponents; ++c)
         jpeg.insert(jpeg.end(), {static_cast<std::uint8_t>(c + 1), sampling[c], 0x00});
     jpeg.insert(jpeg.end(), {0xFF, 0xDA, 0x00, static_cast<std::uint8_t>(6 + 2 * n), n});
     for (std::uint8_t c = 0; c < n; ++c)
@@ -371,6 +373,10 @@ TEST(JPEG12ToPNG, AClaimedSizeTheDataCannotHoldIsRefusedWithFlatMemory)
          "JPEG12ToPNG: Размер изображения 8192×8192 больше допустимого"},
         // A progressive frame codes the DC of every block of every component.
         {"12-bit progressive 4:4:4, scan of 140,000 bytes", ClaimWithScan(12, {0x11, 0x11, 0x11}, 140000, 0xC2),
+         "JPEG12ToPNG: Размер изображения 8192×8192 больше допустимого"},
+        // Each component is held to the scans that code it: bytes enough for all three, all of them Y's.
+        {"12-bit progressive 4:4:4, scan of 400,000 bytes of Y only",
+         ClaimWithScan(12, {0x11, 0x11, 0x11}, 400000, 0xC2, 1),
          "JPEG12ToPNG: Размер изображения 8192×8192 больше допустимого"},
         // The component count is checked before the picture's buffer is taken.
         {"12-bit two components, scan of 600,000 bytes", ClaimWithScan(12, {0x11, 0x11}, 600000),

@@ -106,6 +106,24 @@ TEST(ConfigTextLoaders, TextsFlattenIntoPathKeys)
     }
 }
 
+namespace
+{
+std::wstring Repeated(const std::wstring& text, int count)
+{
+    std::wstring all;
+    for (int i = 0; i < count; ++i)
+        all += text;
+    return all;
+}
+} // namespace
+
+TEST(ConfigTextLoaders, NestingUpToTheLimitLoads)
+{
+    VTagTree tree;
+    EXPECT_TRUE(LoadJsonText(tree, L"{\"a\":" + std::wstring(63, L'[') + L"\"x\"" + std::wstring(63, L']') + L"}"));
+    EXPECT_TRUE(LoadXmlText(tree, Repeated(L"<a>", 64) + L"x" + Repeated(L"</a>", 64)));
+}
+
 TEST(ConfigTextLoaders, RejectedTextLeavesOnlyTheFormatAndTheMessage)
 {
     struct Case
@@ -121,6 +139,18 @@ TEST(ConfigTextLoaders, RejectedTextLeavesOnlyTheFormatAndTheMessage)
         {"json cut short", LoadJsonText, L"json", LR"({"common":{"guid":"1")", L"(1)"},
         {"xml tags crossed", LoadXmlText, L"xml", L"<a>\n<b></a>", L"(2)"},
         {"xml empty", LoadXmlText, L"xml", L"", L""},
+        // The reader recurses once a level: 30,000 levels ended the program.
+        {"json nested 30,000 deep", LoadJsonText, L"json", std::wstring(30000, L'[') + std::wstring(30000, L']'),
+         L"вложенность массивов и объектов глубже 64"},
+        {"json nested 65 deep", LoadJsonText, L"json",
+         L"{\"a\":" + std::wstring(64, L'[') + std::wstring(64, L']') + L"}",
+         L"вложенность массивов и объектов глубже 64"},
+        {"xml nested 65 deep", LoadXmlText, L"xml", Repeated(L"<a>", 65) + Repeated(L"</a>", 65),
+         L"вложенность элементов глубже 64"},
+        // Each reference doubles the one before: an attribute of 35 KB took half a minute and a gigabyte.
+        {"xml entities in an attribute", LoadXmlText, L"xml",
+         L"<!DOCTYPE r [<!ENTITY a 'aaaaaaaa'><!ENTITY b '&a;&a;&a;&a;'><!ENTITY c '&b;&b;&b;&b;'>]><r v='&c;&c;'/>",
+         L"текст объявляет свои сущности"},
     };
     for (const Case& c : cases)
     {

@@ -18,6 +18,7 @@
 #include "baselib/platform/tests/VTestFtpServer.h"
 #include "baselib/platform/tests/VTestHttpServer.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VXmlMarkupCheck.h"
 #include "uilib/common/tests/WxTestApp.h"
 #include "uilib/net/ExportUpload.h"
 
@@ -222,6 +223,15 @@ std::string Nested(std::size_t depth)
         text += "</a>";
     return text;
 }
+
+// The answer's root with as many attributes as asked.
+std::string WithAttributes(int count)
+{
+    std::string text = "<a";
+    for (int i = 0; i < count; ++i)
+        text += " n" + std::to_string(i) + "='" + std::to_string(i) + "'";
+    return text + "><out>Принято</out></a>";
+}
 } // namespace
 
 // A document's tree is built and freed one stack frame a level: an answer nested 200,000 deep would end the program.
@@ -247,6 +257,24 @@ TEST(PostFileHTTP, AnAnswerNestedDeeperThanAnyRealOneIsNotRead)
         VTestHttpServer server(200, Nested(c.depth));
         EXPECT_TRUE(PostFileHTTP(file.Path(), L"http://" + Address(server.Port(), L"/s")));
         EXPECT_TRUE(log.Has(c.level, c.logText));
+    }
+}
+
+// The document compares each attribute of an element with those before it: an answer of 50,000 would take minutes.
+TEST(PostFileHTTP, AnAnswerWithMoreAttributesThanAnyRealOneIsNotRead)
+{
+    ExportFile file;
+    const std::pair<int, std::wstring> cases[] = {
+        {MaxXmlAttributes, L"Ответ web-службы: Принято"},
+        {50000, L"Не удалось прочитать ответ web-службы: у элемента больше 500 атрибутов"},
+    };
+    for (const auto& [count, logText] : cases)
+    {
+        SCOPED_TRACE(count);
+        VLogCapture log;
+        VTestHttpServer server(200, WithAttributes(count));
+        EXPECT_TRUE(PostFileHTTP(file.Path(), L"http://" + Address(server.Port(), L"/s")));
+        EXPECT_TRUE(log.Has(logText.starts_with(L"Ответ") ? LogLevelInfo : LogLevelError, logText));
     }
 }
 
