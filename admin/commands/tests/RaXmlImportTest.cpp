@@ -351,6 +351,13 @@ TEST_F(RaXmlImport, AnXmlThatCannotBeUsedIsAFailureAndLeavesTheRideFileAsItWas)
         return text + "</Proezd>";
     };
     const std::wstring tooDeep = L"Ошибка загрузки XML " + xmlPath + L": вложенность элементов глубже 256";
+    const auto manyAttributes = []
+    {
+        std::string text = "<Proezd><j";
+        for (int i = 0; i < 50000; ++i)
+            text += " a" + std::to_string(i) + "=\"1\"";
+        return text + "/></Proezd>";
+    };
     const std::vector<Case> cases{
         {"missing", "", L"Отсутствует XML-файл " + xmlPath},
         {"not XML", "<Proezd><unclosed></Proezd>", L"Ошибка загрузки XML " + xmlPath},
@@ -362,6 +369,9 @@ TEST_F(RaXmlImport, AnXmlThatCannotBeUsedIsAFailureAndLeavesTheRideFileAsItWas)
         // The document leaves the entity unexpanded; expanded, it opens an element it does not close.
         {"150,000 levels after an entity that cannot be expanded", nested("<a>&e;", "</a>"), tooDeep,
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE Proezd [<!ENTITY e \"<x>\">]>\n"},
+        // The document compares each attribute of an element with those before it: 25,000 took over a minute.
+        {"an element of 50,000 attributes", manyAttributes(),
+         L"Ошибка загрузки XML " + xmlPath + L": у элемента больше 500 атрибутов"},
     };
     const std::string before = ReadFileBytes(ridePath);
     VModalDialogRecorder boxes;
