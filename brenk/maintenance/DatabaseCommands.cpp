@@ -7,6 +7,7 @@
 #include "brenk/maintenance/FilePickerRows.h"
 #include "brenk/maintenance/VDatabaseDirDialog.h"
 #include "brenk/maintenance/VMaintenanceContext.h"
+#include "dblib/dbfunc/EmbeddedDatabase.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBService.h"
 #include "dblib/dblib/VIBTransactionGuard.h"
@@ -192,12 +193,7 @@ void CheckDatabaseCommand(wxWindow* parent, VMaintenanceContext& context)
             new VIBDatabase(server.c_str(), path.c_str(), account.user.c_str(), account.password.c_str()));
         if (ValidateDatabase(other, VValidationMode::Offline))
         {
-            if (server.empty())
-                other->ConnectEmbedded(path.c_str(), account.user.c_str(), account.password.c_str(),
-                                       VConnectLogging::Quiet);
-            else
-                other->Connect(server.c_str(), path.c_str(), account.user.c_str(), account.password.c_str(),
-                               VConnectLogging::Quiet);
+            ConnectServerOrEmbedded(*other, server, path, account.user, account.password, VConnectLogging::Quiet);
             RecordValidationDate(other);
             other->Disconnect();
         }

@@ -1,6 +1,7 @@
 #include "dblib/dbfunc/DbHelperQueries.h"
 
 #include "baselib/strlib/Strings.h"
+#include "dblib/dbfunc/EmbeddedDatabase.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBService.h"
@@ -117,7 +118,7 @@ void UpdateIndexStatistics(boost::shared_ptr<VIBDatabase> database, const std::s
     try
     {
         const VServiceAccount admin = GetServiceAdminAccount();
-        database->Connect(server.c_str(), path.c_str(), admin.user.c_str(), admin.password.c_str());
+        ConnectServerOrEmbedded(*database, server, path, admin.user, admin.password);
         VIBTransaction transaction;
         database->StartTransaction(transaction);
         {
@@ -136,7 +137,7 @@ void UpdateIndexStatistics(boost::shared_ptr<VIBDatabase> database, const std::s
     }
     // Back to the application user however the work ended: nothing more runs as the administrator.
     database->Disconnect();
-    database->Connect(server.c_str(), path.c_str(), applicationUser.c_str(), applicationPassword.c_str());
+    ConnectServerOrEmbedded(*database, server, path, applicationUser, applicationPassword);
     if (failure)
         std::rethrow_exception(failure);
 }

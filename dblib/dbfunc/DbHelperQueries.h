@@ -54,9 +54,11 @@ bool HasOnePassKmCacheRecompute(VIBDatabase& database, VIBTransaction& transacti
 void RecalcNstKmAbsStart(boost::shared_ptr<VIBDatabase> database, VIBTransaction& transaction);
 
 // Recomputes the selectivity of every index of the database as the service administrator (GetServiceAdminAccount):
-// disconnects (every transaction still open is rolled back), connects to the same server ("localhost" becomes
-// "127.0.0.1") and database as the administrator, runs the recomputation in a transaction of its own and connects
-// again with the application account (the callers give "VELTA" and the application password of their settings).
+// disconnects (every transaction still open is rolled back), connects to the same database the way the connection
+// was made (the same server, "localhost" becoming "127.0.0.1"; a database opened by path alone through the embedded
+// engine again, which trusts the administrator's name) as the administrator, runs the recomputation in a transaction
+// of its own and connects again the same way with the application account (the callers give "VELTA" and the
+// application password of their settings).
 // However the work as the administrator ends, the connection is made again with the application account; an error
 // of that work goes on after it.
 void UpdateIndexStatistics(boost::shared_ptr<VIBDatabase> database, const std::string& applicationUser,

@@ -121,3 +121,12 @@ void CreateEmbeddedDatabase(const std::string& path, const std::string& user, co
         throw;
     }
 }
+
+void ConnectServerOrEmbedded(VIBDatabase& database, const std::string& server, const std::string& path,
+                             const std::string& user, const std::string& password, VConnectLogging logging)
+{
+    if (server.empty())
+        database.ConnectEmbedded(path.c_str(), user.c_str(), password.c_str(), logging);
+    else
+        database.Connect(server.c_str(), path.c_str(), user.c_str(), password.c_str(), logging);
+}

@@ -3,6 +3,8 @@
 // A suite database that lives in a file of the user's own and is opened through the client's embedded engine (a
 // path with no host): no server needs to be set up or running for it.
 
+#include "dblib/dblib/VIBDatabase.h"
+
 #include <string>
 
 // Creates the database file at path through the embedded engine with the default character set UTF8, owned by
@@ -13,3 +15,11 @@
 // error goes on (a VException, or std::runtime_error for a missing script).
 void CreateEmbeddedDatabase(const std::string& path, const std::string& user, const std::string& password,
                             const std::string& sqlFolder);
+
+// Connects the database of the server and path the way a description names it: by path alone through the embedded
+// engine when the server is empty (the first-run database, registered without a server), else through that server.
+// A step that connects again passes the server and path of the connection it replaces, and so connects as that
+// one did. Errors of the connection go on.
+void ConnectServerOrEmbedded(VIBDatabase& database, const std::string& server, const std::string& path,
+                             const std::string& user, const std::string& password,
+                             VConnectLogging logging = VConnectLogging::Normal);

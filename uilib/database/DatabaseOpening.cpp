@@ -11,6 +11,7 @@
 #include "baselib/folders/VDirectory.h"
 #include "baselib/log/WriteLog.h"
 #include "baselib/strlib/Strings.h"
+#include "dblib/dbfunc/EmbeddedDatabase.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
@@ -124,17 +125,13 @@ void ConnectDescribedDatabase(wxWindow* parent, VIBDatabase& database, const VRe
                               const VApplicationDbAccount& account, const std::wstring& supportSite)
 {
     const std::string server = WStringToString(description.server);
-    const std::string path = WStringToString(description.path);
+    // An attempt through the embedded engine is logged before its outcome, which the connection logs ("Соединение
+    // с БД: ...") or throws.
     if (server.empty())
-    {
-        // The attempt before its outcome, which the connection logs ("Соединение с БД: ...") or throws.
         WriteLog(LogLevelInfo, L"Подключение к базе данных через встроенный движок: " + description.path);
-        database.ConnectEmbedded(path.c_str(), account.user.c_str(), account.password.c_str());
-        return;
-    }
-    if (CheckServerVersion(server) == SV_FIREBIRD_21)
+    else if (CheckServerVersion(server) == SV_FIREBIRD_21)
         Warn(parent, Firebird21Notice(supportSite), kFirebird21Title);
-    database.Connect(server.c_str(), path.c_str(), account.user.c_str(), account.password.c_str());
+    ConnectServerOrEmbedded(database, server, WStringToString(description.path), account.user, account.password);
 }
 
 void OfferUpdateAndMaintenance(wxWindow* parent, const boost::shared_ptr<VIBDatabase>& database,

@@ -8,6 +8,7 @@
 #include "brenk/passport/PassportText.h"
 #include "brenk/passport/VEkasuiXmlReader.h"
 #include "dblib/dbfunc/DbHelperQueries.h"
+#include "dblib/dbfunc/EmbeddedDatabase.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBTransaction.h"
@@ -178,8 +179,8 @@ void CompareNstKm(VEKASUI_Comparator& comparator, VEKASUI_Comparator::VWorkerSlo
     const auto database = boost::make_shared<VIBDatabase>();
     try
     {
-        database->Connect(connection.server.c_str(), connection.path.c_str(), connection.user.c_str(),
-                          connection.password.c_str(), VConnectLogging::Quiet);
+        ConnectServerOrEmbedded(*database, connection.server, connection.path, connection.user, connection.password,
+                                VConnectLogging::Quiet);
     }
     catch (const VException& error)
     {

@@ -42,6 +42,7 @@ struct VComparisonScope
 // What a worker needs to connect: copies taken under the comparator's parameter mutex.
 struct VComparisonConnection
 {
+    // Empty for a database opened by path alone, which each worker opens through the embedded engine too.
     std::string server;
     std::string path;
     std::string user;
@@ -68,7 +69,8 @@ public:
     };
     using VCompareFunction = std::function<void(VEKASUI_Comparator&, VWorkerSlot&, std::stop_token)>;
 
-    // Takes the server (a "localhost" becomes "127.0.0.1") and the database path of the editor's connection.
+    // Takes the server (a "localhost" becomes "127.0.0.1"; none for an embedded connection) and the database path of
+    // the editor's connection.
     VEKASUI_Comparator(const VIBDatabase& database, const std::string& user, const std::string& password,
                        const std::wstring& folder);
     ~VEKASUI_Comparator();

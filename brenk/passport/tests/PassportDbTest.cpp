@@ -48,9 +48,17 @@ void VPassportDbTest::OpenTestDatabase(const std::string& folderName)
 {
     ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
     const auto settings = VTestDbSettings::FromEnvironment();
-    database = boost::make_shared<VIBDatabase>();
-    database->Connect(settings.server.c_str(), ProgramDatabase()->Path().c_str(), settings.user.c_str(),
-                      settings.password.c_str(), VConnectLogging::Quiet);
+    const auto connected = boost::make_shared<VIBDatabase>();
+    connected->Connect(settings.server.c_str(), ProgramDatabase()->Path().c_str(), settings.user.c_str(),
+                       settings.password.c_str(), VConnectLogging::Quiet);
+    UseTestDatabase(connected, folderName);
+}
+
+void VPassportDbTest::UseTestDatabase(const boost::shared_ptr<VIBDatabase>& connected, const std::string& folderName)
+{
+    // The tests' texts are UTF-8, the local code page of the suite's programs.
+    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+    database = connected;
     Exec("delete from srv_report");
     Exec("delete from adm_direction");
     Exec("delete from adm_road");

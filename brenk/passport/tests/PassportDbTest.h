@@ -25,6 +25,8 @@ protected:
 
     // Connects the test's database object and empties the tables; the package folder is made under the name.
     void OpenTestDatabase(const std::string& folderName);
+    // The same over a database object the test connected itself (the first-run database through the embedded engine).
+    void UseTestDatabase(const boost::shared_ptr<VIBDatabase>& connected, const std::string& folderName);
     void CloseTestDatabase();
 
     // Runs the statement in a committed transaction of its own.

@@ -1,7 +1,7 @@
 // A new user's first start of the database editor, on the path of scripts/run: in a fresh home the sample rides
 // program makes the first-run database with the test passport; the main window then opens on it as the program
 // opens it, sized before its panes are laid out: the tables of the main ways show their rows, the tables above with
-// room for several rows.
+// room for several rows. The menu command that recomputes the index statistics works on it as on a server's database.
 
 #include <memory>
 #include <string>
@@ -16,6 +16,7 @@
 #include "brenk/ui/VBrenkMainFrame.h"
 #include "brenk/ui/VBrenkSession.h"
 #include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBTransaction.h"
 #include "uilib/common/PaneLayout.h"
 #include "uilib/common/tests/FirstRunProgram.h"
 #include "uilib/common/tests/WxTestApp.h"
@@ -47,4 +48,30 @@ TEST(BrenkFirstRun, TheTablesOfTheFirstRunDatabaseShowTheirRowsInSizedPanes)
         EXPECT_GE(grid.GetSize().GetHeight(), (MinimumListRows + 1) * grid.GetDefaultRowSize())
             << wxString(name) << ": " << grid.GetSize().GetHeight() << " px";
     }
+}
+
+TEST(BrenkFirstRun, TheIndexStatisticsOfTheFirstRunDatabaseEndWithTheNoticesAndAFreshSharedTransaction)
+{
+    const VFirstRunHome run = PrepareFirstRunHome(SAMPLE_RIDES_PROGRAM);
+    ASSERT_TRUE(run.samplesWritten) << run.samplesOutput;
+    EnsureWxStarted();
+    VBrenkMainFrame* window = nullptr;
+    {
+        VModalDialogRecorder boxes(wxID_CANCEL);
+        window = static_cast<VBrenkMainFrame*>(OpenProgramMainWindow(*wxTheApp, [] { return CreateBrenkMainFrame(); }));
+        PumpEvents();
+    }
+    const std::unique_ptr<VBrenkMainFrame> frame(window);
+    ASSERT_TRUE(frame->GetSession().GetDatabase()->IsConnected());
+    ASSERT_TRUE(frame->GetSession().GetDatabase()->GetServer().empty());
+
+    VModalDialogRecorder boxes(wxID_OK);
+    wxCommandEvent command(wxEVT_MENU, VBrenkMainFrame::IdUpdateIndexStatistics);
+    command.SetEventObject(frame.get());
+    frame->ProcessWindowEvent(command);
+    ASSERT_EQ(boxes.GetDialogs().size(), 2u) << boxes.GetDialogs().back().message;
+    EXPECT_EQ(boxes.GetDialogs()[0].message.utf8_string(), "Операция может занять продолжительное время.");
+    EXPECT_EQ(boxes.GetDialogs()[1].message.utf8_string(), "Обновление статистики индексов завершено.");
+    EXPECT_TRUE(frame->GetSession().GetDatabase()->IsConnected());
+    EXPECT_NE(frame->GetSession().GetTransaction()->handle, 0u);
 }
