@@ -327,11 +327,38 @@ bool VGorsImportRun::SetText(VIBStatement& statement, const std::string& column,
     return false;
 }
 
-void VGorsImportRun::Insert(VIBStatement& statement, const std::wstring& directionCode, const std::wstring& wayCode)
+bool VGorsImportRun::Insert(VIBStatement& statement, const std::wstring& directionCode, const std::wstring& wayCode)
 {
-    if (Execute(statement, directionCode, wayCode))
+    const bool written = Execute(statement, directionCode, wayCode);
+    if (written)
         ++inserted;
     CommitStep();
+    return written;
+}
+
+bool VGorsImportRun::Update(const std::string& sql, const std::vector<VIBField>& values,
+                            const std::wstring& directionCode, const std::wstring& wayCode)
+{
+    bool written = true;
+    try
+    {
+        context.database->ExecuteSqlWithParams(transaction, sql.c_str(), values);
+        ++inserted;
+    }
+    catch (const VException& error)
+    {
+        // A refused statement changes nothing: the server takes back its work as a whole.
+        written = false;
+        VLogStream(LogLevelError) << error.GetFullText();
+        reporter->Report(VSrvKind::Error, srv_code::InsertRefused, error.GetDetails(), directionCode, wayCode, sql);
+    }
+    CommitStep();
+    return written;
+}
+
+void VGorsImportRun::KeepStored(const std::wstring& kept, VKeptBy by)
+{
+    keptRows.emplace_back(kept, by);
 }
 
 void VGorsImportRun::CountKept()
@@ -424,11 +451,20 @@ std::int32_t VGorsImportRun::ReportKeptStored()
 
 void VGorsImportRun::Finish(const std::wstring& countWords, std::int32_t written, std::int32_t total)
 {
-    const std::int32_t kept = ReportKeptStored();
-    context.keptStored += kept;
+    std::int32_t kept = ReportKeptStored();
+    std::int32_t keptByCheck = 0;
+    for (const auto& [text, by] : keptRows)
+    {
+        Reject(VSrvKind::Error, by == VKeptBy::Database ? srv_code::InsertRefused : srv_code::InvalidValue, text);
+        ++(by == VKeptBy::Database ? kept : keptByCheck);
+    }
+    context.keptStored += kept + keptByCheck;
     std::wstring line = (boost::wformat(L"%s: %d из %d") % countWords % written % total).str();
     if (kept != 0)
         line += (boost::wformat(L", не заменено из-за отказа базы данных: %d (прежние данные сохранены)") % kept).str();
+    if (keptByCheck != 0)
+        line += (boost::wformat(L", не заменено из-за отказа проверки: %d (прежние данные сохранены)") % keptByCheck)
+                    .str();
     if (leftOutFiles != 0)
         line += (boost::wformat(L", не загружено файлов: %d из %d") % leftOutFiles % packageFiles).str();
     reporter->ReportInfo(L"Импортировано " + line);

@@ -29,6 +29,14 @@
 
 class VIBStatement;
 
+// What refused the row that was to replace stored rows.
+enum class VKeptBy
+{
+    // A check of the row's values (a text for its column, a blank key).
+    Check,
+    Database,
+};
+
 class VGorsImportRun
 {
 public:
@@ -42,6 +50,8 @@ public:
     VSrvReporter& Reporter() { return *reporter; }
     // For an importer that counts its total and its processed rows itself.
     VImportCounter& Progress() { return progress; }
+    // The package's road in ADM_ROAD, after Open.
+    std::int64_t RoadId() const { return roadId; }
     // The package after Open: its header and the current row.
     const VBpdPackageReader& Reader() const { return *reader; }
 
@@ -95,14 +105,20 @@ public:
     // character that the connection's code page lacks, is rejected with its audit row (false: skip the row).
     bool SetText(VIBStatement& statement, const std::string& column, const std::optional<std::wstring>& text,
                  const std::wstring& directionCode, const std::wstring& wayCode);
+    // A row refused by what is given that was to replace stored rows: they stay, and Finish reports them with the
+    // text given and counts them among the rows kept.
+    void KeepStored(const std::wstring& kept, VKeptBy by);
     // A row that the database holds already as the package gives it: it counts as written, and the stored rows
     // that the row replaces go.
     void CountKept();
     // Executes the statement with the values set: a refusal is logged and reported; every attempt counts for the
-    // stepwise commit.
-    void Insert(VIBStatement& statement, const std::wstring& directionCode, const std::wstring& wayCode);
+    // stepwise commit. True when the row was written.
+    bool Insert(VIBStatement& statement, const std::wstring& directionCode, const std::wstring& wayCode);
+    // As Insert, for a stored row updated by its key (the SQL with the values bound).
+    bool Update(const std::string& sql, const std::vector<VIBField>& values, const std::wstring& directionCode,
+                const std::wstring& wayCode);
     // The count line ("направлений: %d из %d" with the words given, and the stored rows kept because the database
-    // refused what was to replace them), the summary and the commit.
+    // or a check refused what was to replace them), the summary and the commit.
     void Finish(const std::wstring& countWords);
     // As Finish, for an importer that counts what it wrote against its own total.
     void Finish(const std::wstring& countWords, std::int32_t written, std::int32_t total);
@@ -146,6 +162,8 @@ private:
     std::map<std::pair<std::string, std::wstring>, std::optional<std::int64_t>> periods;
     // The package's road in ADM_ROAD, after Open.
     std::int64_t roadId = 0;
+    // The texts of the stored rows that KeepStored kept, by what refused their replacement.
+    std::vector<std::pair<std::wstring, VKeptBy>> keptRows;
     // The stored rows by key, and the keys whose rows the next insert replaces.
     std::map<std::string, VStoredRows> stored;
     std::vector<std::string> replacing;

@@ -58,7 +58,8 @@ TEST_F(GorsImport, DirectionsAndWaysThenAnUpdatePackage)
     EXPECT_EQ(audit[4], "I|-1|Импортировано путей: 3 из 5");
     EXPECT_EQ(context.Summary(), L" \u2022 направлений: 3 из 4\n \u2022 путей: 3 из 5\n");
 
-    // The update replaces the package's directions and ways; what the package does not name stays, data included.
+    // The update replaces the package's directions and ways by their codes; what the package does not name stays,
+    // data included, and way 100 - 2, which its direction no longer has, is left to the driver's question.
     AddWay(900, "900", 0, 9001, "1");
     Exec("insert into apr_waycat_period (id, adm_way_id, start_date) values (77, " +
          Rows("select w.id from adm_way w join adm_direction d on d.id = w.adm_direction_id where d.code = '200'")[0] +
@@ -76,7 +77,12 @@ TEST_F(GorsImport, DirectionsAndWaysThenAnUpdatePackage)
                                         "500|1|Станция Б", "900|0|Направление 900"}));
     EXPECT_EQ(Rows("select d.code || ' - ' || w.code from adm_way w join adm_direction d on d.id = "
                    "w.adm_direction_id order by 1"),
-              (std::vector<std::string>{"100 - 1", "100 - 3", "200 - 1", "500 - 1", "900 - 1"}));
+              (std::vector<std::string>{"100 - 1", "100 - 2", "100 - 3", "200 - 1", "500 - 1", "900 - 1"}));
+    ASSERT_EQ(context.waysNotGiven.size(), 1u);
+    EXPECT_EQ(context.waysNotGiven[0].first, L"100 - 2");
+    EXPECT_EQ(context.waysNotGiven[0].second,
+              std::stoll(Rows("select w.id from adm_way w join adm_direction d on d.id = w.adm_direction_id where "
+                              "d.code = '100' and w.code = '2'")[0]));
     EXPECT_EQ(Rows("select count(*) from apr_waycat"), std::vector<std::string>{"1"});
     EXPECT_EQ(Audit(), (std::vector<std::string>{"I|-1|Импортировано направлений: 2 из 2",
                                                  "I|-1|Импортировано путей: 3 из 3"}));
