@@ -180,10 +180,12 @@ void ImportWays(VGorsImportRun& run)
             of->refused = VKeptBy::Database;
     }
     // The stored ways of the directions whose every row was taken that the package no longer gives go only after
-    // the driver's question; a refused row keeps every stored way of its direction.
+    // the driver's question, once this run's ways are committed; a refused row keeps every stored way of its
+    // direction.
+    std::vector<std::pair<std::wstring, std::int64_t>> notGivenWays;
     for (const auto& [directionId, of] : ways)
     {
-        if (of.given.empty())
+        if (of.given.empty() && !of.refused)
             continue;
         const auto direction = std::find_if(directions.begin(), directions.end(),
                                             [id = directionId](const auto& entry) { return entry.second.id == id; });
@@ -200,9 +202,10 @@ void ImportWays(VGorsImportRun& run)
         if (of.refused)
             run.KeepStored(L"Пути направления " + code + L" не заменены: прежние сохранены с их данными", *of.refused);
         else
-            context.waysNotGiven.insert(context.waysNotGiven.end(), notGiven.begin(), notGiven.end());
+            notGivenWays.insert(notGivenWays.end(), notGiven.begin(), notGiven.end());
     }
     run.Finish(L"путей");
+    context.waysNotGiven = std::move(notGivenWays);
 }
 } // namespace
 

@@ -310,6 +310,46 @@ std::string VGorsImportRun::OffOtherRoads(const std::string& table, std::int64_t
            " < s.end_km or (" + km + " = s.end_km and " + m + " < s.end_m)))";
 }
 
+void VGorsImportRun::WarnOnOtherRoad(const std::wstring& directionCode, const std::wstring& wayCode,
+                                     std::int32_t km, std::int32_t m)
+{
+    const auto wayId = context.ways.find(directionCode + L" - " + wayCode);
+    if (wayId == context.ways.end())
+        return;
+    auto stretches = otherRoads.find(wayId->second);
+    if (stretches == otherRoads.end())
+    {
+        VIBDataHandlerParameter rows;
+        context.database->QueryWithParams(
+            transaction,
+            "select s.start_km, s.start_m, s.end_km, s.end_m, r.code from tpl_dist_section s join adm_distantion d on "
+            "d.id = s.adm_distantion_id join adm_road r on r.id = d.adm_road_id where s.tpl_dist_section_period_id = "
+            "(select first 1 p.id from tpl_dist_section_period p where p.adm_way_id = ? order by p.end_date desc, "
+            "p.start_date desc) and d.adm_road_id <> ?",
+            {MakeInt64Param(wayId->second), MakeInt64Param(roadId)}, rows);
+        std::vector<VOtherRoadStretch> found;
+        for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
+            found.push_back({static_cast<std::int32_t>(rows.GetField(row, 0).GetInt()),
+                             rows.GetField(row, 1).GetDouble(),
+                             static_cast<std::int32_t>(rows.GetField(row, 2).GetInt()),
+                             rows.GetField(row, 3).GetDouble(), ReadText(rows, row, 4)});
+        stretches = otherRoads.emplace(wayId->second, std::move(found)).first;
+    }
+    // The same bounds as the stored rows that the run keeps: from the section's start, up to before its end.
+    for (const VOtherRoadStretch& stretch : stretches->second)
+        if ((km > stretch.startKm || (km == stretch.startKm && m >= stretch.startM)) &&
+            (km < stretch.endKm || (km == stretch.endKm && m < stretch.endM)))
+        {
+            Reject(VSrvKind::Warning, srv_code::InvalidValue,
+                   (boost::wformat(L"Путь %s направления %s: строка от км %d м %d начинается на участке дороги %s "
+                                   L"и записана рядом с данными этой дороги") %
+                    wayCode % directionCode % km % m % stretch.road)
+                       .str(),
+                   directionCode, wayCode);
+            return;
+        }
+}
+
 void VGorsImportRun::Reject(VSrvKind kind, int code, const std::wstring& message, const std::wstring& directionCode,
                             const std::wstring& wayCode)
 {

@@ -94,6 +94,12 @@ public:
     // stretches as the distance sections of the way's latest distance period hold them. Its values are appended.
     std::string OffOtherRoads(const std::string& table, std::int64_t wayId, std::vector<VIBField>& values);
 
+    // A row of the package that starts on another road's stretch of its way (the distance sections of the way's
+    // latest distance period) is stored beside that road's rows, which the run keeps: it is warned of, with the
+    // road, in the log and the audit trail. The way's sections are read once per run.
+    void WarnOnOtherRoad(const std::wstring& directionCode, const std::wstring& wayCode, std::int32_t km,
+                         std::int32_t m);
+
     // An audit row for every further file of the package that the reader left out (missing, broken off, of
     // another number); the count goes into the summary's count line.
     void ReportLeftOutFiles(const VBpdPackageReader& package);
@@ -167,6 +173,16 @@ private:
     // The stored rows by key, and the keys whose rows the next insert replaces.
     std::map<std::string, VStoredRows> stored;
     std::vector<std::string> replacing;
+    // A stretch of another road on a way, and the other roads' stretches by way id.
+    struct VOtherRoadStretch
+    {
+        std::int32_t startKm = 0;
+        double startM = 0;
+        std::int32_t endKm = 0;
+        double endM = 0;
+        std::wstring road;
+    };
+    std::map<std::int64_t, std::vector<VOtherRoadStretch>> otherRoads;
     // Data table to its columns of a row's start (kilometre, metre).
     std::map<std::string, std::pair<std::string, std::string>> startColumns;
     // The rows of the package and those walked so far.

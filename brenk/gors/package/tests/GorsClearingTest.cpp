@@ -11,6 +11,8 @@
 #include "uilib/common/tests/WxTestApp.h"
 #include "uilib/database/VEditBaseDialog.h"
 
+#include <wx/msgdlg.h>
+
 #include <algorithm>
 #include <optional>
 
@@ -131,12 +133,22 @@ protected:
         over.database = database;
         over.folder = platform::ToWide(folder);
         over.clearDirectionsAndWays = true;
-        over.confirmWayRemoval = [this](const std::wstring& text)
-        {
-            question = text;
-            return removes;
-        };
-        VModalDialogRecorder boxes;
+        if (!askedByBox)
+            over.confirmWayRemoval = [this](const std::wstring& text)
+            {
+                question = text;
+                return removes;
+            };
+        // Without the callback the driver's own box asks, and the user answers it.
+        VModalDialogRecorder boxes(
+            [this](wxDialog* dialog)
+            {
+                const auto* box = dynamic_cast<wxMessageDialog*>(dialog);
+                if (box == nullptr || box->GetMessage().Find(L"Пакет не содержит") != 0)
+                    return static_cast<int>(wxID_OK);
+                question = box->GetMessage().ToStdWstring();
+                return static_cast<int>(removes ? wxID_YES : wxID_NO);
+            });
         const bool ran = RunGorsImport(nullptr, over, checked, [] { return true; });
         importNumber = over.importNumber;
         shown.clear();
@@ -159,8 +171,9 @@ protected:
         return rows;
     }
 
-    // The question asked before ways go, and the answer that it gets.
+    // The question asked before ways go, whether the driver's box asks it, and the answer that it gets.
     std::optional<std::wstring> question;
+    bool askedByBox = false;
     bool removes = false;
     std::int32_t importNumber = 0;
 };
@@ -172,12 +185,14 @@ TEST_F(GorsClearing, WaysGivenAgainKeepWhatUsersMadeAndOthersGoOnlyAfterTheQuest
     {
         const char* name;
         std::vector<VGorsRow> ways;
-        // The answer to the question, when one is to be asked.
+        // The answer to the question, when one is to be asked, and whether the driver's box asks it.
         std::optional<bool> removes;
+        bool byBox = false;
     };
     const Case cases[] = {
         {"both ways again", {Way("1"), Way("2")}, std::nullopt},
         {"way 2 left out, Нет", {Way("1")}, false},
+        {"way 2 left out, Нет in the box", {Way("1")}, false, true},
         {"way 2 left out, Да", {Way("1")}, true},
     };
     for (const Case& test : cases)
@@ -193,8 +208,10 @@ TEST_F(GorsClearing, WaysGivenAgainKeepWhatUsersMadeAndOthersGoOnlyAfterTheQuest
         WriteGorsRows(folder, "WAY", test.ways);
         question.reset();
         removes = test.removes.value_or(false);
+        askedByBox = test.byBox;
         std::wstring shown;
         ASSERT_TRUE(Import(shown, Entries({0, 1})));
+        askedByBox = false;
         EXPECT_NE(shown.find(L"путей: " + std::to_wstring(test.ways.size()) + L" из " +
                              std::to_wstring(test.ways.size())),
                   std::wstring::npos)
@@ -237,25 +254,29 @@ TEST_F(GorsClearing, RoadTwoOverASharedDirectionKeepsRoadOnesWaysRowsAndSections
     const std::string way2 = WayId("2");
     const std::vector<std::string> roadOnesCategories = Rows("select * from apr_waycat order by id");
 
-    // Road 2's package gives way 1 alone, with a category on its own stretch of it.
+    // Road 2's package gives way 1 alone, with a category on its own stretch of it and one that starts on road 1's.
     const VGorsPackageOptions roadTwo{1000, "3.1", "2"};
     WriteGorsRows(folder, "UP", {Direction()}, roadTwo);
     WriteGorsRows(folder, "WAY", {Way("1")}, roadTwo);
-    WriteGorsRows(folder, "CAT", {Category("1", "6", "9", "4")}, roadTwo);
+    WriteGorsRows(folder, "CAT", {Category("1", "6", "9", "4"), Category("1", "2", "3", "4")}, roadTwo);
     question.reset();
     std::wstring shown;
     ASSERT_TRUE(Import(shown, Entries({0, 1, 10})));
     EXPECT_FALSE(question) << WStringToUtf8(question.value_or(L""));
-    EXPECT_NE(shown.find(L"категорий пути: 1 из 1"), std::wstring::npos) << WStringToUtf8(shown);
+    EXPECT_NE(shown.find(L"категорий пути: 2 из 2"), std::wstring::npos) << WStringToUtf8(shown);
+    EXPECT_EQ(Rows("select type_bug || '|' || description from srv_report where type_bug = 'W' and import_num = " +
+                   std::to_string(importNumber)),
+              std::vector<std::string>{"W|Путь 1 направления 1001: строка от км 2 м 0 начинается на участке дороги 1 "
+                                       "и записана рядом с данными этой дороги"});
     EXPECT_EQ(WayId("1"), way1);
     EXPECT_EQ(WayId("2"), way2);
     EXPECT_EQ(Rows("select p.adm_way_id || ' ' || s.adm_distantion_id || ' ' || s.start_km || '-' || s.end_km from "
                    "tpl_dist_section s join tpl_dist_section_period p on p.id = s.tpl_dist_section_period_id order by 1"),
               sections);
-    // Road 1's categories of both ways stay row for row beside road 2's new one.
+    // Road 1's categories of both ways stay row for row beside road 2's new ones.
     std::vector<std::string> after = Rows("select * from apr_waycat order by id");
-    ASSERT_EQ(after.size(), 3u);
-    after.pop_back();
+    ASSERT_EQ(after.size(), 4u);
+    after.resize(2);
     EXPECT_EQ(after, roadOnesCategories);
     for (const char* table : {"repair_project", "repair_estim", "adm_ekasui_code", "speed_project"})
         EXPECT_EQ(Rows(std::string("select count(*) from ") + table), std::vector<std::string>{"2"}) << table;
