@@ -3,11 +3,12 @@
 // The import of track passport tables that the GORS passport database exports as CSV files (UTF-8, with or without
 // the byte order mark that spreadsheets write, cells separated by ";" without quoting, the table's title in the
 // first cell). A file that is not UTF-8 throughout, or whose last line has no line end and is no whole line of its
-// table (a file cut off), is named at error level and nothing of it is taken: it deletes nothing. Each file is one table of a kind known by its
-// title; direction, "Станция:" and "ПЧ-" lines give the direction, way and track distance of the data lines after
-// them. The files are read first; the handler of each table kind turns its data lines into deletes of the covered
-// track distances' rows, period entries and rows to insert. Then the periods are brought up to date, the deletes
-// run and the rows go in, all in the caller's transaction, with what happens written to the program log.
+// table (a file cut off), is named at error level and nothing of it is taken: it deletes nothing. Each file is one
+// table of a kind known by its title; direction, "Станция:" and "ПЧ-" lines give the direction, way and track distance
+// of the data lines after them. The files are read first; the handler of each table kind turns its data lines into
+// deletes of the covered track distances' rows, period entries and rows to insert. Then the periods are brought up to
+// date, the deletes run and the rows go in, all in the caller's transaction, with what happens written to the program
+// log.
 
 #include "brenk/gors/csv/GorsCsvRecords.h"
 #include "calclib/dbwriter/VDbRowWriter.h"

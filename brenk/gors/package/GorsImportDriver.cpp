@@ -150,9 +150,8 @@ void RemoveWaysNotGiven(VGorsDriverRun& run)
     const std::wstring question = WayRemovalQuestion(database, transaction, ways);
     const bool remove = context.confirmWayRemoval
                             ? context.confirmWayRemoval(question)
-                            : VMessageBox(question, L"Импорт данных из БПД ГОРС", wxYES_NO | wxNO_DEFAULT |
-                                                                                   wxICON_QUESTION,
-                                          run.parent) == wxYES;
+                            : VMessageBox(question, L"Импорт данных из БПД ГОРС",
+                                          wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, run.parent) == wxYES;
     if (!remove)
     {
         run.reporter->ReportInfo(L"Пути, которых нет в пакете, сохранены: " + std::to_wstring(ways.size()));

@@ -310,8 +310,8 @@ std::string VGorsImportRun::OffOtherRoads(const std::string& table, std::int64_t
            " < s.end_km or (" + km + " = s.end_km and " + m + " < s.end_m)))";
 }
 
-void VGorsImportRun::WarnOnOtherRoad(const std::wstring& directionCode, const std::wstring& wayCode,
-                                     std::int32_t km, std::int32_t m)
+void VGorsImportRun::WarnOnOtherRoad(const std::wstring& directionCode, const std::wstring& wayCode, std::int32_t km,
+                                     std::int32_t m)
 {
     const auto wayId = context.ways.find(directionCode + L" - " + wayCode);
     if (wayId == context.ways.end())
@@ -503,8 +503,8 @@ void VGorsImportRun::Finish(const std::wstring& countWords, std::int32_t written
     if (kept != 0)
         line += (boost::wformat(L", не заменено из-за отказа базы данных: %d (прежние данные сохранены)") % kept).str();
     if (keptByCheck != 0)
-        line += (boost::wformat(L", не заменено из-за отказа проверки: %d (прежние данные сохранены)") % keptByCheck)
-                    .str();
+        line +=
+            (boost::wformat(L", не заменено из-за отказа проверки: %d (прежние данные сохранены)") % keptByCheck).str();
     if (leftOutFiles != 0)
         line += (boost::wformat(L", не загружено файлов: %d из %d") % leftOutFiles % packageFiles).str();
     reporter->ReportInfo(L"Импортировано " + line);

@@ -44,12 +44,11 @@ protected:
     // The categories of distance 7 as the command's file holds them.
     std::filesystem::path WriteCategories(const std::string& first, const std::string& second)
     {
-        const std::wstring path = Write("категории.csv", {"Категория пути",
-                                                          2,
-                                                          {Way({{"7",
-                                                                 {{"", "", "5.0", "6.0", first, ""},
-                                                                  {"", "", "6.0", "7.0", second, ""}}}})},
-                                                          {}});
+        const std::wstring path = Write(
+            "категории.csv", {"Категория пути",
+                              2,
+                              {Way({{"7", {{"", "", "5.0", "6.0", first, ""}, {"", "", "6.0", "7.0", second, ""}}}})},
+                              {}});
         return platform::ToPath(path);
     }
 
@@ -63,10 +62,9 @@ protected:
         if (lent.handle != 0)
             context.database->Commit(lent);
         EXPECT_EQ(boxes.GetDialogs().size(), 1u);
-        return boxes.GetDialogs().empty()
-                   ? std::wstring()
-                   : boxes.GetDialogs().back().title.ToStdWstring() + L"|" +
-                         boxes.GetDialogs().back().message.ToStdWstring();
+        return boxes.GetDialogs().empty() ? std::wstring()
+                                          : boxes.GetDialogs().back().title.ToStdWstring() + L"|" +
+                                                boxes.GetDialogs().back().message.ToStdWstring();
     }
 };
 } // namespace

@@ -21,22 +21,14 @@ namespace fs = std::filesystem;
 namespace
 {
 // What users made on the ways and what holds a way's passport rows and distance sections, each row with its id.
-const char* const KeptTables[] = {"adm_direction",
-                                  "adm_way",
-                                  "repair_project",
-                                  "repair_estim",
-                                  "adm_ekasui_code",
-                                  "speed_project",
-                                  "msr_trail",
-                                  "apr_waycat",
-                                  "apr_waycat_period",
-                                  "tpl_dist_section",
-                                  "tpl_dist_section_period"};
+const char* const KeptTables[] = {
+    "adm_direction", "adm_way",    "repair_project",    "repair_estim",     "adm_ekasui_code",        "speed_project",
+    "msr_trail",     "apr_waycat", "apr_waycat_period", "tpl_dist_section", "tpl_dist_section_period"};
 
 VGorsRow Category(const char* way, const char* beginKm, const char* endKm, const char* category = "3")
 {
-    return {{"up_nom", "1001"}, {"put_nom", way},   {"begin_km", beginKm}, {"begin_m", "0"},
-            {"end_km", endKm},  {"end_m", "0"},     {"cat", category}};
+    return {{"up_nom", "1001"}, {"put_nom", way}, {"begin_km", beginKm}, {"begin_m", "0"},
+            {"end_km", endKm},  {"end_m", "0"},   {"cat", category}};
 }
 
 VGorsRow Direction(const std::string& name = "Москва — Тверь")
@@ -93,14 +85,18 @@ protected:
             const std::string period = "(select id from tpl_dist_section_period where adm_way_id = " + id + ")";
             const bool shared = std::string(way) == "1";
             Exec("insert into tpl_dist_section (tpl_dist_section_period_id, adm_distantion_id, start_km, start_m, "
-                 "end_km, end_m) values (" + period + ", 71, 0, 0, " + (shared ? "5" : "20") + ", 0)");
+                 "end_km, end_m) values (" +
+                 period + ", 71, 0, 0, " + (shared ? "5" : "20") + ", 0)");
             if (shared)
                 Exec("insert into tpl_dist_section (tpl_dist_section_period_id, adm_distantion_id, start_km, start_m, "
-                     "end_km, end_m) values (" + period + ", 72, 5, 0, 20, 0)");
+                     "end_km, end_m) values (" +
+                     period + ", 72, 5, 0, 20, 0)");
             Exec("insert into repair_project (adm_way_id, start_km, start_m, end_km, end_m, start_date, end_date, "
-                 "enu_repair_type_id) values (" + id + ", 2, 0, 3, 0, '2020-01-01', '2020-06-01', 7)");
+                 "enu_repair_type_id) values (" +
+                 id + ", 2, 0, 3, 0, '2020-01-01', '2020-06-01', 7)");
             Exec("insert into repair_estim (repair_project_id, date_estim) select id, '2021-01-01' from "
-                 "repair_project where adm_way_id = " + id);
+                 "repair_project where adm_way_id = " +
+                 id);
             Exec("insert into adm_ekasui_code (adm_way_id, ekasui_id) values (" + id + ", '1000" + way + "')");
             Exec("insert into speed_project (adm_way_id, var_name, start_km, start_m, end_km, end_m) values (" + id +
                  ", 'Вариант', 1, 0, 2, 0)");
@@ -212,9 +208,9 @@ TEST_F(GorsClearing, WaysGivenAgainKeepWhatUsersMadeAndOthersGoOnlyAfterTheQuest
         std::wstring shown;
         ASSERT_TRUE(Import(shown, Entries({0, 1})));
         askedByBox = false;
-        EXPECT_NE(shown.find(L"путей: " + std::to_wstring(test.ways.size()) + L" из " +
-                             std::to_wstring(test.ways.size())),
-                  std::wstring::npos)
+        EXPECT_NE(
+            shown.find(L"путей: " + std::to_wstring(test.ways.size()) + L" из " + std::to_wstring(test.ways.size())),
+            std::wstring::npos)
             << WStringToUtf8(shown);
         if (!test.removes)
         {
@@ -270,9 +266,10 @@ TEST_F(GorsClearing, RoadTwoOverASharedDirectionKeepsRoadOnesWaysRowsAndSections
                                        "и записана рядом с данными этой дороги"});
     EXPECT_EQ(WayId("1"), way1);
     EXPECT_EQ(WayId("2"), way2);
-    EXPECT_EQ(Rows("select p.adm_way_id || ' ' || s.adm_distantion_id || ' ' || s.start_km || '-' || s.end_km from "
-                   "tpl_dist_section s join tpl_dist_section_period p on p.id = s.tpl_dist_section_period_id order by 1"),
-              sections);
+    EXPECT_EQ(
+        Rows("select p.adm_way_id || ' ' || s.adm_distantion_id || ' ' || s.start_km || '-' || s.end_km from "
+             "tpl_dist_section s join tpl_dist_section_period p on p.id = s.tpl_dist_section_period_id order by 1"),
+        sections);
     // Road 1's categories of both ways stay row for row beside road 2's new ones.
     std::vector<std::string> after = Rows("select * from apr_waycat order by id");
     ASSERT_EQ(after.size(), 4u);
@@ -295,11 +292,20 @@ TEST_F(GorsClearing, ARefusedRowKeepsWhatItWasToReplaceAndTheImportIsNotWhole)
         const wchar_t* line;
     };
     const Case cases[] = {
-        {"a direction name of 300 letters", {Direction(std::string(300, 'N'))}, {Way("1")}, {},
+        {"a direction name of 300 letters",
+         {Direction(std::string(300, 'N'))},
+         {Way("1")},
+         {},
          L"направлений: 0 из 1, не заменено из-за отказа проверки: 1"},
-        {"a direction name with Ω", {Direction("Ω-линия")}, {Way("1")}, {},
+        {"a direction name with Ω",
+         {Direction("Ω-линия")},
+         {Way("1")},
+         {},
          L"направлений: 0 из 1, не заменено из-за отказа проверки: 1"},
-        {"a way of a blank number", {Direction()}, {Way("1"), Way(" ")}, {},
+        {"a way of a blank number",
+         {Direction()},
+         {Way("1"), Way(" ")},
+         {},
          L"путей: 1 из 2, не заменено из-за отказа базы данных: 1"},
         {"a category that ends before it starts",
          {Direction()},
@@ -318,12 +324,14 @@ TEST_F(GorsClearing, ARefusedRowKeepsWhatItWasToReplaceAndTheImportIsNotWhole)
         {
             std::vector<std::string> rows = Contents();
             rows.erase(std::remove_if(rows.begin(), rows.end(),
-                                      [&](const std::string& row)
-                                      { return row.find("apr_waycat: ") == 0 || row.find("apr_waycat_period: ") == 0; }),
+                                      [&](const std::string& row) {
+                                          return row.find("apr_waycat: ") == 0 || row.find("apr_waycat_period: ") == 0;
+                                      }),
                        rows.end());
             for (const std::string& row :
                  Rows("select c.* from apr_waycat c join apr_waycat_period p on p.id = c.apr_waycat_period_id where "
-                      "p.adm_way_id = " + way2))
+                      "p.adm_way_id = " +
+                      way2))
                 rows.push_back("way 2's category: " + row);
             return rows;
         };
@@ -331,8 +339,8 @@ TEST_F(GorsClearing, ARefusedRowKeepsWhatItWasToReplaceAndTheImportIsNotWhole)
 
         WriteGorsRows(folder, "UP", test.directions);
         WriteGorsRows(folder, "WAY", test.ways);
-        WriteGorsRows(folder, "CAT", test.categories.empty() ? std::vector<VGorsRow>{Category("1", "1", "3")}
-                                                             : test.categories);
+        WriteGorsRows(folder, "CAT",
+                      test.categories.empty() ? std::vector<VGorsRow>{Category("1", "1", "3")} : test.categories);
         question.reset();
         std::wstring shown;
         std::wstring titles;
@@ -350,8 +358,10 @@ TEST_F(GorsClearing, KilometreStartsThatACutRunLeftEmptyAreSetAgainWhenTheNextRu
     const std::string way1 = WayId("1");
     Exec("insert into tpl_nst_km_period (adm_way_id, start_date, end_date) values (" + way1 +
          ", '2000-01-01', '9999-12-31')");
-    Exec("insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) select id, 3, 0, 1100, 1100 from tpl_nst_km_period where "
-         "adm_way_id = " + way1);
+    Exec("insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) select id, 3, 0, 1100, 1100 from "
+         "tpl_nst_km_period where "
+         "adm_way_id = " +
+         way1);
     // The kilometre's start as the administrative structure gives it; then emptied as a run cut short leaves it.
     std::wstring shown;
     ASSERT_TRUE(Import(shown, Entries({})));
