@@ -48,7 +48,10 @@ void ImportGorsEntity(VGorsImportRun& run, const VGorsEntity& entity)
                        way);
         }
         if (!valid)
+        {
+            run.RefuseRow(table, direction, way);
             continue;
+        }
         const auto period = run.Period(table, direction, way);
         if (!period)
             continue;

@@ -401,6 +401,17 @@ void VGorsImportRun::KeepStored(const std::wstring& kept, VKeptBy by)
     keptRows.emplace_back(kept, by);
 }
 
+void VGorsImportRun::RefuseRow(const VPeriodTable& table, const std::wstring& directionCode,
+                               const std::wstring& wayCode)
+{
+    if (!Period(table, directionCode, wayCode))
+        return;
+    for (const std::string& key : replacing)
+        if (VStoredRows& rows = stored.at(key); !rows.replaced && !rows.refused)
+            rows.refused = VKeptBy::Check;
+    replacing.clear();
+}
+
 void VGorsImportRun::CountKept()
 {
     // The stored row is the replacement: the rows that it replaces go now.
@@ -441,7 +452,7 @@ bool VGorsImportRun::Execute(VIBStatement& statement, const std::wstring& direct
             database.ExecuteImmediate(transaction, "release savepoint gors_replacement");
         }
         for (VStoredRows* rows : due)
-            rows->refused = true;
+            rows->refused = rows->refused.value_or(VKeptBy::Database);
         // After the rollback, so that the audit row stays.
         VLogStream(LogLevelError) << error.GetFullText();
         const std::string text = statement.GetTextWithValues();
@@ -471,9 +482,8 @@ void VGorsImportRun::Finish(const std::wstring& countWords)
     Finish(countWords, inserted, static_cast<std::int32_t>(progress.Look().total));
 }
 
-std::int32_t VGorsImportRun::ReportKeptStored()
+void VGorsImportRun::CollectKeptStored()
 {
-    std::int32_t kept = 0;
     for (const auto& [key, rows] : stored)
     {
         if (rows.replaced || !rows.refused)
@@ -481,17 +491,15 @@ std::int32_t VGorsImportRun::ReportKeptStored()
         const std::string count = "select count(*) from " + rows.rows;
         VIBDataHandlerParameter found;
         context.database->QueryWithParams(transaction, count.c_str(), rows.values, found);
-        if (found.GetField(0, 0).GetInt() == 0)
-            continue;
-        ++kept;
-        Reject(VSrvKind::Error, srv_code::InsertRefused, rows.kept);
+        if (found.GetField(0, 0).GetInt() != 0)
+            keptRows.emplace_back(rows.kept, *rows.refused);
     }
-    return kept;
 }
 
 void VGorsImportRun::Finish(const std::wstring& countWords, std::int32_t written, std::int32_t total)
 {
-    std::int32_t kept = ReportKeptStored();
+    CollectKeptStored();
+    std::int32_t kept = 0;
     std::int32_t keptByCheck = 0;
     for (const auto& [text, by] : keptRows)
     {

@@ -87,6 +87,10 @@ public:
     // stored rows kept with the text given.
     void ReplaceStored(const std::string& key, const std::string& rows, const std::vector<VIBField>& values,
                        const std::wstring& kept);
+    // A row of the way refused by a check of its values before its insert: the stored rows of the way's period
+    // (when Period replaces them) stay unless another row of the way replaces them, and Finish then counts them
+    // among the rows kept.
+    void RefuseRow(const VPeriodTable& table, const std::wstring& directionCode, const std::wstring& wayCode);
     // Whether the key's stored rows are still there: its replacement asked for and no row of it written yet.
     bool StoredPending(const std::string& key) const;
     // The condition (" and ..."; empty when no other road holds a stretch of the way) that keeps the table's rows
@@ -145,7 +149,8 @@ private:
         std::vector<VIBField> values;
         std::wstring kept;
         bool replaced = false;
-        bool refused = false;
+        // What refused a row that was to replace them.
+        std::optional<VKeptBy> refused;
     };
 
     // An early end of the opening steps: audit row, commit, the reason into the summary.
@@ -153,8 +158,8 @@ private:
     void CommitStep();
     // The key's stored rows (when asked for) replaced by the next insert too.
     void Attach(const std::string& key);
-    // The stored rows of the keys kept, reported; their count.
-    std::int32_t ReportKeptStored();
+    // The stored rows of the keys whose every row was refused, among the rows kept.
+    void CollectKeptStored();
 
     VGorsImportContext& context;
     VImportCounter& progress;

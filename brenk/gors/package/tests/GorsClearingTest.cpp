@@ -312,6 +312,11 @@ TEST_F(GorsClearing, ARefusedRowKeepsWhatItWasToReplaceAndTheImportIsNotWhole)
          {Way("1"), Way("2")},
          {Category("1", "1", "3"), Category("2", "5", "4")},
          L"категорий пути: 1 из 2, не заменено из-за отказа базы данных: 1"},
+        {"a category that is no number",
+         {Direction()},
+         {Way("1"), Way("2")},
+         {Category("1", "1", "3"), Category("2", "1", "3", "третья")},
+         L"категорий пути: 1 из 2, не заменено из-за отказа проверки: 1"},
     };
     for (const Case& test : cases)
     {

@@ -210,12 +210,12 @@ TEST_F(GorsImport, AnEntityOfColumnsGoesIntoTheCurrentPeriods)
     const VGorsImporter waycat{L"GORS_ImportWayCat", L"cat", L"Категория пути", L"", L"", VEntityImporter::Rows};
     const VImportCounter& state = Run(waycat);
     EXPECT_EQ(state.Look().done, 6u);
-    // Way 2's only row is rejected, so its earlier rows stay; way 1's go before its new rows.
+    // Way 2's only row is rejected, so its earlier rows stay, and the run says so; way 1's go before its new rows.
     EXPECT_EQ(Rows("select apr_waycat_period_id, start_km, start_m, end_km, end_m, enu_waycat_id from apr_waycat "
                    "order by apr_waycat_period_id, start_km, id"),
               (std::vector<std::string>{"5|1|0.5|20|0|3", "5|2|0.5|20|0|NULL", "6|90|0|91|0|NULL"}));
     const auto audit = Audit();
-    ASSERT_EQ(audit.size(), 5u);
+    ASSERT_EQ(audit.size(), 6u);
     EXPECT_EQ(audit[0], "E|-7|Ошибочный начальный километр: 12a Направление-путь: 100 - 2");
     EXPECT_EQ(audit[1], "W|-27|Не удалось определить тип направления 999. Направление не загружено.");
     EXPECT_EQ(audit[2], "E|-7|Ошибочное значение CAT: 70000 Направление-путь: 100 - 1");
@@ -226,7 +226,10 @@ TEST_F(GorsImport, AnEntityOfColumnsGoesIntoTheCurrentPeriods)
     EXPECT_NE(statement[0].find("apr_waycat_period_id"), std::string::npos) << statement[0];
     EXPECT_EQ(statement[0].find('?'), std::string::npos) << statement[0];
     EXPECT_EQ(statement[0].find(" -- "), std::string::npos) << statement[0];
-    EXPECT_EQ(audit[4], "I|-1|Импортировано категорий пути: 2 из 6");
+    EXPECT_EQ(audit[4], "E|-7|Путь 2 направления 100: данные таблицы APR_WAYCAT не заменены, прежние сохранены");
+    EXPECT_EQ(audit[5], "I|-1|Импортировано категорий пути: 2 из 6, не заменено из-за отказа проверки: 1 (прежние "
+                        "данные сохранены)");
+    EXPECT_EQ(context.keptStored, 1);
     EXPECT_EQ(Rows("select km, m from srv_report where code_bug not in (-1, -7, -27)"),
               std::vector<std::string>{"1|0"});
 }
