@@ -151,7 +151,7 @@ void RemoveWaysNotGiven(VGorsDriverRun& run)
     const bool remove = context.confirmWayRemoval
                             ? context.confirmWayRemoval(question)
                             : VMessageBox(question, L"Импорт данных из БПД ГОРС",
-                                          wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, run.parent) == wxYES;
+                                          wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, run.parent) == wxID_YES;
     if (!remove)
     {
         run.reporter->ReportInfo(L"Пути, которых нет в пакете, сохранены: " + std::to_wstring(ways.size()));
@@ -324,6 +324,10 @@ bool RunGorsImport(wxWindow* parent, VGorsImportContext& context, const std::vec
     const bool clearsWays = checked.size() > 1 && (checked[0] || checked[1]);
     if (context.clearDirectionsAndWays && clearsWays && !WholeForClearing(parent, context.folder))
         return false;
+    // Clearing keeps the row of a way that the package gives again, and with it the way's passport rows, which went
+    // with the way before: the package's rows replace them, as when the data is cleared.
+    if (context.clearDirectionsAndWays && clearsWays)
+        context.clearData = true;
     const VImportRun run;
     VIBDatabase& database = *context.database;
     VIBTransaction transaction;

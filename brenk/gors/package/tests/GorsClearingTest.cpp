@@ -129,6 +129,7 @@ protected:
         over.database = database;
         over.folder = platform::ToWide(folder);
         over.clearDirectionsAndWays = true;
+        over.clearData = clearData;
         if (!askedByBox)
             over.confirmWayRemoval = [this](const std::wstring& text)
             {
@@ -143,6 +144,8 @@ protected:
                 if (box == nullptr || box->GetMessage().Find(L"Пакет не содержит") != 0)
                     return static_cast<int>(wxID_OK);
                 question = box->GetMessage().ToStdWstring();
+                if (cancelsBox)
+                    return static_cast<int>(wxID_CANCEL);
                 return static_cast<int>(removes ? wxID_YES : wxID_NO);
             });
         const bool ran = RunGorsImport(nullptr, over, checked, [] { return true; });
@@ -171,6 +174,9 @@ protected:
     std::optional<std::wstring> question;
     bool askedByBox = false;
     bool removes = false;
+    // Whether the driver's box is cancelled (as the program's termination cancels it) instead of answered.
+    bool cancelsBox = false;
+    bool clearData = true;
     std::int32_t importNumber = 0;
 };
 } // namespace
@@ -184,12 +190,15 @@ TEST_F(GorsClearing, WaysGivenAgainKeepWhatUsersMadeAndOthersGoOnlyAfterTheQuest
         // The answer to the question, when one is to be asked, and whether the driver's box asks it.
         std::optional<bool> removes;
         bool byBox = false;
+        bool cancelled = false;
     };
     const Case cases[] = {
         {"both ways again", {Way("1"), Way("2")}, std::nullopt},
         {"way 2 left out, Нет", {Way("1")}, false},
         {"way 2 left out, Нет in the box", {Way("1")}, false, true},
         {"way 2 left out, Да", {Way("1")}, true},
+        {"way 2 left out, Да in the box", {Way("1")}, true, true},
+        {"way 2 left out, the box cancelled", {Way("1")}, false, true, true},
     };
     for (const Case& test : cases)
     {
@@ -205,9 +214,11 @@ TEST_F(GorsClearing, WaysGivenAgainKeepWhatUsersMadeAndOthersGoOnlyAfterTheQuest
         question.reset();
         removes = test.removes.value_or(false);
         askedByBox = test.byBox;
+        cancelsBox = test.cancelled;
         std::wstring shown;
         ASSERT_TRUE(Import(shown, Entries({0, 1})));
         askedByBox = false;
+        cancelsBox = false;
         EXPECT_NE(
             shown.find(L"путей: " + std::to_wstring(test.ways.size()) + L" из " + std::to_wstring(test.ways.size())),
             std::wstring::npos)
@@ -390,4 +401,41 @@ TEST_F(GorsClearing, KilometreStartsThatACutRunLeftEmptyAreSetAgainWhenTheNextRu
     VModalDialogRecorder boxes;
     ASSERT_TRUE(RunGorsImport(nullptr, over, Entries({0, 1}), [] { return true; }));
     EXPECT_EQ(asked, start);
+}
+
+TEST_F(GorsClearing, ThePackageTwiceChangesNothingAlsoWithoutClearingTheData)
+{
+    for (const bool data : {true, false})
+    {
+        SCOPED_TRACE(data ? "the data cleared" : "the data not cleared");
+        Exec("delete from msr_trail");
+        Exec("delete from adm_direction");
+        clearData = true;
+        StoreRoadOnesWays();
+        // The rows by what they hold: a row replaced by the same row gets an id of its own.
+        const auto held = [&]
+        {
+            std::vector<std::string> rows = Contents();
+            rows.erase(std::remove_if(rows.begin(), rows.end(),
+                                      [](const std::string& row) { return row.find("apr_waycat: ") == 0; }),
+                       rows.end());
+            for (const std::string& row : Rows("select apr_waycat_period_id, start_km, start_m, end_km, end_m, "
+                                               "enu_waycat_id from apr_waycat order by 1, 2"))
+                rows.push_back("apr_waycat: " + row);
+            return rows;
+        };
+        const std::vector<std::string> before = held();
+
+        // The same package again, with clearing of the directions and ways.
+        clearData = data;
+        question.reset();
+        std::wstring shown;
+        std::wstring titles;
+        ASSERT_TRUE(Import(shown, Entries({0, 1, 10}), &titles));
+        EXPECT_FALSE(question) << WStringToUtf8(question.value_or(L""));
+        EXPECT_EQ(held(), before);
+        EXPECT_NE(shown.find(L"категорий пути: 2 из 2"), std::wstring::npos) << WStringToUtf8(shown);
+        EXPECT_EQ(shown.find(L"не заменено"), std::wstring::npos) << WStringToUtf8(shown);
+        EXPECT_EQ(titles.find(L"не полностью"), std::wstring::npos) << WStringToUtf8(titles);
+    }
 }
