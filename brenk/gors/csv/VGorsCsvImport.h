@@ -76,8 +76,11 @@ public:
     std::wstring distanceCode;
 
     // The record of the context's codes; none (with MissingSectionText in the log) when the database has no such
-    // track distance on the way.
+    // track distance on the way. The line has passed its table's layout check then.
     WayDistanceRecord* FindRecord();
+    // The line being walked is a whole line of its table (its layout checked), also when the table then drops it:
+    // a last line without its line end is no line cut off.
+    void TakeAsWholeLine() { wholeLine = true; }
     // When no length of the grid is known, the lengths of the way's non-standard kilometres valid today.
     void CompleteKmGrid(WayDistanceRecord& record);
     // The file path, the kind's text and the line's cells at error level.
@@ -107,7 +110,7 @@ private:
     void FillKmGridFromDatabase(WayDistanceRecord& record);
     struct VCsvFile;
     // Whether the file read whole: its registrations are taken back when its last line, without a line end, is
-    // no whole line of its table.
+    // no whole line of its table (neither taken nor past its table's layout check).
     bool WalkFile(const VCsvFile& file);
     // The file's lines, or none (its reason named in the log and the totals) when it cannot be read or decoded.
     std::optional<VCsvFile> ReadFile(const std::wstring& file);
@@ -138,6 +141,8 @@ private:
     std::set<PeriodKey> periods;
     std::vector<VInsert> inserts;
     std::size_t kept = 0;
+    // Whether the handler of the line being walked took it as a whole line of its table.
+    bool wholeLine = false;
     std::vector<std::wstring> filesNotRead;
 };
 

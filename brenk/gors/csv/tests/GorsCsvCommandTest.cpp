@@ -116,3 +116,30 @@ TEST_F(GorsCsvCommand, AFileCutOffOrNotInUtf8DeletesNothingAndIsNamedAndAByteOrd
         EXPECT_TRUE(logged) << WStringToUtf8(named);
     }
 }
+
+TEST_F(GorsCsvCommand, AWholeLastLineWithoutItsLineEndIsNoCutLineAlsoWhenItsTableDropsIt)
+{
+    struct Case
+    {
+        const char* name;
+        // The last line in place of ";;6.0;7.0;4;", written without a line end.
+        const char* last;
+    };
+    const Case cases[] = {
+        {"a stretch of no length", ";;6.0;6.0;4;"},
+        {"a way without a section of the distance", ";9;6.0;7.0;4;"},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        ASSERT_EQ(RunCommand(WriteCategories("1", "2")),
+                  L"Импорт паспортных данных ГОРС (CSV)|Всего занесено 2 записей");
+        const std::filesystem::path path = WriteCategories("3", "4");
+        std::string bytes = ReadBytes(path);
+        const std::string whole = ";;6.0;7.0;4;\n";
+        ASSERT_EQ(bytes.rfind(whole), bytes.size() - whole.size());
+        WriteBytes(path, bytes.substr(0, bytes.size() - whole.size()) + test.last);
+        EXPECT_EQ(RunCommand(path), L"Импорт паспортных данных ГОРС (CSV)|Всего занесено 1 записей");
+        EXPECT_EQ(Rows(Categories), std::vector<std::string>{"5|0|6|0|3"});
+    }
+}
