@@ -461,7 +461,9 @@ bool VGorsCsvRun::WalkFile(const VCsvFile& file)
     directionCode.clear();
     wayCode.clear();
     distanceCode.clear();
-    // What the file registers goes again when its last line turns out cut off.
+    // What the file registers goes again when its last line turns out cut off, the kilometre lengths that it
+    // gives the records' grids too (they place the objects of the files after it).
+    const std::vector<WayDistanceRecord> recordsBefore = records;
     const std::size_t insertsBefore = inserts.size();
     const std::size_t keptBefore = kept;
     const std::set<std::string> deletesBefore = deletes;
@@ -503,6 +505,7 @@ bool VGorsCsvRun::WalkFile(const VCsvFile& file)
                 kept = keptBefore;
                 deletes = deletesBefore;
                 periods = periodsBefore;
+                records = recordsBefore;
                 NotRead(L"Файл " + file.path + L", строка " + std::to_wstring(index + 1) +
                         L": строка оборвана (нет конца строки и не по форме таблицы), данные файла не загружены: " +
                         JoinFields(line));

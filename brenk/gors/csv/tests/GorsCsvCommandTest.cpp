@@ -54,11 +54,15 @@ protected:
 
     // The command on the file in a transaction of the test's own, committed after; the box that ended it
     // ("title|text").
-    std::wstring RunCommand(const std::filesystem::path& path)
+    std::wstring RunCommand(const std::filesystem::path& path) { return RunCommand(std::vector{path}); }
+    std::wstring RunCommand(const std::vector<std::filesystem::path>& paths)
     {
         VModalDialogRecorder boxes;
         VIBTransaction lent;
-        RunGorsPassportCsvCommand(nullptr, *context.database, lent, {platform::ToWide(path)});
+        std::vector<std::wstring> files;
+        for (const std::filesystem::path& path : paths)
+            files.push_back(platform::ToWide(path));
+        RunGorsPassportCsvCommand(nullptr, *context.database, lent, files);
         if (lent.handle != 0)
             context.database->Commit(lent);
         EXPECT_EQ(boxes.GetDialogs().size(), 1u);
@@ -142,4 +146,28 @@ TEST_F(GorsCsvCommand, AWholeLastLineWithoutItsLineEndIsNoCutLineAlsoWhenItsTabl
         EXPECT_EQ(RunCommand(path), L"Импорт паспортных данных ГОРС (CSV)|Всего занесено 1 записей");
         EXPECT_EQ(Rows(Categories), std::vector<std::string>{"5|0|6|0|3"});
     }
+}
+
+TEST_F(GorsCsvCommand, TheKilometresOfAFileCutOffPlaceNothingOfTheOtherFiles)
+{
+    // A bridge whose centre and length place it by the kilometres' lengths.
+    const std::filesystem::path bridges = platform::ToPath(
+        Write("мосты.csv", {"Мосты и тоннели", 2, {Way({{"7", {{"", "", "6", "400", "200", "б", ""}}}})}, {}}));
+    const char* const placed = "select start_km, start_m, end_km, end_m from bld_bridge_section";
+    ASSERT_EQ(RunCommand(bridges), L"Импорт паспортных данных ГОРС (CSV)|Всего занесено 1 записей");
+    const std::vector<std::string> alone = Rows(placed);
+    ASSERT_EQ(alone, std::vector<std::string>{"6|300|6|500"});
+
+    // Kilometre 6 of 450 m, in a file whose last line is cut off: the bridge stands where it stood.
+    const std::filesystem::path kilometres = platform::ToPath(Write(
+        "км.csv",
+        {"Нестандартные километры", 1, {Way({{"7", {{"", "", "6", "450", ""}, {"", "", "8", "1100", ""}}}})}, {}}));
+    std::string bytes = ReadBytes(kilometres);
+    WriteBytes(kilometres, bytes.substr(0, bytes.size() - 4));
+    const std::wstring box = RunCommand({kilometres, bridges});
+    EXPECT_EQ(box.find(L"Импорт выполнен не полностью|Всего занесено 1 записей\nФайл " + platform::ToWide(kilometres)),
+              0u)
+        << WStringToUtf8(box);
+    EXPECT_EQ(Rows(placed), alone);
+    EXPECT_EQ(Rows("select count(*) from tpl_nst_km"), std::vector<std::string>{"0"});
 }
