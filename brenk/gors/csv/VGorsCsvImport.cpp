@@ -92,8 +92,8 @@ bool StartsWith(const std::wstring& text, const std::wstring& prefix, std::size_
 }
 
 // The length of the UTF-8 sequence that starts at the byte (the shortest form, no surrogate, at most U+10FFFF);
-// 0 when none does.
-std::size_t Utf8SequenceAt(const std::string& bytes, std::size_t at)
+// 0 when none does. With cutOff, a sequence that the end of the bytes cuts short counts with the bytes it has.
+std::size_t Utf8SequenceAt(const std::string& bytes, std::size_t at, bool cutOff = false)
 {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
     const unsigned char first = byte(at);
@@ -116,28 +116,38 @@ std::size_t Utf8SequenceAt(const std::string& bytes, std::size_t at)
         low = first == 0xF0 ? 0x90 : 0x80;
         high = first == 0xF4 ? 0x8F : 0xBF;
     }
-    if (length == 0 || at + length > bytes.size() || byte(at + 1) < low || byte(at + 1) > high)
+    const std::size_t present = std::min(length, bytes.size() - at);
+    if (length == 0 || (present < length && !cutOff))
         return 0;
-    for (std::size_t i = 2; i < length; ++i)
+    if (present >= 2 && (byte(at + 1) < low || byte(at + 1) > high))
+        return 0;
+    for (std::size_t i = 2; i < present; ++i)
         if (byte(at + i) < 0x80 || byte(at + i) > 0xBF)
             return 0;
-    return length;
+    return present;
 }
 
-// The number (from 1) of the first line that is not UTF-8; 0 when every line is.
-std::size_t FirstLineNotUtf8(const std::string& bytes)
+// The first line (from 1) that is not UTF-8, and whether it is only the file's end that cuts its last letter
+// short (the file is cut off, not of another code page).
+struct VNotUtf8
+{
+    std::size_t line = 0;
+    bool cutOff = false;
+};
+
+std::optional<VNotUtf8> FirstLineNotUtf8(const std::string& bytes)
 {
     std::size_t line = 1;
     for (std::size_t at = 0; at < bytes.size();)
     {
         const std::size_t length = Utf8SequenceAt(bytes, at);
         if (length == 0)
-            return line;
+            return VNotUtf8{line, Utf8SequenceAt(bytes, at, true) == bytes.size() - at};
         if (bytes[at] == '\n')
             ++line;
         at += length;
     }
-    return 0;
+    return std::nullopt;
 }
 
 const VGorsCsvKind* KindOf(int key)
@@ -536,10 +546,12 @@ std::optional<VGorsCsvRun::VCsvFile> VGorsCsvRun::ReadFile(const std::wstring& f
     // The byte order mark that spreadsheets write before UTF-8.
     if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
         bytes.erase(0, 3);
-    if (const std::size_t line = FirstLineNotUtf8(bytes); line != 0)
+    if (const std::optional<VNotUtf8> bad = FirstLineNotUtf8(bytes))
     {
-        NotRead(L"Файл " + file + L", строка " + std::to_wstring(line) +
-                L": текст не в кодировке UTF-8 (файлы CSV читаются в UTF-8), данные файла не загружены");
+        NotRead(L"Файл " + file + L", строка " + std::to_wstring(bad->line) +
+                (bad->cutOff
+                     ? L": строка оборвана посреди буквы, данные файла не загружены"
+                     : L": текст не в кодировке UTF-8 (файлы CSV читаются в UTF-8), данные файла не загружены"));
         return std::nullopt;
     }
     VCsvFile csv;

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <iterator>
 
+using namespace std::string_literals;
+
 namespace
 {
 const char* const Categories = "select start_km, start_m, end_km, end_m, enu_waycat_id from apr_waycat order by "
@@ -90,6 +92,9 @@ TEST_F(GorsCsvCommand, AFileCutOffOrNotInUtf8DeletesNothingAndIsNamedAndAByteOrd
          L"7.0; 4; "},
         {"CP1251", [](const std::string& whole) { return WStringToCp1251(Utf8ToWString(whole)); }, false,
          L", строка 1: текст не в кодировке UTF-8 (файлы CSV читаются в UTF-8), данные файла не загружены"},
+        {"cut off inside a letter of its last line",
+         [](const std::string& whole) { return whole + "Направление"s.substr(0, 1); }, false,
+         L", строка 6: строка оборвана посреди буквы, данные файла не загружены"},
         {"a byte order mark", [](const std::string& whole) { return "\xEF\xBB\xBF" + whole; }, true, nullptr},
     };
     for (const Case& test : cases)
