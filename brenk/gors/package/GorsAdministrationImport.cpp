@@ -85,6 +85,8 @@ private:
     void InMainTransaction(const std::function<void(VIBTransaction&)>& work);
     void DeleteRoadStructure(VIBTransaction& transaction);
     void WriteUnits(int level);
+    // The importer's transaction committed retaining, except while it replaces the road's structure.
+    void CommitRetaining();
     std::optional<std::int64_t> ExistingUnit(int level, const VUnit& unit, std::int64_t parent);
     void WriteSections(int level);
     void CommitStep();
@@ -98,6 +100,9 @@ private:
     VIBDatabase& database;
     std::int64_t roadId = 0;
     std::int64_t nodId = 0;
+    // A full import replaces the road's structure in one transaction, its deletes and all its writes: a run cut
+    // short leaves the old structure, never none.
+    bool replacingStructure = false;
     std::array<std::map<std::int32_t, VUnit>, AdmLevelCount> units;
     std::array<std::map<std::int32_t, std::int64_t>, AdmLevelCount> ids;
     std::array<std::multimap<std::int32_t, VBoundary>, AdmLevelCount> boundaries;
@@ -145,9 +150,9 @@ void VAdministrationImport::Run()
     auto podr = OpenPackage(L"PODR");
     if (!podr)
         return;
-    const std::wstring road = QueryFirstValue(context.database, run.Transaction(),
-                                              "select first 1 id from adm_road where code = ?",
-                                              {MakeTextParam(podr->GetRoadCode())});
+    const std::wstring road =
+        QueryFirstValue(context.database, run.Transaction(), "select first 1 id from adm_road where code = ?",
+                        {MakeTextParam(podr->GetRoadCode())});
     roadId = ParseWholeInt64(road).value_or(0);
     ReadUnits(*podr);
     auto podrgr = OpenPackage(L"PODRGR");
@@ -172,11 +177,12 @@ void VAdministrationImport::Run()
                 nodId = FindOrMakeDefaultNod(context.database, transaction, roadId,
                                              [this](const std::wstring& message)
                                              { run.Reject(VSrvKind::Error, srv_code::NodUnknown, message); });
-                if (context.mode == VGorsImportMode::All)
-                    DeleteRoadStructure(transaction);
             });
         database.Commit(run.Transaction());
         database.StartTransaction(run.Transaction());
+        replacingStructure = context.mode == VGorsImportMode::All;
+        if (replacingStructure)
+            DeleteRoadStructure(run.Transaction());
         for (int level = 0; level < AdmLevelCount; ++level)
             WriteUnits(level);
         // The boundaries go into the periods as they are: clearing a whole period here would take the sections of
@@ -337,14 +343,16 @@ void VAdministrationImport::DeleteRoadStructure(VIBTransaction& transaction)
     for (int level = AdmLevelCount - 1; level >= 0; --level)
     {
         const std::string table = AdmLevels()[level].borderTable;
-        const std::string ofRoad = std::string(" where ") + AdmLevels()[level].unitColumn + " in (" + Units[level] + ")";
+        const std::string ofRoad =
+            std::string(" where ") + AdmLevels()[level].unitColumn + " in (" + Units[level] + ")";
         VIBDataHandlerParameter rows;
         database.QueryWithParams(transaction,
                                  ("select distinct " + table + "_PERIOD_ID from " + table + ofRoad).c_str(),
                                  {IdField(roadId)}, rows);
         database.ExecuteSqlWithParams(transaction, ("delete from " + table + ofRoad).c_str(), {IdField(roadId)});
-        const std::string empty = "delete from " + table + "_PERIOD p where p.id = ? and not exists (select s.id from " +
-                                  table + " s where s." + table + "_PERIOD_ID = p.id)";
+        const std::string empty = "delete from " + table +
+                                  "_PERIOD p where p.id = ? and not exists (select s.id from " + table + " s where s." +
+                                  table + "_PERIOD_ID = p.id)";
         for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
             database.ExecuteSqlWithParams(transaction, empty.c_str(), {IdField(rows.GetField(row, 0).GetInt())});
     }
@@ -353,7 +361,8 @@ void VAdministrationImport::DeleteRoadStructure(VIBTransaction& transaction)
 
 void VAdministrationImport::CommitStep()
 {
-    CountStepCommit(database, run.Transaction(), attempts, context.commitCadence, VStepCommitKind::Restart);
+    if (!replacingStructure)
+        CountStepCommit(database, run.Transaction(), attempts, context.commitCadence, VStepCommitKind::Restart);
 }
 
 std::optional<std::int64_t> VAdministrationImport::ExistingUnit(int level, const VUnit& unit, std::int64_t parent)
@@ -492,6 +501,12 @@ void VAdministrationImport::WriteUnits(int level)
     }
     VLogStream(LogLevelDebug) << "Not inserted " << info.debugName << " count: " << notWritten;
     if (level > 0)
+        CommitRetaining();
+}
+
+void VAdministrationImport::CommitRetaining()
+{
+    if (!replacingStructure)
         database.CommitRetaining(run.Transaction());
 }
 
@@ -507,8 +522,8 @@ void VAdministrationImport::WriteSections(int level)
     for (const char* column : Columns)
         insert.AddInt32(column, IB_PARAM_REQUIRED);
     insert.Init();
-    const std::string clear = "delete from " + table.dataTable + " where " + info.unitColumn + " = ? and " +
-                              periodColumn + " = ?";
+    const std::string clear =
+        "delete from " + table.dataTable + " where " + info.unitColumn + " = ? and " + periodColumn + " = ?";
     std::set<std::int64_t> cleared;
     for (const auto& [packageId, boundary] : boundaries[level])
     {
