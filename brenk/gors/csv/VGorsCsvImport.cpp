@@ -47,8 +47,8 @@ std::chrono::year_month_day DayOf(const VIBField& field)
 std::string DayText(const std::chrono::year_month_day& day)
 {
     char text[16];
-    std::snprintf(text, sizeof text, "%04i-%02u-%02u", static_cast<int>(day.year()), static_cast<unsigned>(day.month()),
-                  static_cast<unsigned>(day.day()));
+    std::snprintf(text, sizeof text, "%04i-%02u-%02u", static_cast<int>(day.year()),
+                  static_cast<unsigned>(day.month()), static_cast<unsigned>(day.day()));
     return text;
 }
 
@@ -255,8 +255,8 @@ bool UpdatePeriod(VIBDatabase& database, VIBTransaction& transaction, const Peri
         return false;
     }
     using namespace std::chrono;
-    const auto record =
-        std::find_if(records.begin(), records.end(), [&](const WayDistanceRecord& r) { return r.wayId == key.wayId; });
+    const auto record = std::find_if(records.begin(), records.end(),
+                                     [&](const WayDistanceRecord& r) { return r.wayId == key.wayId; });
     year_month_day start = DayOf(record != records.end() ? record->startDate : VDateTime::MinValue());
     year_month_day end = DayOf(record != records.end() ? record->endDate : VDateTime::MaxValue());
     if (latest.GetRowCount() == 1)
@@ -273,9 +273,8 @@ bool UpdatePeriod(VIBDatabase& database, VIBTransaction& transaction, const Peri
         if (sys_days(end) <= sys_days(today))
             end = DayOf(VDateTime::MaxValue());
     }
-    const std::string columns = key.trainType.empty()
-                                    ? " (adm_way_id, start_date, end_date) values "
-                                    : " (adm_way_id, start_date, end_date, enu_type_train_id) values ";
+    const std::string columns = key.trainType.empty() ? " (adm_way_id, start_date, end_date) values "
+                                                      : " (adm_way_id, start_date, end_date, enu_type_train_id) values ";
     const std::string type = key.trainType.empty() ? "" : ", '" + key.trainType + "'";
     const auto insert = [&](const std::string& way, const std::string& first, const std::string& last)
     { return "insert into " + key.table + columns + "(" + way + ", " + first + ", " + last + type + ");"; };
@@ -286,23 +285,25 @@ bool UpdatePeriod(VIBDatabase& database, VIBTransaction& transaction, const Peri
     }
     catch (const std::exception&)
     {
-        WriteLog(LogLevelError,
-                 Wide(insert(std::to_string(key.wayId), "'" + DayText(start) + "'", "'" + DayText(end) + "'")) +
-                     L"\n\n" + ErrorText(database));
+        WriteLog(LogLevelError, Wide(insert(std::to_string(key.wayId), "'" + DayText(start) + "'",
+                                            "'" + DayText(end) + "'")) +
+                                    L"\n\n" + ErrorText(database));
         return false;
     }
     return true;
 }
 
 VGorsCsvRun::VGorsCsvRun(VIBDatabase& database, VIBTransaction& transaction, VProgressInterface* progress)
-    : database(database), transaction(transaction), progress(progress), today(DayText(DayOf(VDateTime::Now())))
+    : database(database), transaction(transaction), progress(progress),
+      today(DayText(DayOf(VDateTime::Now())))
 {
 }
 
 bool VGorsCsvRun::WindowDue() const
 {
     constexpr auto WindowPause = std::chrono::milliseconds(50);
-    return progress != nullptr && (!windowShown || std::chrono::steady_clock::now() - *windowShown >= WindowPause);
+    return progress != nullptr &&
+           (!windowShown || std::chrono::steady_clock::now() - *windowShown >= WindowPause);
 }
 
 void VGorsCsvRun::ShowBar()

@@ -150,9 +150,9 @@ void VAdministrationImport::Run()
     auto podr = OpenPackage(L"PODR");
     if (!podr)
         return;
-    const std::wstring road =
-        QueryFirstValue(context.database, run.Transaction(), "select first 1 id from adm_road where code = ?",
-                        {MakeTextParam(podr->GetRoadCode())});
+    const std::wstring road = QueryFirstValue(context.database, run.Transaction(),
+                                              "select first 1 id from adm_road where code = ?",
+                                              {MakeTextParam(podr->GetRoadCode())});
     roadId = ParseWholeInt64(road).value_or(0);
     ReadUnits(*podr);
     auto podrgr = OpenPackage(L"PODRGR");
@@ -343,16 +343,14 @@ void VAdministrationImport::DeleteRoadStructure(VIBTransaction& transaction)
     for (int level = AdmLevelCount - 1; level >= 0; --level)
     {
         const std::string table = AdmLevels()[level].borderTable;
-        const std::string ofRoad =
-            std::string(" where ") + AdmLevels()[level].unitColumn + " in (" + Units[level] + ")";
+        const std::string ofRoad = std::string(" where ") + AdmLevels()[level].unitColumn + " in (" + Units[level] + ")";
         VIBDataHandlerParameter rows;
         database.QueryWithParams(transaction,
                                  ("select distinct " + table + "_PERIOD_ID from " + table + ofRoad).c_str(),
                                  {IdField(roadId)}, rows);
         database.ExecuteSqlWithParams(transaction, ("delete from " + table + ofRoad).c_str(), {IdField(roadId)});
-        const std::string empty = "delete from " + table +
-                                  "_PERIOD p where p.id = ? and not exists (select s.id from " + table + " s where s." +
-                                  table + "_PERIOD_ID = p.id)";
+        const std::string empty = "delete from " + table + "_PERIOD p where p.id = ? and not exists (select s.id from " +
+                                  table + " s where s." + table + "_PERIOD_ID = p.id)";
         for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
             database.ExecuteSqlWithParams(transaction, empty.c_str(), {IdField(rows.GetField(row, 0).GetInt())});
     }
@@ -522,8 +520,8 @@ void VAdministrationImport::WriteSections(int level)
     for (const char* column : Columns)
         insert.AddInt32(column, IB_PARAM_REQUIRED);
     insert.Init();
-    const std::string clear =
-        "delete from " + table.dataTable + " where " + info.unitColumn + " = ? and " + periodColumn + " = ?";
+    const std::string clear = "delete from " + table.dataTable + " where " + info.unitColumn + " = ? and " +
+                              periodColumn + " = ?";
     std::set<std::int64_t> cleared;
     for (const auto& [packageId, boundary] : boundaries[level])
     {

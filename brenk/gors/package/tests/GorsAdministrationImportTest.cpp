@@ -31,7 +31,7 @@ VGorsRow Unit(const char* type, const char* id, const char* number, const char* 
 VGorsRow Boundary(const char* direction, const char* type, const char* id, const char* beginKm,
                   const char* beginM = "0")
 {
-    return {{"up_nom", direction}, {"type", type},   {"put_nom", "1"}, {"begin_km", beginKm},
+    return {{"up_nom", direction}, {"type", type},    {"put_nom", "1"}, {"begin_km", beginKm},
             {"begin_m", beginM},   {"end_km", "50"}, {"end_m", "0"},   {"id", id}};
 }
 
@@ -57,19 +57,17 @@ protected:
     void TearDown() override
     {
         // The sections keep their units, and the distances their NODs, from going with the roads.
-        for (const char* table :
-             {"tpl_pdb_section", "tpl_pd_section", "tpl_pchu_section", "tpl_dist_section", "adm_distantion"})
+        for (const char* table : {"tpl_pdb_section", "tpl_pd_section", "tpl_pchu_section", "tpl_dist_section",
+                                  "adm_distantion"})
             Exec(std::string("delete from ") + table);
         GorsDbTest::TearDown();
     }
     std::vector<std::string> Structure()
     {
         return Rows("select 'D ' || d.code || ' ' || d.enu_dist_name_id || ' ' || d.name || ' ' || coalesce(d.fio, "
-                    "'NULL') || ' ' || coalesce(n.code, 'NULL') from adm_distantion d join adm_road r on r.id = "
-                    "d.adm_road_id left "
+                    "'NULL') || ' ' || coalesce(n.code, 'NULL') from adm_distantion d join adm_road r on r.id = d.adm_road_id left "
                     "join adm_nod n on n.id = d.adm_nod_id where r.code = '1' union all select 'U ' || c.code || ' "
-                    "' || d.code || ' ' || coalesce(c.fio, 'NULL') || ' ' || coalesce(c.enu_climate_id, 'NULL') from "
-                    "adm_pchu c join "
+                    "' || d.code || ' ' || coalesce(c.fio, 'NULL') || ' ' || coalesce(c.enu_climate_id, 'NULL') from adm_pchu c join "
                     "adm_distantion d on d.id = c.adm_distantion_id where d.adm_road_id <> 900 union all select 'P "
                     "' || p.code || ' ' || c.code from adm_pd p join adm_pchu c on c.id = p.adm_pchu_id union all "
                     "select 'B ' || b.code || ' ' || p.code from adm_pdb b join adm_pd p on p.id = b.adm_pd_id "
@@ -113,9 +111,8 @@ TEST_F(GorsAdministrationImport, AFullImportReplacesTheRoadsStructure)
     // Units kept: 3 distances, 2 ПЧУ, 2 ПД, 2 ПДБ; boundaries kept: 7.
     EXPECT_EQ(state.Look().total, 16u);
     EXPECT_EQ(state.Look().done, 16u);
-    EXPECT_EQ(Structure(),
-              (std::vector<std::string>{"B Б1 Д1", "D ИЧ-1 2 Не определено Иванов И. И. 8",
-                                        "D ПЧ'№2 1 Не определено NULL 8", "P Д1 У1", "U У1 ПЧ'№2 NULL 1"}));
+    EXPECT_EQ(Structure(), (std::vector<std::string>{"B Б1 Д1", "D ИЧ-1 2 Не определено Иванов И. И. 8",
+                                                     "D ПЧ'№2 1 Не определено NULL 8", "P Д1 У1", "U У1 ПЧ'№2 NULL 1"}));
     // The ИЧ's boundary meets the section of the other road's distance in the same period: refused.
     EXPECT_EQ(Sections(), (std::vector<std::string>{"B 1", "D Д 21 1", "D ПЧ'№2 11 1", "D ПЧ'№2 11 6", "U У1 1"}));
     // The earlier structure's empty period went with it; the other road's periods stay, its empty one too.
@@ -128,30 +125,31 @@ TEST_F(GorsAdministrationImport, AFullImportReplacesTheRoadsStructure)
     ASSERT_EQ(refused.size(), 2u);
     EXPECT_NE(refused[0].find("ADM_DISTANTION"), std::string::npos);
     EXPECT_NE(refused[1].find("TPL_DIST_SECTION"), std::string::npos);
-    EXPECT_EQ(Audit(), (std::vector<std::string>{
-                           "E|-7|Ошибочный номер климата: 12a",
-                           "E|-18|Неизвестный тип единицы адм. структуры: пч",
-                           "E|-7|Ошибочный номер климата: 300",
-                           "E|-4|Ошибочный ID: x",
-                           "E|-7|У ПЧУ некорректный PARENT_ID: п",
-                           // A dropped duplicate ИЧ counts as an ИЧ of the package.
-                           "D|-32768|В PODR.xml найдено: 2 ИЧ; 1 ПЧ; 2 ПЧУ; 2 ПД; 2 ПДБ.",
-                           "E|-7|У ПД некорректный начальный метр: 12.5",
-                           "W|-27|Не удалось определить тип направления 999. Направление не загружено.",
-                           "E|-32766|" + refused[0],
-                           "E|-11|Нет ПЧ ID99. ПЧУ №У2 не загружен.",
-                           "D|-32768|dist.id = 99; PChU.id = 11",
-                           "E|-11|Нет ПЧУ №11. ПД №Д2 не загружен.",
-                           "D|-32768|dist.id = 99; PChU.id = 11; PD.id = 21",
-                           "E|-11|Нет ПД №21. ПДБ №Б2 не загружен.",
-                           "E|-32766|" + refused[1],
-                           "E|-11|Дистанция отсутствует в базе (id = 99). Границы этой дистанции не загружены.",
-                           "I|-1|Импортировано ИЧ: 1 из 2 (границ 0 из 1)",
-                           "I|-1|Импортировано ПЧ: 1 из 5 (границ 2 из 3)",
-                           "I|-1|Импортировано ПЧУ: 1 из 3 (границ 1 из 2)",
-                           "I|-1|Импортировано ПД: 1 из 2 (границ 0 из 1)",
-                           "I|-1|Импортировано ПДБ: 1 из 2 (границ 1 из 1)",
-                       }));
+    EXPECT_EQ(Audit(),
+              (std::vector<std::string>{
+                  "E|-7|Ошибочный номер климата: 12a",
+                  "E|-18|Неизвестный тип единицы адм. структуры: пч",
+                  "E|-7|Ошибочный номер климата: 300",
+                  "E|-4|Ошибочный ID: x",
+                  "E|-7|У ПЧУ некорректный PARENT_ID: п",
+                  // A dropped duplicate ИЧ counts as an ИЧ of the package.
+                  "D|-32768|В PODR.xml найдено: 2 ИЧ; 1 ПЧ; 2 ПЧУ; 2 ПД; 2 ПДБ.",
+                  "E|-7|У ПД некорректный начальный метр: 12.5",
+                  "W|-27|Не удалось определить тип направления 999. Направление не загружено.",
+                  "E|-32766|" + refused[0],
+                  "E|-11|Нет ПЧ ID99. ПЧУ №У2 не загружен.",
+                  "D|-32768|dist.id = 99; PChU.id = 11",
+                  "E|-11|Нет ПЧУ №11. ПД №Д2 не загружен.",
+                  "D|-32768|dist.id = 99; PChU.id = 11; PD.id = 21",
+                  "E|-11|Нет ПД №21. ПДБ №Б2 не загружен.",
+                  "E|-32766|" + refused[1],
+                  "E|-11|Дистанция отсутствует в базе (id = 99). Границы этой дистанции не загружены.",
+                  "I|-1|Импортировано ИЧ: 1 из 2 (границ 0 из 1)",
+                  "I|-1|Импортировано ПЧ: 1 из 5 (границ 2 из 3)",
+                  "I|-1|Импортировано ПЧУ: 1 из 3 (границ 1 из 2)",
+                  "I|-1|Импортировано ПД: 1 из 2 (границ 0 из 1)",
+                  "I|-1|Импортировано ПДБ: 1 из 2 (границ 1 из 1)",
+              }));
     EXPECT_EQ(WStringToUtf8(context.Summary()),
               " • Элементов адм. структуры:\n     • ИЧ: 1 из 2 (границ 0 из 1)\n     • ПЧ: 1 из 5 (границ 2 из 3)\n"
               "     • ПЧУ: 1 из 3 (границ 1 из 2)\n     • ПД: 1 из 2 (границ 0 из 1)\n     • ПДБ: 1 из 2 (границ 1 "
@@ -202,9 +200,8 @@ TEST_F(GorsAdministrationImport, AChiefsNameTooLongIsRefusedAloneAndNumbersMayHa
     std::string longName;
     for (int i = 0; i < 200; ++i)
         longName += "Ж";
-    WriteGorsRows(
-        folder, "PODR",
-        {Unit("ПЧ", "2", "ПЧ-2", " +3", nullptr, longName.c_str()), Unit("ПЧУ", "10", "У1", "+1", " 2", "Петров")});
+    WriteGorsRows(folder, "PODR", {Unit("ПЧ", "2", "ПЧ-2", " +3", nullptr, longName.c_str()),
+                                   Unit("ПЧУ", "10", "У1", "+1", " 2", "Петров")});
     WriteGorsRows(folder, "PODRGR", {Boundary("100", "ПЧ", "2", "1")});
     Run(GorsAdministrationImporter());
     EXPECT_EQ(Structure(), (std::vector<std::string>{"D ПЧ-2 1 Не определено NULL 8", "U У1 ПЧ-2 Петров 1"}));
