@@ -215,9 +215,11 @@ void ImportCsvCurves(VGorsCsvRun& run, const VCsvLine& line)
     run.AddPeriod({"apr_zline_period", "", record->wayId});
 }
 
-void ImportCsvDividingPoints(VGorsCsvRun&, const VCsvLine&)
+void ImportCsvDividingPoints(VGorsCsvRun& run, const VCsvLine&)
 {
-    // The dividing points are known by their title but not written by this import.
+    // The dividing points are known by their title but not written by this import: no line of theirs is cut off
+    // for it.
+    run.TakeAsWholeLine();
 }
 
 void ImportCsvOrderedSpeeds(VGorsCsvRun& run, const VCsvLine& line)

@@ -61,6 +61,7 @@ const std::wstring& WayCellAfterEmptyFirst(const VCsvLine& line)
 
 WayDistanceRecord* RecordOf(VGorsCsvRun& run, const std::wstring& wayCell)
 {
+    run.TakeAsWholeLine();
     if (!wayCell.empty())
         run.wayCode = wayCell;
     if (run.wayCode.empty())

@@ -42,8 +42,9 @@ bool IsBlankOrHeader(const VCsvLine& line);
 // The way cell of the kinds that take it only when cell 1 is empty; empty otherwise.
 const std::wstring& WayCellAfterEmptyFirst(const VCsvLine& line);
 
-// A way cell that is not empty becomes the file's way code; then the record of the context. Null when the way code
-// is empty (without a message) or the context has no record (MissingSectionText in the log).
+// For a line past its kind's layout check (the run takes it as a whole line): a way cell that is not empty becomes
+// the file's way code; then the record of the context. Null when the way code is empty (without a message) or the
+// context has no record (MissingSectionText in the log).
 WayDistanceRecord* RecordOf(VGorsCsvRun& run, const std::wstring& wayCell);
 
 // A stretch that starts where it ends: the record, the kind's words and the point at error level; true then.

@@ -130,7 +130,10 @@ void ImportCsvJointFastenings(VGorsCsvRun& run, const VCsvLine& line)
     const std::wstring& fastening = Cell(line, 5);
     const int diameter = fastening == L"болт 36мм" ? 1 : fastening == L"болт 40мм" ? 2 : 0;
     if (fastening == L"бесстык.")
+    {
+        run.TakeAsWholeLine();
         return;
+    }
     if (diameter == 0)
     {
         WriteLog(LogLevelWarn, L"Неизвестное значение в таблице стыковых скреплений: " + fastening);

@@ -14,6 +14,7 @@
 #include "dblib/dblib/VIBStatementBatch.h"
 #include "dblib/dblib/VIBTransaction.h"
 #include "uilib/common/ErrorBoxes.h"
+#include "uilib/common/VMessageBox.h"
 #include "uilib/common/VProgressWindow.h"
 
 #include <wx/filedlg.h>
@@ -21,7 +22,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <locale>
+#include <sstream>
 
 namespace
 {
@@ -74,17 +77,78 @@ VCsvLine SplitLine(const std::string& bytes)
     }
 }
 
+// "Всего занесено N записей", or with failures "При занесении данных неудачей закончились F операций из N [P%]".
+std::wstring TotalsText(const VGorsCsvTotals& totals)
+{
+    if (totals.failures == 0)
+        return L"Всего занесено " + std::to_wstring(totals.rows) + L" записей";
+    return L"При занесении данных неудачей закончились " + std::to_wstring(totals.failures) + L" операций из " +
+           std::to_wstring(totals.rows) + L" [" + std::to_wstring(totals.failures * 100 / totals.rows) + L"%]";
+}
+
 bool StartsWith(const std::wstring& text, const std::wstring& prefix, std::size_t minimum)
 {
     return text.size() >= minimum && text.compare(0, prefix.size(), prefix) == 0;
 }
 
-struct VCsvFile
+// The length of the UTF-8 sequence that starts at the byte (the shortest form, no surrogate, at most U+10FFFF);
+// 0 when none does. With cutOff, a sequence that the end of the bytes cuts short counts with the bytes it has.
+std::size_t Utf8SequenceAt(const std::string& bytes, std::size_t at, bool cutOff = false)
 {
-    std::vector<VCsvLine> rows;
-    std::wstring path;
-    int kind = 0;
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    const unsigned char first = byte(at);
+    if (first < 0x80)
+        return 1;
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (first >= 0xC2 && first <= 0xDF)
+        length = 2;
+    else if (first >= 0xE0 && first <= 0xEF)
+    {
+        length = 3;
+        low = first == 0xE0 ? 0xA0 : 0x80;
+        high = first == 0xED ? 0x9F : 0xBF;
+    }
+    else if (first >= 0xF0 && first <= 0xF4)
+    {
+        length = 4;
+        low = first == 0xF0 ? 0x90 : 0x80;
+        high = first == 0xF4 ? 0x8F : 0xBF;
+    }
+    const std::size_t present = std::min(length, bytes.size() - at);
+    if (length == 0 || (present < length && !cutOff))
+        return 0;
+    if (present >= 2 && (byte(at + 1) < low || byte(at + 1) > high))
+        return 0;
+    for (std::size_t i = 2; i < present; ++i)
+        if (byte(at + i) < 0x80 || byte(at + i) > 0xBF)
+            return 0;
+    return present;
+}
+
+// The first line (from 1) that is not UTF-8, and whether it is only the file's end that cuts its last letter
+// short (the file is cut off, not of another code page).
+struct VNotUtf8
+{
+    std::size_t line = 0;
+    bool cutOff = false;
 };
+
+std::optional<VNotUtf8> FirstLineNotUtf8(const std::string& bytes)
+{
+    std::size_t line = 1;
+    for (std::size_t at = 0; at < bytes.size();)
+    {
+        const std::size_t length = Utf8SequenceAt(bytes, at);
+        if (length == 0)
+            return VNotUtf8{line, Utf8SequenceAt(bytes, at, true) == bytes.size() - at};
+        if (bytes[at] == '\n')
+            ++line;
+        at += length;
+    }
+    return std::nullopt;
+}
 
 const VGorsCsvKind* KindOf(int key)
 {
@@ -127,6 +191,15 @@ private:
     bool released = false;
 };
 } // namespace
+
+struct VGorsCsvRun::VCsvFile
+{
+    std::vector<VCsvLine> rows;
+    std::wstring path;
+    int kind = 0;
+    // Whether the last line ends with its line feed.
+    bool lastLineEnded = true;
+};
 
 const std::vector<VGorsCsvKind>& GorsCsvKinds()
 {
@@ -320,6 +393,7 @@ void VGorsCsvRun::ReadStructure()
 
 WayDistanceRecord* VGorsCsvRun::FindRecord()
 {
+    TakeAsWholeLine();
     for (WayDistanceRecord& record : records)
         if (record.SameKey(directionCode, wayCode, distanceCode))
             return &record;
@@ -392,14 +466,22 @@ void VGorsCsvRun::AddCurrentPeriod(VDbRowWriter& row, const std::string& column,
     row.AddBoundExpression(column, CurrentPeriodOfWayQuery(periodTable, today), {std::to_wstring(record.wayId)});
 }
 
-void VGorsCsvRun::WalkFile(const std::vector<VCsvLine>& lines, int kind)
+bool VGorsCsvRun::WalkFile(const VCsvFile& file)
 {
-    const VGorsCsvKind& table = *KindOf(kind);
+    const VGorsCsvKind& table = *KindOf(file.kind);
     directionCode.clear();
     wayCode.clear();
     distanceCode.clear();
-    for (const VCsvLine& line : lines)
+    // What the file registers goes again when its last line turns out cut off, the kilometre lengths that it
+    // gives the records' grids too (they place the objects of the files after it).
+    const std::vector<WayDistanceRecord> recordsBefore = records;
+    const std::size_t insertsBefore = inserts.size();
+    const std::size_t keptBefore = kept;
+    const std::set<std::string> deletesBefore = deletes;
+    const std::set<PeriodKey> periodsBefore = periods;
+    for (std::size_t index = 0; index < file.rows.size(); ++index)
     {
+        const VCsvLine& line = file.rows[index];
         const std::wstring& first = line.front();
         if (StartsWith(first, L"Направление:", 20) || StartsWith(first, L"Напр.:", 6))
         {
@@ -422,8 +504,64 @@ void VGorsCsvRun::WalkFile(const std::vector<VCsvLine>& lines, int kind)
             Message(std::wstring(table.title) + L" ПЧ-" + distanceCode);
         }
         else if (!directionCode.empty())
+        {
+            const std::size_t taken = inserts.size() + kept;
+            wholeLine = false;
             table.handler(*this, line);
+            // A last line without its line end that its table neither takes nor knows by its layout is a line cut
+            // off: the file is not whole, and nothing of it is taken.
+            if (index + 1 == file.rows.size() && !file.lastLineEnded && inserts.size() + kept == taken && !wholeLine)
+            {
+                inserts.erase(inserts.begin() + static_cast<std::ptrdiff_t>(insertsBefore), inserts.end());
+                kept = keptBefore;
+                deletes = deletesBefore;
+                periods = periodsBefore;
+                records = recordsBefore;
+                NotRead(L"Файл " + file.path + L", строка " + std::to_wstring(index + 1) +
+                        L": строка оборвана (нет конца строки и не по форме таблицы), данные файла не загружены: " +
+                        JoinFields(line));
+                return false;
+            }
+        }
     }
+    return true;
+}
+
+void VGorsCsvRun::NotRead(const std::wstring& reason)
+{
+    WriteLog(LogLevelError, reason);
+    filesNotRead.push_back(reason);
+}
+
+std::optional<VGorsCsvRun::VCsvFile> VGorsCsvRun::ReadFile(const std::wstring& file)
+{
+    std::ifstream in(platform::ToPath(file), std::ios::binary);
+    std::string bytes;
+    if (in)
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in.is_open() || in.bad())
+    {
+        NotRead(L"Не удалось прочитать файл: " + file);
+        return std::nullopt;
+    }
+    // The byte order mark that spreadsheets write before UTF-8.
+    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        bytes.erase(0, 3);
+    if (const std::optional<VNotUtf8> bad = FirstLineNotUtf8(bytes))
+    {
+        NotRead(L"Файл " + file + L", строка " + std::to_wstring(bad->line) +
+                (bad->cutOff
+                     ? L": строка оборвана посреди буквы, данные файла не загружены"
+                     : L": текст не в кодировке UTF-8 (файлы CSV читаются в UTF-8), данные файла не загружены"));
+        return std::nullopt;
+    }
+    VCsvFile csv;
+    csv.path = file;
+    csv.lastLineEnded = bytes.empty() || bytes.back() == '\n';
+    std::istringstream lines(bytes);
+    for (std::string line; std::getline(lines, line);)
+        csv.rows.push_back(SplitLine(line));
+    return csv;
 }
 
 void VGorsCsvRun::RunPeriodUpdates()
@@ -499,23 +637,14 @@ VGorsCsvTotals VGorsCsvRun::Run(const std::vector<std::wstring>& paths)
     for (const std::wstring& file : paths)
     {
         Message(file);
-        std::ifstream in(platform::ToPath(file), std::ios::binary);
-        if (!in)
-        {
-            WriteLog(LogLevelError, L"Не удалось прочитать файл: " + file);
-            continue;
-        }
-        VCsvFile csv;
-        csv.path = file;
-        for (std::string bytes; std::getline(in, bytes);)
-            csv.rows.push_back(SplitLine(bytes));
-        if (csv.rows.empty())
+        std::optional<VCsvFile> csv = ReadFile(file);
+        if (!csv || csv->rows.empty())
             continue;
         for (const VGorsCsvKind& kind : GorsCsvKinds())
-            if (csv.rows.front().front() == kind.title)
-                csv.kind = kind.key;
-        if (csv.kind != 0)
-            files.push_back(std::move(csv));
+            if (csv->rows.front().front() == kind.title)
+                csv->kind = kind.key;
+        if (csv->kind != 0)
+            files.push_back(std::move(*csv));
     }
     std::stable_sort(files.begin(), files.end(), [](const VCsvFile& a, const VCsvFile& b) { return a.kind < b.kind; });
 
@@ -524,7 +653,7 @@ VGorsCsvTotals VGorsCsvRun::Run(const std::vector<std::wstring>& paths)
     {
         path = &file.path;
         Message(KindOf(file.kind)->title);
-        WalkFile(file.rows, file.kind);
+        WalkFile(file);
         Step();
     }
     path = nullptr;
@@ -532,16 +661,11 @@ VGorsCsvTotals VGorsCsvRun::Run(const std::vector<std::wstring>& paths)
     RunPeriodUpdates();
     VNstKmCacheDeferral kmCache(database, transaction);
     RunDeletes();
-    const VGorsCsvTotals totals{inserts.size() + kept, RunInserts()};
+    const VGorsCsvTotals totals{inserts.size() + kept, RunInserts(), filesNotRead};
     for (const PeriodKey& key : periods)
         if (key.table == "tpl_nst_km_period")
             kmCache.Recompute(key.wayId);
-    if (totals.failures > 0)
-        WriteLog(LogLevelWarn, L"При занесении данных неудачей закончились " + std::to_wstring(totals.failures) +
-                                   L" операций из " + std::to_wstring(totals.rows) + L" [" +
-                                   std::to_wstring(totals.failures * 100 / totals.rows) + L"%]");
-    else
-        WriteLog(LogLevelInfo, L"Всего занесено " + std::to_wstring(totals.rows) + L" записей");
+    WriteLog(totals.failures > 0 ? LogLevelWarn : LogLevelInfo, TotalsText(totals));
     return totals;
 }
 
@@ -554,6 +678,26 @@ VGorsCsvTotals ImportGorsPassportCsv(VIBDatabase& database, VIBTransaction& tran
     const VGorsCsvTotals totals = VGorsCsvRun(database, transaction, progress).Run(paths);
     savepoint.Release();
     return totals;
+}
+
+void RunGorsPassportCsvCommand(wxWindow* parent, VIBDatabase& database, VIBTransaction& transaction,
+                               const std::vector<std::wstring>& paths)
+{
+    std::optional<VGorsCsvTotals> totals;
+    ShowingErrors(parent,
+                  [&]
+                  {
+                      VProgressWindow progress(1, kTitle, false, parent);
+                      totals = ImportGorsPassportCsv(database, transaction, paths, &progress);
+                  });
+    if (!totals)
+        return;
+    std::wstring text = TotalsText(*totals);
+    for (const std::wstring& file : totals->filesNotRead)
+        text += L"\n" + file;
+    const bool whole = totals->failures == 0 && totals->filesNotRead.empty();
+    VMessageBox(text, whole ? kTitle : L"Импорт выполнен не полностью",
+                wxOK | (whole ? wxICON_INFORMATION : wxICON_WARNING), parent);
 }
 
 void ImportGorsPassportCsvFiles(wxWindow* parent, const boost::shared_ptr<VIBDatabase>& database,
@@ -571,10 +715,5 @@ void ImportGorsPassportCsvFiles(wxWindow* parent, const boost::shared_ptr<VIBDat
     std::vector<std::wstring> paths;
     for (const wxString& file : chosen)
         paths.push_back(file.ToStdWstring());
-    ShowingErrors(parent,
-                  [&]
-                  {
-                      VProgressWindow progress(1, kTitle, false, parent);
-                      ImportGorsPassportCsv(*database, *mainTransaction, paths, &progress);
-                  });
+    RunGorsPassportCsvCommand(parent, *database, *mainTransaction, paths);
 }

@@ -1,11 +1,14 @@
 #pragma once
 
-// The import of track passport tables that the GORS passport database exports as CSV files (UTF-8, cells separated
-// by ";" without quoting, the table's title in the first cell). Each file is one table of a kind known by its
-// title; direction, "Станция:" and "ПЧ-" lines give the direction, way and track distance of the data lines after
-// them. The files are read first; the handler of each table kind turns its data lines into deletes of the covered
-// track distances' rows, period entries and rows to insert. Then the periods are brought up to date, the deletes
-// run and the rows go in, all in the caller's transaction, with what happens written to the program log.
+// The import of track passport tables that the GORS passport database exports as CSV files (UTF-8, with or without
+// the byte order mark that spreadsheets write, cells separated by ";" without quoting, the table's title in the
+// first cell). A file that is not UTF-8 throughout, or whose last line has no line end and is no whole line of its
+// table (a file cut off), is named at error level and nothing of it is taken: it deletes nothing. Each file is one
+// table of a kind known by its title; direction, "Станция:" and "ПЧ-" lines give the direction, way and track distance
+// of the data lines after them. The files are read first; the handler of each table kind turns its data lines into
+// deletes of the covered track distances' rows, period entries and rows to insert. Then the periods are brought up to
+// date, the deletes run and the rows go in, all in the caller's transaction, with what happens written to the program
+// log.
 
 #include "brenk/gors/csv/GorsCsvRecords.h"
 #include "calclib/dbwriter/VDbRowWriter.h"
@@ -50,6 +53,8 @@ struct VGorsCsvTotals
 {
     std::size_t rows = 0;
     std::size_t failures = 0;
+    // The files of which nothing was taken, each with why ("Файл ...: ..."), as the log has them at error level.
+    std::vector<std::wstring> filesNotRead;
 };
 
 // One import: its state while the files are walked, and the services of the table handlers.
@@ -71,8 +76,11 @@ public:
     std::wstring distanceCode;
 
     // The record of the context's codes; none (with MissingSectionText in the log) when the database has no such
-    // track distance on the way.
+    // track distance on the way. The line has passed its table's layout check then.
     WayDistanceRecord* FindRecord();
+    // The line being walked is a whole line of its table (its layout checked), also when the table then drops it:
+    // a last line without its line end is no line cut off.
+    void TakeAsWholeLine() { wholeLine = true; }
     // When no length of the grid is known, the lengths of the way's non-standard kilometres valid today.
     void CompleteKmGrid(WayDistanceRecord& record);
     // The file path, the kind's text and the line's cells at error level.
@@ -100,7 +108,13 @@ private:
     void ReadStructure();
     // The lengths of the grid's kilometres that the database holds today.
     void FillKmGridFromDatabase(WayDistanceRecord& record);
-    void WalkFile(const std::vector<VCsvLine>& lines, int kind);
+    struct VCsvFile;
+    // Whether the file read whole: its registrations are taken back when its last line, without a line end, is
+    // no whole line of its table (neither taken nor past its table's layout check).
+    bool WalkFile(const VCsvFile& file);
+    // The file's lines, or none (its reason named in the log and the totals) when it cannot be read or decoded.
+    std::optional<VCsvFile> ReadFile(const std::wstring& file);
+    void NotRead(const std::wstring& reason);
     void RunPeriodUpdates();
     void RunDeletes();
     std::size_t RunInserts();
@@ -127,6 +141,9 @@ private:
     std::set<PeriodKey> periods;
     std::vector<VInsert> inserts;
     std::size_t kept = 0;
+    // Whether the handler of the line being walked took it as a whole line of its table.
+    bool wholeLine = false;
+    std::vector<std::wstring> filesNotRead;
 };
 
 // Runs the import of the files in the transaction (started when it is not) under a savepoint: an error that ends
@@ -138,6 +155,11 @@ VGorsCsvTotals ImportGorsPassportCsv(VIBDatabase& database, VIBTransaction& tran
 // once they are saved or discarded) asks for the files ("Выберите файлы CSV") and imports them in the editor's
 // transaction, whose changes the editor then saves or discards. An error that ends the run is shown over the
 // parent, and the run's changes are taken back.
+// The import of the files as the editor's command runs it after its file dialog: an error that ends the run is
+// shown over the parent, and a box ends the command with the totals and the files of which nothing was taken.
+void RunGorsPassportCsvCommand(wxWindow* parent, VIBDatabase& database, VIBTransaction& transaction,
+                               const std::vector<std::wstring>& paths);
+
 void ImportGorsPassportCsvFiles(wxWindow* parent, const boost::shared_ptr<VIBDatabase>& database,
                                 const std::shared_ptr<VIBTransaction>& mainTransaction,
                                 const std::function<bool()>& confirmPendingChanges);

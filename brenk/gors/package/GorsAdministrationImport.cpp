@@ -85,6 +85,8 @@ private:
     void InMainTransaction(const std::function<void(VIBTransaction&)>& work);
     void DeleteRoadStructure(VIBTransaction& transaction);
     void WriteUnits(int level);
+    // The importer's transaction committed retaining, except while it replaces the road's structure.
+    void CommitRetaining();
     std::optional<std::int64_t> ExistingUnit(int level, const VUnit& unit, std::int64_t parent);
     void WriteSections(int level);
     void CommitStep();
@@ -98,6 +100,9 @@ private:
     VIBDatabase& database;
     std::int64_t roadId = 0;
     std::int64_t nodId = 0;
+    // A full import replaces the road's structure in one transaction, its deletes and all its writes: a run cut
+    // short leaves the old structure, never none.
+    bool replacingStructure = false;
     std::array<std::map<std::int32_t, VUnit>, AdmLevelCount> units;
     std::array<std::map<std::int32_t, std::int64_t>, AdmLevelCount> ids;
     std::array<std::multimap<std::int32_t, VBoundary>, AdmLevelCount> boundaries;
@@ -172,11 +177,12 @@ void VAdministrationImport::Run()
                 nodId = FindOrMakeDefaultNod(context.database, transaction, roadId,
                                              [this](const std::wstring& message)
                                              { run.Reject(VSrvKind::Error, srv_code::NodUnknown, message); });
-                if (context.mode == VGorsImportMode::All)
-                    DeleteRoadStructure(transaction);
             });
         database.Commit(run.Transaction());
         database.StartTransaction(run.Transaction());
+        replacingStructure = context.mode == VGorsImportMode::All;
+        if (replacingStructure)
+            DeleteRoadStructure(run.Transaction());
         for (int level = 0; level < AdmLevelCount; ++level)
             WriteUnits(level);
         // The boundaries go into the periods as they are: clearing a whole period here would take the sections of
@@ -353,7 +359,8 @@ void VAdministrationImport::DeleteRoadStructure(VIBTransaction& transaction)
 
 void VAdministrationImport::CommitStep()
 {
-    CountStepCommit(database, run.Transaction(), attempts, context.commitCadence, VStepCommitKind::Restart);
+    if (!replacingStructure)
+        CountStepCommit(database, run.Transaction(), attempts, context.commitCadence, VStepCommitKind::Restart);
 }
 
 std::optional<std::int64_t> VAdministrationImport::ExistingUnit(int level, const VUnit& unit, std::int64_t parent)
@@ -492,6 +499,12 @@ void VAdministrationImport::WriteUnits(int level)
     }
     VLogStream(LogLevelDebug) << "Not inserted " << info.debugName << " count: " << notWritten;
     if (level > 0)
+        CommitRetaining();
+}
+
+void VAdministrationImport::CommitRetaining()
+{
+    if (!replacingStructure)
         database.CommitRetaining(run.Transaction());
 }
 

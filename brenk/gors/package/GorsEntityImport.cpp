@@ -2,6 +2,8 @@
 
 #include "brenk/passport/PassportText.h"
 
+#include <optional>
+
 void ImportGorsEntity(VGorsImportRun& run, const VGorsEntity& entity)
 {
     const VPeriodTable table = PeriodTableOf(entity.table);
@@ -46,24 +48,35 @@ void ImportGorsEntity(VGorsImportRun& run, const VGorsEntity& entity)
                        way);
         }
         if (!valid)
+        {
+            run.RefuseRow(table, direction, way);
             continue;
+        }
         const auto period = run.Period(table, direction, way);
         if (!period)
             continue;
         insert.SetParamInt64(periodColumn, *period);
+        std::optional<std::int32_t> startKm;
+        std::optional<std::int32_t> startM;
         for (std::size_t i = 0; i < columns.size(); ++i)
         {
             SetPassportColumn(insert, columns[i], values[i]);
-            if (position && std::holds_alternative<std::int64_t>(values[i]))
-            {
-                if (columns[i].column == entity.positionKm)
-                    km = static_cast<std::int32_t>(std::get<std::int64_t>(values[i]));
-                if (columns[i].column == entity.positionM)
-                    m = static_cast<std::int32_t>(std::get<std::int64_t>(values[i]));
-            }
+            if (!std::holds_alternative<std::int64_t>(values[i]))
+                continue;
+            const auto whole = static_cast<std::int32_t>(std::get<std::int64_t>(values[i]));
+            if (columns[i].column == entity.positionKm)
+                km = whole;
+            if (columns[i].column == entity.positionM)
+                m = whole;
+            if (columns[i].column == "start_km")
+                startKm = whole;
+            if (columns[i].column == "start_m")
+                startM = whole;
         }
         if (position)
             run.Reporter().SetRowPosition(km, m);
+        if (startKm && startM)
+            run.WarnOnOtherRoad(direction, way, *startKm, *startM);
         run.Insert(insert, direction, way);
     }
     run.Finish(entity.countWords);

@@ -99,10 +99,79 @@ struct VGorsDriverRun
     std::unique_ptr<VSrvReporter>& reporter;
 };
 
-// After the ways: the context's tables read anew; the kilometres' absolute starts are cleared (not in the driver's
-// transaction, begun before the ways were replaced) and computed anew after the administrative structure.
+// How many rows of the query (the way's id bound) refer to the ways.
+std::int64_t CountOverWays(VIBDatabase& database, VIBTransaction& transaction, const char* query,
+                           const std::vector<std::pair<std::wstring, std::int64_t>>& ways)
+{
+    std::int64_t count = 0;
+    for (const auto& way : ways)
+    {
+        VIBDataHandlerParameter rows;
+        database.QueryWithParams(transaction, query, {MakeInt64Param(way.second)}, rows);
+        count += rows.GetField(0, 0).GetInt();
+    }
+    return count;
+}
+
+// The question before the ways that the package no longer gives go: it names the ways and counts what users made
+// on them that goes with them.
+std::wstring WayRemovalQuestion(VIBDatabase& database, VIBTransaction& transaction,
+                                const std::vector<std::pair<std::wstring, std::int64_t>>& ways)
+{
+    std::wstring names;
+    for (const auto& way : ways)
+        names += (names.empty() ? L"" : L", ") + way.first;
+    const auto count = [&](const char* query) { return CountOverWays(database, transaction, query, ways); };
+    return (boost::wformat(L"Пакет не содержит путей, которые хранятся в БД: %s.\nС ними будут удалены их "
+                           L"паспортные данные, а также ремонтов с оценками: %d, кодов путей ЕКАСУИ: %d, проектов "
+                           L"скоростей: %d; поездок, которые потеряют путь: %d.\nУдалить эти пути?") %
+            names %
+            count("select count(*) from repair_project p where p.adm_way_id = ? and exists (select 1 from "
+                  "repair_estim e where e.repair_project_id = p.id)") %
+            count("select count(*) from adm_ekasui_code c where c.adm_way_id = ?") %
+            count("select count(*) from speed_project p where p.adm_way_id = ?") %
+            count("select count(*) from msr_trail t where t.adm_way_id = ?"))
+        .str();
+}
+
+// The ways of the package road that a clearing import found no longer in the package go after the question, in a
+// transaction of their own, and leave the context's way table; "Нет" keeps them and all that refers to them.
+void RemoveWaysNotGiven(VGorsDriverRun& run)
+{
+    VGorsImportContext& context = run.context;
+    auto ways = std::move(context.waysNotGiven);
+    context.waysNotGiven.clear();
+    if (ways.empty())
+        return;
+    VIBDatabase& database = *context.database;
+    VIBTransaction transaction;
+    database.StartTransaction(transaction);
+    VIBTransactionGuard exit(database, transaction);
+    const std::wstring question = WayRemovalQuestion(database, transaction, ways);
+    const bool remove = context.confirmWayRemoval
+                            ? context.confirmWayRemoval(question)
+                            : VMessageBox(question, L"Импорт данных из БПД ГОРС",
+                                          wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, run.parent) == wxID_YES;
+    if (!remove)
+    {
+        run.reporter->ReportInfo(L"Пути, которых нет в пакете, сохранены: " + std::to_wstring(ways.size()));
+        context.AppendSummary(L"путей, которых нет в пакете, сохранено: " + std::to_wstring(ways.size()));
+        return;
+    }
+    for (const auto& way : ways)
+        database.ExecuteSqlWithParams(transaction, "delete from adm_way where id = ?", {MakeInt64Param(way.second)});
+    exit.Commit();
+    for (const auto& way : ways)
+        context.ways.erase(way.first);
+    context.AppendSummary(L"путей, которых нет в пакете, удалено: " + std::to_wstring(ways.size()));
+}
+
+// After the ways: the ways that the package no longer gives removed when the user says so, the context's tables
+// read anew; the kilometres' absolute starts are cleared (not in the driver's transaction, begun before the ways
+// were removed) and computed anew after the administrative structure.
 void AfterWays(VGorsDriverRun& run)
 {
+    ShowingErrors(run.parent, [&run] { RemoveWaysNotGiven(run); });
     ShowingErrors(run.parent, [&run] { ReadGorsTables(run.context); });
     ShowingErrors(run.parent, [&run] { ClearKmStarts(run.context.database); });
 }
@@ -255,6 +324,10 @@ bool RunGorsImport(wxWindow* parent, VGorsImportContext& context, const std::vec
     const bool clearsWays = checked.size() > 1 && (checked[0] || checked[1]);
     if (context.clearDirectionsAndWays && clearsWays && !WholeForClearing(parent, context.folder))
         return false;
+    // Clearing keeps the row of a way that the package gives again, and with it the way's passport rows, which went
+    // with the way before: the package's rows replace them, as when the data is cleared.
+    if (context.clearDirectionsAndWays && clearsWays)
+        context.clearData = true;
     const VImportRun run;
     VIBDatabase& database = *context.database;
     VIBTransaction transaction;
@@ -274,6 +347,9 @@ bool RunGorsImport(wxWindow* parent, VGorsImportContext& context, const std::vec
                      context.chosenWayCode);
     StoreDefaultKmLength(context.database, transaction, MakeInt32Param(context.kilometreLength));
     CommitAndGoOn(database, transaction);
+    // A run cut short between its ways and its administrative structure left the kilometres' starts cleared: the
+    // empty ones are computed again before this run goes on.
+    ShowingErrors(parent, [&context] { RecalculateKmStarts(context.database); });
 
     {
         VProgressWindow progress(2, L"Импорт данных из БПД ГОРС", false, parent);

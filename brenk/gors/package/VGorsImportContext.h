@@ -12,10 +12,13 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 class VIBDatabase;
 struct VIBTransaction;
@@ -73,6 +76,13 @@ struct VGorsImportContext
     // replace them: a run that kept any is not done. The directions kept keep their ways too.
     std::int32_t keptStored = 0;
     std::set<std::wstring> keptDirections;
+    // Under clearing, the stored ways of the package road ("direction - way" and id) of the directions that the
+    // package gives whole but that it no longer gives: they go, with all that refers to them, only after the
+    // question after the ways.
+    std::vector<std::pair<std::wstring, std::int64_t>> waysNotGiven;
+    // The question that names what goes with those ways; true deletes them. None: a box over the driver's parent
+    // asks it.
+    std::function<bool(const std::wstring& question)> confirmWayRemoval;
 
     // One line per importer, " • " and the importer's count line.
     void AppendSummary(const std::wstring& line) { summary.Append(line); }

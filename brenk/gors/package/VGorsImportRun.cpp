@@ -310,6 +310,46 @@ std::string VGorsImportRun::OffOtherRoads(const std::string& table, std::int64_t
            " < s.end_km or (" + km + " = s.end_km and " + m + " < s.end_m)))";
 }
 
+void VGorsImportRun::WarnOnOtherRoad(const std::wstring& directionCode, const std::wstring& wayCode, std::int32_t km,
+                                     std::int32_t m)
+{
+    const auto wayId = context.ways.find(directionCode + L" - " + wayCode);
+    if (wayId == context.ways.end())
+        return;
+    auto stretches = otherRoads.find(wayId->second);
+    if (stretches == otherRoads.end())
+    {
+        VIBDataHandlerParameter rows;
+        context.database->QueryWithParams(
+            transaction,
+            "select s.start_km, s.start_m, s.end_km, s.end_m, r.code from tpl_dist_section s join adm_distantion d on "
+            "d.id = s.adm_distantion_id join adm_road r on r.id = d.adm_road_id where s.tpl_dist_section_period_id = "
+            "(select first 1 p.id from tpl_dist_section_period p where p.adm_way_id = ? order by p.end_date desc, "
+            "p.start_date desc) and d.adm_road_id <> ?",
+            {MakeInt64Param(wayId->second), MakeInt64Param(roadId)}, rows);
+        std::vector<VOtherRoadStretch> found;
+        for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
+            found.push_back({static_cast<std::int32_t>(rows.GetField(row, 0).GetInt()),
+                             rows.GetField(row, 1).GetDouble(),
+                             static_cast<std::int32_t>(rows.GetField(row, 2).GetInt()),
+                             rows.GetField(row, 3).GetDouble(), ReadText(rows, row, 4)});
+        stretches = otherRoads.emplace(wayId->second, std::move(found)).first;
+    }
+    // The same bounds as the stored rows that the run keeps: from the section's start, up to before its end.
+    for (const VOtherRoadStretch& stretch : stretches->second)
+        if ((km > stretch.startKm || (km == stretch.startKm && m >= stretch.startM)) &&
+            (km < stretch.endKm || (km == stretch.endKm && m < stretch.endM)))
+        {
+            Reject(VSrvKind::Warning, srv_code::InvalidValue,
+                   (boost::wformat(L"Путь %s направления %s: строка от км %d м %d начинается на участке дороги %s "
+                                   L"и записана рядом с данными этой дороги") %
+                    wayCode % directionCode % km % m % stretch.road)
+                       .str(),
+                   directionCode, wayCode);
+            return;
+        }
+}
+
 void VGorsImportRun::Reject(VSrvKind kind, int code, const std::wstring& message, const std::wstring& directionCode,
                             const std::wstring& wayCode)
 {
@@ -327,11 +367,49 @@ bool VGorsImportRun::SetText(VIBStatement& statement, const std::string& column,
     return false;
 }
 
-void VGorsImportRun::Insert(VIBStatement& statement, const std::wstring& directionCode, const std::wstring& wayCode)
+bool VGorsImportRun::Insert(VIBStatement& statement, const std::wstring& directionCode, const std::wstring& wayCode)
 {
-    if (Execute(statement, directionCode, wayCode))
+    const bool written = Execute(statement, directionCode, wayCode);
+    if (written)
         ++inserted;
     CommitStep();
+    return written;
+}
+
+bool VGorsImportRun::Update(const std::string& sql, const std::vector<VIBField>& values,
+                            const std::wstring& directionCode, const std::wstring& wayCode)
+{
+    bool written = true;
+    try
+    {
+        context.database->ExecuteSqlWithParams(transaction, sql.c_str(), values);
+        ++inserted;
+    }
+    catch (const VException& error)
+    {
+        // A refused statement changes nothing: the server takes back its work as a whole.
+        written = false;
+        VLogStream(LogLevelError) << error.GetFullText();
+        reporter->Report(VSrvKind::Error, srv_code::InsertRefused, error.GetDetails(), directionCode, wayCode, sql);
+    }
+    CommitStep();
+    return written;
+}
+
+void VGorsImportRun::KeepStored(const std::wstring& kept, VKeptBy by)
+{
+    keptRows.emplace_back(kept, by);
+}
+
+void VGorsImportRun::RefuseRow(const VPeriodTable& table, const std::wstring& directionCode,
+                               const std::wstring& wayCode)
+{
+    if (!Period(table, directionCode, wayCode))
+        return;
+    for (const std::string& key : replacing)
+        if (VStoredRows& rows = stored.at(key); !rows.replaced && !rows.refused)
+            rows.refused = VKeptBy::Check;
+    replacing.clear();
 }
 
 void VGorsImportRun::CountKept()
@@ -374,7 +452,7 @@ bool VGorsImportRun::Execute(VIBStatement& statement, const std::wstring& direct
             database.ExecuteImmediate(transaction, "release savepoint gors_replacement");
         }
         for (VStoredRows* rows : due)
-            rows->refused = true;
+            rows->refused = rows->refused.value_or(VKeptBy::Database);
         // After the rollback, so that the audit row stays.
         VLogStream(LogLevelError) << error.GetFullText();
         const std::string text = statement.GetTextWithValues();
@@ -404,9 +482,8 @@ void VGorsImportRun::Finish(const std::wstring& countWords)
     Finish(countWords, inserted, static_cast<std::int32_t>(progress.Look().total));
 }
 
-std::int32_t VGorsImportRun::ReportKeptStored()
+void VGorsImportRun::CollectKeptStored()
 {
-    std::int32_t kept = 0;
     for (const auto& [key, rows] : stored)
     {
         if (rows.replaced || !rows.refused)
@@ -414,21 +491,28 @@ std::int32_t VGorsImportRun::ReportKeptStored()
         const std::string count = "select count(*) from " + rows.rows;
         VIBDataHandlerParameter found;
         context.database->QueryWithParams(transaction, count.c_str(), rows.values, found);
-        if (found.GetField(0, 0).GetInt() == 0)
-            continue;
-        ++kept;
-        Reject(VSrvKind::Error, srv_code::InsertRefused, rows.kept);
+        if (found.GetField(0, 0).GetInt() != 0)
+            keptRows.emplace_back(rows.kept, *rows.refused);
     }
-    return kept;
 }
 
 void VGorsImportRun::Finish(const std::wstring& countWords, std::int32_t written, std::int32_t total)
 {
-    const std::int32_t kept = ReportKeptStored();
-    context.keptStored += kept;
+    CollectKeptStored();
+    std::int32_t kept = 0;
+    std::int32_t keptByCheck = 0;
+    for (const auto& [text, by] : keptRows)
+    {
+        Reject(VSrvKind::Error, by == VKeptBy::Database ? srv_code::InsertRefused : srv_code::InvalidValue, text);
+        ++(by == VKeptBy::Database ? kept : keptByCheck);
+    }
+    context.keptStored += kept + keptByCheck;
     std::wstring line = (boost::wformat(L"%s: %d из %d") % countWords % written % total).str();
     if (kept != 0)
         line += (boost::wformat(L", не заменено из-за отказа базы данных: %d (прежние данные сохранены)") % kept).str();
+    if (keptByCheck != 0)
+        line +=
+            (boost::wformat(L", не заменено из-за отказа проверки: %d (прежние данные сохранены)") % keptByCheck).str();
     if (leftOutFiles != 0)
         line += (boost::wformat(L", не загружено файлов: %d из %d") % leftOutFiles % packageFiles).str();
     reporter->ReportInfo(L"Импортировано " + line);

@@ -29,6 +29,14 @@
 
 class VIBStatement;
 
+// What refused the row that was to replace stored rows.
+enum class VKeptBy
+{
+    // A check of the row's values (a text for its column, a blank key).
+    Check,
+    Database,
+};
+
 class VGorsImportRun
 {
 public:
@@ -42,6 +50,8 @@ public:
     VSrvReporter& Reporter() { return *reporter; }
     // For an importer that counts its total and its processed rows itself.
     VImportCounter& Progress() { return progress; }
+    // The package's road in ADM_ROAD, after Open.
+    std::int64_t RoadId() const { return roadId; }
     // The package after Open: its header and the current row.
     const VBpdPackageReader& Reader() const { return *reader; }
 
@@ -77,12 +87,22 @@ public:
     // stored rows kept with the text given.
     void ReplaceStored(const std::string& key, const std::string& rows, const std::vector<VIBField>& values,
                        const std::wstring& kept);
+    // A row of the way refused by a check of its values before its insert: the stored rows of the way's period
+    // (when Period replaces them) stay unless another row of the way replaces them, and Finish then counts them
+    // among the rows kept.
+    void RefuseRow(const VPeriodTable& table, const std::wstring& directionCode, const std::wstring& wayCode);
     // Whether the key's stored rows are still there: its replacement asked for and no row of it written yet.
     bool StoredPending(const std::string& key) const;
     // The condition (" and ..."; empty when no other road holds a stretch of the way) that keeps the table's rows
     // of the way that start on another road's stretch: a road's package replaces only its own stretch of a way, the
     // stretches as the distance sections of the way's latest distance period hold them. Its values are appended.
     std::string OffOtherRoads(const std::string& table, std::int64_t wayId, std::vector<VIBField>& values);
+
+    // A row of the package that starts on another road's stretch of its way (the distance sections of the way's
+    // latest distance period) is stored beside that road's rows, which the run keeps: it is warned of, with the
+    // road, in the log and the audit trail. The way's sections are read once per run.
+    void WarnOnOtherRoad(const std::wstring& directionCode, const std::wstring& wayCode, std::int32_t km,
+                         std::int32_t m);
 
     // An audit row for every further file of the package that the reader left out (missing, broken off, of
     // another number); the count goes into the summary's count line.
@@ -95,14 +115,20 @@ public:
     // character that the connection's code page lacks, is rejected with its audit row (false: skip the row).
     bool SetText(VIBStatement& statement, const std::string& column, const std::optional<std::wstring>& text,
                  const std::wstring& directionCode, const std::wstring& wayCode);
+    // A row refused by what is given that was to replace stored rows: they stay, and Finish reports them with the
+    // text given and counts them among the rows kept.
+    void KeepStored(const std::wstring& kept, VKeptBy by);
     // A row that the database holds already as the package gives it: it counts as written, and the stored rows
     // that the row replaces go.
     void CountKept();
     // Executes the statement with the values set: a refusal is logged and reported; every attempt counts for the
-    // stepwise commit.
-    void Insert(VIBStatement& statement, const std::wstring& directionCode, const std::wstring& wayCode);
+    // stepwise commit. True when the row was written.
+    bool Insert(VIBStatement& statement, const std::wstring& directionCode, const std::wstring& wayCode);
+    // As Insert, for a stored row updated by its key (the SQL with the values bound).
+    bool Update(const std::string& sql, const std::vector<VIBField>& values, const std::wstring& directionCode,
+                const std::wstring& wayCode);
     // The count line ("направлений: %d из %d" with the words given, and the stored rows kept because the database
-    // refused what was to replace them), the summary and the commit.
+    // or a check refused what was to replace them), the summary and the commit.
     void Finish(const std::wstring& countWords);
     // As Finish, for an importer that counts what it wrote against its own total.
     void Finish(const std::wstring& countWords, std::int32_t written, std::int32_t total);
@@ -123,7 +149,8 @@ private:
         std::vector<VIBField> values;
         std::wstring kept;
         bool replaced = false;
-        bool refused = false;
+        // What refused a row that was to replace them.
+        std::optional<VKeptBy> refused;
     };
 
     // An early end of the opening steps: audit row, commit, the reason into the summary.
@@ -131,8 +158,8 @@ private:
     void CommitStep();
     // The key's stored rows (when asked for) replaced by the next insert too.
     void Attach(const std::string& key);
-    // The stored rows of the keys kept, reported; their count.
-    std::int32_t ReportKeptStored();
+    // The stored rows of the keys whose every row was refused, among the rows kept.
+    void CollectKeptStored();
 
     VGorsImportContext& context;
     VImportCounter& progress;
@@ -146,9 +173,21 @@ private:
     std::map<std::pair<std::string, std::wstring>, std::optional<std::int64_t>> periods;
     // The package's road in ADM_ROAD, after Open.
     std::int64_t roadId = 0;
+    // The texts of the stored rows that KeepStored kept, by what refused their replacement.
+    std::vector<std::pair<std::wstring, VKeptBy>> keptRows;
     // The stored rows by key, and the keys whose rows the next insert replaces.
     std::map<std::string, VStoredRows> stored;
     std::vector<std::string> replacing;
+    // A stretch of another road on a way, and the other roads' stretches by way id.
+    struct VOtherRoadStretch
+    {
+        std::int32_t startKm = 0;
+        double startM = 0;
+        std::int32_t endKm = 0;
+        double endM = 0;
+        std::wstring road;
+    };
+    std::map<std::int64_t, std::vector<VOtherRoadStretch>> otherRoads;
     // Data table to its columns of a row's start (kilometre, metre).
     std::map<std::string, std::pair<std::string, std::string>> startColumns;
     // The rows of the package and those walked so far.

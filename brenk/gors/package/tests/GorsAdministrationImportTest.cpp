@@ -5,6 +5,11 @@
 #include "brenk/gors/package/tests/GorsTestDatabase.h"
 
 #include "baselib/strlib/Strings.h"
+#include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/VIBDatabase.h"
+
+#include <chrono>
+#include <thread>
 
 namespace
 {
@@ -202,4 +207,51 @@ TEST_F(GorsAdministrationImport, AChiefsNameTooLongIsRefusedAloneAndNumbersMayHa
     EXPECT_EQ(Structure(), (std::vector<std::string>{"D ПЧ-2 1 Не определено NULL 8", "U У1 ПЧ-2 Петров 1"}));
     EXPECT_EQ(Rows("select description from srv_report where type_bug = 'E' order by id"),
               std::vector<std::string>{"Имя руководителя длиннее 150 знаков: " + longName});
+}
+
+TEST_F(GorsAdministrationImport, AFullImportCutShortInsideItsWritesLeavesTheRoadsEarlierStructure)
+{
+    Exec("insert into adm_distantion (id, code, name, enu_dist_name_id, adm_road_id) values (801, 'Старая', 'С', 1, "
+         "(select id from adm_road where code = '1'))");
+    WriteGorsRows(folder, "PODR", {Unit("ПЧ", "2", "7", "1"), Unit("ПЧ", "3", "8", "1")},
+                  VGorsPackageOptions{4, "3.1", "1"});
+    WriteGorsRows(folder, "PODRGR", {Boundary("100", "ПЧ", "2", "1")});
+    const std::string importing = Rows("select current_connection from rdb$database").at(0);
+
+    // Another connection holds distance 8 of the road, not yet committed: the import waits for it inside its
+    // writes, where a kill would end it.
+    const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
+    VIBDatabase other;
+    other.Connect(database->GetServer().c_str(), database->GetPath().c_str(), settings.user.c_str(),
+                  settings.password.c_str(), VConnectLogging::Quiet);
+    VIBTransaction holding;
+    other.StartTransaction(holding);
+    other.ExecuteImmediate(holding, "insert into adm_distantion (code, name, enu_dist_name_id, adm_road_id) select "
+                                    "'8', 'Чужой', 1, id from adm_road where code = '1'");
+    const auto seen = [&](const std::string& sql)
+    {
+        VIBTransaction looking;
+        other.StartTransaction(looking);
+        VIBDataHandlerParameter rows;
+        other.ExecuteQuery(looking, sql.c_str(), rows);
+        const std::int64_t count = rows.GetField(0, 0).GetInt();
+        other.Commit(looking);
+        return count;
+    };
+    std::thread import([this] { Run(GorsAdministrationImporter()); });
+    bool waits = false;
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+         !waits && std::chrono::steady_clock::now() < until;)
+        waits = seen("select count(*) from mon$statements where mon$attachment_id = " + importing +
+                     " and mon$state = 1 and mon$sql_text containing 'adm_distantion'") != 0;
+    // What the others see of the road while the import is inside its writes.
+    const std::int64_t earlier = seen("select count(*) from adm_distantion where id = 801");
+    other.Rollback(holding);
+    import.join();
+    other.Disconnect();
+    ASSERT_TRUE(waits);
+    EXPECT_EQ(earlier, 1);
+    EXPECT_EQ(Rows("select d.code from adm_distantion d join adm_road r on r.id = d.adm_road_id where r.code = '1' "
+                   "order by 1"),
+              (std::vector<std::string>{"7", "8"}));
 }

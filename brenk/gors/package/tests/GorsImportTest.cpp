@@ -58,7 +58,8 @@ TEST_F(GorsImport, DirectionsAndWaysThenAnUpdatePackage)
     EXPECT_EQ(audit[4], "I|-1|Импортировано путей: 3 из 5");
     EXPECT_EQ(context.Summary(), L" \u2022 направлений: 3 из 4\n \u2022 путей: 3 из 5\n");
 
-    // The update replaces the package's directions and ways; what the package does not name stays, data included.
+    // The update replaces the package's directions and ways by their codes; what the package does not name stays,
+    // data included, and way 100 - 2, which its direction no longer has, is left to the driver's question.
     AddWay(900, "900", 0, 9001, "1");
     Exec("insert into apr_waycat_period (id, adm_way_id, start_date) values (77, " +
          Rows("select w.id from adm_way w join adm_direction d on d.id = w.adm_direction_id where d.code = '200'")[0] +
@@ -76,7 +77,12 @@ TEST_F(GorsImport, DirectionsAndWaysThenAnUpdatePackage)
                                         "500|1|Станция Б", "900|0|Направление 900"}));
     EXPECT_EQ(Rows("select d.code || ' - ' || w.code from adm_way w join adm_direction d on d.id = "
                    "w.adm_direction_id order by 1"),
-              (std::vector<std::string>{"100 - 1", "100 - 3", "200 - 1", "500 - 1", "900 - 1"}));
+              (std::vector<std::string>{"100 - 1", "100 - 2", "100 - 3", "200 - 1", "500 - 1", "900 - 1"}));
+    ASSERT_EQ(context.waysNotGiven.size(), 1u);
+    EXPECT_EQ(context.waysNotGiven[0].first, L"100 - 2");
+    EXPECT_EQ(context.waysNotGiven[0].second,
+              std::stoll(Rows("select w.id from adm_way w join adm_direction d on d.id = w.adm_direction_id where "
+                              "d.code = '100' and w.code = '2'")[0]));
     EXPECT_EQ(Rows("select count(*) from apr_waycat"), std::vector<std::string>{"1"});
     EXPECT_EQ(Audit(), (std::vector<std::string>{"I|-1|Импортировано направлений: 2 из 2",
                                                  "I|-1|Импортировано путей: 3 из 3"}));
@@ -204,12 +210,12 @@ TEST_F(GorsImport, AnEntityOfColumnsGoesIntoTheCurrentPeriods)
     const VGorsImporter waycat{L"GORS_ImportWayCat", L"cat", L"Категория пути", L"", L"", VEntityImporter::Rows};
     const VImportCounter& state = Run(waycat);
     EXPECT_EQ(state.Look().done, 6u);
-    // Way 2's only row is rejected, so its earlier rows stay; way 1's go before its new rows.
+    // Way 2's only row is rejected, so its earlier rows stay, and the run says so; way 1's go before its new rows.
     EXPECT_EQ(Rows("select apr_waycat_period_id, start_km, start_m, end_km, end_m, enu_waycat_id from apr_waycat "
                    "order by apr_waycat_period_id, start_km, id"),
               (std::vector<std::string>{"5|1|0.5|20|0|3", "5|2|0.5|20|0|NULL", "6|90|0|91|0|NULL"}));
     const auto audit = Audit();
-    ASSERT_EQ(audit.size(), 5u);
+    ASSERT_EQ(audit.size(), 6u);
     EXPECT_EQ(audit[0], "E|-7|Ошибочный начальный километр: 12a Направление-путь: 100 - 2");
     EXPECT_EQ(audit[1], "W|-27|Не удалось определить тип направления 999. Направление не загружено.");
     EXPECT_EQ(audit[2], "E|-7|Ошибочное значение CAT: 70000 Направление-путь: 100 - 1");
@@ -220,7 +226,10 @@ TEST_F(GorsImport, AnEntityOfColumnsGoesIntoTheCurrentPeriods)
     EXPECT_NE(statement[0].find("apr_waycat_period_id"), std::string::npos) << statement[0];
     EXPECT_EQ(statement[0].find('?'), std::string::npos) << statement[0];
     EXPECT_EQ(statement[0].find(" -- "), std::string::npos) << statement[0];
-    EXPECT_EQ(audit[4], "I|-1|Импортировано категорий пути: 2 из 6");
+    EXPECT_EQ(audit[4], "E|-7|Путь 2 направления 100: данные таблицы APR_WAYCAT не заменены, прежние сохранены");
+    EXPECT_EQ(audit[5], "I|-1|Импортировано категорий пути: 2 из 6, не заменено из-за отказа проверки: 1 (прежние "
+                        "данные сохранены)");
+    EXPECT_EQ(context.keptStored, 1);
     EXPECT_EQ(Rows("select km, m from srv_report where code_bug not in (-1, -7, -27)"),
               std::vector<std::string>{"1|0"});
 }
