@@ -24,6 +24,7 @@
 #include "dblib/dblib/VIBNotedBatch.h"
 #include "dblib/dblib/VIBTransaction.h"
 
+#include <boost/algorithm/string/case_conv.hpp>
 #include <boost/format.hpp>
 
 #include <wx/log.h>
@@ -88,7 +89,13 @@ struct VEkasuiKeys
     std::set<std::int64_t> unreplaced;
     // The columns of a row's start in the data table (kilometre, metre); empty when it has none.
     std::pair<std::string, std::string> start;
+    // The data table has the road column (RoadColumn) that tells which road's package stored a row.
+    bool marked = false;
 };
+
+// The column of the ADM_ROAD id of the road whose package stored the row, in the tables of passport rows that
+// several roads' packages write (a database made before it has not).
+constexpr char RoadColumn[] = "ekasui_road_id";
 
 // The start columns of a table's rows among its columns: START_KM and START_M, else KM and M (a point) or KM and
 // START_M (a non-standard kilometre); none without them.
@@ -248,6 +255,9 @@ private:
         insert.AddInt64(target.keys.column, IB_PARAM_REQUIRED);
         if (!entity.roadColumn.empty())
             insert.AddInt64(entity.roadColumn, IB_PARAM_REQUIRED);
+        target.keys.marked = entity.roadColumn.empty() && HasColumn(target.settings.table, RoadColumn);
+        if (target.keys.marked)
+            insert.AddInt64(RoadColumn, IB_PARAM_REQUIRED);
         for (const VPassportColumn& column : entity.pairWay ? entity.pairedColumns : target.settings.columns)
             Declare(insert, column);
         for (const VEkasuiCodedColumn& column : entity.codedColumns)
@@ -264,6 +274,21 @@ private:
         target.columns = entity.pairWay ? target.settings.columns : WithTextLengths(target.settings.columns, insert);
         if (!entity.roadColumn.empty())
             insert.SetParamInt64(entity.roadColumn, opened.roadId);
+        if (target.keys.marked)
+            insert.SetParamInt64(RoadColumn, opened.roadId);
+    }
+
+    // Whether the table has the column in this database.
+    bool HasColumn(const std::string& table, const std::string& column)
+    {
+        VIBDataHandlerParameter rows;
+        context.database->QueryWithParams(transaction,
+                                          "select count(*) from rdb$relation_fields where rdb$relation_name = ? "
+                                          "and rdb$field_name = ?",
+                                          {MakeTextParam(StringToWString(boost::to_upper_copy(table))),
+                                           MakeTextParam(StringToWString(boost::to_upper_copy(column)))},
+                                          rows);
+        return rows.GetField(0, 0).GetInt() != 0;
     }
 
     // The insert of the train-kind speeds; none when the entity has none.
@@ -273,12 +298,19 @@ private:
             return nullptr;
         auto insert = std::make_unique<VIBStatement>(context.database, transaction, entity.kindTable);
         insert->AddInt64(kinds.front().column, IB_PARAM_REQUIRED);
+        const bool marked = HasColumn(entity.kindTable, RoadColumn);
+        for (VEkasuiKeys& keys : kinds)
+            keys.marked = marked;
+        if (marked)
+            insert->AddInt64(RoadColumn, IB_PARAM_REQUIRED);
         for (std::size_t i = 0; i < SectionColumns; ++i)
             DeclarePassportColumn(*insert, entity.columns[i]);
         insert->AddInt32("speed", IB_PARAM_REQUIRED);
         insert->AddInt64("rowstamp", IB_PARAM_NULLABLE);
         insert->AddInt32("bpd_id", IB_PARAM_REQUIRED);
         insert->Init();
+        if (marked)
+            insert->SetParamInt64(RoadColumn, opened.roadId);
         return insert;
     }
 
@@ -416,7 +448,12 @@ private:
             params.push_back(MakeInt64Param(opened.roadId));
         }
         else
-            where = (where.empty() ? std::string() : "(" + where + ") and ") + OnRoadWays(targets.front().keys, params);
+        {
+            const VEkasuiKeys& keys = targets.front().keys;
+            const std::string ways = OnRoadWays(keys, params);
+            where = (where.empty() ? std::string("1 = 1") : "(" + where + ")") +
+                    OfFileRoad(targets.front().settings.table, keys, ways, {}, params, 0);
+        }
         if (!where.empty())
             sql += " where " + where;
         sql += " order by id";
@@ -511,6 +548,8 @@ private:
             set(target.settings.columns[i].column, ValueParam(target, i));
         for (std::size_t i = 0; i < coded.size(); ++i)
             set(entity.codedColumns[i].column, MakeInt32Param(coded[i]));
+        if (target.keys.marked)
+            set(RoadColumn, MakeInt64Param(opened.roadId));
         if (Sourced())
         {
             if (entity.stamped)
@@ -754,16 +793,19 @@ private:
         batch.Flush();
         std::string where = target.settings.table + " where bpd_id = ?" + ReplaceableOnly(entity.replaceable);
         std::vector<VIBField> params{MakeInt32Param(id)};
-        // Another road's rows of the source id are not the file's: by the road column, or else by the direction
-        // of their way.
+        // Another road's rows of the source id are not the file's: by the road column, or else by the road that
+        // stored them, or by the direction of their way and their stretch.
         if (!entity.roadColumn.empty())
         {
             where += " and " + entity.roadColumn + " = ?";
             params.push_back(MakeInt64Param(opened.roadId));
         }
         else
-            where += " and " + OnRoadWays(target.keys, params) +
-                     OffOtherRoads(target.settings.table, target.keys, params);
+        {
+            const std::string ways = OnRoadWays(target.keys, params);
+            const std::string off = OffOtherRoads(target.settings.table, target.keys, params);
+            where += OfFileRoad(target.settings.table, target.keys, ways, off, params, 1);
+        }
         const bool deleted = DeleteFrom(row, where, params, {});
         return (!withKinds || DeleteKinds(row, id)) && deleted;
     }
@@ -775,8 +817,10 @@ private:
         if (entity.kindTable.empty())
             return true;
         std::vector<VIBField> params{MakeInt32Param(id)};
-        std::string where = entity.kindTable + " where bpd_id = ? and " + OnRoadWays(kinds.front(), params);
-        where += OffOtherRoads(entity.kindTable, kinds.front(), params);
+        const std::string ways = OnRoadWays(kinds.front(), params);
+        const std::string off = OffOtherRoads(entity.kindTable, kinds.front(), params);
+        const std::string where =
+            entity.kindTable + " where bpd_id = ?" + OfFileRoad(entity.kindTable, kinds.front(), ways, off, params, 1);
         return DeleteFrom(row, where, params, L"TR: ");
     }
 
@@ -800,6 +844,24 @@ private:
                way + " order by sp.end_date desc, sp.start_date desc) and dd.adm_road_id <> ? and (" + km +
                " > s.start_km or (" + km + " = s.start_km and " + m + " >= s.start_m)) and (" + km +
                " < s.end_km or (" + km + " = s.end_km and " + m + " < s.end_m)))";
+    }
+
+    // The condition (" and ...") of the table's rows that the file's road may delete: without the road column,
+    // those on the ways of the road (ways, none: any) off the other roads' stretches (off, as OffOtherRoads
+    // gives it); with it, the rows that the road's packages stored, and of the rows that no package marked (stored
+    // before the column, or by another import) those that ways and off give. The parameters of ways and off are
+    // in params from index at on; the road's goes before them.
+    std::string OfFileRoad(const std::string& table, const VEkasuiKeys& keys, const std::string& ways,
+                           const std::string& off, std::vector<VIBField>& params, std::size_t at) const
+    {
+        // off begins with " and ".
+        const std::string unmarked = ways.empty() ? (off.empty() ? std::string() : off.substr(5)) : ways + off;
+        if (!keys.marked)
+            return unmarked.empty() ? std::string() : " and (" + unmarked + ")";
+        params.insert(params.begin() + static_cast<std::ptrdiff_t>(at), MakeInt64Param(opened.roadId));
+        const std::string road = table + "." + RoadColumn;
+        return " and (" + road + " = ? or " + road + " is null" + (unmarked.empty() ? "" : " and " + unmarked) +
+               ")";
     }
 
     // The condition of a table's rows on the ways of the file's road, its parameters added. A direction is
@@ -985,7 +1047,8 @@ private:
         const std::string& table = keys.periodTable.dataTable;
         std::vector<VIBField> params{MakeInt64Param(id)};
         std::string sql = "delete from " + table + " where " + keys.column + " = ?" + ReplaceableOnly(keys.replaceable);
-        sql += OffOtherRoads(table, keys, params);
+        const std::string off = OffOtherRoads(table, keys, params);
+        sql += OfFileRoad(table, keys, {}, off, params, 1);
         context.database->ExecuteCachedWithParams(transaction, sql, params);
     }
 

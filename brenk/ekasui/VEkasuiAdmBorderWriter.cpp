@@ -139,15 +139,11 @@ void VEkasuiAdmBorderWriter::WriteBorders(const VEkasuiAdmPackage& package, cons
             {
                 const std::wstring message = AdmUnitMissingText(names, unitId);
                 Audit(border, srv_code::ParentMissing, message);
-                CountRow();
                 continue;
             }
             const auto period = Period(level, unitId, border);
             if (!period)
-            {
-                CountRow();
                 continue;
-            }
             if (context.filter != VEkasuiFilter::All && cleared.emplace(row->second, *period).second)
             {
                 // The borders sent before meet the rows as they were before this delete.
@@ -161,25 +157,20 @@ void VEkasuiAdmBorderWriter::WriteBorders(const VEkasuiAdmPackage& package, cons
             if (level == 0)
                 distanceKind = package.unitMaps[0].at(unitId).kind;
             InsertBorder(*insert, level, row->second, *period, distanceKind, border);
-            CountRow();
         }
         batch.Flush();
-        if (level == 0)
-            context.database->CommitRetaining(transaction);
     }
-}
-
-void VEkasuiAdmBorderWriter::CountRow()
-{
-    run.CountRow([this] { batch.Flush(); });
 }
 
 bool VEkasuiAdmBorderWriter::DeleteBorders(int level, std::int32_t source, const std::wstring& rowstamp)
 {
-    const std::string sql = "delete from " + AdmLevels()[level].borderTable + " where bpd_id = ?";
+    const VAdmLevel& names = AdmLevels()[level];
+    const std::string sql = "delete from " + names.borderTable + " where bpd_id = ? and " + names.unitColumn + " in (" +
+                            AdmRoadUnits(level) + ")";
     try
     {
-        context.database->ExecuteSqlWithParams(transaction, sql.c_str(), {MakeInt32Param(source)});
+        context.database->ExecuteCachedWithParams(transaction, sql,
+                                                  {MakeInt32Param(source), MakeInt64Param(run.roadId)});
         return true;
     }
     catch (const VException& error)
@@ -195,9 +186,10 @@ void VEkasuiAdmBorderWriter::UpdateBorder(VIBStatement& insert, int level, std::
                                           const VAdmBorder& border)
 {
     const VAdmLevel& names = AdmLevels()[level];
-    const std::string lookup = "select first 1 id from " + names.unitTable + " where ekasui_id = ?";
-    const auto row = ParseWholeInt64(
-        QueryFirstValueCached(*context.database, transaction, lookup, {MakeTextParam(std::to_wstring(unitId))}));
+    const std::string lookup =
+        "select first 1 id from " + names.unitTable + " where ekasui_id = ? and id in (" + AdmRoadUnits(level) + ")";
+    const auto row = ParseWholeInt64(QueryFirstValueCached(
+        *context.database, transaction, lookup, {MakeTextParam(std::to_wstring(unitId)), MakeInt64Param(run.roadId)}));
     if (!row)
     {
         const std::wstring message = AdmUnitMissingText(names, unitId);

@@ -29,11 +29,11 @@ public:
     std::unique_ptr<VIBStatement> BorderInsert(int level);
     // The borders of a full import, under the units' rows that the unit writer settled.
     void WriteBorders(const VEkasuiAdmPackage& package, const VEkasuiAdmUnitWriter& units);
-    // Deletes the borders of the source id in the level's table, whatever their way and period; false when the
-    // database refused it (reported).
+    // Deletes the borders of the source id under the road's units of the level, whatever their way and period;
+    // false when the database refused it (reported).
     bool DeleteBorders(int level, std::int32_t source, const std::wstring& rowstamp);
-    // An inserted border of an update package: under the stored unit of its EKASUI id, in place of the stored
-    // borders of its source id, so that the same package again adds nothing.
+    // An inserted border of an update package: under the road's stored unit of its EKASUI id, in place of the
+    // road's stored borders of its source id, so that the same package again adds nothing.
     void UpdateBorder(VIBStatement& insert, int level, std::int32_t unitId, const VAdmBorder& border);
 
 private:
@@ -54,8 +54,6 @@ private:
     void Inserted(const VPendingBorder& sent, const std::exception_ptr& refusal);
     // An error line and row of a border, after the outcomes of the borders sent before it.
     void Audit(const VAdmBorder& border, int code, const std::wstring& message);
-    // The row counter; the borders sent go in before its commit.
-    void CountRow();
 
     VEkasuiAdmRun& run;
     VEkasuiImportContext& context;

@@ -641,3 +641,45 @@ TEST_F(EkasuiEntityImport, ARoadsFileReplacesOnlyItsOwnStretchOfAWayThatTwoRoads
     Run(KmImporter);
     EXPECT_EQ(Rows(kilometres), (Lines{"11000|1|2|60", "11000|1|3|11"}));
 }
+
+// Road 78's rows on a direction of its own that has no distance sections: road 77's update deletes and replaces
+// only the rows that road 77's packages stored, whatever the sections say.
+TEST_F(EkasuiEntityImport, AnUpdateLeavesAnotherRoadsRowsOnADirectionWithoutSections)
+{
+    Exec("insert into adm_road (id, code, name) values (77, '77', 'Семьдесят седьмая')");
+    Exec("insert into adm_road (id, code, name) values (78, '78', 'Семьдесят восьмая')");
+    Exec("insert into adm_nod (id, adm_road_id, code, name) values (770, 77, '4', 'По умолчанию')");
+    Exec("insert into adm_distantion (id, adm_road_id, adm_nod_id, code, name) values (770, 77, 770, '7', 'ПЧ')");
+    Exec("insert into tpl_dist_section_period (id, adm_way_id, start_date) values (770, 1, '2000-01-01')");
+    Exec("insert into tpl_dist_section (tpl_dist_section_period_id, adm_distantion_id, start_km, start_m, end_km, "
+         "end_m) values (770, 770, 0, 0, 100, 0)");
+    AddWay(3, "30078", 0, 3, "1");
+    const auto ofRoad = [](const std::string& road, VGorsRow row)
+    {
+        row.front().second = road;
+        return row;
+    };
+    const VGorsRow type{{"TYPE", "0"}};
+    Write("NAKL", {ofRoad("77", Section("NAKLID", "301", "11000", "1", "10", "0", "11", "0", type)),
+                   ofRoad("77", Section("NAKLID", "302", "11000", "1", "12", "0", "13", "0", type))});
+    Run(BoltslotImporter);
+    Write("NAKL", {ofRoad("78", Section("NAKLID", "301", "30078", "1", "20", "0", "21", "0", type)),
+                   ofRoad("78", Section("NAKLID", "302", "30078", "1", "22", "0", "23", "0", type))});
+    Run(BoltslotImporter);
+    const std::string rows = PeriodRowsQuery("apr_boltslot", "t.bpd_id, t.start_km");
+    ASSERT_EQ(Rows(rows), (Lines{"11000|1|301|10", "30078|1|301|20", "11000|1|302|12", "30078|1|302|22"}));
+
+    const VGorsRow changed{{"TYPE", "0"}, {"HRONODATE", "2024-02-01T00:00:00"}};
+    VGorsRow deleted = changed;
+    deleted.emplace_back("ISDELETE", "1");
+    VGorsRow updated = changed;
+    updated.emplace_back("ISDELETE", "0");
+    Write("NAKL",
+          {ofRoad("77", Section("NAKLID", "301", "11000", "1", "10", "0", "11", "0", deleted)),
+           ofRoad("77", Section("NAKLID", "302", "11000", "1", "14", "0", "15", "0", updated))},
+          "2024-02-01T00:00:00");
+    Run(BoltslotImporter);
+    EXPECT_EQ(Rows(rows), (Lines{"30078|1|301|20", "30078|1|302|22", "11000|1|302|14"}));
+    EXPECT_EQ(Rows("select bpd_id, ekasui_road_id from apr_boltslot order by ekasui_road_id, bpd_id"),
+              (Lines{"302|77", "301|78", "302|78"}));
+}
