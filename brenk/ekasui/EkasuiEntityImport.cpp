@@ -216,7 +216,23 @@ private:
         VEkasuiRow row;
         std::string text;
         std::uint32_t* counted;
+        // A statement of a way's group (FlushGroup): its refusal undoes the group, which goes again row by row.
+        bool grouped = false;
     };
+
+    // An update row that waits for the other rows of its way: the deletes of the way's source ids and the rows'
+    // inserts go to the server together under one savepoint (FlushGroup).
+    struct VGroupedRow
+    {
+        VEkasuiRow row;
+        VEkasuiTarget* target = nullptr;
+        std::int32_t id = 0;
+        // The row's inserts, their values and their texts with the values; none for a row that deletes.
+        std::vector<std::pair<std::vector<VIBField>, std::string>> inserts;
+    };
+
+    // The most rows in a group, and so the most source ids in one delete.
+    static constexpr std::size_t GroupRows = 256;
 
     std::optional<std::wstring> Attribute(const std::wstring& name) const
     {
@@ -357,7 +373,10 @@ private:
                 continue;
             if (update && Text(L"ISDELETE") == L"1")
             {
-                DeleteById(row, *target, *id);
+                if (Groups())
+                    Group(row, *target, *id, {});
+                else
+                    DeleteById(row, *target, *id);
                 continue;
             }
             if (!ReadValues(row, *target))
@@ -393,6 +412,11 @@ private:
             // way that the database takes the place of the way's stored rows; a row that the database refuses
             // leaves them as they were.
             const bool replaces = update && !entity.updatesInPlace;
+            if (replaces && Groups())
+            {
+                Group(row, *target, *id, Bound(*target, *key, *id, coded, stamp));
+                continue;
+            }
             const bool guarded = OpenRow(target->keys, *key, replaces);
             // The train-kind speeds of the source id go with the row's own (InsertKinds).
             if (replaces && !DeleteById(row, *target, *id, false))
@@ -426,6 +450,7 @@ private:
             if (kindInsert)
                 InsertKinds(*kindInsert, row, target->values, *id, stamp, replaces);
         }
+        FlushGroup();
         ExpectReadWhole(opened);
         if (entity.pairWay)
             Pair(*targets.front().insert, points);
@@ -433,6 +458,121 @@ private:
         if (entity.updatesInPlace && !update && !entity.keepsUnmatched)
             DeleteUnmatched();
         Finish();
+    }
+
+    // An update package's rows of the plain tables go in by way groups; a table of ways updated in place, the
+    // points of a way and the train-kind speeds go row by row.
+    bool Groups() const
+    {
+        return update && Sourced() && !entity.updatesInPlace && !entity.pairWay && entity.kindTable.empty();
+    }
+
+    // The row's inserts with the row's values bound (with the repeat column, one per repeat value).
+    std::vector<std::pair<std::vector<VIBField>, std::string>> Bound(VEkasuiTarget& target, std::int64_t key,
+                                                                     std::int32_t id,
+                                                                     const std::vector<std::int32_t>& coded,
+                                                                     const std::optional<std::int64_t>& stamp)
+    {
+        VIBStatement& insert = *target.insert;
+        insert.SetParamInt64(target.keys.column, key);
+        for (std::size_t i = 0; i < target.values.size(); ++i)
+            Set(insert, target.settings.columns[i], target.values[i]);
+        for (std::size_t i = 0; i < coded.size(); ++i)
+            insert.SetParamInt32(entity.codedColumns[i].column, coded[i]);
+        if (entity.stamped)
+            insert.SetParamInt64("rowstamp", stamp.value_or(0), stamp ? VIBNullFlag::Value : VIBNullFlag::Null);
+        insert.SetParamInt32("bpd_id", id);
+        std::vector<std::pair<std::vector<VIBField>, std::string>> inserts;
+        const std::size_t count = entity.repeatColumn.empty() ? 1 : entity.repeatValues.size();
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            if (!entity.repeatColumn.empty())
+                insert.SetParamInt32(entity.repeatColumn, entity.repeatValues[i]);
+            inserts.emplace_back(insert.GetValues(), insert.GetTextWithValues());
+        }
+        return inserts;
+    }
+
+    // The row joins the group of its way; a row of another way, a source id that the group has already (its
+    // rows must follow the earlier row's) and a full group send the group first.
+    void Group(const VEkasuiRow& row, VEkasuiTarget& target, std::int32_t id,
+               std::vector<std::pair<std::vector<VIBField>, std::string>> inserts)
+    {
+        if (!group.empty() && (group.front().row.key != row.key || groupIds.contains({&target, id}) ||
+                               group.size() >= GroupRows))
+            FlushGroup();
+        group.push_back({row, &target, id, std::move(inserts)});
+        groupIds.emplace(&target, id);
+    }
+
+    // The group under one savepoint: the stored rows of its source ids deleted by one statement per table, then
+    // the rows' inserts. A refusal of any undoes the group, and its rows go again one by one, each under a
+    // savepoint of its own, so that the refused row alone keeps its stored rows and is reported.
+    void FlushGroup()
+    {
+        if (group.empty())
+            return;
+        // The audit rows that the rows' own outcomes write find the group empty.
+        std::vector<VGroupedRow> rows = std::move(group);
+        group.clear();
+        groupIds.clear();
+        batch.Flush();
+        const std::uint32_t importedBefore = imported;
+        rowSavepoint.Open();
+        groupRefused = false;
+        std::map<VEkasuiTarget*, std::vector<std::int32_t>> ids;
+        for (const VGroupedRow& grouped : rows)
+            ids[grouped.target].push_back(grouped.id);
+        for (const auto& [target, sources] : ids)
+        {
+            std::vector<VIBField> params;
+            const std::string where = ByIds(*target, sources, params);
+            batch.Add("delete from " + where, std::move(params), {rows.front().row, {}, nullptr, true});
+        }
+        for (const VGroupedRow& grouped : rows)
+            for (std::size_t i = 0; i < grouped.inserts.size(); ++i)
+                batch.Add(grouped.target->insert->GetText(), grouped.inserts[i].first,
+                          {grouped.row, grouped.inserts[i].second, i == 0 ? &imported : nullptr, true});
+        batch.Flush();
+        if (groupRefused)
+            rowSavepoint.Refused();
+        if (rowSavepoint.Close())
+        {
+            for (std::size_t i = 0; i < rows.size(); ++i)
+                commitDue = StepCommitDue(commits, context.commitInterval) || commitDue;
+            CommitDue();
+            return;
+        }
+        imported = importedBefore;
+        for (const VGroupedRow& grouped : rows)
+            ReplaceAlone(grouped);
+    }
+
+    // A row of a refused group on its own: a deleting row deletes (a refusal reported), another takes the place of
+    // its source id's stored rows under its savepoint.
+    void ReplaceAlone(const VGroupedRow& grouped)
+    {
+        if (grouped.inserts.empty())
+        {
+            DeleteById(grouped.row, *grouped.target, grouped.id);
+            return;
+        }
+        batch.Flush();
+        rowSavepoint.Open();
+        if (!DeleteById(grouped.row, *grouped.target, grouped.id, false))
+        {
+            CloseRow();
+            return;
+        }
+        const std::uint32_t importedBefore = imported;
+        for (std::size_t i = 0; i < grouped.inserts.size(); ++i)
+        {
+            batch.Add(grouped.target->insert->GetText(), grouped.inserts[i].first,
+                      {grouped.row, grouped.inserts[i].second, i == 0 ? &imported : nullptr});
+            CountCommit();
+        }
+        if (!CloseRow())
+            imported = importedBefore;
     }
 
     // The table's rows that the import may replace (of the file's road alone: by the road column, or else by the
@@ -612,6 +752,7 @@ private:
 
     void Note(const VEkasuiRow& row, const VEkasuiNote& note, const std::wstring& rowstamp = {})
     {
+        FlushGroup();
         batch.Flush();
         VLogStream(note.kind == VSrvKind::Error ? LogLevelError : LogLevelWarn)
             << (note.logLine.empty() ? note.description : note.logLine);
@@ -767,6 +908,8 @@ private:
     void Audit(const VEkasuiRow& row, VSrvKind kind, int code, const std::wstring& message, const std::string& sql = {},
                const std::wstring& rowstamp = {})
     {
+        // The rows before this one are told first.
+        FlushGroup();
         batch.Flush();
         if (row.position)
             reporter.ReportAtKm(kind, code, row.position->first, row.position->second, message, row.direction,
@@ -791,23 +934,36 @@ private:
     bool DeleteById(const VEkasuiRow& row, const VEkasuiTarget& target, std::int32_t id, bool withKinds = true)
     {
         batch.Flush();
-        std::string where = target.settings.table + " where bpd_id = ?" + ReplaceableOnly(entity.replaceable);
-        std::vector<VIBField> params{MakeInt32Param(id)};
+        std::vector<VIBField> params;
+        const std::string where = ByIds(target, {id}, params);
+        const bool deleted = DeleteFrom(row, where, params, {});
+        return (!withKinds || DeleteKinds(row, id)) && deleted;
+    }
+
+    // The table and condition ("table where ...") of the target's stored rows of the source ids that the file may
+    // delete, its parameters put into params.
+    std::string ByIds(const VEkasuiTarget& target, const std::vector<std::int32_t>& ids,
+                      std::vector<VIBField>& params) const
+    {
+        std::string where = target.settings.table + " where bpd_id in (";
+        for (const std::int32_t id : ids)
+        {
+            where += params.empty() ? "?" : ", ?";
+            params.push_back(MakeInt32Param(id));
+        }
+        where += ")" + ReplaceableOnly(entity.replaceable);
         // Another road's rows of the source id are not the file's: by the road column, or else by the road that
         // stored them, or by the direction of their way and their stretch.
         if (!entity.roadColumn.empty())
         {
             where += " and " + entity.roadColumn + " = ?";
             params.push_back(MakeInt64Param(opened.roadId));
+            return where;
         }
-        else
-        {
-            const std::string ways = OnRoadWays(target.keys, params);
-            const std::string off = OffOtherRoads(target.settings.table, target.keys, params);
-            where += OfFileRoad(target.settings.table, target.keys, ways, off, params, 1);
-        }
-        const bool deleted = DeleteFrom(row, where, params, {});
-        return (!withKinds || DeleteKinds(row, id)) && deleted;
+        const std::size_t at = params.size();
+        const std::string ways = OnRoadWays(target.keys, params);
+        const std::string off = OffOtherRoads(target.settings.table, target.keys, params);
+        return where + OfFileRoad(target.settings.table, target.keys, ways, off, params, at);
     }
 
     // Deletes the stored train-kind speeds of the source id (none without a train-kind table); false when the
@@ -1123,6 +1279,12 @@ private:
                 ++*sent.counted;
             return;
         }
+        // A group's refusal is told when its rows go again one by one.
+        if (sent.grouped)
+        {
+            groupRefused = true;
+            return;
+        }
         // The refused row's stored rows come back before its audit row is written.
         rowSavepoint.Refused();
         try
@@ -1181,6 +1343,9 @@ private:
     bool commitDue = false;
     VIBNotedBatch<VPendingInsert> batch;
     VEkasuiRowSavepoint rowSavepoint;
+    std::vector<VGroupedRow> group;
+    std::set<std::pair<const VEkasuiTarget*, std::int32_t>> groupIds;
+    bool groupRefused = false;
 };
 } // namespace
 

@@ -683,3 +683,32 @@ TEST_F(EkasuiEntityImport, AnUpdateLeavesAnotherRoadsRowsOnADirectionWithoutSect
     EXPECT_EQ(Rows("select bpd_id, ekasui_road_id from apr_boltslot order by ekasui_road_id, bpd_id"),
               (Lines{"302|77", "301|78", "302|78"}));
 }
+
+// An update's rows of one way go to the server together: a deleted row, a source id given twice (the later row
+// wins) and a row that the database refuses (its stored row stays) end as they would row by row.
+TEST_F(EkasuiEntityImport, AnUpdateOfAWaysRowsEndsAsItsRowsOneByOne)
+{
+    Exec("alter table apr_boltslot add constraint tg_no_slot_33 check (start_km <> 33)");
+    const VGorsRow type{{"TYPE", "0"}};
+    Write("NAKL", {Section("NAKLID", "501", "11000", "1", "10", "0", "11", "0", type),
+                   Section("NAKLID", "502", "11000", "1", "20", "0", "21", "0", type),
+                   Section("NAKLID", "503", "11000", "1", "30", "0", "31", "0", type)});
+    Run(BoltslotImporter);
+    const VGorsRow changed{{"TYPE", "0"}, {"ISDELETE", "0"}, {"HRONODATE", "2024-02-01T00:00:00"}};
+    VGorsRow deleted = changed;
+    deleted[1].second = "1";
+    Write("NAKL",
+          {Section("NAKLID", "501", "11000", "1", "11", "0", "12", "0", changed),
+           Section("NAKLID", "502", "11000", "1", "20", "0", "21", "0", deleted),
+           Section("NAKLID", "503", "11000", "1", "33", "0", "34", "0", changed),
+           Section("NAKLID", "501", "11000", "1", "12", "0", "13", "0", changed)},
+          "2024-02-01T00:00:00");
+    Exec("delete from srv_report");
+    Run(BoltslotImporter);
+    Exec("alter table apr_boltslot drop constraint tg_no_slot_33");
+    EXPECT_EQ(Rows(PeriodRowsQuery("apr_boltslot", "t.bpd_id, t.start_km")), (Lines{"11000|1|501|12", "11000|1|503|30"}));
+    const Lines audit = Audit();
+    ASSERT_GE(audit.size(), 2u);
+    EXPECT_EQ(audit[audit.size() - 2].substr(0, 19), "E|-32766|33|0|NULL|");
+    EXPECT_EQ(audit.back(), "I|-1|NULL|NULL|NULL|Импортировано диаметров отверстий: 2 из 4");
+}
