@@ -712,3 +712,45 @@ TEST_F(EkasuiEntityImport, AnUpdateOfAWaysRowsEndsAsItsRowsOneByOne)
     EXPECT_EQ(audit[audit.size() - 2].substr(0, 19), "E|-32766|33|0|NULL|");
     EXPECT_EQ(audit.back(), "I|-1|NULL|NULL|NULL|Импортировано диаметров отверстий: 2 из 4");
 }
+
+// A database made before the tables carried the road that stored their rows: the rows go in without it, and an
+// update tells another road's rows by the distance sections of their ways.
+class EkasuiEntityImportOnAnEarlierSchema : public EkasuiEntityImport
+{
+protected:
+    void SetUp() override
+    {
+        EkasuiEntityImport::SetUp();
+        for (const std::string& key :
+             Rows("select trim(c.rdb$constraint_name) from rdb$relation_constraints c join rdb$index_segments s on "
+                  "s.rdb$index_name = c.rdb$index_name where c.rdb$relation_name = 'APR_BOLTSLOT' and "
+                  "c.rdb$constraint_type = 'FOREIGN KEY' and s.rdb$field_name = 'EKASUI_ROAD_ID'"))
+            Exec("alter table apr_boltslot drop constraint " + key);
+        Exec("alter table apr_boltslot drop ekasui_road_id");
+    }
+};
+
+TEST_F(EkasuiEntityImportOnAnEarlierSchema, AnUpdateTellsAnotherRoadsRowsByTheirSections)
+{
+    Exec("insert into adm_road (id, code, name) values (2, '2', 'Вторая')");
+    Exec("insert into adm_nod (id, adm_road_id, code, name) values (200, 2, '5', 'Вторая НОД')");
+    Exec("insert into adm_distantion (id, adm_road_id, adm_nod_id, code, name) values (200, 2, 200, '7', 'Чужая')");
+    Exec("insert into tpl_dist_section_period (id, adm_way_id, start_date) values (200, 2, '2000-01-01')");
+    Exec("insert into tpl_dist_section (tpl_dist_section_period_id, adm_distantion_id, start_km, start_m, end_km, "
+         "end_m) values (200, 200, 1, 0, 100, 0)");
+    const std::string other = "О'Кей";
+    const std::string otherWay = "Главный №2";
+    const VGorsRow type{{"TYPE", "0"}};
+    VGorsRow second = Section("NAKLID", "301", other, otherWay, "20", "0", "21", "0", type);
+    second.front().second = "2";
+    Write("NAKL", {Section("NAKLID", "301", "11000", "1", "10", "0", "11", "0", type)});
+    Run(BoltslotImporter);
+    Write("NAKL", {second});
+    Run(BoltslotImporter);
+    VGorsRow deleted{{"TYPE", "0"}, {"ISDELETE", "1"}, {"HRONODATE", "2024-02-01T00:00:00"}};
+    Write("NAKL", {Section("NAKLID", "301", "11000", "1", "10", "0", "11", "0", deleted)}, "2024-02-01T00:00:00");
+    Run(BoltslotImporter);
+    EXPECT_EQ(Rows(PeriodRowsQuery("apr_boltslot", "t.bpd_id, t.start_km")),
+              Lines{other + "|" + otherWay + "|301|20"});
+    EXPECT_EQ(Rows("select count(*) from srv_report where type_bug in ('E', 'W')"), Lines{"0"});
+}
