@@ -706,7 +706,8 @@ TEST_F(EkasuiEntityImport, AnUpdateOfAWaysRowsEndsAsItsRowsOneByOne)
     Exec("delete from srv_report");
     Run(BoltslotImporter);
     Exec("alter table apr_boltslot drop constraint tg_no_slot_33");
-    EXPECT_EQ(Rows(PeriodRowsQuery("apr_boltslot", "t.bpd_id, t.start_km")), (Lines{"11000|1|501|12", "11000|1|503|30"}));
+    EXPECT_EQ(Rows(PeriodRowsQuery("apr_boltslot", "t.bpd_id, t.start_km")),
+              (Lines{"11000|1|501|12", "11000|1|503|30"}));
     const Lines audit = Audit();
     ASSERT_GE(audit.size(), 2u);
     EXPECT_EQ(audit[audit.size() - 2].substr(0, 19), "E|-32766|33|0|NULL|");
