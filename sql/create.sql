@@ -3,6 +3,9 @@
 -- insert.sql fills the reference tables afterwards. Lengths are metres, coordinates are metres along
 -- the way (absolute) or kilometre and metre (way coordinates), speeds km/h, track values mm.
 -- Every table has a generated id; result tables keep date_comp, the time their row was last written.
+-- The passport tables that several roads' EKASUI packages write keep in ekasui_road_id the road whose package
+-- stored the row (NULL: stored by another import, or before the column), so that a road's package deletes only
+-- its own rows.
 
 -- ====================================================================================================
 -- Enumerations (reference tables filled by insert.sql)
