@@ -22,7 +22,8 @@
 VEkasuiAdmBorderWriter::VEkasuiAdmBorderWriter(VEkasuiAdmRun& run)
     : run(run), context(run.context), transaction(run.transaction),
       batch(*context.database, transaction,
-            [this](VPendingBorder& sent, const std::exception_ptr& refusal) { Inserted(sent, refusal); })
+            [this](VPendingBorder& sent, const std::exception_ptr& refusal) { Inserted(sent, refusal); }),
+      rowSavepoint(*context.database, transaction)
 {
 }
 
@@ -109,6 +110,8 @@ void VEkasuiAdmBorderWriter::Inserted(const VPendingBorder& sent, const std::exc
         ++run.counters[sent.border.kind].bordersInserted;
         return;
     }
+    // An update border's stored borders of its source id come back before its audit row is written.
+    rowSavepoint.Refused();
     try
     {
         std::rethrow_exception(refusal);
@@ -197,15 +200,21 @@ void VEkasuiAdmBorderWriter::UpdateBorder(VIBStatement& insert, int level, std::
         return;
     }
     const auto period = Period(level, unitId, border);
-    if (!period || !DeleteBorders(level, border.sourceId,
-                                  border.rowstamp ? std::to_wstring(*border.rowstamp) : std::wstring(AdmMissing)))
+    if (!period)
         return;
     std::optional<std::int32_t> distanceKind;
     if (level == 0)
         distanceKind = ParseWholeInt32(QueryFirstValueCached(*context.database, transaction,
                                                              "select enu_dist_name_id from adm_distantion where id = ?",
                                                              {MakeInt64Param(*row)}));
-    // One border at a time: the next one's delete by source id must follow this insert.
-    InsertBorder(insert, level, *row, *period, distanceKind, border);
-    batch.Flush();
+    // The delete and the insert under one savepoint: a border that the database refuses keeps the stored ones of
+    // its source id. One border at a time: the next one's delete by source id must follow this insert.
+    rowSavepoint.Open();
+    if (DeleteBorders(level, border.sourceId,
+                      border.rowstamp ? std::to_wstring(*border.rowstamp) : std::wstring(AdmMissing)))
+    {
+        InsertBorder(insert, level, *row, *period, distanceKind, border);
+        batch.Flush();
+    }
+    rowSavepoint.Close();
 }

@@ -3,9 +3,11 @@
 // The borders of an administrative-structure package written into the section tables of their levels: each under
 // its unit's row in the current period of its way (looked up, and made, once per way and level). A full import
 // writes them all after the units, in place of the units' old borders of that period in a narrowed import; an
-// update package deletes and inserts single borders by their source id under the stored unit of their EKASUI id.
+// update package deletes and inserts single borders by their source id under the stored unit of their EKASUI id,
+// each under a savepoint: a border that the database refuses keeps the stored ones.
 
 #include "brenk/ekasui/VEkasuiAdmRun.h"
+#include "brenk/ekasui/VEkasuiRowSavepoint.h"
 #include "dblib/dblib/VIBNotedBatch.h"
 
 #include <array>
@@ -59,6 +61,8 @@ private:
     VEkasuiImportContext& context;
     VIBTransaction& transaction;
     VIBNotedBatch<VPendingBorder> batch;
+    // The savepoint of an update border, which takes the place of the stored borders of its source id.
+    VEkasuiRowSavepoint rowSavepoint;
     // By level: the way key to its current period (none: the way has none).
     std::array<std::map<std::wstring, std::optional<std::int64_t>>, AdmLevelCount> periods;
 };

@@ -514,6 +514,19 @@ TEST_F(EkasuiAdmImport, ARefusedBorderIsReportedInItsPlaceAmongTheOthersAndTheRe
     EXPECT_TRUE(Contains(Audit(), "I|-1|NULL|NULL|NULL|Импортировано ПЧ: 1 из 1 (границ 2 из 4)"));
 }
 
+// An update border that the database refuses (it would start where another border of the way's period starts)
+// keeps the stored border of its source id, and the refusal is reported.
+TEST_F(EkasuiAdmImport, AnUpdateBorderThatTheDatabaseRefusesKeepsTheStoredBorderOfItsSourceId)
+{
+    WritePackage(Units(), FullBorders());
+    Run(AdmImporter);
+    const Lines stored = Rows(DistBorders);
+    WritePackage({}, {{"ПЧ", "20", "11000", "1", "1", "0", "40", "0", "1002", "220", "0"}});
+    Run(AdmImporter);
+    EXPECT_EQ(Rows(DistBorders), stored);
+    EXPECT_EQ(Rows("select count(*) from srv_report where code_bug = -32766"), Lines{"1"});
+}
+
 TEST_F(EkasuiAdmImport, AnUpdateOfOneRoadChangesOnlyTheBordersUnderItsOwnUnits)
 {
     WritePackage(Units(), FullBorders());
