@@ -161,7 +161,8 @@ private:
                 Fail(VSrvKind::Error, srv_code::ValueEmpty, L"Пустой код кривой.");
                 continue;
             }
-            if (file.update && !context.ignoreDates && !PassesStoredVersion(reporter, Text(L"HRONODATE"), file.threshold))
+            if (file.update && !context.ignoreDates &&
+                !PassesStoredVersion(reporter, Text(L"HRONODATE"), file.threshold, [this] { FlushGroup(); }))
                 continue;
             const std::wstring assetnum = Text(L"ASSETNUM");
             if (assetnum.empty())

@@ -358,6 +358,10 @@ private:
             if (target == nullptr)
                 continue;
             const VEkasuiRow row = ReadRow();
+            // A row of another way sends the group of the way before first: what the row's checks report follows
+            // the group's outcomes, as it would row by row.
+            if (!group.empty() && group.front().row.key != row.key)
+                FlushGroup();
             if (!KeepsDirection(row))
                 continue;
             const auto id = Sourced() ? ParseWholeInt32(Text(entity.idAttribute)) : std::optional<std::int32_t>(0);
@@ -369,7 +373,8 @@ private:
                       row.storedRowstamp);
                 continue;
             }
-            if (update && !context.ignoreDates && !PassesStoredVersion(reporter, Text(L"HRONODATE"), opened.threshold))
+            if (update && !context.ignoreDates &&
+                !PassesStoredVersion(reporter, Text(L"HRONODATE"), opened.threshold, [this] { FlushGroup(); }))
                 continue;
             if (update && Text(L"ISDELETE") == L"1")
             {

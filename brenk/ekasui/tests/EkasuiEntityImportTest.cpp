@@ -4,6 +4,7 @@
 #include "brenk/ekasui/tests/EkasuiTestDatabase.h"
 
 #include "baselib/strlib/Strings.h"
+#include "brenk/passport/SrvCodes.h"
 #include "brenk/testkit/EkasuiPackageTestData.h"
 
 #include <chrono>
@@ -712,6 +713,35 @@ TEST_F(EkasuiEntityImport, AnUpdateOfAWaysRowsEndsAsItsRowsOneByOne)
     ASSERT_GE(audit.size(), 2u);
     EXPECT_EQ(audit[audit.size() - 2].substr(0, 19), "E|-32766|33|0|NULL|");
     EXPECT_EQ(audit.back(), "I|-1|NULL|NULL|NULL|Импортировано диаметров отверстий: 2 из 4");
+}
+
+// The audit rows of an update come in the order of its rows, as they would row by row: a row of a way that the
+// database refuses before the warnings of the next rows, one of an incomplete change date on the same way and one
+// of a direction whose type is unknown.
+TEST_F(EkasuiEntityImport, AnUpdatesAuditRowsFollowTheOrderOfItsRows)
+{
+    Exec("alter table apr_boltslot add constraint tg_no_slot_33 check (start_km <> 33)");
+    const VGorsRow type{{"TYPE", "0"}};
+    Write("NAKL", {Section("NAKLID", "501", "11000", "1", "10", "0", "11", "0", type)});
+    Run(BoltslotImporter);
+    const VGorsRow changed{{"TYPE", "0"}, {"ISDELETE", "0"}, {"HRONODATE", "2024-02-01T00:00:00"}};
+    VGorsRow incomplete = changed;
+    incomplete[2].second = "2024-02-01";
+    Write("NAKL",
+          {Section("NAKLID", "501", "11000", "1", "33", "0", "34", "0", changed),
+           Section("NAKLID", "502", "11000", "1", "40", "0", "41", "0", incomplete),
+           Section("NAKLID", "503", "99999", "1", "50", "0", "51", "0", changed)},
+          "2024-02-01T00:00:00");
+    context.filter = VEkasuiFilter::MainOnly;
+    Run(BoltslotImporter);
+    Exec("alter table apr_boltslot drop constraint tg_no_slot_33");
+    Lines codes;
+    for (const std::string& line : Audit())
+        if (!line.starts_with("I|"))
+            codes.push_back(line.substr(0, line.find('|', 2)));
+    EXPECT_EQ(codes, (Lines{"E|-32766", "W|" + std::to_string(srv_code::InvalidValue),
+                            "W|" + std::to_string(srv_code::DirectionUnknown)}));
+    EXPECT_EQ(Rows(PeriodRowsQuery("apr_boltslot", "t.bpd_id, t.start_km")), Lines{"11000|1|501|10"});
 }
 
 // A database made before the tables carried the road that stored their rows: the rows go in without it, and an
