@@ -5,7 +5,7 @@
 -- Every table has a generated id; result tables keep date_comp, the time their row was last written.
 -- The passport tables that several roads' EKASUI packages write keep in ekasui_road_id the road whose package
 -- stored the row (NULL: stored by another import, or before the column), so that a road's package deletes only
--- its own rows.
+-- its own rows (a station boundary is the road's of its station).
 
 -- ====================================================================================================
 -- Enumerations (reference tables filled by insert.sql)
@@ -861,8 +861,6 @@ CREATE TABLE tpl_station_section (
   enu_point_object_type_id INTEGER,
   rowstamp BIGINT,
   bpd_id INTEGER,
-  ekasui_road_id BIGINT,
-  FOREIGN KEY (ekasui_road_id) REFERENCES adm_road (id) ON DELETE SET NULL,
   FOREIGN KEY (tpl_station_section_period_id) REFERENCES tpl_station_section_period (id) ON DELETE CASCADE,
   FOREIGN KEY (adm_station_id) REFERENCES adm_station (id),
   CONSTRAINT UNQ_STATION_SECTION unique (tpl_station_section_period_id, start_km, start_m),
