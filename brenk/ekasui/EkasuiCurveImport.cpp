@@ -275,12 +275,12 @@ private:
     {
         if (!row.insert)
         {
-            DeleteCurve(row.curve);
+            DeleteCurve(row);
             return;
         }
         batch.Flush();
         rowSavepoint.Open();
-        if (DeleteCurve(row.curve))
+        if (DeleteCurve(row))
         {
             batch.Add(groupInsert, row.insert->first, {row.insert->second, row.position});
             commitDue = StepCommitDue(commits, context.commitInterval) || commitDue;
@@ -383,10 +383,12 @@ private:
         return chosenWay.has_value();
     }
 
-    // Deletes the stored curves of the identifier in the import road (another road's curves are not this
-    // package's to delete); false when the database refused it (reported).
-    bool DeleteCurve(const std::wstring& curve)
+    // Deletes the stored curves of the grouped row's identifier in the import road (another road's curves are not
+    // this package's to delete); false when the database refused it (reported at the row's own position: the
+    // reader has gone on to the rows after its group).
+    bool DeleteCurve(const VGroupedRow& row)
     {
+        const std::wstring& curve = row.curve;
         // After the inserts sent before, which may hold curves of the identifier.
         batch.Flush();
         try
@@ -400,8 +402,8 @@ private:
         }
         catch (const VException& error)
         {
-            Fail(VSrvKind::Warning, srv_code::DeleteRefused, L"Ошибка удаления записи c CURVEID = '" + curve + L"'",
-                 error.GetFullText());
+            Report(VSrvKind::Warning, srv_code::DeleteRefused, L"Ошибка удаления записи c CURVEID = '" + curve + L"'",
+                   error.GetFullText(), {}, row.position);
         }
         return false;
     }
