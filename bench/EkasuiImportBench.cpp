@@ -372,9 +372,10 @@ void EkasuiFolderImport(benchmark::State& state)
 }
 BENCHMARK(EkasuiFolderImport)->Arg(10000)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
-// An update package that changes every row of the full package imported before it: each row deletes the stored
-// rows of its source id and inserts its own in their place, under a savepoint that puts them back when the
-// database refuses the row.
+// An update package that changes every row of the full package imported before it: the rows of each way delete
+// the stored rows of their source ids by one statement and insert their own in their place, under one savepoint
+// that puts them back when the database refuses a row (the way's rows then go again one by one). Aim: per row
+// within twice the time of the full import of the same rows (EkasuiFolderImport/10000).
 void EkasuiUpdateImport(benchmark::State& state)
 {
     if (!StartToolkit("ekasui_import_bench"))

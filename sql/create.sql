@@ -3,6 +3,9 @@
 -- insert.sql fills the reference tables afterwards. Lengths are metres, coordinates are metres along
 -- the way (absolute) or kilometre and metre (way coordinates), speeds km/h, track values mm.
 -- Every table has a generated id; result tables keep date_comp, the time their row was last written.
+-- The passport tables that several roads' EKASUI packages write keep in ekasui_road_id the road whose package
+-- stored the row (NULL: stored by another import, or before the column), so that a road's package deletes only
+-- its own rows (a station boundary is the road's of its station).
 
 -- ====================================================================================================
 -- Enumerations (reference tables filled by insert.sql)
@@ -767,6 +770,8 @@ CREATE TABLE tpl_nst_km (
   abs_start DOUBLE PRECISION,
   rowstamp BIGINT,
   bpd_id INTEGER,
+  ekasui_road_id BIGINT,
+  FOREIGN KEY (ekasui_road_id) REFERENCES adm_road (id) ON DELETE SET NULL,
   FOREIGN KEY (tpl_nst_km_period_id) REFERENCES tpl_nst_km_period (id) ON DELETE CASCADE,
   CONSTRAINT NON_STD_KM_VALUE check (len between 1 and 10000 or (len = 0 and start_m is null and end_m is null)),
   CONSTRAINT NST_KM_START_M check (start_m >= 1 or start_m = 0),
@@ -806,6 +811,8 @@ CREATE TABLE tpl_switch (
   enu_point_object_type_id INTEGER,
   rowstamp BIGINT,
   bpd_id INTEGER,
+  ekasui_road_id BIGINT,
+  FOREIGN KEY (ekasui_road_id) REFERENCES adm_road (id) ON DELETE SET NULL,
   FOREIGN KEY (tpl_switch_period_id) REFERENCES tpl_switch_period (id) ON DELETE CASCADE,
   CONSTRAINT UNQ_SWITCH unique (tpl_switch_period_id, km, m)
 );
@@ -1014,6 +1021,8 @@ CREATE TABLE apr_speed (
   speed3 INTEGER,
   rowstamp BIGINT,
   bpd_id INTEGER,
+  ekasui_road_id BIGINT,
+  FOREIGN KEY (ekasui_road_id) REFERENCES adm_road (id) ON DELETE SET NULL,
   FOREIGN KEY (apr_speed_period_id) REFERENCES apr_speed_period (id) ON DELETE CASCADE,
   CONSTRAINT UNQ_SPEED unique (apr_speed_period_id, start_km, start_m),
   CONSTRAINT CHECK_SPEED_SECTION check (start_km < end_km or (start_km = end_km and start_m < end_m)),
@@ -1045,6 +1054,8 @@ CREATE TABLE apr_speed_tr (
   speed INTEGER,
   rowstamp BIGINT,
   bpd_id INTEGER,
+  ekasui_road_id BIGINT,
+  FOREIGN KEY (ekasui_road_id) REFERENCES adm_road (id) ON DELETE SET NULL,
   FOREIGN KEY (apr_speed_tr_period_id) REFERENCES apr_speed_tr_period (id) ON DELETE CASCADE,
   CONSTRAINT UNQ_APR_SPEED_TR unique (apr_speed_tr_period_id, start_km, start_m),
   CONSTRAINT CHECK_APR_SPEED_TR check (start_km < end_km or (start_km = end_km and start_m < end_m)),
@@ -1078,6 +1089,8 @@ CREATE TABLE apr_tempspeed (
   enu_tempspeed_reason_id INTEGER,
   rowstamp BIGINT,
   bpd_id INTEGER,
+  ekasui_road_id BIGINT,
+  FOREIGN KEY (ekasui_road_id) REFERENCES adm_road (id) ON DELETE SET NULL,
   FOREIGN KEY (apr_tempspeed_period_id) REFERENCES apr_tempspeed_period (id) ON DELETE CASCADE,
   CONSTRAINT UNQ_TEMPSPEED unique (apr_tempspeed_period_id, start_km, start_m),
   CONSTRAINT CHECK_TEMPSPEED_SECTION check (start_km < end_km or (start_km = end_km and start_m < end_m)),
@@ -1137,6 +1150,8 @@ CREATE TABLE apr_norma_level (
   enu_norma_level_id INTEGER,
   rowstamp BIGINT,
   bpd_id INTEGER,
+  ekasui_road_id BIGINT,
+  FOREIGN KEY (ekasui_road_id) REFERENCES adm_road (id) ON DELETE SET NULL,
   FOREIGN KEY (apr_norma_level_period_id) REFERENCES apr_norma_level_period (id) ON DELETE CASCADE,
   CONSTRAINT UNQ_NLEVEL unique (apr_norma_level_period_id, start_km, start_m),
   CONSTRAINT CHECK_NLEVEL_SECTION check (start_km < end_km or (start_km = end_km and start_m < end_m))
@@ -1166,6 +1181,8 @@ CREATE TABLE apr_waycat (
   enu_waycat_id INTEGER,
   rowstamp BIGINT,
   bpd_id INTEGER,
+  ekasui_road_id BIGINT,
+  FOREIGN KEY (ekasui_road_id) REFERENCES adm_road (id) ON DELETE SET NULL,
   FOREIGN KEY (apr_waycat_period_id) REFERENCES apr_waycat_period (id) ON DELETE CASCADE,
   CONSTRAINT UNQ_CATEGORY unique (apr_waycat_period_id, start_km, start_m),
   CONSTRAINT CHECK_CATEGORY_SECTION check (start_km < end_km or (start_km = end_km and start_m < end_m))
@@ -1195,6 +1212,8 @@ CREATE TABLE apr_wayclass (
   enu_wayclass_id INTEGER,
   rowstamp BIGINT,
   bpd_id INTEGER,
+  ekasui_road_id BIGINT,
+  FOREIGN KEY (ekasui_road_id) REFERENCES adm_road (id) ON DELETE SET NULL,
   FOREIGN KEY (apr_wayclass_period_id) REFERENCES apr_wayclass_period (id) ON DELETE CASCADE,
   CONSTRAINT UNQ_CLASS unique (apr_wayclass_period_id, start_km, start_m),
   CONSTRAINT CHECK_CLASS_SECTION check (start_km < end_km or (start_km = end_km and start_m < end_m))
@@ -1224,6 +1243,8 @@ CREATE TABLE apr_boltslot (
   enu_norma_diameter_id INTEGER,
   rowstamp BIGINT,
   bpd_id INTEGER,
+  ekasui_road_id BIGINT,
+  FOREIGN KEY (ekasui_road_id) REFERENCES adm_road (id) ON DELETE SET NULL,
   FOREIGN KEY (apr_boltslot_period_id) REFERENCES apr_boltslot_period (id) ON DELETE CASCADE,
   CONSTRAINT UNQ_BOLTSLOT unique (apr_boltslot_period_id, start_km, start_m),
   CONSTRAINT CHECK_BOLTSLOT_SECTION check (start_km < end_km or (start_km = end_km and start_m < end_m))
@@ -1258,6 +1279,8 @@ CREATE TABLE apr_crossings (
   enu_point_object_type_id INTEGER,
   rowstamp BIGINT,
   bpd_id INTEGER,
+  ekasui_road_id BIGINT,
+  FOREIGN KEY (ekasui_road_id) REFERENCES adm_road (id) ON DELETE SET NULL,
   FOREIGN KEY (apr_crossings_period_id) REFERENCES apr_crossings_period (id) ON DELETE CASCADE,
   CONSTRAINT UNQ_CROSSINGS unique (apr_crossings_period_id, start_km, start_m),
   CONSTRAINT CHECK_CROSSINGS_SECTION check (start_km < end_km or (start_km = end_km and start_m < end_m))
@@ -1313,6 +1336,8 @@ CREATE TABLE apr_crosstie (
   enu_crosstie_type_id INTEGER,
   rowstamp BIGINT,
   bpd_id INTEGER,
+  ekasui_road_id BIGINT,
+  FOREIGN KEY (ekasui_road_id) REFERENCES adm_road (id) ON DELETE SET NULL,
   FOREIGN KEY (apr_crosstie_period_id) REFERENCES apr_crosstie_period (id) ON DELETE CASCADE,
   CONSTRAINT UNQ_CROSSTIE unique (apr_crosstie_period_id, start_km, start_m),
   CONSTRAINT CHECK_CROSSTIE_SECTION check (start_km < end_km or (start_km = end_km and start_m < end_m))
@@ -1342,6 +1367,8 @@ CREATE TABLE apr_straight_side (
   enu_side_id INTEGER,
   rowstamp BIGINT,
   bpd_id INTEGER,
+  ekasui_road_id BIGINT,
+  FOREIGN KEY (ekasui_road_id) REFERENCES adm_road (id) ON DELETE SET NULL,
   FOREIGN KEY (apr_straight_side_period_id) REFERENCES apr_straight_side_period (id) ON DELETE CASCADE,
   CONSTRAINT UNQ_STRAIGHT_SIDE unique (apr_straight_side_period_id, start_km, start_m),
   CONSTRAINT CHECK_STRAIGHT_SIDE_SECTION check (start_km < end_km or (start_km = end_km and start_m < end_m))
@@ -1399,6 +1426,8 @@ CREATE TABLE apr_check_sections (
   r_gab_sko DOUBLE PRECISION,
   rowstamp BIGINT,
   bpd_id INTEGER,
+  ekasui_road_id BIGINT,
+  FOREIGN KEY (ekasui_road_id) REFERENCES adm_road (id) ON DELETE SET NULL,
   FOREIGN KEY (apr_check_sections_period_id) REFERENCES apr_check_sections_period (id) ON DELETE CASCADE,
   CONSTRAINT UNQ_CHECK_SECTIONS unique (apr_check_sections_period_id, start_km, start_m),
   CONSTRAINT CHECK_CHECK_SECTIONS check (start_km < end_km or (start_km = end_km and start_m < end_m)),
@@ -1435,6 +1464,8 @@ CREATE TABLE apr_long_rails (
   enu_side_id INTEGER,
   rowstamp BIGINT,
   bpd_id INTEGER,
+  ekasui_road_id BIGINT,
+  FOREIGN KEY (ekasui_road_id) REFERENCES adm_road (id) ON DELETE SET NULL,
   FOREIGN KEY (apr_long_rails_period_id) REFERENCES apr_long_rails_period (id) ON DELETE CASCADE,
   CONSTRAINT UNQ_LONG_RAILS unique (apr_long_rails_period_id, enu_side_id, start_km, start_m),
   CONSTRAINT CHECK_LONG_RAILS_SECTION check (start_km < end_km or (start_km = end_km and start_m < end_m)),
@@ -1465,6 +1496,8 @@ CREATE TABLE apr_rails_sections (
   enu_rails_type_id INTEGER,
   rowstamp BIGINT,
   bpd_id INTEGER,
+  ekasui_road_id BIGINT,
+  FOREIGN KEY (ekasui_road_id) REFERENCES adm_road (id) ON DELETE SET NULL,
   FOREIGN KEY (apr_rails_sections_period_id) REFERENCES apr_rails_sections_period (id) ON DELETE CASCADE,
   CONSTRAINT UNQ_RAILS_SECTIONS unique (apr_rails_sections_period_id, start_km, start_m),
   CONSTRAINT CHECK_RAILS_SECTIONS check (start_km < end_km or (start_km = end_km and start_m < end_m))
@@ -1492,6 +1525,8 @@ CREATE TABLE apr_rails_brace (
   enu_brace_type_id INTEGER,
   rowstamp BIGINT,
   bpd_id INTEGER,
+  ekasui_road_id BIGINT,
+  FOREIGN KEY (ekasui_road_id) REFERENCES adm_road (id) ON DELETE SET NULL,
   FOREIGN KEY (apr_rails_brace_period_id) REFERENCES apr_rails_brace_period (id) ON DELETE CASCADE
 );
 
@@ -1517,6 +1552,8 @@ CREATE TABLE apr_cham_joint (
   name VARCHAR(255),
   rowstamp BIGINT,
   bpd_id INTEGER,
+  ekasui_road_id BIGINT,
+  FOREIGN KEY (ekasui_road_id) REFERENCES adm_road (id) ON DELETE SET NULL,
   FOREIGN KEY (apr_cham_joint_period_id) REFERENCES apr_cham_joint_period (id) ON DELETE CASCADE
 );
 
@@ -1544,6 +1581,8 @@ CREATE TABLE apr_insulated_joint (
   name VARCHAR(255),
   rowstamp BIGINT,
   bpd_id INTEGER,
+  ekasui_road_id BIGINT,
+  FOREIGN KEY (ekasui_road_id) REFERENCES adm_road (id) ON DELETE SET NULL,
   FOREIGN KEY (apr_insulated_joint_period_id) REFERENCES apr_insulated_joint_period (id) ON DELETE CASCADE,
   CONSTRAINT UNQ_INSULATED_JOINT unique (apr_insulated_joint_period_id, km, m, enu_side_id)
 );
@@ -1573,6 +1612,8 @@ CREATE TABLE apr_gnss (
   name VARCHAR(255),
   rowstamp BIGINT,
   bpd_id INTEGER,
+  ekasui_road_id BIGINT,
+  FOREIGN KEY (ekasui_road_id) REFERENCES adm_road (id) ON DELETE SET NULL,
   FOREIGN KEY (apr_gnss_period_id) REFERENCES apr_gnss_period (id) ON DELETE CASCADE,
   CONSTRAINT UNQ_GNSS unique (apr_gnss_period_id, km, m)
 );
@@ -1597,6 +1638,8 @@ CREATE TABLE apr_rfid (
   name VARCHAR(255),
   rowstamp BIGINT,
   bpd_id INTEGER,
+  ekasui_road_id BIGINT,
+  FOREIGN KEY (ekasui_road_id) REFERENCES adm_road (id) ON DELETE SET NULL,
   FOREIGN KEY (apr_rfid_period_id) REFERENCES apr_rfid_period (id) ON DELETE CASCADE
 );
 
@@ -1622,6 +1665,8 @@ CREATE TABLE apr_deform_subgrade (
   comment VARCHAR(1000),
   rowstamp BIGINT,
   bpd_id INTEGER,
+  ekasui_road_id BIGINT,
+  FOREIGN KEY (ekasui_road_id) REFERENCES adm_road (id) ON DELETE SET NULL,
   FOREIGN KEY (apr_deform_subgrade_period_id) REFERENCES apr_deform_subgrade_period (id) ON DELETE CASCADE
 );
 
@@ -1778,6 +1823,8 @@ CREATE TABLE apr_crv_points (
   urov DOUBLE PRECISION,
   rowstamp BIGINT,
   bpd_id INTEGER,
+  ekasui_road_id BIGINT,
+  FOREIGN KEY (ekasui_road_id) REFERENCES adm_road (id) ON DELETE SET NULL,
   FOREIGN KEY (adm_way_id) REFERENCES adm_way (id) ON DELETE CASCADE
 );
 
@@ -1843,6 +1890,8 @@ CREATE TABLE apr_lineclass (
   enu_special_lines_id INTEGER,
   rowstamp BIGINT,
   bpd_id INTEGER,
+  ekasui_road_id BIGINT,
+  FOREIGN KEY (ekasui_road_id) REFERENCES adm_road (id) ON DELETE SET NULL,
   FOREIGN KEY (adm_way_id) REFERENCES adm_way (id) ON DELETE CASCADE,
   CONSTRAINT UNQ_CLLINE unique (adm_way_id, start_km, start_m),
   CONSTRAINT CHECK_CLLINE_SECTION check (start_km < end_km or (start_km = end_km and start_m < end_m))
@@ -1910,6 +1959,8 @@ CREATE TABLE bld_bridge_section (
   len DOUBLE PRECISION,
   rowstamp BIGINT,
   bpd_id INTEGER,
+  ekasui_road_id BIGINT,
+  FOREIGN KEY (ekasui_road_id) REFERENCES adm_road (id) ON DELETE SET NULL,
   FOREIGN KEY (bld_bridge_section_period_id) REFERENCES bld_bridge_section_period (id) ON DELETE CASCADE,
   CONSTRAINT UNQ_BRIDGE_SECTION unique (bld_bridge_section_period_id, start_km, start_m),
   CONSTRAINT CHECK_BRIDGE_SECTION check (start_km < end_km or (start_km = end_km and start_m < end_m))
@@ -1944,6 +1995,8 @@ CREATE TABLE bld_tunnel_section (
   len DOUBLE PRECISION,
   rowstamp BIGINT,
   bpd_id INTEGER,
+  ekasui_road_id BIGINT,
+  FOREIGN KEY (ekasui_road_id) REFERENCES adm_road (id) ON DELETE SET NULL,
   FOREIGN KEY (bld_tunnel_section_period_id) REFERENCES bld_tunnel_section_period (id) ON DELETE CASCADE,
   CONSTRAINT UNQ_TUNNEL_SECTION unique (bld_tunnel_section_period_id, start_km, start_m),
   CONSTRAINT CHECK_TUNNEL_SECTION check (start_km < end_km or (start_km = end_km and start_m < end_m))
@@ -4684,6 +4737,8 @@ CREATE TABLE repair_project (
   html BLOB SUB_TYPE TEXT,
   rowstamp BIGINT,
   bpd_id INTEGER,
+  ekasui_road_id BIGINT,
+  FOREIGN KEY (ekasui_road_id) REFERENCES adm_road (id) ON DELETE SET NULL,
   FOREIGN KEY (adm_way_id) REFERENCES adm_way (id) ON DELETE CASCADE,
   CONSTRAINT UNQ_REPAIR unique (adm_way_id, start_date, start_km, start_m),
   CONSTRAINT VALID_REPAIR_PERIOD check (start_date <= end_date),

@@ -77,6 +77,17 @@ private:
         return EndEarly(srv_code::FileNotLoaded, message);
     }
 
+    // The road of the file's first row (SITEID); false when the database has none (reported).
+    bool FindRoad(const VEkasuiXmlReader& file)
+    {
+        run.road = AdmAttribute(file, L"SITEID");
+        const auto id = FindEkasuiRoad(context.database, transaction, run.road);
+        if (!id)
+            return EndEarly(srv_code::RoadCodeInvalid, L"Неверный код дороги: " + run.road);
+        run.roadId = *id;
+        return true;
+    }
+
     // False when the import ended early (reported).
     bool Start()
     {
@@ -93,12 +104,7 @@ private:
             update ? L"Административная структура: обновление" : L"Административная структура: полный импорт";
         VLogStream(LogLevelInfo) << mode;
         run.reporter.ReportInfo(mode);
-        if (update)
-        {
-            ImportUpdate();
-            return true;
-        }
-        return ImportFull(folder);
+        return update ? ImportUpdate() : ImportFull(folder);
     }
 
     // ---- The full import ----
@@ -111,11 +117,8 @@ private:
         auto units = Open(*unitsPath, L"PODR_result", L"podr");
         if (!units)
             return NotLoaded(L"PODR.xml");
-        run.road = AdmAttribute(*units, L"SITEID");
-        const auto id = FindEkasuiRoad(context.database, transaction, run.road);
-        if (!id)
-            return EndEarly(srv_code::RoadCodeInvalid, L"Неверный код дороги: " + run.road);
-        run.roadId = *id;
+        if (!FindRoad(*units))
+            return false;
         const std::wstring unitsVersion = units->GetVersionDate();
         context.Progress().Start(0);
 
@@ -139,13 +142,10 @@ private:
                                      VLogStream(LogLevelError) << message;
                                      run.reporter.Report(VSrvKind::Error, srv_code::NodUnknown, message);
                                  });
-        context.database->CommitRetaining(transaction);
+        // The old structure goes in the transaction that writes the new one, which the end commits: a run that
+        // breaks off or is killed leaves the old structure whole, never a road without one.
         if (context.filter == VEkasuiFilter::All)
             unitWriter.RemoveOldStructure();
-        // The units and borders go in a transaction of their own; the audit writer follows it.
-        context.database->Commit(transaction);
-        context.database->StartTransaction(transaction);
-
         SetEkasuiVersion(context.database, transaction, run.road, L"podr", unitsVersion);
         unitWriter.WriteDistances(nod);
         for (int level = 1; level < AdmLevelCount; ++level)
@@ -179,8 +179,11 @@ private:
 
     // ---- The update package ----
 
-    void ImportUpdate()
+    bool ImportUpdate()
     {
+        // The borders and units of the file's road alone: another road's of the same ids stay.
+        if (!FindRoad(*borders))
+            return false;
         std::array<std::unique_ptr<VIBStatement>, AdmLevelCount> inserts;
         for (int level = 0; level < AdmLevelCount; ++level)
             inserts[level] = borderWriter.BorderInsert(level);
@@ -222,6 +225,7 @@ private:
             borderWriter.UpdateBorder(*inserts[level], level, border->first, border->second);
         }
         Result(true);
+        return true;
     }
 
     VEkasuiImportContext& context;

@@ -90,7 +90,25 @@ private:
     {
         std::string text;
         std::optional<std::pair<std::int32_t, std::int32_t>> position;
+        // A statement of a way's group (FlushGroup): its refusal undoes the group, which goes again row by row.
+        bool grouped = false;
+        // An insert, counted once taken (a group's delete is none).
+        bool counted = true;
     };
+
+    // An update row that waits for the other rows of its way: the deletes of the way's curve identifiers and the
+    // rows' inserts go to the server together under one savepoint (FlushGroup).
+    struct VGroupedRow
+    {
+        std::int64_t way = 0;
+        std::wstring curve;
+        std::optional<std::pair<std::int32_t, std::int32_t>> position;
+        // The insert's values and its text with them; none for a row that deletes.
+        std::optional<std::pair<std::vector<VIBField>, std::string>> insert;
+    };
+
+    // The most rows in a group, and so the most identifiers in one delete.
+    static constexpr std::size_t GroupRows = 256;
 
     std::optional<std::wstring> Attribute(const std::wstring& name) const { return file.reader->GetAttribute(name); }
     std::wstring Text(const std::wstring& name) const { return Attribute(name).value_or(Missing); }
@@ -108,6 +126,8 @@ private:
     // An error line and its audit row at the row's position, after the outcomes of the inserts sent before.
     void Fail(VSrvKind kind, int code, const std::wstring& message, const std::wstring& log = {})
     {
+        // The rows before this one are told first.
+        FlushGroup();
         batch.Flush();
         Report(kind, code, message, log, {}, Position());
     }
@@ -141,7 +161,8 @@ private:
                 Fail(VSrvKind::Error, srv_code::ValueEmpty, L"Пустой код кривой.");
                 continue;
             }
-            if (file.update && !context.ignoreDates && !PassesStoredVersion(reporter, Text(L"HRONODATE"), file.threshold))
+            if (file.update && !context.ignoreDates &&
+                !PassesStoredVersion(reporter, Text(L"HRONODATE"), file.threshold, [this] { FlushGroup(); }))
                 continue;
             const std::wstring assetnum = Text(L"ASSETNUM");
             if (assetnum.empty())
@@ -156,38 +177,115 @@ private:
                 continue;
             if (file.update && Text(L"ISDELETE") == L"1")
             {
-                DeleteCurve(curve);
+                Group({*way, curve, Position(), std::nullopt}, insert.GetText());
                 continue;
             }
             if (!ReadValues(assetnum, values))
                 continue;
+            // An update row takes the place of the stored curves of its identifier, with the other rows of its way.
+            if (file.update)
+            {
+                insert.SetParamInt64("adm_ekasui_code_id", *way);
+                for (std::size_t i = 0; i < columns.size(); ++i)
+                    SetPassportColumn(insert, columns[i], values[i]);
+                Group({*way, curve, Position(), std::pair{insert.GetValues(), insert.GetTextWithValues()}},
+                      insert.GetText());
+                continue;
+            }
             // A full import replaces a way's stored curves with the first valid curve of it that the database
-            // takes, an update row the stored curves of its identifier: a row that the database refuses leaves
-            // them as they were.
-            const bool empties = !file.update && !replaced.contains(*way);
-            const bool replaces = empties || file.update;
-            if (replaces)
+            // takes: a row that the database refuses leaves them as they were.
+            const bool empties = !replaced.contains(*way);
+            if (empties)
             {
                 batch.Flush();
                 rowSavepoint.Open();
-            }
-            if (empties)
                 context.database->ExecuteCachedWithParams(
                     transaction, "delete from APR_EKASUI_CURVE where ADM_EKASUI_CODE_ID = ?", {MakeInt64Param(*way)});
-            if (file.update && !DeleteCurve(curve))
-            {
-                CloseRow();
-                continue;
             }
             insert.SetParamInt64("adm_ekasui_code_id", *way);
             for (std::size_t i = 0; i < columns.size(); ++i)
                 SetPassportColumn(insert, columns[i], values[i]);
             Insert(insert);
-            if (replaces && CloseRow() && empties)
+            if (empties && CloseRow())
                 replaced.insert(*way);
         }
+        FlushGroup();
         ExpectReadWhole(file);
         batch.Flush();
+    }
+
+    // The row joins the group of its way; a row of another way, a curve identifier that the group has already
+    // (its row must follow the earlier row's) and a full group send the group first.
+    void Group(VGroupedRow row, const std::string& insertText)
+    {
+        if (!group.empty() &&
+            (group.front().way != row.way || groupCurves.contains(row.curve) || group.size() >= GroupRows))
+            FlushGroup();
+        groupCurves.insert(row.curve);
+        group.push_back(std::move(row));
+        groupInsert = insertText;
+    }
+
+    // The group under one savepoint: the stored curves of its identifiers deleted by one statement, then the rows'
+    // inserts. A refusal of any undoes the group, and its rows go again one by one, each under a savepoint of its
+    // own, so that the refused row alone keeps its stored curves and is reported.
+    void FlushGroup()
+    {
+        if (group.empty())
+            return;
+        // The audit rows that the rows' own outcomes write find the group empty.
+        std::vector<VGroupedRow> rows = std::move(group);
+        group.clear();
+        groupCurves.clear();
+        batch.Flush();
+        const std::uint32_t importedBefore = imported;
+        rowSavepoint.Open();
+        groupRefused = false;
+        std::vector<VIBField> params;
+        std::string sql = "delete from APR_EKASUI_CURVE where curve_id in (";
+        for (const VGroupedRow& row : rows)
+        {
+            sql += params.empty() ? "?" : ", ?";
+            params.push_back(MakeTextParam(row.curve));
+        }
+        sql += ") and adm_ekasui_code_id in (select ec.id from adm_ekasui_code ec where ec.adm_road_id = ?)";
+        params.push_back(MakeInt64Param(file.roadId));
+        batch.Add(sql, std::move(params), {{}, rows.front().position, true, false});
+        for (const VGroupedRow& row : rows)
+            if (row.insert)
+                batch.Add(groupInsert, row.insert->first, {row.insert->second, row.position, true});
+        batch.Flush();
+        if (groupRefused)
+            rowSavepoint.Refused();
+        if (rowSavepoint.Close())
+        {
+            for (std::size_t i = 0; i < rows.size(); ++i)
+                commitDue = StepCommitDue(commits, context.commitInterval) || commitDue;
+            CommitDue();
+            return;
+        }
+        imported = importedBefore;
+        for (const VGroupedRow& row : rows)
+            ReplaceAlone(row);
+    }
+
+    // A row of a refused group on its own: a deleting row deletes (a refusal reported), another takes the place of
+    // its identifier's stored curves under its savepoint.
+    void ReplaceAlone(const VGroupedRow& row)
+    {
+        if (!row.insert)
+        {
+            DeleteCurve(row);
+            return;
+        }
+        batch.Flush();
+        rowSavepoint.Open();
+        if (DeleteCurve(row))
+        {
+            batch.Add(groupInsert, row.insert->first, {row.insert->second, row.position});
+            commitDue = StepCommitDue(commits, context.commitInterval) || commitDue;
+        }
+        CloseRow();
     }
 
     // The ADM_EKASUI_CODE id of the way identifier in the import road, asked once per identifier and run; none
@@ -285,10 +383,12 @@ private:
         return chosenWay.has_value();
     }
 
-    // Deletes the stored curves of the identifier in the import road (another road's curves are not this
-    // package's to delete); false when the database refused it (reported).
-    bool DeleteCurve(const std::wstring& curve)
+    // Deletes the stored curves of the grouped row's identifier in the import road (another road's curves are not
+    // this package's to delete); false when the database refused it (reported at the row's own position: the
+    // reader has gone on to the rows after its group).
+    bool DeleteCurve(const VGroupedRow& row)
     {
+        const std::wstring& curve = row.curve;
         // After the inserts sent before, which may hold curves of the identifier.
         batch.Flush();
         try
@@ -302,8 +402,8 @@ private:
         }
         catch (const VException& error)
         {
-            Fail(VSrvKind::Warning, srv_code::DeleteRefused, L"Ошибка удаления записи c CURVEID = '" + curve + L"'",
-                 error.GetFullText());
+            Report(VSrvKind::Warning, srv_code::DeleteRefused, L"Ошибка удаления записи c CURVEID = '" + curve + L"'",
+                   error.GetFullText(), {}, row.position);
         }
         return false;
     }
@@ -374,7 +474,14 @@ private:
     {
         if (!refusal)
         {
-            ++imported;
+            if (sent.counted)
+                ++imported;
+            return;
+        }
+        // A group's refusal is told when its rows go again one by one.
+        if (sent.grouped)
+        {
+            groupRefused = true;
             return;
         }
         // The refused row's stored curves come back before its audit row is written.
@@ -409,6 +516,10 @@ private:
     bool commitDue = false;
     VIBNotedBatch<VPendingInsert> batch;
     VEkasuiRowSavepoint rowSavepoint;
+    std::vector<VGroupedRow> group;
+    std::set<std::wstring> groupCurves;
+    std::string groupInsert;
+    bool groupRefused = false;
 };
 } // namespace
 

@@ -24,6 +24,7 @@
 #include "dblib/dblib/VIBNotedBatch.h"
 #include "dblib/dblib/VIBTransaction.h"
 
+#include <boost/algorithm/string/case_conv.hpp>
 #include <boost/format.hpp>
 
 #include <wx/log.h>
@@ -88,7 +89,13 @@ struct VEkasuiKeys
     std::set<std::int64_t> unreplaced;
     // The columns of a row's start in the data table (kilometre, metre); empty when it has none.
     std::pair<std::string, std::string> start;
+    // The data table has the road column (RoadColumn) that tells which road's package stored a row.
+    bool marked = false;
 };
+
+// The column of the ADM_ROAD id of the road whose package stored the row, in the tables of passport rows that
+// several roads' packages write (a database made before it has not).
+constexpr char RoadColumn[] = "ekasui_road_id";
 
 // The start columns of a table's rows among its columns: START_KM and START_M, else KM and M (a point) or KM and
 // START_M (a non-standard kilometre); none without them.
@@ -209,7 +216,23 @@ private:
         VEkasuiRow row;
         std::string text;
         std::uint32_t* counted;
+        // A statement of a way's group (FlushGroup): its refusal undoes the group, which goes again row by row.
+        bool grouped = false;
     };
+
+    // An update row that waits for the other rows of its way: the deletes of the way's source ids and the rows'
+    // inserts go to the server together under one savepoint (FlushGroup).
+    struct VGroupedRow
+    {
+        VEkasuiRow row;
+        VEkasuiTarget* target = nullptr;
+        std::int32_t id = 0;
+        // The row's inserts, their values and their texts with the values; none for a row that deletes.
+        std::vector<std::pair<std::vector<VIBField>, std::string>> inserts;
+    };
+
+    // The most rows in a group, and so the most source ids in one delete.
+    static constexpr std::size_t GroupRows = 256;
 
     std::optional<std::wstring> Attribute(const std::wstring& name) const
     {
@@ -248,6 +271,9 @@ private:
         insert.AddInt64(target.keys.column, IB_PARAM_REQUIRED);
         if (!entity.roadColumn.empty())
             insert.AddInt64(entity.roadColumn, IB_PARAM_REQUIRED);
+        target.keys.marked = entity.roadColumn.empty() && HasColumn(target.settings.table, RoadColumn);
+        if (target.keys.marked)
+            insert.AddInt64(RoadColumn, IB_PARAM_REQUIRED);
         for (const VPassportColumn& column : entity.pairWay ? entity.pairedColumns : target.settings.columns)
             Declare(insert, column);
         for (const VEkasuiCodedColumn& column : entity.codedColumns)
@@ -264,6 +290,21 @@ private:
         target.columns = entity.pairWay ? target.settings.columns : WithTextLengths(target.settings.columns, insert);
         if (!entity.roadColumn.empty())
             insert.SetParamInt64(entity.roadColumn, opened.roadId);
+        if (target.keys.marked)
+            insert.SetParamInt64(RoadColumn, opened.roadId);
+    }
+
+    // Whether the table has the column in this database.
+    bool HasColumn(const std::string& table, const std::string& column)
+    {
+        VIBDataHandlerParameter rows;
+        context.database->QueryWithParams(transaction,
+                                          "select count(*) from rdb$relation_fields where rdb$relation_name = ? "
+                                          "and rdb$field_name = ?",
+                                          {MakeTextParam(StringToWString(boost::to_upper_copy(table))),
+                                           MakeTextParam(StringToWString(boost::to_upper_copy(column)))},
+                                          rows);
+        return rows.GetField(0, 0).GetInt() != 0;
     }
 
     // The insert of the train-kind speeds; none when the entity has none.
@@ -273,12 +314,19 @@ private:
             return nullptr;
         auto insert = std::make_unique<VIBStatement>(context.database, transaction, entity.kindTable);
         insert->AddInt64(kinds.front().column, IB_PARAM_REQUIRED);
+        const bool marked = HasColumn(entity.kindTable, RoadColumn);
+        for (VEkasuiKeys& keys : kinds)
+            keys.marked = marked;
+        if (marked)
+            insert->AddInt64(RoadColumn, IB_PARAM_REQUIRED);
         for (std::size_t i = 0; i < SectionColumns; ++i)
             DeclarePassportColumn(*insert, entity.columns[i]);
         insert->AddInt32("speed", IB_PARAM_REQUIRED);
         insert->AddInt64("rowstamp", IB_PARAM_NULLABLE);
         insert->AddInt32("bpd_id", IB_PARAM_REQUIRED);
         insert->Init();
+        if (marked)
+            insert->SetParamInt64(RoadColumn, opened.roadId);
         return insert;
     }
 
@@ -310,6 +358,10 @@ private:
             if (target == nullptr)
                 continue;
             const VEkasuiRow row = ReadRow();
+            // A row of another way sends the group of the way before first: what the row's checks report follows
+            // the group's outcomes, as it would row by row.
+            if (!group.empty() && group.front().row.key != row.key)
+                FlushGroup();
             if (!KeepsDirection(row))
                 continue;
             const auto id = Sourced() ? ParseWholeInt32(Text(entity.idAttribute)) : std::optional<std::int32_t>(0);
@@ -321,11 +373,15 @@ private:
                       row.storedRowstamp);
                 continue;
             }
-            if (update && !context.ignoreDates && !PassesStoredVersion(reporter, Text(L"HRONODATE"), opened.threshold))
+            if (update && !context.ignoreDates &&
+                !PassesStoredVersion(reporter, Text(L"HRONODATE"), opened.threshold, [this] { FlushGroup(); }))
                 continue;
             if (update && Text(L"ISDELETE") == L"1")
             {
-                DeleteById(row, *target, *id);
+                if (Groups())
+                    Group(row, *target, *id, {});
+                else
+                    DeleteById(row, *target, *id);
                 continue;
             }
             if (!ReadValues(row, *target))
@@ -361,6 +417,11 @@ private:
             // way that the database takes the place of the way's stored rows; a row that the database refuses
             // leaves them as they were.
             const bool replaces = update && !entity.updatesInPlace;
+            if (replaces && Groups())
+            {
+                Group(row, *target, *id, Bound(*target, *key, *id, coded, stamp));
+                continue;
+            }
             const bool guarded = OpenRow(target->keys, *key, replaces);
             // The train-kind speeds of the source id go with the row's own (InsertKinds).
             if (replaces && !DeleteById(row, *target, *id, false))
@@ -394,6 +455,7 @@ private:
             if (kindInsert)
                 InsertKinds(*kindInsert, row, target->values, *id, stamp, replaces);
         }
+        FlushGroup();
         ExpectReadWhole(opened);
         if (entity.pairWay)
             Pair(*targets.front().insert, points);
@@ -401,6 +463,121 @@ private:
         if (entity.updatesInPlace && !update && !entity.keepsUnmatched)
             DeleteUnmatched();
         Finish();
+    }
+
+    // An update package's rows of the plain tables go in by way groups; a table of ways updated in place, the
+    // points of a way and the train-kind speeds go row by row.
+    bool Groups() const
+    {
+        return update && Sourced() && !entity.updatesInPlace && !entity.pairWay && entity.kindTable.empty();
+    }
+
+    // The row's inserts with the row's values bound (with the repeat column, one per repeat value).
+    std::vector<std::pair<std::vector<VIBField>, std::string>> Bound(VEkasuiTarget& target, std::int64_t key,
+                                                                     std::int32_t id,
+                                                                     const std::vector<std::int32_t>& coded,
+                                                                     const std::optional<std::int64_t>& stamp)
+    {
+        VIBStatement& insert = *target.insert;
+        insert.SetParamInt64(target.keys.column, key);
+        for (std::size_t i = 0; i < target.values.size(); ++i)
+            Set(insert, target.settings.columns[i], target.values[i]);
+        for (std::size_t i = 0; i < coded.size(); ++i)
+            insert.SetParamInt32(entity.codedColumns[i].column, coded[i]);
+        if (entity.stamped)
+            insert.SetParamInt64("rowstamp", stamp.value_or(0), stamp ? VIBNullFlag::Value : VIBNullFlag::Null);
+        insert.SetParamInt32("bpd_id", id);
+        std::vector<std::pair<std::vector<VIBField>, std::string>> inserts;
+        const std::size_t count = entity.repeatColumn.empty() ? 1 : entity.repeatValues.size();
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            if (!entity.repeatColumn.empty())
+                insert.SetParamInt32(entity.repeatColumn, entity.repeatValues[i]);
+            inserts.emplace_back(insert.GetValues(), insert.GetTextWithValues());
+        }
+        return inserts;
+    }
+
+    // The row joins the group of its way; a row of another way, a source id that the group has already (its
+    // rows must follow the earlier row's) and a full group send the group first.
+    void Group(const VEkasuiRow& row, VEkasuiTarget& target, std::int32_t id,
+               std::vector<std::pair<std::vector<VIBField>, std::string>> inserts)
+    {
+        if (!group.empty() && (group.front().row.key != row.key || groupIds.contains({&target, id}) ||
+                               group.size() >= GroupRows))
+            FlushGroup();
+        group.push_back({row, &target, id, std::move(inserts)});
+        groupIds.emplace(&target, id);
+    }
+
+    // The group under one savepoint: the stored rows of its source ids deleted by one statement per table, then
+    // the rows' inserts. A refusal of any undoes the group, and its rows go again one by one, each under a
+    // savepoint of its own, so that the refused row alone keeps its stored rows and is reported.
+    void FlushGroup()
+    {
+        if (group.empty())
+            return;
+        // The audit rows that the rows' own outcomes write find the group empty.
+        std::vector<VGroupedRow> rows = std::move(group);
+        group.clear();
+        groupIds.clear();
+        batch.Flush();
+        const std::uint32_t importedBefore = imported;
+        rowSavepoint.Open();
+        groupRefused = false;
+        std::map<VEkasuiTarget*, std::vector<std::int32_t>> ids;
+        for (const VGroupedRow& grouped : rows)
+            ids[grouped.target].push_back(grouped.id);
+        for (const auto& [target, sources] : ids)
+        {
+            std::vector<VIBField> params;
+            const std::string where = ByIds(*target, sources, params);
+            batch.Add("delete from " + where, std::move(params), {rows.front().row, {}, nullptr, true});
+        }
+        for (const VGroupedRow& grouped : rows)
+            for (std::size_t i = 0; i < grouped.inserts.size(); ++i)
+                batch.Add(grouped.target->insert->GetText(), grouped.inserts[i].first,
+                          {grouped.row, grouped.inserts[i].second, i == 0 ? &imported : nullptr, true});
+        batch.Flush();
+        if (groupRefused)
+            rowSavepoint.Refused();
+        if (rowSavepoint.Close())
+        {
+            for (std::size_t i = 0; i < rows.size(); ++i)
+                commitDue = StepCommitDue(commits, context.commitInterval) || commitDue;
+            CommitDue();
+            return;
+        }
+        imported = importedBefore;
+        for (const VGroupedRow& grouped : rows)
+            ReplaceAlone(grouped);
+    }
+
+    // A row of a refused group on its own: a deleting row deletes (a refusal reported), another takes the place of
+    // its source id's stored rows under its savepoint.
+    void ReplaceAlone(const VGroupedRow& grouped)
+    {
+        if (grouped.inserts.empty())
+        {
+            DeleteById(grouped.row, *grouped.target, grouped.id);
+            return;
+        }
+        batch.Flush();
+        rowSavepoint.Open();
+        if (!DeleteById(grouped.row, *grouped.target, grouped.id, false))
+        {
+            CloseRow();
+            return;
+        }
+        const std::uint32_t importedBefore = imported;
+        for (std::size_t i = 0; i < grouped.inserts.size(); ++i)
+        {
+            batch.Add(grouped.target->insert->GetText(), grouped.inserts[i].first,
+                      {grouped.row, grouped.inserts[i].second, i == 0 ? &imported : nullptr});
+            CountCommit();
+        }
+        if (!CloseRow())
+            imported = importedBefore;
     }
 
     // The table's rows that the import may replace (of the file's road alone: by the road column, or else by the
@@ -416,7 +593,12 @@ private:
             params.push_back(MakeInt64Param(opened.roadId));
         }
         else
-            where = (where.empty() ? std::string() : "(" + where + ") and ") + OnRoadWays(targets.front().keys, params);
+        {
+            const VEkasuiKeys& keys = targets.front().keys;
+            const std::string ways = OnRoadWays(keys, params);
+            where = (where.empty() ? std::string("1 = 1") : "(" + where + ")") +
+                    OfFileRoad(targets.front().settings.table, keys, ways, {}, params, 0);
+        }
         if (!where.empty())
             sql += " where " + where;
         sql += " order by id";
@@ -511,6 +693,8 @@ private:
             set(target.settings.columns[i].column, ValueParam(target, i));
         for (std::size_t i = 0; i < coded.size(); ++i)
             set(entity.codedColumns[i].column, MakeInt32Param(coded[i]));
+        if (target.keys.marked)
+            set(RoadColumn, MakeInt64Param(opened.roadId));
         if (Sourced())
         {
             if (entity.stamped)
@@ -573,6 +757,7 @@ private:
 
     void Note(const VEkasuiRow& row, const VEkasuiNote& note, const std::wstring& rowstamp = {})
     {
+        FlushGroup();
         batch.Flush();
         VLogStream(note.kind == VSrvKind::Error ? LogLevelError : LogLevelWarn)
             << (note.logLine.empty() ? note.description : note.logLine);
@@ -728,6 +913,8 @@ private:
     void Audit(const VEkasuiRow& row, VSrvKind kind, int code, const std::wstring& message, const std::string& sql = {},
                const std::wstring& rowstamp = {})
     {
+        // The rows before this one are told first.
+        FlushGroup();
         batch.Flush();
         if (row.position)
             reporter.ReportAtKm(kind, code, row.position->first, row.position->second, message, row.direction,
@@ -752,20 +939,36 @@ private:
     bool DeleteById(const VEkasuiRow& row, const VEkasuiTarget& target, std::int32_t id, bool withKinds = true)
     {
         batch.Flush();
-        std::string where = target.settings.table + " where bpd_id = ?" + ReplaceableOnly(entity.replaceable);
-        std::vector<VIBField> params{MakeInt32Param(id)};
-        // Another road's rows of the source id are not the file's: by the road column, or else by the direction
-        // of their way.
+        std::vector<VIBField> params;
+        const std::string where = ByIds(target, {id}, params);
+        const bool deleted = DeleteFrom(row, where, params, {});
+        return (!withKinds || DeleteKinds(row, id)) && deleted;
+    }
+
+    // The table and condition ("table where ...") of the target's stored rows of the source ids that the file may
+    // delete, its parameters put into params.
+    std::string ByIds(const VEkasuiTarget& target, const std::vector<std::int32_t>& ids,
+                      std::vector<VIBField>& params) const
+    {
+        std::string where = target.settings.table + " where bpd_id in (";
+        for (const std::int32_t id : ids)
+        {
+            where += params.empty() ? "?" : ", ?";
+            params.push_back(MakeInt32Param(id));
+        }
+        where += ")" + ReplaceableOnly(entity.replaceable);
+        // Another road's rows of the source id are not the file's: by the road column, or else by the road that
+        // stored them, or by the direction of their way and their stretch.
         if (!entity.roadColumn.empty())
         {
             where += " and " + entity.roadColumn + " = ?";
             params.push_back(MakeInt64Param(opened.roadId));
+            return where;
         }
-        else
-            where += " and " + OnRoadWays(target.keys, params) +
-                     OffOtherRoads(target.settings.table, target.keys, params);
-        const bool deleted = DeleteFrom(row, where, params, {});
-        return (!withKinds || DeleteKinds(row, id)) && deleted;
+        const std::size_t at = params.size();
+        const std::string ways = OnRoadWays(target.keys, params);
+        const std::string off = OffOtherRoads(target.settings.table, target.keys, params);
+        return where + OfFileRoad(target.settings.table, target.keys, ways, off, params, at);
     }
 
     // Deletes the stored train-kind speeds of the source id (none without a train-kind table); false when the
@@ -775,8 +978,10 @@ private:
         if (entity.kindTable.empty())
             return true;
         std::vector<VIBField> params{MakeInt32Param(id)};
-        std::string where = entity.kindTable + " where bpd_id = ? and " + OnRoadWays(kinds.front(), params);
-        where += OffOtherRoads(entity.kindTable, kinds.front(), params);
+        const std::string ways = OnRoadWays(kinds.front(), params);
+        const std::string off = OffOtherRoads(entity.kindTable, kinds.front(), params);
+        const std::string where =
+            entity.kindTable + " where bpd_id = ?" + OfFileRoad(entity.kindTable, kinds.front(), ways, off, params, 1);
         return DeleteFrom(row, where, params, L"TR: ");
     }
 
@@ -800,6 +1005,24 @@ private:
                way + " order by sp.end_date desc, sp.start_date desc) and dd.adm_road_id <> ? and (" + km +
                " > s.start_km or (" + km + " = s.start_km and " + m + " >= s.start_m)) and (" + km +
                " < s.end_km or (" + km + " = s.end_km and " + m + " < s.end_m)))";
+    }
+
+    // The condition (" and ...") of the table's rows that the file's road may delete: without the road column,
+    // those on the ways of the road (ways, none: any) off the other roads' stretches (off, as OffOtherRoads
+    // gives it); with it, the rows that the road's packages stored, and of the rows that no package marked (stored
+    // before the column, or by another import) those that ways and off give. The parameters of ways and off are
+    // in params from index at on; the road's goes before them.
+    std::string OfFileRoad(const std::string& table, const VEkasuiKeys& keys, const std::string& ways,
+                           const std::string& off, std::vector<VIBField>& params, std::size_t at) const
+    {
+        // off begins with " and ".
+        const std::string unmarked = ways.empty() ? (off.empty() ? std::string() : off.substr(5)) : ways + off;
+        if (!keys.marked)
+            return unmarked.empty() ? std::string() : " and (" + unmarked + ")";
+        params.insert(params.begin() + static_cast<std::ptrdiff_t>(at), MakeInt64Param(opened.roadId));
+        const std::string road = table + "." + RoadColumn;
+        return " and (" + road + " = ? or " + road + " is null" + (unmarked.empty() ? "" : " and " + unmarked) +
+               ")";
     }
 
     // The condition of a table's rows on the ways of the file's road, its parameters added. A direction is
@@ -985,7 +1208,8 @@ private:
         const std::string& table = keys.periodTable.dataTable;
         std::vector<VIBField> params{MakeInt64Param(id)};
         std::string sql = "delete from " + table + " where " + keys.column + " = ?" + ReplaceableOnly(keys.replaceable);
-        sql += OffOtherRoads(table, keys, params);
+        const std::string off = OffOtherRoads(table, keys, params);
+        sql += OfFileRoad(table, keys, {}, off, params, 1);
         context.database->ExecuteCachedWithParams(transaction, sql, params);
     }
 
@@ -1060,6 +1284,12 @@ private:
                 ++*sent.counted;
             return;
         }
+        // A group's refusal is told when its rows go again one by one.
+        if (sent.grouped)
+        {
+            groupRefused = true;
+            return;
+        }
         // The refused row's stored rows come back before its audit row is written.
         rowSavepoint.Refused();
         try
@@ -1118,6 +1348,9 @@ private:
     bool commitDue = false;
     VIBNotedBatch<VPendingInsert> batch;
     VEkasuiRowSavepoint rowSavepoint;
+    std::vector<VGroupedRow> group;
+    std::set<std::pair<const VEkasuiTarget*, std::int32_t>> groupIds;
+    bool groupRefused = false;
 };
 } // namespace
 

@@ -6,15 +6,19 @@
 // the importer, with an audit writer of its own. The opening checks the file, its root and first row and the road
 // of its SITEID, counts the rows (a file that breaks off is refused whole) and tells a full import from an update
 // package by the first row's ISDELETE. Each row is filtered by its kind and direction, its source id is read, an
-// update row is filtered by its change date and either deleted or put in place of the stored rows of its id; every
-// value is parsed and checked before the way's period is looked up, so that a full import empties a way's period
-// (or the way's rows) only once a valid row of that way has been read, and then once per way, table and run; rows
-// that other tables refer to are updated in place where the file names them again instead (updatesInPlace). The
-// rows go in through one prepared insert per table with every value bound (the train-kind speeds of a row through
-// a second one, under the way's period of each kind), committed with retaining every few thousand attempts; each
-// rejected row leaves an audit row that carries the row's own kilometre and metre. The end writes the count line,
-// the summary and the stored version of the entity, and commits. What the database throws outside the guarded row
-// steps leaves the frame with the transaction open: the worker (RunEkasuiImporter) rolls it back and reports it.
+// update row is filtered by its change date and either deleted or put in place of the stored rows of its id (the
+// rows of a way together: one delete of their ids and their inserts under one savepoint; a refusal sends the way's
+// rows again one by one); every value is parsed and checked before the way's period is looked up, so that a full
+// import empties a way's period (or the way's rows) only once a valid row of that way has been read, and then once
+// per way, table and run; rows that other tables refer to are updated in place where the file names them again
+// instead (updatesInPlace). Every row stored carries the road of the file where its table has the road column
+// (ekasui_road_id): a delete reaches only the rows that the file's road stored, and of the rows stored without it
+// those on the road's directions off other roads' stretches. The rows go in through one prepared insert per table
+// with every value bound (the train-kind speeds of a row through a second one, under the way's period of each
+// kind), committed with retaining every few thousand attempts; each rejected row leaves an audit row that carries
+// the row's own kilometre and metre. The end writes the count line, the summary and the stored version of the
+// entity, and commits. What the database throws outside the guarded row steps leaves the frame with the
+// transaction open: the worker (RunEkasuiImporter) rolls it back and reports it.
 
 #include "brenk/ekasui/VEkasuiEntityContext.h"
 #include "brenk/passport/PassportColumn.h"

@@ -99,6 +99,23 @@ std::int32_t NextImportNumber(VEkasuiImportContext& context, VIBTransaction& tra
     return *number + 1;
 }
 
+// The package's road is the one its files name (SITEID): a package name of another road would file the package's
+// version, and every later update of both roads, under the wrong road. False (reported, shown): stop.
+bool RoadOfNameMatchesFiles(wxWindow* parent, const VEkasuiImportContext& context, VSrvReporter& reporter,
+                            const VEkasuiXmlReader& up)
+{
+    const auto files = up.GetAttribute(L"SITEID");
+    if (context.roadCode.empty() || !files || *files == context.roadCode)
+        return true;
+    const std::wstring message = L"Номер дороги в имени пакета (" + context.roadCode +
+                                 L") не совпадает с номером дороги в файлах пакета (SITEID = " + *files +
+                                 L"). Импорт БПД невозможен.";
+    VLogStream(LogLevelError) << message;
+    reporter.Report(VSrvKind::Error, srv_code::RoadCodeInvalid, message);
+    ShowError(parent, message);
+    return false;
+}
+
 // The road of the package: found, or created when the user agrees. False: stop.
 bool FindOrCreateRoad(wxWindow* parent, VEkasuiImportContext& context, VIBTransaction& transaction,
                       std::size_t roads)
@@ -206,6 +223,8 @@ VPackageCheck CheckEkasuiPackage(wxWindow* parent, VEkasuiImportContext& context
         context.packageVersion = up.GetVersionDate();
         if (up.IsValid())
         {
+            if (!RoadOfNameMatchesFiles(parent, context, *reporter, up))
+                return {};
             VIBDataHandlerParameter roads;
             context.database->ExecuteQuery(transaction, "select id from adm_road", roads);
             if (roads.GetRowCount() >= 2 &&

@@ -463,24 +463,27 @@ private:
         return id;
     }
 
-    // The place of the boundary in its period: a full import empties the period with its first boundary that
-    // the database takes, an update takes out the stored boundary of the same source id there. False when that
-    // delete was refused (reported).
+    // The place of the boundary in its period: a full import empties the period of the road's boundaries with its
+    // first boundary that the database takes, an update takes out the road's stored boundary of the same source
+    // id there (another road's stations on a shared way keep theirs). False when that delete was refused
+    // (reported).
     bool MakePlace(const VBoundary& boundary)
     {
+        const std::string ofRoad = " and adm_station_id in (select id from adm_station where adm_road_id = ?)";
         if (!opened.update)
         {
             if (!cleared.contains(boundary.period))
                 context.database->ExecuteCachedWithParams(
-                    transaction, "delete from tpl_station_section where tpl_station_section_period_id = ?",
-                    {MakeInt64Param(boundary.period)});
+                    transaction, "delete from tpl_station_section where tpl_station_section_period_id = ?" + ofRoad,
+                    {MakeInt64Param(boundary.period), MakeInt64Param(opened.roadId)});
             return true;
         }
         try
         {
             context.database->ExecuteCachedWithParams(
-                transaction, "delete from tpl_station_section where tpl_station_section_period_id = ? and bpd_id = ?",
-                {MakeInt64Param(boundary.period), MakeInt64Param(boundary.id)});
+                transaction,
+                "delete from tpl_station_section where tpl_station_section_period_id = ? and bpd_id = ?" + ofRoad,
+                {MakeInt64Param(boundary.period), MakeInt64Param(boundary.id), MakeInt64Param(opened.roadId)});
             return true;
         }
         catch (const VException& error)

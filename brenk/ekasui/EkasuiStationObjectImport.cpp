@@ -112,7 +112,7 @@ class VObjectRun
 public:
     VObjectRun(VEkasuiImportContext& context, VIBTransaction& transaction, VSrvReporter& reporter,
                const VParkMap& parks, const VStationWayMap& ways, std::int64_t roadId)
-        : context(context), transaction(transaction), reporter(reporter), parks(parks), ways(ways),
+        : context(context), transaction(transaction), reporter(reporter), parks(parks), ways(ways), roadId(roadId),
           object(context.database, transaction, "stw_object"),
           point(context.database, transaction, "stw_point_to_object")
     {
@@ -296,19 +296,21 @@ private:
         return Insert(stage, row, park->second, *id, *stationWay);
     }
 
-    // The objects of the source id and of the stage's type, with their points.
+    // The objects of the source id and of the stage's type in the road's parks, with their points: another road's
+    // objects of the same source id stay.
     void Delete(const VObjectStage& stage, const VObjectRow& row, std::int32_t id)
     {
-        const std::vector<VIBField> params{MakeInt32Param(stage.objectType), MakeInt32Param(id)};
+        const std::vector<VIBField> params{MakeInt32Param(stage.objectType), MakeInt32Param(id),
+                                           MakeInt64Param(roadId)};
+        const std::string ofRoad = "stw_object where enu_object_type_id = ? and bpd_id = ? and stw_park_id in "
+                                   "(select p.id from stw_park p join adm_station s on s.id = p.adm_station_id "
+                                   "where s.adm_road_id = ?)";
         try
         {
             context.database->ExecuteCachedWithParams(
-                transaction,
-                "delete from stw_point_to_object where stw_object_id in "
-                "(select id from stw_object where enu_object_type_id = ? and bpd_id = ?)",
+                transaction, "delete from stw_point_to_object where stw_object_id in (select id from " + ofRoad + ")",
                 params);
-            context.database->ExecuteCachedWithParams(
-                transaction, "delete from stw_object where enu_object_type_id = ? and bpd_id = ?", params);
+            context.database->ExecuteCachedWithParams(transaction, "delete from " + ofRoad, params);
             // Rare rows of update packages: the stored objects are looked through.
             std::erase_if(objects, [&](const auto& object)
                           { return std::get<1>(object.first) == stage.objectType && object.second.source == id; });
@@ -539,6 +541,8 @@ private:
     VSrvReporter& reporter;
     const VParkMap& parks;
     const VStationWayMap& ways;
+    // The ADM_ROAD id of the package's road.
+    std::int64_t roadId;
     VIBStatement object;
     VIBStatement point;
     std::map<VObjectKey, VStoredObject> objects;

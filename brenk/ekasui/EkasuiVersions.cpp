@@ -113,12 +113,16 @@ bool IsAfterHronoDate(const std::wstring& date, const std::wstring& threshold)
     return minute && *minute >= *stored;
 }
 
-bool PassesStoredVersion(VSrvReporter& reporter, const std::wstring& date, const std::wstring& threshold)
+bool PassesStoredVersion(VSrvReporter& reporter, const std::wstring& date, const std::wstring& threshold,
+                         const std::function<void()>& beforeReport)
 {
     if (IsAfterHronoDate(date, threshold))
         return true;
-    if (!MinuteOf(date, true))
-        reporter.Report(VSrvKind::Warning, srv_code::InvalidValue,
-                        L"Неполная дата изменения записи (HRONODATE): «" + date + L"». Запись не загружена.");
+    if (MinuteOf(date, true))
+        return false;
+    if (beforeReport)
+        beforeReport();
+    reporter.Report(VSrvKind::Warning, srv_code::InvalidValue,
+                    L"Неполная дата изменения записи (HRONODATE): «" + date + L"». Запись не загружена.");
     return false;
 }

@@ -8,6 +8,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -38,5 +39,7 @@ void SetEkasuiVersion(const boost::shared_ptr<VIBDatabase>& database, VIBTransac
 bool IsAfterHronoDate(const std::wstring& date, const std::wstring& threshold);
 
 // Whether a row of an update package passes the stored version (IsAfterHronoDate). A row left out because its
-// date is no full date and time, so that it cannot be told from the threshold, is reported as a warning.
-bool PassesStoredVersion(VSrvReporter& reporter, const std::wstring& date, const std::wstring& threshold);
+// date is no full date and time, so that it cannot be told from the threshold, is reported as a warning, after
+// beforeReport (an importer that holds rows back sends them first, so that the audit rows keep the file's order).
+bool PassesStoredVersion(VSrvReporter& reporter, const std::wstring& date, const std::wstring& threshold,
+                         const std::function<void()>& beforeReport = {});

@@ -22,7 +22,8 @@
 VEkasuiAdmBorderWriter::VEkasuiAdmBorderWriter(VEkasuiAdmRun& run)
     : run(run), context(run.context), transaction(run.transaction),
       batch(*context.database, transaction,
-            [this](VPendingBorder& sent, const std::exception_ptr& refusal) { Inserted(sent, refusal); })
+            [this](VPendingBorder& sent, const std::exception_ptr& refusal) { Inserted(sent, refusal); }),
+      rowSavepoint(*context.database, transaction)
 {
 }
 
@@ -109,6 +110,8 @@ void VEkasuiAdmBorderWriter::Inserted(const VPendingBorder& sent, const std::exc
         ++run.counters[sent.border.kind].bordersInserted;
         return;
     }
+    // An update border's stored borders of its source id come back before its audit row is written.
+    rowSavepoint.Refused();
     try
     {
         std::rethrow_exception(refusal);
@@ -139,15 +142,11 @@ void VEkasuiAdmBorderWriter::WriteBorders(const VEkasuiAdmPackage& package, cons
             {
                 const std::wstring message = AdmUnitMissingText(names, unitId);
                 Audit(border, srv_code::ParentMissing, message);
-                CountRow();
                 continue;
             }
             const auto period = Period(level, unitId, border);
             if (!period)
-            {
-                CountRow();
                 continue;
-            }
             if (context.filter != VEkasuiFilter::All && cleared.emplace(row->second, *period).second)
             {
                 // The borders sent before meet the rows as they were before this delete.
@@ -161,25 +160,20 @@ void VEkasuiAdmBorderWriter::WriteBorders(const VEkasuiAdmPackage& package, cons
             if (level == 0)
                 distanceKind = package.unitMaps[0].at(unitId).kind;
             InsertBorder(*insert, level, row->second, *period, distanceKind, border);
-            CountRow();
         }
         batch.Flush();
-        if (level == 0)
-            context.database->CommitRetaining(transaction);
     }
-}
-
-void VEkasuiAdmBorderWriter::CountRow()
-{
-    run.CountRow([this] { batch.Flush(); });
 }
 
 bool VEkasuiAdmBorderWriter::DeleteBorders(int level, std::int32_t source, const std::wstring& rowstamp)
 {
-    const std::string sql = "delete from " + AdmLevels()[level].borderTable + " where bpd_id = ?";
+    const VAdmLevel& names = AdmLevels()[level];
+    const std::string sql = "delete from " + names.borderTable + " where bpd_id = ? and " + names.unitColumn + " in (" +
+                            AdmRoadUnits(level) + ")";
     try
     {
-        context.database->ExecuteSqlWithParams(transaction, sql.c_str(), {MakeInt32Param(source)});
+        context.database->ExecuteCachedWithParams(transaction, sql,
+                                                  {MakeInt32Param(source), MakeInt64Param(run.roadId)});
         return true;
     }
     catch (const VException& error)
@@ -195,9 +189,10 @@ void VEkasuiAdmBorderWriter::UpdateBorder(VIBStatement& insert, int level, std::
                                           const VAdmBorder& border)
 {
     const VAdmLevel& names = AdmLevels()[level];
-    const std::string lookup = "select first 1 id from " + names.unitTable + " where ekasui_id = ?";
-    const auto row = ParseWholeInt64(
-        QueryFirstValueCached(*context.database, transaction, lookup, {MakeTextParam(std::to_wstring(unitId))}));
+    const std::string lookup =
+        "select first 1 id from " + names.unitTable + " where ekasui_id = ? and id in (" + AdmRoadUnits(level) + ")";
+    const auto row = ParseWholeInt64(QueryFirstValueCached(
+        *context.database, transaction, lookup, {MakeTextParam(std::to_wstring(unitId)), MakeInt64Param(run.roadId)}));
     if (!row)
     {
         const std::wstring message = AdmUnitMissingText(names, unitId);
@@ -205,15 +200,21 @@ void VEkasuiAdmBorderWriter::UpdateBorder(VIBStatement& insert, int level, std::
         return;
     }
     const auto period = Period(level, unitId, border);
-    if (!period || !DeleteBorders(level, border.sourceId,
-                                  border.rowstamp ? std::to_wstring(*border.rowstamp) : std::wstring(AdmMissing)))
+    if (!period)
         return;
     std::optional<std::int32_t> distanceKind;
     if (level == 0)
         distanceKind = ParseWholeInt32(QueryFirstValueCached(*context.database, transaction,
                                                              "select enu_dist_name_id from adm_distantion where id = ?",
                                                              {MakeInt64Param(*row)}));
-    // One border at a time: the next one's delete by source id must follow this insert.
-    InsertBorder(insert, level, *row, *period, distanceKind, border);
-    batch.Flush();
+    // The delete and the insert under one savepoint: a border that the database refuses keeps the stored ones of
+    // its source id. One border at a time: the next one's delete by source id must follow this insert.
+    rowSavepoint.Open();
+    if (DeleteBorders(level, border.sourceId,
+                      border.rowstamp ? std::to_wstring(*border.rowstamp) : std::wstring(AdmMissing)))
+    {
+        InsertBorder(insert, level, *row, *period, distanceKind, border);
+        batch.Flush();
+    }
+    rowSavepoint.Close();
 }

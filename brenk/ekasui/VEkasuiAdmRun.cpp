@@ -3,8 +3,6 @@
 #include "baselib/strlib/WholeNumbers.h"
 #include "brenk/ekasui/VEkasuiImportContext.h"
 #include "brenk/passport/VEkasuiXmlReader.h"
-#include "brenk/passport/VImportRun.h"
-#include "dblib/dblib/VIBDatabase.h"
 
 VEkasuiAdmRun::VEkasuiAdmRun(VEkasuiImportContext& context, VIBTransaction& transaction)
     : context(context), transaction(transaction),
@@ -12,13 +10,16 @@ VEkasuiAdmRun::VEkasuiAdmRun(VEkasuiImportContext& context, VIBTransaction& tran
 {
 }
 
-void VEkasuiAdmRun::CountRow(const std::function<void()>& beforeCommit)
+std::string AdmRoadUnits(int level)
 {
-    if (!StepCommitDue(commits, context.commitInterval))
-        return;
-    if (beforeCommit)
-        beforeCommit();
-    CommitStep(*context.database, transaction, VStepCommitKind::Retaining);
+    static const char* const units[] = {
+        "select id from adm_distantion where adm_road_id = ?",
+        "select u.id from adm_pchu u join adm_distantion d on d.id = u.adm_distantion_id where d.adm_road_id = ?",
+        "select p.id from adm_pd p join adm_pchu u on u.id = p.adm_pchu_id join adm_distantion d on d.id = "
+        "u.adm_distantion_id where d.adm_road_id = ?",
+        "select b.id from adm_pdb b join adm_pd p on p.id = b.adm_pd_id join adm_pchu u on u.id = p.adm_pchu_id "
+        "join adm_distantion d on d.id = u.adm_distantion_id where d.adm_road_id = ?"};
+    return units[level];
 }
 
 void VEkasuiAdmRun::AuditBorder(const VAdmBorder& border, VSrvKind kind, int code, const std::wstring& message,

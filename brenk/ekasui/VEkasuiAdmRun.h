@@ -9,7 +9,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -57,8 +56,6 @@ struct VEkasuiAdmRun
     // The audit writer of the entity "adm" in the transaction.
     VEkasuiAdmRun(VEkasuiImportContext& context, VIBTransaction& transaction);
 
-    // The row counter: a commit that keeps the transaction after every few thousand rows, after beforeCommit.
-    void CountRow(const std::function<void()>& beforeCommit = {});
     // An audit row of a border at its own start kilometre and metre.
     void AuditBorder(const VAdmBorder& border, VSrvKind kind, int code, const std::wstring& message,
                      const std::string& sql = {});
@@ -66,14 +63,16 @@ struct VEkasuiAdmRun
     VEkasuiImportContext& context;
     VIBTransaction& transaction;
     VSrvReporter reporter;
-    // The road of PODR.xml (SITEID) and its ADM_ROAD id: a full import only.
+    // The road of the package's first file (SITEID: PODR.xml of a full import, PODRGR.xml of an update) and its
+    // ADM_ROAD id.
     std::wstring road;
     std::int64_t roadId = 0;
     std::array<VAdmCounters, AdmKindCount> counters{};
-
-private:
-    std::uint16_t commits = 0;
 };
+
+// The ids of one road's units of the level, as a subquery of one parameter, the road's ADM_ROAD id: units of two
+// roads may carry the same EKASUI id and their borders the same source id.
+std::string AdmRoadUnits(int level);
 
 // The text of an attribute that the row lacks.
 inline constexpr wchar_t AdmMissing[] = L"NULL";

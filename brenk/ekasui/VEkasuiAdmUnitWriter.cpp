@@ -24,20 +24,16 @@ VEkasuiAdmUnitWriter::VEkasuiAdmUnitWriter(VEkasuiAdmRun& run, const VEkasuiAdmP
 
 void VEkasuiAdmUnitWriter::RemoveOldStructure()
 {
-    static const char* const statements[] = {
-        "delete from tpl_pdb_section where adm_pdb_id in (select b.id from adm_pdb b join adm_pd p on p.id = "
-        "b.adm_pd_id join adm_pchu u on u.id = p.adm_pchu_id join adm_distantion d on d.id = u.adm_distantion_id "
-        "where d.adm_road_id = ?)",
-        "delete from tpl_pd_section where adm_pd_id in (select p.id from adm_pd p join adm_pchu u on u.id = "
-        "p.adm_pchu_id join adm_distantion d on d.id = u.adm_distantion_id where d.adm_road_id = ?)",
-        "delete from tpl_pchu_section where adm_pchu_id in (select u.id from adm_pchu u join adm_distantion d on "
-        "d.id = u.adm_distantion_id where d.adm_road_id = ?)",
-        "delete from tpl_dist_section where adm_distantion_id in (select id from adm_distantion where "
-        "adm_road_id = ?)",
-        "delete from adm_distantion where adm_road_id = ?"};
-    for (const char* statement : statements)
-        context.database->ExecuteSqlWithParams(transaction, statement, {MakeInt64Param(run.roadId)});
-    context.database->CommitRetaining(transaction);
+    // The borders of each level first, from the lowest; the units below the distances go with the distances.
+    for (int level = AdmLevelCount - 1; level >= 0; --level)
+    {
+        const VAdmLevel& names = AdmLevels()[level];
+        const std::string sql =
+            "delete from " + names.borderTable + " where " + names.unitColumn + " in (" + AdmRoadUnits(level) + ")";
+        context.database->ExecuteSqlWithParams(transaction, sql.c_str(), {MakeInt64Param(run.roadId)});
+    }
+    context.database->ExecuteSqlWithParams(transaction, "delete from adm_distantion where adm_road_id = ?",
+                                           {MakeInt64Param(run.roadId)});
 }
 
 std::optional<std::int64_t> VEkasuiAdmUnitWriter::StoredUnit(int level, std::int64_t parent, const std::wstring& code)
@@ -193,7 +189,6 @@ void VEkasuiAdmUnitWriter::WriteDistances(std::int64_t nod)
             ++run.counters[AdmUnitKind(0, unit.kind)].unitsInserted;
         else
             ++missing;
-        run.CountRow();
     }
     VLogStream(LogLevelDebug) << L"Not inserted dist count: " << missing;
 }
@@ -272,8 +267,6 @@ void VEkasuiAdmUnitWriter::WriteUnits(int level)
             ++run.counters[AdmUnitKind(level)].unitsInserted;
         else
             ++missing;
-        run.CountRow();
     }
     VLogStream(LogLevelDebug) << L"Not inserted " << AdmLevels()[level].debugName << L" count: " << missing;
-    context.database->CommitRetaining(transaction);
 }

@@ -28,7 +28,7 @@ VGorsRow AdmUnitRow(const VAdmTestUnit& unit)
 VGorsRow AdmBorderRow(const VAdmTestBorder& border)
 {
     VGorsRow row;
-    Add(row, "SITEID", "1");
+    Add(row, "SITEID", border.site);
     Add(row, "TYPE", border.type);
     Add(row, "ID", border.id);
     Add(row, "UP_NOM", border.direction);

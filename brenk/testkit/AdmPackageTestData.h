@@ -38,6 +38,7 @@ struct VAdmTestBorder
     std::string podrgrId;
     std::string rowstamp = "200";
     std::string isDelete = "-";
+    std::string site = "1";
 };
 
 // The attributes of the rows as WriteEkasuiRows writes them.

@@ -1,13 +1,24 @@
 #include "brenk/ekasui/EkasuiAdmImport.h"
+#include "brenk/ekasui/EkasuiEntityImporters.h"
 #include "brenk/ekasui/tests/EkasuiTestDatabase.h"
 #include "brenk/testkit/AdmPackageTestData.h"
 
 #include "baselib/folders/tests/FileBytes.h"
 #include "baselib/strlib/Strings.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/tests/VIBTestDatabase.h"
+
+#include <boost/make_shared.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <thread>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -501,4 +512,101 @@ TEST_F(EkasuiAdmImport, ARefusedBorderIsReportedInItsPlaceAmongTheOthersAndTheRe
                                         StoredDistBorders[1], StoredDistBorders[2]}));
     EXPECT_EQ(Rows(PdbBorders), StoredPdbBorders);
     EXPECT_TRUE(Contains(Audit(), "I|-1|NULL|NULL|NULL|Импортировано ПЧ: 1 из 1 (границ 2 из 4)"));
+}
+
+// An update border that the database refuses (it would start where another border of the way's period starts)
+// keeps the stored border of its source id, and the refusal is reported.
+TEST_F(EkasuiAdmImport, AnUpdateBorderThatTheDatabaseRefusesKeepsTheStoredBorderOfItsSourceId)
+{
+    WritePackage(Units(), FullBorders());
+    Run(AdmImporter);
+    const Lines stored = Rows(DistBorders);
+    WritePackage({}, {{"ПЧ", "20", "11000", "1", "1", "0", "40", "0", "1002", "220", "0"}});
+    Run(AdmImporter);
+    EXPECT_EQ(Rows(DistBorders), stored);
+    EXPECT_EQ(Rows("select count(*) from srv_report where code_bug = -32766"), Lines{"1"});
+}
+
+TEST_F(EkasuiAdmImport, AnUpdateOfOneRoadChangesOnlyTheBordersUnderItsOwnUnits)
+{
+    WritePackage(Units(), FullBorders());
+    Run(AdmImporter);
+    // Road 2's ПЧ carries the same EKASUI id as road 1's, its border on way 2 the source id of one of road 1's.
+    Exec("update adm_distantion set ekasui_id = '20' where id = 200");
+    Exec("update tpl_dist_section set bpd_id = 1002 where adm_distantion_id = 200");
+    const std::string borders = "select r.code, s.bpd_id, w.code, s.start_km, s.end_km from tpl_dist_section s join "
+                                "adm_distantion d on d.id = s.adm_distantion_id join adm_road r on r.id = "
+                                "d.adm_road_id join tpl_dist_section_period p on p.id = s.tpl_dist_section_period_id "
+                                "join adm_way w on w.id = p.adm_way_id order by r.code, s.bpd_id";
+    const Lines ownBorders{"1|1001|1|1|50", "1|1002|1|50|100", "1|1003|" + Main2 + "|0|30"};
+    ASSERT_EQ(Rows(borders), (Lines{ownBorders[0], ownBorders[1], ownBorders[2], "2|1002|" + Main2 + "|100|200"}));
+
+    // Road 2's update: its border 1002 deleted, a border 1003 of its ПЧ "20" on way 1 from kilometre 200.
+    VAdmTestBorder deleted{"ПЧ", "20", Quote, Main2, "100", "0", "200", "0", "1002", "300", "1"};
+    VAdmTestBorder added{"ПЧ", "20", "11000", "1", "200", "0", "310", "0", "1003", "301", "0"};
+    deleted.site = added.site = "2";
+    WritePackage({}, {deleted, added});
+    Run(AdmImporter);
+    EXPECT_EQ(Rows(borders), (Lines{ownBorders[0], ownBorders[1], ownBorders[2], "2|1003|1|200|310"}));
+    EXPECT_EQ(Rows("select count(*) from srv_report where type_bug = 'E'"), Lines{"0"});
+}
+
+// A kill while a full import has removed the road's old structure and not yet committed the new one: the old one
+// stays, so that another road's import of a shared way keeps this road's stretch, and the rerun stores the package.
+TEST_F(EkasuiAdmImport, AKillInsideAFullImportLeavesTheOldStructureAndTheRerunStoresTheNew)
+{
+    WritePackage(Units(), FullBorders());
+    Run(AdmImporter);
+    // Way 2 is road 1's to kilometre 30 (its ПЧ "7"), road 2's from kilometre 100; each road has a row there.
+    const auto nakl = [](const std::string& road, const std::string& id, const std::string& km)
+    {
+        return VGorsRow{{"SITEID", road}, {"UP_NOM", Quote}, {"PUT_NOM", Main2}, {"NAKLID", id}, {"BEGIN_KM", km},
+                        {"BEGIN_M", "0"}, {"END_KM", km},    {"END_M", "500"},   {"TYPE", "0"}};
+    };
+    Write("NAKL", {nakl("1", "301", "10")});
+    Run(BoltslotImporter);
+    const Lines foreign = Foreign();
+
+    // The rerun waits for the stored version of its units, which this test holds, after it removed the old
+    // structure; there it is killed.
+    VIBTransaction hold;
+    database->StartTransaction(hold);
+    database->ExecuteImmediate(hold, "update srv_ekasui set import_num = import_num where entity = 'podr'");
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        const auto settings = VTestDbSettings::FromEnvironment();
+        const auto own = boost::make_shared<VIBDatabase>();
+        own->Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
+                     settings.password.c_str(), VConnectLogging::Quiet);
+        context.database = own;
+        RunRenumbered();
+        ::_exit(0);
+    }
+    ASSERT_GT(child, 0);
+    const std::string waiting = "select count(*) from mon$statements where mon$state = 1 and mon$attachment_id <> "
+                                "current_connection and mon$sql_text containing 'srv_ekasui'";
+    bool blocked = false;
+    for (int i = 0; i < 3000 && !blocked; ++i)
+    {
+        blocked = Rows(waiting) == Lines{"1"};
+        if (!blocked)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    database->Rollback(hold);
+    ASSERT_TRUE(blocked) << "the import reached the stored version";
+    ExpectFullPackageStored();
+
+    // Road 2's full file of the way keeps road 1's row on road 1's stretch; the rerun stores the package.
+    Write("NAKL", {nakl("2", "301", "150")});
+    Run(BoltslotImporter);
+    WritePackage(Units(), FullBorders());
+    Run(AdmImporter);
+    ExpectFullPackageStored();
+    EXPECT_EQ(Foreign(), foreign);
+    EXPECT_EQ(Rows(PeriodRowsQuery("apr_boltslot", "t.bpd_id, t.start_km")),
+              (Lines{Quote + "|" + Main2 + "|301|10", Quote + "|" + Main2 + "|301|150"}));
 }

@@ -208,6 +208,27 @@ TEST_F(EkasuiCurveImport, AnUpdateRowThatTheDatabaseRefusesLeavesTheStoredCurveO
     EXPECT_EQ(audit.back(), "I|-1|NULL|NULL|NULL|Импортировано кривых ЕКАСУИ: 1 из 2");
 }
 
+// An update curve whose stored curves the database keeps is reported at its own row, also when the rows of its
+// way went to the server together and come again one by one once the next way's row is read.
+TEST_F(EkasuiCurveImport, AnUpdateCurveWhoseStoredCurvesCannotGoIsReportedAtItsOwnRow)
+{
+    Write("CURVES", {Curve("c1", "A-1", "12"), Curve("c2", Hostile, "13")});
+    Run(CurveImporter);
+    Exec("create exception tg_curve_kept 'Удаление запрещено'");
+    Exec("create trigger tg_keep_c1 for apr_ekasui_curve before delete as begin if (old.curve_id = 'c1') then "
+         "exception tg_curve_kept; end");
+    const VGorsRow deleted{{"ISDELETE", "1"}, {"HRONODATE", "2024-02-01T00:00:00"}};
+    const VGorsRow changed{{"ISDELETE", "0"}, {"HRONODATE", "2024-02-01T00:00:00"}};
+    Write("CURVES", {Curve("c1", "A-1", "12", deleted), Curve("c2", Hostile, "40", changed)}, "2024-02-02T00:00:00");
+    Run(CurveImporter);
+    Exec("drop trigger tg_keep_c1");
+    Exec("drop exception tg_curve_kept");
+    EXPECT_EQ(Rows("select km, m from srv_report where type_bug = 'W'"), Lines{"12|100"});
+    EXPECT_EQ(Rows("select adm_ekasui_code_id, curve_id, start_km from apr_ekasui_curve where curve_id <> 'stored' "
+                   "order by 1"),
+              (Lines{"1|c1|12", "2|c2|40"}));
+}
+
 TEST_F(EkasuiCurveImport, AFullImportWhoseCurvesOfAWayTheDatabaseRefusesKeepsTheWaysStoredCurves)
 {
     Exec("alter table apr_ekasui_curve add constraint tg_no_radius_13 check (radius <> 13)");

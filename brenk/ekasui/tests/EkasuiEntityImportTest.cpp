@@ -4,6 +4,7 @@
 #include "brenk/ekasui/tests/EkasuiTestDatabase.h"
 
 #include "baselib/strlib/Strings.h"
+#include "brenk/passport/SrvCodes.h"
 #include "brenk/testkit/EkasuiPackageTestData.h"
 
 #include <chrono>
@@ -640,4 +641,147 @@ TEST_F(EkasuiEntityImport, ARoadsFileReplacesOnlyItsOwnStretchOfAWayThatTwoRoads
     Write("KM", {km("1", "3", "11")});
     Run(KmImporter);
     EXPECT_EQ(Rows(kilometres), (Lines{"11000|1|2|60", "11000|1|3|11"}));
+}
+
+// Road 78's rows on a direction of its own that has no distance sections: road 77's update deletes and replaces
+// only the rows that road 77's packages stored, whatever the sections say.
+TEST_F(EkasuiEntityImport, AnUpdateLeavesAnotherRoadsRowsOnADirectionWithoutSections)
+{
+    Exec("insert into adm_road (id, code, name) values (77, '77', 'Семьдесят седьмая')");
+    Exec("insert into adm_road (id, code, name) values (78, '78', 'Семьдесят восьмая')");
+    Exec("insert into adm_nod (id, adm_road_id, code, name) values (770, 77, '4', 'По умолчанию')");
+    Exec("insert into adm_distantion (id, adm_road_id, adm_nod_id, code, name) values (770, 77, 770, '7', 'ПЧ')");
+    Exec("insert into tpl_dist_section_period (id, adm_way_id, start_date) values (770, 1, '2000-01-01')");
+    Exec("insert into tpl_dist_section (tpl_dist_section_period_id, adm_distantion_id, start_km, start_m, end_km, "
+         "end_m) values (770, 770, 0, 0, 100, 0)");
+    AddWay(3, "30078", 0, 3, "1");
+    const auto ofRoad = [](const std::string& road, VGorsRow row)
+    {
+        row.front().second = road;
+        return row;
+    };
+    const VGorsRow type{{"TYPE", "0"}};
+    Write("NAKL", {ofRoad("77", Section("NAKLID", "301", "11000", "1", "10", "0", "11", "0", type)),
+                   ofRoad("77", Section("NAKLID", "302", "11000", "1", "12", "0", "13", "0", type))});
+    Run(BoltslotImporter);
+    Write("NAKL", {ofRoad("78", Section("NAKLID", "301", "30078", "1", "20", "0", "21", "0", type)),
+                   ofRoad("78", Section("NAKLID", "302", "30078", "1", "22", "0", "23", "0", type))});
+    Run(BoltslotImporter);
+    const std::string rows = PeriodRowsQuery("apr_boltslot", "t.bpd_id, t.start_km");
+    ASSERT_EQ(Rows(rows), (Lines{"11000|1|301|10", "30078|1|301|20", "11000|1|302|12", "30078|1|302|22"}));
+
+    const VGorsRow changed{{"TYPE", "0"}, {"HRONODATE", "2024-02-01T00:00:00"}};
+    VGorsRow deleted = changed;
+    deleted.emplace_back("ISDELETE", "1");
+    VGorsRow updated = changed;
+    updated.emplace_back("ISDELETE", "0");
+    Write("NAKL",
+          {ofRoad("77", Section("NAKLID", "301", "11000", "1", "10", "0", "11", "0", deleted)),
+           ofRoad("77", Section("NAKLID", "302", "11000", "1", "14", "0", "15", "0", updated))},
+          "2024-02-01T00:00:00");
+    Run(BoltslotImporter);
+    EXPECT_EQ(Rows(rows), (Lines{"30078|1|301|20", "30078|1|302|22", "11000|1|302|14"}));
+    EXPECT_EQ(Rows("select bpd_id, ekasui_road_id from apr_boltslot order by ekasui_road_id, bpd_id"),
+              (Lines{"302|77", "301|78", "302|78"}));
+}
+
+// An update's rows of one way go to the server together: a deleted row, a source id given twice (the later row
+// wins) and a row that the database refuses (its stored row stays) end as they would row by row.
+TEST_F(EkasuiEntityImport, AnUpdateOfAWaysRowsEndsAsItsRowsOneByOne)
+{
+    Exec("alter table apr_boltslot add constraint tg_no_slot_33 check (start_km <> 33)");
+    const VGorsRow type{{"TYPE", "0"}};
+    Write("NAKL", {Section("NAKLID", "501", "11000", "1", "10", "0", "11", "0", type),
+                   Section("NAKLID", "502", "11000", "1", "20", "0", "21", "0", type),
+                   Section("NAKLID", "503", "11000", "1", "30", "0", "31", "0", type)});
+    Run(BoltslotImporter);
+    const VGorsRow changed{{"TYPE", "0"}, {"ISDELETE", "0"}, {"HRONODATE", "2024-02-01T00:00:00"}};
+    VGorsRow deleted = changed;
+    deleted[1].second = "1";
+    Write("NAKL",
+          {Section("NAKLID", "501", "11000", "1", "11", "0", "12", "0", changed),
+           Section("NAKLID", "502", "11000", "1", "20", "0", "21", "0", deleted),
+           Section("NAKLID", "503", "11000", "1", "33", "0", "34", "0", changed),
+           Section("NAKLID", "501", "11000", "1", "12", "0", "13", "0", changed)},
+          "2024-02-01T00:00:00");
+    Exec("delete from srv_report");
+    Run(BoltslotImporter);
+    Exec("alter table apr_boltslot drop constraint tg_no_slot_33");
+    EXPECT_EQ(Rows(PeriodRowsQuery("apr_boltslot", "t.bpd_id, t.start_km")),
+              (Lines{"11000|1|501|12", "11000|1|503|30"}));
+    const Lines audit = Audit();
+    ASSERT_GE(audit.size(), 2u);
+    EXPECT_EQ(audit[audit.size() - 2].substr(0, 19), "E|-32766|33|0|NULL|");
+    EXPECT_EQ(audit.back(), "I|-1|NULL|NULL|NULL|Импортировано диаметров отверстий: 2 из 4");
+}
+
+// The audit rows of an update come in the order of its rows, as they would row by row: a row of a way that the
+// database refuses before the warnings of the next rows, one of an incomplete change date on the same way and one
+// of a direction whose type is unknown.
+TEST_F(EkasuiEntityImport, AnUpdatesAuditRowsFollowTheOrderOfItsRows)
+{
+    Exec("alter table apr_boltslot add constraint tg_no_slot_33 check (start_km <> 33)");
+    const VGorsRow type{{"TYPE", "0"}};
+    Write("NAKL", {Section("NAKLID", "501", "11000", "1", "10", "0", "11", "0", type)});
+    Run(BoltslotImporter);
+    const VGorsRow changed{{"TYPE", "0"}, {"ISDELETE", "0"}, {"HRONODATE", "2024-02-01T00:00:00"}};
+    VGorsRow incomplete = changed;
+    incomplete[2].second = "2024-02-01";
+    Write("NAKL",
+          {Section("NAKLID", "501", "11000", "1", "33", "0", "34", "0", changed),
+           Section("NAKLID", "502", "11000", "1", "40", "0", "41", "0", incomplete),
+           Section("NAKLID", "503", "99999", "1", "50", "0", "51", "0", changed)},
+          "2024-02-01T00:00:00");
+    context.filter = VEkasuiFilter::MainOnly;
+    Run(BoltslotImporter);
+    Exec("alter table apr_boltslot drop constraint tg_no_slot_33");
+    Lines codes;
+    for (const std::string& line : Audit())
+        if (!line.starts_with("I|"))
+            codes.push_back(line.substr(0, line.find('|', 2)));
+    EXPECT_EQ(codes, (Lines{"E|-32766", "W|" + std::to_string(srv_code::InvalidValue),
+                            "W|" + std::to_string(srv_code::DirectionUnknown)}));
+    EXPECT_EQ(Rows(PeriodRowsQuery("apr_boltslot", "t.bpd_id, t.start_km")), Lines{"11000|1|501|10"});
+}
+
+// A database made before the tables carried the road that stored their rows: the rows go in without it, and an
+// update tells another road's rows by the distance sections of their ways.
+class EkasuiEntityImportOnAnEarlierSchema : public EkasuiEntityImport
+{
+protected:
+    void SetUp() override
+    {
+        EkasuiEntityImport::SetUp();
+        for (const std::string& key :
+             Rows("select trim(c.rdb$constraint_name) from rdb$relation_constraints c join rdb$index_segments s on "
+                  "s.rdb$index_name = c.rdb$index_name where c.rdb$relation_name = 'APR_BOLTSLOT' and "
+                  "c.rdb$constraint_type = 'FOREIGN KEY' and s.rdb$field_name = 'EKASUI_ROAD_ID'"))
+            Exec("alter table apr_boltslot drop constraint " + key);
+        Exec("alter table apr_boltslot drop ekasui_road_id");
+    }
+};
+
+TEST_F(EkasuiEntityImportOnAnEarlierSchema, AnUpdateTellsAnotherRoadsRowsByTheirSections)
+{
+    Exec("insert into adm_road (id, code, name) values (2, '2', 'Вторая')");
+    Exec("insert into adm_nod (id, adm_road_id, code, name) values (200, 2, '5', 'Вторая НОД')");
+    Exec("insert into adm_distantion (id, adm_road_id, adm_nod_id, code, name) values (200, 2, 200, '7', 'Чужая')");
+    Exec("insert into tpl_dist_section_period (id, adm_way_id, start_date) values (200, 2, '2000-01-01')");
+    Exec("insert into tpl_dist_section (tpl_dist_section_period_id, adm_distantion_id, start_km, start_m, end_km, "
+         "end_m) values (200, 200, 1, 0, 100, 0)");
+    const std::string other = "О'Кей";
+    const std::string otherWay = "Главный №2";
+    const VGorsRow type{{"TYPE", "0"}};
+    VGorsRow second = Section("NAKLID", "301", other, otherWay, "20", "0", "21", "0", type);
+    second.front().second = "2";
+    Write("NAKL", {Section("NAKLID", "301", "11000", "1", "10", "0", "11", "0", type)});
+    Run(BoltslotImporter);
+    Write("NAKL", {second});
+    Run(BoltslotImporter);
+    VGorsRow deleted{{"TYPE", "0"}, {"ISDELETE", "1"}, {"HRONODATE", "2024-02-01T00:00:00"}};
+    Write("NAKL", {Section("NAKLID", "301", "11000", "1", "10", "0", "11", "0", deleted)}, "2024-02-01T00:00:00");
+    Run(BoltslotImporter);
+    EXPECT_EQ(Rows(PeriodRowsQuery("apr_boltslot", "t.bpd_id, t.start_km")),
+              Lines{other + "|" + otherWay + "|301|20"});
+    EXPECT_EQ(Rows("select count(*) from srv_report where type_bug in ('E', 'W')"), Lines{"0"});
 }

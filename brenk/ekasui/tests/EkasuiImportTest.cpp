@@ -184,8 +184,21 @@ TEST_F(EkasuiImport, PackageChecksStopOnEveryDefect)
          "E|-25|Версия данного обновления БПД ЕКАСУИ более старая, чем версия уже импортированной БПД.",
          L"Версия данного обновления БПД ЕКАСУИ более старая,\nчем версия уже импортированной БПД.\nОбновление БПД "
          L"невозможно."},
-        {"a road of no railway", L"bpd_5_2024", false, [] {}, "I|-1|Полный импорт",
+        {"a road of no railway", L"bpd_5_2024", false,
+         [this]
+         {
+             auto rows = Directions;
+             for (VGorsRow& row : rows)
+                 row.back().second = "5";
+             WriteEkasuiRows(folder / "UP.xml", "UP", rows);
+         },
+         "I|-1|Полный импорт",
          L"Перед импортом этой БПД ЕКАСУИ необходимо создать дорогу с номером 5"},
+        {"a package name of another road than its files", L"bpd_76_2024", false, [] {},
+         "E|-8|Номер дороги в имени пакета (76) не совпадает с номером дороги в файлах пакета (SITEID = 17). Импорт "
+         "БПД невозможен.",
+         L"Номер дороги в имени пакета (76) не совпадает с номером дороги в файлах пакета (SITEID = 17). Импорт БПД "
+         L"невозможен."},
         {"no WAY.xml", L"export.zip", false, [this] { std::filesystem::remove(folder / "WAY.XML"); },
          "E|-2|Файл WAY.xml не существует.", L""},
     };

@@ -173,6 +173,27 @@ TEST_F(EkasuiParkImport, AnUpdatePackageDeletesTheObjectsOfItsMarkedRowsOnly)
     EXPECT_EQ(Rows("select count(*) from stw_point_to_object where stw_object_id is null"), Lines{"0"});
 }
 
+TEST_F(EkasuiParkImport, AnUpdateDeletesOnlyTheObjectsOfItsOwnRoad)
+{
+    WritePackage();
+    Run(ParkImporter);
+    // Road 2's station has a switch of the same source id as road 1's switch 301.
+    Exec("insert into adm_road (id, code, name) values (2, '2', 'Вторая')");
+    Exec("insert into adm_station (id, code, name, adm_road_id) values (900, '900000', 'Чужая', 2)");
+    Exec("insert into stw_park (id, adm_station_id, code, name) values (900, 900, '01', 'Чужой')");
+    Exec("insert into stw_object (stw_park_id, enu_object_type_id, name, bpd_id) values (900, 1, '5', 301)");
+    Write("UP", {Update(Park("12345601", ParkName), "2030-01-01T00:00:00")});
+    Write("WAY", {Update(Way("12345601", "1", "Прочий"), "2030-01-01T00:00:00")});
+    Write("STR", {Update(Switch("301", "12345601", "1", "5", "3", "2"), "2030-01-01T00:00:00")});
+    Write("ISO", {Update(Joint("501", "12345601", "1", "10"), "2000-01-01T00:00:00")});
+    std::filesystem::remove(folder / "ISSOEXT.xml");
+    context.importNumber = -2;
+    Run(ParkImporter);
+    EXPECT_EQ(Rows("select p.code, o.name, o.bpd_id from stw_object o join stw_park p on p.id = o.stw_park_id "
+                   "where o.enu_object_type_id = 1 order by p.code, o.name"),
+              (Lines{"00|7|303", "01|5|301"}));
+}
+
 TEST_F(EkasuiParkImport, ARefusedPointLeavesNoObjectBehind)
 {
     Write("UP", {Park("12345601", ParkName)});

@@ -154,6 +154,32 @@ TEST_F(EkasuiStationBoundaryImport, AnUpdatePackagePutsEachBoundaryInPlaceOfTheS
     }
 }
 
+TEST_F(EkasuiStationBoundaryImport, AnImportLeavesAnotherRoadsBoundariesOfTheSameWay)
+{
+    // Road 2's station holds a boundary of the same source id on way 1.
+    Exec("insert into adm_road (id, code, name) values (2, '2', 'Вторая')");
+    Exec("insert into adm_station (id, code, name, adm_road_id, enu_station_type_id) values (900, '88', 'Чужая', 2, "
+         "1)");
+    Exec("insert into tpl_station_section (tpl_station_section_period_id, adm_station_id, start_km, start_m, end_km, "
+         "end_m, axis_km, axis_m, bpd_id) values ((select id from tpl_station_section_period where adm_way_id = 1), "
+         "900, 50, 0, 51, 0, 50, 500, 501)");
+    const std::string foreign = "select bpd_id, start_km from tpl_station_section where adm_station_id = 900";
+    Write("STR", {Switch("42", "11000", "1", "5", "900"), Switch("42", "11000", "1", "6", "100")});
+    Write("STANKM", {Axis("42", "11000", "6", "0", "501")});
+    Run(StationBoundaryImporter);
+    EXPECT_EQ(Rows(foreign), Lines{"501|50"});
+    Write("STR",
+          {Switch("42", "11000", "1", "5", "800", {{"ISDELETE", "0"}}),
+           Switch("42", "11000", "1", "6", "200", {{"ISDELETE", "0"}})},
+          "2024-02-01T00:00:00");
+    Write("STANKM", {Axis("42", "11000", "6", "10", "501", {{"ISDELETE", "0"}})}, "2024-02-01T00:00:00");
+    Run(StationBoundaryImporter);
+    EXPECT_EQ(Rows(foreign), Lines{"501|50"});
+    EXPECT_EQ(Rows("select start_km, cast(start_m as integer) from tpl_station_section where bpd_id = 501 and "
+                   "adm_station_id <> 900"),
+              Lines{"5|800"});
+}
+
 TEST_F(EkasuiStationBoundaryImport, AFullImportEmptiesAPeriodOnlyForAValidBoundaryOfIt)
 {
     Write("STR", {Switch("42", "11000", "1", "5", "900"), Switch("42", "11000", "1", "6", "100"),
