@@ -43,8 +43,11 @@ protected:
         const auto* box = dynamic_cast<const wxMessageDialogBase*>(dialog);
         if (recordersAlive > 0 || box == nullptr)
             return wxID_NONE;
-        const std::string text = "a message box that no test answers: [" + box->GetTitle().utf8_string() + ": " +
-                                 box->GetMessage().utf8_string() + " " + box->GetExtendedMessage().utf8_string() + "]";
+        std::string text = "a message box that no test answers: [" + box->GetTitle().utf8_string() + ": " +
+                           box->GetMessage().utf8_string();
+        if (!box->GetExtendedMessage().empty())
+            text += " " + box->GetExtendedMessage().utf8_string();
+        text += "]";
         std::fprintf(stderr, "%s\n", text.c_str());
         ADD_FAILURE() << text;
         return wxID_CANCEL;
