@@ -15,21 +15,31 @@
 
 namespace
 {
-// A native message box of the toolkit runs the dialog loop of GTK, not a modal loop of its own: it ends on a
-// response of its GTK dialog. The call is looked up in the GTK library that the toolkit has loaded.
-void CancelNativeDialog(wxDialog& dialog)
-{
-    using Response = void (*)(void* gtkDialog, int response);
-    constexpr int GtkResponseCancel = -6;
-    if (auto* respond = reinterpret_cast<Response>(::dlsym(RTLD_DEFAULT, "gtk_dialog_response"));
-        respond != nullptr && dialog.GetHandle() != nullptr)
-        respond(dialog.GetHandle(), GtkResponseCancel);
-}
-
-// The toolkit's calls looked up as above: a null one is a toolkit without them.
+// The toolkit's calls, looked up in the GTK library that the toolkit has loaded: a null one is a toolkit without them.
 template <typename Call> Call ToolkitCall(const char* name)
 {
     return reinterpret_cast<Call>(::dlsym(RTLD_DEFAULT, name));
+}
+
+// Whether the window of the toolkit is a GTK dialog.
+bool IsGtkDialog(void* window)
+{
+    using TypeOf = unsigned long (*)();
+    using IsA = int (*)(void* instance, unsigned long type);
+    const auto dialogType = ToolkitCall<TypeOf>("gtk_dialog_get_type");
+    const auto isA = ToolkitCall<IsA>("g_type_check_instance_is_a");
+    return window != nullptr && dialogType != nullptr && isA != nullptr && isA(window, dialogType()) != 0;
+}
+
+// A GTK dialog (a native message box of the toolkit, a dialog of the toolkit's own) runs the dialog loop of GTK, not
+// a modal loop of the suite: it ends on a response, here the one of its cancel button. A dialog of the toolkit that
+// is no GTK dialog (the print dialog's wrapper) ends with the GTK dialog it shows.
+void RespondCancel(void* window)
+{
+    using Response = void (*)(void* gtkDialog, int response);
+    constexpr int GtkResponseCancel = -6;
+    if (const auto respond = ToolkitCall<Response>("gtk_dialog_response"); respond != nullptr && IsGtkDialog(window))
+        respond(window, GtkResponseCancel);
 }
 
 // A context menu shown by a command runs the events inside the call that shows it, holding the pointer's grab: it is
@@ -60,6 +70,55 @@ bool DispatchIsNested()
     using Depth = int (*)();
     const auto depth = ToolkitCall<Depth>("g_main_depth");
     return depth != nullptr && depth() > 1;
+}
+
+// A list of the toolkit's library, as its calls hand one over.
+struct VToolkitList
+{
+    void* data;
+    VToolkitList* next;
+    VToolkitList* prev;
+};
+
+// The modal dialogs of the toolkit's own that are on the screen and are none of the dialogs given (the suite's,
+// answered through their own loops): the file chooser's overwrite question, the print dialog of a print command. Each
+// runs the dialog loop of GTK inside the call that shows it, with nothing of the suite above it; none when the toolkit
+// lacks the calls.
+std::vector<void*> ToolkitDialogs(const std::vector<wxDialog*>& known)
+{
+    using List = VToolkitList* (*)();
+    using Free = void (*)(VToolkitList * list);
+    using Flag = int (*)(void* widget);
+    const auto toplevels = ToolkitCall<List>("gtk_window_list_toplevels");
+    const auto freeList = ToolkitCall<Free>("g_list_free");
+    const auto mapped = ToolkitCall<Flag>("gtk_widget_get_mapped");
+    const auto modal = ToolkitCall<Flag>("gtk_window_get_modal");
+    std::vector<void*> dialogs;
+    if (toplevels == nullptr || freeList == nullptr || mapped == nullptr || modal == nullptr)
+        return dialogs;
+    VToolkitList* windows = toplevels();
+    for (const VToolkitList* item = windows; item != nullptr; item = item->next)
+    {
+        void* window = item->data;
+        const bool ours = std::any_of(known.begin(), known.end(),
+                                      [window](const wxDialog* dialog) { return dialog->GetHandle() == window; });
+        if (!ours && IsGtkDialog(window) && mapped(window) != 0 && modal(window) != 0)
+            dialogs.push_back(window);
+    }
+    freeList(windows);
+    return dialogs;
+}
+
+// Of the dialogs, the innermost: the one that no other is transient for (a question over its chooser).
+void* InnermostOf(const std::vector<void*>& dialogs)
+{
+    using Parent = void* (*)(void* window);
+    const auto transientFor = ToolkitCall<Parent>("gtk_window_get_transient_for");
+    for (void* dialog : dialogs)
+        if (std::none_of(dialogs.begin(), dialogs.end(),
+                         [&](void* other) { return transientFor != nullptr && transientFor(other) == dialog; }))
+            return dialog;
+    return dialogs.empty() ? nullptr : dialogs.back();
 }
 
 // The programs' exit command: a close that no window refuses.
@@ -143,6 +202,10 @@ void VProgramTermination::Proceed()
 
 bool VProgramTermination::EndInnermostDialog()
 {
+    // A dialog of the toolkit's own lies above every dialog of the suite and every operation: the call that shows it
+    // returns only once it is answered.
+    if (EndToolkitDialog())
+        return true;
     const std::size_t under = operations.empty() ? 0 : operations.back()->under;
     if (open.size() <= under)
         return false;
@@ -153,9 +216,39 @@ bool VProgramTermination::EndInnermostDialog()
         if (ending->IsModal())
             ending->EndModal(wxID_CANCEL);
         else
-            CancelNativeDialog(*ending);
+            RespondCancel(ending->GetHandle());
     }
     return true;
+}
+
+bool VProgramTermination::EndToolkitDialog()
+{
+    const std::vector<void*> dialogs = ToolkitDialogs(open);
+    if (dialogs.empty())
+    {
+        answered = nullptr;
+        return false;
+    }
+    // One answered is still on its way out: its unmapping takes the end on.
+    if (std::find(dialogs.begin(), dialogs.end(), answered) != dialogs.end())
+        return true;
+    using Connect = unsigned long (*)(void* instance, const char* signal, void (*handler)(void*, void*), void* data,
+                                      void* destroyData, int flags);
+    const auto connect = ToolkitCall<Connect>("g_signal_connect_data");
+    if (connect == nullptr)
+        return false;
+    answered = InnermostOf(dialogs);
+    connect(answered, "unmap", &VProgramTermination::OnToolkitDialogUnmapped, nullptr, nullptr, 0);
+    RespondCancel(answered);
+    return true;
+}
+
+void VProgramTermination::OnToolkitDialogUnmapped(void* dialog, void*)
+{
+    VProgramTermination& termination = Instance();
+    if (dialog == termination.answered)
+        termination.answered = nullptr;
+    termination.ProceedLater();
 }
 
 bool VProgramTermination::OperationRuns()

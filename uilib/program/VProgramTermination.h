@@ -5,10 +5,12 @@
 // log says which signal came and the request is noted, and the program ends once it can stop safely. A running
 // operation (a progress window) sees the request as its cancel and is waited for; the dialogs open above it are
 // cancelled innermost first, each once the one inside it has returned, also the toolkit's native message boxes (a
-// start without its database waits in one); a context menu is cancelled; later dialogs are not shown; and, back in
-// the main loop (no yield, no context menu, no dialog open), the main window is closed as the program's exit command closes it, now or once it is
-// built. The signals are taken after the database client has set its own handlers (StartProgram,
-// uilib/program/ProgramStart.h), which would end every connection before the window ends with its own.
+// start without its database waits in one) and the dialogs of the toolkit's own that run inside a dialog or a command
+// (the file chooser's overwrite question, the print dialog); a context menu is cancelled; later dialogs are not shown;
+// and, back in the main loop (no yield, no context menu, no dialog open), the main window is closed as the program's
+// exit command closes it, now or once it is built. The signals are taken after the database client has set its own
+// handlers (StartProgram, uilib/program/ProgramStart.h), which would end every connection before the window ends with
+// its own.
 
 #include <cstddef>
 #include <functional>
@@ -68,6 +70,11 @@ private:
     void Proceed();
     // Whether a dialog is open above the running operation; the innermost is cancelled.
     bool EndInnermostDialog();
+    // Whether a modal dialog of the toolkit's own is open, one that no hook of the suite sees (the file chooser's
+    // overwrite question, the print dialog); the innermost is answered as cancelled, and its unmapping takes the end
+    // on.
+    bool EndToolkitDialog();
+    static void OnToolkitDialogUnmapped(void* dialog, void* data);
     // Whether an operation, a yield or a context menu (cancelled here) runs below the events handled now.
     bool OperationRuns();
     // Whether a yield or a context menu runs below the events handled now.
@@ -80,6 +87,8 @@ private:
     std::vector<const VOperation*> operations;
     // The dialog cancelled last, until it has returned.
     wxDialog* ending = nullptr;
+    // The GTK dialog of the toolkit's own answered last, until it is unmapped.
+    void* answered = nullptr;
     bool requested = false;
     bool built = false;
     bool closed = false;

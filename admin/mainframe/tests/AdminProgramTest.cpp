@@ -37,6 +37,15 @@ std::string ReadAll(const fs::path& file)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The path as one word of a shell command: a checkout in a folder with a space still names one file.
+std::string ShellWord(const fs::path& path)
+{
+    std::string word = "'";
+    for (const char c : path.string())
+        word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return word + "'";
+}
+
 std::string Output(const std::string& command)
 {
     FILE* pipe = ::popen(command.c_str(), "r");
@@ -137,9 +146,9 @@ TEST(AdminProgram, TheFirstRunOpensTheNewDatabaseWithTheTwoSampleRidesListedAndA
     const bool painted = WaitFor(
         [&]
         {
-            if (std::system(("import -window root " + capture.string()).c_str()) != 0)
+            if (std::system(("import -window root " + ShellWord(capture)).c_str()) != 0)
                 return false;
-            colours = Output("identify -format %k " + capture.string());
+            colours = Output("identify -format %k " + ShellWord(capture));
             return std::atoi(colours.c_str()) > 100;
         },
         30s, 100ms);

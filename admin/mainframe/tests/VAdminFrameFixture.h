@@ -17,6 +17,7 @@
 #include "admin/mainframe/VAdminMainFrame.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "calclib/aprinfo/tests/AprinfoDbFixture.h"
+#include "dblib/dblib/tests/VIBTestDatabase.h"
 #include "uilib/common/tests/WxTestApp.h"
 #include "uilib/database/VEditBaseDialog.h"
 #include "uilib/lists/tests/AdminFrameDriving.h"
@@ -78,10 +79,11 @@ protected:
     void WriteDatabaseList(int entries) const
     {
         const auto settings = VTestDbSettings::FromEnvironment();
-        std::ofstream list(ConfigFile(".databases"));
+        std::string list;
         for (int i = 0; i < entries; ++i)
-            list << "Database" << (i == 0 ? "" : std::to_string(i)) << "=Тестовая;" << settings.server << ";"
-                 << SuitePath() << ";" << rides.Path().string() << ";2147483647;2147483647\n";
+            list += "Database" + (i == 0 ? std::string() : std::to_string(i)) + "=Тестовая;" + settings.server + ";" +
+                    SuitePath() + ";" + rides.Path().string() + ";2147483647;2147483647\n";
+        WriteTestDescriptions(ConfigFile(".databases"), list);
     }
 
     // The frame as the application makes it; the boxes it shows meanwhile are answered and recorded.

@@ -32,6 +32,7 @@
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/reports/ReportDocument.h"
 #include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/tests/VIBTestDatabase.h"
 #include "uilib/database/VEditBaseDialog.h"
 #include "uilib/database/tests/VSuiteDatabase.h"
 #include "uilib/lists/VFileListCtrl.h"
@@ -81,8 +82,8 @@ protected:
             ride.Write(rides.Path() / name);
         }
         fs::create_directories(ConfigFile(""));
-        std::ofstream(ConfigFile(".databases")) << "Database=Тестовая;" << suite.Settings().server << ";"
-                                                << suite.Path() << ";" << rides.Path().string() << ";7;30\n";
+        WriteTestDescriptions(ConfigFile(".databases"), "Database=Тестовая;" + suite.Settings().server + ";" +
+                                                            suite.Path() + ";" + rides.Path().string() + ";7;30\n");
     }
     void TearDown() override
     {

@@ -24,6 +24,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -224,6 +225,23 @@ VTestDbSettings VTestDbSettings::FromEnvironment()
 {
     return {Environment("TG_DB_SERVER"), Environment("TG_DB_USER"), Environment("TG_DB_PASSWORD"),
             Environment("TG_DB_SCRATCH")};
+}
+
+void WriteTestDescriptions(const std::filesystem::path& file, const std::string& lines)
+{
+    const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
+    // The password never lies readable by the other users of the computer, not even for a moment.
+    const int descriptor = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (descriptor < 0 || ::fchmod(descriptor, 0600) != 0)
+    {
+        if (descriptor >= 0)
+            ::close(descriptor);
+        throw std::runtime_error("cannot write " + file.string());
+    }
+    const std::string text = lines + "ServiceUser=" + settings.user + "\nServicePassword=" + settings.password + "\n";
+    const bool written = ::write(descriptor, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    if (::close(descriptor) != 0 || !written)
+        throw std::runtime_error("cannot write " + file.string());
 }
 
 VScratchDatabase::VScratchDatabase(const std::string& name, VScratchCharset charset)

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,11 @@ struct VTestDbSettings
 
     static VTestDbSettings FromEnvironment();
 };
+
+// Writes the database description file of a program under test (".databases": the lines given, each ending in a new
+// line) with the service account of the test server added, readable by its owner alone. A program reads that account
+// from its descriptions before the installation's password file, which only root may read.
+void WriteTestDescriptions(const std::filesystem::path& file, const std::string& lines);
 
 // The default character set of a scratch database: the layer's own tests use WIN1251, suite databases UTF8.
 enum class VScratchCharset

@@ -136,9 +136,8 @@ protected:
         fs::create_directories(config);
         fs::create_directories(rides);
         const PassportDatabase& db = PassportDatabase::Instance();
-        std::ofstream(config / ".databases")
-            << "Database=Тестовая;" << db.settings.server << ";" << db.Path() << ";" << rides.string()
-            << ";2147483647;2147483647\n";
+        WriteTestDescriptions(config / ".databases", "Database=Тестовая;" + db.settings.server + ";" + db.Path() + ";" +
+                                                         rides.string() + ";2147483647;2147483647\n");
         std::ofstream(config / ".realtime")
             << "Maximized=0\nWindowWidth=1200\nWindowHeight=800\nControlMessages=1\nControlPort=0\n"
             << "CoordServerAddress=127.0.0.1\nCoordServerPort=0\nBroadcastAddress=127.0.0.1\nBroadcastPort="

@@ -25,6 +25,7 @@
 #include "calclib/detectors/VChainCurveWearBuilder.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
+#include "dblib/dblib/tests/VIBTestDatabase.h"
 #include "grlib/elements/CurveCardRenderer.h"
 #include "repair/estimate/RepairEstimateDocument.h"
 #include "repair/ui/VRepairApp.h"
@@ -121,8 +122,8 @@ protected:
         SetApplicationDbAccount({settings.user, settings.password});
         fs::create_directories(ConfigFile(""));
         fs::remove(ConfigFile(".repair"));
-        std::ofstream(ConfigFile(".databases")) << "Database=Тестовая;" << settings.server << ";" << SuitePath() << ";"
-                                                << rides.Path().string() << ";2147483647;2147483647\n";
+        WriteTestDescriptions(ConfigFile(".databases"), "Database=Тестовая;" + settings.server + ";" + SuitePath() +
+                                                            ";" + rides.Path().string() + ";2147483647;2147483647\n");
         for (const std::string& statement : ProjectStatements())
             Exec(statement);
         // The works between the two sample rides; the repair reaches over the curve of km 10.

@@ -24,6 +24,7 @@
 #include "baselib/strlib/Strings.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/options/VBuildReportOptions.h"
+#include "dblib/dblib/tests/VIBTestDatabase.h"
 #include "grlib/paramdrawing/VParameterDrawing.h"
 #include "repair/ui/VRepairApp.h"
 #include "repair/ui/VRepairMainFrame.h"
@@ -128,8 +129,8 @@ protected:
         fs::create_directories(ConfigFile(""));
         fs::remove(ConfigFile(".repair"));
         fs::remove(ConfigFile(".rep_parameters"));
-        std::ofstream(ConfigFile(".databases")) << "Database=Тестовая;" << settings.server << ";" << SuitePath() << ";"
-                                                << rides.Path().string() << ";2147483647;2147483647\n";
+        WriteTestDescriptions(ConfigFile(".databases"), "Database=Тестовая;" + settings.server + ";" + SuitePath() +
+                                                            ";" + rides.Path().string() + ";2147483647;2147483647\n");
     }
     void TearDown() override
     {

@@ -34,6 +34,7 @@
 #include "baselib/tagtree/VTagTree.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
+#include "dblib/dblib/tests/VIBTestDatabase.h"
 #include "repair/ui/VRepairApp.h"
 #include "repair/ui/VRepairGridEdit.h"
 #include "uilib/common/tests/WxTestApp.h"
@@ -111,8 +112,8 @@ protected:
         SetApplicationDbAccount({settings.user, settings.password});
         std::filesystem::create_directories(ConfigFile(""));
         std::filesystem::remove(ConfigFile(".repair"));
-        std::ofstream(ConfigFile(".databases")) << "Database=Тестовая;" << settings.server << ";" << SuitePath()
-                                                << ";" << rides.Path().string() << ";2147483647;2147483647\n";
+        WriteTestDescriptions(ConfigFile(".databases"), "Database=Тестовая;" + settings.server + ";" + SuitePath() +
+                                                            ";" + rides.Path().string() + ";2147483647;2147483647\n");
     }
     void TearDown() override
     {

@@ -31,6 +31,7 @@
 #include "calclib/dbwriter/StationRides.h"
 #include "calclib/options/VBuildReportOptions.h"
 #include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/tests/VIBTestDatabase.h"
 #include "report/ui/VReportApp.h"
 #include "report/ui/VReportCommands.h"
 #include "report/ui/VReportDatabase.h"
@@ -173,8 +174,8 @@ protected:
         SetApplicationDbAccount({settings.user, settings.password});
         std::filesystem::create_directories(ConfigFile(""));
         std::filesystem::remove(ConfigFile(".report"));
-        std::ofstream(ConfigFile(".databases")) << "Database=Тестовая;" << settings.server << ";" << SuitePath()
-                                                << ";" << rides.Path().string() << ";2147483647;2147483647\n";
+        WriteTestDescriptions(ConfigFile(".databases"), "Database=Тестовая;" + settings.server + ";" + SuitePath() +
+                                                            ";" + rides.Path().string() + ";2147483647;2147483647\n");
     }
     void TearDown() override
     {

@@ -1,3 +1,4 @@
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <iterator>
@@ -72,6 +73,21 @@ TEST(ErrorBoxes, TheBoxLeavesOutTheSourcePlaceThatTheLogKeeps)
     EXPECT_TRUE(logged[0].starts_with("Файл отчёт 1.html не существует. ErrorBoxesTest.cpp:")) << logged[0];
     EXPECT_TRUE(logged[1].starts_with("Нет связи Сбой чтения VFile.cpp:3 ErrorBoxesTest.cpp:")) << logged[1];
     EXPECT_EQ(logged[2], "Не удалось сохранить файл: Сбой записи VRide.cpp:40");
+}
+
+// Under the tests a box that no recorder answers would wait on the test display for a person: the test fails at
+// once with the box's text instead, and the code under test sees the box cancelled.
+TEST(ErrorBoxes, ABoxThatNoTestAnswersFailsTheTestAtOnceWithItsText)
+{
+    VLogCapture log;
+    EXPECT_NONFATAL_FAILURE(ShowErrorMessage(L"Сервер Firebird отклонил служебную учётную запись.", nullptr),
+                            "a message box that no test answers: [Ошибка: Сервер Firebird отклонил");
+    // The check's statement reaches only what lives beyond the test.
+    static int answer = 0;
+    EXPECT_NONFATAL_FAILURE(answer = VMessageBox(wxString::FromUTF8("Удалить?"), wxString::FromUTF8("Вопрос"),
+                                                 wxYES_NO | wxICON_QUESTION, nullptr),
+                            "[Вопрос: Удалить?");
+    EXPECT_EQ(answer, wxID_CANCEL);
 }
 
 TEST(MessageBox, ReturnsTheButtonIdentifierOfARealDialog)

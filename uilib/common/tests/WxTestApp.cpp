@@ -5,9 +5,11 @@
 #include <wx/mstream.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include <wx/app.h>
@@ -23,6 +25,36 @@
 
 namespace
 {
+// How many recorders live: while one does, the test answers the boxes.
+int recordersAlive = 0;
+
+// A message box that no recorder of the test answers would wait on the test display for a person, and the test with
+// it until ctest's time limit: under the tests it fails the test at once with the box's text, and is answered as
+// cancelled so that the test goes on to its end. It is the first hook registered, asked after every later one.
+class VUnexpectedBoxes : public wxModalDialogHook
+{
+public:
+    VUnexpectedBoxes() { Register(); }
+    ~VUnexpectedBoxes() override { Unregister(); }
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        const auto* box = dynamic_cast<const wxMessageDialogBase*>(dialog);
+        if (recordersAlive > 0 || box == nullptr)
+            return wxID_NONE;
+        std::string text = "a message box that no test answers: [" + box->GetTitle().utf8_string() + ": " +
+                           box->GetMessage().utf8_string();
+        if (!box->GetExtendedMessage().empty())
+            text += " " + box->GetExtendedMessage().utf8_string();
+        text += "]";
+        std::fprintf(stderr, "%s\n", text.c_str());
+        ADD_FAILURE() << text;
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+};
+
 class WxEnvironment : public testing::Environment
 {
 public:
@@ -76,6 +108,7 @@ void EnsureWxStarted()
     }
     wxTheApp->CallOnInit();
     wxInitAllImageHandlers();
+    static VUnexpectedBoxes unexpectedBoxes;
     // A failed toolkit check would open a box on the shared display and wait; it fails the test instead.
     wxSetAssertHandler(
         [](const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg)
@@ -117,12 +150,14 @@ VModalDialogRecorder::VModalDialogRecorder(int answer)
 
 VModalDialogRecorder::VModalDialogRecorder(Answer answer) : answer(std::move(answer))
 {
+    ++recordersAlive;
     Register();
 }
 
 VModalDialogRecorder::~VModalDialogRecorder()
 {
     Unregister();
+    --recordersAlive;
 }
 
 int VModalDialogRecorder::Enter(wxDialog* dialog)

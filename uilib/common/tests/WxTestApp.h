@@ -14,7 +14,9 @@
 #include <wx/modalhook.h>
 #include <wx/string.h>
 
-// Starts the toolkit before the first test (registered as a GoogleTest environment by linking this library).
+// Starts the toolkit before the first test (registered as a GoogleTest environment by linking this library). From
+// then on a message box shown while no VModalDialogRecorder lives fails the test with its text and is answered as
+// cancelled, instead of waiting on the test display for a person.
 void EnsureWxStarted();
 // Runs the pending events and idle handlers until none are left (at most a few rounds).
 void PumpEvents();

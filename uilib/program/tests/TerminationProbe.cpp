@@ -6,18 +6,29 @@
 //   operation in a dialog: a dialog's command runs an operation, which shows a native message box;
 //   yield:     a command that lets the events run without a progress window;
 //   database list: the list of databases with the editor of a new one over it;
-//   context menu: a context menu of the main window.
+//   context menu: a context menu of the main window;
+//   overwrite question: a save dialog asked to save over a file that is there, its question of the toolkit's own up;
+//   print dialog: the print dialog of a print command.
+
+#include <dlfcn.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <wx/app.h>
 #include <wx/dialog.h>
+#include <wx/filedlg.h>
 #include <wx/frame.h>
 #include <wx/memconf.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
+#include <wx/print.h>
+#include <wx/timer.h>
 #include <wx/utils.h>
 #include <wx/weakref.h>
 
@@ -34,6 +45,53 @@ void Say(const std::string& line)
     std::printf("%s\n", line.c_str());
     std::fflush(stdout);
 }
+
+template <typename Call> Call ToolkitCall(const char* name)
+{
+    return reinterpret_cast<Call>(::dlsym(RTLD_DEFAULT, name));
+}
+
+// Whether a window of the toolkit of the GTK type is on the screen.
+bool ToolkitWindowShown(const char* typeName)
+{
+    struct List
+    {
+        void* data;
+        List* next;
+        List* prev;
+    };
+    const auto toplevels = ToolkitCall<List* (*)()>("gtk_window_list_toplevels");
+    const auto freeList = ToolkitCall<void (*)(List*)>("g_list_free");
+    const auto mapped = ToolkitCall<int (*)(void*)>("gtk_widget_get_mapped");
+    const auto typeNameOf = ToolkitCall<const char* (*)(void*)>("g_type_name_from_instance");
+    if (toplevels == nullptr || freeList == nullptr || mapped == nullptr || typeNameOf == nullptr)
+        return false;
+    List* windows = toplevels();
+    bool shown = false;
+    for (const List* item = windows; item != nullptr && !shown; item = item->next)
+        shown = mapped(item->data) != 0 && std::strcmp(typeNameOf(item->data), typeName) == 0;
+    freeList(windows);
+    return shown;
+}
+
+// Says the line once a window of the toolkit of the type is on the screen: the toolkit shows its own dialogs inside
+// its own loops, where the timer's events still come.
+class VShownWatch : public wxTimer
+{
+public:
+    VShownWatch(const char* typeName, std::string line) : typeName(typeName), line(std::move(line)) { Start(50); }
+    void Notify() override
+    {
+        if (!ToolkitWindowShown(typeName))
+            return;
+        Stop();
+        Say(line);
+    }
+
+private:
+    const char* typeName;
+    std::string line;
+};
 
 class VProbeFrame : public wxFrame
 {
@@ -159,6 +217,51 @@ void RunContextMenu(wxFrame& frame)
     Say("menu returned");
 }
 
+// The save dialog of a file that is there, accepted as the save button accepts it: the chooser asks its overwrite
+// question in a dialog of its own.
+void RunOverwriteQuestion(wxFrame& frame)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("Проба «замены» " + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / "Отчёт 1.txt";
+    std::ofstream(file) << "есть\n";
+    wxFileDialog chooser(&frame, wxString::FromUTF8("Сохранить"), wxString::FromUTF8(folder.string()),
+                         wxString::FromUTF8(file.filename().string()), "*.txt", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    VShownWatch watch("GtkMessageDialog", "question shown");
+    chooser.CallAfter(
+        [&chooser]
+        {
+            constexpr int GtkResponseAccept = -3;
+            if (const auto respond = ToolkitCall<void (*)(void*, int)>("gtk_dialog_response"))
+                respond(chooser.GetHandle(), GtkResponseAccept);
+        });
+    const int answer = chooser.ShowModal();
+    Say("chooser returned " + std::to_string(answer));
+    std::filesystem::remove_all(folder);
+}
+
+// A page to print, which nothing prints.
+class VProbePrintout : public wxPrintout
+{
+public:
+    VProbePrintout() : wxPrintout(wxString::FromUTF8("Проба")) {}
+    bool HasPage(int page) override { return page == 1; }
+    bool OnPrintPage(int) override { return true; }
+};
+
+// The print command of a window: the print dialog first.
+void RunPrintDialog(wxFrame& frame)
+{
+    VShownWatch watch("GtkPrintUnixDialog", "print dialog shown");
+    VProbePrintout printout;
+    wxPrinter printer;
+    const bool printed = printer.Print(&frame, &printout, true);
+    Say(std::string("print returned ") + (printed                                            ? "printed"
+                                          : wxPrinter::GetLastError() == wxPRINTER_CANCELLED ? "cancelled"
+                                                                                             : "error"));
+}
+
 class VProbeApp : public wxApp
 {
 public:
@@ -181,6 +284,10 @@ public:
                     RunDatabaseList(*frame);
                 else if (scenario == "context menu")
                     RunContextMenu(*frame);
+                else if (scenario == "overwrite question")
+                    RunOverwriteQuestion(*frame);
+                else if (scenario == "print dialog")
+                    RunPrintDialog(*frame);
             });
         return true;
     }

@@ -1,6 +1,6 @@
 // The end on SIGTERM of a program started as every program of the suite starts, run as a process of its own
 // (TerminationProbe.cpp): the signal comes while an operation runs with its progress window, or while dialogs are
-// open one inside another, and the program ends in order with exit code 0.
+// open one inside another, the toolkit's own among them, and the program ends in order with exit code 0.
 
 #include <poll.h>
 #include <signal.h>
@@ -166,5 +166,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "database list",
                  {"editor shown", "editor returned, list open", "list returned 5101", "frame closed"}},
         // A context menu runs the events inside the call that shows it.
-        VEndCase{"AContextMenu", "context menu", {"menu shown", "menu returned", "frame closed"}}),
+        VEndCase{"AContextMenu", "context menu", {"menu shown", "menu returned", "frame closed"}},
+        // The overwrite question of a save dialog is a dialog of the toolkit's own over the chooser.
+        VEndCase{"TheOverwriteQuestionOfASaveDialog",
+                 "overwrite question",
+                 {"question shown", "chooser returned 5101", "frame closed"}},
+        // The print dialog runs inside the print command's call.
+        VEndCase{"ThePrintDialog", "print dialog", {"print dialog shown", "print returned cancelled", "frame closed"}}),
     [](const testing::TestParamInfo<VEndCase>& info) { return std::string(info.param.name); });
