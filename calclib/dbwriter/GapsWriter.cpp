@@ -124,7 +124,7 @@ std::wstring WriteGapsToDatabase(boost::shared_ptr<VIBDatabase> database, VIBTra
                             row.AddInt("exclude", gap.corrupt);
                             if (temperature != nullptr && index < temperature->GetCount())
                                 row.AddDoubleOrNull("temperature", temperature->GetItem(index), 6);
-                            frame.Insert(row);
+                            frame.QueueInsert(row);
                         }
                         offset += count;
                     }
