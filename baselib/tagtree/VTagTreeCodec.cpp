@@ -1,5 +1,6 @@
 // The block form and the file form of a tag tree.
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -276,6 +277,10 @@ std::uint64_t VTagTree::WriteBlockForm(std::span<std::uint8_t> bytes) const
 bool VTagTree::ReadBlockForm(std::span<const std::uint8_t> bytes, std::uint64_t entryCount)
 {
     entries.clear();
+    // Room for every entry at once, not rehashed as they come; a count beyond what the bytes can hold is not
+    // trusted with memory: an entry takes at least the tag and length of its key and the tag of its value.
+    constexpr std::uint64_t SmallestEntry = 12;
+    entries.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(entryCount, bytes.size() / SmallestEntry)));
     VEntryReader reader(bytes);
     for (std::uint64_t i = 0; i < entryCount; ++i)
     {

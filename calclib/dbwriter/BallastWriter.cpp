@@ -3,6 +3,7 @@
 #include "baselib/progress/ProgressHelpers.h"
 #include "baselib/types/Directions.h"
 #include "calclib/dataset/VPPRStatistics.h"
+#include "calclib/dbwriter/RecordWriterHelpers.h"
 #include "calclib/signal/VBallast.h"
 
 namespace
@@ -25,11 +26,12 @@ std::int32_t CurveSideOf(const VBasicOverstep& overstep)
     return arm != nullptr ? arm->GetThread() : 0;
 }
 
-void MakePrismRow(VDbRowWriter& row, std::int64_t trailId, const VBasicOverstep& overstep, bool left)
+void MakePrismRow(VDbRowWriter& row, std::int64_t trailId, const VBasicOverstep& overstep, const VSideIds& sides,
+                  bool left)
 {
     row.Assign("MSR_BALLAST_PRISM");
     row.AddInt("msr_trail_id", trailId);
-    row.AddBoundExpression("enu_side_id", "select id from enu_side where s_name=?", {left ? L"Л" : L"П"});
+    sides.Add(row, left);
     row.AddInt("enu_crosstie_type_id", SleeperKindToCrosstieTypeId(SleeperKindOf(overstep)));
     row.AddDouble("start_abs", overstep.GetStart(), 6);
     row.AddDouble("end_abs", overstep.GetEnd(), 6);
@@ -124,6 +126,7 @@ std::wstring WriteBallastRecordsToDatabase(boost::shared_ptr<VIBDatabase> databa
             frame.SetRange(sources.boxFill.GetCount() + sources.armRight.GetCount() + sources.armLeft.GetCount() +
                            extras.size());
             ProgressUpdate(progress);
+            const VSideIds sides(frame);
             VDbRowWriter row;
             struct VPrismSide
             {
@@ -142,7 +145,7 @@ std::wstring WriteBallastRecordsToDatabase(boost::shared_ptr<VIBDatabase> databa
                     frame.SetMessage(side.text + std::to_wstring(i + 1) + L" из " + std::to_wstring(count));
                     if (!side.list.GetItem(i))
                         continue;
-                    MakePrismRow(row, trailId, *side.list.GetItem(i), side.left);
+                    MakePrismRow(row, trailId, *side.list.GetItem(i), sides, side.left);
                     frame.Insert(row);
                     ProgressStep(progress, 0);
                 }

@@ -6,6 +6,7 @@
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dbwriter/GapsWriter.h"
 #include "calclib/dbwriter/OverstepsWriter.h"
+#include "calclib/dbwriter/RecordWriterHelpers.h"
 #include "calclib/joints/VComplexJoint.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/situation/VSidewayList.h"
@@ -43,12 +44,13 @@ constexpr std::pair<std::int32_t VJointDefects::*, const char*> DEFECT_COLUMNS[]
     {&VJointDefects::diff_elasticity, "k_raz_upr_osn"},
 };
 
-void MakeJointRow(VTableWriterFrame& frame, VDbRowWriter& row, const VComplexJoint& joint, std::int32_t side)
+void MakeJointRow(VTableWriterFrame& frame, VDbRowWriter& row, const VComplexJoint& joint, const VSideIds& sides,
+                  std::int32_t side)
 {
     const VJointSide& part = joint.GetSide(side);
     row.Assign("msr_railgap");
     row.AddInt("msr_trail_id", frame.GetTrailId());
-    row.AddBoundExpression("enu_side_id", "select id from enu_side where s_name=?", {side == -1 ? L"Л" : L"П"});
+    sides.Add(row, side == -1);
     if (HasMarkTemperature(part))
         row.AddDouble("temp", GetMarkTemperature(part), 6);
     const VWayCoord& passport = joint.GetAprCoord();
@@ -127,6 +129,7 @@ std::wstring WriteComplexJointRecordsToDatabase(boost::shared_ptr<VIBDatabase> d
             frame.SetMessage(L"Загрузка комплексной оценки стыка");
             const std::size_t count = sources.joints.GetCount();
             ProgressSetRange(progress, 0, static_cast<unsigned>(count));
+            const VSideIds sides(frame);
             VDbRowWriter row;
             for (std::size_t j = 0; j < count; ++j)
             {
@@ -138,7 +141,7 @@ std::wstring WriteComplexJointRecordsToDatabase(boost::shared_ptr<VIBDatabase> d
                         const std::int64_t index = joint.GetSide(side).gap.index;
                         if (index >= 0 && sources.sideways.IsOnSideway(static_cast<std::uint64_t>(index)))
                             continue;
-                        MakeJointRow(frame, row, joint, side);
+                        MakeJointRow(frame, row, joint, sides, side);
                         frame.Insert(row);
                     }
                     if (progress != nullptr && j % 17 == 0)

@@ -4,6 +4,7 @@
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/VDataSetSources.h"
+#include "calclib/dbwriter/RecordWriterHelpers.h"
 #include "calclib/options/VDetectOptions.h"
 #include "calclib/situation/VSidewayList.h"
 
@@ -11,12 +12,6 @@
 
 namespace
 {
-// The side sub-selects; the letter travels as a bound text.
-void AddSide(VDbRowWriter& row, bool left)
-{
-    row.AddBoundExpression("enu_side_id", "select id from enu_side where s_name=?", {left ? L"Л" : L"П"});
-}
-
 std::wstring Format(const wchar_t* pattern, std::size_t i, std::size_t count)
 {
     wchar_t text[256];
@@ -90,6 +85,7 @@ std::wstring WriteGapsToDatabase(boost::shared_ptr<VIBDatabase> database, VIBTra
                         total += loaded(source.code) ? ride->GetZazorList(source.code).GetCount() : 0;
                     frame.SetRange(total);
                     const VAbsCoordData& coord = ride->GetAbsCoord();
+                    const VSideIds sides(frame);
                     VDbRowWriter row;
                     std::uint64_t offset = 0;
                     for (const VGapSource& source : sources)
@@ -124,11 +120,11 @@ std::wstring WriteGapsToDatabase(boost::shared_ptr<VIBDatabase> database, VIBTra
                             row.AddInt("msr_trail_id", trailId);
                             row.AddDouble("abscoord", coord.GetItem(index), 6);
                             row.AddDouble("val", gap.GetValue(), 6);
-                            AddSide(row, source.left);
+                            sides.Add(row, source.left);
                             row.AddInt("exclude", gap.corrupt);
                             if (temperature != nullptr && index < temperature->GetCount())
                                 row.AddDoubleOrNull("temperature", temperature->GetItem(index), 6);
-                            frame.Insert(row);
+                            frame.QueueInsert(row);
                         }
                         offset += count;
                     }

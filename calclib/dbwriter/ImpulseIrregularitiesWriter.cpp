@@ -2,6 +2,7 @@
 
 #include "baselib/progress/ProgressHelpers.h"
 #include "c4flib/paramdesc/parameters.h"
+#include "calclib/dbwriter/RecordWriterHelpers.h"
 
 namespace
 {
@@ -66,6 +67,7 @@ std::wstring WriteImpulseIrregularityRecordsToDatabase(boost::shared_ptr<VIBData
             total += kilometres.kilometres.size();
             frame.SetRange(total);
             frame.SetPosition(0);
+            const VSideIds sides(frame);
             VDbRowWriter row;
             for (const VImpulseList& list : IMPULSE_LISTS)
             {
@@ -79,8 +81,7 @@ std::wstring WriteImpulseIrregularityRecordsToDatabase(boost::shared_ptr<VIBData
                         continue;
                     row.Assign("msr_impulse_jag");
                     row.AddInt("msr_trail_id", trailId);
-                    row.AddBoundExpression("enu_side_id", "select id from enu_side where s_name=?",
-                                           {list.left ? L"Л" : L"П"});
+                    sides.Add(row, list.left);
                     row.AddDouble("abscoord", overstep->GetCoord(), 6);
                     row.AddDouble("val", overstep->GetValue(), 6);
                     row.AddDouble("len", overstep->GetLength(), 6);

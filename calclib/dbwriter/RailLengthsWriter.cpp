@@ -4,6 +4,7 @@
 #include "baselib/progress/ProgressHelpers.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
+#include "calclib/dbwriter/RecordWriterHelpers.h"
 #include "calclib/joints/VRails.h"
 #include "calclib/situation/VSidewayList.h"
 
@@ -30,13 +31,13 @@ bool IsWritable(const VRailRecord& rail, const VSidewayList& sideways)
                                   static_cast<std::uint64_t>(std::max(from, to)));
 }
 
-void MakeRailRow(VDbRowWriter& row, std::int64_t trailId, const VRailRecord& rail, bool left)
+void MakeRailRow(VDbRowWriter& row, std::int64_t trailId, const VRailRecord& rail, const VSideIds& sides, bool left)
 {
     const VJointSide& start = rail.GetStartJoint();
     const VJointSide& end = rail.GetEndJoint();
     row.Assign("msr_cutting");
     row.AddInt("msr_trail_id", trailId);
-    row.AddBoundExpression("enu_side_id", "select id from enu_side where s_name=?", {left ? L"Л" : L"П"});
+    sides.Add(row, left);
     row.AddInt("start_km", rail.GetStartCoord().km);
     row.AddInt("start_m", WholeMetres(rail.GetStartCoord().m));
     row.AddInt("end_km", rail.GetEndCoord().km);
@@ -79,6 +80,7 @@ std::wstring WriteRailLengthsToDatabase(boost::shared_ptr<VIBDatabase> database,
             WriteLog(LogLevelDebug, L"Записей длин рельс: " + std::to_wstring(left.GetCount()) + L" левых, " +
                                         std::to_wstring(right.GetCount()) + L" правых");
             const VSidewayList& sideways = ride->GetSidewayList();
+            const VSideIds sides(frame);
             VDbRowWriter row;
             std::size_t shown = 0;
             for (const auto& [list, isLeft] : {std::pair{&left, true}, std::pair{&right, false}})
@@ -88,7 +90,7 @@ std::wstring WriteRailLengthsToDatabase(boost::shared_ptr<VIBDatabase> database,
                     ProgressSetPosition(progress, 0, static_cast<unsigned>(shown++));
                     if (!IsWritable(rail, sideways))
                         continue;
-                    MakeRailRow(row, trailId, rail, isLeft);
+                    MakeRailRow(row, trailId, rail, sides, isLeft);
                     frame.Insert(row);
                 }
             }

@@ -72,6 +72,7 @@ std::wstring WriteRailProfileRecords(boost::shared_ptr<VIBDatabase> database, VI
             frame.SetMessage(L"Импорт отступлений подуклонки");
             frame.SetRange(areas.size() + cantLeft.size() + cantRight.size() + pickets.size());
             std::uint64_t position = 0;
+            const VSideIds sides(frame);
             VDbRowWriter row;
             const VAbsCoordData& coord = ride.GetAbsCoord();
             for (const auto& [list, left] : {std::pair{&cantLeft, true}, std::pair{&cantRight, false}})
@@ -83,8 +84,7 @@ std::wstring WriteRailProfileRecords(boost::shared_ptr<VIBDatabase> database, VI
                         continue;
                     row.Assign("msr_ovr_canting");
                     row.AddInt("msr_trail_id", trailId);
-                    row.AddExpression("enu_side_id", left ? "(select id from enu_side where s_name='Л')"
-                                                          : "(select id from enu_side where s_name='П')");
+                    sides.Add(row, left);
                     row.AddDouble("start_abs", o.GetStart(), 6);
                     row.AddDouble("end_abs", o.GetEnd(), 6);
                     row.AddDouble("abscoord", o.GetCoord(), 6);

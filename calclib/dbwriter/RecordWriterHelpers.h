@@ -4,11 +4,13 @@
 // order that came from no passport, and the progress line of every hundredth record with the cancel test.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "calclib/overstep/VBasicOverstep.h"
 
 class VDataSet;
+class VDbRowWriter;
 class VOverstepList;
 class VTableWriterFrame;
 
@@ -28,3 +30,18 @@ bool ShowRecordAndCheckCancel(VTableWriterFrame& frame, const wchar_t* text, std
 
 // The oversteps of a data-set list in its order, as the record writers take them.
 std::vector<VBasicOverstepPtr> OverstepVector(const VOverstepList& list);
+
+// The ids of the two rails' sides in enu_side ("Л" left, "П" right), looked up once for the rows of a writer, so
+// that a row binds its side's id in place of a sub-select the server would run for each row. A side that the table
+// lacks is written as NULL, as the sub-select gave it.
+class VSideIds
+{
+public:
+    explicit VSideIds(VTableWriterFrame& frame);
+    // The side's "enu_side_id" into the row.
+    void Add(VDbRowWriter& row, bool left) const;
+
+private:
+    std::optional<std::int64_t> left;
+    std::optional<std::int64_t> right;
+};

@@ -105,6 +105,7 @@ VTableWriterFrame::VTableWriterFrame(boost::shared_ptr<VIBDatabase> database, VI
 
 void VTableWriterFrame::Execute(const std::string& sql)
 {
+    FlushQueued();
     try
     {
         database->ExecuteImmediate(transaction, sql.c_str());
@@ -130,6 +131,7 @@ void VTableWriterFrame::Clear(const std::wstring& text, const std::vector<std::s
 
 void VTableWriterFrame::Insert(VDbRowWriter& row)
 {
+    FlushQueued();
     std::string sql;
     try
     {
@@ -141,6 +143,46 @@ void VTableWriterFrame::Insert(VDbRowWriter& row)
     {
         throw VTableWriterFailure{MakeStatementErrorText(*database, sql.empty() ? row.BuildInsert() : sql)};
     }
+}
+
+void VTableWriterFrame::QueueInsert(VDbRowWriter& row)
+{
+    std::string sql;
+    try
+    {
+        row.LimitTexts(GetTextColumnLengths(*database, transaction, row.GetTable()));
+        sql = row.BuildInsert();
+        if (!queue)
+            queue = std::make_unique<VIBNotedBatch<std::string>>(
+                *database, transaction,
+                [this](std::string& text, const std::exception_ptr& refused)
+                {
+                    // The rows after a refused one of its block still run alone; the step's transaction goes
+                    // with the failure, so only the first refusal is told.
+                    if (refused && !refusal)
+                        refusal = MakeStatementErrorText(*database, text);
+                });
+        queue->Add(sql, row.GetValues(), sql);
+    }
+    catch (...)
+    {
+        throw VTableWriterFailure{MakeStatementErrorText(*database, sql.empty() ? row.BuildInsert() : sql)};
+    }
+    ThrowRefusal();
+}
+
+void VTableWriterFrame::FlushQueued()
+{
+    if (!queue)
+        return;
+    queue->Flush();
+    ThrowRefusal();
+}
+
+void VTableWriterFrame::ThrowRefusal()
+{
+    if (refusal)
+        throw VTableWriterFailure{*refusal};
 }
 
 void VTableWriterFrame::SetCounter(const std::string& countColumn, const std::string& dateColumn,

@@ -6,6 +6,7 @@
 
 #include "calclib/dbwriter/VDbRowWriter.h"
 #include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBNotedBatch.h"
 
 #include <boost/shared_ptr.hpp>
 
@@ -13,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,7 +71,7 @@ public:
     VIBTransaction& GetTransaction() { return transaction; }
     VProgressInterface* GetProgress() { return progress; }
 
-    // Each of these throws VTableWriterFailure when its statement fails.
+    // Each of these throws VTableWriterFailure when its statement fails; each runs the queued rows first.
     void Execute(const std::string& sql);
     // Line 0 gets the clearing text; every table loses the ride's rows; the counter pair (when named) is reset
     // to 0 and NULL.
@@ -78,6 +80,14 @@ public:
     // Texts of the row are cut to their columns, then the row is inserted with its bound values; rows of one
     // statement text share one prepared statement in the step's transaction.
     void Insert(VDbRowWriter& row);
+    // As Insert, for the many rows of a table that nothing reads back while they are written: the row is queued,
+    // and runs of rows of one text go to the server several at a time (VIBStatementBatch), each row bound and
+    // converted as Insert binds it. The queue runs when it is full, at a row of another text and before every
+    // other statement of the frame (FlushQueued); the first row the server refuses throws VTableWriterFailure with
+    // its own text there. Rows still queued when the writer ends without a statement of the frame are dropped,
+    // as a cancel or a failure drops them with the step's transaction.
+    void QueueInsert(VDbRowWriter& row);
+    void FlushQueued();
     // The counter becomes the number of the ride's rows of the table, its date the current time.
     void SetCounter(const std::string& countColumn, const std::string& dateColumn, const std::string& table);
     // The same over several tables: the counter adds up their rows of the ride.
@@ -93,10 +103,16 @@ public:
     bool IsCancelled();
 
 private:
+    // Throws the first refusal of a queued row.
+    void ThrowRefusal();
+
     boost::shared_ptr<VIBDatabase> database;
     VIBTransaction& transaction;
     std::int64_t trailId;
     VProgressInterface* progress;
+    // Made at the first queued row; each queued row's note is its statement text.
+    std::unique_ptr<VIBNotedBatch<std::string>> queue;
+    std::optional<std::wstring> refusal;
 };
 
 // Runs the body of a table writer and turns a failed statement into its text.

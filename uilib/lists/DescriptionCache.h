@@ -31,7 +31,10 @@ private:
 class VCacheRecordReader
 {
 public:
-    VCacheRecordReader(const VTagTree& cache, std::size_t index) : cache(cache), index(index) {}
+    VCacheRecordReader(const VTagTree& cache, std::size_t index)
+        : cache(cache), key(MakeIndexedKey(std::wstring(), index, std::wstring()) + L"."), prefixLength(key.size())
+    {
+    }
 
     std::wstring Text(const wchar_t* field) const { return cache.GetString(Key(field), std::wstring()); }
     std::int64_t Int(const wchar_t* field) const { return cache.GetInt(Key(field), 0); }
@@ -42,8 +45,16 @@ public:
     VWayCoord Coord(const wchar_t* field) const { return cache.GetWayCoord(Key(field)); }
 
 private:
-    std::wstring Key(const wchar_t* field) const { return MakeIndexedKey(std::wstring(), index, field); }
+    // The key "index.field" in the one buffer of the record: the ten thousand records of a long list read their
+    // dozens of fields each without a text made for every key.
+    const std::wstring& Key(const wchar_t* field) const
+    {
+        key.resize(prefixLength);
+        key += field;
+        return key;
+    }
 
     const VTagTree& cache;
-    std::size_t index;
+    mutable std::wstring key;
+    std::size_t prefixLength;
 };

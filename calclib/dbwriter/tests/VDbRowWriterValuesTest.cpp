@@ -1,7 +1,9 @@
 // The bound values of the row writer store exactly what the SQL literals of the same values stored.
 
 #include "calclib/dbwriter/VDbRowWriter.h"
+#include "calclib/dbwriter/VTableWriterFrame.h"
 
+#include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "baselib/time/VDateTime.h"
 #include "dblib/dblib/VIBDataHandler.h"
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <functional>
 #include <limits>
+#include <optional>
 
 namespace
 {
@@ -133,4 +136,60 @@ TEST_F(RowWriterValues, BoundKeysFindTheRowsTheirLiteralsWrote)
     db->QueryWithParams(transaction, key.BuildSelect("tag").c_str(), key.GetValues(), found);
     ASSERT_EQ(found.GetRowCount(), 1u);
     EXPECT_EQ(found.GetField(0, 0).GetInt(), 1);
+}
+
+// Rows queued through the frame store what the same rows inserted one at a time store, are all in the table for
+// the frame's next statement, and the first of them that the server refuses ends the writer with its own text.
+TEST_F(RowWriterValues, QueuedRowsStoreWhatInsertedRowsStoreAndARefusedOneEndsTheWriter)
+{
+    VTableWriterFrame frame(db, transaction, 0, nullptr);
+    const auto fill = [](VDbRowWriter& row, int tag, int i, std::int64_t integer)
+    {
+        row.Assign("row_values");
+        row.AddInt("tag", tag);
+        row.AddDouble("d", i / 7.0, 6);
+        row.AddDouble("f", i * 0.37, 3);
+        row.AddDouble("n6", i / 3.0, 6);
+        row.AddDoubleOrNull("n2", i == 100 ? std::numeric_limits<double>::quiet_NaN() : i * 1.25, 2);
+        row.AddInt("i", integer);
+        row.AddWideString("v", L"Зазор №" + std::to_wstring(i));
+    };
+    // More than two full blocks, and a row of another text between runs of rows (n2 NULL, not bound).
+    constexpr int rows = 150;
+    VDbRowWriter row;
+    for (int i = 0; i < rows; ++i)
+    {
+        fill(row, 2 * i, i, i);
+        frame.Insert(row);
+    }
+    for (int i = 0; i < rows; ++i)
+    {
+        fill(row, 2 * i + 1, i, i);
+        frame.QueueInsert(row);
+    }
+    frame.Execute("update row_values set s = 1 where tag < 0");
+    EXPECT_EQ(Count("select count(*) from row_values a join row_values b on b.tag = a.tag + 1 where mod(a.tag, 2) = 0 "
+                    "and a.d is not distinct from b.d and a.f is not distinct from b.f and a.n6 is not distinct from "
+                    "b.n6 and a.n2 is not distinct from b.n2 and a.i is not distinct from b.i and a.v is not distinct "
+                    "from b.v"),
+              rows);
+
+    std::optional<std::wstring> failure;
+    try
+    {
+        for (int i = 0; i < rows; ++i)
+        {
+            // An integer column refuses a number beyond 32 bits when the row runs.
+            fill(row, 1000 + i, i, i == 70 ? std::int64_t{1} << 40 : i);
+            frame.QueueInsert(row);
+        }
+        frame.FlushQueued();
+    }
+    catch (const VTableWriterFailure& refused)
+    {
+        failure = refused.text;
+    }
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(failure->starts_with(L"insert into row_values (tag, d, f, n6, n2, i, v)")) << WStringToUtf8(*failure);
+    EXPECT_GT(failure->size(), failure->find(L"\n\n") + 2);
 }
