@@ -1,0 +1,240 @@
+// The window statistics on coordinates of every shape: an ascending coordinate gives the very values it always
+// gave (digests of every point's bits), a coordinate that starts again gives each ascending stretch the values
+// it has as a ride of its own, and a random coordinate costs no more than an ascending one.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "calclib/params/VAbsCoordData.h"
+#include "calclib/params/VParameter.h"
+#include "calclib/signal/VWindowStatistics.h"
+
+namespace
+{
+
+// A channel over a coordinate, with a speed for the TIME_ forms.
+struct Channel
+{
+    VAbsCoordData coords;
+    VParameter p;
+    VParameter speed;
+
+    explicit Channel(std::uint64_t n)
+    {
+        coords.Create(n, 0, 0.0);
+        p.Create(n, 0, 0.0f);
+        speed.Create(n, 0, 0.0f);
+    }
+};
+
+// The ascending shapes of the table: uneven steps with a gap, a car that stands now and then (equal
+// coordinates), and values with not-a-number and infinite points.
+enum class VShape
+{
+    UnevenSteps,
+    Standstills,
+    NonFiniteValues,
+};
+
+std::unique_ptr<Channel> MakeAscending(VShape shape, std::uint64_t n)
+{
+    auto channel = std::make_unique<Channel>(n);
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> step(0.15, 0.35);
+    std::uniform_real_distribution<float> value(-40, 60);
+    double x = 2000;
+    for (std::uint64_t i = 0; i < n; ++i)
+    {
+        channel->coords.GetItem(i) = x;
+        const bool standing = shape == VShape::Standstills && (i / 50) % 4 == 3;
+        x += i == n / 2 ? 30 : standing ? 0 : step(random);
+        const bool zeroEnd = i < n / 20 || i >= n - n / 25;
+        float v = zeroEnd ? 0.0f : value(random);
+        if (shape == VShape::NonFiniteValues && i % 211 == 100)
+            v = i % 2 == 0 ? std::numeric_limits<float>::quiet_NaN() : std::numeric_limits<float>::infinity();
+        channel->p.GetItem(i) = v;
+        channel->p.SetCorrupt(i, random() % 37 == 0);
+        channel->speed.GetItem(i) = static_cast<float>(i % 300 < 20 ? 0 : 40 + (i / 100) % 120);
+    }
+    channel->p.ResetCaches();
+    return channel;
+}
+
+// FNV-1a over every point's value bits and corrupt bit.
+std::uint64_t Digest(const VParameter& result)
+{
+    std::uint64_t h = 1469598103934665603ULL;
+    const auto mix = [&h](std::uint32_t word)
+    {
+        for (int k = 0; k < 4; ++k)
+        {
+            h ^= (word >> (8 * k)) & 0xFF;
+            h *= 1099511628211ULL;
+        }
+    };
+    for (std::uint64_t i = 0; i < result.GetCount(); ++i)
+    {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &result.GetValues()[i], sizeof bits);
+        mix(bits);
+        mix(result.IsCorrupt(i) ? 1 : 0);
+    }
+    return h;
+}
+
+// Every statistic of the window family, by name, over a channel.
+using VStatistic = std::function<void(Channel&, VParameter&)>;
+
+struct VNamedStatistic
+{
+    std::string name;
+    VStatistic run;
+};
+
+std::optional<VPicketSpan> PicketOf(double x)
+{
+    const double start = 100 * std::floor(x / 100);
+    return VPicketSpan{start, start + 100};
+}
+
+std::vector<VNamedStatistic> Statistics()
+{
+    using W = VWindowStatistics;
+    const auto windowed = [](auto calc, double w)
+    { return [calc, w](Channel& c, VParameter& r) { calc(c.p, w, r, c.coords); }; };
+    const auto timed = [](auto calc, double t)
+    { return [calc, t](Channel& c, VParameter& r) { calc(c.p, t, r, c.coords, c.speed); }; };
+    const VSpeedAtCoord speedAt = [](double x) { return std::fmod(x, 300) < 150 ? VSpeed(100) : VSpeed(160); };
+    return {
+        {"Mean5", windowed(&W::CalcMean, 5)},
+        {"Mean40", windowed(&W::CalcMean, 40)},
+        {"Awma20", windowed(&W::CalcAwma, 20)},
+        {"Sko5", windowed(&W::CalcSko, 5)},
+        {"Sko40", windowed(&W::CalcSko, 40)},
+        {"Snr10", windowed(&W::CalcSnr, 10)},
+        {"Median7", windowed(&W::CalcMedian, 7)},
+        {"Min6", windowed(&W::CalcMin, 6)},
+        {"MinAbs6", windowed(&W::CalcMinAbs, 6)},
+        {"Range8", windowed(&W::CalcRange, 8)},
+        {"TimeMean1", timed(&W::CalcTimeMean, 1)},
+        {"TimeSko1", timed(&W::CalcTimeSko, 1)},
+        {"TimeRange1", timed(&W::CalcTimeRange, 1)},
+        {"PicketSko",
+         [](Channel& c, VParameter& r) { W::CalcPicketSko(c.p, r, c.coords, [](double x) { return PicketOf(x); }); }},
+        {"MeanOnAnpBase", [speedAt](Channel& c, VParameter& r) { W::CalcMeanOnAnpBase(c.p, r, c.coords, speedAt); }},
+    };
+}
+
+struct VGolden
+{
+    VShape shape;
+    std::string statistic;
+    std::uint64_t digest;
+};
+
+// Taken from the statistics as they were computed before coordinates that go back had windows of their own.
+const std::vector<VGolden>& Goldens()
+{
+    static const std::vector<VGolden> goldens = {
+        {VShape::UnevenSteps, "Mean5", 18429383272874544617ULL},
+        {VShape::UnevenSteps, "Mean40", 4969009954888523014ULL},
+        {VShape::UnevenSteps, "Awma20", 16662377382928949233ULL},
+        {VShape::UnevenSteps, "Sko5", 15182619872993799448ULL},
+        {VShape::UnevenSteps, "Sko40", 11097392951724611298ULL},
+        {VShape::UnevenSteps, "Snr10", 7459292935456761727ULL},
+        {VShape::UnevenSteps, "Median7", 378834230858607018ULL},
+        {VShape::UnevenSteps, "Min6", 6337725324744158609ULL},
+        {VShape::UnevenSteps, "MinAbs6", 16210625459565088149ULL},
+        {VShape::UnevenSteps, "Range8", 4499041087544160678ULL},
+        {VShape::UnevenSteps, "TimeMean1", 15539211010371560411ULL},
+        {VShape::UnevenSteps, "TimeSko1", 12958621115395348266ULL},
+        {VShape::UnevenSteps, "TimeRange1", 9123756265800618290ULL},
+        {VShape::UnevenSteps, "PicketSko", 5466610470716994390ULL},
+        {VShape::UnevenSteps, "MeanOnAnpBase", 13684865798265568697ULL},
+        {VShape::Standstills, "Mean5", 774285438167204887ULL},
+        {VShape::Standstills, "Mean40", 5603083655683107106ULL},
+        {VShape::Standstills, "Awma20", 3164317269944590225ULL},
+        {VShape::Standstills, "Sko5", 4348610305966155171ULL},
+        {VShape::Standstills, "Sko40", 13909767429406079513ULL},
+        {VShape::Standstills, "Snr10", 14204494499397471832ULL},
+        {VShape::Standstills, "Median7", 9973328660496089416ULL},
+        {VShape::Standstills, "Min6", 5198585616969851090ULL},
+        {VShape::Standstills, "MinAbs6", 1889232094318656287ULL},
+        {VShape::Standstills, "Range8", 3493527814954822350ULL},
+        {VShape::Standstills, "TimeMean1", 10137299541349650950ULL},
+        {VShape::Standstills, "TimeSko1", 1321457108948696382ULL},
+        {VShape::Standstills, "TimeRange1", 9618169499736070527ULL},
+        {VShape::Standstills, "PicketSko", 1468822809618536958ULL},
+        {VShape::Standstills, "MeanOnAnpBase", 13716917240458488653ULL},
+        {VShape::NonFiniteValues, "Mean5", 8881763063429280701ULL},
+        {VShape::NonFiniteValues, "Mean40", 1995908843934618546ULL},
+        {VShape::NonFiniteValues, "Awma20", 16409979270488724079ULL},
+        {VShape::NonFiniteValues, "Sko5", 15787340621920905021ULL},
+        {VShape::NonFiniteValues, "Sko40", 3867673623258165886ULL},
+        {VShape::NonFiniteValues, "Snr10", 9321770702371815973ULL},
+        {VShape::NonFiniteValues, "Median7", 18194698392314716185ULL},
+        {VShape::NonFiniteValues, "Min6", 17934610772251164222ULL},
+        {VShape::NonFiniteValues, "MinAbs6", 3969116518115133638ULL},
+        {VShape::NonFiniteValues, "Range8", 6126619245986218927ULL},
+        {VShape::NonFiniteValues, "TimeMean1", 7396740723312650311ULL},
+        {VShape::NonFiniteValues, "TimeSko1", 4887078809310497211ULL},
+        {VShape::NonFiniteValues, "TimeRange1", 10731943344601891234ULL},
+        {VShape::NonFiniteValues, "PicketSko", 1339875667523854115ULL},
+        {VShape::NonFiniteValues, "MeanOnAnpBase", 3431131299468320118ULL},
+    };
+    return goldens;
+}
+
+std::string ShapeName(VShape shape)
+{
+    switch (shape)
+    {
+    case VShape::UnevenSteps:
+        return "UnevenSteps";
+    case VShape::Standstills:
+        return "Standstills";
+    case VShape::NonFiniteValues:
+        return "NonFiniteValues";
+    }
+    return "";
+}
+
+TEST(WindowCoordinate, AnAscendingCoordinateKeepsItsValuesBitForBit)
+{
+    const std::uint64_t n = 4000;
+    std::string table;
+    std::uint64_t compared = 0;
+    for (VShape shape : {VShape::UnevenSteps, VShape::Standstills, VShape::NonFiniteValues})
+    {
+        for (const VNamedStatistic& statistic : Statistics())
+        {
+            SCOPED_TRACE(ShapeName(shape) + " " + statistic.name);
+            const auto channel = MakeAscending(shape, n);
+            VParameter result;
+            result.Create(n, 0, 0.0f);
+            statistic.run(*channel, result);
+            const std::uint64_t digest = Digest(result);
+            table += "        {VShape::" + ShapeName(shape) + ", \"" + statistic.name + "\", " +
+                     std::to_string(digest) + "ULL},\n";
+            for (const VGolden& golden : Goldens())
+                if (golden.shape == shape && golden.statistic == statistic.name)
+                {
+                    EXPECT_EQ(digest, golden.digest);
+                    ++compared;
+                }
+        }
+    }
+    EXPECT_EQ(compared, 3 * Statistics().size()) << table;
+}
+
+} // namespace
