@@ -26,6 +26,9 @@ public:
     // point. Otherwise the last probe (a neighbour of x, not necessarily the nearer one), or BAD_INDEX when
     // x lies outside the ride or the array is empty.
     std::uint64_t FindIndex(double x, VClamp clamp) const;
+    // The same search over the points first..last alone (first <= last < count), which must ascend: one
+    // ascending stretch of a coordinate that goes back elsewhere.
+    std::uint64_t FindIndexIn(double x, VClamp clamp, std::uint64_t first, std::uint64_t last) const;
     // The last point strictly below x, and the first point strictly above x.
     std::uint64_t FindIndexBefore(double x, VClamp clamp) const;
     std::uint64_t FindIndexAfter(double x, VClamp clamp) const;

@@ -237,4 +237,111 @@ TEST(WindowCoordinate, AnAscendingCoordinateKeepsItsValuesBitForBit)
     EXPECT_EQ(compared, 3 * Statistics().size()) << table;
 }
 
+// A recorder that counts metres within the kilometre: STRETCHES passes of 0.25 m a point over the same
+// 500 m, each starting again at 0, with the same values as the stretches taken as rides of their own.
+constexpr std::uint64_t STRETCH = 2000;
+constexpr std::uint64_t STRETCHES = 3;
+
+std::unique_ptr<Channel> MakeSawtooth()
+{
+    auto channel = std::make_unique<Channel>(STRETCH * STRETCHES);
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> value(-40, 60);
+    for (std::uint64_t i = 0; i < STRETCH * STRETCHES; ++i)
+    {
+        channel->coords.GetItem(i) = 0.25 * static_cast<double>(i % STRETCH);
+        channel->p.GetItem(i) = value(random);
+        channel->p.SetCorrupt(i, random() % 37 == 0);
+        channel->speed.GetItem(i) = static_cast<float>(40 + (i / 100) % 120);
+    }
+    channel->p.ResetCaches();
+    return channel;
+}
+
+std::unique_ptr<Channel> StretchOf(const Channel& sawtooth, std::uint64_t k)
+{
+    auto channel = std::make_unique<Channel>(STRETCH);
+    for (std::uint64_t j = 0; j < STRETCH; ++j)
+    {
+        const std::uint64_t i = k * STRETCH + j;
+        channel->coords.GetItem(j) = sawtooth.coords.GetItem(i);
+        channel->p.GetItem(j) = sawtooth.p.GetItem(i);
+        channel->p.SetCorrupt(j, sawtooth.p.IsCorrupt(i));
+        channel->speed.GetItem(j) = sawtooth.speed.GetItem(i);
+    }
+    channel->p.ResetCaches();
+    return channel;
+}
+
+TEST(WindowCoordinate, AStretchOfACoordinateThatStartsAgainHasTheValuesOfItsOwnRide)
+{
+    const auto sawtooth = MakeSawtooth();
+    // Every window of the table is shorter than 100 m (400 points), the pickets lie within the stretch: the
+    // points 100 m or more from the ends of a stretch have whole windows in it.
+    constexpr std::uint64_t margin = 400;
+    for (const VNamedStatistic& statistic : Statistics())
+    {
+        SCOPED_TRACE(statistic.name);
+        VParameter whole;
+        whole.Create(STRETCH * STRETCHES, 0, 0.0f);
+        statistic.run(*sawtooth, whole);
+        for (std::uint64_t k = 0; k < STRETCHES; ++k)
+        {
+            const auto stretch = StretchOf(*sawtooth, k);
+            VParameter own;
+            own.Create(STRETCH, 0, 0.0f);
+            statistic.run(*stretch, own);
+            std::uint64_t valued = 0;
+            for (std::uint64_t j = margin; j < STRETCH - margin; ++j)
+            {
+                const std::uint64_t i = k * STRETCH + j;
+                ASSERT_NEAR(whole.GetItem(i), own.GetItem(j), 1e-4 * (1 + std::fabs(own.GetItem(j))))
+                    << "stretch " << k << " point " << j;
+                ASSERT_EQ(whole.IsCorrupt(i), own.IsCorrupt(j)) << "stretch " << k << " point " << j;
+                valued += own.GetItem(j) != 0 ? 1 : 0;
+            }
+            EXPECT_GT(valued, (STRETCH - 2 * margin) / 2);
+        }
+    }
+}
+
+// A ride whose every point lies somewhere in 100 km (a damaged file): the windows hold the neighbours that
+// happen to lie within them, and a point's value is the statistic of those alone.
+TEST(WindowCoordinate, ARandomCoordinateTakesTheNeighboursWithinTheWindow)
+{
+    const std::uint64_t n = 5000;
+    Channel channel(n);
+    std::mt19937 random(9);
+    std::uniform_real_distribution<double> place(0, 100000);
+    for (std::uint64_t i = 0; i < n; ++i)
+    {
+        channel.coords.GetItem(i) = place(random);
+        channel.p.GetItem(i) = static_cast<float>(i % 7) + 1;
+    }
+    // Points 100..199 stand within 2 m of 50 km: one window of 10 m holds them all.
+    for (std::uint64_t i = 100; i < 200; ++i)
+        channel.coords.GetItem(i) = 50000 + 0.02 * static_cast<double>(i % 100);
+    channel.p.ResetCaches();
+    VParameter mean;
+    mean.Create(n, 0, 0.0f);
+    VWindowStatistics::CalcMean(channel.p, 10, mean, channel.coords);
+    double expected = 0;
+    for (std::uint64_t i = 100; i < 200; ++i)
+        expected += channel.p.GetItem(i);
+    expected /= 100;
+    for (std::uint64_t i = 100; i < 200; ++i)
+        ASSERT_NEAR(mean.GetItem(i), expected, 1e-5) << i;
+    // Elsewhere a window holds the point alone (two of 5,000 points within 5 m are rare, and are neighbours
+    // more rarely still).
+    std::uint64_t alone = 0;
+    for (std::uint64_t i = 300; i < n; ++i)
+        alone += mean.GetItem(i) == channel.p.GetItem(i) ? 1 : 0;
+    EXPECT_GT(alone, (n - 300) * 99 / 100);
+    VParameter deviation;
+    deviation.Create(n, 0, 0.0f);
+    VWindowStatistics::CalcSko(channel.p, 10, deviation, channel.coords);
+    for (std::uint64_t i = 110; i < 190; ++i)
+        ASSERT_NEAR(deviation.GetItem(i), 2.0, 0.05) << i;
+}
+
 } // namespace
