@@ -3,6 +3,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "baselib/log/VProgramLog.h"
@@ -33,6 +34,16 @@ bool VDataSet::LoadStatistics(std::wstring& detail, bool& keepText)
     WriteLog(LogLevelDebug, L"DataSet: BASE");
     if (!LoadInputs({PRM_APRINFO, PRM_ABS_COORD, PRM_PLAN_ELEM_LIST}, keepText))
         return false;
+    // The statistics take their windows by track position; over a coordinate that goes back, a window would
+    // join the frames of different passes over the same place. A step back of a few centimetres (the
+    // coordinate corrected at a marker) keeps every window in its place.
+    if (const std::uint64_t back = absCoord.FindStepBack(1); back != BAD_INDEX)
+    {
+        detail = L"Координата поездки идет назад на кадре " + std::to_wstring(back) +
+                 L": статистика по пикетам и километрам не рассчитывается";
+        WriteLog(LogLevelWarn, detail);
+        return false;
+    }
     WriteLog(LogLevelDebug, L"DataSet: LEVEL");
     if (!LoadInputs({PRM_LEVEL}, keepText))
         return false;

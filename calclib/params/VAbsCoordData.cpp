@@ -1,5 +1,8 @@
 #include "calclib/params/VAbsCoordData.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <sstream>
 
 #include "calclib/params/ValueAccumulator.h"
@@ -53,6 +56,18 @@ std::uint64_t VAbsCoordData::FindIndexIn(double x, VClamp clamp, std::uint64_t f
         bisect = !bisect && hi - lo > span / 2;
     }
     return result;
+}
+
+std::uint64_t VAbsCoordData::FindStepBack(double tolerance) const
+{
+    double highest = -std::numeric_limits<double>::infinity();
+    for (std::uint64_t i = 0; i < values.size(); ++i)
+    {
+        if (values[i] < highest - tolerance)
+            return i;
+        highest = std::max(highest, std::isnan(values[i]) ? highest : values[i]);
+    }
+    return BAD_INDEX;
 }
 
 std::uint64_t VAbsCoordData::FindIndexBefore(double x, VClamp clamp) const

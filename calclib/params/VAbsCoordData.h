@@ -38,6 +38,11 @@ public:
     // the index or its coordinate lies outside. This array must not be empty.
     bool MapIndex(std::uint64_t& index, const VAbsCoordData& other) const;
 
+    // The first point that lies more than tolerance (m) below a point before it: where the coordinate goes back
+    // (a recorder that counts metres within the kilometre, a car that backs up, a damaged file); BAD_INDEX when
+    // it never does. Points that are not a number are passed over.
+    std::uint64_t FindStepBack(double tolerance) const;
+
     // (last - first) / (count - 1), m; NaN for one point, std::out_of_range for none.
     double GetMeanStep() const;
     double GetMeanStepOfDifferences() const;

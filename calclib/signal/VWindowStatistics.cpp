@@ -9,7 +9,6 @@
 #include <limits>
 #include <map>
 #include <span>
-#include <utility>
 #include <vector>
 
 #include "baselib/numeric/RunningStatistics.h"
@@ -366,32 +365,36 @@ void VWindowStatistics::CalcMean(VParameter& p, double w, VParameter& result, co
     const std::uint64_t n = std::min(p.GetCount(), coords.GetCount());
     const VWindowFinder finder(coords);
     VSlidingSum sum;
-    // The window is [head, tail): left bound inclusive, right bound exclusive.
+    // The running window is [head, tail): left bound inclusive, right bound exclusive. It runs within the
+    // ascending stretch of the point: where the coordinate goes back it starts again.
+    VIndexSpan stretch{0, finder.IsAscending() ? n : 0};
     std::uint64_t head = 0;
     std::uint64_t tail = 0;
     for (std::uint64_t i = 0; i < n; ++i)
     {
+        if (i >= stretch.tail)
+        {
+            stretch = CutTo(finder.StretchAround(i), n);
+            head = tail = stretch.head;
+        }
         const double x = coords.GetItem(i);
-        if (finder.IsAscending())
-        {
-            while (tail < n && coords.GetItem(tail) < x + w / 2)
-                ++tail;
-            while (head < i && head < tail && coords.GetItem(head) < x - w / 2)
-                ++head;
-        }
-        else
-        {
-            const VIndexSpan around = CutTo(
-                finder.Within(i, x - w / 2, std::nextafter(x + w / 2, -std::numeric_limits<double>::infinity())), n);
-            head = around.head;
-            tail = around.tail;
-        }
-        if (head >= tail)
+        while (tail < stretch.tail && coords.GetItem(tail) < x + w / 2)
+            ++tail;
+        while (head < i && head < tail && coords.GetItem(head) < x - w / 2)
+            ++head;
+        VIndexSpan window{head, tail};
+        // A window that meets a step back of the coordinate goes on across it while the points lie within.
+        const double high = std::nextafter(x + w / 2, -std::numeric_limits<double>::infinity());
+        const auto within = [&](std::uint64_t k) { return coords.GetItem(k) >= x - w / 2 && coords.GetItem(k) <= high; };
+        if (!finder.IsAscending() && ((head == stretch.head && head > 0 && within(head - 1)) ||
+                                      (tail == stretch.tail && tail < n && within(tail))))
+            window = CutTo(finder.Within(i, x - w / 2, high), n);
+        if (window.head >= window.tail)
         {
             StoreParameterValue(result, i, std::numeric_limits<double>::quiet_NaN());
             continue;
         }
-        sum.Move(values, head, tail - 1);
+        sum.Move(values, window.head, window.tail - 1);
         StoreParameterValue(result, i, sum.Mean());
     }
     result.ResetCaches();
@@ -614,16 +617,17 @@ void VWindowStatistics::CalcPicketSko(VParameter& p, VParameter& result, const V
     const VNonZeroRange range = NonZeroRange(p, coords);
     const VWindowFinder finder(coords);
     VWindowMean mean(p);
-    // Picket start (m) → its deviation: each picket is computed once. A coordinate that goes back passes a
-    // picket more than once, each pass with a window of its own: the passes are told apart by their window.
-    std::map<std::pair<double, std::uint64_t>, double> computed;
+    // Picket start (m) → its deviation: each picket is computed once. Where the coordinate goes back a picket
+    // is passed more than once, each pass with a window of its own: there the last window is kept instead.
+    std::map<double, double> computed;
+    VWindowEnds last;
+    double lastDeviation = 0;
     for (std::uint64_t i = range.first; i < range.last; ++i)
     {
         const std::optional<VPicketSpan> picket = picketAt(coords.GetItem(i));
         if (!picket)
             continue;
-        const std::uint64_t pass = finder.IsAscending() ? 0 : finder.Start(i, picket->start, picket->end, VClamp::On);
-        if (const auto known = computed.find({picket->start, pass}); known != computed.end())
+        if (const auto known = computed.find(picket->start); known != computed.end())
         {
             StoreParameterValue(result, i, known->second);
             continue;
@@ -632,9 +636,14 @@ void VWindowStatistics::CalcPicketSko(VParameter& p, VParameter& result, const V
         const std::uint64_t e = finder.End(i, picket->start, picket->end, VClamp::Off);
         if (b >= p.GetCount() || e >= p.GetCount() || b >= coords.GetCount() || e >= coords.GetCount())
             continue;
-        const double deviation = DeviationOf(p, mean, b, e);
-        computed.emplace(std::make_pair(picket->start, pass), deviation);
-        StoreParameterValue(result, i, deviation);
+        if (finder.IsAscending() || !(last.valid && last.b == b && last.e == e))
+        {
+            last = {b, e, true};
+            lastDeviation = DeviationOf(p, mean, b, e);
+        }
+        if (finder.IsAscending())
+            computed.emplace(picket->start, lastDeviation);
+        StoreParameterValue(result, i, lastDeviation);
     }
     result.ResetCaches();
 }
