@@ -85,17 +85,50 @@ void Statistic(benchmark::State& state, VShape shape, Run run)
 constexpr double WINDOW = 20;
 using W = VWindowStatistics;
 
-void Mean(Channel& c) { W::CalcMean(c.p, WINDOW, c.result, c.coords); }
-void Awma(Channel& c) { W::CalcAwma(c.p, WINDOW, c.result, c.coords); }
-void Sko(Channel& c) { W::CalcSko(c.p, WINDOW, c.result, c.coords); }
-void Snr(Channel& c) { W::CalcSnr(c.p, WINDOW, c.result, c.coords); }
-void Median(Channel& c) { W::CalcMedian(c.p, WINDOW, c.result, c.coords); }
-void Min(Channel& c) { W::CalcMin(c.p, WINDOW, c.result, c.coords); }
-void MinAbs(Channel& c) { W::CalcMinAbs(c.p, WINDOW, c.result, c.coords); }
-void Range(Channel& c) { W::CalcRange(c.p, WINDOW, c.result, c.coords); }
-void TimeMean(Channel& c) { W::CalcTimeMean(c.p, 1, c.result, c.coords, c.speed); }
-void TimeSko(Channel& c) { W::CalcTimeSko(c.p, 1, c.result, c.coords, c.speed); }
-void TimeRange(Channel& c) { W::CalcTimeRange(c.p, 1, c.result, c.coords, c.speed); }
+void Mean(Channel& c)
+{
+    W::CalcMean(c.p, WINDOW, c.result, c.coords);
+}
+void Awma(Channel& c)
+{
+    W::CalcAwma(c.p, WINDOW, c.result, c.coords);
+}
+void Sko(Channel& c)
+{
+    W::CalcSko(c.p, WINDOW, c.result, c.coords);
+}
+void Snr(Channel& c)
+{
+    W::CalcSnr(c.p, WINDOW, c.result, c.coords);
+}
+void Median(Channel& c)
+{
+    W::CalcMedian(c.p, WINDOW, c.result, c.coords);
+}
+void Min(Channel& c)
+{
+    W::CalcMin(c.p, WINDOW, c.result, c.coords);
+}
+void MinAbs(Channel& c)
+{
+    W::CalcMinAbs(c.p, WINDOW, c.result, c.coords);
+}
+void Range(Channel& c)
+{
+    W::CalcRange(c.p, WINDOW, c.result, c.coords);
+}
+void TimeMean(Channel& c)
+{
+    W::CalcTimeMean(c.p, 1, c.result, c.coords, c.speed);
+}
+void TimeSko(Channel& c)
+{
+    W::CalcTimeSko(c.p, 1, c.result, c.coords, c.speed);
+}
+void TimeRange(Channel& c)
+{
+    W::CalcTimeRange(c.p, 1, c.result, c.coords, c.speed);
+}
 void PicketSko(Channel& c)
 {
     W::CalcPicketSko(c.p, c.result, c.coords,
@@ -114,15 +147,15 @@ void MeanOnAnpBase(Channel& c)
 } // namespace
 
 #define SHAPE_BENCHMARKS(name)                                                                                         \
-    BENCHMARK_CAPTURE(Statistic, name##Ascending, VShape::Ascending, &name)                                           \
+    BENCHMARK_CAPTURE(Statistic, name##Ascending, VShape::Ascending, &name)                                            \
         ->Arg(100'000)                                                                                                 \
         ->Arg(400'000)                                                                                                 \
         ->Unit(benchmark::kMillisecond);                                                                               \
-    BENCHMARK_CAPTURE(Statistic, name##Sawtooth, VShape::Sawtooth, &name)                                             \
+    BENCHMARK_CAPTURE(Statistic, name##Sawtooth, VShape::Sawtooth, &name)                                              \
         ->Arg(100'000)                                                                                                 \
         ->Arg(400'000)                                                                                                 \
         ->Unit(benchmark::kMillisecond);                                                                               \
-    BENCHMARK_CAPTURE(Statistic, name##Random, VShape::Random, &name)                                                 \
+    BENCHMARK_CAPTURE(Statistic, name##Random, VShape::Random, &name)                                                  \
         ->Arg(100'000)                                                                                                 \
         ->Arg(400'000)                                                                                                 \
         ->Unit(benchmark::kMillisecond)

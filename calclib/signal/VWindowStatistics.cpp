@@ -241,8 +241,8 @@ struct VWindowEnds
     bool valid = false;
 };
 
-VWindowEnds WindowAround(const VWindowFinder& finder, const VAbsCoordData& coords, std::uint64_t count,
-                         std::uint64_t i, double w)
+VWindowEnds WindowAround(const VWindowFinder& finder, const VAbsCoordData& coords, std::uint64_t count, std::uint64_t i,
+                         double w)
 {
     const double x = coords.GetItem(i);
     VWindowEnds ends;
@@ -320,8 +320,8 @@ VIndexSpan CloseToCentre(const std::vector<double>& c, std::uint64_t b, std::uin
 }
 
 // A window [b, e] across a step back of the coordinate: its points around i within half of the centre.
-VIndexSpan AroundInWindow(const VWindowFinder& finder, std::uint64_t i, std::uint64_t b, std::uint64_t e,
-                          double centre, double half)
+VIndexSpan AroundInWindow(const VWindowFinder& finder, std::uint64_t i, std::uint64_t b, std::uint64_t e, double centre,
+                          double half)
 {
     const VIndexSpan around = finder.Within(i, centre - half, centre + half);
     return {std::max(around.head, b), std::min(around.tail, e + 1)};
@@ -385,7 +385,8 @@ void VWindowStatistics::CalcMean(VParameter& p, double w, VParameter& result, co
         VIndexSpan window{head, tail};
         // A window that meets a step back of the coordinate goes on across it while the points lie within.
         const double high = std::nextafter(x + w / 2, -std::numeric_limits<double>::infinity());
-        const auto within = [&](std::uint64_t k) { return coords.GetItem(k) >= x - w / 2 && coords.GetItem(k) <= high; };
+        const auto within = [&](std::uint64_t k)
+        { return coords.GetItem(k) >= x - w / 2 && coords.GetItem(k) <= high; };
         if (!finder.IsAscending() && ((head == stretch.head && head > 0 && within(head - 1)) ||
                                       (tail == stretch.tail && tail < n && within(tail))))
             window = CutTo(finder.Within(i, x - w / 2, high), n);
@@ -549,9 +550,9 @@ void VWindowStatistics::CalcTimeMean(VParameter& p, double t, VParameter& result
     {
         const double x = coords.GetItem(i);
         const double half = SpeedWindow(speed, i, t) / 2;
-        StoreParameterValue(result, i,
-                            mean(finder.Start(i, x - half, x + half, VClamp::Off),
-                                 finder.End(i, x - half, x + half, VClamp::Off)));
+        StoreParameterValue(
+            result, i,
+            mean(finder.Start(i, x - half, x + half, VClamp::Off), finder.End(i, x - half, x + half, VClamp::Off)));
     }
     result.ResetCaches();
 }
@@ -604,8 +605,8 @@ void VWindowStatistics::CalcTimeRange(VParameter& p, double t, VParameter& resul
         const VWindowEnds ends = WindowAround(finder, coords, p.GetCount(), i, SpeedWindow(speed, i, t));
         if (!ends.valid || ends.b >= ends.e)
             continue;
-        StoreParameterValue(result, i,
-              window.Range(p.GetValues(), ends.b, ends.e).value_or(std::numeric_limits<double>::quiet_NaN()));
+        StoreParameterValue(
+            result, i, window.Range(p.GetValues(), ends.b, ends.e).value_or(std::numeric_limits<double>::quiet_NaN()));
     }
     result.ResetCaches();
 }
