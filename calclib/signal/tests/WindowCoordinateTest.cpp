@@ -344,4 +344,47 @@ TEST(WindowCoordinate, ARandomCoordinateTakesTheNeighboursWithinTheWindow)
         ASSERT_NEAR(deviation.GetItem(i), 2.0, 0.05) << i;
 }
 
+// A coordinate that steps back 5 cm every 50 points (a coordinate corrected at its markers): the windows go on
+// across each step, so that every point has the values of the same ride without the steps, but for the points
+// that the steps move over a window's edge.
+TEST(WindowCoordinate, SmallStepsBackKeepTheWindowsWhole)
+{
+    const std::uint64_t n = 4000;
+    Channel clean(n);
+    Channel stepped(n);
+    for (std::uint64_t i = 0; i < n; ++i)
+    {
+        clean.coords.GetItem(i) = 0.25 * static_cast<double>(i);
+        stepped.coords.GetItem(i) = 0.25 * static_cast<double>(i) - (i % 50 == 49 ? 0.3 : 0.0);
+        const auto v = static_cast<float>(1 + i % 7);
+        clean.p.GetItem(i) = v;
+        stepped.p.GetItem(i) = v;
+    }
+    clean.p.ResetCaches();
+    stepped.p.ResetCaches();
+    using W = VWindowStatistics;
+    for (const VNamedStatistic& statistic :
+         std::vector<VNamedStatistic>{{"Mean", [](Channel& c, VParameter& r) { W::CalcMean(c.p, 40, r, c.coords); }},
+                                      {"Sko", [](Channel& c, VParameter& r) { W::CalcSko(c.p, 40, r, c.coords); }},
+                                      {"Median", [](Channel& c, VParameter& r) { W::CalcMedian(c.p, 40, r, c.coords); }},
+                                      {"MeanOnAnpBase", [](Channel& c, VParameter& r)
+                                       { W::CalcMeanOnAnpBase(c.p, r, c.coords, [](double) { return VSpeed(120); }); }}})
+    {
+        SCOPED_TRACE(statistic.name);
+        VParameter expected;
+        expected.Create(n, 0, 0.0f);
+        statistic.run(clean, expected);
+        VParameter got;
+        got.Create(n, 0, 0.0f);
+        statistic.run(stepped, got);
+        // 100 m from the ends every window lies within the ride.
+        for (std::uint64_t i = 400; i < n - 400; ++i)
+        {
+            ASSERT_NE(got.GetItem(i), 0.0f) << i;
+            // A point in or out of a window of 160 moves its mean by 6 / 160 at most, its median by one rank.
+            ASSERT_NEAR(got.GetItem(i), expected.GetItem(i), statistic.name == "Median" ? 1.0 : 0.1) << i;
+        }
+    }
+}
+
 } // namespace
