@@ -136,6 +136,34 @@ TEST_F(DataSetHostileRide, ACoordinateThatStartsAgainLoadsTheMeansOfItsStretches
     }
 }
 
+// The deviation statistics take their windows by track position: over a coordinate that starts again they would
+// join the frames of different passes, and are refused with the frame named. A step back of 5 cm (the coordinate
+// corrected at a marker) keeps them.
+TEST_F(DataSetHostileRide, StatisticsRefuseACoordinateThatGoesBack)
+{
+    const std::filesystem::path sawtooth = WriteChanged("sawtooth",
+                                                        [](VDataSet& set)
+                                                        {
+                                                            VAbsCoordData& c = set.GetAbsCoord();
+                                                            for (std::uint64_t i = STRETCH; i < c.GetCount(); ++i)
+                                                                c.GetItem(i) = c.GetItem(i % STRETCH);
+                                                        });
+    VDataSet refused;
+    ASSERT_TRUE(refused.Open(platform::ToWide(sawtooth), VFileOpenMode::Read));
+    EXPECT_FALSE(refused.Load(PRM_STATISTICS));
+    EXPECT_NE(refused.GetLastError().find(L"Координата поездки идет назад на кадре 4000"), std::wstring::npos)
+        << refused.GetLastError();
+    const std::filesystem::path stepped = WriteChanged("stepped",
+                                                       [](VDataSet& set)
+                                                       {
+                                                           VAbsCoordData& c = set.GetAbsCoord();
+                                                           c.GetItem(5000) = c.GetItem(4999) - 0.05;
+                                                       });
+    VDataSet kept;
+    ASSERT_TRUE(kept.Open(platform::ToWide(stepped), VFileOpenMode::Read));
+    EXPECT_TRUE(kept.Load(PRM_STATISTICS)) << kept.GetLastError();
+}
+
 // Four float series of 64 Mi records each (honest headers, zstd frames of a few bytes a megabyte) beside a
 // coordinate of 101 frames: each is refused by its header, naming it, before its records take memory. In a child
 // process whose address space may grow by 64 MB only, the 256 MB of one series would not fit.
