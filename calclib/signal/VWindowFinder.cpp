@@ -21,8 +21,18 @@ bool Inside(double x, double low, double high)
 
 VWindowFinder::VWindowFinder(const VAbsCoordData& coords) : coords(coords), c(coords.GetValues())
 {
-    for (std::size_t k = 0; k < c.size() && ascending; ++k)
-        ascending = !std::isnan(c[k]) && (k == 0 || c[k] >= c[k - 1]);
+    double highest = -std::numeric_limits<double>::infinity();
+    for (std::size_t k = 0; k < c.size() && numbersAscend; ++k)
+    {
+        if (std::isnan(c[k]))
+        {
+            ascending = false;
+            continue;
+        }
+        numbersAscend = c[k] >= highest;
+        highest = c[k];
+    }
+    ascending = ascending && numbersAscend;
 }
 
 const VWindowFinder::VStretch& VWindowFinder::StretchOf(std::uint64_t i) const
@@ -71,7 +81,7 @@ std::uint64_t VWindowFinder::Start(std::uint64_t i, double low, double high, VCl
             return out + 1;
         return clamp == VClamp::On ? 0 : BAD_INDEX;
     }
-    return coords.FindIndexIn(low, clamp, s.first, s.last);
+    return FindInStretch(low, clamp, s);
 }
 
 std::uint64_t VWindowFinder::End(std::uint64_t i, double low, double high, VClamp clamp) const
@@ -86,7 +96,25 @@ std::uint64_t VWindowFinder::End(std::uint64_t i, double low, double high, VClam
             return out - 1;
         return clamp == VClamp::On ? c.size() - 1 : BAD_INDEX;
     }
-    return coords.FindIndexIn(high, clamp, s.first, s.last);
+    return FindInStretch(high, clamp, s);
+}
+
+std::uint64_t VWindowFinder::FindInStretch(double x, VClamp clamp, const VStretch& s) const
+{
+    // A coordinate that ascends but for points that are not a number (a damaged frame) keeps the lookup over the
+    // whole ride wherever it lands on a neighbour of x inside the stretch, as it does away from those points: such
+    // a ride keeps the window ends it has always had. Only a lookup that such a point led astray is taken again
+    // within the stretch.
+    const std::uint64_t whole = numbersAscend ? coords.FindIndex(x, clamp) : BAD_INDEX;
+    if (whole >= s.first && whole <= s.last)
+    {
+        const double at = c[whole];
+        const bool neighbour = at == x || (at < x && whole < s.last && x <= c[whole + 1]) ||
+                               (at > x && whole > s.first && c[whole - 1] <= x);
+        if (neighbour)
+            return whole;
+    }
+    return coords.FindIndexIn(x, clamp, s.first, s.last);
 }
 
 VIndexSpan VWindowFinder::Within(std::uint64_t i, double low, double high) const

@@ -9,7 +9,9 @@
 // different passes, tens of thousands of points apart. There the window of a point is the points around it by
 // position whose coordinate lies within the bounds:
 // - inside the ascending stretch of the point the ends are the lookups over that stretch alone, so that a
-//   stretch gets, where its windows lie within it, the values it gets as a ride of its own;
+//   stretch gets, where its windows lie within it, the values it gets as a ride of its own; where only points
+//   that are not a number break the ascent (damaged frames) the lookup over the whole ride stands wherever it
+//   lands on a neighbour of the bound inside the stretch, so that such a ride keeps today's values away from them;
 // - where the coordinate goes back between points that both lie within the bounds, the window goes on across
 //   the step, up to the last point within the bounds, found by a search outward over a tree of the
 //   coordinate's extremes;
@@ -59,6 +61,8 @@ private:
     };
 
     const VStretch& StretchOf(std::uint64_t i) const;
+    // The lookup of x (within the bounds of a window of a point of stretch s) inside that stretch.
+    std::uint64_t FindInStretch(double x, VClamp clamp, const VStretch& s) const;
     // The last point at or before j (the first at or after it) outside [low, high]; BAD_INDEX when none.
     std::uint64_t LastOutside(std::uint64_t j, double low, double high) const;
     std::uint64_t FirstOutside(std::uint64_t j, double low, double high) const;
@@ -68,6 +72,8 @@ private:
     const VAbsCoordData& coords;
     std::span<const double> c;
     bool ascending = true;
+    // The coordinates that are numbers never decrease: only points that are not a number break the ascent.
+    bool numbersAscend = true;
     mutable VStretch stretch;
     mutable bool hasStretch = false;
     // Smallest and largest coordinate of each block of BLOCK points, as a complete binary tree: node 1 the

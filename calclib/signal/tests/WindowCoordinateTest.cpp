@@ -387,4 +387,43 @@ TEST(WindowCoordinate, SmallStepsBackKeepTheWindowsWhole)
     }
 }
 
+// A coordinate that ascends but for one point that is not a number (a damaged frame): away from that point every
+// statistic keeps the values of the same ride without it, as the lookups over the whole ride have always given
+// them; a lookup that the point leads astray is taken again within the point's stretch.
+TEST(WindowCoordinate, APointThatIsNotANumberKeepsTheValuesAwayFromIt)
+{
+    const std::uint64_t n = 4000;
+    const std::uint64_t damaged = 1300;
+    // Farther than every window of the table and than a picket, in points.
+    constexpr std::uint64_t margin = 500;
+    for (const VNamedStatistic& statistic : Statistics())
+    {
+        SCOPED_TRACE(statistic.name);
+        const auto clean = MakeAscending(VShape::UnevenSteps, n);
+        const auto broken = MakeAscending(VShape::UnevenSteps, n);
+        broken->coords.GetItem(damaged) = std::numeric_limits<double>::quiet_NaN();
+        VParameter expected;
+        expected.Create(n, 0, 0.0f);
+        statistic.run(*clean, expected);
+        VParameter got;
+        got.Create(n, 0, 0.0f);
+        statistic.run(*broken, got);
+        std::uint64_t far = 0;
+        std::uint64_t differ = 0;
+        for (std::uint64_t i = 0; i < n; ++i)
+        {
+            if (i + margin > damaged && i < damaged + margin)
+                continue;
+            ++far;
+            std::uint32_t a = 0;
+            std::uint32_t b = 0;
+            std::memcpy(&a, &expected.GetValues()[i], sizeof a);
+            std::memcpy(&b, &got.GetValues()[i], sizeof b);
+            differ += a != b || expected.IsCorrupt(i) != got.IsCorrupt(i) ? 1 : 0;
+        }
+        // A lookup that happens to probe the damaged point may end at the other neighbour of its bound.
+        EXPECT_LE(differ, far / 100) << differ << " of " << far;
+    }
+}
+
 } // namespace
