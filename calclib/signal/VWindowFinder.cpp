@@ -21,18 +21,26 @@ bool Inside(double x, double low, double high)
 
 VWindowFinder::VWindowFinder(const VAbsCoordData& coords) : coords(coords), c(coords.GetValues())
 {
+    // The common case first, in one pass: no point below the one before it, and none that is not a number (a
+    // comparison with one fails).
+    std::size_t k = 1;
+    while (k < c.size() && c[k] >= c[k - 1])
+        ++k;
+    if (k >= c.size() && (c.empty() || !std::isnan(c[0])))
+        return;
+    ascending = false;
     double highest = -std::numeric_limits<double>::infinity();
-    for (std::size_t k = 0; k < c.size() && numbersAscend; ++k)
+    for (const double x : c)
     {
-        if (std::isnan(c[k]))
-        {
-            ascending = false;
+        if (std::isnan(x))
             continue;
+        if (x < highest)
+        {
+            numbersAscend = false;
+            return;
         }
-        numbersAscend = c[k] >= highest;
-        highest = c[k];
+        highest = x;
     }
-    ascending = ascending && numbersAscend;
 }
 
 const VWindowFinder::VStretch& VWindowFinder::StretchOf(std::uint64_t i) const
@@ -65,14 +73,14 @@ VIndexSpan VWindowFinder::StretchAround(std::uint64_t i) const
 
 bool VWindowFinder::InStretchOf(std::uint64_t i, std::uint64_t a, std::uint64_t b) const
 {
+    if (ascending)
+        return a <= b && b < c.size();
     const VStretch& s = StretchOf(i);
     return s.first <= a && b <= s.last;
 }
 
-std::uint64_t VWindowFinder::Start(std::uint64_t i, double low, double high, VClamp clamp) const
+std::uint64_t VWindowFinder::StartOffAscent(std::uint64_t i, double low, double high, VClamp clamp) const
 {
-    if (ascending)
-        return coords.FindIndex(low, clamp);
     const VStretch s = StretchOf(i);
     if (s.first > 0 && low < c[s.first] && Inside(c[s.first - 1], low, high) && Inside(c[i], low, high))
     {
@@ -84,10 +92,8 @@ std::uint64_t VWindowFinder::Start(std::uint64_t i, double low, double high, VCl
     return FindInStretch(low, clamp, s);
 }
 
-std::uint64_t VWindowFinder::End(std::uint64_t i, double low, double high, VClamp clamp) const
+std::uint64_t VWindowFinder::EndOffAscent(std::uint64_t i, double low, double high, VClamp clamp) const
 {
-    if (ascending)
-        return coords.FindIndex(high, clamp);
     const VStretch s = StretchOf(i);
     if (s.last + 1 < c.size() && high > c[s.last] && Inside(c[s.last + 1], low, high) && Inside(c[i], low, high))
     {

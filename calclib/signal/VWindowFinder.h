@@ -42,9 +42,15 @@ public:
 
     bool IsAscending() const { return ascending; }
     // The lower end of the window [low, high] of point i: the lookup of low (a neighbour of it).
-    std::uint64_t Start(std::uint64_t i, double low, double high, VClamp clamp) const;
+    std::uint64_t Start(std::uint64_t i, double low, double high, VClamp clamp) const
+    {
+        return ascending ? coords.FindIndex(low, clamp) : StartOffAscent(i, low, high, clamp);
+    }
     // The upper end of the window: the lookup of high.
-    std::uint64_t End(std::uint64_t i, double low, double high, VClamp clamp) const;
+    std::uint64_t End(std::uint64_t i, double low, double high, VClamp clamp) const
+    {
+        return ascending ? coords.FindIndex(high, clamp) : EndOffAscent(i, low, high, clamp);
+    }
     // The points around i by position with low <= c <= high, cut at the ends of the ride; empty when c_i
     // itself lies outside. Not for an ascending coordinate, whose callers run their own passes.
     VIndexSpan Within(std::uint64_t i, double low, double high) const;
@@ -60,6 +66,9 @@ private:
         std::uint64_t last = 0;
     };
 
+    // Start and End on a coordinate that is not ascending.
+    std::uint64_t StartOffAscent(std::uint64_t i, double low, double high, VClamp clamp) const;
+    std::uint64_t EndOffAscent(std::uint64_t i, double low, double high, VClamp clamp) const;
     const VStretch& StretchOf(std::uint64_t i) const;
     // The lookup of x (within the bounds of a window of a point of stretch s) inside that stretch.
     std::uint64_t FindInStretch(double x, VClamp clamp, const VStretch& s) const;

@@ -384,12 +384,15 @@ void VWindowStatistics::CalcMean(VParameter& p, double w, VParameter& result, co
             ++head;
         VIndexSpan window{head, tail};
         // A window that meets a step back of the coordinate goes on across it while the points lie within.
-        const double high = std::nextafter(x + w / 2, -std::numeric_limits<double>::infinity());
-        const auto within = [&](std::uint64_t k)
-        { return coords.GetItem(k) >= x - w / 2 && coords.GetItem(k) <= high; };
-        if (!finder.IsAscending() && ((head == stretch.head && head > 0 && within(head - 1)) ||
-                                      (tail == stretch.tail && tail < n && within(tail))))
-            window = CutTo(finder.Within(i, x - w / 2, high), n);
+        if (!finder.IsAscending())
+        {
+            const double high = std::nextafter(x + w / 2, -std::numeric_limits<double>::infinity());
+            const auto within = [&](std::uint64_t k)
+            { return coords.GetItem(k) >= x - w / 2 && coords.GetItem(k) <= high; };
+            if ((head == stretch.head && head > 0 && within(head - 1)) ||
+                (tail == stretch.tail && tail < n && within(tail)))
+                window = CutTo(finder.Within(i, x - w / 2, high), n);
+        }
         if (window.head >= window.tail)
         {
             StoreParameterValue(result, i, std::numeric_limits<double>::quiet_NaN());
