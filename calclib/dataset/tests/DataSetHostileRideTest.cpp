@@ -164,6 +164,23 @@ TEST_F(DataSetHostileRide, StatisticsRefuseACoordinateThatGoesBack)
     EXPECT_TRUE(kept.Load(PRM_STATISTICS)) << kept.GetLastError();
 }
 
+// A ride whose odometer ran ahead until the first reference marker, 20 m over its first kilometres: the records
+// from the marker on leave the recorder corrected, 20 m back. Its pickets take those metres twice, as they always
+// have; the statistics are still given.
+TEST_F(DataSetHostileRide, StatisticsKeepACoordinateCorrectedBackAtAMarker)
+{
+    const std::filesystem::path corrected = WriteChanged("corrected",
+                                                         [](VDataSet& set)
+                                                         {
+                                                             VAbsCoordData& c = set.GetAbsCoord();
+                                                             for (std::uint64_t i = 5000; i < c.GetCount(); ++i)
+                                                                 c.GetItem(i) -= 20;
+                                                         });
+    VDataSet kept;
+    ASSERT_TRUE(kept.Open(platform::ToWide(corrected), VFileOpenMode::Read));
+    EXPECT_TRUE(kept.Load(PRM_STATISTICS)) << kept.GetLastError();
+}
+
 // Four float series of 64 Mi records each (honest headers, zstd frames of a few bytes a megabyte) beside a
 // coordinate of 101 frames: each is refused by its header, naming it, before its records take memory. In a child
 // process whose address space may grow by 64 MB only, the 256 MB of one series would not fit.
