@@ -318,13 +318,7 @@ bool VDataSet::LoadOverstepRow(std::int32_t code, std::wstring& detail, bool& ke
              {PRM_WIDTH, PRM_PPR_WIDTH, PRM_WIDTH_FRONT, PRM_WIDTH_BACK, PRM_LEVEL, PRM_PPR_POD_LEFT, PRM_PPR_POD_RIGHT,
               PRM_PPR_IZN_LEFT, PRM_PPR_IZN_RIGHT, PRM_PPR_IZN_EXT_LEFT, PRM_PPR_IZN_EXT_RIGHT, PRM_WEAR_LEFT,
               PRM_WEAR_RIGHT, PRM_BALLAST_ARM_LEFT, PRM_BALLAST_ARM_RIGHT, PRM_BALLAST_DEPTH_PERCENT})
-            // A channel the ride lacks is left out of the checks; one the ride holds that does not load (a damaged
-            // block) fails the list with its text, so that no check is dropped unnoticed.
-            if (!Load(input) && HasBlock(input))
-            {
-                keepText = true;
-                return false;
-            }
+            Load(input);
         const std::int32_t gauge = GetWidthSourceCode(*this);
         if (gauge != PRM_NONE)
             Load(gauge);

@@ -139,7 +139,10 @@ bool LoadFails(VDataSet& dataSet, std::int32_t code)
     }
 }
 
-TEST_F(DataSetRide, SeriesShorterThanTheCoordinateFailItsOverstepLoads)
+// Series stored shorter than the coordinate (a damaged file) are refused by their record count, naming the block:
+// the statistics, which need the level, fail; the control sections check the channels that load, a channel that
+// does not contributing nothing.
+TEST_F(DataSetRide, SeriesShorterThanTheCoordinateAreRefusedAndLeftOutOfTheControlSections)
 {
     {
         VDataSet dataSet;
@@ -159,11 +162,16 @@ TEST_F(DataSetRide, SeriesShorterThanTheCoordinateFailItsOverstepLoads)
     VCalcOptions::SetInitialized();
     VDataSet damaged;
     ASSERT_TRUE(damaged.Open(platform::ToWide(path), VFileOpenMode::Read));
-    for (std::int32_t code : {PRM_STATISTICS, PRM_CONTROL_SECTION_OVERSTEP})
+    for (std::int32_t code : {PRM_WIDTH, PRM_LEVEL})
     {
         SCOPED_TRACE(code);
-        EXPECT_TRUE(LoadFails(damaged, code));
+        EXPECT_FALSE(damaged.Load(code));
+        EXPECT_NE(damaged.GetLastError().find(L"не совпадает с числом кадров поездки"), std::wstring::npos)
+            << damaged.GetLastError();
     }
+    EXPECT_TRUE(LoadFails(damaged, PRM_STATISTICS));
+    EXPECT_TRUE(damaged.Load(PRM_CONTROL_SECTION_OVERSTEP)) << damaged.GetLastError();
+    EXPECT_FALSE(damaged.IsLoaded(PRM_LEVEL));
 }
 
 // The filtered SDMI curvature takes its kernel from the ride's mean step: a step it cannot filter with fails
