@@ -299,6 +299,9 @@ bool VDataSet::LoadByRow(std::int32_t code, std::uint16_t category, std::wstring
     const auto type = static_cast<std::int32_t>(GetBlockType(code));
     VOutcome outcome = VOutcome::Failed;
     const auto result = [&outcome](bool ok) { outcome = ok ? VOutcome::Loaded : VOutcome::Failed; };
+    // A series already in memory (read before, or made by an import over its stale block) is not read again, as
+    // its reader returns at once; one still to be read must hold a record a frame.
+    const auto fits = [this, code](auto& series) { return series.loaded || SeriesFitsFrames(code, series.message); };
 
     switch (row.kind)
     {
@@ -320,7 +323,7 @@ bool VDataSet::LoadByRow(std::int32_t code, std::uint16_t category, std::wstring
         detail = corruptBlocks.GetStatusText();
         break;
     case VLoadKind::Speed:
-        if (!SeriesFitsFrames(code, speed.message))
+        if (!fits(speed))
         {
             detail = speed.message;
             break;
@@ -338,7 +341,7 @@ bool VDataSet::LoadByRow(std::int32_t code, std::uint16_t category, std::wstring
         detail = optionsText.message;
         break;
     case VLoadKind::MaskedFloat:
-        if (!SeriesFitsFrames(code, GetParameter(code).message))
+        if (!fits(GetParameter(code)))
         {
             detail = GetParameter(code).message;
             break;
@@ -351,7 +354,7 @@ bool VDataSet::LoadByRow(std::int32_t code, std::uint16_t category, std::wstring
         result(LoadMaskedFloat(code, detail));
         break;
     case VLoadKind::Float:
-        if (!SeriesFitsFrames(code, GetParameter(code).message))
+        if (!fits(GetParameter(code)))
         {
             detail = GetParameter(code).message;
             break;
@@ -360,7 +363,7 @@ bool VDataSet::LoadByRow(std::int32_t code, std::uint16_t category, std::wstring
         detail = GetParameter(code).message;
         break;
     case VLoadKind::Double:
-        if (!SeriesFitsFrames(code, doubleSeries.at(code).message))
+        if (!fits(doubleSeries.at(code)))
         {
             detail = doubleSeries.at(code).message;
             break;
@@ -369,7 +372,7 @@ bool VDataSet::LoadByRow(std::int32_t code, std::uint16_t category, std::wstring
         detail = doubleSeries.at(code).message;
         break;
     case VLoadKind::Ulong:
-        if (!SeriesFitsFrames(code, ulongSeries.at(code).message))
+        if (!fits(ulongSeries.at(code)))
         {
             detail = ulongSeries.at(code).message;
             break;
