@@ -381,6 +381,11 @@ bool VDataSet::LoadByRow(std::int32_t code, std::uint16_t category, std::wstring
         detail = ulongSeries.at(code).message;
         break;
     case VLoadKind::Ushort:
+        if (!fits(gpsStatus))
+        {
+            detail = gpsStatus.message;
+            break;
+        }
         result(gpsStatus.Load(*this, type));
         detail = gpsStatus.message;
         break;

@@ -181,6 +181,24 @@ TEST_F(DataSetHostileRide, StatisticsKeepACoordinateCorrectedBackAtAMarker)
     EXPECT_TRUE(kept.Load(PRM_STATISTICS)) << kept.GetLastError();
 }
 
+// The GPS status, a series of 16-bit words, stored with twice the ride's frames: refused by its record count,
+// the block named.
+TEST_F(DataSetHostileRide, AGpsStatusOfAnotherLengthIsRefusedByName)
+{
+    const std::filesystem::path path = WriteChanged("gps-status",
+                                                    [](VDataSet& set)
+                                                    {
+                                                        set.GetGpsStatus().Create(2 * set.GetFrameCount(), 1, 3);
+                                                        set.MarkChanged(PRM_GPS_STATUS);
+                                                    });
+    VDataSet dataSet;
+    ASSERT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::Read));
+    EXPECT_FALSE(dataSet.Load(PRM_GPS_STATUS));
+    EXPECT_NE(dataSet.GetLastError().find(L"Число записей блока " + GetParameterDisplayName(PRM_GPS_STATUS)),
+              std::wstring::npos)
+        << dataSet.GetLastError();
+}
+
 // Four float series of 64 Mi records each (honest headers, zstd frames of a few bytes a megabyte) beside a
 // coordinate of 101 frames: each is refused by its header, naming it, before its records take memory. In a child
 // process whose address space may grow by 64 MB only, the 256 MB of one series would not fit.
