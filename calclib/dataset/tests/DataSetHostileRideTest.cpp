@@ -250,6 +250,10 @@ TEST_F(DataSetHostileRide, ASeriesFarLongerThanItsRideIsRefusedWithoutItsMemory)
 // was building is not left half made: once the memory is there, the same data set loads it.
 TEST_F(DataSetHostileRide, ALoadOutOfMemoryIsRefusedWithItsMessage)
 {
+#ifdef __SANITIZE_ADDRESS__
+    // The address checker ends the program when its allocator finds no memory, instead of throwing.
+    GTEST_SKIP() << "the address checker gives no std::bad_alloc to refuse";
+#endif
     ride.ClearPassport();
     ride.SetKilometres(1, std::vector<double>(100, 1000));
     const std::filesystem::path path = folder.Path() / "long-ride.c4f";
