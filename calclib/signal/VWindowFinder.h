@@ -11,7 +11,8 @@
 // - inside the ascending stretch of the point the ends are the lookups over that stretch alone, so that a
 //   stretch gets, where its windows lie within it, the values it gets as a ride of its own; where only points
 //   that are not a number break the ascent (damaged frames) the lookup over the whole ride stands wherever it
-//   lands on a neighbour of the bound inside the stretch, so that such a ride keeps today's values away from them;
+//   lands on a neighbour of the bound inside the stretch, so that away from those points such a ride keeps the
+//   values of an ascending one;
 // - where the coordinate goes back between points that both lie within the bounds, the window goes on across
 //   the step, up to the last point within the bounds, found by a search outward over a tree of the
 //   coordinate's extremes;
