@@ -4,9 +4,12 @@
 // - the same ride with every float channel recorded as zeros (sensors not fitted);
 // - the same ride whose coordinate never advances (a damaged file);
 // - the same ride whose coordinate goes back and forth between two places 7.5 m apart, so that the windows of
-//   neighbouring frames lie far apart (a hostile file).
-// Each should take about four times as long at the larger size, and the zero, the standing and the zig-zag rides
-// no more than twice as long as the normal one of their size.
+//   neighbouring frames lie far apart (a hostile file);
+// - the same ride whose coordinate starts again every 4,000 frames (a recorder that counts metres within the
+//   kilometre);
+// - the same ride whose coordinate is random over the ride's span (a damaged file).
+// Each should take about four times as long at the larger size, and the zero, the standing, the zig-zag, the
+// sawtooth and the random rides no more than twice as long as the normal one of their size.
 // And the rail-gap list of a ride (block 300, a tag tree) of 1,000 and 8,000 records loaded through the list's
 // own Load: eight times as long for the larger.
 
@@ -14,6 +17,7 @@
 
 #include <filesystem>
 #include <map>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,6 +40,8 @@ enum class VRideKind
     ZeroChannels,
     StandingCoordinate,
     ZigZagCoordinate,
+    SawtoothCoordinate,
+    RandomCoordinate,
 };
 
 testkit::VSyntheticRide MakeRide(std::uint64_t frames)
@@ -86,6 +92,16 @@ std::filesystem::path RidePath(VRideKind kind, std::uint64_t frames)
             zigZag.GetItem(i) = base + (i + 1 == n ? 5.0 : i % 2 == 1 ? 7.5 : 0.0);
         zigZag.Save(file, GetParameterDataType(PRM_ABS_COORD));
     }
+    if (kind == VRideKind::SawtoothCoordinate || kind == VRideKind::RandomCoordinate)
+    {
+        std::mt19937 random(5);
+        std::uniform_real_distribution<double> place(ride.GetCoord(0), ride.GetCoord(n - 1));
+        VAbsCoordData coords;
+        coords.Create(n, 1, 0.0);
+        for (std::uint64_t i = 0; i < n; ++i)
+            coords.GetItem(i) = kind == VRideKind::SawtoothCoordinate ? ride.GetCoord(i % 4000) : place(random);
+        coords.Save(file, GetParameterDataType(PRM_ABS_COORD));
+    }
     file.Close();
     written.emplace(key, path);
     return path;
@@ -105,14 +121,21 @@ template <VRideKind kind> void BM_RideLoad(benchmark::State& state)
             state.SkipWithError("the ride did not open");
             return;
         }
-        // A standing or zig-zag coordinate has no kilometre to give statistics for; its load may fail, but not
-        // take long.
+        // A coordinate that stands, goes back or jumps has no kilometre to give statistics for; its load may
+        // fail, but not take long.
         const bool statistics = dataSet.Load(PRM_STATISTICS);
-        if (!statistics && kind != VRideKind::StandingCoordinate && kind != VRideKind::ZigZagCoordinate)
+        if (!statistics && (kind == VRideKind::Normal || kind == VRideKind::ZeroChannels))
         {
             state.SkipWithError("the statistics did not load");
             return;
         }
+        // The moving means of the level and the curvature, plain and over the ANP base.
+        for (std::int32_t code : {PRM_MID_LEVEL, PRM_MID_CURV, PRM_AWMA_LEVEL_LOW, PRM_AWMA_CURV_LOW})
+            if (!dataSet.Load(code))
+            {
+                state.SkipWithError("a moving mean did not load");
+                return;
+            }
         if (!dataSet.Load(PRM_DIFF_WIDTH))
         {
             state.SkipWithError("the gauge difference did not load");
@@ -183,4 +206,9 @@ BENCHMARK_TEMPLATE(BM_RideLoad, VRideKind::StandingCoordinate)
     ->Arg(400'000)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_RideLoad, VRideKind::ZigZagCoordinate)->Arg(100'000)->Arg(400'000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_RideLoad, VRideKind::SawtoothCoordinate)
+    ->Arg(100'000)
+    ->Arg(400'000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_RideLoad, VRideKind::RandomCoordinate)->Arg(100'000)->Arg(400'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RailGapListLoad)->Arg(1'000)->Arg(8'000)->Unit(benchmark::kMillisecond);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <iostream>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -208,6 +209,35 @@ void DataSetSeeds(const fs::path& corpus)
                              coords.GetItem(i) = i + 1 == n ? 105.0 : i % 2 == 1 ? 107.5 : 100.0;
                          set.MarkChanged(PRM_ABS_COORD);
                      });
+    // A coordinate that starts again every 20 frames (a recorder that counts metres within the kilometre), and one
+    // whose every frame lies anywhere in the ride (a damaged file): the windows are found around each frame.
+    WriteChangedRide(ride, dataSet / "coordinate_sawtooth.c4f",
+                     [](VDataSet& set)
+                     {
+                         VAbsCoordData& coords = set.GetAbsCoord();
+                         for (std::uint64_t i = 20; i < coords.GetCount(); ++i)
+                             coords.GetItem(i) = coords.GetItem(i % 20);
+                         set.MarkChanged(PRM_ABS_COORD);
+                     });
+    WriteChangedRide(ride, dataSet / "coordinate_random.c4f",
+                     [](VDataSet& set)
+                     {
+                         VAbsCoordData& coords = set.GetAbsCoord();
+                         std::mt19937 random(7);
+                         std::uniform_real_distribution<double> place(coords.GetItem(0), coords.GetLast());
+                         for (std::uint64_t i = 0; i < coords.GetCount(); ++i)
+                             coords.GetItem(i) = place(random);
+                         set.MarkChanged(PRM_ABS_COORD);
+                     });
+    // Four float series of 64 Mi records each (honest headers, zstd frames of repeated bytes) beside the ride's
+    // hundred frames: refused by their headers, before their 256 MB each are taken.
+    {
+        const fs::path path = dataSet / "series_longer_than_its_ride.c4f";
+        ride.Write(path);
+        for (std::int32_t code : {PRM_LEVEL, PRM_CURV, PRM_WIDTH, PRM_KURS})
+            testkit::ReplaceWithZeroSeries(path, GetParameterDataType(code), 64U << 20);
+        std::cout << path.string() << ": " << fs::file_size(path) << " bytes\n";
+    }
     // A rail-gap block whose record count is far beyond its entries.
     {
         const fs::path path = dataSet / "rail_gap_count_beyond_its_entries.c4f";

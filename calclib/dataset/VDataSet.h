@@ -546,6 +546,9 @@ private:
     bool RebuildCompanionIdealPlan(int kind);
     bool LoadByRow(std::int32_t code, std::uint16_t category, std::wstring& detail);
     bool LoadMaskedFloat(std::int32_t code, std::wstring& detail);
+    // Whether the block of a series holds a record a frame (or none), by its header alone; the series' status
+    // names the block otherwise.
+    bool SeriesFitsFrames(std::int32_t code, std::wstring& status);
     bool LoadAxleBoxSum(std::int32_t code, std::wstring& detail);
     bool LoadFileAprinfo();
     // The working a-priori data after a database load: recorded as loaded, or the file copy when it failed.

@@ -8,10 +8,13 @@
 #include <cmath>
 #include <initializer_list>
 #include <limits>
+#include <new>
+#include <string>
 
 #include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/VException.h"
+#include "c4flib/VBlockHeader.h"
 #include "c4flib/VTagTreeBlock.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/aprinfo/VWayMarkerCollectors.h"
@@ -196,7 +199,17 @@ bool VDataSet::Load(std::int32_t code, std::uint16_t category)
     if (code < 1 || code >= PARAMETER_CODE_COUNT)
         return Fail(code, L"Неизвестный параметр");
     std::wstring detail;
-    return LoadByRow(code, category, detail);
+    // A load that runs out of memory (a hostile file whose blocks pass every check, a machine short of it) is a
+    // refused load: the member it was building goes, so that a half-filled one is never taken for a loaded one.
+    try
+    {
+        return LoadByRow(code, category, detail);
+    }
+    catch (const std::bad_alloc&)
+    {
+        UnloadMember(code);
+        return Fail(code, L"Ошибка при выделении памяти");
+    }
 }
 
 bool VDataSet::LoadInputs(std::initializer_list<std::int32_t> inputs, bool& keepText)
@@ -208,6 +221,26 @@ bool VDataSet::LoadInputs(std::initializer_list<std::int32_t> inputs, bool& keep
             return false;
         }
     return true;
+}
+
+bool VDataSet::SeriesFitsFrames(std::int32_t code, std::wstring& status)
+{
+    // A loaded series is not read again; a missing block is the load's own failure, with its own text.
+    const std::int64_t index = FindBlock(GetBlockType(code), 0);
+    if (IsLoaded(code) || index < 0)
+        return true;
+    // The header as the block list read it: its record count is checked before the payload is mapped or
+    // unpacked, so that a block of millions of records beside a short coordinate takes no memory. A header
+    // without the record fields stands for one record, as the block reader takes it.
+    const VBlockHeader& header = GetEntry(static_cast<std::size_t>(index))->copy;
+    const bool hasRecords = header.HasFlag(VBlockFlag::RecordCount) || header.HasFlag(VBlockFlag::RecordSize);
+    const std::uint64_t records = hasRecords ? header.GetRecordCount() : 1;
+    const std::uint64_t frames = absCoord.GetCount();
+    if (records == 0 || records == frames)
+        return true;
+    status = L"Число записей блока " + GetParameterDisplayName(code) + L" (" + std::to_wstring(records) +
+             L") не совпадает с числом кадров поездки (" + std::to_wstring(frames) + L")";
+    return false;
 }
 
 bool VDataSet::LoadMaskedFloat(std::int32_t code, std::wstring& detail)
@@ -266,6 +299,9 @@ bool VDataSet::LoadByRow(std::int32_t code, std::uint16_t category, std::wstring
     const auto type = static_cast<std::int32_t>(GetBlockType(code));
     VOutcome outcome = VOutcome::Failed;
     const auto result = [&outcome](bool ok) { outcome = ok ? VOutcome::Loaded : VOutcome::Failed; };
+    // A series already in memory (read before, or made by an import over its stale block) is not read again, as
+    // its reader returns at once; one still to be read must hold a record a frame.
+    const auto fits = [this, code](auto& series) { return series.loaded || SeriesFitsFrames(code, series.message); };
 
     switch (row.kind)
     {
@@ -287,6 +323,11 @@ bool VDataSet::LoadByRow(std::int32_t code, std::uint16_t category, std::wstring
         detail = corruptBlocks.GetStatusText();
         break;
     case VLoadKind::Speed:
+        if (!fits(speed))
+        {
+            detail = speed.message;
+            break;
+        }
         result(speed.Load(*this, type));
         detail = speed.message;
         break;
@@ -300,6 +341,11 @@ bool VDataSet::LoadByRow(std::int32_t code, std::uint16_t category, std::wstring
         detail = optionsText.message;
         break;
     case VLoadKind::MaskedFloat:
+        if (!fits(GetParameter(code)))
+        {
+            detail = GetParameter(code).message;
+            break;
+        }
         if (!Load(PRM_CORRUPT))
         {
             outcome = VOutcome::FailedKeepText;
@@ -308,18 +354,38 @@ bool VDataSet::LoadByRow(std::int32_t code, std::uint16_t category, std::wstring
         result(LoadMaskedFloat(code, detail));
         break;
     case VLoadKind::Float:
+        if (!fits(GetParameter(code)))
+        {
+            detail = GetParameter(code).message;
+            break;
+        }
         result(GetParameter(code).Load(*this, type));
         detail = GetParameter(code).message;
         break;
     case VLoadKind::Double:
+        if (!fits(doubleSeries.at(code)))
+        {
+            detail = doubleSeries.at(code).message;
+            break;
+        }
         result(doubleSeries.at(code).Load(*this, type));
         detail = doubleSeries.at(code).message;
         break;
     case VLoadKind::Ulong:
+        if (!fits(ulongSeries.at(code)))
+        {
+            detail = ulongSeries.at(code).message;
+            break;
+        }
         result(ulongSeries.at(code).Load(*this, type));
         detail = ulongSeries.at(code).message;
         break;
     case VLoadKind::Ushort:
+        if (!fits(gpsStatus))
+        {
+            detail = gpsStatus.message;
+            break;
+        }
         result(gpsStatus.Load(*this, type));
         detail = gpsStatus.message;
         break;

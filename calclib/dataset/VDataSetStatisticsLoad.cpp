@@ -3,6 +3,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "baselib/log/VProgramLog.h"
@@ -33,6 +34,18 @@ bool VDataSet::LoadStatistics(std::wstring& detail, bool& keepText)
     WriteLog(LogLevelDebug, L"DataSet: BASE");
     if (!LoadInputs({PRM_APRINFO, PRM_ABS_COORD, PRM_PLAN_ELEM_LIST}, keepText))
         return false;
+    // The statistics take their windows by track position; over a coordinate that passes a place again, a window
+    // would join the frames of different passes, tens of thousands of frames apart. A step back shorter than a
+    // picket (the coordinate corrected back at a reference marker, a car that backed up a little) keeps every
+    // window within a few hundred frames: its metres are taken twice, as they always were.
+    constexpr double LongestStepBack = 100; // m
+    if (const std::uint64_t back = absCoord.FindStepBack(LongestStepBack); back != BAD_INDEX)
+    {
+        detail = L"Координата поездки идет назад на кадре " + std::to_wstring(back) +
+                 L": статистика по пикетам и километрам не рассчитывается";
+        WriteLog(LogLevelWarn, detail);
+        return false;
+    }
     WriteLog(LogLevelDebug, L"DataSet: LEVEL");
     if (!LoadInputs({PRM_LEVEL}, keepText))
         return false;

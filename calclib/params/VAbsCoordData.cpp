@@ -1,24 +1,31 @@
 #include "calclib/params/VAbsCoordData.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <sstream>
 
 #include "calclib/params/ValueAccumulator.h"
 
 std::uint64_t VAbsCoordData::FindIndex(double x, VClamp clamp) const
 {
-    const std::vector<double>& c = values;
-    const std::uint64_t n = c.size();
-    if (n == 0)
+    if (values.empty())
         return BAD_INDEX;
+    return FindIndexIn(x, clamp, 0, values.size() - 1);
+}
+
+std::uint64_t VAbsCoordData::FindIndexIn(double x, VClamp clamp, std::uint64_t first, std::uint64_t last) const
+{
+    const std::vector<double>& c = values;
     if (clamp == VClamp::On)
     {
-        if (c[0] >= x)
-            return 0;
-        if (x >= c[n - 1])
-            return n - 1;
+        if (c[first] >= x)
+            return first;
+        if (x >= c[last])
+            return last;
     }
-    std::uint64_t lo = 0;
-    std::uint64_t hi = n - 1;
+    std::uint64_t lo = first;
+    std::uint64_t hi = last;
     std::uint64_t result = BAD_INDEX;
     bool bisect = false;
     // The bracket c[lo] <= x <= c[hi] keeps the probe inside [lo, hi], so neither bound crosses the other. An
@@ -49,6 +56,18 @@ std::uint64_t VAbsCoordData::FindIndex(double x, VClamp clamp) const
         bisect = !bisect && hi - lo > span / 2;
     }
     return result;
+}
+
+std::uint64_t VAbsCoordData::FindStepBack(double tolerance) const
+{
+    double highest = -std::numeric_limits<double>::infinity();
+    for (std::uint64_t i = 0; i < values.size(); ++i)
+    {
+        if (values[i] < highest - tolerance)
+            return i;
+        highest = std::max(highest, std::isnan(values[i]) ? highest : values[i]);
+    }
+    return BAD_INDEX;
 }
 
 std::uint64_t VAbsCoordData::FindIndexBefore(double x, VClamp clamp) const

@@ -26,6 +26,9 @@ public:
     // point. Otherwise the last probe (a neighbour of x, not necessarily the nearer one), or BAD_INDEX when
     // x lies outside the ride or the array is empty.
     std::uint64_t FindIndex(double x, VClamp clamp) const;
+    // The same search over the points first..last alone (first <= last < count), which must ascend: one
+    // ascending stretch of a coordinate that goes back elsewhere.
+    std::uint64_t FindIndexIn(double x, VClamp clamp, std::uint64_t first, std::uint64_t last) const;
     // The last point strictly below x, and the first point strictly above x.
     std::uint64_t FindIndexBefore(double x, VClamp clamp) const;
     std::uint64_t FindIndexAfter(double x, VClamp clamp) const;
@@ -34,6 +37,11 @@ public:
     // Rewrites a point index of another ride into this one by its coordinate; false (index unchanged) when
     // the index or its coordinate lies outside. This array must not be empty.
     bool MapIndex(std::uint64_t& index, const VAbsCoordData& other) const;
+
+    // The first point that lies more than tolerance (m) below a point before it: where the coordinate goes back
+    // (a recorder that counts metres within the kilometre, a car that backs up, a damaged file); BAD_INDEX when
+    // it never does. Points that are not a number are passed over.
+    std::uint64_t FindStepBack(double tolerance) const;
 
     // (last - first) / (count - 1), m; NaN for one point, std::out_of_range for none.
     double GetMeanStep() const;

@@ -16,6 +16,7 @@
 #include "calclib/params/VAbsCoordData.h"
 #include "calclib/params/VParameter.h"
 #include "calclib/signal/ParameterStore.h"
+#include "calclib/signal/VWindowFinder.h"
 
 namespace
 {
@@ -230,8 +231,9 @@ private:
     VExtremeWindow<NegatedKey> high;
 };
 
-// The window ends of point i: the indexes of c_i - w/2 and c_i + w/2 found without clamping. Valid when
-// both are points of the ride and of the parameter.
+// The window ends of point i: the indexes of c_i - w/2 and c_i + w/2 found without clamping (by position
+// around the point where the coordinate goes back). Valid when both are points of the ride and of the
+// parameter.
 struct VWindowEnds
 {
     std::uint64_t b = BAD_INDEX;
@@ -239,13 +241,21 @@ struct VWindowEnds
     bool valid = false;
 };
 
-VWindowEnds WindowAround(const VAbsCoordData& coords, std::uint64_t count, double x, double w)
+VWindowEnds WindowAround(const VWindowFinder& finder, const VAbsCoordData& coords, std::uint64_t count, std::uint64_t i,
+                         double w)
 {
+    const double x = coords.GetItem(i);
     VWindowEnds ends;
-    ends.b = coords.FindIndex(x - w / 2, VClamp::Off);
-    ends.e = coords.FindIndex(x + w / 2, VClamp::Off);
+    ends.b = finder.Start(i, x - w / 2, x + w / 2, VClamp::Off);
+    ends.e = finder.End(i, x - w / 2, x + w / 2, VClamp::Off);
     ends.valid = ends.b < count && ends.e < count && ends.b < coords.GetCount() && ends.e < coords.GetCount();
     return ends;
+}
+
+// The points of [head, tail) that the parameter has.
+VIndexSpan CutTo(VIndexSpan span, std::uint64_t count)
+{
+    return {std::min(span.head, count), std::min(span.tail, count)};
 }
 
 // The points over which the functions of [first, last) run: none for a parameter without a non-zero value.
@@ -277,10 +287,11 @@ void CalcSmallest(VParameter& p, double w, VParameter& result, const VAbsCoordDa
     RequireParameterInput(p, result);
     const VNonZeroRange range = NonZeroRange(p, coords);
     const VCorruptCounts corrupt(p);
+    const VWindowFinder finder(coords);
     VExtremeWindow<KeyOf> window;
     for (std::uint64_t i = range.first; i < range.last; ++i)
     {
-        const VWindowEnds ends = WindowAround(coords, p.GetCount(), coords.GetItem(i), w);
+        const VWindowEnds ends = WindowAround(finder, coords, p.GetCount(), i, w);
         if (!ends.valid)
             continue;
         SetFromWindow(result, i, corrupt, ends);
@@ -293,6 +304,27 @@ void CalcSmallest(VParameter& p, double w, VParameter& result, const VAbsCoordDa
         StoreParameterValue(result, i, smallest ? *smallest : emptyValue);
     }
     result.ResetCaches();
+}
+
+// The points of [b, e] with |c_j - centre| <= half, on ascending coordinates. The test holds on one run of
+// them; both searches use that very test, so the run is the one a point-by-point pass would take.
+VIndexSpan CloseToCentre(const std::vector<double>& c, std::uint64_t b, std::uint64_t e, double centre, double half)
+{
+    const auto from = c.begin() + static_cast<std::ptrdiff_t>(b);
+    const auto to = c.begin() + static_cast<std::ptrdiff_t>(e) + 1;
+    const auto lo =
+        std::partition_point(from, to, [&](double cj) { return cj - centre < 0 && std::fabs(cj - centre) > half; });
+    const auto hi =
+        std::partition_point(lo, to, [&](double cj) { return !(cj - centre > 0 && std::fabs(cj - centre) > half); });
+    return {static_cast<std::uint64_t>(lo - c.begin()), static_cast<std::uint64_t>(hi - c.begin())};
+}
+
+// A window [b, e] across a step back of the coordinate: its points around i within half of the centre.
+VIndexSpan AroundInWindow(const VWindowFinder& finder, std::uint64_t i, std::uint64_t b, std::uint64_t e, double centre,
+                          double half)
+{
+    const VIndexSpan around = finder.Within(i, centre - half, centre + half);
+    return {std::max(around.head, b), std::min(around.tail, e + 1)};
 }
 
 // The deviation of [b, e] from its mean, streamed by the parameter's own sliding windows.
@@ -331,23 +363,42 @@ void VWindowStatistics::CalcMean(VParameter& p, double w, VParameter& result, co
     RequireLoaded(coords.loaded);
     const std::span<const float> values = p.GetValues();
     const std::uint64_t n = std::min(p.GetCount(), coords.GetCount());
+    const VWindowFinder finder(coords);
     VSlidingSum sum;
-    // The window is [head, tail): left bound inclusive, right bound exclusive.
+    // The running window is [head, tail): left bound inclusive, right bound exclusive. It runs within the
+    // ascending stretch of the point: where the coordinate goes back it starts again.
+    VIndexSpan stretch{0, finder.IsAscending() ? n : 0};
     std::uint64_t head = 0;
     std::uint64_t tail = 0;
     for (std::uint64_t i = 0; i < n; ++i)
     {
+        if (i >= stretch.tail)
+        {
+            stretch = CutTo(finder.StretchAround(i), n);
+            head = tail = stretch.head;
+        }
         const double x = coords.GetItem(i);
-        while (tail < n && coords.GetItem(tail) < x + w / 2)
+        while (tail < stretch.tail && coords.GetItem(tail) < x + w / 2)
             ++tail;
         while (head < i && head < tail && coords.GetItem(head) < x - w / 2)
             ++head;
-        if (head >= tail)
+        VIndexSpan window{head, tail};
+        // A window that meets a step back of the coordinate goes on across it while the points lie within.
+        if (!finder.IsAscending())
+        {
+            const double high = std::nextafter(x + w / 2, -std::numeric_limits<double>::infinity());
+            const auto within = [&](std::uint64_t k)
+            { return coords.GetItem(k) >= x - w / 2 && coords.GetItem(k) <= high; };
+            if ((head == stretch.head && head > 0 && within(head - 1)) ||
+                (tail == stretch.tail && tail < n && within(tail)))
+                window = CutTo(finder.Within(i, x - w / 2, high), n);
+        }
+        if (window.head >= window.tail)
         {
             StoreParameterValue(result, i, std::numeric_limits<double>::quiet_NaN());
             continue;
         }
-        sum.Move(values, head, tail - 1);
+        sum.Move(values, window.head, window.tail - 1);
         StoreParameterValue(result, i, sum.Mean());
     }
     result.ResetCaches();
@@ -360,13 +411,14 @@ void VWindowStatistics::CalcAwma(VParameter& p, double w, VParameter& result, co
     const VCorruptCounts corrupt(p);
     const std::span<const float> values = p.GetValues();
     const std::vector<double>& c = coords.GetValues();
+    const VWindowFinder finder(coords);
     VRangeWindow spread;
     VSlidingSum sum;
     for (std::uint64_t i = range.first; i < range.last; ++i)
     {
         const double x = c[i];
-        const std::uint64_t b = coords.FindIndex(x - w / 2, VClamp::Off);
-        const std::uint64_t e = coords.FindIndex(x + w / 2, VClamp::Off);
+        const std::uint64_t b = finder.Start(i, x - w / 2, x + w / 2, VClamp::Off);
+        const std::uint64_t e = finder.End(i, x - w / 2, x + w / 2, VClamp::Off);
         if (b >= c.size() || e >= c.size())
             continue;
         if (!(b < e) || e >= values.size())
@@ -380,20 +432,14 @@ void VWindowStatistics::CalcAwma(VParameter& p, double w, VParameter& result, co
         const double valueRange = spread.Range(values, b, e + 1).value_or(std::numeric_limits<double>::quiet_NaN());
         const double centre = (c[b] + c[e]) / 2;
         const double half = AwmaLengthTable(valueRange) / 2;
-        // |c_j - centre| <= half holds on one run of the ascending coordinates; both searches use that very
-        // test, so the run is the one a point-by-point pass would take.
-        const auto from = c.begin() + static_cast<std::ptrdiff_t>(b);
-        const auto to = c.begin() + static_cast<std::ptrdiff_t>(e) + 1;
-        const auto lo =
-            std::partition_point(from, to, [&](double cj) { return cj - centre < 0 && std::fabs(cj - centre) > half; });
-        const auto hi = std::partition_point(
-            lo, to, [&](double cj) { return !(cj - centre > 0 && std::fabs(cj - centre) > half); });
-        if (lo == hi)
+        const VIndexSpan averaged = finder.InStretchOf(i, b, e) ? CloseToCentre(c, b, e, centre, half)
+                                                                : AroundInWindow(finder, i, b, e, centre, half);
+        if (averaged.head >= averaged.tail)
         {
             StoreParameterValue(result, i, std::numeric_limits<double>::quiet_NaN());
             continue;
         }
-        sum.Move(values, static_cast<std::uint64_t>(lo - c.begin()), static_cast<std::uint64_t>(hi - c.begin()) - 1);
+        sum.Move(values, averaged.head, averaged.tail - 1);
         StoreParameterValue(result, i, sum.Mean());
     }
     result.ResetCaches();
@@ -404,10 +450,11 @@ void VWindowStatistics::CalcSko(VParameter& p, double w, VParameter& result, con
     RequireParameterInput(p, result);
     const VNonZeroRange range = NonZeroRange(p, coords);
     const VCorruptCounts corrupt(p);
+    const VWindowFinder finder(coords);
     VWindowMean mean(p);
     for (std::uint64_t i = range.first; i < range.last; ++i)
     {
-        const VWindowEnds ends = WindowAround(coords, p.GetCount(), coords.GetItem(i), w);
+        const VWindowEnds ends = WindowAround(finder, coords, p.GetCount(), i, w);
         if (!ends.valid)
             continue;
         SetFromWindow(result, i, corrupt, ends);
@@ -421,10 +468,11 @@ void VWindowStatistics::CalcSnr(VParameter& p, double w, VParameter& result, con
     RequireParameterInput(p, result);
     const VNonZeroRange range = NonZeroRange(p, coords);
     const VCorruptCounts corrupt(p);
+    const VWindowFinder finder(coords);
     VWindowMean mean(p);
     for (std::uint64_t i = range.first; i < range.last; ++i)
     {
-        const VWindowEnds ends = WindowAround(coords, p.GetCount(), coords.GetItem(i), w);
+        const VWindowEnds ends = WindowAround(finder, coords, p.GetCount(), i, w);
         if (!ends.valid)
             continue;
         SetFromWindow(result, i, corrupt, ends);
@@ -441,9 +489,10 @@ void VWindowStatistics::CalcMedian(VParameter& p, double w, VParameter& result, 
     RequireParameterInput(p, result);
     const VNonZeroRange range = NonZeroRange(p, coords);
     const VCorruptCounts corrupt(p);
+    const VWindowFinder finder(coords);
     for (std::uint64_t i = range.first; i < range.last; ++i)
     {
-        const VWindowEnds ends = WindowAround(coords, p.GetCount(), coords.GetItem(i), w);
+        const VWindowEnds ends = WindowAround(finder, coords, p.GetCount(), i, w);
         // A negative length turns the window round: no points, no median.
         if (!ends.valid || ends.e < ends.b)
             continue;
@@ -468,14 +517,22 @@ void VWindowStatistics::CalcRange(VParameter& p, double w, VParameter& result, c
     RequireParameterInput(p, result);
     const std::span<const float> values = p.GetValues();
     const std::uint64_t n = std::min(p.GetCount(), coords.GetCount());
+    const VWindowFinder finder(coords);
     VRangeWindow window;
-    // The window is [head, tail), in order.
+    // The window is [head, tail), in order. It trails within the ascending stretch of the point: where the
+    // coordinate goes back it starts again.
+    VIndexSpan stretch{0, finder.IsAscending() ? n : 0};
     std::uint64_t head = 0;
     std::uint64_t tail = 0;
     for (std::uint64_t i = 0; i < n; ++i)
     {
+        if (i >= stretch.tail)
+        {
+            stretch = CutTo(finder.StretchAround(i), n);
+            head = tail = stretch.head;
+        }
         const double x = coords.GetItem(i);
-        while (tail < n && (head == tail || std::fabs(coords.GetItem(tail - 1) - x) < w / 2))
+        while (tail < stretch.tail && (head == tail || std::fabs(coords.GetItem(tail - 1) - x) < w / 2))
             ++tail;
         while (head < tail && coords.GetItem(tail - 1) - coords.GetItem(head) > w)
             ++head;
@@ -490,13 +547,15 @@ void VWindowStatistics::CalcTimeMean(VParameter& p, double t, VParameter& result
     RequireParameterInput(p, result);
     RequireSpeed(p, speed);
     const VNonZeroRange range = NonZeroRange(p, coords);
+    const VWindowFinder finder(coords);
     VWindowMean mean(p);
     for (std::uint64_t i = range.first; i < range.last; ++i)
     {
         const double x = coords.GetItem(i);
-        const double length = SpeedWindow(speed, i, t);
-        StoreParameterValue(result, i,
-              mean(coords.FindIndex(x - length / 2, VClamp::Off), coords.FindIndex(x + length / 2, VClamp::Off)));
+        const double half = SpeedWindow(speed, i, t) / 2;
+        StoreParameterValue(
+            result, i,
+            mean(finder.Start(i, x - half, x + half, VClamp::Off), finder.End(i, x - half, x + half, VClamp::Off)));
     }
     result.ResetCaches();
 }
@@ -510,14 +569,19 @@ void VWindowStatistics::CalcTimeSko(VParameter& p, double t, VParameter& result,
     if (!coords.loaded || coords.GetCount() != p.GetCount() || coords.GetCount() == 0)
         return;
     const VNonZeroRange range = NonZeroRange(p, coords);
+    const VWindowFinder finder(coords);
     VWindowMean mean(p);
     for (std::uint64_t i = range.first; i < range.last; ++i)
     {
         const double x = coords.GetItem(i);
         const double half = SpeedWindow(speed, i, t) / 2;
-        const double m = mean(coords.FindIndex(x - half, VClamp::Off), coords.FindIndex(x + half, VClamp::Off));
-        // The whole window must lie inside the ride.
-        if (half > x - coords.GetItem(0) || half > coords.GetLast() - x)
+        const std::uint64_t b = finder.Start(i, x - half, x + half, VClamp::Off);
+        const std::uint64_t e = finder.End(i, x - half, x + half, VClamp::Off);
+        const double m = mean(b, e);
+        // The whole window must lie inside the ride: on a coordinate that goes back, both ends must be found.
+        const bool whole = finder.IsAscending() ? !(half > x - coords.GetItem(0) || half > coords.GetLast() - x)
+                                                : b < p.GetCount() && e < p.GetCount();
+        if (!whole)
             continue;
         if (std::isnan(m))
         {
@@ -525,8 +589,8 @@ void VWindowStatistics::CalcTimeSko(VParameter& p, double t, VParameter& result,
             continue;
         }
         StoreParameterValue(result, i,
-              std::sqrt(
-                  p.GetVariance(coords.FindIndex(x - half, VClamp::On), coords.FindIndex(x + half, VClamp::On), m)));
+                            std::sqrt(p.GetVariance(finder.Start(i, x - half, x + half, VClamp::On),
+                                                    finder.End(i, x - half, x + half, VClamp::On), m)));
     }
     result.ResetCaches();
 }
@@ -537,14 +601,15 @@ void VWindowStatistics::CalcTimeRange(VParameter& p, double t, VParameter& resul
     RequireParameterInput(p, result);
     RequireSpeed(p, speed);
     const VNonZeroRange range = NonZeroRange(p, coords);
+    const VWindowFinder finder(coords);
     VRangeWindow window;
     for (std::uint64_t i = range.first; i < range.last; ++i)
     {
-        const VWindowEnds ends = WindowAround(coords, p.GetCount(), coords.GetItem(i), SpeedWindow(speed, i, t));
+        const VWindowEnds ends = WindowAround(finder, coords, p.GetCount(), i, SpeedWindow(speed, i, t));
         if (!ends.valid || ends.b >= ends.e)
             continue;
-        StoreParameterValue(result, i,
-              window.Range(p.GetValues(), ends.b, ends.e).value_or(std::numeric_limits<double>::quiet_NaN()));
+        StoreParameterValue(
+            result, i, window.Range(p.GetValues(), ends.b, ends.e).value_or(std::numeric_limits<double>::quiet_NaN()));
     }
     result.ResetCaches();
 }
@@ -554,9 +619,13 @@ void VWindowStatistics::CalcPicketSko(VParameter& p, VParameter& result, const V
 {
     RequireParameterInput(p, result);
     const VNonZeroRange range = NonZeroRange(p, coords);
+    const VWindowFinder finder(coords);
     VWindowMean mean(p);
-    // Picket start (m) → its deviation: each picket is computed once.
+    // Picket start (m) → its deviation: each picket is computed once. Where the coordinate goes back a picket
+    // is passed more than once, each pass with a window of its own: there the last window is kept instead.
     std::map<double, double> computed;
+    VWindowEnds last;
+    double lastDeviation = 0;
     for (std::uint64_t i = range.first; i < range.last; ++i)
     {
         const std::optional<VPicketSpan> picket = picketAt(coords.GetItem(i));
@@ -567,13 +636,18 @@ void VWindowStatistics::CalcPicketSko(VParameter& p, VParameter& result, const V
             StoreParameterValue(result, i, known->second);
             continue;
         }
-        const std::uint64_t b = coords.FindIndex(picket->start, VClamp::Off);
-        const std::uint64_t e = coords.FindIndex(picket->end, VClamp::Off);
+        const std::uint64_t b = finder.Start(i, picket->start, picket->end, VClamp::Off);
+        const std::uint64_t e = finder.End(i, picket->start, picket->end, VClamp::Off);
         if (b >= p.GetCount() || e >= p.GetCount() || b >= coords.GetCount() || e >= coords.GetCount())
             continue;
-        const double deviation = DeviationOf(p, mean, b, e);
-        computed.emplace(picket->start, deviation);
-        StoreParameterValue(result, i, deviation);
+        if (finder.IsAscending() || !(last.valid && last.b == b && last.e == e))
+        {
+            last = {b, e, true};
+            lastDeviation = DeviationOf(p, mean, b, e);
+        }
+        if (finder.IsAscending())
+            computed.emplace(picket->start, lastDeviation);
+        StoreParameterValue(result, i, lastDeviation);
     }
     result.ResetCaches();
 }
@@ -585,11 +659,12 @@ void VWindowStatistics::CalcMeanOnAnpBase(VParameter& p, VParameter& result, con
     const VNonZeroRange range = NonZeroRange(p, coords);
     const VCorruptCounts corrupt(p);
     VWindowMean mean(p);
+    const VWindowFinder finder(coords);
     const ANP_BASE base;
     for (std::uint64_t i = range.first; i < range.last; ++i)
     {
         const double x = coords.GetItem(i);
-        const VWindowEnds ends = WindowAround(coords, p.GetCount(), x, SmoothedBase(base, x, speedAt));
+        const VWindowEnds ends = WindowAround(finder, coords, p.GetCount(), i, SmoothedBase(base, x, speedAt));
         if (!ends.valid)
             continue;
         SetFromWindow(result, i, corrupt, ends);

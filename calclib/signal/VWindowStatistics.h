@@ -7,9 +7,11 @@
 //
 // Every keyword function takes the input p, its number argument (window in metres, or seconds for the
 // TIME_ forms), the result (created by the caller with p's point count, values 0, no point corrupt) and the
-// ride's absolute coordinates (m, ascending). The window of length w around point i runs from the index of
-// c_i - w/2 to the index of c_i + w/2, both found without clamping; a window with an end outside the ride is
-// invalid. Unless a function says otherwise, the points computed are [first, last) of p's non-zero range.
+// ride's absolute coordinates (m). The window of length w around point i runs from the index of c_i - w/2 to
+// the index of c_i + w/2, both found without clamping; a window with an end outside the ride is invalid. On a
+// coordinate that goes back somewhere the window is the points around i by position whose coordinate lies
+// within the bounds (VWindowFinder): MEAN takes those points too, RANGE trails within the ascending stretch of
+// the point. Unless a function says otherwise, the points computed are [first, last) of p's non-zero range.
 //
 // Preconditions raise std::runtime_error before any point is computed: "Не удалось выполнить расчет
 // параметра. Исходные данные не загружены." when an input is not loaded, "... Не совпадают размеры входного
@@ -21,7 +23,7 @@
 //
 // The windows are streamed: sums come from prefix sums of the input, extremes from monotonic deques, the
 // deviation and the median from the parameter's sliding windows, so the cost per point does not grow with
-// the window.
+// the window; the window ends cost a search of the logarithm of the window however the coordinate runs.
 
 #include <cstdint>
 #include <functional>

@@ -1,9 +1,16 @@
 #include "calclib/dataset/testkit/RideFileBlocks.h"
 
 #include <gtest/gtest.h>
+#include <zstd.h>
+
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
 
 #include "baselib/platform/WidePaths.h"
+#include "baselib/time/VDateTime.h"
 #include "c4flib/VBaseDataFile.h"
+#include "c4flib/VBlockHeader.h"
 #include "c4flib/VDataBlock.h"
 
 namespace testkit
@@ -23,5 +30,56 @@ std::map<std::uint32_t, std::vector<std::uint8_t>> ReadBlockPayloads(const std::
         blocks[type].assign(block.GetData(), block.GetData() + block.GetDataLength());
     }
     return blocks;
+}
+
+void ReplaceWithZeroSeries(const std::filesystem::path& path, std::uint32_t dataType, std::uint32_t records)
+{
+    const std::uint64_t length = std::uint64_t{records} * sizeof(float);
+    if (length > UINT32_MAX)
+        throw std::invalid_argument("a block holds at most 4 GiB");
+    const std::unique_ptr<ZSTD_CCtx, decltype(&ZSTD_freeCCtx)> context(ZSTD_createCCtx(), &ZSTD_freeCCtx);
+    ZSTD_CCtx_setPledgedSrcSize(context.get(), length);
+    const std::vector<char> zeros(1 << 20, 0);
+    std::vector<std::uint8_t> packed;
+    std::vector<std::uint8_t> chunk(ZSTD_CStreamOutSize());
+    for (std::uint64_t done = 0;;)
+    {
+        const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(zeros.size(), length - done));
+        ZSTD_inBuffer in{zeros.data(), take, 0};
+        const ZSTD_EndDirective mode = done + take == length ? ZSTD_e_end : ZSTD_e_continue;
+        std::size_t left = 0;
+        do
+        {
+            ZSTD_outBuffer out{chunk.data(), chunk.size(), 0};
+            left = ZSTD_compressStream2(context.get(), &out, &in, mode);
+            if (ZSTD_isError(left))
+                throw std::runtime_error(ZSTD_getErrorName(left));
+            packed.insert(packed.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(out.pos));
+        } while (mode == ZSTD_e_end ? left != 0 : in.pos < in.size);
+        done += take;
+        if (mode == ZSTD_e_end)
+            break;
+    }
+    VBlockHeader header;
+    header.SetFrame();
+    header.SetDataType(dataType);
+    header.SetFlags(VBlockFlag::Base | VBlockFlag::RecordCount | VBlockFlag::RecordSize | VBlockFlag::ElementType |
+                    VBlockFlag::Compressed);
+    header.SetRecordCount(records);
+    header.SetRecordSize(sizeof(float));
+    header.SetElementType(static_cast<std::uint32_t>(VElementType::Float));
+    header.SetRecordVersion(1);
+    header.SetCreationTime(VDateTime::Now());
+    header.SetChangeTime(VDateTime::Now());
+    header.SetStoredLength(static_cast<std::uint32_t>(packed.size()));
+    header.SetUncompressedLength(static_cast<std::uint32_t>(length));
+    header.SetAlgorithm(static_cast<std::uint8_t>(VCompression::Zstd));
+    VBaseDataFile file;
+    file.Open(platform::ToWide(path), VFileOpenMode::ReadWrite);
+    if (const std::int64_t old = file.FindBlock(dataType, 0); old >= 0)
+        file.DeleteBlock(static_cast<std::size_t>(old));
+    if (!file.AppendBlock(header, packed.data()))
+        throw std::runtime_error("the series block is not written");
+    file.Close();
 }
 } // namespace testkit

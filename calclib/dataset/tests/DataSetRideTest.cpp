@@ -6,6 +6,8 @@
 #include "calclib/dataset/testkit/RideFileBlocks.h"
 
 #include <cstddef>
+#include <filesystem>
+#include <initializer_list>
 #include <limits>
 #include <map>
 #include <string>
@@ -139,31 +141,58 @@ bool LoadFails(VDataSet& dataSet, std::int32_t code)
     }
 }
 
-TEST_F(DataSetRide, SeriesShorterThanTheCoordinateFailItsOverstepLoads)
+// Stores the first half of each series in place of the whole (a damaged file).
+void HalveSeries(const std::filesystem::path& path, std::initializer_list<std::int32_t> codes)
 {
+    VDataSet dataSet;
+    ASSERT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::ReadWrite));
+    for (std::int32_t code : codes)
     {
-        VDataSet dataSet;
-        ASSERT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::ReadWrite));
-        for (std::int32_t code : {PRM_WIDTH, PRM_LEVEL})
-        {
-            ASSERT_TRUE(dataSet.Load(code));
-            VParameter& series = dataSet.GetParameter(code);
-            const std::vector<float> values = series.GetValues();
-            series.Create(values.size() / 2, 0, 0.0f);
-            series.SetValues({values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2)});
-            dataSet.MarkChanged(code);
-        }
-        ASSERT_TRUE(dataSet.Save(L"")) << dataSet.GetLastError();
+        ASSERT_TRUE(dataSet.Load(code));
+        VParameter& series = dataSet.GetParameter(code);
+        const std::vector<float> values = series.GetValues();
+        series.Create(values.size() / 2, 0, 0.0f);
+        series.SetValues({values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2)});
+        dataSet.MarkChanged(code);
     }
+    ASSERT_TRUE(dataSet.Save(L"")) << dataSet.GetLastError();
+}
+
+// Series stored shorter than the coordinate (a damaged file) are refused by their record count, naming the block:
+// the statistics, which need the level, fail; the control sections check the channels that load, a channel that
+// does not contributing nothing.
+TEST_F(DataSetRide, SeriesShorterThanTheCoordinateAreRefusedAndLeftOutOfTheControlSections)
+{
+    HalveSeries(path, {PRM_WIDTH, PRM_LEVEL});
     VDetectOptions::SetInitialized();
     VCalcOptions::SetInitialized();
     VDataSet damaged;
     ASSERT_TRUE(damaged.Open(platform::ToWide(path), VFileOpenMode::Read));
-    for (std::int32_t code : {PRM_STATISTICS, PRM_CONTROL_SECTION_OVERSTEP})
+    for (std::int32_t code : {PRM_WIDTH, PRM_LEVEL})
     {
         SCOPED_TRACE(code);
-        EXPECT_TRUE(LoadFails(damaged, code));
+        EXPECT_FALSE(damaged.Load(code));
+        EXPECT_NE(damaged.GetLastError().find(L"не совпадает с числом кадров поездки"), std::wstring::npos)
+            << damaged.GetLastError();
     }
+    EXPECT_TRUE(LoadFails(damaged, PRM_STATISTICS));
+    EXPECT_TRUE(damaged.Load(PRM_CONTROL_SECTION_OVERSTEP)) << damaged.GetLastError();
+    EXPECT_FALSE(damaged.IsLoaded(PRM_LEVEL));
+}
+
+// An import that finds no series of the ride's length makes one in memory over the stale block: the series in
+// memory stands for every later load, as a loaded series always has, and the values computed from it load.
+TEST_F(DataSetRide, ASeriesMadeInMemoryOverAStaleBlockStandsForItsLoads)
+{
+    HalveSeries(path, {PRM_LEVEL});
+    VDataSet dataSet;
+    ASSERT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::Read));
+    ASSERT_FALSE(dataSet.Load(PRM_LEVEL));
+    VParameter& level = dataSet.GetParameter(PRM_LEVEL);
+    level.Create(dataSet.GetFrameCount(), 0, 12.0f);
+    EXPECT_TRUE(dataSet.Load(PRM_LEVEL)) << dataSet.GetLastError();
+    ASSERT_TRUE(dataSet.Load(PRM_MID_LEVEL)) << dataSet.GetLastError();
+    EXPECT_NEAR(dataSet.GetParameter(PRM_MID_LEVEL).GetItem(dataSet.GetFrameCount() / 2), 12.0, 1e-4);
 }
 
 // The filtered SDMI curvature takes its kernel from the ride's mean step: a step it cannot filter with fails

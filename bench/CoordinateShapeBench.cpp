@@ -1,0 +1,175 @@
+// Each window statistic of the expression language over a channel of 100,000 and 400,000 points whose coordinate
+// - ascends, 0.25 m a point (a normal ride);
+// - rises 0.25 m a point and starts again every 4,000 points (a recorder that counts metres within the
+//   kilometre);
+// - is random over the same span (a damaged file).
+// Each should take about four times as long at the larger size, and the sawtooth and the random coordinate no more
+// than twice as long as the ascending one of their size.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <utility>
+
+#include "calclib/params/VAbsCoordData.h"
+#include "calclib/params/VParameter.h"
+#include "calclib/signal/VWindowStatistics.h"
+
+namespace
+{
+enum class VShape
+{
+    Ascending,
+    Sawtooth,
+    Random,
+};
+
+struct Channel
+{
+    VAbsCoordData coords;
+    VParameter p;
+    VParameter speed;
+    VParameter result;
+
+    Channel(VShape shape, std::uint64_t n)
+    {
+        std::mt19937 random(3);
+        std::normal_distribution<float> noise(0, 2);
+        std::uniform_real_distribution<double> place(0, 0.25 * static_cast<double>(n));
+        coords.Create(n, 0, 0.0);
+        p.Create(n, 0, 0.0f);
+        speed.Create(n, 0, 0.0f);
+        result.Create(n, 0, 0.0f);
+        for (std::uint64_t i = 0; i < n; ++i)
+        {
+            coords.GetItem(i) = shape == VShape::Ascending  ? 0.25 * static_cast<double>(i)
+                                : shape == VShape::Sawtooth ? 0.25 * static_cast<double>(i % 4000)
+                                                            : place(random);
+            p.GetItem(i) = 5 * static_cast<float>(std::sin(static_cast<double>(i) * 1e-3)) + noise(random);
+            p.SetCorrupt(i, i % 5000 == 0);
+            speed.GetItem(i) = 120;
+        }
+        p.ResetCaches();
+    }
+};
+
+Channel& ChannelOf(VShape shape, std::uint64_t n)
+{
+    static std::map<std::pair<VShape, std::uint64_t>, std::unique_ptr<Channel>> made;
+    auto& channel = made[{shape, n}];
+    if (!channel)
+        channel = std::make_unique<Channel>(shape, n);
+    return *channel;
+}
+
+// A statistic run once over the channel.
+using Run = void (*)(Channel&);
+
+void Statistic(benchmark::State& state, VShape shape, Run run)
+{
+    const auto n = static_cast<std::uint64_t>(state.range(0));
+    Channel& channel = ChannelOf(shape, n);
+    for (auto _ : state)
+    {
+        run(channel);
+        benchmark::DoNotOptimize(channel.result.GetValues().data());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// Windows of 20 m, 1 s at 120 km/h (33 m), pickets of 100 m, the ANP base of 100 and 160 km/h.
+constexpr double WINDOW = 20;
+using W = VWindowStatistics;
+
+void Mean(Channel& c)
+{
+    W::CalcMean(c.p, WINDOW, c.result, c.coords);
+}
+void Awma(Channel& c)
+{
+    W::CalcAwma(c.p, WINDOW, c.result, c.coords);
+}
+void Sko(Channel& c)
+{
+    W::CalcSko(c.p, WINDOW, c.result, c.coords);
+}
+void Snr(Channel& c)
+{
+    W::CalcSnr(c.p, WINDOW, c.result, c.coords);
+}
+void Median(Channel& c)
+{
+    W::CalcMedian(c.p, WINDOW, c.result, c.coords);
+}
+void Min(Channel& c)
+{
+    W::CalcMin(c.p, WINDOW, c.result, c.coords);
+}
+void MinAbs(Channel& c)
+{
+    W::CalcMinAbs(c.p, WINDOW, c.result, c.coords);
+}
+void Range(Channel& c)
+{
+    W::CalcRange(c.p, WINDOW, c.result, c.coords);
+}
+void TimeMean(Channel& c)
+{
+    W::CalcTimeMean(c.p, 1, c.result, c.coords, c.speed);
+}
+void TimeSko(Channel& c)
+{
+    W::CalcTimeSko(c.p, 1, c.result, c.coords, c.speed);
+}
+void TimeRange(Channel& c)
+{
+    W::CalcTimeRange(c.p, 1, c.result, c.coords, c.speed);
+}
+void PicketSko(Channel& c)
+{
+    W::CalcPicketSko(c.p, c.result, c.coords,
+                     [](double x)
+                     {
+                         const double start = 100 * std::floor(x / 100);
+                         return std::optional<VPicketSpan>(VPicketSpan{start, start + 100});
+                     });
+}
+void MeanOnAnpBase(Channel& c)
+{
+    W::CalcMeanOnAnpBase(c.p, c.result, c.coords,
+                         [](double x)
+                         { return static_cast<std::int64_t>(x / 2000) % 2 == 0 ? VSpeed(100) : VSpeed(160); });
+}
+} // namespace
+
+#define SHAPE_BENCHMARKS(name)                                                                                         \
+    BENCHMARK_CAPTURE(Statistic, name##Ascending, VShape::Ascending, &name)                                            \
+        ->Arg(100'000)                                                                                                 \
+        ->Arg(400'000)                                                                                                 \
+        ->Unit(benchmark::kMillisecond);                                                                               \
+    BENCHMARK_CAPTURE(Statistic, name##Sawtooth, VShape::Sawtooth, &name)                                              \
+        ->Arg(100'000)                                                                                                 \
+        ->Arg(400'000)                                                                                                 \
+        ->Unit(benchmark::kMillisecond);                                                                               \
+    BENCHMARK_CAPTURE(Statistic, name##Random, VShape::Random, &name)                                                  \
+        ->Arg(100'000)                                                                                                 \
+        ->Arg(400'000)                                                                                                 \
+        ->Unit(benchmark::kMillisecond)
+
+SHAPE_BENCHMARKS(Mean);
+SHAPE_BENCHMARKS(Awma);
+SHAPE_BENCHMARKS(Sko);
+SHAPE_BENCHMARKS(Snr);
+SHAPE_BENCHMARKS(Median);
+SHAPE_BENCHMARKS(Min);
+SHAPE_BENCHMARKS(MinAbs);
+SHAPE_BENCHMARKS(Range);
+SHAPE_BENCHMARKS(TimeMean);
+SHAPE_BENCHMARKS(TimeSko);
+SHAPE_BENCHMARKS(TimeRange);
+SHAPE_BENCHMARKS(PicketSko);
+SHAPE_BENCHMARKS(MeanOnAnpBase);

@@ -1,0 +1,296 @@
+// Rides of shapes no car should write, loaded as the programs load them: a coordinate that starts again, a series
+// of millions of records beside a ride of a hundred frames, a load that runs out of memory.
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
+#include "c4flib/paramdesc/parameters.h"
+#include "calclib/dataset/VDataSet.h"
+#include "calclib/dataset/testkit/RideFileBlocks.h"
+#include "calclib/dataset/testkit/VSyntheticRide.h"
+#include "calclib/options/VCalcOptions.h"
+#include "calclib/options/VDetectOptions.h"
+
+using testkit::VSyntheticRide;
+
+namespace
+{
+// Frames of one pass of a recorder that counts metres within the kilometre: 1,000 m at 0.25 m.
+constexpr std::uint64_t STRETCH = 4000;
+constexpr std::uint64_t STRETCHES = 3;
+// The moving means of the load: the plain ones over their base, the AWMA ones over the base of the speed.
+const std::vector<std::int32_t> MeanCodes{PRM_MID_LEVEL, PRM_MID_CURV, PRM_AWMA_LEVEL_LOW, PRM_AWMA_CURV_LOW};
+
+rlim_t MappedBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    rlim_t pages = 0;
+    statm >> pages;
+    return pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+}
+
+class DataSetHostileRide : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        VDetectOptions::SetInitialized();
+        VCalcOptions::SetInitialized();
+    }
+
+    // The standard ride, changed by edit through a data set and saved.
+    template <class Edit> std::filesystem::path WriteChanged(const std::string& name, Edit edit)
+    {
+        const std::filesystem::path path = folder.Path() / (name + ".c4f");
+        ride.Write(path);
+        VDataSet dataSet;
+        EXPECT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::ReadWrite)) << dataSet.GetLastError();
+        for (std::int32_t code : {PRM_ABS_COORD, PRM_LEVEL, PRM_CURV})
+            EXPECT_TRUE(dataSet.Load(code)) << dataSet.GetLastError();
+        // Off the curves the level and the curvature are 0; a mean whose window reaches past the last value that
+        // is not 0 has none. Lifted by 1, every frame has a value, so the stretches are whole wherever their
+        // windows are.
+        for (std::int32_t code : {PRM_LEVEL, PRM_CURV})
+            dataSet.GetParameter(code).AddToValues(1);
+        edit(dataSet);
+        for (std::int32_t code : {PRM_ABS_COORD, PRM_LEVEL, PRM_CURV})
+            dataSet.MarkChanged(code);
+        EXPECT_TRUE(dataSet.Save(L"")) << dataSet.GetLastError();
+        return path;
+    }
+
+    TempFolder folder;
+    VSyntheticRide ride;
+};
+
+// Every pass over the same kilometre of the passport, each with the values of its own frames.
+TEST_F(DataSetHostileRide, ACoordinateThatStartsAgainLoadsTheMeansOfItsStretches)
+{
+    const std::filesystem::path sawtooth = WriteChanged("sawtooth",
+                                                        [](VDataSet& set)
+                                                        {
+                                                            VAbsCoordData& c = set.GetAbsCoord();
+                                                            for (std::uint64_t i = STRETCH; i < c.GetCount(); ++i)
+                                                                c.GetItem(i) = c.GetItem(i % STRETCH);
+                                                        });
+    VDataSet whole;
+    ASSERT_TRUE(whole.Open(platform::ToWide(sawtooth), VFileOpenMode::Read));
+    for (std::int32_t code : MeanCodes)
+        ASSERT_TRUE(whole.Load(code)) << whole.GetLastError();
+    // The means of a frame take at most 100 m around it: the frames 200 m or more from the ends of a stretch
+    // have their windows whole in it.
+    constexpr std::uint64_t margin = 800;
+    for (std::uint64_t k = 0; k < STRETCHES; ++k)
+    {
+        SCOPED_TRACE("stretch " + std::to_string(k));
+        const std::filesystem::path own = WriteChanged("stretch-" + std::to_string(k),
+                                                       [k](VDataSet& set)
+                                                       {
+                                                           for (std::int32_t code : {PRM_LEVEL, PRM_CURV})
+                                                           {
+                                                               VParameter& series = set.GetParameter(code);
+                                                               const std::vector<float> all = series.GetValues();
+                                                               series.Create(STRETCH, 1, 0.0f);
+                                                               for (std::uint64_t j = 0; j < STRETCH; ++j)
+                                                                   series.GetItem(j) = all[k * STRETCH + j];
+                                                               series.ResetCaches();
+                                                           }
+                                                           VAbsCoordData& c = set.GetAbsCoord();
+                                                           const std::vector<double> all = c.GetValues();
+                                                           c.Create(STRETCH, 1, 0.0);
+                                                           for (std::uint64_t j = 0; j < STRETCH; ++j)
+                                                               c.GetItem(j) = all[j];
+                                                       });
+        VDataSet stretch;
+        ASSERT_TRUE(stretch.Open(platform::ToWide(own), VFileOpenMode::Read));
+        for (std::int32_t code : MeanCodes)
+        {
+            SCOPED_TRACE(code);
+            ASSERT_TRUE(stretch.Load(code)) << stretch.GetLastError();
+            const VParameter& expected = stretch.GetParameter(code);
+            const VParameter& got = whole.GetParameter(code);
+            ASSERT_EQ(expected.GetCount(), STRETCH);
+            for (std::uint64_t j = margin; j < STRETCH - margin; ++j)
+            {
+                ASSERT_NEAR(got.GetItem(k * STRETCH + j), expected.GetItem(j),
+                            1e-4 * (1 + std::fabs(expected.GetItem(j))))
+                    << "frame " << j;
+                ASSERT_EQ(got.IsCorrupt(k * STRETCH + j), expected.IsCorrupt(j)) << "frame " << j;
+            }
+        }
+    }
+}
+
+// The deviation statistics take their windows by track position: over a coordinate that starts again they would
+// join the frames of different passes, and are refused with the frame named. A step back of 5 cm (the coordinate
+// corrected at a marker) keeps them.
+TEST_F(DataSetHostileRide, StatisticsRefuseACoordinateThatGoesBack)
+{
+    const std::filesystem::path sawtooth = WriteChanged("sawtooth",
+                                                        [](VDataSet& set)
+                                                        {
+                                                            VAbsCoordData& c = set.GetAbsCoord();
+                                                            for (std::uint64_t i = STRETCH; i < c.GetCount(); ++i)
+                                                                c.GetItem(i) = c.GetItem(i % STRETCH);
+                                                        });
+    VDataSet refused;
+    ASSERT_TRUE(refused.Open(platform::ToWide(sawtooth), VFileOpenMode::Read));
+    EXPECT_FALSE(refused.Load(PRM_STATISTICS));
+    EXPECT_NE(refused.GetLastError().find(L"Координата поездки идет назад на кадре 4000"), std::wstring::npos)
+        << refused.GetLastError();
+    const std::filesystem::path stepped = WriteChanged("stepped",
+                                                       [](VDataSet& set)
+                                                       {
+                                                           VAbsCoordData& c = set.GetAbsCoord();
+                                                           c.GetItem(5000) = c.GetItem(4999) - 0.05;
+                                                       });
+    VDataSet kept;
+    ASSERT_TRUE(kept.Open(platform::ToWide(stepped), VFileOpenMode::Read));
+    EXPECT_TRUE(kept.Load(PRM_STATISTICS)) << kept.GetLastError();
+}
+
+// A ride whose odometer ran ahead until the first reference marker, 20 m over its first kilometres: the records
+// from the marker on leave the recorder corrected, 20 m back. Its pickets take those metres twice, as they always
+// have; the statistics are still given.
+TEST_F(DataSetHostileRide, StatisticsKeepACoordinateCorrectedBackAtAMarker)
+{
+    const std::filesystem::path corrected = WriteChanged("corrected",
+                                                         [](VDataSet& set)
+                                                         {
+                                                             VAbsCoordData& c = set.GetAbsCoord();
+                                                             for (std::uint64_t i = 5000; i < c.GetCount(); ++i)
+                                                                 c.GetItem(i) -= 20;
+                                                         });
+    VDataSet kept;
+    ASSERT_TRUE(kept.Open(platform::ToWide(corrected), VFileOpenMode::Read));
+    EXPECT_TRUE(kept.Load(PRM_STATISTICS)) << kept.GetLastError();
+}
+
+// The GPS status, a series of 16-bit words, stored with twice the ride's frames: refused by its record count,
+// the block named.
+TEST_F(DataSetHostileRide, AGpsStatusOfAnotherLengthIsRefusedByName)
+{
+    const std::filesystem::path path = WriteChanged("gps-status",
+                                                    [](VDataSet& set)
+                                                    {
+                                                        set.GetGpsStatus().Create(2 * set.GetFrameCount(), 1, 3);
+                                                        set.MarkChanged(PRM_GPS_STATUS);
+                                                    });
+    VDataSet dataSet;
+    ASSERT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::Read));
+    EXPECT_FALSE(dataSet.Load(PRM_GPS_STATUS));
+    EXPECT_NE(dataSet.GetLastError().find(L"Число записей блока " + GetParameterDisplayName(PRM_GPS_STATUS)),
+              std::wstring::npos)
+        << dataSet.GetLastError();
+}
+
+// Four float series of 64 Mi records each (honest headers, zstd frames of a few bytes a megabyte) beside a
+// coordinate of 101 frames: each is refused by its header, naming it, before its records take memory. In a child
+// process whose address space may grow by 64 MB only, the 256 MB of one series would not fit.
+TEST_F(DataSetHostileRide, ASeriesFarLongerThanItsRideIsRefusedWithoutItsMemory)
+{
+    ride.ClearPassport();
+    ride.SetKilometres(1, {25});
+    const std::filesystem::path path = folder.Path() / "long-series.c4f";
+    ride.Write(path);
+    ASSERT_EQ(ride.GetFrameCount(), 101U);
+    const std::vector<std::int32_t> codes{PRM_LEVEL, PRM_CURV, PRM_WIDTH, PRM_KURS};
+    for (std::int32_t code : codes)
+        testkit::ReplaceWithZeroSeries(path, GetParameterDataType(code), 64U << 20);
+    ASSERT_LT(std::filesystem::file_size(path), 200'000U);
+    const auto refused = [&path, &codes]
+    {
+        const rlimit limit{MappedBytes() + (rlim_t{64} << 20), RLIM_INFINITY};
+        if (setrlimit(RLIMIT_AS, &limit) != 0)
+            std::_Exit(2);
+        VDataSet dataSet;
+        if (!dataSet.Open(platform::ToWide(path), VFileOpenMode::Read))
+            std::_Exit(3);
+        for (std::int32_t code : codes)
+        {
+            if (dataSet.Load(code))
+                std::_Exit(4);
+            const std::wstring error = dataSet.GetLastError();
+            if (error.find(L"не совпадает с числом кадров поездки") == std::wstring::npos ||
+                error.find(L"(67108864)") == std::wstring::npos || error.find(L"(101)") == std::wstring::npos)
+                std::_Exit(5);
+        }
+        // The means of the series fail with them.
+        for (std::int32_t code : MeanCodes)
+            if (dataSet.Load(code))
+                std::_Exit(6);
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(refused(), ::testing::ExitedWithCode(0), "");
+    // The message names the block.
+    VDataSet dataSet;
+    ASSERT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::Read));
+    EXPECT_FALSE(dataSet.Load(PRM_LEVEL));
+    EXPECT_NE(dataSet.GetLastError().find(L"Число записей блока " + GetParameterDisplayName(PRM_LEVEL)),
+              std::wstring::npos)
+        << dataSet.GetLastError();
+}
+
+// A load whose memory is not there (a machine short of it) is a refused load with its message, and the member it
+// was building is not left half made: once the memory is there, the same data set loads it.
+TEST_F(DataSetHostileRide, ALoadOutOfMemoryIsRefusedWithItsMessage)
+{
+#ifdef __SANITIZE_ADDRESS__
+    // The address checker ends the program when its allocator finds no memory, instead of throwing.
+    GTEST_SKIP() << "the address checker gives no std::bad_alloc to refuse";
+#endif
+    ride.ClearPassport();
+    ride.SetKilometres(1, std::vector<double>(100, 1000));
+    const std::filesystem::path path = folder.Path() / "long-ride.c4f";
+    ride.Write(path);
+    const std::uint64_t frames = ride.GetFrameCount();
+    const auto refused = [&path, frames]
+    {
+        VDataSet dataSet;
+        if (!dataSet.Open(platform::ToWide(path), VFileOpenMode::Read) || !dataSet.Load(PRM_LEVEL))
+            std::_Exit(2);
+        // The address space may not grow, and what is free in it is taken in pieces of 64 KiB: the mean's
+        // 400,000 frames (1.6 MB) find no room, the texts of a failure still do.
+        std::vector<std::unique_ptr<char[]>> ballast;
+        ballast.reserve(1 << 20);
+        const rlimit limit{MappedBytes(), RLIM_INFINITY};
+        if (setrlimit(RLIMIT_AS, &limit) != 0)
+            std::_Exit(3);
+        while (ballast.size() < ballast.capacity())
+        {
+            std::unique_ptr<char[]> piece(new (std::nothrow) char[64 << 10]);
+            if (!piece)
+                break;
+            ballast.push_back(std::move(piece));
+        }
+        if (dataSet.Load(PRM_MID_LEVEL))
+            std::_Exit(4);
+        if (dataSet.GetLastError().find(L"Ошибка при выделении памяти") == std::wstring::npos)
+            std::_Exit(5);
+        ballast.clear();
+        const rlimit free{RLIM_INFINITY, RLIM_INFINITY};
+        if (setrlimit(RLIMIT_AS, &free) != 0)
+            std::_Exit(6);
+        if (!dataSet.Load(PRM_MID_LEVEL) || dataSet.GetParameter(PRM_MID_LEVEL).GetCount() != frames)
+            std::_Exit(7);
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(refused(), ::testing::ExitedWithCode(0), "");
+}
+
+} // namespace
