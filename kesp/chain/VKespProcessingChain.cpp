@@ -74,15 +74,24 @@ VKespProcessingChain::VKespProcessingChain(std::wstring tempRootIn, std::wstring
                                            VShowMessage showIn, VDataIn<VRawData>* printerIn)
     : tempRoot(std::move(tempRootIn)), sourceText(std::move(sourceTextIn)), tempFolder(tempRoot),
       show(std::move(showIn)), printer(printerIn),
-      storage(std::move(directory),
-              [this](const std::filesystem::path& file)
-              {
-                  // Once per section: the frames go on, and so does the ride.
-                  if (show)
-                      show(L"Ошибка", L"Не удалось записать файл " + StringToWString(file.string()) +
-                                          L".\nДанные участка по этому файлу потеряны, поездка продолжается.");
-              })
+      storage(std::move(directory), [this](const VRecordingEvent& event) { TellRecording(event); })
 {
+}
+
+void VKespProcessingChain::TellRecording(const VRecordingEvent& event) const
+{
+    // The evaluation goes on whatever the disk does: only the section's files miss the frames.
+    if (!show)
+        return;
+    const std::wstring frames = L"сохранено кадров " + std::to_wstring(event.frames.kept) + L" из " +
+                                std::to_wstring(event.frames.measured);
+    if (event.stopped)
+        show(L"Ошибка", L"Не удалось записать файл " + StringToWString(event.file.string()) +
+                            L".\nЗапись поездки приостановлена (" + frames +
+                            L") и продолжится, когда на диске появится место; расчёт поездки продолжается.");
+    else
+        show(L"Предупреждение", L"Запись поездки продолжена (" + frames + L", потеряно " +
+                                    std::to_wstring(event.frames.measured - event.frames.kept) + L").");
 }
 
 VKespProcessingChain::~VKespProcessingChain() = default;

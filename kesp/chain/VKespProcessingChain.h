@@ -127,6 +127,8 @@ public:
     const std::wstring& TempFolder() const { return tempFolder; }
 
 private:
+    // Shows the operator that the recording of a section stopped or goes on.
+    void TellRecording(const VRecordingEvent& event) const;
     // Runs a step of the section's nodes: an error is logged and shown ("Ошибка").
     void Guarded(const std::function<void()>& step);
     void AssemblePreChain();

@@ -13,6 +13,7 @@
 #include <future>
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -182,9 +183,10 @@ private:
     // Writes the ride file of one finalised section (asking nothing; the failure is shown when ask); true when
     // it was written.
     bool SaveSection(const VRideDirectory& directory, std::uint64_t index, bool ask);
-    // The log line of a written ride file, naming the parameters that lost frames; a box shows such a loss.
+    // The log line of a written ride file, naming the parameters that lost frames and, by the section's counts, the
+    // frames measured, written and lost; a box shows such a loss.
     void LogWrittenFile(const std::wstring& path, std::uint32_t frames, const std::vector<VShortParameter>& shortened,
-                        bool ask);
+                        const std::optional<VSectionFrames>& counts, bool ask);
     void AddEmergencyExit(const VKespRideDescr& chosen);
 
     void OnTimer(wxTimerEvent& event);

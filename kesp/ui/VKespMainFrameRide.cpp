@@ -569,7 +569,7 @@ bool VKespMainFrame::SaveSection(const VRideDirectory& directory, std::uint64_t 
     const std::wstring format = rideDescr->importFormat;
     if (written)
     {
-        LogWrittenFile(path, frames, shortened, ask);
+        LogWrittenFile(path, frames, shortened, directory.ReadSectionFrames(index), ask);
         directory.RemoveTempSection(index);
         if (format == L"xml")
             Broadcast(MakeRegistrationSavedXml(path, true));
@@ -592,10 +592,17 @@ bool VKespMainFrame::SaveSection(const VRideDirectory& directory, std::uint64_t 
 }
 
 void VKespMainFrame::LogWrittenFile(const std::wstring& path, std::uint32_t frames,
-                                    const std::vector<VShortParameter>& shortened, bool ask)
+                                    const std::vector<VShortParameter>& shortened,
+                                    const std::optional<VSectionFrames>& counts, bool ask)
 {
     const std::wstring line = L"Записан файл: " + path + L" [" + std::to_wstring(frames) + L" кадров]";
-    const std::wstring loss = ShortParametersText(shortened);
+    std::wstring loss = ShortParametersText(shortened);
+    // Frames that found no room while the ride went on are missing from the file: measured, written and lost, as
+    // the section counted what it was given.
+    if (counts && counts->measured > frames)
+        loss += (loss.empty() ? L"" : L"\n") + std::wstring(L"Кадров измерено: ") + std::to_wstring(counts->measured) +
+                L", записано: " + std::to_wstring(frames) + L", потеряно: " +
+                std::to_wstring(counts->measured - frames);
     if (loss.empty())
     {
         WriteLog(LogLevelInfo, line);
@@ -686,7 +693,7 @@ void VKespMainFrame::RecoverLeftoverRides()
                           });
             if (written)
             {
-                LogWrittenFile(file.GetFullName(), frames, shortened, true);
+                LogWrittenFile(file.GetFullName(), frames, shortened, directory.ReadSectionFrames(index), true);
                 directory.RemoveTempSection(index);
             }
             else
