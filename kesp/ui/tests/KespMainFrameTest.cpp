@@ -952,7 +952,7 @@ TEST_F(MainFrame, ARideOnAFullDiskLosesOnlyTheDataThatFoundNoRoomAndGoesOnToItsF
     // header.
     std::size_t namedLoss = 0;
     for (const std::wstring& text : log.Texts())
-        namedLoss += text.starts_with(L"Записан файл: ") && text.find(L"Потеряны кадры параметров:") != std::wstring::npos;
+        namedLoss += text.starts_with(L"Записан файл: ") && text.find(L"Кадров измерено: ") != std::wstring::npos;
     EXPECT_EQ(namedLoss, 1u);
     ASSERT_EQ(RideFiles().size(), 1u);
     const fs::path full = Profile() / "full-disk.c4f";
@@ -981,8 +981,8 @@ TEST_F(MainFrame, ARideOnAFullDiskLosesOnlyTheDataThatFoundNoRoomAndGoesOnToItsF
         if (dialog.title == L"Предупреждение" && dialog.message.StartsWith(L"Записан файл: "))
             stopBoxes.push_back(dialog.message);
     ASSERT_EQ(stopBoxes.size(), 1u);
-    EXPECT_TRUE(stopBoxes[0].Contains(L"[" + std::to_wstring(frames) + L" кадров]\nПотеряны кадры параметров:"))
-        << stopBoxes[0];
+    // The frames measured are those of the same ride with room, below.
+    const wxString stopBox = stopBoxes[0];
     if (frames < recorded)
     {
         EXPECT_TRUE(stopBoxes[0].EndsWith(L"\nПоездка сохранена до кадра " + std::to_wstring(frames) +
@@ -1012,6 +1012,11 @@ TEST_F(MainFrame, ARideOnAFullDiskLosesOnlyTheDataThatFoundNoRoomAndGoesOnToItsF
         ASSERT_TRUE(reference.Open(platform::ToWide(RideFiles().front()), VFileOpenMode::Read));
         ASSERT_TRUE(file.Load(PRM_ABS_COORD) && reference.Load(PRM_ABS_COORD));
         ASSERT_GE(reference.GetAbsCoord().GetCount(), frames);
+        const std::uint64_t measured = reference.GetAbsCoord().GetCount();
+        EXPECT_TRUE(stopBox.Contains(L"[" + std::to_wstring(frames) + L" кадров]\nКадров измерено: " +
+                                     std::to_wstring(measured) + L", записано: " + std::to_wstring(frames) +
+                                     L", потеряно: " + std::to_wstring(measured - frames)))
+            << stopBox;
         for (std::uint64_t i = 0; i < frames; ++i)
             ASSERT_EQ(file.GetAbsCoord().GetItem(i), reference.GetAbsCoord().GetItem(i)) << i;
         std::vector<std::int32_t> codes(dataset_codes::FloatMapCodes.begin(), dataset_codes::FloatMapCodes.end());
@@ -1043,6 +1048,94 @@ TEST_F(MainFrame, ARideOnAFullDiskLosesOnlyTheDataThatFoundNoRoomAndGoesOnToItsF
         EXPECT_GT(compared, 1u);
     }
     fs::remove(full);
+    RemoveRideFiles();
+}
+
+// The disk of the ride directory runs full mid-ride and gets room again: the operator is told at once of the stop
+// and of the recording that goes on, the ride file holds every frame up to the stop and every frame from the one the
+// section took after the disk grew, with the gap between, and the stop box gives the frames measured, written and
+// lost as they were.
+TEST_F(MainFrame, ARideWhoseDiskFillsAndFreesRecordsOnAfterTheGapAndCountsItsFramesTrue)
+{
+    const fs::path root = platform::ToPath(VDirectory::Instance().GetTempDir().GetFullName());
+    SmallFileSystem disk(1024 * 1024, root);
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.SkipReason();
+    // Sent while the disk is full: it runs full after some hundred frames.
+    constexpr std::size_t SentFull = 2500;
+    VKespMainFrame& window = Open();
+    VLogCapture log;
+    VTestMeasuringComputer computer(Frames(), std::vector<VSessionPlan>{}, 0);
+    computer.Allow(SentFull);
+    auto description = Describe(SourceNetwork);
+    description->settings.Sensor.value = L"127.0.0.1";
+    description->settings.SensorPort.value = computer.Port();
+    VModalDialogRecorder recorder(wxID_YES);
+    const auto shown = [&](const wchar_t* start)
+    {
+        std::vector<wxString> messages;
+        for (const VShownDialog& dialog : recorder.GetDialogs())
+            if (dialog.message.StartsWith(start))
+                messages.push_back(dialog.message);
+        return messages;
+    };
+    ASSERT_TRUE(window.PrepareRide(description));
+    ASSERT_TRUE(WaitFor([&] { return computer.FramesSent() == SentFull && !shown(L"Не удалось записать файл ").empty(); }));
+    EXPECT_TRUE(shown(L"Запись поездки продолжена").empty());
+    ASSERT_TRUE(disk.Resize(64 * 1024 * 1024));
+    computer.Allow(RideFrameCount);
+    const double lastPath = static_cast<double>(RideFrameCount - 1) * ride.GetStep();
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            return computer.FramesSent() == RideFrameCount && window.GetRideControl().distance.Get() == lastPath &&
+                   window.GetRideControl().queueLength.Get() == 0 && !shown(L"Запись поездки продолжена").empty();
+        }));
+    wxCommandEvent stop(wxEVT_MENU, VKespMainFrame::IdStopRide);
+    window.ProcessWindowEvent(stop);
+    ASSERT_TRUE(WaitFor([&] { return !window.IsRideActive(); }));
+    PumpEvents();
+    EXPECT_EQ(shown(L"Не удалось записать файл ").size(), 1u) << "once, not per key or frame";
+    const std::vector<wxString> resumed = shown(L"Запись поездки продолжена");
+    ASSERT_EQ(resumed.size(), 1u);
+
+    // The frames of the file by their place in the stream: from the first on, then after one gap to the last.
+    ASSERT_EQ(RideFiles().size(), 1u);
+    std::vector<std::uint64_t> held;
+    {
+        VDataSet file;
+        ASSERT_TRUE(file.Open(platform::ToWide(RideFiles().front()), VFileOpenMode::Read));
+        ASSERT_TRUE(file.Load(PRM_ABS_COORD)) << WStringToUtf8(file.GetLastError());
+        const std::uint64_t count = file.GetAbsCoord().GetCount();
+        EXPECT_EQ(file.GetHeaderFrameCount(), count);
+        ASSERT_GT(count, 0u);
+        const double first = file.GetAbsCoord().GetItem(0);
+        for (std::uint64_t i = 0; i < count; ++i)
+            held.push_back(static_cast<std::uint64_t>(std::llround((file.GetAbsCoord().GetItem(i) - first) / ride.GetStep())));
+    }
+    std::size_t gap = 1;
+    while (gap < held.size() && held[gap] == held[gap - 1] + 1)
+        ++gap;
+    ASSERT_LT(gap, held.size()) << "a gap where the disk was full";
+    const std::uint64_t before = gap;
+    const std::uint64_t after = held[gap];
+    EXPECT_EQ(held.front(), 0u) << "from the first frame";
+    EXPECT_LE(after, SentFull) << "every frame sent after the disk grew is in the ride";
+    EXPECT_EQ(held.back(), RideFrameCount - 1);
+    EXPECT_EQ(held.size() - gap, RideFrameCount - after) << "one gap only, then every frame";
+    const std::uint64_t written = held.size();
+    EXPECT_TRUE(resumed[0].Contains(L"потеряно " + std::to_wstring(after - before) + L")")) << resumed[0];
+
+    std::vector<wxString> stopBoxes;
+    for (const VShownDialog& dialog : recorder.GetDialogs())
+        if (dialog.title == L"Предупреждение" && dialog.message.StartsWith(L"Записан файл: "))
+            stopBoxes.push_back(dialog.message);
+    ASSERT_EQ(stopBoxes.size(), 1u);
+    EXPECT_TRUE(stopBoxes[0].EndsWith(L"[" + std::to_wstring(written) + L" кадров]\nКадров измерено: " +
+                                      std::to_wstring(RideFrameCount) + L", записано: " + std::to_wstring(written) +
+                                      L", потеряно: " + std::to_wstring(RideFrameCount - written)))
+        << stopBoxes[0];
+    EXPECT_TRUE(window.GetRideControl().GetDirectory().ListTempSections(false).empty());
     RemoveRideFiles();
 }
 
