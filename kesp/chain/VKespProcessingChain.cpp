@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <stdexcept>
 
@@ -86,9 +87,12 @@ void VKespProcessingChain::TellRecording(const VRecordingEvent& event) const
     const std::wstring frames = L"сохранено кадров " + std::to_wstring(event.frames.kept) + L" из " +
                                 std::to_wstring(event.frames.measured);
     if (event.stopped)
-        show(L"Ошибка", L"Не удалось записать файл " + StringToWString(event.file.string()) +
-                            L".\nЗапись поездки приостановлена (" + frames +
-                            L") и продолжится, когда на диске появится место; расчёт поездки продолжается.");
+        show(L"Ошибка", L"Не удалось записать файл " + StringToWString(event.file.string()) + L" (" +
+                            Utf8ToWString(std::generic_category().message(event.error)) + L").\n" +
+                            (event.resumable ? L"Запись поездки приостановлена (" + frames +
+                                                   L") и продолжится, когда на диске появится место"
+                                             : L"Запись поездки прекращена (" + frames + L")") +
+                            L"; расчёт поездки продолжается.");
     else
         show(L"Предупреждение", L"Запись поездки продолжена (" + frames + L", потеряно " +
                                     std::to_wstring(event.frames.measured - event.frames.kept) + L").");

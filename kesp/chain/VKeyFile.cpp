@@ -54,6 +54,8 @@ bool VKeyFile::WriteOut(const char* bytes, std::size_t length)
             continue;
         if (done <= 0)
         {
+            // A write that takes nothing and says nothing found no room.
+            error = done < 0 ? errno : ENOSPC;
             // What did not reach the file stays out of it: a later write of these bytes would follow a cut element.
             failed = true;
             return false;
@@ -74,6 +76,7 @@ bool VKeyFile::CutTo(std::uint64_t elements)
     if (::ftruncate(descriptor, static_cast<off_t>(bytes)) != 0 ||
         ::lseek(descriptor, static_cast<off_t>(bytes), SEEK_SET) < 0)
     {
+        error = errno;
         failed = true;
         return false;
     }

@@ -39,6 +39,8 @@ public:
     std::uint64_t Elements() const { return elementSize == 0 ? 0 : written / elementSize; }
     // No write of the file has failed since it was opened or last cut.
     bool Sound() const { return !failed; }
+    // The system's error number of the last failed write; 0 before one.
+    int Error() const { return error; }
 
 private:
     bool WriteOut(const char* bytes, std::size_t length);
@@ -49,4 +51,5 @@ private:
     std::uint64_t written = 0;
     std::size_t elementSize = 0;
     bool failed = false;
+    int error = 0;
 };

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -416,7 +417,15 @@ void VTempSection::Append(VKeyFile& stream, const std::wstring& key, const void*
 {
     // After a failed write the rest of the frame is left out: the stop cuts every file to the frames all hold.
     if (!failure && !stream.Append(bytes, length))
-        failure = directory.TempFilePath(index, key);
+        NoteFailure(stream, key);
+}
+
+void VTempSection::NoteFailure(const VKeyFile& stream, const std::wstring& key)
+{
+    if (failure)
+        return;
+    failure = directory.TempFilePath(index, key);
+    failureError = stream.Error();
 }
 
 void VTempSection::StopOnFailure()
@@ -425,10 +434,10 @@ void VTempSection::StopOnFailure()
         return;
     const fs::path failed = *failure;
     failure.reset();
-    Stop(failed);
+    Stop(failed, failureError);
 }
 
-void VTempSection::Stop(const fs::path& failed)
+void VTempSection::Stop(const fs::path& failed, int error)
 {
     // What the sound files still buffer goes to the disk if it fits: their frames count as far as all files hold
     // them.
@@ -445,14 +454,16 @@ void VTempSection::Stop(const fs::path& failed)
     frameCounter = 0;
     const bool told = recording != VRecording::Writing;
     recording = VRecording::Stopped;
+    ended = error != ENOSPC && error != EDQUOT;
     counts->Store(Frames());
     if (told)
         return;
-    VLogStream(LogLevelError) << L"Не удалось записать файл " << StringToWString(failed.string())
-                              << L": запись участка приостановлена, в файлах участка кадров " << kept << L" из "
-                              << measured;
+    VLogStream(LogLevelError) << L"Не удалось записать файл " << StringToWString(failed.string()) << L" ("
+                              << Utf8ToWString(std::generic_category().message(error)) << L"): запись участка "
+                              << (ended ? L"прекращена" : L"приостановлена") << L", в файлах участка кадров " << kept
+                              << L" из " << measured;
     if (report)
-        report({true, failed, Frames()});
+        report({true, failed, error, !ended, Frames()});
 }
 
 bool VTempSection::HasRoom() const
@@ -490,7 +501,7 @@ void VTempSection::WriteFrame(const VKespParameter& frame)
     ++measured;
     if (recording == VRecording::Stopped)
     {
-        if (!HasRoom())
+        if (ended || !HasRoom())
         {
             if (measured % FLUSH_EVERY == 0)
                 counts->Store(Frames());
@@ -573,8 +584,8 @@ void VTempSection::FlushAll()
         return;
     for (auto& [key, stream] : streams)
     {
-        if (!stream->Flush() && !failure)
-            failure = directory.TempFilePath(index, key);
+        if (!stream->Flush())
+            NoteFailure(*stream, key);
     }
     if (failure)
     {
@@ -588,7 +599,7 @@ void VTempSection::FlushAll()
     VLogStream(LogLevelWarn) << L"Запись участка продолжена: в файлах участка кадров " << kept << L" из " << measured
                              << L", потеряно " << measured - kept;
     if (report)
-        report({false, {}, Frames()});
+        report({false, {}, 0, true, Frames()});
 }
 
 void VTempSection::Finalize()

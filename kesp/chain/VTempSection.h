@@ -8,8 +8,10 @@
 // A key file that cannot be opened when the section opens is an error of the ride (std::filesystem::
 // filesystem_error with the file). A key file that fails later (its disk ran full) stops the recording of the
 // whole section: every key file is cut to the frames that all of them hold whole, so that the section stays one
-// frame sequence, and the frames that come while it is stopped are counted and lost. Once the disk has room again
-// the section records on after them: its files hold a gap, as after a lost connection. The stop and the recording
+// frame sequence, and the frames that come while it is stopped are counted and lost. A write refused for want of
+// room (ENOSPC, EDQUOT) is tried again once the disk has room: the section records on after the lost frames, and its
+// files hold a gap, as after a lost connection. Any other refusal (a file too big, an error of the device) ends the
+// recording of the section for good. The stop and the recording
 // that goes on again (its first frames handed to the disk) are told at once. The frames given to the section and
 // those its files hold are kept in its file of FRAME_COUNTS_KEY from the start, overwritten in place, so that a full
 // disk cannot refuse them.
@@ -76,6 +78,9 @@ struct VRecordingEvent
 {
     bool stopped = false;
     std::filesystem::path file;
+    // Of a stop: the system's error number of the refused write, and whether room on the disk lets it go on.
+    int error = 0;
+    bool resumable = false;
     VSectionFrames frames;
 };
 using VRecordingReport = std::function<void(const VRecordingEvent& event)>;
@@ -149,7 +154,9 @@ private:
     // Stops the recording when a write failed since the last call.
     void StopOnFailure();
     // Cuts every key file to the frames all of them hold and stops the recording; told unless it was stopped.
-    void Stop(const std::filesystem::path& failed);
+    void Stop(const std::filesystem::path& failed, int error);
+    // Notes the first failed write of a stream since the last stop.
+    void NoteFailure(const VKeyFile& stream, const std::wstring& key);
     // Whether the disk of the section has room for every key file to take a buffer more.
     bool HasRoom() const;
     void FlushAll();
@@ -165,6 +172,9 @@ private:
     VRecordingReport report;
     VRecording recording = VRecording::Writing;
     std::optional<std::filesystem::path> failure;
+    int failureError = 0;
+    // The recording stopped for a reason that room does not mend.
+    bool ended = false;
     std::uint64_t measured = 0;
     std::uint64_t kept = 0;
     std::unique_ptr<VCountsFile> counts;
