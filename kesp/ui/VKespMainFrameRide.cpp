@@ -26,11 +26,13 @@
 #include "baselib/strlib/VException.h"
 #include "calclib/aprinfo/VAprinfo.h"
 #include "dblib/dblib/VIBDatabase.h"
+#include "grlib/sheets/SheetStageFactory.h"
 #include "kesp/acquisition/ControlSource.h"
 #include "kesp/acquisition/RouteDatabases.h"
 #include "kesp/acquisition/VControlPacketReceiver.h"
 #include "kesp/acquisition/VKespConfig.h"
 #include "kesp/acquisition/VKespRideDescr.h"
+#include "kesp/chain/EvaluateRecoveredRide.h"
 #include "kesp/chain/VOverstepPackage.h"
 #include "kesp/chain/WriteRideFile.h"
 #include "kesp/control/VKespRideControl.h"
@@ -695,6 +697,8 @@ void VKespMainFrame::RecoverLeftoverRides()
             {
                 LogWrittenFile(file.GetFullName(), frames, shortened, directory.ReadSectionFrames(index), true);
                 directory.RemoveTempSection(index);
+                // The killed run never finished the section's evaluation: the ride gets it from its file.
+                EvaluateRecoveredRide(file.GetFullName(), MakeSheetStageFactory());
             }
             else
                 WriteLog(LogLevelError, L"Сбой при записи файла: " + file.GetFullName() +

@@ -6,12 +6,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <random>
 #include <set>
 #include <sys/mount.h>
@@ -53,7 +55,11 @@
 #include "kesp/acquisition/tests/VTestFrames.h"
 #include "kesp/acquisition/tests/VTestMeasuringComputer.h"
 #include "kesp/acquisition/tests/VTestUdpListener.h"
+#include "calclib/correction/RedecodeRide.h"
+#include "calclib/kmscore/tests/XlsxSheetReader.h"
+#include "grlib/sheets/SheetStageFactory.h"
 #include "kesp/chain/VTempSection.h"
+#include "baselib/folders/tests/FileBytes.h"
 #include "kesp/control/VKespRideControl.h"
 #include "kesp/ui/VKespApp.h"
 #include "kesp/ui/VKespKmList.h"
@@ -1364,6 +1370,123 @@ TEST_F(MainFrame, AStartAfterACrashWritesTheSectionsTheCrashedRunLeft)
     EXPECT_TRUE(recorder.GetDialogs().front().message.StartsWith(L"Найдены данные поездки, не записанные"));
     EXPECT_EQ(RideFiles().size(), 1u) << "in the folder of the section's database";
     EXPECT_TRUE(leftover.ListTempSections(false).empty());
+    RemoveRideFiles();
+}
+
+// A run killed mid-ride leaves its section unfinished: the next start writes its ride file and gives it what a
+// finished ride gets, its oversteps in the file and its tables, result pages and sheets, evaluated from the frames
+// the file holds; they equal those of a re-decoding of the recovered file.
+TEST_F(MainFrame, AStartAfterACrashGivesTheRecoveredRideTheResultsOfAFinishedRide)
+{
+    // Widened gauge, so that the ride has oversteps.
+    ride.AddDefect({PRM_WIDTH, 60, 20, 10});
+    ride.AddDefect({PRM_WIDTH, 500, 40, 14});
+    const pid_t crashed = EndedRun();
+    ASSERT_GT(crashed, 0);
+    const VRideDirectory leftover(VRideDirectory::PrivateRoot(), static_cast<std::uint32_t>(crashed));
+    {
+        VKespMainFrame& window = Open();
+        VTestMeasuringComputer computer(Frames(), std::vector<VSessionPlan>{}, 0);
+        auto description = Describe(SourceNetwork);
+        description->settings.Sensor.value = L"127.0.0.1";
+        description->settings.SensorPort.value = computer.Port();
+        VModalDialogRecorder recorder(wxID_NO);
+        ASSERT_TRUE(window.PrepareRide(description));
+        const VRideDirectory& directory = window.GetRideControl().GetDirectory();
+        ASSERT_TRUE(WaitFor([&] { return computer.FramesSent() == RideFrameCount && directory.HasFrames(0); }));
+        fs::copy(directory.TempSectionFolder(0), leftover.TempSectionFolder(0), fs::copy_options::recursive);
+        window.GetRideControl().RequestStop();
+        ASSERT_TRUE(WaitFor([&] { return !window.IsRideActive(); }));
+        frame->Destroy();
+        PumpEvents();
+        frame = nullptr;
+    }
+    ASSERT_TRUE(RideFiles().empty());
+
+    // The files of the spooler folder, where the results of every run go, and those a step added to them.
+    const fs::path spooler = platform::ToPath(VDirectory::Instance().GetSpoolerDir().GetFullName());
+    const auto spooled = [&]
+    {
+        std::set<fs::path> files;
+        for (const auto& entry : fs::recursive_directory_iterator(spooler))
+            if (entry.is_regular_file())
+                files.insert(entry.path());
+        return files;
+    };
+    const auto added = [](const std::set<fs::path>& before, const std::set<fs::path>& after)
+    {
+        std::vector<fs::path> files;
+        std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(files));
+        return files;
+    };
+    const std::set<fs::path> beforeStart = spooled();
+    VModalDialogRecorder recorder(wxID_YES);
+    Open();
+    ASSERT_EQ(RideFiles().size(), 1u);
+    const fs::path file = RideFiles().front();
+    const std::vector<fs::path> recovered = added(beforeStart, spooled());
+
+    // The oversteps are in the file, as those of a finished ride.
+    VDataSet ride;
+    ASSERT_TRUE(ride.Open(platform::ToWide(file), VFileOpenMode::Read));
+    ASSERT_TRUE(ride.Load(PRM_OVRS3)) << WStringToUtf8(ride.GetLastError());
+    std::vector<VBasicOverstepPtr> oversteps;
+    std::vector<VKESPKmDataPtr> kms;
+    std::vector<VPicture> images;
+    std::wstring folder, imageFolder;
+    // The re-decoding of a copy of the file, so that the recovered one stays as the start left it.
+    const fs::path copy = Profile() / "recovered-copy.c4f";
+    fs::copy_file(file, copy, fs::copy_options::overwrite_existing);
+    const std::set<fs::path> beforeRedecoding = spooled();
+    {
+        VDataSet again;
+        ASSERT_TRUE(again.Open(platform::ToWide(copy), VFileOpenMode::Read));
+        ASSERT_TRUE(RedecodeRide(true, false, false, again, again.GetFileAprinfo(), nullptr, 0, UINT64_MAX, oversteps,
+                                 kms, images, folder, imageFolder, MakeSheetStageFactory()));
+    }
+    fs::remove(copy);
+    EXPECT_EQ(ride.GetOverstepCorrectionList().GetEntries().size(), oversteps.size())
+        << "the file holds the oversteps of its frames";
+    EXPECT_FALSE(oversteps.empty());
+
+    const std::vector<fs::path> redecoded = added(beforeRedecoding, spooled());
+
+    // The files of each run by what follows its base name.
+    const auto outputs = [](const std::vector<fs::path>& files, const std::string& ending)
+    {
+        std::vector<fs::path> found;
+        for (const fs::path& path : files)
+            if (path.filename().string().ends_with(ending))
+                found.push_back(path);
+        return found;
+    };
+    for (const char* table : {"_oversteps.xlsx", "_km.xlsx"})
+    {
+        SCOPED_TRACE(table);
+        ASSERT_EQ(outputs(recovered, table).size(), 1u);
+        ASSERT_EQ(outputs(redecoded, table).size(), 1u);
+        EXPECT_EQ(ReadFirstSheet(outputs(recovered, table).front().string()),
+                  ReadFirstSheet(outputs(redecoded, table).front().string()));
+    }
+    // The pages name their run's base name: the rest is the same.
+    const std::string pageEnding = "_kmresult.html";
+    ASSERT_EQ(outputs(recovered, pageEnding).size(), 1u);
+    ASSERT_EQ(outputs(redecoded, pageEnding).size(), 1u);
+    const fs::path recoveredPage = outputs(recovered, pageEnding).front();
+    const fs::path redecodedPage = outputs(redecoded, pageEnding).front();
+    const auto base = [&](const fs::path& page)
+    {
+        const std::string name = page.filename().string();
+        return name.substr(0, name.size() - pageEnding.size());
+    };
+    std::string text = ReadFileBytes(recoveredPage);
+    for (std::size_t at = text.find(base(recoveredPage)); at != std::string::npos;
+         at = text.find(base(recoveredPage), at + base(redecodedPage).size()))
+        text.replace(at, base(recoveredPage).size(), base(redecodedPage));
+    EXPECT_EQ(text, ReadFileBytes(redecodedPage));
+    EXPECT_EQ(outputs(recovered, ".pdf").size(), outputs(redecoded, ".pdf").size()) << "the sheets";
+    EXPECT_FALSE(outputs(recovered, ".pdf").empty());
+    EXPECT_TRUE(outputs(recovered, ".part").empty());
     RemoveRideFiles();
 }
 

@@ -1,0 +1,47 @@
+#include "kesp/chain/EvaluateRecoveredRide.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "baselib/log/VLogStream.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/strlib/CurrentError.h"
+#include "baselib/types/VPicture.h"
+#include "calclib/correction/RedecodeRide.h"
+#include "calclib/dataset/VDataSet.h"
+
+VRecoveredRideResults EvaluateRecoveredRide(const std::wstring& rideFile, const VSheetStageFactory& sheets)
+{
+    VRecoveredRideResults results;
+    std::wstring imageFolder;
+    try
+    {
+        VDataSet ride;
+        if (!ride.Open(rideFile, VFileOpenMode::Read))
+        {
+            VLogStream(LogLevelError) << L"Расчёт восстановленной поездки " << rideFile
+                                      << L" невозможен: " << ride.GetLastError();
+            return results;
+        }
+        // The a-priori data the section was recorded with, which the ride file holds.
+        std::vector<VBasicOverstepPtr> oversteps;
+        std::vector<VKESPKmDataPtr> kilometres;
+        std::vector<VPicture> images;
+        results.evaluated = RedecodeRide(true, false, false, ride, ride.GetFileAprinfo(), nullptr, 0, UINT64_MAX, oversteps,
+                                         kilometres, images, results.outputFolder, imageFolder, sheets);
+        results.oversteps = oversteps.size();
+        results.kilometres = kilometres.size();
+    }
+    catch (...)
+    {
+        results.evaluated = false;
+        VLogStream(LogLevelError) << L"Расчёт восстановленной поездки " << rideFile << L": "
+                                  << CurrentErrorText(VErrorText::FullText);
+    }
+    if (results.evaluated)
+        VLogStream(LogLevelInfo) << L"Рассчитана восстановленная поездка " << rideFile << L": отступлений "
+                                 << results.oversteps << L", результаты в папке " << results.outputFolder;
+    else
+        VLogStream(LogLevelError) << L"Расчёт восстановленной поездки " << rideFile << L" завершён с ошибкой";
+    return results;
+}
