@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
 #include "baselib/folders/VFileName.h"
 #include "baselib/log/VLogMute.h"
@@ -105,6 +107,8 @@ VDateTime VKespProcessingChain::Build(const VAprinfo& aprinfoIn, const VKespRide
 {
     ++sectionIndex;
     tempFolder = VFileName(tempRoot, MakeRedecodeFolderName(aprinfoIn.dirCode, aprinfoIn.wayName, false)).GetFullName();
+    std::error_code unknown;
+    madeTempFolder = !std::filesystem::exists(platform::ToPath(tempFolder), unknown) && !unknown;
     if (!CreateFolders(tempFolder))
         throw VSimpleException(L"Не удалось создать папку", tempFolder);
     const VRideSection& way = description.route.at(wayIndex);
@@ -417,6 +421,32 @@ void VKespProcessingChain::WriteSectionTables() const
 void VKespProcessingChain::FinalizeSections()
 {
     storage.FinalizeAll();
+}
+
+void VKespProcessingChain::DiscardSections() noexcept
+{
+    try
+    {
+        storage.FinalizeAll();
+    }
+    catch (const std::exception& error)
+    {
+        VLogStream(LogLevelError) << L"Ошибка завершения участков поездки: " << Utf8ToWString(error.what());
+    }
+    for (std::size_t position = 0; position < storage.SectionCount(); ++position)
+    {
+        const std::uint64_t index = storage.SectionAt(position).Index();
+        if (!storage.Directory().HasFrames(index))
+            storage.Directory().RemoveTempSection(index);
+    }
+    if (!madeTempFolder)
+        return;
+    std::error_code error;
+    std::filesystem::remove_all(platform::ToPath(tempFolder), error);
+    if (error)
+        VLogStream(LogLevelError) << L"Не удалось удалить папку " << tempFolder << L": "
+                                  << Utf8ToWString(error.message());
+    madeTempFolder = false;
 }
 
 void VKespProcessingChain::StoreRideIds(const VClientInfo& ids)

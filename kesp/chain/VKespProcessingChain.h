@@ -113,6 +113,9 @@ public:
     void FinishRide();
     // Finalizes every open section of the ride directory.
     void FinalizeSections();
+    // For a ride that never began: finalizes the sections, removes those that hold no frame and the output folder
+    // that Build made. Failures are logged; never throws.
+    void DiscardSections() noexcept;
     // The ride identifiers into every open section.
     void StoreRideIds(const VClientInfo& ids);
 
@@ -162,6 +165,8 @@ private:
     std::wstring sourceText;
     std::int64_t sectionIndex = -1;
     std::wstring tempFolder;
+    // Whether the current tempFolder was made by Build (it did not exist before).
+    bool madeTempFolder = false;
     VShowMessage show;
     VDataIn<VRawData>* printer;
     // Before the nodes, which write into it, so that it goes after them.

@@ -186,9 +186,11 @@ bool VKespMainFrame::PrepareRide(std::shared_ptr<VKespRideDescr> description)
     if (!rideControl->StartRide(description))
     {
         // The ride that failed to begin is ended before its box: the timer has no ride to follow and to fail.
+        const std::wstring reason = rideControl->startRefusal.Get();
         rideControl->StopRide();
         if (byHand)
-            RideBox(L"Не удалось запустить поездку", wxString(wxMessageBoxCaptionStr).ToStdWstring(), wxOK);
+            RideBox(L"Не удалось запустить поездку" + (reason.empty() ? L"" : L":\n" + reason),
+                    wxString(wxMessageBoxCaptionStr).ToStdWstring(), wxOK);
         SetStatus(0, L"Сбой инициализации расшифровщика");
         WriteLog(LogLevelError, L"Сбой инициализации расшифровщика");
         return false;

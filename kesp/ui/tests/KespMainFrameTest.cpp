@@ -1320,7 +1320,7 @@ TEST_F(MainFrame, ARideThatCannotStartShowsOneBoxAndTheTimerWaitsForIt)
         {
             const auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
             shown.push_back(box ? box->GetMessage() : dialog->GetTitle());
-            if (!inside && shown.back() == L"Не удалось запустить поездку")
+            if (!inside && shown.back().StartsWith(L"Не удалось запустить поездку"))
             {
                 inside = true;
                 for (int tick = 0; tick < 5; ++tick)
@@ -1331,8 +1331,54 @@ TEST_F(MainFrame, ARideThatCannotStartShowsOneBoxAndTheTimerWaitsForIt)
         });
     EXPECT_FALSE(window.PrepareRide(description));
     PumpEvents();
-    EXPECT_EQ(shown, std::vector<wxString>{L"Не удалось запустить поездку"});
+    EXPECT_EQ(shown, std::vector<wxString>{L"Не удалось запустить поездку:\nНе удалось запустить приём кадров"});
     EXPECT_FALSE(window.IsRideActive());
+}
+
+// A start refused because the folder of the ride's results (the fallback folder of its files) is full names its
+// reason in its box and leaves nothing behind: no section that the next ride's stop would report, no output folder.
+TEST_F(MainFrame, ARideStartRefusedByAFullResultsFolderNamesItsReasonAndLeavesNothingBehind)
+{
+    const fs::path spooler = platform::ToPath(VDirectory::Instance().GetSpoolerDir().GetFullName());
+    fs::create_directories(spooler);
+    VKespMainFrame& window = Open();
+    const VRideDirectory& directory = window.GetRideControl().GetDirectory();
+    {
+        SmallFileSystem disk(64 * 1024, spooler);
+        if (!disk.Mounted())
+            GTEST_SKIP() << disk.SkipReason();
+        {
+            // Every page of the disk taken.
+            std::ofstream filler(disk.Path() / "filler", std::ios::binary);
+            const std::string block(4096, 'x');
+            while (filler.write(block.data(), static_cast<std::streamsize>(block.size())))
+                ;
+        }
+        VModalDialogRecorder recorder(wxID_OK);
+        EXPECT_FALSE(window.PrepareRide(FileRide("refused.inm", 400)));
+        PumpEvents();
+        std::vector<wxString> shown;
+        for (const VShownDialog& dialog : recorder.GetDialogs())
+            shown.push_back(dialog.message);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_TRUE(shown[0].StartsWith(L"Не удалось запустить поездку:\n")) << shown[0];
+        EXPECT_GT(shown[0].length(), wxString(L"Не удалось запустить поездку:\n").length()) << "the reason";
+        EXPECT_TRUE(directory.ListTempSections(false).empty()) << "no section of the refused start";
+        std::vector<fs::path> left;
+        for (const auto& entry : fs::directory_iterator(disk.Path()))
+            if (entry.path().filename() != "filler")
+                left.push_back(entry.path());
+        EXPECT_EQ(left, std::vector<fs::path>{}) << "no output folder of the refused start";
+    }
+    // The next ride stops with its own file alone.
+    VModalDialogRecorder recorder(wxID_YES);
+    ASSERT_TRUE(window.PrepareRide(FileRide("after-refused.inm", 400)));
+    ASSERT_TRUE(WaitFor([&] { return !window.IsRideActive(); }));
+    PumpEvents();
+    for (const VShownDialog& dialog : recorder.GetDialogs())
+        EXPECT_FALSE(dialog.message.StartsWith(L"Сбой при записи файла")) << dialog.message;
+    EXPECT_EQ(RideFiles().size(), 1u);
+    RemoveRideFiles();
 }
 
 TEST_F(MainFrame, AStartAfterACrashWritesTheSectionsTheCrashedRunLeft)
