@@ -11,10 +11,9 @@
 // frame sequence, and the frames that come while it is stopped are counted and lost. A write refused for want of
 // room (ENOSPC, EDQUOT) is tried again once the disk has room: the section records on after the lost frames, and its
 // files hold a gap, as after a lost connection. Any other refusal (a file too big, an error of the device) ends the
-// recording of the section for good. The stop and the recording
-// that goes on again (its first frames handed to the disk) are told at once. The frames given to the section and
-// those its files hold are kept in its file of FRAME_COUNTS_KEY from the start, overwritten in place, so that a full
-// disk cannot refuse them.
+// recording of the section for good. The stop and the recording that goes on again (its first frames handed to the
+// disk) are told at once. The frames given to the section and those its files hold are kept in its file of
+// FRAME_COUNTS_KEY from the start, overwritten in place, so that a full disk cannot refuse them.
 
 #include <cstdint>
 #include <filesystem>
