@@ -5,12 +5,14 @@
 
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/progress/VProgressInterface.h"
 #include "baselib/strlib/CurrentError.h"
 #include "baselib/types/VPicture.h"
 #include "calclib/correction/RedecodeRide.h"
 #include "calclib/dataset/VDataSet.h"
 
-VRecoveredRideResults EvaluateRecoveredRide(const std::wstring& rideFile, const VSheetStageFactory& sheets)
+VRecoveredRideResults EvaluateRecoveredRide(const std::wstring& rideFile, const VSheetStageFactory& sheets,
+                                            VProgressInterface* progress)
 {
     VRecoveredRideResults results;
     std::wstring imageFolder;
@@ -27,7 +29,7 @@ VRecoveredRideResults EvaluateRecoveredRide(const std::wstring& rideFile, const 
         std::vector<VBasicOverstepPtr> oversteps;
         std::vector<VKESPKmDataPtr> kilometres;
         std::vector<VPicture> images;
-        results.evaluated = RedecodeRide(true, false, false, ride, ride.GetFileAprinfo(), nullptr, 0, UINT64_MAX, oversteps,
+        results.evaluated = RedecodeRide(true, false, false, ride, ride.GetFileAprinfo(), progress, 0, UINT64_MAX, oversteps,
                                          kilometres, images, results.outputFolder, imageFolder, sheets);
         results.oversteps = oversteps.size();
         results.kilometres = kilometres.size();
@@ -38,7 +40,11 @@ VRecoveredRideResults EvaluateRecoveredRide(const std::wstring& rideFile, const 
         VLogStream(LogLevelError) << L"Расчёт восстановленной поездки " << rideFile << L": "
                                   << CurrentErrorText(VErrorText::FullText);
     }
-    if (results.evaluated)
+    results.cancelled = !results.evaluated && progress != nullptr && progress->IsCancelled();
+    if (results.cancelled)
+        VLogStream(LogLevelWarn) << L"Расчёт восстановленной поездки " << rideFile
+                                 << L" прерван: файл поездки сохранён без результатов расчёта, их даст перешифровка";
+    else if (results.evaluated)
         VLogStream(LogLevelInfo) << L"Рассчитана восстановленная поездка " << rideFile << L": отступлений "
                                  << results.oversteps << L", результаты в папке " << results.outputFolder;
     else

@@ -180,6 +180,9 @@ private:
     void RemoveRideFolders();
     // At start: offers the sections that an earlier run of the program left unwritten and writes their ride files.
     void RecoverLeftoverRides();
+    // The evaluation of a ride file written from a leftover section, under a cancellable progress window; false when
+    // it was cancelled (the file stays without its results).
+    bool EvaluateRecovered(const std::wstring& rideFile);
     // Writes the ride file of one finalised section (asking nothing; the failure is shown when ask); true when
     // it was written.
     bool SaveSection(const VRideDirectory& directory, std::uint64_t index, bool ask);

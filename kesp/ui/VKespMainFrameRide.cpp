@@ -699,8 +699,17 @@ void VKespMainFrame::RecoverLeftoverRides()
             {
                 LogWrittenFile(file.GetFullName(), frames, shortened, directory.ReadSectionFrames(index), true);
                 directory.RemoveTempSection(index);
-                // The killed run never finished the section's evaluation: the ride gets it from its file.
-                EvaluateRecoveredRide(file.GetFullName(), MakeSheetStageFactory());
+                if (!EvaluateRecovered(file.GetFullName()))
+                {
+                    // Cancelled, or the program asked to end: the sections not yet written wait for the next start.
+                    for (const VRideDirectory& rest : leftovers)
+                        if (!rest.ListTempSections(false).empty())
+                        {
+                            WriteLog(LogLevelInfo, KeptForNextStart);
+                            break;
+                        }
+                    return;
+                }
             }
             else
                 WriteLog(LogLevelError, L"Сбой при записи файла: " + file.GetFullName() +
@@ -708,6 +717,16 @@ void VKespMainFrame::RecoverLeftoverRides()
                                             platform::ToWide(directory.TempSectionFolder(index)));
         }
     }
+}
+
+bool VKespMainFrame::EvaluateRecovered(const std::wstring& rideFile)
+{
+    // The killed run never finished the section's evaluation: the ride gets it from its file, as a running
+    // operation, which the program's end cancels and waits for.
+    const std::unique_ptr<VProgressInterface> progress(
+        CreateProgressWindow(2, L"Расчёт восстановленной поездки", true));
+    progress->SetMessage(0, rideFile);
+    return !EvaluateRecoveredRide(rideFile, MakeSheetStageFactory(), progress.get()).cancelled;
 }
 
 void VKespMainFrame::RemoveRideFolders()

@@ -71,6 +71,7 @@
 #include "kesp/ui/VKespZazorList.h"
 #include "kesp/ui/VPrintQueue.h"
 #include "uilib/common/PaneLayout.h"
+#include "uilib/common/VProgressWindow.h"
 #include "uilib/common/tests/DialogDriving.h"
 #include "uilib/common/tests/FirstRunProgram.h"
 #include "uilib/common/tests/ProcessWindows.h"
@@ -129,6 +130,17 @@ private:
     }
     std::unique_ptr<VScratchDatabase> scratch;
 };
+
+// The id of a run that has ended: a process that is gone.
+pid_t EndedRun()
+{
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    if (ended > 0)
+        ::waitpid(ended, nullptr, 0);
+    return ended;
+}
 
 class MainFrame : public testing::Test
 {
@@ -206,6 +218,49 @@ protected:
         return description;
     }
 
+    // The section of a ride over the loopback measuring computer, in the folder of a run that has ended, as a run
+    // killed mid-ride leaves it (never finalised).
+    void LeaveSectionOfAKilledRun()
+    {
+        const pid_t crashed = EndedRun();
+        ASSERT_GT(crashed, 0);
+        const VRideDirectory leftover(VRideDirectory::PrivateRoot(), static_cast<std::uint32_t>(crashed));
+        VKespMainFrame& window = Open();
+        VTestMeasuringComputer computer(Frames(), std::vector<VSessionPlan>{}, 0);
+        auto description = Describe(SourceNetwork);
+        description->settings.Sensor.value = L"127.0.0.1";
+        description->settings.SensorPort.value = computer.Port();
+        VModalDialogRecorder recorder(wxID_NO);
+        ASSERT_TRUE(window.PrepareRide(description));
+        const VRideDirectory& directory = window.GetRideControl().GetDirectory();
+        ASSERT_TRUE(WaitFor([&] { return computer.FramesSent() == RideFrameCount && directory.HasFrames(0); }));
+        fs::copy(directory.TempSectionFolder(0), leftover.TempSectionFolder(0), fs::copy_options::recursive);
+        window.GetRideControl().RequestStop();
+        ASSERT_TRUE(WaitFor([&] { return !window.IsRideActive(); }));
+        frame->Destroy();
+        PumpEvents();
+        frame = nullptr;
+    }
+
+    // The files of the spooler folder, where the results of every run go.
+    static std::set<fs::path> Spooled()
+    {
+        const fs::path spooler = platform::ToPath(VDirectory::Instance().GetSpoolerDir().GetFullName());
+        std::set<fs::path> files;
+        for (const auto& entry : fs::recursive_directory_iterator(spooler))
+            if (entry.is_regular_file())
+                files.insert(entry.path());
+        return files;
+    }
+
+    // The files a step added to a listing.
+    static std::vector<fs::path> Added(const std::set<fs::path>& before, const std::set<fs::path>& after)
+    {
+        std::vector<fs::path> files;
+        std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(files));
+        return files;
+    }
+
     void RemoveRideFiles() const
     {
         for (const fs::path& file : RideFiles())
@@ -256,16 +311,6 @@ std::size_t ResultRows(VKespMainFrame& frame)
     return rows;
 }
 
-// The id of a run that has ended: a process that is gone.
-pid_t EndedRun()
-{
-    const pid_t ended = ::fork();
-    if (ended == 0)
-        ::_exit(0);
-    if (ended > 0)
-        ::waitpid(ended, nullptr, 0);
-    return ended;
-}
 } // namespace
 
 TEST_F(MainFrame, StartsConnectedStoppedAndAnnouncesItself)
@@ -1427,50 +1472,14 @@ TEST_F(MainFrame, AStartAfterACrashGivesTheRecoveredRideTheResultsOfAFinishedRid
     // Widened gauge, so that the ride has oversteps.
     ride.AddDefect({PRM_WIDTH, 60, 20, 10});
     ride.AddDefect({PRM_WIDTH, 500, 40, 14});
-    const pid_t crashed = EndedRun();
-    ASSERT_GT(crashed, 0);
-    const VRideDirectory leftover(VRideDirectory::PrivateRoot(), static_cast<std::uint32_t>(crashed));
-    {
-        VKespMainFrame& window = Open();
-        VTestMeasuringComputer computer(Frames(), std::vector<VSessionPlan>{}, 0);
-        auto description = Describe(SourceNetwork);
-        description->settings.Sensor.value = L"127.0.0.1";
-        description->settings.SensorPort.value = computer.Port();
-        VModalDialogRecorder recorder(wxID_NO);
-        ASSERT_TRUE(window.PrepareRide(description));
-        const VRideDirectory& directory = window.GetRideControl().GetDirectory();
-        ASSERT_TRUE(WaitFor([&] { return computer.FramesSent() == RideFrameCount && directory.HasFrames(0); }));
-        fs::copy(directory.TempSectionFolder(0), leftover.TempSectionFolder(0), fs::copy_options::recursive);
-        window.GetRideControl().RequestStop();
-        ASSERT_TRUE(WaitFor([&] { return !window.IsRideActive(); }));
-        frame->Destroy();
-        PumpEvents();
-        frame = nullptr;
-    }
+    ASSERT_NO_FATAL_FAILURE(LeaveSectionOfAKilledRun());
     ASSERT_TRUE(RideFiles().empty());
-
-    // The files of the spooler folder, where the results of every run go, and those a step added to them.
-    const fs::path spooler = platform::ToPath(VDirectory::Instance().GetSpoolerDir().GetFullName());
-    const auto spooled = [&]
-    {
-        std::set<fs::path> files;
-        for (const auto& entry : fs::recursive_directory_iterator(spooler))
-            if (entry.is_regular_file())
-                files.insert(entry.path());
-        return files;
-    };
-    const auto added = [](const std::set<fs::path>& before, const std::set<fs::path>& after)
-    {
-        std::vector<fs::path> files;
-        std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(files));
-        return files;
-    };
-    const std::set<fs::path> beforeStart = spooled();
+    const std::set<fs::path> beforeStart = Spooled();
     VModalDialogRecorder recorder(wxID_YES);
     Open();
     ASSERT_EQ(RideFiles().size(), 1u);
     const fs::path file = RideFiles().front();
-    const std::vector<fs::path> recovered = added(beforeStart, spooled());
+    const std::vector<fs::path> recovered = Added(beforeStart, Spooled());
 
     // The oversteps are in the file, as those of a finished ride.
     VDataSet ride;
@@ -1483,7 +1492,7 @@ TEST_F(MainFrame, AStartAfterACrashGivesTheRecoveredRideTheResultsOfAFinishedRid
     // The re-decoding of a copy of the file, so that the recovered one stays as the start left it.
     const fs::path copy = Profile() / "recovered-copy.c4f";
     fs::copy_file(file, copy, fs::copy_options::overwrite_existing);
-    const std::set<fs::path> beforeRedecoding = spooled();
+    const std::set<fs::path> beforeRedecoding = Spooled();
     {
         VDataSet again;
         ASSERT_TRUE(again.Open(platform::ToWide(copy), VFileOpenMode::Read));
@@ -1495,7 +1504,7 @@ TEST_F(MainFrame, AStartAfterACrashGivesTheRecoveredRideTheResultsOfAFinishedRid
         << "the file holds the oversteps of its frames";
     EXPECT_FALSE(oversteps.empty());
 
-    const std::vector<fs::path> redecoded = added(beforeRedecoding, spooled());
+    const std::vector<fs::path> redecoded = Added(beforeRedecoding, Spooled());
 
     // The files of each run by what follows its base name.
     const auto outputs = [](const std::vector<fs::path>& files, const std::string& ending)
@@ -1533,6 +1542,68 @@ TEST_F(MainFrame, AStartAfterACrashGivesTheRecoveredRideTheResultsOfAFinishedRid
     EXPECT_EQ(outputs(recovered, ".pdf").size(), outputs(redecoded, ".pdf").size()) << "the sheets";
     EXPECT_FALSE(outputs(recovered, ".pdf").empty());
     EXPECT_TRUE(outputs(recovered, ".part").empty());
+    RemoveRideFiles();
+}
+
+// The program is asked to end (a signal) while the start evaluates the ride it recovered: the evaluation runs as an
+// operation with its progress window, which takes the request as its cancel and is waited for. The ride file stays
+// whole, as it was written, and a later re-decoding evaluates it; no document of the cut evaluation is left in the
+// spooler folder; the window closes. The end stays asked for the rest of the process, which runs this test alone.
+TEST_F(MainFrame, TheEndOfTheProgramDuringTheRecoveredRidesEvaluationCancelsItAndLeavesTheFileWhole)
+{
+    // Its dialog hook before those of the recorders, which answer the boxes before it sees them.
+    VProgramTermination& termination = VProgramTermination::Instance();
+    ride.AddDefect({PRM_WIDTH, 60, 20, 10});
+    ASSERT_NO_FATAL_FAILURE(LeaveSectionOfAKilledRun());
+    ASSERT_TRUE(RideFiles().empty());
+    const std::set<fs::path> beforeStart = Spooled();
+    // The request comes once the evaluation goes through the frames, from the events its progress window lets run.
+    bool requested = false;
+    wxTimer signal;
+    signal.Bind(wxEVT_TIMER,
+                [&](wxTimerEvent&)
+                {
+                    for (wxWindow* window : wxTopLevelWindows)
+                        if (const auto* progress = dynamic_cast<VProgressWindow*>(window);
+                            progress != nullptr && !requested &&
+                            progress->GetTitle() == L"Расчёт восстановленной поездки" &&
+                            progress->GetMessageLine(1)->GetLabel().StartsWith(L"Расшифровка"))
+                        {
+                            requested = true;
+                            termination.Request();
+                        }
+                });
+    signal.Start(5);
+    VModalDialogRecorder recorder(wxID_YES);
+    VKespMainFrame& window = Open();
+    const wxWeakRef<VKespMainFrame> watched(&window);
+    termination.WindowBuilt();
+    ASSERT_TRUE(WaitFor([&] { return !watched; })) << "the window is gone";
+    frame = nullptr;
+    signal.Stop();
+    EXPECT_TRUE(requested) << "asked to end inside the evaluation";
+    ASSERT_EQ(RideFiles().size(), 1u);
+    const fs::path file = RideFiles().front();
+    // The window's own log, which it opened at its start.
+    std::string logged;
+    for (const auto& entry : fs::directory_iterator(platform::ToPath(VDirectory::Instance().GetLogDir().GetFullName())))
+        logged += ReadFileBytes(entry.path());
+    EXPECT_NE(logged.find("Расчёт восстановленной поездки " + file.string() + " прерван"), std::string::npos)
+        << "the evaluation took the end as its cancel";
+    EXPECT_EQ(Added(beforeStart, Spooled()), std::vector<fs::path>{}) << "no document of the cut evaluation";
+
+    // The file is whole and evaluable.
+    std::vector<VBasicOverstepPtr> oversteps;
+    std::vector<VKESPKmDataPtr> kms;
+    std::vector<VPicture> images;
+    std::wstring folder, imageFolder;
+    VDataSet again;
+    ASSERT_TRUE(again.Open(platform::ToWide(file), VFileOpenMode::Read));
+    ASSERT_TRUE(again.Load(PRM_ABS_COORD)) << WStringToUtf8(again.GetLastError());
+    EXPECT_GT(again.GetAbsCoord().GetCount(), 0u);
+    EXPECT_TRUE(RedecodeRide(true, false, false, again, again.GetFileAprinfo(), nullptr, 0, UINT64_MAX, oversteps, kms,
+                             images, folder, imageFolder, MakeSheetStageFactory()));
+    EXPECT_FALSE(oversteps.empty());
     RemoveRideFiles();
 }
 
