@@ -84,7 +84,7 @@ std::wstring CreateOutputFolder(const VAprinfo& aprinfo, bool repairMode, bool& 
     return folder;
 }
 
-// What a cancelled run wrote: its own output folder whole, or in a folder it shares its files of its base name.
+// What a cancelled run wrote: its own output folder whole, or in a folder it shares the files of its base name.
 void RemoveRunOutput(const std::wstring& outputFolder, const std::wstring& baseName, bool madeFolder)
 {
     std::error_code error;
@@ -96,8 +96,9 @@ void RemoveRunOutput(const std::wstring& outputFolder, const std::wstring& baseN
     else
     {
         std::vector<fs::path> own;
-        for (auto it = fs::directory_iterator(folder, error); !error && it != fs::directory_iterator();
-             it.increment(error))
+        // Its sheets too, in the subfolders, carry the base name.
+        for (auto it = fs::recursive_directory_iterator(folder, error);
+             !error && it != fs::recursive_directory_iterator(); it.increment(error))
             if (WidePath(it->path().filename()).starts_with(baseName))
                 own.push_back(it->path());
         for (const fs::path& path : own)
