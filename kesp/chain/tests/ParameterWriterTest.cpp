@@ -561,6 +561,97 @@ TEST(ParameterWriter, ASectionWhoseDiskFillsAndFreesRecordsOnAfterAGap)
     EXPECT_EQ(fs::file_size(dir.TempFilePath(0, L"gpsTime")), expected.size() * sizeof(double));
 }
 
+// A disk that gets back a little room at a time: the section records on, runs full again and records on once more.
+// Its files hold the three runs of frames with a gap between each two, and every stop and every recording that goes
+// on is told with the frames measured and kept as they were then.
+TEST(ParameterWriter, ASectionOnADiskThatFreesALittleAtATimeKeepsTrueCountsOverEveryStop)
+{
+    TempFolder temp;
+    SmallFileSystem disk(1024 * 1024, temp.Path() / "disk");
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.SkipReason();
+    const VRideDirectory dir(disk.Path() / "temp", static_cast<std::uint32_t>(getpid()));
+    std::vector<VRecordingEvent> reported;
+    VTempSection section(dir, 0, VAprinfo(), Opening(), [&](const VRecordingEvent& e) { reported.push_back(e); });
+    VKespParameter frame;
+    std::uint64_t sent = 0;
+    const auto send = [&]
+    {
+        frame.absCoord = static_cast<double>(sent++);
+        section.WriteFrame(frame);
+    };
+    // Frames until the recording stops; the first of them goes on after a stop once there is room.
+    const auto fill = [&]
+    {
+        do
+            send();
+        while (!section.Stopped() && sent < 1000000);
+    };
+    // The frames the files are to hold: [from, to) of each run.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> runs;
+    fill();
+    ASSERT_TRUE(section.Stopped());
+    runs.push_back({0, section.Frames().kept});
+    for (std::size_t bytes : {2 * 1024 * 1024, 3 * 1024 * 1024})
+    {
+        for (int i = 0; i < 300; ++i)
+            send();
+        ASSERT_TRUE(disk.Resize(bytes));
+        const std::uint64_t from = sent;
+        const std::uint64_t keptBefore = section.Frames().kept;
+        fill();
+        ASSERT_TRUE(section.Stopped()) << "the little room ran out again";
+        ASSERT_GT(section.Frames().kept, keptBefore) << "the room came back";
+        runs.push_back({from, from + section.Frames().kept - keptBefore});
+    }
+    ASSERT_TRUE(disk.Resize(64 * 1024 * 1024));
+    const std::uint64_t last = sent;
+    const std::uint64_t keptBefore = section.Frames().kept;
+    for (int i = 0; i < 1000; ++i)
+        send();
+    EXPECT_FALSE(section.Stopped());
+    section.Finalize();
+    runs.push_back({last, sent});
+    EXPECT_EQ(section.Frames().kept, keptBefore + 1000);
+
+    std::vector<double> expected;
+    for (const auto& [from, to] : runs)
+        for (std::uint64_t i = from; i < to; ++i)
+            expected.push_back(static_cast<double>(i));
+    const std::string coords = ReadFileBytes(dir.TempFilePath(0, L"absCoord"));
+    ASSERT_EQ(coords.size(), expected.size() * sizeof(double));
+    std::vector<double> held(expected.size());
+    std::memcpy(held.data(), coords.data(), coords.size());
+    EXPECT_EQ(held, expected);
+    EXPECT_EQ(fs::file_size(dir.TempFilePath(0, L"hadrware")), expected.size()) << "every key as often";
+    const std::optional<VSectionFrames> counts = dir.ReadSectionFrames(0);
+    ASSERT_TRUE(counts);
+    EXPECT_EQ(counts->measured, sent);
+    EXPECT_EQ(counts->kept, expected.size());
+
+    // Stop, go on, three times over; each with what was measured and kept then.
+    ASSERT_EQ(reported.size(), 6u);
+    std::uint64_t kept = 0;
+    for (std::size_t i = 0; i < reported.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(reported[i].stopped, i % 2 == 0);
+        EXPECT_LE(reported[i].frames.kept, reported[i].frames.measured);
+        EXPECT_GE(reported[i].frames.kept, kept) << "the frames kept never go back";
+        kept = reported[i].frames.kept;
+    }
+    for (std::size_t stop = 0; stop < 3; ++stop)
+    {
+        std::uint64_t upTo = 0;
+        for (std::size_t run = 0; run <= stop; ++run)
+            upTo += runs[run].second - runs[run].first;
+        EXPECT_EQ(reported[2 * stop].frames.kept, upTo) << stop;
+        EXPECT_EQ(reported[2 * stop + 1].frames.measured - reported[2 * stop + 1].frames.kept,
+                  runs[stop + 1].first - upTo)
+            << "the frames lost up to the recording that goes on";
+    }
+}
+
 TEST(ParameterWriter, IdsAndZeroLinesGoIntoTheOpenAndTheNewestSection)
 {
     Directory d;
