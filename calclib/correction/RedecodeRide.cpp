@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "baselib/folders/VDirectory.h"
@@ -70,14 +71,42 @@ void LoadParameters(VDataSet& dataSet, const VAprinfo& aprinfo, bool reverse)
             dataSet.Load(code);
 }
 
-std::wstring CreateOutputFolder(const VAprinfo& aprinfo, bool repairMode)
+// The output folder of a run; made tells whether the run made it or another run of the same second had.
+std::wstring CreateOutputFolder(const VAprinfo& aprinfo, bool repairMode, bool& made)
 {
     const std::wstring folder = VFileName(VDirectory::Instance().GetSpoolerDir().GetFullName(),
                                           MakeRedecodeFolderName(aprinfo.dirCode, aprinfo.wayName, repairMode))
                                     .GetFullName();
+    std::error_code unknown;
+    made = !fs::exists(NativePath(folder), unknown) && !unknown;
     if (!CreateFolders(folder))
         throw VSimpleException(L"Не удалось создать папку", folder);
     return folder;
+}
+
+// What a cancelled run wrote: its own output folder whole, or in a folder it shares the files of its base name.
+void RemoveRunOutput(const std::wstring& outputFolder, const std::wstring& baseName, bool madeFolder)
+{
+    std::error_code error;
+    const fs::path folder = NativePath(outputFolder);
+    if (madeFolder)
+    {
+        fs::remove_all(folder, error);
+    }
+    else
+    {
+        std::vector<fs::path> own;
+        // Its sheets too, in the subfolders, carry the base name.
+        for (auto it = fs::recursive_directory_iterator(folder, error);
+             !error && it != fs::recursive_directory_iterator(); it.increment(error))
+            if (WidePath(it->path().filename()).starts_with(baseName))
+                own.push_back(it->path());
+        for (const fs::path& path : own)
+            fs::remove(path, error);
+    }
+    if (error)
+        VLogStream(LogLevelError) << L"Не удалось удалить результаты прерванной перешифровки в папке " << outputFolder
+                                  << L": " << Utf8ToWString(error.message());
 }
 
 std::wstring InFolder(const std::wstring& folder, const std::wstring& name)
@@ -271,6 +300,12 @@ public:
         const VFrameRecordSource records(dataSet);
         for (std::uint64_t i = firstFrame; i < end; ++i)
         {
+            // The window's cancel, or the program asked to end: the run stops where it is.
+            if (progress && progress->IsCancelled())
+            {
+                cancelled = true;
+                return;
+            }
             const std::uint64_t frame = direction > 0 ? i : firstFrame + end - 1 - i;
             RunFrame(records.Make(aprinfo, frame));
             if (progress)
@@ -293,6 +328,8 @@ public:
         FlushAndPump(*sheets, pages);
     }
 
+    // Run stopped before its last frame for the progress window's cancel.
+    bool Cancelled() const { return cancelled; }
     std::vector<VBasicOverstepPtr> GetOversteps() const { return collector.GetOversteps(); }
     // The kilometres the run evaluated; none when the trash filter dropped every frame or the range had none.
     std::size_t GetKilometreCount() const { return kilometreCount; }
@@ -344,6 +381,7 @@ private:
     bool repairMode;
     VProgressInterface* progress;
     std::chrono::steady_clock::time_point start;
+    bool cancelled = false;
     std::vector<VKESPKmDataPtr> kilometres;
     std::size_t kilometreCount = 0;
     VOverstepCollector collector;
@@ -465,11 +503,14 @@ bool RedecodeRide(bool save, bool repairMode, bool reverse, VDataSet& dataSet, V
                   const VSheetStageFactory& sheets)
 {
     Message(progress, L"Загрузка параметров");
+    if (progress && progress->IsCancelled())
+        return false;
     if (!LoadRequiredParameters(dataSet))
         return false;
     LoadParameters(dataSet, aprinfo, reverse);
     Message(progress, L"Инициализация расшифровщика");
-    outputFolder = CreateOutputFolder(aprinfo, repairMode);
+    bool madeFolder = false;
+    outputFolder = CreateOutputFolder(aprinfo, repairMode, madeFolder);
     const std::wstring baseName = UnusedBaseName(aprinfo, outputFolder);
     InstallSituation(dataSet, aprinfo, outputFolder, baseName);
     WriteRunFiles(aprinfo, outputFolder, baseName);
@@ -480,14 +521,27 @@ bool RedecodeRide(bool save, bool repairMode, bool reverse, VDataSet& dataSet, V
 
     bool result = true;
     {
-        VRedecodeRun run(dataSet, aprinfo, repairMode, progress, outputFolder, baseName,
-                         MakeSheetStage(sheets, SheetSetup(dataSet, outputFolder, imageFolder, baseName, repairMode)));
-        run.Run(firstFrame, endFrame, reverse);
+        std::optional<VRedecodeRun> run;
+        run.emplace(dataSet, aprinfo, repairMode, progress, outputFolder, baseName,
+                    MakeSheetStage(sheets, SheetSetup(dataSet, outputFolder, imageFolder, baseName, repairMode)));
+        run->Run(firstFrame, endFrame, reverse);
+        if (run->Cancelled())
+        {
+            // The sinks write as they go and as they end: what they wrote goes after them, and the ride file stays
+            // as it was, so that a later run evaluates it whole.
+            run.reset();
+            RemoveRunOutput(outputFolder, baseName, madeFolder);
+            VLogStream(LogLevelWarn) << L"Перешифровка файла " << dataSet.GetFileName()
+                                     << L" прервана: файл не изменён, результаты не записаны";
+            outputFolder.clear();
+            imageFolder.clear();
+            return false;
+        }
         WriteRideResultPages(outputFolder, baseName);
-        const std::vector<VBasicOverstepPtr> oversteps = run.GetOversteps();
+        const std::vector<VBasicOverstepPtr> oversteps = run->GetOversteps();
         // A ride whose every frame is corrupt in all its geometry channels leaves no kilometre to mark or to score:
         // the run has evaluated nothing, which is no success.
-        const bool evaluated = run.GetKilometreCount() > 0;
+        const bool evaluated = run->GetKilometreCount() > 0;
         if (!evaluated)
         {
             VLogStream(LogLevelError) << L"Ни один километр не оценен: в кадрах " << dataSet.GetFileName()
@@ -498,7 +552,7 @@ bool RedecodeRide(bool save, bool repairMode, bool reverse, VDataSet& dataSet, V
         if (repairMode)
         {
             overstepsOut = oversteps;
-            kmResultsOut = run.GetKilometres();
+            kmResultsOut = run->GetKilometres();
             VLogStream(3) << L"Для оценки ремонта: " << oversteps.size() << L" отступлений на " << kmResultsOut.size()
                           << L" км";
             for (const VTapeImage& image : ReadTapeImages(imageFolder))
@@ -532,7 +586,7 @@ bool RedecodeRide(bool save, bool repairMode, bool reverse, VDataSet& dataSet, V
         if (repairMode)
             imageFolderGuard.Keep();
         // Written here rather than when the sink goes, so that a report that cannot be written fails the call.
-        if (!run.WriteReports().empty())
+        if (!run->WriteReports().empty())
             result = false;
         ReportProfile([](const std::string& line) { VLogStream(LogLevelDebug).WriteString(line); });
     }

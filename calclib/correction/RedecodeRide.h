@@ -49,7 +49,9 @@ std::wstring MakeRedecodeBaseName(const std::wstring& dirCode, const std::wstrin
 // requested save failed, when no kilometre was evaluated (every frame of the range corrupt in all its geometry
 // channels, "Ни один километр не оценен: …"; a requested save is then not made) or when a workbook or a table of
 // the output folder could not be written (after every other step; the errors are in the program log). Frames
-// [firstFrame, endFrame) of the ride, end clipped to the frame count. The sheets come from the factory; an empty one
+// [firstFrame, endFrame) of the ride, end clipped to the frame count. A progress that is cancelled (its window's
+// cancel, or the program asked to end) stops the run at its next frame: false, nothing stored into the ride file,
+// the run's documents removed, outputFolder and imageFolder empty. The sheets come from the factory; an empty one
 // runs without sheets.
 bool RedecodeRide(bool save, bool repairMode, bool reverse, VDataSet& dataSet, VAprinfo& aprinfo,
                   VProgressInterface* progress, std::uint64_t firstFrame, std::uint64_t endFrame,

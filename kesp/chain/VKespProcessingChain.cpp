@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <exception>
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
 #include "baselib/folders/VFileName.h"
 #include "baselib/log/VLogMute.h"
@@ -74,15 +77,27 @@ VKespProcessingChain::VKespProcessingChain(std::wstring tempRootIn, std::wstring
                                            VShowMessage showIn, VDataIn<VRawData>* printerIn)
     : tempRoot(std::move(tempRootIn)), sourceText(std::move(sourceTextIn)), tempFolder(tempRoot),
       show(std::move(showIn)), printer(printerIn),
-      storage(std::move(directory),
-              [this](const std::filesystem::path& file)
-              {
-                  // Once per section: the frames go on, and so does the ride.
-                  if (show)
-                      show(L"Ошибка", L"Не удалось записать файл " + StringToWString(file.string()) +
-                                          L".\nДанные участка по этому файлу потеряны, поездка продолжается.");
-              })
+      storage(std::move(directory), [this](const VRecordingEvent& event) { TellRecording(event); })
 {
+}
+
+void VKespProcessingChain::TellRecording(const VRecordingEvent& event) const
+{
+    // The evaluation goes on whatever the disk does: only the section's files miss the frames.
+    if (!show)
+        return;
+    const std::wstring frames = L"сохранено кадров " + std::to_wstring(event.frames.kept) + L" из " +
+                                std::to_wstring(event.frames.measured);
+    if (event.stopped)
+        show(L"Ошибка", L"Не удалось записать файл " + StringToWString(event.file.string()) + L" (" +
+                            Utf8ToWString(std::generic_category().message(event.error)) + L").\n" +
+                            (event.resumable ? L"Запись поездки приостановлена (" + frames +
+                                                   L") и продолжится, когда на диске появится место"
+                                             : L"Запись поездки прекращена (" + frames + L")") +
+                            L"; расчёт поездки продолжается.");
+    else
+        show(L"Предупреждение", L"Запись поездки продолжена (" + frames + L", потеряно " +
+                                    std::to_wstring(event.frames.measured - event.frames.kept) + L").");
 }
 
 VKespProcessingChain::~VKespProcessingChain() = default;
@@ -92,6 +107,8 @@ VDateTime VKespProcessingChain::Build(const VAprinfo& aprinfoIn, const VKespRide
 {
     ++sectionIndex;
     tempFolder = VFileName(tempRoot, MakeRedecodeFolderName(aprinfoIn.dirCode, aprinfoIn.wayName, false)).GetFullName();
+    std::error_code unknown;
+    madeTempFolder = !std::filesystem::exists(platform::ToPath(tempFolder), unknown) && !unknown;
     if (!CreateFolders(tempFolder))
         throw VSimpleException(L"Не удалось создать папку", tempFolder);
     const VRideSection& way = description.route.at(wayIndex);
@@ -404,6 +421,32 @@ void VKespProcessingChain::WriteSectionTables() const
 void VKespProcessingChain::FinalizeSections()
 {
     storage.FinalizeAll();
+}
+
+void VKespProcessingChain::DiscardSections() noexcept
+{
+    try
+    {
+        storage.FinalizeAll();
+    }
+    catch (const std::exception& error)
+    {
+        VLogStream(LogLevelError) << L"Ошибка завершения участков поездки: " << Utf8ToWString(error.what());
+    }
+    for (std::size_t position = 0; position < storage.SectionCount(); ++position)
+    {
+        const std::uint64_t index = storage.SectionAt(position).Index();
+        if (!storage.Directory().HasFrames(index))
+            storage.Directory().RemoveTempSection(index);
+    }
+    if (!madeTempFolder)
+        return;
+    std::error_code error;
+    std::filesystem::remove_all(platform::ToPath(tempFolder), error);
+    if (error)
+        VLogStream(LogLevelError) << L"Не удалось удалить папку " << tempFolder << L": "
+                                  << Utf8ToWString(error.message());
+    madeTempFolder = false;
 }
 
 void VKespProcessingChain::StoreRideIds(const VClientInfo& ids)

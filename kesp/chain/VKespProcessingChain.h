@@ -113,6 +113,9 @@ public:
     void FinishRide();
     // Finalizes every open section of the ride directory.
     void FinalizeSections();
+    // For a ride that never began: finalizes the sections, removes those that hold no frame and the output folder
+    // that Build made. Failures are logged; never throws.
+    void DiscardSections() noexcept;
     // The ride identifiers into every open section.
     void StoreRideIds(const VClientInfo& ids);
 
@@ -127,6 +130,8 @@ public:
     const std::wstring& TempFolder() const { return tempFolder; }
 
 private:
+    // Shows the operator that the recording of a section stopped or goes on.
+    void TellRecording(const VRecordingEvent& event) const;
     // Runs a step of the section's nodes: an error is logged and shown ("Ошибка").
     void Guarded(const std::function<void()>& step);
     void AssemblePreChain();
@@ -160,6 +165,8 @@ private:
     std::wstring sourceText;
     std::int64_t sectionIndex = -1;
     std::wstring tempFolder;
+    // Whether the current tempFolder was made by Build (it did not exist before).
+    bool madeTempFolder = false;
     VShowMessage show;
     VDataIn<VRawData>* printer;
     // Before the nodes, which write into it, so that it goes after them.

@@ -3,14 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-
-namespace
-{
-// As much as a standard file stream holds before it writes.
-constexpr std::size_t BUFFER_BYTES = 8192;
-} // namespace
 
 VKeyFile::~VKeyFile()
 {
@@ -59,6 +54,8 @@ bool VKeyFile::WriteOut(const char* bytes, std::size_t length)
             continue;
         if (done <= 0)
         {
+            // A write that takes nothing and says nothing found no room.
+            error = done < 0 ? errno : ENOSPC;
             // What did not reach the file stays out of it: a later write of these bytes would follow a cut element.
             failed = true;
             return false;
@@ -67,6 +64,24 @@ bool VKeyFile::WriteOut(const char* bytes, std::size_t length)
         bytes += done;
         length -= static_cast<std::size_t>(done);
     }
+    return true;
+}
+
+bool VKeyFile::CutTo(std::uint64_t elements)
+{
+    buffer.clear();
+    if (descriptor < 0)
+        return false;
+    const std::uint64_t bytes = std::min(elements, Elements()) * elementSize;
+    if (::ftruncate(descriptor, static_cast<off_t>(bytes)) != 0 ||
+        ::lseek(descriptor, static_cast<off_t>(bytes), SEEK_SET) < 0)
+    {
+        error = errno;
+        failed = true;
+        return false;
+    }
+    written = bytes;
+    failed = false;
     return true;
 }
 

@@ -3,7 +3,8 @@
 // One key file of a section: elements of one size appended through a buffer of its own. A write that fails (its
 // disk ran full) leaves the file with the bytes the system took: the pending buffer is dropped then and never
 // written again, and the close cuts the file to its last whole element, so that the file holds only elements as
-// they were measured, in their order, whatever room the disk gets back before the close.
+// they were measured, in their order, whatever room the disk gets back before the close. A cut to a number of
+// elements makes the file sound again: what follows is appended after them, as after a gap.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +14,9 @@
 class VKeyFile
 {
 public:
+    // As much as a standard file stream holds before it writes, bytes.
+    static constexpr std::size_t BUFFER_BYTES = 8192;
+
     VKeyFile() = default;
     ~VKeyFile();
     VKeyFile(const VKeyFile&) = delete;
@@ -28,8 +32,15 @@ public:
     // Flushes a sound file and closes it; a failed one is cut to its last whole element. False when the file failed,
     // now or before.
     bool Close();
-    // No write of the file has failed since it was opened.
+    // Drops the buffer and cuts the file to its first `elements` whole elements (no more than it holds); the next
+    // element follows them, and the file is sound again. False when the cut is refused: the file stays failed.
+    bool CutTo(std::uint64_t elements);
+    // The whole elements that reached the file.
+    std::uint64_t Elements() const { return elementSize == 0 ? 0 : written / elementSize; }
+    // No write of the file has failed since it was opened or last cut.
     bool Sound() const { return !failed; }
+    // The system's error number of the last failed write; 0 before one.
+    int Error() const { return error; }
 
 private:
     bool WriteOut(const char* bytes, std::size_t length);
@@ -40,4 +51,5 @@ private:
     std::uint64_t written = 0;
     std::size_t elementSize = 0;
     bool failed = false;
+    int error = 0;
 };

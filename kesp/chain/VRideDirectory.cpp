@@ -138,6 +138,15 @@ bool VRideDirectory::HasFrames(std::uint64_t index) const
     return !error && size >= sizeof(double);
 }
 
+std::optional<VSectionFrames> VRideDirectory::ReadSectionFrames(std::uint64_t index) const
+{
+    std::ifstream in(TempFilePath(index, FRAME_COUNTS_KEY), std::ios::binary);
+    std::uint8_t record[16];
+    if (!in.read(reinterpret_cast<char*>(record), sizeof record))
+        return std::nullopt;
+    return VSectionFrames{le::U64(record), le::U64(record + 8)};
+}
+
 void VRideDirectory::RemoveTempSection(std::uint64_t index) const
 {
     const fs::path folder = TempSectionFolder(index);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ class VZeroLine;
 inline constexpr const wchar_t* FINALIZED_KEY = L"flag_finalized";
 // The detection options a section is recorded with, saved when it begins; its ride file takes them.
 inline constexpr const wchar_t* OPTIONS_KEY = L"options";
+// The frames given to a section and those its key files hold: 16 bytes, two little-endian u64.
+inline constexpr const wchar_t* FRAME_COUNTS_KEY = L"frameCounts";
 // Section indices from 0 up to this bound (not included) are listed; a section never takes a higher one.
 inline constexpr std::uint64_t SECTION_INDEX_LIMIT = 1000;
 
@@ -42,6 +45,14 @@ struct VSectionDescr
     std::uint64_t routeIndex = 0;
     // The folder of the section's database into which its ride file goes.
     std::wstring ridesFolder;
+};
+
+// The frames given to a section while it was open (measured) and those its key files hold (kept): the frames that
+// found no room on its disk are the difference.
+struct VSectionFrames
+{
+    std::uint64_t measured = 0;
+    std::uint64_t kept = 0;
 };
 
 class VRideDirectory
@@ -66,6 +77,8 @@ public:
     std::vector<std::uint64_t> ListTempSections(bool finalizedOnly) const;
     // Whether the section holds a frame: its "absCoord" file one coordinate at least.
     bool HasFrames(std::uint64_t index) const;
+    // The frame counts of the section; none when its file is missing or short (a section of an older run).
+    std::optional<VSectionFrames> ReadSectionFrames(std::uint64_t index) const;
     // Removes the section folder with everything in it; every failure is logged and the removal goes on.
     void RemoveTempSection(std::uint64_t index) const;
 

@@ -1,6 +1,11 @@
 #include "kesp/chain/VTempSection.h"
 
+#include <fcntl.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -13,6 +18,7 @@
 #include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/tagtree/VTagTree.h"
+#include "c4flib/LittleEndian.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/overstep/VOverstepAnalysis.h"
@@ -301,6 +307,12 @@ std::vector<std::wstring> MakeSectionKeys()
 
 constexpr std::uint32_t FLUSH_EVERY = 100;
 
+// The keys that take one element per frame; the others take a record now and then.
+bool PerFrame(std::size_t keyPosition)
+{
+    return keyPosition != K_OVERSTEPS && keyPosition != K_RFID;
+}
+
 fs::filesystem_error WriteError(const fs::path& path)
 {
     return fs::filesystem_error("write", path, std::make_error_code(std::errc::io_error));
@@ -344,8 +356,8 @@ const std::vector<std::wstring>& SectionKeys()
 }
 
 VTempSection::VTempSection(const VRideDirectory& dir, std::uint64_t sectionIndex, const VAprinfo& aprinfo,
-                           const VSectionOpening& opening, VLostDataReport report)
-    : directory(dir), index(sectionIndex), source(opening.source), reportLoss(std::move(report))
+                           const VSectionOpening& opening, VRecordingReport reportIn)
+    : directory(dir), index(sectionIndex), source(opening.source), report(std::move(reportIn))
 {
     const fs::path folder = Folder();
     for (const fs::path& path : {folder, folder / "graph"})
@@ -377,6 +389,7 @@ VTempSection::VTempSection(const VRideDirectory& dir, std::uint64_t sectionIndex
     directory.WriteSectionDescr(descr);
     WriteIds(opening.ids);
 
+    counts = std::make_unique<VCountsFile>(directory.TempFilePath(index, FRAME_COUNTS_KEY));
     for (const std::wstring& key : SectionKeys())
         OpenStream(key);
     keyStreams.reserve(K_COUNT);
@@ -402,22 +415,66 @@ void VTempSection::OpenStream(const std::wstring& key)
 
 void VTempSection::Append(VKeyFile& stream, const std::wstring& key, const void* bytes, std::size_t length)
 {
-    // A failed stream writes nothing more; its loss was told when it failed.
-    if (stream.Sound())
-        Check(stream.Append(bytes, length), key);
+    // After a failed write the rest of the frame is left out: the stop cuts every file to the frames all hold.
+    if (!failure && !stream.Append(bytes, length))
+        NoteFailure(stream, key);
 }
 
-bool VTempSection::Check(bool sound, const std::wstring& key)
+void VTempSection::NoteFailure(const VKeyFile& stream, const std::wstring& key)
 {
-    if (sound || std::find(lostKeys.begin(), lostKeys.end(), key) != lostKeys.end())
-        return sound;
-    const fs::path file = directory.TempFilePath(index, key);
-    VLogStream(LogLevelError) << L"Не удалось записать файл " << StringToWString(file.string())
-                              << L": данные участка по этому файлу потеряны";
-    lostKeys.push_back(key);
-    if (lostKeys.size() == 1 && reportLoss)
-        reportLoss(file);
-    return false;
+    if (failure)
+        return;
+    failure = directory.TempFilePath(index, key);
+    failureError = stream.Error();
+}
+
+void VTempSection::StopOnFailure()
+{
+    if (!failure)
+        return;
+    const fs::path failed = *failure;
+    failure.reset();
+    Stop(failed, failureError);
+}
+
+void VTempSection::Stop(const fs::path& failed, int error)
+{
+    // What the sound files still buffer goes to the disk if it fits: their frames count as far as all files hold
+    // them.
+    for (auto& [key, stream] : streams)
+        if (stream->Sound())
+            stream->Flush();
+    std::uint64_t whole = measured;
+    for (std::size_t position = 0; position < keyStreams.size(); ++position)
+        if (PerFrame(position))
+            whole = std::min(whole, keyStreams[position]->Elements());
+    for (std::size_t position = 0; position < keyStreams.size(); ++position)
+        keyStreams[position]->CutTo(PerFrame(position) ? whole : keyStreams[position]->Elements());
+    kept = whole;
+    frameCounter = 0;
+    const bool told = recording != VRecording::Writing;
+    recording = VRecording::Stopped;
+    ended = error != ENOSPC && error != EDQUOT;
+    counts->Store(Frames());
+    if (told)
+        return;
+    VLogStream(LogLevelError) << L"Не удалось записать файл " << StringToWString(failed.string()) << L" ("
+                              << Utf8ToWString(std::generic_category().message(error)) << L"): запись участка "
+                              << (ended ? L"прекращена" : L"приостановлена") << L", в файлах участка кадров " << kept
+                              << L" из " << measured;
+    if (report)
+        report({true, failed, error, !ended, Frames()});
+}
+
+bool VTempSection::HasRoom() const
+{
+    struct statvfs disk
+    {
+    };
+    if (::statvfs(Folder().c_str(), &disk) != 0)
+        return false;
+    const std::uint64_t room = static_cast<std::uint64_t>(disk.f_bavail) * disk.f_frsize;
+    return room >= SectionKeys().size() * VKeyFile::BUFFER_BYTES;
 }
 
 void VTempSection::Write(const std::wstring& key, const void* bytes, std::size_t length)
@@ -426,6 +483,7 @@ void VTempSection::Write(const std::wstring& key, const void* bytes, std::size_t
     if (found == streams.end())
         throw std::logic_error("no stream of the key in the section");
     Append(*found->second, key, bytes, length);
+    StopOnFailure();
 }
 
 VKeyFile& VTempSection::Stream(std::size_t keyPosition)
@@ -439,6 +497,33 @@ template <class T> void VTempSection::Put(std::size_t keyPosition, T value)
 }
 
 void VTempSection::WriteFrame(const VKespParameter& frame)
+{
+    ++measured;
+    if (recording == VRecording::Stopped)
+    {
+        if (ended || !HasRoom())
+        {
+            if (measured % FLUSH_EVERY == 0)
+                counts->Store(Frames());
+            return;
+        }
+        recording = VRecording::Retrying;
+    }
+    WriteElements(frame);
+    if (failure)
+    {
+        StopOnFailure();
+        return;
+    }
+    ++kept;
+    if (++frameCounter == FLUSH_EVERY)
+    {
+        FlushAll();
+        frameCounter = 0;
+    }
+}
+
+void VTempSection::WriteElements(const VKespParameter& frame)
 {
     Put<double>(K_ABS_COORD, frame.absCoord);
     Put<double>(K_WAY_PASSED, frame.wayPassed);
@@ -481,12 +566,6 @@ void VTempSection::WriteFrame(const VKespParameter& frame)
     Put<std::uint32_t>(K_SIDEWAY, frame.sideway);
     for (std::size_t i = 0; i < std::size(TAIL_FLOATS); ++i)
         Put<float>(K_FIRST_TAIL_FLOAT + i, SlotOf(frame, TAIL_FLOATS[i].slot).value);
-
-    if (++frameCounter == FLUSH_EVERY)
-    {
-        FlushAll();
-        frameCounter = 0;
-    }
 }
 
 void VTempSection::WriteOverstep(const VBasicOverstepPtr& overstep)
@@ -496,29 +575,81 @@ void VTempSection::WriteOverstep(const VBasicOverstepPtr& overstep)
                                   << overstep->GetWayCoord().m << L"m";
     const VOverstepOnDisk record = VOverstepOnDisk::From(VOverstepAnalysis(overstep));
     Append(Stream(K_OVERSTEPS), SectionKeys()[K_OVERSTEPS], record.bytes.data(), record.bytes.size());
+    StopOnFailure();
 }
 
 void VTempSection::FlushAll()
 {
+    if (recording == VRecording::Stopped)
+        return;
     for (auto& [key, stream] : streams)
     {
-        if (stream->Sound())
-            Check(stream->Flush(), key);
+        if (!stream->Flush())
+            NoteFailure(*stream, key);
     }
+    if (failure)
+    {
+        StopOnFailure();
+        return;
+    }
+    counts->Store(Frames());
+    if (recording != VRecording::Retrying)
+        return;
+    recording = VRecording::Writing;
+    VLogStream(LogLevelWarn) << L"Запись участка продолжена: в файлах участка кадров " << kept << L" из " << measured
+                             << L", потеряно " << measured - kept;
+    if (report)
+        report({false, {}, 0, true, Frames()});
 }
 
 void VTempSection::Finalize()
 {
     if (!IsOpen())
         return;
+    FlushAll();
     OpenStream(FINALIZED_KEY);
     for (auto& [key, stream] : streams)
-    {
-        const bool sound = stream->Sound();
-        const bool closed = stream->Close();
-        if (sound)
-            Check(closed, key);
-    }
+        stream->Close();
     streams.clear();
     keyStreams.clear();
+    counts->Store(Frames());
+    counts->Close();
+}
+
+VTempSection::VCountsFile::VCountsFile(const fs::path& path)
+    : descriptor(::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666))
+{
+    if (descriptor < 0)
+        throw fs::filesystem_error("open", path, std::error_code(errno, std::generic_category()));
+    // The bytes are taken now, while there is room: a full disk still lets them be overwritten.
+    std::uint8_t zeros[16] = {};
+    if (::write(descriptor, zeros, sizeof zeros) != static_cast<ssize_t>(sizeof zeros))
+    {
+        const std::error_code error(errno, std::generic_category());
+        Close();
+        throw fs::filesystem_error("write", path, error);
+    }
+}
+
+VTempSection::VCountsFile::~VCountsFile()
+{
+    Close();
+}
+
+void VTempSection::VCountsFile::Store(const VSectionFrames& frames) const
+{
+    if (descriptor < 0)
+        return;
+    std::uint8_t record[16];
+    le::Store<std::uint64_t>(record, frames.measured);
+    le::Store<std::uint64_t>(record + 8, frames.kept);
+    // A refused overwrite leaves the counts of the last one: the ride file's own frames are counted at its write.
+    [[maybe_unused]] const ssize_t done = ::pwrite(descriptor, record, sizeof record, 0);
+}
+
+void VTempSection::VCountsFile::Close()
+{
+    if (descriptor >= 0)
+        ::close(descriptor);
+    descriptor = -1;
 }

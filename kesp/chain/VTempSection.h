@@ -6,10 +6,14 @@
 // and leaves the empty marker file; the files stay until the section is removed after its ride file was written.
 //
 // A key file that cannot be opened when the section opens is an error of the ride (std::filesystem::
-// filesystem_error with the file). A key file that fails later (its disk ran full) loses that key's data from then
-// on: the loss is logged once per key and reported once per section, and the frames go on into the other keys and
-// through the chain; the section still finalizes, so that its ride file holds what was kept. The file of a failed key
-// ends at the last whole element that reached it before the failure.
+// filesystem_error with the file). A key file that fails later (its disk ran full) stops the recording of the
+// whole section: every key file is cut to the frames that all of them hold whole, so that the section stays one
+// frame sequence, and the frames that come while it is stopped are counted and lost. A write refused for want of
+// room (ENOSPC, EDQUOT) is tried again once the disk has room: the section records on after the lost frames, and its
+// files hold a gap, as after a lost connection. Any other refusal (a file too big, an error of the device) ends the
+// recording of the section for good. The stop and the recording that goes on again (its first frames handed to the
+// disk) are told at once. The frames given to the section and those its files hold are kept in its file of
+// FRAME_COUNTS_KEY from the start, overwritten in place, so that a full disk cannot refuse them.
 
 #include <cstdint>
 #include <filesystem>
@@ -67,8 +71,18 @@ std::optional<VCorruptBit> CorruptBitOf(std::int32_t code);
 // The keys of the per-frame files in the order in which a section creates them.
 const std::vector<std::wstring>& SectionKeys();
 
-// Told once per section, with the file of the first key that lost data.
-using VLostDataReport = std::function<void(const std::filesystem::path& file)>;
+// What a section tells of its recording: it stopped (a write of `file` failed) or it goes on (its frames reach the
+// disk again); the frames given to it and those its files hold then.
+struct VRecordingEvent
+{
+    bool stopped = false;
+    std::filesystem::path file;
+    // Of a stop: the system's error number of the refused write, and whether room on the disk lets it go on.
+    int error = 0;
+    bool resumable = false;
+    VSectionFrames frames;
+};
+using VRecordingReport = std::function<void(const VRecordingEvent& event)>;
 
 class VTempSection
 {
@@ -77,7 +91,7 @@ public:
     // of "aprInfo", "descr" and "ids", and every key file, created empty. std::filesystem::filesystem_error
     // when a folder or file cannot be made.
     VTempSection(const VRideDirectory& directory, std::uint64_t index, const VAprinfo& aprinfo,
-                 const VSectionOpening& opening, VLostDataReport reportLoss = {});
+                 const VSectionOpening& opening, VRecordingReport report = {});
     VTempSection(const VTempSection&) = delete;
     VTempSection& operator=(const VTempSection&) = delete;
 
@@ -85,12 +99,13 @@ public:
     void OpenStream(const std::wstring& key);
     // Appends the bytes to the stream of the key.
     void Write(const std::wstring& key, const void* bytes, std::size_t length);
-    // Appends one element of the frame to every key file; every 100th frame flushes all streams.
+    // Appends one element of the frame to every key file; every 100th frame flushes all streams. A stopped
+    // section counts the frame and goes on once its disk has room again.
     void WriteFrame(const VKespParameter& frame);
     // Appends the overstep's 2048-byte record to "oversteps".
     void WriteOverstep(const VBasicOverstepPtr& overstep);
-    // Creates the marker, closes every stream and empties the map; the section stays closed. A stream that fails
-    // to close loses its key's data as a failed write does.
+    // Hands the buffers to the disk (a failure stops the recording as in WriteFrame), creates the marker, closes
+    // every stream and empties the map; the section stays closed.
     void Finalize();
     bool IsOpen() const { return !streams.empty(); }
 
@@ -101,15 +116,48 @@ public:
     std::filesystem::path Folder() const { return directory.TempSectionFolder(index); }
     std::filesystem::path FilePath(const std::wstring& key) const { return directory.TempFilePath(index, key); }
     const std::wstring& Source() const { return source; }
-    // The keys whose data were lost in this section, in the order of loss.
-    const std::vector<std::wstring>& LostKeys() const { return lostKeys; }
+    // The frames given to the section and those its files hold.
+    VSectionFrames Frames() const { return {measured, kept}; }
+    // The recording stopped after a failed write and has not yet gone on.
+    bool Stopped() const { return recording == VRecording::Stopped; }
 
 private:
+    enum class VRecording
+    {
+        Writing,
+        Stopped,
+        // Going on after a stop: told once its frames reached the disk.
+        Retrying,
+    };
+
+    // The file of FRAME_COUNTS_KEY: its 16 bytes, made when the section opens, overwritten in place.
+    class VCountsFile
+    {
+    public:
+        explicit VCountsFile(const std::filesystem::path& path);
+        ~VCountsFile();
+        VCountsFile(const VCountsFile&) = delete;
+        VCountsFile& operator=(const VCountsFile&) = delete;
+        void Store(const VSectionFrames& frames) const;
+        void Close();
+
+    private:
+        int descriptor = -1;
+    };
+
+    void WriteElements(const VKespParameter& frame);
     VKeyFile& Stream(std::size_t keyPosition);
     template <class T> void Put(std::size_t keyPosition, T value);
+    // Appends unless a write of the same frame failed before; a failure is noted for StopOnFailure.
     void Append(VKeyFile& stream, const std::wstring& key, const void* bytes, std::size_t length);
-    // Notes the key as lost (once) when its stream failed; returns sound.
-    bool Check(bool sound, const std::wstring& key);
+    // Stops the recording when a write failed since the last call.
+    void StopOnFailure();
+    // Cuts every key file to the frames all of them hold and stops the recording; told unless it was stopped.
+    void Stop(const std::filesystem::path& failed, int error);
+    // Notes the first failed write of a stream since the last stop.
+    void NoteFailure(const VKeyFile& stream, const std::wstring& key);
+    // Whether the disk of the section has room for every key file to take a buffer more.
+    bool HasRoom() const;
     void FlushAll();
 
     VRideDirectory directory;
@@ -120,6 +168,13 @@ private:
     // The streams of SectionKeys by position, so that a frame costs no lookup by key.
     std::vector<VKeyFile*> keyStreams;
     std::uint32_t frameCounter = 0;
-    VLostDataReport reportLoss;
-    std::vector<std::wstring> lostKeys;
+    VRecordingReport report;
+    VRecording recording = VRecording::Writing;
+    std::optional<std::filesystem::path> failure;
+    int failureError = 0;
+    // The recording stopped for a reason that room does not mend.
+    bool ended = false;
+    std::uint64_t measured = 0;
+    std::uint64_t kept = 0;
+    std::unique_ptr<VCountsFile> counts;
 };

@@ -12,8 +12,8 @@ namespace fs = std::filesystem;
 
 VTempStorage::VTempStorage() : VTempStorage(VRideDirectory::OfProcess()) {}
 
-VTempStorage::VTempStorage(VRideDirectory dir, VLostDataReport report)
-    : directory(std::move(dir)), reportLoss(std::move(report))
+VTempStorage::VTempStorage(VRideDirectory dir, VRecordingReport reportIn)
+    : directory(std::move(dir)), report(std::move(reportIn))
 {
 }
 
@@ -43,7 +43,7 @@ std::uint64_t VTempStorage::NextFreeIndex() const
 
 VDateTime VTempStorage::OpenSection(const VAprinfo& aprinfo, const VSectionOpening& opening)
 {
-    sections.push_back(std::make_unique<VTempSection>(directory, NextFreeIndex(), aprinfo, opening, reportLoss));
+    sections.push_back(std::make_unique<VTempSection>(directory, NextFreeIndex(), aprinfo, opening, report));
     return sections.back()->StartTime();
 }
 

@@ -29,8 +29,8 @@ class VTempStorage
 public:
     // The sections of the running process in the private temporary folder.
     VTempStorage();
-    // reportLoss: told once per section when a key file of it fails (VTempSection).
-    explicit VTempStorage(VRideDirectory directory, VLostDataReport reportLoss = {});
+    // report: told when the recording of a section stops and when it goes on (VTempSection).
+    explicit VTempStorage(VRideDirectory directory, VRecordingReport report = {});
     ~VTempStorage();
     VTempStorage(const VTempStorage&) = delete;
     VTempStorage& operator=(const VTempStorage&) = delete;
@@ -64,7 +64,7 @@ private:
     std::uint64_t NextFreeIndex() const;
 
     VRideDirectory directory;
-    VLostDataReport reportLoss;
+    VRecordingReport report;
     std::vector<std::unique_ptr<VTempSection>> sections;
     std::int64_t lastFrame = -1;
     bool closeFlag = true;

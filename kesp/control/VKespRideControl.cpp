@@ -45,6 +45,7 @@ bool VKespRideControl::StartRide(std::shared_ptr<VKespRideDescr> description)
 {
     // A request raised after the last ride ended (its F2 dialog still open) belongs to no ride.
     ResetFlags();
+    startRefusal.Set(L"");
     rideDescr.Set(std::move(description));
     decodedPercent.Set(0);
     distance.Set(0);
@@ -145,14 +146,24 @@ VKespPosition VKespRideControl::GetPosition(double coord) const
 
 void VKespRideControl::Run()
 {
+    VRideRun ride(*this);
     try
     {
-        VRideRun ride(*this);
         if (!ride.Setup())
         {
-            failed.set();
+            RefuseStart(ride, L"Не удалось запустить приём кадров");
             return;
         }
+    }
+    catch (...)
+    {
+        const std::wstring reason = CurrentExceptionText(VErrorText::FullText);
+        WriteLog(LogLevelError, L"RideControl: " + reason);
+        RefuseStart(ride, reason);
+        return;
+    }
+    try
+    {
         ride.Loop();
     }
     catch (...)
@@ -160,4 +171,11 @@ void VKespRideControl::Run()
         WriteLog(LogLevelError, L"RideControl: " + CurrentExceptionText(VErrorText::FullText));
         failed.set();
     }
+}
+
+void VKespRideControl::RefuseStart(VRideRun& ride, const std::wstring& reason)
+{
+    startRefusal.Set(reason);
+    ride.DiscardStart();
+    failed.set();
 }

@@ -64,6 +64,8 @@ struct VKespPosition
 // that is no number or lies beyond the 32-bit range.
 std::optional<std::int32_t> PositionMetre(double coord);
 
+class VRideRun;
+
 class VKespRideControl : public threads::basic_thread
 {
     // Before the shared values, so that they outlive the coordinate server.
@@ -172,6 +174,8 @@ public:
     LockedValue<VRideSection> exitTarget;
     // Set when a new section began; the user interface saves the finished one and sets it back.
     LockedValue<bool> sectionChanged{false};
+    // Why the last start was refused (failed raised before the ride began); empty when it was not.
+    LockedValue<std::wstring> startRefusal;
     RideTimer rideTimer;
     // Declared last so that it goes first.
     VKespCoordServer coordServer;
@@ -180,6 +184,8 @@ private:
     // The ride that Run carries out reaches the private members.
     friend class VRideRun;
     void Run();
+    // A start that failed: the reason kept for the user interface, what the start made removed, failed raised.
+    void RefuseStart(VRideRun& ride, const std::wstring& reason);
     // Lowers every request and notification flag and forgets a waiting emergency exit.
     void ResetFlags();
     // Runs the option changes handed over, on the thread that calls it.

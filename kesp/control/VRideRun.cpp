@@ -245,6 +245,12 @@ bool VRideRun::Setup()
     return true;
 }
 
+void VRideRun::DiscardStart() noexcept
+{
+    if (chain)
+        chain->DiscardSections();
+}
+
 void VRideRun::MakeRideFile()
 {
     if (description->importFormat.empty())

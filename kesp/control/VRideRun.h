@@ -43,6 +43,9 @@ public:
     bool Setup();
     // Runs the ride until its end: finishing requested or end of file, with every received frame processed.
     void Loop();
+    // After a Setup that failed or threw: the sections and the output folder the start made are removed, so that
+    // no later stop finds them. Never throws.
+    void DiscardStart() noexcept;
 
 private:
     // The waiting part of a pass: the flags, the transfer from the receiver and the published figures, until a

@@ -13,6 +13,7 @@
 #include <future>
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -179,12 +180,16 @@ private:
     void RemoveRideFolders();
     // At start: offers the sections that an earlier run of the program left unwritten and writes their ride files.
     void RecoverLeftoverRides();
+    // The evaluation of a ride file written from a leftover section, under a cancellable progress window; false when
+    // it was cancelled (the file stays without its results).
+    bool EvaluateRecovered(const std::wstring& rideFile);
     // Writes the ride file of one finalised section (asking nothing; the failure is shown when ask); true when
     // it was written.
     bool SaveSection(const VRideDirectory& directory, std::uint64_t index, bool ask);
-    // The log line of a written ride file, naming the parameters that lost frames; a box shows such a loss.
+    // The log line of a written ride file, naming the parameters that lost frames and, by the section's counts, the
+    // frames measured, written and lost; a box shows such a loss.
     void LogWrittenFile(const std::wstring& path, std::uint32_t frames, const std::vector<VShortParameter>& shortened,
-                        bool ask);
+                        const std::optional<VSectionFrames>& counts, bool ask);
     void AddEmergencyExit(const VKespRideDescr& chosen);
 
     void OnTimer(wxTimerEvent& event);

@@ -26,11 +26,13 @@
 #include "baselib/strlib/VException.h"
 #include "calclib/aprinfo/VAprinfo.h"
 #include "dblib/dblib/VIBDatabase.h"
+#include "grlib/sheets/SheetStageFactory.h"
 #include "kesp/acquisition/ControlSource.h"
 #include "kesp/acquisition/RouteDatabases.h"
 #include "kesp/acquisition/VControlPacketReceiver.h"
 #include "kesp/acquisition/VKespConfig.h"
 #include "kesp/acquisition/VKespRideDescr.h"
+#include "kesp/chain/EvaluateRecoveredRide.h"
 #include "kesp/chain/VOverstepPackage.h"
 #include "kesp/chain/WriteRideFile.h"
 #include "kesp/control/VKespRideControl.h"
@@ -184,9 +186,11 @@ bool VKespMainFrame::PrepareRide(std::shared_ptr<VKespRideDescr> description)
     if (!rideControl->StartRide(description))
     {
         // The ride that failed to begin is ended before its box: the timer has no ride to follow and to fail.
+        const std::wstring reason = rideControl->startRefusal.Get();
         rideControl->StopRide();
         if (byHand)
-            RideBox(L"Не удалось запустить поездку", wxString(wxMessageBoxCaptionStr).ToStdWstring(), wxOK);
+            RideBox(L"Не удалось запустить поездку" + (reason.empty() ? L"" : L":\n" + reason),
+                    wxString(wxMessageBoxCaptionStr).ToStdWstring(), wxOK);
         SetStatus(0, L"Сбой инициализации расшифровщика");
         WriteLog(LogLevelError, L"Сбой инициализации расшифровщика");
         return false;
@@ -569,7 +573,7 @@ bool VKespMainFrame::SaveSection(const VRideDirectory& directory, std::uint64_t 
     const std::wstring format = rideDescr->importFormat;
     if (written)
     {
-        LogWrittenFile(path, frames, shortened, ask);
+        LogWrittenFile(path, frames, shortened, directory.ReadSectionFrames(index), ask);
         directory.RemoveTempSection(index);
         if (format == L"xml")
             Broadcast(MakeRegistrationSavedXml(path, true));
@@ -592,10 +596,17 @@ bool VKespMainFrame::SaveSection(const VRideDirectory& directory, std::uint64_t 
 }
 
 void VKespMainFrame::LogWrittenFile(const std::wstring& path, std::uint32_t frames,
-                                    const std::vector<VShortParameter>& shortened, bool ask)
+                                    const std::vector<VShortParameter>& shortened,
+                                    const std::optional<VSectionFrames>& counts, bool ask)
 {
     const std::wstring line = L"Записан файл: " + path + L" [" + std::to_wstring(frames) + L" кадров]";
-    const std::wstring loss = ShortParametersText(shortened);
+    std::wstring loss = ShortParametersText(shortened);
+    // Frames that found no room while the ride went on are missing from the file: measured, written and lost, as
+    // the section counted what it was given.
+    if (counts && counts->measured > frames)
+        loss += (loss.empty() ? L"" : L"\n") + std::wstring(L"Кадров измерено: ") + std::to_wstring(counts->measured) +
+                L", записано: " + std::to_wstring(frames) + L", потеряно: " +
+                std::to_wstring(counts->measured - frames);
     if (loss.empty())
     {
         WriteLog(LogLevelInfo, line);
@@ -686,8 +697,19 @@ void VKespMainFrame::RecoverLeftoverRides()
                           });
             if (written)
             {
-                LogWrittenFile(file.GetFullName(), frames, shortened, true);
+                LogWrittenFile(file.GetFullName(), frames, shortened, directory.ReadSectionFrames(index), true);
                 directory.RemoveTempSection(index);
+                if (!EvaluateRecovered(file.GetFullName()))
+                {
+                    // Cancelled, or the program asked to end: the sections not yet written wait for the next start.
+                    for (const VRideDirectory& rest : leftovers)
+                        if (!rest.ListTempSections(false).empty())
+                        {
+                            WriteLog(LogLevelInfo, KeptForNextStart);
+                            break;
+                        }
+                    return;
+                }
             }
             else
                 WriteLog(LogLevelError, L"Сбой при записи файла: " + file.GetFullName() +
@@ -695,6 +717,16 @@ void VKespMainFrame::RecoverLeftoverRides()
                                             platform::ToWide(directory.TempSectionFolder(index)));
         }
     }
+}
+
+bool VKespMainFrame::EvaluateRecovered(const std::wstring& rideFile)
+{
+    // The killed run never finished the section's evaluation: the ride gets it from its file, as a running
+    // operation, which the program's end cancels and waits for.
+    const std::unique_ptr<VProgressInterface> progress(
+        CreateProgressWindow(2, L"Расчёт восстановленной поездки", true));
+    progress->SetMessage(0, rideFile);
+    return !EvaluateRecoveredRide(rideFile, MakeSheetStageFactory(), progress.get()).cancelled;
 }
 
 void VKespMainFrame::RemoveRideFolders()

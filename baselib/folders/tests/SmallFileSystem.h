@@ -37,6 +37,13 @@ public:
     std::string SkipReason() const { return "a small file system cannot be mounted here (" + failure + ")"; }
     const std::filesystem::path& Path() const { return root; }
 
+    // Grows or shrinks the file system in place: what was written on it stays. False when the remount is refused.
+    bool Resize(std::size_t bytes)
+    {
+        const std::string options = "size=" + std::to_string(bytes) + ",mode=0777";
+        return mounted && ::mount("tmpfs", root.c_str(), "tmpfs", MS_REMOUNT, options.c_str()) == 0;
+    }
+
     // Gives the room back: what was written on it is gone.
     void Unmount()
     {

@@ -21,6 +21,7 @@
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/profiler/Profiler.h"
+#include "baselib/progress/tests/VQuietProgress.h"
 #include "baselib/settings/DeveloperSettings.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
@@ -123,7 +124,8 @@ protected:
         std::vector<std::int32_t> sheetKms;
     };
 
-    VResult Run(bool save, bool repair, bool reverse, std::vector<std::wstring> pages = {}, std::int32_t direction = 1)
+    VResult Run(bool save, bool repair, bool reverse, std::vector<std::wstring> pages = {}, std::int32_t direction = 1,
+                VProgressInterface* progress = nullptr)
     {
         VDataSet data;
         EXPECT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::Read)) << data.GetLastError();
@@ -131,13 +133,13 @@ protected:
         VAprinfo aprinfo;
         ride.FillAprinfo(aprinfo);
         VResult result;
-        RunOn(data, aprinfo, result, save, repair, reverse, pages);
+        RunOn(data, aprinfo, result, save, repair, reverse, pages, false, progress);
         return result;
     }
 
     // The run over a data set and a passport of the test's own, into a result that outlives an exception.
     void RunOn(VDataSet& data, VAprinfo& aprinfo, VResult& result, bool save, bool repair, bool reverse = false,
-               std::vector<std::wstring> pages = {}, bool failingSheets = false)
+               std::vector<std::wstring> pages = {}, bool failingSheets = false, VProgressInterface* progress = nullptr)
     {
         aprinfo.wayName = Way();
         const VSheetStageFactory factory = [&](const VSheetStageSetup& setup)
@@ -149,7 +151,7 @@ protected:
         };
         try
         {
-            result.ok = RedecodeRide(save, repair, reverse, data, aprinfo, nullptr, 0, UINT64_MAX, result.oversteps,
+            result.ok = RedecodeRide(save, repair, reverse, data, aprinfo, progress, 0, UINT64_MAX, result.oversteps,
                                      result.kms, result.images, result.outputFolder, result.imageFolder, factory);
         }
         catch (...)
@@ -216,6 +218,53 @@ TEST_F(RedecodeRideTest, RunsOfOneWayWithinASecondKeepTheirOwnFiles)
                 reports.insert(entry.path());
     }
     EXPECT_EQ(reports.size(), 3u);
+}
+
+// A progress cancelled (by its window, or the program asked to end) once the run has gone through some of the frames.
+class VCancelAfter : public VQuietProgress
+{
+public:
+    explicit VCancelAfter(unsigned frame) : frame(frame) {}
+    void SetPosition(unsigned bar, unsigned value) override { cancelled = cancelled || (bar == 1 && value >= frame); }
+    bool IsCancelled() override { return cancelled; }
+
+private:
+    unsigned frame;
+    bool cancelled = false;
+};
+
+// A run cancelled amid its frames stores nothing into the ride file and leaves no document of its own, also in the
+// folder of a run of the same way and second, whose files stay.
+TEST_F(RedecodeRideTest, ACancelledRunLeavesTheRideFileAsItWasAndNoDocumentOfItsOwn)
+{
+    const std::string before = ReadFileBytes(path);
+    const VResult whole = Run(false, false, false);
+    ASSERT_TRUE(whole.ok);
+    // The output folders of the test's way and what they hold; the tests beside write folders of their own.
+    const auto listing = []
+    {
+        std::set<fs::path> files;
+        for (const auto& folder : fs::directory_iterator(NativePath(VDirectory::Instance().GetSpoolerDir().GetFullName())))
+            if (WidePath(folder.path().filename()).ends_with(L"-" + Way()))
+            {
+                files.insert(folder.path());
+                for (const auto& entry : fs::recursive_directory_iterator(folder.path()))
+                    files.insert(entry.path());
+            }
+        return files;
+    };
+    const std::set<fs::path> kept = listing();
+    VCancelAfter progress(static_cast<unsigned>(ride.GetFrameCount() / 2));
+    VLogCapture log;
+    const VResult cut = Run(true, false, false, {}, 1, &progress);
+    EXPECT_FALSE(cut.ok);
+    EXPECT_TRUE(progress.IsCancelled());
+    EXPECT_TRUE(cut.outputFolder.empty());
+    EXPECT_TRUE(cut.imageFolder.empty());
+    EXPECT_TRUE(cut.oversteps.empty());
+    EXPECT_EQ(ReadFileBytes(path), before) << "nothing stored into the ride file";
+    EXPECT_EQ(listing(), kept) << "the other run's files, and none of the cancelled one";
+    EXPECT_TRUE(log.HasStart(L"Перешифровка файла " + platform::ToWide(path) + L" прервана"));
 }
 
 TEST_F(RedecodeRideTest, TheFramesRunInTheDirectionOfTheRideUnlessReversed)

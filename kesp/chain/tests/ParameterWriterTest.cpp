@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "baselib/folders/tests/FileBytes.h"
+#include "baselib/folders/tests/SmallFileSystem.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
@@ -36,6 +37,9 @@ namespace fs = std::filesystem;
 
 namespace
 {
+// The frames between two flushes of a section's files.
+constexpr std::uint64_t FlushEveryForTest = 100;
+
 VSectionOpening Opening()
 {
     VSectionOpening opening;
@@ -447,11 +451,13 @@ TEST(ParameterWriter, ANewRideKeepsTheSectionsAnEarlierRideLeft)
     EXPECT_EQ(d.dir.ListTempSections(true), (std::vector<std::uint64_t>{0, 1}));
 }
 
-TEST(ParameterWriter, AKeyFileThatCannotBeWrittenLosesItsOwnDataOnceAndTheFramesGoOn)
+// A device that refuses every byte stops the recording of the whole section once: its files keep the frames all of
+// them hold, none here, and the tries to go on that fail again are not told again.
+TEST(ParameterWriter, AKeyFileThatCannotBeWrittenStopsTheSectionOnceAndTheFramesAreCounted)
 {
     Directory d;
-    std::vector<fs::path> reported;
-    VTempSection section(d.dir, 0, VAprinfo(), Opening(), [&](const fs::path& file) { reported.push_back(file); });
+    std::vector<VRecordingEvent> reported;
+    VTempSection section(d.dir, 0, VAprinfo(), Opening(), [&](const VRecordingEvent& e) { reported.push_back(e); });
     // The files of "speed" and "level" turn into a device that refuses every byte, as a full disk does.
     for (const wchar_t* key : {L"speed", L"level"})
     {
@@ -466,21 +472,184 @@ TEST(ParameterWriter, AKeyFileThatCannotBeWrittenLosesItsOwnDataOnceAndTheFrames
         section.WriteFrame(frame);
     section.Finalize();
 
-    EXPECT_EQ(section.LostKeys().size(), 2u);
     ASSERT_EQ(reported.size(), 1u) << "one report for the section";
-    EXPECT_EQ(reported.front(), d.dir.TempFilePath(0, section.LostKeys().front()));
-    for (const wchar_t* key : {L"speed", L"level"})
-    {
-        const std::wstring line = L"Не удалось записать файл " + StringToWString(d.dir.TempFilePath(0, key).string()) +
-                                  L": данные участка по этому файлу потеряны";
-        std::size_t lines = 0;
-        for (const std::wstring& text : log.Texts())
-            lines += text == line ? 1 : 0;
-        EXPECT_EQ(lines, 1u) << WStringToString(line);
-    }
-    EXPECT_EQ(d.FileSize(0, L"absCoord"), 250 * 8u) << "the other keys have every frame";
-    EXPECT_EQ(d.FileSize(0, L"width"), 250 * 4u);
+    EXPECT_TRUE(reported[0].stopped);
+    EXPECT_EQ(reported[0].file, d.dir.TempFilePath(0, L"level"));
+    std::size_t lines = 0;
+    for (const std::wstring& text : log.Texts())
+        lines += text.starts_with(L"Не удалось записать файл ") ? 1 : 0;
+    EXPECT_EQ(lines, 1u);
+    EXPECT_EQ(d.FileSize(0, L"absCoord"), 0u) << "no frame that the speed lacks";
+    EXPECT_EQ(d.FileSize(0, L"width"), 0u);
+    const std::optional<VSectionFrames> counts = d.dir.ReadSectionFrames(0);
+    ASSERT_TRUE(counts);
+    EXPECT_EQ(counts->measured, 250u);
+    EXPECT_EQ(counts->kept, 0u);
     EXPECT_EQ(d.dir.ListTempSections(true), (std::vector<std::uint64_t>{0})) << "the section is complete";
+}
+
+// The disk of the section runs full and gets room again: every key file holds the frames up to the last that all of
+// them held whole, then, after the gap of the frames that came while there was no room, every frame from the first
+// one after the disk grew. The stop and the recording that goes on are told once each with the true counts.
+TEST(ParameterWriter, ASectionWhoseDiskFillsAndFreesRecordsOnAfterAGap)
+{
+    TempFolder temp;
+    SmallFileSystem disk(1024 * 1024, temp.Path() / "disk");
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.SkipReason();
+    const VRideDirectory dir(disk.Path() / "temp", static_cast<std::uint32_t>(getpid()));
+    std::vector<VRecordingEvent> reported;
+    VTempSection section(dir, 0, VAprinfo(), Opening(), [&](const VRecordingEvent& e) { reported.push_back(e); });
+    VKespParameter frame;
+    std::uint64_t sent = 0;
+    const auto send = [&](std::uint64_t count)
+    {
+        for (std::uint64_t i = 0; i < count; ++i, ++sent)
+        {
+            frame.absCoord = static_cast<double>(sent);
+            frame.Slot(PRM_WIDTH).value = static_cast<float>(sent);
+            section.WriteFrame(frame);
+        }
+    };
+    while (!section.Stopped() && sent < 100000)
+        send(1);
+    ASSERT_TRUE(section.Stopped()) << "the disk ran full";
+    const std::uint64_t before = section.Frames().kept;
+    EXPECT_GT(before, 0u);
+    EXPECT_LE(sent - before, 200u) << "at most the frames since the flush before the last";
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_TRUE(reported[0].stopped);
+    EXPECT_EQ(reported[0].frames.kept, before);
+    EXPECT_EQ(reported[0].frames.measured, sent);
+    send(500);
+    EXPECT_TRUE(section.Stopped()) << "no room yet";
+    ASSERT_TRUE(disk.Resize(16 * 1024 * 1024));
+    const std::uint64_t resumed = sent;
+    send(1000);
+    EXPECT_FALSE(section.Stopped());
+    section.Finalize();
+
+    ASSERT_EQ(reported.size(), 2u);
+    EXPECT_FALSE(reported[1].stopped);
+    EXPECT_EQ(reported[1].frames.measured, resumed + FlushEveryForTest);
+    EXPECT_EQ(reported[1].frames.kept, before + FlushEveryForTest);
+    const std::optional<VSectionFrames> counts = dir.ReadSectionFrames(0);
+    ASSERT_TRUE(counts);
+    EXPECT_EQ(counts->measured, sent);
+    EXPECT_EQ(counts->kept, before + 1000);
+
+    std::vector<double> expected;
+    for (std::uint64_t i = 0; i < before; ++i)
+        expected.push_back(static_cast<double>(i));
+    for (std::uint64_t i = resumed; i < sent; ++i)
+        expected.push_back(static_cast<double>(i));
+    const std::string coords = ReadFileBytes(dir.TempFilePath(0, L"absCoord"));
+    std::vector<double> held(coords.size() / sizeof(double));
+    std::memcpy(held.data(), coords.data(), held.size() * sizeof(double));
+    EXPECT_EQ(coords.size() % sizeof(double), 0u);
+    EXPECT_EQ(held, expected);
+    const std::string widths = ReadFileBytes(dir.TempFilePath(0, L"width"));
+    ASSERT_EQ(widths.size(), expected.size() * sizeof(float));
+    for (std::size_t i = 0; i < expected.size(); ++i)
+    {
+        float width = 0;
+        std::memcpy(&width, widths.data() + i * sizeof(float), sizeof width);
+        ASSERT_EQ(width, static_cast<float>(expected[i])) << i;
+    }
+    // Every key of a frame is there as often as the coordinate.
+    EXPECT_EQ(fs::file_size(dir.TempFilePath(0, L"hadrware")), expected.size());
+    EXPECT_EQ(fs::file_size(dir.TempFilePath(0, L"gpsTime")), expected.size() * sizeof(double));
+}
+
+// A disk that gets back a little room at a time: the section records on, runs full again and records on once more.
+// Its files hold the three runs of frames with a gap between each two, and every stop and every recording that goes
+// on is told with the frames measured and kept as they were then.
+TEST(ParameterWriter, ASectionOnADiskThatFreesALittleAtATimeKeepsTrueCountsOverEveryStop)
+{
+    TempFolder temp;
+    SmallFileSystem disk(1024 * 1024, temp.Path() / "disk");
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.SkipReason();
+    const VRideDirectory dir(disk.Path() / "temp", static_cast<std::uint32_t>(getpid()));
+    std::vector<VRecordingEvent> reported;
+    VTempSection section(dir, 0, VAprinfo(), Opening(), [&](const VRecordingEvent& e) { reported.push_back(e); });
+    VKespParameter frame;
+    std::uint64_t sent = 0;
+    const auto send = [&]
+    {
+        frame.absCoord = static_cast<double>(sent++);
+        section.WriteFrame(frame);
+    };
+    // Frames until the recording stops; the first of them goes on after a stop once there is room.
+    const auto fill = [&]
+    {
+        do
+            send();
+        while (!section.Stopped() && sent < 1000000);
+    };
+    // The frames the files are to hold: [from, to) of each run.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> runs;
+    fill();
+    ASSERT_TRUE(section.Stopped());
+    runs.push_back({0, section.Frames().kept});
+    for (std::size_t bytes : {2 * 1024 * 1024, 3 * 1024 * 1024})
+    {
+        for (int i = 0; i < 300; ++i)
+            send();
+        ASSERT_TRUE(disk.Resize(bytes));
+        const std::uint64_t from = sent;
+        const std::uint64_t keptBefore = section.Frames().kept;
+        fill();
+        ASSERT_TRUE(section.Stopped()) << "the little room ran out again";
+        ASSERT_GT(section.Frames().kept, keptBefore) << "the room came back";
+        runs.push_back({from, from + section.Frames().kept - keptBefore});
+    }
+    ASSERT_TRUE(disk.Resize(64 * 1024 * 1024));
+    const std::uint64_t last = sent;
+    const std::uint64_t keptBefore = section.Frames().kept;
+    for (int i = 0; i < 1000; ++i)
+        send();
+    EXPECT_FALSE(section.Stopped());
+    section.Finalize();
+    runs.push_back({last, sent});
+    EXPECT_EQ(section.Frames().kept, keptBefore + 1000);
+
+    std::vector<double> expected;
+    for (const auto& [from, to] : runs)
+        for (std::uint64_t i = from; i < to; ++i)
+            expected.push_back(static_cast<double>(i));
+    const std::string coords = ReadFileBytes(dir.TempFilePath(0, L"absCoord"));
+    ASSERT_EQ(coords.size(), expected.size() * sizeof(double));
+    std::vector<double> held(expected.size());
+    std::memcpy(held.data(), coords.data(), coords.size());
+    EXPECT_EQ(held, expected);
+    EXPECT_EQ(fs::file_size(dir.TempFilePath(0, L"hadrware")), expected.size()) << "every key as often";
+    const std::optional<VSectionFrames> counts = dir.ReadSectionFrames(0);
+    ASSERT_TRUE(counts);
+    EXPECT_EQ(counts->measured, sent);
+    EXPECT_EQ(counts->kept, expected.size());
+
+    // Stop, go on, three times over; each with what was measured and kept then.
+    ASSERT_EQ(reported.size(), 6u);
+    std::uint64_t kept = 0;
+    for (std::size_t i = 0; i < reported.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(reported[i].stopped, i % 2 == 0);
+        EXPECT_LE(reported[i].frames.kept, reported[i].frames.measured);
+        EXPECT_GE(reported[i].frames.kept, kept) << "the frames kept never go back";
+        kept = reported[i].frames.kept;
+    }
+    for (std::size_t stop = 0; stop < 3; ++stop)
+    {
+        std::uint64_t upTo = 0;
+        for (std::size_t run = 0; run <= stop; ++run)
+            upTo += runs[run].second - runs[run].first;
+        EXPECT_EQ(reported[2 * stop].frames.kept, upTo) << stop;
+        EXPECT_EQ(reported[2 * stop + 1].frames.measured - reported[2 * stop + 1].frames.kept,
+                  runs[stop + 1].first - upTo)
+            << "the frames lost up to the recording that goes on";
+    }
 }
 
 TEST(ParameterWriter, IdsAndZeroLinesGoIntoTheOpenAndTheNewestSection)

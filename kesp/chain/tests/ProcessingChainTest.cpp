@@ -727,9 +727,10 @@ std::uint64_t ExpectRecordedFrames(const VRideDirectory& directory, const std::f
 }
 } // namespace
 
-// A write of the coordinates is taken in part and the rest refused, and the room comes back before the section is
-// closed: a failed file is not written again, it ends at the last element that reached it whole, and the ride file
-// holds recorded frames only, in the order recorded.
+// A write of the coordinates is taken in part and the rest refused as too big, and the limit goes before the section
+// is closed: the recording of the section ends for good at the last frame that every file held whole, no file is
+// written again, and the ride file holds recorded frames only, in the order recorded; the section counts the frames
+// it lost.
 TEST_F(ProcessingChain, AFileWhoseWriteFailedPartWayIsNotWrittenAgainWhenTheDiskHasRoomAtTheClose)
 {
     VAprinfo aprinfo;
@@ -750,8 +751,11 @@ TEST_F(ProcessingChain, AFileWhoseWriteFailedPartWayIsNotWrittenAgainWhenTheDisk
             EXPECT_EQ(std::filesystem::file_size(directory.TempFilePath(0, key)), whole * sizeof(double));
         std::wstring loss;
         EXPECT_EQ(ExpectRecordedFrames(directory, rides / "files", d, loss), whole);
-        EXPECT_EQ(loss, L"Потеряны кадры параметров:\n" + GetParameterDisplayName(PRM_ABS_COORD) +
-                            L": записано 5000 из 8000");
+        EXPECT_EQ(loss, L"") << "every key file ends at the same frame";
+        const std::optional<VSectionFrames> counts = directory.ReadSectionFrames(0);
+        ASSERT_TRUE(counts);
+        EXPECT_EQ(counts->measured, n);
+        EXPECT_EQ(counts->kept, whole);
     }
 }
 

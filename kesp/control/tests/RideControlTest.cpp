@@ -1385,19 +1385,27 @@ std::vector<std::string> Sorted(std::vector<std::string> texts)
 }
 } // namespace
 
-// A car that stands twice with the link open, each time while no frame comes: 200 m past the pit of kilometre 3 and
-// 150 m into kilometre 4 of the test kit's passport, or 3 m past the pit and 10 m past the end of kilometre 4. While it
-// stands, every overstep row of what it has passed and the rows of the kilometres it has finished are shown, however
-// close behind it they end (as at the end of a ride), the time they took after its last frame recorded. The ride then
-// goes on; its rows, its warnings and its ride file are those of the same ride without the stands, no row twice.
+// A car that stands more than once with the link open, each time while no frame comes: 200 m past the pit of
+// kilometre 3 and 150 m into kilometre 4 of the test kit's passport, 8 m past the pit and 10 m past the end of
+// kilometre 4, or 3 m past the pit, inside kilometre 3 behind its narrowings (before the kilometre's row) and 3 m past
+// the end of kilometre 4. While it stands, every overstep row of what it has passed and the rows of the kilometres it
+// has finished are shown, however close behind it they end (as at the end of a ride), the time they took after its
+// last frame recorded. The ride then goes on; its rows, its warnings and its ride file are those of the same ride
+// without the stands, no row twice.
 TEST_F(RideControlTest, ACarThatStandsGetsTheRowsBehindItWhileItStandsAndGoesOnAsIfItHadNotStood)
 {
     WRITE_ZEROS::Mutable().SetValue(1);
     const std::shared_ptr<void> restore(nullptr, [](void*) { WRITE_ZEROS::Mutable().SetValue(0); });
     ride = PassportRide();
+    // Narrowings under the gauge norm of 1530 of kilometre 3, behind a car that stands inside that kilometre.
+    for (const double at : {3100.0, 3200.0, 3350.0})
+        ride.AddDefect({PRM_WIDTH, at, 20, -10});
     const std::uint64_t count = PassportRideFrames(ride);
-    // The stands of each ride, as the coordinates of the car's last frame; none for the ride that goes on.
-    const std::vector<std::vector<double>> rides = {{}, {3711, 4151}, {3514, 5010}};
+    // The stands of each ride, as the coordinates of the car's last frame; none for the ride that goes on: 200 m
+    // past the pit and 150 m into kilometre 4; 8 m past the pit's row and 10 m past the end of kilometre 4; 3 m past
+    // the pit's row (it ends at 3506 m), inside kilometre 3 behind its narrowings, and 3 m past the end of
+    // kilometre 4.
+    const std::vector<std::vector<double>> rides = {{}, {3711, 4151}, {3514, 5010}, {3509, 3720, 5003}};
 
     std::deque<VKespMessageData> moving;
     std::vector<std::string> movingWarnings;

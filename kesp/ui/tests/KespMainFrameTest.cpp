@@ -6,12 +6,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <random>
 #include <set>
 #include <sys/mount.h>
@@ -53,7 +55,11 @@
 #include "kesp/acquisition/tests/VTestFrames.h"
 #include "kesp/acquisition/tests/VTestMeasuringComputer.h"
 #include "kesp/acquisition/tests/VTestUdpListener.h"
+#include "calclib/correction/RedecodeRide.h"
+#include "calclib/kmscore/tests/XlsxSheetReader.h"
+#include "grlib/sheets/SheetStageFactory.h"
 #include "kesp/chain/VTempSection.h"
+#include "baselib/folders/tests/FileBytes.h"
 #include "kesp/control/VKespRideControl.h"
 #include "kesp/ui/VKespApp.h"
 #include "kesp/ui/VKespKmList.h"
@@ -65,6 +71,7 @@
 #include "kesp/ui/VKespZazorList.h"
 #include "kesp/ui/VPrintQueue.h"
 #include "uilib/common/PaneLayout.h"
+#include "uilib/common/VProgressWindow.h"
 #include "uilib/common/tests/DialogDriving.h"
 #include "uilib/common/tests/FirstRunProgram.h"
 #include "uilib/common/tests/ProcessWindows.h"
@@ -123,6 +130,17 @@ private:
     }
     std::unique_ptr<VScratchDatabase> scratch;
 };
+
+// The id of a run that has ended: a process that is gone.
+pid_t EndedRun()
+{
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    if (ended > 0)
+        ::waitpid(ended, nullptr, 0);
+    return ended;
+}
 
 class MainFrame : public testing::Test
 {
@@ -199,6 +217,49 @@ protected:
         return description;
     }
 
+    // The section of a ride over the loopback measuring computer, in the folder of a run that has ended, as a run
+    // killed mid-ride leaves it (never finalised).
+    void LeaveSectionOfAKilledRun()
+    {
+        const pid_t crashed = EndedRun();
+        ASSERT_GT(crashed, 0);
+        const VRideDirectory leftover(VRideDirectory::PrivateRoot(), static_cast<std::uint32_t>(crashed));
+        VKespMainFrame& window = Open();
+        VTestMeasuringComputer computer(Frames(), std::vector<VSessionPlan>{}, 0);
+        auto description = Describe(SourceNetwork);
+        description->settings.Sensor.value = L"127.0.0.1";
+        description->settings.SensorPort.value = computer.Port();
+        VModalDialogRecorder recorder(wxID_NO);
+        ASSERT_TRUE(window.PrepareRide(description));
+        const VRideDirectory& directory = window.GetRideControl().GetDirectory();
+        ASSERT_TRUE(WaitFor([&] { return computer.FramesSent() == RideFrameCount && directory.HasFrames(0); }));
+        fs::copy(directory.TempSectionFolder(0), leftover.TempSectionFolder(0), fs::copy_options::recursive);
+        window.GetRideControl().RequestStop();
+        ASSERT_TRUE(WaitFor([&] { return !window.IsRideActive(); }));
+        frame->Destroy();
+        PumpEvents();
+        frame = nullptr;
+    }
+
+    // The files of the spooler folder, where the results of every run go.
+    static std::set<fs::path> Spooled()
+    {
+        const fs::path spooler = platform::ToPath(VDirectory::Instance().GetSpoolerDir().GetFullName());
+        std::set<fs::path> files;
+        for (const auto& entry : fs::recursive_directory_iterator(spooler))
+            if (entry.is_regular_file())
+                files.insert(entry.path());
+        return files;
+    }
+
+    // The files a step added to a listing.
+    static std::vector<fs::path> Added(const std::set<fs::path>& before, const std::set<fs::path>& after)
+    {
+        std::vector<fs::path> files;
+        std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(files));
+        return files;
+    }
+
     void RemoveRideFiles() const
     {
         for (const fs::path& file : RideFiles())
@@ -249,16 +310,6 @@ std::size_t ResultRows(VKespMainFrame& frame)
     return rows;
 }
 
-// The id of a run that has ended: a process that is gone.
-pid_t EndedRun()
-{
-    const pid_t ended = ::fork();
-    if (ended == 0)
-        ::_exit(0);
-    if (ended > 0)
-        ::waitpid(ended, nullptr, 0);
-    return ended;
-}
 } // namespace
 
 TEST_F(MainFrame, StartsConnectedStoppedAndAnnouncesItself)
@@ -951,7 +1002,7 @@ TEST_F(MainFrame, ARideOnAFullDiskLosesOnlyTheDataThatFoundNoRoomAndGoesOnToItsF
     // header.
     std::size_t namedLoss = 0;
     for (const std::wstring& text : log.Texts())
-        namedLoss += text.starts_with(L"Записан файл: ") && text.find(L"Потеряны кадры параметров:") != std::wstring::npos;
+        namedLoss += text.starts_with(L"Записан файл: ") && text.find(L"Кадров измерено: ") != std::wstring::npos;
     EXPECT_EQ(namedLoss, 1u);
     ASSERT_EQ(RideFiles().size(), 1u);
     const fs::path full = Profile() / "full-disk.c4f";
@@ -980,8 +1031,8 @@ TEST_F(MainFrame, ARideOnAFullDiskLosesOnlyTheDataThatFoundNoRoomAndGoesOnToItsF
         if (dialog.title == L"Предупреждение" && dialog.message.StartsWith(L"Записан файл: "))
             stopBoxes.push_back(dialog.message);
     ASSERT_EQ(stopBoxes.size(), 1u);
-    EXPECT_TRUE(stopBoxes[0].Contains(L"[" + std::to_wstring(frames) + L" кадров]\nПотеряны кадры параметров:"))
-        << stopBoxes[0];
+    // The frames measured are those of the same ride with room, below.
+    const wxString stopBox = stopBoxes[0];
     if (frames < recorded)
     {
         EXPECT_TRUE(stopBoxes[0].EndsWith(L"\nПоездка сохранена до кадра " + std::to_wstring(frames) +
@@ -1011,6 +1062,11 @@ TEST_F(MainFrame, ARideOnAFullDiskLosesOnlyTheDataThatFoundNoRoomAndGoesOnToItsF
         ASSERT_TRUE(reference.Open(platform::ToWide(RideFiles().front()), VFileOpenMode::Read));
         ASSERT_TRUE(file.Load(PRM_ABS_COORD) && reference.Load(PRM_ABS_COORD));
         ASSERT_GE(reference.GetAbsCoord().GetCount(), frames);
+        const std::uint64_t measured = reference.GetAbsCoord().GetCount();
+        EXPECT_TRUE(stopBox.Contains(L"[" + std::to_wstring(frames) + L" кадров]\nКадров измерено: " +
+                                     std::to_wstring(measured) + L", записано: " + std::to_wstring(frames) +
+                                     L", потеряно: " + std::to_wstring(measured - frames)))
+            << stopBox;
         for (std::uint64_t i = 0; i < frames; ++i)
             ASSERT_EQ(file.GetAbsCoord().GetItem(i), reference.GetAbsCoord().GetItem(i)) << i;
         std::vector<std::int32_t> codes(dataset_codes::FloatMapCodes.begin(), dataset_codes::FloatMapCodes.end());
@@ -1042,6 +1098,94 @@ TEST_F(MainFrame, ARideOnAFullDiskLosesOnlyTheDataThatFoundNoRoomAndGoesOnToItsF
         EXPECT_GT(compared, 1u);
     }
     fs::remove(full);
+    RemoveRideFiles();
+}
+
+// The disk of the ride directory runs full mid-ride and gets room again: the operator is told at once of the stop
+// and of the recording that goes on, the ride file holds every frame up to the stop and every frame from the one the
+// section took after the disk grew, with the gap between, and the stop box gives the frames measured, written and
+// lost as they were.
+TEST_F(MainFrame, ARideWhoseDiskFillsAndFreesRecordsOnAfterTheGapAndCountsItsFramesTrue)
+{
+    const fs::path root = platform::ToPath(VDirectory::Instance().GetTempDir().GetFullName());
+    SmallFileSystem disk(1024 * 1024, root);
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.SkipReason();
+    // Sent while the disk is full: it runs full after some hundred frames.
+    constexpr std::size_t SentFull = 2500;
+    VKespMainFrame& window = Open();
+    VLogCapture log;
+    VTestMeasuringComputer computer(Frames(), std::vector<VSessionPlan>{}, 0);
+    computer.Allow(SentFull);
+    auto description = Describe(SourceNetwork);
+    description->settings.Sensor.value = L"127.0.0.1";
+    description->settings.SensorPort.value = computer.Port();
+    VModalDialogRecorder recorder(wxID_YES);
+    const auto shown = [&](const wchar_t* start)
+    {
+        std::vector<wxString> messages;
+        for (const VShownDialog& dialog : recorder.GetDialogs())
+            if (dialog.message.StartsWith(start))
+                messages.push_back(dialog.message);
+        return messages;
+    };
+    ASSERT_TRUE(window.PrepareRide(description));
+    ASSERT_TRUE(WaitFor([&] { return computer.FramesSent() == SentFull && !shown(L"Не удалось записать файл ").empty(); }));
+    EXPECT_TRUE(shown(L"Запись поездки продолжена").empty());
+    ASSERT_TRUE(disk.Resize(64 * 1024 * 1024));
+    computer.Allow(RideFrameCount);
+    const double lastPath = static_cast<double>(RideFrameCount - 1) * ride.GetStep();
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            return computer.FramesSent() == RideFrameCount && window.GetRideControl().distance.Get() == lastPath &&
+                   window.GetRideControl().queueLength.Get() == 0 && !shown(L"Запись поездки продолжена").empty();
+        }));
+    wxCommandEvent stop(wxEVT_MENU, VKespMainFrame::IdStopRide);
+    window.ProcessWindowEvent(stop);
+    ASSERT_TRUE(WaitFor([&] { return !window.IsRideActive(); }));
+    PumpEvents();
+    EXPECT_EQ(shown(L"Не удалось записать файл ").size(), 1u) << "once, not per key or frame";
+    const std::vector<wxString> resumed = shown(L"Запись поездки продолжена");
+    ASSERT_EQ(resumed.size(), 1u);
+
+    // The frames of the file by their place in the stream: from the first on, then after one gap to the last.
+    ASSERT_EQ(RideFiles().size(), 1u);
+    std::vector<std::uint64_t> held;
+    {
+        VDataSet file;
+        ASSERT_TRUE(file.Open(platform::ToWide(RideFiles().front()), VFileOpenMode::Read));
+        ASSERT_TRUE(file.Load(PRM_ABS_COORD)) << WStringToUtf8(file.GetLastError());
+        const std::uint64_t count = file.GetAbsCoord().GetCount();
+        EXPECT_EQ(file.GetHeaderFrameCount(), count);
+        ASSERT_GT(count, 0u);
+        const double first = file.GetAbsCoord().GetItem(0);
+        for (std::uint64_t i = 0; i < count; ++i)
+            held.push_back(static_cast<std::uint64_t>(std::llround((file.GetAbsCoord().GetItem(i) - first) / ride.GetStep())));
+    }
+    std::size_t gap = 1;
+    while (gap < held.size() && held[gap] == held[gap - 1] + 1)
+        ++gap;
+    ASSERT_LT(gap, held.size()) << "a gap where the disk was full";
+    const std::uint64_t before = gap;
+    const std::uint64_t after = held[gap];
+    EXPECT_EQ(held.front(), 0u) << "from the first frame";
+    EXPECT_LE(after, SentFull) << "every frame sent after the disk grew is in the ride";
+    EXPECT_EQ(held.back(), RideFrameCount - 1);
+    EXPECT_EQ(held.size() - gap, RideFrameCount - after) << "one gap only, then every frame";
+    const std::uint64_t written = held.size();
+    EXPECT_TRUE(resumed[0].Contains(L"потеряно " + std::to_wstring(after - before) + L")")) << resumed[0];
+
+    std::vector<wxString> stopBoxes;
+    for (const VShownDialog& dialog : recorder.GetDialogs())
+        if (dialog.title == L"Предупреждение" && dialog.message.StartsWith(L"Записан файл: "))
+            stopBoxes.push_back(dialog.message);
+    ASSERT_EQ(stopBoxes.size(), 1u);
+    EXPECT_TRUE(stopBoxes[0].EndsWith(L"[" + std::to_wstring(written) + L" кадров]\nКадров измерено: " +
+                                      std::to_wstring(RideFrameCount) + L", записано: " + std::to_wstring(written) +
+                                      L", потеряно: " + std::to_wstring(RideFrameCount - written)))
+        << stopBoxes[0];
+    EXPECT_TRUE(window.GetRideControl().GetDirectory().ListTempSections(false).empty());
     RemoveRideFiles();
 }
 
@@ -1220,7 +1364,7 @@ TEST_F(MainFrame, ARideThatCannotStartShowsOneBoxAndTheTimerWaitsForIt)
         {
             const auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
             shown.push_back(box ? box->GetMessage() : dialog->GetTitle());
-            if (!inside && shown.back() == L"Не удалось запустить поездку")
+            if (!inside && shown.back().StartsWith(L"Не удалось запустить поездку"))
             {
                 inside = true;
                 for (int tick = 0; tick < 5; ++tick)
@@ -1231,8 +1375,54 @@ TEST_F(MainFrame, ARideThatCannotStartShowsOneBoxAndTheTimerWaitsForIt)
         });
     EXPECT_FALSE(window.PrepareRide(description));
     PumpEvents();
-    EXPECT_EQ(shown, std::vector<wxString>{L"Не удалось запустить поездку"});
+    EXPECT_EQ(shown, std::vector<wxString>{L"Не удалось запустить поездку:\nНе удалось запустить приём кадров"});
     EXPECT_FALSE(window.IsRideActive());
+}
+
+// A start refused because the folder of the ride's results (the fallback folder of its files) is full names its
+// reason in its box and leaves nothing behind: no section that the next ride's stop would report, no output folder.
+TEST_F(MainFrame, ARideStartRefusedByAFullResultsFolderNamesItsReasonAndLeavesNothingBehind)
+{
+    const fs::path spooler = platform::ToPath(VDirectory::Instance().GetSpoolerDir().GetFullName());
+    fs::create_directories(spooler);
+    VKespMainFrame& window = Open();
+    const VRideDirectory& directory = window.GetRideControl().GetDirectory();
+    {
+        SmallFileSystem disk(64 * 1024, spooler);
+        if (!disk.Mounted())
+            GTEST_SKIP() << disk.SkipReason();
+        {
+            // Every page of the disk taken.
+            std::ofstream filler(disk.Path() / "filler", std::ios::binary);
+            const std::string block(4096, 'x');
+            while (filler.write(block.data(), static_cast<std::streamsize>(block.size())))
+                ;
+        }
+        VModalDialogRecorder recorder(wxID_OK);
+        EXPECT_FALSE(window.PrepareRide(FileRide("refused.inm", 400)));
+        PumpEvents();
+        std::vector<wxString> shown;
+        for (const VShownDialog& dialog : recorder.GetDialogs())
+            shown.push_back(dialog.message);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_TRUE(shown[0].StartsWith(L"Не удалось запустить поездку:\n")) << shown[0];
+        EXPECT_GT(shown[0].length(), wxString(L"Не удалось запустить поездку:\n").length()) << "the reason";
+        EXPECT_TRUE(directory.ListTempSections(false).empty()) << "no section of the refused start";
+        std::vector<fs::path> left;
+        for (const auto& entry : fs::directory_iterator(disk.Path()))
+            if (entry.path().filename() != "filler")
+                left.push_back(entry.path());
+        EXPECT_EQ(left, std::vector<fs::path>{}) << "no output folder of the refused start";
+    }
+    // The next ride stops with its own file alone.
+    VModalDialogRecorder recorder(wxID_YES);
+    ASSERT_TRUE(window.PrepareRide(FileRide("after-refused.inm", 400)));
+    ASSERT_TRUE(WaitFor([&] { return !window.IsRideActive(); }));
+    PumpEvents();
+    for (const VShownDialog& dialog : recorder.GetDialogs())
+        EXPECT_FALSE(dialog.message.StartsWith(L"Сбой при записи файла")) << dialog.message;
+    EXPECT_EQ(RideFiles().size(), 1u);
+    RemoveRideFiles();
 }
 
 TEST_F(MainFrame, AStartAfterACrashWritesTheSectionsTheCrashedRunLeft)
@@ -1270,6 +1460,149 @@ TEST_F(MainFrame, AStartAfterACrashWritesTheSectionsTheCrashedRunLeft)
     EXPECT_TRUE(recorder.GetDialogs().front().message.StartsWith(L"Найдены данные поездки, не записанные"));
     EXPECT_EQ(RideFiles().size(), 1u) << "in the folder of the section's database";
     EXPECT_TRUE(leftover.ListTempSections(false).empty());
+    RemoveRideFiles();
+}
+
+// A run killed mid-ride leaves its section unfinished: the next start writes its ride file and gives it what a
+// finished ride gets, its oversteps in the file and its tables, result pages and sheets, evaluated from the frames
+// the file holds; they equal those of a re-decoding of the recovered file.
+TEST_F(MainFrame, AStartAfterACrashGivesTheRecoveredRideTheResultsOfAFinishedRide)
+{
+    // Widened gauge, so that the ride has oversteps.
+    ride.AddDefect({PRM_WIDTH, 60, 20, 10});
+    ride.AddDefect({PRM_WIDTH, 500, 40, 14});
+    ASSERT_NO_FATAL_FAILURE(LeaveSectionOfAKilledRun());
+    ASSERT_TRUE(RideFiles().empty());
+    const std::set<fs::path> beforeStart = Spooled();
+    VModalDialogRecorder recorder(wxID_YES);
+    Open();
+    ASSERT_EQ(RideFiles().size(), 1u);
+    const fs::path file = RideFiles().front();
+    const std::vector<fs::path> recovered = Added(beforeStart, Spooled());
+
+    // The oversteps are in the file, as those of a finished ride.
+    VDataSet ride;
+    ASSERT_TRUE(ride.Open(platform::ToWide(file), VFileOpenMode::Read));
+    ASSERT_TRUE(ride.Load(PRM_OVRS3)) << WStringToUtf8(ride.GetLastError());
+    std::vector<VBasicOverstepPtr> oversteps;
+    std::vector<VKESPKmDataPtr> kms;
+    std::vector<VPicture> images;
+    std::wstring folder, imageFolder;
+    // The re-decoding of a copy of the file, so that the recovered one stays as the start left it.
+    const fs::path copy = Profile() / "recovered-copy.c4f";
+    fs::copy_file(file, copy, fs::copy_options::overwrite_existing);
+    const std::set<fs::path> beforeRedecoding = Spooled();
+    {
+        VDataSet again;
+        ASSERT_TRUE(again.Open(platform::ToWide(copy), VFileOpenMode::Read));
+        ASSERT_TRUE(RedecodeRide(true, false, false, again, again.GetFileAprinfo(), nullptr, 0, UINT64_MAX, oversteps,
+                                 kms, images, folder, imageFolder, MakeSheetStageFactory()));
+    }
+    fs::remove(copy);
+    EXPECT_EQ(ride.GetOverstepCorrectionList().GetEntries().size(), oversteps.size())
+        << "the file holds the oversteps of its frames";
+    EXPECT_FALSE(oversteps.empty());
+
+    const std::vector<fs::path> redecoded = Added(beforeRedecoding, Spooled());
+
+    // The files of each run by what follows its base name.
+    const auto outputs = [](const std::vector<fs::path>& files, const std::string& ending)
+    {
+        std::vector<fs::path> found;
+        for (const fs::path& path : files)
+            if (path.filename().string().ends_with(ending))
+                found.push_back(path);
+        return found;
+    };
+    for (const char* table : {"_oversteps.xlsx", "_km.xlsx"})
+    {
+        SCOPED_TRACE(table);
+        ASSERT_EQ(outputs(recovered, table).size(), 1u);
+        ASSERT_EQ(outputs(redecoded, table).size(), 1u);
+        EXPECT_EQ(ReadFirstSheet(outputs(recovered, table).front().string()),
+                  ReadFirstSheet(outputs(redecoded, table).front().string()));
+    }
+    // The pages name their run's base name: the rest is the same.
+    const std::string pageEnding = "_kmresult.html";
+    ASSERT_EQ(outputs(recovered, pageEnding).size(), 1u);
+    ASSERT_EQ(outputs(redecoded, pageEnding).size(), 1u);
+    const fs::path recoveredPage = outputs(recovered, pageEnding).front();
+    const fs::path redecodedPage = outputs(redecoded, pageEnding).front();
+    const auto base = [&](const fs::path& page)
+    {
+        const std::string name = page.filename().string();
+        return name.substr(0, name.size() - pageEnding.size());
+    };
+    std::string text = ReadFileBytes(recoveredPage);
+    for (std::size_t at = text.find(base(recoveredPage)); at != std::string::npos;
+         at = text.find(base(recoveredPage), at + base(redecodedPage).size()))
+        text.replace(at, base(recoveredPage).size(), base(redecodedPage));
+    EXPECT_EQ(text, ReadFileBytes(redecodedPage));
+    EXPECT_EQ(outputs(recovered, ".pdf").size(), outputs(redecoded, ".pdf").size()) << "the sheets";
+    EXPECT_FALSE(outputs(recovered, ".pdf").empty());
+    EXPECT_TRUE(outputs(recovered, ".part").empty());
+    RemoveRideFiles();
+}
+
+// The program is asked to end (a signal) while the start evaluates the ride it recovered: the evaluation runs as an
+// operation with its progress window, which takes the request as its cancel and is waited for. The ride file stays
+// whole, as it was written, and a later re-decoding evaluates it; no document of the cut evaluation is left in the
+// spooler folder; the window closes. The end stays asked for the rest of the process, which runs this test alone.
+TEST_F(MainFrame, TheEndOfTheProgramDuringTheRecoveredRidesEvaluationCancelsItAndLeavesTheFileWhole)
+{
+    // Its dialog hook before those of the recorders, which answer the boxes before it sees them.
+    VProgramTermination& termination = VProgramTermination::Instance();
+    ride.AddDefect({PRM_WIDTH, 60, 20, 10});
+    ASSERT_NO_FATAL_FAILURE(LeaveSectionOfAKilledRun());
+    ASSERT_TRUE(RideFiles().empty());
+    const std::set<fs::path> beforeStart = Spooled();
+    // The request comes once the evaluation goes through the frames, from the events its progress window lets run.
+    bool requested = false;
+    wxTimer signal;
+    signal.Bind(wxEVT_TIMER,
+                [&](wxTimerEvent&)
+                {
+                    for (wxWindow* window : wxTopLevelWindows)
+                        if (const auto* progress = dynamic_cast<VProgressWindow*>(window);
+                            progress != nullptr && !requested &&
+                            progress->GetTitle() == L"Расчёт восстановленной поездки" &&
+                            progress->GetMessageLine(1)->GetLabel().StartsWith(L"Расшифровка"))
+                        {
+                            requested = true;
+                            termination.Request();
+                        }
+                });
+    signal.Start(5);
+    VModalDialogRecorder recorder(wxID_YES);
+    VKespMainFrame& window = Open();
+    const wxWeakRef<VKespMainFrame> watched(&window);
+    termination.WindowBuilt();
+    ASSERT_TRUE(WaitFor([&] { return !watched; })) << "the window is gone";
+    frame = nullptr;
+    signal.Stop();
+    EXPECT_TRUE(requested) << "asked to end inside the evaluation";
+    ASSERT_EQ(RideFiles().size(), 1u);
+    const fs::path file = RideFiles().front();
+    // The window's own log, which it opened at its start.
+    std::string logged;
+    for (const auto& entry : fs::directory_iterator(platform::ToPath(VDirectory::Instance().GetLogDir().GetFullName())))
+        logged += ReadFileBytes(entry.path());
+    EXPECT_NE(logged.find("Расчёт восстановленной поездки " + file.string() + " прерван"), std::string::npos)
+        << "the evaluation took the end as its cancel";
+    EXPECT_EQ(Added(beforeStart, Spooled()), std::vector<fs::path>{}) << "no document of the cut evaluation";
+
+    // The file is whole and evaluable.
+    std::vector<VBasicOverstepPtr> oversteps;
+    std::vector<VKESPKmDataPtr> kms;
+    std::vector<VPicture> images;
+    std::wstring folder, imageFolder;
+    VDataSet again;
+    ASSERT_TRUE(again.Open(platform::ToWide(file), VFileOpenMode::Read));
+    ASSERT_TRUE(again.Load(PRM_ABS_COORD)) << WStringToUtf8(again.GetLastError());
+    EXPECT_GT(again.GetAbsCoord().GetCount(), 0u);
+    EXPECT_TRUE(RedecodeRide(true, false, false, again, again.GetFileAprinfo(), nullptr, 0, UINT64_MAX, oversteps, kms,
+                             images, folder, imageFolder, MakeSheetStageFactory()));
+    EXPECT_FALSE(oversteps.empty());
     RemoveRideFiles();
 }
 
