@@ -412,8 +412,9 @@ TEST_F(RaXmlImport, EachImportAtItsDefaultFolderMakesTheFolderAndLooksThere)
     }
 }
 
-// A system coordinate that runs on past the ride's last frame: the record it binds there is logged and skipped, the
-// ride keeps its other records and the next ride of the run is imported.
+// A record whose system coordinate lies past the ride's last frame: it is logged and skipped, the ride keeps its other
+// records and the next ride of the run is imported. (A system coordinate series longer than the ride is refused when
+// the ride is loaded.)
 TEST_F(RaXmlImport, ARecordBoundPastTheLastFrameIsSkippedAndTheRunGoesOn)
 {
     VCalcOptions::Instance().GetVar(L"RA_COORD_TYPE").SetValue(L"Системная координата");
@@ -424,7 +425,7 @@ TEST_F(RaXmlImport, ARecordBoundPastTheLastFrameIsSkippedAndTheRunGoesOn)
         frames = data.GetFrameCount();
         ASSERT_TRUE(data.Load(PRM_RA_SYSCOORD));
         VUlongParameter& sys = data.GetUlongParameter(PRM_RA_SYSCOORD);
-        sys.Create(frames + 10, 0, 0);
+        sys.Create(frames, 0, 0);
         for (std::uint64_t i = 0; i < sys.GetCount(); ++i)
             sys.GetItem(i) = SysCoordBase + static_cast<std::uint32_t>(i);
         data.MarkChanged(PRM_RA_SYSCOORD);
@@ -442,8 +443,7 @@ TEST_F(RaXmlImport, ARecordBoundPastTheLastFrameIsSkippedAndTheRunGoesOn)
     std::wstring errors;
     EXPECT_TRUE(ImportRaGaps({VFileName(platform::ToWide(ridePath)), VFileName(platform::ToWide(second))}, errors));
     EXPECT_EQ(errors, L"");
-    EXPECT_TRUE(log.Has(L"Индекс кадра " + std::to_wstring(frames + 5) + L" по системной координате " +
-                        StringToWString(past) + L" вне проезда (кадров: " + std::to_wstring(frames) + L")"));
+    EXPECT_TRUE(log.Has(L"Не удалось найти индекс кадра по системной координате " + StringToWString(past)));
     EXPECT_EQ(LastHistory(), L"Импорт зазоров от Радиоавионики (всего 2; доб 1; проп 1)");
     auto gaps = [](const fs::path& path)
     {
