@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <cstdlib>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -21,10 +22,52 @@ namespace
 // granularity here does not multiply the number of views.
 constexpr std::uint64_t MovePieceSize = 64 * 1024;
 
+// Largest part of a range copied through one view by ReplaceWithCopy.
+constexpr std::uint64_t CopyPieceSize = 16 * 1024 * 1024;
+
 std::uint64_t SystemPageSize()
 {
     const long page = sysconf(_SC_PAGESIZE);
     return page > 0 ? static_cast<std::uint64_t>(page) : 4096;
+}
+// The file a name leads to, links followed: a copy renamed over it replaces the file, not a link to it. Empty
+// when the name leads nowhere.
+std::string ResolvedPath(const std::string& path)
+{
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (!resolved)
+        return {};
+    std::string result(resolved);
+    std::free(resolved);
+    return result;
+}
+
+bool WriteAll(int target, const std::uint8_t* bytes, std::uint64_t length)
+{
+    while (length > 0)
+    {
+        const ssize_t written = ::write(target, bytes, static_cast<std::size_t>(std::min<std::uint64_t>(length, 1 << 30)));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes += written;
+        length -= static_cast<std::uint64_t>(written);
+    }
+    return true;
+}
+
+// A rename is durable once the folder that holds the names is.
+bool FlushFolderOf(const std::string& path)
+{
+    const std::string::size_type slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const int handle = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (handle < 0)
+        return false;
+    const bool flushed = fsync(handle) == 0;
+    ::close(handle);
+    return flushed;
 }
 } // namespace
 
@@ -94,6 +137,14 @@ bool VMappedFile::Open(const std::wstring& name, VFileOpenMode openMode)
         const int code = errno;
         ::close(handle);
         return Fail(code);
+    }
+    // Holding the file exclusively, this run is the only one that could be copying it: a temporary copy beside
+    // it is the leftover of a run killed while it replaced the file.
+    if (openMode != VFileOpenMode::Read)
+    {
+        const std::string resolved = ResolvedPath(path);
+        if (!resolved.empty())
+            ::unlink(WStringToString(TempCopyName(StringToWString(resolved))).c_str());
     }
     if (openMode == VFileOpenMode::Create && ftruncate(handle, 0) != 0)
     {
@@ -352,5 +403,107 @@ bool VMappedFile::CutRange(std::uint64_t target, std::uint64_t source)
         VLogStream(LogLevelError) << L"Delete block: SetFileSize() failed";
         return false;
     }
+    return true;
+}
+
+bool VMappedFile::Flush()
+{
+    if (!isOpen)
+        return Fail(EBADF);
+    if (fdatasync(fd) != 0)
+        return Fail(errno);
+    return true;
+}
+
+std::wstring VMappedFile::TempCopyName(const std::wstring& name)
+{
+    return name + L".saving";
+}
+
+bool VMappedFile::CopyRanges(int target, const std::vector<VByteRange>& ranges)
+{
+    for (const VByteRange& range : ranges)
+    {
+        std::uint64_t at = range.offset;
+        const std::uint64_t end = range.offset + range.length;
+        while (at < end)
+        {
+            const std::uint64_t start = at - at % granularity;
+            const std::uint64_t length = std::min(end - at, CopyPieceSize);
+            std::uint8_t* view = MapView(start, static_cast<std::size_t>(at + length - start));
+            if (!view)
+                return false;
+            const bool written = WriteAll(target, view + (at - start), length);
+            const int code = errno;
+            UnmapView(view);
+            if (!written)
+                return Fail(code != 0 ? code : EIO);
+            at += length;
+        }
+    }
+    return true;
+}
+
+bool VMappedFile::ReplaceWithCopy(const std::vector<VByteRange>& ranges)
+{
+    if (!isOpen || mode == VFileOpenMode::Read)
+        return Fail(EBADF);
+    if (!views.empty())
+        return Fail(EBUSY);
+    std::uint64_t total = 0;
+    for (const VByteRange& range : ranges)
+    {
+        if (range.offset > size || range.length > size - range.offset)
+            return Fail(EINVAL);
+        total += range.length;
+    }
+    struct stat facts
+    {
+    };
+    if (fstat(fd, &facts) != 0)
+        return Fail(errno);
+    // A copy renamed over one name of a file with several would part the names.
+    if (facts.st_nlink != 1)
+        return Fail(EMLINK);
+    const std::string real = ResolvedPath(WStringToString(fileName));
+    if (real.empty())
+        return Fail(errno);
+    const std::string temp = WStringToString(TempCopyName(StringToWString(real)));
+    ::unlink(temp.c_str());
+    const int copy = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (copy < 0)
+        return Fail(errno);
+    // Whatever fails below leaves the file as it was and no copy behind.
+    const auto discard = [&](int code)
+    {
+        ::close(copy);
+        ::unlink(temp.c_str());
+        return Fail(code);
+    };
+    // The copy is held exclusively from its first byte, as the file is: once renamed it is the file.
+    if (flock(copy, LOCK_EX | LOCK_NB) != 0)
+        return discard(errno);
+    if (const int code = total > 0 ? posix_fallocate(copy, 0, static_cast<off_t>(total)) : 0; code != 0)
+        return discard(code);
+    if (!CopyRanges(copy, ranges))
+        return discard(static_cast<int>(lastError));
+    if (fchmod(copy, facts.st_mode & 07777) != 0)
+        return discard(errno);
+    // Another user's file keeps its owner when this user may give it; otherwise it becomes this user's.
+    if (fchown(copy, facts.st_uid, facts.st_gid) != 0 && facts.st_uid == geteuid())
+        fchown(copy, static_cast<uid_t>(-1), facts.st_gid);
+    if (fsync(copy) != 0)
+        return discard(errno);
+    if (::rename(temp.c_str(), real.c_str()) != 0)
+        return discard(errno);
+    if (!FlushFolderOf(real))
+        VLogStream(LogLevelWarn) << L"Replace file: folder flush error: " +
+                                        SystemErrorText(static_cast<std::uint32_t>(errno));
+    CloseMapping();
+    ::close(fd);
+    fd = copy;
+    size = total;
+    CreateMapping(size);
+    lastError = 0;
     return true;
 }

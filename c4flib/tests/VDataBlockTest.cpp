@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
@@ -611,4 +612,73 @@ TEST(BlockStatus, SharedTextsKeepTheirFixedPositions)
     EXPECT_EQ(GetBlockStatusText(VBlockStatus::FillFailed), L"Ошибка при заполнении блока");
     EXPECT_EQ(GetBlockStatusText(VBlockStatus::SpeedGaps), L"Пропуски в скоростях по приказу");
     EXPECT_EQ(GetBlockStatusText(VBlockStatus::FieldTypeMismatch), L"Выбранное поле имеет другой тип данных");
+}
+
+TEST_F(DataBlock, RideFileHoldingTwoBlocksOfATypeIsReadFromTheNewestWholeOneAndMendedByItsNextSave)
+{
+    // What a save killed between writing a replacement and giving up the block it replaces leaves: two blocks
+    // of one type, the newer last, whole or itself cut.
+    struct Case
+    {
+        const char* name;
+        std::size_t cutFromEnd;
+        bool damageNewer;
+        std::string expected;
+    };
+    const std::string older = Pattern(64);
+    const std::string newer = Pattern(96).replace(0, 5, "newer");
+    const std::vector<Case> cases{
+        {"the newer one whole", 0, false, newer},
+        {"the newer one with a payload byte changed", 0, true, older},
+        {"the newer one cut inside its payload", 30, false, older},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string coords = Pattern(80);
+        const auto block = [](std::uint32_t type, const std::string& payload)
+        {
+            return oracle::BlockHeader(type, static_cast<std::uint32_t>(payload.size()), 0xE0, 0, 0, 0,
+                                       ComputeBlockCrc32(payload.data(), payload.size())) +
+                   payload;
+        };
+        std::string bytes = oracle::FileHeader() + block(AbsCoordType, coords) + block(10, older) + block(10, newer);
+        le::Store<std::uint32_t>(reinterpret_cast<std::uint8_t*>(bytes.data()) + VDataFileLayout::RideHeaderOffset +
+                                     VRideHeaderLayout::StationCode,
+                                 2000);
+        if (c.damageNewer)
+            bytes[bytes.size() - 10] ^= 0x5A;
+        bytes.resize(bytes.size() - c.cutFromEnd);
+        oracle::WriteFile(Path(), bytes);
+
+        VLogCapture log;
+        {
+            VMainFile ride;
+            ride.Open(platform::ToWide(Path()), VFileOpenMode::Read);
+            EXPECT_EQ(ride.FindBlock(10, 1), -1);
+            VDataBlock read;
+            ASSERT_TRUE(read.LoadByType(ride, 10, VPayloadUse::Copy));
+            EXPECT_EQ(Bytes(read), c.expected);
+        }
+        EXPECT_FALSE(log.Texts(LogLevelWarn).empty());
+
+        // The next save leaves the one block that was read, and nothing of the other.
+        {
+            VMainFile ride;
+            ride.Open(platform::ToWide(Path()), VFileOpenMode::ReadWrite);
+            VDataBlock other;
+            MakeBlock(other, 12, Pattern(24), VBlockCompression::Plain);
+            ASSERT_TRUE(other.Write(ride));
+        }
+        const std::string saved = oracle::ReadFile(Path());
+        const std::vector<oracle::Block> blocks = oracle::Blocks(saved);
+        ASSERT_EQ(blocks.size(), 3u);
+        EXPECT_EQ(blocks[0].payload, coords);
+        EXPECT_EQ(blocks[1].dataType, 10u);
+        EXPECT_EQ(blocks[1].payload, c.expected);
+        EXPECT_EQ(blocks[2].dataType, 12u);
+        EXPECT_EQ(blocks[2].offset + 128 + 24, saved.size());
+        for (const oracle::Block& written : blocks)
+            EXPECT_EQ(written.marker, std::string("DATABLK", 8));
+    }
 }
