@@ -21,7 +21,7 @@ constexpr std::uint64_t BlockHeaderSize = VBlockHeader::Size;
 // Details of an insert refused because the file would pass the size that ride files keep to.
 const wchar_t* const FileTooLargeText = L"Размер файла превысил бы 2 ГБ";
 // A file up to this size is compacted whenever a settled change left unused bytes in it: the copy costs little.
-constexpr std::uint64_t SmallFileSize = 64 * 1024 * 1024;
+constexpr std::uint64_t SmallFileSize = 16 * 1024 * 1024;
 
 // The part of the file that the block scan sees at a time.
 class VScanWindow

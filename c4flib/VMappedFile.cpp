@@ -501,6 +501,7 @@ bool VMappedFile::ReplaceWithCopy(const std::vector<VByteRange>& ranges)
                                         SystemErrorText(static_cast<std::uint32_t>(errno));
     CloseMapping();
     ::close(fd);
+    posix_fadvise(copy, 0, 0, POSIX_FADV_RANDOM);
     fd = copy;
     size = total;
     CreateMapping(size);
