@@ -2,10 +2,15 @@
 #include "baselib/platform/WidePaths.h"
 #include "calclib/correction/RideParameterLoads.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -70,11 +75,88 @@ void LoadParameters(VDataSet& dataSet, const VAprinfo& aprinfo, bool reverse)
             dataSet.Load(code);
 }
 
+// The mark of a re-decoding at work in its output folder: a file with the run's process id, locked by the run while
+// it lives and removed when it ends. A mark that another run can lock is that of a run that was killed.
+constexpr const char* RunMarkName = ".run";
+
+class VRunMark
+{
+public:
+    explicit VRunMark(const std::wstring& folder) : path(NativePath(folder) / RunMarkName)
+    {
+        handle = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (handle >= 0 && flock(handle, LOCK_EX | LOCK_NB) == 0)
+        {
+            const std::string pid = std::to_string(getpid()) + "\n";
+            if (ftruncate(handle, 0) == 0 && ::write(handle, pid.data(), pid.size()) == static_cast<ssize_t>(pid.size()))
+                return;
+        }
+        // Without its mark a run works all the same; only what it would leave if killed is not found.
+        VLogStream(LogLevelWarn) << L"Не удалось отметить папку перешифровки " << WidePath(path.parent_path());
+        if (handle >= 0)
+            ::close(handle);
+        handle = -1;
+    }
+    ~VRunMark()
+    {
+        if (handle < 0)
+            return;
+        ::unlink(path.c_str());
+        ::close(handle);
+    }
+    VRunMark(const VRunMark&) = delete;
+    VRunMark& operator=(const VRunMark&) = delete;
+
+private:
+    fs::path path;
+    int handle = -1;
+};
+
+// What a killed run left in its output folder: the documents it was writing (".part") and those that never got a
+// byte. A folder of a live run (its mark locked), of another user, or behind a link is left alone.
+void ClearKilledRun(const fs::path& folder)
+{
+    struct stat facts
+    {
+    };
+    if (lstat(folder.c_str(), &facts) != 0 || !S_ISDIR(facts.st_mode) || facts.st_uid != geteuid())
+        return;
+    const fs::path mark = folder / RunMarkName;
+    const int handle = ::open(mark.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (handle < 0)
+        return;
+    if (flock(handle, LOCK_EX | LOCK_NB) == 0)
+    {
+        std::error_code error;
+        std::vector<fs::path> broken;
+        for (auto entry = fs::recursive_directory_iterator(folder, error); !error && entry != fs::recursive_directory_iterator();
+             entry.increment(error))
+        {
+            const fs::file_status status = entry->symlink_status(error);
+            if (!error && fs::is_regular_file(status) && entry->path() != mark &&
+                (entry->path().extension() == ".part" || entry->file_size(error) == 0))
+                broken.push_back(entry->path());
+        }
+        for (const fs::path& file : broken)
+        {
+            std::error_code removal;
+            fs::remove(file, removal);
+        }
+        VLogStream(LogLevelWarn) << L"Папка прерванной перешифровки " << WidePath(folder)
+                                 << L": удалено недописанных документов " << broken.size();
+        ::unlink(mark.c_str());
+    }
+    ::close(handle);
+}
+
 std::wstring CreateOutputFolder(const VAprinfo& aprinfo, bool repairMode)
 {
-    const std::wstring folder = VFileName(VDirectory::Instance().GetSpoolerDir().GetFullName(),
-                                          MakeRedecodeFolderName(aprinfo.dirCode, aprinfo.wayName, repairMode))
-                                    .GetFullName();
+    const std::wstring spooler = VDirectory::Instance().GetSpoolerDir().GetFullName();
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(NativePath(spooler), error))
+        ClearKilledRun(entry.path());
+    const std::wstring folder =
+        VFileName(spooler, MakeRedecodeFolderName(aprinfo.dirCode, aprinfo.wayName, repairMode)).GetFullName();
     if (!CreateFolders(folder))
         throw VSimpleException(L"Не удалось создать папку", folder);
     return folder;
@@ -414,9 +496,43 @@ std::int32_t TapeImageType(const std::wstring& letter)
     return 0;
 }
 
+namespace
+{
+// The folders "recalc.<pid>.<n>" that killed runs of this user left in the temporary folder: their process is gone.
+// A folder of a live process, of another user or behind a link is left alone.
+void RemoveAbandonedRecalcFolders(const std::wstring& temp)
+{
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(NativePath(temp), error))
+    {
+        const std::string name = entry.path().filename().string();
+        unsigned long pid = 0;
+        unsigned long n = 0;
+        if (std::sscanf(name.c_str(), "recalc.%lu.%lu", &pid, &n) != 2 ||
+            name != "recalc." + std::to_string(pid) + "." + std::to_string(n) || pid == 0 || pid > INT32_MAX ||
+            static_cast<pid_t>(pid) == getpid())
+            continue;
+        struct stat facts
+        {
+        };
+        if (lstat(entry.path().c_str(), &facts) != 0 || !S_ISDIR(facts.st_mode) || facts.st_uid != geteuid())
+            continue;
+        if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        std::error_code removal;
+        fs::remove_all(entry.path(), removal);
+        if (removal)
+            VLogStream(LogLevelWarn) << L"Не удалось удалить папку прерванной перешифровки " << WidePath(entry.path());
+        else
+            VLogStream(LogLevelInfo) << L"Удалена папка прерванной перешифровки " << WidePath(entry.path());
+    }
+}
+} // namespace
+
 std::wstring MakeRecalcFolderName()
 {
     const std::wstring temp = VDirectory::Instance().GetTempDir().GetFullName();
+    RemoveAbandonedRecalcFolders(temp);
     for (unsigned n = 0;; ++n)
     {
         const std::wstring name =
@@ -470,6 +586,7 @@ bool RedecodeRide(bool save, bool repairMode, bool reverse, VDataSet& dataSet, V
     LoadParameters(dataSet, aprinfo, reverse);
     Message(progress, L"Инициализация расшифровщика");
     outputFolder = CreateOutputFolder(aprinfo, repairMode);
+    const VRunMark runMark(outputFolder);
     const std::wstring baseName = UnusedBaseName(aprinfo, outputFolder);
     InstallSituation(dataSet, aprinfo, outputFolder, baseName);
     WriteRunFiles(aprinfo, outputFolder, baseName);
