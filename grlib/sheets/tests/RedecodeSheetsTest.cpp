@@ -238,11 +238,19 @@ TEST_F(RedecodeSheets, TheRunAfterAKilledOneClearsItsBrokenDocumentsAndTapeImage
         _exit(0);
     }
     ASSERT_GT(child, 0);
-    // Killed once a document is being written.
+    // Killed once its first document is being written: the combined documents are, from the first page of the
+    // first kilometre to the end of the run.
+    const auto writing = [&]
+    {
+        for (const fs::path& file : BrokenDocuments(spooler))
+            if (file.extension() == ".part")
+                return true;
+        return false;
+    };
     int status = 0;
     bool ended = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (!ended && BrokenDocuments(spooler).empty() && std::chrono::steady_clock::now() < deadline)
+    while (!ended && !writing() && std::chrono::steady_clock::now() < deadline)
     {
         ended = waitpid(child, &status, WNOHANG) == child;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -254,6 +262,9 @@ TEST_F(RedecodeSheets, TheRunAfterAKilledOneClearsItsBrokenDocumentsAndTapeImage
     }
     ASSERT_TRUE(WIFSIGNALED(status)) << "the run ended before it was killed";
     EXPECT_FALSE(BrokenDocuments(spooler).empty());
+    // The killed run as one of an earlier second, so that the next run does not write into its folder.
+    for (const fs::path& run : RunFolders(spooler))
+        fs::rename(run, run.parent_path() / ("2000.01.01 00.00.00 " + run.filename().string().substr(20)));
     const fs::path childImages = temp / ("recalc." + std::to_string(child) + ".0");
 
     ASSERT_TRUE(Run());
