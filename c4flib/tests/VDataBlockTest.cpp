@@ -682,3 +682,45 @@ TEST_F(DataBlock, RideFileHoldingTwoBlocksOfATypeIsReadFromTheNewestWholeOneAndM
             EXPECT_EQ(written.marker, std::string("DATABLK", 8));
     }
 }
+
+TEST_F(DataBlock, ASaveKeepsTheFilesLinksNamesAndPermissions)
+{
+    struct Case
+    {
+        const char* name;
+        bool symbolic;
+    };
+    for (const Case& c : {Case{"a link to the file", true}, Case{"a second name of the file", false}})
+    {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(folder.Path() / "через ссылку.c4f");
+        CreateFile();
+        VDataBlock coords;
+        MakeBlock(coords, AbsCoordType, Pattern(80), VBlockCompression::Plain);
+        ASSERT_TRUE(coords.Write(file));
+        file.Close();
+        std::filesystem::permissions(Path(), std::filesystem::perms(0640));
+        const std::filesystem::path other = folder.Path() / "через ссылку.c4f";
+        if (c.symbolic)
+            std::filesystem::create_symlink(Path(), other);
+        else
+            std::filesystem::create_hard_link(Path(), other);
+
+        file.Open(platform::ToWide(other), VFileOpenMode::ReadWrite);
+        VDataBlock replacement;
+        MakeBlock(replacement, AbsCoordType, Pattern(96), VBlockCompression::Plain);
+        ASSERT_TRUE(replacement.Write(file));
+        file.Close();
+
+        EXPECT_EQ(std::filesystem::is_symlink(other), c.symbolic);
+        EXPECT_TRUE(std::filesystem::equivalent(Path(), other));
+        EXPECT_EQ(std::filesystem::status(Path()).permissions(), std::filesystem::perms(0640));
+        file.Open(platform::ToWide(other), VFileOpenMode::Read);
+        VDataBlock read;
+        ASSERT_TRUE(read.LoadByType(file, AbsCoordType, VPayloadUse::Copy));
+        EXPECT_EQ(Bytes(read), Pattern(96));
+        EXPECT_EQ(file.GetBlockCount(), 1u);
+        file.Close();
+        std::filesystem::remove(other);
+    }
+}
