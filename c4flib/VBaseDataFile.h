@@ -18,6 +18,7 @@
 // stepped over by the walk and never found by a marker search; the file is compacted by a whole copy renamed
 // over it (VMappedFile::ReplaceWithCopy) once they take a good part of it. Before the first change a save
 // mends what a killed save left: a broken end is cut off, blocks superseded by a newer one are marked free.
+// Only InsertBlock in front of a stored block still opens a gap by moving the tail; saves never ask for that.
 
 #include <cstdint>
 #include <deque>
