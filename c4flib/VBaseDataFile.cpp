@@ -546,11 +546,16 @@ void VBaseDataFile::InsertBlockAnyType(const VBlockHeader& header, const std::ui
     std::uint8_t* view = file.MapView(start, static_cast<std::size_t>(position + length - start));
     if (!view)
         RaiseInsertError();
-    // A block counts from its marker on: the payload goes first and the marker last, so that a run killed on
-    // the way leaves bytes that no scan takes for a block.
+    // A block counts from its marker on: the payload goes first, durable before its header is written, and the
+    // marker last, so that a run killed or a power cut on the way leaves bytes that no scan takes for a block.
     std::uint8_t* target = view + (position - start);
     if (stored > 0)
         std::memcpy(target + BlockHeaderSize, payload, static_cast<std::size_t>(stored));
+    if (!file.Flush())
+    {
+        file.UnmapView(view);
+        RaiseInsertError();
+    }
     std::memcpy(target, header.Bytes(), VBlockHeader::MarkerOffset);
     std::memcpy(target + VBlockHeader::MarkerOffset, header.Bytes() + VBlockHeader::MarkerOffset,
                 BlockHeaderSize - VBlockHeader::MarkerOffset);
