@@ -84,13 +84,17 @@ class VRunMark
 public:
     explicit VRunMark(const std::wstring& folder) : path(NativePath(folder) / RunMarkName)
     {
-        handle = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (handle >= 0 && flock(handle, LOCK_EX | LOCK_NB) == 0)
-        {
-            const std::string pid = std::to_string(getpid()) + "\n";
-            if (ftruncate(handle, 0) == 0 && ::write(handle, pid.data(), pid.size()) == static_cast<ssize_t>(pid.size()))
-                return;
-        }
+        // Made under a name of its own and locked before it takes the mark's name, so that no other run ever
+        // finds the mark of this one unlocked.
+        const std::string pid = std::to_string(getpid());
+        const fs::path made = path.parent_path() / (std::string(RunMarkName) + "." + pid);
+        handle = ::open(made.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (handle >= 0 && flock(handle, LOCK_EX | LOCK_NB) == 0 &&
+            ::write(handle, (pid + "\n").data(), pid.size() + 1) == static_cast<ssize_t>(pid.size() + 1) &&
+            ::rename(made.c_str(), path.c_str()) == 0)
+            return;
+        if (handle >= 0)
+            ::unlink(made.c_str());
         // Without its mark a run works all the same; only what it would leave if killed is not found.
         VLogStream(LogLevelWarn) << L"Не удалось отметить папку перешифровки " << WidePath(path.parent_path());
         if (handle >= 0)

@@ -12,6 +12,9 @@
 #include <set>
 #include <stdexcept>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "baselib/folders/VDirectory.h"
@@ -531,4 +534,58 @@ TEST_F(RedecodeRideTest, ARunForUsersReportsNoProfile)
     ReportProfile([&](const std::string& text) { left.push_back(text); });
     ENABLE_PROFILER::Mutable().SetValue(false);
     EXPECT_TRUE(left.empty()) << testing::PrintToString(left);
+}
+
+// What a run leaves of another one: the folders of a killed run are cleared of its broken documents and tape images,
+// those of a run still at work (its mark locked, its process alive) are left as they are.
+TEST_F(RedecodeRideTest, ARunClearsWhatKilledRunsLeftAndLeavesRunsAtWork)
+{
+    VDetectOptions::Instance().GetVar(L"SAVE_POLICY_C4F").SetValue(L"Да");
+    const fs::path spooler = NativePath(VDirectory::Instance().GetSpoolerDir().GetFullName());
+    const fs::path temp = NativePath(VDirectory::Instance().GetTempDir().GetFullName());
+    const std::string way = WStringToUtf8(Way());
+    const fs::path killed = spooler / ("2000.01.01 00.00.00 1-" + way + " убит");
+    const fs::path working = spooler / ("2000.01.01 00.00.00 1-" + way + " идёт");
+    // The run at work holds its mark, locked before it takes its name (as a run makes it).
+    fs::create_directories(working);
+    const int mark = ::open((working / ".run.made").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(mark, 0);
+    ASSERT_EQ(flock(mark, LOCK_EX | LOCK_NB), 0);
+    ASSERT_EQ(::rename((working / ".run.made").c_str(), (working / ".run").c_str()), 0);
+    for (const fs::path& run : {killed, working})
+    {
+        fs::create_directories(run / "Графики");
+        std::ofstream(run / "лента_ГРК.pdf.part") << "%PDF-1.5";
+        std::ofstream(run / "Графики" / "км 1.pdf");
+        std::ofstream(run / "Графики" / "км 2.pdf") << "%PDF-1.5 whole";
+    }
+    // The killed run's mark, nobody's lock on it, last: the runs of the tests beside this one clear the folder too.
+    std::ofstream(killed / ".run") << "1\n";
+    // Tape images of a process that has ended, and of one that lives (this one's parent).
+    const pid_t ended = fork();
+    if (ended == 0)
+        _exit(0);
+    waitpid(ended, nullptr, 0);
+    const fs::path deadImages = temp / ("recalc." + std::to_string(ended) + ".0");
+    const fs::path liveImages = temp / ("recalc." + std::to_string(getppid()) + ".7");
+    for (const fs::path& images : {deadImages, liveImages})
+    {
+        fs::create_directories(images / "graph");
+        std::ofstream(images / "graph" / "G_1_0.tmp") << "image";
+    }
+
+    ASSERT_TRUE(Run(true, false, false).ok);
+    EXPECT_FALSE(fs::exists(killed / "лента_ГРК.pdf.part"));
+    EXPECT_FALSE(fs::exists(killed / "Графики" / "км 1.pdf"));
+    EXPECT_TRUE(fs::exists(killed / "Графики" / "км 2.pdf"));
+    EXPECT_FALSE(fs::exists(killed / ".run"));
+    for (const char* file : {".run", "лента_ГРК.pdf.part", "Графики/км 1.pdf", "Графики/км 2.pdf"})
+        EXPECT_TRUE(fs::exists(working / file)) << file;
+    EXPECT_FALSE(fs::exists(deadImages));
+    EXPECT_TRUE(fs::exists(liveImages / "graph" / "G_1_0.tmp"));
+    // The run's own folder keeps no mark once it has ended.
+    EXPECT_FALSE(fs::exists(NativePath(outputs.back()) / ".run"));
+    ::close(mark);
+    for (const fs::path& folder : {killed, working, liveImages})
+        fs::remove_all(folder);
 }
