@@ -547,11 +547,12 @@ void VBaseDataFile::InsertBlockAnyType(const VBlockHeader& header, const std::ui
     if (!view)
         RaiseInsertError();
     // A block counts from its marker on: the payload goes first, durable before its header is written, and the
-    // marker last, so that a run killed or a power cut on the way leaves bytes that no scan takes for a block.
+    // marker last, so that a run killed or a power cut on the way leaves bytes that no scan takes for a block. A
+    // file being created has no stored state to keep: its blocks are not flushed one by one.
     std::uint8_t* target = view + (position - start);
     if (stored > 0)
         std::memcpy(target + BlockHeaderSize, payload, static_cast<std::size_t>(stored));
-    if (!file.Flush())
+    if (file.GetMode() != VFileOpenMode::Create && !file.Flush())
     {
         file.UnmapView(view);
         RaiseInsertError();
