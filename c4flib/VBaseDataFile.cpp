@@ -650,20 +650,61 @@ void VBaseDataFile::CompactIfWorthIt(VCompaction when)
                                                          : unused > 0 && (size <= SmallFileSize || unused * 4 >= size);
     if (unused == 0 || !worth)
         return;
-    std::vector<VByteRange> ranges{{0, FileHeaderSize}};
+    // A copy that cannot be made leaves the file as it is: sound, only larger.
+    CopyLiveBytes(nullptr);
+}
+
+bool VBaseDataFile::CopyLiveBytes(const std::uint8_t* fileHeaderBytes)
+{
+    std::vector<VByteRange> ranges{{0, FileHeaderSize, fileHeaderBytes}};
     for (const VBlockEntry& entry : blocks)
         if (IsWhole(entry))
             ranges.push_back({entry.offset, BlockHeaderSize + entry.copy.GetStoredLength()});
     UnmapAll();
     if (!UnmapHeader())
         throw VSIMPLE_EXCEPTION(L"Не удалось сжать файл", L"");
-    // A copy that cannot be made leaves the file as it is: sound, only larger.
-    if (!file.ReplaceWithCopy(ranges))
-        VLogStream(LogLevelWarn) << (boost::wformat(L"%1%: файл не сжат: %2%") % file.GetFileName() %
+    const bool copied = file.ReplaceWithCopy(ranges);
+    if (!copied)
+        VLogStream(LogLevelWarn) << (boost::wformat(L"%1%: файл не скопирован: %2%") % file.GetFileName() %
                                      VMappedFile::SystemErrorText(file.GetLastError()))
                                         .str();
     if (!MapHeader() || !InitBlockList())
         throw VSIMPLE_EXCEPTION(L"Не удалось сжать файл", L"");
+    return copied;
+}
+
+void VBaseDataFile::StoreUserHeader(const std::uint8_t* bytes)
+{
+    if (!bytes)
+        NULL_POINTER_ERROR;
+    if (!rideHeader || file.GetMode() == VFileOpenMode::Read)
+        throw VSIMPLE_EXCEPTION(L"Не удалось записать заголовок файла", file.GetFileName());
+    // The unit that a disk writes whole.
+    constexpr std::uint64_t SectorSize = 512;
+    std::optional<std::uint64_t> first;
+    std::uint64_t last = 0;
+    for (std::uint64_t i = 0; i < RideHeaderSize; ++i)
+        if (rideHeader[i] != bytes[i])
+        {
+            last = (RideHeaderOffset + i) / SectorSize;
+            first = first.value_or(last);
+        }
+    if (!first)
+        return;
+    // A file being created has no stored header to keep.
+    if (file.GetMode() == VFileOpenMode::Create || *first == last)
+    {
+        std::memcpy(rideHeader, bytes, RideHeaderSize);
+        return;
+    }
+    std::vector<std::uint8_t> header(fileHeader, fileHeader + FileHeaderSize);
+    std::memcpy(header.data() + RideHeaderOffset, bytes, RideHeaderSize);
+    layoutChanged = true;
+    if (CopyLiveBytes(header.data()))
+        return;
+    // A file that cannot be copied (other hard links, a folder that is not writable) is written in place, as
+    // a change within one sector is.
+    std::memcpy(rideHeader, bytes, RideHeaderSize);
 }
 
 void VBaseDataFile::DeleteBlock(std::size_t index)

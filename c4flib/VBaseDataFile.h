@@ -83,6 +83,11 @@ public:
     // The 1020-byte ride header inside the mapped file header; null while the header is not mapped.
     // Writable only when the file was opened for writing.
     std::uint8_t* GetUserHeader() const { return rideHeader; }
+    // Stores RideHeaderSize bytes as the ride header of a file open for writing. A disk writes a 512-byte sector
+    // whole or not at all, but a power cut may tear a write of several: a change within one sector is written in
+    // place, one that spans sectors by a whole copy renamed over the file, so that a cut leaves the stored header
+    // or the new one, never a mix that the file type's check refuses. Raises VSimpleException on failure.
+    void StoreUserHeader(const std::uint8_t* bytes);
 
     // Maps the block; the entry's addresses stay null when its header cannot be viewed. Raises
     // VSimpleException for a block that the end of the file cuts short, inside its header or its payload.
@@ -125,6 +130,9 @@ private:
     // Cuts off a broken end and frees superseded blocks, logging each repair; false when the file refused.
     bool MendBeforeWrite();
     void CompactIfWorthIt(VCompaction when);
+    // Replaces the file by a copy of its header (fileHeaderBytes in its place when given) and its listed whole
+    // blocks; false, logged, with the file as it was, when the copy cannot be made.
+    bool CopyLiveBytes(const std::uint8_t* fileHeaderBytes);
     bool UnmapHeader();
     [[noreturn]] void RaiseInsertError();
     void LogSizeMismatch(const VBlockEntry& previous, std::uint64_t actual);

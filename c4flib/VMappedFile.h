@@ -16,6 +16,8 @@ struct VByteRange
 {
     std::uint64_t offset = 0;
     std::uint64_t length = 0;
+    // When set, the length bytes that a copy writes in place of those the file holds there.
+    const std::uint8_t* replacement = nullptr;
 };
 
 enum class VFileOpenMode : int
@@ -64,7 +66,7 @@ public:
     // Makes what was written to the file so far durable: a step written after a flush never reaches the disk
     // without the steps before it.
     bool Flush();
-    // Replaces the file by a copy of the given ranges of it, back to back: the copy is written whole under the
+    // Replaces the file by a copy of the given ranges of it (or of their replacement bytes), back to back: the copy is written whole under the
     // name of TempCopyName beside the file, made durable, given the file's permissions and renamed over it, so
     // that a cut at any moment leaves the file as it was or as the copy. Every view must have been released;
     // afterwards the object holds the copy, locked as the file was. False, with the file untouched, when the
