@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "baselib/folders/VDirectory.h"
@@ -75,49 +76,62 @@ void LoadParameters(VDataSet& dataSet, const VAprinfo& aprinfo, bool reverse)
             dataSet.Load(code);
 }
 
-// The mark of a re-decoding at work in its output folder: a file with the run's process id, locked by the run while
-// it lives and removed when it ends. A mark that another run can lock is that of a run that was killed.
-constexpr const char* RunMarkName = ".run";
+// A re-decoding at work holds its output folder with a shared lock for as long as it lives (runs of one way share a
+// folder), and leaves a mark ".run.<pid>" in it from its start to its end. A folder that a run can lock exclusively has
+// no run at work in it: a mark found there is that of a run that was killed.
+constexpr const char* RunMarkPrefix = ".run.";
+
+bool IsRunMark(const fs::path& file)
+{
+    return file.filename().string().starts_with(RunMarkPrefix);
+}
 
 class VRunMark
 {
 public:
-    explicit VRunMark(const std::wstring& folder) : path(NativePath(folder) / RunMarkName)
+    explicit VRunMark(const std::wstring& folder)
+        : path(NativePath(folder) / (RunMarkPrefix + std::to_string(getpid())))
     {
-        // Made under a name of its own and locked before it takes the mark's name, so that no other run ever
-        // finds the mark of this one unlocked.
-        const std::string pid = std::to_string(getpid());
-        const fs::path made = path.parent_path() / (std::string(RunMarkName) + "." + pid);
-        handle = ::open(made.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (handle >= 0 && flock(handle, LOCK_EX | LOCK_NB) == 0 &&
-            ::write(handle, (pid + "\n").data(), pid.size() + 1) == static_cast<ssize_t>(pid.size() + 1) &&
-            ::rename(made.c_str(), path.c_str()) == 0)
+        // The lock first: a cleaner that holds the folder waits for no one, and one that comes later sees the run.
+        folderHandle = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const std::string pid = std::to_string(getpid()) + "\n";
+        const int mark = folderHandle >= 0 && flock(folderHandle, LOCK_SH) == 0
+                             ? ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644)
+                             : -1;
+        const bool written = mark >= 0 && ::write(mark, pid.data(), pid.size()) == static_cast<ssize_t>(pid.size());
+        if (mark >= 0)
+            ::close(mark);
+        if (written)
             return;
-        if (handle >= 0)
-            ::unlink(made.c_str());
         // Without its mark a run works all the same; only what it would leave if killed is not found.
         VLogStream(LogLevelWarn) << L"Не удалось отметить папку перешифровки " << WidePath(path.parent_path());
-        if (handle >= 0)
-            ::close(handle);
-        handle = -1;
+        std::error_code ignored;
+        fs::remove(path, ignored);
+        path.clear();
     }
     ~VRunMark()
     {
-        if (handle < 0)
-            return;
-        ::unlink(path.c_str());
-        ::close(handle);
+        if (!path.empty())
+            ::unlink(path.c_str());
+        if (folderHandle >= 0)
+            ::close(folderHandle);
     }
     VRunMark(const VRunMark&) = delete;
     VRunMark& operator=(const VRunMark&) = delete;
 
 private:
     fs::path path;
-    int handle = -1;
+    int folderHandle = -1;
 };
 
+bool NotOlder(const struct timespec& time, const struct timespec& than)
+{
+    return time.tv_sec > than.tv_sec || (time.tv_sec == than.tv_sec && time.tv_nsec >= than.tv_nsec);
+}
+
 // What a killed run left in its output folder: the documents it was writing (".part") and those that never got a
-// byte. A folder of a live run (its mark locked), of another user, or behind a link is left alone.
+// byte, made after its mark. Files from before it (finished runs, the user's own) stay, and so does the folder of a
+// run at work, of another user, or behind a link.
 void ClearKilledRun(const fs::path& folder)
 {
     struct stat facts
@@ -125,20 +139,37 @@ void ClearKilledRun(const fs::path& folder)
     };
     if (lstat(folder.c_str(), &facts) != 0 || !S_ISDIR(facts.st_mode) || facts.st_uid != geteuid())
         return;
-    const fs::path mark = folder / RunMarkName;
-    const int handle = ::open(mark.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    std::error_code error;
+    std::vector<fs::path> marks;
+    std::optional<struct timespec> killedAt;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error))
+    {
+        struct stat mark
+        {
+        };
+        if (IsRunMark(entry.path()) && lstat(entry.path().c_str(), &mark) == 0 && S_ISREG(mark.st_mode))
+        {
+            marks.push_back(entry.path());
+            if (!killedAt || !NotOlder(mark.st_mtim, *killedAt))
+                killedAt = mark.st_mtim;
+        }
+    }
+    if (!killedAt)
+        return;
+    const int handle = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (handle < 0)
         return;
     if (flock(handle, LOCK_EX | LOCK_NB) == 0)
     {
-        std::error_code error;
         std::vector<fs::path> broken;
         for (auto entry = fs::recursive_directory_iterator(folder, error); !error && entry != fs::recursive_directory_iterator();
              entry.increment(error))
         {
-            const fs::file_status status = entry->symlink_status(error);
-            if (!error && fs::is_regular_file(status) && entry->path() != mark &&
-                (entry->path().extension() == ".part" || entry->file_size(error) == 0))
+            struct stat file
+            {
+            };
+            if (lstat(entry->path().c_str(), &file) == 0 && S_ISREG(file.st_mode) && !IsRunMark(entry->path()) &&
+                NotOlder(file.st_mtim, *killedAt) && (entry->path().extension() == ".part" || file.st_size == 0))
                 broken.push_back(entry->path());
         }
         for (const fs::path& file : broken)
@@ -146,9 +177,13 @@ void ClearKilledRun(const fs::path& folder)
             std::error_code removal;
             fs::remove(file, removal);
         }
+        for (const fs::path& mark : marks)
+        {
+            std::error_code removal;
+            fs::remove(mark, removal);
+        }
         VLogStream(LogLevelWarn) << L"Папка прерванной перешифровки " << WidePath(folder)
                                  << L": удалено недописанных документов " << broken.size();
-        ::unlink(mark.c_str());
     }
     ::close(handle);
 }

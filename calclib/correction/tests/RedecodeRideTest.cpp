@@ -536,8 +536,9 @@ TEST_F(RedecodeRideTest, ARunForUsersReportsNoProfile)
     EXPECT_TRUE(left.empty()) << testing::PrintToString(left);
 }
 
-// What a run leaves of another one: the folders of a killed run are cleared of its broken documents and tape images,
-// those of a run still at work (its mark locked, its process alive) are left as they are.
+// What a run leaves of another one: the folders of a killed run are cleared of the broken documents it made and of
+// its tape images; what was there before it (the user's own empty file) stays, and a folder with a run still at work
+// (its lock on the folder held, its process alive) is left as it is, though a killed run's mark lies there too.
 TEST_F(RedecodeRideTest, ARunClearsWhatKilledRunsLeftAndLeavesRunsAtWork)
 {
     VDetectOptions::Instance().GetVar(L"SAVE_POLICY_C4F").SetValue(L"Да");
@@ -546,21 +547,26 @@ TEST_F(RedecodeRideTest, ARunClearsWhatKilledRunsLeftAndLeavesRunsAtWork)
     const std::string way = WStringToUtf8(Way());
     const fs::path killed = spooler / ("2000.01.01 00.00.00 1-" + way + " убит");
     const fs::path working = spooler / ("2000.01.01 00.00.00 1-" + way + " идёт");
-    // The run at work holds its mark, locked before it takes its name (as a run makes it).
+    // The run at work holds its folder and its mark, as a run does.
     fs::create_directories(working);
-    const int mark = ::open((working / ".run.made").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    ASSERT_GE(mark, 0);
-    ASSERT_EQ(flock(mark, LOCK_EX | LOCK_NB), 0);
-    ASSERT_EQ(::rename((working / ".run.made").c_str(), (working / ".run").c_str()), 0);
+    const int live = ::open(working.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(live, 0);
+    ASSERT_EQ(flock(live, LOCK_SH | LOCK_NB), 0);
+    std::ofstream(working / (".run." + std::to_string(getpid()))) << getpid() << "\n";
+    const auto now = fs::file_time_type::clock::now();
     for (const fs::path& run : {killed, working})
     {
         fs::create_directories(run / "Графики");
+        std::ofstream(run / "заметка.txt");
+        fs::last_write_time(run / "заметка.txt", now - std::chrono::hours(1));
         std::ofstream(run / "лента_ГРК.pdf.part") << "%PDF-1.5";
         std::ofstream(run / "Графики" / "км 1.pdf");
         std::ofstream(run / "Графики" / "км 2.pdf") << "%PDF-1.5 whole";
+        // The killed run's mark, made before its documents; written last, as the runs of the tests beside this one
+        // clear the folder too.
+        std::ofstream(run / ".run.1") << "1\n";
+        fs::last_write_time(run / ".run.1", now - std::chrono::minutes(1));
     }
-    // The killed run's mark, nobody's lock on it, last: the runs of the tests beside this one clear the folder too.
-    std::ofstream(killed / ".run") << "1\n";
     // Tape images of a process that has ended, and of one that lives (this one's parent).
     const pid_t ended = fork();
     if (ended == 0)
@@ -578,14 +584,16 @@ TEST_F(RedecodeRideTest, ARunClearsWhatKilledRunsLeftAndLeavesRunsAtWork)
     EXPECT_FALSE(fs::exists(killed / "лента_ГРК.pdf.part"));
     EXPECT_FALSE(fs::exists(killed / "Графики" / "км 1.pdf"));
     EXPECT_TRUE(fs::exists(killed / "Графики" / "км 2.pdf"));
-    EXPECT_FALSE(fs::exists(killed / ".run"));
-    for (const char* file : {".run", "лента_ГРК.pdf.part", "Графики/км 1.pdf", "Графики/км 2.pdf"})
+    EXPECT_TRUE(fs::exists(killed / "заметка.txt"));
+    EXPECT_FALSE(fs::exists(killed / ".run.1"));
+    for (const char* file : {".run.1", "заметка.txt", "лента_ГРК.pdf.part", "Графики/км 1.pdf", "Графики/км 2.pdf"})
         EXPECT_TRUE(fs::exists(working / file)) << file;
     EXPECT_FALSE(fs::exists(deadImages));
     EXPECT_TRUE(fs::exists(liveImages / "graph" / "G_1_0.tmp"));
     // The run's own folder keeps no mark once it has ended.
-    EXPECT_FALSE(fs::exists(NativePath(outputs.back()) / ".run"));
-    ::close(mark);
+    for (const fs::directory_entry& entry : fs::directory_iterator(NativePath(outputs.back())))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".run")) << entry.path();
+    ::close(live);
     for (const fs::path& folder : {killed, working, liveImages})
         fs::remove_all(folder);
 }
