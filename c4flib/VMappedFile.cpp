@@ -129,14 +129,33 @@ bool VMappedFile::Open(const std::wstring& name, VFileOpenMode openMode)
     }
 
     const std::string path = WStringToString(name);
-    const int handle = ::open(path.c_str(), flags, 0666);
-    if (handle < 0)
-        return Fail(errno);
-    if (flock(handle, lockKind | LOCK_NB) != 0)
+    // A copy renamed over the file (ReplaceWithCopy) between the open and the lock leaves the name leading to the
+    // copy and the handle to the unlinked file, whose lock is free: what was written there would be lost. The lock
+    // counts only on the file the name still leads to; otherwise the name is opened again.
+    int handle = -1;
+    for (int attempt = 0;; ++attempt)
     {
-        const int code = errno;
+        handle = ::open(path.c_str(), flags, 0666);
+        if (handle < 0)
+            return Fail(errno);
+        if (flock(handle, lockKind | LOCK_NB) != 0)
+        {
+            const int code = errno;
+            ::close(handle);
+            return Fail(code);
+        }
+        struct stat locked
+        {
+        };
+        struct stat named
+        {
+        };
+        if (fstat(handle, &locked) == 0 && ::stat(path.c_str(), &named) == 0 && locked.st_dev == named.st_dev &&
+            locked.st_ino == named.st_ino)
+            break;
         ::close(handle);
-        return Fail(code);
+        if (attempt == 8)
+            return Fail(EAGAIN);
     }
     // Holding the file exclusively, this run is the only one that could be copying it: a temporary copy beside
     // it is the leftover of a run killed while it replaced the file.
