@@ -516,6 +516,13 @@ void VBaseDataFile::RaiseInsertError()
 
 void VBaseDataFile::InsertBlockAnyType(const VBlockHeader& header, const std::uint8_t* payload, std::size_t index)
 {
+    WriteBlockInFrontOf(header, payload, index);
+    if (!InitBlockList())
+        RaiseInsertError();
+}
+
+void VBaseDataFile::WriteBlockInFrontOf(const VBlockHeader& header, const std::uint8_t* payload, std::size_t index)
+{
     if (!payload)
         NULL_POINTER_ERROR;
     if (header.GetHeaderLength() != BlockHeaderSize)
@@ -560,7 +567,7 @@ void VBaseDataFile::InsertBlockAnyType(const VBlockHeader& header, const std::ui
     std::memcpy(target, header.Bytes(), VBlockHeader::MarkerOffset);
     std::memcpy(target + VBlockHeader::MarkerOffset, header.Bytes() + VBlockHeader::MarkerOffset,
                 BlockHeaderSize - VBlockHeader::MarkerOffset);
-    if (!file.UnmapView(view) || !MapHeader() || !InitBlockList())
+    if (!file.UnmapView(view) || !MapHeader())
         RaiseInsertError();
 }
 
@@ -577,16 +584,17 @@ void VBaseDataFile::ReplaceBlock(const VBlockHeader& header, const std::uint8_t*
     const std::int64_t previous = FindBlock(header.GetDataType(), 0);
     const std::optional<std::uint64_t> old =
         previous >= 0 ? std::optional<std::uint64_t>(blocks[static_cast<std::size_t>(previous)].offset) : std::nullopt;
-    InsertBlockAnyType(header, payload, blocks.size());
-    if (!old)
-        return;
+    // The list is built again only once the old block is given up: until then the file holds two blocks of the
+    // type, which a scan would take for what a killed save left.
+    WriteBlockInFrontOf(header, payload, blocks.size());
     // The old block is given up only once the new one would outlive a power cut.
-    if (!file.Flush() || !MarkFree(*old))
+    if (old && (!file.Flush() || !MarkFree(*old)))
         RaiseInsertError();
     UnmapAll();
     if (!InitBlockList())
         RaiseInsertError();
-    CompactIfWorthIt(VCompaction::AfterReplace);
+    if (old)
+        CompactIfWorthIt(VCompaction::AfterReplace);
 }
 
 bool VBaseDataFile::MarkFree(std::uint64_t offset)

@@ -125,6 +125,8 @@ private:
     // Bytes of the file that no listed block holds: free blocks, superseded blocks, a broken end.
     std::uint64_t GetUnusedBytes() const;
     bool IsWhole(const VBlockEntry& entry) const;
+    // InsertBlockAnyType without the scan that lists the new block: the header stays mapped, the list is stale.
+    void WriteBlockInFrontOf(const VBlockHeader& header, const std::uint8_t* payload, std::size_t index);
     void DropSupersededBlocks();
     bool MarkFree(std::uint64_t offset);
     // Cuts off a broken end and frees superseded blocks, logging each repair; false when the file refused.

@@ -354,7 +354,12 @@ TEST_F(DataBlock, MainFileReplacesItsOneBlockOfAType)
     ride.Open(platform::ToWide(Path()), VFileOpenMode::ReadWrite);
     VDataBlock replacement;
     MakeBlock(replacement, AbsCoordType, Pattern(96), VBlockCompression::Plain);
-    ASSERT_TRUE(replacement.Write(ride));
+    {
+        // A save that runs its course has nothing to repair: the log tells of no second block.
+        VLogCapture log;
+        ASSERT_TRUE(replacement.Write(ride));
+        EXPECT_TRUE(log.Texts(LogLevelWarn).empty()) << testing::PrintToString(log.Texts(LogLevelWarn));
+    }
     ASSERT_EQ(ride.GetBlockCount(), 1u);
     VDataBlock read;
     ASSERT_TRUE(read.LoadByType(ride, AbsCoordType, VPayloadUse::Copy));
