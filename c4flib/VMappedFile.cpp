@@ -514,9 +514,14 @@ bool VMappedFile::ReplaceWithCopy(const std::vector<VByteRange>& ranges)
         return discard(static_cast<int>(lastError));
     if (fchmod(copy, facts.st_mode & 07777) != 0)
         return discard(errno);
-    // Another user's file keeps its owner when this user may give it; otherwise it becomes this user's.
-    if (fchown(copy, facts.st_uid, facts.st_gid) != 0 && facts.st_uid == geteuid())
+    // The copy keeps the file's owner and group. Another user's file that this user may not give back stays as it
+    // is: renamed over, it would become this user's and its owner could lose the right to write it.
+    if (fchown(copy, facts.st_uid, facts.st_gid) != 0)
+    {
+        if (facts.st_uid != geteuid())
+            return discard(EPERM);
         fchown(copy, static_cast<uid_t>(-1), facts.st_gid);
+    }
     if (fsync(copy) != 0)
         return discard(errno);
     if (::rename(temp.c_str(), real.c_str()) != 0)

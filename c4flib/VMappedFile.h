@@ -70,7 +70,8 @@ public:
     // name of TempCopyName beside the file, made durable, given the file's permissions and renamed over it, so
     // that a cut at any moment leaves the file as it was or as the copy. Every view must have been released;
     // afterwards the object holds the copy, locked as the file was. False, with the file untouched, when the
-    // copy cannot be made (no room, a folder that is not writable, a file with other hard links).
+    // copy cannot be made (no room, a folder that is not writable, a file with other hard links, another user's file
+    // whose owner this user may not keep).
     bool ReplaceWithCopy(const std::vector<VByteRange>& ranges);
     // The name of the temporary copy of a file; one left by a killed run is removed when the file is next
     // opened for writing.

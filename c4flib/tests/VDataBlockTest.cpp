@@ -4,6 +4,10 @@
 #include <cstring>
 #include <filesystem>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
@@ -728,4 +732,58 @@ TEST_F(DataBlock, ASaveKeepsTheFilesLinksNamesAndPermissions)
         file.Close();
         std::filesystem::remove(other);
     }
+}
+
+// A ride folder shared by several users: a save by one of them leaves another user's file that user's, with the
+// right to write it, though the copy that compacts it cannot be given back to its owner.
+TEST_F(DataBlock, ASaveByAnotherUserLeavesTheFileItsOwners)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can make a file of one user and run a save as another";
+    constexpr uid_t Owner = 65533;
+    constexpr uid_t Saver = 65534;
+    char shape[] = "/tmp/общие поездки.XXXXXX";
+    ASSERT_NE(mkdtemp(shape), nullptr);
+    const std::filesystem::path shared = shape;
+    std::filesystem::permissions(shared, std::filesystem::perms::all);
+    const std::filesystem::path ride = shared / "поездка.c4f";
+    file.Open(platform::ToWide(ride), VFileOpenMode::Create);
+    VDataBlock coords;
+    MakeBlock(coords, AbsCoordType, Pattern(80), VBlockCompression::Plain);
+    ASSERT_TRUE(coords.Write(file));
+    file.Close();
+    ASSERT_EQ(::chown(ride.c_str(), Owner, Owner), 0);
+    std::filesystem::permissions(ride, std::filesystem::perms(0664));
+
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        // The other user, not in the owner's group: the file is written through its mode for others.
+        std::filesystem::permissions(ride, std::filesystem::perms(0666));
+        if (setgid(Saver) != 0 || setuid(Saver) != 0)
+            _exit(2);
+        VBaseDataFile saved;
+        saved.Open(platform::ToWide(ride), VFileOpenMode::ReadWrite);
+        VDataBlock replacement;
+        MakeBlock(replacement, AbsCoordType, Pattern(96), VBlockCompression::Plain);
+        const bool written = replacement.Write(saved);
+        saved.Close();
+        _exit(written ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    struct stat facts
+    {
+    };
+    ASSERT_EQ(::stat(ride.c_str(), &facts), 0);
+    EXPECT_EQ(facts.st_uid, Owner);
+    EXPECT_EQ(facts.st_gid, Owner);
+    file.Open(platform::ToWide(ride), VFileOpenMode::Read);
+    VDataBlock read;
+    ASSERT_TRUE(read.LoadByType(file, AbsCoordType, VPayloadUse::Copy));
+    EXPECT_EQ(Bytes(read), Pattern(96));
+    file.Close();
+    std::filesystem::remove_all(shared);
 }
