@@ -162,8 +162,8 @@ void ClearKilledRun(const fs::path& folder)
     if (flock(handle, LOCK_EX | LOCK_NB) == 0)
     {
         std::vector<fs::path> broken;
-        for (auto entry = fs::recursive_directory_iterator(folder, error); !error && entry != fs::recursive_directory_iterator();
-             entry.increment(error))
+        for (auto entry = fs::recursive_directory_iterator(folder, error);
+             !error && entry != fs::recursive_directory_iterator(); entry.increment(error))
         {
             struct stat file
             {
