@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <optional>
 
 #include <boost/format.hpp>
@@ -10,6 +11,7 @@
 #include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/VException.h"
 #include "c4flib/LittleEndian.h"
+#include "c4flib/VDataBlock.h"
 
 using namespace VDataFileLayout;
 
@@ -18,6 +20,8 @@ namespace
 constexpr std::uint64_t BlockHeaderSize = VBlockHeader::Size;
 // Details of an insert refused because the file would pass the size that ride files keep to.
 const wchar_t* const FileTooLargeText = L"Размер файла превысил бы 2 ГБ";
+// A file up to this size is compacted whenever a settled change left unused bytes in it: the copy costs little.
+constexpr std::uint64_t SmallFileSize = 16 * 1024 * 1024;
 
 // The part of the file that the block scan sees at a time.
 class VScanWindow
@@ -156,7 +160,7 @@ void VBaseDataFile::Open(const std::wstring& name, VFileOpenMode mode)
 
     if (mode == VFileOpenMode::Create)
     {
-        if (!file.SetSize(FileHeaderSize) || !MapHeader())
+        if (!file.SetSize(FileHeaderSize) || !MapHeader() || !InitBlockList())
             throw VSIMPLE_EXCEPTION(L"Не удалось инициализировать заголовок файла", name);
         std::memset(fileHeader, 0, FileHeaderSize);
         std::memcpy(magic, "C4F", 4);
@@ -184,6 +188,18 @@ void VBaseDataFile::Close()
 {
     if (!isOpen)
         return;
+    if (layoutChanged)
+    {
+        try
+        {
+            CompactIfWorthIt(VCompaction::Settled);
+        }
+        catch (const VException& error)
+        {
+            VLogStream(LogLevelError) << error.GetFullText();
+        }
+    }
+    layoutChanged = false;
     UnmapAll();
     UnmapHeader();
     blocks.clear();
@@ -236,13 +252,34 @@ void VBaseDataFile::LogSizeMismatch(const VBlockEntry& previous, std::uint64_t a
 bool VBaseDataFile::InitBlockList()
 {
     blocks.clear();
+    superseded.clear();
+    wholeEnd = FileHeaderSize;
     const std::uint64_t size = file.GetSize();
     VScanWindow window(file);
+
+    // Steps over the whole free blocks from at; the position after them, none when a window fails.
+    const auto skipFree = [&](std::uint64_t at) -> std::optional<std::uint64_t>
+    {
+        while (at + BlockHeaderSize <= size)
+        {
+            const std::uint8_t* bytes = window.At(at);
+            if (!bytes)
+                return std::nullopt;
+            const std::uint64_t end = at + BlockHeaderSize + VBlockHeader(bytes).GetStoredLength();
+            if (!VBlockHeader::HasFreeMarker(bytes) || end > size)
+                break;
+            at = wholeEnd = end;
+        }
+        return at;
+    };
 
     // Blocks are walked by their stored lengths, so bytes "DATABLK" inside a payload (compressed data,
     // pictures, numbers) are never taken for a header. The marker is searched for only where the walk
     // loses its footing: at the first block and after a block whose length does not lead to a header.
-    std::uint64_t next = FileHeaderSize;
+    const std::optional<std::uint64_t> first = skipFree(FileHeaderSize);
+    if (!first)
+        return false;
+    std::uint64_t next = *first;
     bool onHeader = false;
     for (;;)
     {
@@ -270,17 +307,28 @@ bool VBaseDataFile::InitBlockList()
         blocks.push_back(entry);
 
         const std::uint64_t end = position + BlockHeaderSize + entry.copy.GetStoredLength();
-        if (end == size)
+        if (end > size)
+        {
+            next = position + 1;
+            onHeader = false;
+            continue;
+        }
+        wholeEnd = end;
+        const std::optional<std::uint64_t> after = skipFree(end);
+        if (!after)
+            return false;
+        if (*after == size)
             break;
         onHeader = false;
-        if (end + BlockHeaderSize <= size)
+        if (*after + BlockHeaderSize <= size)
         {
-            const std::uint8_t* following = window.At(end);
+            const std::uint8_t* following = window.At(*after);
             if (!following)
                 return false;
             onHeader = VBlockHeader::HasMarker(following);
         }
-        next = onHeader ? end : position + 1;
+        // Free blocks are whole: a search for the marker starts behind them.
+        next = onHeader || *after > end ? *after : position + 1;
     }
 
     // A last block cut short by the end of the file (an interrupted copy) is listed; say so.
@@ -305,7 +353,69 @@ bool VBaseDataFile::InitBlockList()
                                          L" меньше " + std::to_wstring(BlockHeaderSize);
         blocks.push_back(entry);
     }
+    if (HoldsOneBlockPerType())
+        DropSupersededBlocks();
     return true;
+}
+
+bool VBaseDataFile::IsWhole(const VBlockEntry& entry) const
+{
+    return entry.offset + BlockHeaderSize <= file.GetSize() &&
+           entry.copy.GetStoredLength() <= file.GetSize() - entry.offset - BlockHeaderSize;
+}
+
+void VBaseDataFile::DropSupersededBlocks()
+{
+    std::map<std::uint32_t, std::vector<std::size_t>> byType;
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+        byType[blocks[i].copy.GetDataType()].push_back(i);
+    // Readable: whole, and its payload decompresses and matches its checksum. Only blocks of a type that the
+    // file holds more than once are read here, so a file saved whole costs nothing.
+    const auto readable = [this](std::size_t index)
+    {
+        if (!IsWhole(blocks[index]))
+            return false;
+        bool read = false;
+        try
+        {
+            VDataBlock block;
+            read = block.Read(GetBlock(index), VPayloadUse::InPlace);
+        }
+        catch (const VException&)
+        {
+        }
+        UnmapBlock(index);
+        return read;
+    };
+    std::vector<std::size_t> dropped;
+    for (const auto& [type, indices] : byType)
+    {
+        if (indices.size() < 2)
+            continue;
+        // Blocks are only ever appended, so the later in the file is the newer; when none reads, the newest
+        // stays listed and its read reports the damage.
+        std::size_t kept = indices.back();
+        for (auto i = indices.rbegin(); i != indices.rend(); ++i)
+            if (readable(*i))
+            {
+                kept = *i;
+                break;
+            }
+        for (std::size_t index : indices)
+            if (index != kept)
+                dropped.push_back(index);
+        VLogStream(LogLevelWarn) << (boost::wformat(L"%1%: %2% блока данных типа %3%, читается последний целый "
+                                                    L"(смещение %4%), прочие будут удалены при записи в файл") %
+                                     file.GetFileName() % indices.size() % type % blocks[kept].offset)
+                                        .str();
+    }
+    std::sort(dropped.rbegin(), dropped.rend());
+    for (std::size_t index : dropped)
+    {
+        if (IsWhole(blocks[index]))
+            superseded.push_back(blocks[index].offset);
+        blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(index));
+    }
 }
 
 std::int64_t VBaseDataFile::FindBlock(std::uint32_t dataType, std::size_t n) const
@@ -406,13 +516,29 @@ void VBaseDataFile::RaiseInsertError()
 
 void VBaseDataFile::InsertBlockAnyType(const VBlockHeader& header, const std::uint8_t* payload, std::size_t index)
 {
+    WriteBlockInFrontOf(header, payload, index);
+    if (!InitBlockList())
+        RaiseInsertError();
+}
+
+void VBaseDataFile::WriteBlockInFrontOf(const VBlockHeader& header, const std::uint8_t* payload, std::size_t index)
+{
     if (!payload)
         NULL_POINTER_ERROR;
     if (header.GetHeaderLength() != BlockHeaderSize)
         RaiseInsertError();
+    // The mend may change the list: the block to insert in front of is found again by its offset.
+    const std::optional<std::uint64_t> inFrontOf =
+        index < blocks.size() ? std::optional<std::uint64_t>(blocks[index].offset) : std::nullopt;
+    if (!MendBeforeWrite())
+        RaiseInsertError();
+    std::uint64_t position = file.GetSize();
+    if (inFrontOf)
+        for (const VBlockEntry& entry : blocks)
+            if (entry.offset == *inFrontOf)
+                position = entry.offset;
     const std::uint64_t stored = header.GetStoredLength();
     const std::uint64_t length = BlockHeaderSize + stored;
-    const std::uint64_t position = index < blocks.size() ? blocks[index].offset : file.GetSize();
     // Refused while the file is untouched: nothing is unmapped or moved for a block that cannot fit.
     if (file.GetSize() + length > VMappedFile::MaxFileSize)
         throw VSIMPLE_EXCEPTION(L"Не удалось добавить блок данных", FileTooLargeText);
@@ -420,35 +546,192 @@ void VBaseDataFile::InsertBlockAnyType(const VBlockHeader& header, const std::ui
     if (!UnmapHeader())
         RaiseInsertError();
     UnmapAll();
+    layoutChanged = true;
     if (!file.InsertRange(position, length))
         RaiseInsertError();
     const std::uint64_t start = file.AlignDown(position);
     std::uint8_t* view = file.MapView(start, static_cast<std::size_t>(position + length - start));
     if (!view)
         RaiseInsertError();
+    // A block counts from its marker on: the payload goes first, durable before its header is written, and the
+    // marker last, so that a run killed or a power cut on the way leaves bytes that no scan takes for a block. A
+    // file being created has no stored state to keep: its blocks are not flushed one by one.
     std::uint8_t* target = view + (position - start);
-    std::memcpy(target, header.Bytes(), BlockHeaderSize);
     if (stored > 0)
         std::memcpy(target + BlockHeaderSize, payload, static_cast<std::size_t>(stored));
-    if (!file.UnmapView(view) || !MapHeader() || !InitBlockList())
+    if (file.GetMode() != VFileOpenMode::Create && !file.Flush())
+    {
+        file.UnmapView(view);
         RaiseInsertError();
+    }
+    std::memcpy(target, header.Bytes(), VBlockHeader::MarkerOffset);
+    std::memcpy(target + VBlockHeader::MarkerOffset, header.Bytes() + VBlockHeader::MarkerOffset,
+                BlockHeaderSize - VBlockHeader::MarkerOffset);
+    if (!file.UnmapView(view) || !MapHeader())
+        RaiseInsertError();
+}
+
+void VBaseDataFile::ReplaceBlock(const VBlockHeader& header, const std::uint8_t* payload)
+{
+    if (!payload)
+        NULL_POINTER_ERROR;
+    if (!MendBeforeWrite())
+        RaiseInsertError();
+    // Unused bytes of a file near its limit are given back before the new block would pass it.
+    if (FindBlock(header.GetDataType(), 0) >= 0 &&
+        file.GetSize() + BlockHeaderSize + header.GetStoredLength() > VMappedFile::MaxFileSize)
+        CompactIfWorthIt(VCompaction::Settled);
+    const std::int64_t previous = FindBlock(header.GetDataType(), 0);
+    const std::optional<std::uint64_t> old =
+        previous >= 0 ? std::optional<std::uint64_t>(blocks[static_cast<std::size_t>(previous)].offset) : std::nullopt;
+    // The list is built again only once the old block is given up: until then the file holds two blocks of the
+    // type, which a scan would take for what a killed save left.
+    WriteBlockInFrontOf(header, payload, blocks.size());
+    // The old block is given up only once the new one would outlive a power cut.
+    if (old && (!file.Flush() || !MarkFree(*old)))
+        RaiseInsertError();
+    UnmapAll();
+    if (!InitBlockList())
+        RaiseInsertError();
+    if (old)
+        CompactIfWorthIt(VCompaction::AfterReplace);
+}
+
+bool VBaseDataFile::MarkFree(std::uint64_t offset)
+{
+    if (offset + BlockHeaderSize > file.GetSize())
+        return false;
+    const std::uint64_t start = file.AlignDown(offset);
+    std::uint8_t* view = file.MapView(start, static_cast<std::size_t>(offset + BlockHeaderSize - start));
+    if (!view)
+        return false;
+    std::memcpy(view + (offset - start) + VBlockHeader::MarkerOffset, VBlockHeader::FreeMarker(),
+                BlockHeaderSize - VBlockHeader::MarkerOffset);
+    return file.UnmapView(view);
+}
+
+bool VBaseDataFile::MendBeforeWrite()
+{
+    if (superseded.empty() && wholeEnd >= file.GetSize())
+        return true;
+    for (std::uint64_t offset : superseded)
+    {
+        if (!MarkFree(offset))
+            return false;
+        VLogStream(LogLevelWarn) << (boost::wformat(L"%1%: удалён устаревший блок данных по смещению %2%") %
+                                     file.GetFileName() % offset)
+                                        .str();
+    }
+    superseded.clear();
+    UnmapAll();
+    if (!UnmapHeader())
+        return false;
+    layoutChanged = true;
+    if (wholeEnd < file.GetSize())
+    {
+        // What follows the last whole block is the part of a block whose write was cut: no reader can use it.
+        VLogStream(LogLevelWarn) << (boost::wformat(L"%1%: отрезан оборванный конец файла, %2% байт по смещению %3%") %
+                                     file.GetFileName() % (file.GetSize() - wholeEnd) % wholeEnd)
+                                        .str();
+        if (!file.SetSize(wholeEnd))
+            return false;
+    }
+    return file.Flush() && MapHeader() && InitBlockList();
+}
+
+std::uint64_t VBaseDataFile::GetUnusedBytes() const
+{
+    std::uint64_t live = FileHeaderSize;
+    for (const VBlockEntry& entry : blocks)
+        if (IsWhole(entry))
+            live += BlockHeaderSize + entry.copy.GetStoredLength();
+    return file.GetSize() > live ? file.GetSize() - live : 0;
+}
+
+void VBaseDataFile::CompactIfWorthIt(VCompaction when)
+{
+    if (file.GetMode() == VFileOpenMode::Read)
+        return;
+    const std::uint64_t unused = GetUnusedBytes();
+    const std::uint64_t size = file.GetSize();
+    const bool worth = when == VCompaction::AfterReplace ? unused * 2 >= size
+                                                         : unused > 0 && (size <= SmallFileSize || unused * 4 >= size);
+    if (unused == 0 || !worth)
+        return;
+    // A copy that cannot be made leaves the file as it is: sound, only larger.
+    CopyLiveBytes(nullptr);
+}
+
+bool VBaseDataFile::CopyLiveBytes(const std::uint8_t* fileHeaderBytes)
+{
+    std::vector<VByteRange> ranges{{0, FileHeaderSize, fileHeaderBytes}};
+    for (const VBlockEntry& entry : blocks)
+        if (IsWhole(entry))
+            ranges.push_back({entry.offset, BlockHeaderSize + entry.copy.GetStoredLength()});
+    UnmapAll();
+    if (!UnmapHeader())
+        throw VSIMPLE_EXCEPTION(L"Не удалось сжать файл", L"");
+    const bool copied = file.ReplaceWithCopy(ranges);
+    if (!copied)
+        VLogStream(LogLevelWarn) << (boost::wformat(L"%1%: файл не скопирован: %2%") % file.GetFileName() %
+                                     VMappedFile::SystemErrorText(file.GetLastError()))
+                                        .str();
+    if (!MapHeader() || !InitBlockList())
+        throw VSIMPLE_EXCEPTION(L"Не удалось сжать файл", L"");
+    return copied;
+}
+
+void VBaseDataFile::StoreUserHeader(const std::uint8_t* bytes)
+{
+    if (!bytes)
+        NULL_POINTER_ERROR;
+    if (!rideHeader || file.GetMode() == VFileOpenMode::Read)
+        throw VSIMPLE_EXCEPTION(L"Не удалось записать заголовок файла", file.GetFileName());
+    // The unit that a disk writes whole.
+    constexpr std::uint64_t SectorSize = 512;
+    std::optional<std::uint64_t> first;
+    std::uint64_t last = 0;
+    for (std::uint64_t i = 0; i < RideHeaderSize; ++i)
+        if (rideHeader[i] != bytes[i])
+        {
+            last = (RideHeaderOffset + i) / SectorSize;
+            first = first.value_or(last);
+        }
+    if (!first)
+        return;
+    // A file being created has no stored header to keep.
+    if (file.GetMode() == VFileOpenMode::Create || *first == last)
+    {
+        std::memcpy(rideHeader, bytes, RideHeaderSize);
+        return;
+    }
+    std::vector<std::uint8_t> header(fileHeader, fileHeader + FileHeaderSize);
+    std::memcpy(header.data() + RideHeaderOffset, bytes, RideHeaderSize);
+    layoutChanged = true;
+    if (CopyLiveBytes(header.data()))
+        return;
+    // A file that cannot be copied (other hard links, a folder that is not writable) is written in place, as
+    // a change within one sector is.
+    std::memcpy(rideHeader, bytes, RideHeaderSize);
 }
 
 void VBaseDataFile::DeleteBlock(std::size_t index)
 {
     if (index >= blocks.size())
         return;
-    const std::uint64_t from = blocks[index].offset;
-    const std::uint64_t to = index + 1 < blocks.size() ? blocks[index + 1].offset : file.GetSize();
-    if (!UnmapHeader())
+    const std::uint64_t offset = blocks[index].offset;
+    if (!MendBeforeWrite())
         throw VSIMPLE_EXCEPTION(L"Не удалось удалить блок данных (unmap headers)", L"");
-    UnmapAll();
-    if (!file.CutRange(from, to))
+    // A block cut short by the end of the file went with the broken end.
+    if (offset + BlockHeaderSize > file.GetSize())
+        return;
+    layoutChanged = true;
+    if (!MarkFree(offset))
         throw VSIMPLE_EXCEPTION(L"Не удалось удалить блок данных (delete part)", L"");
-    if (!MapHeader())
-        throw VSIMPLE_EXCEPTION(L"Не удалось удалить блок данных (map headers)", L"");
+    UnmapAll();
     if (!InitBlockList())
         throw VSIMPLE_EXCEPTION(L"Не удалось удалить блок данных (init block list)", L"");
+    CompactIfWorthIt(VCompaction::Settled);
 }
 
 std::wstring GetDataTypeName(std::uint32_t code)

@@ -11,10 +11,19 @@
 // The file keeps no index: the block list is rebuilt by a scan whenever the file is opened and after
 // every change of its layout. The container maps only the file header and the blocks it is asked for.
 // Every address it hands out is invalid after any insert, delete, rebuild or close.
+//
+// A save never moves stored bytes: a replacement is appended whole (payload first, its header last, made
+// durable) before the block it replaces is marked free ("FREEBLK" in place of the marker), and a deleted block
+// is marked free. A cut at any byte therefore leaves the file as before or as after the save. Free blocks are
+// stepped over by the walk and never found by a marker search; the file is compacted by a whole copy renamed
+// over it (VMappedFile::ReplaceWithCopy) once they take a good part of it. Before the first change a save
+// mends what a killed save left: a broken end is cut off, blocks superseded by a newer one are marked free.
+// Only InsertBlock in front of a stored block still opens a gap by moving the tail; saves never ask for that.
 
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "c4flib/VBlockHeader.h"
 #include "c4flib/VMappedFile.h"
@@ -74,6 +83,11 @@ public:
     // The 1020-byte ride header inside the mapped file header; null while the header is not mapped.
     // Writable only when the file was opened for writing.
     std::uint8_t* GetUserHeader() const { return rideHeader; }
+    // Stores RideHeaderSize bytes as the ride header of a file open for writing. A disk writes a 512-byte sector
+    // whole or not at all, but a power cut may tear a write of several: a change within one sector is written in
+    // place, one that spans sectors by a whole copy renamed over the file, so that a cut leaves the stored header
+    // or the new one, never a mix that the file type's check refuses. Raises VSimpleException on failure.
+    void StoreUserHeader(const std::uint8_t* bytes);
 
     // Maps the block; the entry's addresses stay null when its header cannot be viewed. Raises
     // VSimpleException for a block that the end of the file cuts short, inside its header or its payload.
@@ -88,10 +102,39 @@ public:
     // would pass its 2 GiB limit.
     void InsertBlockAnyType(const VBlockHeader& header, const std::uint8_t* payload, std::size_t index);
 
+    // Writes the block in place of the first block of its data type: the new block goes to the end of the file
+    // and the old one is marked free only once the new one is durable. Raises VSimpleException on failure, the
+    // stored block then kept.
+    void ReplaceBlock(const VBlockHeader& header, const std::uint8_t* payload);
+
     bool InitBlockList();
     bool MapHeader();
 
+protected:
+    // True for a file type whose rules allow one block per data type: the scan then lists only the newest whole
+    // block of a type (one a killed save left beside an older one), the others being superseded.
+    virtual bool HoldsOneBlockPerType() const { return false; }
+
 private:
+    enum class VCompaction
+    {
+        AfterReplace, // within a save: once the unused bytes outweigh the live ones
+        Settled,      // after a delete and at the close of a changed file: unused bytes of a small file or a
+                      // good part of a large one
+    };
+    // Bytes of the file that no listed block holds: free blocks, superseded blocks, a broken end.
+    std::uint64_t GetUnusedBytes() const;
+    bool IsWhole(const VBlockEntry& entry) const;
+    // InsertBlockAnyType without the scan that lists the new block: the header stays mapped, the list is stale.
+    void WriteBlockInFrontOf(const VBlockHeader& header, const std::uint8_t* payload, std::size_t index);
+    void DropSupersededBlocks();
+    bool MarkFree(std::uint64_t offset);
+    // Cuts off a broken end and frees superseded blocks, logging each repair; false when the file refused.
+    bool MendBeforeWrite();
+    void CompactIfWorthIt(VCompaction when);
+    // Replaces the file by a copy of its header (fileHeaderBytes in its place when given) and its listed whole
+    // blocks; false, logged, with the file as it was, when the copy cannot be made.
+    bool CopyLiveBytes(const std::uint8_t* fileHeaderBytes);
     bool UnmapHeader();
     [[noreturn]] void RaiseInsertError();
     void LogSizeMismatch(const VBlockEntry& previous, std::uint64_t actual);
@@ -104,6 +147,12 @@ private:
     std::uint8_t* rideHeader = nullptr;
     bool isOpen = false;
     std::wstring fileName;
+    // End of the last whole block, listed or free, as the scan found it.
+    std::uint64_t wholeEnd = 0;
+    // Offsets of the blocks superseded by a newer block of their type.
+    std::vector<std::uint64_t> superseded;
+    // A block was written or deleted since the file was opened.
+    bool layoutChanged = false;
 };
 
 // Display name of an element type code: "float" ... "unsigned short", "определяется пользователем".

@@ -27,6 +27,9 @@ constexpr std::size_t ProgramVersion = 93;
 } // namespace At
 
 constexpr char Marker[8] = {'D', 'A', 'T', 'A', 'B', 'L', 'K', '\0'};
+// Differs from the block marker in its first byte, so that any part of it written over the block marker already
+// ends the block.
+constexpr std::uint8_t Free[8] = {'F', 'R', 'E', 'E', 'B', 'L', 'K', '\0'};
 } // namespace
 
 VBlockHeader::VBlockHeader(const std::uint8_t* source)
@@ -42,6 +45,16 @@ bool VBlockHeader::HasMarker(const std::uint8_t* source)
 bool VBlockHeader::HasFullMarker(const std::uint8_t* source)
 {
     return std::memcmp(source + MarkerOffset, Marker, 8) == 0;
+}
+
+bool VBlockHeader::HasFreeMarker(const std::uint8_t* source)
+{
+    return std::memcmp(source + MarkerOffset, Free, 8) == 0;
+}
+
+const std::uint8_t* VBlockHeader::FreeMarker()
+{
+    return Free;
 }
 
 void VBlockHeader::SetFrame()

@@ -64,6 +64,11 @@ public:
     static bool HasMarker(const std::uint8_t* bytes);
     // Bytes 120 to 127 are exactly "DATABLK" and a zero byte.
     static bool HasFullMarker(const std::uint8_t* bytes);
+    // Bytes 120 to 127 are "FREEBLK" and a zero byte: a block replaced or deleted by a save. Its header and
+    // length stay, so a walk steps over it; a reader that looks for the block marker never finds it.
+    static bool HasFreeMarker(const std::uint8_t* bytes);
+    // The marker of a block that the file no longer holds, 8 bytes.
+    static const std::uint8_t* FreeMarker();
     // Header length 128 and the marker with its zero byte.
     void SetFrame();
 

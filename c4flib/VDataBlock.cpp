@@ -409,31 +409,22 @@ bool VDataBlock::Write(VBaseDataFile& file)
         payload = packed.get();
     }
 
-    const std::int64_t previous = file.FindBlock(static_cast<std::uint32_t>(dataType), 0);
-    // A last block cut inside its header holds nothing to keep, and once bytes follow it no scan sees it
-    // any more: the new block goes in front of it, which leaves it the last one, to be cut off below.
-    const bool previousCut =
-        previous >= 0 &&
-        file.GetEntry(static_cast<std::size_t>(previous))->offset + VBlockHeader::Size > file.GetFileSize();
     try
     {
-        // The old block stays until the new one is in the file; the new one goes to the end.
-        if (previous < 0)
+        // The stored block stays until the new one is whole in the file; the new one goes to the end.
+        if (file.FindBlock(static_cast<std::uint32_t>(dataType), 0) < 0)
         {
             if (!file.AppendBlock(header, payload))
                 return fail(L"");
         }
         else
-            file.InsertBlockAnyType(header, payload,
-                                    previousCut ? static_cast<std::size_t>(previous) : file.GetBlockCount());
+            file.ReplaceBlock(header, payload);
     }
     catch (...)
     {
         RethrowUnlessError();
         return fail(L"");
     }
-    if (previous >= 0)
-        file.DeleteBlock(static_cast<std::size_t>(previous) + (previousCut ? 1 : 0));
     storedLength = header.GetStoredLength();
     SetStatus(VBlockStatus::Ok);
     return true;

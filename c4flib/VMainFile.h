@@ -47,4 +47,7 @@ public:
     // False, with nothing written, when the file already holds a block of the header's data type.
     bool AppendBlock(const VBlockHeader& header, const std::uint8_t* payload) override;
     bool InsertBlock(const VBlockHeader& header, const std::uint8_t* payload, std::size_t index) override;
+
+protected:
+    bool HoldsOneBlockPerType() const override { return true; }
 };

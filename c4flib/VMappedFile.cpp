@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <cstdlib>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -21,10 +22,52 @@ namespace
 // granularity here does not multiply the number of views.
 constexpr std::uint64_t MovePieceSize = 64 * 1024;
 
+// Largest part of a range copied through one view by ReplaceWithCopy.
+constexpr std::uint64_t CopyPieceSize = 16 * 1024 * 1024;
+
 std::uint64_t SystemPageSize()
 {
     const long page = sysconf(_SC_PAGESIZE);
     return page > 0 ? static_cast<std::uint64_t>(page) : 4096;
+}
+// The file a name leads to, links followed: a copy renamed over it replaces the file, not a link to it. Empty
+// when the name leads nowhere.
+std::string ResolvedPath(const std::string& path)
+{
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (!resolved)
+        return {};
+    std::string result(resolved);
+    std::free(resolved);
+    return result;
+}
+
+bool WriteAll(int target, const std::uint8_t* bytes, std::uint64_t length)
+{
+    while (length > 0)
+    {
+        const ssize_t written = ::write(target, bytes, static_cast<std::size_t>(std::min<std::uint64_t>(length, 1 << 30)));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes += written;
+        length -= static_cast<std::uint64_t>(written);
+    }
+    return true;
+}
+
+// A rename is durable once the folder that holds the names is.
+bool FlushFolderOf(const std::string& path)
+{
+    const std::string::size_type slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const int handle = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (handle < 0)
+        return false;
+    const bool flushed = fsync(handle) == 0;
+    ::close(handle);
+    return flushed;
 }
 } // namespace
 
@@ -86,14 +129,41 @@ bool VMappedFile::Open(const std::wstring& name, VFileOpenMode openMode)
     }
 
     const std::string path = WStringToString(name);
-    const int handle = ::open(path.c_str(), flags, 0666);
-    if (handle < 0)
-        return Fail(errno);
-    if (flock(handle, lockKind | LOCK_NB) != 0)
+    // A copy renamed over the file (ReplaceWithCopy) between the open and the lock leaves the name leading to the
+    // copy and the handle to the unlinked file, whose lock is free: what was written there would be lost. The lock
+    // counts only on the file the name still leads to; otherwise the name is opened again.
+    int handle = -1;
+    for (int attempt = 0;; ++attempt)
     {
-        const int code = errno;
+        handle = ::open(path.c_str(), flags, 0666);
+        if (handle < 0)
+            return Fail(errno);
+        if (flock(handle, lockKind | LOCK_NB) != 0)
+        {
+            const int code = errno;
+            ::close(handle);
+            return Fail(code);
+        }
+        struct stat locked
+        {
+        };
+        struct stat named
+        {
+        };
+        if (fstat(handle, &locked) == 0 && ::stat(path.c_str(), &named) == 0 && locked.st_dev == named.st_dev &&
+            locked.st_ino == named.st_ino)
+            break;
         ::close(handle);
-        return Fail(code);
+        if (attempt == 8)
+            return Fail(EAGAIN);
+    }
+    // Holding the file exclusively, this run is the only one that could be copying it: a temporary copy beside
+    // it is the leftover of a run killed while it replaced the file.
+    if (openMode != VFileOpenMode::Read)
+    {
+        const std::string resolved = ResolvedPath(path);
+        if (!resolved.empty())
+            ::unlink(WStringToString(TempCopyName(StringToWString(resolved))).c_str());
     }
     if (openMode == VFileOpenMode::Create && ftruncate(handle, 0) != 0)
     {
@@ -352,5 +422,119 @@ bool VMappedFile::CutRange(std::uint64_t target, std::uint64_t source)
         VLogStream(LogLevelError) << L"Delete block: SetFileSize() failed";
         return false;
     }
+    return true;
+}
+
+bool VMappedFile::Flush()
+{
+    if (!isOpen)
+        return Fail(EBADF);
+    if (fdatasync(fd) != 0)
+        return Fail(errno);
+    return true;
+}
+
+std::wstring VMappedFile::TempCopyName(const std::wstring& name)
+{
+    return name + L".saving";
+}
+
+bool VMappedFile::CopyRanges(int target, const std::vector<VByteRange>& ranges)
+{
+    for (const VByteRange& range : ranges)
+    {
+        if (range.replacement)
+        {
+            if (!WriteAll(target, range.replacement, range.length))
+                return Fail(errno != 0 ? errno : EIO);
+            continue;
+        }
+        std::uint64_t at = range.offset;
+        const std::uint64_t end = range.offset + range.length;
+        while (at < end)
+        {
+            const std::uint64_t start = at - at % granularity;
+            const std::uint64_t length = std::min(end - at, CopyPieceSize);
+            std::uint8_t* view = MapView(start, static_cast<std::size_t>(at + length - start));
+            if (!view)
+                return false;
+            const bool written = WriteAll(target, view + (at - start), length);
+            const int code = errno;
+            UnmapView(view);
+            if (!written)
+                return Fail(code != 0 ? code : EIO);
+            at += length;
+        }
+    }
+    return true;
+}
+
+bool VMappedFile::ReplaceWithCopy(const std::vector<VByteRange>& ranges)
+{
+    if (!isOpen || mode == VFileOpenMode::Read)
+        return Fail(EBADF);
+    if (!views.empty())
+        return Fail(EBUSY);
+    std::uint64_t total = 0;
+    for (const VByteRange& range : ranges)
+    {
+        if (range.offset > size || range.length > size - range.offset)
+            return Fail(EINVAL);
+        total += range.length;
+    }
+    struct stat facts
+    {
+    };
+    if (fstat(fd, &facts) != 0)
+        return Fail(errno);
+    // A copy renamed over one name of a file with several would part the names.
+    if (facts.st_nlink != 1)
+        return Fail(EMLINK);
+    const std::string real = ResolvedPath(WStringToString(fileName));
+    if (real.empty())
+        return Fail(errno);
+    const std::string temp = WStringToString(TempCopyName(StringToWString(real)));
+    ::unlink(temp.c_str());
+    const int copy = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (copy < 0)
+        return Fail(errno);
+    // Whatever fails below leaves the file as it was and no copy behind.
+    const auto discard = [&](int code)
+    {
+        ::close(copy);
+        ::unlink(temp.c_str());
+        return Fail(code);
+    };
+    // The copy is held exclusively from its first byte, as the file is: once renamed it is the file.
+    if (flock(copy, LOCK_EX | LOCK_NB) != 0)
+        return discard(errno);
+    if (const int code = total > 0 ? posix_fallocate(copy, 0, static_cast<off_t>(total)) : 0; code != 0)
+        return discard(code);
+    if (!CopyRanges(copy, ranges))
+        return discard(static_cast<int>(lastError));
+    if (fchmod(copy, facts.st_mode & 07777) != 0)
+        return discard(errno);
+    // The copy keeps the file's owner and group. Another user's file that this user may not give back stays as it
+    // is: renamed over, it would become this user's and its owner could lose the right to write it.
+    if (fchown(copy, facts.st_uid, facts.st_gid) != 0)
+    {
+        if (facts.st_uid != geteuid())
+            return discard(EPERM);
+        fchown(copy, static_cast<uid_t>(-1), facts.st_gid);
+    }
+    if (fsync(copy) != 0)
+        return discard(errno);
+    if (::rename(temp.c_str(), real.c_str()) != 0)
+        return discard(errno);
+    if (!FlushFolderOf(real))
+        VLogStream(LogLevelWarn) << L"Replace file: folder flush error: " +
+                                        SystemErrorText(static_cast<std::uint32_t>(errno));
+    CloseMapping();
+    ::close(fd);
+    posix_fadvise(copy, 0, 0, POSIX_FADV_RANDOM);
+    fd = copy;
+    size = total;
+    CreateMapping(size);
+    lastError = 0;
     return true;
 }

@@ -9,6 +9,16 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
+
+// A range of bytes of a file: [offset, offset + length).
+struct VByteRange
+{
+    std::uint64_t offset = 0;
+    std::uint64_t length = 0;
+    // When set, the length bytes that a copy writes in place of those the file holds there.
+    const std::uint8_t* replacement = nullptr;
+};
 
 enum class VFileOpenMode : int
 {
@@ -53,6 +63,20 @@ public:
     bool CutRange(std::uint64_t target, std::uint64_t source);
     bool CreateMapping(std::uint64_t mappingSize);
 
+    // Makes what was written to the file so far durable: a step written after a flush never reaches the disk
+    // without the steps before it.
+    bool Flush();
+    // Replaces the file by a copy of the given ranges of it (or of their replacement bytes), back to back: the
+    // copy is written whole under the name of TempCopyName beside the file, made durable, given the file's
+    // permissions and renamed over it, so that a cut at any moment leaves the file as it was or as the copy. Every view
+    // must have been released; afterwards the object holds the copy, locked as the file was. False, with the file
+    // untouched, when the copy cannot be made (no room, a folder that is not writable, a file with other hard links,
+    // another user's file whose owner this user may not keep).
+    bool ReplaceWithCopy(const std::vector<VByteRange>& ranges);
+    // The name of the temporary copy of a file; one left by a killed run is removed when the file is next
+    // opened for writing.
+    static std::wstring TempCopyName(const std::wstring& fileName);
+
     // errno of the last failed step, 0 after a successful one.
     std::uint32_t GetLastError() const { return lastError; }
     // The system's message text of an error code.
@@ -66,6 +90,7 @@ private:
     int ChangeLength(std::uint64_t newSize);
     bool MovePieceUp(std::uint64_t source, std::uint64_t length, std::uint64_t n);
     bool MovePieceDown(std::uint64_t target, std::uint64_t source, std::uint64_t length);
+    bool CopyRanges(int target, const std::vector<VByteRange>& ranges);
 
     int fd = -1;
     // A file has a mapping when its size is not 0; views must lie inside the mapped size.

@@ -4,7 +4,12 @@
 #include <cstring>
 #include <filesystem>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
@@ -353,7 +358,12 @@ TEST_F(DataBlock, MainFileReplacesItsOneBlockOfAType)
     ride.Open(platform::ToWide(Path()), VFileOpenMode::ReadWrite);
     VDataBlock replacement;
     MakeBlock(replacement, AbsCoordType, Pattern(96), VBlockCompression::Plain);
-    ASSERT_TRUE(replacement.Write(ride));
+    {
+        // A save that runs its course has nothing to repair: the log tells of no second block.
+        VLogCapture log;
+        ASSERT_TRUE(replacement.Write(ride));
+        EXPECT_TRUE(log.Texts(LogLevelWarn).empty()) << testing::PrintToString(log.Texts(LogLevelWarn));
+    }
     ASSERT_EQ(ride.GetBlockCount(), 1u);
     VDataBlock read;
     ASSERT_TRUE(read.LoadByType(ride, AbsCoordType, VPayloadUse::Copy));
@@ -611,4 +621,169 @@ TEST(BlockStatus, SharedTextsKeepTheirFixedPositions)
     EXPECT_EQ(GetBlockStatusText(VBlockStatus::FillFailed), L"Ошибка при заполнении блока");
     EXPECT_EQ(GetBlockStatusText(VBlockStatus::SpeedGaps), L"Пропуски в скоростях по приказу");
     EXPECT_EQ(GetBlockStatusText(VBlockStatus::FieldTypeMismatch), L"Выбранное поле имеет другой тип данных");
+}
+
+TEST_F(DataBlock, RideFileHoldingTwoBlocksOfATypeIsReadFromTheNewestWholeOneAndMendedByItsNextSave)
+{
+    // What a save killed between writing a replacement and giving up the block it replaces leaves: two blocks
+    // of one type, the newer last, whole or itself cut.
+    struct Case
+    {
+        const char* name;
+        std::size_t cutFromEnd;
+        bool damageNewer;
+        std::string expected;
+    };
+    const std::string older = Pattern(64);
+    const std::string newer = Pattern(96).replace(0, 5, "newer");
+    const std::vector<Case> cases{
+        {"the newer one whole", 0, false, newer},
+        {"the newer one with a payload byte changed", 0, true, older},
+        {"the newer one cut inside its payload", 30, false, older},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string coords = Pattern(80);
+        const auto block = [](std::uint32_t type, const std::string& payload)
+        {
+            return oracle::BlockHeader(type, static_cast<std::uint32_t>(payload.size()), 0xE0, 0, 0, 0,
+                                       ComputeBlockCrc32(payload.data(), payload.size())) +
+                   payload;
+        };
+        std::string bytes = oracle::FileHeader() + block(AbsCoordType, coords) + block(10, older) + block(10, newer);
+        le::Store<std::uint32_t>(reinterpret_cast<std::uint8_t*>(bytes.data()) + VDataFileLayout::RideHeaderOffset +
+                                     VRideHeaderLayout::StationCode,
+                                 2000);
+        if (c.damageNewer)
+            bytes[bytes.size() - 10] ^= 0x5A;
+        bytes.resize(bytes.size() - c.cutFromEnd);
+        oracle::WriteFile(Path(), bytes);
+
+        VLogCapture log;
+        {
+            VMainFile ride;
+            ride.Open(platform::ToWide(Path()), VFileOpenMode::Read);
+            EXPECT_EQ(ride.FindBlock(10, 1), -1);
+            VDataBlock read;
+            ASSERT_TRUE(read.LoadByType(ride, 10, VPayloadUse::Copy));
+            EXPECT_EQ(Bytes(read), c.expected);
+        }
+        EXPECT_FALSE(log.Texts(LogLevelWarn).empty());
+
+        // The next save leaves the one block that was read, and nothing of the other.
+        {
+            VMainFile ride;
+            ride.Open(platform::ToWide(Path()), VFileOpenMode::ReadWrite);
+            VDataBlock other;
+            MakeBlock(other, 12, Pattern(24), VBlockCompression::Plain);
+            ASSERT_TRUE(other.Write(ride));
+        }
+        const std::string saved = oracle::ReadFile(Path());
+        const std::vector<oracle::Block> blocks = oracle::Blocks(saved);
+        ASSERT_EQ(blocks.size(), 3u);
+        EXPECT_EQ(blocks[0].payload, coords);
+        EXPECT_EQ(blocks[1].dataType, 10u);
+        EXPECT_EQ(blocks[1].payload, c.expected);
+        EXPECT_EQ(blocks[2].dataType, 12u);
+        EXPECT_EQ(blocks[2].offset + 128 + 24, saved.size());
+        for (const oracle::Block& written : blocks)
+            EXPECT_EQ(written.marker, std::string("DATABLK", 8));
+    }
+}
+
+TEST_F(DataBlock, ASaveKeepsTheFilesLinksNamesAndPermissions)
+{
+    struct Case
+    {
+        const char* name;
+        bool symbolic;
+    };
+    for (const Case& c : {Case{"a link to the file", true}, Case{"a second name of the file", false}})
+    {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(folder.Path() / "через ссылку.c4f");
+        CreateFile();
+        VDataBlock coords;
+        MakeBlock(coords, AbsCoordType, Pattern(80), VBlockCompression::Plain);
+        ASSERT_TRUE(coords.Write(file));
+        file.Close();
+        std::filesystem::permissions(Path(), std::filesystem::perms(0640));
+        const std::filesystem::path other = folder.Path() / "через ссылку.c4f";
+        if (c.symbolic)
+            std::filesystem::create_symlink(Path(), other);
+        else
+            std::filesystem::create_hard_link(Path(), other);
+
+        file.Open(platform::ToWide(other), VFileOpenMode::ReadWrite);
+        VDataBlock replacement;
+        MakeBlock(replacement, AbsCoordType, Pattern(96), VBlockCompression::Plain);
+        ASSERT_TRUE(replacement.Write(file));
+        file.Close();
+
+        EXPECT_EQ(std::filesystem::is_symlink(other), c.symbolic);
+        EXPECT_TRUE(std::filesystem::equivalent(Path(), other));
+        EXPECT_EQ(std::filesystem::status(Path()).permissions(), std::filesystem::perms(0640));
+        file.Open(platform::ToWide(other), VFileOpenMode::Read);
+        VDataBlock read;
+        ASSERT_TRUE(read.LoadByType(file, AbsCoordType, VPayloadUse::Copy));
+        EXPECT_EQ(Bytes(read), Pattern(96));
+        EXPECT_EQ(file.GetBlockCount(), 1u);
+        file.Close();
+        std::filesystem::remove(other);
+    }
+}
+
+// A ride folder shared by several users: a save by one of them leaves another user's file that user's, with the
+// right to write it, though the copy that compacts it cannot be given back to its owner.
+TEST_F(DataBlock, ASaveByAnotherUserLeavesTheFileItsOwners)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can make a file of one user and run a save as another";
+    constexpr uid_t Owner = 65533;
+    constexpr uid_t Saver = 65534;
+    char shape[] = "/tmp/общие поездки.XXXXXX";
+    ASSERT_NE(mkdtemp(shape), nullptr);
+    const std::filesystem::path shared = shape;
+    std::filesystem::permissions(shared, std::filesystem::perms::all);
+    const std::filesystem::path ride = shared / "поездка.c4f";
+    file.Open(platform::ToWide(ride), VFileOpenMode::Create);
+    VDataBlock coords;
+    MakeBlock(coords, AbsCoordType, Pattern(80), VBlockCompression::Plain);
+    ASSERT_TRUE(coords.Write(file));
+    file.Close();
+    ASSERT_EQ(::chown(ride.c_str(), Owner, Owner), 0);
+    std::filesystem::permissions(ride, std::filesystem::perms(0664));
+
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        // The other user, not in the owner's group: the file is written through its mode for others.
+        std::filesystem::permissions(ride, std::filesystem::perms(0666));
+        if (setgid(Saver) != 0 || setuid(Saver) != 0)
+            _exit(2);
+        VBaseDataFile saved;
+        saved.Open(platform::ToWide(ride), VFileOpenMode::ReadWrite);
+        VDataBlock replacement;
+        MakeBlock(replacement, AbsCoordType, Pattern(96), VBlockCompression::Plain);
+        const bool written = replacement.Write(saved);
+        saved.Close();
+        _exit(written ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    struct stat facts
+    {
+    };
+    ASSERT_EQ(::stat(ride.c_str(), &facts), 0);
+    EXPECT_EQ(facts.st_uid, Owner);
+    EXPECT_EQ(facts.st_gid, Owner);
+    file.Open(platform::ToWide(ride), VFileOpenMode::Read);
+    VDataBlock read;
+    ASSERT_TRUE(read.LoadByType(file, AbsCoordType, VPayloadUse::Copy));
+    EXPECT_EQ(Bytes(read), Pattern(96));
+    file.Close();
+    std::filesystem::remove_all(shared);
 }

@@ -2,10 +2,15 @@
 #include "baselib/platform/WidePaths.h"
 #include "calclib/correction/RideParameterLoads.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -71,12 +76,127 @@ void LoadParameters(VDataSet& dataSet, const VAprinfo& aprinfo, bool reverse)
             dataSet.Load(code);
 }
 
+// A re-decoding at work holds its output folder with a shared lock for as long as it lives (runs of one way share a
+// folder), and leaves a mark ".run.<pid>" in it from its start to its end. A folder that a run can lock exclusively has
+// no run at work in it: a mark found there is that of a run that was killed.
+constexpr const char* RunMarkPrefix = ".run.";
+
+bool IsRunMark(const fs::path& file)
+{
+    return file.filename().string().starts_with(RunMarkPrefix);
+}
+
+class VRunMark
+{
+public:
+    explicit VRunMark(const std::wstring& folder)
+        : path(NativePath(folder) / (RunMarkPrefix + std::to_string(getpid())))
+    {
+        // The lock first: a cleaner that holds the folder waits for no one, and one that comes later sees the run.
+        folderHandle = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const std::string pid = std::to_string(getpid()) + "\n";
+        const int mark = folderHandle >= 0 && flock(folderHandle, LOCK_SH) == 0
+                             ? ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644)
+                             : -1;
+        const bool written = mark >= 0 && ::write(mark, pid.data(), pid.size()) == static_cast<ssize_t>(pid.size());
+        if (mark >= 0)
+            ::close(mark);
+        if (written)
+            return;
+        // Without its mark a run works all the same; only what it would leave if killed is not found.
+        VLogStream(LogLevelWarn) << L"Не удалось отметить папку перешифровки " << WidePath(path.parent_path());
+        std::error_code ignored;
+        fs::remove(path, ignored);
+        path.clear();
+    }
+    ~VRunMark()
+    {
+        if (!path.empty())
+            ::unlink(path.c_str());
+        if (folderHandle >= 0)
+            ::close(folderHandle);
+    }
+    VRunMark(const VRunMark&) = delete;
+    VRunMark& operator=(const VRunMark&) = delete;
+
+private:
+    fs::path path;
+    int folderHandle = -1;
+};
+
+bool NotOlder(const struct timespec& time, const struct timespec& than)
+{
+    return time.tv_sec > than.tv_sec || (time.tv_sec == than.tv_sec && time.tv_nsec >= than.tv_nsec);
+}
+
+// What a killed run left in its output folder: the documents it was writing (".part") and those that never got a
+// byte, made after its mark. Files from before it (finished runs, the user's own) stay, and so does the folder of a
+// run at work, of another user, or behind a link.
+void ClearKilledRun(const fs::path& folder)
+{
+    struct stat facts
+    {
+    };
+    if (lstat(folder.c_str(), &facts) != 0 || !S_ISDIR(facts.st_mode) || facts.st_uid != geteuid())
+        return;
+    std::error_code error;
+    std::vector<fs::path> marks;
+    std::optional<struct timespec> killedAt;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error))
+    {
+        struct stat mark
+        {
+        };
+        if (IsRunMark(entry.path()) && lstat(entry.path().c_str(), &mark) == 0 && S_ISREG(mark.st_mode))
+        {
+            marks.push_back(entry.path());
+            if (!killedAt || !NotOlder(mark.st_mtim, *killedAt))
+                killedAt = mark.st_mtim;
+        }
+    }
+    if (!killedAt)
+        return;
+    const int handle = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (handle < 0)
+        return;
+    if (flock(handle, LOCK_EX | LOCK_NB) == 0)
+    {
+        std::vector<fs::path> broken;
+        for (auto entry = fs::recursive_directory_iterator(folder, error);
+             !error && entry != fs::recursive_directory_iterator(); entry.increment(error))
+        {
+            struct stat file
+            {
+            };
+            if (lstat(entry->path().c_str(), &file) == 0 && S_ISREG(file.st_mode) && !IsRunMark(entry->path()) &&
+                NotOlder(file.st_mtim, *killedAt) && (entry->path().extension() == ".part" || file.st_size == 0))
+                broken.push_back(entry->path());
+        }
+        for (const fs::path& file : broken)
+        {
+            std::error_code removal;
+            fs::remove(file, removal);
+        }
+        for (const fs::path& mark : marks)
+        {
+            std::error_code removal;
+            fs::remove(mark, removal);
+        }
+        VLogStream(LogLevelWarn) << L"Папка прерванной перешифровки " << WidePath(folder)
+                                 << L": удалено недописанных документов " << broken.size();
+    }
+    ::close(handle);
+}
+
 // The output folder of a run; made tells whether the run made it or another run of the same second had.
 std::wstring CreateOutputFolder(const VAprinfo& aprinfo, bool repairMode, bool& made)
 {
-    const std::wstring folder = VFileName(VDirectory::Instance().GetSpoolerDir().GetFullName(),
-                                          MakeRedecodeFolderName(aprinfo.dirCode, aprinfo.wayName, repairMode))
-                                    .GetFullName();
+    const std::wstring spooler = VDirectory::Instance().GetSpoolerDir().GetFullName();
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(NativePath(spooler), error))
+        ClearKilledRun(entry.path());
+    const std::wstring folder =
+        VFileName(spooler, MakeRedecodeFolderName(aprinfo.dirCode, aprinfo.wayName, repairMode)).GetFullName();
     std::error_code unknown;
     made = !fs::exists(NativePath(folder), unknown) && !unknown;
     if (!CreateFolders(folder))
@@ -452,9 +572,43 @@ std::int32_t TapeImageType(const std::wstring& letter)
     return 0;
 }
 
+namespace
+{
+// The folders "recalc.<pid>.<n>" that killed runs of this user left in the temporary folder: their process is gone.
+// A folder of a live process, of another user or behind a link is left alone.
+void RemoveAbandonedRecalcFolders(const std::wstring& temp)
+{
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(NativePath(temp), error))
+    {
+        const std::string name = entry.path().filename().string();
+        unsigned long pid = 0;
+        unsigned long n = 0;
+        if (std::sscanf(name.c_str(), "recalc.%lu.%lu", &pid, &n) != 2 ||
+            name != "recalc." + std::to_string(pid) + "." + std::to_string(n) || pid == 0 || pid > INT32_MAX ||
+            static_cast<pid_t>(pid) == getpid())
+            continue;
+        struct stat facts
+        {
+        };
+        if (lstat(entry.path().c_str(), &facts) != 0 || !S_ISDIR(facts.st_mode) || facts.st_uid != geteuid())
+            continue;
+        if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        std::error_code removal;
+        fs::remove_all(entry.path(), removal);
+        if (removal)
+            VLogStream(LogLevelWarn) << L"Не удалось удалить папку прерванной перешифровки " << WidePath(entry.path());
+        else
+            VLogStream(LogLevelInfo) << L"Удалена папка прерванной перешифровки " << WidePath(entry.path());
+    }
+}
+} // namespace
+
 std::wstring MakeRecalcFolderName()
 {
     const std::wstring temp = VDirectory::Instance().GetTempDir().GetFullName();
+    RemoveAbandonedRecalcFolders(temp);
     for (unsigned n = 0;; ++n)
     {
         const std::wstring name =
@@ -511,6 +665,7 @@ bool RedecodeRide(bool save, bool repairMode, bool reverse, VDataSet& dataSet, V
     Message(progress, L"Инициализация расшифровщика");
     bool madeFolder = false;
     outputFolder = CreateOutputFolder(aprinfo, repairMode, madeFolder);
+    const VRunMark runMark(outputFolder);
     const std::wstring baseName = UnusedBaseName(aprinfo, outputFolder);
     InstallSituation(dataSet, aprinfo, outputFolder, baseName);
     WriteRunFiles(aprinfo, outputFolder, baseName);

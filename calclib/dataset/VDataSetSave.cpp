@@ -180,12 +180,6 @@ bool VDataSet::Save(const std::wstring& path)
     SetHeaderWayBounds(GetRideBounds());
     le::Store<std::uint32_t>(header.data() + H::FrameCount, static_cast<std::uint32_t>(absCoord.GetCount()));
     le::StoreDateTime(header.data() + H::UpdateTime, VDateTime::Now());
-    const auto copyHeader = [this]
-    {
-        if (std::uint8_t* stored = GetUserHeader())
-            std::memcpy(stored, header.data(), header.size());
-    };
-    copyHeader();
     if (IsChanged(PRM_APRINFO))
     {
         fileAprinfo = aprinfo;
@@ -193,16 +187,26 @@ bool VDataSet::Save(const std::wstring& path)
         {
             header[H::TrackKindValid] = 1;
             header[H::TrackKind] = static_cast<std::uint8_t>(aprinfo.dirType);
-            copyHeader();
         }
     }
     else if (!fileAprinfo.isLoaded)
         fileAprinfo.LoadFromFileBlock(*this, GetRideDate(), VAprinfo::BLOCK_TYPE_APRINFO);
+    // The blocks are written also when the header is not: each is saved whole on its own.
+    std::wstring headerError;
+    try
+    {
+        StoreUserHeader(header.data());
+    }
+    catch (const VException& error)
+    {
+        headerError = error.GetFullText();
+        VProgramLog::Instance().Write(VLogRecord(headerError, LogLevelError));
+    }
 
     // APRINFO_2 is written as APRINFO: either code asks for the one a-priori block.
     if (IsChanged(PRM_APRINFO_2))
         changedCodes.insert(PRM_APRINFO);
-    bool ok = true;
+    bool ok = headerError.empty();
     for (std::int32_t code : SaveOrder())
     {
         if (!IsChanged(code))
@@ -228,7 +232,8 @@ bool VDataSet::Save(const std::wstring& path)
         lastError.clear();
         return true;
     }
-    lastError = L"Следующие параметры не были записаны:";
+    lastError = headerError.empty() ? L"Следующие параметры не были записаны:"
+                                    : headerError + L"\nСледующие параметры не были записаны:";
     for (std::int32_t code : changedCodes)
         lastError += L"\n" + GetParameterDisplayName(code);
     return false;

@@ -233,6 +233,11 @@ private:
     // combined document.
     struct VKmOutputs
     {
+        VKmOutputs() = default;
+        VKmOutputs(const VKmOutputs&) = delete;
+        VKmOutputs& operator=(const VKmOutputs&) = delete;
+        ~VKmOutputs();
+
         VKESPKmDataPtr km;
         VAprinfoKmRecord kmRecord;
         std::optional<VPdfOutput> document;

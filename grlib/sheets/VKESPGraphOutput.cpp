@@ -4,7 +4,9 @@
 
 #include <cairo-pdf.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
@@ -65,6 +67,21 @@ void CompleteDocument(VPdfOutput& output, const std::wstring& path)
 {
     cairo_surface_finish(output.surface.get());
     if (cairo_surface_status(output.surface.get()) != CAIRO_STATUS_SUCCESS)
+        LOCATION_ERROR(L"Не удалось записать файл " + path);
+}
+
+// A document is written under its name with ".part" and takes its name only when whole: a run cut on the way
+// leaves no document that looks finished.
+std::wstring PartPath(const std::wstring& path)
+{
+    return path + L".part";
+}
+
+void RenameWhole(const std::wstring& partPath, const std::wstring& path)
+{
+    std::error_code error;
+    std::filesystem::rename(platform::ToPath(partPath), platform::ToPath(path), error);
+    if (error)
         LOCATION_ERROR(L"Не удалось записать файл " + path);
 }
 
@@ -167,7 +184,7 @@ VPdfOutput& VKESPGraph::CombinedDocument()
 {
     if (!combined)
     {
-        combinedSpoolPath = VFileName(outputFolder, GetDocumentFileName() + L".part").GetFullName();
+        combinedSpoolPath = PartPath(VFileName(outputFolder, GetDocumentFileName()).GetFullName());
         combined = OpenDocument(combinedSpoolPath, IsYes(L"PORTRAIT_ORIENTATION_SINGLE_PDF"));
     }
     return *combined;
@@ -247,7 +264,13 @@ void VKESPGraph::BeginKm(const VKESPKmDataPtr& km, const VSituation& situation)
         const std::wstring folder = SubFolder(outputFolder, L"Графики");
         outputs->documentPath = OutputPath(
             folder, GetPageFileName(static_cast<std::int32_t>(pageFileCounter++), km->GetAdminSectionPostfix()));
-        outputs->document = OpenDocument(outputs->documentPath, IsYes(L"PORTRAIT_ORIENTATION_SPLITTED_PDF"));
+        // A name that a folder holds can never take the document: refused before the kilometre is drawn.
+        std::error_code error;
+        if (std::filesystem::is_directory(platform::ToPath(outputs->documentPath), error))
+            LOCATION_ERROR(L"Не удалось открыть файл для записи " + outputs->documentPath + L": " +
+                           StringToWString(std::strerror(EISDIR)));
+        outputs->document =
+            OpenDocument(PartPath(outputs->documentPath), IsYes(L"PORTRAIT_ORIENTATION_SPLITTED_PDF"));
     }
     const bool kmOnly = situation.IsKmOnlyMode();
     if (pageImages && (kmOnly || (IsYes(L"SAVE_POLICY_C4F") && !tempFolder.empty())))
@@ -294,7 +317,21 @@ void VKESPGraph::FinishKm()
     if (outputs->image)
         images->Write(std::move(*outputs->image));
     if (outputs->document)
+    {
         CompleteDocument(*outputs->document, outputs->documentPath);
+        outputs->document.reset();
+        RenameWhole(PartPath(outputs->documentPath), outputs->documentPath);
+    }
+}
+
+VKESPGraph::VKmOutputs::~VKmOutputs()
+{
+    // A kilometre that did not finish leaves no part of its sheet.
+    if (!document)
+        return;
+    document.reset();
+    std::error_code ignored;
+    std::filesystem::remove(platform::ToPath(PartPath(documentPath)), ignored);
 }
 
 // A kilometre that fails leaves nothing of itself for the next one.
@@ -360,10 +397,7 @@ void VKESPGraph::WriteCombinedDocument()
                          (coordDirection == -1 && sorting.ValueIs(L"на нарастание пикетажа"));
     if (reverse && combinedPages > 1)
         ReversePageOrder(combinedSpoolPath, combinedPages, path);
-    std::error_code error;
-    std::filesystem::rename(platform::ToPath(combinedSpoolPath), platform::ToPath(path), error);
-    if (error)
-        LOCATION_ERROR(L"Не удалось записать файл " + path);
+    RenameWhole(combinedSpoolPath, path);
     combined.reset();
     combinedPages = 0;
 }

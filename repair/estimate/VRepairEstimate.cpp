@@ -152,6 +152,7 @@ bool VRepairEstimate::RunSteps(const VFileName& before, const VFileName& after)
     fileAfter = after;
     dataBefore.reset();
     dataAfter.reset();
+    documentToStore = false;
     areaBefore = VRepairArea();
     areaAfter = VRepairArea();
 
@@ -198,13 +199,13 @@ bool VRepairEstimate::RunSteps(const VFileName& before, const VFileName& after)
 
 bool VRepairEstimate::WriteEstimateDocument()
 {
-    // A row writer's exception leaves at once, before the page or the ride file is touched; Run rolls back.
+    // A row writer's exception leaves at once, before the page is touched; Run rolls back. The ride file gets the
+    // document only once the rows are committed (Commit).
     VRepairDocumentInput input{dataAfter, areaAfter, VRepairDocumentOptions::FromSettings()};
     WriteRepairEstimateDocument(document, input);
     error = WriteRepairEstimateHtml(document, VDirectory::Instance().GetReportDir(), *dataAfter);
-    if (error.empty())
-        error = StoreRepairEstimateInRide(document, *dataAfter);
-    return error.empty();
+    documentToStore = error.empty();
+    return documentToStore;
 }
 
 bool VRepairEstimate::FindTrail(const VFileName& file, const std::wstring& ride, std::int64_t& trailId)
@@ -427,7 +428,7 @@ bool VRepairEstimate::YearAfterSteps(const VFileName& yearAfter)
     return false;
 }
 
-void VRepairEstimate::Commit()
+std::wstring VRepairEstimate::Commit()
 {
     if (progress)
     {
@@ -436,4 +437,13 @@ void VRepairEstimate::Commit()
     }
     // A refused commit leaves the transaction open for the request's scope to roll back.
     database->Commit(transaction);
+    if (!documentToStore)
+        return std::wstring();
+    // The ride file follows the committed rows: a run cut before this point leaves the file with the estimate
+    // the database held before, and the rerun that the missing estimate asks for writes both anew.
+    documentToStore = false;
+    const std::wstring stored = StoreRepairEstimateInRide(document, *dataAfter);
+    if (!stored.empty())
+        WriteLog(LogLevelError, stored);
+    return stored;
 }

@@ -63,8 +63,9 @@ public:
     // Stores the СССП of the project's kilometres of the ride a year after under the stored estimate, in the
     // transaction of Run when the same request ran it. False with the error text.
     bool EstimateYearAfter(const VFileName& yearAfter);
-    // Ends a successful request.
-    void Commit();
+    // Ends a successful request: commits its rows, then stores the estimate document of Run in the ride file after
+    // the repair. The reason when the ride file refused it (the rows stay committed), else empty.
+    std::wstring Commit();
 
     // The project's design data into the a-priori data of the loaded ride; false with the prefix and the reason
     // as the error text, the transaction rolled back.
@@ -109,7 +110,8 @@ private:
     bool LoadParameters(VDataSet& ride, const std::wstring& name, const std::vector<std::int32_t>& codes,
                         const std::map<std::int32_t, std::wstring>& optional);
     bool LoadGauge(VDataSet& ride, const std::wstring& name);
-    // The estimate document: the page "_repair_estimate.html" and the block REPAIR_ESTIMATION of the ride after.
+    // The estimate document and its page "_repair_estimate.html"; the block REPAIR_ESTIMATION of the ride after
+    // waits for Commit.
     bool WriteEstimateDocument();
     bool StoreEstimate(bool withGeometry);
     // The curves of the ride after within the area after.
@@ -140,6 +142,8 @@ private:
     VRepairArea areaAfter;
     // The estimate document of the last run.
     VTagTree document;
+    // The document of a successful run is yet to be stored in the ride file after.
+    bool documentToStore = false;
     std::vector<VRepairAreaKm> yearAfterKms;
     VRepairResultWriter writer;
     std::wstring redecodingResultFolder;

@@ -90,8 +90,10 @@ VEstimateOutcome StartRepairEstimate(bool reestimate, boost::shared_ptr<VIBDatab
         message += estimate.GetError();
         return VEstimateOutcome::Failed;
     }
-    estimate.Commit();
+    const std::wstring unstored = estimate.Commit();
     message = estimate.GetNotice();
+    if (!unstored.empty())
+        message += (message.empty() ? L"" : L"\n\n") + unstored;
     if (!registered.empty())
         message += (message.empty() ? L"" : L"\n\n") + registered.substr(0, registered.find_last_not_of(L'\n') + 1);
     return VEstimateOutcome::Estimated;

@@ -12,6 +12,9 @@
 #include <set>
 #include <stdexcept>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "baselib/folders/VDirectory.h"
@@ -580,4 +583,66 @@ TEST_F(RedecodeRideTest, ARunForUsersReportsNoProfile)
     ReportProfile([&](const std::string& text) { left.push_back(text); });
     ENABLE_PROFILER::Mutable().SetValue(false);
     EXPECT_TRUE(left.empty()) << testing::PrintToString(left);
+}
+
+// What a run leaves of another one: the folders of a killed run are cleared of the broken documents it made and of
+// its tape images; what was there before it (the user's own empty file) stays, and a folder with a run still at work
+// (its lock on the folder held, its process alive) is left as it is, though a killed run's mark lies there too.
+TEST_F(RedecodeRideTest, ARunClearsWhatKilledRunsLeftAndLeavesRunsAtWork)
+{
+    VDetectOptions::Instance().GetVar(L"SAVE_POLICY_C4F").SetValue(L"Да");
+    const fs::path spooler = NativePath(VDirectory::Instance().GetSpoolerDir().GetFullName());
+    const fs::path temp = NativePath(VDirectory::Instance().GetTempDir().GetFullName());
+    const std::string way = WStringToUtf8(Way());
+    const fs::path killed = spooler / ("2000.01.01 00.00.00 1-" + way + " убит");
+    const fs::path working = spooler / ("2000.01.01 00.00.00 1-" + way + " идёт");
+    // The run at work holds its folder and its mark, as a run does.
+    fs::create_directories(working);
+    const int live = ::open(working.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(live, 0);
+    ASSERT_EQ(flock(live, LOCK_SH | LOCK_NB), 0);
+    std::ofstream(working / (".run." + std::to_string(getpid()))) << getpid() << "\n";
+    const auto now = fs::file_time_type::clock::now();
+    for (const fs::path& run : {killed, working})
+    {
+        fs::create_directories(run / "Графики");
+        std::ofstream(run / "заметка.txt");
+        fs::last_write_time(run / "заметка.txt", now - std::chrono::hours(1));
+        std::ofstream(run / "лента_ГРК.pdf.part") << "%PDF-1.5";
+        std::ofstream(run / "Графики" / "км 1.pdf");
+        std::ofstream(run / "Графики" / "км 2.pdf") << "%PDF-1.5 whole";
+        // The killed run's mark, made before its documents; written last, as the runs of the tests beside this one
+        // clear the folder too.
+        std::ofstream(run / ".run.1") << "1\n";
+        fs::last_write_time(run / ".run.1", now - std::chrono::minutes(1));
+    }
+    // Tape images of a process that has ended, and of one that lives (this one's parent).
+    const pid_t ended = fork();
+    if (ended == 0)
+        _exit(0);
+    waitpid(ended, nullptr, 0);
+    const fs::path deadImages = temp / ("recalc." + std::to_string(ended) + ".0");
+    const fs::path liveImages = temp / ("recalc." + std::to_string(getppid()) + ".7");
+    for (const fs::path& images : {deadImages, liveImages})
+    {
+        fs::create_directories(images / "graph");
+        std::ofstream(images / "graph" / "G_1_0.tmp") << "image";
+    }
+
+    ASSERT_TRUE(Run(true, false, false).ok);
+    EXPECT_FALSE(fs::exists(killed / "лента_ГРК.pdf.part"));
+    EXPECT_FALSE(fs::exists(killed / "Графики" / "км 1.pdf"));
+    EXPECT_TRUE(fs::exists(killed / "Графики" / "км 2.pdf"));
+    EXPECT_TRUE(fs::exists(killed / "заметка.txt"));
+    EXPECT_FALSE(fs::exists(killed / ".run.1"));
+    for (const char* file : {".run.1", "заметка.txt", "лента_ГРК.pdf.part", "Графики/км 1.pdf", "Графики/км 2.pdf"})
+        EXPECT_TRUE(fs::exists(working / file)) << file;
+    EXPECT_FALSE(fs::exists(deadImages));
+    EXPECT_TRUE(fs::exists(liveImages / "graph" / "G_1_0.tmp"));
+    // The run's own folder keeps no mark once it has ended.
+    for (const fs::directory_entry& entry : fs::directory_iterator(NativePath(outputs.back())))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".run")) << entry.path();
+    ::close(live);
+    for (const fs::path& folder : {killed, working, liveImages})
+        fs::remove_all(folder);
 }

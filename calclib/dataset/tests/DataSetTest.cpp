@@ -7,7 +7,10 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -749,6 +752,68 @@ TEST_F(DataSet, HeaderIdentifiersAndWays)
         EXPECT_EQ(dataSet.GetStationCodeText(), code);
         EXPECT_TRUE(dataSet.IsStationRide());
     }
+}
+
+// A power cut tears a write of the file header at the disk's 512-byte sectors. A save that moves a ride to another
+// way changes the header in several of them: whatever the cut leaves, the ride opens as before or as after.
+TEST_F(DataSet, ARideMovedToAnotherWayOpensWhereverAPowerCutTearsTheHeaderOfItsSave)
+{
+    const std::filesystem::path path = Ride();
+    const auto bytes = [](const std::filesystem::path& file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const auto inode = [](const std::filesystem::path& file)
+    {
+        struct stat facts
+        {
+        };
+        return ::stat(file.c_str(), &facts) == 0 ? facts.st_ino : 0;
+    };
+    const std::string before = bytes(path);
+    const ino_t stored = inode(path);
+    {
+        VDataSet dataSet;
+        ASSERT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::Read));
+        ASSERT_TRUE(dataSet.SetDirectionWay(L"24602", L"2", L"", L""));
+        ASSERT_TRUE(dataSet.Save(L"")) << dataSet.GetLastError();
+    }
+    const std::string after = bytes(path);
+    ASSERT_NE(after, before);
+
+    // A file written where it lies can be left with any mix of the old and the new sectors of its header; a copy
+    // renamed over it only as the one or the other.
+    constexpr std::size_t Sector = 512;
+    constexpr std::size_t HeaderSectors = (VDataFileLayout::FileHeaderSize + Sector - 1) / Sector;
+    std::vector<std::string> left{before, after};
+    if (inode(path) == stored)
+        for (unsigned mix = 1; mix + 1 < (1u << HeaderSectors); ++mix)
+        {
+            std::string torn = after;
+            for (std::size_t sector = 0; sector < HeaderSectors; ++sector)
+                if (mix & (1u << sector))
+                    torn.replace(sector * Sector, std::min(Sector, VDataFileLayout::FileHeaderSize - sector * Sector),
+                                 before, sector * Sector,
+                                 std::min(Sector, VDataFileLayout::FileHeaderSize - sector * Sector));
+            left.push_back(torn);
+        }
+    for (std::size_t i = 0; i < left.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        const std::filesystem::path cut = folder / "после сбоя.c4f";
+        std::ofstream(cut, std::ios::binary | std::ios::trunc) << left[i];
+        VDataSet reopened;
+        const std::wstring refusal = ThrownMessage([&] { reopened.Open(platform::ToWide(cut), VFileOpenMode::Read); });
+        ASSERT_EQ(refusal, L"");
+        ASSERT_TRUE(reopened.IsOpen());
+        EXPECT_TRUE(reopened.GetDirectionCodeText() == L"24601" || reopened.GetDirectionCodeText() == L"24602");
+        EXPECT_TRUE(reopened.Load(PRM_ABS_COORD));
+    }
+    VDataSet saved;
+    ASSERT_TRUE(saved.Open(platform::ToWide(path), VFileOpenMode::Read));
+    EXPECT_EQ(saved.GetDirectionCodeText(), L"24602");
+    EXPECT_EQ(saved.GetWayName(), L"2");
 }
 
 TEST_F(DataSet, SourceOptionsChooseTheCode)

@@ -2,6 +2,8 @@
 // record list with their speeds, pictures, GPS points and corrections, and a kilometre row the database refuses.
 
 #include "calclib/dbwriter/OverstepsWriter.h"
+#include "c4flib/VDataBlock.h"
+#include "c4flib/VMainFile.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dbwriter/MainWayRideWriter.h"
@@ -9,7 +11,15 @@
 #include "calclib/overstep/VKmCorruptOverstep.h"
 #include "calclib/situation/VSidewayList.h"
 
+#include <chrono>
+#include <csignal>
+#include <ctime>
 #include <limits>
+#include <optional>
+#include <set>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -32,6 +42,71 @@ public:
     void SetSpecialSpeeds() { speeds = VSpeeds(120, 80, 80, 200); }
     void SetRadius(double radius) { bpdRadius = radius; }
 };
+
+// n oversteps 7 m apart from 1,100 m.
+std::vector<VBasicOverstepPtr> Oversteps(std::size_t n, std::uint32_t counter)
+{
+    std::vector<VBasicOverstepPtr> oversteps;
+    for (std::size_t i = 0; i < n; ++i)
+        oversteps.push_back(boost::shared_ptr<VTestOverstep>(
+            new VTestOverstep(13, 1100 + 7.0 * static_cast<double>(i), counter + static_cast<std::uint32_t>(i), 25)));
+    return oversteps;
+}
+
+// The production save of a ride file in a child process: the coordinate and the oversteps of the ride are
+// written again. The child is killed once it has spent killAt of processor time inside the save (a clock that a
+// loaded machine does not stretch); without killAt it runs to its end and reports the processor time its save
+// took. The result is the child's wait status.
+int SaveInChild(const std::wstring& path, const std::vector<VBasicOverstepPtr>& added,
+                std::optional<std::chrono::nanoseconds> killAt, std::chrono::nanoseconds* spent = nullptr)
+{
+    int report[2];
+    if (pipe(report) != 0)
+        return -1;
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        close(report[0]);
+        VDataSet data;
+        bool ok = data.Open(path, VFileOpenMode::Read) && data.Load(PRM_ABS_COORD);
+        if (ok)
+        {
+            data.GetOverstepCorrectionList().AddDetected(added);
+            data.MarkChanged(PRM_OVRS3);
+            data.MarkChanged(PRM_ABS_COORD);
+            timer_t timer{};
+            sigevent event{};
+            event.sigev_notify = SIGEV_SIGNAL;
+            event.sigev_signo = SIGKILL;
+            if (killAt)
+            {
+                itimerspec when{};
+                const auto at = std::max<std::int64_t>(killAt->count(), 1);
+                when.it_value.tv_sec = static_cast<time_t>(at / 1000000000);
+                when.it_value.tv_nsec = static_cast<long>(at % 1000000000);
+                ok = timer_create(CLOCK_PROCESS_CPUTIME_ID, &event, &timer) == 0 &&
+                     timer_settime(timer, 0, &when, nullptr) == 0;
+            }
+            timespec start{}, end{};
+            clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
+            ok = ok && data.Save(L"");
+            clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &end);
+            const std::int64_t took = (end.tv_sec - start.tv_sec) * 1000000000LL + (end.tv_nsec - start.tv_nsec);
+            ok = ok && write(report[1], &took, sizeof took) == sizeof took;
+        }
+        _exit(ok ? 0 : 3);
+    }
+    close(report[1]);
+    std::int64_t took = 0;
+    const bool reported = child > 0 && read(report[0], &took, sizeof took) == sizeof took;
+    close(report[0]);
+    int status = -1;
+    if (child > 0)
+        waitpid(child, &status, 0);
+    if (spent && reported)
+        *spent = std::chrono::nanoseconds(took);
+    return status;
+}
 
 class OverstepsWriter : public DbWriter
 {
@@ -59,6 +134,30 @@ protected:
             change(stored);
         EXPECT_TRUE(stored.Save(L"")) << WStringToString(stored.GetLastError());
         return file;
+    }
+
+    // The ride file as a reader finds it: every block listed reads whole, no data type twice; then its
+    // oversteps as the database writer stores them. The number of rows stored.
+    std::int64_t ExpectWholeAndStored(const VFileName& file)
+    {
+        {
+            VMainFile ride;
+            ride.Open(file.GetFullName(), VFileOpenMode::Read);
+            std::set<std::uint32_t> types;
+            for (std::size_t i = 0; i < ride.GetBlockCount(); ++i)
+            {
+                const std::uint32_t type = ride.GetEntry(i)->copy.GetDataType();
+                EXPECT_TRUE(types.insert(type).second) << "two blocks of type " << type;
+                VDataBlock block;
+                EXPECT_TRUE(block.Read(ride.GetBlock(i), VPayloadUse::Copy)) << "block of type " << type;
+                ride.UnmapBlock(i);
+            }
+        }
+        VEnteredRide ride = EnterRide(db, file);
+        EXPECT_EQ(RunWriter(db, [&](VIBTransaction& transaction)
+                            { return WriteOverstepsToDatabase(db, transaction, ride.data, ride.trailId, nullptr); }),
+                  L"");
+        return RowsOf("msr_oversteps", file.GetName());
     }
 
     std::int64_t Select(const std::string& sql)
@@ -432,4 +531,43 @@ TEST_F(OverstepsWriter, PassportThatCoversNoneOfTheRideIsAnErrorAndPartialCoverT
         EXPECT_EQ(RowsOf("msr_oversteps", file.GetName()), 2);
         EXPECT_GT(RowsOf("msr_count_oversteps", file.GetName()), 0);
     }
+}
+
+TEST_F(OverstepsWriter, RideFileSaveKilledAtAnyPointLeavesAWholeFileTheWriterAccepts)
+{
+    const VFileName original = WriteRideWithOversteps("saved.c4f", Oversteps(2, 100));
+    const std::vector<VBasicOverstepPtr> added = Oversteps(300, 1000);
+    const auto copyAs = [&](const std::string& name)
+    {
+        const std::filesystem::path path = folder / name;
+        std::filesystem::copy_file(WStringToString(original.GetFullName()), path);
+        return VFileName(StringToWString(path.string()));
+    };
+
+    // The rows of the file before its save and after it.
+    const VFileName untouched = copyAs("untouched.c4f");
+    const std::int64_t before = ExpectWholeAndStored(untouched);
+    const VFileName saved = copyAs("saved whole.c4f");
+    std::chrono::nanoseconds spent{};
+    const int clean = SaveInChild(saved.GetFullName(), added, std::nullopt, &spent);
+    ASSERT_TRUE(WIFEXITED(clean) && WEXITSTATUS(clean) == 0);
+    const std::int64_t after = ExpectWholeAndStored(saved);
+    ASSERT_NE(before, after);
+
+    constexpr int Points = 100;
+    int killed = 0;
+    for (int point = 0; point < Points; ++point)
+    {
+        const VFileName file = copyAs("killed " + std::to_string(point) + ".c4f");
+        const int status = SaveInChild(file.GetFullName(), added, spent * point / (Points - 1));
+        SCOPED_TRACE("killed at " + std::to_string(point) + " of " + std::to_string(Points));
+        killed += WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        const std::int64_t rows = ExpectWholeAndStored(file);
+        EXPECT_TRUE(rows == before || rows == after) << rows;
+        // A temporary copy of a killed compaction is gone once the file is next opened for writing.
+        VMainFile ride;
+        ride.Open(file.GetFullName(), VFileOpenMode::ReadWrite);
+        EXPECT_FALSE(std::filesystem::exists(WStringToString(VMappedFile::TempCopyName(file.GetFullName()))));
+    }
+    EXPECT_GT(killed, Points / 2);
 }

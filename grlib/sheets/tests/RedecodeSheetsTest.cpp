@@ -4,8 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <sstream>
+#include <thread>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "baselib/folders/VDirectory.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "calclib/correction/RedecodeRide.h"
@@ -84,6 +91,35 @@ protected:
     std::wstring imageFolder;
     std::vector<VPicture> images;
 };
+
+// The output folders of this test's runs (tests side by side share the spooler folder, each with a way of its own).
+std::vector<fs::path> RunFolders(const fs::path& spooler)
+{
+    const std::string way = testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::vector<fs::path> folders;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(spooler, error))
+        if (entry.path().filename().string().ends_with(way))
+            folders.push_back(entry.path());
+    return folders;
+}
+
+// The documents of this test's runs that a run cut on the way left: parts written under a temporary name and
+// documents that never got a byte.
+std::vector<fs::path> BrokenDocuments(const fs::path& spooler)
+{
+    std::vector<fs::path> broken;
+    for (const fs::path& folder : RunFolders(spooler))
+    {
+        std::error_code error;
+        for (auto entry = fs::recursive_directory_iterator(folder, error); entry != fs::recursive_directory_iterator();
+             entry.increment(error))
+            if (entry->is_regular_file(error) &&
+                (entry->path().string().ends_with(".part") || fs::file_size(entry->path(), error) == 0))
+                broken.push_back(entry->path());
+    }
+    return broken;
+}
 
 VCairoSurface Decode(const VPicture& picture)
 {
@@ -187,4 +223,65 @@ TEST_F(RedecodeSheets, AStoredGeometryPageShowsItsHeaderAndStrips)
     EXPECT_GT(header, 2000);
     const int number = CountInk(image.get(), 2480 - frameTop + 2, static_cast<int>(28.2 * UNITS), 2479, 3507);
     EXPECT_GT(number, 50);
+}
+
+// A run killed while it writes its documents, then the next run: what the killed one left is cleared, and the new
+// run's documents and sheets are whole.
+TEST_F(RedecodeSheets, TheRunAfterAKilledOneClearsItsBrokenDocumentsAndTapeImages)
+{
+    const fs::path spooler = platform::ToPath(VDirectory::Instance().GetSpoolerDir().GetFullName());
+    const fs::path temp = platform::ToPath(VDirectory::Instance().GetTempDir().GetFullName());
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        Run();
+        _exit(0);
+    }
+    ASSERT_GT(child, 0);
+    // Killed once its first document is being written: the combined documents are, from the first page of the
+    // first kilometre to the end of the run.
+    const auto writing = [&]
+    {
+        for (const fs::path& file : BrokenDocuments(spooler))
+            if (file.extension() == ".part")
+                return true;
+        return false;
+    };
+    int status = 0;
+    bool ended = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!ended && !writing() && std::chrono::steady_clock::now() < deadline)
+    {
+        ended = waitpid(child, &status, WNOHANG) == child;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!ended)
+    {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the run ended before it was killed";
+    EXPECT_FALSE(BrokenDocuments(spooler).empty());
+    // The killed run as one of an earlier second, so that the next run does not write into its folder.
+    for (const fs::path& run : RunFolders(spooler))
+        fs::rename(run, run.parent_path() / ("2000.01.01 00.00.00 " + run.filename().string().substr(20)));
+    const fs::path childImages = temp / ("recalc." + std::to_string(child) + ".0");
+
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(BrokenDocuments(spooler), std::vector<fs::path>{});
+    EXPECT_FALSE(fs::exists(childImages));
+    for (const char* suffix : {"_ГРК.pdf", "_ДОП_436р.pdf", "_ДОП_2230.pdf"})
+    {
+        const std::vector<fs::path> combined = Files(suffix);
+        ASSERT_EQ(combined.size(), 1u) << suffix;
+        EXPECT_EQ(PdfPageCount(combined.front()), 3) << suffix;
+    }
+    std::size_t kmDocuments = 0;
+    for (const fs::path& file : Files(".pdf"))
+        kmDocuments += file.parent_path().filename() == "Графики";
+    EXPECT_EQ(kmDocuments, 9u);
+    // The killed run's folder, when it is not the new run's.
+    for (const fs::path& run : RunFolders(spooler))
+        if (run != platform::ToPath(outputFolder))
+            fs::remove_all(run);
 }

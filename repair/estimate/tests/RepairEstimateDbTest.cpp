@@ -396,3 +396,26 @@ TEST_F(RepairEstimateDb, TheYearAfterAddsTheSsspOfTheProjectKilometresToTheStore
     EXPECT_EQ(Rows("select min(num_km) * 100 + max(num_km) from repair_sssp_in_year"), 809);
     EXPECT_EQ(Rows("select cast(sum(sssp) as integer) from repair_sssp_in_year"), 495);
 }
+
+// A run cut before its commit leaves the ride file after as the database has it: the estimate goes into the file only
+// with the committed rows.
+TEST_F(RepairEstimateDb, TheRideFileGetsTheEstimateOnlyWithTheCommittedRows)
+{
+    VCalcOptions::Instance().GetVar(L"REPAIR_GEOMETRY_AFTER_REPAIR").SetValue(L"Нет");
+    Register(before);
+    Register(after);
+    const auto storedKm = [this]
+    {
+        VDataSet stored;
+        EXPECT_TRUE(stored.Open(after.GetFullName(), VFileOpenMode::Read));
+        return stored.Load(PRM_REPAIR_ESTIMATION) ? stored.GetRepairEstimation().tree.GetInt(L"repair.start.km", -1)
+                                                  : -1;
+    };
+    VRepairEstimate estimate(db, PROJECT);
+    ASSERT_TRUE(estimate.Run(before, after)) << WStringToUtf8(estimate.GetError());
+    KeepOutput(estimate);
+    EXPECT_EQ(storedKm(), -1);
+    EXPECT_EQ(estimate.Commit(), L"");
+    EXPECT_EQ(storedKm(), 8);
+    EXPECT_EQ(Rows("select count(*) from repair_estim where repair_project_id = 1"), 1);
+}
