@@ -60,7 +60,9 @@ bool IsHalfMade(const std::string& path, const VApplicationDbAccount& account)
     {
         const bool shortFile = error.HasCode(isc_io_error) && error.HasCode(isc_random) &&
                                !error.HasCode(isc_io_read_err) && !error.HasCode(isc_io_open_err);
-        if (error.HasCode(isc_bad_db_format) || shortFile)
+        // A file gone meanwhile was set aside by the start of another program that found it half made as well.
+        std::error_code gone;
+        if (error.HasCode(isc_bad_db_format) || shortFile || !std::filesystem::exists(path, gone))
             return true;
         throw;
     }

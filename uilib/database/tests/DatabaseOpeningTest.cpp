@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstdio>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -457,6 +459,253 @@ TEST(EmbeddedFirstRun, TwoStartsAtOnceOnAHalfMadeFileBothOpenTheDatabaseMadeAnew
     EXPECT_FALSE(fs::exists(data / "vornek3-неполная-2.fdb"));
     std::error_code error;
     fs::remove_all(home, error);
+}
+
+namespace
+{
+std::wstring FirstRunText(const fs::path& home)
+{
+    const fs::path data = home / "Vornek3" / "data";
+    return L"Локальная база данных;;" + platform::ToWide(data / "vornek3.fdb") + L";" + platform::ToWide(data) +
+           L";2147483647;2147483647";
+}
+
+// Run as root, a start of a plain user is that of the unprivileged user "nobody": its home becomes its own, and the
+// process drops to it before it does anything else.
+constexpr uid_t kNobody = 65534;
+
+void GiveToAPlainUser(const fs::path& home)
+{
+    if (::geteuid() != 0)
+        return;
+    for (const auto& entry : fs::recursive_directory_iterator(home))
+        ASSERT_EQ(::lchown(entry.path().c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chown(home.c_str(), kNobody, kNobody), 0);
+}
+
+bool BecomeAPlainUser()
+{
+    return Check(::geteuid() != 0 || (::setgid(kNobody) == 0 && ::setuid(kNobody) == 0), "became nobody");
+}
+
+// Runs a Firebird utility of the distribution (gfix) through its own embedded engine in its default mode, with
+// lock files in a folder of its own; its output, empty when it had nothing to say, and whether it ended with 0.
+bool RunUtility(const std::string& arguments, const fs::path& locks, std::string& output)
+{
+    fs::create_directories(locks);
+    const std::string command = "env -u FIREBIRD FIREBIRD_LOCK='" + locks.string() + "' " + arguments + " 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return false;
+    std::array<char, 512> buffer{};
+    size_t read = 0;
+    while ((read = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        output.append(buffer.data(), read);
+    return ::pclose(pipe) == 0;
+}
+
+// The error text of a start that must fail, or "" when it opened the database.
+std::string StartError(const std::wstring& expected)
+{
+    try
+    {
+        int version = 0;
+        std::vector<std::wstring> roads;
+        OpenFirstRunDatabase(expected, version, roads);
+    }
+    catch (const VException& error)
+    {
+        return WStringToString(error.what() + error.GetDetails());
+    }
+    return {};
+}
+
+std::vector<std::string> FilesBeside(const fs::path& data)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(data))
+        if (entry.path().filename().string().starts_with("vornek3"))
+            names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+} // namespace
+
+// Two users of the computer (or a program started through sudo, with root's home) whose descriptions name one
+// embedded file: each engine would keep its locks in the lock table of its own home, and both would write the file
+// unlocked. The second is refused with the box while the first holds the file, and the file stays sound.
+TEST(EmbeddedFirstRun, AProgramOfAnotherHomeIsRefusedTheFileAnotherHolds)
+{
+    const fs::path first = fs::temp_directory_path() / Unique("первый дом");
+    const fs::path second = fs::temp_directory_path() / Unique("второй дом");
+    fs::create_directories(first);
+    fs::create_directories(second / "Vornek3" / "config");
+    const fs::path file = first / "Vornek3" / "data" / "vornek3.fdb";
+    StartInFreshProcess(first,
+                        [&]
+                        {
+                            int version = 0;
+                            std::vector<std::wstring> roads;
+                            return OpenFirstRunDatabase(FirstRunText(first), version, roads);
+                        });
+    ASSERT_TRUE(fs::exists(file));
+    {
+        // The second home's descriptions name the first home's file.
+        wxFileConfig descriptions(wxString(), wxString(), platform::ToWide(second / "Vornek3" / "config" / ".databases"),
+                                  wxString(), wxCONFIG_USE_LOCAL_FILE);
+        descriptions.Write("Database", wxString(FirstRunText(first)));
+        descriptions.Flush();
+    }
+    int holds[2];
+    int refused[2];
+    ASSERT_EQ(::pipe(holds), 0);
+    ASSERT_EQ(::pipe(refused), 0);
+    const auto addRoads = [](VIBDatabase& database, int from)
+    {
+        for (int road = from; road < from + 50; ++road)
+        {
+            VIBTransaction transaction;
+            database.StartTransaction(transaction);
+            database.ExecuteSqlWithParams(transaction, "insert into adm_road (code, name) values (?, ?)",
+                                          {MakeTextParam(std::to_wstring(road)), MakeTextParam(L"Дорога")});
+            database.Commit(transaction);
+        }
+    };
+    const pid_t holder = ForkStart(first,
+                                   [&]
+                                   {
+                                       ::close(holds[0]);
+                                       ::close(refused[1]);
+                                       wxFileConfig descriptions(
+                                           wxString(), wxString(),
+                                           VFileName(VDirectory::Instance().GetConfigDir(), L".databases").GetFullName(),
+                                           wxString(), wxCONFIG_USE_LOCAL_FILE);
+                                       const VApplicationDbAccount account = ReadApplicationAccount(descriptions);
+                                       VIBDatabase database;
+                                       ConnectDescribedDatabase(nullptr, database,
+                                                                ParseDatabaseString(FirstRunText(first)), account);
+                                       addRoads(database, 100);
+                                       if (!Check(Tell(holds[1]), "told") || !Check(Hear(refused[0]), "heard"))
+                                           return false;
+                                       addRoads(database, 200);
+                                       return true;
+                                   });
+    ::close(holds[1]);
+    ::close(refused[0]);
+    ASSERT_TRUE(Hear(holds[0]));
+    StartInFreshProcess(second,
+                        [&]
+                        {
+                            const std::string text = StartError(FirstRunText(first));
+                            return Check(text.starts_with("База данных открыта другой программой."), text) &&
+                                   Check(text.find("Закройте её") != std::string::npos, "what to do");
+                        });
+    Tell(refused[1]);
+    ::close(refused[1]);
+    ::close(holds[0]);
+    EXPECT_EQ(ExitCode(holder), 0);
+    std::string output;
+    EXPECT_TRUE(RunUtility("gfix -v -full -user SYSDBA '" + file.string() + "'", second / "gfix-locks", output))
+        << output;
+    EXPECT_EQ(output, "");
+    std::error_code error;
+    fs::remove_all(first, error);
+    fs::remove_all(second, error);
+}
+
+// A start whose descriptions name no database (the file ".databases" lost, the data folder copied to a new profile)
+// finds a whole database at the first-run path that the engine refuses for a reason of its own: the reason is told
+// with what to do, and the file stays where it is with everything it holds.
+TEST(EmbeddedFirstRun, AWholeDatabaseTheEngineRefusesIsToldAndKeptInPlace)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(const fs::path& file, const fs::path& locks)> refuse;
+        const char* told;
+        bool needsRoot;
+    };
+    const std::vector<Case> cases = {
+        {"shut down",
+         [](const fs::path& file, const fs::path& locks)
+         {
+             std::string output;
+             ASSERT_TRUE(RunUtility("gfix -shut full -force 0 -user SYSDBA '" + file.string() + "'", locks, output))
+                 << output;
+         },
+         "остановлена (shutdown).", false},
+        {"read only", [](const fs::path& file, const fs::path&) { fs::permissions(file, fs::perms::owner_read |
+                                                                                         fs::perms::group_read |
+                                                                                         fs::perms::others_read); },
+         "Нет права изменять файл базы данных", false},
+        {"another owner's",
+         [](const fs::path& file, const fs::path&)
+         {
+             ASSERT_EQ(::chown(file.c_str(), 0, 0), 0);
+             fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+         },
+         "Нет права изменять файл базы данных", true},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        if (test.needsRoot && ::geteuid() != 0)
+            continue;
+        const fs::path home = fs::temp_directory_path() / Unique(std::string("отказ ") + test.name);
+        const fs::path data = home / "Vornek3" / "data";
+        const fs::path file = data / "vornek3.fdb";
+        fs::create_directories(home);
+        GiveToAPlainUser(home);
+        StartInFreshProcess(home,
+                            [&]
+                            {
+                                int version = 0;
+                                std::vector<std::wstring> roads;
+                                return BecomeAPlainUser() &&
+                                       OpenFirstRunDatabase(FirstRunText(home), version, roads, L"Своя");
+                            });
+        ASSERT_TRUE(fs::exists(file));
+        fs::remove(home / "Vornek3" / "config" / ".databases");
+        test.refuse(file, fs::temp_directory_path() / Unique("gfix-locks"));
+        const auto size = fs::file_size(file);
+        StartInFreshProcess(home,
+                            [&]
+                            {
+                                if (!BecomeAPlainUser())
+                                    return false;
+                                const std::string text = StartError(FirstRunText(home));
+                                return Check(text.find(test.told) != std::string::npos, text) &&
+                                       Check(text.find("запустите программу снова") != std::string::npos,
+                                             "what to do");
+                            });
+        EXPECT_EQ(FilesBeside(data), std::vector<std::string>{"vornek3.fdb"});
+        EXPECT_EQ(fs::file_size(file), size);
+        std::error_code error;
+        fs::remove_all(home, error);
+    }
+}
+
+// A home reached through a symbolic link (moved to another disk): the first start makes and opens the first-run
+// database, the engine finding its character sets by the real path of its folder.
+TEST(EmbeddedFirstRun, AHomeBehindASymbolicLinkMakesAndOpensIt)
+{
+    const fs::path real = fs::temp_directory_path() / Unique("настоящий дом");
+    const fs::path home = fs::temp_directory_path() / Unique("дом по ссылке");
+    fs::create_directories(real);
+    fs::create_directory_symlink(real, home);
+    StartInFreshProcess(home,
+                        [&]
+                        {
+                            int version = 0;
+                            std::vector<std::wstring> roads;
+                            return OpenFirstRunDatabase(FirstRunText(home), version, roads, L"По ссылке") &&
+                                   Check(version == 1395, "srv_version " + std::to_string(version)) &&
+                                   Check(roads == std::vector<std::wstring>{L"По ссылке"}, "its road");
+                        });
+    EXPECT_TRUE(fs::exists(real / "Vornek3" / "data" / "vornek3.fdb"));
+    std::error_code error;
+    fs::remove(home, error);
+    fs::remove_all(real, error);
 }
 
 namespace
