@@ -45,7 +45,8 @@ off_t ClaimByte(const std::string& lockFolder)
     return kClaimsStart + static_cast<off_t>(key % static_cast<std::uint64_t>(kClaimsEnd - kClaimsStart));
 }
 
-// Another open file holds a lock in the bytes [start, end); an empty range holds none.
+// Another open file holds a claim in the bytes [start, end); an empty range holds none. Only a lock of one byte among
+// the claims' is one: where the kernel stands in for flock with a lock of the whole file (NFS), that lock is none.
 bool HeldByAnother(int descriptor, off_t start, off_t end)
 {
     if (start >= end)
@@ -55,7 +56,8 @@ bool HeldByAnother(int descriptor, off_t start, off_t end)
     probe.l_whence = SEEK_SET;
     probe.l_start = start;
     probe.l_len = end - start;
-    return ::fcntl(descriptor, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+    return ::fcntl(descriptor, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK && probe.l_len == 1 &&
+           probe.l_start >= kClaimsStart;
 }
 
 // An engine has the file open: its lock of the whole file (flock) is among the kernel's locks, which name a file by

@@ -351,3 +351,102 @@ TEST(EmbeddedDatabase, TheEnginesFolderOfTheUserTakesTheUpdatedCharacterSetModul
     fs::last_write_time(module, packaged);
     prepare("new module");
 }
+
+// A copy of the character set module cut off by a power cut (its blocks zero, its size and time those of the
+// source) is no module: the next start copies it again, as it knows a copy by its bytes.
+TEST(EmbeddedDatabase, AZeroFilledCopyOfTheCharacterSetModuleIsCopiedAgain)
+{
+    ScratchHome home;
+    const fs::path root = home.Path() / "Vornek3" / "temp" / "firebird-root";
+    const fs::path copy = root / "intl" / "libfbintl.so";
+    const auto prepareAndOpen = [&]
+    {
+        RunInFreshProcess(home, "",
+                          [&]
+                          {
+                              ::unsetenv("FIREBIRD");
+                              CreateEmbeddedDatabase((home.Path() / "after.fdb").string(), kUser, kPassword,
+                                                     SqlFolder());
+                              return OpensWithCurrentStructure((home.Path() / "after.fdb").string());
+                          });
+        fs::remove(home.Path() / "after.fdb");
+    };
+    prepareAndOpen();
+    ASSERT_TRUE(fs::exists(copy));
+    const auto size = fs::file_size(copy);
+    const auto time = fs::last_write_time(copy);
+    std::ofstream(copy, std::ios::binary | std::ios::trunc) << std::string(size, '\0');
+    fs::last_write_time(copy, time);
+    prepareAndOpen();
+    std::ifstream module(copy, std::ios::binary);
+    const std::string bytes(std::istreambuf_iterator<char>(module), {});
+    EXPECT_EQ(bytes.size(), size);
+    EXPECT_NE(bytes, std::string(size, '\0'));
+}
+
+// A folder the engine cannot use at a first start is named in Russian with what to do, not in the engine's words
+// naming the file it was making: a lock folder that exists but the user may not write (the user's own, or one that
+// FIREBIRD_LOCK names), and a data folder the user may not write.
+TEST(EmbeddedDatabase, AFolderTheEngineCannotUseIsNamedWithWhatToDo)
+{
+    struct Case
+    {
+        const char* name;
+        std::string closed;
+        std::string lockFolder;
+        std::string told;
+    };
+    ScratchHome home;
+    const fs::path data = home.Path() / "data";
+    const std::string ownLocks = (home.Path() / "Vornek3" / "temp" / "firebird").string();
+    const std::string givenLocks = (home.Path() / "given-locks").string();
+    const std::vector<Case> cases = {
+        {"the user's lock folder", ownLocks, "", "Нет доступа к папке " + ownLocks + "."},
+        {"the lock folder FIREBIRD_LOCK names", givenLocks, givenLocks, "Нет доступа к папке " + givenLocks + "."},
+        {"the data folder", data.string(), "", "Нет права записи в папку " + data.string() + "."},
+    };
+    fs::create_directories(data);
+    GiveToAPlainUser(home);
+    if (::geteuid() == 0)
+        ASSERT_EQ(::chown(data.c_str(), nobody, nobody), 0);
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        // The user's own lock folder is given back its rights by the program: only one of root's stays closed.
+        if (test.closed == ownLocks && ::geteuid() != 0)
+            continue;
+        std::error_code error;
+        fs::create_directories(test.closed, error);
+        if (::geteuid() == 0)
+            ASSERT_EQ(::chown(test.closed.c_str(), 0, 0), 0);
+        fs::permissions(test.closed, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                         fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+        const std::string path = (data / "closed.fdb").string();
+        RunInFreshProcess(home, test.lockFolder,
+                          [&]
+                          {
+                              if (!BecomeAPlainUser())
+                                  return false;
+                              try
+                              {
+                                  CreateEmbeddedDatabase(path, kUser, kPassword, SqlFolder());
+                              }
+                              catch (const VException& error)
+                              {
+                                  const std::string text = WStringToString(error.what() + error.GetDetails());
+                                  return Check(text.starts_with(test.told), text) &&
+                                         Check(text.find("запустите программу снова") != std::string::npos,
+                                               "what to do") &&
+                                         Check(text.find(".part") == std::string::npos, "no name of the making") &&
+                                         Check(text.find("operating system") == std::string::npos &&
+                                                   text.find("I/O error") == std::string::npos,
+                                               "no engine text");
+                              }
+                              return Check(false, "refused");
+                          });
+        EXPECT_FALSE(fs::exists(path));
+        fs::permissions(test.closed, fs::perms::owner_all);
+        if (::geteuid() == 0)
+            ASSERT_EQ(::chown(test.closed.c_str(), nobody, nobody), 0);
+    }
+}
