@@ -24,6 +24,7 @@
 #include <iostream>
 #include <random>
 #include <string>
+#include <sys/mount.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -449,4 +450,43 @@ TEST(EmbeddedDatabase, AFolderTheEngineCannotUseIsNamedWithWhatToDo)
         if (::geteuid() == 0)
             ASSERT_EQ(::chown(test.closed.c_str(), nobody, nobody), 0);
     }
+}
+
+// A home on a full disk: the engine's lock table, mapped into memory from the lock folder there, would end the
+// process with SIGBUS at its first page; the start is refused in Russian with what to do instead. Only root mounts
+// the small disk of the test.
+TEST(EmbeddedDatabase, AHomeOnAFullDiskIsToldAndTheProcessGoesOn)
+{
+    ScratchHome home;
+    if (::geteuid() != 0 || ::mount("tmpfs", home.Path().c_str(), "tmpfs", 0, "size=2m") != 0)
+        GTEST_SKIP() << "a small disk needs root";
+    // Unmounted before the scratch folder goes, whatever the test's end.
+    struct Unmount
+    {
+        const fs::path& folder;
+        ~Unmount() { ::umount(folder.c_str()); }
+    } unmount{home.Path()};
+    {
+        std::ofstream fill(home.Path() / "fill", std::ios::binary);
+        const std::string block(4096, '\0');
+        while (fill.write(block.data(), block.size()))
+        {
+        }
+    }
+    RunInFreshProcess(home, "",
+                      [&]
+                      {
+                          try
+                          {
+                              CreateEmbeddedDatabase((home.Path() / "full.fdb").string(), kUser, kPassword,
+                                                     SqlFolder());
+                          }
+                          catch (const VException& error)
+                          {
+                              const std::string text = WStringToString(error.what() + error.GetDetails());
+                              return Check(text.starts_with("На диске папки "), text) &&
+                                     Check(text.find("Освободите место") != std::string::npos, "what to do");
+                          }
+                          return Check(false, "refused");
+                      });
 }
