@@ -292,76 +292,93 @@ TEST(EmbeddedFirstRun, TwoFirstStartsAtOnceBothOpenTheOneWholeDatabase)
     fs::remove_all(home, error);
 }
 
-// A program that holds the first-run database alone, as isql-fb or a program of an older release does (the engine
-// in its default mode, on the user's lock folder): the next start says so in Russian and what to do, not in the
-// engine's words.
+// A program that holds the first-run database without the suite's claim of it: isql-fb or a program of an older
+// release in the engine's default mode on the user's lock folder, which holds the file alone, or isql-fb given the
+// user's engine folder (FIREBIRD, Classic mode) but a lock folder of its own, whose lock table no program shares. The
+// next start says so in Russian and what to do, not in the engine's words, and never opens the file beside it.
 TEST(EmbeddedFirstRun, AFileHeldByAProgramThatDoesNotShareItIsToldInRussian)
 {
-    const fs::path home = fs::temp_directory_path() / Unique("занятая база");
-    fs::create_directories(home);
-    const fs::path data = home / "Vornek3" / "data";
-    const fs::path file = data / "vornek3.fdb";
-    const std::wstring expected =
-        L"Локальная база данных;;" + platform::ToWide(file) + L";" + platform::ToWide(data) + L";2147483647;2147483647";
-    StartInFreshProcess(home,
-                        [&]
-                        {
-                            int version = 0;
-                            std::vector<std::wstring> roads;
-                            return OpenFirstRunDatabase(expected, version, roads);
-                        });
-    ASSERT_TRUE(fs::exists(file));
-    int holds[2];
-    int done[2];
-    ASSERT_EQ(::pipe(holds), 0);
-    ASSERT_EQ(::pipe(done), 0);
-    const pid_t holder = ForkStart(
-        home,
-        [&]
-        {
-            ::close(holds[0]);
-            ::close(done[1]);
-            ::unsetenv("FIREBIRD");
-            ::setenv("FIREBIRD_LOCK", (home / "Vornek3" / "temp" / "firebird").c_str(), 1);
-            std::string block(1, static_cast<char>(isc_dpb_version1));
-            for (const auto& [tag, text] : {std::pair{isc_dpb_user_name, std::string("VELTA")},
-                                            std::pair{isc_dpb_config, std::string("Providers = Engine12")}})
-            {
-                block += static_cast<char>(tag);
-                block += static_cast<char>(text.size());
-                block += text;
-            }
-            ISC_STATUS_ARRAY status{};
-            isc_db_handle handle = 0;
-            isc_attach_database(status, 0, file.c_str(), &handle, static_cast<short>(block.size()), block.data());
-            return Check(status[1] == 0, "the holder attached") && Tell(holds[1]) && !Hear(done[0]);
-        });
-    ::close(holds[1]);
-    ::close(done[0]);
-    ASSERT_TRUE(Hear(holds[0]));
-    StartInFreshProcess(home,
-                        [&]
-                        {
-                            try
+    struct Case
+    {
+        const char* name;
+        bool userEngineFolder;
+        const char* lockFolder;
+    };
+    for (const Case& holding : {Case{"alone, the engine's default mode", false, "Vornek3/temp/firebird"},
+                                Case{"the user's engine folder, other locks", true, "other-locks"}})
+    {
+        SCOPED_TRACE(holding.name);
+        const fs::path home = fs::temp_directory_path() / Unique("занятая база");
+        fs::create_directories(home);
+        const fs::path data = home / "Vornek3" / "data";
+        const fs::path file = data / "vornek3.fdb";
+        const std::wstring expected = L"Локальная база данных;;" + platform::ToWide(file) + L";" +
+                                      platform::ToWide(data) + L";2147483647;2147483647";
+        StartInFreshProcess(home,
+                            [&]
                             {
                                 int version = 0;
                                 std::vector<std::wstring> roads;
-                                OpenFirstRunDatabase(expected, version, roads);
-                            }
-                            catch (const VException& error)
+                                return OpenFirstRunDatabase(expected, version, roads);
+                            });
+        ASSERT_TRUE(fs::exists(file));
+        int holds[2];
+        int done[2];
+        ASSERT_EQ(::pipe(holds), 0);
+        ASSERT_EQ(::pipe(done), 0);
+        const pid_t holder = ForkStart(
+            home,
+            [&]
+            {
+                ::close(holds[0]);
+                ::close(done[1]);
+                if (holding.userEngineFolder)
+                    ::setenv("FIREBIRD", fs::canonical(home / "Vornek3" / "temp" / "firebird-root").c_str(), 1);
+                else
+                    ::unsetenv("FIREBIRD");
+                fs::create_directories(home / holding.lockFolder);
+                ::setenv("FIREBIRD_LOCK", (home / holding.lockFolder).c_str(), 1);
+                std::string block(1, static_cast<char>(isc_dpb_version1));
+                for (const auto& [tag, text] : {std::pair{isc_dpb_user_name, std::string("VELTA")},
+                                                std::pair{isc_dpb_config, std::string("Providers = Engine12")}})
+                {
+                    block += static_cast<char>(tag);
+                    block += static_cast<char>(text.size());
+                    block += text;
+                }
+                ISC_STATUS_ARRAY status{};
+                isc_db_handle handle = 0;
+                isc_attach_database(status, 0, file.c_str(), &handle, static_cast<short>(block.size()),
+                                    block.data());
+                return Check(status[1] == 0, "the holder attached") && Tell(holds[1]) && !Hear(done[0]);
+            });
+        ::close(holds[1]);
+        ::close(done[0]);
+        ASSERT_TRUE(Hear(holds[0]));
+        StartInFreshProcess(home,
+                            [&]
                             {
-                                const std::string text = WStringToString(error.what() + error.GetDetails());
-                                return Check(text.starts_with("База данных открыта другой программой."), text) &&
-                                       Check(text.find("Закройте её") != std::string::npos, "what to do") &&
-                                       Check(text.find("incompatible") == std::string::npos, "no engine text");
-                            }
-                            return Check(false, "refused");
-                        });
-    ::close(done[1]);
-    EXPECT_EQ(ExitCode(holder), 0);
-    ::close(holds[0]);
-    std::error_code error;
-    fs::remove_all(home, error);
+                                try
+                                {
+                                    int version = 0;
+                                    std::vector<std::wstring> roads;
+                                    OpenFirstRunDatabase(expected, version, roads);
+                                }
+                                catch (const VException& error)
+                                {
+                                    const std::string text = WStringToString(error.what() + error.GetDetails());
+                                    return Check(text.starts_with("База данных открыта другой программой."), text) &&
+                                           Check(text.find("Закройте её") != std::string::npos, "what to do") &&
+                                           Check(text.find("incompatible") == std::string::npos, "no engine text");
+                                }
+                                return Check(false, "refused");
+                            });
+        ::close(done[1]);
+        EXPECT_EQ(ExitCode(holder), 0);
+        ::close(holds[0]);
+        std::error_code error;
+        fs::remove_all(home, error);
+    }
 }
 
 // A first start killed while it makes the database, as by a power cut, and what an older start that built the file
