@@ -102,8 +102,8 @@ VEmbeddedFileClaim::VEmbeddedFileClaim(const std::string& path, const std::strin
     // later one to look sees the earlier one's claim, so that they never both go on (at worst both are refused). A
     // sharer claims before its engine opens the file and ends its claim after: an engine seen first and a claim of
     // this lock table seen after it may be that sharer's.
-    const bool anotherTable = HeldByAnother(descriptor, kClaimsStart, own) ||
-                              HeldByAnother(descriptor, own + 1, kClaimsEnd);
+    const bool anotherTable =
+        HeldByAnother(descriptor, kClaimsStart, own) || HeldByAnother(descriptor, own + 1, kClaimsEnd);
     const bool engine = EngineHolds(descriptor);
     const bool engineWithoutClaim = engine && !HeldByAnother(descriptor, own, own + 1);
     if (anotherTable || engineWithoutClaim)

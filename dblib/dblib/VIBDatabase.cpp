@@ -437,7 +437,8 @@ void ThrowEmbeddedRefusal(const std::wstring& message, const ISC_STATUS* status,
     const std::wstring file = StringToWString(path);
     if (StatusHolds(status, isc_shutdown) || StatusHolds(status, isc_shutinprog))
         ThrowRefusal(L"База данных " + file + L" остановлена (shutdown).",
-                     L"Переведите её в рабочий режим (gfix -online " + file + L") и запустите программу снова.", status);
+                     L"Переведите её в рабочий режим (gfix -online " + file + L") и запустите программу снова.",
+                     status);
     if (StatusHolds(status, isc_io_create_err) &&
         (StatusHoldsSystemError(status, EACCES) || StatusHoldsSystemError(status, EROFS)))
     {

@@ -3,9 +3,9 @@
 // process-wide working folders and the engine's lock folder are those of that start. No server is involved: the
 // database is made and opened through the engine linked into the client.
 
-#include "baselib/strlib/CurrentError.h"
 #include "dblib/dbfunc/EmbeddedDatabase.h"
 #include "baselib/platform/WidePaths.h"
+#include "baselib/strlib/CurrentError.h"
 
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/Strings.h"

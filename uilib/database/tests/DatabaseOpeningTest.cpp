@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <cstdio>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -348,8 +348,7 @@ TEST(EmbeddedFirstRun, AFileHeldByAProgramThatDoesNotShareItIsToldInRussian)
                 }
                 ISC_STATUS_ARRAY status{};
                 isc_db_handle handle = 0;
-                isc_attach_database(status, 0, file.c_str(), &handle, static_cast<short>(block.size()),
-                                    block.data());
+                isc_attach_database(status, 0, file.c_str(), &handle, static_cast<short>(block.size()), block.data());
                 return Check(status[1] == 0, "the holder attached") && Tell(holds[1]) && !Hear(done[0]);
             });
         ::close(holds[1]);
@@ -568,8 +567,9 @@ TEST(EmbeddedFirstRun, AProgramOfAnotherHomeIsRefusedTheFileAnotherHolds)
     ASSERT_TRUE(fs::exists(file));
     {
         // The second home's descriptions name the first home's file.
-        wxFileConfig descriptions(wxString(), wxString(), platform::ToWide(second / "Vornek3" / "config" / ".databases"),
-                                  wxString(), wxCONFIG_USE_LOCAL_FILE);
+        wxFileConfig descriptions(wxString(), wxString(),
+                                  platform::ToWide(second / "Vornek3" / "config" / ".databases"), wxString(),
+                                  wxCONFIG_USE_LOCAL_FILE);
         descriptions.Write("Database", wxString(FirstRunText(first)));
         descriptions.Flush();
     }
@@ -588,25 +588,24 @@ TEST(EmbeddedFirstRun, AProgramOfAnotherHomeIsRefusedTheFileAnotherHolds)
             database.Commit(transaction);
         }
     };
-    const pid_t holder = ForkStart(first,
-                                   [&]
-                                   {
-                                       ::close(holds[0]);
-                                       ::close(refused[1]);
-                                       wxFileConfig descriptions(
-                                           wxString(), wxString(),
-                                           VFileName(VDirectory::Instance().GetConfigDir(), L".databases").GetFullName(),
-                                           wxString(), wxCONFIG_USE_LOCAL_FILE);
-                                       const VApplicationDbAccount account = ReadApplicationAccount(descriptions);
-                                       VIBDatabase database;
-                                       ConnectDescribedDatabase(nullptr, database,
-                                                                ParseDatabaseString(FirstRunText(first)), account);
-                                       addRoads(database, 100);
-                                       if (!Check(Tell(holds[1]), "told") || !Check(Hear(refused[0]), "heard"))
-                                           return false;
-                                       addRoads(database, 200);
-                                       return true;
-                                   });
+    const pid_t holder = ForkStart(
+        first,
+        [&]
+        {
+            ::close(holds[0]);
+            ::close(refused[1]);
+            wxFileConfig descriptions(wxString(), wxString(),
+                                      VFileName(VDirectory::Instance().GetConfigDir(), L".databases").GetFullName(),
+                                      wxString(), wxCONFIG_USE_LOCAL_FILE);
+            const VApplicationDbAccount account = ReadApplicationAccount(descriptions);
+            VIBDatabase database;
+            ConnectDescribedDatabase(nullptr, database, ParseDatabaseString(FirstRunText(first)), account);
+            addRoads(database, 100);
+            if (!Check(Tell(holds[1]), "told") || !Check(Hear(refused[0]), "heard"))
+                return false;
+            addRoads(database, 200);
+            return true;
+        });
     ::close(holds[1]);
     ::close(refused[0]);
     ASSERT_TRUE(Hear(holds[0]));
@@ -651,9 +650,9 @@ TEST(EmbeddedFirstRun, AWholeDatabaseTheEngineRefusesIsToldAndKeptInPlace)
                  << output;
          },
          "остановлена (shutdown).", false},
-        {"read only", [](const fs::path& file, const fs::path&) { fs::permissions(file, fs::perms::owner_read |
-                                                                                         fs::perms::group_read |
-                                                                                         fs::perms::others_read); },
+        {"read only",
+         [](const fs::path& file, const fs::path&)
+         { fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read); },
          "Нет права изменять файл базы данных", false},
         {"another owner's",
          [](const fs::path& file, const fs::path&)
@@ -692,8 +691,7 @@ TEST(EmbeddedFirstRun, AWholeDatabaseTheEngineRefusesIsToldAndKeptInPlace)
                                     return false;
                                 const std::string text = StartError(FirstRunText(home));
                                 return Check(text.find(test.told) != std::string::npos, text) &&
-                                       Check(text.find("запустите программу снова") != std::string::npos,
-                                             "what to do");
+                                       Check(text.find("запустите программу снова") != std::string::npos, "what to do");
                             });
         EXPECT_EQ(FilesBeside(data), std::vector<std::string>{"vornek3.fdb"});
         EXPECT_EQ(fs::file_size(file), size);
@@ -877,7 +875,8 @@ TEST_F(OpenDatabasePrompts, AnUpdateThatCannotRunEndsWithTheWarningAndTheCurrent
                              }),
                          Reply(wxID_OK), Reply(wxID_OK)});
     ASSERT_EQ(shown.size(), 3u) << Described(shown);
-    EXPECT_TRUE(shown[1].message.StartsWith(L"Обновление структуры БД с версии 1394 не поддерживается")) << shown[1].message.utf8_string();
+    EXPECT_TRUE(shown[1].message.StartsWith(L"Обновление структуры БД с версии 1394 не поддерживается"))
+        << shown[1].message.utf8_string();
     EXPECT_EQ(shown[2].message, wxString(L"Вы используете устаревшую версию базы данных."));
     EXPECT_TRUE(db->IsConnected());
 
