@@ -3,11 +3,16 @@
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <system_error>
 
@@ -60,23 +65,63 @@ bool HeldByAnother(int descriptor, off_t start, off_t end)
            probe.l_start >= kClaimsStart;
 }
 
-// An engine has the file open: its lock of the whole file (flock) is among the kernel's locks, which name a file by
-// its device and inode. Read there, not tried: a trial exclusive lock would, for its moment, refuse the file to a
-// sharer's engine that opens it then.
-bool EngineHolds(int descriptor)
+// The processes whose engines have the file of the device and inode open: each engine's lock of a whole file
+// (flock) is among the kernel's locks, which name the file by its device and inode and the process by its id. Read
+// there, not tried: a trial exclusive lock would, for its moment, refuse the file to a sharer's engine that opens it
+// then.
+std::set<long> FlockHolders(dev_t device, ino_t inode)
+{
+    char name[64];
+    std::snprintf(name, sizeof name, "%02x:%02x:%llu", ::major(device), ::minor(device),
+                  static_cast<unsigned long long>(inode));
+    std::set<long> holders;
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    while (std::getline(locks, line))
+    {
+        // "1: FLOCK  ADVISORY  READ 1940 fe:00:10954482 0 EOF"; a waiter's line has "->" after its number.
+        std::istringstream fields(line);
+        std::string number, kind, mode, access, file;
+        long process = 0;
+        if (fields >> number >> kind >> mode >> access >> process >> file && kind == "FLOCK" && file == name)
+            holders.insert(process);
+    }
+    return holders;
+}
+
+// The processes that work through the lock table of the lock folder for the file: the engine names the table
+// "fb_lock_" and the bytes of the file's device and inode numbers in hex, and each engine that maps it holds a lock
+// of it.
+std::set<long> LockTableHolders(const std::string& lockFolder, const struct stat& file)
+{
+    std::array<unsigned char, sizeof file.st_dev + sizeof file.st_ino> id{};
+    std::memcpy(id.data(), &file.st_dev, sizeof file.st_dev);
+    std::memcpy(id.data() + sizeof file.st_dev, &file.st_ino, sizeof file.st_ino);
+    std::string name = "fb_lock_";
+    for (const unsigned char byte : id)
+    {
+        char digits[3];
+        std::snprintf(digits, sizeof digits, "%02x", byte);
+        name += digits;
+    }
+    struct stat table = {};
+    if (::stat((std::filesystem::path(lockFolder) / name).c_str(), &table) != 0)
+        return {};
+    return FlockHolders(table.st_dev, table.st_ino);
+}
+
+// Every engine that has the file open works through the lock table of the lock folder: a program that makes no
+// claim (isql-fb given the same FIREBIRD and FIREBIRD_LOCK) is a sharer all the same.
+bool HoldersShareTheTable(int descriptor, const std::string& lockFolder)
 {
     struct stat file = {};
     if (::fstat(descriptor, &file) != 0)
         return false;
-    char name[64];
-    std::snprintf(name, sizeof name, " %02x:%02x:%llu ", ::major(file.st_dev), ::minor(file.st_dev),
-                  static_cast<unsigned long long>(file.st_ino));
-    std::ifstream locks("/proc/locks");
-    std::string line;
-    while (std::getline(locks, line))
-        if (line.find(" FLOCK ") != std::string::npos && (line + " ").find(name) != std::string::npos)
-            return true;
-    return false;
+    const std::set<long> holders = FlockHolders(file.st_dev, file.st_ino);
+    if (holders.empty())
+        return true;
+    const std::set<long> sharers = LockTableHolders(lockFolder, file);
+    return std::includes(sharers.begin(), sharers.end(), holders.begin(), holders.end());
 }
 } // namespace
 
@@ -100,12 +145,12 @@ VEmbeddedFileClaim::VEmbeddedFileClaim(const std::string& path, const std::strin
     }
     // The claim is made before the others are looked at: of two processes of two lock tables that come at once, the
     // later one to look sees the earlier one's claim, so that they never both go on (at worst both are refused). A
-    // sharer claims before its engine opens the file and ends its claim after: an engine seen first and a claim of
-    // this lock table seen after it may be that sharer's.
+    // sharer claims before its engine opens the file and ends its claim after: engines seen first and a claim of
+    // this lock table seen after them may be that sharer's, whose engine may not have mapped the table yet.
     const bool anotherTable =
         HeldByAnother(descriptor, kClaimsStart, own) || HeldByAnother(descriptor, own + 1, kClaimsEnd);
-    const bool engine = EngineHolds(descriptor);
-    const bool engineWithoutClaim = engine && !HeldByAnother(descriptor, own, own + 1);
+    const bool engineWithoutClaim =
+        !HoldersShareTheTable(descriptor, lockFolder) && !HeldByAnother(descriptor, own, own + 1);
     if (anotherTable || engineWithoutClaim)
     {
         ::close(descriptor);

@@ -9,7 +9,9 @@
 // F_OFD_SETLK) on one byte far beyond the file's end, its offset derived from the device and inode of the lock
 // folder. Every name of the file (a link, another spelling of its path, a bind mount) meets on the file's inode, and
 // every spelling of the lock folder on the folder's, so all sharers compute the same byte. A process finds the file
-// refused when another's claim names another lock table, or when an engine holds the file that made no claim at all.
+// refused when another's claim names another lock table, or when an engine that made no claim holds the file through
+// a lock table other than its own (the kernel's list of locks shows which processes hold the file and which the
+// table of the lock folder for it).
 
 #include <string>
 
@@ -18,9 +20,10 @@ class VEmbeddedFileClaim
 public:
     // Claims the file at path for the lock table of the lock folder, and holds the claim while the object lives.
     // Refused with the box that the database is open in another program (ThrowFileHeldByAnotherProgram) when a
-    // process holds the file through another lock table, or an engine holds it without a claim (a server, isql-fb,
-    // a program of an older release). A file this process cannot open for reading (none, another owner's) or whose
-    // file system keeps no such locks is left to the engine, whose own refusal tells why.
+    // process holds the file through another lock table, or an engine holds it without a claim and not through this
+    // lock table (a server, isql-fb with other settings, a program of an older release). A file this process cannot
+    // open for reading (none, another owner's) or whose file system keeps no such locks is left to the engine, whose
+    // own refusal tells why.
     VEmbeddedFileClaim(const std::string& path, const std::string& lockFolder);
     ~VEmbeddedFileClaim();
     VEmbeddedFileClaim(const VEmbeddedFileClaim&) = delete;

@@ -295,7 +295,8 @@ TEST(EmbeddedFirstRun, TwoFirstStartsAtOnceBothOpenTheOneWholeDatabase)
 // A program that holds the first-run database without the suite's claim of it: isql-fb or a program of an older
 // release in the engine's default mode on the user's lock folder, which holds the file alone, or isql-fb given the
 // user's engine folder (FIREBIRD, Classic mode) but a lock folder of its own, whose lock table no program shares. The
-// next start says so in Russian and what to do, not in the engine's words, and never opens the file beside it.
+// next start says so in Russian and what to do, not in the engine's words, and never opens the file beside it. Given
+// the user's lock folder as well, isql-fb works through the programs' lock table, and the start shares the file.
 TEST(EmbeddedFirstRun, AFileHeldByAProgramThatDoesNotShareItIsToldInRussian)
 {
     struct Case
@@ -303,9 +304,11 @@ TEST(EmbeddedFirstRun, AFileHeldByAProgramThatDoesNotShareItIsToldInRussian)
         const char* name;
         bool userEngineFolder;
         const char* lockFolder;
+        bool shared;
     };
-    for (const Case& holding : {Case{"alone, the engine's default mode", false, "Vornek3/temp/firebird"},
-                                Case{"the user's engine folder, other locks", true, "other-locks"}})
+    for (const Case& holding : {Case{"alone, the engine's default mode", false, "Vornek3/temp/firebird", false},
+                                Case{"the user's engine folder, other locks", true, "other-locks", false},
+                                Case{"the user's engine folder and locks", true, "Vornek3/temp/firebird", true}})
     {
         SCOPED_TRACE(holding.name);
         const fs::path home = fs::temp_directory_path() / Unique("занятая база");
@@ -357,10 +360,13 @@ TEST(EmbeddedFirstRun, AFileHeldByAProgramThatDoesNotShareItIsToldInRussian)
         StartInFreshProcess(home,
                             [&]
                             {
+                                int version = 0;
+                                std::vector<std::wstring> roads;
+                                if (holding.shared)
+                                    return OpenFirstRunDatabase(expected, version, roads) &&
+                                           Check(version == 1395, "opened beside the holder");
                                 try
                                 {
-                                    int version = 0;
-                                    std::vector<std::wstring> roads;
                                     OpenFirstRunDatabase(expected, version, roads);
                                 }
                                 catch (const VException& error)
