@@ -439,6 +439,17 @@ void ThrowEmbeddedRefusal(const std::wstring& message, const ISC_STATUS* status,
         ThrowRefusal(L"База данных " + file + L" остановлена (shutdown).",
                      L"Переведите её в рабочий режим (gfix -online " + file + L") и запустите программу снова.",
                      status);
+    if (StatusHolds(status, isc_charset_not_found))
+    {
+        const char* engine = std::getenv("FIREBIRD");
+        const std::wstring folder = StringToWString(engine != nullptr ? engine : TG_FIREBIRD_ROOT);
+        ThrowRefusal(L"Встроенному движку базы данных недоступны наборы символов.",
+                     L"Модуль наборов символов в папке " + folder +
+                         L"/intl повреждён или не найден. Переустановите пакет firebird3.0-server-core "
+                         L"(sudo apt-get install --reinstall firebird3.0-server-core) и запустите программу снова. "
+                         L"Файл базы данных оставлен на месте.",
+                     status);
+    }
     if (StatusHolds(status, isc_io_create_err) &&
         (StatusHoldsSystemError(status, EACCES) || StatusHoldsSystemError(status, EROFS)))
     {

@@ -667,6 +667,18 @@ TEST(EmbeddedFirstRun, AWholeDatabaseTheEngineRefusesIsToldAndKeptInPlace)
              fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
          },
          "Нет права изменять файл базы данных", true},
+        // The engine's folder that FIREBIRD names holds a character set module cut to zeros.
+        {"a damaged character set module",
+         [](const fs::path& file, const fs::path&)
+         {
+             const fs::path home = file.parent_path().parent_path().parent_path();
+             fs::copy(home / "Vornek3" / "temp" / "firebird-root", home / "damaged-engine",
+                      fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+             const fs::path module = home / "damaged-engine" / "intl" / "libfbintl.so";
+             const auto size = fs::file_size(module);
+             std::ofstream(module, std::ios::binary | std::ios::trunc) << std::string(size, '\0');
+         },
+         "недоступны наборы символов", false},
     };
     for (const Case& test : cases)
     {
@@ -695,6 +707,8 @@ TEST(EmbeddedFirstRun, AWholeDatabaseTheEngineRefusesIsToldAndKeptInPlace)
                             {
                                 if (!BecomeAPlainUser())
                                     return false;
+                                if (fs::exists(home / "damaged-engine"))
+                                    ::setenv("FIREBIRD", (home / "damaged-engine").c_str(), 1);
                                 const std::string text = StartError(FirstRunText(home));
                                 return Check(text.find(test.told) != std::string::npos, text) &&
                                        Check(text.find("запустите программу снова") != std::string::npos, "what to do");
