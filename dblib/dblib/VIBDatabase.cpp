@@ -25,6 +25,7 @@
 #include <mutex>
 #include <system_error>
 
+#include <pwd.h>
 #include <unistd.h>
 
 namespace
@@ -41,17 +42,29 @@ void AppendText(std::string& block, char tag, const std::string& text)
     block += text;
 }
 
-// The vector names the error code among its errors.
-bool StatusHolds(const ISC_STATUS* status, ISC_STATUS code)
+// The vector holds the argument of the kind (isc_arg_gds: an error code, isc_arg_unix: the operating system's).
+bool StatusHoldsArgument(const ISC_STATUS* status, ISC_STATUS kind, ISC_STATUS value)
 {
     for (std::size_t i = 0; i + 1 < ISC_STATUS_LENGTH && status[i] != isc_arg_end;)
     {
-        if (status[i] == isc_arg_gds && status[i + 1] == code)
+        if (status[i] == kind && status[i + 1] == value)
             return true;
         // A counted string takes its length and its address.
         i += status[i] == isc_arg_cstring ? 3 : 2;
     }
     return false;
+}
+
+// The vector names the error code among its errors.
+bool StatusHolds(const ISC_STATUS* status, ISC_STATUS code)
+{
+    return StatusHoldsArgument(status, isc_arg_gds, code);
+}
+
+// The vector names the operating system's error EACCES or EROFS: the user may not write there.
+bool StatusHoldsNoWriteRight(const ISC_STATUS* status)
+{
+    return StatusHoldsArgument(status, isc_arg_unix, EACCES) || StatusHoldsArgument(status, isc_arg_unix, EROFS);
 }
 
 // Puts the entry in place whole, as another process of the user may read the folder meanwhile: made beside it under
@@ -332,8 +345,8 @@ std::filesystem::path OwnLockFolder()
 }
 
 // The engine's files that its Classic mode maps into memory (the lock table, events, monitoring) grow in the lock
-// folder: a write into a mapped page the disk has no room for ends the process with SIGBUS inside the engine. Below
-// this, bytes, an attach is refused first.
+// folder: a write into a mapped page the disk has no room for ends the process with SIGBUS inside the engine. An
+// attach is refused first when the disk has less room than this, in bytes.
 constexpr std::uintmax_t kLockFolderRoom = 16u << 20;
 
 } // namespace
@@ -362,18 +375,6 @@ namespace
     throw VSIMPLE_EXCEPTION(L"Нет доступа к папке " + StringToWString(folder) + L".",
                             what + L"Дайте пользователю право записи в неё или в папку данных " +
                                 VDirectory::Instance().GetRootDir().GetFullName() + L" и запустите программу снова.");
-}
-
-// The status vector holds the operating system's error code (isc_arg_unix).
-bool StatusHoldsSystemError(const ISC_STATUS* status, int code)
-{
-    for (std::size_t i = 0; i + 1 < ISC_STATUS_LENGTH && status[i] != isc_arg_end;)
-    {
-        if (status[i] == isc_arg_unix && status[i + 1] == code)
-            return true;
-        i += status[i] == isc_arg_cstring ? 3 : 2;
-    }
-    return false;
 }
 
 // The refusal with its own message and what to do before the engine's text, its codes kept.
@@ -450,8 +451,7 @@ void ThrowEmbeddedRefusal(const std::wstring& message, const ISC_STATUS* status,
                          L"Файл базы данных оставлен на месте.",
                      status);
     }
-    if (StatusHolds(status, isc_io_create_err) &&
-        (StatusHoldsSystemError(status, EACCES) || StatusHoldsSystemError(status, EROFS)))
+    if (StatusHolds(status, isc_io_create_err) && StatusHoldsNoWriteRight(status))
     {
         // The engine's text would name the file being made, which is no concern of the user's.
         const std::wstring folder = platform::ToWide(std::filesystem::path(path).parent_path());
@@ -459,14 +459,16 @@ void ThrowEmbeddedRefusal(const std::wstring& message, const ISC_STATUS* status,
                                 L"Базу данных негде создать: дайте пользователю право записи в папку " + folder +
                                     L" и запустите программу снова.");
     }
-    if (StatusHolds(status, isc_no_priv) ||
-        (StatusHolds(status, isc_io_open_err) &&
-         (StatusHoldsSystemError(status, EACCES) || StatusHoldsSystemError(status, EROFS))))
+    if (StatusHolds(status, isc_no_priv) || (StatusHolds(status, isc_io_open_err) && StatusHoldsNoWriteRight(status)))
+    {
+        const passwd* account = ::getpwuid(::geteuid());
+        const std::wstring name = StringToWString(account != nullptr ? account->pw_name : std::to_string(::geteuid()));
         ThrowRefusal(L"Нет права изменять файл базы данных " + file + L".",
-                     L"Файл только для чтения или принадлежит другому пользователю. Дайте пользователю право "
-                     L"чтения и записи файла (владельцу: chmod u+rw, иначе sudo chown ИМЯ_ПОЛЬЗОВАТЕЛЯ " +
-                         file + L") и запустите программу снова. Файл оставлен на месте.",
+                     L"Файл только для чтения или принадлежит другому пользователю. Дайте пользователю " + name +
+                         L" право чтения и записи файла (своему файлу: chmod u+rw, чужому: sudo chown " + name +
+                         L" с именем файла) и запустите программу снова. Файл оставлен на месте.",
                      status);
+    }
     STATUS_EXCEPTION(message, status);
 }
 
