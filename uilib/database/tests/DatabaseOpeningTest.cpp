@@ -41,6 +41,7 @@
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
+#include "dblib/dblib/VIBService.h"
 #include "uilib/database/DatabaseOpening.h"
 #include "uilib/database/VUpdateDBDialog.h"
 #include "uilib/database/tests/VSuiteDatabase.h"
@@ -619,8 +620,24 @@ TEST(EmbeddedFirstRun, AProgramOfAnotherHomeIsRefusedTheFileAnotherHolds)
                         [&]
                         {
                             const std::string text = StartError(FirstRunText(first));
-                            return Check(text.starts_with("База данных открыта другой программой."), text) &&
-                                   Check(text.find("Закройте её") != std::string::npos, "what to do");
+                            if (!Check(text.starts_with("База данных открыта другой программой."), text) ||
+                                !Check(text.find("Закройте её") != std::string::npos, "what to do"))
+                                return false;
+                            // The engine of the embedded service manager, a backup's, is refused the file the same
+                            // way.
+                            VIBService service;
+                            service.Attach("", "VELTA", "TUVX7");
+                            try
+                            {
+                                ServiceBackupDatabase(service, file.string(), (second / "copy.fbk").string(), {});
+                            }
+                            catch (const VException& error)
+                            {
+                                const std::string backup = WStringToString(error.what());
+                                return Check(backup == "База данных открыта другой программой.", backup) &&
+                                       Check(!fs::exists(second / "copy.fbk"), "no backup");
+                            }
+                            return Check(false, "the backup refused");
                         });
     Tell(refused[1]);
     ::close(refused[1]);
