@@ -78,7 +78,9 @@ public:
     // A database file opened by path alone through the client's embedded engine: in this process, without a
     // server, whether or not one runs on this computer. The engine trusts the user name (the owner of what it
     // creates) and checks no password; it keeps its lock files in EmbeddedLockFolder. The same checks as Connect
-    // before anything changes; a refused attach is a VSimpleException with the client's text.
+    // before anything changes; then the room of the lock folder's disk (CheckEmbeddedEngineRoom) and the claim of the
+    // file for this process's lock table (VEmbeddedFileClaim), held while the connection lasts. A refused attach is
+    // told as ThrowEmbeddedRefusal tells it.
     void ConnectEmbedded(const char* path, const char* user, const char* password,
                          VConnectLogging logging = VConnectLogging::Normal);
     bool IsConnected() const { return dbHandle != 0; }
