@@ -306,10 +306,14 @@ TEST(EmbeddedFirstRun, AFileHeldByAProgramThatDoesNotShareItIsToldInRussian)
         bool userEngineFolder;
         const char* lockFolder;
         bool shared;
+        // The start finds no description (the file ".databases" lost) and judges the file at the first-run path.
+        bool descriptionsLost = false;
     };
-    for (const Case& holding : {Case{"alone, the engine's default mode", false, "Vornek3/temp/firebird", false},
-                                Case{"the user's engine folder, other locks", true, "other-locks", false},
-                                Case{"the user's engine folder and locks", true, "Vornek3/temp/firebird", true}})
+    for (const Case& holding :
+         {Case{"alone, the engine's default mode", false, "Vornek3/temp/firebird", false},
+          Case{"alone, at a start without descriptions", false, "Vornek3/temp/firebird", false, true},
+          Case{"the user's engine folder, other locks", true, "other-locks", false},
+          Case{"the user's engine folder and locks", true, "Vornek3/temp/firebird", true}})
     {
         SCOPED_TRACE(holding.name);
         const fs::path home = fs::temp_directory_path() / Unique("занятая база");
@@ -358,6 +362,8 @@ TEST(EmbeddedFirstRun, AFileHeldByAProgramThatDoesNotShareItIsToldInRussian)
         ::close(holds[1]);
         ::close(done[0]);
         ASSERT_TRUE(Hear(holds[0]));
+        if (holding.descriptionsLost)
+            fs::remove(home / "Vornek3" / "config" / ".databases");
         StartInFreshProcess(home,
                             [&]
                             {
@@ -382,6 +388,9 @@ TEST(EmbeddedFirstRun, AFileHeldByAProgramThatDoesNotShareItIsToldInRussian)
         ::close(done[1]);
         EXPECT_EQ(ExitCode(holder), 0);
         ::close(holds[0]);
+        // The file held at that instant is a whole database: it stays in place, none is set aside beside it.
+        EXPECT_TRUE(fs::exists(file));
+        EXPECT_FALSE(fs::exists(data / "vornek3-неполная-1.fdb"));
         std::error_code error;
         fs::remove_all(home, error);
     }
@@ -552,6 +561,29 @@ std::vector<std::string> FilesBeside(const fs::path& data)
     std::sort(names.begin(), names.end());
     return names;
 }
+
+// The descriptions of the home name the first-run database of the other home.
+void DescribeTheFileOf(const fs::path& home, const fs::path& other)
+{
+    fs::create_directories(home / "Vornek3" / "config");
+    wxFileConfig descriptions(wxString(), wxString(), platform::ToWide(home / "Vornek3" / "config" / ".databases"),
+                              wxString(), wxCONFIG_USE_LOCAL_FILE);
+    descriptions.Write("Database", wxString(FirstRunText(other)));
+    descriptions.Flush();
+}
+
+// Makes the first-run database of the home at its first start.
+void MakeFirstRunDatabase(const fs::path& home)
+{
+    fs::create_directories(home);
+    StartInFreshProcess(home,
+                        [&]
+                        {
+                            int version = 0;
+                            std::vector<std::wstring> roads;
+                            return OpenFirstRunDatabase(FirstRunText(home), version, roads);
+                        });
+}
 } // namespace
 
 // Two users of the computer (or a program started through sudo, with root's home) whose descriptions name one
@@ -561,25 +593,10 @@ TEST(EmbeddedFirstRun, AProgramOfAnotherHomeIsRefusedTheFileAnotherHolds)
 {
     const fs::path first = fs::temp_directory_path() / Unique("первый дом");
     const fs::path second = fs::temp_directory_path() / Unique("второй дом");
-    fs::create_directories(first);
-    fs::create_directories(second / "Vornek3" / "config");
     const fs::path file = first / "Vornek3" / "data" / "vornek3.fdb";
-    StartInFreshProcess(first,
-                        [&]
-                        {
-                            int version = 0;
-                            std::vector<std::wstring> roads;
-                            return OpenFirstRunDatabase(FirstRunText(first), version, roads);
-                        });
+    MakeFirstRunDatabase(first);
     ASSERT_TRUE(fs::exists(file));
-    {
-        // The second home's descriptions name the first home's file.
-        wxFileConfig descriptions(wxString(), wxString(),
-                                  platform::ToWide(second / "Vornek3" / "config" / ".databases"), wxString(),
-                                  wxCONFIG_USE_LOCAL_FILE);
-        descriptions.Write("Database", wxString(FirstRunText(first)));
-        descriptions.Flush();
-    }
+    DescribeTheFileOf(second, first);
     int holds[2];
     int refused[2];
     ASSERT_EQ(::pipe(holds), 0);
@@ -647,6 +664,46 @@ TEST(EmbeddedFirstRun, AProgramOfAnotherHomeIsRefusedTheFileAnotherHolds)
     EXPECT_TRUE(RunUtility("gfix -v -full -user SYSDBA '" + file.string() + "'", second / "gfix-locks", output))
         << output;
     EXPECT_EQ(output, "");
+    std::error_code error;
+    fs::remove_all(first, error);
+    fs::remove_all(second, error);
+}
+
+// A program of one home killed (SIGKILL, a power cut of the process) while it holds the file: the kernel ends its
+// claim with it, and a program of another home then opens the file with nothing left to clear.
+TEST(EmbeddedFirstRun, AKilledHolderLeavesTheFileToAProgramOfAnotherHome)
+{
+    const fs::path first = fs::temp_directory_path() / Unique("убитый дом");
+    const fs::path second = fs::temp_directory_path() / Unique("следующий дом");
+    MakeFirstRunDatabase(first);
+    ASSERT_TRUE(fs::exists(first / "Vornek3" / "data" / "vornek3.fdb"));
+    DescribeTheFileOf(second, first);
+    int holds[2];
+    ASSERT_EQ(::pipe(holds), 0);
+    const pid_t holder = ForkStart(
+        first,
+        [&]() -> bool
+        {
+            ::close(holds[0]);
+            wxFileConfig descriptions(wxString(), wxString(),
+                                      VFileName(VDirectory::Instance().GetConfigDir(), L".databases").GetFullName(),
+                                      wxString(), wxCONFIG_USE_LOCAL_FILE);
+            VIBDatabase database;
+            ConnectDescribedDatabase(nullptr, database, ParseDatabaseString(FirstRunText(first)),
+                                     ReadApplicationAccount(descriptions));
+            Tell(holds[1]);
+            for (;;)
+                ::pause();
+        });
+    ::close(holds[1]);
+    ASSERT_TRUE(Hear(holds[0]));
+    ::close(holds[0]);
+    ASSERT_EQ(::kill(holder, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    StartInFreshProcess(second,
+                        [&] { return Check(StartError(FirstRunText(first)).empty(), "opened after the kill"); });
     std::error_code error;
     fs::remove_all(first, error);
     fs::remove_all(second, error);
