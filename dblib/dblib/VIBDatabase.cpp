@@ -26,6 +26,7 @@
 #include <system_error>
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -349,6 +350,23 @@ std::filesystem::path OwnLockFolder()
 // attach is refused first when the disk has less room than this, in bytes.
 constexpr std::uintmax_t kLockFolderRoom = 16u << 20;
 
+// The folder the disk of the folder is mounted at, by which the user knows the disk: the last folder up from it on the
+// same device.
+std::filesystem::path MountFolder(const std::filesystem::path& folder)
+{
+    struct stat own = {};
+    if (::stat(folder.c_str(), &own) != 0)
+        return folder;
+    std::filesystem::path mount = folder;
+    for (std::filesystem::path parent = mount.parent_path(); parent != mount; parent = mount.parent_path())
+    {
+        struct stat above = {};
+        if (::stat(parent.c_str(), &above) != 0 || above.st_dev != own.st_dev)
+            break;
+        mount = parent;
+    }
+    return mount;
+}
 } // namespace
 
 void CheckEmbeddedEngineRoom()
@@ -357,9 +375,13 @@ void CheckEmbeddedEngineRoom()
     std::error_code error;
     const std::filesystem::space_info space = std::filesystem::space(folder, error);
     if (!error && space.available < kLockFolderRoom)
-        throw VSIMPLE_EXCEPTION(L"На диске папки " + StringToWString(folder) + L" нет места.",
-                                L"Встроенному движку базы данных нужно не меньше 16 МБ свободного места в папке "
-                                L"блокировок. Освободите место на диске и запустите программу снова.");
+        throw VSIMPLE_EXCEPTION(
+            L"На диске папки " + StringToWString(folder) + L" мало места.",
+            L"На диске (" + platform::ToWide(MountFolder(std::filesystem::absolute(folder, error))) + L") свободно " +
+                std::to_wstring(space.available >> 20) + L" МБ, а встроенному движку базы данных нужно не меньше " +
+                std::to_wstring(kLockFolderRoom >> 20) +
+                L" МБ для его файлов в папке блокировок. Освободите место на диске и запустите "
+                L"программу снова.");
 }
 
 namespace

@@ -245,6 +245,7 @@ std::string EmbeddedLockFolder();
 void PrepareEmbeddedEngine();
 // Refuses an embedded attach or create, in Russian with what to do, when the disk of the lock folder has less than
 // 16 MB free: the engine's files mapped there would end the process with SIGBUS at the first page it cannot write.
+// The refusal names the disk by the folder it is mounted at, and the room it has.
 void CheckEmbeddedEngineRoom();
 // The error of a refused embedded attach or create of the file at path, told in Russian with what to do: the file
 // held by a program that cannot share it, a lock folder the user may not write, a database shut down, a file the user

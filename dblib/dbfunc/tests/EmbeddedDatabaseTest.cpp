@@ -473,20 +473,23 @@ TEST(EmbeddedDatabase, AHomeOnAFullDiskIsToldAndTheProcessGoesOn)
         {
         }
     }
-    RunInFreshProcess(home, "",
-                      [&]
-                      {
-                          try
-                          {
-                              CreateEmbeddedDatabase((home.Path() / "full.fdb").string(), kUser, kPassword,
-                                                     SqlFolder());
-                          }
-                          catch (const VException& error)
-                          {
-                              const std::string text = WStringToString(error.what() + error.GetDetails());
-                              return Check(text.starts_with("На диске папки "), text) &&
-                                     Check(text.find("Освободите место") != std::string::npos, "what to do");
-                          }
-                          return Check(false, "refused");
-                      });
+    RunInFreshProcess(
+        home, "",
+        [&]
+        {
+            try
+            {
+                CreateEmbeddedDatabase((home.Path() / "full.fdb").string(), kUser, kPassword, SqlFolder());
+            }
+            catch (const VException& error)
+            {
+                const std::string text = WStringToString(error.what() + error.GetDetails());
+                // The disk is named by the folder it is mounted at, with the room it has.
+                return Check(text.starts_with("На диске папки "), text) &&
+                       Check(text.find("(" + home.Path().string() + ") свободно 0 МБ") != std::string::npos,
+                             "the disk and its room") &&
+                       Check(text.find("Освободите место") != std::string::npos, "what to do");
+            }
+            return Check(false, "refused");
+        });
 }
