@@ -633,6 +633,16 @@ TEST(EmbeddedFirstRun, AProgramOfAnotherHomeIsRefusedTheFileAnotherHolds)
     ::close(holds[1]);
     ::close(refused[0]);
     ASSERT_TRUE(Hear(holds[0]));
+    // A program of the holder's own home shares the file, its backup through the embedded service manager too.
+    StartInFreshProcess(first,
+                        [&]
+                        {
+                            VIBService service;
+                            service.Attach("", "VELTA", "TUVX7");
+                            ServiceBackupDatabase(service, file.string(), (first / "copy.fbk").string(), {});
+                            service.Detach();
+                            return Check(fs::file_size(first / "copy.fbk") > 0, "the backup of the own home");
+                        });
     StartInFreshProcess(second,
                         [&]
                         {
