@@ -5,6 +5,7 @@
 #include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "dblib/dblib/VEmbeddedFileClaim.h"
 #include "dblib/dblib/VIBException.h"
 #include "dblib/dblib/VIBService.h"
 #include "dblib/dblib/VIBStatementCache.h"
@@ -13,7 +14,9 @@
 
 #include <boost/format.hpp>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -22,6 +25,8 @@
 #include <mutex>
 #include <system_error>
 
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -38,17 +43,29 @@ void AppendText(std::string& block, char tag, const std::string& text)
     block += text;
 }
 
-// The vector names the error code among its errors.
-bool StatusHolds(const ISC_STATUS* status, ISC_STATUS code)
+// The vector holds the argument of the kind (isc_arg_gds: an error code, isc_arg_unix: the operating system's).
+bool StatusHoldsArgument(const ISC_STATUS* status, ISC_STATUS kind, ISC_STATUS value)
 {
     for (std::size_t i = 0; i + 1 < ISC_STATUS_LENGTH && status[i] != isc_arg_end;)
     {
-        if (status[i] == isc_arg_gds && status[i + 1] == code)
+        if (status[i] == kind && status[i + 1] == value)
             return true;
         // A counted string takes its length and its address.
         i += status[i] == isc_arg_cstring ? 3 : 2;
     }
     return false;
+}
+
+// The vector names the error code among its errors.
+bool StatusHolds(const ISC_STATUS* status, ISC_STATUS code)
+{
+    return StatusHoldsArgument(status, isc_arg_gds, code);
+}
+
+// The vector names the operating system's error EACCES or EROFS: the user may not write there.
+bool StatusHoldsNoWriteRight(const ISC_STATUS* status)
+{
+    return StatusHoldsArgument(status, isc_arg_unix, EACCES) || StatusHoldsArgument(status, isc_arg_unix, EROFS);
 }
 
 // Puts the entry in place whole, as another process of the user may read the folder meanwhile: made beside it under
@@ -66,25 +83,39 @@ bool PlaceEntry(const std::filesystem::path& entry, const std::function<bool(con
     return !error;
 }
 
-// A copy of the file at target, made again when the source has changed since. The copy takes the source's time: a
-// package update sets its file's time to that of its build, which may lie before the copy was made.
+// The two files hold the same bytes.
+bool SameContent(const std::filesystem::path& one, const std::filesystem::path& other)
+{
+    std::error_code error;
+    if (std::filesystem::file_size(one, error) != std::filesystem::file_size(other, error) || error)
+        return false;
+    std::ifstream first(one, std::ios::binary);
+    std::ifstream second(other, std::ios::binary);
+    std::array<char, 65536> firstBlock{};
+    std::array<char, 65536> secondBlock{};
+    while (first && second)
+    {
+        first.read(firstBlock.data(), firstBlock.size());
+        second.read(secondBlock.data(), secondBlock.size());
+        if (first.gcount() != second.gcount() ||
+            !std::equal(firstBlock.begin(), firstBlock.begin() + first.gcount(), secondBlock.begin()))
+            return false;
+    }
+    return first.eof() && second.eof();
+}
+
+// A copy of the file at target, made again unless it holds the source's bytes: neither a size nor a time tells a copy
+// cut off by a power cut (its blocks zero) or a package update of the same size and an older time.
 bool PlaceCopy(const std::filesystem::path& target, const std::filesystem::path& source)
 {
     namespace fs = std::filesystem;
-    std::error_code error;
-    const fs::file_time_type time = fs::last_write_time(source, error);
-    if (error)
-        return false;
-    if (fs::exists(target, error) && fs::file_size(target, error) == fs::file_size(source, error) &&
-        fs::last_write_time(target, error) == time && !error)
+    if (SameContent(target, source))
         return true;
     return PlaceEntry(target,
                       [&](const fs::path& copy)
                       {
                           std::error_code copyError;
                           fs::copy_file(source, copy, copyError);
-                          if (!copyError)
-                              fs::last_write_time(copy, time, copyError);
                           return !copyError;
                       });
 }
@@ -288,7 +319,17 @@ void VIBDatabase::ConnectEmbedded(const char* newPath, const char* newUser, cons
     AppendText(block, isc_dpb_config, EmbeddedProviderConfig());
     // The engine linked into the client is of the client's own version.
     serverClass = SV_FIREBIRD_3;
-    Attach(block, logging);
+    CheckEmbeddedEngineRoom();
+    claim = std::make_unique<VEmbeddedFileClaim>(path, EmbeddedLockFolder());
+    try
+    {
+        Attach(block, logging);
+    }
+    catch (...)
+    {
+        claim.reset();
+        throw;
+    }
 }
 
 std::string EmbeddedProviderConfig()
@@ -296,13 +337,82 @@ std::string EmbeddedProviderConfig()
     return "Providers = Engine12";
 }
 
+namespace
+{
+// The lock folder that the suite gives the engine when the environment names none.
+std::filesystem::path OwnLockFolder()
+{
+    return platform::ToPath(VDirectory::Instance().GetTempDir().GetFullName()) / "firebird";
+}
+
+// The engine's files that its Classic mode maps into memory (the lock table, events, monitoring) grow in the lock
+// folder: a write into a mapped page the disk has no room for ends the process with SIGBUS inside the engine. An
+// attach is refused first when the disk has less room than this, in bytes.
+constexpr std::uintmax_t kLockFolderRoom = 16u << 20;
+
+// The folder the disk of the folder is mounted at, by which the user knows the disk: the last folder up from it on the
+// same device.
+std::filesystem::path MountFolder(const std::filesystem::path& folder)
+{
+    struct stat own = {};
+    if (::stat(folder.c_str(), &own) != 0)
+        return folder;
+    std::filesystem::path mount = folder;
+    for (std::filesystem::path parent = mount.parent_path(); parent != mount; parent = mount.parent_path())
+    {
+        struct stat above = {};
+        if (::stat(parent.c_str(), &above) != 0 || above.st_dev != own.st_dev)
+            break;
+        mount = parent;
+    }
+    return mount;
+}
+} // namespace
+
+void CheckEmbeddedEngineRoom()
+{
+    const std::string folder = EmbeddedLockFolder();
+    std::error_code error;
+    const std::filesystem::space_info space = std::filesystem::space(folder, error);
+    if (!error && space.available < kLockFolderRoom)
+        throw VSIMPLE_EXCEPTION(
+            L"На диске папки " + StringToWString(folder) + L" мало места.",
+            L"На диске (" + platform::ToWide(MountFolder(std::filesystem::absolute(folder, error))) + L") свободно " +
+                std::to_wstring(space.available >> 20) + L" МБ, а встроенному движку базы данных нужно не меньше " +
+                std::to_wstring(kLockFolderRoom >> 20) +
+                L" МБ для его файлов в папке блокировок. Освободите место на диске и запустите "
+                L"программу снова.");
+}
+
+namespace
+{
+[[noreturn]] void ThrowLockFolderRefusal(const std::string& folder)
+{
+    const std::wstring what = L"Встроенному движку базы данных нужна папка блокировок, в которую пользователь может "
+                              L"писать. ";
+    if (std::filesystem::path(folder) != OwnLockFolder())
+        throw VSIMPLE_EXCEPTION(L"Нет доступа к папке " + StringToWString(folder) + L".",
+                                what + L"Её назначает переменная окружения FIREBIRD_LOCK: дайте пользователю право "
+                                       L"записи в эту папку или уберите переменную и запустите программу снова.");
+    throw VSIMPLE_EXCEPTION(L"Нет доступа к папке " + StringToWString(folder) + L".",
+                            what + L"Дайте пользователю право записи в неё или в папку данных " +
+                                VDirectory::Instance().GetRootDir().GetFullName() + L" и запустите программу снова.");
+}
+
+// The refusal with its own message and what to do before the engine's text, its codes kept.
+[[noreturn]] void ThrowRefusal(const std::wstring& message, const std::wstring& remedy, const ISC_STATUS* status)
+{
+    throw VIBException(message, remedy + L"\n" + StringToWString(StatusVectorToText(status)), status, __FILE__,
+                       __LINE__);
+}
+} // namespace
+
 std::string EmbeddedLockFolder()
 {
     const char* given = std::getenv("FIREBIRD_LOCK");
     if (given != nullptr && *given != '\0')
         return given;
-    const std::filesystem::path folder =
-        platform::ToPath(VDirectory::Instance().GetTempDir().GetFullName()) / "firebird";
+    const std::filesystem::path folder = OwnLockFolder();
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     // Only this user works with the engine's lock files.
@@ -319,31 +429,68 @@ void PrepareEmbeddedEngine()
     std::call_once(prepared,
                    []
                    {
-                       const std::filesystem::path root =
+                       namespace fs = std::filesystem;
+                       const fs::path root =
                            platform::ToPath(VDirectory::Instance().GetTempDir().GetFullName()) / "firebird-root";
                        const char* given = std::getenv("FIREBIRD");
-                       if (given != nullptr && root == given)
+                       std::error_code error;
+                       if (given != nullptr && *given != '\0' && fs::equivalent(root, given, error))
                            return;
-                       const std::filesystem::path distribution =
-                           given != nullptr && *given != '\0' ? given : TG_FIREBIRD_ROOT;
-                       if (MakeEngineRoot(root, distribution))
-                           ::setenv("FIREBIRD", root.c_str(), 1);
+                       const fs::path distribution = given != nullptr && *given != '\0' ? given : TG_FIREBIRD_ROOT;
+                       if (!MakeEngineRoot(root, distribution))
+                           return;
+                       // The engine loads a character set module only from a path that is its real one: a root
+                       // named through a link (a home moved to another disk) would leave it without WIN1251.
+                       const fs::path real = fs::canonical(root, error);
+                       if (!error)
+                           ::setenv("FIREBIRD", real.c_str(), 1);
                    });
 }
 
 void ThrowEmbeddedRefusal(const std::wstring& message, const ISC_STATUS* status, const std::string& path)
 {
     if (StatusHolds(status, isc_already_opened))
-        throw VSIMPLE_EXCEPTION(L"База данных открыта другой программой.",
-                                L"Файл " + StringToWString(path) +
-                                    L" сейчас открыт программой, которая не делит его с другими (например, isql-fb "
-                                    L"или программой прежней версии). Закройте её и запустите программу снова.");
-    if (StatusHolds(status, isc_lock_dir_access))
-        throw VSIMPLE_EXCEPTION(L"Нет доступа к папке " + StringToWString(EmbeddedLockFolder()) + L".",
-                                L"Встроенному движку базы данных нужна папка, в которую пользователь может писать. "
-                                L"Дайте пользователю право записи в неё или в папку данных " +
-                                    VDirectory::Instance().GetRootDir().GetFullName() +
+        ThrowFileHeldByAnotherProgram(path);
+    const std::string locks = EmbeddedLockFolder();
+    // An engine that may not make or enter its lock folder says so in its own words, or only names an operating
+    // system call that failed.
+    if (StatusHolds(status, isc_lock_dir_access) ||
+        (StatusHolds(status, isc_sys_request) && ::access(locks.c_str(), W_OK | X_OK) != 0))
+        ThrowLockFolderRefusal(locks);
+    const std::wstring file = StringToWString(path);
+    if (StatusHolds(status, isc_shutdown) || StatusHolds(status, isc_shutinprog))
+        ThrowRefusal(L"База данных " + file + L" остановлена (shutdown).",
+                     L"Переведите её в рабочий режим (gfix -online " + file + L") и запустите программу снова.",
+                     status);
+    if (StatusHolds(status, isc_charset_not_found))
+    {
+        const char* engine = std::getenv("FIREBIRD");
+        const std::wstring folder = StringToWString(engine != nullptr ? engine : TG_FIREBIRD_ROOT);
+        ThrowRefusal(L"Встроенному движку базы данных недоступны наборы символов.",
+                     L"Модуль наборов символов в папке " + folder +
+                         L"/intl повреждён или не найден. Переустановите пакет firebird3.0-server-core "
+                         L"(sudo apt-get install --reinstall firebird3.0-server-core) и запустите программу снова. "
+                         L"Файл базы данных оставлен на месте.",
+                     status);
+    }
+    if (StatusHolds(status, isc_io_create_err) && StatusHoldsNoWriteRight(status))
+    {
+        // The engine's text would name the file being made, which is no concern of the user's.
+        const std::wstring folder = platform::ToWide(std::filesystem::path(path).parent_path());
+        throw VSIMPLE_EXCEPTION(L"Нет права записи в папку " + folder + L".",
+                                L"Базу данных негде создать: дайте пользователю право записи в папку " + folder +
                                     L" и запустите программу снова.");
+    }
+    if (StatusHolds(status, isc_no_priv) || (StatusHolds(status, isc_io_open_err) && StatusHoldsNoWriteRight(status)))
+    {
+        const passwd* account = ::getpwuid(::geteuid());
+        const std::wstring name = StringToWString(account != nullptr ? account->pw_name : std::to_string(::geteuid()));
+        ThrowRefusal(L"Нет права изменять файл базы данных " + file + L".",
+                     L"Файл только для чтения или принадлежит другому пользователю. Дайте пользователю " + name +
+                         L" право чтения и записи файла (своему файлу: chmod u+rw, чужому: sudo chown " + name +
+                         L" с именем файла) и запустите программу снова. Файл оставлен на месте.",
+                     status);
+    }
     STATUS_EXCEPTION(message, status);
 }
 
@@ -424,6 +571,8 @@ void VIBDatabase::Disconnect()
     if (StatusFailed(status))
         STATUS_EXCEPTION(L"Не удалось отключиться от базы.", status);
     dbHandle = 0;
+    // The engine has closed the file: the claim on it ends after it, never before.
+    claim.reset();
     serverClass = SV_UNREACHABLE;
     ReportQueryStatistics();
     DbLog(VDbLogLevel::Debug, L"Максимальное число открытых транзакций: " + std::to_wstring(peakOpenTransactions));

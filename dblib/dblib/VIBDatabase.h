@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+class VEmbeddedFileClaim;
 class VIBDataHandler;
 class VIBField;
 class VIBStatementCache;
@@ -77,7 +78,9 @@ public:
     // A database file opened by path alone through the client's embedded engine: in this process, without a
     // server, whether or not one runs on this computer. The engine trusts the user name (the owner of what it
     // creates) and checks no password; it keeps its lock files in EmbeddedLockFolder. The same checks as Connect
-    // before anything changes; a refused attach is a VSimpleException with the client's text.
+    // before anything changes; then the room of the lock folder's disk (CheckEmbeddedEngineRoom) and the claim of the
+    // file for this process's lock table (VEmbeddedFileClaim), held while the connection lasts. A refused attach is
+    // told as ThrowEmbeddedRefusal tells it.
     void ConnectEmbedded(const char* path, const char* user, const char* password,
                          VConnectLogging logging = VConnectLogging::Normal);
     bool IsConnected() const { return dbHandle != 0; }
@@ -210,6 +213,8 @@ private:
     std::string role = "RDB$ADMIN";
     std::string charset = "WIN1251";
     isc_db_handle dbHandle = 0;
+    // The claim of an embedded connection's file for this process's lock table, held while it is attached.
+    std::unique_ptr<VEmbeddedFileClaim> claim;
     VIBStatusVector status{};
     std::set<isc_tr_handle> openTransactions;
     std::map<isc_tr_handle, std::unique_ptr<VIBStatementCache>> statementCaches;
@@ -230,15 +235,22 @@ std::wstring ServerVersionNumber(const std::wstring& versionText);
 // first starts in this process.
 std::string EmbeddedLockFolder();
 // The environment of the embedded engine, set before the client's first call of any kind in this process, which
-// fixes it: the lock folder (EmbeddedLockFolder), and FIREBIRD naming the engine's configuration folder of the
-// user's own, "firebird-root" of the working temp folder (the files of the distribution's folder, or of the one
-// FIREBIRD named, with their firebird.conf included in one that sets ServerMode = Classic), so that the programs of
-// one user open one database file at once through the lock table of the lock folder, as on a server. Where that
-// folder cannot be made, FIREBIRD stays as it was and the engine holds a file for one process at a time.
+// fixes it: the lock folder (EmbeddedLockFolder), and FIREBIRD naming, by its real path, the engine's configuration
+// folder of the user's own, "firebird-root" of the working temp folder (the files of the distribution's folder, or of
+// the one FIREBIRD named, with their firebird.conf included in one that sets ServerMode = Classic, and copies of the
+// character set modules, made again unless they hold the source's bytes), so that the programs of one user open one
+// database file at once through the lock table of the lock folder, as on a server; a connection claims the file for
+// that lock table first (VEmbeddedFileClaim). Where that folder cannot be made, FIREBIRD stays as it was and the
+// engine holds a file for one process at a time.
 void PrepareEmbeddedEngine();
-// The error of a refused embedded attach or create of the file at path: the file held by a program that does not
-// share it, or a lock folder the user may not write, told in Russian with what to do; any other refusal as the
-// message with the client's text.
+// Refuses an embedded attach or create, in Russian with what to do, when the disk of the lock folder has less than
+// 16 MB free: the engine's files mapped there would end the process with SIGBUS at the first page it cannot write.
+// The refusal names the disk by the folder it is mounted at, and the room it has.
+void CheckEmbeddedEngineRoom();
+// The error of a refused embedded attach or create of the file at path, told in Russian with what to do: the file
+// held by a program that cannot share it, a lock folder the user may not write, a database shut down, a file the user
+// may not change (read only, another owner's), a folder the user may not create the file in. Any other refusal is the
+// message with the client's text. Each but the first three is a VIBException that keeps the engine's codes.
 [[noreturn]] void ThrowEmbeddedRefusal(const std::wstring& message, const ISC_STATUS* status, const std::string& path);
 // The client made ready before a program first uses it: the embedded engine's environment set (PrepareEmbeddedEngine)
 // before the client's first call of any kind, which fixes it for the process, and the client's own handlers of

@@ -1,5 +1,7 @@
 #include "dblib/dblib/VIBService.h"
 
+#include "dblib/dblib/VEmbeddedFileClaim.h"
+
 #include "baselib/progress/VProgressInterface.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
@@ -200,6 +202,8 @@ void VIBService::AttachAnother(VIBService& other) const
     other.Attach(server, user, password);
 }
 
+VIBService::VIBService() = default;
+
 VIBService::~VIBService()
 {
     if (serviceHandle != 0)
@@ -209,14 +213,28 @@ VIBService::~VIBService()
     }
 }
 
+void VIBService::ClaimDatabase(const std::string& databasePath)
+{
+    if (!server.empty())
+        return;
+    // The new claim is made while the old one holds: the file is never unclaimed between two actions.
+    auto next = std::make_unique<VEmbeddedFileClaim>(databasePath, EmbeddedLockFolder());
+    claim = std::move(next);
+}
+
 void VIBService::Detach()
 {
     if (serviceHandle == 0)
+    {
+        claim.reset();
         return;
+    }
     VIBStatusVector status{};
     isc_service_detach(status, &serviceHandle);
     if (StatusFailed(status))
         STATUS_ERROR(status);
+    // The actions' engine has let the file go with the attachment: the claim ends after it, never before.
+    claim.reset();
 }
 
 std::wstring VIBService::QueryText(char item)
@@ -339,7 +357,7 @@ void ServiceValidateDatabase(VIBService& service, const std::string& databasePat
         std::this_thread::sleep_for(std::chrono::seconds(1));
         // The window was blocked for that second.
         progress.Update();
-        StartService(service, BuildValidateRequest(databasePath));
+        StartService(service, BuildValidateRequest(databasePath), databasePath);
         ReadServiceOutput(service, progress.window.get(), VOutputProgress::ShowActivity,
                           [&report](const std::string& line) { report += ValidationReportLine(line); });
     };

@@ -25,9 +25,11 @@ void SetServiceAdminAccount(const VServiceAccount& account);
 
 // A service-manager handle. Callers detach it (Close in their error handlers); one still attached when the
 // record goes away is detached then, errors ignored.
+class VEmbeddedFileClaim;
+
 struct VIBService
 {
-    VIBService() = default;
+    VIBService();
     VIBService(const VIBService&) = delete;
     VIBService& operator=(const VIBService&) = delete;
     ~VIBService();
@@ -49,12 +51,18 @@ struct VIBService
     void AttachAnother(VIBService& other) const;
     // A text-valued information item of the server.
     std::wstring QueryText(char item);
+    // Before an action on the database file of the embedded service manager (the empty server), whose engine opens
+    // the file in this process, claims the file for this process's lock table as a connection does
+    // (VEmbeddedFileClaim), refused as it is; the claim is held until the next action's or the detach. Nothing for a
+    // server's service manager.
+    void ClaimDatabase(const std::string& databasePath);
 
 private:
     // The server and login of the last attach.
     std::string server;
     std::string user;
     std::string password;
+    std::unique_ptr<VEmbeddedFileClaim> claim;
 };
 
 // What the service manager of a server answers to the version question: the version, or none with whether no

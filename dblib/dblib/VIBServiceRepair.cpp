@@ -108,7 +108,7 @@ std::string ServiceRepairDatabase(VIBService& service, const std::string& damage
                             { StreamBackup(own, damagedPath, copyPath, DamagedBackupOptions, progress.window.get()); });
             DbLog(VDbLogLevel::Info, L"Копия поврежденной БД: " + StringToWString(copyPath));
             const VTemporaryFile temporary(temporaryPath);
-            StartService(service, BuildMendRequest(damagedPath));
+            StartService(service, BuildMendRequest(damagedPath), damagedPath);
             ReadServiceOutput(service, progress.window.get(), VOutputProgress::MoveBar, nullptr);
             OnOwnAttachment(
                 service, [&](VIBService& own)

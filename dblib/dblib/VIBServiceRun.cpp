@@ -34,6 +34,12 @@ std::array<char, kLineAnswerSize> QueryOutputLine(VIBService& service, ISC_STATU
 }
 } // namespace
 
+void StartService(VIBService& service, const std::string& request, const std::string& databasePath)
+{
+    service.ClaimDatabase(databasePath);
+    StartService(service, request);
+}
+
 void StartService(VIBService& service, const std::string& request)
 {
     VIBStatusVector status{};
@@ -176,7 +182,7 @@ void StreamBackup(VIBService& service, const std::string& databasePath, const st
                   std::uint32_t options, VProgressInterface* progress)
 {
     VBackupPart part(backupPath);
-    StartService(service, BuildBackupRequest(databasePath, options));
+    StartService(service, BuildBackupRequest(databasePath, options), databasePath);
     const std::string items(1, static_cast<char>(isc_info_svc_to_eof));
     std::vector<char> answer(kStreamPieceSize + 8);
     for (;;)
@@ -285,9 +291,9 @@ namespace
 // Runs a change of the database's state and waits until the service manager has done it: the server takes the
 // request at once and finishes it in its own thread, and a caller that goes on sooner could still find the
 // database in its old state. A change that cannot be followed to its end is an error.
-void ChangeDatabaseState(VIBService& service, const std::string& request)
+void ChangeDatabaseState(VIBService& service, const std::string& request, const std::string& databasePath)
 {
-    StartService(service, request);
+    StartService(service, request, databasePath);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < deadline)
     {
@@ -308,7 +314,7 @@ void ChangeDatabaseState(VIBService& service, const std::string& request)
 
 void RunWhileShutDown(VIBService& service, const std::string& databasePath, const std::function<void()>& work)
 {
-    ChangeDatabaseState(service, BuildShutdownRequest(databasePath));
+    ChangeDatabaseState(service, BuildShutdownRequest(databasePath), databasePath);
     try
     {
         work();
@@ -318,7 +324,7 @@ void RunWhileShutDown(VIBService& service, const std::string& databasePath, cons
         try
         {
             DrainServiceOutput(service);
-            ChangeDatabaseState(service, BuildOnlineRequest(databasePath));
+            ChangeDatabaseState(service, BuildOnlineRequest(databasePath), databasePath);
         }
         catch (const std::exception& error)
         {
@@ -326,5 +332,5 @@ void RunWhileShutDown(VIBService& service, const std::string& databasePath, cons
         }
         throw;
     }
-    ChangeDatabaseState(service, BuildOnlineRequest(databasePath));
+    ChangeDatabaseState(service, BuildOnlineRequest(databasePath), databasePath);
 }

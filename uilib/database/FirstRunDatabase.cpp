@@ -42,21 +42,40 @@ VRegisteredDatabase FirstRunDatabase()
 
 namespace
 {
-// The file at the path is the remains of a creation cut off: the engine refuses it as a database, or it carries no
-// structure version, which the creation's last script writes in the transaction that ends it. A database of any
-// version is none, and its version check speaks for it. What the engine cannot judge (the file held by a program that
-// does not share it, a lock folder the user may not write) goes on as its error.
+// The file at the path is the remains of a creation cut off: the engine finds no database in it (its header is none,
+// isc_bad_db_format, or the file ends before the pages its header names: a short read, which the engine reports as an
+// I/O error of a read with the text of its own, isc_random, where a failing read of the disk gives the system's
+// error), or it carries no structure version, which the creation's last script writes in the transaction that ends
+// it. A database of any version is none, and its version check speaks for it. Every other refusal (a database shut
+// down, a file the user may not change, the engine's own files, a lock, the file held by another program) is no
+// judgement of the file: it goes on as its error, and the file stays where it is.
 bool IsHalfMade(const std::string& path, const VApplicationDbAccount& account)
 {
+    VIBDatabase database;
     try
     {
-        VIBDatabase database;
         database.ConnectEmbedded(path.c_str(), account.user.c_str(), account.password.c_str(), VConnectLogging::Quiet);
+    }
+    catch (const VIBException& error)
+    {
+        const bool shortFile = error.HasCode(isc_io_error) && error.HasCode(isc_random) &&
+                               !error.HasCode(isc_io_read_err) && !error.HasCode(isc_io_open_err);
+        // A file gone meanwhile was set aside by the start of another program that found it half made as well.
+        std::error_code gone;
+        if (error.HasCode(isc_bad_db_format) || shortFile || !std::filesystem::exists(path, gone))
+            return true;
+        throw;
+    }
+    try
+    {
         return database.GetDbVersion() <= 0;
     }
-    catch (const VIBException&)
+    catch (const VIBException& error)
     {
-        return true;
+        // The creation was cut off before its script made the table of the structure versions.
+        if (error.HasCode(isc_dsql_relation_err))
+            return true;
+        throw;
     }
 }
 

@@ -308,6 +308,12 @@ TEST_F(DatabaseCommands, TheFirstRunDatabaseIsBackedUpDescribedAndCheckedByTheEm
     const VEmbeddedEditorDatabase local(settings.user, settings.password);
     connectedPath = local.Path();
     local.ServeTheEditor(context, steps);
+    // The engine keeps the file's lock table in the user's own lock folder, the one its claim of the file names, even
+    // though the test server was reached first: the engine's default folder is the server account's.
+    bool ownLockTable = false;
+    for (const auto& entry : std::filesystem::directory_iterator(EmbeddedLockFolder()))
+        ownLockTable = ownLockTable || entry.path().filename().string().starts_with("fb_lock_");
+    EXPECT_TRUE(ownLockTable) << EmbeddedLockFolder();
 
     const std::string backup = local.File("копия базы.fbk");
     {

@@ -362,6 +362,8 @@ TEST_F(ServiceCommands, FileInformationShowsTheBackupHeaderOrThatADatabaseFileHa
 {
     const std::string database = VSuiteDatabase::Instance().Path();
     const std::string backup = MakeBackup(database);
+    // A database file of the user's own: the server's files are the server account's, which only root may read.
+    const VEmbeddedEditorDatabase local(settings.user, settings.password);
     struct Case
     {
         std::string file;
@@ -375,7 +377,7 @@ TEST_F(ServiceCommands, FileInformationShowsTheBackupHeaderOrThatADatabaseFileHa
              EXPECT_NE(text.find("\nДата резервного копирования: "), std::string::npos) << text;
              EXPECT_NE(text.find("\nФайл БД: " + database + "\n"), std::string::npos) << text;
          }},
-        {database, [](const std::string& text) { EXPECT_EQ(text, "DB files are not supported."); }},
+        {local.Path(), [](const std::string& text) { EXPECT_EQ(text, "DB files are not supported."); }},
     };
     for (const Case& c : cases)
     {

@@ -3,9 +3,9 @@
 // process-wide working folders and the engine's lock folder are those of that start. No server is involved: the
 // database is made and opened through the engine linked into the client.
 
-#include "baselib/strlib/CurrentError.h"
 #include "dblib/dbfunc/EmbeddedDatabase.h"
 #include "baselib/platform/WidePaths.h"
+#include "baselib/strlib/CurrentError.h"
 
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/Strings.h"
@@ -24,6 +24,7 @@
 #include <iostream>
 #include <random>
 #include <string>
+#include <sys/mount.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -350,4 +351,145 @@ TEST(EmbeddedDatabase, TheEnginesFolderOfTheUserTakesTheUpdatedCharacterSetModul
     write("new module");
     fs::last_write_time(module, packaged);
     prepare("new module");
+}
+
+// A copy of the character set module cut off by a power cut (its blocks zero, its size and time those of the
+// source) is no module: the next start copies it again, as it knows a copy by its bytes.
+TEST(EmbeddedDatabase, AZeroFilledCopyOfTheCharacterSetModuleIsCopiedAgain)
+{
+    ScratchHome home;
+    const fs::path root = home.Path() / "Vornek3" / "temp" / "firebird-root";
+    const fs::path copy = root / "intl" / "libfbintl.so";
+    const auto prepareAndOpen = [&]
+    {
+        RunInFreshProcess(home, "",
+                          [&]
+                          {
+                              ::unsetenv("FIREBIRD");
+                              CreateEmbeddedDatabase((home.Path() / "after.fdb").string(), kUser, kPassword,
+                                                     SqlFolder());
+                              return OpensWithCurrentStructure((home.Path() / "after.fdb").string());
+                          });
+        fs::remove(home.Path() / "after.fdb");
+    };
+    prepareAndOpen();
+    ASSERT_TRUE(fs::exists(copy));
+    const auto size = fs::file_size(copy);
+    const auto time = fs::last_write_time(copy);
+    std::ofstream(copy, std::ios::binary | std::ios::trunc) << std::string(size, '\0');
+    fs::last_write_time(copy, time);
+    prepareAndOpen();
+    std::ifstream module(copy, std::ios::binary);
+    const std::string bytes(std::istreambuf_iterator<char>(module), {});
+    EXPECT_EQ(bytes.size(), size);
+    EXPECT_NE(bytes, std::string(size, '\0'));
+}
+
+// A folder the engine cannot use at a first start is named in Russian with what to do, not in the engine's words
+// naming the file it was making: a lock folder that exists but the user may not write (the user's own, or one that
+// FIREBIRD_LOCK names), and a data folder the user may not write.
+TEST(EmbeddedDatabase, AFolderTheEngineCannotUseIsNamedWithWhatToDo)
+{
+    struct Case
+    {
+        const char* name;
+        std::string closed;
+        std::string lockFolder;
+        std::string told;
+    };
+    ScratchHome home;
+    const fs::path data = home.Path() / "data";
+    const std::string ownLocks = (home.Path() / "Vornek3" / "temp" / "firebird").string();
+    const std::string givenLocks = (home.Path() / "given-locks").string();
+    const std::vector<Case> cases = {
+        {"the user's lock folder", ownLocks, "", "Нет доступа к папке " + ownLocks + "."},
+        {"the lock folder FIREBIRD_LOCK names", givenLocks, givenLocks, "Нет доступа к папке " + givenLocks + "."},
+        {"the data folder", data.string(), "", "Нет права записи в папку " + data.string() + "."},
+    };
+    fs::create_directories(data);
+    GiveToAPlainUser(home);
+    if (::geteuid() == 0)
+        ASSERT_EQ(::chown(data.c_str(), nobody, nobody), 0);
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        // The user's own lock folder is given back its rights by the program: only one of root's stays closed.
+        if (test.closed == ownLocks && ::geteuid() != 0)
+            continue;
+        std::error_code error;
+        fs::create_directories(test.closed, error);
+        if (::geteuid() == 0)
+            ASSERT_EQ(::chown(test.closed.c_str(), 0, 0), 0);
+        fs::permissions(test.closed, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                         fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+        const std::string path = (data / "closed.fdb").string();
+        RunInFreshProcess(home, test.lockFolder,
+                          [&]
+                          {
+                              if (!BecomeAPlainUser())
+                                  return false;
+                              try
+                              {
+                                  CreateEmbeddedDatabase(path, kUser, kPassword, SqlFolder());
+                              }
+                              catch (const VException& error)
+                              {
+                                  const std::string text = WStringToString(error.what() + error.GetDetails());
+                                  return Check(text.starts_with(test.told), text) &&
+                                         Check(text.find("запустите программу снова") != std::string::npos,
+                                               "what to do") &&
+                                         Check(text.find(".part") == std::string::npos, "no name of the making") &&
+                                         Check(text.find("operating system") == std::string::npos &&
+                                                   text.find("I/O error") == std::string::npos,
+                                               "no engine text");
+                              }
+                              return Check(false, "refused");
+                          });
+        EXPECT_FALSE(fs::exists(path));
+        fs::permissions(test.closed, fs::perms::owner_all);
+        if (::geteuid() == 0)
+            ASSERT_EQ(::chown(test.closed.c_str(), nobody, nobody), 0);
+    }
+}
+
+// A home on a full disk: the engine's lock table, mapped into memory from the lock folder there, would end the
+// process with SIGBUS at its first page; the start is refused in Russian with what to do instead. Only root mounts
+// the small disk of the test.
+TEST(EmbeddedDatabase, AHomeOnAFullDiskIsToldAndTheProcessGoesOn)
+{
+    ScratchHome home;
+    if (::geteuid() != 0 || ::mount("tmpfs", home.Path().c_str(), "tmpfs", 0, "size=2m") != 0)
+        GTEST_SKIP() << "a small disk needs root";
+    // Unmounted before the scratch folder goes, whatever the test's end.
+    struct Unmount
+    {
+        const fs::path& folder;
+        ~Unmount() { ::umount(folder.c_str()); }
+    } unmount{home.Path()};
+    {
+        std::ofstream fill(home.Path() / "fill", std::ios::binary);
+        const std::string block(4096, '\0');
+        while (fill.write(block.data(), block.size()))
+        {
+        }
+    }
+    RunInFreshProcess(
+        home, "",
+        [&]
+        {
+            try
+            {
+                CreateEmbeddedDatabase((home.Path() / "full.fdb").string(), kUser, kPassword, SqlFolder());
+            }
+            catch (const VException& error)
+            {
+                const std::string text = WStringToString(error.what() + error.GetDetails());
+                // The disk is named by the folder it is mounted at, with the room it has.
+                return Check(text.starts_with("На диске папки "), text) &&
+                       Check(text.find("(" + home.Path().string() + ") свободно 0 МБ") != std::string::npos,
+                             "the disk and its room") &&
+                       Check(text.find("Освободите место") != std::string::npos, "what to do");
+            }
+            return Check(false, "refused");
+        });
 }

@@ -1,0 +1,176 @@
+#include "dblib/dblib/VEmbeddedFileClaim.h"
+
+#include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace
+{
+// The claims' bytes, [kClaimsStart, kClaimsEnd): far beyond the end of any database file, so that no lock of the
+// file's data ever meets them.
+constexpr off_t kClaimsStart = off_t(1) << 61;
+constexpr off_t kClaimsEnd = off_t(1) << 62;
+
+std::uint64_t Mixed(std::uint64_t value)
+{
+    // The finaliser of splitmix64: neighbouring inodes of one device fall far apart.
+    value = (value ^ (value >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    value = (value ^ (value >> 27)) * 0x94d049bb133111ebULL;
+    return value ^ (value >> 31);
+}
+
+// The byte of the lock table of the folder. A folder not there yet is made now, as the engine would make it at its
+// attach: known by its path before and by its inode after, one process would claim the file twice. One that cannot
+// be made is known by its path, and the engine's attach then fails on it.
+off_t ClaimByte(const std::string& lockFolder)
+{
+    std::error_code error;
+    std::filesystem::create_directories(lockFolder, error);
+    struct stat folder = {};
+    const std::uint64_t key = ::stat(lockFolder.c_str(), &folder) == 0
+                                  ? Mixed(Mixed(static_cast<std::uint64_t>(folder.st_dev)) ^ folder.st_ino)
+                                  : Mixed(std::hash<std::string>{}(lockFolder));
+    return kClaimsStart + static_cast<off_t>(key % static_cast<std::uint64_t>(kClaimsEnd - kClaimsStart));
+}
+
+// Another open file holds a claim in the bytes [start, end); an empty range holds none. Only a lock of one byte among
+// the claims' is one: where the kernel stands in for flock with a lock of the whole file (NFS), that lock is none.
+bool HeldByAnother(int descriptor, off_t start, off_t end)
+{
+    if (start >= end)
+        return false;
+    struct flock probe = {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = start;
+    probe.l_len = end - start;
+    return ::fcntl(descriptor, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK && probe.l_len == 1 &&
+           probe.l_start >= kClaimsStart;
+}
+
+// The processes whose engines have the file of the device and inode open: each engine's lock of a whole file
+// (flock) is among the kernel's locks, which name the file by its device and inode and the process by its id. Read
+// there, not tried: a trial exclusive lock would, for its moment, refuse the file to a sharer's engine that opens it
+// then.
+std::set<long> FlockHolders(dev_t device, ino_t inode)
+{
+    char name[64];
+    std::snprintf(name, sizeof name, "%02x:%02x:%llu", ::major(device), ::minor(device),
+                  static_cast<unsigned long long>(inode));
+    std::set<long> holders;
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    while (std::getline(locks, line))
+    {
+        // "1: FLOCK  ADVISORY  READ 1940 fe:00:10954482 0 EOF"; a waiter's line has "->" after its number.
+        std::istringstream fields(line);
+        std::string number, kind, mode, access, file;
+        long process = 0;
+        if (fields >> number >> kind >> mode >> access >> process >> file && kind == "FLOCK" && file == name)
+            holders.insert(process);
+    }
+    return holders;
+}
+
+// The processes that work through the lock table of the lock folder for the file: the engine names the table
+// "fb_lock_" and the bytes of the file's device and inode numbers in hex, and each engine that maps it holds a lock
+// of it.
+std::set<long> LockTableHolders(const std::string& lockFolder, const struct stat& file)
+{
+    std::array<unsigned char, sizeof file.st_dev + sizeof file.st_ino> id{};
+    std::memcpy(id.data(), &file.st_dev, sizeof file.st_dev);
+    std::memcpy(id.data() + sizeof file.st_dev, &file.st_ino, sizeof file.st_ino);
+    std::string name = "fb_lock_";
+    for (const unsigned char byte : id)
+    {
+        char digits[3];
+        std::snprintf(digits, sizeof digits, "%02x", byte);
+        name += digits;
+    }
+    struct stat table = {};
+    if (::stat((std::filesystem::path(lockFolder) / name).c_str(), &table) != 0)
+        return {};
+    return FlockHolders(table.st_dev, table.st_ino);
+}
+
+// Every engine that has the file open works through the lock table of the lock folder: a program that makes no
+// claim (isql-fb given the same FIREBIRD and FIREBIRD_LOCK) is a sharer all the same.
+bool HoldersShareTheTable(int descriptor, const std::string& lockFolder)
+{
+    struct stat file = {};
+    if (::fstat(descriptor, &file) != 0)
+        return false;
+    const std::set<long> holders = FlockHolders(file.st_dev, file.st_ino);
+    if (holders.empty())
+        return true;
+    const std::set<long> sharers = LockTableHolders(lockFolder, file);
+    return std::includes(sharers.begin(), sharers.end(), holders.begin(), holders.end());
+}
+} // namespace
+
+VEmbeddedFileClaim::VEmbeddedFileClaim(const std::string& path, const std::string& lockFolder)
+{
+    descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return;
+    const off_t own = ClaimByte(lockFolder);
+    struct flock claim = {};
+    claim.l_type = F_RDLCK;
+    claim.l_whence = SEEK_SET;
+    claim.l_start = own;
+    claim.l_len = 1;
+    // Shared claims never wait for each other.
+    if (::fcntl(descriptor, F_OFD_SETLK, &claim) != 0)
+    {
+        ::close(descriptor);
+        descriptor = -1;
+        return;
+    }
+    // The claim is made before the others are looked at: of two processes of two lock tables that come at once, the
+    // later one to look sees the earlier one's claim, so that they never both go on (at worst both are refused). A
+    // sharer claims before its engine opens the file and ends its claim after: engines seen first and a claim of
+    // this lock table seen after them may be that sharer's, whose engine may not have mapped the table yet.
+    const bool anotherTable =
+        HeldByAnother(descriptor, kClaimsStart, own) || HeldByAnother(descriptor, own + 1, kClaimsEnd);
+    const bool engineWithoutClaim =
+        !HoldersShareTheTable(descriptor, lockFolder) && !HeldByAnother(descriptor, own, own + 1);
+    if (anotherTable || engineWithoutClaim)
+    {
+        ::close(descriptor);
+        descriptor = -1;
+        ThrowFileHeldByAnotherProgram(path);
+    }
+}
+
+VEmbeddedFileClaim::~VEmbeddedFileClaim()
+{
+    // Closing the descriptor ends its claim.
+    if (descriptor >= 0)
+        ::close(descriptor);
+}
+
+void ThrowFileHeldByAnotherProgram(const std::string& path)
+{
+    throw VSIMPLE_EXCEPTION(L"База данных открыта другой программой.",
+                            L"Файл " + StringToWString(path) +
+                                L" сейчас открыт программой, с которой эта программа не может делить его: программой "
+                                L"другого пользователя или запущенной через sudo, isql-fb или программой прежней "
+                                L"версии. Закройте её и запустите программу снова.");
+}
