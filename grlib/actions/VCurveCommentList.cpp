@@ -3,8 +3,8 @@
 #include <fstream>
 
 #include "baselib/folders/VDirectory.h"
+#include "baselib/platform/FileReplacement.h"
 #include "baselib/strlib/Strings.h"
-#include "grlib/actions/FileReplacement.h"
 
 VCurveCommentList::VCurveCommentList(std::filesystem::path file) : file(std::move(file))
 {

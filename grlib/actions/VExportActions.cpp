@@ -6,13 +6,13 @@
 #include <optional>
 
 #include "baselib/folders/VFileName.h"
+#include "baselib/platform/FileReplacement.h"
 #include "baselib/settings/DeveloperSettings.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/joints/VPprClients.h"
-#include "grlib/actions/FileReplacement.h"
 #include "grlib/actions/RequiredParameters.h"
 #include "grlib/actions/UiInterfaces.h"
 #include "grlib/actions/VProgressAdapter.h"

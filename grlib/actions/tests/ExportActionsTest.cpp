@@ -95,7 +95,7 @@ TEST_F(ExportActions, AGraphExportWritesTheSelectionOrTheWholeRangeAndAFailureKe
     VSaveDataAsCSVAction failing(std::make_shared<VFailingData>(data, PRM_WIDTH), selection, saveFile, L"");
     EXPECT_THROW(failing.Execute(), std::runtime_error);
     EXPECT_EQ(Content(csv), whole);
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(csv).concat(".tmp")));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(csv).concat(".part")));
 
     saveFile->confirm = false;
     std::filesystem::remove(csv);
@@ -120,7 +120,7 @@ TEST_F(ExportActions, TheSelectedStretchIsCopiedIntoARideOrAMeasurementFile)
         EXPECT_EQ(progress->titles.back(), L"Копирование параметров в новый файл");
         EXPECT_EQ(progress->open, 0) << "closed when the copy is done";
         EXPECT_TRUE(std::filesystem::exists(target));
-        EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(target).concat(".tmp")));
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(target).concat(".part")));
     }
     EXPECT_EQ(std::filesystem::file_size(inmPath) % 512, 0u) << "frames of 512 bytes";
 

@@ -278,7 +278,7 @@ TEST_F(ImageServerActions, TheRawPprExportWritesALineAFrameOverTheStretchFromIts
     EXPECT_EQ(progress->titles, std::vector<std::wstring>{L"Сохранение данных ППР"});
     EXPECT_EQ(progress->maximum, end - first);
     EXPECT_EQ(progress->open, 0);
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(csv).concat(".tmp")));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(csv).concat(".part")));
 
     // A stretch beyond the ride asks for nothing; a ride without the PPR counts says so in the log.
     const std::size_t asked = server.Requests().size();
