@@ -1,8 +1,11 @@
 #include "baselib/strlib/VTextFileWriter.h"
 
+#include <filesystem>
 #include <locale>
 #include <ostream>
 
+#include "baselib/platform/FileReplacement.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 
 namespace
@@ -20,6 +23,19 @@ void WriteWithCrLf(std::ostream& out, const std::string& bytes)
         start = feed + 1;
     }
     out.write(bytes.data() + start, static_cast<std::streamsize>(bytes.size() - start));
+}
+
+// False also when not all of it was written: a full disk shows only when the stream's buffer goes out.
+bool WriteNewFile(const std::filesystem::path& path, VByteOrderMark mark, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::out | std::ios::trunc | std::ios::binary);
+    if (!out.is_open())
+        return false;
+    if (mark == VByteOrderMark::Written)
+        out.write(Utf8Bom, 3);
+    WriteWithCrLf(out, bytes);
+    out.close();
+    return !out.fail();
 }
 } // namespace
 
@@ -94,16 +110,10 @@ void VTextFileWriter::FlushLine()
     stream.str(std::wstring());
 }
 
-bool VTextFileWriter::SaveToFile(const std::wstring& name) const
+bool VTextFileWriter::SaveToFile(const std::wstring& name, VByteOrderMark mark) const
 {
-    std::ofstream out(WStringToString(name), std::ios::out | std::ios::trunc | std::ios::binary);
-    if (!out.is_open())
-        return false;
-    WriteUtf8Bom(out);
-    WriteWithCrLf(out, buffer);
-    // False also when not all of it was written: a full disk shows only when the stream's buffer goes out.
-    out.close();
-    return !out.fail();
+    return ReplaceFile(platform::ToPath(name),
+                       [&](const std::filesystem::path& temporary) { return WriteNewFile(temporary, mark, buffer); });
 }
 
 bool VTextFileWriter::AppendToFile(const std::wstring& name) const

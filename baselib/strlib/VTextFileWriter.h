@@ -19,6 +19,13 @@ enum class VWriterLocale
     Current,
 };
 
+// Whether a saved file starts with the UTF-8 byte-order mark.
+enum class VByteOrderMark
+{
+    Written,
+    Omitted,
+};
+
 class VTextFileWriter
 {
 public:
@@ -53,8 +60,10 @@ public:
     // Moves what the formatting stream holds, as UTF-8, into the file or the buffer.
     void FlushLine();
 
-    // Writes EF BB BF and the whole buffer to a new or truncated file; the buffer is kept.
-    bool SaveToFile(const std::wstring& name) const;
+    // Writes EF BB BF (unless omitted) and the whole buffer as the file's new content, all or nothing: built
+    // beside it and renamed over it when whole (ReplaceFile); on a failure the file keeps what it held. The
+    // buffer is kept.
+    bool SaveToFile(const std::wstring& name, VByteOrderMark mark = VByteOrderMark::Written) const;
     // Appends the buffer to the file, without a byte-order mark.
     bool AppendToFile(const std::wstring& name) const;
     // Direct mode: bytes written to the file, the mark included; buffered mode: bytes in the buffer.

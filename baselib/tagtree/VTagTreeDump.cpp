@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <iomanip>
 #include <vector>
 
@@ -164,13 +163,7 @@ std::string VTagTree::ToHtml(const std::wstring& title, const std::wstring& head
 bool VTagTree::SaveHtml(const std::wstring& fileName, const std::wstring& title, const std::wstring& heading,
                         VTagDumpForm form) const
 {
-    {
-        // Created or truncated first: the writer appends, which keeps the file free of a byte-order mark.
-        std::ofstream created(WStringToString(fileName), std::ios::binary | std::ios::trunc);
-        if (!created.is_open())
-            return false;
-    }
     VTextFileWriter writer(VWriterLocale::Classic);
     WriteDump(writer, *this, title, heading, form, VHtmlWrapping::Page);
-    return writer.AppendToFile(fileName);
+    return writer.SaveToFile(fileName, VByteOrderMark::Omitted);
 }

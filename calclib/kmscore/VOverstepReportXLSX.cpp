@@ -12,6 +12,8 @@
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/numeric/NumericFunctions.h"
+#include "baselib/platform/FileReplacement.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
@@ -36,12 +38,12 @@ std::wstring DefaultNumber(double x)
 }
 
 // One workbook with one sheet, built in a file beside its path that becomes the workbook only when Close
-// succeeds: a workbook whose writing fails is not saved, and an earlier one of the same path stays.
+// succeeds (ReplaceFile): a workbook whose writing fails is not saved, and an earlier one of the same path stays.
 class VWorkbook
 {
 public:
     explicit VWorkbook(const std::wstring& path)
-        : path(path), target(WStringToUtf8(path)), building(WStringToUtf8(path) + ".part")
+        : path(path), target(platform::ToPath(path)), building(TemporaryPathOf(target))
     {
         book = workbook_new(building.c_str());
         if (!book)
@@ -77,21 +79,22 @@ public:
     }
     void Close()
     {
-        const lxw_error result = workbook_close(book);
-        book = nullptr;
-        std::error_code ignored;
-        if (result != LXW_NO_ERROR)
+        lxw_error result = LXW_NO_ERROR;
+        const bool written = ReplaceFile(target,
+                                         [&](const std::filesystem::path& temporary)
+                                         {
+                                             result = workbook_close(book);
+                                             book = nullptr;
+                                             return result == LXW_NO_ERROR && MoveTo(temporary);
+                                         });
+        if (!written)
         {
+            std::error_code ignored;
             std::filesystem::remove(building, ignored);
             throw VSIMPLE_EXCEPTION(L"Не удалось записать файл отчёта",
-                                    path + L": " + Utf8ToWString(lxw_strerror(result)));
-        }
-        std::error_code error;
-        std::filesystem::rename(building, target, error);
-        if (error)
-        {
-            std::filesystem::remove(building, ignored);
-            throw VSIMPLE_EXCEPTION(L"Не удалось записать файл отчёта", path + L": " + Utf8ToWString(error.message()));
+                                    path + L": " +
+                                        (result != LXW_NO_ERROR ? Utf8ToWString(lxw_strerror(result))
+                                                                : std::wstring(L"файл не сохранён на диске")));
         }
     }
 
@@ -101,6 +104,16 @@ private:
         if (result != LXW_NO_ERROR)
             throw VSIMPLE_EXCEPTION(L"Не удалось записать файл отчёта",
                                     path + L": " + Utf8ToWString(lxw_strerror(result)));
+    }
+    // The workbook took its file name when it was made; a link or a device at the path has the save want the
+    // file elsewhere.
+    bool MoveTo(const std::filesystem::path& temporary) const
+    {
+        if (temporary == building)
+            return true;
+        std::error_code error;
+        std::filesystem::rename(building, temporary, error);
+        return !error;
     }
     // The unfinished workbook leaves no file.
     void Discard()

@@ -1,6 +1,12 @@
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <filesystem>
 #include <iomanip>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +18,26 @@
 namespace
 {
 const std::string Bom = "\xEF\xBB\xBF";
+
+// Saves the writer's page in a child process whose files cannot grow beyond the limit, as on a disk that fills:
+// with SIGXFSZ ignored the write fails, with its default action the child is killed at that byte. The exit code
+// is 0 when the save answered true, 1 when false; the signal number as a negative when it was killed.
+int SaveInLimitedChild(const VTextFileWriter& writer, const std::wstring& name, rlim_t limit, bool killedAtLimit)
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        std::signal(SIGXFSZ, killedAtLimit ? SIG_DFL : SIG_IGN);
+        const rlimit cut{limit, limit};
+        ::setrlimit(RLIMIT_FSIZE, &cut);
+        ::_exit(writer.SaveToFile(name) ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
+}
 } // namespace
 
 TEST(TextFileWriter, AnEmptyWriterSavesOnlyTheMark)
@@ -55,6 +81,61 @@ TEST(TextFileWriter, LineEndsBecomeCrLfInFiles)
     ASSERT_TRUE(writer.SaveToFile(temp.Wide() + L"/a.txt"));
     EXPECT_EQ(ReadFileBytes(temp.Path() / "a.txt"), Bom + "a\r\n\r\n\t");
     EXPECT_EQ(writer.GetBuffer(), "a\n\n\t");
+}
+
+// A save cut at any byte, by a failed write or a kill, leaves the earlier page whole under its name; the failed one
+// leaves no part file, the killed one's part file is replaced by the next save, which leaves none.
+TEST(TextFileWriter, ASaveCutShortKeepsTheEarlierFileWhole)
+{
+    TempFolder temp;
+    const std::wstring name = temp.Wide() + L"/Отчёт о ремонте.html";
+    const std::filesystem::path path = temp.Path() / "Отчёт о ремонте.html";
+    const std::filesystem::path part = temp.Path() / "Отчёт о ремонте.html.part";
+    VTextFileWriter before;
+    before << L"<html>прежняя оценка</html>";
+    ASSERT_TRUE(before.SaveToFile(name));
+    const std::string earlier = ReadFileBytes(path);
+    VTextFileWriter after;
+    for (int i = 0; i < 2000; ++i)
+        after << L"<tr><td>" << i << L"</td><td>новая строка</td></tr>" << std::endl;
+    for (const bool killed : {false, true})
+    {
+        for (const rlim_t limit : std::vector<rlim_t>{1, 3, 4096, 30000, 60000})
+        {
+            SCOPED_TRACE(std::string(killed ? "killed" : "failed") + " at byte " + std::to_string(limit));
+            EXPECT_EQ(SaveInLimitedChild(after, name, limit, killed), killed ? -SIGXFSZ : 1);
+            EXPECT_EQ(ReadFileBytes(path), earlier);
+            if (!killed)
+            {
+                EXPECT_FALSE(std::filesystem::exists(part));
+            }
+        }
+    }
+    ASSERT_TRUE(after.SaveToFile(name));
+    EXPECT_EQ(ReadFileBytes(path).size(), 3 + after.GetBuffer().size() + 2000);
+    EXPECT_FALSE(std::filesystem::exists(part));
+}
+
+// A document reached through a link is replaced where the link leads, and the link stays; a device is written as it
+// is and never renamed over.
+TEST(TextFileWriter, ASaveThroughALinkReplacesItsFileAndADeviceIsWrittenInPlace)
+{
+    TempFolder temp;
+    const std::filesystem::path file = temp.Path() / "Папка отчётов" / "Оценка.html";
+    std::filesystem::create_directories(file.parent_path());
+    const std::filesystem::path link = temp.Path() / "Ссылка.html";
+    std::filesystem::create_symlink(file, link);
+    VTextFileWriter writer;
+    writer << L"новая";
+    ASSERT_TRUE(writer.SaveToFile(temp.Wide() + L"/Ссылка.html"));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadFileBytes(file), Bom + "\xD0\xBD\xD0\xBE\xD0\xB2\xD0\xB0\xD1\x8F");
+    EXPECT_FALSE(std::filesystem::exists(temp.Path() / "Ссылка.html.part"));
+    EXPECT_FALSE(std::filesystem::exists(temp.Path() / "Папка отчётов" / "Оценка.html.part"));
+    ASSERT_TRUE(writer.SaveToFile(L"/dev/null"));
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+    EXPECT_FALSE(writer.SaveToFile(L"/dev/full"));
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
 }
 
 TEST(TextFileWriter, AppendingWritesTheBufferWithoutAMark)
