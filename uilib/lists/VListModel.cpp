@@ -133,11 +133,17 @@ void MoveToHell(const VFileName& file, const std::wstring& folder)
         fs::remove(from, error);
 }
 
-template <typename List> void WriteCache(const VFolderList<List>& files)
+// The cache and its page are renamed into the folder, which moves the folder's time: when nothing else moved it
+// since the scan, the scan time given follows, so that the list's own files are no change at the next scan.
+template <typename List> void WriteCache(const VFolderList<List>& files, std::int64_t* scanTime = nullptr)
 {
-    FileTimes times;
-    if (files.loaded && StatusOf(files.folder, times))
-        WriteListCache(files.list, files.folder, files.cacheName);
+    FileTimes before;
+    if (!files.loaded || !StatusOf(files.folder, before))
+        return;
+    WriteListCache(files.list, files.folder, files.cacheName);
+    FileTimes after;
+    if (scanTime != nullptr && before.lastWriteTime == *scanTime && StatusOf(files.folder, after))
+        *scanTime = after.lastWriteTime;
 }
 
 template <typename List> bool AddOrReread(List& list, const VFileName& file)
@@ -341,7 +347,7 @@ bool VListModel::ScanFolder(VFolderList<List>& files, const std::wstring& folder
         progress->SetMessage(0, L"Запись в кэш-файл");
         progress->SetPosition(0, 0);
         progress->Update();
-        WriteCache(files);
+        WriteCache(files, &folderScanTime);
     }
     return true;
 }
@@ -529,7 +535,7 @@ template <typename List> void VListModel::FinishFolderChange(VFolderList<List>& 
     FileTimes times;
     if (StatusOf(files.folder, times))
         folderScanTime = times.lastWriteTime;
-    WriteCache(files);
+    WriteCache(files, &folderScanTime);
 }
 
 void VListModel::CopyMainFilesIn(const std::vector<std::wstring>& names, const std::wstring& sourceFolder,
