@@ -36,7 +36,7 @@ std::uint64_t Mixed(std::uint64_t value)
     return value ^ (value >> 31);
 }
 
-// The byte of the lock table of the folder. A folder not there yet is made now, as the engine would make it at its
+// The byte of the lock table of the folder. A missing folder is made first, as the engine would make it at its
 // attach: known by its path before and by its inode after, one process would claim the file twice. One that cannot
 // be made is known by its path, and the engine's attach then fails on it.
 off_t ClaimByte(const std::string& lockFolder)

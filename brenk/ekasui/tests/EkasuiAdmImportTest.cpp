@@ -5,6 +5,7 @@
 
 #include "baselib/folders/tests/FileBytes.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/time/tests/WaitFor.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/tests/VIBTestDatabase.h"
 
@@ -14,7 +15,6 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <thread>
 
 #include <csignal>
 #include <sys/wait.h>
@@ -586,13 +586,8 @@ TEST_F(EkasuiAdmImport, AKillInsideAFullImportLeavesTheOldStructureAndTheRerunSt
     ASSERT_GT(child, 0);
     const std::string waiting = "select count(*) from mon$statements where mon$state = 1 and mon$attachment_id <> "
                                 "current_connection and mon$sql_text containing 'srv_ekasui'";
-    bool blocked = false;
-    for (int i = 0; i < 3000 && !blocked; ++i)
-    {
-        blocked = Rows(waiting) == Lines{"1"};
-        if (!blocked)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    const bool blocked =
+        WaitFor([&] { return Rows(waiting) == Lines{"1"}; }, std::chrono::seconds(120), std::chrono::milliseconds(20));
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);

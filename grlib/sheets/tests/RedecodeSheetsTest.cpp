@@ -7,7 +7,6 @@
 #include <chrono>
 #include <csignal>
 #include <sstream>
-#include <thread>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +14,7 @@
 #include "baselib/folders/VDirectory.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/time/tests/WaitFor.h"
 #include "calclib/correction/RedecodeRide.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/tests/DefaultOptions.h"
@@ -249,12 +249,8 @@ TEST_F(RedecodeSheets, TheRunAfterAKilledOneClearsItsBrokenDocumentsAndTapeImage
     };
     int status = 0;
     bool ended = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (!ended && !writing() && std::chrono::steady_clock::now() < deadline)
-    {
-        ended = waitpid(child, &status, WNOHANG) == child;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    WaitFor([&] { return (ended = waitpid(child, &status, WNOHANG) == child) || writing(); },
+            std::chrono::seconds(120));
     if (!ended)
     {
         kill(child, SIGKILL);
