@@ -65,7 +65,7 @@ const VWindowFinder::VStretch& VWindowFinder::StretchOf(std::uint64_t i) const
     return stretch;
 }
 
-VIndexSpan VWindowFinder::StretchAround(std::uint64_t i) const
+VWindowSpan VWindowFinder::StretchAround(std::uint64_t i) const
 {
     const VStretch& s = StretchOf(i);
     return {s.first, s.last + 1};
@@ -123,7 +123,7 @@ std::uint64_t VWindowFinder::FindInStretch(double x, VClamp clamp, const VStretc
     return coords.FindIndexIn(x, clamp, s.first, s.last);
 }
 
-VIndexSpan VWindowFinder::Within(std::uint64_t i, double low, double high) const
+VWindowSpan VWindowFinder::Within(std::uint64_t i, double low, double high) const
 {
     if (!Inside(c[i], low, high))
         return {i, i};

@@ -30,7 +30,7 @@
 #include "calclib/params/VAbsCoordData.h"
 
 // Points [head, tail) of a window; empty when head >= tail.
-struct VIndexSpan
+struct VWindowSpan
 {
     std::uint64_t head = 0;
     std::uint64_t tail = 0;
@@ -54,9 +54,9 @@ public:
     }
     // The points around i by position with low <= c <= high, cut at the ends of the ride; empty when c_i
     // itself lies outside. Not for an ascending coordinate, whose callers run their own passes.
-    VIndexSpan Within(std::uint64_t i, double low, double high) const;
+    VWindowSpan Within(std::uint64_t i, double low, double high) const;
     // The ascending stretch of point i: [first, last + 1).
-    VIndexSpan StretchAround(std::uint64_t i) const;
+    VWindowSpan StretchAround(std::uint64_t i) const;
     // Whether [a, b] lies within the ascending stretch of point i.
     bool InStretchOf(std::uint64_t i, std::uint64_t a, std::uint64_t b) const;
 

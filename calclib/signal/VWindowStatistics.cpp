@@ -253,7 +253,7 @@ VWindowEnds WindowAround(const VWindowFinder& finder, const VAbsCoordData& coord
 }
 
 // The points of [head, tail) that the parameter has.
-VIndexSpan CutTo(VIndexSpan span, std::uint64_t count)
+VWindowSpan CutTo(VWindowSpan span, std::uint64_t count)
 {
     return {std::min(span.head, count), std::min(span.tail, count)};
 }
@@ -308,7 +308,7 @@ void CalcSmallest(VParameter& p, double w, VParameter& result, const VAbsCoordDa
 
 // The points of [b, e] with |c_j - centre| <= half, on ascending coordinates. The test holds on one run of
 // them; both searches use that very test, so the run is the one a point-by-point pass would take.
-VIndexSpan CloseToCentre(const std::vector<double>& c, std::uint64_t b, std::uint64_t e, double centre, double half)
+VWindowSpan CloseToCentre(const std::vector<double>& c, std::uint64_t b, std::uint64_t e, double centre, double half)
 {
     const auto from = c.begin() + static_cast<std::ptrdiff_t>(b);
     const auto to = c.begin() + static_cast<std::ptrdiff_t>(e) + 1;
@@ -320,10 +320,10 @@ VIndexSpan CloseToCentre(const std::vector<double>& c, std::uint64_t b, std::uin
 }
 
 // A window [b, e] across a step back of the coordinate: its points around i within half of the centre.
-VIndexSpan AroundInWindow(const VWindowFinder& finder, std::uint64_t i, std::uint64_t b, std::uint64_t e, double centre,
-                          double half)
+VWindowSpan AroundInWindow(const VWindowFinder& finder, std::uint64_t i, std::uint64_t b, std::uint64_t e,
+                           double centre, double half)
 {
-    const VIndexSpan around = finder.Within(i, centre - half, centre + half);
+    const VWindowSpan around = finder.Within(i, centre - half, centre + half);
     return {std::max(around.head, b), std::min(around.tail, e + 1)};
 }
 
@@ -367,7 +367,7 @@ void VWindowStatistics::CalcMean(VParameter& p, double w, VParameter& result, co
     VSlidingSum sum;
     // The running window is [head, tail): left bound inclusive, right bound exclusive. It runs within the
     // ascending stretch of the point: where the coordinate goes back it starts again.
-    VIndexSpan stretch{0, finder.IsAscending() ? n : 0};
+    VWindowSpan stretch{0, finder.IsAscending() ? n : 0};
     std::uint64_t head = 0;
     std::uint64_t tail = 0;
     for (std::uint64_t i = 0; i < n; ++i)
@@ -382,7 +382,7 @@ void VWindowStatistics::CalcMean(VParameter& p, double w, VParameter& result, co
             ++tail;
         while (head < i && head < tail && coords.GetItem(head) < x - w / 2)
             ++head;
-        VIndexSpan window{head, tail};
+        VWindowSpan window{head, tail};
         // A window that meets a step back of the coordinate goes on across it while the points lie within.
         if (!finder.IsAscending())
         {
@@ -432,8 +432,8 @@ void VWindowStatistics::CalcAwma(VParameter& p, double w, VParameter& result, co
         const double valueRange = spread.Range(values, b, e + 1).value_or(std::numeric_limits<double>::quiet_NaN());
         const double centre = (c[b] + c[e]) / 2;
         const double half = AwmaLengthTable(valueRange) / 2;
-        const VIndexSpan averaged = finder.InStretchOf(i, b, e) ? CloseToCentre(c, b, e, centre, half)
-                                                                : AroundInWindow(finder, i, b, e, centre, half);
+        const VWindowSpan averaged = finder.InStretchOf(i, b, e) ? CloseToCentre(c, b, e, centre, half)
+                                                                 : AroundInWindow(finder, i, b, e, centre, half);
         if (averaged.head >= averaged.tail)
         {
             StoreParameterValue(result, i, std::numeric_limits<double>::quiet_NaN());
@@ -521,7 +521,7 @@ void VWindowStatistics::CalcRange(VParameter& p, double w, VParameter& result, c
     VRangeWindow window;
     // The window is [head, tail), in order. It trails within the ascending stretch of the point: where the
     // coordinate goes back it starts again.
-    VIndexSpan stretch{0, finder.IsAscending() ? n : 0};
+    VWindowSpan stretch{0, finder.IsAscending() ? n : 0};
     std::uint64_t head = 0;
     std::uint64_t tail = 0;
     for (std::uint64_t i = 0; i < n; ++i)
