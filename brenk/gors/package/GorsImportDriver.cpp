@@ -341,6 +341,9 @@ bool RunGorsImport(wxWindow* parent, VGorsImportContext& context, const std::vec
         return false;
     }
     context.importNumber = *number;
+    // The counts of this run alone, whatever an earlier run over the context left.
+    context.keptStored = 0;
+    context.refusedRows = 0;
     auto reporter = std::make_unique<VSrvReporter>(false, context.importNumber, "import_gors", context.database,
                                                    transaction, &context.ways);
     ReportImportMode(*reporter, static_cast<VImportScope>(context.mode), context.chosenDirectionCode,
@@ -358,8 +361,9 @@ bool RunGorsImport(wxWindow* parent, VGorsImportContext& context, const std::vec
         run.Run(progress, EngineSteps(driver, checked));
     }
 
-    // Stored rows kept because the database refused their replacements: the run is not done, and the box says so.
-    const bool done = context.keptStored == 0;
+    // Rows refused, and stored rows kept because their replacements were refused: the run is not done, and the box
+    // says so.
+    const bool done = context.keptStored == 0 && context.refusedRows == 0;
     ReportImportSummary(run.Summary(context.Summary()), *reporter,
                         [parent, done](const std::wstring& text)
                         {

@@ -84,12 +84,20 @@ void ImportRepairs(VGorsImportRun& run)
                        L"Не удалось определить ID пути " + way + L" направления " + direction, direction, way);
             continue;
         }
+        // A refused row of the way keeps its stored projects, and the run counts them among the rows kept.
+        const auto refuse = [&]
+        {
+            if (run.Context().clearData)
+                ReplaceWay(run, *wayId, direction, way);
+            run.RefuseReplacing(std::nullopt);
+        };
         const auto typeText = run.Attribute(L"TYPE");
         const auto type = typeText ? ParseWholeInt32(*typeText) : std::nullopt;
         if (!type || *type < 0 || *type >= static_cast<std::int32_t>(RepairTypes.size()))
         {
             run.Reject(VSrvKind::Error, type ? srv_code::TypeUnknown : srv_code::InvalidValue,
                        RejectedValueText(L"Ошибочный тип ремонта: ", typeText, direction, way), direction, way);
+            refuse();
             continue;
         }
         const auto dateText = run.Attribute(L"DATEREM");
@@ -98,6 +106,7 @@ void ImportRepairs(VGorsImportRun& run)
         {
             run.Reject(VSrvKind::Error, srv_code::DateInvalid,
                        RejectedValueText(L"Ошибочная дата ремонта: ", dateText, direction, way), direction, way);
+            refuse();
             continue;
         }
         std::array<std::int32_t, 4> range{};
@@ -110,7 +119,10 @@ void ImportRepairs(VGorsImportRun& run)
             range[i] = value.value_or(0);
         }
         if (!valid)
+        {
+            refuse();
             continue;
+        }
         km = range[0];
         m = range[1];
         run.Reporter().SetRowPosition(km, m);

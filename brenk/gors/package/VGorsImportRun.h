@@ -37,6 +37,16 @@ enum class VKeptBy
     Database,
 };
 
+// A row's place on its way: the kilometre and metre of its start and of its end (its start again for a row of one
+// point).
+struct VGorsStretch
+{
+    std::int32_t startKm = 0;
+    double startM = 0;
+    std::int32_t endKm = 0;
+    double endM = 0;
+};
+
 class VGorsImportRun
 {
 public:
@@ -87,10 +97,15 @@ public:
     // stored rows kept with the text given.
     void ReplaceStored(const std::string& key, const std::string& rows, const std::vector<VIBField>& values,
                        const std::wstring& kept);
-    // A row of the way refused by a check of its values before its insert: the stored rows of the way's period
-    // (when Period replaces them) stay unless another row of the way replaces them, and Finish then counts them
-    // among the rows kept.
-    void RefuseRow(const VPeriodTable& table, const std::wstring& directionCode, const std::wstring& wayCode);
+    // A row of the way refused by a check of its values before its insert, at its place when the values read so
+    // far give it (none: anywhere on the way): the stored rows of the way's period (when Period replaces them) that
+    // meet that place stay unless a row of the way that the database accepts takes their start, and Finish counts
+    // them among the rows kept.
+    void RefuseRow(const VPeriodTable& table, const std::wstring& directionCode, const std::wstring& wayCode,
+                   const std::optional<VGorsStretch>& at);
+    // As RefuseRow, for the stored rows that the row was to replace as the importer asked for them (ReplaceStored)
+    // since the row began.
+    void RefuseReplacing(const std::optional<VGorsStretch>& at);
     // Whether the key's stored rows are still there: its replacement asked for and no row of it written yet.
     bool StoredPending(const std::string& key) const;
     // The condition (" and ..."; empty when no other road holds a stretch of the way) that keeps the table's rows
@@ -142,6 +157,23 @@ public:
     void Break(const std::wstring& message);
 
 private:
+    // The columns of a row's place in a data table; no end columns for a table of points.
+    struct VPlaceColumns
+    {
+        std::string startKm;
+        std::string startM;
+        std::string endKm;
+        std::string endM;
+        // Whether the table's rows have an id, by which a stored row is told from the run's own.
+        bool id = false;
+    };
+    // A stored row of a period, by its id and place.
+    struct VStoredRow
+    {
+        std::int64_t id = 0;
+        VGorsStretch at;
+        bool gone = false;
+    };
     // Stored rows that the rows of one key replace.
     struct VStoredRows
     {
@@ -151,6 +183,17 @@ private:
         bool replaced = false;
         // What refused a row that was to replace them.
         std::optional<VKeptBy> refused;
+        // A period's rows, one by one (the rows of a table whose rows have a place and an id): a stored row goes with
+        // the accepted row that takes its start (its unique key), the others at the end of the run, when a row of
+        // the key was accepted, but for those that meet the place of a refused row, whatever the order of the rows.
+        bool tracked = false;
+        std::string table;
+        std::vector<VStoredRow> storedRows;
+        // The stored rows by their start, and how many of them have not gone.
+        std::multimap<std::pair<std::int32_t, double>, std::size_t> byStart;
+        std::size_t left = 0;
+        // The places of the key's refused rows; none: a refused row of no known place, which keeps every row.
+        std::vector<std::optional<VGorsStretch>> refusedAt;
     };
 
     // An early end of the opening steps: audit row, commit, the reason into the summary.
@@ -158,8 +201,17 @@ private:
     void CommitStep();
     // The key's stored rows (when asked for) replaced by the next insert too.
     void Attach(const std::string& key);
-    // The stored rows of the keys whose every row was refused, among the rows kept.
+    // The stored rows of the keys whose every row was refused, among the rows kept; the tracked rows that no
+    // refused row keeps deleted.
     void CollectKeptStored();
+    // The place columns of a data table, read once per run from the schema.
+    const VPlaceColumns& PlaceColumns(const std::string& table);
+    // A period key's stored rows read one by one, when its table has place columns and ids.
+    void Track(VStoredRows& rows, const std::string& table);
+    // The place of the row that the statement's values give; none when it lacks the place columns.
+    std::optional<VGorsStretch> RowPlace(const VIBStatement& statement);
+    // Deletes the tracked rows by their ids.
+    void DeleteTracked(const VStoredRows& rows, const std::vector<std::int64_t>& ids);
 
     VGorsImportContext& context;
     VImportCounter& progress;
@@ -188,13 +240,16 @@ private:
         std::wstring road;
     };
     std::map<std::int64_t, std::vector<VOtherRoadStretch>> otherRoads;
-    // Data table to its columns of a row's start (kilometre, metre).
-    std::map<std::string, std::pair<std::string, std::string>> startColumns;
+    // Data table to the columns of a row's place, and an insert's text to its columns in the order of its values.
+    std::map<std::string, VPlaceColumns> placeColumns;
+    std::map<std::string, std::vector<std::string>> insertColumns;
     // The rows of the package and those walked so far.
     std::int32_t packageRows = 0;
     std::int32_t walked = 0;
     std::int32_t inserted = 0;
     std::uint16_t attempts = 0;
+    // The rows refused with an error (a check, the database): a run with any is not done.
+    std::int32_t refusedRows = 0;
     // The files of the packages left out, and the files of the packages.
     std::int32_t leftOutFiles = 0;
     std::int32_t packageFiles = 0;

@@ -152,16 +152,17 @@ TEST_F(GorsEntityImport, RepairProjectsWithAnEvaluationSurviveAFullImport)
                                         "0|21|60|NULL|2010-05-05|9999-12-31|NULL"}));
     EXPECT_EQ(Rows("select count(*) from repair_estim where repair_project_id = 500"), std::vector<std::string>{"1"});
     EXPECT_EQ(Refusals(),
-              (std::vector<std::string>{
-                  "E|-18|Ошибочный тип ремонта: 12 Направление-путь: 100 - 1",
-                  "E|-7|Ошибочный тип ремонта: A Направление-путь: 100 - 1",
-                  "E|-19|Ошибочная дата ремонта: 01.06.2020 Направление-путь: 100 - 1",
-                  "E|-19|Ошибочная дата ремонта: 2023-02-31 Направление-путь: 100 - 1",
-                  "W|-27|Не удалось определить тип направления 999. Направление не загружено.",
-                  "E|-19|Ошибочная дата ремонта: 2020-13-01 Направление-путь: Д'4 - Путь'№1",
-                  "E|-17|Не удалось определить ID пути 2 направления 100"}));
+              (std::vector<std::string>{"E|-18|Ошибочный тип ремонта: 12 Направление-путь: 100 - 1",
+                                        "E|-7|Ошибочный тип ремонта: A Направление-путь: 100 - 1",
+                                        "E|-19|Ошибочная дата ремонта: 01.06.2020 Направление-путь: 100 - 1",
+                                        "E|-19|Ошибочная дата ремонта: 2023-02-31 Направление-путь: 100 - 1",
+                                        "W|-27|Не удалось определить тип направления 999. Направление не загружено.",
+                                        "E|-19|Ошибочная дата ремонта: 2020-13-01 Направление-путь: Д'4 - Путь'№1",
+                                        "E|-17|Не удалось определить ID пути 2 направления 100",
+                                        "E|-7|Путь Путь'№1 направления Д'4: ремонты не заменены, прежние сохранены"}));
     // The project kept with its evaluation is the package's row, stored already.
-    EXPECT_EQ(LastInfo(), "I|-1|Импортировано ремонтов: 3 из 10");
+    EXPECT_EQ(LastInfo(),
+              "I|-1|Импортировано ремонтов: 3 из 10, не заменено из-за отказа проверки: 1 (прежние данные сохранены)");
 }
 
 TEST_F(GorsEntityImport, CurveBreakPointsImportedTwiceAreNotDoubled)
@@ -266,6 +267,53 @@ TEST_F(GorsEntityImport, SectionAttributesGoIntoTheirTables)
         }
     }
     EXPECT_EQ(Rows("select start_m, end_km, end_m from apr_waycat"), std::vector<std::string>{"900|3|100"});
+}
+
+TEST_F(GorsEntityImport, ARefusedRowKeepsTheStoredRowsOfItsPlaceWhereverItComes)
+{
+    const auto row = [](const char* startKm, const char* endKm, const char* endM, const char* category)
+    {
+        return Way("100", "1",
+                   {{"begin_km", startKm}, {"begin_m", "0"}, {"end_km", endKm}, {"end_m", endM}, {"cat", category}});
+    };
+    const VGorsRow first = row("1", "2", "0", "4");
+    const VGorsRow last = row("10", "11", "0", "4");
+    // Refused by the category's check, and by the database (its end before its start).
+    const VGorsRow checked = row("5", "6", "0", "x");
+    const VGorsRow refused = row("6", "5", "500", "4");
+    struct Case
+    {
+        const char* name;
+        std::vector<VGorsRow> rows;
+        std::string kept;
+    };
+    const Case cases[] = {
+        {"check after an accepted row", {first, checked, last}, "проверки"},
+        {"check before the accepted rows", {checked, first, last}, "проверки"},
+        {"database after an accepted row", {first, refused, last}, "базы данных"},
+    };
+    Exec("insert into apr_waycat_period (id, adm_way_id, start_date) values (5, 11, '2000-01-01')");
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        Exec("delete from apr_waycat");
+        // Km 1 the package gives again, km 5 its refused row's, km 8 it no longer gives.
+        for (const char* km : {"1", "5", "8"})
+            Exec("insert into apr_waycat (apr_waycat_period_id, start_km, start_m, end_km, end_m, enu_waycat_id) "
+                 "values (5, " +
+                 std::string(km) + ", 0, " + std::to_string(std::stoi(km) + 1) + ", 0, 3)");
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        WriteGorsRows(folder, "CAT", test.rows);
+        context.keptStored = 0;
+        --context.importNumber;
+        Run(GorsWayCategoryImporter());
+        EXPECT_EQ(Rows("select start_km, end_km, enu_waycat_id from apr_waycat order by start_km"),
+                  (std::vector<std::string>{"1|2|4", "5|6|3", "10|11|4"}));
+        EXPECT_EQ(LastInfo(), "I|-1|Импортировано категорий пути: 2 из 3, не заменено из-за отказа " + test.kept +
+                                  ": 1 (прежние данные сохранены)");
+        EXPECT_EQ(context.keptStored, 1);
+    }
 }
 
 TEST_F(GorsEntityImport, StationsAndTheirBoundaries)

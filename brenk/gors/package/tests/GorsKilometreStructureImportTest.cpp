@@ -55,7 +55,8 @@ TEST_F(GorsKilometreStructureImport, KilometresGoIntoTheCurrentPeriodsWithTheTri
     AddWay(2, "Д'4", 1, 12, "Путь'№1");
     AddWay(1, "100", 0, 13, "2");
     // Earlier kilometres in the current periods (their starts computed by the trigger): way 1's go before its new
-    // ones, way 2 keeps its own, as its only row is rejected. The imported ones get no start while it is off.
+    // ones (its rejected rows are of other kilometres), way 2 keeps its own, as its only row is rejected, and the
+    // run says so. The imported ones get no start while it is off.
     Exec("insert into tpl_nst_km_period (id, adm_way_id, start_date) values (5, 11, '2000-01-01')");
     Exec("insert into tpl_nst_km_period (id, adm_way_id, start_date) values (6, 13, '2000-01-01')");
     Exec("insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m) values (5, 90, 0, 1000)");
@@ -75,17 +76,19 @@ TEST_F(GorsKilometreStructureImport, KilometresGoIntoTheCurrentPeriodsWithTheTri
               (std::vector<std::string>{"11|5|0|1100|NULL|NULL", "11|6|0|900|NULL|NULL", "12|7|0|1000|NULL|NULL",
                                         "13|91|0|1000|NULL|91000"}));
     const auto audit = Audit();
-    ASSERT_EQ(audit.size(), 6u);
+    ASSERT_EQ(audit.size(), 7u);
     EXPECT_EQ(audit[0], "E|-7|Ошибочный номер километра: 12a");
     EXPECT_EQ(audit[1], "E|-7|Ошибочный начальный метр: 0,5");
     EXPECT_EQ(audit[2], "E|-7|Ошибочный конечный метр: NULL");
     EXPECT_EQ(audit[3].substr(0, 9), "E|-32766|");
     EXPECT_EQ(audit[4], "W|-27|Не удалось определить тип направления 999. Направление не загружено.");
-    EXPECT_EQ(audit[5], "I|-1|Импортировано нестандартных километров: 3 из 8");
+    EXPECT_EQ(audit[5], "E|-7|Путь 2 направления 100: данные таблицы TPL_NST_KM не заменены, прежние сохранены");
+    EXPECT_EQ(audit[6], "I|-1|Импортировано нестандартных километров: 3 из 8, не заменено из-за отказа проверки: 1 "
+                        "(прежние данные сохранены)");
     // The rejected rows name their way; the refused insert carries its kilometre and metre.
     EXPECT_EQ(Rows("select code_bug, adm_way_id, km, m from srv_report where code_bug in (-7, -32766) order by id"),
-              (std::vector<std::string>{"-7|13|NULL|NULL", "-7|11|NULL|NULL", "-7|11|NULL|NULL",
-                                        "-32766|NULL|9|500"}));
+              (std::vector<std::string>{"-7|13|NULL|NULL", "-7|11|NULL|NULL", "-7|11|NULL|NULL", "-32766|NULL|9|500",
+                                        "-7|NULL|NULL|NULL"}));
 
     // An update package replaces the way's kilometres of its current period.
     context.importNumber = -2;
