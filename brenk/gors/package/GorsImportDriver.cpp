@@ -134,8 +134,11 @@ std::wstring WayRemovalQuestion(VIBDatabase& database, VIBTransaction& transacti
         .str();
 }
 
-// The ways of the package road that a clearing import found no longer in the package go after the question, in a
-// transaction of their own, and leave the context's way table; "Нет" keeps them and all that refers to them.
+// The ways of the package road that a clearing import found no longer in the package go after the question, and
+// leave the context's way table; "Нет" keeps them and all that refers to them. The question is read in a
+// transaction that ends before it is asked, so that nothing is held while the user thinks; the ways then go in a
+// transaction of their own that locks them and deletes them only when the question it reads again is the one that
+// the user answered: what changed meanwhile is asked anew.
 void RemoveWaysNotGiven(VGorsDriverRun& run)
 {
     VGorsImportContext& context = run.context;
@@ -144,23 +147,53 @@ void RemoveWaysNotGiven(VGorsDriverRun& run)
     if (ways.empty())
         return;
     VIBDatabase& database = *context.database;
-    VIBTransaction transaction;
-    database.StartTransaction(transaction);
-    VIBTransactionGuard exit(database, transaction);
-    const std::wstring question = WayRemovalQuestion(database, transaction, ways);
-    const bool remove = context.confirmWayRemoval
-                            ? context.confirmWayRemoval(question)
-                            : VMessageBox(question, L"Импорт данных из БПД ГОРС",
-                                          wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, run.parent) == wxID_YES;
-    if (!remove)
+    std::wstring question;
     {
-        run.reporter->ReportInfo(L"Пути, которых нет в пакете, сохранены: " + std::to_wstring(ways.size()));
-        context.AppendSummary(L"путей, которых нет в пакете, сохранено: " + std::to_wstring(ways.size()));
-        return;
+        VIBTransaction reading;
+        database.StartReadOnlyTransaction(reading);
+        VIBTransactionGuard end(database, reading);
+        question = WayRemovalQuestion(database, reading, ways);
     }
-    for (const auto& way : ways)
-        database.ExecuteSqlWithParams(transaction, "delete from adm_way where id = ?", {MakeInt64Param(way.second)});
-    exit.Commit();
+    for (;;)
+    {
+        const bool remove = context.confirmWayRemoval
+                                ? context.confirmWayRemoval(question)
+                                : VMessageBox(question, L"Импорт данных из БПД ГОРС",
+                                              wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, run.parent) == wxID_YES;
+        if (!remove)
+        {
+            run.reporter->ReportInfo(L"Пути, которых нет в пакете, сохранены: " + std::to_wstring(ways.size()));
+            context.AppendSummary(L"путей, которых нет в пакете, сохранено: " + std::to_wstring(ways.size()));
+            return;
+        }
+        VIBTransaction transaction;
+        database.StartTransaction(transaction);
+        VIBTransactionGuard exit(database, transaction);
+        // The ways that are still there, locked against every change until the delete is committed.
+        std::vector<std::pair<std::wstring, std::int64_t>> present;
+        for (const auto& way : ways)
+        {
+            VIBDataHandlerParameter rows;
+            database.QueryWithParams(transaction, "select id from adm_way where id = ? with lock",
+                                     {MakeInt64Param(way.second)}, rows);
+            if (rows.GetRowCount() != 0)
+                present.push_back(way);
+        }
+        const std::wstring now = present.empty() ? std::wstring() : WayRemovalQuestion(database, transaction, present);
+        if (now != question)
+        {
+            ways = std::move(present);
+            if (ways.empty())
+                return;
+            question = now;
+            continue;
+        }
+        for (const auto& way : ways)
+            database.ExecuteSqlWithParams(transaction, "delete from adm_way where id = ?",
+                                          {MakeInt64Param(way.second)});
+        exit.Commit();
+        break;
+    }
     for (const auto& way : ways)
         context.ways.erase(way.first);
     context.AppendSummary(L"путей, которых нет в пакете, удалено: " + std::to_wstring(ways.size()));

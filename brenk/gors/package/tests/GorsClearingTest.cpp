@@ -250,6 +250,48 @@ TEST_F(GorsClearing, WaysGivenAgainKeepWhatUsersMadeAndOthersGoOnlyAfterTheQuest
     }
 }
 
+TEST_F(GorsClearing, WhatUsersMakeOnAWayWhileTheQuestionIsOpenIsAskedAboutAgainBeforeItGoes)
+{
+    StoreRoadOnesWays();
+    const std::string way2 = WayId("2");
+    WriteGorsRows(folder, "UP", {Direction()});
+    WriteGorsRows(folder, "WAY", {Way("1")});
+    std::vector<std::wstring> asked;
+    VGorsImportContext over;
+    over.database = database;
+    over.folder = platform::ToWide(folder);
+    over.clearDirectionsAndWays = true;
+    over.confirmWayRemoval = [&](const std::wstring& text)
+    {
+        asked.push_back(text);
+        if (asked.size() == 1)
+        {
+            // While the user thinks, another user changes the way and evaluates a second repair on it: nothing of
+            // the way is held, and the first answer no longer covers what would go.
+            Exec("update adm_way set ekasui_id = 'изменён' where id = " + way2);
+            Exec("insert into repair_project (adm_way_id, start_km, start_m, end_km, end_m, start_date, end_date, "
+                 "enu_repair_type_id) values (" +
+                 way2 + ", 7, 0, 8, 0, '2020-01-01', '2020-06-01', 7)");
+            Exec("insert into repair_estim (repair_project_id, date_estim) select id, '2021-01-01' from "
+                 "repair_project where adm_way_id = " +
+                 way2 + " and start_km = 7");
+            return true;
+        }
+        return false;
+    };
+    VModalDialogRecorder boxes;
+    ASSERT_TRUE(RunGorsImport(nullptr, over, Entries({0, 1}), [] { return true; }));
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_NE(asked[0].find(L"ремонтов с оценками: 1,"), std::wstring::npos) << WStringToUtf8(asked[0]);
+    EXPECT_NE(asked[1].find(L"ремонтов с оценками: 2,"), std::wstring::npos) << WStringToUtf8(asked[1]);
+    // The second answer, "Нет", keeps the way with both repairs and their evaluations.
+    EXPECT_EQ(Rows("select ekasui_id from adm_way where id = " + way2), std::vector<std::string>{"изменён"});
+    EXPECT_EQ(Rows("select count(*) from repair_estim e join repair_project p on p.id = e.repair_project_id where "
+                   "p.adm_way_id = " +
+                   way2),
+              std::vector<std::string>{"2"});
+}
+
 TEST_F(GorsClearing, RoadTwoOverASharedDirectionKeepsRoadOnesWaysRowsAndSections)
 {
     StoreRoadOnesWays();
