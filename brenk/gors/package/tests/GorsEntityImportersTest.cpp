@@ -126,11 +126,12 @@ TEST_F(GorsEntityImport, RepairProjectsWithAnEvaluationSurviveAFullImport)
     Exec("insert into repair_project (id, adm_way_id, start_km, start_m, end_km, end_m, start_date, end_date) values "
          "(500, 11, 50, 0, 51, 0, '2010-05-05', '2010-05-05')");
     Exec("insert into repair_estim (repair_project_id, date_estim) values (500, '2011-01-01 00:00:00')");
-    Exec("insert into repair_project (id, adm_way_id, start_km, start_m, end_km, end_m, start_date) values "
-         "(501, 11, 60, 0, 61, 0, '2010-05-05')");
+    // Projects of an earlier package.
+    Exec("insert into repair_project (id, adm_way_id, start_km, start_m, end_km, end_m, start_date, bpd_id) values "
+         "(501, 11, 60, 0, 61, 0, '2010-05-05', 0)");
     // A way whose only package row is refused keeps its projects.
-    Exec("insert into repair_project (id, adm_way_id, start_km, start_m, end_km, end_m, start_date) values "
-         "(502, 21, 60, 0, 61, 0, '2010-05-05')");
+    Exec("insert into repair_project (id, adm_way_id, start_km, start_m, end_km, end_m, start_date, bpd_id) values "
+         "(502, 21, 60, 0, 61, 0, '2010-05-05', 0)");
     const auto repair = [](const char* direction, const char* way, const char* type, const char* date, const char* km)
     {
         return Way(direction, way,
@@ -163,6 +164,34 @@ TEST_F(GorsEntityImport, RepairProjectsWithAnEvaluationSurviveAFullImport)
     // The project kept with its evaluation is the package's row, stored already.
     EXPECT_EQ(LastInfo(),
               "I|-1|Импортировано ремонтов: 3 из 10, не заменено из-за отказа проверки: 1 (прежние данные сохранены)");
+}
+
+TEST_F(GorsEntityImport, RepairProjectsThatUsersMadeStayWithTheirDataThroughAFullImport)
+{
+    // A user's project with its speeds, a user's project of a package row's date and start, and a project of an
+    // earlier package.
+    Exec("insert into repair_project (id, adm_way_id, start_km, start_m, end_km, end_m, start_date, end_date, "
+         "enu_repair_type_id) values (600, 11, 80, 0, 81, 0, '2015-01-01', '2015-02-01', 1)");
+    Exec("insert into repair_speeds (repair_project_id, start_km, start_m, end_km, end_m, speed1) values (600, 80, 0, "
+         "81, 0, 40)");
+    Exec("insert into repair_project (id, adm_way_id, start_km, start_m, end_km, end_m, start_date, end_date, "
+         "enu_repair_type_id) values (601, 11, 1, 0, 9, 0, '2020-06-01', '2020-08-01', 7)");
+    Exec("insert into repair_project (id, adm_way_id, start_km, start_m, end_km, end_m, start_date, end_date, "
+         "enu_repair_type_id, bpd_id) values (602, 11, 60, 0, 61, 0, '2010-05-05', '2010-05-05', 1, 0)");
+    const auto repair = [](const char* type, const char* date, const char* km)
+    {
+        return Way(
+            "100", "1",
+            {{"type", type}, {"daterem", date}, {"begin_km", km}, {"begin_m", "0"}, {"end_km", "70"}, {"end_m", "0"}});
+    };
+    WriteGorsRows(folder, "REM", {repair("3", "2020-06-01", "1"), repair("1", "2020-07-01", "5")});
+    Run(GorsRepairImporter());
+    EXPECT_EQ(Rows("select iif(id >= 600, id, 0), start_km, enu_repair_type_id, cast(start_date as varchar(10)) from "
+                   "repair_project where adm_way_id = 11 order by start_km"),
+              (std::vector<std::string>{"601|1|7|2020-06-01", "0|5|1|2020-07-01", "600|80|1|2015-01-01"}));
+    EXPECT_EQ(Rows("select speed1 from repair_speeds where repair_project_id = 600"), std::vector<std::string>{"40"});
+    EXPECT_EQ(Refusals(), std::vector<std::string>{});
+    EXPECT_EQ(LastInfo(), "I|-1|Импортировано ремонтов: 2 из 2");
 }
 
 TEST_F(GorsEntityImport, CurveBreakPointsImportedTwiceAreNotDoubled)

@@ -225,7 +225,7 @@ TEST_F(GorsImportCounts, ARowRefusedByACheckKeepsItsStoredRowsInEveryImporterTha
     {
         const VGorsImporter& importer;
         const char* file;
-        // The stored row of way 1011, in a period of its own where the table has periods.
+        // The stored row of way 1011 (an earlier package's), in a period of its own where the table has periods.
         std::vector<std::string> stored;
         std::vector<VGorsRow> rows;
         std::string query;
@@ -263,8 +263,8 @@ TEST_F(GorsImportCounts, ARowRefusedByACheckKeepsItsStoredRowsInEveryImporterTha
          L"искусственных сооружений: 1 из 2"},
         {GorsRepairImporter(),
          "REM",
-         {"insert into repair_project (adm_way_id, start_km, start_m, end_km, end_m, start_date, enu_repair_type_id) "
-          "values (1011, 40, 0, 41, 0, '2019-05-01', 1)"},
+         {"insert into repair_project (adm_way_id, start_km, start_m, end_km, end_m, start_date, enu_repair_type_id, "
+          "bpd_id) values (1011, 40, 0, 41, 0, '2019-05-01', 1, 0)"},
          {with(range, {{"type", "12"}, {"daterem", "2020-06-01"}})},
          "select start_km from repair_project order by 1",
          {"40"},
