@@ -12,6 +12,7 @@
 #include "brenk/ekasui/VEkasuiImportContext.h"
 #include "brenk/ekasui/compare/VEKASUI_Comparator.h"
 #include "brenk/gors/package/GorsImportDriver.h"
+#include "brenk/gors/package/GorsSectionAttributeImport.h"
 #include "brenk/gors/package/VGorsImportContext.h"
 #include "brenk/maintenance/DatabaseCommands.h"
 #include "brenk/maintenance/VMaintenanceContext.h"
@@ -37,6 +38,7 @@
 #include <wx/filepicker.h>
 #include <wx/frame.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -249,6 +251,28 @@ void DatabaseKinds::GorsImport()
     EXPECT_EQ(shown.find(NoConnection), std::wstring::npos) << WStringToUtf8(shown);
     EXPECT_NE(shown.find(L"категорий пути: 20 из 20"), std::wstring::npos) << WStringToUtf8(shown);
     EXPECT_EQ(Rows("select count(*) from adm_way"), std::vector<std::string>{"1"});
+    EXPECT_EQ(Rows("select count(*) from apr_waycat"), std::vector<std::string>{"20"});
+
+    // The package again with km 12 of another category and km 5 refused after the way's accepted rows: km 5 keeps
+    // its stored row, the others are replaced.
+    categories[11].back().second = "4";
+    categories[4].back().second = "x";
+    std::rotate(categories.begin() + 4, categories.begin() + 5, categories.end());
+    WriteGorsRows(folder, "CAT", categories);
+    std::vector<bool> onlyCategories(GorsImporters().size(), false);
+    onlyCategories[std::find(GorsImporters().begin(), GorsImporters().end(), &GorsWayCategoryImporter()) -
+                   GorsImporters().begin()] = true;
+    VGorsImportContext again;
+    again.database = database;
+    again.folder = platform::ToWide(folder);
+    VModalDialogRecorder second;
+    EXPECT_TRUE(RunGorsImport(nullptr, again, onlyCategories, [] { return true; }));
+    ASSERT_EQ(second.GetDialogs().size(), 1u);
+    EXPECT_EQ(second.GetDialogs()[0].title, wxString(L"Импорт выполнен не полностью"));
+    EXPECT_NE(Texts(second).find(L"категорий пути: 19 из 20, не заменено из-за отказа проверки: 1"), std::wstring::npos)
+        << WStringToUtf8(Texts(second));
+    EXPECT_EQ(Rows("select start_km, enu_waycat_id from apr_waycat where start_km in (5, 12) order by 1"),
+              (std::vector<std::string>{"5|3", "12|4"}));
     EXPECT_EQ(Rows("select count(*) from apr_waycat"), std::vector<std::string>{"20"});
 }
 
