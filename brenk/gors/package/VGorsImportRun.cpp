@@ -568,8 +568,8 @@ bool VGorsImportRun::Execute(VIBStatement& statement, const std::wstring& direct
             due.push_back(&rows);
     replacing.clear();
     // A tracked stored row of the row's start is the row's by its unique key: it goes with the row, the others of
-    // its period at the end of the run.
-    // The row's place, read only where a stored row may be of its start; a refusal reads it below.
+    // its period at the end of the run. The row's place is read only where a stored row may be of its start; a
+    // refusal reads it below.
     std::optional<VGorsStretch> at;
     std::vector<VStoredRow*> taken;
     std::vector<std::pair<VStoredRows*, std::vector<std::int64_t>>> takenIds;

@@ -83,7 +83,9 @@ public:
     bool KeepsDirection(const std::wstring& directionCode);
     // The way's current period in the entity's period table, once per table, way and run; when the context asks for it,
     // the rows of the period in the data table are replaced (ReplaceStored) by the way's rows of the package, those
-    // on the stretches of other roads kept. None: skip the row (the first call reported why).
+    // on the stretches of other roads kept: a stored row goes with the accepted row of its start, the others at
+    // Finish when a row of the way was accepted, but for those that meet the place of a row of the way that a check
+    // or the database refused, before or after the accepted ones. None: skip the row (the first call reported why).
     std::optional<std::int64_t> Period(const VPeriodTable& table, const std::wstring& directionCode,
                                        const std::wstring& wayCode);
     // The period's stored rows in the data table (when Period asked for their replacement) replaced by the next
@@ -182,18 +184,18 @@ private:
         std::wstring kept;
         bool replaced = false;
         // What refused a row that was to replace them.
-        std::optional<VKeptBy> refused;
+        std::optional<VKeptBy> refused{};
         // A period's rows, one by one (the rows of a table whose rows have a place and an id): a stored row goes with
         // the accepted row that takes its start (its unique key), the others at the end of the run, when a row of
         // the key was accepted, but for those that meet the place of a refused row, whatever the order of the rows.
         bool tracked = false;
-        std::string table;
-        std::vector<VStoredRow> storedRows;
+        std::string table{};
+        std::vector<VStoredRow> storedRows{};
         // The stored rows by their start, and how many of them have not gone.
-        std::multimap<std::pair<std::int32_t, double>, std::size_t> byStart;
+        std::multimap<std::pair<std::int32_t, double>, std::size_t> byStart{};
         std::size_t left = 0;
         // The places of the key's refused rows; none: a refused row of no known place, which keeps every row.
-        std::vector<std::optional<VGorsStretch>> refusedAt;
+        std::vector<std::optional<VGorsStretch>> refusedAt{};
     };
 
     // An early end of the opening steps: audit row, commit, the reason into the summary.
