@@ -250,7 +250,8 @@ private:
     std::int32_t walked = 0;
     std::int32_t inserted = 0;
     std::uint16_t attempts = 0;
-    // The rows refused with an error (a check, the database): a run with any is not done.
+    // The refusals of rows with an error (a check, the database; a row may count twice): a run with any is not
+    // done.
     std::int32_t refusedRows = 0;
     // The files of the packages left out, and the files of the packages.
     std::int32_t leftOutFiles = 0;
