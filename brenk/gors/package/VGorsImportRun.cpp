@@ -312,6 +312,8 @@ const VGorsImportRun::VPlaceColumns& VGorsImportRun::PlaceColumns(const std::str
         found.endM = "end_m";
     }
     found.id = has("ID") && has(ranges ? "START_KM" : "KM");
+    // A non-standard kilometre is one row of a kilometre in a period, whatever metre it starts at.
+    found.keyedByKm = !ranges && found.startM == "start_m";
     return placeColumns.emplace(table, std::move(found)).first->second;
 }
 
@@ -333,7 +335,7 @@ void VGorsImportRun::Track(VStoredRows& rows, const std::string& table)
         const VGorsStretch at{
             static_cast<std::int32_t>(found.GetField(row, 1).GetInt()), found.GetField(row, 2).GetDouble(),
             static_cast<std::int32_t>(found.GetField(row, 3).GetInt()), found.GetField(row, 4).GetDouble()};
-        rows.byStart.emplace(std::make_pair(at.startKm, at.startM), rows.storedRows.size());
+        rows.byStart.emplace(StartKey(columns, at), rows.storedRows.size());
         rows.storedRows.push_back({found.GetField(row, 0).GetInt(), at});
     }
     rows.left = rows.storedRows.size();
@@ -379,6 +381,11 @@ std::optional<VGorsStretch> VGorsImportRun::RowPlace(const VIBStatement& stateme
         at.endM = *endM;
     }
     return at;
+}
+
+std::pair<std::int32_t, double> VGorsImportRun::StartKey(const VPlaceColumns& columns, const VGorsStretch& at)
+{
+    return {at.startKm, columns.keyedByKm ? 0.0 : at.startM};
 }
 
 void VGorsImportRun::DeleteTracked(const VStoredRows& rows, const std::vector<std::int64_t>& ids)
@@ -567,9 +574,9 @@ bool VGorsImportRun::Execute(VIBStatement& statement, const std::wstring& direct
         else if (!rows.replaced)
             due.push_back(&rows);
     replacing.clear();
-    // A tracked stored row of the row's start is the row's by its unique key: it goes with the row, the others of
-    // its period at the end of the run. The row's place is read only where a stored row may be of its start; a
-    // refusal reads it below.
+    // A tracked stored row of the row's key (its start, a kilometre's number) is the row's: it goes with the row, the
+    // others of its period at the end of the run. The row's place is read only where a stored row may be of its start;
+    // a refusal reads it below.
     std::optional<VGorsStretch> at;
     std::vector<VStoredRow*> taken;
     std::vector<std::pair<VStoredRows*, std::vector<std::int64_t>>> takenIds;
@@ -582,7 +589,7 @@ bool VGorsImportRun::Execute(VIBStatement& statement, const std::wstring& direct
         if (!at)
             break;
         std::vector<std::int64_t> ids;
-        const auto [first, last] = rows->byStart.equal_range(std::make_pair(at->startKm, at->startM));
+        const auto [first, last] = rows->byStart.equal_range(StartKey(PlaceColumns(rows->table), *at));
         for (auto found = first; found != last; ++found)
             if (VStoredRow& row = rows->storedRows[found->second]; !row.gone)
             {

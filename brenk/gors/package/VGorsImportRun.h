@@ -168,6 +168,9 @@ private:
         std::string endM;
         // Whether the table's rows have an id, by which a stored row is told from the run's own.
         bool id = false;
+        // Whether a row's unique key is its kilometre alone (a non-standard kilometre, whatever its start metre),
+        // not its start.
+        bool keyedByKm = false;
     };
     // A stored row of a period, by its id and place.
     struct VStoredRow
@@ -191,7 +194,7 @@ private:
         bool tracked = false;
         std::string table{};
         std::vector<VStoredRow> storedRows{};
-        // The stored rows by their start, and how many of them have not gone.
+        // The stored rows by their key (StartKey), and how many of them have not gone.
         std::multimap<std::pair<std::int32_t, double>, std::size_t> byStart{};
         std::size_t left = 0;
         // The places of the key's refused rows; none: a refused row of no known place, which keeps every row.
@@ -212,6 +215,8 @@ private:
     void Track(VStoredRows& rows, const std::string& table);
     // The place of the row that the statement's values give; none when it lacks the place columns.
     std::optional<VGorsStretch> RowPlace(const VIBStatement& statement);
+    // The key by which an accepted row takes the stored rows of its place: its start, or its kilometre alone.
+    static std::pair<std::int32_t, double> StartKey(const VPlaceColumns& columns, const VGorsStretch& at);
     // Deletes the tracked rows by their ids.
     void DeleteTracked(const VStoredRows& rows, const std::vector<std::int64_t>& ids);
 

@@ -9,6 +9,7 @@
 #include "baselib/strlib/Strings.h"
 #include "dblib/dblib/VIBDatabase.h"
 
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 
@@ -239,4 +240,49 @@ TEST_F(GorsKilometreStructureImport, AKilometreListedAsMissingAtTheStartOfAnothe
     EXPECT_EQ(Rows("select km, coalesce(end_m, 0) from tpl_nst_km order by km"),
               (std::vector<std::string>{"2|1200", "5|0", "12|1100"}));
     EXPECT_EQ(Audit(), std::vector<std::string>{"I|-1|Импортировано нестандартных километров: 1 из 1"});
+}
+
+TEST_F(GorsKilometreStructureImport, AKilometreOfTheWayReplacesItsStoredRowWhateverItsMetres)
+{
+    // A kilometre's row is one per kilometre and period: the package's row of the kilometre replaces the stored one
+    // also when it starts at another metre; the way's row that the package no longer gives goes, unless a refused row
+    // of its kilometre keeps it.
+    AddWay(1, "100", 0, 11, "1");
+    struct Case
+    {
+        const char* name;
+        std::vector<VGorsRow> rows;
+        std::vector<std::string> after;
+        std::string info;
+    };
+    const Case cases[] = {
+        {"a new start metre",
+         {Kilometre("100", "1", "5", "1", "1001")},
+         {"5|1|1001"},
+         "I|-1|Импортировано нестандартных километров: 1 из 1"},
+        {"a new start metre and a refused kilometre",
+         {Kilometre("100", "1", "6", "x", "1000"), Kilometre("100", "1", "5", "1", "1001")},
+         {"5|1|1001", "6|0|1000"},
+         "I|-1|Импортировано нестандартных километров: 1 из 2, не заменено из-за отказа проверки: 1 (прежние данные "
+         "сохранены)"},
+        {"the same start metre",
+         {Kilometre("100", "1", "5", "0", "1100")},
+         {"5|0|1100"},
+         "I|-1|Импортировано нестандартных километров: 1 из 1"},
+    };
+    Exec("insert into tpl_nst_km_period (id, adm_way_id, start_date) values (5, 11, '2000-01-01')");
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        Exec("delete from tpl_nst_km");
+        Exec("insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m) values (5, 5, 0, 1000)");
+        Exec("insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m) values (5, 6, 0, 1000)");
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        WriteGorsRows(folder, "KM", test.rows);
+        --context.importNumber;
+        Run(GorsKilometreImporter());
+        EXPECT_EQ(Rows("select km, start_m, end_m from tpl_nst_km order by km"), test.after);
+        EXPECT_EQ(Audit().back(), test.info);
+    }
 }
