@@ -22,6 +22,7 @@
 #include "dblib/dbfunc/DbHelperQueries.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBException.h"
 #include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBTransactionGuard.h"
 #include "uilib/common/ErrorBoxes.h"
@@ -99,6 +100,9 @@ struct VGorsDriverRun
     std::unique_ptr<VSrvReporter>& reporter;
 };
 
+// How long the removal of the ways waits for a row that another transaction holds.
+constexpr unsigned char WayRemovalLockSeconds = 5;
+
 // How many rows of the query (the way's id bound) refer to the ways.
 std::int64_t CountOverWays(VIBDatabase& database, VIBTransaction& transaction, const char* query,
                            const std::vector<std::pair<std::wstring, std::int64_t>>& ways)
@@ -166,33 +170,57 @@ void RemoveWaysNotGiven(VGorsDriverRun& run)
             context.AppendSummary(L"путей, которых нет в пакете, сохранено: " + std::to_wstring(ways.size()));
             return;
         }
+        // The question is on the GUI thread: a way or a row under it that another transaction holds is waited
+        // for a few seconds, not without end, and then the ways stay, as they do when a row that refers to them
+        // came after the question was read again.
         VIBTransaction transaction;
-        database.StartTransaction(transaction);
+        database.StartTransactionWaitingAtMost(transaction, WayRemovalLockSeconds);
         VIBTransactionGuard exit(database, transaction);
-        // The ways that are still there, locked against every change until the delete is committed.
-        std::vector<std::pair<std::wstring, std::int64_t>> present;
-        for (const auto& way : ways)
+        try
         {
-            VIBDataHandlerParameter rows;
-            database.QueryWithParams(transaction, "select id from adm_way where id = ? with lock",
-                                     {MakeInt64Param(way.second)}, rows);
-            if (rows.GetRowCount() != 0)
-                present.push_back(way);
+            // The ways that are still there, locked against every change until the delete is committed.
+            std::vector<std::pair<std::wstring, std::int64_t>> present;
+            for (const auto& way : ways)
+            {
+                VIBDataHandlerParameter rows;
+                database.QueryWithParams(transaction, "select id from adm_way where id = ? with lock",
+                                         {MakeInt64Param(way.second)}, rows);
+                if (rows.GetRowCount() != 0)
+                    present.push_back(way);
+            }
+            const std::wstring now =
+                present.empty() ? std::wstring() : WayRemovalQuestion(database, transaction, present);
+            if (now != question)
+            {
+                ways = std::move(present);
+                if (ways.empty())
+                    return;
+                question = now;
+                continue;
+            }
+            for (const auto& way : ways)
+                database.ExecuteSqlWithParams(transaction, "delete from adm_way where id = ?",
+                                              {MakeInt64Param(way.second)});
+            exit.Commit();
+            break;
         }
-        const std::wstring now = present.empty() ? std::wstring() : WayRemovalQuestion(database, transaction, present);
-        if (now != question)
+        catch (const VIBException& error)
         {
-            ways = std::move(present);
-            if (ways.empty())
-                return;
-            question = now;
-            continue;
+            // A way held, or a row that refers to it added by a transaction that this one does not see (the
+            // cascade refuses to pass over it): another user works on the ways.
+            if (!error.HasCode(isc_lock_timeout) && !error.HasCode(isc_update_conflict) &&
+                !error.HasCode(isc_foreign_key))
+                throw;
+            VLogStream(LogLevelError) << error.GetFullText();
+            const std::wstring kept =
+                L"Пути, которых нет в пакете, заняты другим пользователем и сохранены: " + std::to_wstring(ways.size());
+            run.reporter->Report(VSrvKind::Error, srv_code::InsertRefused, kept);
+            context.AppendSummary(L"путей, которых нет в пакете, занятых другим пользователем, сохранено: " +
+                                  std::to_wstring(ways.size()));
+            // What the user asked for is not done.
+            context.refusedRows += static_cast<std::int32_t>(ways.size());
+            return;
         }
-        for (const auto& way : ways)
-            database.ExecuteSqlWithParams(transaction, "delete from adm_way where id = ?",
-                                          {MakeInt64Param(way.second)});
-        exit.Commit();
-        break;
     }
     for (const auto& way : ways)
         context.ways.erase(way.first);
