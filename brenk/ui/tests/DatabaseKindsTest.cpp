@@ -274,6 +274,28 @@ void DatabaseKinds::GorsImport()
     EXPECT_EQ(Rows("select start_km, enu_waycat_id from apr_waycat where start_km in (5, 12) order by 1"),
               (std::vector<std::string>{"5|3", "12|4"}));
     EXPECT_EQ(Rows("select count(*) from apr_waycat"), std::vector<std::string>{"20"});
+
+    // Clearing the ways with a package of way 2 alone: way 1 goes after "Да", in the transaction that locks it.
+    WriteGorsRows(folder, "WAY", {{{"up_nom", "100"}, {"nom", "2"}}});
+    std::vector<bool> directionsAndWays(GorsImporters().size(), false);
+    directionsAndWays[0] = directionsAndWays[1] = true;
+    VGorsImportContext clearing;
+    clearing.database = database;
+    clearing.folder = platform::ToWide(folder);
+    clearing.clearDirectionsAndWays = true;
+    std::size_t asked = 0;
+    clearing.confirmWayRemoval = [&asked](const std::wstring&)
+    {
+        ++asked;
+        return true;
+    };
+    VModalDialogRecorder third;
+    EXPECT_TRUE(RunGorsImport(nullptr, clearing, directionsAndWays, [] { return true; }));
+    EXPECT_EQ(asked, 1u);
+    EXPECT_NE(Texts(third).find(L"путей, которых нет в пакете, удалено: 1"), std::wstring::npos)
+        << WStringToUtf8(Texts(third));
+    EXPECT_EQ(Rows("select code from adm_way"), std::vector<std::string>{"2"});
+    EXPECT_EQ(Rows("select count(*) from apr_waycat"), std::vector<std::string>{"0"});
 }
 
 void DatabaseKinds::EkasuiFullImport()
