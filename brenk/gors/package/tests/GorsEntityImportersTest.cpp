@@ -377,6 +377,52 @@ TEST_F(GorsEntityImport, StationsAndTheirBoundaries)
     EXPECT_EQ(LastInfo(), "I|-1|Импортировано границ станций: 1 из 3");
 }
 
+TEST_F(GorsEntityImport, AStationBoundaryRefusedKeepsTheStoredBoundaryOfItsStation)
+{
+    Exec("insert into adm_nod (adm_road_id, code, name) select id, '1', 'По умолчанию' from adm_road where code = '1'");
+    AddWay(3, "77", 1, 31, "1");
+    AddWay(4, "78", 1, 41, "1");
+    context.directionNames[L"77"] = L"Станция 'Б'";
+    context.directionNames[L"78"] = L"Станция 'В'";
+    Exec("insert into tpl_station_section_period (id, adm_way_id, start_date) values (7, 11, '2000-01-01')");
+    struct Case
+    {
+        const char* name;
+        // Station 78's axis metre, and its one switch's metre.
+        const char* axisM;
+        const char* switchM;
+    };
+    // One switch at the axis gives no boundaries; an axis metre that is not a number gives none either.
+    const Case cases[] = {{"one switch at the axis", "500", "500"}, {"a wrong axis metre", "x", "450"}};
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        // The stored boundaries of both stations on the way: station 77's the package gives again.
+        Exec("delete from tpl_station_section");
+        Exec("insert into tpl_station_section (tpl_station_section_period_id, start_km, start_m, end_km, end_m, "
+             "axis_km, axis_m) values (7, 12, 0, 13, 0, 12, 500)");
+        Exec("insert into tpl_station_section (tpl_station_section_period_id, start_km, start_m, end_km, end_m, "
+             "axis_km, axis_m) values (7, 20, 400, 20, 600, 20, 500)");
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        WriteGorsRows(folder, "STANKM",
+                      {Way("100", "1", {{"code", "77"}, {"km", "12"}, {"m", "500"}}),
+                       Way("100", "1", {{"code", "78"}, {"km", "20"}, {"m", test.axisM}})});
+        WriteGorsRows(folder, "STR",
+                      {Way("100", "1", {{"st_kod", "77"}, {"km", "12"}, {"m", "250"}}),
+                       Way("100", "1", {{"st_kod", "77"}, {"km", "13"}, {"m", "10"}}),
+                       Way("100", "1", {{"st_kod", "78"}, {"km", "20"}, {"m", test.switchM}})});
+        context.refusedRows = 0;
+        --context.importNumber;
+        Run(GorsStationImporter());
+        EXPECT_EQ(Rows("select start_km, start_m, end_km, end_m from tpl_station_section order by start_km"),
+                  (std::vector<std::string>{"12|250|13|10", "20|400|20|600"}));
+        EXPECT_EQ(LastInfo(), "I|-1|Импортировано границ станций: 1 из 2, не заменено из-за отказа проверки: 1 "
+                              "(прежние данные сохранены)");
+        EXPECT_NE(context.refusedRows, 0);
+    }
+}
+
 TEST_F(GorsEntityImport, APackageFileLeftOutChangesNoWayItCouldHold)
 {
     // Three files of two rows: the first way in the first two files, the quoted way in the last.
