@@ -20,6 +20,7 @@
 #include <wx/log.h>
 
 #include <algorithm>
+#include <set>
 
 namespace
 {
@@ -36,17 +37,27 @@ bool Before(std::int32_t km, double m, std::int32_t otherKm, double otherM)
     return km < otherKm || (km == otherKm && m < otherM);
 }
 
-// Whether two places share a point, ends included; a place whose end lies before its start runs from its end.
+// A place whose end lies before its start runs from its end.
+VGorsStretch Ordered(const VGorsStretch& at)
+{
+    return Before(at.endKm, at.endM, at.startKm, at.startM) ? VGorsStretch{at.endKm, at.endM, at.startKm, at.startM}
+                                                            : at;
+}
+
+// Whether two places share a point, ends included.
 bool Meet(const VGorsStretch& one, const VGorsStretch& other)
 {
-    const auto ordered = [](const VGorsStretch& at)
-    {
-        return Before(at.endKm, at.endM, at.startKm, at.startM) ? VGorsStretch{at.endKm, at.endM, at.startKm, at.startM}
-                                                                : at;
-    };
-    const VGorsStretch a = ordered(one);
-    const VGorsStretch b = ordered(other);
+    const VGorsStretch a = Ordered(one);
+    const VGorsStretch b = Ordered(other);
     return !Before(a.endKm, a.endM, b.startKm, b.startM) && !Before(b.endKm, b.endM, a.startKm, a.startM);
+}
+
+// Whether two places share more than a point: some metres of both.
+bool Overlap(const VGorsStretch& one, const VGorsStretch& other)
+{
+    const VGorsStretch a = Ordered(one);
+    const VGorsStretch b = Ordered(other);
+    return Before(a.startKm, a.startM, b.endKm, b.endM) && Before(b.startKm, b.startM, a.endKm, a.endM);
 }
 
 std::wstring UpperCase(std::wstring text)
@@ -383,6 +394,32 @@ std::optional<VGorsStretch> VGorsImportRun::RowPlace(const VIBStatement& stateme
     return at;
 }
 
+std::vector<std::size_t> VGorsImportRun::ReplacedBy(const VStoredRows& rows, const VGorsStretch& at)
+{
+    std::set<std::size_t> found;
+    const VPlaceColumns& columns = PlaceColumns(rows.table);
+    const auto [first, last] = rows.byStart.equal_range(StartKey(columns, at));
+    for (auto row = first; row != last; ++row)
+        found.insert(row->second);
+    if (!columns.endKm.empty())
+    {
+        // The stored rows that share metres with the row: the one that starts before it and those that start on
+        // it (a period's rows do not overlap one another).
+        const VGorsStretch mine = Ordered(at);
+        auto row = rows.byStart.lower_bound(std::make_pair(mine.startKm, mine.startM));
+        if (row != rows.byStart.begin())
+            --row;
+        for (; row != rows.byStart.end() && Before(row->first.first, row->first.second, mine.endKm, mine.endM); ++row)
+            if (Overlap(rows.storedRows[row->second].at, mine))
+                found.insert(row->second);
+    }
+    std::vector<std::size_t> left;
+    for (const std::size_t index : found)
+        if (!rows.storedRows[index].gone)
+            left.push_back(index);
+    return left;
+}
+
 std::pair<std::int32_t, double> VGorsImportRun::StartKey(const VPlaceColumns& columns, const VGorsStretch& at)
 {
     return {at.startKm, columns.keyedByKm ? 0.0 : at.startM};
@@ -574,9 +611,9 @@ bool VGorsImportRun::Execute(VIBStatement& statement, const std::wstring& direct
         else if (!rows.replaced)
             due.push_back(&rows);
     replacing.clear();
-    // A tracked stored row of the row's key (its start, a kilometre's number) is the row's: it goes with the row, the
-    // others of its period at the end of the run. The row's place is read only where a stored row may be of its start;
-    // a refusal reads it below.
+    // A tracked stored row of the row's key (its start, a kilometre's number) or of some of its metres is the row's:
+    // it goes with the row, the others of its period at the end of the run. The row's place is read only where a
+    // stored row may be left to take; a refusal reads it below.
     std::optional<VGorsStretch> at;
     std::vector<VStoredRow*> taken;
     std::vector<std::pair<VStoredRows*, std::vector<std::int64_t>>> takenIds;
@@ -589,13 +626,12 @@ bool VGorsImportRun::Execute(VIBStatement& statement, const std::wstring& direct
         if (!at)
             break;
         std::vector<std::int64_t> ids;
-        const auto [first, last] = rows->byStart.equal_range(StartKey(PlaceColumns(rows->table), *at));
-        for (auto found = first; found != last; ++found)
-            if (VStoredRow& row = rows->storedRows[found->second]; !row.gone)
-            {
-                taken.push_back(&row);
-                ids.push_back(row.id);
-            }
+        for (const std::size_t index : ReplacedBy(*rows, *at))
+        {
+            VStoredRow& row = rows->storedRows[index];
+            taken.push_back(&row);
+            ids.push_back(row.id);
+        }
         if (!ids.empty())
             takenIds.emplace_back(rows, std::move(ids));
     }

@@ -83,9 +83,10 @@ public:
     bool KeepsDirection(const std::wstring& directionCode);
     // The way's current period in the entity's period table, once per table, way and run; when the context asks for it,
     // the rows of the period in the data table are replaced (ReplaceStored) by the way's rows of the package, those
-    // on the stretches of other roads kept: a stored row goes with the accepted row of its start, the others at
-    // Finish when a row of the way was accepted, but for those that meet the place of a row of the way that a check
-    // or the database refused, before or after the accepted ones. None: skip the row (the first call reported why).
+    // on the stretches of other roads kept: a stored row goes with the accepted row of its start or of some of its
+    // metres, the others at Finish when a row of the way was accepted, but for those that meet the place of a row of
+    // the way that a check or the database refused, before or after the accepted ones. None: skip the row (the first
+    // call reported why).
     std::optional<std::int64_t> Period(const VPeriodTable& table, const std::wstring& directionCode,
                                        const std::wstring& wayCode);
     // The period's stored rows in the data table (when Period asked for their replacement) replaced by the next
@@ -189,8 +190,9 @@ private:
         // What refused a row that was to replace them.
         std::optional<VKeptBy> refused{};
         // A period's rows, one by one (the rows of a table whose rows have a place and an id): a stored row goes with
-        // the accepted row that takes its start (its unique key), the others at the end of the run, when a row of
-        // the key was accepted, but for those that meet the place of a refused row, whatever the order of the rows.
+        // the accepted row that takes its start (its unique key) or some of its metres, the others at the end of the
+        // run, when a row of the key was accepted, but for those that meet the place of a refused row, whatever the
+        // order of the rows.
         bool tracked = false;
         std::string table{};
         std::vector<VStoredRow> storedRows{};
@@ -215,6 +217,10 @@ private:
     void Track(VStoredRows& rows, const std::string& table);
     // The place of the row that the statement's values give; none when it lacks the place columns.
     std::optional<VGorsStretch> RowPlace(const VIBStatement& statement);
+    // The stored rows (their indices) that an accepted row at the place takes with it, of those not gone: those of
+    // its key, and those that share metres with it, so that no stored row stands beside a new one of its metres,
+    // also between the commit steps of a run or after a run cut short.
+    std::vector<std::size_t> ReplacedBy(const VStoredRows& rows, const VGorsStretch& at);
     // The key by which an accepted row takes the stored rows of its place: its start, or its kilometre alone.
     static std::pair<std::int32_t, double> StartKey(const VPlaceColumns& columns, const VGorsStretch& at);
     // Deletes the tracked rows by their ids.

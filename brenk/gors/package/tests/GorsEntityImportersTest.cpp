@@ -12,9 +12,19 @@
 
 #include "baselib/folders/tests/FileBytes.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/time/tests/WaitFor.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/tests/VIBTestDatabase.h"
+
+#include <boost/make_shared.hpp>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <fstream>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -343,6 +353,68 @@ TEST_F(GorsEntityImport, ARefusedRowKeepsTheStoredRowsOfItsPlaceWhereverItComes)
                                   ": 1 (прежние данные сохранены)");
         EXPECT_EQ(context.keptStored, 1);
     }
+}
+
+TEST_F(GorsEntityImport, AKillAfterCommitStepsLeavesNoOldRowBesideANewOneAndTheRerunMakesWhatACleanImportMakes)
+{
+    // Way 100 - 1's stored categories, which the package cuts anew (only the starts at km 1 are equal), and the
+    // quoted way's.
+    Exec("insert into apr_waycat_period (id, adm_way_id, start_date) values (5, 11, '2000-01-01')");
+    Exec("insert into apr_waycat_period (id, adm_way_id, start_date) values (6, 21, '2000-01-01')");
+    for (const char* row : {"5, 1, 0, 2, 0", "5, 2, 0, 3, 0", "5, 3, 0, 4, 0", "6, 1, 0, 2, 0"})
+        Exec(std::string("insert into apr_waycat (apr_waycat_period_id, start_km, start_m, end_km, end_m, "
+                         "enu_waycat_id) values (") +
+             row + ", 3)");
+    const auto row = [](const char* direction, const char* way, const char* startKm, const char* startM,
+                        const char* endKm, const char* endM)
+    {
+        return Way(direction, way,
+                   {{"begin_km", startKm}, {"begin_m", startM}, {"end_km", endKm}, {"end_m", endM}, {"cat", "4"}});
+    };
+    WriteGorsRows(folder, "CAT",
+                  {row("100", "1", "1", "0", "1", "500"), row("100", "1", "1", "500", "3", "0"),
+                   row("100", "1", "3", "500", "4", "0"), row(QuotedDirection, QuotedWay, "1", "0", "2", "0")});
+    const std::string query = "select p.adm_way_id, c.start_km, c.start_m, c.end_km, c.end_m, c.enu_waycat_id from "
+                              "apr_waycat c join apr_waycat_period p on p.id = c.apr_waycat_period_id order by 1, 2, 3";
+    const std::vector<std::string> clean{"11|1|0|1|500|4", "11|1|500|3|0|4", "11|3|500|4|0|4", "21|1|0|2|0|4"};
+
+    // The run commits after every row; it is killed while it waits for the quoted way's stored row, which this
+    // test holds, after way 100 - 1's rows were committed.
+    context.commitCadence = 1;
+    VIBTransaction hold;
+    database->StartTransaction(hold);
+    database->ExecuteImmediate(hold, "update apr_waycat set enu_waycat_id = 3 where apr_waycat_period_id = 6");
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        const auto settings = VTestDbSettings::FromEnvironment();
+        const auto own = boost::make_shared<VIBDatabase>();
+        own->Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
+                     settings.password.c_str(), VConnectLogging::Quiet);
+        context.database = own;
+        Run(GorsWayCategoryImporter());
+        ::_exit(0);
+    }
+    ASSERT_GT(child, 0);
+    const std::string waiting = "select count(*) from mon$statements where mon$state = 1 and mon$attachment_id <> "
+                                "current_connection and mon$sql_text containing 'delete from apr_waycat'";
+    const bool blocked = WaitFor([&] { return Rows(waiting) == std::vector<std::string>{"1"}; },
+                                 std::chrono::seconds(120), std::chrono::milliseconds(20));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    database->Rollback(hold);
+    ASSERT_TRUE(blocked) << "the run reached the quoted way's row";
+    // What the killed run committed: way 100 - 1's new rows, and no stored row beside them on their metres, which
+    // the readers of the passport (one category, one speed a metre) would take in any order.
+    EXPECT_EQ(Rows(query),
+              (std::vector<std::string>{"11|1|0|1|500|4", "11|1|500|3|0|4", "11|3|500|4|0|4", "21|1|0|2|0|3"}));
+
+    context.commitCadence = 10000;
+    --context.importNumber;
+    Run(GorsWayCategoryImporter());
+    EXPECT_EQ(Rows(query), clean);
+    EXPECT_EQ(LastInfo(), "I|-1|Импортировано категорий пути: 4 из 4");
 }
 
 TEST_F(GorsEntityImport, StationsAndTheirBoundaries)

@@ -225,7 +225,8 @@ TEST_F(GorsImportCounts, ARowRefusedByACheckKeepsItsStoredRowsInEveryImporterTha
     {
         const VGorsImporter& importer;
         const char* file;
-        // The stored row of way 1011 (an earlier package's), in a period of its own where the table has periods.
+        // The stored row of way 1011 (an earlier package's), in a period of its own where the table has periods, off
+        // the metres of the accepted row, which would take it.
         std::vector<std::string> stored;
         std::vector<VGorsRow> rows;
         std::string query;
@@ -256,10 +257,10 @@ TEST_F(GorsImportCounts, ARowRefusedByACheckKeepsItsStoredRowsInEveryImporterTha
          "ISSOEXT",
          {"insert into bld_bridge_section_period (id, adm_way_id, start_date) values (52, 1011, '2000-01-01')",
           "insert into bld_bridge_section (bld_bridge_section_period_id, start_km, start_m, end_km, end_m) values "
-          "(52, 30, 0, 31, 0)"},
+          "(52, 95, 0, 96, 0)"},
          {Section("1", "type", "0"), Section("x", "type", "0")},
          "select start_km from bld_bridge_section order by 1",
-         {"1", "30"},
+         {"1", "95"},
          L"искусственных сооружений: 1 из 2"},
         {GorsRepairImporter(),
          "REM",
