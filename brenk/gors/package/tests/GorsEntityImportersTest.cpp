@@ -417,6 +417,37 @@ TEST_F(GorsEntityImport, AKillAfterCommitStepsLeavesNoOldRowBesideANewOneAndTheR
     EXPECT_EQ(LastInfo(), "I|-1|Импортировано категорий пути: 4 из 4");
 }
 
+TEST_F(GorsEntityImport, AStoredRowThatAnAcceptedRowCoversInPartGoesWithItBesideARefusedRow)
+{
+    // Km 5 stored whole; the package cuts it in two, its first half refused by the category's check: the accepted
+    // half takes the stored row, so that km 5.5 - 6 has one category, whatever the order of the rows.
+    const auto row =
+        [](const char* startKm, const char* startM, const char* endKm, const char* endM, const char* category)
+    {
+        return Way("100", "1",
+                   {{"begin_km", startKm}, {"begin_m", startM}, {"end_km", endKm}, {"end_m", endM}, {"cat", category}});
+    };
+    const VGorsRow refused = row("5", "0", "5", "500", "x");
+    const VGorsRow accepted = row("5", "500", "6", "0", "4");
+    Exec("insert into apr_waycat_period (id, adm_way_id, start_date) values (5, 11, '2000-01-01')");
+    for (const auto& rows : {std::vector<VGorsRow>{refused, accepted}, std::vector<VGorsRow>{accepted, refused}})
+    {
+        Exec("delete from apr_waycat");
+        Exec("insert into apr_waycat (apr_waycat_period_id, start_km, start_m, end_km, end_m, enu_waycat_id) values "
+             "(5, 5, 0, 6, 0, 3)");
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        WriteGorsRows(folder, "CAT", rows);
+        context.refusedRows = 0;
+        --context.importNumber;
+        Run(GorsWayCategoryImporter());
+        EXPECT_EQ(Rows("select start_km, start_m, end_km, end_m, enu_waycat_id from apr_waycat"),
+                  std::vector<std::string>{"5|500|6|0|4"});
+        EXPECT_EQ(LastInfo(), "I|-1|Импортировано категорий пути: 1 из 2");
+        EXPECT_NE(context.refusedRows, 0);
+    }
+}
+
 TEST_F(GorsEntityImport, StationsAndTheirBoundaries)
 {
     Exec("insert into adm_nod (adm_road_id, code, name) select id, '1', 'По умолчанию' from adm_road where code = '1'");
