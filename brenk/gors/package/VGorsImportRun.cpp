@@ -60,6 +60,19 @@ bool Overlap(const VGorsStretch& one, const VGorsStretch& other)
     return Before(a.startKm, a.startM, b.endKm, b.endM) && Before(b.startKm, b.startM, a.endKm, a.endM);
 }
 
+bool IsPoint(const VGorsStretch& at)
+{
+    return at.startKm == at.endKm && at.startM == at.endM;
+}
+
+// Whether a refused row at one place was to replace a stored row at the other: stretches that share metres, or a
+// point on the other place (a switch, a kilometre's row); stretches that only touch at an end replace nothing of
+// each other.
+bool Replaces(const VGorsStretch& one, const VGorsStretch& other)
+{
+    return IsPoint(one) || IsPoint(other) ? Meet(one, other) : Overlap(one, other);
+}
+
 std::wstring UpperCase(std::wstring text)
 {
     for (wchar_t& c : text)
@@ -723,7 +736,7 @@ void VGorsImportRun::CollectKeptStored()
                     continue;
                 const bool meetsRefused =
                     std::any_of(rows.refusedAt.begin(), rows.refusedAt.end(),
-                                [&](const std::optional<VGorsStretch>& at) { return !at || Meet(*at, row.at); });
+                                [&](const std::optional<VGorsStretch>& at) { return !at || Replaces(*at, row.at); });
                 if (meetsRefused)
                     kept = true;
                 else

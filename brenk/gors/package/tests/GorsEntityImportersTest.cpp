@@ -336,8 +336,9 @@ TEST_F(GorsEntityImport, ARefusedRowKeepsTheStoredRowsOfItsPlaceWhereverItComes)
     {
         SCOPED_TRACE(test.name);
         Exec("delete from apr_waycat");
-        // Km 1 the package gives again, km 5 its refused row's, km 8 it no longer gives.
-        for (const char* km : {"1", "5", "8"})
+        // Km 1 the package gives again, km 5 its refused row's, km 4 (which touches km 5 at its end) and km 8 it no
+        // longer gives.
+        for (const char* km : {"1", "4", "5", "8"})
             Exec("insert into apr_waycat (apr_waycat_period_id, start_km, start_m, end_km, end_m, enu_waycat_id) "
                  "values (5, " +
                  std::string(km) + ", 0, " + std::to_string(std::stoi(km) + 1) + ", 0, 3)");
