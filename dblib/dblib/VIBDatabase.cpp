@@ -605,6 +605,20 @@ VIBTransaction& VIBDatabase::StartReadOnlyTransaction(VIBTransaction& transactio
     return transaction;
 }
 
+VIBTransaction& VIBDatabase::StartTransactionWaitingAtMost(VIBTransaction& transaction,
+                                                           unsigned char lockTimeoutSeconds)
+{
+    // The timeout is a clumplet of one byte: its length, then its value.
+    const char block[] = {isc_tpb_version3,
+                          isc_tpb_write,
+                          isc_tpb_concurrency,
+                          isc_tpb_wait,
+                          isc_tpb_lock_timeout,
+                          1,
+                          static_cast<char>(lockTimeoutSeconds)};
+    return Start(transaction, block, sizeof(block));
+}
+
 VIBTransaction& VIBDatabase::Start(VIBTransaction& transaction, const char* parameterBlock, unsigned short blockLength)
 {
     if (!IsConnected())

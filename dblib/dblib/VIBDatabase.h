@@ -103,6 +103,9 @@ public:
     // A snapshot transaction in which the server refuses every change: for statements that come from outside
     // the program (report templates).
     VIBTransaction& StartReadOnlyTransaction(VIBTransaction& transaction);
+    // A snapshot transaction that waits for a row that another transaction holds at most lockTimeoutSeconds (1 to
+    // 255), then is refused with isc_lock_timeout: for work on the GUI thread that must not wait without end.
+    VIBTransaction& StartTransactionWaitingAtMost(VIBTransaction& transaction, unsigned char lockTimeoutSeconds);
     // Failures are std::runtime_error; a commit the server refuses leaves the transaction open and in the table,
     // for a rollback or the disconnect to end it.
     void Commit(VIBTransaction& transaction);

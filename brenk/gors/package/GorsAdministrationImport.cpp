@@ -20,6 +20,7 @@
 
 #include <boost/format.hpp>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <map>
@@ -575,6 +576,9 @@ void VAdministrationImport::Report()
         run.Reporter().ReportInfo(L"Импортировано " + line);
         VLogStream(LogLevelInfo) << L"Импортировано " << line;
         block += L"\n     \u2022 " + line;
+        // Units and boundaries read and not written were refused: the run is not done.
+        context.refusedRows += std::max(0, count.unitsRead - count.unitsWritten) +
+                               std::max(0, count.boundariesRead - count.boundariesWritten);
     }
     context.AppendSummary(block);
     database.Commit(run.Transaction());

@@ -2,7 +2,47 @@
 
 #include "brenk/passport/PassportText.h"
 
+#include <algorithm>
 #include <optional>
+
+namespace
+{
+// The place of a row that the values read before its refused one give: its start, and its end where the entity
+// has one; none without a start.
+std::optional<VGorsStretch> ReadPlace(const std::vector<VGorsColumn>& columns, const std::vector<VGorsValue>& values,
+                                      std::size_t read)
+{
+    const auto number = [&](const char* name) -> std::optional<double>
+    {
+        for (std::size_t i = 0; i < read; ++i)
+            if (columns[i].column == name)
+            {
+                if (const auto* whole = std::get_if<std::int64_t>(&values[i]))
+                    return static_cast<double>(*whole);
+                if (const auto* real = std::get_if<double>(&values[i]))
+                    return *real;
+            }
+        return std::nullopt;
+    };
+    const auto startKm = number("start_km") ? number("start_km") : number("km");
+    const auto startM = number("start_m") ? number("start_m") : number("m");
+    if (!startKm || !startM)
+        return std::nullopt;
+    VGorsStretch at{static_cast<std::int32_t>(*startKm), *startM, static_cast<std::int32_t>(*startKm), *startM};
+    const auto endKm = number("end_km");
+    const auto endM = number("end_m");
+    const bool ranged = std::any_of(columns.begin(), columns.end(),
+                                    [](const VGorsColumn& column) { return column.column == "end_km"; });
+    if (endKm && endM)
+    {
+        at.endKm = static_cast<std::int32_t>(*endKm);
+        at.endM = *endM;
+    }
+    else if (ranged)
+        return std::nullopt;
+    return at;
+}
+} // namespace
 
 void ImportGorsEntity(VGorsImportRun& run, const VGorsEntity& entity)
 {
@@ -30,8 +70,10 @@ void ImportGorsEntity(VGorsImportRun& run, const VGorsEntity& entity)
         if (!run.KeepsDirection(direction))
             continue;
         bool valid = true;
+        std::size_t read = 0;
         for (std::size_t i = 0; i < columns.size() && valid; ++i)
         {
+            read = i;
             const VGorsColumn& column = columns[i];
             const auto text = run.Attribute(column.attribute);
             const auto value = ParsePassportValue(column, text);
@@ -49,7 +91,7 @@ void ImportGorsEntity(VGorsImportRun& run, const VGorsEntity& entity)
         }
         if (!valid)
         {
-            run.RefuseRow(table, direction, way);
+            run.RefuseRow(table, direction, way, ReadPlace(columns, values, read));
             continue;
         }
         const auto period = run.Period(table, direction, way);

@@ -22,6 +22,7 @@
 #include "dblib/dbfunc/DbHelperQueries.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBException.h"
 #include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBTransactionGuard.h"
 #include "uilib/common/ErrorBoxes.h"
@@ -99,6 +100,9 @@ struct VGorsDriverRun
     std::unique_ptr<VSrvReporter>& reporter;
 };
 
+// How long the removal of the ways waits for a row that another transaction holds.
+constexpr unsigned char WayRemovalLockSeconds = 5;
+
 // How many rows of the query (the way's id bound) refer to the ways.
 std::int64_t CountOverWays(VIBDatabase& database, VIBTransaction& transaction, const char* query,
                            const std::vector<std::pair<std::wstring, std::int64_t>>& ways)
@@ -134,8 +138,11 @@ std::wstring WayRemovalQuestion(VIBDatabase& database, VIBTransaction& transacti
         .str();
 }
 
-// The ways of the package road that a clearing import found no longer in the package go after the question, in a
-// transaction of their own, and leave the context's way table; "Нет" keeps them and all that refers to them.
+// The ways of the package road that a clearing import found no longer in the package go after the question, and
+// leave the context's way table; "Нет" keeps them and all that refers to them. The question is read in a
+// transaction that ends before it is asked, so that nothing is held while the user thinks; the ways then go in a
+// transaction of their own that locks them and deletes them only when the question it reads again is the one that
+// the user answered: what changed meanwhile is asked anew.
 void RemoveWaysNotGiven(VGorsDriverRun& run)
 {
     VGorsImportContext& context = run.context;
@@ -144,23 +151,77 @@ void RemoveWaysNotGiven(VGorsDriverRun& run)
     if (ways.empty())
         return;
     VIBDatabase& database = *context.database;
-    VIBTransaction transaction;
-    database.StartTransaction(transaction);
-    VIBTransactionGuard exit(database, transaction);
-    const std::wstring question = WayRemovalQuestion(database, transaction, ways);
-    const bool remove = context.confirmWayRemoval
-                            ? context.confirmWayRemoval(question)
-                            : VMessageBox(question, L"Импорт данных из БПД ГОРС",
-                                          wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, run.parent) == wxID_YES;
-    if (!remove)
+    std::wstring question;
     {
-        run.reporter->ReportInfo(L"Пути, которых нет в пакете, сохранены: " + std::to_wstring(ways.size()));
-        context.AppendSummary(L"путей, которых нет в пакете, сохранено: " + std::to_wstring(ways.size()));
-        return;
+        VIBTransaction reading;
+        database.StartReadOnlyTransaction(reading);
+        VIBTransactionGuard end(database, reading);
+        question = WayRemovalQuestion(database, reading, ways);
     }
-    for (const auto& way : ways)
-        database.ExecuteSqlWithParams(transaction, "delete from adm_way where id = ?", {MakeInt64Param(way.second)});
-    exit.Commit();
+    for (;;)
+    {
+        const bool remove = context.confirmWayRemoval
+                                ? context.confirmWayRemoval(question)
+                                : VMessageBox(question, L"Импорт данных из БПД ГОРС",
+                                              wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, run.parent) == wxID_YES;
+        if (!remove)
+        {
+            run.reporter->ReportInfo(L"Пути, которых нет в пакете, сохранены: " + std::to_wstring(ways.size()));
+            context.AppendSummary(L"путей, которых нет в пакете, сохранено: " + std::to_wstring(ways.size()));
+            return;
+        }
+        // The question is on the GUI thread: a way or a row under it that another transaction holds is waited
+        // for a few seconds, not without end, and then the ways stay, as they do when a row that refers to them
+        // came after the question was read again.
+        VIBTransaction transaction;
+        database.StartTransactionWaitingAtMost(transaction, WayRemovalLockSeconds);
+        VIBTransactionGuard exit(database, transaction);
+        try
+        {
+            // The ways that are still there, locked against every change until the delete is committed.
+            std::vector<std::pair<std::wstring, std::int64_t>> present;
+            for (const auto& way : ways)
+            {
+                VIBDataHandlerParameter rows;
+                database.QueryWithParams(transaction, "select id from adm_way where id = ? with lock",
+                                         {MakeInt64Param(way.second)}, rows);
+                if (rows.GetRowCount() != 0)
+                    present.push_back(way);
+            }
+            const std::wstring now =
+                present.empty() ? std::wstring() : WayRemovalQuestion(database, transaction, present);
+            if (now != question)
+            {
+                ways = std::move(present);
+                if (ways.empty())
+                    return;
+                question = now;
+                continue;
+            }
+            for (const auto& way : ways)
+                database.ExecuteSqlWithParams(transaction, "delete from adm_way where id = ?",
+                                              {MakeInt64Param(way.second)});
+            exit.Commit();
+            break;
+        }
+        catch (const VIBException& error)
+        {
+            // A way held, or a row that refers to it added by a transaction that this one does not see (the
+            // cascade refuses to pass over it): another user works on the ways.
+            if (!error.HasCode(isc_lock_timeout) && !error.HasCode(isc_update_conflict) &&
+                !error.HasCode(isc_foreign_key))
+                throw;
+            VLogStream(LogLevelError) << error.GetFullText();
+            const std::wstring kept =
+                L"Пути, которых нет в пакете, заняты другим пользователем и сохранены: " + std::to_wstring(ways.size());
+            run.reporter->Report(VSrvKind::Error, srv_code::InsertRefused, kept);
+            context.AppendSummary(L"путей, которых нет в пакете, занятых другим пользователем, сохранено: " +
+                                  std::to_wstring(ways.size()));
+            // What the user asked for is not done.
+            context.refusedRows += static_cast<std::int32_t>(ways.size());
+            return;
+        }
+    }
     for (const auto& way : ways)
         context.ways.erase(way.first);
     context.AppendSummary(L"путей, которых нет в пакете, удалено: " + std::to_wstring(ways.size()));
@@ -341,6 +402,9 @@ bool RunGorsImport(wxWindow* parent, VGorsImportContext& context, const std::vec
         return false;
     }
     context.importNumber = *number;
+    // The counts of this run alone, whatever an earlier run over the context left.
+    context.keptStored = 0;
+    context.refusedRows = 0;
     auto reporter = std::make_unique<VSrvReporter>(false, context.importNumber, "import_gors", context.database,
                                                    transaction, &context.ways);
     ReportImportMode(*reporter, static_cast<VImportScope>(context.mode), context.chosenDirectionCode,
@@ -358,8 +422,9 @@ bool RunGorsImport(wxWindow* parent, VGorsImportContext& context, const std::vec
         run.Run(progress, EngineSteps(driver, checked));
     }
 
-    // Stored rows kept because the database refused their replacements: the run is not done, and the box says so.
-    const bool done = context.keptStored == 0;
+    // Rows refused, and stored rows kept because their replacements were refused: the run is not done, and the box
+    // says so.
+    const bool done = context.keptStored == 0 && context.refusedRows == 0;
     ReportImportSummary(run.Summary(context.Summary()), *reporter,
                         [parent, done](const std::wstring& text)
                         {

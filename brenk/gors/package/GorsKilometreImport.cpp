@@ -10,6 +10,7 @@
 #include "dblib/dblib/VIBTransaction.h"
 #include "dblib/dblib/VIBTransactionGuard.h"
 
+#include <limits>
 #include <optional>
 
 VTriggerSwitchedOff::VTriggerSwitchedOff(VIBDatabase& database, VIBTransaction& transaction, std::string trigger)
@@ -92,14 +93,25 @@ void ImportKilometres(VGorsImportRun& run)
         };
         const auto kmValue = number(kmText, L"Ошибочный номер километра: ", place);
         if (!kmValue)
+        {
+            run.RefuseRow(table, direction, way, std::nullopt);
             continue;
+        }
+        // A refused row of a kilometre keeps the way's stored rows of that kilometre.
+        const VGorsStretch kilometre{*kmValue, 0, *kmValue, std::numeric_limits<double>::max()};
         const std::wstring atKm = place + L", километр №" + kmText;
         const auto start = number(run.Attribute(L"BEGIN_M").value_or(L"NULL"), L"Ошибочный начальный метр: ", atKm);
         if (!start)
+        {
+            run.RefuseRow(table, direction, way, kilometre);
             continue;
+        }
         const auto end = number(run.Attribute(L"END_M").value_or(L"NULL"), L"Ошибочный конечный метр: ", atKm);
         if (!end)
+        {
+            run.RefuseRow(table, direction, way, kilometre);
             continue;
+        }
         // Looked up (and, when asked, cleared) only for a valid row of the way.
         const auto period = run.Period(table, direction, way);
         if (!period)

@@ -22,20 +22,22 @@ std::string WayKey(std::int64_t wayId)
 // The package's repair type (0 to 11) to ENU_REPAIR_TYPE.
 constexpr std::array<std::int32_t, 12> RepairTypes{0, 1, 2, 7, 6, 8, 10, 11, 16, 0, 26, 3};
 
-// The way's repair projects that the package's rows replace: those without an evaluation, off the stretches of
-// other roads; they go with the way's first row that the database accepts.
+// The way's repair projects that the package's rows replace: those that an import wrote (a GORS package writes
+// bpd_id 0, an EKASUI package its repair's id; a project that a user made in the repair editors has none), without
+// an evaluation, off the stretches of other roads; they go with the way's first row that the database accepts. A
+// user's project, with the speeds, curves and marks that the cascade would take with it, stays.
 void ReplaceWay(VGorsImportRun& run, std::int64_t wayId, const std::wstring& direction, const std::wstring& way)
 {
     std::vector<VIBField> values{MakeInt64Param(wayId)};
-    std::string rows = "repair_project t where t.adm_way_id = ? and not exists (select 1 from repair_estim e where "
-                       "e.repair_project_id = t.id)";
+    std::string rows = "repair_project t where t.adm_way_id = ? and t.bpd_id is not null and not exists (select 1 "
+                       "from repair_estim e where e.repair_project_id = t.id)";
     rows += run.OffOtherRoads("repair_project", wayId, values);
     run.ReplaceStored(WayKey(wayId), rows, values,
                       L"Путь " + way + L" направления " + direction + L": ремонты не заменены, прежние сохранены");
 }
 
 // Whether the way has a project of this date and start already that the package's row does not replace: one kept
-// for its evaluation, or one this run wrote.
+// for its evaluation or as a user's, or one this run wrote.
 bool ProjectExists(VGorsImportRun& run, std::int64_t wayId, ISC_DATE date, std::int32_t km, std::int32_t m)
 {
     const bool storedStay = !run.StoredPending(WayKey(wayId));
@@ -43,8 +45,8 @@ bool ProjectExists(VGorsImportRun& run, std::int64_t wayId, ISC_DATE date, std::
                             std::string("select first 1 p.id from repair_project p where p.adm_way_id = ? and "
                                         "p.start_date = ? and p.start_km = ? and p.start_m = ?") +
                                 (storedStay ? ""
-                                            : " and exists (select 1 from repair_estim e where "
-                                              "e.repair_project_id = p.id)"),
+                                            : " and (p.bpd_id is null or exists (select 1 from repair_estim e "
+                                              "where e.repair_project_id = p.id))"),
                             {MakeInt64Param(wayId), MakeDateParam(date), MakeInt32Param(km), MakeInt32Param(m)})
                 .empty();
 }
@@ -84,12 +86,20 @@ void ImportRepairs(VGorsImportRun& run)
                        L"Не удалось определить ID пути " + way + L" направления " + direction, direction, way);
             continue;
         }
+        // A refused row of the way keeps its stored projects, and the run counts them among the rows kept.
+        const auto refuse = [&]
+        {
+            if (run.Context().clearData)
+                ReplaceWay(run, *wayId, direction, way);
+            run.RefuseReplacing(std::nullopt);
+        };
         const auto typeText = run.Attribute(L"TYPE");
         const auto type = typeText ? ParseWholeInt32(*typeText) : std::nullopt;
         if (!type || *type < 0 || *type >= static_cast<std::int32_t>(RepairTypes.size()))
         {
             run.Reject(VSrvKind::Error, type ? srv_code::TypeUnknown : srv_code::InvalidValue,
                        RejectedValueText(L"Ошибочный тип ремонта: ", typeText, direction, way), direction, way);
+            refuse();
             continue;
         }
         const auto dateText = run.Attribute(L"DATEREM");
@@ -98,6 +108,7 @@ void ImportRepairs(VGorsImportRun& run)
         {
             run.Reject(VSrvKind::Error, srv_code::DateInvalid,
                        RejectedValueText(L"Ошибочная дата ремонта: ", dateText, direction, way), direction, way);
+            refuse();
             continue;
         }
         std::array<std::int32_t, 4> range{};
@@ -110,7 +121,10 @@ void ImportRepairs(VGorsImportRun& run)
             range[i] = value.value_or(0);
         }
         if (!valid)
+        {
+            refuse();
             continue;
+        }
         km = range[0];
         m = range[1];
         run.Reporter().SetRowPosition(km, m);

@@ -166,7 +166,10 @@ void ImportLongRails(VGorsImportRun& run)
             range[i] = value.value_or(0);
         }
         if (!valid)
+        {
+            run.RefuseRow(table, direction, way, std::nullopt);
             continue;
+        }
         const auto period = run.Period(table, direction, way);
         if (!period)
             continue;

@@ -93,7 +93,14 @@ void ImportSpeeds(VGorsImportRun& run)
             values[i] = value.value_or(0);
         }
         if (!valid)
+        {
+            // The row's speeds go nowhere: the stored ones of each of its tables stay.
+            run.RefuseRow(sectionTable, direction, way, std::nullopt);
+            for (const VTrainSpeed& speed : TrainSpeeds)
+                if (const auto text = run.Attribute(speed.attribute); text && !text->empty() && *text != L"0")
+                    run.RefuseRow(PeriodTableOf(speed.marker), direction, way, std::nullopt);
             continue;
+        }
         const auto period = run.Period(sectionTable, direction, way);
         if (!period)
             continue;
@@ -130,6 +137,9 @@ void ImportSpeeds(VGorsImportRun& run)
                            RejectedValueText(L"Ошибочная скорость (" + std::wstring(speed.train) + L"): ", text,
                                              direction, way),
                            direction, way);
+                run.RefuseRow(PeriodTableOf(speed.marker), direction, way,
+                              VGorsStretch{range.startKm, static_cast<double>(range.startM), range.endKm,
+                                           static_cast<double>(range.endM)});
                 continue;
             }
             const auto trainPeriod = run.Period(PeriodTableOf(speed.marker), direction, way);

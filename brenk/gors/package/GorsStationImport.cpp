@@ -221,6 +221,9 @@ private:
                 const auto& [switchDirection, switchWay] = key;
                 if (switchDirection != direction)
                     continue;
+                // A boundary refused keeps the way's stored boundaries about the station's switches.
+                const VGorsStretch switchesPlace{extent.first.km, extent.first.m, extent.last.km, extent.last.m};
+                const VPeriodTable table = PeriodTableOf("TPL_STATION_SECTION");
                 if (!axisKm || !axisM)
                 {
                     run.Reject(VSrvKind::Error, srv_code::InvalidValue,
@@ -228,10 +231,11 @@ private:
                                        : L"Ошибочный километр оси станции: " + run.Attribute(L"km").value_or(L"NULL")) +
                                    L". Код станции: " + *codeText,
                                direction, switchWay);
+                    run.RefuseRow(table, direction, switchWay, switchesPlace);
                     ++attempted;
                     continue;
                 }
-                const auto period = run.Period(PeriodTableOf("TPL_STATION_SECTION"), direction, switchWay);
+                const auto period = run.Period(table, direction, switchWay);
                 if (!period)
                 {
                     ++attempted;
@@ -256,6 +260,7 @@ private:
                                  (boost::wformat(L"MirroredCoord: %s | Coord: %s | Axis: %s") % KmPosText(mirror) %
                                   KmPosText(extent.first) % KmPosText(axis))
                                      .str());
+                    run.RefuseRow(table, direction, switchWay, switchesPlace);
                     ++attempted;
                     continue;
                 }

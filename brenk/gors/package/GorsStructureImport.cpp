@@ -131,7 +131,10 @@ void ImportStructures(VGorsImportRun& run)
             run.Reporter().Report(VSrvKind::Error, srv_code::InvalidValue, audit, direction, way);
         }
         if (!valid)
+        {
+            run.RefuseRow(target.table, direction, way, std::nullopt);
             continue;
+        }
         // Looked up (and, when asked, cleared) only for a valid row of the way.
         const auto period = run.Period(target.table, direction, way);
         if (!period)

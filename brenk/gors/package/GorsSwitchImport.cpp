@@ -70,25 +70,26 @@ void ImportSwitches(VGorsImportRun& run)
         const std::wstring way = run.WayCode();
         if (!run.KeepsDirection(direction))
             continue;
-        // Every value is checked before the period, so that clearing takes a way's switches only for a valid row.
+        // Every value is checked before the period, so that clearing takes a way's switches only for a valid row; a
+        // refused row keeps the stored switches of its place (of the whole way when its place is not read).
         const auto branch = SwitchValue(run, L"OTB", L"Ошибочный признак отвода: ", direction, way);
-        if (!branch)
-            continue;
-        const auto position = SwitchValue(run, L"POSH", L"Ошибочное положение: ", direction, way);
-        if (!position)
-            continue;
-        const auto mark = SwitchValue(run, L"TYPE", L"Ошибочный тип: ", direction, way);
-        if (!mark)
-            continue;
-        const auto km = SwitchValue(run, L"KM", L"Ошибочный километр: ", direction, way);
-        if (!km)
-            continue;
-        const auto m = SwitchValue(run, L"M", L"Ошибочный метр: ", direction, way);
+        const auto position =
+            branch ? SwitchValue(run, L"POSH", L"Ошибочное положение: ", direction, way) : std::nullopt;
+        const auto mark = position ? SwitchValue(run, L"TYPE", L"Ошибочный тип: ", direction, way) : std::nullopt;
+        const auto km = mark ? SwitchValue(run, L"KM", L"Ошибочный километр: ", direction, way) : std::nullopt;
+        const auto m = km ? SwitchValue(run, L"M", L"Ошибочный метр: ", direction, way) : std::nullopt;
         if (!m)
+        {
+            run.RefuseRow(table, direction, way, std::nullopt);
             continue;
+        }
         const auto number = run.Attribute(L"NOM");
         if (!run.SetText(insert, "num", number.value_or(std::wstring()), direction, way))
+        {
+            run.RefuseRow(table, direction, way,
+                          VGorsStretch{*km, static_cast<double>(*m), *km, static_cast<double>(*m)});
             continue;
+        }
         const auto period = run.Period(table, direction, way);
         if (!period)
             continue;

@@ -75,6 +75,9 @@ struct VGorsImportContext
     // The stored rows (of a way, a direction) that the run kept because the database refused every row that was to
     // replace them: a run that kept any is not done. The directions kept keep their ways too.
     std::int32_t keptStored = 0;
+    // The refusals of rows with an error (a row refused by a check and reported counts twice), whether or not they
+    // kept stored rows: a run with any is not done either.
+    std::int32_t refusedRows = 0;
     std::set<std::wstring> keptDirections;
     // Under clearing, the stored ways of the package road ("direction - way" and id) of the directions that the
     // package gives whole but that it no longer gives: they go, with all that refers to them, only after the

@@ -14,11 +14,13 @@
 #include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBStatement.h"
 
+#include <boost/algorithm/string.hpp>
 #include <boost/format.hpp>
 
 #include <wx/log.h>
 
 #include <algorithm>
+#include <set>
 
 namespace
 {
@@ -28,6 +30,47 @@ const wchar_t FirstFileSuffix[] = L".00.xml";
 std::string PeriodKey(const VPeriodTable& table, std::int64_t period)
 {
     return table.dataTable + "#" + std::to_string(period);
+}
+
+bool Before(std::int32_t km, double m, std::int32_t otherKm, double otherM)
+{
+    return km < otherKm || (km == otherKm && m < otherM);
+}
+
+// A place whose end lies before its start runs from its end.
+VGorsStretch Ordered(const VGorsStretch& at)
+{
+    return Before(at.endKm, at.endM, at.startKm, at.startM) ? VGorsStretch{at.endKm, at.endM, at.startKm, at.startM}
+                                                            : at;
+}
+
+// Whether two places share a point, ends included.
+bool Meet(const VGorsStretch& one, const VGorsStretch& other)
+{
+    const VGorsStretch a = Ordered(one);
+    const VGorsStretch b = Ordered(other);
+    return !Before(a.endKm, a.endM, b.startKm, b.startM) && !Before(b.endKm, b.endM, a.startKm, a.startM);
+}
+
+// Whether two places share more than a point: some metres of both.
+bool Overlap(const VGorsStretch& one, const VGorsStretch& other)
+{
+    const VGorsStretch a = Ordered(one);
+    const VGorsStretch b = Ordered(other);
+    return Before(a.startKm, a.startM, b.endKm, b.endM) && Before(b.startKm, b.startM, a.endKm, a.endM);
+}
+
+bool IsPoint(const VGorsStretch& at)
+{
+    return at.startKm == at.endKm && at.startM == at.endM;
+}
+
+// Whether a refused row at one place was to replace a stored row at the other: stretches that share metres, or a
+// point on the other place (a switch, a kilometre's row); stretches that only touch at an end replace nothing of
+// each other.
+bool Replaces(const VGorsStretch& one, const VGorsStretch& other)
+{
+    return IsPoint(one) || IsPoint(other) ? Meet(one, other) : Overlap(one, other);
 }
 
 std::wstring UpperCase(std::wstring text)
@@ -230,10 +273,13 @@ std::optional<std::int64_t> VGorsImportRun::Period(const VPeriodTable& table, co
         std::string rows = table.dataTable + " t where t." + table.PeriodColumn() + " = ?";
         if (wayId != context.ways.end())
             rows += OffOtherRoads(table.dataTable, wayId->second, values);
-        ReplaceStored(PeriodKey(table, *id), rows, values,
+        const std::string periodKey = PeriodKey(table, *id);
+        ReplaceStored(periodKey, rows, values,
                       (boost::wformat(L"Путь %s направления %s: данные таблицы %s не заменены, прежние сохранены") %
                        wayCode % directionCode % dataName)
                           .str());
+        if (VStoredRows& periodRows = stored.at(periodKey); !periodRows.tracked)
+            Track(periodRows, table.dataTable);
     }
     return id;
 }
@@ -263,6 +309,153 @@ bool VGorsImportRun::StoredPending(const std::string& key) const
     return found != stored.end() && !found->second.replaced;
 }
 
+const VGorsImportRun::VPlaceColumns& VGorsImportRun::PlaceColumns(const std::string& table)
+{
+    auto columns = placeColumns.find(table);
+    if (columns != placeColumns.end())
+        return columns->second;
+    const auto has = [&](const char* column)
+    {
+        VIBDataHandlerParameter rows;
+        context.database->QueryWithParams(
+            transaction,
+            "select count(*) from rdb$relation_fields where rdb$relation_name = ? "
+            "and rdb$field_name = ?",
+            {MakeTextParam(UpperCase(StringToWString(table))), MakeTextParam(StringToWString(column))}, rows);
+        return rows.GetField(0, 0).GetInt() != 0;
+    };
+    // A row starts at START_KM and START_M where the table has them, else at KM and M (a switch) or KM and
+    // START_M (a non-standard kilometre); it ends at END_KM and END_M where the table has them.
+    VPlaceColumns found;
+    const bool ranges = has("START_KM");
+    found.startKm = ranges ? "start_km" : "km";
+    found.startM = ranges || has("START_M") ? "start_m" : "m";
+    if (has("END_KM") && has("END_M"))
+    {
+        found.endKm = "end_km";
+        found.endM = "end_m";
+    }
+    found.id = has("ID") && has(ranges ? "START_KM" : "KM");
+    // A non-standard kilometre is one row of a kilometre in a period, whatever metre it starts at.
+    found.keyedByKm = !ranges && found.startM == "start_m";
+    return placeColumns.emplace(table, std::move(found)).first->second;
+}
+
+void VGorsImportRun::Track(VStoredRows& rows, const std::string& table)
+{
+    const VPlaceColumns& columns = PlaceColumns(table);
+    if (!columns.id)
+        return;
+    const std::string start = "coalesce(t." + columns.startKm + ", 0), coalesce(t." + columns.startM + ", 0)";
+    const std::string end =
+        columns.endKm.empty() ? start : "coalesce(t." + columns.endKm + ", 0), coalesce(t." + columns.endM + ", 0)";
+    VIBDataHandlerParameter found;
+    context.database->QueryWithParams(
+        transaction, ("select t.id, " + start + ", " + end + " from " + rows.rows).c_str(), rows.values, found);
+    rows.tracked = true;
+    rows.table = table;
+    for (std::size_t row = 0; row < found.GetRowCount(); ++row)
+    {
+        const VGorsStretch at{
+            static_cast<std::int32_t>(found.GetField(row, 1).GetInt()), found.GetField(row, 2).GetDouble(),
+            static_cast<std::int32_t>(found.GetField(row, 3).GetInt()), found.GetField(row, 4).GetDouble()};
+        rows.byStart.emplace(StartKey(columns, at), rows.storedRows.size());
+        rows.storedRows.push_back({found.GetField(row, 0).GetInt(), at});
+    }
+    rows.left = rows.storedRows.size();
+}
+
+std::optional<VGorsStretch> VGorsImportRun::RowPlace(const VIBStatement& statement)
+{
+    const VPlaceColumns& columns = PlaceColumns(statement.GetTable());
+    // The insert names its columns in its text, in the order of its values: "INSERT INTO T(a, b) values(".
+    const std::string& text = statement.GetText();
+    auto known = insertColumns.find(text);
+    if (known == insertColumns.end())
+    {
+        std::vector<std::string> found;
+        const std::size_t open = text.find('(');
+        const std::size_t close = open == std::string::npos ? open : text.find(')', open);
+        if (close != std::string::npos)
+            boost::algorithm::split(found, text.substr(open + 1, close - open - 1), boost::algorithm::is_any_of(","));
+        for (std::string& name : found)
+            boost::algorithm::trim(name);
+        known = insertColumns.emplace(text, std::move(found)).first;
+    }
+    const std::vector<std::string>& names = known->second;
+    const std::vector<VIBField> values = statement.GetValues();
+    const auto value = [&](const std::string& column) -> std::optional<double>
+    {
+        const auto found = std::find(names.begin(), names.end(), column);
+        if (column.empty() || found == names.end())
+            return std::nullopt;
+        const VIBField& field = values.at(static_cast<std::size_t>(found - names.begin()));
+        return field.IsNull() ? 0.0 : field.GetDouble();
+    };
+    const auto startKm = value(columns.startKm);
+    const auto startM = value(columns.startM);
+    if (!startKm || !startM)
+        return std::nullopt;
+    const auto endKm = value(columns.endKm);
+    const auto endM = value(columns.endM);
+    VGorsStretch at{static_cast<std::int32_t>(*startKm), *startM, static_cast<std::int32_t>(*startKm), *startM};
+    if (endKm && endM)
+    {
+        at.endKm = static_cast<std::int32_t>(*endKm);
+        at.endM = *endM;
+    }
+    return at;
+}
+
+std::vector<std::size_t> VGorsImportRun::ReplacedBy(const VStoredRows& rows, const VGorsStretch& at)
+{
+    std::set<std::size_t> found;
+    const VPlaceColumns& columns = PlaceColumns(rows.table);
+    const auto [first, last] = rows.byStart.equal_range(StartKey(columns, at));
+    for (auto row = first; row != last; ++row)
+        found.insert(row->second);
+    if (!columns.endKm.empty())
+    {
+        // The stored rows that share metres with the row: the one that starts before it and those that start on
+        // it (a period's rows do not overlap one another).
+        const VGorsStretch mine = Ordered(at);
+        auto row = rows.byStart.lower_bound(std::make_pair(mine.startKm, mine.startM));
+        if (row != rows.byStart.begin())
+            --row;
+        for (; row != rows.byStart.end() && Before(row->first.first, row->first.second, mine.endKm, mine.endM); ++row)
+            if (Overlap(rows.storedRows[row->second].at, mine))
+                found.insert(row->second);
+    }
+    std::vector<std::size_t> left;
+    for (const std::size_t index : found)
+        if (!rows.storedRows[index].gone)
+            left.push_back(index);
+    return left;
+}
+
+std::pair<std::int32_t, double> VGorsImportRun::StartKey(const VPlaceColumns& columns, const VGorsStretch& at)
+{
+    return {at.startKm, columns.keyedByKm ? 0.0 : at.startM};
+}
+
+void VGorsImportRun::DeleteTracked(const VStoredRows& rows, const std::vector<std::int64_t>& ids)
+{
+    // A few statements of a fixed size, rather than one per row.
+    constexpr std::size_t Chunk = 64;
+    for (std::size_t first = 0; first < ids.size(); first += Chunk)
+    {
+        const std::size_t count = std::min(Chunk, ids.size() - first);
+        std::string sql = "delete from " + rows.table + " where id in (?";
+        std::vector<VIBField> values{MakeInt64Param(ids[first])};
+        for (std::size_t i = 1; i < count; ++i)
+        {
+            sql += ", ?";
+            values.push_back(MakeInt64Param(ids[first + i]));
+        }
+        context.database->ExecuteSqlWithParams(transaction, (sql + ")").c_str(), values);
+    }
+}
+
 std::string VGorsImportRun::OffOtherRoads(const std::string& table, std::int64_t wayId, std::vector<VIBField>& values)
 {
     // The way's latest distance period, and whether another road holds a stretch of it: a way that no other road
@@ -277,31 +470,10 @@ std::string VGorsImportRun::OffOtherRoads(const std::string& table, std::int64_t
                                       {MakeInt64Param(roadId), MakeInt64Param(wayId)}, latest);
     if (latest.GetRowCount() == 0 || latest.GetField(0, 1).GetInt() == 0)
         return {};
-    auto columns = startColumns.find(table);
-    if (columns == startColumns.end())
-    {
-        // A row starts at START_KM and START_M where the table has them, else at KM and M (a switch) or KM and
-        // START_M (a non-standard kilometre).
-        const auto has = [&](const char* column)
-        {
-            VIBDataHandlerParameter rows;
-            context.database->QueryWithParams(transaction,
-                                              "select count(*) from rdb$relation_fields where rdb$relation_name = ? "
-                                              "and rdb$field_name = ?",
-                                              {MakeTextParam(UpperCase(StringToWString(table))),
-                                               MakeTextParam(StringToWString(column))},
-                                              rows);
-            return rows.GetField(0, 0).GetInt() != 0;
-        };
-        const bool ranges = has("START_KM");
-        columns = startColumns
-                      .emplace(table, std::make_pair(std::string(ranges ? "start_km" : "km"),
-                                                     std::string(ranges || has("START_M") ? "start_m" : "m")))
-                      .first;
-    }
-    const std::string km = "t." + columns->second.first;
+    const VPlaceColumns& columns = PlaceColumns(table);
+    const std::string km = "t." + columns.startKm;
     // A row without a start metre (a kilometre listed as missing) starts at its kilometre's post.
-    const std::string m = "coalesce(t." + columns->second.second + ", 0)";
+    const std::string m = "coalesce(t." + columns.startM + ", 0)";
     values.push_back(MakeInt64Param(latest.GetField(0, 0).GetInt()));
     values.push_back(MakeInt64Param(roadId));
     return " and not exists (select 1 from tpl_dist_section s join adm_distantion d on d.id = s.adm_distantion_id "
@@ -353,6 +525,8 @@ void VGorsImportRun::WarnOnOtherRoad(const std::wstring& directionCode, const st
 void VGorsImportRun::Reject(VSrvKind kind, int code, const std::wstring& message, const std::wstring& directionCode,
                             const std::wstring& wayCode)
 {
+    if (kind == VSrvKind::Error)
+        ++refusedRows;
     VLogStream(kind == VSrvKind::Warning ? LogLevelWarn : LogLevelError) << message;
     reporter->Report(kind, code, message, directionCode, wayCode);
 }
@@ -389,6 +563,7 @@ bool VGorsImportRun::Update(const std::string& sql, const std::vector<VIBField>&
     {
         // A refused statement changes nothing: the server takes back its work as a whole.
         written = false;
+        ++refusedRows;
         VLogStream(LogLevelError) << error.GetFullText();
         reporter->Report(VSrvKind::Error, srv_code::InsertRefused, error.GetDetails(), directionCode, wayCode, sql);
     }
@@ -402,23 +577,37 @@ void VGorsImportRun::KeepStored(const std::wstring& kept, VKeptBy by)
 }
 
 void VGorsImportRun::RefuseRow(const VPeriodTable& table, const std::wstring& directionCode,
-                               const std::wstring& wayCode)
+                               const std::wstring& wayCode, const std::optional<VGorsStretch>& at)
 {
-    if (!Period(table, directionCode, wayCode))
-        return;
+    ++refusedRows;
+    if (Period(table, directionCode, wayCode))
+        RefuseReplacing(at);
+}
+
+void VGorsImportRun::RefuseReplacing(const std::optional<VGorsStretch>& at)
+{
     for (const std::string& key : replacing)
-        if (VStoredRows& rows = stored.at(key); !rows.replaced && !rows.refused)
+    {
+        VStoredRows& rows = stored.at(key);
+        if (rows.tracked)
+        {
+            rows.refused = rows.refused.value_or(VKeptBy::Check);
+            rows.refusedAt.push_back(at);
+        }
+        else if (!rows.replaced && !rows.refused)
             rows.refused = VKeptBy::Check;
+    }
     replacing.clear();
 }
 
 void VGorsImportRun::CountKept()
 {
-    // The stored row is the replacement: the rows that it replaces go now.
+    // The stored row is the replacement: the rows that it replaces go now (a period's rows one by one at the end).
     for (const std::string& key : replacing)
         if (VStoredRows& rows = stored.at(key); !rows.replaced)
         {
-            context.database->ExecuteSqlWithParams(transaction, ("delete from " + rows.rows).c_str(), rows.values);
+            if (!rows.tracked)
+                context.database->ExecuteSqlWithParams(transaction, ("delete from " + rows.rows).c_str(), rows.values);
             rows.replaced = true;
         }
     replacing.clear();
@@ -428,17 +617,47 @@ void VGorsImportRun::CountKept()
 bool VGorsImportRun::Execute(VIBStatement& statement, const std::wstring& directionCode, const std::wstring& wayCode)
 {
     std::vector<VStoredRows*> due;
+    std::vector<VStoredRows*> tracked;
     for (const std::string& key : replacing)
-        if (VStoredRows& rows = stored.at(key); !rows.replaced)
+        if (VStoredRows& rows = stored.at(key); rows.tracked)
+            tracked.push_back(&rows);
+        else if (!rows.replaced)
             due.push_back(&rows);
     replacing.clear();
+    // A tracked stored row of the row's key (its start, a kilometre's number) or of some of its metres is the row's:
+    // it goes with the row, the others of its period at the end of the run. The row's place is read only where a
+    // stored row may be left to take; a refusal reads it below.
+    std::optional<VGorsStretch> at;
+    std::vector<VStoredRow*> taken;
+    std::vector<std::pair<VStoredRows*, std::vector<std::int64_t>>> takenIds;
+    const bool placed =
+        std::any_of(tracked.begin(), tracked.end(), [](const VStoredRows* rows) { return rows->left != 0; });
+    if (placed)
+        at = RowPlace(statement);
+    for (VStoredRows* rows : tracked)
+    {
+        if (!at)
+            break;
+        std::vector<std::int64_t> ids;
+        for (const std::size_t index : ReplacedBy(*rows, *at))
+        {
+            VStoredRow& row = rows->storedRows[index];
+            taken.push_back(&row);
+            ids.push_back(row.id);
+        }
+        if (!ids.empty())
+            takenIds.emplace_back(rows, std::move(ids));
+    }
     VIBDatabase& database = *context.database;
     // The stored rows go only together with their first replacement that the database accepts.
-    if (!due.empty())
+    const bool replaces = !due.empty() || !taken.empty();
+    if (replaces)
     {
         database.ExecuteImmediate(transaction, "savepoint gors_replacement");
         for (const VStoredRows* rows : due)
             database.ExecuteSqlWithParams(transaction, ("delete from " + rows->rows).c_str(), rows->values);
+        for (const auto& [rows, ids] : takenIds)
+            DeleteTracked(*rows, ids);
     }
     try
     {
@@ -446,13 +665,21 @@ bool VGorsImportRun::Execute(VIBStatement& statement, const std::wstring& direct
     }
     catch (const VException& error)
     {
-        if (!due.empty())
+        if (replaces)
         {
             database.ExecuteImmediate(transaction, "rollback to savepoint gors_replacement");
             database.ExecuteImmediate(transaction, "release savepoint gors_replacement");
         }
         for (VStoredRows* rows : due)
             rows->refused = rows->refused.value_or(VKeptBy::Database);
+        if (!tracked.empty() && !placed)
+            at = RowPlace(statement);
+        for (VStoredRows* rows : tracked)
+        {
+            rows->refused = rows->refused.value_or(VKeptBy::Database);
+            rows->refusedAt.push_back(at);
+        }
+        ++refusedRows;
         // After the rollback, so that the audit row stays.
         VLogStream(LogLevelError) << error.GetFullText();
         const std::string text = statement.GetTextWithValues();
@@ -460,10 +687,16 @@ bool VGorsImportRun::Execute(VIBStatement& statement, const std::wstring& direct
         reporter->Report(VSrvKind::Error, srv_code::InsertRefused, error.GetDetails(), directionCode, wayCode, text);
         return false;
     }
-    if (!due.empty())
+    if (replaces)
         database.ExecuteImmediate(transaction, "release savepoint gors_replacement");
     for (VStoredRows* rows : due)
         rows->replaced = true;
+    for (VStoredRows* rows : tracked)
+        rows->replaced = true;
+    for (const auto& [rows, ids] : takenIds)
+        rows->left -= ids.size();
+    for (VStoredRow* row : taken)
+        row->gone = true;
     return true;
 }
 
@@ -486,6 +719,34 @@ void VGorsImportRun::CollectKeptStored()
 {
     for (const auto& [key, rows] : stored)
     {
+        if (rows.tracked)
+        {
+            // Every row of the key refused: the stored rows stay as they were.
+            if (!rows.replaced)
+            {
+                if (rows.refused && !rows.storedRows.empty())
+                    keptRows.emplace_back(rows.kept, *rows.refused);
+                continue;
+            }
+            std::vector<std::int64_t> replacedIds;
+            bool kept = false;
+            for (const VStoredRow& row : rows.storedRows)
+            {
+                if (row.gone)
+                    continue;
+                const bool meetsRefused =
+                    std::any_of(rows.refusedAt.begin(), rows.refusedAt.end(),
+                                [&](const std::optional<VGorsStretch>& at) { return !at || Replaces(*at, row.at); });
+                if (meetsRefused)
+                    kept = true;
+                else
+                    replacedIds.push_back(row.id);
+            }
+            DeleteTracked(rows, replacedIds);
+            if (kept)
+                keptRows.emplace_back(rows.kept, rows.refused.value_or(VKeptBy::Database));
+            continue;
+        }
         if (rows.replaced || !rows.refused)
             continue;
         const std::string count = "select count(*) from " + rows.rows;
@@ -507,6 +768,7 @@ void VGorsImportRun::Finish(const std::wstring& countWords, std::int32_t written
         ++(by == VKeptBy::Database ? kept : keptByCheck);
     }
     context.keptStored += kept + keptByCheck;
+    context.refusedRows += refusedRows;
     std::wstring line = (boost::wformat(L"%s: %d из %d") % countWords % written % total).str();
     if (kept != 0)
         line += (boost::wformat(L", не заменено из-за отказа базы данных: %d (прежние данные сохранены)") % kept).str();

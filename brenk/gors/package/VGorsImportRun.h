@@ -37,6 +37,16 @@ enum class VKeptBy
     Database,
 };
 
+// A row's place on its way: the kilometre and metre of its start and of its end (its start again for a row of one
+// point).
+struct VGorsStretch
+{
+    std::int32_t startKm = 0;
+    double startM = 0;
+    std::int32_t endKm = 0;
+    double endM = 0;
+};
+
 class VGorsImportRun
 {
 public:
@@ -73,7 +83,10 @@ public:
     bool KeepsDirection(const std::wstring& directionCode);
     // The way's current period in the entity's period table, once per table, way and run; when the context asks for it,
     // the rows of the period in the data table are replaced (ReplaceStored) by the way's rows of the package, those
-    // on the stretches of other roads kept. None: skip the row (the first call reported why).
+    // on the stretches of other roads kept: a stored row goes with the accepted row of its start or of some of its
+    // metres, the others at Finish when a row of the way was accepted, but for those that meet the place of a row of
+    // the way that a check or the database refused, before or after the accepted ones. None: skip the row (the first
+    // call reported why).
     std::optional<std::int64_t> Period(const VPeriodTable& table, const std::wstring& directionCode,
                                        const std::wstring& wayCode);
     // The period's stored rows in the data table (when Period asked for their replacement) replaced by the next
@@ -87,10 +100,15 @@ public:
     // stored rows kept with the text given.
     void ReplaceStored(const std::string& key, const std::string& rows, const std::vector<VIBField>& values,
                        const std::wstring& kept);
-    // A row of the way refused by a check of its values before its insert: the stored rows of the way's period
-    // (when Period replaces them) stay unless another row of the way replaces them, and Finish then counts them
-    // among the rows kept.
-    void RefuseRow(const VPeriodTable& table, const std::wstring& directionCode, const std::wstring& wayCode);
+    // A row of the way refused by a check of its values before its insert, at its place when the values read so
+    // far give it (none: anywhere on the way): the stored rows of the way's period (when Period replaces them) that
+    // meet that place stay unless a row of the way that the database accepts takes their start, and Finish counts
+    // them among the rows kept.
+    void RefuseRow(const VPeriodTable& table, const std::wstring& directionCode, const std::wstring& wayCode,
+                   const std::optional<VGorsStretch>& at);
+    // As RefuseRow, for the stored rows that the row was to replace as the importer asked for them (ReplaceStored)
+    // since the row began.
+    void RefuseReplacing(const std::optional<VGorsStretch>& at);
     // Whether the key's stored rows are still there: its replacement asked for and no row of it written yet.
     bool StoredPending(const std::string& key) const;
     // The condition (" and ..."; empty when no other road holds a stretch of the way) that keeps the table's rows
@@ -142,6 +160,26 @@ public:
     void Break(const std::wstring& message);
 
 private:
+    // The columns of a row's place in a data table; no end columns for a table of points.
+    struct VPlaceColumns
+    {
+        std::string startKm;
+        std::string startM;
+        std::string endKm;
+        std::string endM;
+        // Whether the table's rows have an id, by which a stored row is told from the run's own.
+        bool id = false;
+        // Whether a row's unique key is its kilometre alone (a non-standard kilometre, whatever its start metre),
+        // not its start.
+        bool keyedByKm = false;
+    };
+    // A stored row of a period, by its id and place.
+    struct VStoredRow
+    {
+        std::int64_t id = 0;
+        VGorsStretch at;
+        bool gone = false;
+    };
     // Stored rows that the rows of one key replace.
     struct VStoredRows
     {
@@ -150,7 +188,19 @@ private:
         std::wstring kept;
         bool replaced = false;
         // What refused a row that was to replace them.
-        std::optional<VKeptBy> refused;
+        std::optional<VKeptBy> refused{};
+        // A period's rows, one by one (the rows of a table whose rows have a place and an id): a stored row goes with
+        // the accepted row that takes its start (its unique key) or some of its metres, the others at the end of the
+        // run, when a row of the key was accepted, but for those that meet the place of a refused row, whatever the
+        // order of the rows.
+        bool tracked = false;
+        std::string table{};
+        std::vector<VStoredRow> storedRows{};
+        // The stored rows by their key (StartKey), and how many of them have not gone.
+        std::multimap<std::pair<std::int32_t, double>, std::size_t> byStart{};
+        std::size_t left = 0;
+        // The places of the key's refused rows; none: a refused row of no known place, which keeps every row.
+        std::vector<std::optional<VGorsStretch>> refusedAt{};
     };
 
     // An early end of the opening steps: audit row, commit, the reason into the summary.
@@ -158,8 +208,23 @@ private:
     void CommitStep();
     // The key's stored rows (when asked for) replaced by the next insert too.
     void Attach(const std::string& key);
-    // The stored rows of the keys whose every row was refused, among the rows kept.
+    // The stored rows of the keys whose every row was refused, among the rows kept; the tracked rows that no
+    // refused row keeps deleted.
     void CollectKeptStored();
+    // The place columns of a data table, read once per run from the schema.
+    const VPlaceColumns& PlaceColumns(const std::string& table);
+    // A period key's stored rows read one by one, when its table has place columns and ids.
+    void Track(VStoredRows& rows, const std::string& table);
+    // The place of the row that the statement's values give; none when it lacks the place columns.
+    std::optional<VGorsStretch> RowPlace(const VIBStatement& statement);
+    // The stored rows (their indices) that an accepted row at the place takes with it, of those not gone: those of
+    // its key, and those that share metres with it, so that no stored row stands beside a new one of its metres,
+    // also between the commit steps of a run or after a run cut short.
+    std::vector<std::size_t> ReplacedBy(const VStoredRows& rows, const VGorsStretch& at);
+    // The key by which an accepted row takes the stored rows of its place: its start, or its kilometre alone.
+    static std::pair<std::int32_t, double> StartKey(const VPlaceColumns& columns, const VGorsStretch& at);
+    // Deletes the tracked rows by their ids.
+    void DeleteTracked(const VStoredRows& rows, const std::vector<std::int64_t>& ids);
 
     VGorsImportContext& context;
     VImportCounter& progress;
@@ -188,13 +253,17 @@ private:
         std::wstring road;
     };
     std::map<std::int64_t, std::vector<VOtherRoadStretch>> otherRoads;
-    // Data table to its columns of a row's start (kilometre, metre).
-    std::map<std::string, std::pair<std::string, std::string>> startColumns;
+    // Data table to the columns of a row's place, and an insert's text to its columns in the order of its values.
+    std::map<std::string, VPlaceColumns> placeColumns;
+    std::map<std::string, std::vector<std::string>> insertColumns;
     // The rows of the package and those walked so far.
     std::int32_t packageRows = 0;
     std::int32_t walked = 0;
     std::int32_t inserted = 0;
     std::uint16_t attempts = 0;
+    // The refusals of rows with an error (a check, the database; a row may count twice): a run with any is not
+    // done.
+    std::int32_t refusedRows = 0;
     // The files of the packages left out, and the files of the packages.
     std::int32_t leftOutFiles = 0;
     std::int32_t packageFiles = 0;

@@ -12,6 +12,7 @@
 #include "brenk/ekasui/VEkasuiImportContext.h"
 #include "brenk/ekasui/compare/VEKASUI_Comparator.h"
 #include "brenk/gors/package/GorsImportDriver.h"
+#include "brenk/gors/package/GorsSectionAttributeImport.h"
 #include "brenk/gors/package/VGorsImportContext.h"
 #include "brenk/maintenance/DatabaseCommands.h"
 #include "brenk/maintenance/VMaintenanceContext.h"
@@ -37,6 +38,7 @@
 #include <wx/filepicker.h>
 #include <wx/frame.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -250,6 +252,50 @@ void DatabaseKinds::GorsImport()
     EXPECT_NE(shown.find(L"категорий пути: 20 из 20"), std::wstring::npos) << WStringToUtf8(shown);
     EXPECT_EQ(Rows("select count(*) from adm_way"), std::vector<std::string>{"1"});
     EXPECT_EQ(Rows("select count(*) from apr_waycat"), std::vector<std::string>{"20"});
+
+    // The package again with km 12 of another category and km 5 refused after the way's accepted rows: km 5 keeps
+    // its stored row, the others are replaced.
+    categories[11].back().second = "4";
+    categories[4].back().second = "x";
+    std::rotate(categories.begin() + 4, categories.begin() + 5, categories.end());
+    WriteGorsRows(folder, "CAT", categories);
+    std::vector<bool> onlyCategories(GorsImporters().size(), false);
+    onlyCategories[std::find(GorsImporters().begin(), GorsImporters().end(), &GorsWayCategoryImporter()) -
+                   GorsImporters().begin()] = true;
+    VGorsImportContext again;
+    again.database = database;
+    again.folder = platform::ToWide(folder);
+    VModalDialogRecorder second;
+    EXPECT_TRUE(RunGorsImport(nullptr, again, onlyCategories, [] { return true; }));
+    ASSERT_EQ(second.GetDialogs().size(), 1u);
+    EXPECT_EQ(second.GetDialogs()[0].title, wxString(L"Импорт выполнен не полностью"));
+    EXPECT_NE(Texts(second).find(L"категорий пути: 19 из 20, не заменено из-за отказа проверки: 1"), std::wstring::npos)
+        << WStringToUtf8(Texts(second));
+    EXPECT_EQ(Rows("select start_km, enu_waycat_id from apr_waycat where start_km in (5, 12) order by 1"),
+              (std::vector<std::string>{"5|3", "12|4"}));
+    EXPECT_EQ(Rows("select count(*) from apr_waycat"), std::vector<std::string>{"20"});
+
+    // Clearing the ways with a package of way 2 alone: way 1 goes after "Да", in the transaction that locks it.
+    WriteGorsRows(folder, "WAY", {{{"up_nom", "100"}, {"nom", "2"}}});
+    std::vector<bool> directionsAndWays(GorsImporters().size(), false);
+    directionsAndWays[0] = directionsAndWays[1] = true;
+    VGorsImportContext clearing;
+    clearing.database = database;
+    clearing.folder = platform::ToWide(folder);
+    clearing.clearDirectionsAndWays = true;
+    std::size_t asked = 0;
+    clearing.confirmWayRemoval = [&asked](const std::wstring&)
+    {
+        ++asked;
+        return true;
+    };
+    VModalDialogRecorder third;
+    EXPECT_TRUE(RunGorsImport(nullptr, clearing, directionsAndWays, [] { return true; }));
+    EXPECT_EQ(asked, 1u);
+    EXPECT_NE(Texts(third).find(L"путей, которых нет в пакете, удалено: 1"), std::wstring::npos)
+        << WStringToUtf8(Texts(third));
+    EXPECT_EQ(Rows("select code from adm_way"), std::vector<std::string>{"2"});
+    EXPECT_EQ(Rows("select count(*) from apr_waycat"), std::vector<std::string>{"0"});
 }
 
 void DatabaseKinds::EkasuiFullImport()

@@ -250,6 +250,110 @@ TEST_F(GorsClearing, WaysGivenAgainKeepWhatUsersMadeAndOthersGoOnlyAfterTheQuest
     }
 }
 
+TEST_F(GorsClearing, WhatUsersMakeOnAWayWhileTheQuestionIsOpenIsAskedAboutAgainBeforeItGoes)
+{
+    StoreRoadOnesWays();
+    const std::string way2 = WayId("2");
+    WriteGorsRows(folder, "UP", {Direction()});
+    WriteGorsRows(folder, "WAY", {Way("1")});
+    std::vector<std::wstring> asked;
+    VGorsImportContext over;
+    over.database = database;
+    over.folder = platform::ToWide(folder);
+    over.clearDirectionsAndWays = true;
+    over.confirmWayRemoval = [&](const std::wstring& text)
+    {
+        asked.push_back(text);
+        if (asked.size() == 1)
+        {
+            // While the user thinks, another user changes the way and evaluates a second repair on it: nothing of
+            // the way is held, and the first answer no longer covers what would go.
+            Exec("update adm_way set ekasui_id = 'изменён' where id = " + way2);
+            Exec("insert into repair_project (adm_way_id, start_km, start_m, end_km, end_m, start_date, end_date, "
+                 "enu_repair_type_id) values (" +
+                 way2 + ", 7, 0, 8, 0, '2020-01-01', '2020-06-01', 7)");
+            Exec("insert into repair_estim (repair_project_id, date_estim) select id, '2021-01-01' from "
+                 "repair_project where adm_way_id = " +
+                 way2 + " and start_km = 7");
+            return true;
+        }
+        return false;
+    };
+    VModalDialogRecorder boxes;
+    ASSERT_TRUE(RunGorsImport(nullptr, over, Entries({0, 1}), [] { return true; }));
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_NE(asked[0].find(L"ремонтов с оценками: 1,"), std::wstring::npos) << WStringToUtf8(asked[0]);
+    EXPECT_NE(asked[1].find(L"ремонтов с оценками: 2,"), std::wstring::npos) << WStringToUtf8(asked[1]);
+    // The second answer, "Нет", keeps the way with both repairs and their evaluations.
+    EXPECT_EQ(Rows("select ekasui_id from adm_way where id = " + way2), std::vector<std::string>{"изменён"});
+    EXPECT_EQ(Rows("select count(*) from repair_estim e join repair_project p on p.id = e.repair_project_id where "
+                   "p.adm_way_id = " +
+                   way2),
+              std::vector<std::string>{"2"});
+}
+
+TEST_F(GorsClearing, WaysThatAnotherTransactionHoldsWhenTheAnswerComesStayAndTheImportIsNotWhole)
+{
+    // The answer "Да" comes while another user's transaction holds the way, or adds a repair to it: the removal
+    // on the GUI thread waits a few seconds, not without end, and keeps the way with all that refers to it; no
+    // error box.
+    struct Case
+    {
+        const char* name;
+        // The held statement, around the way's id.
+        const char* before;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"the way changed", "update adm_way set ekasui_id = 'held' where id = ", ""},
+        {"a repair added to the way",
+         "insert into repair_project (start_km, start_m, end_km, end_m, start_date, end_date, enu_repair_type_id, "
+         "adm_way_id) values (7, 0, 8, 0, '2020-01-01', '2020-06-01', 7, ",
+         ")"},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        Exec("delete from msr_trail");
+        Exec("delete from adm_direction");
+        StoreRoadOnesWays();
+        const std::string way2 = WayId("2");
+        const std::vector<std::string> before = Contents();
+        WriteGorsRows(folder, "UP", {Direction()});
+        WriteGorsRows(folder, "WAY", {Way("1")});
+        // Another user's connection, which the driver's reconnections leave alone.
+        const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
+        VIBDatabase other;
+        other.Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
+                      settings.password.c_str(), VConnectLogging::Quiet);
+        VIBTransaction hold;
+        VGorsImportContext over;
+        over.database = database;
+        over.folder = platform::ToWide(folder);
+        over.clearDirectionsAndWays = true;
+        std::size_t asked = 0;
+        over.confirmWayRemoval = [&](const std::wstring&)
+        {
+            ++asked;
+            other.StartTransaction(hold);
+            other.ExecuteImmediate(hold, (test.before + way2 + test.after).c_str());
+            return true;
+        };
+        VModalDialogRecorder boxes;
+        ASSERT_TRUE(RunGorsImport(nullptr, over, Entries({0, 1}), [] { return true; }));
+        other.Rollback(hold);
+        other.Disconnect();
+        EXPECT_EQ(asked, 1u);
+        EXPECT_EQ(Contents(), before);
+        ASSERT_EQ(boxes.GetDialogs().size(), 1u) << boxes.GetDialogs().front().message;
+        EXPECT_EQ(boxes.GetDialogs().back().title, wxString(L"Импорт выполнен не полностью"));
+        EXPECT_NE(boxes.GetDialogs().back().message.find(
+                      L"путей, которых нет в пакете, занятых другим пользователем, сохранено: 1"),
+                  wxString::npos)
+            << boxes.GetDialogs().back().message;
+    }
+}
+
 TEST_F(GorsClearing, RoadTwoOverASharedDirectionKeepsRoadOnesWaysRowsAndSections)
 {
     StoreRoadOnesWays();

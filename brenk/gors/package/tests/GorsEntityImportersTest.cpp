@@ -12,9 +12,19 @@
 
 #include "baselib/folders/tests/FileBytes.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/time/tests/WaitFor.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/tests/VIBTestDatabase.h"
+
+#include <boost/make_shared.hpp>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <fstream>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -126,11 +136,12 @@ TEST_F(GorsEntityImport, RepairProjectsWithAnEvaluationSurviveAFullImport)
     Exec("insert into repair_project (id, adm_way_id, start_km, start_m, end_km, end_m, start_date, end_date) values "
          "(500, 11, 50, 0, 51, 0, '2010-05-05', '2010-05-05')");
     Exec("insert into repair_estim (repair_project_id, date_estim) values (500, '2011-01-01 00:00:00')");
-    Exec("insert into repair_project (id, adm_way_id, start_km, start_m, end_km, end_m, start_date) values "
-         "(501, 11, 60, 0, 61, 0, '2010-05-05')");
+    // Projects of an earlier package.
+    Exec("insert into repair_project (id, adm_way_id, start_km, start_m, end_km, end_m, start_date, bpd_id) values "
+         "(501, 11, 60, 0, 61, 0, '2010-05-05', 0)");
     // A way whose only package row is refused keeps its projects.
-    Exec("insert into repair_project (id, adm_way_id, start_km, start_m, end_km, end_m, start_date) values "
-         "(502, 21, 60, 0, 61, 0, '2010-05-05')");
+    Exec("insert into repair_project (id, adm_way_id, start_km, start_m, end_km, end_m, start_date, bpd_id) values "
+         "(502, 21, 60, 0, 61, 0, '2010-05-05', 0)");
     const auto repair = [](const char* direction, const char* way, const char* type, const char* date, const char* km)
     {
         return Way(direction, way,
@@ -152,16 +163,45 @@ TEST_F(GorsEntityImport, RepairProjectsWithAnEvaluationSurviveAFullImport)
                                         "0|21|60|NULL|2010-05-05|9999-12-31|NULL"}));
     EXPECT_EQ(Rows("select count(*) from repair_estim where repair_project_id = 500"), std::vector<std::string>{"1"});
     EXPECT_EQ(Refusals(),
-              (std::vector<std::string>{
-                  "E|-18|Ошибочный тип ремонта: 12 Направление-путь: 100 - 1",
-                  "E|-7|Ошибочный тип ремонта: A Направление-путь: 100 - 1",
-                  "E|-19|Ошибочная дата ремонта: 01.06.2020 Направление-путь: 100 - 1",
-                  "E|-19|Ошибочная дата ремонта: 2023-02-31 Направление-путь: 100 - 1",
-                  "W|-27|Не удалось определить тип направления 999. Направление не загружено.",
-                  "E|-19|Ошибочная дата ремонта: 2020-13-01 Направление-путь: Д'4 - Путь'№1",
-                  "E|-17|Не удалось определить ID пути 2 направления 100"}));
+              (std::vector<std::string>{"E|-18|Ошибочный тип ремонта: 12 Направление-путь: 100 - 1",
+                                        "E|-7|Ошибочный тип ремонта: A Направление-путь: 100 - 1",
+                                        "E|-19|Ошибочная дата ремонта: 01.06.2020 Направление-путь: 100 - 1",
+                                        "E|-19|Ошибочная дата ремонта: 2023-02-31 Направление-путь: 100 - 1",
+                                        "W|-27|Не удалось определить тип направления 999. Направление не загружено.",
+                                        "E|-19|Ошибочная дата ремонта: 2020-13-01 Направление-путь: Д'4 - Путь'№1",
+                                        "E|-17|Не удалось определить ID пути 2 направления 100",
+                                        "E|-7|Путь Путь'№1 направления Д'4: ремонты не заменены, прежние сохранены"}));
     // The project kept with its evaluation is the package's row, stored already.
-    EXPECT_EQ(LastInfo(), "I|-1|Импортировано ремонтов: 3 из 10");
+    EXPECT_EQ(LastInfo(),
+              "I|-1|Импортировано ремонтов: 3 из 10, не заменено из-за отказа проверки: 1 (прежние данные сохранены)");
+}
+
+TEST_F(GorsEntityImport, RepairProjectsThatUsersMadeStayWithTheirDataThroughAFullImport)
+{
+    // A user's project with its speeds, a user's project of a package row's date and start, and a project of an
+    // earlier package.
+    Exec("insert into repair_project (id, adm_way_id, start_km, start_m, end_km, end_m, start_date, end_date, "
+         "enu_repair_type_id) values (600, 11, 80, 0, 81, 0, '2015-01-01', '2015-02-01', 1)");
+    Exec("insert into repair_speeds (repair_project_id, start_km, start_m, end_km, end_m, speed1) values (600, 80, 0, "
+         "81, 0, 40)");
+    Exec("insert into repair_project (id, adm_way_id, start_km, start_m, end_km, end_m, start_date, end_date, "
+         "enu_repair_type_id) values (601, 11, 1, 0, 9, 0, '2020-06-01', '2020-08-01', 7)");
+    Exec("insert into repair_project (id, adm_way_id, start_km, start_m, end_km, end_m, start_date, end_date, "
+         "enu_repair_type_id, bpd_id) values (602, 11, 60, 0, 61, 0, '2010-05-05', '2010-05-05', 1, 0)");
+    const auto repair = [](const char* type, const char* date, const char* km)
+    {
+        return Way(
+            "100", "1",
+            {{"type", type}, {"daterem", date}, {"begin_km", km}, {"begin_m", "0"}, {"end_km", "70"}, {"end_m", "0"}});
+    };
+    WriteGorsRows(folder, "REM", {repair("3", "2020-06-01", "1"), repair("1", "2020-07-01", "5")});
+    Run(GorsRepairImporter());
+    EXPECT_EQ(Rows("select iif(id >= 600, id, 0), start_km, enu_repair_type_id, cast(start_date as varchar(10)) from "
+                   "repair_project where adm_way_id = 11 order by start_km"),
+              (std::vector<std::string>{"601|1|7|2020-06-01", "0|5|1|2020-07-01", "600|80|1|2015-01-01"}));
+    EXPECT_EQ(Rows("select speed1 from repair_speeds where repair_project_id = 600"), std::vector<std::string>{"40"});
+    EXPECT_EQ(Refusals(), std::vector<std::string>{});
+    EXPECT_EQ(LastInfo(), "I|-1|Импортировано ремонтов: 2 из 2");
 }
 
 TEST_F(GorsEntityImport, CurveBreakPointsImportedTwiceAreNotDoubled)
@@ -268,6 +308,147 @@ TEST_F(GorsEntityImport, SectionAttributesGoIntoTheirTables)
     EXPECT_EQ(Rows("select start_m, end_km, end_m from apr_waycat"), std::vector<std::string>{"900|3|100"});
 }
 
+TEST_F(GorsEntityImport, ARefusedRowKeepsTheStoredRowsOfItsPlaceWhereverItComes)
+{
+    const auto row = [](const char* startKm, const char* endKm, const char* endM, const char* category)
+    {
+        return Way("100", "1",
+                   {{"begin_km", startKm}, {"begin_m", "0"}, {"end_km", endKm}, {"end_m", endM}, {"cat", category}});
+    };
+    const VGorsRow first = row("1", "2", "0", "4");
+    const VGorsRow last = row("10", "11", "0", "4");
+    // Refused by the category's check, and by the database (its end before its start).
+    const VGorsRow checked = row("5", "6", "0", "x");
+    const VGorsRow refused = row("6", "5", "500", "4");
+    struct Case
+    {
+        const char* name;
+        std::vector<VGorsRow> rows;
+        std::string kept;
+    };
+    const Case cases[] = {
+        {"check after an accepted row", {first, checked, last}, "проверки"},
+        {"check before the accepted rows", {checked, first, last}, "проверки"},
+        {"database after an accepted row", {first, refused, last}, "базы данных"},
+    };
+    Exec("insert into apr_waycat_period (id, adm_way_id, start_date) values (5, 11, '2000-01-01')");
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        Exec("delete from apr_waycat");
+        // Km 1 the package gives again, km 5 its refused row's, km 4 (which touches km 5 at its end) and km 8 it no
+        // longer gives.
+        for (const char* km : {"1", "4", "5", "8"})
+            Exec("insert into apr_waycat (apr_waycat_period_id, start_km, start_m, end_km, end_m, enu_waycat_id) "
+                 "values (5, " +
+                 std::string(km) + ", 0, " + std::to_string(std::stoi(km) + 1) + ", 0, 3)");
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        WriteGorsRows(folder, "CAT", test.rows);
+        context.keptStored = 0;
+        --context.importNumber;
+        Run(GorsWayCategoryImporter());
+        EXPECT_EQ(Rows("select start_km, end_km, enu_waycat_id from apr_waycat order by start_km"),
+                  (std::vector<std::string>{"1|2|4", "5|6|3", "10|11|4"}));
+        EXPECT_EQ(LastInfo(), "I|-1|Импортировано категорий пути: 2 из 3, не заменено из-за отказа " + test.kept +
+                                  ": 1 (прежние данные сохранены)");
+        EXPECT_EQ(context.keptStored, 1);
+    }
+}
+
+TEST_F(GorsEntityImport, AKillAfterCommitStepsLeavesNoOldRowBesideANewOneAndTheRerunMakesWhatACleanImportMakes)
+{
+    // Way 100 - 1's stored categories, which the package cuts anew (only the starts at km 1 are equal), and the
+    // quoted way's.
+    Exec("insert into apr_waycat_period (id, adm_way_id, start_date) values (5, 11, '2000-01-01')");
+    Exec("insert into apr_waycat_period (id, adm_way_id, start_date) values (6, 21, '2000-01-01')");
+    for (const char* row : {"5, 1, 0, 2, 0", "5, 2, 0, 3, 0", "5, 3, 0, 4, 0", "6, 1, 0, 2, 0"})
+        Exec(std::string("insert into apr_waycat (apr_waycat_period_id, start_km, start_m, end_km, end_m, "
+                         "enu_waycat_id) values (") +
+             row + ", 3)");
+    const auto row = [](const char* direction, const char* way, const char* startKm, const char* startM,
+                        const char* endKm, const char* endM)
+    {
+        return Way(direction, way,
+                   {{"begin_km", startKm}, {"begin_m", startM}, {"end_km", endKm}, {"end_m", endM}, {"cat", "4"}});
+    };
+    WriteGorsRows(folder, "CAT",
+                  {row("100", "1", "1", "0", "1", "500"), row("100", "1", "1", "500", "3", "0"),
+                   row("100", "1", "3", "500", "4", "0"), row(QuotedDirection, QuotedWay, "1", "0", "2", "0")});
+    const std::string query = "select p.adm_way_id, c.start_km, c.start_m, c.end_km, c.end_m, c.enu_waycat_id from "
+                              "apr_waycat c join apr_waycat_period p on p.id = c.apr_waycat_period_id order by 1, 2, 3";
+    const std::vector<std::string> clean{"11|1|0|1|500|4", "11|1|500|3|0|4", "11|3|500|4|0|4", "21|1|0|2|0|4"};
+
+    // The run commits after every row; it is killed while it waits for the quoted way's stored row, which this
+    // test holds, after way 100 - 1's rows were committed.
+    context.commitCadence = 1;
+    VIBTransaction hold;
+    database->StartTransaction(hold);
+    database->ExecuteImmediate(hold, "update apr_waycat set enu_waycat_id = 3 where apr_waycat_period_id = 6");
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        const auto settings = VTestDbSettings::FromEnvironment();
+        const auto own = boost::make_shared<VIBDatabase>();
+        own->Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
+                     settings.password.c_str(), VConnectLogging::Quiet);
+        context.database = own;
+        Run(GorsWayCategoryImporter());
+        ::_exit(0);
+    }
+    ASSERT_GT(child, 0);
+    const std::string waiting = "select count(*) from mon$statements where mon$state = 1 and mon$attachment_id <> "
+                                "current_connection and mon$sql_text containing 'delete from apr_waycat'";
+    const bool blocked = WaitFor([&] { return Rows(waiting) == std::vector<std::string>{"1"}; },
+                                 std::chrono::seconds(120), std::chrono::milliseconds(20));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    database->Rollback(hold);
+    ASSERT_TRUE(blocked) << "the run reached the quoted way's row";
+    // What the killed run committed: way 100 - 1's new rows, and no stored row beside them on their metres, which
+    // the readers of the passport (one category, one speed a metre) would take in any order.
+    EXPECT_EQ(Rows(query),
+              (std::vector<std::string>{"11|1|0|1|500|4", "11|1|500|3|0|4", "11|3|500|4|0|4", "21|1|0|2|0|3"}));
+
+    context.commitCadence = 10000;
+    --context.importNumber;
+    Run(GorsWayCategoryImporter());
+    EXPECT_EQ(Rows(query), clean);
+    EXPECT_EQ(LastInfo(), "I|-1|Импортировано категорий пути: 4 из 4");
+}
+
+TEST_F(GorsEntityImport, AStoredRowThatAnAcceptedRowCoversInPartGoesWithItBesideARefusedRow)
+{
+    // Km 5 stored whole; the package cuts it in two, its first half refused by the category's check: the accepted
+    // half takes the stored row, so that km 5.5 - 6 has one category, whatever the order of the rows.
+    const auto row =
+        [](const char* startKm, const char* startM, const char* endKm, const char* endM, const char* category)
+    {
+        return Way("100", "1",
+                   {{"begin_km", startKm}, {"begin_m", startM}, {"end_km", endKm}, {"end_m", endM}, {"cat", category}});
+    };
+    const VGorsRow refused = row("5", "0", "5", "500", "x");
+    const VGorsRow accepted = row("5", "500", "6", "0", "4");
+    Exec("insert into apr_waycat_period (id, adm_way_id, start_date) values (5, 11, '2000-01-01')");
+    for (const auto& rows : {std::vector<VGorsRow>{refused, accepted}, std::vector<VGorsRow>{accepted, refused}})
+    {
+        Exec("delete from apr_waycat");
+        Exec("insert into apr_waycat (apr_waycat_period_id, start_km, start_m, end_km, end_m, enu_waycat_id) values "
+             "(5, 5, 0, 6, 0, 3)");
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        WriteGorsRows(folder, "CAT", rows);
+        context.refusedRows = 0;
+        --context.importNumber;
+        Run(GorsWayCategoryImporter());
+        EXPECT_EQ(Rows("select start_km, start_m, end_km, end_m, enu_waycat_id from apr_waycat"),
+                  std::vector<std::string>{"5|500|6|0|4"});
+        EXPECT_EQ(LastInfo(), "I|-1|Импортировано категорий пути: 1 из 2");
+        EXPECT_NE(context.refusedRows, 0);
+    }
+}
+
 TEST_F(GorsEntityImport, StationsAndTheirBoundaries)
 {
     Exec("insert into adm_nod (adm_road_id, code, name) select id, '1', 'По умолчанию' from adm_road where code = '1'");
@@ -298,6 +479,52 @@ TEST_F(GorsEntityImport, StationsAndTheirBoundaries)
                   "E|-7|Ошибочный код станции: x"}));
     // The two station rows refused count among the boundaries that the package gives.
     EXPECT_EQ(LastInfo(), "I|-1|Импортировано границ станций: 1 из 3");
+}
+
+TEST_F(GorsEntityImport, AStationBoundaryRefusedKeepsTheStoredBoundaryOfItsStation)
+{
+    Exec("insert into adm_nod (adm_road_id, code, name) select id, '1', 'По умолчанию' from adm_road where code = '1'");
+    AddWay(3, "77", 1, 31, "1");
+    AddWay(4, "78", 1, 41, "1");
+    context.directionNames[L"77"] = L"Станция 'Б'";
+    context.directionNames[L"78"] = L"Станция 'В'";
+    Exec("insert into tpl_station_section_period (id, adm_way_id, start_date) values (7, 11, '2000-01-01')");
+    struct Case
+    {
+        const char* name;
+        // Station 78's axis metre, and its one switch's metre.
+        const char* axisM;
+        const char* switchM;
+    };
+    // One switch at the axis gives no boundaries; an axis metre that is not a number gives none either.
+    const Case cases[] = {{"one switch at the axis", "500", "500"}, {"a wrong axis metre", "x", "450"}};
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        // The stored boundaries of both stations on the way: station 77's the package gives again.
+        Exec("delete from tpl_station_section");
+        Exec("insert into tpl_station_section (tpl_station_section_period_id, start_km, start_m, end_km, end_m, "
+             "axis_km, axis_m) values (7, 12, 0, 13, 0, 12, 500)");
+        Exec("insert into tpl_station_section (tpl_station_section_period_id, start_km, start_m, end_km, end_m, "
+             "axis_km, axis_m) values (7, 20, 400, 20, 600, 20, 500)");
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        WriteGorsRows(folder, "STANKM",
+                      {Way("100", "1", {{"code", "77"}, {"km", "12"}, {"m", "500"}}),
+                       Way("100", "1", {{"code", "78"}, {"km", "20"}, {"m", test.axisM}})});
+        WriteGorsRows(folder, "STR",
+                      {Way("100", "1", {{"st_kod", "77"}, {"km", "12"}, {"m", "250"}}),
+                       Way("100", "1", {{"st_kod", "77"}, {"km", "13"}, {"m", "10"}}),
+                       Way("100", "1", {{"st_kod", "78"}, {"km", "20"}, {"m", test.switchM}})});
+        context.refusedRows = 0;
+        --context.importNumber;
+        Run(GorsStationImporter());
+        EXPECT_EQ(Rows("select start_km, start_m, end_km, end_m from tpl_station_section order by start_km"),
+                  (std::vector<std::string>{"12|250|13|10", "20|400|20|600"}));
+        EXPECT_EQ(LastInfo(), "I|-1|Импортировано границ станций: 1 из 2, не заменено из-за отказа проверки: 1 "
+                              "(прежние данные сохранены)");
+        EXPECT_NE(context.refusedRows, 0);
+    }
 }
 
 TEST_F(GorsEntityImport, APackageFileLeftOutChangesNoWayItCouldHold)

@@ -51,8 +51,8 @@ protected:
         GorsDbTest::TearDown();
     }
 
-    // The driver with only this importer checked; the one box it shows.
-    wxString Import(const VGorsImporter& importer)
+    // The driver with only this importer checked; the one box it shows, and its title when asked for.
+    wxString Import(const VGorsImporter& importer, wxString* title = nullptr)
     {
         const auto& importers = GorsImporters();
         std::vector<bool> checked(importers.size(), false);
@@ -60,6 +60,8 @@ protected:
         VModalDialogRecorder boxes;
         EXPECT_TRUE(RunGorsImport(nullptr, context, checked, [] { return true; }));
         EXPECT_EQ(boxes.GetDialogs().size(), 1u);
+        if (title != nullptr && !boxes.GetDialogs().empty())
+            *title = boxes.GetDialogs().back().title;
         return boxes.GetDialogs().empty() ? wxString() : boxes.GetDialogs().back().message;
     }
 };
@@ -190,8 +192,11 @@ TEST_F(GorsImportCounts, EveryImporterWritesWhatItCountsAndGivesEachRefusedRowIt
         WriteGorsRows(folder, test.file, test.rows);
         if (test.otherFile != nullptr)
             WriteGorsRows(folder, test.otherFile, test.otherRows);
-        const wxString box = Import(test.importer);
+        wxString title;
+        const wxString box = Import(test.importer, &title);
         EXPECT_NE(box.find(L"\u2022 " + test.count + L"\n"), wxString::npos) << box;
+        // A row refused is a run not done, also when it had no stored row to keep.
+        EXPECT_EQ(title, wxString(L"Импорт выполнен не полностью"));
         EXPECT_EQ(Rows(test.stored), std::vector<std::string>{test.storedCount});
         const auto audit = Audit();
         EXPECT_TRUE(std::any_of(audit.begin(), audit.end(),
@@ -205,5 +210,82 @@ TEST_F(GorsImportCounts, EveryImporterWritesWhatItCountsAndGivesEachRefusedRowIt
                                 [](const std::string& row) { return row.rfind("E|", 0) == 0 || row.rfind("W|", 0) == 0; }),
                   read - written)
             << ::testing::PrintToString(audit);
+    }
+}
+
+TEST_F(GorsImportCounts, ARowRefusedByACheckKeepsItsStoredRowsInEveryImporterThatReplacesThem)
+{
+    const VGorsRow range{{"begin_km", "1"}, {"begin_m", "0"}, {"end_km", "2"}, {"end_m", "0"}};
+    const auto with = [](VGorsRow row, VGorsRow more)
+    {
+        row.insert(row.end(), more.begin(), more.end());
+        return Way(row);
+    };
+    struct Case
+    {
+        const VGorsImporter& importer;
+        const char* file;
+        // The stored row of way 1011 (an earlier package's), in a period of its own where the table has periods, off
+        // the metres of the accepted row, which would take it.
+        std::vector<std::string> stored;
+        std::vector<VGorsRow> rows;
+        std::string query;
+        std::vector<std::string> after;
+        std::wstring count;
+    };
+    const Case cases[] = {
+        {GorsSpeedImporter(),
+         "VUS",
+         {"insert into apr_speed_period (id, adm_way_id, start_date) values (50, 1011, '2000-01-01')",
+          "insert into apr_speed (apr_speed_period_id, start_km, start_m, end_km, end_m, speed1) values (50, 5, 0, 6, "
+          "0, 40)"},
+         {with(range, {{"vpass", "120"}}),
+          Way({{"begin_km", "x"}, {"begin_m", "0"}, {"end_km", "6"}, {"end_m", "0"}, {"vpass", "100"}})},
+         "select start_km, speed1 from apr_speed order by 1",
+         {"1|120", "5|40"},
+         L"скоростей: 1 из 2"},
+        {GorsSwitchImporter(),
+         "STR",
+         {"insert into tpl_switch_period (id, adm_way_id, start_date) values (51, 1011, '2000-01-01')",
+          "insert into tpl_switch (tpl_switch_period_id, km, m, num) values (51, 20, 5, 'старая')"},
+         {Way({{"otb", "2"}, {"posh", "1"}, {"type", "5"}, {"km", "10"}, {"m", "100"}, {"nom", "1"}}),
+          Way({{"otb", "2"}, {"posh", "1"}, {"type", "5"}, {"km", "x"}, {"m", "5"}, {"nom", "2"}})},
+         "select km, m, num from tpl_switch order by 1",
+         {"10|100|1", "20|5|старая"},
+         L"стрелок: 1 из 2"},
+        {GorsStructureImporter(),
+         "ISSOEXT",
+         {"insert into bld_bridge_section_period (id, adm_way_id, start_date) values (52, 1011, '2000-01-01')",
+          "insert into bld_bridge_section (bld_bridge_section_period_id, start_km, start_m, end_km, end_m) values "
+          "(52, 95, 0, 96, 0)"},
+         {Section("1", "type", "0"), Section("x", "type", "0")},
+         "select start_km from bld_bridge_section order by 1",
+         {"1", "95"},
+         L"искусственных сооружений: 1 из 2"},
+        {GorsRepairImporter(),
+         "REM",
+         {"insert into repair_project (adm_way_id, start_km, start_m, end_km, end_m, start_date, enu_repair_type_id, "
+          "bpd_id) values (1011, 40, 0, 41, 0, '2019-05-01', 1, 0)"},
+         {with(range, {{"type", "12"}, {"daterem", "2020-06-01"}})},
+         "select start_km from repair_project order by 1",
+         {"40"},
+         L"ремонтов: 0 из 1"},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(WStringToUtf8(test.importer.function));
+        for (const std::string& sql : test.stored)
+            Exec(sql);
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        WriteGorsRows(folder, test.file, test.rows);
+        wxString title;
+        const wxString box = Import(test.importer, &title);
+        EXPECT_EQ(Rows(test.query), test.after);
+        EXPECT_NE(
+            box.find(L"\u2022 " + test.count + L", не заменено из-за отказа проверки: 1 (прежние данные сохранены)\n"),
+            wxString::npos)
+            << box;
+        EXPECT_EQ(title, wxString(L"Импорт выполнен не полностью"));
     }
 }

@@ -9,6 +9,7 @@
 #include "baselib/strlib/Strings.h"
 #include "dblib/dblib/VIBDatabase.h"
 
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 
@@ -55,7 +56,8 @@ TEST_F(GorsKilometreStructureImport, KilometresGoIntoTheCurrentPeriodsWithTheTri
     AddWay(2, "Д'4", 1, 12, "Путь'№1");
     AddWay(1, "100", 0, 13, "2");
     // Earlier kilometres in the current periods (their starts computed by the trigger): way 1's go before its new
-    // ones, way 2 keeps its own, as its only row is rejected. The imported ones get no start while it is off.
+    // ones (its rejected rows are of other kilometres), way 2 keeps its own, as its only row is rejected, and the
+    // run says so. The imported ones get no start while it is off.
     Exec("insert into tpl_nst_km_period (id, adm_way_id, start_date) values (5, 11, '2000-01-01')");
     Exec("insert into tpl_nst_km_period (id, adm_way_id, start_date) values (6, 13, '2000-01-01')");
     Exec("insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m) values (5, 90, 0, 1000)");
@@ -75,17 +77,19 @@ TEST_F(GorsKilometreStructureImport, KilometresGoIntoTheCurrentPeriodsWithTheTri
               (std::vector<std::string>{"11|5|0|1100|NULL|NULL", "11|6|0|900|NULL|NULL", "12|7|0|1000|NULL|NULL",
                                         "13|91|0|1000|NULL|91000"}));
     const auto audit = Audit();
-    ASSERT_EQ(audit.size(), 6u);
+    ASSERT_EQ(audit.size(), 7u);
     EXPECT_EQ(audit[0], "E|-7|Ошибочный номер километра: 12a");
     EXPECT_EQ(audit[1], "E|-7|Ошибочный начальный метр: 0,5");
     EXPECT_EQ(audit[2], "E|-7|Ошибочный конечный метр: NULL");
     EXPECT_EQ(audit[3].substr(0, 9), "E|-32766|");
     EXPECT_EQ(audit[4], "W|-27|Не удалось определить тип направления 999. Направление не загружено.");
-    EXPECT_EQ(audit[5], "I|-1|Импортировано нестандартных километров: 3 из 8");
+    EXPECT_EQ(audit[5], "E|-7|Путь 2 направления 100: данные таблицы TPL_NST_KM не заменены, прежние сохранены");
+    EXPECT_EQ(audit[6], "I|-1|Импортировано нестандартных километров: 3 из 8, не заменено из-за отказа проверки: 1 "
+                        "(прежние данные сохранены)");
     // The rejected rows name their way; the refused insert carries its kilometre and metre.
     EXPECT_EQ(Rows("select code_bug, adm_way_id, km, m from srv_report where code_bug in (-7, -32766) order by id"),
-              (std::vector<std::string>{"-7|13|NULL|NULL", "-7|11|NULL|NULL", "-7|11|NULL|NULL",
-                                        "-32766|NULL|9|500"}));
+              (std::vector<std::string>{"-7|13|NULL|NULL", "-7|11|NULL|NULL", "-7|11|NULL|NULL", "-32766|NULL|9|500",
+                                        "-7|NULL|NULL|NULL"}));
 
     // An update package replaces the way's kilometres of its current period.
     context.importNumber = -2;
@@ -236,4 +240,49 @@ TEST_F(GorsKilometreStructureImport, AKilometreListedAsMissingAtTheStartOfAnothe
     EXPECT_EQ(Rows("select km, coalesce(end_m, 0) from tpl_nst_km order by km"),
               (std::vector<std::string>{"2|1200", "5|0", "12|1100"}));
     EXPECT_EQ(Audit(), std::vector<std::string>{"I|-1|Импортировано нестандартных километров: 1 из 1"});
+}
+
+TEST_F(GorsKilometreStructureImport, AKilometreOfTheWayReplacesItsStoredRowWhateverItsMetres)
+{
+    // A kilometre's row is one per kilometre and period: the package's row of the kilometre replaces the stored one
+    // also when it starts at another metre; the way's row that the package no longer gives goes, unless a refused row
+    // of its kilometre keeps it.
+    AddWay(1, "100", 0, 11, "1");
+    struct Case
+    {
+        const char* name;
+        std::vector<VGorsRow> rows;
+        std::vector<std::string> after;
+        std::string info;
+    };
+    const Case cases[] = {
+        {"a new start metre",
+         {Kilometre("100", "1", "5", "1", "1001")},
+         {"5|1|1001"},
+         "I|-1|Импортировано нестандартных километров: 1 из 1"},
+        {"a new start metre and a refused kilometre",
+         {Kilometre("100", "1", "6", "x", "1000"), Kilometre("100", "1", "5", "1", "1001")},
+         {"5|1|1001", "6|0|1000"},
+         "I|-1|Импортировано нестандартных километров: 1 из 2, не заменено из-за отказа проверки: 1 (прежние данные "
+         "сохранены)"},
+        {"the same start metre",
+         {Kilometre("100", "1", "5", "0", "1100")},
+         {"5|0|1100"},
+         "I|-1|Импортировано нестандартных километров: 1 из 1"},
+    };
+    Exec("insert into tpl_nst_km_period (id, adm_way_id, start_date) values (5, 11, '2000-01-01')");
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        Exec("delete from tpl_nst_km");
+        Exec("insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m) values (5, 5, 0, 1000)");
+        Exec("insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m) values (5, 6, 0, 1000)");
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        WriteGorsRows(folder, "KM", test.rows);
+        --context.importNumber;
+        Run(GorsKilometreImporter());
+        EXPECT_EQ(Rows("select km, start_m, end_m from tpl_nst_km order by km"), test.after);
+        EXPECT_EQ(Audit().back(), test.info);
+    }
 }
