@@ -539,18 +539,11 @@ private:
                 batch.Add(grouped.target->insert->GetText(), grouped.inserts[i].first,
                           {grouped.row, grouped.inserts[i].second, i == 0 ? &imported : nullptr, true});
         batch.Flush();
-        if (groupRefused)
-            rowSavepoint.Refused();
-        if (rowSavepoint.Close())
-        {
-            for (std::size_t i = 0; i < rows.size(); ++i)
-                commitDue = StepCommitDue(commits, context.commitInterval) || commitDue;
+        if (EndEkasuiGroup(
+                rowSavepoint, groupRefused, rows, imported, importedBefore,
+                [this] { commitDue = StepCommitDue(commits, context.commitInterval) || commitDue; },
+                [this](const VGroupedRow& grouped) { ReplaceAlone(grouped); }))
             CommitDue();
-            return;
-        }
-        imported = importedBefore;
-        for (const VGroupedRow& grouped : rows)
-            ReplaceAlone(grouped);
     }
 
     // A row of a refused group on its own: a deleting row deletes (a refusal reported), another takes the place of
