@@ -17,11 +17,12 @@
 #include "brenk/passport/VImportRun.h"
 #include "brenk/passport/VSrvReporter.h"
 #include "dblib/dbfunc/DbHelperQueries.h"
+#include "dblib/dbfunc/VNstKmCacheDeferral.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
-#include "dblib/dblib/VIBStatement.h"
 #include "dblib/dblib/VIBNotedBatch.h"
+#include "dblib/dblib/VIBStatement.h"
 #include "dblib/dblib/VIBTransaction.h"
 
 #include <boost/algorithm/string/case_conv.hpp>
@@ -534,11 +535,24 @@ private:
             const std::string where = ByIds(*target, sources, params);
             batch.Add("delete from " + where, std::move(params), {rows.front().row, {}, nullptr, true});
         }
+        // The deletes clear the cached starts after them through the trigger (on any way the source ids held);
+        // the inserts leave the starts to one pass over the group's way once they are all taken.
+        std::optional<VNstKmCacheDeferral> kmStarts;
+        const auto way = context.ways.find(rows.front().row.key);
+        if (entity.kmStarts && way != context.ways.end())
+        {
+            batch.Flush();
+            kmStarts.emplace(*context.database, transaction);
+        }
         for (const VGroupedRow& grouped : rows)
             for (std::size_t i = 0; i < grouped.inserts.size(); ++i)
                 batch.Add(grouped.target->insert->GetText(), grouped.inserts[i].first,
                           {grouped.row, grouped.inserts[i].second, i == 0 ? &imported : nullptr, true});
         batch.Flush();
+        if (kmStarts && !groupRefused)
+            kmStarts->Recompute(way->second);
+        // A refused group goes again row by row with the trigger keeping the starts.
+        kmStarts.reset();
         if (EndEkasuiGroup(
                 rowSavepoint, groupRefused, rows, imported, importedBefore,
                 [this] { commitDue = StepCommitDue(commits, context.commitInterval) || commitDue; },

@@ -110,6 +110,32 @@ TEST_F(EkasuiKmClassLevelImport, AnUpdateOfKilometresLeavesTheTriggerOn)
               "Нестандартные километры: обновление");
 }
 
+TEST_F(EkasuiKmClassLevelImport, AnUpdateLeavesEveryKilometreOfItsWayWithItsStart)
+{
+    Write("KM", {Km("1", "11000", "1", "5", "1000", "0", "1000"), Km("2", "11000", "1", "6", "1100", "0", "1100"),
+                 Km("3", "11000", "1", "7", "1000", "0", "1000"), Km("4", "11000", "1", "8", "1000", "0", "1000")});
+    Run(KmImporter);
+    Exec("execute procedure recalc_nst_km_abs_start(null)");
+    const std::string starts = "select km, len, cast(abs_start as integer) from tpl_nst_km order by km";
+    ASSERT_EQ(Rows(starts), (Lines{"5|1000|5000", "6|1100|6000", "7|1000|7100", "8|1000|8100"}));
+    const VGorsRow updated{{"ISDELETE", "0"}, {"HRONODATE", "2024-02-01T00:00:00"}};
+    Write("KM", {Km("2", "11000", "1", "6", "1200", "0", "1200", updated)}, "2024-02-01T00:00:00");
+    Run(KmImporter);
+    // The kilometres after the longer one move with it, within the update's own run.
+    EXPECT_EQ(Rows(starts), (Lines{"5|1000|5000", "6|1200|6000", "7|1000|7200", "8|1000|8200"}));
+
+    // A row that the database refuses sends its way's rows again one by one, the trigger keeping the starts:
+    // the later kilometres of the replaced one are left to be computed again.
+    Exec("alter table tpl_nst_km add constraint tg_no_len_900 check (len <> 900)");
+    const VGorsRow later{{"ISDELETE", "0"}, {"HRONODATE", "2024-03-01T00:00:00"}};
+    Write(
+        "KM",
+        {Km("2", "11000", "1", "6", "1300", "0", "1300", later), Km("4", "11000", "1", "8", "900", "0", "900", later)},
+        "2024-03-01T00:00:00");
+    Run(KmImporter);
+    EXPECT_EQ(Rows(starts), (Lines{"5|1000|5000", "6|1300|6000", "7|1000|NULL", "8|1000|NULL"}));
+}
+
 TEST_F(EkasuiKmClassLevelImport, AKilometreImportBrokenOffSwitchesTheTriggerOnAgain)
 {
     Write("KM", {Km("1", "11000", "1", "5", "1100", "1", "1100"), Km("2", "11000", "7", "6", "900", "1", "900")});
