@@ -538,8 +538,8 @@ private:
         // The deletes clear the cached starts after them through the trigger (on any way the source ids held);
         // the inserts leave the starts to one pass over the group's way once they are all taken.
         std::optional<VNstKmCacheDeferral> kmStarts;
-        const auto way = context.ways.find(rows.front().row.key);
-        if (entity.kmStarts && way != context.ways.end())
+        const std::optional<std::int64_t> way = entity.kmStarts ? KilometreWay(rows.front()) : std::nullopt;
+        if (way)
         {
             batch.Flush();
             kmStarts.emplace(*context.database, transaction);
@@ -550,7 +550,7 @@ private:
                           {grouped.row, grouped.inserts[i].second, i == 0 ? &imported : nullptr, true});
         batch.Flush();
         if (kmStarts && !groupRefused)
-            kmStarts->Recompute(way->second);
+            kmStarts->Recompute(*way);
         // A refused group goes again row by row with the trigger keeping the starts.
         kmStarts.reset();
         if (EndEkasuiGroup(
@@ -558,6 +558,17 @@ private:
                 [this] { commitDue = StepCommitDue(commits, context.commitInterval) || commitDue; },
                 [this](const VGroupedRow& grouped) { ReplaceAlone(grouped); }))
             CommitDue();
+    }
+
+    // The ADM_WAY id of the kilometre period that the group's rows found; none before a row of it found one.
+    std::optional<std::int64_t> KilometreWay(const VGroupedRow& first)
+    {
+        const auto period = first.target->keys.found.find(first.row.key);
+        if (period == first.target->keys.found.end() || !period->second)
+            return std::nullopt;
+        return ParseWholeInt64(QueryFirstValueCached(*context.database, transaction,
+                                                     "select adm_way_id from tpl_nst_km_period where id = ?",
+                                                     {MakeInt64Param(*period->second)}));
     }
 
     // A row of a refused group on its own: a deleting row deletes (a refusal reported), another takes the place of
