@@ -550,7 +550,7 @@ private:
                           {grouped.row, grouped.inserts[i].second, i == 0 ? &imported : nullptr, true});
         batch.Flush();
         if (kmStarts && !groupRefused)
-            kmStarts->Recompute(*way);
+            RecomputeKmStarts(*kmStarts, *way);
         // A refused group goes again row by row with the trigger keeping the starts.
         kmStarts.reset();
         if (EndEkasuiGroup(
@@ -558,6 +558,21 @@ private:
                 [this] { commitDue = StepCommitDue(commits, context.commitInterval) || commitDue; },
                 [this](const VGroupedRow& grouped) { ReplaceAlone(grouped); }))
             CommitDue();
+    }
+
+    // The starts of the group's way in one pass. A refusal of the database refuses the group, as a refused row's
+    // does: its rows go again one by one with the trigger keeping the starts, and the run goes on.
+    void RecomputeKmStarts(VNstKmCacheDeferral& kmStarts, std::int64_t way)
+    {
+        try
+        {
+            kmStarts.Recompute(way);
+        }
+        catch (const VException& error)
+        {
+            VLogStream(LogLevelWarn) << error.GetFullText();
+            groupRefused = true;
+        }
     }
 
     // The ADM_WAY id of the kilometre period that the group's rows found; none before a row of it found one.

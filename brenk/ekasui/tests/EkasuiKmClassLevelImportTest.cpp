@@ -136,6 +136,51 @@ TEST_F(EkasuiKmClassLevelImport, AnUpdateLeavesEveryKilometreOfItsWayWithItsStar
     EXPECT_EQ(Rows(starts), (Lines{"5|1000|5000", "6|1300|6000", "7|1000|NULL", "8|1000|NULL"}));
 }
 
+TEST_F(EkasuiKmClassLevelImport, AnUpdateWhoseStartsTheDatabaseRefusesStillTakesItsKilometres)
+{
+    Write("KM", {Km("1", "11000", "1", "5", "1000", "0", "1000"), Km("2", "11000", "1", "6", "1100", "0", "1100"),
+                 Km("3", "11000", "1", "7", "1000", "0", "1000")});
+    Run(KmImporter);
+    Exec("execute procedure recalc_nst_km_abs_start(null)");
+    // The start that the longer kilometre 6 gives kilometre 7 is refused; the trigger only clears it.
+    Exec("alter table tpl_nst_km add constraint tg_start_below_7150 check (abs_start is null or abs_start < 7150)");
+    Write("KM",
+          {Km("2", "11000", "1", "6", "1200", "0", "1200", {{"ISDELETE", "0"}, {"HRONODATE", "2024-02-01T00:00:00"}})},
+          "2024-02-01T00:00:00");
+    Run(KmImporter);
+    EXPECT_EQ(Rows("select km, len, cast(abs_start as integer) from tpl_nst_km order by km"),
+              (Lines{"5|1000|5000", "6|1200|6000", "7|1000|NULL"}));
+    EXPECT_EQ(Rows("select type_bug, description from srv_report where type_bug <> 'I'"), Lines{});
+    EXPECT_EQ(Rows("select description from srv_report order by id desc rows 1"),
+              Lines{"Импортировано нестандартных километров: 1 из 1"});
+}
+
+TEST_F(EkasuiKmClassLevelImport, AKilometreMovedToAnotherWayLeavesNoStartOfEitherWayWrong)
+{
+    AddWay(1, "11000", 0, 3, "2");
+    Write("KM", {Km("1", "11000", "1", "5", "1000", "0", "1000"), Km("2", "11000", "1", "6", "1100", "0", "1100"),
+                 Km("3", "11000", "1", "7", "1000", "0", "1000"), Km("4", "11000", "2", "5", "1300", "0", "1300"),
+                 Km("5", "11000", "2", "8", "1000", "0", "1000")});
+    Run(KmImporter);
+    Exec("execute procedure recalc_nst_km_abs_start(null)");
+    // Kilometre 6 of way 1 becomes kilometre 6 of way 2, whose kilometre 5 goes.
+    const VGorsRow changed{{"ISDELETE", "0"}, {"HRONODATE", "2024-02-01T00:00:00"}};
+    Write("KM",
+          {Km("2", "11000", "2", "6", "1100", "0", "1100", changed),
+           Km("4", "11000", "2", "5", "1300", "0", "1300", {{"ISDELETE", "1"}, {"HRONODATE", "2024-02-01T00:00:00"}})},
+          "2024-02-01T00:00:00");
+    Run(KmImporter);
+    const std::string starts = "select p.adm_way_id, n.km, coalesce(cast(n.abs_start as integer), -1), cast(b.abscoord "
+                               "as integer) from tpl_nst_km n join tpl_nst_km_period p on p.id = "
+                               "n.tpl_nst_km_period_id left join get_abscoord_base(p.adm_way_id, n.km, n.start_m, "
+                               "p.start_date) b on 1 = 1 order by p.adm_way_id, n.km";
+    // A cached start is the computed one or none (-1); the way of the group has every one.
+    const Lines moved{"1|5|5000|5000", "1|7|-1|7000", "3|6|6000|6000", "3|8|8100|8100"};
+    EXPECT_EQ(Rows(starts), moved);
+    Run(KmImporter);
+    EXPECT_EQ(Rows(starts), moved) << "the same update again changes nothing";
+}
+
 TEST_F(EkasuiKmClassLevelImport, AKilometreImportBrokenOffSwitchesTheTriggerOnAgain)
 {
     Write("KM", {Km("1", "11000", "1", "5", "1100", "1", "1100"), Km("2", "11000", "7", "6", "900", "1", "900")});
