@@ -255,18 +255,11 @@ private:
             if (row.insert)
                 batch.Add(groupInsert, row.insert->first, {row.insert->second, row.position, true});
         batch.Flush();
-        if (groupRefused)
-            rowSavepoint.Refused();
-        if (rowSavepoint.Close())
-        {
-            for (std::size_t i = 0; i < rows.size(); ++i)
-                commitDue = StepCommitDue(commits, context.commitInterval) || commitDue;
+        if (EndEkasuiGroup(
+                rowSavepoint, groupRefused, rows, imported, importedBefore,
+                [this] { commitDue = StepCommitDue(commits, context.commitInterval) || commitDue; },
+                [this](const VGroupedRow& row) { ReplaceAlone(row); }))
             CommitDue();
-            return;
-        }
-        imported = importedBefore;
-        for (const VGroupedRow& row : rows)
-            ReplaceAlone(row);
     }
 
     // A row of a refused group on its own: a deleting row deletes (a refusal reported), another takes the place of

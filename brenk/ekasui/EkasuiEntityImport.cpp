@@ -17,11 +17,12 @@
 #include "brenk/passport/VImportRun.h"
 #include "brenk/passport/VSrvReporter.h"
 #include "dblib/dbfunc/DbHelperQueries.h"
+#include "dblib/dbfunc/VNstKmCacheDeferral.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
-#include "dblib/dblib/VIBStatement.h"
 #include "dblib/dblib/VIBNotedBatch.h"
+#include "dblib/dblib/VIBStatement.h"
 #include "dblib/dblib/VIBTransaction.h"
 
 #include <boost/algorithm/string/case_conv.hpp>
@@ -534,23 +535,55 @@ private:
             const std::string where = ByIds(*target, sources, params);
             batch.Add("delete from " + where, std::move(params), {rows.front().row, {}, nullptr, true});
         }
+        // The deletes clear the cached starts after them through the trigger (on any way the source ids held);
+        // the inserts leave the starts to one pass over the group's way once they are all taken.
+        std::optional<VNstKmCacheDeferral> kmStarts;
+        const std::optional<std::int64_t> way = entity.kmStarts ? KilometreWay(rows.front()) : std::nullopt;
+        if (way)
+        {
+            batch.Flush();
+            kmStarts.emplace(*context.database, transaction);
+        }
         for (const VGroupedRow& grouped : rows)
             for (std::size_t i = 0; i < grouped.inserts.size(); ++i)
                 batch.Add(grouped.target->insert->GetText(), grouped.inserts[i].first,
                           {grouped.row, grouped.inserts[i].second, i == 0 ? &imported : nullptr, true});
         batch.Flush();
-        if (groupRefused)
-            rowSavepoint.Refused();
-        if (rowSavepoint.Close())
-        {
-            for (std::size_t i = 0; i < rows.size(); ++i)
-                commitDue = StepCommitDue(commits, context.commitInterval) || commitDue;
+        if (kmStarts && !groupRefused)
+            RecomputeKmStarts(*kmStarts, *way);
+        // A refused group goes again row by row with the trigger keeping the starts.
+        kmStarts.reset();
+        if (EndEkasuiGroup(
+                rowSavepoint, groupRefused, rows, imported, importedBefore,
+                [this] { commitDue = StepCommitDue(commits, context.commitInterval) || commitDue; },
+                [this](const VGroupedRow& grouped) { ReplaceAlone(grouped); }))
             CommitDue();
-            return;
+    }
+
+    // The starts of the group's way in one pass. A refusal of the database refuses the group, as a refused row's
+    // does: its rows go again one by one with the trigger keeping the starts, and the run goes on.
+    void RecomputeKmStarts(VNstKmCacheDeferral& kmStarts, std::int64_t way)
+    {
+        try
+        {
+            kmStarts.Recompute(way);
         }
-        imported = importedBefore;
-        for (const VGroupedRow& grouped : rows)
-            ReplaceAlone(grouped);
+        catch (const VException& error)
+        {
+            VLogStream(LogLevelWarn) << error.GetFullText();
+            groupRefused = true;
+        }
+    }
+
+    // The ADM_WAY id of the kilometre period that the group's rows found; none before a row of it found one.
+    std::optional<std::int64_t> KilometreWay(const VGroupedRow& first)
+    {
+        const auto period = first.target->keys.found.find(first.row.key);
+        if (period == first.target->keys.found.end() || !period->second)
+            return std::nullopt;
+        return ParseWholeInt64(QueryFirstValueCached(*context.database, transaction,
+                                                     "select adm_way_id from tpl_nst_km_period where id = ?",
+                                                     {MakeInt64Param(*period->second)}));
     }
 
     // A row of a refused group on its own: a deleting row deletes (a refusal reported), another takes the place of

@@ -213,6 +213,10 @@ struct VEkasuiEntity
     std::vector<VPassportColumn> pairedColumns;
     // Made for a full import after its mode line and held to its end.
     std::function<std::unique_ptr<VEkasuiFullImportScope>(VEkasuiEntityContext&, VIBTransaction&)> fullImportScope;
+    // The rows are kilometres: an update's group of a way inserts them with the cached kilometre starts deferred
+    // and recomputes the way's starts in one pass before the group's savepoint is released, instead of the
+    // trigger's pass over the period for every row.
+    bool kmStarts = false;
     // The train-kind speeds of a row, in their order, into their table (with the section of the row's first four
     // columns, "speed", rowstamp and bpd_id), counted apart in the count line under their noun. Empty, "0" and a
     // missing attribute are no value. An update row's id is deleted from this table too.

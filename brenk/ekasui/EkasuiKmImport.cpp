@@ -93,6 +93,7 @@ const VEkasuiEntity& KmEntity()
         e.positionKm = L"KM";
         e.positionM = L"BEGIN_M";
         e.fullImportScope = SwitchTriggerOff;
+        e.kmStarts = true;
         // A rejected value: the audit row holds it alone, the log line says which kilometre is not loaded.
         e.wayAfterRejectedValue = true;
         e.rejectedNumber = L"KM";

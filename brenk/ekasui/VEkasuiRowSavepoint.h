@@ -5,6 +5,9 @@
 // the row, the stored rows come back. The importer sends the inserts before Open, waits for the row's inserts to
 // be answered before Close, and makes no step commit in between (it would release the savepoint).
 
+#include <cstdint>
+#include <vector>
+
 class VIBDatabase;
 struct VIBTransaction;
 
@@ -30,3 +33,26 @@ private:
     bool open = false;
     bool refused = false;
 };
+
+// The end of a group of rows sent under the savepoint once every statement of it was answered (refused: the
+// database refused one of them). Taken whole, each of its rows counts once towards the step commit (countRow) and
+// true comes back. Refused, the group is undone, the import count goes back to what it was before the group
+// (importedBefore) and each row goes again on its own (alone), so that the refused row alone keeps its stored rows
+// and is reported; false comes back.
+template <class Row, class CountRow, class Alone>
+bool EndEkasuiGroup(VEkasuiRowSavepoint& savepoint, bool refused, const std::vector<Row>& rows, std::uint32_t& imported,
+                    std::uint32_t importedBefore, CountRow countRow, Alone alone)
+{
+    if (refused)
+        savepoint.Refused();
+    if (savepoint.Close())
+    {
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            countRow();
+        return true;
+    }
+    imported = importedBefore;
+    for (const Row& row : rows)
+        alone(row);
+    return false;
+}

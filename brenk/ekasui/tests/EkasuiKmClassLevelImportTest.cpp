@@ -4,8 +4,18 @@
 #include "brenk/ekasui/tests/EkasuiTestDatabase.h"
 
 #include "baselib/strlib/Strings.h"
+#include "baselib/time/tests/WaitFor.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/tests/VIBTestDatabase.h"
 
+#include <boost/make_shared.hpp>
+
+#include <chrono>
 #include <stdexcept>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -108,6 +118,132 @@ TEST_F(EkasuiKmClassLevelImport, AnUpdateOfKilometresLeavesTheTriggerOn)
     EXPECT_EQ(Rows(TriggerState), Lines{"0"});
     EXPECT_EQ(Rows("select description from srv_report where code_bug = -1 order by id").at(2),
               "Нестандартные километры: обновление");
+}
+
+TEST_F(EkasuiKmClassLevelImport, AnUpdateLeavesEveryKilometreOfItsWayWithItsStart)
+{
+    Write("KM", {Km("1", "11000", "1", "5", "1000", "0", "1000"), Km("2", "11000", "1", "6", "1100", "0", "1100"),
+                 Km("3", "11000", "1", "7", "1000", "0", "1000"), Km("4", "11000", "1", "8", "1000", "0", "1000")});
+    Run(KmImporter);
+    Exec("execute procedure recalc_nst_km_abs_start(null)");
+    const std::string starts = "select km, len, cast(abs_start as integer) from tpl_nst_km order by km";
+    ASSERT_EQ(Rows(starts), (Lines{"5|1000|5000", "6|1100|6000", "7|1000|7100", "8|1000|8100"}));
+    const VGorsRow updated{{"ISDELETE", "0"}, {"HRONODATE", "2024-02-01T00:00:00"}};
+    Write("KM", {Km("2", "11000", "1", "6", "1200", "0", "1200", updated)}, "2024-02-01T00:00:00");
+    Run(KmImporter);
+    // The kilometres after the longer one move with it, within the update's own run.
+    EXPECT_EQ(Rows(starts), (Lines{"5|1000|5000", "6|1200|6000", "7|1000|7200", "8|1000|8200"}));
+
+    // A row that the database refuses sends its way's rows again one by one, the trigger keeping the starts:
+    // the later kilometres of the replaced one are left to be computed again.
+    Exec("alter table tpl_nst_km add constraint tg_no_len_900 check (len <> 900)");
+    const VGorsRow later{{"ISDELETE", "0"}, {"HRONODATE", "2024-03-01T00:00:00"}};
+    Write(
+        "KM",
+        {Km("2", "11000", "1", "6", "1300", "0", "1300", later), Km("4", "11000", "1", "8", "900", "0", "900", later)},
+        "2024-03-01T00:00:00");
+    Run(KmImporter);
+    EXPECT_EQ(Rows(starts), (Lines{"5|1000|5000", "6|1300|6000", "7|1000|NULL", "8|1000|NULL"}));
+}
+
+TEST_F(EkasuiKmClassLevelImport, AnUpdateWhoseStartsTheDatabaseRefusesStillTakesItsKilometres)
+{
+    Write("KM", {Km("1", "11000", "1", "5", "1000", "0", "1000"), Km("2", "11000", "1", "6", "1100", "0", "1100"),
+                 Km("3", "11000", "1", "7", "1000", "0", "1000")});
+    Run(KmImporter);
+    Exec("execute procedure recalc_nst_km_abs_start(null)");
+    // The start that the longer kilometre 6 gives kilometre 7 is refused; the trigger only clears it.
+    Exec("alter table tpl_nst_km add constraint tg_start_below_7150 check (abs_start is null or abs_start < 7150)");
+    Write("KM",
+          {Km("2", "11000", "1", "6", "1200", "0", "1200", {{"ISDELETE", "0"}, {"HRONODATE", "2024-02-01T00:00:00"}})},
+          "2024-02-01T00:00:00");
+    Run(KmImporter);
+    EXPECT_EQ(Rows("select km, len, cast(abs_start as integer) from tpl_nst_km order by km"),
+              (Lines{"5|1000|5000", "6|1200|6000", "7|1000|NULL"}));
+    EXPECT_EQ(Rows("select type_bug, description from srv_report where type_bug <> 'I'"), Lines{});
+    EXPECT_EQ(Rows("select description from srv_report order by id desc rows 1"),
+              Lines{"Импортировано нестандартных километров: 1 из 1"});
+}
+
+TEST_F(EkasuiKmClassLevelImport, AKilometreMovedToAnotherWayLeavesNoStartOfEitherWayWrong)
+{
+    AddWay(1, "11000", 0, 3, "2");
+    Write("KM", {Km("1", "11000", "1", "5", "1000", "0", "1000"), Km("2", "11000", "1", "6", "1100", "0", "1100"),
+                 Km("3", "11000", "1", "7", "1000", "0", "1000"), Km("4", "11000", "2", "5", "1300", "0", "1300"),
+                 Km("5", "11000", "2", "8", "1000", "0", "1000")});
+    Run(KmImporter);
+    Exec("execute procedure recalc_nst_km_abs_start(null)");
+    // Kilometre 6 of way 1 becomes kilometre 6 of way 2, whose kilometre 5 goes.
+    const VGorsRow changed{{"ISDELETE", "0"}, {"HRONODATE", "2024-02-01T00:00:00"}};
+    Write("KM",
+          {Km("2", "11000", "2", "6", "1100", "0", "1100", changed),
+           Km("4", "11000", "2", "5", "1300", "0", "1300", {{"ISDELETE", "1"}, {"HRONODATE", "2024-02-01T00:00:00"}})},
+          "2024-02-01T00:00:00");
+    Run(KmImporter);
+    const std::string starts = "select p.adm_way_id, n.km, coalesce(cast(n.abs_start as integer), -1), cast(b.abscoord "
+                               "as integer) from tpl_nst_km n join tpl_nst_km_period p on p.id = "
+                               "n.tpl_nst_km_period_id left join get_abscoord_base(p.adm_way_id, n.km, n.start_m, "
+                               "p.start_date) b on 1 = 1 order by p.adm_way_id, n.km";
+    // A cached start is the computed one or none (-1); the way of the group has every one.
+    const Lines moved{"1|5|5000|5000", "1|7|-1|7000", "3|6|6000|6000", "3|8|8100|8100"};
+    EXPECT_EQ(Rows(starts), moved);
+    Run(KmImporter);
+    EXPECT_EQ(Rows(starts), moved) << "the same update again changes nothing";
+}
+
+// A kill while an update recomputes its way's starts: nothing of the killed run stays, and the rerun leaves every
+// kilometre of the way with its start.
+TEST_F(EkasuiKmClassLevelImport, AKillInsideTheRecomputedStartsLeavesTheOldRowsAndTheRerunTheirStarts)
+{
+    Write("KM", {Km("1", "11000", "1", "5", "1000", "0", "1000"), Km("2", "11000", "1", "6", "1100", "0", "1100"),
+                 Km("3", "11000", "1", "7", "1000", "0", "1000")});
+    Run(KmImporter);
+    // A period of the way that ended long ago, its kilometre without a cached start.
+    Exec("insert into tpl_nst_km_period (adm_way_id, start_date, end_date) values (1, '1990-01-01', '2000-01-01')");
+    Exec("insert into tpl_nst_km (tpl_nst_km_period_id, km, len, start_m, end_m) select id, 3, 1000, 0, 1000 from "
+         "tpl_nst_km_period where start_date = '1990-01-01'");
+    Exec("execute procedure recalc_nst_km_abs_start(null)");
+    Exec("update tpl_nst_km set abs_start = null where km = 3");
+    const std::string starts = "select km, len, cast(abs_start as integer) from tpl_nst_km order by km";
+    const Lines before{"3|1000|NULL", "5|1000|5000", "6|1100|6000", "7|1000|7100"};
+    ASSERT_EQ(Rows(starts), before);
+    Write("KM",
+          {Km("2", "11000", "1", "6", "1200", "0", "1200", {{"ISDELETE", "0"}, {"HRONODATE", "2024-02-01T00:00:00"}})},
+          "2024-02-01T00:00:00");
+
+    // The start of the old period's kilometre, which only the recomputation of the way writes, waits for a row that
+    // this test holds; there the run is killed.
+    Exec("insert into srv_options (default_km_length) values (1000)");
+    Exec("create trigger tg_wait_in_recomputation for tpl_nst_km after update as begin if (new.km = 3 and "
+         "new.abs_start is not null) then update srv_options set default_km_length = default_km_length; end");
+    VIBTransaction hold;
+    database->StartTransaction(hold);
+    database->ExecuteImmediate(hold, "update srv_options set default_km_length = default_km_length");
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        const auto settings = VTestDbSettings::FromEnvironment();
+        const auto own = boost::make_shared<VIBDatabase>();
+        own->Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
+                     settings.password.c_str(), VConnectLogging::Quiet);
+        context.database = own;
+        Run(KmImporter);
+        ::_exit(0);
+    }
+    ASSERT_GT(child, 0);
+    const std::string waiting = "select count(*) from mon$statements where mon$state = 1 and mon$attachment_id <> "
+                                "current_connection and mon$sql_text containing 'recalc_nst_km_abs_start'";
+    const bool blocked =
+        WaitFor([&] { return Rows(waiting) == Lines{"1"}; }, std::chrono::seconds(120), std::chrono::milliseconds(20));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    database->Rollback(hold);
+    ASSERT_TRUE(blocked) << "the update reached the recomputation";
+    EXPECT_EQ(Rows(starts), before);
+
+    Run(KmImporter);
+    EXPECT_EQ(Rows(starts), (Lines{"3|1000|3000", "5|1000|5000", "6|1200|6000", "7|1000|7200"}));
 }
 
 TEST_F(EkasuiKmClassLevelImport, AKilometreImportBrokenOffSwitchesTheTriggerOnAgain)
