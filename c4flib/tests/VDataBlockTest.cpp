@@ -787,3 +787,103 @@ TEST_F(DataBlock, ASaveByAnotherUserLeavesTheFileItsOwners)
     file.Close();
     std::filesystem::remove_all(shared);
 }
+
+TEST_F(DataBlock, ASaveOfSeveralBlocksCountsOnlyOnceCommittedAndLeavesAFileOlderReadersRead)
+{
+    // A station ride of three blocks, as a file written before saves of several blocks.
+    CreateFile();
+    std::uint8_t header[VDataFileLayout::RideHeaderSize] = {};
+    le::Store<std::uint32_t>(header + VRideHeaderLayout::StationCode, 2000);
+    file.StoreUserHeader(header);
+    for (std::int32_t type : {AbsCoordType, 10, 12})
+    {
+        VDataBlock block;
+        MakeBlock(block, type, Pattern(80), VBlockCompression::Plain);
+        ASSERT_TRUE(block.Write(file));
+    }
+    file.Close();
+    const std::string stored = oracle::ReadFile(Path());
+
+    // A save of two blocks and the ride header, in the production order; without its commit the process ends
+    // there, as a kill ends it.
+    const auto save = [this](bool commit)
+    {
+        VMainFile ride;
+        ride.Open(platform::ToWide(Path()), VFileOpenMode::ReadWrite);
+        ride.BeginSave();
+        std::vector<std::uint8_t> changed(ride.GetUserHeader(), ride.GetUserHeader() + VDataFileLayout::RideHeaderSize);
+        std::memcpy(changed.data() + VRideHeaderLayout::CarNumber, "saved", 5);
+        ride.StoreUserHeader(changed.data());
+        for (std::int32_t type : {10, 12})
+        {
+            VDataBlock block;
+            MakeBlock(block, type, Pattern(160).replace(0, 3, "new"), VBlockCompression::Zstd);
+            ASSERT_TRUE(block.Write(ride));
+        }
+        if (!commit)
+            _exit(::testing::Test::HasFailure() ? 1 : 0);
+        ride.CommitSave();
+    };
+    // Live blocks as a reader that knows no save generation finds them: their markers.
+    const auto liveBlocks = [](const std::string& bytes)
+    {
+        std::vector<oracle::Block> live;
+        for (const oracle::Block& block : oracle::Blocks(bytes))
+            if (block.marker == std::string("DATABLK", 8))
+                live.push_back(block);
+        return live;
+    };
+
+    {
+        SCOPED_TRACE("a save whose process ends before its commit");
+        const pid_t child = fork();
+        if (child == 0)
+        {
+            save(false);
+            _exit(1);
+        }
+        int status = -1;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        ASSERT_GT(oracle::ReadFile(Path()).size(), stored.size());
+        {
+            VMainFile ride;
+            ride.Open(platform::ToWide(Path()), VFileOpenMode::Read);
+            EXPECT_EQ(ride.GetBlockCount(), 3u);
+            EXPECT_EQ(std::memcmp(ride.GetUserHeader(), stored.data() + VDataFileLayout::RideHeaderOffset,
+                                  VDataFileLayout::RideHeaderSize),
+                      0);
+            for (std::int32_t type : {10, 12})
+            {
+                VDataBlock read;
+                ASSERT_TRUE(read.LoadByType(ride, type, VPayloadUse::Copy));
+                EXPECT_EQ(Bytes(read), Pattern(80));
+            }
+        }
+        // The next save cuts off what the cut one left, and says so.
+        VLogCapture log;
+        {
+            VMainFile ride;
+            ride.Open(platform::ToWide(Path()), VFileOpenMode::ReadWrite);
+            VDataBlock other;
+            MakeBlock(other, 13, Pattern(24), VBlockCompression::Plain);
+            ASSERT_TRUE(other.Write(ride));
+        }
+        EXPECT_FALSE(log.Texts(LogLevelWarn).empty());
+        const std::string mended = oracle::ReadFile(Path());
+        EXPECT_EQ(mended.size(), stored.size() + 128 + 24);
+        EXPECT_EQ(mended.compare(0, stored.size(), stored), 0);
+    }
+    {
+        SCOPED_TRACE("a save to its end");
+        save(true);
+        const std::string saved = oracle::ReadFile(Path());
+        const std::vector<oracle::Block> live = liveBlocks(saved);
+        ASSERT_EQ(live.size(), 4u);
+        EXPECT_EQ(live[0].dataType, static_cast<std::uint32_t>(AbsCoordType));
+        EXPECT_EQ(live[1].dataType, 13u);
+        EXPECT_EQ(live[2].dataType, 10u);
+        EXPECT_EQ(live[3].dataType, 12u);
+        EXPECT_EQ(saved.compare(VDataFileLayout::RideHeaderOffset + VRideHeaderLayout::CarNumber, 5, "saved"), 0);
+    }
+}
