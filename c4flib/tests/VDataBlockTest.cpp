@@ -885,5 +885,38 @@ TEST_F(DataBlock, ASaveOfSeveralBlocksCountsOnlyOnceCommittedAndLeavesAFileOlder
         EXPECT_EQ(live[2].dataType, 10u);
         EXPECT_EQ(live[3].dataType, 12u);
         EXPECT_EQ(saved.compare(VDataFileLayout::RideHeaderOffset + VRideHeaderLayout::CarNumber, 5, "saved"), 0);
+        EXPECT_NE(oracle::U32(saved, 32), 0u) << "the committed generation";
+    }
+    {
+        SCOPED_TRACE("a save cut once committed, before its ride header was stored in place");
+        // What it leaves: the header block of the committed generation, the stored header the earlier one.
+        const std::string saved = oracle::ReadFile(Path());
+        std::string header = saved.substr(VDataFileLayout::RideHeaderOffset, VDataFileLayout::RideHeaderSize);
+        header.replace(VRideHeaderLayout::CarNumber, 5, "moved");
+        std::string block = oracle::BlockHeader(0xC4F5EADE, VDataFileLayout::RideHeaderSize, 0, 0, 0, 0,
+                                                ComputeBlockCrc32(header.data(), header.size()));
+        oracle::PutU32(block, 24, oracle::U32(saved, 32));
+        oracle::WriteFile(Path(), saved + block + header);
+        {
+            VMainFile ride;
+            ride.Open(platform::ToWide(Path()), VFileOpenMode::Read);
+            EXPECT_EQ(ride.GetBlockCount(), 4u);
+            EXPECT_EQ(std::memcmp(ride.GetUserHeader() + VRideHeaderLayout::CarNumber, "moved", 5), 0);
+        }
+        // The next save stores that header in place, says so, and gives its block up.
+        VLogCapture log;
+        {
+            VMainFile ride;
+            ride.Open(platform::ToWide(Path()), VFileOpenMode::ReadWrite);
+            VDataBlock other;
+            MakeBlock(other, 13, Pattern(32), VBlockCompression::Plain);
+            ASSERT_TRUE(other.Write(ride));
+        }
+        EXPECT_FALSE(log.Texts(LogLevelWarn).empty());
+        const std::string mended = oracle::ReadFile(Path());
+        EXPECT_EQ(mended.compare(VDataFileLayout::RideHeaderOffset + VRideHeaderLayout::CarNumber, 5, "moved"), 0);
+        for (const oracle::Block& live : liveBlocks(mended))
+            EXPECT_NE(live.dataType, 0xC4F5EADEu);
+        EXPECT_EQ(liveBlocks(mended).size(), 4u);
     }
 }
