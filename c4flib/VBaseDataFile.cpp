@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <optional>
 
@@ -265,7 +266,7 @@ bool VBaseDataFile::InitBlockList()
     superseded.clear();
     uncommitted.clear();
     pendingHeader.clear();
-    committedGeneration = ReadCommittedGeneration();
+    hasCommitRecord = ReadCommitRecord(committedGeneration);
     wholeEnd = FileHeaderSize;
     const std::uint64_t size = file.GetSize();
     VScanWindow window(file);
@@ -372,18 +373,35 @@ bool VBaseDataFile::InitBlockList()
     return true;
 }
 
-std::uint32_t VBaseDataFile::ReadCommittedGeneration() const
+bool VBaseDataFile::ReadCommitRecord(std::uint32_t& generation) const
 {
     if (!fileHeader)
-        return committedGeneration;
+        return hasCommitRecord;
+    generation = 0;
     if (le::U32(fileHeader + CommitRecordOffset + 4) != CommitRecordTag)
-        return 0;
-    return le::U32(fileHeader + CommitRecordOffset);
+        return false;
+    generation = le::U32(fileHeader + CommitRecordOffset);
+    return true;
+}
+
+void VBaseDataFile::StoreCommitRecord(std::uint32_t generation)
+{
+    std::uint8_t record[8];
+    le::Store<std::uint32_t>(record, generation);
+    le::Store<std::uint32_t>(record + 4, CommitRecordTag);
+    std::uint64_t value = 0;
+    std::memcpy(&value, record, sizeof value);
+    std::atomic_ref<std::uint64_t>(*reinterpret_cast<std::uint64_t*>(fileHeader + CommitRecordOffset)).store(value);
+    committedGeneration = generation;
+    hasCommitRecord = true;
 }
 
 void VBaseDataFile::SortOutSaves()
 {
-    const std::uint32_t visible = inSave ? saveGeneration : committedGeneration;
+    // In a file that no save of this container committed, every block counts whatever its bytes 24-27 hold: another
+    // writer may have left anything there.
+    const std::uint32_t visible =
+        inSave ? saveGeneration : (hasCommitRecord ? committedGeneration : std::numeric_limits<std::uint32_t>::max());
     std::deque<VBlockEntry> kept;
     std::optional<VBlockEntry> headerBlock;
     std::uint64_t keptEnd = FileHeaderSize;
@@ -855,6 +873,18 @@ void VBaseDataFile::BeginSave()
         return;
     if (!MendBeforeWrite())
         RaiseInsertError();
+    if (!hasCommitRecord)
+    {
+        // The first save of a file without a commit record gives it one, durable before any block of the save is
+        // written: from then on a block of a generation above it is one of a cut save. The record starts at the
+        // newest generation that the blocks already there carry, so that they all go on counting.
+        std::uint32_t newest = 0;
+        for (const VBlockEntry& entry : blocks)
+            newest = std::max(newest, entry.copy.GetSaveGeneration());
+        StoreCommitRecord(newest);
+        if (!file.Flush())
+            RaiseInsertError();
+    }
     inSave = true;
     saveGeneration = committedGeneration + 1;
     replaced.clear();
@@ -903,25 +933,23 @@ void VBaseDataFile::CommitSave()
         throw;
     }
     // The commit: one aligned store, which a kill leaves done or undone and a disk writes within one sector.
-    std::uint8_t record[8];
-    le::Store<std::uint32_t>(record, saveGeneration);
-    le::Store<std::uint32_t>(record + 4, CommitRecordTag);
-    std::uint64_t value = 0;
-    std::memcpy(&value, record, sizeof value);
-    std::atomic_ref<std::uint64_t>(*reinterpret_cast<std::uint64_t*>(fileHeader + CommitRecordOffset)).store(value);
-    committedGeneration = saveGeneration;
+    StoreCommitRecord(saveGeneration);
     inSave = false;
     layoutChanged = true;
     bool durable = file.Flush();
-    // What the save replaced is given up only now. A free mark that a power cut loses leaves a superseded copy,
-    // which the scan steps over; a header stored in place only in part is stored again from the header block.
-    if (!savedHeader.empty())
+    // What the save replaced is given up only now, and only once the commit is durable: a free mark or a header in
+    // place that reached the disk before the commit would mix the save with what it replaced. Not given up, the
+    // copies stay superseded, which the scan steps over, and the header stays in its block. A free mark that a
+    // power cut loses leaves a superseded copy too; a header stored in place only in part is stored again from the
+    // header block.
+    if (durable && !savedHeader.empty())
         std::memcpy(rideHeader, savedHeader.data(), RideHeaderSize);
     savedHeader.clear();
     replaced.insert(replaced.end(), superseded.begin(), superseded.end());
     superseded.clear();
-    for (std::uint64_t offset : replaced)
-        MarkFree(offset);
+    if (durable)
+        for (std::uint64_t offset : replaced)
+            MarkFree(offset);
     replaced.clear();
     if (headerBlock && durable)
     {

@@ -21,11 +21,13 @@
 // up once that is durable. The scan lists no block of a generation above the committed one: a cut before the
 // commit leaves the file as before the save, one after it as after (the ride header then read from the header
 // block). Blocks of generation 0, those of files written before generations and of writers that know none,
-// always count. Free blocks are stepped over by the walk and never found by a marker search; the file is
-// compacted by a whole copy renamed over it (VMappedFile::ReplaceWithCopy) once they take a good part of it.
-// Before its first change a save mends what a killed save left: an uncommitted tail and a broken end are cut
-// off, a header block left is stored in place, blocks superseded by a newer one are marked free.
-// Only InsertBlock in front of a stored block still opens a gap by moving the tail; saves never ask for that.
+// always count, as does every block of a file without a commit record, whatever another writer left in its bytes
+// 24-27: the first save gives such a file its record, at the newest generation found, before it writes a block. Free
+// blocks are stepped over by the walk and never found by a marker search; the file is compacted by a whole copy renamed
+// over it (VMappedFile::ReplaceWithCopy) once they take a good part of it. Before its first change a save mends what a
+// killed save left: an uncommitted tail and a broken end are cut off, a header block left is stored in place, blocks
+// superseded by a newer one are marked free. Only InsertBlock in front of a stored block still opens a gap by moving
+// the tail; saves never ask for that.
 
 #include <cstdint>
 #include <deque>
@@ -150,11 +152,12 @@ private:
     bool MendBeforeWrite();
     // Takes the blocks of uncommitted saves and the header blocks out of the list built by the scan.
     void SortOutSaves();
-    std::uint32_t ReadCommittedGeneration() const;
+    // Reads the commit record of the mapped header into generation (0 without one); false when the file has none.
+    bool ReadCommitRecord(std::uint32_t& generation) const;
+    // Stores the commit record of generation into the mapped header by one aligned store.
+    void StoreCommitRecord(std::uint32_t generation);
     // Gives up the open save: its blocks stay in the file, uncommitted, until the next save cuts them off.
     void AbandonSave();
-    // Offset of the block written by WriteBlockInFrontOf.
-    std::uint64_t AppendToSave(const VBlockHeader& header, const std::uint8_t* payload);
     void CompactIfWorthIt(VCompaction when);
     // Replaces the file by a copy of its header and its listed whole blocks; false, logged, with the file as it
     // was, when the copy cannot be made.
@@ -179,6 +182,8 @@ private:
     bool layoutChanged = false;
     // The generation of the last committed save, as the main header holds it; 0 when none was committed.
     std::uint32_t committedGeneration = 0;
+    // The main header holds a commit record: a save of this container was begun in the file.
+    bool hasCommitRecord = false;
     // Offsets of the whole blocks of saves never committed.
     std::vector<std::uint64_t> uncommitted;
     // The ride header of the newest committed header block and that block's offset; empty when the file has none.

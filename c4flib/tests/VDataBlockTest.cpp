@@ -872,7 +872,10 @@ TEST_F(DataBlock, ASaveOfSeveralBlocksCountsOnlyOnceCommittedAndLeavesAFileOlder
         EXPECT_FALSE(log.Texts(LogLevelWarn).empty());
         const std::string mended = oracle::ReadFile(Path());
         EXPECT_EQ(mended.size(), stored.size() + 128 + 24);
-        EXPECT_EQ(mended.compare(0, stored.size(), stored), 0);
+        // The file as it was, but for the commit record that its first save gave it.
+        std::string expected = stored;
+        expected.replace(32, 8, mended, 32, 8);
+        EXPECT_EQ(mended.compare(0, stored.size(), expected), 0);
     }
     {
         SCOPED_TRACE("a save to its end");
@@ -919,4 +922,56 @@ TEST_F(DataBlock, ASaveOfSeveralBlocksCountsOnlyOnceCommittedAndLeavesAFileOlder
             EXPECT_NE(live.dataType, 0xC4F5EADEu);
         EXPECT_EQ(liveBlocks(mended).size(), 4u);
     }
+}
+
+TEST_F(DataBlock, BlocksOfAFileThatNoSaveCommittedCountWhateverAnotherWriterLeftInTheirBytes24To27)
+{
+    CreateFile();
+    for (std::int32_t type : {AbsCoordType, 10})
+    {
+        VDataBlock block;
+        MakeBlock(block, type, Pattern(80), VBlockCompression::Plain);
+        ASSERT_TRUE(block.Write(file));
+    }
+    file.Close();
+    // Another writer's bytes where this container keeps the save generation; no commit record in the main header.
+    std::string foreign = oracle::ReadFile(Path());
+    for (const oracle::Block& block : oracle::Blocks(foreign))
+        oracle::PutU32(foreign, block.offset + 24, 0x01020304);
+    oracle::WriteFile(Path(), foreign);
+    const auto expectBlocks = [this](const std::vector<std::int32_t>& types)
+    {
+        Reopen(VFileOpenMode::Read);
+        ASSERT_EQ(file.GetBlockCount(), types.size());
+        for (std::int32_t type : types)
+        {
+            VDataBlock read;
+            ASSERT_TRUE(read.LoadByType(file, type, VPayloadUse::Copy)) << type;
+            EXPECT_EQ(Bytes(read), Pattern(type == 12 ? 24 : 80));
+        }
+    };
+    expectBlocks({AbsCoordType, 10});
+
+    // A save keeps them; one killed before its commit leaves the file as that save did.
+    Reopen();
+    VDataBlock added;
+    MakeBlock(added, 12, Pattern(24), VBlockCompression::Plain);
+    ASSERT_TRUE(added.Write(file));
+    file.Close();
+    expectBlocks({AbsCoordType, 10, 12});
+    file.Close();
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        VBaseDataFile ride;
+        ride.Open(platform::ToWide(Path()), VFileOpenMode::ReadWrite);
+        ride.BeginSave();
+        VDataBlock changed;
+        MakeBlock(changed, 10, Pattern(160), VBlockCompression::Plain);
+        _exit(changed.Write(ride) ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    expectBlocks({AbsCoordType, 10, 12});
 }
