@@ -881,12 +881,17 @@ void VBaseDataFile::BeginSave()
         std::uint32_t newest = 0;
         for (const VBlockEntry& entry : blocks)
             newest = std::max(newest, entry.copy.GetSaveGeneration());
+        if (!MapHeader())
+            RaiseInsertError();
         StoreCommitRecord(newest);
         if (!file.Flush())
             RaiseInsertError();
     }
     inSave = true;
-    saveGeneration = committedGeneration + 1;
+    // Generations never wrap, which would hide every block there: a file whose blocks another writer left at the
+    // highest one is saved block by block from then on, each block counting once written.
+    saveGeneration = committedGeneration == std::numeric_limits<std::uint32_t>::max() ? committedGeneration
+                                                                                      : committedGeneration + 1;
     replaced.clear();
     savedHeader.clear();
     saveChanged = false;

@@ -926,20 +926,7 @@ TEST_F(DataBlock, ASaveOfSeveralBlocksCountsOnlyOnceCommittedAndLeavesAFileOlder
 
 TEST_F(DataBlock, BlocksOfAFileThatNoSaveCommittedCountWhateverAnotherWriterLeftInTheirBytes24To27)
 {
-    CreateFile();
-    for (std::int32_t type : {AbsCoordType, 10})
-    {
-        VDataBlock block;
-        MakeBlock(block, type, Pattern(80), VBlockCompression::Plain);
-        ASSERT_TRUE(block.Write(file));
-    }
-    file.Close();
-    // Another writer's bytes where this container keeps the save generation; no commit record in the main header.
-    std::string foreign = oracle::ReadFile(Path());
-    for (const oracle::Block& block : oracle::Blocks(foreign))
-        oracle::PutU32(foreign, block.offset + 24, 0x01020304);
-    oracle::WriteFile(Path(), foreign);
-    const auto expectBlocks = [this](const std::vector<std::int32_t>& types)
+    const auto expectBlocks = [this](const std::vector<std::int32_t>& types, std::size_t changedLength)
     {
         Reopen(VFileOpenMode::Read);
         ASSERT_EQ(file.GetBlockCount(), types.size());
@@ -947,31 +934,50 @@ TEST_F(DataBlock, BlocksOfAFileThatNoSaveCommittedCountWhateverAnotherWriterLeft
         {
             VDataBlock read;
             ASSERT_TRUE(read.LoadByType(file, type, VPayloadUse::Copy)) << type;
-            EXPECT_EQ(Bytes(read), Pattern(type == 12 ? 24 : 80));
+            EXPECT_EQ(Bytes(read), Pattern(type == 12 ? 24 : type == 10 ? changedLength : 80));
         }
+        file.Close();
     };
-    expectBlocks({AbsCoordType, 10});
+    const auto write = [](VBaseDataFile& ride, std::int32_t type, std::size_t length)
+    {
+        VDataBlock block;
+        MakeBlock(block, type, Pattern(length), VBlockCompression::Plain);
+        return block.Write(ride);
+    };
+    for (const std::uint32_t foreign : {0xFFFFFFFFu, 0x01020304u})
+    {
+        SCOPED_TRACE(foreign);
+        CreateFile();
+        for (std::int32_t type : {AbsCoordType, 10})
+            ASSERT_TRUE(write(file, type, 80));
+        file.Close();
+        // Another writer's bytes where this container keeps the save generation; no commit record in the main
+        // header.
+        std::string bytes = oracle::ReadFile(Path());
+        for (const oracle::Block& block : oracle::Blocks(bytes))
+            oracle::PutU32(bytes, block.offset + 24, foreign);
+        oracle::WriteFile(Path(), bytes);
+        expectBlocks({AbsCoordType, 10}, 80);
 
-    // A save keeps them; one killed before its commit leaves the file as that save did.
-    Reopen();
-    VDataBlock added;
-    MakeBlock(added, 12, Pattern(24), VBlockCompression::Plain);
-    ASSERT_TRUE(added.Write(file));
-    file.Close();
-    expectBlocks({AbsCoordType, 10, 12});
-    file.Close();
+        // Saves keep them.
+        Reopen();
+        ASSERT_TRUE(write(file, 12, 24));
+        expectBlocks({AbsCoordType, 10, 12}, 80);
+        Reopen();
+        ASSERT_TRUE(write(file, 10, 120));
+        expectBlocks({AbsCoordType, 10, 12}, 120);
+    }
+    // A save killed before its commit leaves the file as the save before left it.
     const pid_t child = fork();
     if (child == 0)
     {
         VBaseDataFile ride;
         ride.Open(platform::ToWide(Path()), VFileOpenMode::ReadWrite);
         ride.BeginSave();
-        VDataBlock changed;
-        MakeBlock(changed, 10, Pattern(160), VBlockCompression::Plain);
-        _exit(changed.Write(ride) ? 0 : 1);
+        _exit(write(ride, 10, 160) ? 0 : 1);
     }
     int status = -1;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    expectBlocks({AbsCoordType, 10, 12});
+    expectBlocks({AbsCoordType, 10, 12}, 120);
 }
