@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <set>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +16,7 @@
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
 #include "baselib/types/VSpeeds.h"
 #include "baselib/version/ProgramVersion.h"
 #include "c4flib/BlockCrc32.h"
@@ -980,4 +984,114 @@ TEST_F(DataBlock, BlocksOfAFileThatNoSaveCommittedCountWhateverAnotherWriterLeft
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     expectBlocks({AbsCoordType, 10, 12}, 120);
+}
+
+TEST_F(DataBlock, ASaveCutByAFullDiskAtAnyByteLeavesEachBlockOldOrNewAndTheNextSaveWritesItWhole)
+{
+    CreateFile();
+    std::uint8_t header[VDataFileLayout::RideHeaderSize] = {};
+    le::Store<std::uint32_t>(header + VRideHeaderLayout::StationCode, 2000);
+    file.StoreUserHeader(header);
+    for (std::int32_t type : {AbsCoordType, 10, 12})
+    {
+        VDataBlock block;
+        MakeBlock(block, type, Pattern(80), VBlockCompression::Plain);
+        ASSERT_TRUE(block.Write(file));
+    }
+    file.Close();
+    const std::string stored = oracle::ReadFile(Path());
+    const std::string changed = Pattern(160).replace(0, 3, "new");
+
+    // The production save of two blocks, and of the ride header when asked; a block that cannot be written leaves
+    // the save going on, and the save reports what it could not write. 1 when a block or the commit failed.
+    const auto save = [&](bool withHeader)
+    {
+        bool whole = true;
+        VMainFile ride;
+        ride.Open(platform::ToWide(Path()), VFileOpenMode::ReadWrite);
+        ride.BeginSave();
+        std::vector<std::uint8_t> bytes(ride.GetUserHeader(), ride.GetUserHeader() + VDataFileLayout::RideHeaderSize);
+        if (withHeader)
+            std::memcpy(bytes.data() + VRideHeaderLayout::CarNumber, "saved", 5);
+        ride.StoreUserHeader(bytes.data());
+        for (std::int32_t type : {10, 12})
+        {
+            VDataBlock block;
+            MakeBlock(block, type, changed, VBlockCompression::Plain);
+            whole = block.Write(ride) && whole;
+        }
+        try
+        {
+            ride.CommitSave();
+        }
+        catch (const VException&)
+        {
+            whole = false;
+        }
+        return whole ? 0 : 1;
+    };
+    // The file as a reader finds it: whether the ride header and each block are as after the save.
+    const auto read = [this, &changed]()
+    {
+        VMainFile ride;
+        ride.Open(platform::ToWide(Path()), VFileOpenMode::Read);
+        EXPECT_EQ(ride.GetBlockCount(), 3u);
+        std::vector<bool> asAfter{std::memcmp(ride.GetUserHeader() + VRideHeaderLayout::CarNumber, "saved", 5) == 0};
+        for (std::int32_t type : {AbsCoordType, 10, 12})
+        {
+            VDataBlock block;
+            EXPECT_TRUE(block.LoadByType(ride, type, VPayloadUse::Copy)) << type;
+            const std::string bytes = Bytes(block);
+            EXPECT_TRUE(bytes == Pattern(80) || (type != AbsCoordType && bytes == changed)) << type;
+            if (type != AbsCoordType)
+                asAfter.push_back(bytes == changed);
+        }
+        return asAfter;
+    };
+    const std::vector<bool> before(3, false), after(3, true);
+    const std::size_t saved = stored.size() + 2 * (128 + changed.size()) + 128 + VDataFileLayout::RideHeaderSize;
+    std::set<std::vector<bool>> partly;
+    for (const bool withHeader : {true, false})
+        for (const bool killed : {true, false})
+            for (std::size_t limit = stored.size();
+                 limit < saved - (withHeader ? 0 : 128 + VDataFileLayout::RideHeaderSize); limit += 64)
+            {
+                SCOPED_TRACE(std::string(withHeader ? "with the ride header, " : "") + (killed ? "killed" : "failed") +
+                             " at byte " + std::to_string(limit));
+                oracle::WriteFile(Path(), stored);
+                const pid_t child = fork();
+                if (child == 0)
+                {
+                    const rlimit noCore{0, 0};
+                    setrlimit(RLIMIT_CORE, &noCore);
+                    std::signal(SIGXFSZ, killed ? SIG_DFL : SIG_IGN);
+                    const rlimit cut{limit, limit};
+                    setrlimit(RLIMIT_FSIZE, &cut);
+                    _exit(save(withHeader));
+                }
+                int status = 0;
+                ASSERT_EQ(waitpid(child, &status, 0), child);
+                const std::vector<bool> state = read();
+                if (killed)
+                {
+                    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ);
+                    EXPECT_EQ(state, before);
+                }
+                else
+                {
+                    // The blocks written before the disk filled count once committed, those that could not be
+                    // written stay as they were; the header block, written last, does not fit either, and with
+                    // it nothing counts.
+                    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+                    if (withHeader)
+                        EXPECT_EQ(state, before);
+                    else
+                        partly.insert(state);
+                }
+                // Room again: the next save writes it all and leaves nothing of the cut one.
+                ASSERT_EQ(save(true), 0);
+                EXPECT_EQ(read(), after);
+                EXPECT_LT(oracle::ReadFile(Path()).size(), saved);
+            }
+    EXPECT_EQ(partly, (std::set<std::vector<bool>>{before, {false, true, false}}));
 }
