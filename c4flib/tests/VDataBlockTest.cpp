@@ -988,18 +988,43 @@ TEST_F(DataBlock, BlocksOfAFileThatNoSaveCommittedCountWhateverAnotherWriterLeft
 
 TEST_F(DataBlock, ASaveCutByAFullDiskAtAnyByteLeavesEachBlockOldOrNewAndTheNextSaveWritesItWhole)
 {
-    CreateFile();
-    std::uint8_t header[VDataFileLayout::RideHeaderSize] = {};
-    le::Store<std::uint32_t>(header + VRideHeaderLayout::StationCode, 2000);
-    file.StoreUserHeader(header);
-    for (std::int32_t type : {AbsCoordType, 10, 12})
+    // A station ride of three blocks, as a file written before saves of several blocks.
+    const auto makeRide = [this](std::size_t length10)
     {
-        VDataBlock block;
-        MakeBlock(block, type, Pattern(80), VBlockCompression::Plain);
-        ASSERT_TRUE(block.Write(file));
+        CreateFile();
+        std::uint8_t header[VDataFileLayout::RideHeaderSize] = {};
+        le::Store<std::uint32_t>(header + VRideHeaderLayout::StationCode, 2000);
+        file.StoreUserHeader(header);
+        for (std::int32_t type : {AbsCoordType, 10, 12})
+        {
+            VDataBlock block;
+            MakeBlock(block, type, Pattern(type == 10 ? length10 : 80), VBlockCompression::Plain);
+            EXPECT_TRUE(block.Write(file));
+        }
+        file.Close();
+        return oracle::ReadFile(Path());
+    };
+    const std::string made = makeRide(80);
+    const std::vector<oracle::Block> blocks = oracle::Blocks(made);
+    const auto blockBytes = [&](std::size_t i)
+    { return made.substr(blocks.at(i).offset, 128 + blocks.at(i).storedLength); };
+    oracle::WriteFile(Path(), made);
+    {
+        VMainFile ride;
+        ride.Open(platform::ToWide(Path()), VFileOpenMode::ReadWrite);
+        std::vector<std::uint8_t> bytes(ride.GetUserHeader(), ride.GetUserHeader() + VDataFileLayout::RideHeaderSize);
+        std::memcpy(bytes.data() + VRideHeaderLayout::CarNumber, "first", 5);
+        ride.StoreUserHeader(bytes.data());
     }
-    file.Close();
-    const std::string stored = oracle::ReadFile(Path());
+    const std::string savedOnce = oracle::ReadFile(Path());
+    std::string freed = blockBytes(2);
+    freed.replace(VBlockHeader::MarkerOffset, 8, reinterpret_cast<const char*>(VBlockHeader::FreeMarker()), 8);
+    const std::vector<std::pair<std::string, std::string>> histories = {
+        {"made before saves of several blocks", made},
+        {"saved once and compacted", savedOnce},
+        {"holding an older block of a type", makeRide(40) + blockBytes(1)},
+        {"holding a free block", made + freed},
+    };
     const std::string changed = Pattern(160).replace(0, 3, "new");
 
     // The production save of two blocks, and of the ride header when asked; a block that cannot be written leaves
@@ -1049,49 +1074,53 @@ TEST_F(DataBlock, ASaveCutByAFullDiskAtAnyByteLeavesEachBlockOldOrNewAndTheNextS
         return asAfter;
     };
     const std::vector<bool> before(3, false), after(3, true);
-    const std::size_t saved = stored.size() + 2 * (128 + changed.size()) + 128 + VDataFileLayout::RideHeaderSize;
     std::set<std::vector<bool>> partly;
-    for (const bool withHeader : {true, false})
-        for (const bool killed : {true, false})
-            for (std::size_t limit = stored.size();
-                 limit < saved - (withHeader ? 0 : 128 + VDataFileLayout::RideHeaderSize); limit += 64)
-            {
-                SCOPED_TRACE(std::string(withHeader ? "with the ride header, " : "") + (killed ? "killed" : "failed") +
-                             " at byte " + std::to_string(limit));
-                oracle::WriteFile(Path(), stored);
-                const pid_t child = fork();
-                if (child == 0)
+    for (const auto& [history, stored] : histories)
+    {
+        SCOPED_TRACE(history);
+        const std::size_t saved = stored.size() + 2 * (128 + changed.size()) + 128 + VDataFileLayout::RideHeaderSize;
+        for (const bool withHeader : {true, false})
+            for (const bool killed : {true, false})
+                for (std::size_t limit = stored.size();
+                     limit < saved - (withHeader ? 0 : 128 + VDataFileLayout::RideHeaderSize); limit += 64)
                 {
-                    const rlimit noCore{0, 0};
-                    setrlimit(RLIMIT_CORE, &noCore);
-                    std::signal(SIGXFSZ, killed ? SIG_DFL : SIG_IGN);
-                    const rlimit cut{limit, limit};
-                    setrlimit(RLIMIT_FSIZE, &cut);
-                    _exit(save(withHeader));
-                }
-                int status = 0;
-                ASSERT_EQ(waitpid(child, &status, 0), child);
-                const std::vector<bool> state = read();
-                if (killed)
-                {
-                    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ);
-                    EXPECT_EQ(state, before);
-                }
-                else
-                {
-                    // The blocks written before the disk filled count once committed, those that could not be
-                    // written stay as they were; the header block, written last, does not fit either, and with
-                    // it nothing counts.
-                    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
-                    if (withHeader)
+                    SCOPED_TRACE(std::string(withHeader ? "with the ride header, " : "") +
+                                 (killed ? "killed" : "failed") + " at byte " + std::to_string(limit));
+                    oracle::WriteFile(Path(), stored);
+                    const pid_t child = fork();
+                    if (child == 0)
+                    {
+                        const rlimit noCore{0, 0};
+                        setrlimit(RLIMIT_CORE, &noCore);
+                        std::signal(SIGXFSZ, killed ? SIG_DFL : SIG_IGN);
+                        const rlimit cut{limit, limit};
+                        setrlimit(RLIMIT_FSIZE, &cut);
+                        _exit(save(withHeader));
+                    }
+                    int status = 0;
+                    ASSERT_EQ(waitpid(child, &status, 0), child);
+                    const std::vector<bool> state = read();
+                    if (killed)
+                    {
+                        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ);
                         EXPECT_EQ(state, before);
+                    }
                     else
-                        partly.insert(state);
+                    {
+                        // The blocks written before the disk filled count once committed, those that could not be
+                        // written stay as they were; the header block, written last, does not fit either, and with
+                        // it nothing counts.
+                        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+                        if (withHeader)
+                            EXPECT_EQ(state, before);
+                        else
+                            partly.insert(state);
+                    }
+                    // Room again: the next save writes it all and leaves nothing of the cut one.
+                    ASSERT_EQ(save(true), 0);
+                    EXPECT_EQ(read(), after);
+                    EXPECT_LT(oracle::ReadFile(Path()).size(), saved);
                 }
-                // Room again: the next save writes it all and leaves nothing of the cut one.
-                ASSERT_EQ(save(true), 0);
-                EXPECT_EQ(read(), after);
-                EXPECT_LT(oracle::ReadFile(Path()).size(), saved);
-            }
+    }
     EXPECT_EQ(partly, (std::set<std::vector<bool>>{before, {false, true, false}}));
 }
