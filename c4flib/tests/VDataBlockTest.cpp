@@ -1099,7 +1099,10 @@ TEST_F(DataBlock, ASaveCutByAFullDiskAtAnyByteLeavesEachBlockOldOrNewAndTheNextS
                     }
                     int status = 0;
                     ASSERT_EQ(waitpid(child, &status, 0), child);
+                    // A reader leaves what the cut save left as it is.
+                    const std::string cut = oracle::ReadFile(Path());
                     const std::vector<bool> state = read();
+                    EXPECT_EQ(oracle::ReadFile(Path()), cut);
                     if (killed)
                     {
                         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ);
