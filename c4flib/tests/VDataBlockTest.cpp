@@ -955,11 +955,13 @@ TEST_F(DataBlock, BlocksOfAFileThatNoSaveCommittedCountWhateverAnotherWriterLeft
         for (std::int32_t type : {AbsCoordType, 10})
             ASSERT_TRUE(write(file, type, 80));
         file.Close();
-        // Another writer's bytes where this container keeps the save generation; no commit record in the main
-        // header.
+        // Another writer's bytes where this container keeps the save generation of a block and the commit record of
+        // the file.
         std::string bytes = oracle::ReadFile(Path());
         for (const oracle::Block& block : oracle::Blocks(bytes))
             oracle::PutU32(bytes, block.offset + 24, foreign);
+        oracle::PutU32(bytes, 32, 0xDEADBEEF);
+        oracle::PutU32(bytes, 36, 0x12345678);
         oracle::WriteFile(Path(), bytes);
         expectBlocks({AbsCoordType, 10}, 80);
 
