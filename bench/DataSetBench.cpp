@@ -185,4 +185,30 @@ void BM_DataSetSaveOneChanged(benchmark::State& state)
     }
 }
 BENCHMARK(BM_DataSetSaveOneChanged)->Unit(benchmark::kMillisecond);
+
+// One save of the first n geometry channels, each changed: the cost of a save by the number of blocks it writes.
+void BM_DataSetSaveManyChanged(benchmark::State& state)
+{
+    BenchRide& ride = Ride();
+    const std::vector<std::int32_t> codes{PRM_LEVEL,     PRM_CURV,      PRM_WIDTH,      PRM_PIT_LEFT,
+                                          PRM_PIT_RIGHT, PRM_RICH_LEFT, PRM_RICH_RIGHT, PRM_KURS};
+    const auto count = static_cast<std::size_t>(state.range(0));
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        std::filesystem::copy_file(ride.Path(), ride.CopyPath(), std::filesystem::copy_options::overwrite_existing);
+        auto dataSet = std::make_shared<VDataSet>();
+        dataSet->Open(platform::ToWide(ride.CopyPath()), VFileOpenMode::Read);
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            dataSet->Load(codes[i]);
+            dataSet->GetParameter(codes[i]).AddToValues(1.0f);
+            dataSet->MarkChanged(codes[i]);
+        }
+        state.ResumeTiming();
+        if (!dataSet->Save(L""))
+            state.SkipWithError("the save failed");
+    }
+}
+BENCHMARK(BM_DataSetSaveManyChanged)->Unit(benchmark::kMillisecond)->Arg(1)->Arg(4)->Arg(8);
 } // namespace

@@ -1,10 +1,13 @@
 #include "c4flib/InmDump.h"
 
 #include <array>
+#include <filesystem>
 #include <iomanip>
 #include <sstream>
 #include <vector>
 
+#include "baselib/platform/FileReplacement.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/VTextFileWriter.h"
 #include "baselib/tagtree/HtmlPage.h"
 #include "baselib/time/VDateTime.h"
@@ -466,11 +469,11 @@ void WriteInmFileInfoHtml(const VInmReader& reader, VInfoTableForm form, std::wo
     }
 }
 
-bool ConvertInmFileToCsv(const std::wstring& inmPath, const std::wstring& csvPath, const VInmProgress& progress)
+namespace
 {
-    VTextFileWriter csv;
-    if (!csv.OpenFile(csvPath))
-        return false;
+// Steps 2 to 4 of the conversion into an open dump; false when it stopped at a block that cannot be read.
+bool WriteInmCsv(const std::wstring& inmPath, VTextFileWriter& csv, const VInmProgress& progress)
+{
     VInmReader reader;
     if (!reader.Open(VFileName(inmPath)))
         return false;
@@ -499,4 +502,22 @@ bool ConvertInmFileToCsv(const std::wstring& inmPath, const std::wstring& csvPat
     }
     reader.Close();
     return complete;
+}
+} // namespace
+
+bool ConvertInmFileToCsv(const std::wstring& inmPath, const std::wstring& csvPath, const VInmProgress& progress)
+{
+    // The dump grows beside its file and is renamed over it once written, the lines before a block that cannot be
+    // read included: a conversion killed or cut by a full disk leaves the earlier dump whole.
+    bool complete = false;
+    const bool written = ReplaceFile(platform::ToPath(csvPath),
+                                     [&](const std::filesystem::path& temporary)
+                                     {
+                                         VTextFileWriter csv;
+                                         if (!csv.OpenFile(platform::ToWide(temporary)))
+                                             return false;
+                                         complete = WriteInmCsv(inmPath, csv, progress);
+                                         return csv.CloseFile();
+                                     });
+    return written && complete;
 }

@@ -1,7 +1,9 @@
 #include "c4flib/VBaseDataFile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <optional>
 
@@ -10,6 +12,7 @@
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/VException.h"
+#include "c4flib/BlockCrc32.h"
 #include "c4flib/LittleEndian.h"
 #include "c4flib/VDataBlock.h"
 
@@ -22,6 +25,12 @@ constexpr std::uint64_t BlockHeaderSize = VBlockHeader::Size;
 const wchar_t* const FileTooLargeText = L"Размер файла превысил бы 2 ГБ";
 // A file up to this size is compacted whenever a settled change left unused bytes in it: the copy costs little.
 constexpr std::uint64_t SmallFileSize = 16 * 1024 * 1024;
+// Data type of the block that carries a save's ride header to its commit; no parameter has it.
+constexpr std::uint32_t SaveHeaderType = 0xC4F5EADE;
+// The committed save generation: u32 at this file offset, followed by the tag that tells it from the zero bytes
+// of a file no save committed. The 8 bytes are aligned, so that one store writes them.
+constexpr std::uint64_t CommitRecordOffset = 32;
+constexpr std::uint32_t CommitRecordTag = 0x56534643;
 
 // The part of the file that the block scan sees at a time.
 class VScanWindow
@@ -188,6 +197,8 @@ void VBaseDataFile::Close()
 {
     if (!isOpen)
         return;
+    if (inSave)
+        AbandonSave();
     if (layoutChanged)
     {
         try
@@ -253,6 +264,9 @@ bool VBaseDataFile::InitBlockList()
 {
     blocks.clear();
     superseded.clear();
+    uncommitted.clear();
+    pendingHeader.clear();
+    hasCommitRecord = ReadCommitRecord(committedGeneration);
     wholeEnd = FileHeaderSize;
     const std::uint64_t size = file.GetSize();
     VScanWindow window(file);
@@ -353,9 +367,89 @@ bool VBaseDataFile::InitBlockList()
                                          L" меньше " + std::to_wstring(BlockHeaderSize);
         blocks.push_back(entry);
     }
+    SortOutSaves();
     if (HoldsOneBlockPerType())
         DropSupersededBlocks();
     return true;
+}
+
+bool VBaseDataFile::ReadCommitRecord(std::uint32_t& generation) const
+{
+    if (!fileHeader)
+        return hasCommitRecord;
+    generation = 0;
+    if (le::U32(fileHeader + CommitRecordOffset + 4) != CommitRecordTag)
+        return false;
+    generation = le::U32(fileHeader + CommitRecordOffset);
+    return true;
+}
+
+void VBaseDataFile::StoreCommitRecord(std::uint32_t generation)
+{
+    std::uint8_t record[8];
+    le::Store<std::uint32_t>(record, generation);
+    le::Store<std::uint32_t>(record + 4, CommitRecordTag);
+    std::uint64_t value = 0;
+    std::memcpy(&value, record, sizeof value);
+    std::atomic_ref<std::uint64_t>(*reinterpret_cast<std::uint64_t*>(fileHeader + CommitRecordOffset)).store(value);
+    committedGeneration = generation;
+    hasCommitRecord = true;
+}
+
+void VBaseDataFile::SortOutSaves()
+{
+    // In a file that no save of this container committed, every block counts whatever its bytes 24-27 hold: another
+    // writer may have left anything there.
+    const std::uint32_t visible =
+        inSave ? saveGeneration : (hasCommitRecord ? committedGeneration : std::numeric_limits<std::uint32_t>::max());
+    std::deque<VBlockEntry> kept;
+    std::optional<VBlockEntry> headerBlock;
+    std::uint64_t keptEnd = FileHeaderSize;
+    bool uncommittedTail = false;
+    for (const VBlockEntry& entry : blocks)
+    {
+        if (entry.copy.GetSaveGeneration() > visible)
+        {
+            if (IsWhole(entry))
+                uncommitted.push_back(entry.offset);
+            uncommittedTail = true;
+            continue;
+        }
+        uncommittedTail = false;
+        keptEnd = std::min(entry.offset + BlockHeaderSize + entry.copy.GetStoredLength(), file.GetSize());
+        // The copies that the open save replaces stay in the file, and out of the list, until it is committed.
+        if (inSave && std::find(replaced.begin(), replaced.end(), entry.offset) != replaced.end())
+            continue;
+        if (entry.copy.GetDataType() != SaveHeaderType)
+        {
+            kept.push_back(entry);
+            continue;
+        }
+        if (headerBlock && IsWhole(*headerBlock))
+            superseded.push_back(headerBlock->offset);
+        headerBlock = entry;
+    }
+    blocks.swap(kept);
+    if (uncommittedTail)
+    {
+        // Nothing that counts follows the blocks of the save that was cut: they go with the broken end.
+        wholeEnd = std::min(wholeEnd, keptEnd);
+        std::erase_if(uncommitted, [keptEnd](std::uint64_t offset) { return offset >= keptEnd; });
+    }
+    if (!headerBlock || !IsWhole(*headerBlock) || headerBlock->copy.GetStoredLength() != RideHeaderSize)
+        return;
+    const std::uint64_t start = file.AlignDown(headerBlock->offset);
+    const std::uint64_t end = headerBlock->offset + BlockHeaderSize + RideHeaderSize;
+    std::uint8_t* view = file.MapView(start, static_cast<std::size_t>(end - start));
+    if (!view)
+        return;
+    const std::uint8_t* bytes = view + (headerBlock->offset + BlockHeaderSize - start);
+    if (ComputeBlockCrc32(bytes, RideHeaderSize) == headerBlock->copy.GetCrc())
+    {
+        pendingHeader.assign(bytes, bytes + RideHeaderSize);
+        pendingHeaderOffset = headerBlock->offset;
+    }
+    file.UnmapView(view);
 }
 
 bool VBaseDataFile::IsWhole(const VBlockEntry& entry) const
@@ -517,11 +611,13 @@ void VBaseDataFile::RaiseInsertError()
 void VBaseDataFile::InsertBlockAnyType(const VBlockHeader& header, const std::uint8_t* payload, std::size_t index)
 {
     WriteBlockInFrontOf(header, payload, index);
+    saveChanged = true;
     if (!InitBlockList())
         RaiseInsertError();
 }
 
-void VBaseDataFile::WriteBlockInFrontOf(const VBlockHeader& header, const std::uint8_t* payload, std::size_t index)
+std::uint64_t VBaseDataFile::WriteBlockInFrontOf(const VBlockHeader& header, const std::uint8_t* payload,
+                                                 std::size_t index)
 {
     if (!payload)
         NULL_POINTER_ERROR;
@@ -530,7 +626,8 @@ void VBaseDataFile::WriteBlockInFrontOf(const VBlockHeader& header, const std::u
     // The mend may change the list: the block to insert in front of is found again by its offset.
     const std::optional<std::uint64_t> inFrontOf =
         index < blocks.size() ? std::optional<std::uint64_t>(blocks[index].offset) : std::nullopt;
-    if (!MendBeforeWrite())
+    // A save mended the file when it began; what it wrote since is no damage.
+    if (!inSave && !MendBeforeWrite())
         RaiseInsertError();
     std::uint64_t position = file.GetSize();
     if (inFrontOf)
@@ -554,31 +651,52 @@ void VBaseDataFile::WriteBlockInFrontOf(const VBlockHeader& header, const std::u
     if (!view)
         RaiseInsertError();
     // A block counts from its marker on: the payload goes first, durable before its header is written, and the
-    // marker last, so that a run killed or a power cut on the way leaves bytes that no scan takes for a block. A
-    // file being created has no stored state to keep: its blocks are not flushed one by one.
+    // marker last, so that a run killed or a power cut on the way leaves bytes that no scan takes for a block.
+    // Neither a file being created, which has no stored state to keep, nor a save, whose blocks count only once it
+    // is committed, flushes its blocks one by one.
+    VBlockHeader stamped(header.Bytes());
+    stamped.SetSaveGeneration(inSave ? saveGeneration : 0);
     std::uint8_t* target = view + (position - start);
     if (stored > 0)
         std::memcpy(target + BlockHeaderSize, payload, static_cast<std::size_t>(stored));
-    if (file.GetMode() != VFileOpenMode::Create && !file.Flush())
+    if (file.GetMode() != VFileOpenMode::Create && !inSave && !file.Flush())
     {
         file.UnmapView(view);
         RaiseInsertError();
     }
-    std::memcpy(target, header.Bytes(), VBlockHeader::MarkerOffset);
-    std::memcpy(target + VBlockHeader::MarkerOffset, header.Bytes() + VBlockHeader::MarkerOffset,
+    std::memcpy(target, stamped.Bytes(), VBlockHeader::MarkerOffset);
+    std::memcpy(target + VBlockHeader::MarkerOffset, stamped.Bytes() + VBlockHeader::MarkerOffset,
                 BlockHeaderSize - VBlockHeader::MarkerOffset);
     if (!file.UnmapView(view) || !MapHeader())
         RaiseInsertError();
+    return position;
 }
 
 void VBaseDataFile::ReplaceBlock(const VBlockHeader& header, const std::uint8_t* payload)
 {
     if (!payload)
         NULL_POINTER_ERROR;
-    if (!MendBeforeWrite())
+    if (!inSave && file.GetMode() == VFileOpenMode::ReadWrite)
+    {
+        // On its own a replacement is a save of one block.
+        BeginSave();
+        try
+        {
+            ReplaceBlock(header, payload);
+        }
+        catch (...)
+        {
+            AbandonSave();
+            throw;
+        }
+        CommitSave();
+        return;
+    }
+    if (!inSave && !MendBeforeWrite())
         RaiseInsertError();
-    // Unused bytes of a file near its limit are given back before the new block would pass it.
-    if (FindBlock(header.GetDataType(), 0) >= 0 &&
+    // Unused bytes of a file near its limit are given back before the new block would pass it; not once a save
+    // wrote a block, which the copy would leave out.
+    if (!saveChanged && FindBlock(header.GetDataType(), 0) >= 0 &&
         file.GetSize() + BlockHeaderSize + header.GetStoredLength() > VMappedFile::MaxFileSize)
         CompactIfWorthIt(VCompaction::Settled);
     const std::int64_t previous = FindBlock(header.GetDataType(), 0);
@@ -586,7 +704,24 @@ void VBaseDataFile::ReplaceBlock(const VBlockHeader& header, const std::uint8_t*
         previous >= 0 ? std::optional<std::uint64_t>(blocks[static_cast<std::size_t>(previous)].offset) : std::nullopt;
     // The list is built again only once the old block is given up: until then the file holds two blocks of the
     // type, which a scan would take for what a killed save left.
-    WriteBlockInFrontOf(header, payload, blocks.size());
+    const std::uint64_t offset = WriteBlockInFrontOf(header, payload, blocks.size());
+    if (inSave)
+    {
+        // The list follows the file without a scan: the new block in place of the one it replaces, which is freed
+        // once the save is committed.
+        if (old)
+        {
+            replaced.push_back(*old);
+            blocks.erase(blocks.begin() + previous);
+        }
+        VBlockEntry entry;
+        entry.offset = offset;
+        entry.copy = VBlockHeader(header.Bytes());
+        entry.copy.SetSaveGeneration(saveGeneration);
+        blocks.push_back(entry);
+        saveChanged = true;
+        return;
+    }
     // The old block is given up only once the new one would outlive a power cut.
     if (old && (!file.Flush() || !MarkFree(*old)))
         RaiseInsertError();
@@ -612,8 +747,31 @@ bool VBaseDataFile::MarkFree(std::uint64_t offset)
 
 bool VBaseDataFile::MendBeforeWrite()
 {
-    if (superseded.empty() && wholeEnd >= file.GetSize())
+    if (superseded.empty() && uncommitted.empty() && pendingHeader.empty() && wholeEnd >= file.GetSize())
         return true;
+    if (!pendingHeader.empty())
+    {
+        // A committed save was cut before its ride header was stored in place; its header block holds it.
+        if (!rideHeader)
+            return false;
+        std::memcpy(rideHeader, pendingHeader.data(), RideHeaderSize);
+        if (!file.Flush())
+            return false;
+        VLogStream(LogLevelWarn) << (boost::wformat(L"%1%: заголовок поездки записан из блока по смещению %2%") %
+                                     file.GetFileName() % pendingHeaderOffset)
+                                        .str();
+        superseded.push_back(pendingHeaderOffset);
+        pendingHeader.clear();
+    }
+    for (std::uint64_t offset : uncommitted)
+    {
+        if (!MarkFree(offset))
+            return false;
+        VLogStream(LogLevelWarn) << (boost::wformat(L"%1%: удалён блок данных незавершённой записи по смещению %2%") %
+                                     file.GetFileName() % offset)
+                                        .str();
+    }
+    uncommitted.clear();
     for (std::uint64_t offset : superseded)
     {
         if (!MarkFree(offset))
@@ -659,12 +817,12 @@ void VBaseDataFile::CompactIfWorthIt(VCompaction when)
     if (unused == 0 || !worth)
         return;
     // A copy that cannot be made leaves the file as it is: sound, only larger.
-    CopyLiveBytes(nullptr);
+    CopyLiveBytes();
 }
 
-bool VBaseDataFile::CopyLiveBytes(const std::uint8_t* fileHeaderBytes)
+bool VBaseDataFile::CopyLiveBytes()
 {
-    std::vector<VByteRange> ranges{{0, FileHeaderSize, fileHeaderBytes}};
+    std::vector<VByteRange> ranges{{0, FileHeaderSize}};
     for (const VBlockEntry& entry : blocks)
         if (IsWhole(entry))
             ranges.push_back({entry.offset, BlockHeaderSize + entry.copy.GetStoredLength()});
@@ -687,32 +845,127 @@ void VBaseDataFile::StoreUserHeader(const std::uint8_t* bytes)
         NULL_POINTER_ERROR;
     if (!rideHeader || file.GetMode() == VFileOpenMode::Read)
         throw VSIMPLE_EXCEPTION(L"Не удалось записать заголовок файла", file.GetFileName());
-    // The unit that a disk writes whole.
-    constexpr std::uint64_t SectorSize = 512;
-    std::optional<std::uint64_t> first;
-    std::uint64_t last = 0;
-    for (std::uint64_t i = 0; i < RideHeaderSize; ++i)
-        if (rideHeader[i] != bytes[i])
-        {
-            last = (RideHeaderOffset + i) / SectorSize;
-            first = first.value_or(last);
-        }
-    if (!first)
-        return;
     // A file being created has no stored header to keep.
-    if (file.GetMode() == VFileOpenMode::Create || *first == last)
+    if (file.GetMode() == VFileOpenMode::Create)
     {
         std::memcpy(rideHeader, bytes, RideHeaderSize);
         return;
     }
-    std::vector<std::uint8_t> header(fileHeader, fileHeader + FileHeaderSize);
-    std::memcpy(header.data() + RideHeaderOffset, bytes, RideHeaderSize);
-    layoutChanged = true;
-    if (CopyLiveBytes(header.data()))
+    const bool stored = std::memcmp(GetUserHeader(), bytes, RideHeaderSize) == 0;
+    if (inSave)
+    {
+        if (stored)
+            savedHeader.clear();
+        else
+            savedHeader.assign(bytes, bytes + RideHeaderSize);
         return;
-    // A file that cannot be copied (other hard links, a folder that is not writable) is written in place, as
-    // a change within one sector is.
-    std::memcpy(rideHeader, bytes, RideHeaderSize);
+    }
+    if (stored)
+        return;
+    BeginSave();
+    savedHeader.assign(bytes, bytes + RideHeaderSize);
+    CommitSave();
+}
+
+void VBaseDataFile::BeginSave()
+{
+    if (inSave || file.GetMode() != VFileOpenMode::ReadWrite)
+        return;
+    if (!MendBeforeWrite())
+        RaiseInsertError();
+    if (!hasCommitRecord)
+    {
+        // The first save of a file without a commit record gives it one, durable before any block of the save is
+        // written: from then on a block of a generation above it is one of a cut save. The record starts at the
+        // newest generation that the blocks already there carry, so that they all go on counting.
+        std::uint32_t newest = 0;
+        for (const VBlockEntry& entry : blocks)
+            newest = std::max(newest, entry.copy.GetSaveGeneration());
+        if (!MapHeader())
+            RaiseInsertError();
+        StoreCommitRecord(newest);
+        if (!file.Flush())
+            RaiseInsertError();
+    }
+    inSave = true;
+    // Generations never wrap, which would hide every block there: a file whose blocks another writer left at the
+    // highest one is saved block by block from then on, each block counting once written.
+    saveGeneration = committedGeneration == std::numeric_limits<std::uint32_t>::max() ? committedGeneration
+                                                                                      : committedGeneration + 1;
+    replaced.clear();
+    savedHeader.clear();
+    saveChanged = false;
+}
+
+void VBaseDataFile::AbandonSave()
+{
+    inSave = false;
+    replaced.clear();
+    savedHeader.clear();
+    UnmapAll();
+    if (MapHeader())
+        InitBlockList();
+}
+
+void VBaseDataFile::CommitSave()
+{
+    if (!inSave)
+        return;
+    if (!saveChanged && savedHeader.empty())
+    {
+        inSave = false;
+        return;
+    }
+    std::optional<std::uint64_t> headerBlock;
+    try
+    {
+        if (!savedHeader.empty())
+        {
+            VBlockHeader header;
+            header.SetFrame();
+            header.SetDataType(SaveHeaderType);
+            header.SetStoredLength(static_cast<std::uint32_t>(RideHeaderSize));
+            header.SetCrc(ComputeBlockCrc32(savedHeader.data(), RideHeaderSize));
+            headerBlock = WriteBlockInFrontOf(header, savedHeader.data(), blocks.size());
+        }
+        // Everything the save wrote outlives a power cut before the commit does.
+        if (!file.Flush() || !MapHeader())
+            RaiseInsertError();
+    }
+    catch (...)
+    {
+        AbandonSave();
+        throw;
+    }
+    // The commit: one aligned store, which a kill leaves done or undone and a disk writes within one sector.
+    StoreCommitRecord(saveGeneration);
+    inSave = false;
+    layoutChanged = true;
+    bool durable = file.Flush();
+    // What the save replaced is given up only now, and only once the commit is durable: a free mark or a header in
+    // place that reached the disk before the commit would mix the save with what it replaced. Not given up, the
+    // copies stay superseded, which the scan steps over, and the header stays in its block. A free mark that a
+    // power cut loses leaves a superseded copy too; a header stored in place only in part is stored again from the
+    // header block.
+    if (durable && !savedHeader.empty())
+        std::memcpy(rideHeader, savedHeader.data(), RideHeaderSize);
+    savedHeader.clear();
+    replaced.insert(replaced.end(), superseded.begin(), superseded.end());
+    superseded.clear();
+    if (durable)
+        for (std::uint64_t offset : replaced)
+            MarkFree(offset);
+    replaced.clear();
+    if (headerBlock && durable)
+    {
+        durable = file.Flush();
+        if (durable)
+            MarkFree(*headerBlock);
+    }
+    UnmapAll();
+    if (!InitBlockList() || !durable)
+        RaiseInsertError();
+    CompactIfWorthIt(VCompaction::AfterReplace);
 }
 
 void VBaseDataFile::DeleteBlock(std::size_t index)
@@ -720,6 +973,16 @@ void VBaseDataFile::DeleteBlock(std::size_t index)
     if (index >= blocks.size())
         return;
     const std::uint64_t offset = blocks[index].offset;
+    if (inSave)
+    {
+        // Freed once the save is committed; a block cut short by the end of the file goes with the broken end.
+        if (IsWhole(blocks[index]))
+            replaced.push_back(offset);
+        UnmapBlock(index);
+        blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(index));
+        saveChanged = true;
+        return;
+    }
     if (!MendBeforeWrite())
         throw VSIMPLE_EXCEPTION(L"Не удалось удалить блок данных (unmap headers)", L"");
     // A block cut short by the end of the file went with the broken end.

@@ -12,13 +12,22 @@
 // every change of its layout. The container maps only the file header and the blocks it is asked for.
 // Every address it hands out is invalid after any insert, delete, rebuild or close.
 //
-// A save never moves stored bytes: a replacement is appended whole (payload first, its header last, made
-// durable) before the block it replaces is marked free ("FREEBLK" in place of the marker), and a deleted block
-// is marked free. A cut at any byte therefore leaves the file as before or as after the save. Free blocks are
-// stepped over by the walk and never found by a marker search; the file is compacted by a whole copy renamed
-// over it (VMappedFile::ReplaceWithCopy) once they take a good part of it. Before the first change a save
-// mends what a killed save left: a broken end is cut off, blocks superseded by a newer one are marked free.
-// Only InsertBlock in front of a stored block still opens a gap by moving the tail; saves never ask for that.
+// A save never moves stored bytes, and it is whole or not at all however many blocks it changes. Every block it
+// writes is appended with the save's generation in its header (VBlockHeader save generation); a changed ride
+// header goes into a header block of its own. Once they are all durable (one flush), the save is committed by one
+// aligned 8-byte store of its generation into the main header (bytes 32-39, zero in files no save committed;
+// written and read only by this container) and a second flush. Only then are the replaced and deleted blocks
+// marked free ("FREEBLK" in place of the marker) and the ride header written in place; the header block is given
+// up once that is durable. The scan lists no block of a generation above the committed one: a cut before the
+// commit leaves the file as before the save, one after it as after (the ride header then read from the header
+// block). Blocks of generation 0, those of files written before generations and of writers that know none,
+// always count, as does every block of a file without a commit record, whatever another writer left in its bytes
+// 24-27: the first save gives such a file its record, at the newest generation found, before it writes a block. Free
+// blocks are stepped over by the walk and never found by a marker search; the file is compacted by a whole copy renamed
+// over it (VMappedFile::ReplaceWithCopy) once they take a good part of it. Before its first change a save mends what a
+// killed save left: an uncommitted tail and a broken end are cut off, a header block left is stored in place, blocks
+// superseded by a newer one are marked free. Only InsertBlock in front of a stored block still opens a gap by moving
+// the tail; saves never ask for that.
 
 #include <cstdint>
 #include <deque>
@@ -82,12 +91,20 @@ public:
     const VBlockEntry* GetEntry(std::size_t index) const;
     // The 1020-byte ride header inside the mapped file header; null while the header is not mapped.
     // Writable only when the file was opened for writing.
-    std::uint8_t* GetUserHeader() const { return rideHeader; }
-    // Stores RideHeaderSize bytes as the ride header of a file open for writing. A disk writes a 512-byte sector
-    // whole or not at all, but a power cut may tear a write of several: a change within one sector is written in
-    // place, one that spans sectors by a whole copy renamed over the file, so that a cut leaves the stored header
-    // or the new one, never a mix that the file type's check refuses. Raises VSimpleException on failure.
+    // A header that a committed save left in its header block, not yet stored in place, is read from there.
+    std::uint8_t* GetUserHeader() const { return pendingHeader.empty() ? rideHeader : pendingHeader.data(); }
+    // Stores RideHeaderSize bytes as the ride header of a file open for writing: within a save at its commit,
+    // outside one as a save of its own, so that a cut leaves the stored header or the new one, never a mix that
+    // the file type's check refuses. Raises VSimpleException on failure.
     void StoreUserHeader(const std::uint8_t* bytes);
+
+    // Opens a save of a file open for reading and writing: the blocks written, replaced and deleted and the ride
+    // header stored until CommitSave count together. Mends what a killed save left. Nothing happens in a file
+    // being created, which has no stored state to keep, or inside a save. Raises VSimpleException on failure.
+    void BeginSave();
+    // Commits the open save (two flushes, three with a changed ride header) and frees what it replaced. Raises
+    // VSimpleException on failure: before the commit the file is then as before the save.
+    void CommitSave();
 
     // Maps the block; the entry's addresses stay null when its header cannot be viewed. Raises
     // VSimpleException for a block that the end of the file cuts short, inside its header or its payload.
@@ -126,15 +143,25 @@ private:
     std::uint64_t GetUnusedBytes() const;
     bool IsWhole(const VBlockEntry& entry) const;
     // InsertBlockAnyType without the scan that lists the new block: the header stays mapped, the list is stale.
-    void WriteBlockInFrontOf(const VBlockHeader& header, const std::uint8_t* payload, std::size_t index);
+    // Returns the block's offset.
+    std::uint64_t WriteBlockInFrontOf(const VBlockHeader& header, const std::uint8_t* payload, std::size_t index);
     void DropSupersededBlocks();
     bool MarkFree(std::uint64_t offset);
-    // Cuts off a broken end and frees superseded blocks, logging each repair; false when the file refused.
+    // Cuts off a broken end and an uncommitted tail, stores a header block left in place and frees superseded
+    // and uncommitted blocks, logging each repair; false when the file refused.
     bool MendBeforeWrite();
+    // Takes the blocks of uncommitted saves and the header blocks out of the list built by the scan.
+    void SortOutSaves();
+    // Reads the commit record of the mapped header into generation (0 without one); false when the file has none.
+    bool ReadCommitRecord(std::uint32_t& generation) const;
+    // Stores the commit record of generation into the mapped header by one aligned store.
+    void StoreCommitRecord(std::uint32_t generation);
+    // Gives up the open save: its blocks stay in the file, uncommitted, until the next save cuts them off.
+    void AbandonSave();
     void CompactIfWorthIt(VCompaction when);
-    // Replaces the file by a copy of its header (fileHeaderBytes in its place when given) and its listed whole
-    // blocks; false, logged, with the file as it was, when the copy cannot be made.
-    bool CopyLiveBytes(const std::uint8_t* fileHeaderBytes);
+    // Replaces the file by a copy of its header and its listed whole blocks; false, logged, with the file as it
+    // was, when the copy cannot be made.
+    bool CopyLiveBytes();
     bool UnmapHeader();
     [[noreturn]] void RaiseInsertError();
     void LogSizeMismatch(const VBlockEntry& previous, std::uint64_t actual);
@@ -153,6 +180,23 @@ private:
     std::vector<std::uint64_t> superseded;
     // A block was written or deleted since the file was opened.
     bool layoutChanged = false;
+    // The generation of the last committed save, as the main header holds it; 0 when none was committed.
+    std::uint32_t committedGeneration = 0;
+    // The main header holds a commit record: a save of this container was begun in the file.
+    bool hasCommitRecord = false;
+    // Offsets of the whole blocks of saves never committed.
+    std::vector<std::uint64_t> uncommitted;
+    // The ride header of the newest committed header block and that block's offset; empty when the file has none.
+    // Mutable: GetUserHeader hands out a writable address, as it does for the mapped header.
+    mutable std::vector<std::uint8_t> pendingHeader;
+    std::uint64_t pendingHeaderOffset = 0;
+    // The open save: its generation, the offsets of the blocks it replaces or deletes, the ride header it stores
+    // (empty when unchanged) and whether it wrote or deleted a block.
+    bool inSave = false;
+    std::uint32_t saveGeneration = 0;
+    std::vector<std::uint64_t> replaced;
+    std::vector<std::uint8_t> savedHeader;
+    bool saveChanged = false;
 };
 
 // Display name of an element type code: "float" ... "unsigned short", "определяется пользователем".

@@ -15,6 +15,7 @@ constexpr std::size_t DataType = 8;
 constexpr std::size_t Flags = 12;
 constexpr std::size_t RecordCount = 16;
 constexpr std::size_t RecordSize = 20;
+constexpr std::size_t SaveGeneration = 24;
 constexpr std::size_t ElementType = 28;
 constexpr std::size_t RecordVersion = 36;
 constexpr std::size_t CreationTime = 40;
@@ -115,6 +116,10 @@ std::uint32_t VBlockHeader::GetMultiRecordCount() const
 {
     return le::U32(&bytes[At::MultiRecordCount]);
 }
+std::uint32_t VBlockHeader::GetSaveGeneration() const
+{
+    return le::U32(&bytes[At::SaveGeneration]);
+}
 std::uint8_t VBlockHeader::GetAlgorithm() const
 {
     return bytes[At::Algorithm];
@@ -178,6 +183,10 @@ void VBlockHeader::SetUncompressedLength(std::uint32_t value)
 void VBlockHeader::SetMultiRecordCount(std::uint32_t value)
 {
     le::Store(&bytes[At::MultiRecordCount], value);
+}
+void VBlockHeader::SetSaveGeneration(std::uint32_t value)
+{
+    le::Store(&bytes[At::SaveGeneration], value);
 }
 void VBlockHeader::SetAlgorithm(std::uint8_t value)
 {

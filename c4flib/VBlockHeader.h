@@ -10,6 +10,7 @@
 //   12  u32   flags (VBlockFlag)
 //   16  u32   record count                      (flag RecordCount)
 //   20  u32   record size in bytes              (flag RecordSize)
+//   24  u32   save generation: the save that wrote the block; 0 for a block written outside a save
 //   28  u32   element type code                 (flag ElementType, else 0)
 //   36  u32   record version                    (flag RecordVersion)
 //   40  16    creation time, VDateTime          (flag CreationTime)
@@ -20,7 +21,7 @@
 //   92  u8    compression algorithm: 0 none, 1 zstd
 //   93  17    program version text of the writer, zero-padded
 //  120  8     "DATABLK" and a zero byte
-// Every other byte is zero.
+// Every other byte is zero. Readers that know no save generation take the field for the zero bytes it was.
 
 #include <array>
 #include <cstdint>
@@ -88,6 +89,7 @@ public:
     std::uint32_t GetCrc() const;
     std::uint32_t GetUncompressedLength() const;
     std::uint32_t GetMultiRecordCount() const;
+    std::uint32_t GetSaveGeneration() const;
     std::uint8_t GetAlgorithm() const;
     // The zero-terminated narrow text at 93, at most 17 bytes.
     std::string GetProgramVersion() const;
@@ -107,6 +109,7 @@ public:
     void SetCrc(std::uint32_t value);
     void SetUncompressedLength(std::uint32_t value);
     void SetMultiRecordCount(std::uint32_t value);
+    void SetSaveGeneration(std::uint32_t value);
     void SetAlgorithm(std::uint8_t value);
     // The first 17 bytes of the text; the rest of the field stays zero.
     void SetProgramVersion(const std::string& value);

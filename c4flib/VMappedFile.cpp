@@ -443,12 +443,6 @@ bool VMappedFile::CopyRanges(int target, const std::vector<VByteRange>& ranges)
 {
     for (const VByteRange& range : ranges)
     {
-        if (range.replacement)
-        {
-            if (!WriteAll(target, range.replacement, range.length))
-                return Fail(errno != 0 ? errno : EIO);
-            continue;
-        }
         std::uint64_t at = range.offset;
         const std::uint64_t end = range.offset + range.length;
         while (at < end)

@@ -16,8 +16,6 @@ struct VByteRange
 {
     std::uint64_t offset = 0;
     std::uint64_t length = 0;
-    // When set, the length bytes that a copy writes in place of those the file holds there.
-    const std::uint8_t* replacement = nullptr;
 };
 
 enum class VFileOpenMode : int
@@ -66,12 +64,12 @@ public:
     // Makes what was written to the file so far durable: a step written after a flush never reaches the disk
     // without the steps before it.
     bool Flush();
-    // Replaces the file by a copy of the given ranges of it (or of their replacement bytes), back to back: the
-    // copy is written whole under the name of TempCopyName beside the file, made durable, given the file's
-    // permissions and renamed over it, so that a cut at any moment leaves the file as it was or as the copy. Every view
-    // must have been released; afterwards the object holds the copy, locked as the file was. False, with the file
-    // untouched, when the copy cannot be made (no room, a folder that is not writable, a file with other hard links,
-    // another user's file whose owner this user may not keep).
+    // Replaces the file by a copy of the given ranges of it, back to back: the copy is written whole under the name of
+    // TempCopyName beside the file, made durable, given the file's permissions and renamed over it, so that a cut at
+    // any moment leaves the file as it was or as the copy. Every view must have been released; afterwards the object
+    // holds the copy, locked as the file was. False, with the file untouched, when the copy cannot be made (no room, a
+    // folder that is not writable, a file with other hard links, another user's file whose owner this user may not
+    // keep).
     bool ReplaceWithCopy(const std::vector<VByteRange>& ranges);
     // The name of the temporary copy of a file; one left by a killed run is removed when the file is next
     // opened for writing.

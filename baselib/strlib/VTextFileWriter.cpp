@@ -56,6 +56,13 @@ bool VTextFileWriter::OpenFile(const std::wstring& name)
     return true;
 }
 
+bool VTextFileWriter::CloseFile()
+{
+    FlushLine();
+    file.close();
+    return !file.fail();
+}
+
 VTextFileWriter& VTextFileWriter::operator<<(const char* text)
 {
     if (text != nullptr)

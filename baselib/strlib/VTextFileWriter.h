@@ -39,6 +39,8 @@ public:
     // Opens (truncating) the file and writes EF BB BF; from then on the writer is in direct mode.
     // False, and nothing changed, when the file cannot be opened.
     bool OpenFile(const std::wstring& name);
+    // Ends direct mode: closes the file; false when a write to it or its close failed.
+    bool CloseFile();
 
     // Anything a wide stream takes, with the formatting state (notation, precision, width, fill) kept
     // from one insertion to the next.

@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <sstream>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/platform/WidePaths.h"
@@ -188,6 +194,38 @@ TEST_F(InmDump, ConversionWritesOneLinePerFrame)
 
     EXPECT_FALSE(ConvertInmFileToCsv(platform::ToWide(folder.Path() / "missing.inm"), platform::ToWide(csv), nullptr));
     EXPECT_EQ(oracle::ReadFile(csv), "\xEF\xBB\xBF");
+}
+
+// A conversion cut by a file-size limit, failed or killed there, leaves the earlier dump whole under its name.
+TEST_F(InmDump, AConversionCutShortKeepsTheEarlierDumpWhole)
+{
+    TempFolder folder;
+    const auto inm = folder.Write("Поездка.inm", fixture::SmallInm());
+    const auto csv = folder.Path() / "Поездка 1.csv";
+    const std::string earlier = "\xEF\xBB\xBFпрежняя выгрузка\r\n";
+    oracle::WriteFile(csv, earlier);
+    for (const bool killed : {false, true})
+        for (const rlim_t limit : std::vector<rlim_t>{1, 3, 2000})
+        {
+            SCOPED_TRACE(std::string(killed ? "killed" : "failed") + " at byte " + std::to_string(limit));
+            const pid_t child = ::fork();
+            if (child == 0)
+            {
+                const rlimit noCore{0, 0};
+                ::setrlimit(RLIMIT_CORE, &noCore);
+                std::signal(SIGXFSZ, killed ? SIG_DFL : SIG_IGN);
+                const rlimit cut{limit, limit};
+                ::setrlimit(RLIMIT_FSIZE, &cut);
+                ::_exit(ConvertInmFileToCsv(platform::ToWide(inm), platform::ToWide(csv), nullptr) ? 0 : 1);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            EXPECT_EQ(WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status), killed ? -SIGXFSZ : 1);
+            EXPECT_EQ(oracle::ReadFile(csv), earlier);
+        }
+    ASSERT_TRUE(ConvertInmFileToCsv(platform::ToWide(inm), platform::ToWide(csv), nullptr));
+    EXPECT_EQ(oracle::ReadFile(csv).substr(3, 13), "kadrNum; absC");
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "Поездка 1.csv.part"));
 }
 
 TEST_F(InmDump, FileOfEachFrameVersionReadsWithItsBoundsStatisticsAndDump)

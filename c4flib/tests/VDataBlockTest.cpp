@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <set>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +16,7 @@
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
 #include "baselib/types/VSpeeds.h"
 #include "baselib/version/ProgramVersion.h"
 #include "c4flib/BlockCrc32.h"
@@ -786,4 +790,342 @@ TEST_F(DataBlock, ASaveByAnotherUserLeavesTheFileItsOwners)
     EXPECT_EQ(Bytes(read), Pattern(96));
     file.Close();
     std::filesystem::remove_all(shared);
+}
+
+TEST_F(DataBlock, ASaveOfSeveralBlocksCountsOnlyOnceCommittedAndLeavesAFileOlderReadersRead)
+{
+    // A station ride of three blocks, as a file written before saves of several blocks.
+    CreateFile();
+    std::uint8_t header[VDataFileLayout::RideHeaderSize] = {};
+    le::Store<std::uint32_t>(header + VRideHeaderLayout::StationCode, 2000);
+    file.StoreUserHeader(header);
+    for (std::int32_t type : {AbsCoordType, 10, 12})
+    {
+        VDataBlock block;
+        MakeBlock(block, type, Pattern(80), VBlockCompression::Plain);
+        ASSERT_TRUE(block.Write(file));
+    }
+    file.Close();
+    const std::string stored = oracle::ReadFile(Path());
+
+    // A save of two blocks and the ride header, in the production order; without its commit the process ends
+    // there, as a kill ends it.
+    const auto save = [this](bool commit)
+    {
+        VMainFile ride;
+        ride.Open(platform::ToWide(Path()), VFileOpenMode::ReadWrite);
+        ride.BeginSave();
+        std::vector<std::uint8_t> changed(ride.GetUserHeader(), ride.GetUserHeader() + VDataFileLayout::RideHeaderSize);
+        std::memcpy(changed.data() + VRideHeaderLayout::CarNumber, "saved", 5);
+        ride.StoreUserHeader(changed.data());
+        for (std::int32_t type : {10, 12})
+        {
+            VDataBlock block;
+            MakeBlock(block, type, Pattern(160).replace(0, 3, "new"), VBlockCompression::Zstd);
+            ASSERT_TRUE(block.Write(ride));
+        }
+        if (!commit)
+            _exit(::testing::Test::HasFailure() ? 1 : 0);
+        ride.CommitSave();
+    };
+    // Live blocks as a reader that knows no save generation finds them: their markers.
+    const auto liveBlocks = [](const std::string& bytes)
+    {
+        std::vector<oracle::Block> live;
+        for (const oracle::Block& block : oracle::Blocks(bytes))
+            if (block.marker == std::string("DATABLK", 8))
+                live.push_back(block);
+        return live;
+    };
+
+    {
+        SCOPED_TRACE("a save whose process ends before its commit");
+        const pid_t child = fork();
+        if (child == 0)
+        {
+            save(false);
+            _exit(1);
+        }
+        int status = -1;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        ASSERT_GT(oracle::ReadFile(Path()).size(), stored.size());
+        {
+            VMainFile ride;
+            ride.Open(platform::ToWide(Path()), VFileOpenMode::Read);
+            EXPECT_EQ(ride.GetBlockCount(), 3u);
+            EXPECT_EQ(std::memcmp(ride.GetUserHeader(), stored.data() + VDataFileLayout::RideHeaderOffset,
+                                  VDataFileLayout::RideHeaderSize),
+                      0);
+            for (std::int32_t type : {10, 12})
+            {
+                VDataBlock read;
+                ASSERT_TRUE(read.LoadByType(ride, type, VPayloadUse::Copy));
+                EXPECT_EQ(Bytes(read), Pattern(80));
+            }
+        }
+        // The next save cuts off what the cut one left, and says so.
+        VLogCapture log;
+        {
+            VMainFile ride;
+            ride.Open(platform::ToWide(Path()), VFileOpenMode::ReadWrite);
+            VDataBlock other;
+            MakeBlock(other, 13, Pattern(24), VBlockCompression::Plain);
+            ASSERT_TRUE(other.Write(ride));
+        }
+        EXPECT_FALSE(log.Texts(LogLevelWarn).empty());
+        const std::string mended = oracle::ReadFile(Path());
+        EXPECT_EQ(mended.size(), stored.size() + 128 + 24);
+        // The file as it was, but for the commit record that its first save gave it.
+        std::string expected = stored;
+        expected.replace(32, 8, mended, 32, 8);
+        EXPECT_EQ(mended.compare(0, stored.size(), expected), 0);
+    }
+    {
+        SCOPED_TRACE("a save to its end");
+        save(true);
+        const std::string saved = oracle::ReadFile(Path());
+        const std::vector<oracle::Block> live = liveBlocks(saved);
+        ASSERT_EQ(live.size(), 4u);
+        EXPECT_EQ(live[0].dataType, static_cast<std::uint32_t>(AbsCoordType));
+        EXPECT_EQ(live[1].dataType, 13u);
+        EXPECT_EQ(live[2].dataType, 10u);
+        EXPECT_EQ(live[3].dataType, 12u);
+        EXPECT_EQ(saved.compare(VDataFileLayout::RideHeaderOffset + VRideHeaderLayout::CarNumber, 5, "saved"), 0);
+        EXPECT_NE(oracle::U32(saved, 32), 0u) << "the committed generation";
+    }
+    {
+        SCOPED_TRACE("a save cut once committed, before its ride header was stored in place");
+        // What it leaves: the header block of the committed generation, the stored header the earlier one.
+        const std::string saved = oracle::ReadFile(Path());
+        std::string header = saved.substr(VDataFileLayout::RideHeaderOffset, VDataFileLayout::RideHeaderSize);
+        header.replace(VRideHeaderLayout::CarNumber, 5, "moved");
+        std::string block = oracle::BlockHeader(0xC4F5EADE, VDataFileLayout::RideHeaderSize, 0, 0, 0, 0,
+                                                ComputeBlockCrc32(header.data(), header.size()));
+        oracle::PutU32(block, 24, oracle::U32(saved, 32));
+        oracle::WriteFile(Path(), saved + block + header);
+        {
+            VMainFile ride;
+            ride.Open(platform::ToWide(Path()), VFileOpenMode::Read);
+            EXPECT_EQ(ride.GetBlockCount(), 4u);
+            EXPECT_EQ(std::memcmp(ride.GetUserHeader() + VRideHeaderLayout::CarNumber, "moved", 5), 0);
+        }
+        // The next save stores that header in place, says so, and gives its block up.
+        VLogCapture log;
+        {
+            VMainFile ride;
+            ride.Open(platform::ToWide(Path()), VFileOpenMode::ReadWrite);
+            VDataBlock other;
+            MakeBlock(other, 13, Pattern(32), VBlockCompression::Plain);
+            ASSERT_TRUE(other.Write(ride));
+        }
+        EXPECT_FALSE(log.Texts(LogLevelWarn).empty());
+        const std::string mended = oracle::ReadFile(Path());
+        EXPECT_EQ(mended.compare(VDataFileLayout::RideHeaderOffset + VRideHeaderLayout::CarNumber, 5, "moved"), 0);
+        for (const oracle::Block& live : liveBlocks(mended))
+            EXPECT_NE(live.dataType, 0xC4F5EADEu);
+        EXPECT_EQ(liveBlocks(mended).size(), 4u);
+    }
+}
+
+TEST_F(DataBlock, BlocksOfAFileThatNoSaveCommittedCountWhateverAnotherWriterLeftInTheirBytes24To27)
+{
+    const auto expectBlocks = [this](const std::vector<std::int32_t>& types, std::size_t changedLength)
+    {
+        Reopen(VFileOpenMode::Read);
+        ASSERT_EQ(file.GetBlockCount(), types.size());
+        for (std::int32_t type : types)
+        {
+            VDataBlock read;
+            ASSERT_TRUE(read.LoadByType(file, type, VPayloadUse::Copy)) << type;
+            EXPECT_EQ(Bytes(read), Pattern(type == 12 ? 24 : type == 10 ? changedLength : 80));
+        }
+        file.Close();
+    };
+    const auto write = [](VBaseDataFile& ride, std::int32_t type, std::size_t length)
+    {
+        VDataBlock block;
+        MakeBlock(block, type, Pattern(length), VBlockCompression::Plain);
+        return block.Write(ride);
+    };
+    for (const std::uint32_t foreign : {0xFFFFFFFFu, 0x01020304u})
+    {
+        SCOPED_TRACE(foreign);
+        CreateFile();
+        for (std::int32_t type : {AbsCoordType, 10})
+            ASSERT_TRUE(write(file, type, 80));
+        file.Close();
+        // Another writer's bytes where this container keeps the save generation of a block and the commit record of
+        // the file.
+        std::string bytes = oracle::ReadFile(Path());
+        for (const oracle::Block& block : oracle::Blocks(bytes))
+            oracle::PutU32(bytes, block.offset + 24, foreign);
+        oracle::PutU32(bytes, 32, 0xDEADBEEF);
+        oracle::PutU32(bytes, 36, 0x12345678);
+        oracle::WriteFile(Path(), bytes);
+        expectBlocks({AbsCoordType, 10}, 80);
+
+        // Saves keep them.
+        Reopen();
+        ASSERT_TRUE(write(file, 12, 24));
+        expectBlocks({AbsCoordType, 10, 12}, 80);
+        Reopen();
+        ASSERT_TRUE(write(file, 10, 120));
+        expectBlocks({AbsCoordType, 10, 12}, 120);
+    }
+    // A save killed before its commit leaves the file as the save before left it.
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        VBaseDataFile ride;
+        ride.Open(platform::ToWide(Path()), VFileOpenMode::ReadWrite);
+        ride.BeginSave();
+        _exit(write(ride, 10, 160) ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    expectBlocks({AbsCoordType, 10, 12}, 120);
+}
+
+TEST_F(DataBlock, ASaveCutByAFullDiskAtAnyByteLeavesEachBlockOldOrNewAndTheNextSaveWritesItWhole)
+{
+    // A station ride of three blocks, as a file written before saves of several blocks.
+    const auto makeRide = [this](std::size_t length10)
+    {
+        CreateFile();
+        std::uint8_t header[VDataFileLayout::RideHeaderSize] = {};
+        le::Store<std::uint32_t>(header + VRideHeaderLayout::StationCode, 2000);
+        file.StoreUserHeader(header);
+        for (std::int32_t type : {AbsCoordType, 10, 12})
+        {
+            VDataBlock block;
+            MakeBlock(block, type, Pattern(type == 10 ? length10 : 80), VBlockCompression::Plain);
+            EXPECT_TRUE(block.Write(file));
+        }
+        file.Close();
+        return oracle::ReadFile(Path());
+    };
+    const std::string made = makeRide(80);
+    const std::vector<oracle::Block> blocks = oracle::Blocks(made);
+    const auto blockBytes = [&](std::size_t i)
+    { return made.substr(blocks.at(i).offset, 128 + blocks.at(i).storedLength); };
+    oracle::WriteFile(Path(), made);
+    {
+        VMainFile ride;
+        ride.Open(platform::ToWide(Path()), VFileOpenMode::ReadWrite);
+        std::vector<std::uint8_t> bytes(ride.GetUserHeader(), ride.GetUserHeader() + VDataFileLayout::RideHeaderSize);
+        std::memcpy(bytes.data() + VRideHeaderLayout::CarNumber, "first", 5);
+        ride.StoreUserHeader(bytes.data());
+    }
+    const std::string savedOnce = oracle::ReadFile(Path());
+    std::string freed = blockBytes(2);
+    freed.replace(VBlockHeader::MarkerOffset, 8, reinterpret_cast<const char*>(VBlockHeader::FreeMarker()), 8);
+    const std::vector<std::pair<std::string, std::string>> histories = {
+        {"made before saves of several blocks", made},
+        {"saved once and compacted", savedOnce},
+        {"holding an older block of a type", makeRide(40) + blockBytes(1)},
+        {"holding a free block", made + freed},
+    };
+    const std::string changed = Pattern(160).replace(0, 3, "new");
+
+    // The production save of two blocks, and of the ride header when asked; a block that cannot be written leaves
+    // the save going on, and the save reports what it could not write. 1 when a block or the commit failed.
+    const auto save = [&](bool withHeader)
+    {
+        bool whole = true;
+        VMainFile ride;
+        ride.Open(platform::ToWide(Path()), VFileOpenMode::ReadWrite);
+        ride.BeginSave();
+        std::vector<std::uint8_t> bytes(ride.GetUserHeader(), ride.GetUserHeader() + VDataFileLayout::RideHeaderSize);
+        if (withHeader)
+            std::memcpy(bytes.data() + VRideHeaderLayout::CarNumber, "saved", 5);
+        ride.StoreUserHeader(bytes.data());
+        for (std::int32_t type : {10, 12})
+        {
+            VDataBlock block;
+            MakeBlock(block, type, changed, VBlockCompression::Plain);
+            whole = block.Write(ride) && whole;
+        }
+        try
+        {
+            ride.CommitSave();
+        }
+        catch (const VException&)
+        {
+            whole = false;
+        }
+        return whole ? 0 : 1;
+    };
+    // The file as a reader finds it: whether the ride header and each block are as after the save.
+    const auto read = [this, &changed]()
+    {
+        VMainFile ride;
+        ride.Open(platform::ToWide(Path()), VFileOpenMode::Read);
+        EXPECT_EQ(ride.GetBlockCount(), 3u);
+        std::vector<bool> asAfter{std::memcmp(ride.GetUserHeader() + VRideHeaderLayout::CarNumber, "saved", 5) == 0};
+        for (std::int32_t type : {AbsCoordType, 10, 12})
+        {
+            VDataBlock block;
+            EXPECT_TRUE(block.LoadByType(ride, type, VPayloadUse::Copy)) << type;
+            const std::string bytes = Bytes(block);
+            EXPECT_TRUE(bytes == Pattern(80) || (type != AbsCoordType && bytes == changed)) << type;
+            if (type != AbsCoordType)
+                asAfter.push_back(bytes == changed);
+        }
+        return asAfter;
+    };
+    const std::vector<bool> before(3, false), after(3, true);
+    std::set<std::vector<bool>> partly;
+    for (const auto& [history, stored] : histories)
+    {
+        SCOPED_TRACE(history);
+        const std::size_t saved = stored.size() + 2 * (128 + changed.size()) + 128 + VDataFileLayout::RideHeaderSize;
+        for (const bool withHeader : {true, false})
+            for (const bool killed : {true, false})
+                for (std::size_t limit = stored.size();
+                     limit < saved - (withHeader ? 0 : 128 + VDataFileLayout::RideHeaderSize); limit += 64)
+                {
+                    SCOPED_TRACE(std::string(withHeader ? "with the ride header, " : "") +
+                                 (killed ? "killed" : "failed") + " at byte " + std::to_string(limit));
+                    oracle::WriteFile(Path(), stored);
+                    const pid_t child = fork();
+                    if (child == 0)
+                    {
+                        const rlimit noCore{0, 0};
+                        setrlimit(RLIMIT_CORE, &noCore);
+                        std::signal(SIGXFSZ, killed ? SIG_DFL : SIG_IGN);
+                        const rlimit cut{limit, limit};
+                        setrlimit(RLIMIT_FSIZE, &cut);
+                        _exit(save(withHeader));
+                    }
+                    int status = 0;
+                    ASSERT_EQ(waitpid(child, &status, 0), child);
+                    // A reader leaves what the cut save left as it is.
+                    const std::string cut = oracle::ReadFile(Path());
+                    const std::vector<bool> state = read();
+                    EXPECT_EQ(oracle::ReadFile(Path()), cut);
+                    if (killed)
+                    {
+                        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ);
+                        EXPECT_EQ(state, before);
+                    }
+                    else
+                    {
+                        // The blocks written before the disk filled count once committed, those that could not be
+                        // written stay as they were; the header block, written last, does not fit either, and with
+                        // it nothing counts.
+                        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+                        if (withHeader)
+                            EXPECT_EQ(state, before);
+                        else
+                            partly.insert(state);
+                    }
+                    // Room again: the next save writes it all and leaves nothing of the cut one.
+                    ASSERT_EQ(save(true), 0);
+                    EXPECT_EQ(read(), after);
+                    EXPECT_LT(oracle::ReadFile(Path()).size(), saved);
+                }
+    }
+    EXPECT_EQ(partly, (std::set<std::vector<bool>>{before, {false, true, false}}));
 }

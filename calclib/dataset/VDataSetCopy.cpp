@@ -18,6 +18,7 @@
 #include "baselib/strlib/VException.h"
 #include "baselib/version/ProgramVersion.h"
 #include "c4flib/LittleEndian.h"
+#include "c4flib/VMainFile.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/VDataSetCodes.h"
@@ -419,9 +420,10 @@ void VDataSet::CopyParametersToNewFile(VDataSet& destination, const std::wstring
     if (o > t)
         std::swap(o, t);
 
-    // 6. The header, and the source file as plain blocks.
+    // 6. The header, and the source file as plain blocks, one of each type: of two copies that a cut save left,
+    // the newer, as the source ride reads it.
     destination.header = source.header;
-    VBaseDataFile blocks;
+    VMainFile blocks;
     try
     {
         blocks.Open(sourceFile, VFileOpenMode::Read);

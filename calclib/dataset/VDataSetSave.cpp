@@ -1,9 +1,11 @@
 // Writing the changed codes of a data set back to its ride file, and creating a new ride file.
 //
-// Each changed code is written as the block of its type; the block layer writes a new block before it removes
-// the old one, so a write that fails leaves the stored block as it was. A failed code stays changed and is tried
-// again by the next Save.
+// Each changed code is written as the block of its type, and the ride header with them, in one save of the block
+// layer: a cut leaves them all as they were or all as written. A write that fails leaves the stored block as it
+// was; the blocks written are committed all the same. A failed code stays changed and is tried again by the next
+// Save, as do all of them when the commit fails.
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -191,10 +193,11 @@ bool VDataSet::Save(const std::wstring& path)
     }
     else if (!fileAprinfo.isLoaded)
         fileAprinfo.LoadFromFileBlock(*this, GetRideDate(), VAprinfo::BLOCK_TYPE_APRINFO);
-    // The blocks are written also when the header is not: each is saved whole on its own.
+    // The blocks are written also when the header is not.
     std::wstring headerError;
     try
     {
+        BeginSave();
         StoreUserHeader(header.data());
     }
     catch (const VException& error)
@@ -207,21 +210,37 @@ bool VDataSet::Save(const std::wstring& path)
     if (IsChanged(PRM_APRINFO_2))
         changedCodes.insert(PRM_APRINFO);
     bool ok = headerError.empty();
+    std::vector<std::int32_t> writtenCodes;
     for (std::int32_t code : SaveOrder())
     {
-        if (!IsChanged(code))
+        // A code the order names twice is written once.
+        if (!IsChanged(code) || std::find(writtenCodes.begin(), writtenCodes.end(), code) != writtenCodes.end())
             continue;
         if (WriteChanged(code))
         {
-            changedCodes.erase(code);
-            if (code == PRM_APRINFO)
-                changedCodes.erase(PRM_APRINFO_2);
+            writtenCodes.push_back(code);
             continue;
         }
         ok = false;
         const std::wstring reason = code == PRM_COMPLEX_JOINTS ? L" (" + complexJoints.GetErrorText() + L")" : L"";
         VProgramLog::Instance().Write(VLogRecord(
             L"Не удалось записать в файл параметр: " + GetParameterDisplayName(code) + reason, LogLevelError));
+    }
+    try
+    {
+        CommitSave();
+        for (std::int32_t code : writtenCodes)
+        {
+            changedCodes.erase(code);
+            if (code == PRM_APRINFO)
+                changedCodes.erase(PRM_APRINFO_2);
+        }
+    }
+    catch (const VException& error)
+    {
+        ok = false;
+        headerError = headerError.empty() ? error.GetFullText() : headerError + L"\n" + error.GetFullText();
+        VProgramLog::Instance().Write(VLogRecord(error.GetFullText(), LogLevelError));
     }
 
     const std::wstring written = VBaseDataFile::GetFileName();

@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <locale>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/platform/WidePaths.h"
@@ -308,6 +314,42 @@ TEST_F(TagTreeFile, ForeignOrShortFileIsNotRead)
         EXPECT_EQ(tree.GetInt(L"kept", 0), 1);
     }
     EXPECT_FALSE(tree.SaveToFile(Path("no-such-folder/tree.bin")));
+}
+
+// A save cut by a file-size limit, failed or killed there, leaves the earlier file whole under its name.
+TEST_F(TagTreeFile, ASaveCutShortKeepsTheEarlierFileWhole)
+{
+    VTagTree earlier;
+    earlier.SetString(L"оценка", L"прежняя");
+    ASSERT_TRUE(earlier.SaveToFile(Path("Оценка ремонта.bin")));
+    const std::string stored = Read("Оценка ремонта.bin");
+    VTagTree later;
+    for (int i = 0; i < 500; ++i)
+        later.SetString(L"строка " + std::to_wstring(i), L"новое значение");
+    for (const bool killed : {false, true})
+        for (const rlim_t limit : std::vector<rlim_t>{1, 16, 4096})
+        {
+            SCOPED_TRACE(std::string(killed ? "killed" : "failed") + " at byte " + std::to_string(limit));
+            const pid_t child = ::fork();
+            if (child == 0)
+            {
+                const rlimit noCore{0, 0};
+                ::setrlimit(RLIMIT_CORE, &noCore);
+                std::signal(SIGXFSZ, killed ? SIG_DFL : SIG_IGN);
+                const rlimit cut{limit, limit};
+                ::setrlimit(RLIMIT_FSIZE, &cut);
+                ::_exit(later.SaveToFile(Path("Оценка ремонта.bin")) ? 0 : 1);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            EXPECT_EQ(WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status), killed ? -SIGXFSZ : 1);
+            EXPECT_EQ(Read("Оценка ремонта.bin"), stored);
+        }
+    ASSERT_TRUE(later.SaveToFile(Path("Оценка ремонта.bin")));
+    VTagTree restored;
+    ASSERT_TRUE(restored.ReadFile(Path("Оценка ремонта.bin")));
+    EXPECT_EQ(restored.GetSize(), 500u);
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "Оценка ремонта.bin.part"));
 }
 
 TEST(TagTreeDump, HtmlTableIsSortedAndEscaped)

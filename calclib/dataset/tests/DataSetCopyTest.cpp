@@ -15,6 +15,7 @@
 #include "c4flib/VInmFrame.h"
 #include "c4flib/VMainFile.h"
 #include "c4flib/paramdesc/parameters.h"
+#include "c4flib/tests/RideFileOracle.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 
@@ -272,6 +273,48 @@ TEST_F(DataSetCopy, BlockByBlockCopyWritesTheSameStretch)
     const std::wstring& last = history.GetItem(history.GetCount() - 1).text;
     EXPECT_EQ(last.rfind(L"Измерения скопированы из файла ride.c4f программой версии ", 0), 0u) << last;
     EXPECT_NE(last.find(L"(отладка новой процедуры копирования)"), std::wstring::npos);
+}
+
+// A save cut once committed, before it freed the blocks it replaced, leaves two copies of a block in the ride:
+// the copy block by block takes the newer, as the ride's own reader does.
+TEST_F(DataSetCopy, BlockByBlockCopyOfARideHoldingTwoCopiesOfABlockTakesTheNewer)
+{
+    // The ride saved with a history, and the newer history block that the next save wrote, as its commit left it.
+    source.CloseFile();
+    const auto addHistory = [](const std::filesystem::path& ride, const std::wstring& text)
+    {
+        VDataSet data;
+        ASSERT_TRUE(data.Open(platform::ToWide(ride), VFileOpenMode::Read)) << data.GetLastError();
+        data.Load(PRM_HISTORY);
+        data.AddHistory(text);
+        ASSERT_TRUE(data.Save(L"")) << data.GetLastError();
+    };
+    addHistory(path, L"Запись до сохранения");
+    const std::filesystem::path saved = folder.Path() / "saved.c4f";
+    std::filesystem::copy_file(path, saved);
+    addHistory(saved, L"Запись перед копированием");
+    const std::string bytes = oracle::ReadFile(saved);
+    std::string newer;
+    for (const oracle::Block& block : oracle::Blocks(bytes))
+        if (block.dataType == static_cast<std::uint32_t>(GetParameterDataType(PRM_HISTORY)) &&
+            block.marker == std::string("DATABLK", 8))
+            newer = bytes.substr(block.offset, 128 + block.storedLength);
+    ASSERT_FALSE(newer.empty());
+    const std::string older = oracle::ReadFile(path);
+    oracle::PutU32(newer, 24, oracle::U32(older, 32));
+    oracle::WriteFile(path, older + newer);
+    {
+        VDataSet data;
+        ASSERT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::Read)) << data.GetLastError();
+        ASSERT_TRUE(data.Load(PRM_HISTORY));
+        ASSERT_EQ(data.GetHistory().GetItem(data.GetHistory().GetCount() - 1).text, L"Запись перед копированием");
+    }
+
+    VDataSet copy;
+    VDataSet::CopyParametersToNewFile(copy, platform::ToWide(path), Range, nullptr);
+    const VHistory& history = copy.GetHistory();
+    ASSERT_GT(history.GetCount(), 1u);
+    EXPECT_EQ(history.GetItem(history.GetCount() - 2).text, L"Запись перед копированием");
 }
 
 TEST_F(DataSetCopy, BlockByBlockCopyOfARideWithoutAprioriDataWritesNothing)

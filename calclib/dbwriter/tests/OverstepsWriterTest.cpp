@@ -14,7 +14,9 @@
 #include <chrono>
 #include <csignal>
 #include <ctime>
+#include <functional>
 #include <limits>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -53,11 +55,11 @@ std::vector<VBasicOverstepPtr> Oversteps(std::size_t n, std::uint32_t counter)
     return oversteps;
 }
 
-// The production save of a ride file in a child process: the coordinate and the oversteps of the ride are
-// written again. The child is killed once it has spent killAt of processor time inside the save (a clock that a
-// loaded machine does not stretch); without killAt it runs to its end and reports the processor time its save
-// took. The result is the child's wait status.
-int SaveInChild(const std::wstring& path, const std::vector<VBasicOverstepPtr>& added,
+// The production save of a ride file in a child process: the coordinate of the ride is written again, with what
+// change edits and marks changed. The child is killed once it has spent killAt of processor time inside the save
+// (a clock that a loaded machine does not stretch); without killAt it runs to its end and reports the processor
+// time its save took. The result is the child's wait status.
+int SaveInChild(const std::wstring& path, const std::function<void(VDataSet&)>& change,
                 std::optional<std::chrono::nanoseconds> killAt, std::chrono::nanoseconds* spent = nullptr)
 {
     int report[2];
@@ -71,8 +73,7 @@ int SaveInChild(const std::wstring& path, const std::vector<VBasicOverstepPtr>& 
         bool ok = data.Open(path, VFileOpenMode::Read) && data.Load(PRM_ABS_COORD);
         if (ok)
         {
-            data.GetOverstepCorrectionList().AddDetected(added);
-            data.MarkChanged(PRM_OVRS3);
+            change(data);
             data.MarkChanged(PRM_ABS_COORD);
             timer_t timer{};
             sigevent event{};
@@ -108,9 +109,74 @@ int SaveInChild(const std::wstring& path, const std::vector<VBasicOverstepPtr>& 
     return status;
 }
 
+// The oversteps added to a ride and marked changed.
+std::function<void(VDataSet&)> AddOversteps(const std::vector<VBasicOverstepPtr>& added)
+{
+    return [added](VDataSet& data)
+    {
+        data.GetOverstepCorrectionList().AddDetected(added);
+        data.MarkChanged(PRM_OVRS3);
+    };
+}
+
+// What a save changes in a ride file as a reader finds it: the payload checksum of each listed block by data type,
+// and the ride header.
+struct VStoredState
+{
+    std::map<std::uint32_t, std::uint32_t> crcs;
+    std::vector<std::uint8_t> header;
+};
+
+VStoredState ReadStoredState(const VFileName& file)
+{
+    VMainFile ride;
+    ride.Open(file.GetFullName(), VFileOpenMode::Read);
+    VStoredState state;
+    for (std::size_t i = 0; i < ride.GetBlockCount(); ++i)
+        state.crcs[ride.GetEntry(i)->copy.GetDataType()] = ride.GetEntry(i)->copy.GetCrc();
+    state.header.assign(ride.GetUserHeader(), ride.GetUserHeader() + VDataFileLayout::RideHeaderSize);
+    return state;
+}
+
 class OverstepsWriter : public DbWriter
 {
 protected:
+    // Saves copies of the original with change in a child: one to its end, then one killed at each of points
+    // moments spread over the processor time that save took, each copy then given to check. settle is first given
+    // a copy as before the save and the one saved whole. Most of the children are killed.
+    void KillSaveAtPoints(const VFileName& original, const std::string& prefix,
+                          const std::function<void(VDataSet&)>& change, int points,
+                          const std::function<void(const VFileName& untouched, const VFileName& saved)>& settle,
+                          const std::function<void(const VFileName& killed)>& check)
+    {
+        const auto copyAs = [&](const std::string& name)
+        {
+            const std::filesystem::path path = folder / (prefix + name);
+            std::filesystem::copy_file(WStringToString(original.GetFullName()), path);
+            return VFileName(StringToWString(path.string()));
+        };
+        const VFileName untouched = copyAs("untouched.c4f");
+        const VFileName saved = copyAs("saved whole.c4f");
+        std::chrono::nanoseconds spent{};
+        const int clean = SaveInChild(saved.GetFullName(), change, std::nullopt, &spent);
+        ASSERT_TRUE(WIFEXITED(clean) && WEXITSTATUS(clean) == 0);
+        settle(untouched, saved);
+        int killed = 0;
+        for (int point = 0; point < points; ++point)
+        {
+            const VFileName file = copyAs("killed " + std::to_string(point) + ".c4f");
+            const int status = SaveInChild(file.GetFullName(), change, spent * point / (points - 1));
+            SCOPED_TRACE("killed at " + std::to_string(point) + " of " + std::to_string(points));
+            killed += WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+            check(file);
+            // A temporary copy of a killed compaction is gone once the file is next opened for writing.
+            VMainFile ride;
+            ride.Open(file.GetFullName(), VFileOpenMode::ReadWrite);
+            EXPECT_FALSE(std::filesystem::exists(WStringToString(VMappedFile::TempCopyName(file.GetFullName()))));
+        }
+        EXPECT_GT(killed, points / 2);
+    }
+
     std::wstring Write(VEnteredRide& ride, VOverstepWriterData& data)
     {
         return RunWriter(
@@ -536,38 +602,83 @@ TEST_F(OverstepsWriter, PassportThatCoversNoneOfTheRideIsAnErrorAndPartialCoverT
 TEST_F(OverstepsWriter, RideFileSaveKilledAtAnyPointLeavesAWholeFileTheWriterAccepts)
 {
     const VFileName original = WriteRideWithOversteps("saved.c4f", Oversteps(2, 100));
-    const std::vector<VBasicOverstepPtr> added = Oversteps(300, 1000);
-    const auto copyAs = [&](const std::string& name)
-    {
-        const std::filesystem::path path = folder / name;
-        std::filesystem::copy_file(WStringToString(original.GetFullName()), path);
-        return VFileName(StringToWString(path.string()));
-    };
-
     // The rows of the file before its save and after it.
-    const VFileName untouched = copyAs("untouched.c4f");
-    const std::int64_t before = ExpectWholeAndStored(untouched);
-    const VFileName saved = copyAs("saved whole.c4f");
-    std::chrono::nanoseconds spent{};
-    const int clean = SaveInChild(saved.GetFullName(), added, std::nullopt, &spent);
-    ASSERT_TRUE(WIFEXITED(clean) && WEXITSTATUS(clean) == 0);
-    const std::int64_t after = ExpectWholeAndStored(saved);
-    ASSERT_NE(before, after);
+    std::int64_t before = 0, after = 0;
+    KillSaveAtPoints(
+        original, "", AddOversteps(Oversteps(300, 1000)), 100,
+        [&](const VFileName& untouched, const VFileName& saved)
+        {
+            before = ExpectWholeAndStored(untouched);
+            after = ExpectWholeAndStored(saved);
+            ASSERT_NE(before, after);
+        },
+        [&](const VFileName& killed)
+        {
+            const std::int64_t rows = ExpectWholeAndStored(killed);
+            EXPECT_TRUE(rows == before || rows == after) << rows;
+        });
+}
 
-    constexpr int Points = 100;
-    int killed = 0;
-    for (int point = 0; point < Points; ++point)
+TEST_F(OverstepsWriter, RideFileSaveOfManyBlocksKilledAtAnyPointLeavesThemAllAsBeforeOrAllAsAfter)
+{
+    // The oversteps, the comment, the repair estimate and the ride header change in one save.
+    const auto change = [](VDataSet& data)
     {
-        const VFileName file = copyAs("killed " + std::to_string(point) + ".c4f");
-        const int status = SaveInChild(file.GetFullName(), added, spent * point / (Points - 1));
-        SCOPED_TRACE("killed at " + std::to_string(point) + " of " + std::to_string(Points));
-        killed += WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-        const std::int64_t rows = ExpectWholeAndStored(file);
-        EXPECT_TRUE(rows == before || rows == after) << rows;
-        // A temporary copy of a killed compaction is gone once the file is next opened for writing.
-        VMainFile ride;
-        ride.Open(file.GetFullName(), VFileOpenMode::ReadWrite);
-        EXPECT_FALSE(std::filesystem::exists(WStringToString(VMappedFile::TempCopyName(file.GetFullName()))));
+        AddOversteps(Oversteps(300, 1000))(data);
+        data.GetComment().text = L"Проверено после ремонта";
+        data.MarkChanged(PRM_COMMENT);
+        data.GetRepairEstimation().tree.SetString(L"Оценка", L"после ремонта");
+        data.GetRepairEstimation().loaded = true;
+        data.MarkChanged(PRM_REPAIR_ESTIMATION);
+    };
+    struct Case
+    {
+        std::string name;
+        VFileName file;
+    };
+    const std::vector<Case> cases = {
+        {"saved before", WriteRideWithOversteps("saved before.c4f", Oversteps(2, 100))},
+        // As files written before the saves of many blocks: its blocks belong to no save.
+        {"never saved since it was made", WriteRide("never saved.c4f")},
+    };
+    for (const Case& ride : cases)
+    {
+        SCOPED_TRACE(ride.name);
+        VStoredState before, after;
+        std::int64_t rowsBefore = 0, rowsAfter = 0;
+        KillSaveAtPoints(
+            ride.file, ride.name + " ", change, 60,
+            [&](const VFileName& untouched, const VFileName& saved)
+            {
+                before = ReadStoredState(untouched);
+                after = ReadStoredState(saved);
+                rowsBefore = ExpectWholeAndStored(untouched);
+                rowsAfter = ExpectWholeAndStored(saved);
+                ASSERT_NE(before.header, after.header);
+            },
+            [&](const VFileName& killed)
+            {
+                const VStoredState state = ReadStoredState(killed);
+                // Whether each block the save changes, and the ride header, is as after the save.
+                std::set<bool> asAfter{state.header != before.header};
+                int changed = 0;
+                for (const auto& [type, crc] : after.crcs)
+                {
+                    const auto was = before.crcs.find(type);
+                    if (was != before.crcs.end() && was->second == crc)
+                        continue;
+                    ++changed;
+                    const auto now = state.crcs.find(type);
+                    const bool isNew = now != state.crcs.end() && now->second == crc;
+                    const bool isOld = was == before.crcs.end() ? now == state.crcs.end()
+                                                                : now != state.crcs.end() && now->second == was->second;
+                    EXPECT_TRUE(isNew || isOld) << "block of type " << type;
+                    asAfter.insert(isNew);
+                }
+                EXPECT_GE(changed, 3);
+                EXPECT_EQ(asAfter.size(), 1u) << "some of the save's blocks old, some new";
+                const std::int64_t rows = ExpectWholeAndStored(killed);
+                EXPECT_EQ(rows, *asAfter.rbegin() ? rowsAfter : rowsBefore);
+            });
     }
-    EXPECT_GT(killed, Points / 2);
 }
