@@ -1,0 +1,28 @@
+#pragma once
+
+// The mark of a run that writes documents into an output folder of the spooler (a re-decoding, a ride on board):
+// the run holds the folder with a shared lock for as long as it lives (runs of one way share a folder), and leaves
+// a mark ".run.<pid>" in it from its start to its end. A folder that can be locked exclusively has no run at work
+// in it: a mark found there is that of a run that was killed, and what it left half written is cleared.
+
+#include <filesystem>
+#include <string>
+
+class VRunMark
+{
+public:
+    // Marks the folder, which exists; a folder that cannot be marked is logged, and the run goes on without.
+    explicit VRunMark(const std::wstring& folder);
+    ~VRunMark();
+    VRunMark(const VRunMark&) = delete;
+    VRunMark& operator=(const VRunMark&) = delete;
+
+private:
+    std::filesystem::path path;
+    int folderHandle = -1;
+};
+
+// What a killed run left in the folder, of the files made after its mark: the documents it was writing (".part"),
+// those that never got a byte and the result pages it never closed. Files from before it (finished runs, the user's
+// own) stay, and so does the folder of a run at work, of another user, or behind a link.
+void ClearKilledRun(const std::wstring& folder);
