@@ -121,7 +121,8 @@ public:
     {
     }
 
-    // One ride re-decoded, skipped or failed; false when the user ends the run at the passport prompt.
+    // One ride re-decoded, skipped or failed; false when the user ends the run at the passport prompt or the
+    // program's end cancels the ride (which stores nothing).
     bool Redecode(const VFileName& file)
     {
         const std::wstring path = file.GetFullName();
@@ -164,6 +165,8 @@ public:
         if (!RedecodeRide(choices.save, false, choices.reverse, *ride, aprinfo, &progress, 0, UINT64_MAX, oversteps,
                           kms, images, outputFolder, imageFolder, sheets))
         {
+            if (progress.IsCancelled())
+                return false;
             batch.Fail(file, L"Перешифровка файла " + path + L" завершена с ошибкой");
             return true;
         }
@@ -301,18 +304,29 @@ void VAdminRedecodeCommands::Redecode()
     VRideBatch batch(L"Перешифровка файла ", L" завершена с ошибкой");
     VRedecodeRun run(parts, choices, progress, batch);
     const std::int64_t runStart = SecondsNow();
-    for (std::size_t n = 0; n < files.size(); ++n)
+    // The progress window has no cancel of its own: a cancelled one is the program asked to end, for which the rides
+    // after the one it cancelled wait no more.
+    std::size_t started = 0;
+    for (; started < files.size() && !progress.IsCancelled(); ++started)
     {
+        const std::size_t n = started;
         progress.SetMessage(0, FileLine(n + 1, files.size(), files[n]));
         bool goOn = true;
         batch.Run(files[n], [&] { goOn = run.Redecode(files[n]); });
         // A ride skipped or failed moves the bar on too.
         progress.SetPosition(0, static_cast<unsigned>(n + 1));
-        if (!goOn)
+        if (!goOn && !progress.IsCancelled())
         {
             parts.controls.fileList.Refresh();
             return;
         }
+    }
+    if (progress.IsCancelled())
+    {
+        batch.LogClosing(L"Перешифровка прервана завершением программы: не начато файлов " +
+                         std::to_wstring(files.size() - started) + L" из " + std::to_wstring(files.size()));
+        parts.controls.fileList.Refresh();
+        return;
     }
     batch.LogClosing(L"Перешифровка " + std::to_wstring(files.size()) + L" файлов заняла " +
                      FormatDuration(SecondsNow() - runStart));

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -26,6 +27,8 @@
 #include <wx/msgdlg.h>
 #include <wx/radiobox.h>
 #include <wx/richmsgdlg.h>
+#include <wx/timer.h>
+#include <wx/weakref.h>
 
 #include "admin/commands/AdminCommands.h"
 #include "admin/commands/VAdminGraphCommands.h"
@@ -56,6 +59,7 @@
 #include "dblib/dblib/VIBTransaction.h"
 #include "grlib/elements/CurveCardRenderer.h"
 #include "grlib/paramdrawing/VParameterDrawing.h"
+#include "uilib/common/VProgressWindow.h"
 #include "uilib/common/tests/DialogDriving.h"
 #include "uilib/common/tests/WxTestApp.h"
 #include "uilib/database/VEditBaseDialog.h"
@@ -67,6 +71,7 @@
 #include "uilib/lists/VListModel.h"
 #include "uilib/lists/VStationListCtrl.h"
 #include "uilib/lists/VTrailListCtrl.h"
+#include "uilib/program/VProgramTermination.h"
 #include "uilib/trees/VDirectionTree.h"
 
 namespace fs = std::filesystem;
@@ -654,6 +659,66 @@ TEST_F(RoadCommands, ARideCutShortIsNamedAndCountedAndTheRunGoesOn)
             EXPECT_EQ(names, (std::set<std::string>{"ride-1_grk_max_spd.csv", "ride-3_grk_max_spd.csv"}));
         }
     }
+}
+
+// The program asked to end (a signal) while the first of three rides is re-decoded: the end cancels that ride, which
+// stores nothing, the two after it are not started, and the log says so once, with no ride counted as failed; the
+// window closes. The end stays asked for the rest of the process, which runs this test alone.
+TEST_F(RoadCommands, TheEndOfTheProgramDuringARedecodingEndsTheRunOfItsRides)
+{
+    // Its dialog hook before those of the recorders, which answer the boxes before it sees them.
+    VProgramTermination& termination = VProgramTermination::Instance();
+    ride.Write(rides.Path() / "ride-3.c4f");
+    VAdminMainFrame& window = Open();
+    termination.WindowBuilt();
+    SelectRides(*window.GetFileList(), {L"ride-1.c4f", L"ride-2.c4f", L"ride-3.c4f"});
+    std::map<std::string, std::string> before;
+    for (const char* name : {"ride-1.c4f", "ride-2.c4f", "ride-3.c4f"})
+        before[name] = ReadAll(rides.Path() / name);
+    // The request comes once the first ride's frames are evaluated, from the events its progress window lets run.
+    bool requested = false;
+    wxTimer signal;
+    signal.Bind(wxEVT_TIMER,
+                [&](wxTimerEvent&)
+                {
+                    for (wxWindow* shown : wxTopLevelWindows)
+                        if (const auto* progress = dynamic_cast<VProgressWindow*>(shown);
+                            progress != nullptr && !requested && progress->GetTitle() == L"Оценка ГРК" &&
+                            progress->GetMessageLine(1)->GetLabel().StartsWith(L"Расшифровка"))
+                        {
+                            requested = true;
+                            termination.Request();
+                        }
+                });
+    signal.Start(5);
+    VLogCapture log;
+    // The end closes the window as the program's exit command does, which destroys it.
+    const wxWeakRef<VAdminMainFrame> watched(frame.release());
+    Redecode(window, wxID_YES);
+    EXPECT_TRUE(PumpEventsUntil([&] { return !watched; }, std::chrono::seconds(30))) << "the window is gone";
+    signal.Stop();
+    ASSERT_TRUE(requested) << "asked to end inside the first ride";
+
+    for (const auto& [name, bytes] : before)
+        EXPECT_EQ(ReadAll(rides.Path() / name), bytes) << name << " stores nothing";
+    // One ride started, in the list's order, and cut; the others never started.
+    std::size_t started = 0;
+    for (const auto& [name, bytes] : before)
+    {
+        const std::wstring path = platform::ToWide(rides.Path() / name);
+        if (!log.Has(3, L"Перешифровка файла " + path))
+            continue;
+        ++started;
+        EXPECT_TRUE(log.HasStart(L"Перешифровка файла " + path + L" прервана")) << name;
+    }
+    EXPECT_EQ(started, 1u);
+    EXPECT_EQ(log.Texts(1), std::vector<std::string>{}) << "no ride failed";
+    std::size_t closing = 0;
+    for (int level : {2, 3})
+        for (const std::string& text : log.Texts(level))
+            closing += text.starts_with("Перешифровка прервана завершением программы: не начато файлов 2 из 3");
+    EXPECT_EQ(closing, 1u);
+    EXPECT_FALSE(HasLineStarting(log, 3, "Перешифровка 3 файлов заняла "));
 }
 
 // "Графики параметров": the remembered graph drawn over the selected ride in a window of its own; when the window
