@@ -169,8 +169,8 @@ private:
     std::wstring tempFolder;
     // Whether the current tempFolder was made by Build (it did not exist before).
     bool madeTempFolder = false;
-    // The section's output folder marked while its pages grow, so that a ride cut short leaves no half page that
-    // the next run in the spooler would not clear.
+    // The section's output folder marked as a run's at work while its pages grow under their own names: once the
+    // ride is cut short, the next run in the spooler clears the pages it never closed.
     std::optional<VRunMark> runMark;
     VShowMessage show;
     VDataIn<VRawData>* printer;
