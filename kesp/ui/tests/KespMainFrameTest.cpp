@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <set>
 #include <sys/mount.h>
@@ -232,7 +233,18 @@ protected:
         VModalDialogRecorder recorder(wxID_NO);
         ASSERT_TRUE(window.PrepareRide(description));
         const VRideDirectory& directory = window.GetRideControl().GetDirectory();
-        ASSERT_TRUE(WaitFor([&] { return computer.FramesSent() == RideFrameCount && directory.HasFrames(0); }));
+        // The frames past the defects of the tests (within the first 600 m) in the section's files, not only sent:
+        // on a loaded machine the ride writes its first frames long after the computer has sent them all, and a
+        // section of its first metres holds no overstep. The last few hundred frames stay in the first stages of
+        // the chain while the ride runs.
+        const std::uint64_t past = static_cast<std::uint64_t>(750 / ride.GetStep());
+        ASSERT_LT(past, RideFrameCount);
+        ASSERT_TRUE(WaitFor(
+            [&]
+            {
+                const std::optional<VSectionFrames> frames = directory.ReadSectionFrames(0);
+                return frames && frames->kept >= past;
+            }));
         fs::copy(directory.TempSectionFolder(0), leftover.TempSectionFolder(0), fs::copy_options::recursive);
         window.GetRideControl().RequestStop();
         ASSERT_TRUE(WaitFor([&] { return !window.IsRideActive(); }));
