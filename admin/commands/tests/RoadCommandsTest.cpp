@@ -661,14 +661,36 @@ TEST_F(RoadCommands, ARideCutShortIsNamedAndCountedAndTheRunGoesOn)
     }
 }
 
-// The program asked to end (a signal) while the first of three rides is re-decoded: the end cancels that ride, which
+// A run over three rides and what the program's end during the first one shows of it.
+struct VEndedRun
+{
+    const char* name;
+    int id;
+    // The title of the run's progress window and the start of its second line while the first ride is evaluated.
+    std::wstring title;
+    std::wstring busy;
+    // The log line of a ride begun (its path follows) and the end of the one the end cut.
+    std::wstring begun;
+    std::wstring cut;
+    std::string closing;
+    std::string finished;
+};
+
+class RoadCommandsEnd : public RoadCommands, public testing::WithParamInterface<VEndedRun>
+{
+};
+
+// The program asked to end (a signal) while the first of three rides is evaluated: the end cancels that ride, which
 // stores nothing, the two after it are not started, and the log says so once, with no ride counted as failed; the
 // window closes. The end stays asked for the rest of the process, which runs this test alone.
-TEST_F(RoadCommands, TheEndOfTheProgramDuringARedecodingEndsTheRunOfItsRides)
+TEST_P(RoadCommandsEnd, TheEndOfTheProgramDuringARunEndsTheRunOfItsRides)
 {
+    const VEndedRun& run = GetParam();
     // Its dialog hook before those of the recorders, which answer the boxes before it sees them.
     VProgramTermination& termination = VProgramTermination::Instance();
     ride.Write(rides.Path() / "ride-3.c4f");
+    // The maximum speeds are a command of the developer's menu items.
+    DEVELOPER_MODE::Mutable().SetValue(true);
     VAdminMainFrame& window = Open();
     termination.WindowBuilt();
     SelectRides(*window.GetFileList(), {L"ride-1.c4f", L"ride-2.c4f", L"ride-3.c4f"});
@@ -683,8 +705,8 @@ TEST_F(RoadCommands, TheEndOfTheProgramDuringARedecodingEndsTheRunOfItsRides)
                 {
                     for (wxWindow* shown : wxTopLevelWindows)
                         if (const auto* progress = dynamic_cast<VProgressWindow*>(shown);
-                            progress != nullptr && !requested && progress->GetTitle() == L"Оценка ГРК" &&
-                            progress->GetMessageLine(1)->GetLabel().StartsWith(L"Расшифровка"))
+                            progress != nullptr && !requested && progress->GetTitle() == run.title &&
+                            progress->GetMessageLine(1)->GetLabel().StartsWith(run.busy))
                         {
                             requested = true;
                             termination.Request();
@@ -694,32 +716,57 @@ TEST_F(RoadCommands, TheEndOfTheProgramDuringARedecodingEndsTheRunOfItsRides)
     VLogCapture log;
     // The end closes the window as the program's exit command does, which destroys it.
     const wxWeakRef<VAdminMainFrame> watched(frame.release());
-    Redecode(window, wxID_YES);
+    std::size_t tables = 0;
+    VModalDialogRecorder boxes(
+        [&](wxDialog* shown)
+        {
+            if (auto* form = dynamic_cast<VRedetectForm*>(shown))
+            {
+                form->GetSourceBox()->SetSelection(VRedetectForm::RideFile);
+                return int(wxID_OK);
+            }
+            tables += dynamic_cast<VSaveTableDialog*>(shown) != nullptr;
+            return int(wxID_YES);
+        });
+    RunCommand(window, run.id);
     EXPECT_TRUE(PumpEventsUntil([&] { return !watched; }, std::chrono::seconds(30))) << "the window is gone";
     signal.Stop();
     ASSERT_TRUE(requested) << "asked to end inside the first ride";
 
     for (const auto& [name, bytes] : before)
         EXPECT_EQ(ReadAll(rides.Path() / name), bytes) << name << " stores nothing";
+    EXPECT_EQ(tables, 0u) << "no table asked for";
     // One ride started, in the list's order, and cut; the others never started.
     std::size_t started = 0;
     for (const auto& [name, bytes] : before)
     {
         const std::wstring path = platform::ToWide(rides.Path() / name);
-        if (!log.Has(3, L"Перешифровка файла " + path))
+        if (!log.Has(3, run.begun + path))
             continue;
         ++started;
-        EXPECT_TRUE(log.HasStart(L"Перешифровка файла " + path + L" прервана")) << name;
+        EXPECT_TRUE(log.HasStart(run.begun + path + run.cut)) << name;
     }
     EXPECT_EQ(started, 1u);
     EXPECT_EQ(log.Texts(1), std::vector<std::string>{}) << "no ride failed";
     std::size_t closing = 0;
     for (int level : {2, 3})
         for (const std::string& text : log.Texts(level))
-            closing += text.starts_with("Перешифровка прервана завершением программы: не начато файлов 2 из 3");
+            closing += text.starts_with(run.closing + " завершением программы: не начато файлов 2 из 3");
     EXPECT_EQ(closing, 1u);
-    EXPECT_FALSE(HasLineStarting(log, 3, "Перешифровка 3 файлов заняла "));
+    EXPECT_FALSE(HasLineStarting(log, 3, run.finished));
 }
+
+INSTANTIATE_TEST_SUITE_P(Runs, RoadCommandsEnd,
+                         testing::Values(VEndedRun{"Redecoding", VAdminMainFrame::IdRedecode, L"Оценка ГРК",
+                                                   L"Расшифровка", L"Перешифровка файла ", L" прервана",
+                                                   "Перешифровка прервана", "Перешифровка 3 файлов заняла "},
+                                         VEndedRun{"MaximumSpeeds", VAdminMainFrame::IdMaxSpeedByTrackGeometry,
+                                                   L"Расчет максимальной скорости по ГРК",
+                                                   L"Вычисление максимальных скоростей",
+                                                   L"Вычисление макс. скорости ГРК для файла ", L" прервано",
+                                                   "Вычисление макс. скорости ГРК прервано",
+                                                   "Вычисление макс. скорости ГРК для 3 файлов заняло "}),
+                         [](const testing::TestParamInfo<VEndedRun>& info) { return std::string(info.param.name); });
 
 // "Графики параметров": the remembered graph drawn over the selected ride in a window of its own; when the window
 // closes, the ride, changed meanwhile, is read again into the list and the window leaves the table.
