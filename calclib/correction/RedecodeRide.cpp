@@ -79,9 +79,7 @@ void LoadParameters(VDataSet& dataSet, const VAprinfo& aprinfo, bool reverse)
 std::wstring CreateOutputFolder(const VAprinfo& aprinfo, bool repairMode, bool& made)
 {
     const std::wstring spooler = VDirectory::Instance().GetSpoolerDir().GetFullName();
-    std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(NativePath(spooler), error))
-        ClearKilledRun(WidePath(entry.path()));
+    ClearKilledRuns(spooler);
     const std::wstring folder =
         VFileName(spooler, MakeRedecodeFolderName(aprinfo.dirCode, aprinfo.wayName, repairMode)).GetFullName();
     std::error_code unknown;

@@ -129,3 +129,10 @@ void ClearKilledRun(const std::wstring& folderName)
     }
     ::close(handle);
 }
+
+void ClearKilledRuns(const std::wstring& root)
+{
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(platform::ToPath(root), error))
+        ClearKilledRun(WidePath(entry.path()));
+}

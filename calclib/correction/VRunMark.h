@@ -26,3 +26,5 @@ private:
 // those that never got a byte and the result pages it never closed. Files from before it (finished runs, the user's
 // own) stay, and so does the folder of a run at work, of another user, or behind a link.
 void ClearKilledRun(const std::wstring& folder);
+// The same in each folder of the root (the spooler), before a run there makes its own.
+void ClearKilledRuns(const std::wstring& root);
