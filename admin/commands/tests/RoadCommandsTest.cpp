@@ -676,6 +676,11 @@ struct VEndedRun
     std::string finished;
 };
 
+void PrintTo(const VEndedRun& run, std::ostream* out)
+{
+    *out << run.name;
+}
+
 class RoadCommandsEnd : public RoadCommands, public testing::WithParamInterface<VEndedRun>
 {
 };
