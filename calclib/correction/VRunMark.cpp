@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <exception>
 #include <optional>
 #include <system_error>
 #include <vector>
@@ -45,7 +46,8 @@ bool IsBroken(const fs::path& file, const struct stat& facts)
 } // namespace
 
 VRunMark::VRunMark(const std::wstring& folder)
-    : path(platform::ToPath(folder) / (RunMarkPrefix + std::to_string(getpid())))
+    : path(platform::ToPath(folder) / (RunMarkPrefix + std::to_string(getpid()))),
+      errorsAtStart(std::uncaught_exceptions())
 {
     // The lock first: a cleaner that holds the folder waits for no one, and one that comes later sees the run.
     folderHandle = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -67,7 +69,7 @@ VRunMark::VRunMark(const std::wstring& folder)
 
 VRunMark::~VRunMark()
 {
-    if (!path.empty())
+    if (!path.empty() && std::uncaught_exceptions() <= errorsAtStart)
         ::unlink(path.c_str());
     if (folderHandle >= 0)
         ::close(folderHandle);

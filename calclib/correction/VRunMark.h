@@ -13,6 +13,8 @@ class VRunMark
 public:
     // Marks the folder, which exists; a folder that cannot be marked is logged, and the run goes on without.
     explicit VRunMark(const std::wstring& folder);
+    // Removes the mark, unless an error ends the run: what it left half written (a page it could not close or put
+    // in place) is then the next run's to clear, as that of a killed run.
     ~VRunMark();
     VRunMark(const VRunMark&) = delete;
     VRunMark& operator=(const VRunMark&) = delete;
@@ -20,6 +22,8 @@ public:
 private:
     std::filesystem::path path;
     int folderHandle = -1;
+    // The errors on their way when the run began: one more at its end is the error that ends it.
+    int errorsAtStart;
 };
 
 // What a killed run left in the folder, of the files made after its mark: the documents it was writing (".part"),

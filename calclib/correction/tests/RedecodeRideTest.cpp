@@ -31,13 +31,16 @@
 #include "baselib/strlib/VException.h"
 #include "baselib/time/tests/WaitFor.h"
 #include "calclib/correction/RedecodeRide.h"
+#include "calclib/correction/VRunMark.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
+#include "calclib/detectors/VKespMessageData.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
 #include "calclib/options/tests/DefaultOptions.h"
 #include "calclib/overstep/VAccelerationOverstep.h"
 #include "calclib/reports/VRideResultPages.h"
+#include "calclib/situation/VSituation.h"
 #include "calclib/situation/tests/SituationTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -655,6 +658,34 @@ TEST_F(RedecodeRideTest, ARunClearsWhatKilledRunsLeftAndLeavesRunsAtWork)
     ::close(live);
     for (const fs::path& folder : {killed, working, liveImages})
         fs::remove_all(folder);
+}
+
+// A run that an error ends, here a page it cannot put in place (a folder stands at its name), leaves its folder
+// marked as a killed run does: the next run clears the page's temporary file, which no one else would.
+TEST_F(RedecodeRideTest, WhatARunEndedByAnErrorLeftHalfWrittenIsClearedByTheNext)
+{
+    const fs::path spooler = NativePath(VDirectory::Instance().GetSpoolerDir().GetFullName());
+    const fs::path failed = spooler / ("2000.01.01 00.00.00 1-" + WStringToUtf8(Way()) + " сбой");
+    fs::create_directories(failed / "поездка_marks.html");
+    VKespMessageData mark;
+    mark.kind = MESSAGE_MARK;
+    mark.text = L"Пикет";
+    // The ride's passport, which a run installs before its pages.
+    VAprinfo passport;
+    ride.FillAprinfo(passport);
+    VSituation::Install(passport);
+    EXPECT_ANY_THROW({
+        const VRunMark run(platform::ToWide(failed));
+        WriteRideResultPage(mark, platform::ToWide(failed), L"поездка", nullptr, VPageWriting::Whole);
+        WriteRideResultPages(platform::ToWide(failed), L"поездка", VPageWriting::Whole);
+    });
+    ASSERT_TRUE(fs::exists(failed / "поездка_marks.html.part"));
+
+    ASSERT_TRUE(Run(false, false, false).ok);
+    EXPECT_FALSE(fs::exists(failed / "поездка_marks.html.part"));
+    for (const fs::directory_entry& entry : fs::directory_iterator(failed))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".run")) << entry.path();
+    fs::remove_all(failed);
 }
 
 namespace
