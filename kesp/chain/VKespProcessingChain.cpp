@@ -106,8 +106,6 @@ VDateTime VKespProcessingChain::Build(const VAprinfo& aprinfoIn, const VKespRide
                                       std::size_t wayIndex)
 {
     ++sectionIndex;
-    // What a ride or a re-decoding killed amid its section left, cleared before the folder of this one is made.
-    ClearKilledRuns(tempRoot);
     tempFolder = VFileName(tempRoot, MakeRedecodeFolderName(aprinfoIn.dirCode, aprinfoIn.wayName, false)).GetFullName();
     std::error_code unknown;
     madeTempFolder = !std::filesystem::exists(platform::ToPath(tempFolder), unknown) && !unknown;

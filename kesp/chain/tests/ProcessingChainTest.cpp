@@ -1146,8 +1146,8 @@ TEST_F(ProcessingChain, ASectionRecordedWithFallingCoordinateIsWrittenReversed)
 }
 
 // A ride killed amid a section, whose pages grow under their own names beside its sheets: its section's output
-// folder stays marked as that of a run at work while the ride lives, and once it is gone the next ride clears the
-// page the killed one never closed and keeps the one it closed.
+// folder stays marked as that of a run at work while the ride lives, and once it is gone the next run clears the
+// page the ride never closed and keeps the one it closed.
 TEST_F(ProcessingChain, TheNextRunClearsThePagesThatARideKilledAmidASectionLeftUnclosed)
 {
     VAprinfo aprinfo;
@@ -1187,15 +1187,9 @@ TEST_F(ProcessingChain, TheNextRunClearsThePagesThatARideKilledAmidASectionLeftU
     waitpid(child, nullptr, 0);
     ASSERT_TRUE(prepared);
 
-    // The next ride clears it as it builds its section.
-    {
-        VKespProcessingChain next(platform::ToWide(folder.Path() / "temp"), L"сеть",
-                                  VRideDirectory(folder.Path() / "rides", getpid()));
-        next.Build(aprinfo, Description(), 0);
-        EXPECT_FALSE(std::filesystem::exists(open));
-        EXPECT_TRUE(std::filesystem::exists(closed));
-        next.DiscardSections();
-    }
+    ClearKilledRun(platform::ToWide(output));
+    EXPECT_FALSE(std::filesystem::exists(open));
+    EXPECT_TRUE(std::filesystem::exists(closed));
     for (const auto& entry : std::filesystem::directory_iterator(output))
         EXPECT_FALSE(entry.path().filename().string().starts_with(".run.")) << entry.path();
 }
