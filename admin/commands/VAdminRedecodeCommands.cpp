@@ -1,8 +1,10 @@
 #include "admin/commands/VAdminRedecodeCommands.h"
 
 #include <ctime>
+#include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include <wx/frame.h>
 #include <wx/msgdlg.h>
@@ -99,6 +101,49 @@ std::wstring FileLine(std::size_t n, std::size_t count, const VFileName& file)
     return L"Файл " + std::to_wstring(n) + L" из " + std::to_wstring(count) + L": " + file.GetName();
 }
 
+// How a run over the selected rides ended.
+enum class VRunEnd
+{
+    Finished,
+    // The user ended it (at the passport prompt).
+    Stopped,
+    // The program was asked to end: the ride it cut stores nothing, the rides after it are not started.
+    ProgramEnd,
+};
+
+// The work of each ride in turn, named on the first line of the window, whose bar moves on after it (a ride
+// skipped or failed too); the work's false ends the run. The window has no cancel of its own: a cancelled one is
+// the program asked to end, for which the rides after the one it cut wait no more. started counts the rides begun.
+VRunEnd RunRides(const std::vector<VFileName>& files, VProgressWindow& progress, VRideBatch& batch,
+                 const std::function<bool(const VFileName&)>& work, std::size_t& started)
+{
+    for (started = 0; started < files.size(); ++started)
+    {
+        // The end asked for while a dialog of the ride before was open reaches the window here.
+        progress.Update();
+        if (progress.IsCancelled())
+            return VRunEnd::ProgramEnd;
+        const VFileName& file = files[started];
+        progress.SetMessage(0, FileLine(started + 1, files.size(), file));
+        bool goOn = true;
+        batch.Run(file, [&] { goOn = work(file); });
+        progress.SetPosition(0, static_cast<unsigned>(started + 1));
+        if (!goOn)
+        {
+            ++started;
+            return progress.IsCancelled() ? VRunEnd::ProgramEnd : VRunEnd::Stopped;
+        }
+    }
+    return VRunEnd::Finished;
+}
+
+// The closing line of a run the program's end cut short, after what the run is: "Перешифровка прервана".
+void LogProgramEnd(const VRideBatch& batch, const std::wstring& run, std::size_t started, std::size_t count)
+{
+    batch.LogClosing(run + L" завершением программы: не начато файлов " + std::to_wstring(count - started) + L" из " +
+                     std::to_wstring(count));
+}
+
 // What the user chose for a re-decoding run.
 struct VRedecodeChoices
 {
@@ -121,7 +166,8 @@ public:
     {
     }
 
-    // One ride re-decoded, skipped or failed; false when the user ends the run at the passport prompt.
+    // One ride re-decoded, skipped or failed; false when the user ends the run at the passport prompt or the
+    // program's end cancels the ride (which stores nothing).
     bool Redecode(const VFileName& file)
     {
         const std::wstring path = file.GetFullName();
@@ -164,6 +210,8 @@ public:
         if (!RedecodeRide(choices.save, false, choices.reverse, *ride, aprinfo, &progress, 0, UINT64_MAX, oversteps,
                           kms, images, outputFolder, imageFolder, sheets))
         {
+            if (progress.IsCancelled())
+                return false;
             batch.Fail(file, L"Перешифровка файла " + path + L" завершена с ошибкой");
             return true;
         }
@@ -205,7 +253,7 @@ private:
 };
 
 // The maximum speeds of one ride by kilometre, into the CSV file its save dialog names; false when the user ends
-// the run at the passport prompt.
+// the run at the passport prompt or the program's end cut the ride short.
 bool SaveMaxSpeeds(const VAdminCommandContext& parts, const VFileName& file, VProgressWindow& progress,
                    VRideBatch& batch)
 {
@@ -241,7 +289,15 @@ bool SaveMaxSpeeds(const VAdminCommandContext& parts, const VFileName& file, VPr
     }
     LogPassportSource(aprinfo);
     std::map<std::int32_t, VSpeeds> maxSpeeds;
-    if (!CalcMaxSpeedByGRK(ride, aprinfo, &progress, 0, UINT64_MAX, maxSpeeds))
+    const bool calculated = CalcMaxSpeedByGRK(ride, aprinfo, &progress, 0, UINT64_MAX, maxSpeeds);
+    // The program asked to end meanwhile: no table is asked for, and the run ends.
+    if (progress.IsCancelled())
+    {
+        VLogStream(LogLevelWarn) << L"Вычисление макс. скорости ГРК для файла " << path
+                                 << L" прервано: таблица не записана";
+        return false;
+    }
+    if (!calculated)
     {
         batch.Fail(file, L"Вычисление макс. скорости ГРК для файла " + path + L" завершено с ошибкой");
         return true;
@@ -301,21 +357,14 @@ void VAdminRedecodeCommands::Redecode()
     VRideBatch batch(L"Перешифровка файла ", L" завершена с ошибкой");
     VRedecodeRun run(parts, choices, progress, batch);
     const std::int64_t runStart = SecondsNow();
-    for (std::size_t n = 0; n < files.size(); ++n)
-    {
-        progress.SetMessage(0, FileLine(n + 1, files.size(), files[n]));
-        bool goOn = true;
-        batch.Run(files[n], [&] { goOn = run.Redecode(files[n]); });
-        // A ride skipped or failed moves the bar on too.
-        progress.SetPosition(0, static_cast<unsigned>(n + 1));
-        if (!goOn)
-        {
-            parts.controls.fileList.Refresh();
-            return;
-        }
-    }
-    batch.LogClosing(L"Перешифровка " + std::to_wstring(files.size()) + L" файлов заняла " +
-                     FormatDuration(SecondsNow() - runStart));
+    std::size_t started = 0;
+    const VRunEnd end = RunRides(
+        files, progress, batch, [&](const VFileName& file) { return run.Redecode(file); }, started);
+    if (end == VRunEnd::ProgramEnd)
+        LogProgramEnd(batch, L"Перешифровка прервана", started, files.size());
+    else if (end == VRunEnd::Finished)
+        batch.LogClosing(L"Перешифровка " + std::to_wstring(files.size()) + L" файлов заняла " +
+                         FormatDuration(SecondsNow() - runStart));
     parts.controls.fileList.Refresh();
 }
 
@@ -328,15 +377,14 @@ void VAdminRedecodeCommands::OnMaxSpeedByTrackGeometry(wxCommandEvent&)
     progress.SetRange(0, static_cast<unsigned>(files.size()));
     VRideBatch batch(L"Вычисление макс. скорости ГРК для файла ", L" завершено с ошибкой");
     const std::int64_t runStart = SecondsNow();
-    for (std::size_t n = 0; n < files.size(); ++n)
-    {
-        progress.SetMessage(0, FileLine(n + 1, files.size(), files[n]));
-        bool goOn = true;
-        batch.Run(files[n], [&] { goOn = SaveMaxSpeeds(parts, files[n], progress, batch); });
-        if (!goOn)
-            return;
-    }
-    batch.LogClosing(L"Вычисление макс. скорости ГРК для " + std::to_wstring(files.size()) + L" файлов заняло " +
-                     FormatDuration(SecondsNow() - runStart));
+    std::size_t started = 0;
+    const VRunEnd end = RunRides(
+        files, progress, batch, [&](const VFileName& file) { return SaveMaxSpeeds(parts, file, progress, batch); },
+        started);
+    if (end == VRunEnd::ProgramEnd)
+        LogProgramEnd(batch, L"Вычисление макс. скорости ГРК прервано", started, files.size());
+    else if (end == VRunEnd::Finished)
+        batch.LogClosing(L"Вычисление макс. скорости ГРК для " + std::to_wstring(files.size()) + L" файлов заняло " +
+                         FormatDuration(SecondsNow() - runStart));
     parts.controls.fileList.Refresh();
 }

@@ -82,14 +82,21 @@ bool ReplaceFile(const std::filesystem::path& target,
     // What a killed save left under the name, a link among it, is not written through.
     std::error_code ignored;
     std::filesystem::remove(temporary.Path(), ignored);
-    if (!writer(temporary.Path()) || !SyncToDisk(temporary.Path(), O_RDONLY))
-        return false;
-    std::error_code error;
-    std::filesystem::rename(temporary.Path(), file, error);
-    if (error)
+    if (!writer(temporary.Path()) || !MoveIntoPlace(temporary.Path(), file))
         return false;
     temporary.Keep();
+    return true;
+}
+
+bool MoveIntoPlace(const std::filesystem::path& temporary, const std::filesystem::path& target)
+{
+    if (!SyncToDisk(temporary, O_RDONLY))
+        return false;
+    std::error_code error;
+    std::filesystem::rename(temporary, target, error);
+    if (error)
+        return false;
     // The rename itself reaches the disk with its folder; the new content is whole under the name either way.
-    SyncToDisk(file.has_parent_path() ? file.parent_path() : std::filesystem::path("."), O_RDONLY | O_DIRECTORY);
+    SyncToDisk(target.has_parent_path() ? target.parent_path() : std::filesystem::path("."), O_RDONLY | O_DIRECTORY);
     return true;
 }

@@ -18,3 +18,8 @@ std::filesystem::path TemporaryPathOf(const std::filesystem::path& target);
 // of the writer removes the temporary file and passes on.
 bool ReplaceFile(const std::filesystem::path& target,
                  const std::function<bool(const std::filesystem::path& temporary)>& writer);
+
+// Puts a file written whole at the temporary path in the place of the target with one rename, once its content is
+// on the disk. False when it could not be synced or renamed: the target is then untouched and the temporary file
+// stays for its writer to remove.
+bool MoveIntoPlace(const std::filesystem::path& temporary, const std::filesystem::path& target);

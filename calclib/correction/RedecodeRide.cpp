@@ -1,10 +1,9 @@
 #include "calclib/correction/RedecodeRide.h"
 #include "baselib/platform/WidePaths.h"
 #include "calclib/correction/RideParameterLoads.h"
+#include "calclib/correction/VRunMark.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,125 +75,11 @@ void LoadParameters(VDataSet& dataSet, const VAprinfo& aprinfo, bool reverse)
             dataSet.Load(code);
 }
 
-// A re-decoding at work holds its output folder with a shared lock for as long as it lives (runs of one way share a
-// folder), and leaves a mark ".run.<pid>" in it from its start to its end. A folder that a run can lock exclusively has
-// no run at work in it: a mark found there is that of a run that was killed.
-constexpr const char* RunMarkPrefix = ".run.";
-
-bool IsRunMark(const fs::path& file)
-{
-    return file.filename().string().starts_with(RunMarkPrefix);
-}
-
-class VRunMark
-{
-public:
-    explicit VRunMark(const std::wstring& folder)
-        : path(NativePath(folder) / (RunMarkPrefix + std::to_string(getpid())))
-    {
-        // The lock first: a cleaner that holds the folder waits for no one, and one that comes later sees the run.
-        folderHandle = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        const std::string pid = std::to_string(getpid()) + "\n";
-        const int mark = folderHandle >= 0 && flock(folderHandle, LOCK_SH) == 0
-                             ? ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644)
-                             : -1;
-        const bool written = mark >= 0 && ::write(mark, pid.data(), pid.size()) == static_cast<ssize_t>(pid.size());
-        if (mark >= 0)
-            ::close(mark);
-        if (written)
-            return;
-        // Without its mark a run works all the same; only what it would leave if killed is not found.
-        VLogStream(LogLevelWarn) << L"Не удалось отметить папку перешифровки " << WidePath(path.parent_path());
-        std::error_code ignored;
-        fs::remove(path, ignored);
-        path.clear();
-    }
-    ~VRunMark()
-    {
-        if (!path.empty())
-            ::unlink(path.c_str());
-        if (folderHandle >= 0)
-            ::close(folderHandle);
-    }
-    VRunMark(const VRunMark&) = delete;
-    VRunMark& operator=(const VRunMark&) = delete;
-
-private:
-    fs::path path;
-    int folderHandle = -1;
-};
-
-bool NotOlder(const struct timespec& time, const struct timespec& than)
-{
-    return time.tv_sec > than.tv_sec || (time.tv_sec == than.tv_sec && time.tv_nsec >= than.tv_nsec);
-}
-
-// What a killed run left in its output folder: the documents it was writing (".part") and those that never got a
-// byte, made after its mark. Files from before it (finished runs, the user's own) stay, and so does the folder of a
-// run at work, of another user, or behind a link.
-void ClearKilledRun(const fs::path& folder)
-{
-    struct stat facts
-    {
-    };
-    if (lstat(folder.c_str(), &facts) != 0 || !S_ISDIR(facts.st_mode) || facts.st_uid != geteuid())
-        return;
-    std::error_code error;
-    std::vector<fs::path> marks;
-    std::optional<struct timespec> killedAt;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error))
-    {
-        struct stat mark
-        {
-        };
-        if (IsRunMark(entry.path()) && lstat(entry.path().c_str(), &mark) == 0 && S_ISREG(mark.st_mode))
-        {
-            marks.push_back(entry.path());
-            if (!killedAt || !NotOlder(mark.st_mtim, *killedAt))
-                killedAt = mark.st_mtim;
-        }
-    }
-    if (!killedAt)
-        return;
-    const int handle = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (handle < 0)
-        return;
-    if (flock(handle, LOCK_EX | LOCK_NB) == 0)
-    {
-        std::vector<fs::path> broken;
-        for (auto entry = fs::recursive_directory_iterator(folder, error);
-             !error && entry != fs::recursive_directory_iterator(); entry.increment(error))
-        {
-            struct stat file
-            {
-            };
-            if (lstat(entry->path().c_str(), &file) == 0 && S_ISREG(file.st_mode) && !IsRunMark(entry->path()) &&
-                NotOlder(file.st_mtim, *killedAt) && (entry->path().extension() == ".part" || file.st_size == 0))
-                broken.push_back(entry->path());
-        }
-        for (const fs::path& file : broken)
-        {
-            std::error_code removal;
-            fs::remove(file, removal);
-        }
-        for (const fs::path& mark : marks)
-        {
-            std::error_code removal;
-            fs::remove(mark, removal);
-        }
-        VLogStream(LogLevelWarn) << L"Папка прерванной перешифровки " << WidePath(folder)
-                                 << L": удалено недописанных документов " << broken.size();
-    }
-    ::close(handle);
-}
-
 // The output folder of a run; made tells whether the run made it or another run of the same second had.
 std::wstring CreateOutputFolder(const VAprinfo& aprinfo, bool repairMode, bool& made)
 {
     const std::wstring spooler = VDirectory::Instance().GetSpoolerDir().GetFullName();
-    std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(NativePath(spooler), error))
-        ClearKilledRun(entry.path());
+    ClearKilledRuns(spooler);
     const std::wstring folder =
         VFileName(spooler, MakeRedecodeFolderName(aprinfo.dirCode, aprinfo.wayName, repairMode)).GetFullName();
     std::error_code unknown;
@@ -402,7 +287,7 @@ public:
     VRedecodeRun(VDataSet& dataSet, VAprinfo& aprinfo, bool repairMode, VProgressInterface* progress,
                  const std::wstring& outputFolder, const std::wstring& baseName, std::unique_ptr<VSheetStage> sheets)
         : dataSet(dataSet), aprinfo(aprinfo), repairMode(repairMode), progress(progress), sheets(std::move(sheets)),
-          report(outputFolder, baseName), messages(outputFolder, baseName, nullptr)
+          report(outputFolder, baseName), messages(outputFolder, baseName, nullptr, VPageWriting::Whole)
     {
     }
 
@@ -692,7 +577,7 @@ bool RedecodeRide(bool save, bool repairMode, bool reverse, VDataSet& dataSet, V
             imageFolder.clear();
             return false;
         }
-        WriteRideResultPages(outputFolder, baseName);
+        WriteRideResultPages(outputFolder, baseName, VPageWriting::Whole);
         const std::vector<VBasicOverstepPtr> oversteps = run->GetOversteps();
         // A ride whose every frame is corrupt in all its geometry channels leaves no kilometre to mark or to score:
         // the run has evaluated nothing, which is no success.

@@ -1,16 +1,14 @@
 #include "calclib/reports/VMessageCollector.h"
 
-#include "calclib/reports/VRideResultPages.h"
-
 VMessageCollector::VMessageCollector(const std::wstring& folder, const std::wstring& baseName,
-                                     VNotificationWriter* notifications)
-    : folder(folder), baseName(baseName), notifications(notifications)
+                                     VNotificationWriter* notifications, VPageWriting writing)
+    : folder(folder), baseName(baseName), notifications(notifications), writing(writing)
 {
 }
 
 void VMessageCollector::Put(const VKespMessageData& message)
 {
-    WriteRideResultPage(message, folder, baseName, notifications);
+    WriteRideResultPage(message, folder, baseName, notifications, writing);
     Emit(message);
 }
 

@@ -8,6 +8,7 @@
 
 #include "baselib/dataflow/VDataProcessor.h"
 #include "calclib/detectors/VKespMessageData.h"
+#include "calclib/reports/VRideResultPages.h"
 
 class VNotificationWriter;
 
@@ -15,8 +16,10 @@ class VMessageCollector : public VQueuedDataProcessor<VKespMessageData, VKespMes
                           public VDataIn<VKESPKmDataPtr>
 {
 public:
-    // The folder and the base name of the result pages; the notification writer is not owned and may be null.
-    VMessageCollector(const std::wstring& folder, const std::wstring& baseName, VNotificationWriter* notifications);
+    // The folder and the base name of the result pages and how they are written; the notification writer is not
+    // owned and may be null.
+    VMessageCollector(const std::wstring& folder, const std::wstring& baseName, VNotificationWriter* notifications,
+                      VPageWriting writing = VPageWriting::Live);
 
     // Writes the message's row; a message whose row cannot be made is not queued and the error passes on.
     void Put(const VKespMessageData& message) override;
@@ -26,4 +29,5 @@ private:
     std::wstring folder;
     std::wstring baseName;
     VNotificationWriter* notifications;
+    VPageWriting writing;
 };

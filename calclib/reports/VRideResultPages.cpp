@@ -5,6 +5,7 @@
 #include <fstream>
 #include <optional>
 
+#include "baselib/platform/FileReplacement.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
@@ -161,6 +162,30 @@ void Append(const VTextFileWriter& writer, const std::wstring& path)
         throw VSIMPLE_EXCEPTION(PAGE_WRITE_ERROR, path);
 }
 
+// The file a run appends the page's rows to.
+std::wstring WrittenPath(const std::wstring& pagePath, VPageWriting writing)
+{
+    if (writing == VPageWriting::Live)
+        return pagePath;
+    return StringToWString(TemporaryPathOf(platform::ToPath(pagePath)).string());
+}
+
+// The end of its table and the page foot, appended; a page written whole then goes to its own name.
+bool ClosePage(const std::wstring& pagePath, VPageWriting writing)
+{
+    const std::wstring path = WrittenPath(pagePath, writing);
+    if (!FileExists(path) || (writing == VPageWriting::Live && EndsWithFoot(path)))
+        return true;
+    VTextFileWriter writer(VWriterLocale::Current);
+    writer << L"</tbody></table>";
+    writer.WriteLineEnds(1);
+    writer << HtmlPageFooter();
+    writer.WriteLineEnds(1);
+    if (!writer.AppendToFile(path))
+        return false;
+    return writing == VPageWriting::Live || MoveIntoPlace(platform::ToPath(path), platform::ToPath(pagePath));
+}
+
 } // namespace
 
 std::wstring RideResultPagePath(const std::wstring& folder, const std::wstring& baseName, const VRideResultPage& page)
@@ -170,13 +195,13 @@ std::wstring RideResultPagePath(const std::wstring& folder, const std::wstring& 
 }
 
 void WriteRideResultPage(const VKespMessageData& message, const std::wstring& folder, const std::wstring& baseName,
-                         VNotificationWriter* notifications)
+                         VNotificationWriter* notifications, VPageWriting writing)
 {
     const std::optional<std::size_t> index = PageOf(message);
     if (!index)
         return;
     const VRideResultPage& page = RIDE_RESULT_PAGES[*index];
-    const std::wstring path = RideResultPagePath(folder, baseName, page);
+    const std::wstring path = WrittenPath(RideResultPagePath(folder, baseName, page), writing);
     const bool newPage = !FileExists(path);
     VTextFileWriter writer(VWriterLocale::Current);
     if (newPage)
@@ -198,23 +223,23 @@ void WriteRideResultPage(const VKespMessageData& message, const std::wstring& fo
     Append(writer, path);
 }
 
-void WriteRideResultPages(const std::wstring& folder, const std::wstring& baseName)
+void WriteRideResultPages(const std::wstring& folder, const std::wstring& baseName, VPageWriting writing)
 {
     // Every page that can be closed is, before the first that could not be is reported.
     std::wstring failed;
     for (const VRideResultPage& page : RIDE_RESULT_PAGES)
     {
         const std::wstring path = RideResultPagePath(folder, baseName, page);
-        if (!FileExists(path) || EndsWithFoot(path))
-            continue;
-        VTextFileWriter writer(VWriterLocale::Current);
-        writer << L"</tbody></table>";
-        writer.WriteLineEnds(1);
-        writer << HtmlPageFooter();
-        writer.WriteLineEnds(1);
-        if (!writer.AppendToFile(path) && failed.empty())
+        if (!ClosePage(path, writing) && failed.empty())
             failed = path;
     }
     if (!failed.empty())
         throw VSIMPLE_EXCEPTION(PAGE_WRITE_ERROR, failed);
+}
+
+bool IsUnclosedRideResultPage(const std::wstring& path)
+{
+    return std::any_of(std::begin(RIDE_RESULT_PAGES), std::end(RIDE_RESULT_PAGES),
+                       [&](const VRideResultPage& page) { return path.ends_with(page.suffix); }) &&
+           !EndsWithFoot(path);
 }

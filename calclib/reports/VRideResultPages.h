@@ -30,6 +30,16 @@ inline constexpr VRideResultPage RIDE_RESULT_PAGES[] = {
     {L"_kmresult.html", L"Балловая оценка км"},
 };
 
+// How a run writes its pages. Live: under their own names, a row at a time, so that a page opened while the ride
+// runs shows what has been found so far (a ride cut short leaves its pages without their foot). Whole: under the
+// temporary names of the file replacement (the page's name with ".part"), each renamed to its own name once it is
+// closed, so that a run cut short leaves no half page under a page's name.
+enum class VPageWriting
+{
+    Live,
+    Whole,
+};
+
 // The full path of one page of the ride.
 std::wstring RideResultPagePath(const std::wstring& folder, const std::wstring& baseName, const VRideResultPage& page);
 
@@ -40,8 +50,13 @@ std::wstring RideResultPagePath(const std::wstring& folder, const std::wstring& 
 // is written. A page that cannot be appended to is the error "Не удалось записать страницу результатов поездки"
 // with its path.
 void WriteRideResultPage(const VKespMessageData& message, const std::wstring& folder, const std::wstring& baseName,
-                         VNotificationWriter* notifications);
+                         VNotificationWriter* notifications, VPageWriting writing = VPageWriting::Live);
 
-// Closes every page of the ride that exists and is not closed yet: the end of its table and the page foot. The
-// pages that can be closed are, then the first that could not be is the error of WriteRideResultPage.
-void WriteRideResultPages(const std::wstring& folder, const std::wstring& baseName);
+// Closes every page of the ride that exists and is not closed yet: the end of its table and the page foot; written
+// whole, a closed page is renamed to its own name. The pages that can be closed are, then the first that could not
+// be is the error of WriteRideResultPage.
+void WriteRideResultPages(const std::wstring& folder, const std::wstring& baseName,
+                          VPageWriting writing = VPageWriting::Live);
+
+// Whether the file is a result page (by its name) that was never closed: what a live ride cut short leaves.
+bool IsUnclosedRideResultPage(const std::wstring& path);

@@ -111,6 +111,8 @@ VDateTime VKespProcessingChain::Build(const VAprinfo& aprinfoIn, const VKespRide
     madeTempFolder = !std::filesystem::exists(platform::ToPath(tempFolder), unknown) && !unknown;
     if (!CreateFolders(tempFolder))
         throw VSimpleException(L"Не удалось создать папку", tempFolder);
+    runMark.reset();
+    runMark.emplace(tempFolder);
     const VRideSection& way = description.route.at(wayIndex);
     aprinfo = aprinfoIn;
 
@@ -439,6 +441,7 @@ void VKespProcessingChain::DiscardSections() noexcept
         if (!storage.Directory().HasFrames(index))
             storage.Directory().RemoveTempSection(index);
     }
+    runMark.reset();
     if (!madeTempFolder)
         return;
     std::error_code error;

@@ -16,6 +16,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "baselib/time/VDateTime.h"
 #include "baselib/version/WorkstationId.h"
 #include "calclib/aprinfo/VAprinfo.h"
+#include "calclib/correction/VRunMark.h"
 #include "calclib/overstep/VBasicOverstep.h"
 #include "calclib/params/VKespParameter.h"
 #include "kesp/chain/VKESPExpressDetector.h"
@@ -167,6 +169,9 @@ private:
     std::wstring tempFolder;
     // Whether the current tempFolder was made by Build (it did not exist before).
     bool madeTempFolder = false;
+    // The section's output folder marked as a run's at work while its pages grow under their own names: once the
+    // ride is cut short, the next run in the spooler clears the pages it never closed.
+    std::optional<VRunMark> runMark;
     VShowMessage show;
     VDataIn<VRawData>* printer;
     // Before the nodes, which write into it, so that it goes after them.

@@ -10,6 +10,7 @@
 #include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "calclib/correction/VRunMark.h"
 #include "calclib/situation/VSituation.h"
 #include "kesp/control/VRideRun.h"
 
@@ -33,6 +34,9 @@ VKespRideControl::VKespRideControl(std::wstring tempRoot, VCoordServerSettings c
     : tempRoot(std::move(tempRoot)), directory(rideDirectory ? std::move(*rideDirectory) : VRideDirectory::OfProcess()),
       show(std::move(show)), coordServer(std::move(coordServerSettings))
 {
+    // What a ride or a re-decoding killed amid its section left half written in the folders of the root, cleared
+    // once as the program starts rather than as a section starts, when a large spooler would hold up the frames.
+    ClearKilledRuns(this->tempRoot);
 }
 
 VKespRideControl::~VKespRideControl()

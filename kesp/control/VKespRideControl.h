@@ -80,7 +80,8 @@ public:
     // section; the way coordinate the operator settled on, none when the operator rejected the point.
     using VAskStartPoint = std::function<std::optional<VWayCoord>(const VStartPoint& point, const VAprinfo& aprinfo)>;
 
-    // tempRoot: the root of the per-section folders of sheets, workbooks, logs and result pages; coordServer:
+    // tempRoot: the root of the per-section folders of sheets, workbooks, logs and result pages, cleared of what
+    // killed runs left half written in them (as a re-decoding clears the spooler); coordServer:
     // where the coordinate server listens (it is started by its own Start); directory: the ride directory that
     // keeps the sections until their ride files are written, the running process's own unless given; show: the
     // message boxes of the chain, which must reach the user-interface thread as events (none when empty).

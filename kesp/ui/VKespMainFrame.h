@@ -178,10 +178,11 @@ private:
     void AskStartPoint();
     void TakeControlEvents();
     void RemoveRideFolders();
-    // At start: offers the sections that an earlier run of the program left unwritten and writes their ride files.
+    // At start: evaluates the recovered rides an earlier start did not finish evaluating, then offers the sections
+    // that an earlier run of the program left unwritten and writes their ride files.
     void RecoverLeftoverRides();
     // The evaluation of a ride file written from a leftover section, under a cancellable progress window; false when
-    // it was cancelled (the file stays without its results).
+    // it was cancelled (the file stays without its results and marked, so that the next start evaluates it).
     bool EvaluateRecovered(const std::wstring& rideFile);
     // Writes the ride file of one finalised section (asking nothing; the failure is shown when ask); true when
     // it was written.

@@ -647,6 +647,14 @@ void VKespMainFrame::RecoverLeftoverRides()
 {
     // The sections of runs that ended without writing them (a power cut, a crash) are found by the process ids
     // in their folder names; a run that still goes keeps its own.
+    // A recovered ride whose evaluation an earlier start did not finish goes first, without a question: the
+    // operator chose its file then.
+    for (const std::wstring& ride : UnevaluatedRides(VRideDirectory::PrivateRoot()))
+    {
+        WriteLog(LogLevelInfo, L"Расчёт восстановленной поездки " + ride + L" продолжен после прерывания");
+        if (!EvaluateRecovered(ride))
+            return;
+    }
     std::vector<VRideDirectory> leftovers = ListLeftoverRideDirectories(VRideDirectory::PrivateRoot());
     std::size_t count = 0;
     for (const VRideDirectory& directory : leftovers)
@@ -698,6 +706,7 @@ void VKespMainFrame::RecoverLeftoverRides()
             if (written)
             {
                 LogWrittenFile(file.GetFullName(), frames, shortened, directory.ReadSectionFrames(index), true);
+                MarkUnevaluatedRide(VRideDirectory::PrivateRoot(), file.GetFullName());
                 directory.RemoveTempSection(index);
                 if (!EvaluateRecovered(file.GetFullName()))
                 {
@@ -726,7 +735,10 @@ bool VKespMainFrame::EvaluateRecovered(const std::wstring& rideFile)
     const std::unique_ptr<VProgressInterface> progress(
         CreateProgressWindow(2, L"Расчёт восстановленной поездки", true));
     progress->SetMessage(0, rideFile);
-    return !EvaluateRecoveredRide(rideFile, MakeSheetStageFactory(), progress.get()).cancelled;
+    if (EvaluateRecoveredRide(rideFile, MakeSheetStageFactory(), progress.get()).cancelled)
+        return false;
+    UnmarkUnevaluatedRide(VRideDirectory::PrivateRoot(), rideFile);
+    return true;
 }
 
 void VKespMainFrame::RemoveRideFolders()

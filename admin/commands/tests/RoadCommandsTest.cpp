@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -26,6 +27,8 @@
 #include <wx/msgdlg.h>
 #include <wx/radiobox.h>
 #include <wx/richmsgdlg.h>
+#include <wx/timer.h>
+#include <wx/weakref.h>
 
 #include "admin/commands/AdminCommands.h"
 #include "admin/commands/VAdminGraphCommands.h"
@@ -56,6 +59,7 @@
 #include "dblib/dblib/VIBTransaction.h"
 #include "grlib/elements/CurveCardRenderer.h"
 #include "grlib/paramdrawing/VParameterDrawing.h"
+#include "uilib/common/VProgressWindow.h"
 #include "uilib/common/tests/DialogDriving.h"
 #include "uilib/common/tests/WxTestApp.h"
 #include "uilib/database/VEditBaseDialog.h"
@@ -67,6 +71,7 @@
 #include "uilib/lists/VListModel.h"
 #include "uilib/lists/VStationListCtrl.h"
 #include "uilib/lists/VTrailListCtrl.h"
+#include "uilib/program/VProgramTermination.h"
 #include "uilib/trees/VDirectionTree.h"
 
 namespace fs = std::filesystem;
@@ -655,6 +660,118 @@ TEST_F(RoadCommands, ARideCutShortIsNamedAndCountedAndTheRunGoesOn)
         }
     }
 }
+
+// A run over three rides and what the program's end during the first one shows of it.
+struct VEndedRun
+{
+    const char* name;
+    int id;
+    // The title of the run's progress window and the start of its second line while the first ride is evaluated.
+    std::wstring title;
+    std::wstring busy;
+    // The log line of a ride begun (its path follows) and the end of the one the end cut.
+    std::wstring begun;
+    std::wstring cut;
+    std::string closing;
+    std::string finished;
+};
+
+void PrintTo(const VEndedRun& run, std::ostream* out)
+{
+    *out << run.name;
+}
+
+class RoadCommandsEnd : public RoadCommands, public testing::WithParamInterface<VEndedRun>
+{
+};
+
+// The program asked to end (a signal) while the first of three rides is evaluated: the end cancels that ride, which
+// stores nothing, the two after it are not started, and the log says so once, with no ride counted as failed; the
+// window closes. The end stays asked for the rest of the process, which runs this test alone.
+TEST_P(RoadCommandsEnd, TheEndOfTheProgramDuringARunEndsTheRunOfItsRides)
+{
+    const VEndedRun& run = GetParam();
+    // Its dialog hook before those of the recorders, which answer the boxes before it sees them.
+    VProgramTermination& termination = VProgramTermination::Instance();
+    ride.Write(rides.Path() / "ride-3.c4f");
+    // The maximum speeds are a command of the developer's menu items.
+    DEVELOPER_MODE::Mutable().SetValue(true);
+    VAdminMainFrame& window = Open();
+    termination.WindowBuilt();
+    SelectRides(*window.GetFileList(), {L"ride-1.c4f", L"ride-2.c4f", L"ride-3.c4f"});
+    std::map<std::string, std::string> before;
+    for (const char* name : {"ride-1.c4f", "ride-2.c4f", "ride-3.c4f"})
+        before[name] = ReadAll(rides.Path() / name);
+    // The request comes once the first ride's frames are evaluated, from the events its progress window lets run.
+    bool requested = false;
+    wxTimer signal;
+    signal.Bind(wxEVT_TIMER,
+                [&](wxTimerEvent&)
+                {
+                    for (wxWindow* shown : wxTopLevelWindows)
+                        if (const auto* progress = dynamic_cast<VProgressWindow*>(shown);
+                            progress != nullptr && !requested && progress->GetTitle() == run.title &&
+                            progress->GetMessageLine(1)->GetLabel().StartsWith(run.busy))
+                        {
+                            requested = true;
+                            termination.Request();
+                        }
+                });
+    signal.Start(5);
+    VLogCapture log;
+    // The end closes the window as the program's exit command does, which destroys it.
+    const wxWeakRef<VAdminMainFrame> watched(frame.release());
+    std::size_t tables = 0;
+    VModalDialogRecorder boxes(
+        [&](wxDialog* shown)
+        {
+            if (auto* form = dynamic_cast<VRedetectForm*>(shown))
+            {
+                form->GetSourceBox()->SetSelection(VRedetectForm::RideFile);
+                return int(wxID_OK);
+            }
+            tables += dynamic_cast<VSaveTableDialog*>(shown) != nullptr;
+            return int(wxID_YES);
+        });
+    RunCommand(window, run.id);
+    EXPECT_TRUE(PumpEventsUntil([&] { return !watched; }, std::chrono::seconds(30))) << "the window is gone";
+    signal.Stop();
+    ASSERT_TRUE(requested) << "asked to end inside the first ride";
+
+    for (const auto& [name, bytes] : before)
+        EXPECT_EQ(ReadAll(rides.Path() / name), bytes) << name << " stores nothing";
+    EXPECT_EQ(tables, 0u) << "no table asked for";
+    // One ride started, in the list's order, and cut; the others never started.
+    std::size_t started = 0;
+    for (const auto& [name, bytes] : before)
+    {
+        const std::wstring path = platform::ToWide(rides.Path() / name);
+        if (!log.Has(3, run.begun + path))
+            continue;
+        ++started;
+        EXPECT_TRUE(log.HasStart(run.begun + path + run.cut)) << name;
+    }
+    EXPECT_EQ(started, 1u);
+    EXPECT_EQ(log.Texts(1), std::vector<std::string>{}) << "no ride failed";
+    std::size_t closing = 0;
+    for (int level : {2, 3})
+        for (const std::string& text : log.Texts(level))
+            closing += text.starts_with(run.closing + " завершением программы: не начато файлов 2 из 3");
+    EXPECT_EQ(closing, 1u);
+    EXPECT_FALSE(HasLineStarting(log, 3, run.finished));
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, RoadCommandsEnd,
+                         testing::Values(VEndedRun{"Redecoding", VAdminMainFrame::IdRedecode, L"Оценка ГРК",
+                                                   L"Расшифровка", L"Перешифровка файла ", L" прервана",
+                                                   "Перешифровка прервана", "Перешифровка 3 файлов заняла "},
+                                         VEndedRun{"MaximumSpeeds", VAdminMainFrame::IdMaxSpeedByTrackGeometry,
+                                                   L"Расчет максимальной скорости по ГРК",
+                                                   L"Вычисление максимальных скоростей",
+                                                   L"Вычисление макс. скорости ГРК для файла ", L" прервано",
+                                                   "Вычисление макс. скорости ГРК прервано",
+                                                   "Вычисление макс. скорости ГРК для 3 файлов заняло "}),
+                         [](const testing::TestParamInfo<VEndedRun>& info) { return std::string(info.param.name); });
 
 // "Графики параметров": the remembered graph drawn over the selected ride in a window of its own; when the window
 // closes, the ride, changed meanwhile, is read again into the list and the window leaves the table.

@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,13 +29,18 @@
 #include "baselib/settings/DeveloperSettings.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "baselib/time/tests/WaitFor.h"
 #include "calclib/correction/RedecodeRide.h"
+#include "calclib/correction/VRunMark.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
+#include "calclib/detectors/VKespMessageData.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
 #include "calclib/options/tests/DefaultOptions.h"
 #include "calclib/overstep/VAccelerationOverstep.h"
+#include "calclib/reports/VRideResultPages.h"
+#include "calclib/situation/VSituation.h"
 #include "calclib/situation/tests/SituationTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -611,6 +617,10 @@ TEST_F(RedecodeRideTest, ARunClearsWhatKilledRunsLeftAndLeavesRunsAtWork)
         std::ofstream(run / "лента_ГРК.pdf.part") << "%PDF-1.5";
         std::ofstream(run / "Графики" / "км 1.pdf");
         std::ofstream(run / "Графики" / "км 2.pdf") << "%PDF-1.5 whole";
+        // A ride on board writes its pages under their own names: one cut short lacks its foot.
+        std::ofstream(run / "поездка_kmresult.html") << "<!DOCTYPE html>\n<table><tbody><tr><td>1</td></tr>\n";
+        std::ofstream(run / "поездка_marks.html")
+            << "<!DOCTYPE html>\n<table><tbody></tbody></table>\n</body>\n</html>\n";
         // The killed run's mark, made before its documents; written last, as the runs of the tests beside this one
         // clear the folder too.
         std::ofstream(run / ".run.1") << "1\n";
@@ -634,8 +644,11 @@ TEST_F(RedecodeRideTest, ARunClearsWhatKilledRunsLeftAndLeavesRunsAtWork)
     EXPECT_FALSE(fs::exists(killed / "Графики" / "км 1.pdf"));
     EXPECT_TRUE(fs::exists(killed / "Графики" / "км 2.pdf"));
     EXPECT_TRUE(fs::exists(killed / "заметка.txt"));
+    EXPECT_FALSE(fs::exists(killed / "поездка_kmresult.html"));
+    EXPECT_TRUE(fs::exists(killed / "поездка_marks.html"));
     EXPECT_FALSE(fs::exists(killed / ".run.1"));
-    for (const char* file : {".run.1", "заметка.txt", "лента_ГРК.pdf.part", "Графики/км 1.pdf", "Графики/км 2.pdf"})
+    for (const char* file : {".run.1", "заметка.txt", "лента_ГРК.pdf.part", "Графики/км 1.pdf", "Графики/км 2.pdf",
+                             "поездка_kmresult.html", "поездка_marks.html"})
         EXPECT_TRUE(fs::exists(working / file)) << file;
     EXPECT_FALSE(fs::exists(deadImages));
     EXPECT_TRUE(fs::exists(liveImages / "graph" / "G_1_0.tmp"));
@@ -645,4 +658,113 @@ TEST_F(RedecodeRideTest, ARunClearsWhatKilledRunsLeftAndLeavesRunsAtWork)
     ::close(live);
     for (const fs::path& folder : {killed, working, liveImages})
         fs::remove_all(folder);
+}
+
+// A run that an error ends, here a page it cannot put in place (a folder stands at its name), leaves its folder
+// marked as a killed run does: the next run clears the page's temporary file, which no one else would.
+TEST_F(RedecodeRideTest, WhatARunEndedByAnErrorLeftHalfWrittenIsClearedByTheNext)
+{
+    const fs::path spooler = NativePath(VDirectory::Instance().GetSpoolerDir().GetFullName());
+    const fs::path failed = spooler / ("2000.01.01 00.00.00 1-" + WStringToUtf8(Way()) + " сбой");
+    fs::create_directories(failed / "поездка_marks.html");
+    VKespMessageData mark;
+    mark.kind = MESSAGE_MARK;
+    mark.text = L"Пикет";
+    // The ride's passport, which a run installs before its pages.
+    VAprinfo passport;
+    ride.FillAprinfo(passport);
+    VSituation::Install(passport);
+    EXPECT_ANY_THROW({
+        const VRunMark run(platform::ToWide(failed));
+        WriteRideResultPage(mark, platform::ToWide(failed), L"поездка", nullptr, VPageWriting::Whole);
+        WriteRideResultPages(platform::ToWide(failed), L"поездка", VPageWriting::Whole);
+    });
+    ASSERT_TRUE(fs::exists(failed / "поездка_marks.html.part"));
+
+    ASSERT_TRUE(Run(false, false, false).ok);
+    EXPECT_FALSE(fs::exists(failed / "поездка_marks.html.part"));
+    for (const fs::directory_entry& entry : fs::directory_iterator(failed))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".run")) << entry.path();
+    fs::remove_all(failed);
+}
+
+namespace
+{
+// The result pages in the output folders of the test's way, by their own names and by their temporary ones.
+std::vector<fs::path> ResultPages(const std::string& way, bool temporary)
+{
+    std::vector<fs::path> pages;
+    std::error_code error;
+    for (const auto& folder : fs::directory_iterator(NativePath(VDirectory::Instance().GetSpoolerDir().GetFullName())))
+        if (folder.path().filename().string().ends_with("-" + way))
+            for (const auto& entry : fs::recursive_directory_iterator(folder.path(), error))
+                for (const VRideResultPage& page : RIDE_RESULT_PAGES)
+                    if (entry.path().string().ends_with(WStringToUtf8(page.suffix) + (temporary ? ".part" : "")))
+                        pages.push_back(entry.path());
+    return pages;
+}
+
+// Whether the page ends with its table's end and its foot, whatever line ends follow.
+bool Closed(const fs::path& page)
+{
+    std::string text = ReadFileBytes(page);
+    text.erase(text.find_last_not_of("\r\n") + 1);
+    return text.starts_with("<!DOCTYPE html>") && text.ends_with("</html>") &&
+           text.find("</tbody></table>") != std::string::npos;
+}
+} // namespace
+
+// A run killed while its pages grow, then the next run: no page is left half written under its own name, what the
+// killed run wrote under the temporary names is cleared, and the new run's pages are whole.
+TEST_F(RedecodeRideTest, ARunKilledAmidItsPagesLeavesNoHalfPageAndTheNextWritesThemWhole)
+{
+    ride.SetKilometres(1, std::vector<double>(30, 1000));
+    ride.AddDefect({PRM_WIDTH, 12600, 8, 22});
+    ride.Write(path);
+    const std::string way = WStringToUtf8(Way());
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        Run(false, false, false);
+        _exit(0);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    bool ended = false;
+    WaitFor(
+        [&]
+        {
+            return (ended = waitpid(child, &status, WNOHANG) == child) || !ResultPages(way, true).empty() ||
+                   !ResultPages(way, false).empty();
+        },
+        std::chrono::seconds(120));
+    if (!ended)
+    {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the run ended before it was killed";
+    for (const fs::path& page : ResultPages(way, false))
+        EXPECT_TRUE(Closed(page)) << page << " half written under its own name";
+    // The killed run as one of an earlier second, so that the next run does not write into its folder.
+    const fs::path spooler = NativePath(VDirectory::Instance().GetSpoolerDir().GetFullName());
+    for (const auto& folder : fs::directory_iterator(spooler))
+        if (folder.path().filename().string().ends_with("-" + way))
+            fs::rename(folder.path(),
+                       spooler / ("2000.01.01 00.00.00 " + folder.path().filename().string().substr(20)));
+
+    const VResult result = Run(false, false, false);
+    ASSERT_TRUE(result.ok);
+    EXPECT_EQ(ResultPages(way, true), std::vector<fs::path>{}) << "the killed run's temporaries cleared";
+    std::size_t own = 0;
+    for (const fs::path& page : ResultPages(way, false))
+    {
+        EXPECT_TRUE(Closed(page)) << page;
+        own += page.parent_path() == NativePath(result.outputFolder);
+    }
+    EXPECT_GE(own, 3u) << "events, oversteps and kilometres";
+    for (const auto& folder : fs::directory_iterator(spooler))
+        if (folder.path().filename().string().starts_with("2000.01.01 00.00.00 ") &&
+            folder.path().filename().string().ends_with("-" + way))
+            fs::remove_all(folder.path());
 }

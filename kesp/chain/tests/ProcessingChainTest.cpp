@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <numeric>
 #include <optional>
@@ -22,12 +24,16 @@
 #include "baselib/folders/tests/SmallFileSystem.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/time/tests/WaitFor.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/correction/RideParameterLoads.h"
+#include "calclib/correction/VRunMark.h"
 #include "calclib/correction/tests/AcceptanceRides.h"
 #include "calclib/correction/tests/RideAcceptanceFixture.h"
 #include "calclib/dataset/VDataSetExport.h"
 #include "calclib/dataset/VFrameRecordSource.h"
+#include "calclib/detectors/VKespMessageData.h"
+#include "calclib/reports/VRideResultPages.h"
 #include "calclib/situation/VSidewayList.h"
 #include "kesp/acquisition/VKespConfig.h"
 #include "kesp/acquisition/VKespRideDescr.h"
@@ -1137,4 +1143,53 @@ TEST_F(ProcessingChain, ASectionRecordedWithFallingCoordinateIsWrittenReversed)
     ASSERT_TRUE(WriteFile(directory, 0, again, platform::ToWide(folder.Path() / "files"), L"", frames, text, shortened));
     EXPECT_NE(again.GetFullName(), name.GetFullName());
     EXPECT_TRUE(std::filesystem::exists(WStringToUtf8(name.GetFullName())));
+}
+
+// A ride killed amid a section, whose pages grow under their own names beside its sheets: its section's output
+// folder stays marked as that of a run at work while the ride lives, and once it is gone the next run clears the
+// page the ride never closed and keeps the one it closed.
+TEST_F(ProcessingChain, TheNextRunClearsThePagesThatARideKilledAmidASectionLeftUnclosed)
+{
+    VAprinfo aprinfo;
+    ride.FillAprinfo(aprinfo);
+    aprinfo.wayName = Utf8ToWString(testing::UnitTest::GetInstance()->current_test_info()->name());
+    const std::filesystem::path ready = folder.Path() / "ready";
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        VKespProcessingChain chain(platform::ToWide(folder.Path() / "temp"), L"сеть",
+                                   VRideDirectory(folder.Path() / "rides", getpid()));
+        chain.Build(aprinfo, Description(), 0);
+        VKespMessageData mark;
+        mark.kind = MESSAGE_MARK;
+        mark.text = L"Пикет";
+        for (const wchar_t* name : {L"закрытая", L"открытая"})
+            WriteRideResultPage(mark, chain.TempFolder(), name, nullptr);
+        WriteRideResultPages(chain.TempFolder(), L"закрытая");
+        std::ofstream(ready) << WStringToUtf8(chain.TempFolder());
+        for (;;)
+            pause();
+    }
+    ASSERT_GT(child, 0);
+    const bool prepared =
+        WaitFor([&] { return std::filesystem::exists(ready) && std::filesystem::file_size(ready) > 0; });
+    std::ifstream in(ready);
+    const std::string section((std::istreambuf_iterator<char>(in)), {});
+    const std::filesystem::path output = platform::ToPath(Utf8ToWString(section));
+    const std::filesystem::path open = output / "открытая_marks.html";
+    const std::filesystem::path closed = output / "закрытая_marks.html";
+    if (prepared)
+    {
+        ClearKilledRun(platform::ToWide(output));
+        EXPECT_TRUE(std::filesystem::exists(open)) << "the ride at work keeps its page";
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    ASSERT_TRUE(prepared);
+
+    ClearKilledRun(platform::ToWide(output));
+    EXPECT_FALSE(std::filesystem::exists(open));
+    EXPECT_TRUE(std::filesystem::exists(closed));
+    for (const auto& entry : std::filesystem::directory_iterator(output))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".run.")) << entry.path();
 }

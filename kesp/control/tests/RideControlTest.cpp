@@ -279,6 +279,26 @@ TEST(PositionMetreTest, TruncatesTowardsMinusInfinityAndRefusesWhatIsNoMetre)
     }
 }
 
+// A ride killed amid its section leaves the folder of its pages marked and the pages it was writing without their
+// foot: the next start of the program clears those, as a re-decoding would, and keeps the pages it had closed.
+TEST_F(RideControlTest, TheStartClearsThePagesThatARideKilledAmidItsSectionLeftUnclosed)
+{
+    const std::filesystem::path killed = tempRoot() / "2000.01.01 00.00.00 12345-1";
+    std::filesystem::create_directories(killed);
+    // The killed ride's mark, made before its pages; no process holds the folder any more.
+    std::ofstream(killed / ".run.1") << "1\n";
+    std::filesystem::last_write_time(killed / ".run.1",
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::minutes(1));
+    std::ofstream(killed / "поездка_kmresult.html") << "<!DOCTYPE html>\n<table><tbody><tr><td>1</td></tr>\n";
+    std::ofstream(killed / "поездка_marks.html")
+        << "<!DOCTYPE html>\n<table><tbody></tbody></table>\n</body>\n</html>\n";
+
+    const std::unique_ptr<VKespRideControl> control = MakeControl();
+    EXPECT_FALSE(std::filesystem::exists(killed / "поездка_kmresult.html"));
+    EXPECT_TRUE(std::filesystem::exists(killed / "поездка_marks.html"));
+    EXPECT_FALSE(std::filesystem::exists(killed / ".run.1"));
+}
+
 TEST_F(RideControlTest, ANetworkRideRunsToStopWithTheServerTheDatagramsAndEveryFrameInItsSection)
 {
     VTestMeasuringComputer computer(Frames(), {}, 0);

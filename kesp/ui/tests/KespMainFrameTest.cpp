@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <set>
 #include <sys/mount.h>
@@ -232,7 +233,18 @@ protected:
         VModalDialogRecorder recorder(wxID_NO);
         ASSERT_TRUE(window.PrepareRide(description));
         const VRideDirectory& directory = window.GetRideControl().GetDirectory();
-        ASSERT_TRUE(WaitFor([&] { return computer.FramesSent() == RideFrameCount && directory.HasFrames(0); }));
+        // The frames past the defects of the tests (within the first 600 m) in the section's files, not only sent:
+        // on a loaded machine the ride writes its first frames long after the computer has sent them all, and a
+        // section of its first metres holds no overstep. The last few hundred frames stay in the first stages of
+        // the chain while the ride runs.
+        const std::uint64_t past = static_cast<std::uint64_t>(750 / ride.GetStep());
+        ASSERT_LT(past, RideFrameCount);
+        ASSERT_TRUE(WaitFor(
+            [&]
+            {
+                const std::optional<VSectionFrames> frames = directory.ReadSectionFrames(0);
+                return frames && frames->kept >= past;
+            }));
         fs::copy(directory.TempSectionFolder(0), leftover.TempSectionFolder(0), fs::copy_options::recursive);
         window.GetRideControl().RequestStop();
         ASSERT_TRUE(WaitFor([&] { return !window.IsRideActive(); }));
@@ -258,6 +270,73 @@ protected:
         std::vector<fs::path> files;
         std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(files));
         return files;
+    }
+
+    // The oversteps of the recovered ride file and the tables, pages and sheets among the recovered files (those a
+    // start added to the spooler folder) equal those of a re-decoding of the file.
+    void ExpectTheResultsOfARedecoding(const fs::path& file, const std::vector<fs::path>& recovered)
+    {
+        // The oversteps are in the file, as those of a finished ride.
+        VDataSet stored;
+        ASSERT_TRUE(stored.Open(platform::ToWide(file), VFileOpenMode::Read));
+        ASSERT_TRUE(stored.Load(PRM_OVRS3)) << WStringToUtf8(stored.GetLastError());
+        std::vector<VBasicOverstepPtr> oversteps;
+        std::vector<VKESPKmDataPtr> kms;
+        std::vector<VPicture> images;
+        std::wstring folder, imageFolder;
+        // The re-decoding of a copy of the file, so that the recovered one stays as the start left it.
+        const fs::path copy = Profile() / "recovered-copy.c4f";
+        fs::copy_file(file, copy, fs::copy_options::overwrite_existing);
+        const std::set<fs::path> beforeRedecoding = Spooled();
+        {
+            VDataSet again;
+            ASSERT_TRUE(again.Open(platform::ToWide(copy), VFileOpenMode::Read));
+            ASSERT_TRUE(RedecodeRide(true, false, false, again, again.GetFileAprinfo(), nullptr, 0, UINT64_MAX,
+                                     oversteps, kms, images, folder, imageFolder, MakeSheetStageFactory()));
+        }
+        fs::remove(copy);
+        EXPECT_EQ(stored.GetOverstepCorrectionList().GetEntries().size(), oversteps.size())
+            << "the file holds the oversteps of its frames";
+        EXPECT_FALSE(oversteps.empty());
+
+        const std::vector<fs::path> redecoded = Added(beforeRedecoding, Spooled());
+
+        // The files of each run by what follows its base name.
+        const auto outputs = [](const std::vector<fs::path>& files, const std::string& ending)
+        {
+            std::vector<fs::path> found;
+            for (const fs::path& path : files)
+                if (path.filename().string().ends_with(ending))
+                    found.push_back(path);
+            return found;
+        };
+        for (const char* table : {"_oversteps.xlsx", "_km.xlsx"})
+        {
+            SCOPED_TRACE(table);
+            ASSERT_EQ(outputs(recovered, table).size(), 1u);
+            ASSERT_EQ(outputs(redecoded, table).size(), 1u);
+            EXPECT_EQ(ReadFirstSheet(outputs(recovered, table).front().string()),
+                      ReadFirstSheet(outputs(redecoded, table).front().string()));
+        }
+        // The pages name their run's base name: the rest is the same.
+        const std::string pageEnding = "_kmresult.html";
+        ASSERT_EQ(outputs(recovered, pageEnding).size(), 1u);
+        ASSERT_EQ(outputs(redecoded, pageEnding).size(), 1u);
+        const fs::path recoveredPage = outputs(recovered, pageEnding).front();
+        const fs::path redecodedPage = outputs(redecoded, pageEnding).front();
+        const auto base = [&](const fs::path& page)
+        {
+            const std::string name = page.filename().string();
+            return name.substr(0, name.size() - pageEnding.size());
+        };
+        std::string text = ReadFileBytes(recoveredPage);
+        for (std::size_t at = text.find(base(recoveredPage)); at != std::string::npos;
+             at = text.find(base(recoveredPage), at + base(redecodedPage).size()))
+            text.replace(at, base(recoveredPage).size(), base(redecodedPage));
+        EXPECT_EQ(text, ReadFileBytes(redecodedPage));
+        EXPECT_EQ(outputs(recovered, ".pdf").size(), outputs(redecoded, ".pdf").size()) << "the sheets";
+        EXPECT_FALSE(outputs(recovered, ".pdf").empty());
+        EXPECT_TRUE(outputs(recovered, ".part").empty());
     }
 
     void RemoveRideFiles() const
@@ -1480,67 +1559,7 @@ TEST_F(MainFrame, AStartAfterACrashGivesTheRecoveredRideTheResultsOfAFinishedRid
     const fs::path file = RideFiles().front();
     const std::vector<fs::path> recovered = Added(beforeStart, Spooled());
 
-    // The oversteps are in the file, as those of a finished ride.
-    VDataSet ride;
-    ASSERT_TRUE(ride.Open(platform::ToWide(file), VFileOpenMode::Read));
-    ASSERT_TRUE(ride.Load(PRM_OVRS3)) << WStringToUtf8(ride.GetLastError());
-    std::vector<VBasicOverstepPtr> oversteps;
-    std::vector<VKESPKmDataPtr> kms;
-    std::vector<VPicture> images;
-    std::wstring folder, imageFolder;
-    // The re-decoding of a copy of the file, so that the recovered one stays as the start left it.
-    const fs::path copy = Profile() / "recovered-copy.c4f";
-    fs::copy_file(file, copy, fs::copy_options::overwrite_existing);
-    const std::set<fs::path> beforeRedecoding = Spooled();
-    {
-        VDataSet again;
-        ASSERT_TRUE(again.Open(platform::ToWide(copy), VFileOpenMode::Read));
-        ASSERT_TRUE(RedecodeRide(true, false, false, again, again.GetFileAprinfo(), nullptr, 0, UINT64_MAX, oversteps,
-                                 kms, images, folder, imageFolder, MakeSheetStageFactory()));
-    }
-    fs::remove(copy);
-    EXPECT_EQ(ride.GetOverstepCorrectionList().GetEntries().size(), oversteps.size())
-        << "the file holds the oversteps of its frames";
-    EXPECT_FALSE(oversteps.empty());
-
-    const std::vector<fs::path> redecoded = Added(beforeRedecoding, Spooled());
-
-    // The files of each run by what follows its base name.
-    const auto outputs = [](const std::vector<fs::path>& files, const std::string& ending)
-    {
-        std::vector<fs::path> found;
-        for (const fs::path& path : files)
-            if (path.filename().string().ends_with(ending))
-                found.push_back(path);
-        return found;
-    };
-    for (const char* table : {"_oversteps.xlsx", "_km.xlsx"})
-    {
-        SCOPED_TRACE(table);
-        ASSERT_EQ(outputs(recovered, table).size(), 1u);
-        ASSERT_EQ(outputs(redecoded, table).size(), 1u);
-        EXPECT_EQ(ReadFirstSheet(outputs(recovered, table).front().string()),
-                  ReadFirstSheet(outputs(redecoded, table).front().string()));
-    }
-    // The pages name their run's base name: the rest is the same.
-    const std::string pageEnding = "_kmresult.html";
-    ASSERT_EQ(outputs(recovered, pageEnding).size(), 1u);
-    ASSERT_EQ(outputs(redecoded, pageEnding).size(), 1u);
-    const fs::path recoveredPage = outputs(recovered, pageEnding).front();
-    const fs::path redecodedPage = outputs(redecoded, pageEnding).front();
-    const auto base = [&](const fs::path& page)
-    {
-        const std::string name = page.filename().string();
-        return name.substr(0, name.size() - pageEnding.size());
-    };
-    std::string text = ReadFileBytes(recoveredPage);
-    for (std::size_t at = text.find(base(recoveredPage)); at != std::string::npos;
-         at = text.find(base(recoveredPage), at + base(redecodedPage).size()))
-        text.replace(at, base(recoveredPage).size(), base(redecodedPage));
-    EXPECT_EQ(text, ReadFileBytes(redecodedPage));
-    EXPECT_EQ(outputs(recovered, ".pdf").size(), outputs(redecoded, ".pdf").size()) << "the sheets";
-    EXPECT_FALSE(outputs(recovered, ".pdf").empty());
-    EXPECT_TRUE(outputs(recovered, ".part").empty());
+    ASSERT_NO_FATAL_FAILURE(ExpectTheResultsOfARedecoding(file, recovered));
     RemoveRideFiles();
 }
 
@@ -1603,6 +1622,70 @@ TEST_F(MainFrame, TheEndOfTheProgramDuringTheRecoveredRidesEvaluationCancelsItAn
     EXPECT_TRUE(RedecodeRide(true, false, false, again, again.GetFileAprinfo(), nullptr, 0, UINT64_MAX, oversteps, kms,
                              images, folder, imageFolder, MakeSheetStageFactory()));
     EXPECT_FALSE(oversteps.empty());
+    RemoveRideFiles();
+}
+
+// The evaluation of a recovered ride cancelled (its progress window's cancel, which the program's end also is): the
+// ride stays marked as not evaluated, and the next start evaluates it again without a question, with the results
+// of a re-decoding of the file; the start after that has nothing left to evaluate.
+TEST_F(MainFrame, AStartAfterACancelledRecoveredEvaluationEvaluatesTheRideAgain)
+{
+    ride.AddDefect({PRM_WIDTH, 60, 20, 10});
+    ride.AddDefect({PRM_WIDTH, 500, 40, 14});
+    ASSERT_NO_FATAL_FAILURE(LeaveSectionOfAKilledRun());
+    const std::set<fs::path> beforeStart = Spooled();
+    // The cancel comes once the evaluation goes through the frames, from the events its progress window lets run.
+    bool pressed = false;
+    wxTimer cancel;
+    cancel.Bind(wxEVT_TIMER,
+                [&](wxTimerEvent&)
+                {
+                    for (wxWindow* window : wxTopLevelWindows)
+                        if (auto* progress = dynamic_cast<VProgressWindow*>(window);
+                            progress != nullptr && !pressed &&
+                            progress->GetTitle() == L"Расчёт восстановленной поездки" &&
+                            progress->GetMessageLine(1)->GetLabel().StartsWith(L"Расшифровка"))
+                        {
+                            pressed = true;
+                            dialog_test::Press(progress->GetCancelButton());
+                        }
+                });
+    cancel.Start(5);
+    {
+        VModalDialogRecorder recorder(wxID_YES);
+        Open();
+        cancel.Stop();
+        ASSERT_TRUE(pressed) << "cancelled inside the evaluation";
+        ASSERT_EQ(RideFiles().size(), 1u);
+        EXPECT_EQ(Added(beforeStart, Spooled()), std::vector<fs::path>{}) << "no document of the cut evaluation";
+        frame->Destroy();
+        PumpEvents();
+        frame = nullptr;
+    }
+    const fs::path file = RideFiles().front();
+
+    {
+        VModalDialogRecorder recorder(wxID_YES);
+        Open();
+        for (const VShownDialog& dialog : recorder.GetDialogs())
+            EXPECT_FALSE(dialog.message.StartsWith(L"Найдены данные поездки")) << "no section left to ask about";
+    }
+    // The window's own log, which it opened at its start.
+    std::string logged;
+    for (const auto& entry : fs::directory_iterator(platform::ToPath(VDirectory::Instance().GetLogDir().GetFullName())))
+        logged += ReadFileBytes(entry.path());
+    EXPECT_NE(logged.find("Расчёт восстановленной поездки " + file.string() + " продолжен"), std::string::npos);
+    ASSERT_EQ(RideFiles().size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(ExpectTheResultsOfARedecoding(file, Added(beforeStart, Spooled())));
+    frame->Destroy();
+    PumpEvents();
+    frame = nullptr;
+
+    // Evaluated once: the next start has nothing to take up.
+    const std::set<fs::path> afterEvaluation = Spooled();
+    VModalDialogRecorder recorder(wxID_YES);
+    Open();
+    EXPECT_EQ(Added(afterEvaluation, Spooled()), std::vector<fs::path>{});
     RemoveRideFiles();
 }
 
