@@ -75,6 +75,9 @@ void VRideInfoRecord::Fill(VPositionAnalyser& analyser, const VSituation& situat
     info.lineClass = aprinfo.GetLineClassText(x);
     info.lineSpec = aprinfo.GetLineSpecText(x);
     const VClientInfo& client = analyser.GetClientInfo();
-    info.clientTexts = {client.workstationId, client.rideId, client.sessionId};
+    // Assigned one by one, into the texts' own storage.
+    info.clientTexts[0] = client.workstationId;
+    info.clientTexts[1] = client.rideId;
+    info.clientTexts[2] = client.sessionId;
     info.sideway = frame.sideway;
 }
