@@ -213,6 +213,9 @@ public:
     // the record's own (valid while its list stays as it is) or a default that lasts as long as the program.
     std::int32_t GetHoleAt(double x) const;       // bolt-hole diameter, mm; 36
     std::wstring GetPchFullName(double x) const;  // "ПЧ-0"
+    // GetPchFullName and GetPchText assigned into the texts, so that a caller asking at every frame reuses their
+    // storage.
+    void GetPchTexts(double x, std::wstring& fullName, std::wstring& text) const;
     const std::wstring& GetDistanceName(double x) const; // the out-of-direction text
     const std::wstring& GetPchCode(double x) const;      // the out-of-direction text
     std::wstring GetRoadName(double x) const;     // the out-of-direction text
@@ -225,6 +228,8 @@ public:
     // The station ("Ст. " and its name) or the stretch at x; direction 1 counts the remaining distance to
     // the record's end and names the stretch by name, any other direction by nameReverse from its begin.
     std::wstring GetStationText(double x, std::int32_t direction, VDistanceText distance) const;
+    // GetStationText without the distance and with it, assigned into the texts from one lookup.
+    void GetStationTexts(double x, std::int32_t direction, std::wstring& text, std::wstring& withDistance) const;
     std::int32_t GetPntCode(double x) const; // 0
     // The stations that bound the range from a to b, in the direction of travel: "first - second". A range that
     // starts on a stage names the station the car left (before the stage when a < b, after it otherwise); one that

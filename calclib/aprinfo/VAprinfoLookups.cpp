@@ -20,6 +20,7 @@ const std::wstring OUT_OF_DIRECTION = L"Выход за пределы напр�
 const std::wstring NO_TEXT;
 const std::wstring NO_LINE_CLASS = L"Не задан";
 const std::wstring NO_LINE_SPEC = L"Не задана";
+const std::wstring NO_PCH_FULL_NAME = L"ПЧ-0";
 
 constexpr std::int32_t DEFAULT_HOLE_DIAMETER = 36; // mm
 constexpr std::int32_t DEFAULT_GAUGE = 1520;       // mm
@@ -130,7 +131,7 @@ std::int32_t VAprinfo::GetHoleAt(double x) const
 std::wstring VAprinfo::GetPchFullName(double x) const
 {
     return ValueAt(
-        pchList, x, [](const auto& r) { return r.GetFullName(); }, L"ПЧ-0");
+        pchList, x, [](const auto& r) { return r.GetFullName(); }, NO_PCH_FULL_NAME);
 }
 
 const std::wstring& VAprinfo::GetDistanceName(double x) const
@@ -147,15 +148,24 @@ const std::wstring& VAprinfo::GetPchCode(double x) const
 
 std::wstring VAprinfo::GetPchText(double x) const
 {
+    std::wstring fullName;
+    std::wstring text;
+    GetPchTexts(x, fullName, text);
+    return text;
+}
+
+void VAprinfo::GetPchTexts(double x, std::wstring& fullName, std::wstring& text) const
+{
     const std::int64_t index = pchList.FindIndex(x);
     if (index < 0)
-        return OUT_OF_DIRECTION;
+    {
+        fullName = NO_PCH_FULL_NAME;
+        text = OUT_OF_DIRECTION;
+        return;
+    }
     const VAprinfoDistRecord& pch = pchList.GetRecords()[static_cast<std::size_t>(index)];
-    std::wstring text = pch.GetFullName();
-    text.reserve(text.size() + 1 + pch.pchName.size());
-    text += L" ";
-    text += pch.pchName;
-    return text;
+    fullName = pch.GetFullName();
+    text.assign(fullName).append(L" ").append(pch.pchName);
 }
 
 std::wstring VAprinfo::GetRoadName(double x) const
@@ -189,19 +199,26 @@ const std::wstring& VAprinfo::GetLineSpecText(double x) const
 
 std::wstring VAprinfo::GetStationText(double x, std::int32_t direction, VDistanceText distance) const
 {
+    std::wstring text;
+    std::wstring withDistance;
+    GetStationTexts(x, direction, text, withDistance);
+    return distance == VDistanceText::Show ? withDistance : text;
+}
+
+void VAprinfo::GetStationTexts(double x, std::int32_t direction, std::wstring& text, std::wstring& withDistance) const
+{
     const std::int64_t index = pntList.FindIndex(x);
     if (index < 0)
-        return OUT_OF_DIRECTION;
+    {
+        text = OUT_OF_DIRECTION;
+        withDistance = OUT_OF_DIRECTION;
+        return;
+    }
     const VAprinfoPntRecord& pnt = pntList.GetRecords()[static_cast<std::size_t>(index)];
     const std::wstring& name = pnt.IsThere() || direction == 1 ? pnt.name : pnt.nameReverse;
-    std::wstring text;
-    text.reserve(name.size() + 32);
-    if (pnt.IsThere())
-        text = L"Ст. ";
-    text += name;
-    if (distance == VDistanceText::Show)
-        AppendDistanceSuffix(text, (direction == 1 ? std::fabs(pnt.end - x) : std::fabs(x - pnt.base)) / 1000);
-    return text;
+    text.assign(pnt.IsThere() ? L"Ст. " : L"").append(name);
+    withDistance.assign(text);
+    AppendDistanceSuffix(withDistance, (direction == 1 ? std::fabs(pnt.end - x) : std::fabs(x - pnt.base)) / 1000);
 }
 
 std::wstring VAprinfo::GetStationRangeText(double a, double b) const

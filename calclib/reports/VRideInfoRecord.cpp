@@ -58,14 +58,12 @@ void VRideInfoRecord::Fill(VPositionAnalyser& analyser, const VSituation& situat
     VRideInfoRecord& info = analyser.GetCurrentInfo();
     info.dirCode = aprinfo.dirCode;
     info.pntCode = aprinfo.GetPntCode(x);
-    info.pchFullName = aprinfo.GetPchFullName(x);
-    info.pchText = aprinfo.GetPchText(x);
+    aprinfo.GetPchTexts(x, info.pchFullName, info.pchText);
     info.pchName = aprinfo.GetDistanceName(x);
     info.dirName = aprinfo.dirName;
     info.wayName = aprinfo.wayName;
     info.pchCode = aprinfo.GetPchCode(x);
-    info.stationText = aprinfo.GetStationText(x, direction, VDistanceText::Omit);
-    info.stationTextWithDistance = aprinfo.GetStationText(x, direction, VDistanceText::Show);
+    aprinfo.GetStationTexts(x, direction, info.stationText, info.stationTextWithDistance);
     info.ekasuiPchCode = aprinfo.GetEkasuiCode(info.pchText);
     info.wobLeftFlag = aprinfo.GetWobLeftAt(x) ? 1 : 0;
     info.wobRightFlag = aprinfo.GetWobRightAt(x) ? 1 : 0;
@@ -77,6 +75,9 @@ void VRideInfoRecord::Fill(VPositionAnalyser& analyser, const VSituation& situat
     info.lineClass = aprinfo.GetLineClassText(x);
     info.lineSpec = aprinfo.GetLineSpecText(x);
     const VClientInfo& client = analyser.GetClientInfo();
-    info.clientTexts = {client.workstationId, client.rideId, client.sessionId};
+    // Assigned one by one, into the texts' own storage.
+    info.clientTexts[0] = client.workstationId;
+    info.clientTexts[1] = client.rideId;
+    info.clientTexts[2] = client.sessionId;
     info.sideway = frame.sideway;
 }
