@@ -41,16 +41,16 @@ std::int32_t VKESPKmData::GetMeanSpeed() const
 
 std::pair<std::ptrdiff_t, std::ptrdiff_t> VKESPKmData::GetOwnFrameRange(const VSituation& situation) const
 {
-    const auto own = [&](const VRecordPtr& r)
-    { return situation.GetKmAndDivisionIndex(r->absCoord) == kmDivisionIndex; };
-    const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(records.size());
+    const auto own = [&](const VFramePtr& view)
+    { return situation.GetKmAndDivisionIndex(view->absCoord) == kmDivisionIndex; };
+    const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(frames.size());
     std::ptrdiff_t last = n - 1;
-    while (last >= 0 && !own(records[static_cast<std::size_t>(last)]))
+    while (last >= 0 && !own(frames[static_cast<std::size_t>(last)]))
         --last;
     if (last < 0)
         return {0, -1};
     std::ptrdiff_t first = 0;
-    while (!own(records[static_cast<std::size_t>(first)]))
+    while (!own(frames[static_cast<std::size_t>(first)]))
         ++first;
     return {first, last};
 }
@@ -78,16 +78,16 @@ std::deque<zel::interval<double>> VKESPKmData::GetSidewayIntervals(const VSituat
     const auto [first, last] = GetOwnFrameRange(situation);
     if (first > last)
         return result;
-    const auto begin = records.begin() + first;
-    const auto end = records.begin() + last + 1;
+    const auto begin = frames.begin() + first;
+    const auto end = frames.begin() + last + 1;
     for (auto i = begin; i != end;)
     {
-        if (!(*i)->sideway)
+        if (!(*i)->flag)
         {
             ++i;
             continue;
         }
-        const auto b = std::partition_point(i, end, [](const VRecordPtr& r) { return r->sideway != 0; });
+        const auto b = std::partition_point(i, end, [](const VFramePtr& view) { return view->flag != 0; });
         const double a = (*(b - 1))->absCoord;
         const double c = (*i)->absCoord;
         result.emplace_back(std::min(a, c), std::max(a, c));
@@ -100,8 +100,8 @@ double VKESPKmData::GetCheckedLength(const VSituation& situation) const
 {
     const auto [first, last] = GetOwnFrameRange(situation);
     const double covered = first > last ? 0.0
-                                        : std::fabs(records[static_cast<std::size_t>(first)]->absCoord -
-                                                    records[static_cast<std::size_t>(last)]->absCoord);
+                                        : std::fabs(frames[static_cast<std::size_t>(first)]->absCoord -
+                                                    frames[static_cast<std::size_t>(last)]->absCoord);
     double sideways = 0;
     for (const zel::interval<double>& interval : GetSidewayIntervals(situation))
         sideways += interval.right - interval.left;

@@ -29,7 +29,7 @@ using VTypeCodeSet = std::unordered_set<std::uint32_t>;
 struct VKmFrameRecord
 {
     double absCoord = 0;   // m
-    std::uint8_t flag = 0; // copied by the graph sheets
+    std::uint8_t flag = 0; // the record's side-track flag (sideway), which the graph sheets copy too
     // Seconds since 1970 of the frame's point base, from the source the option DATE_TIME_SOURCE names.
     double time = 0;
 };
@@ -120,7 +120,9 @@ public:
     using VRecordPtr = std::shared_ptr<VKespParameter>;
 
     VAprinfoKmRecord kmRecord;
-    // The frame records of the visible range in arrival order; frames holds their coordinates and times.
+    // The frame records of the visible range in arrival order; frames holds their coordinates, side-track flags
+    // and times. A holder that keeps the km past its evaluation may empty it (a record is 4 KB); what reads the
+    // views alone answers as before.
     std::deque<VRecordPtr> records;
     VSpeeds speedsAtStart;
     VSpeeds speedsTable;
@@ -143,10 +145,12 @@ public:
     // Of all records, neighbours included; 0 without records.
     std::int32_t GetMeanSpeed() const;
     std::int32_t GetDirectionSign() const { return GetMeanSpeed() >= 0 ? 1 : -1; }
-    // [first, last] of the records of the km itself; first > last when none belongs.
+    // [first, last] of the frames of the km itself (indices of frames, and of records while they are kept);
+    // first > last when none belongs.
     std::pair<std::ptrdiff_t, std::ptrdiff_t> GetOwnFrameRange(const VSituation& situation) const;
     double GetWeightLength() const;
-    // Checked length (m): the own records' span less the side-track stretches, at most the km's length.
+    // Checked length (m): the own frames' span less the side-track stretches, at most the km's length. It and the
+    // side-track stretches read the frame views alone, so they hold once the records are let go.
     double GetCheckedLength(const VSituation& situation) const;
     std::deque<zel::interval<double>> GetSidewayIntervals(const VSituation& situation) const;
 

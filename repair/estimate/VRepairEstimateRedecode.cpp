@@ -62,6 +62,10 @@ bool VRepairEstimate::RedecodeRepairArea(VRepairArea& area, const std::shared_pt
     redecodingResultFolder = resultFolder;
     if (!ok)
         return false;
+    // The kilometres stay with the estimate for its rows, which read their oversteps and frame views alone; their
+    // frame records, 4 KB for every frame of the range, go now, before the speed search builds records of its own.
+    for (const boost::shared_ptr<VKESPKmData>& km : area.redecodedKms)
+        km->records.clear();
 
     project.kmEstimates.clear();
     for (const boost::shared_ptr<VKESPKmData>& km : area.redecodedKms)

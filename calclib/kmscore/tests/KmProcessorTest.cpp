@@ -66,6 +66,27 @@ TEST_F(KmProcessor, CutsTheRideAtEveryKmAndDivisionWithNeighbourFrames)
     EXPECT_EQ(kms[0]->frames.size(), kms[0]->records.size());
 }
 
+TEST_F(KmProcessor, AKmWhoseRecordsGoKeepsItsOwnRangeAndCheckedLength)
+{
+    std::vector<VKespParameterPtr> frames = MakeFrames(0, 3999, 1);
+    for (std::size_t i = 1500; i < 1600; ++i)
+        frames[i]->sideway = 1;
+    VKESPKmProcessor processor;
+    const std::vector<VKESPKmDataPtr> kms = Drain(processor, frames);
+    ASSERT_EQ(kms.size(), 5u);
+    const VSituation& situation = VSituation::Instance();
+    VKESPKmData& km = *kms[1];
+    const auto own = km.GetOwnFrameRange(situation);
+    // Own frames 1000..1999 m less the side track of 1500..1599 m.
+    EXPECT_DOUBLE_EQ(km.GetCheckedLength(situation), 900);
+    // A holder that keeps the km lets its records go; the views answer alike.
+    km.records.clear();
+    EXPECT_EQ(km.GetOwnFrameRange(situation), own);
+    EXPECT_DOUBLE_EQ(km.GetCheckedLength(situation), 900);
+    ASSERT_EQ(km.GetSidewayIntervals(situation).size(), 1u);
+    EXPECT_DOUBLE_EQ(km.GetSidewayIntervals(situation).front().left, 1500);
+}
+
 TEST_F(KmProcessor, WithoutExpansionEachKmHoldsOnlyItsOwnFrames)
 {
     VScopedDetectOption expand(L"EXPAND_VISIBLE_RANGE", L"Нет");
