@@ -5,6 +5,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "baselib/platform/MemoryAdvice.h"
 #include "baselib/settings/DeveloperSettings.h"
 #include "c4flib/VBaseDataFile.h"
 #include "c4flib/VMappedFile.h"
@@ -113,6 +114,9 @@ template <class T> bool VTemplateParameter<T>::ReadValues(VBaseDataFile& file, s
         return refuse();
     try
     {
+        // Megabytes of new memory that the payload overwrites at once: huge pages spare most of their faults.
+        values.reserve(count);
+        platform::AdviseHugePages(values.data(), count * sizeof(T));
         values.resize(count);
     }
     catch (const std::bad_alloc&)
