@@ -130,21 +130,12 @@ std::uint64_t HeldRecords(const VDataBlock& block)
     return std::min(block.GetRecordCount(), block.GetDataLength() / block.GetRecordSize());
 }
 
-// Word i of a flag block; 0 past its records.
-std::uint32_t Word(const VDataBlock& block, std::uint64_t i)
-{
-    if (i >= HeldRecords(block))
-        return 0;
-    const std::uint8_t* at = block.GetData() + i * block.GetRecordSize();
-    return block.GetRecordSize() == OldFlagRecordSize ? le::U16(at) : le::U32(at);
-}
-
-// The words of a flag block with the records it holds taken once, for a pass over every frame.
+// The words of a flag block, the records it holds taken once for a pass over every frame.
 class VFlagWords
 {
 public:
     explicit VFlagWords(const VDataBlock* block) : block(block), held(block ? HeldRecords(*block) : 0) {}
-    // As Word.
+    // Word i; 0 past the records.
     std::uint32_t operator[](std::uint64_t i) const
     {
         if (i >= held)
@@ -157,6 +148,12 @@ private:
     const VDataBlock* block;
     std::uint64_t held;
 };
+
+// Word i of a flag block; 0 past its records.
+std::uint32_t Word(const VDataBlock& block, std::uint64_t i)
+{
+    return VFlagWords(&block)[i];
+}
 
 // The mask index of every bit of a flag word; -1 for a bit that has none.
 template <std::size_t N> constexpr std::array<int, 32> MaskIndexOfBit(const std::array<VFlagBit, N>& table)
