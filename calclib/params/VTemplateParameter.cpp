@@ -123,10 +123,11 @@ template <class T> bool VTemplateParameter<T>::ReadValues(VBaseDataFile& file, s
     {
         return refuse();
     }
-    // A payload is trusted only once checked whole: values that fail the check are dropped.
+    // A payload is trusted only once checked whole: values that fail the check are dropped, and their memory
+    // with them, which a cleared vector would keep for as long as the array lives.
     if (count != 0 && !block.ReadPayloadInto(entry, reinterpret_cast<std::uint8_t*>(values.data())))
     {
-        values.clear();
+        values = std::vector<T>();
         this->message = block.GetStatusText();
         return false;
     }

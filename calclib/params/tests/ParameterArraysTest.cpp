@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -174,6 +178,46 @@ TEST_F(ParameterArrays, MismatchedOrAbsentBlocksAreRefused)
     VTemplateParameter<double> doubles;
     ASSERT_TRUE(doubles.Load(file, CHANNEL_TYPE));
     EXPECT_EQ(doubles.GetLast(), 2);
+}
+
+TEST_F(ParameterArrays, ABlockFailingItsChecksumLeavesNoValuesAndNoMemoryHeld)
+{
+    // 64 MiB of doubles, compressed to a few kilobytes, whose checksum no longer matches: they are unpacked
+    // into the array before the checksum can be taken over them.
+    constexpr std::uint64_t count = 8 << 20;
+    {
+        VDataBlock block;
+        ASSERT_TRUE(block.Create(CHANNEL_TYPE, VElementType::Double, count * sizeof(double), count, sizeof(double), 0,
+                                 VBlockLayout::Records, VBlockCompression::Zstd));
+        ASSERT_TRUE(block.Write(file));
+    }
+    file.Close();
+    const std::filesystem::path path = folder.Path() / "ride.c4f";
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GT(bytes.size(), 1088u + 128u);
+    bytes[1088 + 76] = static_cast<char>(bytes[1088 + 76] ^ 0x01);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    file.Open(platform::ToWide(path), VFileOpenMode::Read);
+
+    const auto residentBytes = []
+    {
+        std::ifstream statm("/proc/self/statm");
+        std::uint64_t size = 0, resident = 0;
+        statm >> size >> resident;
+        return resident * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+    };
+    VTemplateParameter<double> damaged;
+    const std::uint64_t before = residentBytes();
+    EXPECT_FALSE(damaged.Load(file, CHANNEL_TYPE));
+    const std::uint64_t after = residentBytes();
+    EXPECT_EQ(damaged.message, L"Загрузка не производилась");
+    EXPECT_FALSE(damaged.loaded);
+    EXPECT_EQ(damaged.GetCount(), 0u);
+    EXPECT_LT(after, before + (16u << 20)) << "resident before " << before << ", after " << after;
 }
 
 TEST_F(ParameterArrays, ElementTypeMustAgreeWithTheRecordSize)
