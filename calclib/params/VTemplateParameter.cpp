@@ -100,6 +100,13 @@ template <class T> bool VTemplateParameter<T>::ReadValues(VBaseDataFile& file, s
                       (count != 0 || empty == VEmptyBlock::Accept);
     if (!fits)
     {
+        // A payload that cannot be read is refused as such before its records are judged: only a refused block
+        // pays for reading it here.
+        if (!block.Read(entry, VPayloadUse::InPlace))
+        {
+            this->message = block.GetStatusText();
+            return false;
+        }
         file.UnmapBlockByType(static_cast<std::uint32_t>(dataType));
         this->message = GetBlockStatusText(VBlockStatus::BadRecord);
         return false;

@@ -56,6 +56,22 @@ protected:
         ASSERT_TRUE(block.Write(file));
     }
 
+    // Changes the checksum of the file's first block, as a damaged payload would fail it, and opens the file to read.
+    void DamageChecksumAndReopen()
+    {
+        file.Close();
+        const std::filesystem::path path = folder.Path() / "ride.c4f";
+        std::string bytes;
+        {
+            std::ifstream in(path, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        ASSERT_GT(bytes.size(), 1088u + 128u);
+        bytes[1088 + 76] = static_cast<char>(bytes[1088 + 76] ^ 0x01);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        file.Open(platform::ToWide(path), VFileOpenMode::Read);
+    }
+
     template <class T> static std::string Bytes(const std::vector<T>& values)
     {
         return std::string(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(T));
@@ -180,6 +196,17 @@ TEST_F(ParameterArrays, MismatchedOrAbsentBlocksAreRefused)
     EXPECT_EQ(doubles.GetLast(), 2);
 }
 
+TEST_F(ParameterArrays, ADamagedPayloadIsRefusedAsDamagedBeforeItsRecordsAreChecked)
+{
+    // Three records claimed where two are stored, and a checksum that fails: the read of the block fails first.
+    WriteBlock(CHANNEL_TYPE, 0, Bytes(std::vector<float>{1, 2}), 3, 4);
+    ASSERT_NO_FATAL_FAILURE(DamageChecksumAndReopen());
+    VTemplateParameter<float> damaged;
+    EXPECT_FALSE(damaged.Load(file, CHANNEL_TYPE));
+    EXPECT_EQ(damaged.message, L"Загрузка не производилась");
+    EXPECT_EQ(damaged.GetCount(), 0u);
+}
+
 TEST_F(ParameterArrays, ABlockFailingItsChecksumLeavesNoValuesAndNoMemoryHeld)
 {
     // 64 MiB of doubles, compressed to a few kilobytes, whose checksum no longer matches: they are unpacked
@@ -191,17 +218,7 @@ TEST_F(ParameterArrays, ABlockFailingItsChecksumLeavesNoValuesAndNoMemoryHeld)
                                  VBlockLayout::Records, VBlockCompression::Zstd));
         ASSERT_TRUE(block.Write(file));
     }
-    file.Close();
-    const std::filesystem::path path = folder.Path() / "ride.c4f";
-    std::string bytes;
-    {
-        std::ifstream in(path, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), {});
-    }
-    ASSERT_GT(bytes.size(), 1088u + 128u);
-    bytes[1088 + 76] = static_cast<char>(bytes[1088 + 76] ^ 0x01);
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-    file.Open(platform::ToWide(path), VFileOpenMode::Read);
+    ASSERT_NO_FATAL_FAILURE(DamageChecksumAndReopen());
 
     const auto residentBytes = []
     {
