@@ -2,11 +2,14 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "baselib/folders/tests/TempFolder.h"
@@ -56,8 +59,8 @@ protected:
         ASSERT_TRUE(block.Write(file));
     }
 
-    // Changes the checksum of the file's first block, as a damaged payload would fail it, and opens the file to read.
-    void DamageChecksumAndReopen()
+    // Changes the bytes of the closed ride file, as damage would, and opens it to read.
+    template <class Change> void ChangeFileAndReopen(Change change)
     {
         file.Close();
         const std::filesystem::path path = folder.Path() / "ride.c4f";
@@ -66,11 +69,18 @@ protected:
             std::ifstream in(path, std::ios::binary);
             bytes.assign(std::istreambuf_iterator<char>(in), {});
         }
-        ASSERT_GT(bytes.size(), 1088u + 128u);
-        bytes[1088 + 76] = static_cast<char>(bytes[1088 + 76] ^ 0x01);
+        ASSERT_GT(bytes.size(), FirstPayload);
+        change(bytes);
         std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
         file.Open(platform::ToWide(path), VFileOpenMode::Read);
     }
+    // A checksum that the first block's payload no longer matches.
+    void DamageChecksumAndReopen()
+    {
+        ChangeFileAndReopen([](std::string& bytes) { bytes[FirstHeader + 76] ^= 0x01; });
+    }
+    static constexpr std::size_t FirstHeader = 1088;
+    static constexpr std::size_t FirstPayload = FirstHeader + 128;
 
     template <class T> static std::string Bytes(const std::vector<T>& values)
     {
@@ -235,6 +245,84 @@ TEST_F(ParameterArrays, ABlockFailingItsChecksumLeavesNoValuesAndNoMemoryHeld)
     EXPECT_FALSE(damaged.loaded);
     EXPECT_EQ(damaged.GetCount(), 0u);
     EXPECT_LT(after, before + (16u << 20)) << "resident before " << before << ", after " << after;
+}
+
+TEST_F(ParameterArrays, AFrameThatDoesNotYieldItsValuesWholeLeavesNone)
+{
+    // 3000 doubles written compressed, then their frame, in a block whose stored length follows it, cut at every
+    // byte, given a smaller content size, followed by a second frame or by a stray byte: each is refused with no
+    // values, whatever the decompressor left in the array.
+    std::vector<double> written(3000);
+    for (std::size_t i = 0; i < written.size(); ++i)
+        written[i] = 0.25 * static_cast<double>(i * i % 977);
+    {
+        VDataBlock block;
+        ASSERT_TRUE(block.Create(CHANNEL_TYPE, VElementType::Double, written.size() * 8, written.size(), 8, 0,
+                                 VBlockLayout::Records, VBlockCompression::Zstd));
+        std::uint64_t position = 0;
+        ASSERT_TRUE(block.WriteBytes(written.data(), written.size() * 8, position));
+        ASSERT_TRUE(block.Write(file));
+    }
+    std::string original;
+    ChangeFileAndReopen([&](std::string& bytes) { original = bytes; });
+    const std::string frame = original.substr(FirstPayload);
+    const auto setStored = [](std::string& bytes, std::size_t length)
+    {
+        const auto stored = static_cast<std::uint32_t>(length);
+        std::memcpy(bytes.data() + FirstHeader + 4, &stored, sizeof stored);
+    };
+    // The frame's content size field: after the magic and the descriptor, the window byte unless single-segment.
+    const auto descriptor = static_cast<unsigned char>(frame[4]);
+    ASSERT_EQ(descriptor & 0x03, 0) << "a dictionary id";
+    const bool singleSegment = (descriptor & 0x20) != 0;
+    const std::size_t sizeAt = 5 + (singleSegment ? 0 : 1);
+    const std::size_t sizeBytes = std::array<std::size_t, 4>{singleSegment ? 1u : 0u, 2, 4, 8}[descriptor >> 6];
+    ASSERT_GE(sizeBytes, 2u) << "a content size of one byte or none";
+
+    const std::vector<std::pair<std::string, std::function<void(std::string&)>>> damages = {
+        {"a content size 8 bytes short",
+         [&](std::string& bytes)
+         {
+             std::uint64_t size = 0;
+             std::memcpy(&size, bytes.data() + FirstPayload + sizeAt, sizeBytes);
+             size -= 8;
+             std::memcpy(bytes.data() + FirstPayload + sizeAt, &size, sizeBytes);
+         }},
+        {"a second frame",
+         [&](std::string& bytes)
+         {
+             bytes += frame;
+             setStored(bytes, 2 * frame.size());
+         }},
+        {"a stray byte",
+         [&](std::string& bytes)
+         {
+             bytes += '\x01';
+             setStored(bytes, frame.size() + 1);
+         }},
+    };
+    std::vector<std::pair<std::string, std::function<void(std::string&)>>> cases = damages;
+    // Every byte of the frame header and of the ends of the frame, and bytes spread over the rest.
+    for (std::size_t kept = 1; kept < frame.size(); kept += kept < 32 || kept + 32 > frame.size() ? 1 : 61)
+        cases.emplace_back("cut after " + std::to_string(kept) + " bytes of the frame",
+                           [&, kept](std::string& bytes)
+                           {
+                               bytes.resize(FirstPayload + kept);
+                               setStored(bytes, kept);
+                           });
+    for (const auto& [name, change] : cases)
+    {
+        SCOPED_TRACE(name);
+        ChangeFileAndReopen([&](std::string& bytes) { change(bytes = original); });
+        VTemplateParameter<double> read;
+        EXPECT_FALSE(read.Load(file, CHANNEL_TYPE));
+        EXPECT_FALSE(read.loaded);
+        EXPECT_EQ(read.GetCount(), 0u);
+    }
+    ChangeFileAndReopen([&](std::string& bytes) { bytes = original; });
+    VTemplateParameter<double> whole;
+    ASSERT_TRUE(whole.Load(file, CHANNEL_TYPE)) << whole.message;
+    EXPECT_EQ(whole.GetValues(), written);
 }
 
 TEST_F(ParameterArrays, ElementTypeMustAgreeWithTheRecordSize)
