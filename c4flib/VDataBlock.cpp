@@ -10,6 +10,7 @@
 
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/platform/MemoryAdvice.h"
 #include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
@@ -84,6 +85,14 @@ bool WriteFieldHead(VDataBlock& block, std::uint64_t& position, std::uint32_t ta
         return false;
     return WriteU32(block, position, tag) && WriteU32(block, position, static_cast<std::uint32_t>(length));
 }
+
+// One decompression context a thread, kept from read to read: ZSTD_decompress makes and frees one for every
+// block. Null when zstd could not make it; the reader then falls back to that.
+ZSTD_DCtx* DecompressionContext()
+{
+    thread_local const std::unique_ptr<ZSTD_DCtx, decltype(&ZSTD_freeDCtx)> context(ZSTD_createDCtx(), &ZSTD_freeDCtx);
+    return context.get();
+}
 } // namespace
 
 const std::wstring& GetBlockStatusText(VBlockStatus status)
@@ -136,6 +145,9 @@ bool VDataBlock::Allocate(std::uint64_t length, VBufferFill fill)
     owned.reset(fill == VBufferFill::Zeros ? new (std::nothrow) std::uint8_t[size]()
                                            : new (std::nothrow) std::uint8_t[size]);
     data = owned.get();
+    // A read fills its buffer whole at once: huge pages spare most of the faults of megabytes of new memory.
+    if (fill == VBufferFill::Uncleared)
+        platform::AdviseHugePages(owned.get(), size);
     return owned != nullptr;
 }
 
@@ -254,54 +266,20 @@ bool VDataBlock::Read(const VBlockEntry* entry, VPayloadUse use)
 {
     if (!ReadHeader(entry))
         return false;
-    if (compressed)
+    if (compressed || use == VPayloadUse::Copy)
     {
         if (!Allocate(dataLength, VBufferFill::Uncleared))
         {
             SetStatus(VBlockStatus::AllocationFailed);
             return false;
         }
-        const std::size_t result =
-            ZSTD_decompress(owned.get(), static_cast<std::size_t>(dataLength), entry->payload, storedLength);
-        if (ZSTD_isError(result))
-        {
-            VLogStream(LogLevelError) << L"Ошибка распаковки: " + StringToWString(ZSTD_getErrorName(result));
-            owned.reset();
-            data = nullptr;
-            return false;
-        }
-        // A payload that yields other than the length its headers give is damaged: the buffer would hold
-        // bytes that were never decompressed, so nothing is taken from it.
-        const std::uint64_t declared = VBlockHeader(entry->header).GetUncompressedLength();
-        const std::uint64_t expected = result != dataLength || declared == 0 ? dataLength : declared;
-        if (result != expected)
-        {
-            VLogStream(LogLevelError) << L"Размер разархивированного блока [" + std::to_wstring(result) +
-                                             L"] не совпадает с ожидаемым [" + std::to_wstring(expected) + L"]";
-            owned.reset();
-            data = nullptr;
-            return false;
-        }
-    }
-    else if (use == VPayloadUse::Copy)
-    {
-        if (!Allocate(dataLength, VBufferFill::Uncleared))
-        {
-            SetStatus(VBlockStatus::AllocationFailed);
-            return false;
-        }
-        std::memcpy(owned.get(), entry->payload, static_cast<std::size_t>(dataLength));
     }
     else
     {
         data = entry->payload;
     }
-
-    const std::uint32_t storedCrc = VBlockHeader(entry->header).GetCrc();
-    if (storedCrc != 0 && ComputeBlockCrc32(data, static_cast<std::size_t>(dataLength)) != storedCrc)
+    if (!(owned ? ReadPayloadInto(entry, owned.get()) : ChecksumMatches(entry, data)))
     {
-        VLogStream(LogLevelError) << L"Контрольная сумма блока не совпадает с записанной в заголовке [" +
-                                         std::to_wstring(dataType) + L"]";
         owned.reset();
         data = nullptr;
         return false;
@@ -311,26 +289,82 @@ bool VDataBlock::Read(const VBlockEntry* entry, VPayloadUse use)
     return true;
 }
 
-bool VDataBlock::LoadByType(VBaseDataFile& file, std::int32_t type, VPayloadUse use)
+bool VDataBlock::ReadPayloadInto(const VBlockEntry* entry, std::uint8_t* target) const
+{
+    if (!compressed)
+        std::memcpy(target, entry->payload, static_cast<std::size_t>(dataLength));
+    else if (!Decompress(entry, target))
+        return false;
+    return ChecksumMatches(entry, target);
+}
+
+bool VDataBlock::Decompress(const VBlockEntry* entry, std::uint8_t* target) const
+{
+    ZSTD_DCtx* context = DecompressionContext();
+    const std::size_t result =
+        context
+            ? ZSTD_decompressDCtx(context, target, static_cast<std::size_t>(dataLength), entry->payload, storedLength)
+            : ZSTD_decompress(target, static_cast<std::size_t>(dataLength), entry->payload, storedLength);
+    if (ZSTD_isError(result))
+    {
+        VLogStream(LogLevelError) << L"Ошибка распаковки: " + StringToWString(ZSTD_getErrorName(result));
+        return false;
+    }
+    // A payload that yields other than the length its headers give is damaged: the buffer would hold
+    // bytes that were never decompressed, so nothing is taken from it.
+    const std::uint64_t declared = VBlockHeader(entry->header).GetUncompressedLength();
+    const std::uint64_t expected = result != dataLength || declared == 0 ? dataLength : declared;
+    if (result != expected)
+    {
+        VLogStream(LogLevelError) << L"Размер разархивированного блока [" + std::to_wstring(result) +
+                                         L"] не совпадает с ожидаемым [" + std::to_wstring(expected) + L"]";
+        return false;
+    }
+    return true;
+}
+
+bool VDataBlock::ChecksumMatches(const VBlockEntry* entry, const std::uint8_t* bytes) const
+{
+    const std::uint32_t storedCrc = VBlockHeader(entry->header).GetCrc();
+    if (storedCrc == 0 || ComputeBlockCrc32(bytes, static_cast<std::size_t>(dataLength)) == storedCrc)
+        return true;
+    VLogStream(LogLevelError) << L"Контрольная сумма блока не совпадает с записанной в заголовке [" +
+                                     std::to_wstring(dataType) + L"]";
+    return false;
+}
+
+const VBlockEntry* VDataBlock::MapByType(VBaseDataFile& file, std::int32_t type)
 {
     if (!file.IsOpen())
     {
         SetStatus(VBlockStatus::FileNotLoaded);
-        return false;
+        return nullptr;
     }
     const std::int64_t index = file.FindBlock(static_cast<std::uint32_t>(type), 0);
     if (index < 0)
     {
         SetStatus(VBlockStatus::NoBlock);
-        return false;
+        return nullptr;
     }
     const VBlockEntry* entry = file.GetBlock(static_cast<std::size_t>(index));
     if (!entry || !entry->header)
     {
         SetStatus(VBlockStatus::BlockUnavailable);
-        return false;
+        return nullptr;
     }
-    return Read(entry, use);
+    return entry;
+}
+
+bool VDataBlock::LoadByType(VBaseDataFile& file, std::int32_t type, VPayloadUse use)
+{
+    const VBlockEntry* entry = MapByType(file, type);
+    return entry && Read(entry, use);
+}
+
+const VBlockEntry* VDataBlock::LoadHeaderByType(VBaseDataFile& file, std::int32_t type)
+{
+    const VBlockEntry* entry = MapByType(file, type);
+    return entry && ReadHeader(entry) ? entry : nullptr;
 }
 
 bool VDataBlock::Write(VBaseDataFile& file)

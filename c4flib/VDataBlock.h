@@ -116,6 +116,14 @@ public:
     // than the length its headers give, or does not match its CRC fails the read with no data kept.
     bool Read(const VBlockEntry* entry, VPayloadUse use);
     bool ReadHeader(const VBlockEntry* entry);
+    // The entry of the first block of the type, mapped, with its header taken as ReadHeader takes it but its
+    // payload not yet read; null, with the status text of LoadByType, when it cannot be had. For a reader that
+    // checks the header before it gives the payload a buffer of its own.
+    const VBlockEntry* LoadHeaderByType(VBaseDataFile& file, std::int32_t dataType);
+    // After ReadHeader of this entry: its data length bytes into target, decompressed or copied, and checked as
+    // Read checks them (zstd, the length, the CRC). False, logged as Read logs it, when any check fails: then
+    // nothing in target may be used. The buffer itself stays as ReadHeader left it.
+    bool ReadPayloadInto(const VBlockEntry* entry, std::uint8_t* target) const;
     // Writes the buffer as the one block of its data type; the new block is written before the old one is
     // removed, so a failed write leaves the old block in place. Exceptions of removing the old block pass
     // through.
@@ -153,6 +161,9 @@ public:
 
 private:
     void SetStatus(VBlockStatus status);
+    const VBlockEntry* MapByType(VBaseDataFile& file, std::int32_t dataType);
+    bool Decompress(const VBlockEntry* entry, std::uint8_t* target) const;
+    bool ChecksumMatches(const VBlockEntry* entry, const std::uint8_t* bytes) const;
     bool Allocate(std::uint64_t length, VBufferFill fill);
     void ResetFields();
 

@@ -1,6 +1,7 @@
 #include "c4flib/VDataSetBlocks.h"
 
 #include <algorithm>
+#include <bit>
 #include <stdexcept>
 
 #include "c4flib/LittleEndian.h"
@@ -129,13 +130,55 @@ std::uint64_t HeldRecords(const VDataBlock& block)
     return std::min(block.GetRecordCount(), block.GetDataLength() / block.GetRecordSize());
 }
 
+// The words of a flag block, the records it holds taken once for a pass over every frame.
+class VFlagWords
+{
+public:
+    explicit VFlagWords(const VDataBlock* block) : block(block), held(block ? HeldRecords(*block) : 0) {}
+    // Word i; 0 past the records.
+    std::uint32_t operator[](std::uint64_t i) const
+    {
+        if (i >= held)
+            return 0;
+        const std::uint8_t* at = block->GetData() + i * block->GetRecordSize();
+        return block->GetRecordSize() == OldFlagRecordSize ? le::U16(at) : le::U32(at);
+    }
+
+private:
+    const VDataBlock* block;
+    std::uint64_t held;
+};
+
 // Word i of a flag block; 0 past its records.
 std::uint32_t Word(const VDataBlock& block, std::uint64_t i)
 {
-    if (i >= HeldRecords(block))
-        return 0;
-    const std::uint8_t* at = block.GetData() + i * block.GetRecordSize();
-    return block.GetRecordSize() == OldFlagRecordSize ? le::U16(at) : le::U32(at);
+    return VFlagWords(&block)[i];
+}
+
+// The mask index of every bit of a flag word; -1 for a bit that has none.
+template <std::size_t N> constexpr std::array<int, 32> MaskIndexOfBit(const std::array<VFlagBit, N>& table)
+{
+    std::array<int, 32> index{};
+    index.fill(-1);
+    for (std::size_t i = 0; i < N; ++i)
+        index[static_cast<std::size_t>(table[i].bit)] = static_cast<int>(i);
+    return index;
+}
+constexpr std::array<int, 32> MainMaskOfBit = MaskIndexOfBit(MainBits);
+constexpr std::array<int, 32> AdditionalMaskOfBit = MaskIndexOfBit(AdditionalBits);
+
+// Marks the frame in the mask of every set bit of the word that has one: a frame whose word is clear, as most
+// are, costs no look at the masks.
+template <std::size_t N>
+void MarkBits(std::array<VCorruptMaskPtr, N>& masks, const std::array<int, 32>& maskOfBit, std::uint32_t word,
+              std::uint64_t frame)
+{
+    for (; word != 0; word &= word - 1)
+    {
+        const int m = maskOfBit[static_cast<std::size_t>(std::countr_zero(word))];
+        if (m >= 0)
+            masks[static_cast<std::size_t>(m)]->set(static_cast<std::size_t>(frame));
+    }
 }
 
 bool CreateFlagBlock(VDataBlock& block, std::int32_t dataType, std::uint64_t count, std::uint32_t version)
@@ -230,43 +273,36 @@ bool VDataSetBlocks::Load(VBaseDataFile& file)
 
     frameCount = lowSource.GetRecordCount();
     ResizeMasks(frameCount);
-    const auto setMain = [this](std::uint64_t frame, std::uint32_t low, std::uint32_t high, int lastBit)
-    {
-        for (std::size_t m = 0; m < MainMaskCount; ++m)
-        {
-            const int bit = MainBits[m].bit;
-            if (bit > lastBit)
-                continue;
-            if (((bit <= LastLowBit ? low : high) >> bit) & 1)
-                mainMasks[m]->set(static_cast<std::size_t>(frame));
-        }
-    };
     const auto setAdditional = [this](std::uint64_t frame, std::int32_t code) {
         additionalMasks[static_cast<std::size_t>(FindIndex(AdditionalBits, code))]->set(
             static_cast<std::size_t>(frame));
     };
 
+    // Bits 0 to 16 of the main word from the low source, the rest from the high one; the old layout has bits
+    // 0 to 14 only.
+    constexpr std::uint32_t lowBits = (1u << (LastLowBit + 1)) - 1;
+    constexpr std::uint32_t oldLayoutBits = (1u << 15) - 1;
+    const VFlagWords low(&lowSource);
+    const VFlagWords high(&highSource);
+    const VFlagWords additional(additionalSource);
     for (std::uint64_t frame = 0; frame < frameCount; ++frame)
     {
         if (recordSize == OldFlagRecordSize)
         {
-            setMain(frame, Word(lowSource, frame), 0, 14);
+            MarkBits(mainMasks, MainMaskOfBit, low[frame] & oldLayoutBits, frame);
             continue;
         }
-        const std::uint32_t high = Word(highSource, frame);
-        setMain(frame, Word(lowSource, frame), high, 31);
+        const std::uint32_t highWord = high[frame];
+        MarkBits(mainMasks, MainMaskOfBit, (low[frame] & lowBits) | (highWord & ~lowBits), frame);
         if (additionalSource)
         {
-            const std::uint32_t word = Word(*additionalSource, frame);
-            for (std::size_t m = 0; m < AdditionalMaskCount; ++m)
-                if ((word >> AdditionalBits[m].bit) & 1)
-                    additionalMasks[m]->set(static_cast<std::size_t>(frame));
+            MarkBits(additionalMasks, AdditionalMaskOfBit, additional[frame], frame);
             continue;
         }
-        if ((high >> OldProfileGroupBit) & 1)
+        if ((highWord >> OldProfileGroupBit) & 1)
             for (std::int32_t code : OldProfileGroup)
                 setAdditional(frame, code);
-        if ((high >> OldFaceWearGroupBit) & 1)
+        if ((highWord >> OldFaceWearGroupBit) & 1)
             for (std::int32_t code : OldFaceWearGroup)
                 setAdditional(frame, code);
     }

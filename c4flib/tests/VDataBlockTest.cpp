@@ -267,6 +267,32 @@ TEST_F(DataBlock, DamagedCompressedPayloadFailsTheRead)
     EXPECT_FALSE(log.Texts().empty());
 }
 
+TEST_F(DataBlock, AFrameThatFailsMidwayLeavesTheNextReadWhole)
+{
+    // The reads of a thread share one decompression context: a frame refused in the middle of its blocks must
+    // not leave anything of itself for the next one.
+    const std::string payload = Pattern(8 * 3000);
+    ASSERT_NO_FATAL_FAILURE(WriteDamaged(payload, VBlockCompression::Zstd,
+                                         [](std::string& ride)
+                                         {
+                                             const std::size_t stored = 1088 + 128;
+                                             for (std::size_t i = 20; i < 40; ++i)
+                                                 ride[stored + i] = static_cast<char>(0xFF);
+                                         }));
+    VDataBlock damaged;
+    ExpectRefusedLoad(damaged);
+    file.Close();
+
+    CreateFile();
+    VDataBlock written;
+    MakeBlock(written, AbsCoordType, payload, VBlockCompression::Zstd);
+    ASSERT_TRUE(written.Write(file));
+    Reopen(VFileOpenMode::Read);
+    VDataBlock read;
+    ASSERT_TRUE(read.LoadByType(file, AbsCoordType, VPayloadUse::Copy));
+    EXPECT_EQ(Bytes(read), payload);
+}
+
 TEST_F(DataBlock, FrameDeclaringMoreThanItCanHoldIsRefused)
 {
     // A zstd frame of 16 bytes that declares 1 GiB of content: magic, single-segment descriptor with an

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <random>
+#include <vector>
+
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/platform/WidePaths.h"
 #include "c4flib/LittleEndian.h"
@@ -246,4 +250,160 @@ TEST(DataSetBlocksMasks, CodesWithoutFlagBits)
     EXPECT_EQ(VDataSetBlocks::GetMainBit(PRM_PPR_WIDTH), 0u);
     EXPECT_EQ(VDataSetBlocks::GetAdditionalBit(PRM_PPR_IZN_EXT_LEFT), 1u << 9);
     EXPECT_EQ(VDataSetBlocks::GetAdditionalBit(PRM_WIDTH), 0u);
+}
+
+namespace
+{
+// The flag words' layout, bit by bit: the code whose mask a set bit marks, 0 for a bit that marks none.
+constexpr std::array<std::int32_t, 32> MainCodeOfBit = {PRM_ABS_COORD,
+                                                        PRM_WIDTH,
+                                                        PRM_LEVEL,
+                                                        PRM_DIST_SHORT,
+                                                        PRM_DIST_LONG,
+                                                        PRM_GRADIENT,
+                                                        PRM_PIT_LEFT,
+                                                        PRM_PIT_RIGHT,
+                                                        PRM_WIDTH_BACK,
+                                                        0,
+                                                        PRM_RICH_LEFT,
+                                                        PRM_RICH_RIGHT,
+                                                        PRM_CURV,
+                                                        PRM_KURS,
+                                                        PRM_WIDTH_FRONT,
+                                                        0,
+                                                        PRM_UNI_WEAR_SENSOR,
+                                                        PRM_WEAR_LEFT,
+                                                        PRM_WEAR_RIGHT,
+                                                        PRM_PPR_ZAZOR_LEFT,
+                                                        PRM_ZAZOR_LEFT,
+                                                        PRM_ZAZOR_RIGHT,
+                                                        0,
+                                                        PRM_PPR_ZAZOR_RIGHT,
+                                                        PRM_RA_ZAZOR_LEFT,
+                                                        PRM_RA_ZAZOR_RIGHT,
+                                                        0,
+                                                        0,
+                                                        0,
+                                                        0,
+                                                        PRM_MAG_ZAZOR_LEFT,
+                                                        PRM_MAG_ZAZOR_RIGHT};
+constexpr std::array<std::int32_t, 32> AdditionalCodeOfBit = {PRM_PPR_WIDTH,
+                                                              PRM_PPR_NAK_LEFT,
+                                                              PRM_PPR_NAK_RIGHT,
+                                                              PRM_PPR_POD_LEFT,
+                                                              PRM_PPR_POD_RIGHT,
+                                                              PRM_PPR_IZN_LEFT,
+                                                              PRM_PPR_IZN_RIGHT,
+                                                              PRM_PPR_IZN_INT_LEFT,
+                                                              PRM_PPR_IZN_INT_RIGHT,
+                                                              PRM_PPR_IZN_EXT_LEFT,
+                                                              PRM_PPR_IZN_EXT_RIGHT,
+                                                              PRM_PPR_IZN_VERT_LEFT,
+                                                              PRM_PPR_IZN_VERT_RIGHT,
+                                                              0,
+                                                              0,
+                                                              PRM_STEP_VERTICAL_LEFT,
+                                                              PRM_STEP_VERTICAL_RIGHT,
+                                                              PRM_STEP_HORIZONTAL_LEFT,
+                                                              PRM_STEP_HORIZONTAL_RIGHT,
+                                                              PRM_NER_SHORT_LEFT,
+                                                              PRM_NER_SHORT_RIGHT,
+                                                              PRM_NER_MID_LEFT,
+                                                              PRM_NER_MID_RIGHT,
+                                                              PRM_NER_LONG_LEFT,
+                                                              PRM_NER_LONG_RIGHT,
+                                                              PRM_BALLAST_ARM_LEFT,
+                                                              PRM_BALLAST_ARM_RIGHT,
+                                                              PRM_SLEEPER_BOX_DEPTH_LEFT,
+                                                              PRM_SLEEPER_BOX_DEPTH_RIGHT,
+                                                              PRM_EQUIVALENT_CONICITY,
+                                                              PRM_RAIL_LEN_LEFT,
+                                                              PRM_RAIL_LEN_RIGHT};
+
+bool Set(std::uint32_t word, int bit)
+{
+    return ((word >> bit) & 1) != 0;
+}
+
+// Words mostly clear, as a ride's are, with runs of dense and of full words between them.
+std::vector<std::uint32_t> RandomWords(std::mt19937& random, std::size_t count)
+{
+    std::vector<std::uint32_t> words(count);
+    for (std::uint32_t& word : words)
+    {
+        const unsigned kind = random() % 8;
+        word = kind < 5    ? 0
+               : kind == 5 ? 1u << (random() % 32)
+               : kind == 6 ? static_cast<std::uint32_t>(random())
+                           : ~0u;
+    }
+    return words;
+}
+} // namespace
+
+TEST_F(DataSetBlocks, EveryMaskBitIsItsFlagBitOverRandomWords)
+{
+    // Each mask read bit by bit from the words as they are laid out: the main word's bits 0 to 16 from the
+    // corrected block of a record version, the rest from the corrected block of any version, either from the
+    // measured block when there is none; the old 16-bit words give bits 0 to 14; without an additional word
+    // the old group bits 15 and 22 mark their parameters.
+    enum Layout
+    {
+        MainOnly,
+        CorrectedOfVersion,
+        CorrectedOfVersionZero,
+        SixteenBit
+    };
+    std::mt19937 random(20261231);
+    for (Layout layout : {MainOnly, CorrectedOfVersion, CorrectedOfVersionZero, SixteenBit})
+        for (const std::size_t count :
+             std::initializer_list<std::size_t>{1, 31, 32, 33, 64, 95, 1000 + random() % 1000})
+        {
+            SCOPED_TRACE(testing::Message() << "layout " << layout << ", " << count << " frames");
+            file.Close();
+            file.Open(platform::ToWide(Path()), VFileOpenMode::Create);
+            const std::vector<std::uint32_t> main = RandomWords(random, count);
+            const std::vector<std::uint32_t> hand = RandomWords(random, count);
+            const std::vector<std::uint32_t> additional = RandomWords(random, count);
+            const std::vector<std::uint32_t> handAdditional = RandomWords(random, count);
+            WriteFlags(file, MainFlags, main, layout == SixteenBit ? 2 : 4);
+            if (layout == CorrectedOfVersion || layout == CorrectedOfVersionZero)
+            {
+                WriteFlags(file, HandMainFlags, hand, 4, layout == CorrectedOfVersion ? 1 : 0);
+                WriteFlags(file, AdditionalFlags, additional);
+            }
+            if (layout == CorrectedOfVersionZero)
+                WriteFlags(file, HandAdditionalFlags, handAdditional);
+            VDataSetBlocks loaded;
+            ASSERT_TRUE(loaded.Load(file)) << loaded.GetStatusText();
+            ASSERT_EQ(loaded.GetFrameCount(), count);
+
+            for (int bit = 0; bit < 32; ++bit)
+            {
+                const bool fromHand = layout == CorrectedOfVersion || (layout == CorrectedOfVersionZero && bit > 16);
+                const std::vector<std::uint32_t>& words = fromHand ? hand : main;
+                const bool present = layout != SixteenBit || bit <= 14;
+                for (std::int32_t code : {MainCodeOfBit[bit], AdditionalCodeOfBit[bit]})
+                {
+                    if (code == 0)
+                        continue;
+                    const VCorruptMask& mask = *loaded.GetParameterById(code);
+                    ASSERT_EQ(mask.size(), count) << code;
+                    for (std::size_t frame = 0; frame < count; ++frame)
+                    {
+                        bool expected = false;
+                        if (code == MainCodeOfBit[bit])
+                            expected = present && Set(words[frame] & (layout == SixteenBit ? 0xFFFFu : ~0u), bit);
+                        else if (layout == CorrectedOfVersion)
+                            expected = Set(additional[frame], bit);
+                        else if (layout == CorrectedOfVersionZero)
+                            expected = Set(handAdditional[frame], bit);
+                        else if (layout == MainOnly)
+                            expected =
+                                (bit <= 6 && Set(main[frame], 15)) || (bit >= 7 && bit <= 10 && Set(main[frame], 22));
+                        ASSERT_EQ(mask[frame], expected) << "code " << code << ", bit " << bit << ", frame " << frame;
+                    }
+                }
+            }
+        }
 }

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
+#include <new>
 #include <stdexcept>
 
+#include "baselib/platform/MemoryAdvice.h"
 #include "baselib/settings/DeveloperSettings.h"
 #include "c4flib/VBaseDataFile.h"
+#include "c4flib/VMappedFile.h"
 
 // Blocks store their values little-endian and are copied as they are.
 static_assert(std::endian::native == std::endian::little);
@@ -81,8 +83,10 @@ template <class T> bool VTemplateParameter<T>::Create(std::uint64_t count, std::
 
 template <class T> bool VTemplateParameter<T>::ReadValues(VBaseDataFile& file, std::int32_t dataType, VEmptyBlock empty)
 {
+    // The header first, so that the payload is unpacked or copied once, straight into the values.
     VDataBlock block;
-    if (!block.LoadByType(file, dataType, VPayloadUse::InPlace))
+    const VBlockEntry* entry = block.LoadHeaderByType(file, dataType);
+    if (!entry)
     {
         this->message = block.GetStatusText();
         return false;
@@ -93,16 +97,47 @@ template <class T> bool VTemplateParameter<T>::ReadValues(VBaseDataFile& file, s
     const std::uint64_t elementSize = ElementTypeSize(block.GetElementType());
     const bool fits = (elementSize == 0 || elementSize == sizeof(T)) && block.GetRecordSize() == sizeof(T) &&
                       count <= block.GetDataLength() / sizeof(T) && block.GetDataLength() == count * sizeof(T) &&
-                      (count != 0 || empty == VEmptyBlock::Accept) && (count == 0 || block.GetData() != nullptr);
+                      (count != 0 || empty == VEmptyBlock::Accept);
     if (!fits)
     {
+        // A payload that cannot be read is refused as such before its records are judged: only a refused block
+        // pays for reading it here.
+        if (!block.Read(entry, VPayloadUse::InPlace))
+        {
+            this->message = block.GetStatusText();
+            return false;
+        }
         file.UnmapBlockByType(static_cast<std::uint32_t>(dataType));
         this->message = GetBlockStatusText(VBlockStatus::BadRecord);
         return false;
     }
-    values.resize(count);
-    if (count != 0)
-        std::memcpy(values.data(), block.GetData(), count * sizeof(T));
+    // Refused as the block's own buffer refuses it: more than a ride file holds, or more than memory holds.
+    const auto refuse = [this]
+    {
+        this->message = GetBlockStatusText(VBlockStatus::AllocationFailed);
+        return false;
+    };
+    if (block.GetDataLength() > VMappedFile::MaxFileSize)
+        return refuse();
+    try
+    {
+        // Megabytes of new memory that the payload overwrites at once: huge pages spare most of their faults.
+        values.reserve(count);
+        platform::AdviseHugePages(values.data(), count * sizeof(T));
+        values.resize(count);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return refuse();
+    }
+    // A payload is trusted only once checked whole: values that fail the check are dropped, and their memory
+    // with them, which a cleared vector would keep for as long as the array lives.
+    if (count != 0 && !block.ReadPayloadInto(entry, reinterpret_cast<std::uint8_t*>(values.data())))
+    {
+        values = std::vector<T>();
+        this->message = block.GetStatusText();
+        return false;
+    }
     // Kept so that saving the array again writes the version it was read with.
     recordVersion = block.GetRecordVersion();
     return true;

@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <array>
 #include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "baselib/folders/tests/TempFolder.h"
@@ -51,6 +58,29 @@ protected:
         ASSERT_TRUE(block.WriteBytes(bytes.data(), bytes.size(), position));
         ASSERT_TRUE(block.Write(file));
     }
+
+    // Changes the bytes of the closed ride file, as damage would, and opens it to read.
+    template <class Change> void ChangeFileAndReopen(Change change)
+    {
+        file.Close();
+        const std::filesystem::path path = folder.Path() / "ride.c4f";
+        std::string bytes;
+        {
+            std::ifstream in(path, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        ASSERT_GT(bytes.size(), FirstPayload);
+        change(bytes);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        file.Open(platform::ToWide(path), VFileOpenMode::Read);
+    }
+    // A checksum that the first block's payload no longer matches.
+    void DamageChecksumAndReopen()
+    {
+        ChangeFileAndReopen([](std::string& bytes) { bytes[FirstHeader + 76] ^= 0x01; });
+    }
+    static constexpr std::size_t FirstHeader = 1088;
+    static constexpr std::size_t FirstPayload = FirstHeader + 128;
 
     template <class T> static std::string Bytes(const std::vector<T>& values)
     {
@@ -174,6 +204,125 @@ TEST_F(ParameterArrays, MismatchedOrAbsentBlocksAreRefused)
     VTemplateParameter<double> doubles;
     ASSERT_TRUE(doubles.Load(file, CHANNEL_TYPE));
     EXPECT_EQ(doubles.GetLast(), 2);
+}
+
+TEST_F(ParameterArrays, ADamagedPayloadIsRefusedAsDamagedBeforeItsRecordsAreChecked)
+{
+    // Three records claimed where two are stored, and a checksum that fails: the read of the block fails first.
+    WriteBlock(CHANNEL_TYPE, 0, Bytes(std::vector<float>{1, 2}), 3, 4);
+    ASSERT_NO_FATAL_FAILURE(DamageChecksumAndReopen());
+    VTemplateParameter<float> damaged;
+    EXPECT_FALSE(damaged.Load(file, CHANNEL_TYPE));
+    EXPECT_EQ(damaged.message, L"Загрузка не производилась");
+    EXPECT_EQ(damaged.GetCount(), 0u);
+}
+
+TEST_F(ParameterArrays, ABlockFailingItsChecksumLeavesNoValuesAndNoMemoryHeld)
+{
+    // 64 MiB of doubles, compressed to a few kilobytes, whose checksum no longer matches: they are unpacked
+    // into the array before the checksum can be taken over them.
+    constexpr std::uint64_t count = 8 << 20;
+    {
+        VDataBlock block;
+        ASSERT_TRUE(block.Create(CHANNEL_TYPE, VElementType::Double, count * sizeof(double), count, sizeof(double), 0,
+                                 VBlockLayout::Records, VBlockCompression::Zstd));
+        ASSERT_TRUE(block.Write(file));
+    }
+    ASSERT_NO_FATAL_FAILURE(DamageChecksumAndReopen());
+
+    const auto residentBytes = []
+    {
+        std::ifstream statm("/proc/self/statm");
+        std::uint64_t size = 0, resident = 0;
+        statm >> size >> resident;
+        return resident * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+    };
+    VTemplateParameter<double> damaged;
+    const std::uint64_t before = residentBytes();
+    EXPECT_FALSE(damaged.Load(file, CHANNEL_TYPE));
+    const std::uint64_t after = residentBytes();
+    EXPECT_EQ(damaged.message, L"Загрузка не производилась");
+    EXPECT_FALSE(damaged.loaded);
+    EXPECT_EQ(damaged.GetCount(), 0u);
+    EXPECT_LT(after, before + (16u << 20)) << "resident before " << before << ", after " << after;
+}
+
+TEST_F(ParameterArrays, AFrameThatDoesNotYieldItsValuesWholeLeavesNone)
+{
+    // 3000 doubles written compressed, then their frame, in a block whose stored length follows it, cut at every
+    // byte, given a smaller content size, followed by a second frame or by a stray byte: each is refused with no
+    // values, whatever the decompressor left in the array.
+    std::vector<double> written(3000);
+    for (std::size_t i = 0; i < written.size(); ++i)
+        written[i] = 0.25 * static_cast<double>(i * i % 977);
+    {
+        VDataBlock block;
+        ASSERT_TRUE(block.Create(CHANNEL_TYPE, VElementType::Double, written.size() * 8, written.size(), 8, 0,
+                                 VBlockLayout::Records, VBlockCompression::Zstd));
+        std::uint64_t position = 0;
+        ASSERT_TRUE(block.WriteBytes(written.data(), written.size() * 8, position));
+        ASSERT_TRUE(block.Write(file));
+    }
+    std::string original;
+    ChangeFileAndReopen([&](std::string& bytes) { original = bytes; });
+    const std::string frame = original.substr(FirstPayload);
+    const auto setStored = [](std::string& bytes, std::size_t length)
+    {
+        const auto stored = static_cast<std::uint32_t>(length);
+        std::memcpy(bytes.data() + FirstHeader + 4, &stored, sizeof stored);
+    };
+    // The frame's content size field: after the magic and the descriptor, the window byte unless single-segment.
+    const auto descriptor = static_cast<unsigned char>(frame[4]);
+    ASSERT_EQ(descriptor & 0x03, 0) << "a dictionary id";
+    const bool singleSegment = (descriptor & 0x20) != 0;
+    const std::size_t sizeAt = 5 + (singleSegment ? 0 : 1);
+    const std::size_t sizeBytes = std::array<std::size_t, 4>{singleSegment ? 1u : 0u, 2, 4, 8}[descriptor >> 6];
+    ASSERT_GE(sizeBytes, 2u) << "a content size of one byte or none";
+
+    const std::vector<std::pair<std::string, std::function<void(std::string&)>>> damages = {
+        {"a content size 8 bytes short",
+         [&](std::string& bytes)
+         {
+             std::uint64_t size = 0;
+             std::memcpy(&size, bytes.data() + FirstPayload + sizeAt, sizeBytes);
+             size -= 8;
+             std::memcpy(bytes.data() + FirstPayload + sizeAt, &size, sizeBytes);
+         }},
+        {"a second frame",
+         [&](std::string& bytes)
+         {
+             bytes += frame;
+             setStored(bytes, 2 * frame.size());
+         }},
+        {"a stray byte",
+         [&](std::string& bytes)
+         {
+             bytes += '\x01';
+             setStored(bytes, frame.size() + 1);
+         }},
+    };
+    std::vector<std::pair<std::string, std::function<void(std::string&)>>> cases = damages;
+    // Every byte of the frame header and of the ends of the frame, and bytes spread over the rest.
+    for (std::size_t kept = 1; kept < frame.size(); kept += kept < 32 || kept + 32 > frame.size() ? 1 : 61)
+        cases.emplace_back("cut after " + std::to_string(kept) + " bytes of the frame",
+                           [&, kept](std::string& bytes)
+                           {
+                               bytes.resize(FirstPayload + kept);
+                               setStored(bytes, kept);
+                           });
+    for (const auto& [name, change] : cases)
+    {
+        SCOPED_TRACE(name);
+        ChangeFileAndReopen([&](std::string& bytes) { change(bytes = original); });
+        VTemplateParameter<double> read;
+        EXPECT_FALSE(read.Load(file, CHANNEL_TYPE));
+        EXPECT_FALSE(read.loaded);
+        EXPECT_EQ(read.GetCount(), 0u);
+    }
+    ChangeFileAndReopen([&](std::string& bytes) { bytes = original; });
+    VTemplateParameter<double> whole;
+    ASSERT_TRUE(whole.Load(file, CHANNEL_TYPE)) << whole.message;
+    EXPECT_EQ(whole.GetValues(), written);
 }
 
 TEST_F(ParameterArrays, ElementTypeMustAgreeWithTheRecordSize)
