@@ -1,3 +1,4 @@
+#include "uilib/lists/VFileDescription.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
@@ -7,7 +8,9 @@
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/MarkedCurves.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
-#include "uilib/lists/VFileDescription.h"
+#include "uilib/lists/DescriptionCache.h"
+#include "uilib/lists/ListCache.h"
+#include "uilib/lists/VCacheRecords.h"
 #include "uilib/lists/VListFiles.h"
 #include "uilib/lists/VListStations.h"
 #include "uilib/lists/VListTrails.h"
@@ -17,8 +20,10 @@
 
 #include <boost/make_shared.hpp>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 namespace
@@ -369,4 +374,108 @@ TEST(FileLists, FindAnItemByTheNamePartOfItsFile)
     trails.PushItem(boost::make_shared<VTrailDescription>());
     trails.PushItem(ride);
     EXPECT_EQ(trails.FindByName(L"О'Нил.c4f"), 1);
+}
+
+// The list model reads its cache file straight into the descriptions; a record so read holds what the tree's record
+// holds, on the cache a list writes and on a file that differs from it the ways a damaged or foreign one can.
+TEST_F(FileDescription, CacheFileRecordsReadAsTheTreeReadsThem)
+{
+    SaveCurveMarks();
+    VListFiles list;
+    for (const wchar_t* name : {L"b.c4f", L"a.c4f", L"Ж ж.c4f"})
+    {
+        const fs::path copy = folder.Path() / platform::ToPath(name);
+        fs::copy_file(path, copy);
+        list.GetItems().push_back(boost::make_shared<VFileDescription>(VFileName(platform::ToWide(copy)), true));
+    }
+    list.GetItems()[1]->IsInBase = true;
+    list.GetItems()[2]->Peregon = L"Перегон \"в кавычках\"";
+    const std::wstring cacheName = L"кэш списка.tmp";
+    ASSERT_TRUE(WriteListCache(list, folder.Wide(), cacheName));
+    const std::wstring file = VFileName(folder.Wide(), cacheName).GetFullName();
+    VTagTree written;
+    ASSERT_TRUE(written.ReadFile(file));
+
+    struct Case
+    {
+        const char* what;
+        std::function<void(VTagTree&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"as the list wrote it", [](VTagTree&) {}},
+        {"values of other kinds and missing keys",
+         [](VTagTree& tree)
+         {
+             tree.SetString(L"1.CntCurves", L"7");
+             tree.SetInt(L"1.Peregon", 3);
+             tree.SetDouble(L"2.Section.end", 1.5);
+             tree.SetRecordCount(4);
+         }},
+        {"keys that name no record of the list",
+         [](VTagTree& tree)
+         {
+             tree.SetString(L"01.FileName", L"ведущий ноль.c4f");
+             tree.SetString(L"3.FileName", L"за счётом.c4f");
+             tree.SetInt(L"0", 5);
+             tree.SetInt(L"0.", 6);
+             tree.SetInt(L"x.CntCurves", 8);
+             tree.SetInt(L"18446744073709551616.CntCurves", 9);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        VTagTree tree = written;
+        c.change(tree);
+        ASSERT_TRUE(tree.SaveToFile(file));
+        VCacheRecords records;
+        ASSERT_TRUE(records.ReadFile(file));
+        EXPECT_EQ(records.GetSize(), tree.GetSize());
+        EXPECT_EQ(records.GetRecordCount(), tree.GetRecordCount());
+        EXPECT_EQ(records.GetInt(L"cacheVersion", 0), ListCacheVersion);
+        for (std::size_t i = 0; i < static_cast<std::size_t>(tree.GetRecordCount()); ++i)
+        {
+            VFileDescription fromTree;
+            VFileDescription fromFile;
+            ASSERT_TRUE(fromTree.ReadCache(tree, i));
+            ASSERT_TRUE(fromFile.ReadCache(VCacheRecordReader(records, i)));
+            ExpectSameCachedFields(fromFile, fromTree);
+        }
+    }
+}
+
+// A cache file cut at any byte, or whose entry count runs past its entries, is refused.
+TEST(FileDescriptionCache, CutCacheFileIsRefused)
+{
+    TempFolder folder;
+    VListStations list;
+    list.GetItems().push_back(boost::make_shared<VStationDescription>());
+    list.GetItems()[0]->StName = L"Подсолнечная";
+    ASSERT_TRUE(WriteListCache(list, folder.Wide(), L"cache.tmp"));
+    const fs::path file = folder.Path() / "cache.tmp";
+    const std::string bytes = ReadBytes(file);
+    const std::wstring name = platform::ToWide(file);
+    for (std::size_t size = 0; size < bytes.size(); ++size)
+    {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes.substr(0, size);
+        VCacheRecords records;
+        VTagTree tree;
+        EXPECT_FALSE(records.ReadFile(name)) << "cut to " << size << " bytes";
+        EXPECT_FALSE(tree.ReadFile(name)) << "cut to " << size << " bytes";
+    }
+    // The entry count follows the 12 bytes of the file's head.
+    std::string longer = bytes;
+    std::uint32_t count = 0;
+    std::memcpy(&count, bytes.data() + 12, sizeof count);
+    ++count;
+    std::memcpy(longer.data() + 12, &count, sizeof count);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << longer;
+    VCacheRecords records;
+    EXPECT_FALSE(records.ReadFile(name));
+
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    ASSERT_TRUE(records.ReadFile(name));
+    VStationDescription restored;
+    ASSERT_TRUE(restored.ReadCache(VCacheRecordReader(records, 0)));
+    EXPECT_EQ(restored.StName, L"Подсолнечная");
 }
