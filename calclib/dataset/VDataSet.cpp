@@ -299,11 +299,19 @@ VTagTree VDataSet::GetMultiData(std::int32_t code)
     return tree;
 }
 
+VDetectOptions& VDataSet::RideOptions() const
+{
+    if (!rideOptions)
+        rideOptions = std::make_unique<VDetectOptions>();
+    return *rideOptions;
+}
+
 std::wstring VDataSet::GetOptionValueText(const std::wstring& optionName) const
 {
-    if (!rideOptions.HasVar(optionName))
+    const VDetectOptions& options = RideOptions();
+    if (!options.HasVar(optionName))
         return L"Опция недоступна";
-    return rideOptions.GetVar(optionName).GetValue();
+    return options.GetVar(optionName).GetValue();
 }
 
 VWaySection VDataSet::GetRideBounds()
