@@ -299,7 +299,7 @@ VTagTree VDataSet::GetMultiData(std::int32_t code)
     return tree;
 }
 
-VDetectOptions& VDataSet::RideOptions() const
+VDetectOptions& VDataSet::RideOptions()
 {
     if (!rideOptions)
         rideOptions = std::make_unique<VDetectOptions>();
@@ -308,7 +308,9 @@ VDetectOptions& VDataSet::RideOptions() const
 
 std::wstring VDataSet::GetOptionValueText(const std::wstring& optionName) const
 {
-    const VDetectOptions& options = RideOptions();
+    // Read only: the defaults of a set not made yet are those of one shared set.
+    static const VDetectOptions defaults;
+    const VDetectOptions& options = rideOptions ? *rideOptions : defaults;
     if (!options.HasVar(optionName))
         return L"Опция недоступна";
     return options.GetVar(optionName).GetValue();

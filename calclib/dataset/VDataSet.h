@@ -510,7 +510,7 @@ private:
     friend class VFrameRecordSource;
 
     // The ride's option set, the defaults until its block is loaded.
-    VDetectOptions& RideOptions() const;
+    VDetectOptions& RideOptions();
 
     // Rows of the situation and profile lists and of the profile computations: true when loaded; false with the
     // detail of the not-loaded text, or with keepText set when a failed input has left its own last error.
@@ -592,7 +592,7 @@ private:
     VTextParameter optionsText;
     // The option set of the ride, made at its first use: its defaults table is large, and most openings (a list
     // reading a ride's header and counts) never ask for an option.
-    mutable std::unique_ptr<VDetectOptions> rideOptions;
+    std::unique_ptr<VDetectOptions> rideOptions;
     VHistory history;
     VOpMarkList opMarks;
     VMagZazorList magZazor;
