@@ -4,6 +4,7 @@
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/tagtree/VTagTree.h"
+#include "baselib/tagtree/tests/TagBytes.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/MarkedCurves.h"
@@ -478,4 +479,48 @@ TEST(FileDescriptionCache, CutCacheFileIsRefused)
     VStationDescription restored;
     ASSERT_TRUE(restored.ReadCache(VCacheRecordReader(records, 0)));
     EXPECT_EQ(restored.StName, L"Подсолнечная");
+}
+
+// An older cache holds its keys and texts in UTF-16, some keys twice and a field of a kind no reader knows; the
+// records read from it are the tree's.
+TEST(FileDescriptionCache, OlderCacheFileRecordsReadAsTheTreeReadsThem)
+{
+    VBytes entries;
+    entries.Utf8("cacheVersion").Add<std::uint32_t>(0xABECAE10).Add<std::int64_t>(ListCacheVersion);
+    entries.Utf16(u"recCount").Add<std::uint32_t>(0xABECAE10).Add<std::int64_t>(2);
+    entries.Utf16(u"0.FileName").Utf16(u"старый.c4f");
+    entries.Utf16(u"0.Peregon").Utf8("первый");
+    entries.Utf8("0.Peregon").Utf16(u"второй");
+    entries.Utf16(u"1.FileSize").Add<std::uint32_t>(0xABECAE10).Add<std::int64_t>(77);
+    entries.Utf8("1.CntCurves").Add<std::uint32_t>(0xABECAE03);
+    entries.Utf16(u"1.RailDate").Time({2024, 3, 1, 15, 8, 30, 0, 250});
+    VBytes file;
+    for (char c : std::string("MultiData000"))
+        file.Add(c);
+    file.Add<std::uint32_t>(8);
+    file.bytes.insert(file.bytes.end(), entries.bytes.begin(), entries.bytes.end());
+    TempFolder folder;
+    const fs::path path = folder.Path() / "кэш.tmp";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.bytes.data()), static_cast<std::streamsize>(file.bytes.size()));
+
+    VTagTree tree;
+    VCacheRecords records;
+    ASSERT_TRUE(tree.ReadFile(platform::ToWide(path)));
+    ASSERT_TRUE(records.ReadFile(platform::ToWide(path)));
+    EXPECT_EQ(records.GetSize(), tree.GetSize());
+    EXPECT_EQ(records.GetRecordCount(), 2);
+    EXPECT_EQ(records.GetInt(L"cacheVersion", 0), ListCacheVersion);
+    for (std::size_t i = 0; i < 2; ++i)
+    {
+        VFileDescription fromTree;
+        VFileDescription fromFile;
+        ASSERT_TRUE(fromTree.ReadCache(tree, i));
+        ASSERT_TRUE(fromFile.ReadCache(VCacheRecordReader(records, i)));
+        ExpectSameCachedFields(fromFile, fromTree);
+        if (i == 0)
+            EXPECT_EQ(fromFile.Peregon, L"второй");
+        else
+            EXPECT_EQ(fromFile.RailDate.year, 2024);
+    }
 }
