@@ -32,7 +32,28 @@ bool SplitRecordKey(std::string_view key, std::uint64_t& index, std::string_view
 }
 } // namespace
 
+void VCacheRecords::Clear()
+{
+    block.clear();
+    otherKeys.clear();
+    fieldIds.clear();
+    fieldNames.clear();
+    recordStarts.clear();
+    recordFields.clear();
+    recordCount = 0;
+    size = 0;
+}
+
 bool VCacheRecords::ReadFile(const std::wstring& fileName)
+{
+    Clear();
+    if (ReadEntries(fileName))
+        return true;
+    Clear();
+    return false;
+}
+
+bool VCacheRecords::ReadEntries(const std::wstring& fileName)
 {
     std::uint32_t entryCount = 0;
     if (!ReadTagFileBlock(fileName, block, entryCount))

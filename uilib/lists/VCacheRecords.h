@@ -18,7 +18,8 @@
 class VCacheRecords
 {
 public:
-    // False when the file cannot be opened, is not a tag-tree file, or an entry is malformed or cut.
+    // False, holding nothing, when the file cannot be opened, is not a tag-tree file, or an entry is malformed or
+    // cut.
     bool ReadFile(const std::wstring& fileName);
 
     // The keys outside the records ("cacheVersion"); the default when missing or of another kind.
@@ -39,6 +40,8 @@ private:
         std::uint64_t place;
     };
 
+    void Clear();
+    bool ReadEntries(const std::wstring& fileName);
     // The value whose field begins at the place in the block; the place was read once already.
     VTagValue ValueAt(std::uint64_t place) const;
 

@@ -470,9 +470,12 @@ TEST(FileDescriptionCache, CutCacheFileIsRefused)
     std::memcpy(&count, bytes.data() + 12, sizeof count);
     ++count;
     std::memcpy(longer.data() + 12, &count, sizeof count);
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << longer;
     VCacheRecords records;
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    ASSERT_TRUE(records.ReadFile(name));
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << longer;
     EXPECT_FALSE(records.ReadFile(name));
+    EXPECT_EQ(records.GetRecordCount(), 0) << "nothing of the earlier read is left";
 
     std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
     ASSERT_TRUE(records.ReadFile(name));
