@@ -1,5 +1,6 @@
 #include "baselib/tagtree/VTagEntryReader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -15,12 +16,20 @@ VTagEntryReader::VTagEntryReader(std::span<const std::uint8_t> bytes, std::uint6
 bool VTagEntryReader::GetKey(std::string& key)
 {
     std::uint32_t tag = 0;
-    if (!fields.PeekTag(tag) || tag != VFieldTag::Utf16Text)
-        return fields.GetUtf8(key) == VFieldRead::Ok;
-    std::wstring wide;
-    if (!GetKey(wide))
+    if (fields.PeekTag(tag) && tag == VFieldTag::Utf16Text)
+    {
+        std::wstring wide;
+        if (!GetKey(wide))
+            return false;
+        key = WStringToUtf8(wide);
+        return true;
+    }
+    if (fields.GetUtf8(key) != VFieldRead::Ok)
         return false;
-    key = WStringToUtf8(wide);
+    // Bytes that are no UTF-8 become the replacement characters the wide key holds: two keys are one here exactly
+    // when they are one in a tree. Valid UTF-8 comes back as it was, so only a key beyond ASCII is converted.
+    if (std::any_of(key.begin(), key.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+        key = WStringToUtf8(Utf8ToWString(key));
     return true;
 }
 

@@ -25,7 +25,8 @@ public:
     std::uint64_t GetPosition() const { return position; }
 
     bool GetKey(std::wstring& key) { return fields.GetString(key) == VFieldRead::Ok; }
-    // The key in UTF-8: a UTF-8 key as stored, without a wide text made for it; a UTF-16 key converted.
+    // The key in UTF-8 as the wide key reads: an ASCII key as stored, without a wide text made for it; any other
+    // converted, each bad byte sequence a replacement character.
     bool GetKey(std::string& key);
     // The value field whose tag comes next; an unknown tag gives an entry without a value.
     bool GetValue(VTagValue& value);

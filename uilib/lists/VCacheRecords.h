@@ -18,6 +18,11 @@
 class VCacheRecords
 {
 public:
+    VCacheRecords() = default;
+    // The field ids refer to the names this object holds.
+    VCacheRecords(const VCacheRecords&) = delete;
+    VCacheRecords& operator=(const VCacheRecords&) = delete;
+
     // False, holding nothing, when the file cannot be opened, is not a tag-tree file, or an entry is malformed or
     // cut.
     bool ReadFile(const std::wstring& fileName);

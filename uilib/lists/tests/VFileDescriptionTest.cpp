@@ -527,3 +527,34 @@ TEST(FileDescriptionCache, OlderCacheFileRecordsReadAsTheTreeReadsThem)
             EXPECT_EQ(fromFile.RailDate.year, 2024);
     }
 }
+
+// Key bytes that are no UTF-8 read as the tree reads them, each bad sequence a replacement character: two such keys
+// may be one key, and the record count is checked against the keys the tree counts.
+TEST(FileDescriptionCache, KeysOfBytesThatAreNoUtf8CountAsTheTreeCountsThem)
+{
+    VBytes entries;
+    entries.Utf8("cacheVersion").Add<std::uint32_t>(0xABECAE10).Add<std::int64_t>(ListCacheVersion);
+    entries.Utf8("recCount").Add<std::uint32_t>(0xABECAE10).Add<std::int64_t>(5);
+    entries.Utf8("0.StName").Utf8("Подсолнечная");
+    entries.Utf8("z\xFF").Add<std::uint32_t>(0xABECAE10).Add<std::int64_t>(1);
+    entries.Utf8("z\xFE").Add<std::uint32_t>(0xABECAE10).Add<std::int64_t>(2);
+    VBytes file;
+    for (char c : std::string("MultiData000"))
+        file.Add(c);
+    file.Add<std::uint32_t>(5);
+    file.bytes.insert(file.bytes.end(), entries.bytes.begin(), entries.bytes.end());
+    TempFolder folder;
+    const fs::path path = folder.Path() / "cache.tmp";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.bytes.data()), static_cast<std::streamsize>(file.bytes.size()));
+
+    VTagTree tree;
+    VCacheRecords records;
+    ASSERT_TRUE(tree.ReadFile(platform::ToWide(path)));
+    ASSERT_TRUE(records.ReadFile(platform::ToWide(path)));
+    EXPECT_EQ(records.GetSize(), tree.GetSize());
+    const VLogCapture log;
+    VListStations list;
+    EXPECT_FALSE(ReadListCache(list, folder.Wide(), L"cache.tmp")) << "five records in four keys";
+    EXPECT_TRUE(log.Has(LogLevelWarn, L"Не прочитан кэш-файл " + VFileName(folder.Wide(), L"cache.tmp").GetFullName()));
+}
