@@ -558,3 +558,56 @@ TEST(FileDescriptionCache, KeysOfBytesThatAreNoUtf8CountAsTheTreeCountsThem)
     EXPECT_FALSE(ReadListCache(list, folder.Wide(), L"cache.tmp")) << "five records in four keys";
     EXPECT_TRUE(log.Has(LogLevelWarn, L"Не прочитан кэш-файл " + VFileName(folder.Wide(), L"cache.tmp").GetFullName()));
 }
+
+// A station list's cache, written by the list and read back by the list, gives each description as the tree's
+// record gives it: texts, a date to the millisecond, integers beyond 32 bits and below zero, flags.
+TEST(StationDescription, CachedListReadsAsTheTreeReadsIt)
+{
+    TempFolder folder;
+    testkit::VSyntheticRide ride;
+    ride.SetStationRide(7001, L"Подсолнечная", L"Парк А");
+    const fs::path path = folder.Path() / "Ж ж.s4f";
+    ride.Write(path);
+    VListStations written;
+    written.GetItems().push_back(boost::make_shared<VStationDescription>(VFileName(platform::ToWide(path)), true));
+    auto other = boost::make_shared<VStationDescription>();
+    other->FileModified = -(std::int64_t{1} << 40) - 3;
+    other->FileSize = (std::int64_t{1} << 53) + 1;
+    other->RailDate = VDateTime(2024, 2, 29, 23, 59, 59, 999);
+    other->IsInBase = true;
+    other->StName = L"Станция \"в кавычках\"";
+    other->AttachToKnown = -1;
+    other->AttachCount = INT32_MAX;
+    other->CntPrfMarks = 12;
+    written.GetItems().push_back(other);
+    ASSERT_TRUE(WriteListCache(written, folder.Wide(), L"кэш.tmp"));
+
+    VTagTree tree;
+    ASSERT_TRUE(tree.ReadFile(platform::ToWide(folder.Path() / platform::ToPath(L"кэш.tmp"))));
+    VListStations read;
+    ASSERT_TRUE(ReadListCache(read, folder.Wide(), L"кэш.tmp"));
+    ASSERT_EQ(read.GetItems().size(), 2U);
+    for (std::size_t i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        VStationDescription fromTree;
+        ASSERT_TRUE(fromTree.ReadCache(tree, i));
+        const VStationDescription& fromFile = *read.GetItems()[i];
+        EXPECT_EQ(fromFile.GetName(), fromTree.GetName());
+        EXPECT_EQ(fromFile.FileModified, fromTree.FileModified);
+        EXPECT_EQ(fromFile.FileSize, fromTree.FileSize);
+        EXPECT_EQ(std::memcmp(&fromFile.RailDate, &fromTree.RailDate, sizeof(VDateTime)), 0);
+        EXPECT_EQ(fromFile.IsInBase, fromTree.IsInBase);
+        EXPECT_EQ(fromFile.StCode, fromTree.StCode);
+        EXPECT_EQ(fromFile.StName, fromTree.StName);
+        EXPECT_EQ(fromFile.Park, fromTree.Park);
+        EXPECT_EQ(fromFile.Way, fromTree.Way);
+        EXPECT_EQ(fromFile.AttachToKnown, fromTree.AttachToKnown);
+        EXPECT_EQ(fromFile.AttachCount, fromTree.AttachCount);
+        EXPECT_EQ(fromFile.CntCurves, fromTree.CntCurves);
+        EXPECT_EQ(fromFile.CntPrfMarks, fromTree.CntPrfMarks);
+    }
+    EXPECT_EQ(read.GetItems()[1]->FileSize, (std::int64_t{1} << 53) + 1);
+    EXPECT_EQ(read.GetItems()[1]->RailDate.millisecond, 999);
+    EXPECT_EQ(read.GetItems()[0]->StName, L"Подсолнечная");
+}
