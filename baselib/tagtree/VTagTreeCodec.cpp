@@ -4,10 +4,13 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
+#include "baselib/platform/FileReplacement.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "baselib/tagtree/VFieldTags.h"
@@ -206,19 +209,26 @@ bool VTagTree::ReadBlockForm(std::span<const std::uint8_t> bytes, std::uint64_t 
 
 bool VTagTree::SaveToFile(const std::wstring& fileName) const
 {
-    std::ofstream file(WStringToString(fileName), std::ios::binary | std::ios::trunc);
-    if (!file.is_open())
-        return false;
     std::vector<std::uint8_t> payload(GetBlockFormSize());
     std::uint64_t count = WriteBlockForm(payload);
     if (count > UINT32_MAX)
         OUT_OF_BOUNDS_ERROR;
-    auto stored = static_cast<std::uint32_t>(count);
-    file.write(TagFileSignature, TagFileSignatureSize);
-    file.write(reinterpret_cast<const char*>(&stored), sizeof stored);
-    file.write(reinterpret_cast<const char*>(payload.data()), static_cast<std::streamsize>(payload.size()));
-    file.close();
-    return !file.fail();
+    const auto stored = static_cast<std::uint32_t>(count);
+    // Built beside the file and renamed over it: a list reading the file meanwhile, or after a killed save, meets
+    // the old file or the new one whole.
+    return ReplaceFile(platform::ToPath(fileName),
+                       [&](const std::filesystem::path& temporary)
+                       {
+                           std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+                           if (!file.is_open())
+                               return false;
+                           file.write(TagFileSignature, TagFileSignatureSize);
+                           file.write(reinterpret_cast<const char*>(&stored), sizeof stored);
+                           file.write(reinterpret_cast<const char*>(payload.data()),
+                                      static_cast<std::streamsize>(payload.size()));
+                           file.close();
+                           return !file.fail();
+                       });
 }
 
 bool VTagTree::ReadFile(const std::wstring& fileName)
