@@ -112,8 +112,8 @@ public:
     // that runs past the bytes; what was read before stays. A repeated key keeps its last value.
     bool ReadBlockForm(std::span<const std::uint8_t> bytes, std::uint64_t entryCount);
 
-    // "MultiData000", the entry count and the block form, never compressed. False when the file cannot be
-    // opened or written.
+    // "MultiData000", the entry count and the block form, never compressed; all or nothing (ReplaceFile). False,
+    // the file as it was, when it cannot be written.
     bool SaveToFile(const std::wstring& fileName) const;
     // False, the tree unchanged, when the file cannot be opened or is not headed "MultiData000"; false
     // after reading what it could when the entries are malformed.

@@ -14,8 +14,8 @@
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "baselib/tagtree/VFieldTags.h"
+#include "baselib/tagtree/VTagEntryReader.h"
 #include "baselib/tagtree/VTagTree.h"
-#include "baselib/tagtree/VTaggedFieldReader.h"
 
 static_assert(std::endian::native == std::endian::little, "the block form is copied as little-endian memory");
 
@@ -24,9 +24,6 @@ namespace
 
 constexpr std::uint32_t SpeedWords = VSpeeds::PackedWords;
 constexpr std::uint64_t DateTimeBytes = 16;
-
-constexpr char FileSignature[] = "MultiData000";
-constexpr std::size_t FileSignatureSize = sizeof FileSignature - 1;
 
 std::uint64_t StringFieldSize(const std::wstring& text)
 {
@@ -154,92 +151,6 @@ private:
     std::size_t position = 0;
 };
 
-// The entries of the block form, read with the shared field reader; a failed field ends the reading.
-class VEntryReader
-{
-public:
-    explicit VEntryReader(std::span<const std::uint8_t> bytes) : fields(bytes, position) {}
-    // The field reader refers to this reader's own position.
-    VEntryReader(const VEntryReader&) = delete;
-    VEntryReader& operator=(const VEntryReader&) = delete;
-
-    bool GetKey(std::wstring& key) { return fields.GetString(key) == VFieldRead::Ok; }
-
-    // The value field whose tag comes next; an unknown tag gives an entry without a value.
-    bool GetValue(VTagValue& value)
-    {
-        std::uint32_t tag = 0;
-        if (!fields.PeekTag(tag))
-            return false;
-        switch (tag)
-        {
-        case VFieldTag::Utf8Text:
-        case VFieldTag::Utf16Text:
-            return GetAs<std::wstring>(value, &VTaggedFieldReader::GetString);
-        case VFieldTag::DateTime:
-            return GetAs<VDateTime>(value, &VTaggedFieldReader::GetDateTime);
-        case VFieldTag::Speeds:
-            return GetAs<VSpeeds>(value, &VTaggedFieldReader::GetSpeeds);
-        default:
-            break;
-        }
-        fields.SkipTag();
-        switch (tag)
-        {
-        case VFieldTag::Double:
-            return GetNumber<double>(value);
-        case VFieldTag::Int:
-            return GetNumber<std::int64_t>(value);
-        case VFieldTag::WayCoord:
-        {
-            VWayCoord coord;
-            if (!fields.Get(coord.km) || !fields.Get(coord.m))
-                return false;
-            value.data = coord;
-            return true;
-        }
-        case VFieldTag::Picture:
-            return GetPicture(value);
-        default:
-            value.data = std::monostate();
-            return true;
-        }
-    }
-
-private:
-    template <typename T> bool GetAs(VTagValue& value, VFieldRead (VTaggedFieldReader::*read)(T&))
-    {
-        T field{};
-        if ((fields.*read)(field) != VFieldRead::Ok)
-            return false;
-        value.data = std::move(field);
-        return true;
-    }
-
-    template <typename T> bool GetNumber(VTagValue& value)
-    {
-        T number{};
-        if (!fields.Get(number))
-            return false;
-        value.data = number;
-        return true;
-    }
-
-    bool GetPicture(VTagValue& value)
-    {
-        VPicture picture;
-        if (!fields.Get(picture.index) || !fields.Get(picture.coordinate) || !fields.Get(picture.type) ||
-            fields.GetString(picture.comment) != VFieldRead::Ok || fields.GetDateTime(picture.time) != VFieldRead::Ok ||
-            fields.GetByteString(picture.data) != VFieldRead::Ok)
-            return false;
-        value.data = std::move(picture);
-        return true;
-    }
-
-    std::uint64_t position = 0;
-    VTaggedFieldReader fields;
-};
-
 } // namespace
 
 std::uint64_t VTagTree::GetStoredEntryCount() const
@@ -284,7 +195,7 @@ bool VTagTree::ReadBlockForm(std::span<const std::uint8_t> bytes, std::uint64_t 
     // trusted with memory: an entry takes at least the tag and length of its key and the tag of its value.
     constexpr std::uint64_t SmallestEntry = 12;
     entries.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(entryCount, bytes.size() / SmallestEntry)));
-    VEntryReader reader(bytes);
+    VTagEntryReader reader(bytes);
     for (std::uint64_t i = 0; i < entryCount; ++i)
     {
         std::wstring key;
@@ -302,15 +213,16 @@ bool VTagTree::SaveToFile(const std::wstring& fileName) const
     std::uint64_t count = WriteBlockForm(payload);
     if (count > UINT32_MAX)
         OUT_OF_BOUNDS_ERROR;
-    auto stored = static_cast<std::uint32_t>(count);
-    // Built beside the file and renamed over it when whole: a cut save leaves the earlier file.
+    const auto stored = static_cast<std::uint32_t>(count);
+    // Built beside the file and renamed over it: a list reading the file meanwhile, or after a killed save, meets
+    // the old file or the new one whole.
     return ReplaceFile(platform::ToPath(fileName),
                        [&](const std::filesystem::path& temporary)
                        {
                            std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
                            if (!file.is_open())
                                return false;
-                           file.write(FileSignature, FileSignatureSize);
+                           file.write(TagFileSignature, TagFileSignatureSize);
                            file.write(reinterpret_cast<const char*>(&stored), sizeof stored);
                            file.write(reinterpret_cast<const char*>(payload.data()),
                                       static_cast<std::streamsize>(payload.size()));
@@ -321,16 +233,7 @@ bool VTagTree::SaveToFile(const std::wstring& fileName) const
 
 bool VTagTree::ReadFile(const std::wstring& fileName)
 {
-    std::ifstream file(WStringToString(fileName), std::ios::binary);
-    if (!file.is_open())
-        return false;
-    char signature[FileSignatureSize];
+    std::vector<std::uint8_t> payload;
     std::uint32_t count = 0;
-    if (!file.read(signature, FileSignatureSize) || std::memcmp(signature, FileSignature, FileSignatureSize) != 0 ||
-        !file.read(reinterpret_cast<char*>(&count), sizeof count))
-        return false;
-    std::vector<std::uint8_t> payload((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad())
-        return false;
-    return ReadBlockForm(payload, count);
+    return ReadTagFileBlock(fileName, payload, count) && ReadBlockForm(payload, count);
 }

@@ -83,6 +83,21 @@ VFieldRead VTaggedFieldReader::GetString(std::wstring& text)
     return VFieldRead::Ok;
 }
 
+VFieldRead VTaggedFieldReader::GetUtf8(std::string& text)
+{
+    const VFieldRead head = CheckTag(VFieldTag::Utf8Text);
+    if (head != VFieldRead::Ok)
+        return head;
+    if (Left() < 8)
+        return VFieldRead::Short;
+    const std::uint32_t count = PeekU32(4);
+    if (count > Left() - 8)
+        return VFieldRead::Short;
+    text.assign(reinterpret_cast<const char*>(bytes.data() + position + 8), count);
+    position += 8 + std::uint64_t{count};
+    return VFieldRead::Ok;
+}
+
 VFieldRead VTaggedFieldReader::GetDateTime(VDateTime& time)
 {
     const VFieldRead head = CheckTag(VFieldTag::DateTime);

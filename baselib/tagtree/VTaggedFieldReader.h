@@ -46,6 +46,8 @@ public:
 
     // Either text form: UTF-8 with a byte count, or UTF-16 with a count of code units.
     VFieldRead GetString(std::wstring& text);
+    // A UTF-8 text field's bytes as stored; a UTF-16 one is of another tag.
+    VFieldRead GetUtf8(std::string& text);
     VFieldRead GetDateTime(VDateTime& time);
     VFieldRead GetSpeeds(VSpeeds& speeds);
     VFieldRead GetByteString(std::vector<std::uint8_t>& data);

@@ -299,11 +299,21 @@ VTagTree VDataSet::GetMultiData(std::int32_t code)
     return tree;
 }
 
+VDetectOptions& VDataSet::RideOptions()
+{
+    if (!rideOptions)
+        rideOptions = std::make_unique<VDetectOptions>();
+    return *rideOptions;
+}
+
 std::wstring VDataSet::GetOptionValueText(const std::wstring& optionName) const
 {
-    if (!rideOptions.HasVar(optionName))
+    // Read only: the defaults of a set not made yet are those of one shared set.
+    static const VDetectOptions defaults;
+    const VDetectOptions& options = rideOptions ? *rideOptions : defaults;
+    if (!options.HasVar(optionName))
         return L"Опция недоступна";
-    return rideOptions.GetVar(optionName).GetValue();
+    return options.GetVar(optionName).GetValue();
 }
 
 VWaySection VDataSet::GetRideBounds()

@@ -178,7 +178,7 @@ public:
     VHistory& GetHistory() { return history; }
     VTextParameter& GetComment() { return comment; }
     VTextParameter& GetOptionsText() { return optionsText; }
-    VDetectOptions& GetRideOptions() { return rideOptions; }
+    VDetectOptions& GetRideOptions() { return RideOptions(); }
     VTagTreeMember& GetRepairEstimation() { return repairEstimation; }
     VRideInfoFields& GetHeaderAddon() { return headerAddon; }
     VOpMarkList& GetOpMarkList() { return opMarks; }
@@ -509,6 +509,9 @@ private:
     // Reads the series of the frame records and their start time.
     friend class VFrameRecordSource;
 
+    // The ride's option set, the defaults until its block is loaded.
+    VDetectOptions& RideOptions();
+
     // Rows of the situation and profile lists and of the profile computations: true when loaded; false with the
     // detail of the not-loaded text, or with keepText set when a failed input has left its own last error.
     bool LoadListRow(std::int32_t code, std::wstring& detail, bool& keepText);
@@ -587,7 +590,9 @@ private:
     VAprinfo fileAprinfo;
     VTextParameter comment;
     VTextParameter optionsText;
-    VDetectOptions rideOptions;
+    // The option set of the ride, made at its first use: its defaults table is large, and most openings (a list
+    // reading a ride's header and counts) never ask for an option.
+    std::unique_ptr<VDetectOptions> rideOptions;
     VHistory history;
     VOpMarkList opMarks;
     VMagZazorList magZazor;

@@ -337,7 +337,7 @@ bool VDataSet::LoadByRow(std::int32_t code, std::uint16_t category, std::wstring
         break;
     case VLoadKind::Options:
         // The option set keeps no loaded flag of its own: a recorded code is not read again.
-        result(IsLoaded(code) || (optionsText.Load(*this, type) && rideOptions.LoadFromBlock(*this, type)));
+        result(IsLoaded(code) || (optionsText.Load(*this, type) && RideOptions().LoadFromBlock(*this, type)));
         detail = optionsText.message;
         break;
     case VLoadKind::MaskedFloat:

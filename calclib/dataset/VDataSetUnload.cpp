@@ -242,7 +242,9 @@ bool VDataSet::UnloadMember(std::int32_t code)
         return true;
     case PRM_OPTIONS:
         optionsText.Unload();
-        rideOptions = VDetectOptions();
+        // A reference taken from GetRideOptions stays valid.
+        if (rideOptions)
+            *rideOptions = VDetectOptions();
         return true;
     default:
         break;

@@ -3,10 +3,13 @@
 // One record of the ride-list cache: the fields of description `index` under the keys "index.Field".
 
 #include "baselib/tagtree/VTagTree.h"
+#include "uilib/lists/VCacheRecords.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <variant>
 
 class VCacheRecordWriter
 {
@@ -27,24 +30,44 @@ private:
 };
 
 // A key that is missing or holds another kind of value reads as 0, false, the empty text, the zero date-time or
-// the zero way coordinate.
+// the zero way coordinate. The record is read from a tree or straight from a cache file's entries.
 class VCacheRecordReader
 {
 public:
     VCacheRecordReader(const VTagTree& cache, std::size_t index)
-        : cache(cache), key(MakeIndexedKey(std::wstring(), index, std::wstring()) + L"."), prefixLength(key.size())
+        : tree(&cache), key(MakeIndexedKey(std::wstring(), index, std::wstring()) + L"."), prefixLength(key.size())
     {
     }
+    VCacheRecordReader(const VCacheRecords& cache, std::size_t index) : records(&cache), index(index) {}
 
-    std::wstring Text(const wchar_t* field) const { return cache.GetString(Key(field), std::wstring()); }
-    std::int64_t Int(const wchar_t* field) const { return cache.GetInt(Key(field), 0); }
+    std::wstring Text(const wchar_t* field) const
+    {
+        return tree ? tree->GetString(Key(field), std::wstring()) : Take<std::wstring>(field);
+    }
+    std::int64_t Int(const wchar_t* field) const
+    {
+        return tree ? tree->GetInt(Key(field), 0) : Take<std::int64_t>(field);
+    }
     // Truncated to the 32 bits of the description's field.
     std::int32_t Int32(const wchar_t* field) const { return static_cast<std::int32_t>(Int(field)); }
-    bool Bool(const wchar_t* field) const { return cache.GetBool(Key(field), false); }
-    VDateTime Time(const wchar_t* field) const { return cache.GetTime(Key(field)); }
-    VWayCoord Coord(const wchar_t* field) const { return cache.GetWayCoord(Key(field)); }
+    bool Bool(const wchar_t* field) const
+    {
+        return tree ? tree->GetBool(Key(field), false) : Take<std::int64_t>(field) != 0;
+    }
+    VDateTime Time(const wchar_t* field) const { return tree ? tree->GetTime(Key(field)) : Take<VDateTime>(field); }
+    VWayCoord Coord(const wchar_t* field) const
+    {
+        return tree ? tree->GetWayCoord(Key(field)) : Take<VWayCoord>(field);
+    }
 
 private:
+    template <typename T> T Take(const wchar_t* field) const
+    {
+        VTagValue value = records->Find(index, field);
+        T* held = std::get_if<T>(&value.data);
+        return held ? std::move(*held) : T{};
+    }
+
     // The key "index.field" in the one buffer of the record: the ten thousand records of a long list read their
     // dozens of fields each without a text made for every key.
     const std::wstring& Key(const wchar_t* field) const
@@ -54,7 +77,9 @@ private:
         return key;
     }
 
-    const VTagTree& cache;
+    const VTagTree* tree = nullptr;
+    const VCacheRecords* records = nullptr;
+    std::size_t index = 0;
     mutable std::wstring key;
-    std::size_t prefixLength;
+    std::size_t prefixLength = 0;
 };

@@ -6,6 +6,8 @@
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/tagtree/VTagTree.h"
+#include "uilib/lists/DescriptionCache.h"
+#include "uilib/lists/VCacheRecords.h"
 #include "uilib/lists/VListFiles.h"
 #include "uilib/lists/VListStations.h"
 
@@ -19,21 +21,21 @@ template <typename List> bool ReadCacheOf(List& list, const std::wstring& folder
     const VFileName file(folder, cacheName);
     if (!file.Exists())
         return false;
-    VTagTree tree;
-    if (!tree.ReadFile(file.GetFullName()))
+    VCacheRecords cache;
+    if (!cache.ReadFile(file.GetFullName()))
     {
         VLogStream(LogLevelWarn) << L"Не прочитан кэш-файл " << file.GetFullName();
         return false;
     }
-    const std::int64_t version = tree.GetInt(VersionKey, 0);
+    const std::int64_t version = cache.GetInt(VersionKey, 0);
     if (version != ListCacheVersion)
     {
         VLogStream(LogLevelWarn) << L"Пропущен кэш-файл версии " << version << L": " << file.GetFullName();
         return false;
     }
     // Every record holds several entries: a count beyond the entries is a damaged file, not a long list.
-    const std::int64_t count = tree.GetRecordCount();
-    if (count < 0 || static_cast<std::uint64_t>(count) > tree.GetSize())
+    const std::int64_t count = cache.GetRecordCount();
+    if (count < 0 || static_cast<std::uint64_t>(count) > cache.GetSize())
     {
         VLogStream(LogLevelWarn) << L"Не прочитан кэш-файл " << file.GetFullName();
         return false;
@@ -43,7 +45,7 @@ template <typename List> bool ReadCacheOf(List& list, const std::wstring& folder
     for (std::int64_t i = 0; i < count; ++i)
     {
         auto description = boost::make_shared<Description>();
-        description->ReadCache(tree, static_cast<std::size_t>(i));
+        description->ReadCache(VCacheRecordReader(cache, static_cast<std::size_t>(i)));
         description->SetFolder(folder);
         items.push_back(description);
     }

@@ -152,7 +152,11 @@ bool VFileDescription::WriteCache(VTagTree& cache, std::size_t index) const
 
 bool VFileDescription::ReadCache(const VTagTree& cache, std::size_t index)
 {
-    const VCacheRecordReader record(cache, index);
+    return ReadCache(VCacheRecordReader(cache, index));
+}
+
+bool VFileDescription::ReadCache(const VCacheRecordReader& record)
+{
     static_cast<VFileName&>(*this) = VFileName(std::wstring(), record.Text(L"FileName"));
     FileModified = record.Int(L"FileModified");
     FileSize = record.Int(L"FileSize");

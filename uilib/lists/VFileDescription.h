@@ -12,6 +12,7 @@
 #include <string>
 
 class VDataSet;
+class VCacheRecordReader;
 class VTagTree;
 
 class VFileDescription : public VFileName
@@ -31,6 +32,8 @@ public:
     bool WriteCache(VTagTree& cache, std::size_t index) const;
     // Fills the fields from record `index`; the path becomes the bare cached file name. Always true.
     bool ReadCache(const VTagTree& cache, std::size_t index);
+    // The same from a record as the list model reads it, straight from the cache file.
+    bool ReadCache(const VCacheRecordReader& record);
 
     // Seconds since 1970 and bytes, as the file system reports them; 0 until the file is first read.
     std::int64_t FileModified = 0;

@@ -71,7 +71,11 @@ bool VStationDescription::WriteCache(VTagTree& cache, std::size_t index) const
 
 bool VStationDescription::ReadCache(const VTagTree& cache, std::size_t index)
 {
-    const VCacheRecordReader record(cache, index);
+    return ReadCache(VCacheRecordReader(cache, index));
+}
+
+bool VStationDescription::ReadCache(const VCacheRecordReader& record)
+{
     static_cast<VFileName&>(*this) = VFileName(std::wstring(), record.Text(L"FileName"));
     FileModified = record.Int(L"FileModified");
     FileSize = record.Int(L"FileSize");

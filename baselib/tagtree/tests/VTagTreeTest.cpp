@@ -290,6 +290,27 @@ TEST_F(TagTreeFile, SavedFileReadsBack)
     ExpectSameTrees(tree, restored);
 }
 
+// A save builds the new file beside the old one and renames it over it: a reader that opened the old file meets it
+// whole to its end, never a cut or mixed one, and a killed save's leftover is replaced.
+TEST_F(TagTreeFile, ASaveReplacesTheFileWhole)
+{
+    VTagTree old;
+    old.SetString(L"x", L"старое");
+    ASSERT_TRUE(old.SaveToFile(Path("tree.bin")));
+    const std::string oldBytes = Read("tree.bin");
+    Write("tree.bin.part", "MultiData000 of a killed save");
+    std::ifstream reading(folder.Path() / "tree.bin", std::ios::binary);
+    ASSERT_TRUE(reading.is_open());
+
+    const VTagTree tree = AllKinds();
+    ASSERT_TRUE(tree.SaveToFile(Path("tree.bin")));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(reading), std::istreambuf_iterator<char>()), oldBytes);
+    VTagTree restored;
+    ASSERT_TRUE(restored.ReadFile(Path("tree.bin")));
+    ExpectSameTrees(tree, restored);
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "tree.bin.part"));
+}
+
 TEST_F(TagTreeFile, EmptyTreeIsTheHeaderAlone)
 {
     ASSERT_TRUE(VTagTree().SaveToFile(Path("empty.bin")));

@@ -252,4 +252,37 @@ TEST_F(DataSetRide, OptionsWithAByteCp1251LeavesUndefinedLoad)
     ASSERT_TRUE(dataSet.Load(PRM_OPTIONS)) << dataSet.GetLastError();
     EXPECT_EQ(dataSet.GetOptionsText().text, L"VPS=\uFFFDЦ\n");
 }
+// The ride's options read as the defaults until their block is loaded, as the file's values once it is, and as the
+// defaults again once it is unloaded; a set taken before the load is the one the load fills.
+TEST_F(DataSetRide, RideOptionsAreTheDefaultsUntilTheirBlockIsLoaded)
+{
+    {
+        VBaseDataFile file;
+        file.Open(platform::ToWide(path), VFileOpenMode::ReadWrite);
+        const std::string text = "VPS=7777\n";
+        VDataBlock block;
+        std::uint64_t position = 0;
+        ASSERT_TRUE(block.Create(GetParameterDataType(PRM_OPTIONS), 10, text.size() + 1, 1, text.size() + 1, 0,
+                                 VBlockLayout::Records, VBlockCompression::Plain));
+        ASSERT_TRUE(block.WriteBytes(text.c_str(), text.size() + 1, position));
+        ASSERT_TRUE(block.Write(file));
+    }
+    const VDetectOptions defaults;
+    ASSERT_TRUE(defaults.HasVar(L"VPS"));
+    const std::wstring byDefault = defaults.GetVar(L"VPS").GetValue();
+    ASSERT_NE(byDefault, L"7777");
+
+    VDataSet dataSet;
+    ASSERT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::Read));
+    EXPECT_EQ(dataSet.GetOptionValueText(L"VPS"), byDefault);
+    EXPECT_EQ(dataSet.GetOptionValueText(L"NO_SUCH_OPTION"), L"Опция недоступна");
+    VDetectOptions& taken = dataSet.GetRideOptions();
+    EXPECT_EQ(taken.GetVar(L"VPS").GetValue(), byDefault);
+    ASSERT_TRUE(dataSet.Load(PRM_OPTIONS)) << dataSet.GetLastError();
+    EXPECT_EQ(dataSet.GetOptionValueText(L"VPS"), L"7777");
+    EXPECT_EQ(taken.GetVar(L"VPS").GetValue(), L"7777");
+    dataSet.UnloadParameter(PRM_OPTIONS);
+    EXPECT_EQ(dataSet.GetOptionValueText(L"VPS"), byDefault);
+    EXPECT_EQ(taken.GetVar(L"VPS").GetValue(), byDefault);
+}
 } // namespace

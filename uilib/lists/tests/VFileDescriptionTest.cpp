@@ -1,13 +1,17 @@
+#include "uilib/lists/VFileDescription.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/tagtree/VTagTree.h"
+#include "baselib/tagtree/tests/TagBytes.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/MarkedCurves.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
-#include "uilib/lists/VFileDescription.h"
+#include "uilib/lists/DescriptionCache.h"
+#include "uilib/lists/ListCache.h"
+#include "uilib/lists/VCacheRecords.h"
 #include "uilib/lists/VListFiles.h"
 #include "uilib/lists/VListStations.h"
 #include "uilib/lists/VListTrails.h"
@@ -17,8 +21,10 @@
 
 #include <boost/make_shared.hpp>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 namespace
@@ -369,4 +375,239 @@ TEST(FileLists, FindAnItemByTheNamePartOfItsFile)
     trails.PushItem(boost::make_shared<VTrailDescription>());
     trails.PushItem(ride);
     EXPECT_EQ(trails.FindByName(L"О'Нил.c4f"), 1);
+}
+
+// The list model reads its cache file straight into the descriptions; a record so read holds what the tree's record
+// holds, on the cache a list writes and on a file that differs from it the ways a damaged or foreign one can.
+TEST_F(FileDescription, CacheFileRecordsReadAsTheTreeReadsThem)
+{
+    SaveCurveMarks();
+    VListFiles list;
+    for (const wchar_t* name : {L"b.c4f", L"a.c4f", L"Ж ж.c4f"})
+    {
+        const fs::path copy = folder.Path() / platform::ToPath(name);
+        fs::copy_file(path, copy);
+        list.GetItems().push_back(boost::make_shared<VFileDescription>(VFileName(platform::ToWide(copy)), true));
+    }
+    list.GetItems()[1]->IsInBase = true;
+    list.GetItems()[2]->Peregon = L"Перегон \"в кавычках\"";
+    const std::wstring cacheName = L"кэш списка.tmp";
+    ASSERT_TRUE(WriteListCache(list, folder.Wide(), cacheName));
+    const std::wstring file = VFileName(folder.Wide(), cacheName).GetFullName();
+    VTagTree written;
+    ASSERT_TRUE(written.ReadFile(file));
+
+    struct Case
+    {
+        const char* what;
+        std::function<void(VTagTree&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"as the list wrote it", [](VTagTree&) {}},
+        {"values of other kinds and missing keys",
+         [](VTagTree& tree)
+         {
+             tree.SetString(L"1.CntCurves", L"7");
+             tree.SetInt(L"1.Peregon", 3);
+             tree.SetDouble(L"2.Section.end", 1.5);
+             tree.SetRecordCount(4);
+         }},
+        {"keys that name no record of the list",
+         [](VTagTree& tree)
+         {
+             tree.SetString(L"01.FileName", L"ведущий ноль.c4f");
+             tree.SetString(L"3.FileName", L"за счётом.c4f");
+             tree.SetInt(L"0", 5);
+             tree.SetInt(L"0.", 6);
+             tree.SetInt(L"x.CntCurves", 8);
+             tree.SetInt(L"18446744073709551616.CntCurves", 9);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        VTagTree tree = written;
+        c.change(tree);
+        ASSERT_TRUE(tree.SaveToFile(file));
+        VCacheRecords records;
+        ASSERT_TRUE(records.ReadFile(file));
+        EXPECT_EQ(records.GetSize(), tree.GetSize());
+        EXPECT_EQ(records.GetRecordCount(), tree.GetRecordCount());
+        EXPECT_EQ(records.GetInt(L"cacheVersion", 0), ListCacheVersion);
+        for (std::size_t i = 0; i < static_cast<std::size_t>(tree.GetRecordCount()); ++i)
+        {
+            VFileDescription fromTree;
+            VFileDescription fromFile;
+            ASSERT_TRUE(fromTree.ReadCache(tree, i));
+            ASSERT_TRUE(fromFile.ReadCache(VCacheRecordReader(records, i)));
+            ExpectSameCachedFields(fromFile, fromTree);
+        }
+    }
+}
+
+// A cache file cut at any byte, or whose entry count runs past its entries, is refused.
+TEST(FileDescriptionCache, CutCacheFileIsRefused)
+{
+    TempFolder folder;
+    VListStations list;
+    list.GetItems().push_back(boost::make_shared<VStationDescription>());
+    list.GetItems()[0]->StName = L"Подсолнечная";
+    ASSERT_TRUE(WriteListCache(list, folder.Wide(), L"cache.tmp"));
+    const fs::path file = folder.Path() / "cache.tmp";
+    const std::string bytes = ReadBytes(file);
+    const std::wstring name = platform::ToWide(file);
+    for (std::size_t size = 0; size < bytes.size(); ++size)
+    {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes.substr(0, size);
+        VCacheRecords records;
+        VTagTree tree;
+        EXPECT_FALSE(records.ReadFile(name)) << "cut to " << size << " bytes";
+        EXPECT_FALSE(tree.ReadFile(name)) << "cut to " << size << " bytes";
+    }
+    // The entry count follows the 12 bytes of the file's head.
+    std::string longer = bytes;
+    std::uint32_t count = 0;
+    std::memcpy(&count, bytes.data() + 12, sizeof count);
+    ++count;
+    std::memcpy(longer.data() + 12, &count, sizeof count);
+    VCacheRecords records;
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    ASSERT_TRUE(records.ReadFile(name));
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << longer;
+    EXPECT_FALSE(records.ReadFile(name));
+    EXPECT_EQ(records.GetRecordCount(), 0) << "nothing of the earlier read is left";
+
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    ASSERT_TRUE(records.ReadFile(name));
+    VStationDescription restored;
+    ASSERT_TRUE(restored.ReadCache(VCacheRecordReader(records, 0)));
+    EXPECT_EQ(restored.StName, L"Подсолнечная");
+}
+
+// An older cache holds its keys and texts in UTF-16, some keys twice and a field of a kind no reader knows; the
+// records read from it are the tree's.
+TEST(FileDescriptionCache, OlderCacheFileRecordsReadAsTheTreeReadsThem)
+{
+    VBytes entries;
+    entries.Utf8("cacheVersion").Add<std::uint32_t>(0xABECAE10).Add<std::int64_t>(ListCacheVersion);
+    entries.Utf16(u"recCount").Add<std::uint32_t>(0xABECAE10).Add<std::int64_t>(2);
+    entries.Utf16(u"0.FileName").Utf16(u"старый.c4f");
+    entries.Utf16(u"0.Peregon").Utf8("первый");
+    entries.Utf8("0.Peregon").Utf16(u"второй");
+    entries.Utf16(u"1.FileSize").Add<std::uint32_t>(0xABECAE10).Add<std::int64_t>(77);
+    entries.Utf8("1.CntCurves").Add<std::uint32_t>(0xABECAE03);
+    entries.Utf16(u"1.RailDate").Time({2024, 3, 1, 15, 8, 30, 0, 250});
+    VBytes file;
+    for (char c : std::string("MultiData000"))
+        file.Add(c);
+    file.Add<std::uint32_t>(8);
+    file.bytes.insert(file.bytes.end(), entries.bytes.begin(), entries.bytes.end());
+    TempFolder folder;
+    const fs::path path = folder.Path() / "кэш.tmp";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.bytes.data()), static_cast<std::streamsize>(file.bytes.size()));
+
+    VTagTree tree;
+    VCacheRecords records;
+    ASSERT_TRUE(tree.ReadFile(platform::ToWide(path)));
+    ASSERT_TRUE(records.ReadFile(platform::ToWide(path)));
+    EXPECT_EQ(records.GetSize(), tree.GetSize());
+    EXPECT_EQ(records.GetRecordCount(), 2);
+    EXPECT_EQ(records.GetInt(L"cacheVersion", 0), ListCacheVersion);
+    for (std::size_t i = 0; i < 2; ++i)
+    {
+        VFileDescription fromTree;
+        VFileDescription fromFile;
+        ASSERT_TRUE(fromTree.ReadCache(tree, i));
+        ASSERT_TRUE(fromFile.ReadCache(VCacheRecordReader(records, i)));
+        ExpectSameCachedFields(fromFile, fromTree);
+        if (i == 0)
+            EXPECT_EQ(fromFile.Peregon, L"второй");
+        else
+            EXPECT_EQ(fromFile.RailDate.year, 2024);
+    }
+}
+
+// Key bytes that are no UTF-8 read as the tree reads them, each bad sequence a replacement character: two such keys
+// may be one key, and the record count is checked against the keys the tree counts.
+TEST(FileDescriptionCache, KeysOfBytesThatAreNoUtf8CountAsTheTreeCountsThem)
+{
+    VBytes entries;
+    entries.Utf8("cacheVersion").Add<std::uint32_t>(0xABECAE10).Add<std::int64_t>(ListCacheVersion);
+    entries.Utf8("recCount").Add<std::uint32_t>(0xABECAE10).Add<std::int64_t>(5);
+    entries.Utf8("0.StName").Utf8("Подсолнечная");
+    entries.Utf8("z\xFF").Add<std::uint32_t>(0xABECAE10).Add<std::int64_t>(1);
+    entries.Utf8("z\xFE").Add<std::uint32_t>(0xABECAE10).Add<std::int64_t>(2);
+    VBytes file;
+    for (char c : std::string("MultiData000"))
+        file.Add(c);
+    file.Add<std::uint32_t>(5);
+    file.bytes.insert(file.bytes.end(), entries.bytes.begin(), entries.bytes.end());
+    TempFolder folder;
+    const fs::path path = folder.Path() / "cache.tmp";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.bytes.data()), static_cast<std::streamsize>(file.bytes.size()));
+
+    VTagTree tree;
+    VCacheRecords records;
+    ASSERT_TRUE(tree.ReadFile(platform::ToWide(path)));
+    ASSERT_TRUE(records.ReadFile(platform::ToWide(path)));
+    EXPECT_EQ(records.GetSize(), tree.GetSize());
+    const VLogCapture log;
+    VListStations list;
+    EXPECT_FALSE(ReadListCache(list, folder.Wide(), L"cache.tmp")) << "five records in four keys";
+    EXPECT_TRUE(log.Has(LogLevelWarn, L"Не прочитан кэш-файл " + VFileName(folder.Wide(), L"cache.tmp").GetFullName()));
+}
+
+// A station list's cache, written by the list and read back by the list, gives each description as the tree's
+// record gives it: texts, a date to the millisecond, integers beyond 32 bits and below zero, flags.
+TEST(StationDescription, CachedListReadsAsTheTreeReadsIt)
+{
+    TempFolder folder;
+    testkit::VSyntheticRide ride;
+    ride.SetStationRide(7001, L"Подсолнечная", L"Парк А");
+    const fs::path path = folder.Path() / "Ж ж.s4f";
+    ride.Write(path);
+    VListStations written;
+    written.GetItems().push_back(boost::make_shared<VStationDescription>(VFileName(platform::ToWide(path)), true));
+    auto other = boost::make_shared<VStationDescription>();
+    other->FileModified = -(std::int64_t{1} << 40) - 3;
+    other->FileSize = (std::int64_t{1} << 53) + 1;
+    other->RailDate = VDateTime(2024, 2, 29, 23, 59, 59, 999);
+    other->IsInBase = true;
+    other->StName = L"Станция \"в кавычках\"";
+    other->AttachToKnown = -1;
+    other->AttachCount = INT32_MAX;
+    other->CntPrfMarks = 12;
+    written.GetItems().push_back(other);
+    ASSERT_TRUE(WriteListCache(written, folder.Wide(), L"кэш.tmp"));
+
+    VTagTree tree;
+    ASSERT_TRUE(tree.ReadFile(platform::ToWide(folder.Path() / platform::ToPath(L"кэш.tmp"))));
+    VListStations read;
+    ASSERT_TRUE(ReadListCache(read, folder.Wide(), L"кэш.tmp"));
+    ASSERT_EQ(read.GetItems().size(), 2U);
+    for (std::size_t i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        VStationDescription fromTree;
+        ASSERT_TRUE(fromTree.ReadCache(tree, i));
+        const VStationDescription& fromFile = *read.GetItems()[i];
+        EXPECT_EQ(fromFile.GetName(), fromTree.GetName());
+        EXPECT_EQ(fromFile.FileModified, fromTree.FileModified);
+        EXPECT_EQ(fromFile.FileSize, fromTree.FileSize);
+        EXPECT_EQ(std::memcmp(&fromFile.RailDate, &fromTree.RailDate, sizeof(VDateTime)), 0);
+        EXPECT_EQ(fromFile.IsInBase, fromTree.IsInBase);
+        EXPECT_EQ(fromFile.StCode, fromTree.StCode);
+        EXPECT_EQ(fromFile.StName, fromTree.StName);
+        EXPECT_EQ(fromFile.Park, fromTree.Park);
+        EXPECT_EQ(fromFile.Way, fromTree.Way);
+        EXPECT_EQ(fromFile.AttachToKnown, fromTree.AttachToKnown);
+        EXPECT_EQ(fromFile.AttachCount, fromTree.AttachCount);
+        EXPECT_EQ(fromFile.CntCurves, fromTree.CntCurves);
+        EXPECT_EQ(fromFile.CntPrfMarks, fromTree.CntPrfMarks);
+    }
+    EXPECT_EQ(read.GetItems()[1]->FileSize, (std::int64_t{1} << 53) + 1);
+    EXPECT_EQ(read.GetItems()[1]->RailDate.millisecond, 999);
+    EXPECT_EQ(read.GetItems()[0]->StName, L"Подсолнечная");
 }
