@@ -10,7 +10,6 @@
 
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
-#include "baselib/platform/MemoryAdvice.h"
 #include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
@@ -145,9 +144,6 @@ bool VDataBlock::Allocate(std::uint64_t length, VBufferFill fill)
     owned.reset(fill == VBufferFill::Zeros ? new (std::nothrow) std::uint8_t[size]()
                                            : new (std::nothrow) std::uint8_t[size]);
     data = owned.get();
-    // A read fills its buffer whole at once: huge pages spare most of the faults of megabytes of new memory.
-    if (fill == VBufferFill::Uncleared)
-        platform::AdviseHugePages(owned.get(), size);
     return owned != nullptr;
 }
 
