@@ -399,8 +399,12 @@ TEST_F(GorsEntityImport, AKillAfterCommitStepsLeavesNoOldRowBesideANewOneAndTheR
     ASSERT_GT(child, 0);
     const std::string waiting = "select count(*) from mon$statements where mon$state = 1 and mon$attachment_id <> "
                                 "current_connection and mon$sql_text containing 'delete from apr_waycat'";
-    const bool blocked = WaitFor([&] { return Rows(waiting) == std::vector<std::string>{"1"}; },
-                                 std::chrono::seconds(120), std::chrono::milliseconds(20));
+    // A delete at work is the quoted way's only once way 100 - 1's new rows are committed: before that it may be
+    // way 100 - 1's own, caught while it runs.
+    const std::vector<std::string> committed{"11|1|0|1|500|4", "11|1|500|3|0|4", "11|3|500|4|0|4", "21|1|0|2|0|3"};
+    const bool blocked =
+        WaitFor([&] { return Rows(query) == committed && Rows(waiting) == std::vector<std::string>{"1"}; },
+                std::chrono::seconds(120), std::chrono::milliseconds(20));
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -408,8 +412,7 @@ TEST_F(GorsEntityImport, AKillAfterCommitStepsLeavesNoOldRowBesideANewOneAndTheR
     ASSERT_TRUE(blocked) << "the run reached the quoted way's row";
     // What the killed run committed: way 100 - 1's new rows, and no stored row beside them on their metres, which
     // the readers of the passport (one category, one speed a metre) would take in any order.
-    EXPECT_EQ(Rows(query),
-              (std::vector<std::string>{"11|1|0|1|500|4", "11|1|500|3|0|4", "11|3|500|4|0|4", "21|1|0|2|0|3"}));
+    EXPECT_EQ(Rows(query), committed);
 
     context.commitCadence = 10000;
     --context.importNumber;
