@@ -1,5 +1,7 @@
 #include "kesp/chain/VKespProcessingChain.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -389,6 +391,9 @@ void VKespProcessingChain::FinishRide()
     graphProcessor.reset();
     ReleaseSectionNodes();
     WriteSectionTables();
+    // The section's frames, windows and sheets were freed on several threads: what the allocator keeps of them
+    // goes back to the system, so that the program holds between sections what it holds before a ride.
+    malloc_trim(0);
 }
 
 void VKespProcessingChain::ReleaseSectionNodes()
