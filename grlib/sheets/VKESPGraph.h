@@ -229,8 +229,9 @@ protected:
     std::shared_ptr<std::uint64_t> pageNumber;
 
 private:
-    // A kilometre begun and not yet drawn: the kilometre, its passport record and its destinations besides the
-    // combined document.
+    // A kilometre begun and not yet drawn: what the drawing reads of the kilometre, its passport record and its
+    // destinations besides the combined document. The kilometre itself is not held: its frame records go as soon as
+    // the sheet has loaded what it draws.
     struct VKmOutputs
     {
         VKmOutputs() = default;
@@ -238,7 +239,10 @@ private:
         VKmOutputs& operator=(const VKmOutputs&) = delete;
         ~VKmOutputs();
 
-        VKESPKmDataPtr km;
+        // The smaller coordinate of the kilometre's first and last frame, m.
+        double minFrameCoord = 0;
+        // Whether its pages go to the print queue: the print switch on and the kilometre chosen for print.
+        bool print = false;
         VAprinfoKmRecord kmRecord;
         std::optional<VPdfOutput> document;
         std::wstring documentPath;
@@ -250,7 +254,7 @@ private:
     // Empties the sheet of a kilometre that failed.
     void EmptyKm();
     // One page at the current origin into every open destination.
-    void DrawPage(const VKESPKmDataPtr& km, VKmOutputs& outputs);
+    void DrawPage(VKmOutputs& outputs);
     void SetOriginX(double x);
     void SetLayersVisible(bool visible);
     // The page for the print queue, drawn onto the kept print surface.

@@ -211,7 +211,7 @@ void VKESPGraph::SetLayersVisible(bool visible)
     GetLayer(L"Graphs")->SetVisible(visible);
 }
 
-void VKESPGraph::DrawPage(const VKESPKmDataPtr& km, VKmOutputs& outputs)
+void VKESPGraph::DrawPage(VKmOutputs& outputs)
 {
     ++pageCounter;
     *pageNumber = static_cast<std::uint64_t>(pageCounter);
@@ -236,7 +236,7 @@ void VKESPGraph::DrawPage(const VKESPKmDataPtr& km, VKmOutputs& outputs)
     }
     if (outputs.document)
         FinishPage(*outputs.document, page.GetSurface());
-    if (printSwitch && IsPrintRequired(km))
+    if (outputs.print)
     {
         header->duplicate = false;
         printQueue.push_back(ToRawData(RenderPrintPage()));
@@ -257,7 +257,8 @@ void VKESPGraph::BeginKm(const VKESPKmDataPtr& km, const VSituation& situation)
     coordDirection = km->GetDirection();
 
     auto outputs = std::make_unique<VKmOutputs>();
-    outputs->km = km;
+    outputs->minFrameCoord = km->GetMinFrameCoord();
+    outputs->print = printSwitch && IsPrintRequired(km);
     outputs->kmRecord = situation.GetKmRecord(km->km);
     if (IsSaveRequired(km))
     {
@@ -359,13 +360,12 @@ VImageBuffer VKESPGraph::RenderPrintPage()
 
 void VKESPGraph::DrawPages(VKmOutputs& outputs)
 {
-    const VKESPKmDataPtr& km = outputs.km;
     const VAprinfoKmRecord& kmRecord = outputs.kmRecord;
-    double x = std::min(km->GetMinFrameCoord(), kmRecord.base);
+    double x = std::min(outputs.minFrameCoord, kmRecord.base);
     do
     {
         SetOriginX(x);
-        DrawPage(km, outputs);
+        DrawPage(outputs);
         x = situationAxes40->GetMaxX();
         events->RemoveDrawn();
     } while (x - kmRecord.end < 0);
@@ -378,7 +378,7 @@ void VKESPGraph::DrawPages(VKmOutputs& outputs)
         const std::uint64_t before = events->GetCount();
         SetLayersVisible(false);
         SetOriginX(events->GetX(0));
-        DrawPage(km, outputs);
+        DrawPage(outputs);
         ClearData();
         SetLayersVisible(true);
         if (events->GetCount() == before)

@@ -1,5 +1,7 @@
 #include "kesp/chain/VKespProcessingChain.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -281,10 +283,10 @@ void VKespProcessingChain::Drain()
 void VKespProcessingChain::VRecentFrames::Put(const VKespParameterPtr& frame)
 {
     // A copy as it comes, before any stage writes into the record.
-    frames.push_back(std::make_shared<VKespParameter>(*frame));
-    while (std::fabs(frames.back()->absCoord - frames.front()->absCoord) > SpeculationSpan)
+    frames.PushBack(*frame);
+    while (std::fabs(frames.Back().absCoord - frames.Front().absCoord) > SpeculationSpan)
     {
-        frames.pop_front();
+        frames.PopFront();
         trimmed = true;
     }
 }
@@ -292,11 +294,11 @@ void VKespProcessingChain::VRecentFrames::Put(const VKespParameterPtr& frame)
 VKespProcessingChain::VSpeculation VKespProcessingChain::Speculate()
 {
     VSpeculation result;
-    const std::deque<VKespParameterPtr>& frames = recent.Frames();
-    if (!network || frames.empty())
+    const VCompactFrames& frames = recent.Frames();
+    if (!network || frames.Empty())
         return result;
-    const double first = frames.front()->absCoord;
-    const double last = frames.back()->absCoord;
+    const double first = frames.Front().absCoord;
+    const double last = frames.Back().absCoord;
     const double sign = last < first ? -1.0 : 1.0;
     // How far along the recent frames a coordinate lies, m.
     const auto along = [&](double x) { return (x - first) * sign; };
@@ -317,8 +319,8 @@ VKespProcessingChain::VSpeculation VKespProcessingChain::Speculate()
             setup.overstepTap = &found;
             VRideEvaluation evaluation(std::move(setup));
             // The stages write into the records they get: the kept copies stay as they came.
-            for (const VKespParameterPtr& frame : frames)
-                evaluation.Put(std::make_shared<VKespParameter>(*frame));
+            frames.ForEach([&](const VKespParameter& frame)
+                           { evaluation.Put(std::make_shared<VKespParameter>(frame)); });
             evaluation.Flush();
             for (; !found.IsEmpty(); found.Pop())
             {
@@ -391,6 +393,9 @@ void VKespProcessingChain::FinishRide()
     graphProcessor.reset();
     ReleaseSectionNodes();
     WriteSectionTables();
+    // The section's frames, windows and sheets were freed on several threads: what the allocator keeps of them
+    // goes back to the system, so that the program holds between sections what it holds before a ride.
+    malloc_trim(0);
 }
 
 void VKespProcessingChain::ReleaseSectionNodes()

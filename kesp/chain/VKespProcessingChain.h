@@ -13,7 +13,6 @@
 // the parameter writer. Everything runs on the ride-control thread.
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,6 +26,7 @@
 #include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/correction/VRunMark.h"
 #include "calclib/overstep/VBasicOverstep.h"
+#include "calclib/params/VCompactFrames.h"
 #include "calclib/params/VKespParameter.h"
 #include "kesp/chain/VKESPExpressDetector.h"
 #include "kesp/chain/VKespOverstepAggregator.h"
@@ -143,22 +143,23 @@ private:
     void ReleaseSectionNodes();
     void WriteSectionTables() const;
 
-    // Keeps a copy of every frame the evaluation network gets, as it gets it, for the last SpeculationSpan.
+    // Keeps a copy of every frame the evaluation network gets, as it gets it, for the last SpeculationSpan; compact,
+    // since the span holds thousands of frames.
     class VRecentFrames : public VDataIn<VKespParameterPtr>
     {
     public:
         void Put(const VKespParameterPtr& frame) override;
-        const std::deque<VKespParameterPtr>& Frames() const { return frames; }
+        const VCompactFrames& Frames() const { return frames; }
         // Whether frames were dropped from the front since the section began.
         bool Trimmed() const { return trimmed; }
         void Clear()
         {
-            frames.clear();
+            frames.Clear();
             trimmed = false;
         }
 
     private:
-        std::deque<VKespParameterPtr> frames;
+        VCompactFrames frames;
         bool trimmed = false;
     };
 

@@ -1,0 +1,111 @@
+// A run of frame records kept compact gives every record back bit for bit, whatever changed from one to the next.
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "c4flib/paramdesc/parameters.h"
+#include "calclib/params/VCompactFrames.h"
+
+namespace
+{
+// Records of which each changes other members of the one before: channels, counters, values equal but written
+// otherwise (-0 after 0, a NaN), the members held whole and values that change back.
+std::vector<VKespParameter> Records()
+{
+    std::vector<VKespParameter> records;
+    VKespParameter frame;
+    const auto texts = std::make_shared<const std::wstring>(L"перегон");
+    for (int i = 0; i < 40; ++i)
+    {
+        frame.absCoord = 1000.0 + 0.25 * i;
+        frame.pointNumber = i;
+        VConstValueChecker& level = frame.Slot(PRM_LEVEL);
+        level.Check(static_cast<float>(i % 7), i % 11 == 0, 3);
+        frame.Slot(PRM_PPR_ZAZOR_LEFT).value = i % 3 == 0 ? 0.0f : -0.0f;
+        frame.means[2].level.value = i % 5 == 0 ? std::numeric_limits<float>::quiet_NaN() : static_cast<float>(i);
+        frame.gps[1].value = 55.0 + i * 1e-6;
+        frame.markFlags[13] = i % 4 == 1;
+        frame.opMark.flags[2] = i % 6 == 2;
+        if (i % 9 == 4)
+            frame.wayMarkers[i] = -i;
+        else
+            frame.wayMarkers.clear();
+        frame.placeTexts[1] = i % 2 == 0 ? texts : nullptr;
+        frame.wayCoord = VWayCoord(12 + i / 20, static_cast<float>(i % 20) * 0.25f);
+        frame.valid = static_cast<std::uint8_t>(i % 2);
+        records.push_back(frame);
+    }
+    return records;
+}
+
+void ExpectSame(const VKespParameter& expected, const VKespParameter& kept)
+{
+    EXPECT_EQ(expected.absCoord, kept.absCoord);
+    EXPECT_EQ(expected.pointNumber, kept.pointNumber);
+    const VConstValueChecker& level = expected.Slot(PRM_LEVEL);
+    const VConstValueChecker& keptLevel = kept.Slot(PRM_LEVEL);
+    EXPECT_EQ(level.value, keptLevel.value);
+    EXPECT_EQ(level.prevValue, keptLevel.prevValue);
+    EXPECT_EQ(level.repeatCount, keptLevel.repeatCount);
+    EXPECT_EQ(level.corrupt, keptLevel.corrupt);
+    EXPECT_EQ(level.inCorrupt, keptLevel.inCorrupt);
+    EXPECT_EQ(level.paramCode, keptLevel.paramCode);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(expected.Slot(PRM_PPR_ZAZOR_LEFT).value),
+              std::bit_cast<std::uint32_t>(kept.Slot(PRM_PPR_ZAZOR_LEFT).value));
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(expected.means[2].level.value),
+              std::bit_cast<std::uint32_t>(kept.means[2].level.value));
+    EXPECT_EQ(expected.gps[1].value, kept.gps[1].value);
+    EXPECT_EQ(expected.markFlags, kept.markFlags);
+    EXPECT_EQ(expected.opMark.flags, kept.opMark.flags);
+    EXPECT_EQ(expected.wayMarkers, kept.wayMarkers);
+    EXPECT_EQ(expected.placeTexts, kept.placeTexts);
+    EXPECT_EQ(expected.wayCoord.km, kept.wayCoord.km);
+    EXPECT_EQ(expected.wayCoord.m, kept.wayCoord.m);
+    EXPECT_EQ(expected.valid, kept.valid);
+}
+} // namespace
+
+TEST(CompactFrames, GivesEveryRecordBackAsItWasAfterTheOldestWereDropped)
+{
+    const std::vector<VKespParameter> records = Records();
+    VCompactFrames frames;
+    for (const VKespParameter& record : records)
+        frames.PushBack(record);
+    for (int i = 0; i < 13; ++i)
+        frames.PopFront();
+    ASSERT_EQ(frames.Size(), records.size() - 13);
+    ExpectSame(records[13], frames.Front());
+    ExpectSame(records.back(), frames.Back());
+    std::size_t next = 13;
+    frames.ForEach(
+        [&](const VKespParameter& kept)
+        {
+            SCOPED_TRACE(next);
+            ASSERT_LT(next, records.size());
+            ExpectSame(records[next++], kept);
+        });
+    EXPECT_EQ(next, records.size());
+}
+
+TEST(CompactFrames, EmptiedByDroppingItsLastRecordTakesANewFirstWhole)
+{
+    const std::vector<VKespParameter> records = Records();
+    VCompactFrames frames;
+    frames.PushBack(records[3]);
+    frames.PopFront();
+    EXPECT_TRUE(frames.Empty());
+    frames.PushBack(records[20]);
+    frames.PushBack(records[21]);
+    std::vector<std::int64_t> given;
+    frames.ForEach([&](const VKespParameter& kept) { given.push_back(kept.pointNumber); });
+    EXPECT_EQ(given, (std::vector<std::int64_t>{20, 21}));
+    ExpectSame(records[20], frames.Front());
+    ExpectSame(records[21], frames.Back());
+}
