@@ -7,9 +7,8 @@
 #include <sstream>
 
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include "baselib/folders/tests/SaveCutAtByte.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
@@ -208,19 +207,10 @@ TEST_F(InmDump, AConversionCutShortKeepsTheEarlierDumpWhole)
         for (const rlim_t limit : std::vector<rlim_t>{1, 3, 2000})
         {
             SCOPED_TRACE(std::string(killed ? "killed" : "failed") + " at byte " + std::to_string(limit));
-            const pid_t child = ::fork();
-            if (child == 0)
-            {
-                const rlimit noCore{0, 0};
-                ::setrlimit(RLIMIT_CORE, &noCore);
-                std::signal(SIGXFSZ, killed ? SIG_DFL : SIG_IGN);
-                const rlimit cut{limit, limit};
-                ::setrlimit(RLIMIT_FSIZE, &cut);
-                ::_exit(ConvertInmFileToCsv(platform::ToWide(inm), platform::ToWide(csv), nullptr) ? 0 : 1);
-            }
-            int status = 0;
-            ASSERT_EQ(::waitpid(child, &status, 0), child);
-            EXPECT_EQ(WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status), killed ? -SIGXFSZ : 1);
+            EXPECT_EQ(SaveCutAtByte(
+                          limit, killed,
+                          [&] { return ConvertInmFileToCsv(platform::ToWide(inm), platform::ToWide(csv), nullptr); }),
+                      killed ? -SIGXFSZ : 1);
             EXPECT_EQ(oracle::ReadFile(csv), earlier);
         }
     ASSERT_TRUE(ConvertInmFileToCsv(platform::ToWide(inm), platform::ToWide(csv), nullptr));

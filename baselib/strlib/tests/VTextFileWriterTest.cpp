@@ -1,6 +1,4 @@
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -11,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "baselib/folders/tests/FileBytes.h"
+#include "baselib/folders/tests/SaveCutAtByte.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/strlib/VTextFileWriter.h"
 #include "baselib/types/VWayCoord.h"
@@ -18,26 +17,6 @@
 namespace
 {
 const std::string Bom = "\xEF\xBB\xBF";
-
-// Saves the writer's page in a child process whose files cannot grow beyond the limit, as on a disk that fills:
-// with SIGXFSZ ignored the write fails, with its default action the child is killed at that byte. The exit code
-// is 0 when the save answered true, 1 when false; the signal number as a negative when it was killed.
-int SaveInLimitedChild(const VTextFileWriter& writer, const std::wstring& name, rlim_t limit, bool killedAtLimit)
-{
-    const pid_t child = ::fork();
-    if (child == 0)
-    {
-        const rlimit noCore{0, 0};
-        ::setrlimit(RLIMIT_CORE, &noCore);
-        std::signal(SIGXFSZ, killedAtLimit ? SIG_DFL : SIG_IGN);
-        const rlimit cut{limit, limit};
-        ::setrlimit(RLIMIT_FSIZE, &cut);
-        ::_exit(writer.SaveToFile(name) ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
-}
 } // namespace
 
 TEST(TextFileWriter, AnEmptyWriterSavesOnlyTheMark)
@@ -103,7 +82,7 @@ TEST(TextFileWriter, ASaveCutShortKeepsTheEarlierFileWhole)
         for (const rlim_t limit : std::vector<rlim_t>{1, 3, 4096, 30000, 60000})
         {
             SCOPED_TRACE(std::string(killed ? "killed" : "failed") + " at byte " + std::to_string(limit));
-            EXPECT_EQ(SaveInLimitedChild(after, name, limit, killed), killed ? -SIGXFSZ : 1);
+            EXPECT_EQ(SaveCutAtByte(limit, killed, [&] { return after.SaveToFile(name); }), killed ? -SIGXFSZ : 1);
             EXPECT_EQ(ReadFileBytes(path), earlier);
             if (!killed)
             {

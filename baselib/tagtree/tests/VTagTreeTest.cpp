@@ -9,9 +9,8 @@
 #include <vector>
 
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include "baselib/folders/tests/SaveCutAtByte.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
@@ -351,19 +350,8 @@ TEST_F(TagTreeFile, ASaveCutShortKeepsTheEarlierFileWhole)
         for (const rlim_t limit : std::vector<rlim_t>{1, 16, 4096})
         {
             SCOPED_TRACE(std::string(killed ? "killed" : "failed") + " at byte " + std::to_string(limit));
-            const pid_t child = ::fork();
-            if (child == 0)
-            {
-                const rlimit noCore{0, 0};
-                ::setrlimit(RLIMIT_CORE, &noCore);
-                std::signal(SIGXFSZ, killed ? SIG_DFL : SIG_IGN);
-                const rlimit cut{limit, limit};
-                ::setrlimit(RLIMIT_FSIZE, &cut);
-                ::_exit(later.SaveToFile(Path("Оценка ремонта.bin")) ? 0 : 1);
-            }
-            int status = 0;
-            ASSERT_EQ(::waitpid(child, &status, 0), child);
-            EXPECT_EQ(WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status), killed ? -SIGXFSZ : 1);
+            EXPECT_EQ(SaveCutAtByte(limit, killed, [&] { return later.SaveToFile(Path("Оценка ремонта.bin")); }),
+                      killed ? -SIGXFSZ : 1);
             EXPECT_EQ(Read("Оценка ремонта.bin"), stored);
         }
     ASSERT_TRUE(later.SaveToFile(Path("Оценка ремонта.bin")));

@@ -5,20 +5,11 @@
 
 #include "baselib/folders/tests/FileBytes.h"
 #include "baselib/strlib/Strings.h"
-#include "baselib/time/tests/WaitFor.h"
 #include "dblib/dblib/VIBDatabase.h"
-#include "dblib/dblib/tests/VIBTestDatabase.h"
-
-#include <boost/make_shared.hpp>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <functional>
-
-#include <csignal>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace
 {
@@ -569,29 +560,14 @@ TEST_F(EkasuiAdmImport, AKillInsideAFullImportLeavesTheOldStructureAndTheRerunSt
 
     // The rerun waits for the stored version of its units, which this test holds, after it removed the old
     // structure; there it is killed.
-    VIBTransaction hold;
-    database->StartTransaction(hold);
-    database->ExecuteImmediate(hold, "update srv_ekasui set import_num = import_num where entity = 'podr'");
-    const pid_t child = ::fork();
-    if (child == 0)
-    {
-        const auto settings = VTestDbSettings::FromEnvironment();
-        const auto own = boost::make_shared<VIBDatabase>();
-        own->Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
-                     settings.password.c_str(), VConnectLogging::Quiet);
-        context.database = own;
-        RunRenumbered();
-        ::_exit(0);
-    }
-    ASSERT_GT(child, 0);
-    const std::string waiting = "select count(*) from mon$statements where mon$state = 1 and mon$attachment_id <> "
-                                "current_connection and mon$sql_text containing 'srv_ekasui'";
-    const bool blocked =
-        WaitFor([&] { return Rows(waiting) == Lines{"1"}; }, std::chrono::seconds(120), std::chrono::milliseconds(20));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    database->Rollback(hold);
+    const bool blocked = RunKilledWhileHolding(
+        "update srv_ekasui set import_num = import_num where entity = 'podr'",
+        [&](const boost::shared_ptr<VIBDatabase>& own)
+        {
+            context.database = own;
+            RunRenumbered();
+        },
+        [&] { return AnotherConnectionRuns("srv_ekasui"); });
     ASSERT_TRUE(blocked) << "the import reached the stored version";
     ExpectFullPackageStored();
 

@@ -4,18 +4,9 @@
 #include "brenk/ekasui/tests/EkasuiTestDatabase.h"
 
 #include "baselib/strlib/Strings.h"
-#include "baselib/time/tests/WaitFor.h"
 #include "dblib/dblib/VIBDatabase.h"
-#include "dblib/dblib/tests/VIBTestDatabase.h"
 
-#include <boost/make_shared.hpp>
-
-#include <chrono>
 #include <stdexcept>
-
-#include <csignal>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace
 {
@@ -216,29 +207,14 @@ TEST_F(EkasuiKmClassLevelImport, AKillInsideTheRecomputedStartsLeavesTheOldRowsA
     Exec("insert into srv_options (default_km_length) values (1000)");
     Exec("create trigger tg_wait_in_recomputation for tpl_nst_km after update as begin if (new.km = 3 and "
          "new.abs_start is not null) then update srv_options set default_km_length = default_km_length; end");
-    VIBTransaction hold;
-    database->StartTransaction(hold);
-    database->ExecuteImmediate(hold, "update srv_options set default_km_length = default_km_length");
-    const pid_t child = ::fork();
-    if (child == 0)
-    {
-        const auto settings = VTestDbSettings::FromEnvironment();
-        const auto own = boost::make_shared<VIBDatabase>();
-        own->Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
-                     settings.password.c_str(), VConnectLogging::Quiet);
-        context.database = own;
-        Run(KmImporter);
-        ::_exit(0);
-    }
-    ASSERT_GT(child, 0);
-    const std::string waiting = "select count(*) from mon$statements where mon$state = 1 and mon$attachment_id <> "
-                                "current_connection and mon$sql_text containing 'recalc_nst_km_abs_start'";
-    const bool blocked =
-        WaitFor([&] { return Rows(waiting) == Lines{"1"}; }, std::chrono::seconds(120), std::chrono::milliseconds(20));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    database->Rollback(hold);
+    const bool blocked = RunKilledWhileHolding(
+        "update srv_options set default_km_length = default_km_length",
+        [&](const boost::shared_ptr<VIBDatabase>& own)
+        {
+            context.database = own;
+            Run(KmImporter);
+        },
+        [&] { return AnotherConnectionRuns("recalc_nst_km_abs_start"); });
     ASSERT_TRUE(blocked) << "the update reached the recomputation";
     EXPECT_EQ(Rows(starts), before);
 

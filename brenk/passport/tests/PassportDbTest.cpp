@@ -1,6 +1,7 @@
 #include "brenk/passport/tests/PassportDbTest.h"
 
 #include "baselib/strlib/Strings.h"
+#include "baselib/time/tests/WaitFor.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBService.h"
@@ -8,9 +9,14 @@
 
 #include <boost/make_shared.hpp>
 
+#include <chrono>
 #include <clocale>
+#include <csignal>
 #include <locale>
 #include <memory>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -110,4 +116,48 @@ void VPassportDbTest::InsertWay(int directionId, const std::string& directionCod
          ", " + std::to_string(type) + ") matching (id)");
     Exec("insert into adm_way (id, adm_direction_id, code) values (" + std::to_string(wayId) + ", " +
          std::to_string(directionId) + ", " + Quoted(wayCode) + ")");
+}
+
+bool VPassportDbTest::RunKilledWhileHolding(const std::string& holdingUpdate,
+                                            const std::function<void(const boost::shared_ptr<VIBDatabase>&)>& work,
+                                            const std::function<bool()>& reached)
+{
+    VIBTransaction hold;
+    database->StartTransaction(hold);
+    database->ExecuteImmediate(hold, holdingUpdate.c_str());
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        // The child never returns into the test program: a failure to connect or an escaping error ends it too.
+        try
+        {
+            const auto settings = VTestDbSettings::FromEnvironment();
+            const auto own = boost::make_shared<VIBDatabase>();
+            own->Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
+                         settings.password.c_str(), VConnectLogging::Quiet);
+            work(own);
+        }
+        catch (...)
+        {
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    EXPECT_GT(child, 0);
+    const bool held = child > 0 && WaitFor(reached, std::chrono::seconds(120), std::chrono::milliseconds(20));
+    if (child > 0)
+    {
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+    }
+    database->Rollback(hold);
+    return held;
+}
+
+bool VPassportDbTest::AnotherConnectionRuns(const std::string& statementText)
+{
+    return Rows("select count(*) from mon$statements where mon$state = 1 and mon$attachment_id <> current_connection "
+                "and mon$sql_text containing " +
+                Quoted(statementText)) == std::vector<std::string>{"1"};
 }

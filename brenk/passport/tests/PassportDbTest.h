@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,16 @@ protected:
     std::vector<std::string> Rows(const std::string& sql);
     // A direction of the kind (inserted, or updated by its id) and a way of it.
     void InsertWay(int directionId, const std::string& directionCode, int type, int wayId, const std::string& wayCode);
+    // Holds the rows that the update statement locks in a transaction of the test, runs the work in a child process
+    // over a connection of its own to the test's database and kills the child once the condition holds (checked here)
+    // or two minutes have passed, then lets the rows go; true when the condition held. The work that waits for a
+    // held row is killed there, and the test sees what such a run leaves.
+    bool RunKilledWhileHolding(const std::string& holdingUpdate,
+                               const std::function<void(const boost::shared_ptr<VIBDatabase>&)>& work,
+                               const std::function<bool()>& reached);
+    // True when one statement of another connection whose text contains the given text is at work (a statement that
+    // waits for a held row counts as at work).
+    bool AnotherConnectionRuns(const std::string& statementText);
 
     TempFolder root;
     std::filesystem::path folder;

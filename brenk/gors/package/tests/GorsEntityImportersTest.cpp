@@ -12,19 +12,10 @@
 
 #include "baselib/folders/tests/FileBytes.h"
 #include "baselib/strlib/Strings.h"
-#include "baselib/time/tests/WaitFor.h"
 #include "dblib/dblib/VIBDatabase.h"
-#include "dblib/dblib/tests/VIBTestDatabase.h"
-
-#include <boost/make_shared.hpp>
 
 #include <algorithm>
-#include <chrono>
-#include <csignal>
 #include <fstream>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace
 {
@@ -382,33 +373,17 @@ TEST_F(GorsEntityImport, AKillAfterCommitStepsLeavesNoOldRowBesideANewOneAndTheR
     // The run commits after every row; it is killed while it waits for the quoted way's stored row, which this
     // test holds, after way 100 - 1's rows were committed.
     context.commitCadence = 1;
-    VIBTransaction hold;
-    database->StartTransaction(hold);
-    database->ExecuteImmediate(hold, "update apr_waycat set enu_waycat_id = 3 where apr_waycat_period_id = 6");
-    const pid_t child = ::fork();
-    if (child == 0)
-    {
-        const auto settings = VTestDbSettings::FromEnvironment();
-        const auto own = boost::make_shared<VIBDatabase>();
-        own->Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
-                     settings.password.c_str(), VConnectLogging::Quiet);
-        context.database = own;
-        Run(GorsWayCategoryImporter());
-        ::_exit(0);
-    }
-    ASSERT_GT(child, 0);
-    const std::string waiting = "select count(*) from mon$statements where mon$state = 1 and mon$attachment_id <> "
-                                "current_connection and mon$sql_text containing 'delete from apr_waycat'";
     // A delete at work is the quoted way's only once way 100 - 1's new rows are committed: before that it may be
     // way 100 - 1's own, caught while it runs.
     const std::vector<std::string> committed{"11|1|0|1|500|4", "11|1|500|3|0|4", "11|3|500|4|0|4", "21|1|0|2|0|3"};
-    const bool blocked =
-        WaitFor([&] { return Rows(query) == committed && Rows(waiting) == std::vector<std::string>{"1"}; },
-                std::chrono::seconds(120), std::chrono::milliseconds(20));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    database->Rollback(hold);
+    const bool blocked = RunKilledWhileHolding(
+        "update apr_waycat set enu_waycat_id = 3 where apr_waycat_period_id = 6",
+        [&](const boost::shared_ptr<VIBDatabase>& own)
+        {
+            context.database = own;
+            Run(GorsWayCategoryImporter());
+        },
+        [&] { return Rows(query) == committed && AnotherConnectionRuns("delete from apr_waycat"); });
     ASSERT_TRUE(blocked) << "the run reached the quoted way's row";
     // What the killed run committed: way 100 - 1's new rows, and no stored row beside them on their metres, which
     // the readers of the passport (one category, one speed a metre) would take in any order.
