@@ -244,7 +244,13 @@ TEST_F(ParameterArrays, ABlockFailingItsChecksumLeavesNoValuesAndNoMemoryHeld)
     EXPECT_EQ(damaged.message, L"Загрузка не производилась");
     EXPECT_FALSE(damaged.loaded);
     EXPECT_EQ(damaged.GetCount(), 0u);
+#ifndef __SANITIZE_ADDRESS__
+    // The address checker holds freed memory back from reuse, so only an ordinary build can see it given back.
     EXPECT_LT(after, before + (16u << 20)) << "resident before " << before << ", after " << after;
+#else
+    static_cast<void>(before);
+    static_cast<void>(after);
+#endif
 }
 
 TEST_F(ParameterArrays, AFrameThatDoesNotYieldItsValuesWholeLeavesNone)
