@@ -249,8 +249,23 @@ TEST_F(RedecodeSheets, TheRunAfterAKilledOneClearsItsBrokenDocumentsAndTapeImage
     };
     int status = 0;
     bool ended = false;
-    WaitFor([&] { return (ended = waitpid(child, &status, WNOHANG) == child) || writing(); },
-            std::chrono::seconds(120));
+    // The child is stopped before the second look, so that it cannot finish its documents between the look and
+    // the kill; it goes on when the look finds them finished after all.
+    const auto caught = [&]
+    {
+        if (waitpid(child, &status, WNOHANG) == child)
+            return ended = true;
+        if (!writing())
+            return false;
+        kill(child, SIGSTOP);
+        if (waitpid(child, &status, WUNTRACED) == child && !WIFSTOPPED(status))
+            return ended = true;
+        if (writing())
+            return true;
+        kill(child, SIGCONT);
+        return false;
+    };
+    WaitFor(caught, std::chrono::seconds(120));
     if (!ended)
     {
         kill(child, SIGKILL);
