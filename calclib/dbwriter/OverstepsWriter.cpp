@@ -69,7 +69,8 @@ std::int32_t SpeedOf(const VSpeeds& speeds, VSpeedCategory category)
     return speeds.HasSpeed(category) ? speeds.GetSpeed(category).GetValue() : -1;
 }
 
-// The statement of msr_oversteps with its parameters declared in the table's column order.
+} // namespace
+
 void DeclareOverstepStatement(VIBStatement& statement)
 {
     statement.AddInt32("id", IB_PARAM_RETURNED);
@@ -113,7 +114,7 @@ void DeclareOverstepStatement(VIBStatement& statement)
     statement.AddTimestamp("detect_time", IB_PARAM_REQUIRED);
 }
 
-void DeclareSpeedStatement(VIBStatement& statement)
+void DeclareOverstepSpeedStatement(VIBStatement& statement)
 {
     statement.AddInt32("enu_type_train_id", IB_PARAM_REQUIRED);
     statement.AddInt32("msr_oversteps_id", IB_PARAM_REQUIRED);
@@ -121,6 +122,9 @@ void DeclareSpeedStatement(VIBStatement& statement)
     statement.AddInt32("speedlim", IB_PARAM_REQUIRED);
     statement.AddVarchar("prog_version", IB_PARAM_REQUIRED, 255);
 }
+
+namespace
+{
 
 // The three GPS columns of one point of the overstep; NULL where the point has no value.
 void SetGps(VIBStatement& statement, VDataSet& ride, const std::string& prefix, std::uint32_t dpp)
@@ -472,7 +476,7 @@ std::wstring WriteOverstepRecordsToDatabase(boost::shared_ptr<VIBDatabase> datab
             DeclareOverstepStatement(overstepStatement);
             overstepStatement.Init();
             VIBStatement speedStatement(database, transaction, "msr_speedlim_ovrst");
-            DeclareSpeedStatement(speedStatement);
+            DeclareOverstepSpeedStatement(speedStatement);
             speedStatement.Init();
 
             frame.SetMessage(L"Загрузка отступлений");

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+class VIBStatement;
+
 // One overstep of the ride file with its correction record.
 struct VOverstepRecord
 {
@@ -59,6 +61,11 @@ struct VOverstepWriterData
     bool hasKmPictures = false;
     std::vector<VKmPicture> kmPictures;
 };
+
+// The writer's two statements before Init, each with its parameters declared in the table's column order: the
+// overstep row of msr_oversteps, which returns the row's id, and a special-category speed row of msr_speedlim_ovrst.
+void DeclareOverstepStatement(VIBStatement& statement);
+void DeclareOverstepSpeedStatement(VIBStatement& statement);
 
 // The writer over the given records; the data set must have ABS_COORD and its a-priori data loaded.
 std::wstring WriteOverstepRecordsToDatabase(boost::shared_ptr<VIBDatabase> database, VIBTransaction& transaction,
