@@ -478,6 +478,8 @@ std::wstring WriteOverstepRecordsToDatabase(boost::shared_ptr<VIBDatabase> datab
             VIBStatement speedStatement(database, transaction, "msr_speedlim_ovrst");
             DeclareOverstepSpeedStatement(speedStatement);
             speedStatement.Init();
+            // The same text on every speed row of the ride: converted once.
+            const std::string programVersion = WStringToCp1251(GetProgramVersion());
 
             frame.SetMessage(L"Загрузка отступлений");
             const std::size_t count = data.hasOversteps ? data.oversteps.size() : 0;
@@ -664,7 +666,7 @@ std::wstring WriteOverstepRecordsToDatabase(boost::shared_ptr<VIBDatabase> datab
                             speedStatement.SetParamInt32("msr_oversteps_id", id);
                             speedStatement.SetParamInt32("speed", SpeedOf(o.GetSpeeds(), category));
                             speedStatement.SetParamInt32("speedlim", SpeedOf(o.GetRestrictionSpeeds(), category));
-                            speedStatement.SetParamString("prog_version", WStringToCp1251(GetProgramVersion()));
+                            speedStatement.SetParamString("prog_version", programVersion);
                             speedStatement.Exec();
                         }
                         catch (...)
