@@ -68,7 +68,6 @@ std::int32_t SpeedOf(const VSpeeds& speeds, VSpeedCategory category)
 {
     return speeds.HasSpeed(category) ? speeds.GetSpeed(category).GetValue() : -1;
 }
-
 } // namespace
 
 void DeclareOverstepStatement(VIBStatement& statement)
@@ -125,7 +124,6 @@ void DeclareOverstepSpeedStatement(VIBStatement& statement)
 
 namespace
 {
-
 // The three GPS columns of one point of the overstep; NULL where the point has no value.
 void SetGps(VIBStatement& statement, VDataSet& ride, const std::string& prefix, std::uint32_t dpp)
 {
