@@ -536,6 +536,23 @@ const VBlockEntry* VBaseDataFile::GetBlock(std::size_t index)
     if (entry.offset + BlockHeaderSize > file.GetSize())
         throw VSIMPLE_EXCEPTION(L"Не удалось загрузить блок данных", L"");
     const std::uint64_t start = file.AlignDown(entry.offset);
+    // The header and the payload through one view of the length the scan found, when the block lies whole in the
+    // file and its header still gives that length: a view costs the system more than the bytes it shows.
+    if (const std::uint64_t listed = entry.copy.GetStoredLength(); IsWhole(entry))
+    {
+        std::uint8_t* view =
+            file.MapView(start, static_cast<std::size_t>(entry.offset + BlockHeaderSize + listed - start));
+        const std::uint8_t* header = view ? view + (entry.offset - start) : nullptr;
+        if (header && VBlockHeader::HasFullMarker(header) && VBlockHeader(header).GetStoredLength() == listed)
+        {
+            entry.view = view;
+            entry.header = header;
+            entry.payload = header + BlockHeaderSize;
+            return &entry;
+        }
+        if (view)
+            file.UnmapView(view);
+    }
     std::uint8_t* headerView = file.MapView(start, static_cast<std::size_t>(entry.offset + BlockHeaderSize - start));
     if (!headerView)
         return &entry;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -249,6 +250,39 @@ TEST_F(RideFile, BlockCutShortByTheEndOfTheFileIsListedButNotLoaded)
     catch (const VException& error)
     {
         EXPECT_EQ(error.what(), std::wstring(L"Блок не найден в файле"));
+    }
+}
+
+TEST_F(RideFile, BlockWhoseHeaderChangedSinceTheScanIsMappedAsItsHeaderNowSays)
+{
+    // Another program that ignores the lock rewrites the header of the first block after the open: the read goes by
+    // the header in the file, not by the length that the scan listed.
+    struct Case
+    {
+        const char* what;
+        std::size_t at;
+        std::string bytes;
+    };
+    std::string longer(4, '\0');
+    le::Store<std::uint32_t>(reinterpret_cast<std::uint8_t*>(longer.data()), 1000);
+    const Case cases[] = {{"a length past the end of the file", 4, longer}, {"a marker overwritten", 120, "FREEBLK"}};
+    for (const Case& change : cases)
+    {
+        SCOPED_TRACE(change.what);
+        const auto path = MakeFile({{AbsCoordType, "12345678"}, {AprinfoType, "apr"}});
+        VBaseDataFile file;
+        file.Open(platform::ToWide(path), VFileOpenMode::Read);
+        ASSERT_EQ(file.GetBlockCount(), 2u);
+        std::string bytes = oracle::ReadFile(path);
+        bytes.replace(file.GetEntry(0)->offset + change.at, change.bytes.size(), change.bytes);
+        {
+            std::FILE* handle = std::fopen(path.c_str(), "r+b");
+            ASSERT_NE(handle, nullptr);
+            ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), handle), bytes.size());
+            std::fclose(handle);
+        }
+        EXPECT_THROW(file.GetBlock(0), VException);
+        EXPECT_EQ(Payload(file.GetBlock(1)), "apr");
     }
 }
 
