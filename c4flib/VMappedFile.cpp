@@ -230,6 +230,19 @@ std::uint8_t* VMappedFile::MapView(std::uint64_t offset, std::size_t length)
         Fail(EINVAL);
         return nullptr;
     }
+    // The file as it is now, not as it was at the open: a program that ignores the lock may have cut it (a copy over
+    // it empties it first), and a page of a view past its end ends the process (SIGBUS) when touched.
+    struct stat facts
+    {
+    };
+    const int code = fstat(fd, &facts) != 0                                        ? errno
+                     : static_cast<std::uint64_t>(facts.st_size) < offset + length ? EINVAL
+                                                                                   : 0;
+    if (code != 0)
+    {
+        Fail(code);
+        return nullptr;
+    }
     const int protection = mode == VFileOpenMode::Read ? PROT_READ : PROT_READ | PROT_WRITE;
     void* view = mmap(nullptr, length, protection, MAP_SHARED, fd, static_cast<off_t>(offset));
     if (view == MAP_FAILED)

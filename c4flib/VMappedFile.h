@@ -49,7 +49,8 @@ public:
     std::uint64_t AlignDown(std::uint64_t offset) const;
 
     // A view of [offset, offset + length); offset must be a multiple of the granularity and the range
-    // must lie inside the file. Null on failure.
+    // must lie inside the file, both at its size here and as it is now (another program may have cut it). Null on
+    // failure.
     std::uint8_t* MapView(std::uint64_t offset, std::size_t length);
     bool UnmapView(void* address);
 

@@ -3,12 +3,14 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/VException.h"
 #include "c4flib/LittleEndian.h"
+#include "c4flib/VDataBlock.h"
 #include "c4flib/VMainFile.h"
 #include "c4flib/tests/RideFileOracle.h"
 
@@ -283,6 +285,49 @@ TEST_F(RideFile, BlockWhoseHeaderChangedSinceTheScanIsMappedAsItsHeaderNowSays)
         }
         EXPECT_THROW(file.GetBlock(0), VException);
         EXPECT_EQ(Payload(file.GetBlock(1)), "apr");
+    }
+}
+
+TEST_F(RideFile, BlockThatAnotherProgramCutOffSinceTheOpenIsRefusedAndThoseBeforeTheCutRead)
+{
+    // A copy over the file (which empties it first) or another cut by a program that ignores the lock: a page of a
+    // view past the end of the file as it is now would end the process when touched.
+    const std::size_t page = VMappedFile().GetGranularity();
+    const std::string pages(3 * page, 'p');
+    struct Case
+    {
+        const char* what;
+        std::function<std::uint64_t(const VBaseDataFile&)> end;
+        bool loads[3];
+    };
+    const Case cases[] = {
+        {"emptied", [](const VBaseDataFile&) { return std::uint64_t{0}; }, {false, false, false}},
+        {"inside a payload, pages past its header",
+         [&](const VBaseDataFile& file) { return file.GetEntry(1)->offset + VBlockHeader::Size + 2 * page; },
+         {true, false, false}},
+    };
+    for (const Case& cut : cases)
+    {
+        SCOPED_TRACE(cut.what);
+        const auto path = MakeFile({{AbsCoordType, "12345678"}, {AprinfoType, pages}, {AprinfoType, "apr"}});
+        VBaseDataFile file;
+        file.Open(platform::ToWide(path), VFileOpenMode::Read);
+        ASSERT_EQ(file.GetBlockCount(), 3u);
+        std::filesystem::resize_file(path, cut.end(file));
+        for (std::size_t i = 0; i < 3; ++i)
+        {
+            SCOPED_TRACE(i);
+            bool loaded = false;
+            try
+            {
+                VDataBlock block;
+                loaded = block.Read(file.GetBlock(i), VPayloadUse::Copy);
+            }
+            catch (const VException&)
+            {
+            }
+            EXPECT_EQ(loaded, cut.loads[i]);
+        }
     }
 }
 
