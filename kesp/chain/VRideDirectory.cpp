@@ -1,5 +1,7 @@
 #include "kesp/chain/VRideDirectory.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -7,6 +9,8 @@
 #include <cerrno>
 #include <csignal>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <set>
 #include <system_error>
 
@@ -69,9 +73,110 @@ bool ParseSectionFolderName(const std::string& name, std::uint32_t& process, std
     return true;
 }
 
+// "kesp.<process>.lock", its number read as that of a section folder; false for any other name.
+bool ParseLockFileName(const std::string& name, std::uint32_t& process)
+{
+    static const std::string suffix = ".lock";
+    std::uint64_t index = 0;
+    return name.ends_with(suffix) &&
+           ParseSectionFolderName(name.substr(0, name.size() - suffix.size()) + ".0", process, index);
+}
+
 bool ProcessRuns(std::uint32_t process)
 {
     return kill(static_cast<pid_t>(process), 0) == 0 || errno != ESRCH;
+}
+
+// Sections set aside from an earlier process of the running one's id take numbers from here down: above the
+// kernel's limit of process ids (2^22), so that no process that runs has them.
+constexpr std::uint32_t SET_ASIDE_FIRST = 0x7FFFFFFF;
+constexpr std::uint32_t SET_ASIDE_LAST = SET_ASIDE_FIRST - 1000;
+
+fs::path LockFilePath(const fs::path& root, std::uint32_t process)
+{
+    return root / ("kesp." + std::to_string(process) + ".lock");
+}
+
+// An open file that holds its lock until it is closed.
+class VHeldLock
+{
+public:
+    explicit VHeldLock(int openFile) : handle(openFile) {}
+    VHeldLock(const VHeldLock&) = delete;
+    VHeldLock& operator=(const VHeldLock&) = delete;
+    ~VHeldLock() { ::close(handle); }
+
+private:
+    int handle;
+};
+
+// The lock of the file, which is made when missing, held while the result lives; empty when another open of the
+// file holds it or the file cannot be opened.
+std::shared_ptr<const void> TryLock(const fs::path& file)
+{
+    const int handle = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (handle < 0)
+        return nullptr;
+    if (flock(handle, LOCK_EX | LOCK_NB) != 0)
+    {
+        ::close(handle);
+        return nullptr;
+    }
+    return std::make_shared<const VHeldLock>(handle);
+}
+
+// Moves the sections of the directory to a number no process has, which they keep for the next listing of
+// leftovers; a section that cannot be moved is logged and stays.
+void SetAside(const VRideDirectory& earlier)
+{
+    const std::vector<std::uint64_t> sections = earlier.ListTempSections(false);
+    if (sections.empty())
+        return;
+    std::error_code error;
+    for (std::uint32_t number = SET_ASIDE_FIRST; number > SET_ASIDE_LAST; --number)
+    {
+        // Held while the sections move, so that a second start at once neither takes the number nor the sections.
+        const std::shared_ptr<const void> lock = TryLock(LockFilePath(earlier.Root(), number));
+        const VRideDirectory aside(earlier.Root(), number);
+        if (!lock || !aside.ListTempSections(false).empty())
+            continue;
+        for (const std::uint64_t index : sections)
+        {
+            fs::rename(earlier.TempSectionFolder(index), aside.TempSectionFolder(index), error);
+            if (error)
+                VLogStream(LogLevelError) << L"Не удалось отложить участок прошлой работы программы "
+                                          << PathText(earlier.TempSectionFolder(index));
+        }
+        VLogStream(LogLevelInfo) << L"Участки прошлой работы программы с тем же номером процесса отложены в "
+                                 << PathText(aside.TempSectionFolder(sections.front()).parent_path()) << L": "
+                                 << sections.size();
+        return;
+    }
+    VLogStream(LogLevelError) << L"Нет свободного номера для участков прошлой работы программы в "
+                              << PathText(earlier.Root());
+}
+
+// The lock of the running process's sections in the root, taken once for the life of the process; what lies under
+// its id when the lock is first taken is set aside.
+std::shared_ptr<const void> ClaimOwnSections(const VRideDirectory& own)
+{
+    static std::mutex guard;
+    static std::map<fs::path, std::shared_ptr<const void>> claimed;
+    const std::lock_guard lock(guard);
+    const auto found = claimed.find(own.Root());
+    if (found != claimed.end())
+        return found->second;
+    std::shared_ptr<const void> held = TryLock(LockFilePath(own.Root(), own.ProcessId()));
+    if (!held)
+    {
+        // A run that the next start would take for a dead one's: still it records.
+        VLogStream(LogLevelWarn) << L"Не удалось заблокировать участки поездки "
+                                 << PathText(LockFilePath(own.Root(), own.ProcessId()));
+        return nullptr;
+    }
+    SetAside(own);
+    claimed.emplace(own.Root(), held);
+    return held;
 }
 
 void WriteTreeFile(const VTagTree& tree, const fs::path& path)
@@ -90,7 +195,14 @@ VTagTree ReadTreeFile(const fs::path& path)
 
 VRideDirectory VRideDirectory::OfProcess()
 {
-    return VRideDirectory(PrivateRoot(), static_cast<std::uint32_t>(getpid()));
+    return OfProcess(PrivateRoot());
+}
+
+VRideDirectory VRideDirectory::OfProcess(const fs::path& root)
+{
+    VRideDirectory own(root, static_cast<std::uint32_t>(getpid()));
+    own.lock = ClaimOwnSections(own);
+    return own;
 }
 
 fs::path VRideDirectory::PrivateRoot()
@@ -226,22 +338,36 @@ VClientInfo VRideDirectory::ReadSectionIds(std::uint64_t index) const
 
 std::vector<VRideDirectory> ListLeftoverRideDirectories(const fs::path& root)
 {
-    std::set<std::uint32_t> processes;
+    std::set<std::uint32_t> processes, lockFiles;
     std::error_code error;
     for (fs::directory_iterator it(root, error), end; !error && it != end; it.increment(error))
     {
+        const std::string name = it->path().filename().string();
         std::uint32_t process = 0;
         std::uint64_t index = 0;
-        if (it->is_directory(error) && ParseSectionFolderName(it->path().filename().string(), process, index) &&
-            index < SECTION_INDEX_LIMIT && process != static_cast<std::uint32_t>(getpid()))
+        if (it->is_directory(error) && ParseSectionFolderName(name, process, index) && index < SECTION_INDEX_LIMIT &&
+            process != static_cast<std::uint32_t>(getpid()))
             processes.insert(process);
+        else if (ParseLockFileName(name, process))
+            lockFiles.insert(process);
     }
     std::vector<VRideDirectory> leftovers;
     for (std::uint32_t process : processes)
     {
-        if (!ProcessRuns(process))
-            leftovers.emplace_back(root, process);
+        // Without a lock file (a run of an older program) the process id alone tells whether the run goes on.
+        if (!lockFiles.contains(process) && ProcessRuns(process))
+            continue;
+        std::shared_ptr<const void> lock = TryLock(LockFilePath(root, process));
+        if (!lock)
+            continue;
+        VRideDirectory& leftover = leftovers.emplace_back(root, process);
+        leftover.lock = std::move(lock);
     }
+    // The lock file of a run that has ended and left no section goes.
+    for (std::uint32_t process : lockFiles)
+        if (!processes.contains(process) && process != static_cast<std::uint32_t>(getpid()))
+            if (const std::shared_ptr<const void> lock = TryLock(LockFilePath(root, process)))
+                fs::remove(LockFilePath(root, process), error);
     return leftovers;
 }
 
