@@ -135,10 +135,13 @@ void SetAside(const VRideDirectory& earlier)
     std::error_code error;
     for (std::uint32_t number = SET_ASIDE_FIRST; number > SET_ASIDE_LAST; --number)
     {
-        // Held while the sections move, so that a second start at once neither takes the number nor the sections.
-        const std::shared_ptr<const void> lock = TryLock(LockFilePath(earlier.Root(), number));
         const VRideDirectory aside(earlier.Root(), number);
-        if (!lock || !aside.ListTempSections(false).empty())
+        if (!aside.ListTempSections(false).empty())
+            continue;
+        // Held while the sections move, so that a second start at once neither takes the number nor the sections;
+        // on a disk without room for the lock file they move all the same.
+        const std::shared_ptr<const void> lock = TryLock(LockFilePath(earlier.Root(), number));
+        if (!lock && fs::exists(LockFilePath(earlier.Root(), number), error))
             continue;
         for (const std::uint64_t index : sections)
         {
@@ -166,14 +169,13 @@ std::shared_ptr<const void> ClaimOwnSections(const VRideDirectory& own)
     const auto found = claimed.find(own.Root());
     if (found != claimed.end())
         return found->second;
+    // Once only, lock or none: a later call would set aside the sections of the process's own ride.
     std::shared_ptr<const void> held = TryLock(LockFilePath(own.Root(), own.ProcessId()));
     if (!held)
-    {
-        // A run that the next start would take for a dead one's: still it records.
+        // Without a lock file the next start knows the run by its process id alone; held by another process,
+        // it would take the run for a dead one's: still it records.
         VLogStream(LogLevelWarn) << L"Не удалось заблокировать участки поездки "
                                  << PathText(LockFilePath(own.Root(), own.ProcessId()));
-        return nullptr;
-    }
     SetAside(own);
     claimed.emplace(own.Root(), held);
     return held;
@@ -354,11 +356,14 @@ std::vector<VRideDirectory> ListLeftoverRideDirectories(const fs::path& root)
     std::vector<VRideDirectory> leftovers;
     for (std::uint32_t process : processes)
     {
-        // Without a lock file (a run of an older program) the process id alone tells whether the run goes on.
+        // Without a lock file (a run of an older program, or one on a disk without room for it) the process id
+        // alone tells whether the run goes on; a dead one's lock is made then, and on such a disk its sections are
+        // offered without it.
+        const fs::path lockFile = LockFilePath(root, process);
         if (!lockFiles.contains(process) && ProcessRuns(process))
             continue;
-        std::shared_ptr<const void> lock = TryLock(LockFilePath(root, process));
-        if (!lock)
+        std::shared_ptr<const void> lock = TryLock(lockFile);
+        if (!lock && (lockFiles.contains(process) || fs::exists(lockFile, error)))
             continue;
         VRideDirectory& leftover = leftovers.emplace_back(root, process);
         leftover.lock = std::move(lock);
