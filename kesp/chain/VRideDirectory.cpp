@@ -11,8 +11,10 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <system_error>
+#include <utility>
 
 #include "baselib/folders/VDirectory.h"
 #include "baselib/log/VLogStream.h"
@@ -125,6 +127,24 @@ std::shared_ptr<const void> TryLock(const fs::path& file)
     return std::make_shared<const VHeldLock>(handle);
 }
 
+// A number no process has, with no section, and its lock, held while the result lives; the lock is empty on a disk
+// without room for the lock file. Taken before the sections are looked for, so that a number that another start has
+// just filled and let go is not taken too; none when every number is taken.
+std::optional<std::pair<std::uint32_t, std::shared_ptr<const void>>> TakeFreeNumber(const fs::path& root)
+{
+    std::error_code error;
+    for (std::uint32_t number = SET_ASIDE_FIRST; number > SET_ASIDE_LAST; --number)
+    {
+        std::shared_ptr<const void> lock = TryLock(LockFilePath(root, number));
+        if (!lock && fs::exists(LockFilePath(root, number), error))
+            continue;
+        if (VRideDirectory(root, number).ListTempSections(false).empty())
+            return std::make_pair(number, std::move(lock));
+    }
+    VLogStream(LogLevelError) << L"Нет свободного номера для участков поездки в " << PathText(root);
+    return std::nullopt;
+}
+
 // Moves the sections of the directory to a number no process has, which they keep for the next listing of
 // leftovers; a section that cannot be moved is logged and stays.
 void SetAside(const VRideDirectory& earlier)
@@ -132,53 +152,58 @@ void SetAside(const VRideDirectory& earlier)
     const std::vector<std::uint64_t> sections = earlier.ListTempSections(false);
     if (sections.empty())
         return;
-    std::error_code error;
-    for (std::uint32_t number = SET_ASIDE_FIRST; number > SET_ASIDE_LAST; --number)
-    {
-        const VRideDirectory aside(earlier.Root(), number);
-        if (!aside.ListTempSections(false).empty())
-            continue;
-        // Held while the sections move, so that a second start at once neither takes the number nor the sections;
-        // on a disk without room for the lock file they move all the same.
-        const std::shared_ptr<const void> lock = TryLock(LockFilePath(earlier.Root(), number));
-        if (!lock && fs::exists(LockFilePath(earlier.Root(), number), error))
-            continue;
-        for (const std::uint64_t index : sections)
-        {
-            fs::rename(earlier.TempSectionFolder(index), aside.TempSectionFolder(index), error);
-            if (error)
-                VLogStream(LogLevelError) << L"Не удалось отложить участок прошлой работы программы "
-                                          << PathText(earlier.TempSectionFolder(index));
-        }
-        VLogStream(LogLevelInfo) << L"Участки прошлой работы программы с тем же номером процесса отложены в "
-                                 << PathText(aside.TempSectionFolder(sections.front()).parent_path()) << L": "
-                                 << sections.size();
+    // Held while the sections move, so that a second start at once neither takes the number nor the sections.
+    const auto free = TakeFreeNumber(earlier.Root());
+    if (!free)
         return;
+    const VRideDirectory aside(earlier.Root(), free->first);
+    std::error_code error;
+    for (const std::uint64_t index : sections)
+    {
+        fs::rename(earlier.TempSectionFolder(index), aside.TempSectionFolder(index), error);
+        if (error)
+            VLogStream(LogLevelError) << L"Не удалось отложить участок прошлой работы программы "
+                                      << PathText(earlier.TempSectionFolder(index));
     }
-    VLogStream(LogLevelError) << L"Нет свободного номера для участков прошлой работы программы в "
-                              << PathText(earlier.Root());
+    VLogStream(LogLevelInfo) << L"Участки прошлой работы программы с тем же номером процесса отложены в "
+                             << PathText(aside.TempSectionFolder(sections.front()).parent_path()) << L": "
+                             << sections.size();
 }
 
-// The lock of the running process's sections in the root, taken once for the life of the process; what lies under
-// its id when the lock is first taken is set aside.
-std::shared_ptr<const void> ClaimOwnSections(const VRideDirectory& own)
+// The number under which the running process keeps its sections in the root and their lock, taken once for the
+// life of the process: its process id, where what lay under that id when the lock was first taken is set aside.
+// When another start holds the lock of that id, it writes what an earlier run of the id left: those sections stay
+// its, and the running process takes a number no process has, whose lock it holds.
+std::pair<std::uint32_t, std::shared_ptr<const void>> ClaimOwnSections(const fs::path& root)
 {
     static std::mutex guard;
-    static std::map<fs::path, std::shared_ptr<const void>> claimed;
+    static std::map<fs::path, std::pair<std::uint32_t, std::shared_ptr<const void>>> claimed;
     const std::lock_guard lock(guard);
-    const auto found = claimed.find(own.Root());
+    const auto found = claimed.find(root);
     if (found != claimed.end())
         return found->second;
     // Once only, lock or none: a later call would set aside the sections of the process's own ride.
-    std::shared_ptr<const void> held = TryLock(LockFilePath(own.Root(), own.ProcessId()));
-    if (!held)
-        // Without a lock file the next start knows the run by its process id alone; held by another process,
-        // it would take the run for a dead one's: still it records.
-        VLogStream(LogLevelWarn) << L"Не удалось заблокировать участки поездки "
-                                 << PathText(LockFilePath(own.Root(), own.ProcessId()));
-    SetAside(own);
-    claimed.emplace(own.Root(), held);
-    return held;
+    const VRideDirectory own(root, static_cast<std::uint32_t>(getpid()));
+    const fs::path lockFile = LockFilePath(root, own.ProcessId());
+    std::pair<std::uint32_t, std::shared_ptr<const void>> result(own.ProcessId(), TryLock(lockFile));
+    std::error_code error;
+    if (!result.second && fs::exists(lockFile, error))
+    {
+        if (auto free = TakeFreeNumber(root); free && free->second)
+            result = std::move(*free);
+        else
+            // Held by another process, the next start would take the run for a dead one's: still it records.
+            VLogStream(LogLevelWarn) << L"Не удалось заблокировать участки поездки " << PathText(lockFile);
+    }
+    else
+    {
+        // Without a lock file the next start knows the run by its process id alone.
+        if (!result.second)
+            VLogStream(LogLevelWarn) << L"Не удалось заблокировать участки поездки " << PathText(lockFile);
+        SetAside(own);
+    }
+    claimed.emplace(root, result);
+    return result;
 }
 
 void WriteTreeFile(const VTagTree& tree, const fs::path& path)
@@ -202,8 +227,9 @@ VRideDirectory VRideDirectory::OfProcess()
 
 VRideDirectory VRideDirectory::OfProcess(const fs::path& root)
 {
-    VRideDirectory own(root, static_cast<std::uint32_t>(getpid()));
-    own.lock = ClaimOwnSections(own);
+    auto [number, lock] = ClaimOwnSections(root);
+    VRideDirectory own(root, number);
+    own.lock = std::move(lock);
     return own;
 }
 

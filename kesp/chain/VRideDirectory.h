@@ -66,7 +66,8 @@ public:
     // The sections of the running process in the root, whose lock the process holds from the first call for the
     // root on. Sections found under the process's id at that first call are an earlier process's of that id: they
     // are set aside under a number no process has, for ListLeftoverRideDirectories, and the running process starts
-    // with none.
+    // with none. While another start holds them (it writes them) they stay its, and the running process keeps its
+    // sections under a number no process has, whose lock it holds.
     static VRideDirectory OfProcess(const std::filesystem::path& root);
     // The private folder of the ride directories: the program's temporary folder, created with mode 0700 and
     // brought to it when it exists; std::filesystem::filesystem_error when it cannot be made private.

@@ -202,6 +202,59 @@ TEST(RideDirectory, ARunIsDeadOnceItsLockIsFreeWhoeverHasItsProcessId)
     close(ready[1]);
 }
 
+// A run that starts while another start writes the sections an earlier run of its process id left (a restart of
+// the computer gave it that id) leaves those sections to that start, and a start after both does not take the
+// sections of its ride, which goes on, for a dead run's.
+TEST(RideDirectory, ARunWhoseIdsLeftoversAnotherStartWritesKeepsItsOwnSectionsApart)
+{
+    TempFolder temp;
+    const fs::path root = temp.Path() / "поездки и участки";
+    const VRideDirectory earlier(root, static_cast<std::uint32_t>(getpid()));
+    WriteSection(earlier);
+    std::ofstream(root / ("kesp." + std::to_string(getpid()) + ".lock"));
+    // The number of sections a start in another process would offer for writing: the leftovers of the first start
+    // while it lives, until the test lets it end.
+    const auto start = [&root](int report, int end)
+    {
+        const pid_t child = fork();
+        if (child == 0)
+        {
+            const std::vector<VRideDirectory> leftovers = ListLeftoverRideDirectories(root);
+            char count = 0;
+            for (const VRideDirectory& directory : leftovers)
+                count = static_cast<char>(count + directory.ListTempSections(false).size());
+            (void)!write(report, &count, 1);
+            char byte = 0;
+            if (end >= 0)
+                (void)!read(end, &byte, 1);
+            _exit(0);
+        }
+        return child;
+    };
+    int report[2], end[2];
+    ASSERT_EQ(pipe(report), 0);
+    ASSERT_EQ(pipe(end), 0);
+    const pid_t writing = start(report[1], end[0]);
+    char count = 0;
+    ASSERT_EQ(read(report[0], &count, 1), 1);
+    EXPECT_EQ(count, 1) << "the earlier run's section, which the first start writes";
+
+    const VRideDirectory own = VRideDirectory::OfProcess(root);
+    EXPECT_EQ(earlier.ListTempSections(false), std::vector<std::uint64_t>{0}) << "what the first start writes stays";
+    EXPECT_EQ(own.ListTempSections(false), std::vector<std::uint64_t>{});
+    WriteSection(own);
+    (void)!write(end[1], "x", 1);
+    waitpid(writing, nullptr, 0);
+
+    const pid_t later = start(report[1], -1);
+    ASSERT_EQ(read(report[0], &count, 1), 1);
+    waitpid(later, nullptr, 0);
+    EXPECT_EQ(count, 1) << "the earlier run's section alone, not the section of the ride that goes on";
+    EXPECT_EQ(own.ListTempSections(false), std::vector<std::uint64_t>{0});
+    for (int handle : {report[0], report[1], end[0], end[1]})
+        close(handle);
+}
+
 TEST(RideDirectory, ZeroLineFilesHoldTheNumberAndValueOfEveryPoint)
 {
     TempFolder temp;
