@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -167,19 +168,24 @@ TEST(RideDirectory, ARunIsDeadOnceItsLockIsFreeWhoeverHasItsProcessId)
     const auto other = static_cast<std::uint32_t>(getppid());
     WriteSection(VRideDirectory(root, other));
     std::ofstream(root / ("kesp." + std::to_string(other) + ".lock"));
-    // A run that lives, in a child, until it is killed.
+    // A run that lives, in a child, until it is killed; a program it started (a document viewer) outlives it.
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
     const pid_t child = fork();
     if (child == 0)
     {
         WriteSection(VRideDirectory::OfProcess(root));
-        (void)!write(ready[1], "x", 1);
+        pid_t helper = 0;
+        char seconds[] = "300";
+        char* helperArgs[] = {const_cast<char*>("sleep"), seconds, nullptr};
+        posix_spawnp(&helper, "sleep", nullptr, nullptr, helperArgs, environ);
+        (void)!write(ready[1], &helper, sizeof helper);
         pause();
         _exit(0);
     }
-    char byte = 0;
-    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    pid_t helper = 0;
+    ASSERT_EQ(read(ready[0], &helper, sizeof helper), static_cast<ssize_t>(sizeof helper));
+    ASSERT_GT(helper, 0);
     const auto processes = [](const std::vector<VRideDirectory>& directories)
     {
         std::vector<std::uint32_t> found;
@@ -197,7 +203,8 @@ TEST(RideDirectory, ARunIsDeadOnceItsLockIsFreeWhoeverHasItsProcessId)
     waitpid(child, nullptr, 0);
     std::vector<std::uint32_t> dead{other, static_cast<std::uint32_t>(child)};
     std::sort(dead.begin(), dead.end());
-    EXPECT_EQ(processes(ListLeftoverRideDirectories(root)), dead);
+    EXPECT_EQ(processes(ListLeftoverRideDirectories(root)), dead) << "the lock goes with the run, not its helper";
+    kill(helper, SIGKILL);
     close(ready[0]);
     close(ready[1]);
 }
