@@ -3,7 +3,8 @@
 #include "calclib/correction/RideParameterLoads.h"
 #include "calclib/correction/VRunMark.h"
 
-#include <signal.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,8 +12,11 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/VFileName.h"
@@ -459,10 +463,53 @@ std::int32_t TapeImageType(const std::wstring& letter)
 
 namespace
 {
-// The folders "recalc.<pid>.<n>" that killed runs of this user left in the temporary folder: their process is gone.
-// A folder of a live process, of another user or behind a link is left alone.
+// An open file or folder, closed when it goes; -1 for none.
+class VOpenHandle
+{
+public:
+    explicit VOpenHandle(int handle = -1) : handle(handle) {}
+    VOpenHandle(VOpenHandle&& other) noexcept : handle(std::exchange(other.handle, -1)) {}
+    VOpenHandle& operator=(VOpenHandle&& other) noexcept
+    {
+        std::swap(handle, other.handle);
+        return *this;
+    }
+    ~VOpenHandle()
+    {
+        if (handle >= 0)
+            ::close(handle);
+    }
+
+    bool Held() const { return handle >= 0; }
+    // Whether the lock of the operation (flock) is taken.
+    bool Lock(int operation) const { return handle >= 0 && flock(handle, operation) == 0; }
+
+private:
+    int handle;
+};
+
+// The image folders of this process's runs, each open and locked shared until it is removed: a run at work holds its
+// folder so, and the lock goes with the process, however it ends, whoever has its process id afterwards.
+std::mutex heldFoldersGuard;
+std::map<std::wstring, VOpenHandle> heldFolders;
+
+// The lock file of the image folders in the temporary folder: shared while a run makes its folder and locks it,
+// exclusive while the folders of killed runs are looked for, so that none is found made and not yet locked.
+VOpenHandle LockImageFolders(const std::wstring& temp, int operation)
+{
+    VOpenHandle lock(
+        ::open((NativePath(temp) / "recalc.lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+    return lock.Lock(operation) ? std::move(lock) : VOpenHandle();
+}
+
+// The folders "recalc.<pid>.<n>" that killed runs of this user left in the temporary folder: no run holds their lock.
+// A folder of a run at work, of another user or behind a link is left alone, and so is every folder while another
+// run makes its own.
 void RemoveAbandonedRecalcFolders(const std::wstring& temp)
 {
+    const VOpenHandle all = LockImageFolders(temp, LOCK_EX | LOCK_NB);
+    if (!all.Held())
+        return;
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(NativePath(temp), error))
     {
@@ -470,15 +517,15 @@ void RemoveAbandonedRecalcFolders(const std::wstring& temp)
         unsigned long pid = 0;
         unsigned long n = 0;
         if (std::sscanf(name.c_str(), "recalc.%lu.%lu", &pid, &n) != 2 ||
-            name != "recalc." + std::to_string(pid) + "." + std::to_string(n) || pid == 0 || pid > INT32_MAX ||
-            static_cast<pid_t>(pid) == getpid())
+            name != "recalc." + std::to_string(pid) + "." + std::to_string(n))
             continue;
         struct stat facts
         {
         };
         if (lstat(entry.path().c_str(), &facts) != 0 || !S_ISDIR(facts.st_mode) || facts.st_uid != geteuid())
             continue;
-        if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+        const VOpenHandle folder(::open(entry.path().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!folder.Lock(LOCK_EX | LOCK_NB))
             continue;
         std::error_code removal;
         fs::remove_all(entry.path(), removal);
@@ -494,6 +541,8 @@ std::wstring MakeRecalcFolderName()
 {
     const std::wstring temp = VDirectory::Instance().GetTempDir().GetFullName();
     RemoveAbandonedRecalcFolders(temp);
+    // Without the lock file (a temporary folder without room) the folder is made all the same.
+    const VOpenHandle making = LockImageFolders(temp, LOCK_SH);
     for (unsigned n = 0;; ++n)
     {
         const std::wstring name =
@@ -505,6 +554,11 @@ std::wstring MakeRecalcFolderName()
             continue;
         if (!CreateFolders(name))
             throw VSimpleException(L"Не удалось создать папку", name);
+        VOpenHandle folder(::open(NativePath(name).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!folder.Lock(LOCK_SH))
+            VLogStream(LogLevelWarn) << L"Не удалось заблокировать папку перешифровки " << name;
+        const std::lock_guard lock(heldFoldersGuard);
+        heldFolders[name] = std::move(folder);
         return name;
     }
 }
@@ -514,6 +568,8 @@ void RemoveRecalcFolder(const std::wstring& folder)
     std::error_code error;
     if (!folder.empty() && fs::is_directory(NativePath(folder), error))
         fs::remove_all(NativePath(folder), error);
+    const std::lock_guard lock(heldFoldersGuard);
+    heldFolders.erase(folder);
 }
 
 std::wstring MakeRedecodeFolderName(const std::wstring& dirCode, const std::wstring& wayName, bool repairMode)

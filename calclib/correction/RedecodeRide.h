@@ -33,10 +33,12 @@ std::vector<VTapeImage> ReadTapeImages(const std::wstring& imageFolder);
 // The picture type of a tape letter: "G" 3, "X" 4, "E" 5, any other 0.
 std::int32_t TapeImageType(const std::wstring& letter);
 
-// "recalc.<pid>.<n>" in the temporary folder with the smallest n whose path does not exist yet; created.
+// "recalc.<pid>.<n>" in the temporary folder with the smallest n whose path does not exist yet; created, and held
+// locked by the process until RemoveRecalcFolder, so that a later run knows it for one at work. The folders whose
+// lock no run holds (those of killed runs) are removed first.
 // VSimpleException "Не удалось создать папку" when that folder cannot be made.
 std::wstring MakeRecalcFolderName();
-// Every file below the folder, its subfolder "graph" and the folder itself.
+// Every file below the folder, its subfolder "graph" and the folder itself; its lock goes with it.
 void RemoveRecalcFolder(const std::wstring& folder);
 
 // The output folder name: "%04i.%02i.%02i %02i.%02i.%02i %s-%s" of the local time now, the direction code and the

@@ -1,5 +1,7 @@
 #include "kesp/chain/VRideDirectory.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -7,8 +9,12 @@
 #include <cerrno>
 #include <csignal>
 #include <fstream>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <set>
 #include <system_error>
+#include <utility>
 
 #include "baselib/folders/VDirectory.h"
 #include "baselib/log/VLogStream.h"
@@ -69,9 +75,135 @@ bool ParseSectionFolderName(const std::string& name, std::uint32_t& process, std
     return true;
 }
 
+// "kesp.<process>.lock", its number read as that of a section folder; false for any other name.
+bool ParseLockFileName(const std::string& name, std::uint32_t& process)
+{
+    static const std::string suffix = ".lock";
+    std::uint64_t index = 0;
+    return name.ends_with(suffix) &&
+           ParseSectionFolderName(name.substr(0, name.size() - suffix.size()) + ".0", process, index);
+}
+
 bool ProcessRuns(std::uint32_t process)
 {
     return kill(static_cast<pid_t>(process), 0) == 0 || errno != ESRCH;
+}
+
+// Sections set aside from an earlier process of the running one's id take numbers from here down: above the
+// kernel's limit of process ids (2^22), so that no process that runs has them.
+constexpr std::uint32_t SET_ASIDE_FIRST = 0x7FFFFFFF;
+constexpr std::uint32_t SET_ASIDE_LAST = SET_ASIDE_FIRST - 1000;
+
+fs::path LockFilePath(const fs::path& root, std::uint32_t process)
+{
+    return root / ("kesp." + std::to_string(process) + ".lock");
+}
+
+// An open file that holds its lock until it is closed.
+class VHeldLock
+{
+public:
+    explicit VHeldLock(int openFile) : handle(openFile) {}
+    VHeldLock(const VHeldLock&) = delete;
+    VHeldLock& operator=(const VHeldLock&) = delete;
+    ~VHeldLock() { ::close(handle); }
+
+private:
+    int handle;
+};
+
+// The lock of the file, which is made when missing, held while the result lives; empty when another open of the
+// file holds it or the file cannot be opened.
+std::shared_ptr<const void> TryLock(const fs::path& file)
+{
+    const int handle = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (handle < 0)
+        return nullptr;
+    if (flock(handle, LOCK_EX | LOCK_NB) != 0)
+    {
+        ::close(handle);
+        return nullptr;
+    }
+    return std::make_shared<const VHeldLock>(handle);
+}
+
+// A number no process has, with no section, and its lock, held while the result lives; the lock is empty on a disk
+// without room for the lock file. Taken before the sections are looked for, so that a number that another start has
+// just filled and let go is not taken too; none when every number is taken.
+std::optional<std::pair<std::uint32_t, std::shared_ptr<const void>>> TakeFreeNumber(const fs::path& root)
+{
+    std::error_code error;
+    for (std::uint32_t number = SET_ASIDE_FIRST; number > SET_ASIDE_LAST; --number)
+    {
+        std::shared_ptr<const void> lock = TryLock(LockFilePath(root, number));
+        if (!lock && fs::exists(LockFilePath(root, number), error))
+            continue;
+        if (VRideDirectory(root, number).ListTempSections(false).empty())
+            return std::make_pair(number, std::move(lock));
+    }
+    VLogStream(LogLevelError) << L"Нет свободного номера для участков поездки в " << PathText(root);
+    return std::nullopt;
+}
+
+// Moves the sections of the directory to a number no process has, which they keep for the next listing of
+// leftovers; a section that cannot be moved is logged and stays.
+void SetAside(const VRideDirectory& earlier)
+{
+    const std::vector<std::uint64_t> sections = earlier.ListTempSections(false);
+    if (sections.empty())
+        return;
+    // Held while the sections move, so that a second start at once neither takes the number nor the sections.
+    const auto free = TakeFreeNumber(earlier.Root());
+    if (!free)
+        return;
+    const VRideDirectory aside(earlier.Root(), free->first);
+    std::error_code error;
+    for (const std::uint64_t index : sections)
+    {
+        fs::rename(earlier.TempSectionFolder(index), aside.TempSectionFolder(index), error);
+        if (error)
+            VLogStream(LogLevelError) << L"Не удалось отложить участок прошлой работы программы "
+                                      << PathText(earlier.TempSectionFolder(index));
+    }
+    VLogStream(LogLevelInfo) << L"Участки прошлой работы программы с тем же номером процесса отложены в "
+                             << PathText(aside.TempSectionFolder(sections.front()).parent_path()) << L": "
+                             << sections.size();
+}
+
+// The number under which the running process keeps its sections in the root and their lock, taken once for the
+// life of the process: its process id, where what lay under that id when the lock was first taken is set aside.
+// When another start holds the lock of that id, it writes what an earlier run of the id left: those sections stay
+// its, and the running process takes a number no process has, whose lock it holds.
+std::pair<std::uint32_t, std::shared_ptr<const void>> ClaimOwnSections(const fs::path& root)
+{
+    static std::mutex guard;
+    static std::map<fs::path, std::pair<std::uint32_t, std::shared_ptr<const void>>> claimed;
+    const std::lock_guard lock(guard);
+    const auto found = claimed.find(root);
+    if (found != claimed.end())
+        return found->second;
+    // Once only, lock or none: a later call would set aside the sections of the process's own ride.
+    const VRideDirectory own(root, static_cast<std::uint32_t>(getpid()));
+    const fs::path lockFile = LockFilePath(root, own.ProcessId());
+    std::pair<std::uint32_t, std::shared_ptr<const void>> result(own.ProcessId(), TryLock(lockFile));
+    std::error_code error;
+    if (!result.second && fs::exists(lockFile, error))
+    {
+        if (auto free = TakeFreeNumber(root); free && free->second)
+            result = std::move(*free);
+        else
+            // Held by another process, the next start would take the run for a dead one's: still it records.
+            VLogStream(LogLevelWarn) << L"Не удалось заблокировать участки поездки " << PathText(lockFile);
+    }
+    else
+    {
+        // Without a lock file the next start knows the run by its process id alone.
+        if (!result.second)
+            VLogStream(LogLevelWarn) << L"Не удалось заблокировать участки поездки " << PathText(lockFile);
+        SetAside(own);
+    }
+    claimed.emplace(root, result);
+    return result;
 }
 
 void WriteTreeFile(const VTagTree& tree, const fs::path& path)
@@ -90,7 +222,15 @@ VTagTree ReadTreeFile(const fs::path& path)
 
 VRideDirectory VRideDirectory::OfProcess()
 {
-    return VRideDirectory(PrivateRoot(), static_cast<std::uint32_t>(getpid()));
+    return OfProcess(PrivateRoot());
+}
+
+VRideDirectory VRideDirectory::OfProcess(const fs::path& root)
+{
+    auto [number, lock] = ClaimOwnSections(root);
+    VRideDirectory own(root, number);
+    own.lock = std::move(lock);
+    return own;
 }
 
 fs::path VRideDirectory::PrivateRoot()
@@ -226,22 +366,39 @@ VClientInfo VRideDirectory::ReadSectionIds(std::uint64_t index) const
 
 std::vector<VRideDirectory> ListLeftoverRideDirectories(const fs::path& root)
 {
-    std::set<std::uint32_t> processes;
+    std::set<std::uint32_t> processes, lockFiles;
     std::error_code error;
     for (fs::directory_iterator it(root, error), end; !error && it != end; it.increment(error))
     {
+        const std::string name = it->path().filename().string();
         std::uint32_t process = 0;
         std::uint64_t index = 0;
-        if (it->is_directory(error) && ParseSectionFolderName(it->path().filename().string(), process, index) &&
-            index < SECTION_INDEX_LIMIT && process != static_cast<std::uint32_t>(getpid()))
+        if (it->is_directory(error) && ParseSectionFolderName(name, process, index) && index < SECTION_INDEX_LIMIT &&
+            process != static_cast<std::uint32_t>(getpid()))
             processes.insert(process);
+        else if (ParseLockFileName(name, process))
+            lockFiles.insert(process);
     }
     std::vector<VRideDirectory> leftovers;
     for (std::uint32_t process : processes)
     {
-        if (!ProcessRuns(process))
-            leftovers.emplace_back(root, process);
+        // Without a lock file (a run of an older program, or one on a disk without room for it) the process id
+        // alone tells whether the run goes on; a dead one's lock is made then, and on such a disk its sections are
+        // offered without it.
+        const fs::path lockFile = LockFilePath(root, process);
+        if (!lockFiles.contains(process) && ProcessRuns(process))
+            continue;
+        std::shared_ptr<const void> lock = TryLock(lockFile);
+        if (!lock && (lockFiles.contains(process) || fs::exists(lockFile, error)))
+            continue;
+        VRideDirectory& leftover = leftovers.emplace_back(root, process);
+        leftover.lock = std::move(lock);
     }
+    // The lock file of a run that has ended and left no section goes.
+    for (std::uint32_t process : lockFiles)
+        if (!processes.contains(process) && process != static_cast<std::uint32_t>(getpid()))
+            if (const std::shared_ptr<const void> lock = TryLock(LockFilePath(root, process)))
+                fs::remove(LockFilePath(root, process), error);
     return leftovers;
 }
 

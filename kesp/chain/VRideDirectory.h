@@ -4,10 +4,13 @@
 // stop. Every section of a ride has its folder "kesp.<process id>.<index>" in a private per-user folder (mode
 // 0700, never a shared temporary folder); a section is complete once the empty file "flag_finalized" lies in
 // its folder. A directory object names the sections of one process: the running program's own, or those that a
-// process which died left behind.
+// process which died left behind. A running program holds the lock of "kesp.<process id>.lock" beside them for its
+// life: the kernel drops it when the process ends, by a kill or a cut of power alike, so that sections whose lock
+// can be taken are a dead run's even when a later process (after a restart of the computer) has the same id.
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,6 +63,12 @@ class VRideDirectory
 public:
     // The sections of the running process in the program's private temporary folder.
     static VRideDirectory OfProcess();
+    // The sections of the running process in the root, whose lock the process holds from the first call for the
+    // root on. Sections found under the process's id at that first call are an earlier process's of that id: they
+    // are set aside under a number no process has, for ListLeftoverRideDirectories, and the running process starts
+    // with none. While another start holds them (it writes them) they stay its, and the running process keeps its
+    // sections under a number no process has, whose lock it holds.
+    static VRideDirectory OfProcess(const std::filesystem::path& root);
     // The private folder of the ride directories: the program's temporary folder, created with mode 0700 and
     // brought to it when it exists; std::filesystem::filesystem_error when it cannot be made private.
     static std::filesystem::path PrivateRoot();
@@ -92,11 +101,17 @@ public:
 private:
     std::filesystem::path root;
     std::uint32_t processId;
+    // The lock of the sections while this object or a copy lives: a leftover's, taken from a dead run, so that a
+    // second start at once does not take its sections too.
+    std::shared_ptr<const void> lock;
+
+    friend std::vector<VRideDirectory> ListLeftoverRideDirectories(const std::filesystem::path& root);
 };
 
 // The ride directories of processes that no longer run, found in the root: their sections were never written
 // into ride files by their own process and are offered for writing (and removal) by the next start. A folder
-// of a process that still runs is not touched.
+// of a process that still runs is not touched: one whose lock file another open holds, or without a lock file
+// (a run of an older program), one whose process id runs. Each directory returned holds its lock while it lives.
 std::vector<VRideDirectory> ListLeftoverRideDirectories(const std::filesystem::path& root);
 
 // A zero line as its file in the section folder: one 16-byte record per point, the number that the line's

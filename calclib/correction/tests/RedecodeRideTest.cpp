@@ -626,18 +626,27 @@ TEST_F(RedecodeRideTest, ARunClearsWhatKilledRunsLeftAndLeavesRunsAtWork)
         std::ofstream(run / ".run.1") << "1\n";
         fs::last_write_time(run / ".run.1", now - std::chrono::minutes(1));
     }
-    // Tape images of a process that has ended, and of one that lives (this one's parent).
+    // Tape images of killed runs: of a process that has ended, of one whose id a process that lives (this one's
+    // parent) has now, and of an earlier process of this one's id; and those of a run at work, which holds its
+    // folder's lock, as a run does.
     const pid_t ended = fork();
     if (ended == 0)
         _exit(0);
     waitpid(ended, nullptr, 0);
-    const fs::path deadImages = temp / ("recalc." + std::to_string(ended) + ".0");
+    const std::vector<fs::path> deadImages = {temp / ("recalc." + std::to_string(ended) + ".0"),
+                                              temp / ("recalc." + std::to_string(getppid()) + ".3"),
+                                              temp / ("recalc." + std::to_string(getpid()) + ".9")};
     const fs::path liveImages = temp / ("recalc." + std::to_string(getppid()) + ".7");
-    for (const fs::path& images : {deadImages, liveImages})
+    std::vector<fs::path> images = deadImages;
+    images.push_back(liveImages);
+    for (const fs::path& folder : images)
     {
-        fs::create_directories(images / "graph");
-        std::ofstream(images / "graph" / "G_1_0.tmp") << "image";
+        fs::create_directories(folder / "graph");
+        std::ofstream(folder / "graph" / "G_1_0.tmp") << "image";
     }
+    const int liveLock = ::open(liveImages.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(liveLock, 0);
+    ASSERT_EQ(flock(liveLock, LOCK_SH | LOCK_NB), 0);
 
     ASSERT_TRUE(Run(true, false, false).ok);
     EXPECT_FALSE(fs::exists(killed / "лента_ГРК.pdf.part"));
@@ -650,12 +659,14 @@ TEST_F(RedecodeRideTest, ARunClearsWhatKilledRunsLeftAndLeavesRunsAtWork)
     for (const char* file : {".run.1", "заметка.txt", "лента_ГРК.pdf.part", "Графики/км 1.pdf", "Графики/км 2.pdf",
                              "поездка_kmresult.html", "поездка_marks.html"})
         EXPECT_TRUE(fs::exists(working / file)) << file;
-    EXPECT_FALSE(fs::exists(deadImages));
+    for (const fs::path& folder : deadImages)
+        EXPECT_FALSE(fs::exists(folder)) << folder;
     EXPECT_TRUE(fs::exists(liveImages / "graph" / "G_1_0.tmp"));
     // The run's own folder keeps no mark once it has ended.
     for (const fs::directory_entry& entry : fs::directory_iterator(NativePath(outputs.back())))
         EXPECT_FALSE(entry.path().filename().string().starts_with(".run")) << entry.path();
     ::close(live);
+    ::close(liveLock);
     for (const fs::path& folder : {killed, working, liveImages})
         fs::remove_all(folder);
 }

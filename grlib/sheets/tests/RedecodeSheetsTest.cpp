@@ -239,11 +239,12 @@ TEST_F(RedecodeSheets, TheRunAfterAKilledOneClearsItsBrokenDocumentsAndTapeImage
     }
     ASSERT_GT(child, 0);
     // Killed once its first document is being written: the combined documents are, from the first page of the
-    // first kilometre to the end of the run.
+    // first kilometre to the end of the run. The run's tables and settings files, which it writes first under their
+    // temporary names too, are no sheet yet.
     const auto writing = [&]
     {
         for (const fs::path& file : BrokenDocuments(spooler))
-            if (file.extension() == ".part")
+            if (file.extension() == ".part" && file.stem().extension() == ".pdf")
                 return true;
         return false;
     };
@@ -277,6 +278,7 @@ TEST_F(RedecodeSheets, TheRunAfterAKilledOneClearsItsBrokenDocumentsAndTapeImage
     for (const fs::path& run : RunFolders(spooler))
         fs::rename(run, run.parent_path() / ("2000.01.01 00.00.00 " + run.filename().string().substr(20)));
     const fs::path childImages = temp / ("recalc." + std::to_string(child) + ".0");
+    ASSERT_TRUE(fs::exists(childImages)) << "the killed run's image folder, made before its documents";
 
     ASSERT_TRUE(Run());
     EXPECT_EQ(BrokenDocuments(spooler), std::vector<fs::path>{});

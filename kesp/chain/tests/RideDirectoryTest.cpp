@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -124,6 +127,139 @@ TEST(RideDirectory, TheFoldersOfAProcessThatDiedAreFoundForWriting)
     VU32FileContainer frames;
     EXPECT_TRUE(frames.Open(leftovers[0].TempFilePath(0, L"dpp")));
     EXPECT_EQ(frames.Count(), 1u);
+}
+
+// A restart of the computer after a cut of power gives the program the process id of the run that was cut: that
+// run's sections are set aside when the new run takes its directory, found as a dead run's, and the new run's
+// own sections begin empty, so that its stop neither writes nor removes them.
+TEST(RideDirectory, TheSectionsOfAnEarlierRunOfTheSameProcessIdAreFoundForWriting)
+{
+    TempFolder temp;
+    const fs::path root = temp.Path() / "поездки и участки";
+    const VRideDirectory earlier(root, static_cast<std::uint32_t>(getpid()));
+    WriteSection(earlier);
+    WriteSection(earlier);
+    fs::remove(earlier.TempFilePath(1, FINALIZED_KEY));
+
+    const VRideDirectory own = VRideDirectory::OfProcess(root);
+    EXPECT_EQ(own.ProcessId(), static_cast<std::uint32_t>(getpid()));
+    EXPECT_EQ(own.ListTempSections(false), std::vector<std::uint64_t>{});
+    const std::vector<VRideDirectory> leftovers = ListLeftoverRideDirectories(root);
+    ASSERT_EQ(leftovers.size(), 1u);
+    EXPECT_EQ(leftovers[0].ListTempSections(false), (std::vector<std::uint64_t>{0, 1}));
+    EXPECT_EQ(leftovers[0].ListTempSections(true), std::vector<std::uint64_t>{0});
+    VU32FileContainer frames;
+    EXPECT_TRUE(frames.Open(leftovers[0].TempFilePath(1, L"dpp")));
+    EXPECT_EQ(frames.Count(), 1u);
+    // Taken once for the life of the process: the sections of its rides stay its own.
+    WriteSection(own);
+    EXPECT_EQ(VRideDirectory::OfProcess(root).ListTempSections(false), std::vector<std::uint64_t>{0});
+}
+
+// Whether a run goes on is told by the lock it holds, not by its process id: a run killed whose id another process
+// now has is a dead run's, one that lives is not, and while one start writes a dead run's sections a second start
+// at once does not take them too.
+TEST(RideDirectory, ARunIsDeadOnceItsLockIsFreeWhoeverHasItsProcessId)
+{
+    TempFolder temp;
+    const fs::path root = temp.Path() / "поездки и участки";
+    fs::create_directories(root);
+    // A killed run whose id the test's parent now has.
+    const auto other = static_cast<std::uint32_t>(getppid());
+    WriteSection(VRideDirectory(root, other));
+    std::ofstream(root / ("kesp." + std::to_string(other) + ".lock"));
+    // A run that lives, in a child, until it is killed; a program it started (a document viewer) outlives it.
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        WriteSection(VRideDirectory::OfProcess(root));
+        pid_t helper = 0;
+        char seconds[] = "300";
+        char* helperArgs[] = {const_cast<char*>("sleep"), seconds, nullptr};
+        posix_spawnp(&helper, "sleep", nullptr, nullptr, helperArgs, environ);
+        (void)!write(ready[1], &helper, sizeof helper);
+        pause();
+        _exit(0);
+    }
+    pid_t helper = 0;
+    ASSERT_EQ(read(ready[0], &helper, sizeof helper), static_cast<ssize_t>(sizeof helper));
+    ASSERT_GT(helper, 0);
+    const auto processes = [](const std::vector<VRideDirectory>& directories)
+    {
+        std::vector<std::uint32_t> found;
+        for (const VRideDirectory& directory : directories)
+            found.push_back(directory.ProcessId());
+        return found;
+    };
+    {
+        const std::vector<VRideDirectory> first = ListLeftoverRideDirectories(root);
+        EXPECT_EQ(processes(first), std::vector<std::uint32_t>{other}) << "the child runs";
+        EXPECT_EQ(processes(ListLeftoverRideDirectories(root)), std::vector<std::uint32_t>{})
+            << "what the first start holds";
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    std::vector<std::uint32_t> dead{other, static_cast<std::uint32_t>(child)};
+    std::sort(dead.begin(), dead.end());
+    EXPECT_EQ(processes(ListLeftoverRideDirectories(root)), dead) << "the lock goes with the run, not its helper";
+    kill(helper, SIGKILL);
+    close(ready[0]);
+    close(ready[1]);
+}
+
+// A run that starts while another start writes the sections an earlier run of its process id left (a restart of
+// the computer gave it that id) leaves those sections to that start, and a start after both does not take the
+// sections of its ride, which goes on, for a dead run's.
+TEST(RideDirectory, ARunWhoseIdsLeftoversAnotherStartWritesKeepsItsOwnSectionsApart)
+{
+    TempFolder temp;
+    const fs::path root = temp.Path() / "поездки и участки";
+    const VRideDirectory earlier(root, static_cast<std::uint32_t>(getpid()));
+    WriteSection(earlier);
+    std::ofstream(root / ("kesp." + std::to_string(getpid()) + ".lock"));
+    // The number of sections a start in another process would offer for writing: the leftovers of the first start
+    // while it lives, until the test lets it end.
+    const auto start = [&root](int report, int end)
+    {
+        const pid_t child = fork();
+        if (child == 0)
+        {
+            const std::vector<VRideDirectory> leftovers = ListLeftoverRideDirectories(root);
+            char count = 0;
+            for (const VRideDirectory& directory : leftovers)
+                count = static_cast<char>(count + directory.ListTempSections(false).size());
+            (void)!write(report, &count, 1);
+            char byte = 0;
+            if (end >= 0)
+                (void)!read(end, &byte, 1);
+            _exit(0);
+        }
+        return child;
+    };
+    int report[2], end[2];
+    ASSERT_EQ(pipe(report), 0);
+    ASSERT_EQ(pipe(end), 0);
+    const pid_t writing = start(report[1], end[0]);
+    char count = 0;
+    ASSERT_EQ(read(report[0], &count, 1), 1);
+    EXPECT_EQ(count, 1) << "the earlier run's section, which the first start writes";
+
+    const VRideDirectory own = VRideDirectory::OfProcess(root);
+    EXPECT_EQ(earlier.ListTempSections(false), std::vector<std::uint64_t>{0}) << "what the first start writes stays";
+    EXPECT_EQ(own.ListTempSections(false), std::vector<std::uint64_t>{});
+    WriteSection(own);
+    (void)!write(end[1], "x", 1);
+    waitpid(writing, nullptr, 0);
+
+    const pid_t later = start(report[1], -1);
+    ASSERT_EQ(read(report[0], &count, 1), 1);
+    waitpid(later, nullptr, 0);
+    EXPECT_EQ(count, 1) << "the earlier run's section alone, not the section of the ride that goes on";
+    EXPECT_EQ(own.ListTempSections(false), std::vector<std::uint64_t>{0});
+    for (int handle : {report[0], report[1], end[0], end[1]})
+        close(handle);
 }
 
 TEST(RideDirectory, ZeroLineFilesHoldTheNumberAndValueOfEveryPoint)

@@ -1486,6 +1486,7 @@ TEST_F(MainFrame, ARideStartRefusedByAFullResultsFolderNamesItsReasonAndLeavesNo
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_TRUE(shown[0].StartsWith(L"Не удалось запустить поездку:\n")) << shown[0];
         EXPECT_GT(shown[0].length(), wxString(L"Не удалось запустить поездку:\n").length()) << "the reason";
+        EXPECT_TRUE(shown[0].Contains(platform::ToWide(spooler))) << "the reason names the full folder: " << shown[0];
         EXPECT_TRUE(directory.ListTempSections(false).empty()) << "no section of the refused start";
         std::vector<fs::path> left;
         for (const auto& entry : fs::directory_iterator(disk.Path()))

@@ -216,3 +216,32 @@ TEST(KespProgramEnd, ASignalWhileTheStartAsksAboutALeftRideKeepsItForTheNextStar
         EXPECT_EQ(log.find("удалены по выбору оператора"), std::string::npos) << log;
     }
 }
+
+// After a restart of the computer the id of a killed run may be another process's: the lock of its sections, which
+// the kernel dropped with the run, tells them for a dead run's, and the start asks about them all the same.
+TEST(KespProgramEnd, TheStartAsksAboutTheSectionsOfAKilledRunWhoseIdAnotherProcessHas)
+{
+    const VTestDbSettings server = VTestDbSettings::FromEnvironment();
+    const VScratchDatabase database("kesp-reused-id", VScratchCharset::Utf8,
+                                    {std::string(TG_SQL_DIR) + "/create.sql", std::string(TG_SQL_DIR) + "/insert.sql"});
+    TempFolder profile;
+    // The killed run's id is this test's, a process that runs; its lock file is there, held by no one.
+    const fs::path temp = profile.Path() / "Vornek3" / "temp";
+    const std::string run = "kesp." + std::to_string(::getpid());
+    fs::create_directories(temp / (run + ".0"));
+    const std::string coordinates(3 * sizeof(double), '\x01');
+    std::ofstream(temp / (run + ".0") / "absCoord.tmp", std::ios::binary) << coordinates;
+    std::ofstream(temp / (run + ".lock"));
+    const std::string databases = "Database=Тест;" + server.server + ";" + database.Path() + ";" +
+                                  profile.Path().string() + ";2147483647;2147483647\nServiceUser=" + server.user +
+                                  "\nServicePassword=" + server.password + "\n";
+    const std::string settings = "DatabaseUser=" + server.user + "\nDatabasePassword=" + server.password + "\n";
+    KespProgram program(profile, databases, settings);
+    ASSERT_TRUE(program.Started());
+    EXPECT_TRUE(WaitFor([&] { return ShowsWindowTitled(program.Pid(), "ВОПРОС"); }, 60s, Poll))
+        << "the question about the left ride";
+    program.Signal(SIGTERM);
+    int status = 0;
+    ASSERT_TRUE(program.Ended(30s, status)) << "the program still runs";
+    EXPECT_EQ(ReadAll(temp / (run + ".0") / "absCoord.tmp"), coordinates) << "the section is kept";
+}

@@ -3,6 +3,9 @@
 // range with the project page, the steps up to the estimate document, the rollback of every failing step, and the
 // year-after СССП added to a stored estimate.
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -418,4 +421,49 @@ TEST_F(RepairEstimateDb, TheRideFileGetsTheEstimateOnlyWithTheCommittedRows)
     EXPECT_EQ(estimate.Commit(), L"");
     EXPECT_EQ(storedKm(), 8);
     EXPECT_EQ(Rows("select count(*) from repair_estim where repair_project_id = 1"), 1);
+}
+
+// A ride file after that cannot take the estimate once the rows are committed (its disk is full: no file of the
+// process may grow) is told of by the commit and stays whole as it was; the rerun, with room again, writes the file
+// and puts its rows in place of the first run's.
+TEST_F(RepairEstimateDb, ARideFileThatCannotTakeTheCommittedEstimateIsToldOfAndTheRerunWritesIt)
+{
+    VCalcOptions::Instance().GetVar(L"REPAIR_GEOMETRY_AFTER_REPAIR").SetValue(L"Нет");
+    const std::filesystem::path path = platform::ToPath(after.GetFullName());
+    const std::string whole = ReadText(path);
+    Register(before);
+    Register(after);
+    const auto storedKm = [this]
+    {
+        VDataSet stored;
+        EXPECT_TRUE(stored.Open(after.GetFullName(), VFileOpenMode::Read));
+        return stored.Load(PRM_REPAIR_ESTIMATION) ? stored.GetRepairEstimation().tree.GetInt(L"repair.start.km", -1)
+                                                  : -1;
+    };
+    {
+        VRepairEstimate estimate(db, PROJECT);
+        ASSERT_TRUE(estimate.Run(before, after)) << WStringToUtf8(estimate.GetError());
+        KeepOutput(estimate);
+        rlimit room{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &room), 0);
+        const auto ignored = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit full{whole.size(), room.rlim_max};
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+        const std::wstring told = estimate.Commit();
+        setrlimit(RLIMIT_FSIZE, &room);
+        std::signal(SIGXFSZ, ignored);
+        EXPECT_NE(told, L"") << "the file that did not take the estimate";
+    }
+    EXPECT_EQ(Rows("select count(*) from repair_estim where repair_project_id = 1"), 1);
+    EXPECT_TRUE(ReadText(path) == whole) << "the file stays as it was";
+    EXPECT_EQ(storedKm(), -1);
+
+    const std::int64_t first = Rows("select max(id) from repair_estim");
+    VRepairEstimate rerun(db, PROJECT);
+    ASSERT_TRUE(rerun.Run(before, after)) << WStringToUtf8(rerun.GetError());
+    KeepOutput(rerun);
+    EXPECT_EQ(rerun.Commit(), L"");
+    EXPECT_EQ(storedKm(), 8);
+    EXPECT_EQ(Rows("select count(*) from repair_estim where repair_project_id = 1"), 1);
+    EXPECT_GT(Rows("select max(id) from repair_estim"), first);
 }
