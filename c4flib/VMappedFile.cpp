@@ -209,6 +209,8 @@ bool VMappedFile::Open(const std::wstring& name, VFileOpenMode openMode)
     {
         const int failure = errno;
         ::close(handle);
+        if (openMode == VFileOpenMode::Create)
+            ::unlink(openedPath.c_str());
         CloseHandles();
         return Fail(failure);
     }
