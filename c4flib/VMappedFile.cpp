@@ -167,8 +167,9 @@ bool VMappedFile::Open(const std::wstring& name, VFileOpenMode openMode)
     if (openMode == VFileOpenMode::Create)
     {
         // The file a link leads to is replaced, beside itself, and the link stays.
-        const std::string resolved = ResolvedPath(path);
-        replacedPath = resolved.empty() ? path : resolved;
+        replacedPath = ReplacedFileOf(std::filesystem::path(path)).string();
+        if (replacedPath.empty())
+            return Fail(ELOOP);
         if (!HoldReplacedFile(replacedPath))
             return false;
         openedPath = TemporaryPathOf(std::filesystem::path(replacedPath)).string();
