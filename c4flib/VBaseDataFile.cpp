@@ -163,7 +163,7 @@ void VBaseDataFile::Open(const std::wstring& name, VFileOpenMode mode)
             owner.UnmapAll();
             owner.UnmapHeader();
             owner.blocks.clear();
-            owner.file.Close();
+            owner.file.Discard();
         }
     } rollback{*this};
 
@@ -214,7 +214,16 @@ void VBaseDataFile::Close()
     UnmapAll();
     UnmapHeader();
     blocks.clear();
-    file.Close();
+    // A file being created whose writing failed (a full disk) never replaces the file of its name.
+    if (writeFailed && file.GetMode() == VFileOpenMode::Create)
+    {
+        file.Discard();
+        VLogStream(LogLevelError) << MakeSaveErrorText(fileName + L": файл не создан, прежний файл сохранён");
+    }
+    else if (!file.Close())
+        VLogStream(LogLevelError) << MakeSaveErrorText(fileName + L": " +
+                                                       VMappedFile::SystemErrorText(file.GetLastError()));
+    writeFailed = false;
     isOpen = false;
 }
 
@@ -619,6 +628,7 @@ void VBaseDataFile::RaiseInsertError()
     // Whatever was written, the header is mapped again and the list describes the file as it is now,
     // so the blocks that were there stay readable. The system's reason (a full disk) goes with the message.
     const std::uint32_t code = file.GetLastError();
+    writeFailed = true;
     UnmapAll();
     if (MapHeader())
         InitBlockList();

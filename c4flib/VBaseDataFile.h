@@ -82,6 +82,7 @@ public:
 
     // Raises VSimpleException with the file name as details when the file cannot be opened.
     void Open(const std::wstring& fileName, VFileOpenMode mode);
+    // A file being created replaces the file of its name only now, and only when no block failed to be written.
     void Close();
     bool IsOpen() const { return isOpen; }
     const std::wstring& GetFileName() const { return fileName; }
@@ -180,6 +181,8 @@ private:
     std::vector<std::uint64_t> superseded;
     // A block was written or deleted since the file was opened.
     bool layoutChanged = false;
+    // Writing a block failed since the file was opened.
+    bool writeFailed = false;
     // The generation of the last committed save, as the main header holds it; 0 when none was committed.
     std::uint32_t committedGeneration = 0;
     // The main header holds a commit record: a save of this container was begun in the file.

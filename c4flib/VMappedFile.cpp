@@ -13,6 +13,7 @@
 
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/platform/FileReplacement.h"
 #include "baselib/strlib/Strings.h"
 
 namespace
@@ -69,6 +70,40 @@ bool FlushFolderOf(const std::string& path)
     ::close(handle);
     return flushed;
 }
+// Opens the file and locks it without waiting: a handle, or -1 with the error code. A copy renamed over the file
+// (ReplaceWithCopy, a creation's rename) between the open and the lock leaves the name leading to the new file and
+// the handle to the unlinked one, whose lock is free: what was written there would be lost. The lock counts only on
+// the file the name still leads to; otherwise the name is opened again.
+int OpenLocked(const std::string& path, int flags, int lockKind, int& code)
+{
+    for (int attempt = 0; attempt <= 8; ++attempt)
+    {
+        const int handle = ::open(path.c_str(), flags, 0666);
+        if (handle < 0)
+        {
+            code = errno;
+            return -1;
+        }
+        if (flock(handle, lockKind | LOCK_NB) != 0)
+        {
+            code = errno;
+            ::close(handle);
+            return -1;
+        }
+        struct stat locked
+        {
+        };
+        struct stat named
+        {
+        };
+        if (fstat(handle, &locked) == 0 && ::stat(path.c_str(), &named) == 0 && locked.st_dev == named.st_dev &&
+            locked.st_ino == named.st_ino)
+            return handle;
+        ::close(handle);
+    }
+    code = EAGAIN;
+    return -1;
+}
 } // namespace
 
 VMappedFile::VMappedFile() : granularity(SystemPageSize()) {}
@@ -79,8 +114,8 @@ VMappedFile::~VMappedFile()
     for (const auto& [address, length] : views)
         munmap(address, length);
     views.clear();
-    if (fd >= 0)
-        ::close(fd);
+    // A creation never closed is dropped: the file it was to replace stays.
+    Discard();
 }
 
 std::wstring VMappedFile::SystemErrorText(std::uint32_t code)
@@ -120,8 +155,7 @@ bool VMappedFile::Open(const std::wstring& name, VFileOpenMode openMode)
         flags |= O_RDWR;
         break;
     case VFileOpenMode::Create:
-        // Not O_TRUNC: the file is emptied only once the exclusive lock is held, so a file that another
-        // program has open is refused intact.
+        // Not O_TRUNC: a temporary file that another creation holds is refused intact.
         flags |= O_RDWR | O_CREAT;
         break;
     default:
@@ -129,56 +163,57 @@ bool VMappedFile::Open(const std::wstring& name, VFileOpenMode openMode)
     }
 
     const std::string path = WStringToString(name);
-    // A copy renamed over the file (ReplaceWithCopy) between the open and the lock leaves the name leading to the
-    // copy and the handle to the unlinked file, whose lock is free: what was written there would be lost. The lock
-    // counts only on the file the name still leads to; otherwise the name is opened again.
-    int handle = -1;
-    for (int attempt = 0;; ++attempt)
+    openedPath = path;
+    if (openMode == VFileOpenMode::Create)
     {
-        handle = ::open(path.c_str(), flags, 0666);
-        if (handle < 0)
-            return Fail(errno);
-        if (flock(handle, lockKind | LOCK_NB) != 0)
-        {
-            const int code = errno;
-            ::close(handle);
-            return Fail(code);
-        }
-        struct stat locked
-        {
-        };
-        struct stat named
-        {
-        };
-        if (fstat(handle, &locked) == 0 && ::stat(path.c_str(), &named) == 0 && locked.st_dev == named.st_dev &&
-            locked.st_ino == named.st_ino)
-            break;
-        ::close(handle);
-        if (attempt == 8)
-            return Fail(EAGAIN);
+        // The file a link leads to is replaced, beside itself, and the link stays.
+        replacedPath = ReplacedFileOf(std::filesystem::path(path)).string();
+        if (replacedPath.empty())
+            return Fail(ELOOP);
+        if (!HoldReplacedFile(replacedPath))
+            return false;
+        openedPath = TemporaryPathOf(std::filesystem::path(replacedPath)).string();
+    }
+    int code = 0;
+    const int handle = OpenLocked(openedPath, flags, lockKind, code);
+    if (handle < 0)
+    {
+        CloseHandles();
+        return Fail(code);
     }
     // Holding the file exclusively, this run is the only one that could be copying it: a temporary copy beside
     // it is the leftover of a run killed while it replaced the file.
     if (openMode != VFileOpenMode::Read)
     {
-        const std::string resolved = ResolvedPath(path);
+        const std::string resolved = ResolvedPath(openedPath);
         if (!resolved.empty())
             ::unlink(WStringToString(TempCopyName(StringToWString(resolved))).c_str());
     }
-    if (openMode == VFileOpenMode::Create && ftruncate(handle, 0) != 0)
+    // What a killed creation wrote into the temporary file goes; the new file takes the old one's permissions.
+    struct stat replaced
     {
-        const int code = errno;
+    };
+    if (openMode == VFileOpenMode::Create &&
+        (ftruncate(handle, 0) != 0 ||
+         (replacedFd >= 0 && fstat(replacedFd, &replaced) == 0 && fchmod(handle, replaced.st_mode & 07777) != 0)))
+    {
+        const int failure = errno;
         ::close(handle);
-        return Fail(code);
+        ::unlink(openedPath.c_str());
+        CloseHandles();
+        return Fail(failure);
     }
     struct stat facts
     {
     };
     if (fstat(handle, &facts) != 0)
     {
-        const int code = errno;
+        const int failure = errno;
         ::close(handle);
-        return Fail(code);
+        if (openMode == VFileOpenMode::Create)
+            ::unlink(openedPath.c_str());
+        CloseHandles();
+        return Fail(failure);
     }
     posix_fadvise(handle, 0, 0, POSIX_FADV_RANDOM);
 
@@ -188,6 +223,14 @@ bool VMappedFile::Open(const std::wstring& name, VFileOpenMode openMode)
     CreateMapping(size);
     lastError = 0;
     return true;
+}
+
+bool VMappedFile::HoldReplacedFile(const std::string& path)
+{
+    // Opened for writing, as the file itself would be: a file this user may not write is not replaced either.
+    int code = 0;
+    replacedFd = OpenLocked(path, O_RDWR | O_CLOEXEC, LOCK_EX, code);
+    return replacedFd >= 0 || code == ENOENT || Fail(code);
 }
 
 bool VMappedFile::CreateMapping(std::uint64_t mappingSize)
@@ -210,15 +253,47 @@ bool VMappedFile::Close()
         return true;
     CloseMapping();
     bool ok = true;
-    if (::close(fd) != 0)
+    if (mode == VFileOpenMode::Create &&
+        !MoveIntoPlace(std::filesystem::path(openedPath), std::filesystem::path(replacedPath)))
+    {
+        Fail(errno != 0 ? errno : EIO);
+        ::unlink(openedPath.c_str());
+        ok = false;
+    }
+    if (::close(fd) != 0 && ok)
     {
         Fail(errno);
         ok = false;
     }
     fd = -1;
+    CloseHandles();
     isOpen = false;
     size = 0;
     return ok;
+}
+
+void VMappedFile::Discard()
+{
+    if (isOpen && mode == VFileOpenMode::Create)
+    {
+        CloseMapping();
+        ::unlink(openedPath.c_str());
+        ::close(fd);
+        fd = -1;
+        CloseHandles();
+        isOpen = false;
+        size = 0;
+        return;
+    }
+    Close();
+}
+
+void VMappedFile::CloseHandles()
+{
+    if (replacedFd >= 0)
+        ::close(replacedFd);
+    replacedFd = -1;
+    replacedPath.clear();
 }
 
 std::uint8_t* VMappedFile::MapView(std::uint64_t offset, std::size_t length)
@@ -497,7 +572,7 @@ bool VMappedFile::ReplaceWithCopy(const std::vector<VByteRange>& ranges)
     // A copy renamed over one name of a file with several would part the names.
     if (facts.st_nlink != 1)
         return Fail(EMLINK);
-    const std::string real = ResolvedPath(WStringToString(fileName));
+    const std::string real = ResolvedPath(openedPath);
     if (real.empty())
         return Fail(errno);
     const std::string temp = WStringToString(TempCopyName(StringToWString(real)));

@@ -22,7 +22,7 @@ enum class VFileOpenMode : int
 {
     Read = 1,      // an existing file, shared with other readers
     ReadWrite = 2, // an existing file, held exclusively
-    Create = 3,    // a new file replacing an existing one, held exclusively
+    Create = 3,    // a new file replacing an existing one, held exclusively; the existing one stays until Close
 };
 
 class VMappedFile
@@ -36,8 +36,15 @@ public:
     VMappedFile(const VMappedFile&) = delete;
     VMappedFile& operator=(const VMappedFile&) = delete;
 
+    // A file being created (VFileOpenMode::Create) is written under the name of TemporaryPathOf beside the file it
+    // replaces, which stays whole and held exclusively meanwhile; a killed creation's temporary file is emptied and
+    // taken over by the next creation of the same file.
     bool Open(const std::wstring& fileName, VFileOpenMode mode);
+    // A file being created is made durable and renamed over the file it replaces: a cut at any moment leaves the
+    // old file or the new one whole. False, with the old file kept and the new one dropped, when that fails.
     bool Close();
+    // Close, except that a file being created is dropped and the file it was to replace stays as it was.
+    void Discard();
     bool IsOpen() const { return isOpen; }
     std::uint64_t GetSize() const { return isOpen ? size : 0; }
     const std::wstring& GetFileName() const { return fileName; }
@@ -90,6 +97,9 @@ private:
     bool MovePieceUp(std::uint64_t source, std::uint64_t length, std::uint64_t n);
     bool MovePieceDown(std::uint64_t target, std::uint64_t source, std::uint64_t length);
     bool CopyRanges(int target, const std::vector<VByteRange>& ranges);
+    // Holds the file that a creation replaces, when there is one; false when another program holds it.
+    bool HoldReplacedFile(const std::string& path);
+    void CloseHandles();
 
     int fd = -1;
     // A file has a mapping when its size is not 0; views must lie inside the mapped size.
@@ -97,6 +107,11 @@ private:
     std::uint64_t mappedSize = 0;
     std::uint64_t size = 0;
     std::wstring fileName;
+    // The file the handle writes: the file itself, or the temporary file of a creation.
+    std::string openedPath;
+    // Of a creation: the file it replaces (the file a link leads to) and the handle that holds it while it exists.
+    std::string replacedPath;
+    int replacedFd = -1;
     VFileOpenMode mode = VFileOpenMode::Read;
     bool isOpen = false;
     std::uint64_t granularity;

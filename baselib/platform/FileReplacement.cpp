@@ -41,10 +41,9 @@ bool SyncToDisk(const std::filesystem::path& path, int flags)
     const bool synced = ::fsync(descriptor) == 0;
     return ::close(descriptor) == 0 && synced;
 }
+} // namespace
 
-// The file a save replaces: the target, or the file a link at the target leads to, existing or not. Empty when
-// the link cannot be read or leads round in a circle.
-std::filesystem::path ReplacedFile(const std::filesystem::path& target)
+std::filesystem::path ReplacedFileOf(const std::filesystem::path& target)
 {
     constexpr int MaxLinks = 40;
     std::filesystem::path file = target;
@@ -58,7 +57,6 @@ std::filesystem::path ReplacedFile(const std::filesystem::path& target)
     }
     return file;
 }
-} // namespace
 
 std::filesystem::path TemporaryPathOf(const std::filesystem::path& target)
 {
@@ -69,7 +67,7 @@ bool ReplaceFile(const std::filesystem::path& target,
                  const std::function<bool(const std::filesystem::path& temporary)>& writer)
 {
     // A link stays and the file it leads to is replaced, beside itself.
-    const std::filesystem::path file = ReplacedFile(target);
+    const std::filesystem::path file = ReplacedFileOf(target);
     if (file.empty())
         return false;
     // A device or a pipe (/dev/null, /dev/stdout) holds no document that could be left half written, and its

@@ -10,6 +10,10 @@
 #include <filesystem>
 #include <functional>
 
+// The file a save of the target replaces: the target, or the file a link at the target leads to, existing or not.
+// Empty when the link cannot be read or leads round in a circle.
+std::filesystem::path ReplacedFileOf(const std::filesystem::path& target);
+
 // Where ReplaceFile has the writer build the file: the target's name with ".part".
 std::filesystem::path TemporaryPathOf(const std::filesystem::path& target);
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "baselib/folders/tests/SaveCutAtByte.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
@@ -84,6 +85,44 @@ TEST_F(RideFile, NewFileIsExactlyTheFileHeader)
         EXPECT_EQ(file.GetFileName(), platform::ToWide(Path()));
     }
     EXPECT_EQ(oracle::ReadFile(Path()), oracle::FileHeader());
+}
+
+// A ride file created over another, cut at a byte on its way (killed there, or refused the write as by a full disk),
+// leaves the other file whole; the next creation of the name takes over what the cut one left.
+TEST_F(RideFile, CreatingOverAFileCutAtAnyByteLeavesTheOldFileOrTheNew)
+{
+    const auto create = [](const std::filesystem::path& path, char fill)
+    {
+        try
+        {
+            VBaseDataFile file;
+            file.Open(platform::ToWide(path), VFileOpenMode::Create);
+            Append(file, AbsCoordType, std::string(3000, fill));
+            Append(file, AprinfoType, std::string(2000, fill));
+            file.Close();
+            return true;
+        }
+        catch (const VException&)
+        {
+            return false;
+        }
+    };
+    const auto path = folder.Path() / "Поездка 1.c4f";
+    ASSERT_TRUE(create(folder.Path() / "новая.c4f", 'n'));
+    const std::string created = oracle::ReadFile(folder.Path() / "новая.c4f");
+    ASSERT_TRUE(create(path, 'o'));
+    const std::string old = oracle::ReadFile(path);
+    for (const bool killed : {true, false})
+        for (const rlim_t limit : std::vector<rlim_t>{1, 1088, 1100, 1088 + 128 + 3000, 1088 + 128 + 3000 + 200})
+        {
+            SCOPED_TRACE(std::string(killed ? "killed" : "failed") + " at byte " + std::to_string(limit));
+            oracle::WriteFile(path, old);
+            EXPECT_EQ(SaveCutAtByte(limit, killed, [&] { return create(path, 'n'); }), killed ? -SIGXFSZ : 1);
+            EXPECT_EQ(oracle::ReadFile(path), old);
+        }
+    ASSERT_EQ(SaveCutAtByte(created.size(), true, [&] { return create(path, 'n'); }), 0);
+    EXPECT_EQ(oracle::ReadFile(path), created);
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "Поездка 1.c4f.part"));
 }
 
 TEST_F(RideFile, FileShorterThanItsHeaderFailsToOpen)

@@ -233,6 +233,40 @@ TEST(MappedFile, CreateReplacesAnExistingFile)
     EXPECT_EQ(std::filesystem::file_size(path), 0u);
 }
 
+// A creation writes beside the file it replaces, by its name or through a link to it: until the creation closes,
+// the old file reads as it was and no other creation, writer or reader gets the name; the close puts the new file
+// in its place whole and keeps the link.
+TEST(MappedFile, ACreationHoldsTheNameAndKeepsTheOldFileUntilItsClose)
+{
+    for (const bool existing : {true, false})
+        for (const bool throughLink : {false, true})
+        {
+            SCOPED_TRACE(std::string(existing ? "over a file" : "new") + (throughLink ? " through a link" : ""));
+            TempFolder folder;
+            const auto path = folder.Path() / "Поездка 1.c4f";
+            if (existing)
+                folder.Write("Поездка 1.c4f", Pattern(3000));
+            const auto name = throughLink ? folder.Path() / "ссылка.c4f" : path;
+            if (throughLink)
+                std::filesystem::create_symlink(path.filename(), name);
+            VMappedFile creator;
+            ASSERT_TRUE(creator.Open(platform::ToWide(name), VFileOpenMode::Create));
+            ASSERT_TRUE(creator.SetSize(10));
+            for (VFileOpenMode mode : {VFileOpenMode::Read, VFileOpenMode::ReadWrite, VFileOpenMode::Create})
+            {
+                VMappedFile second;
+                EXPECT_FALSE(second.Open(platform::ToWide(path), mode)) << static_cast<int>(mode);
+            }
+            EXPECT_EQ(std::filesystem::exists(path), existing);
+            if (existing)
+                EXPECT_EQ(ReadFileBytes(path), Pattern(3000));
+            ASSERT_TRUE(creator.Close());
+            EXPECT_EQ(ReadFileBytes(path), std::string(10, '\0'));
+            EXPECT_EQ(std::filesystem::is_symlink(name), throughLink);
+            EXPECT_FALSE(std::filesystem::exists(folder.Path() / "Поездка 1.c4f.part"));
+        }
+}
+
 TEST(MappedFile, AFullDiskRefusesTheGrowthAndKeepsWhatWasWritten)
 {
     SmallFileSystem disk(64 * 1024);

@@ -1,9 +1,11 @@
 #include "calclib/correction/RedecodeRide.h"
 #include "baselib/platform/WidePaths.h"
 #include "calclib/correction/RideParameterLoads.h"
+#include "calclib/correction/UnevaluatedRides.h"
 #include "calclib/correction/VRunMark.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -124,14 +126,24 @@ std::wstring InFolder(const std::wstring& folder, const std::wstring& name)
 }
 
 // The folder name and the base name go down to the second: a run that starts within the second of another run of
-// the same way takes the next second nobody has used yet, so that it never writes over the other run's files.
-std::wstring UnusedBaseName(const VAprinfo& aprinfo, const std::wstring& outputFolder)
+// the same way takes the next second nobody has used yet, so that it never writes over the other run's files. The
+// name is claimed by creating the run's passport page under it, empty and exclusively, before anything is written
+// under it: of runs that look at once, one gets the name and the others take the next. The run's passport page then
+// takes the place of the empty one.
+std::wstring ClaimBaseName(const VAprinfo& aprinfo, const std::wstring& outputFolder)
 {
     for (std::int64_t startTime = VDateTime::Now().ToTimeT();; ++startTime)
     {
         std::wstring baseName = MakeRedecodeBaseName(aprinfo.dirCode, aprinfo.wayName, startTime);
-        if (!VFileName(outputFolder, baseName + L"_aprinfo.html").Exists())
+        const fs::path claim = NativePath(InFolder(outputFolder, baseName + L"_aprinfo.html"));
+        const int handle = ::open(claim.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (handle >= 0)
+        {
+            ::close(handle);
             return baseName;
+        }
+        if (errno != EEXIST)
+            throw VSimpleException(L"Не удалось создать файл", WidePath(claim));
     }
 }
 
@@ -607,7 +619,7 @@ bool RedecodeRide(bool save, bool repairMode, bool reverse, VDataSet& dataSet, V
     bool madeFolder = false;
     outputFolder = CreateOutputFolder(aprinfo, repairMode, madeFolder);
     const VRunMark runMark(outputFolder);
-    const std::wstring baseName = UnusedBaseName(aprinfo, outputFolder);
+    const std::wstring baseName = ClaimBaseName(aprinfo, outputFolder);
     InstallSituation(dataSet, aprinfo, outputFolder, baseName);
     WriteRunFiles(aprinfo, outputFolder, baseName);
     const bool savePictures = VDetectOptions::Instance().GetVar(L"SAVE_POLICY_C4F").IsYes();
@@ -673,6 +685,9 @@ bool RedecodeRide(bool save, bool repairMode, bool reverse, VDataSet& dataSet, V
             overstepsOut = oversteps;
             if (!SaveResults(dataSet, oversteps, savePictures, imageFolder, progress))
                 result = false;
+            // A recovered ride that kesp has still to evaluate has now what its evaluation would give it.
+            else if (firstFrame == 0 && endFrame >= dataSet.GetFrameCount())
+                UnmarkUnevaluatedRide(UnevaluatedRidesRoot(), dataSet.GetFileName());
         }
         else
             VLogStream(3) << L"Сохранение отступлений не производилось";

@@ -5,9 +5,7 @@
 // the whole ride with the current detection options. The oversteps are stored into the file, and the tables,
 // result pages and sheets go into a fresh output folder of the spooler, as a re-decoding writes them.
 
-#include <filesystem>
 #include <string>
-#include <vector>
 
 #include "calclib/kmscore/VSheetStage.h"
 
@@ -29,12 +27,3 @@ struct VRecoveredRideResults
 // progress (may be null) shows the run and stops it when cancelled.
 VRecoveredRideResults EvaluateRecoveredRide(const std::wstring& rideFile, const VSheetStageFactory& sheets,
                                             VProgressInterface* progress);
-
-// The recovered rides whose evaluation has not finished: each is marked in the folder (the private root of the ride
-// directories) before the section it was written from goes, and unmarked once its evaluation has ended otherwise than
-// cancelled, so that the start after one cut short (the program's end, the operator's cancel, a crash) evaluates it
-// again. A mark is a file of its own in the subfolder "unevaluated", written whole, that holds the ride file's path.
-void MarkUnevaluatedRide(const std::filesystem::path& root, const std::wstring& rideFile);
-void UnmarkUnevaluatedRide(const std::filesystem::path& root, const std::wstring& rideFile);
-// The ride files of the marks, in the order of the marks' names.
-std::vector<std::wstring> UnevaluatedRides(const std::filesystem::path& root);

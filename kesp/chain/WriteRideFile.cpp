@@ -747,28 +747,17 @@ VFileName UnusedRideFileName(const std::wstring& folder, const VAprinfo& aprinfo
     }
 }
 
-// The name was free before the write: what a refused creation left under it is removed, so that the next write of
-// the section takes the same name.
-bool CreateOrRemove(VDataSet& data, const VFileName& fileName)
-{
-    if (data.CreateFile(fileName.GetFullName()))
-        return true;
-    std::error_code ignored;
-    fs::remove(platform::ToPath(fileName.GetFullName()), ignored);
-    return false;
-}
-
 // fallback: the name the file takes in the fallback folder when the folder refuses it.
 bool CreateRideFile(VDataSet& data, VFileName& fileName, const std::wstring& fallbackFolder, const VFileName& fallback,
                     const VRideFileMessage& show)
 {
-    if (CreateOrRemove(data, fileName))
+    if (data.CreateFile(fileName.GetFullName()))
         return true;
     VLogStream(LogLevelError) << data.GetLastError();
     if (show)
         show(L"Предупреждение", data.GetLastError() + L"\nФайл будет сохранен в папку " + fallbackFolder);
     fileName = fallback;
-    if (CreateOrRemove(data, fileName))
+    if (data.CreateFile(fileName.GetFullName()))
         return true;
     VLogStream(LogLevelError) << data.GetLastError();
     if (show)

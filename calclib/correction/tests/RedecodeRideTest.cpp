@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <set>
 #include <stdexcept>
@@ -29,8 +32,10 @@
 #include "baselib/settings/DeveloperSettings.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "baselib/time/VDateTime.h"
 #include "baselib/time/tests/WaitFor.h"
 #include "calclib/correction/RedecodeRide.h"
+#include "calclib/correction/UnevaluatedRides.h"
 #include "calclib/correction/VRunMark.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
@@ -227,6 +232,85 @@ TEST_F(RedecodeRideTest, RunsOfOneWayWithinASecondKeepTheirOwnFiles)
                 reports.insert(entry.path());
     }
     EXPECT_EQ(reports.size(), 3u);
+}
+
+// A progress that holds its run where the run is about to make its output folder, until the pipe lets it go.
+class VStartTogether : public VQuietProgress
+{
+public:
+    VStartTogether(int ready, int go) : ready(ready), go(go) {}
+    void SetMessage(unsigned, const std::wstring& text) override
+    {
+        char byte = 1;
+        if (text == L"Инициализация расшифровщика" && ::write(ready, &byte, 1) == 1)
+            while (::read(go, &byte, 1) < 0 && errno == EINTR)
+                ;
+    }
+
+private:
+    int ready;
+    int go;
+};
+
+// Runs of one way in processes of their own let go at once at the start of a second, which their names all start
+// from: each claims a base name of its own, and the files of every run are there, whole.
+TEST_F(RedecodeRideTest, RunsStartedAtOnceInProcessesOfTheirOwnKeepTheirOwnFiles)
+{
+    constexpr int Runs = 4;
+    int ready[2];
+    int go[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    std::vector<pid_t> children;
+    for (int i = 0; i < Runs; ++i)
+    {
+        const pid_t child = fork();
+        if (child == 0)
+        {
+            VStartTogether progress(ready[1], go[0]);
+            _exit(Run(false, false, false, {}, 1, &progress).ok ? 0 : 1);
+        }
+        ASSERT_GT(child, 0);
+        children.push_back(child);
+    }
+    ::fcntl(ready[0], F_SETFL, O_NONBLOCK);
+    int waiting = 0;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            char byte = 0;
+            waiting += ::read(ready[0], &byte, 1) == 1;
+            return waiting == Runs;
+        }));
+    const std::int64_t second = VDateTime::Now().ToTimeT();
+    ASSERT_TRUE(WaitFor([&] { return VDateTime::Now().ToTimeT() != second; }, std::chrono::seconds(5)));
+    ASSERT_EQ(::write(go[1], std::string(Runs, 'g').data(), Runs), Runs);
+    for (const pid_t child : children)
+    {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    for (const int end : {ready[0], ready[1], go[0], go[1]})
+        ::close(end);
+
+    std::map<std::string, std::set<std::string>> suffixesOfBase;
+    const std::string way = WStringToUtf8(Way());
+    for (const auto& folder : fs::directory_iterator(NativePath(VDirectory::Instance().GetSpoolerDir().GetFullName())))
+        if (folder.path().filename().string().ends_with("-" + way))
+        {
+            outputs.push_back(WidePath(folder.path()));
+            for (const auto& file : fs::directory_iterator(folder.path()))
+            {
+                const std::string name = file.path().filename().string();
+                for (const char* suffix : {"_aprinfo.html", "_options.log", "_km.xlsx", "_oversteps.xlsx"})
+                    if (name.ends_with(suffix) && fs::file_size(file.path()) > 0)
+                        suffixesOfBase[name.substr(0, name.size() - std::strlen(suffix))].insert(suffix);
+            }
+        }
+    EXPECT_EQ(suffixesOfBase.size(), static_cast<std::size_t>(Runs));
+    for (const auto& [base, suffixes] : suffixesOfBase)
+        EXPECT_EQ(suffixes.size(), 4u) << base;
 }
 
 // A progress cancelled (by its window, or the program asked to end) once the run has gone through some of the frames.
@@ -778,4 +862,33 @@ TEST_F(RedecodeRideTest, ARunKilledAmidItsPagesLeavesNoHalfPageAndTheNextWritesT
         if (folder.path().filename().string().starts_with("2000.01.01 00.00.00 ") &&
             folder.path().filename().string().ends_with("-" + way))
             fs::remove_all(folder.path());
+}
+
+// A recovered ride that kesp has still to evaluate loses its mark, which may name the file by another path, once a
+// re-decoding has stored the results of the whole ride into the file; a run that stores none or is cancelled leaves it.
+TEST_F(RedecodeRideTest, ARunThatStoresTheWholeRidesResultsClearsTheRidesUnevaluatedMark)
+{
+    struct VCase
+    {
+        const char* name;
+        bool save;
+        bool repair;
+        bool cancelled;
+        bool marked;
+    };
+    const std::wstring markedPath = platform::ToWide(folder.Path() / "." / testkit::RideFileName);
+    for (const VCase& test :
+         {VCase{"stored", true, false, false, false}, VCase{"not stored", false, false, false, true},
+          VCase{"repair estimate", false, true, false, true}, VCase{"cancelled", true, false, true, true}})
+    {
+        SCOPED_TRACE(test.name);
+        MarkUnevaluatedRide(UnevaluatedRidesRoot(), markedPath);
+        VCancelAfter cancel(10);
+        const VResult result = Run(test.save, test.repair, false, {}, 1, test.cancelled ? &cancel : nullptr);
+        EXPECT_EQ(result.ok, !test.cancelled);
+        RemoveRecalcFolder(result.imageFolder);
+        const std::vector<std::wstring> rides = UnevaluatedRides(UnevaluatedRidesRoot());
+        EXPECT_EQ(std::count(rides.begin(), rides.end(), markedPath), test.marked ? 1 : 0);
+        UnmarkUnevaluatedRide(UnevaluatedRidesRoot(), markedPath);
+    }
 }
