@@ -5,7 +5,6 @@
 #include "calclib/correction/VRunMark.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
