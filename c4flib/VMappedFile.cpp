@@ -266,6 +266,13 @@ bool VMappedFile::Open(const std::wstring& name, VFileOpenMode openMode)
 
 bool VMappedFile::HoldReplacedFile(const std::string& path)
 {
+    // A device, a pipe or a folder holds no ride file, and its name must never be renamed over; it is not opened
+    // either, as opening a device may act on it.
+    struct stat facts
+    {
+    };
+    if (::stat(path.c_str(), &facts) == 0 && !S_ISREG(facts.st_mode))
+        return Fail(S_ISDIR(facts.st_mode) ? EISDIR : EINVAL);
     // Opened for writing, as the file itself would be: a file this user may not write is not replaced either.
     int code = 0;
     replacedFd = OpenLocked(path, O_RDWR | O_CLOEXEC, LOCK_EX, code);

@@ -311,6 +311,26 @@ TEST(MappedFile, ACreationNeverWritesThroughWhatLiesUnderItsTemporaryName)
     }
 }
 
+// A name that is no regular file (a pipe, a folder) is refused by a creation and stays as it was, with nothing beside.
+TEST(MappedFile, ACreationRefusesANameThatIsNoFile)
+{
+    for (const bool pipe : {true, false})
+    {
+        SCOPED_TRACE(pipe ? "pipe" : "folder");
+        TempFolder folder;
+        const auto path = folder.Path() / "Поездка 1.c4f";
+        if (pipe)
+            ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+        else
+            std::filesystem::create_directory(path);
+        VMappedFile creator;
+        EXPECT_FALSE(creator.Open(platform::ToWide(path), VFileOpenMode::Create));
+        EXPECT_EQ(std::filesystem::is_fifo(path), pipe);
+        EXPECT_EQ(std::filesystem::is_directory(path), !pipe);
+        EXPECT_FALSE(std::filesystem::exists(folder.Path() / "Поездка 1.c4f.part"));
+    }
+}
+
 // A ride folder shared by several users: a file created over another user's stays that user's, with its mode; a user
 // who could not give it back leaves it as it was.
 TEST(MappedFile, AFileCreatedOverAnotherUsersStaysItsOwners)
