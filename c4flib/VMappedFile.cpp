@@ -128,6 +128,20 @@ int OpenCreatedFile(const std::string& path, int flags, int& code)
     return -1;
 }
 
+// Removes the regular file unless another handle holds it.
+void RemoveUnheldFile(const std::string& path)
+{
+    const int handle = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (handle < 0)
+        return;
+    struct stat facts
+    {
+    };
+    if (fstat(handle, &facts) == 0 && S_ISREG(facts.st_mode) && flock(handle, LOCK_EX | LOCK_NB) == 0)
+        ::unlink(path.c_str());
+    ::close(handle);
+}
+
 // The file a creation writes takes the permissions, owner and group of the file it replaces: renamed over another
 // user's file that this user may not give back, it would become this user's and its owner could lose the right to
 // write it, so that one is not replaced. 0, or the error code.
@@ -230,6 +244,10 @@ bool VMappedFile::Open(const std::wstring& name, VFileOpenMode openMode)
         const std::string resolved = ResolvedPath(openedPath);
         if (!resolved.empty())
             ::unlink(WStringToString(TempCopyName(StringToWString(resolved))).c_str());
+        // Nor can a creation be replacing it, which would hold it too: a creation's temporary file beside it that
+        // no creation holds is the leftover of one that was killed.
+        if (openMode == VFileOpenMode::ReadWrite && !resolved.empty())
+            RemoveUnheldFile(TemporaryPathOf(std::filesystem::path(resolved)).string());
     }
     // What a killed creation wrote into the temporary file goes.
     if (openMode == VFileOpenMode::Create)

@@ -311,6 +311,49 @@ TEST(MappedFile, ACreationNeverWritesThroughWhatLiesUnderItsTemporaryName)
     }
 }
 
+// A writer of the file clears what a killed creation of it left beside it, and keeps the temporary file of a creation
+// at work (one begun before the file was there).
+TEST(MappedFile, AWriterClearsAKilledCreationsTemporaryFile)
+{
+    for (const bool killed : {true, false})
+    {
+        SCOPED_TRACE(killed ? "killed" : "at work");
+        TempFolder folder;
+        const auto path = folder.Path() / "Поездка 1.c4f";
+        const auto part = folder.Path() / "Поездка 1.c4f.part";
+        VMappedFile creator;
+        if (killed)
+        {
+            folder.Write("Поездка 1.c4f", Pattern(3000));
+            const pid_t child = fork();
+            if (child == 0)
+            {
+                VMappedFile cut;
+                _exit(cut.Open(platform::ToWide(path), VFileOpenMode::Create) && cut.SetSize(10) ? 9 : 1);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_EQ(WEXITSTATUS(status), 9);
+        }
+        else
+        {
+            ASSERT_TRUE(creator.Open(platform::ToWide(path), VFileOpenMode::Create));
+            folder.Write("Поездка 1.c4f", Pattern(3000));
+        }
+        ASSERT_TRUE(std::filesystem::exists(part));
+        VMappedFile reader;
+        ASSERT_TRUE(reader.Open(platform::ToWide(path), VFileOpenMode::Read));
+        reader.Close();
+        EXPECT_TRUE(std::filesystem::exists(part)) << "a reader changes nothing";
+        VMappedFile writer;
+        ASSERT_TRUE(writer.Open(platform::ToWide(path), VFileOpenMode::ReadWrite));
+        EXPECT_EQ(std::filesystem::exists(part), !killed);
+        writer.Close();
+        if (!killed)
+            EXPECT_TRUE(creator.Close());
+    }
+}
+
 // A name that is no regular file (a pipe, a folder) is refused by a creation and stays as it was, with nothing beside.
 TEST(MappedFile, ACreationRefusesANameThatIsNoFile)
 {
