@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <map>
 #include <optional>
@@ -137,7 +138,15 @@ VBaseDataFile::VBaseDataFile() = default;
 
 VBaseDataFile::~VBaseDataFile()
 {
+    if (std::uncaught_exceptions() > exceptionsAtOpen)
+        DropCreation();
     Close();
+}
+
+void VBaseDataFile::DropCreation()
+{
+    if (isOpen && file.GetMode() == VFileOpenMode::Create)
+        writeFailed = true;
 }
 
 bool VBaseDataFile::IsValidFileType()
@@ -191,15 +200,17 @@ void VBaseDataFile::Open(const std::wstring& name, VFileOpenMode mode)
     rollback.done = true;
     isOpen = true;
     fileName = name;
+    exceptionsAtOpen = std::uncaught_exceptions();
 }
 
-void VBaseDataFile::Close()
+bool VBaseDataFile::Close()
 {
     if (!isOpen)
-        return;
+        return true;
     if (inSave)
         AbandonSave();
-    if (layoutChanged)
+    const bool dropped = writeFailed && file.GetMode() == VFileOpenMode::Create;
+    if (layoutChanged && !dropped)
     {
         try
         {
@@ -215,7 +226,8 @@ void VBaseDataFile::Close()
     UnmapHeader();
     blocks.clear();
     // A file being created whose writing failed (a full disk) never replaces the file of its name.
-    if (writeFailed && file.GetMode() == VFileOpenMode::Create)
+    bool closed = false;
+    if (dropped)
     {
         file.Discard();
         VLogStream(LogLevelError) << MakeSaveErrorText(fileName + L": файл не создан, прежний файл сохранён");
@@ -223,8 +235,11 @@ void VBaseDataFile::Close()
     else if (!file.Close())
         VLogStream(LogLevelError) << MakeSaveErrorText(fileName + L": " +
                                                        VMappedFile::SystemErrorText(file.GetLastError()));
+    else
+        closed = true;
     writeFailed = false;
     isOpen = false;
+    return closed;
 }
 
 const VBlockEntry* VBaseDataFile::GetEntry(std::size_t index) const

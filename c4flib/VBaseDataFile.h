@@ -82,8 +82,11 @@ public:
 
     // Raises VSimpleException with the file name as details when the file cannot be opened.
     void Open(const std::wstring& fileName, VFileOpenMode mode);
-    // A file being created replaces the file of its name only now, and only when no block failed to be written.
-    void Close();
+    // A file being created replaces the file of its name only now, and only when no block failed to be written and
+    // it was not dropped. False when it did not replace it, or the file could not be closed.
+    bool Close();
+    // A file being created is dropped at its close: the file of its name stays as it was.
+    void DropCreation();
     bool IsOpen() const { return isOpen; }
     const std::wstring& GetFileName() const { return fileName; }
     std::size_t GetBlockCount() const { return blocks.size(); }
@@ -181,8 +184,11 @@ private:
     std::vector<std::uint64_t> superseded;
     // A block was written or deleted since the file was opened.
     bool layoutChanged = false;
-    // Writing a block failed since the file was opened.
+    // Writing a block failed since the file was opened, or a file being created was dropped.
     bool writeFailed = false;
+    // The exceptions on their way when the file was opened: a creation closed while more are on their way is cut by
+    // one and dropped.
+    int exceptionsAtOpen = 0;
     // The generation of the last committed save, as the main header holds it; 0 when none was committed.
     std::uint32_t committedGeneration = 0;
     // The main header holds a commit record: a save of this container was begun in the file.

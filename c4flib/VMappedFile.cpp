@@ -104,6 +104,61 @@ int OpenLocked(const std::string& path, int flags, int lockKind, int& code)
     code = EAGAIN;
     return -1;
 }
+
+// Opens and locks the temporary file of a creation. What lies under its name that no creation left there (a link,
+// a second name of another file, no regular file) is taken away, never written through: emptying it would empty the
+// file it leads to.
+int OpenCreatedFile(const std::string& path, int flags, int& code)
+{
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        const int handle = OpenLocked(path, flags | O_NOFOLLOW, LOCK_EX, code);
+        struct stat facts
+        {
+        };
+        if (handle >= 0 && fstat(handle, &facts) == 0 && S_ISREG(facts.st_mode) && facts.st_nlink == 1)
+            return handle;
+        if (handle >= 0)
+            ::close(handle);
+        else if (code != ELOOP)
+            return -1;
+        ::unlink(path.c_str());
+    }
+    code = EEXIST;
+    return -1;
+}
+
+// Removes the regular file unless another handle holds it.
+void RemoveUnheldFile(const std::string& path)
+{
+    const int handle = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (handle < 0)
+        return;
+    struct stat facts
+    {
+    };
+    if (fstat(handle, &facts) == 0 && S_ISREG(facts.st_mode) && flock(handle, LOCK_EX | LOCK_NB) == 0)
+        ::unlink(path.c_str());
+    ::close(handle);
+}
+
+// The file a creation writes takes the permissions, owner and group of the file it replaces: renamed over another
+// user's file that this user may not give back, it would become this user's and its owner could lose the right to
+// write it, so that one is not replaced. 0, or the error code.
+int TakeOverOwnership(int handle, int replaced)
+{
+    struct stat facts
+    {
+    };
+    if (fstat(replaced, &facts) != 0 || fchmod(handle, facts.st_mode & 07777) != 0)
+        return errno;
+    if (fchown(handle, facts.st_uid, facts.st_gid) == 0)
+        return 0;
+    if (facts.st_uid != geteuid())
+        return EPERM;
+    fchown(handle, static_cast<uid_t>(-1), facts.st_gid);
+    return 0;
+}
 } // namespace
 
 VMappedFile::VMappedFile() : granularity(SystemPageSize()) {}
@@ -175,7 +230,8 @@ bool VMappedFile::Open(const std::wstring& name, VFileOpenMode openMode)
         openedPath = TemporaryPathOf(std::filesystem::path(replacedPath)).string();
     }
     int code = 0;
-    const int handle = OpenLocked(openedPath, flags, lockKind, code);
+    const int handle = openMode == VFileOpenMode::Create ? OpenCreatedFile(openedPath, flags, code)
+                                                         : OpenLocked(openedPath, flags, lockKind, code);
     if (handle < 0)
     {
         CloseHandles();
@@ -188,16 +244,17 @@ bool VMappedFile::Open(const std::wstring& name, VFileOpenMode openMode)
         const std::string resolved = ResolvedPath(openedPath);
         if (!resolved.empty())
             ::unlink(WStringToString(TempCopyName(StringToWString(resolved))).c_str());
+        // Nor can a creation be replacing it, which would hold it too: a creation's temporary file beside it that
+        // no creation holds is the leftover of one that was killed.
+        if (openMode == VFileOpenMode::ReadWrite && !resolved.empty())
+            RemoveUnheldFile(TemporaryPathOf(std::filesystem::path(resolved)).string());
     }
-    // What a killed creation wrote into the temporary file goes; the new file takes the old one's permissions.
-    struct stat replaced
+    // What a killed creation wrote into the temporary file goes.
+    if (openMode == VFileOpenMode::Create)
+        code = ftruncate(handle, 0) != 0 ? errno : (replacedFd >= 0 ? TakeOverOwnership(handle, replacedFd) : 0);
+    if (code != 0)
     {
-    };
-    if (openMode == VFileOpenMode::Create &&
-        (ftruncate(handle, 0) != 0 ||
-         (replacedFd >= 0 && fstat(replacedFd, &replaced) == 0 && fchmod(handle, replaced.st_mode & 07777) != 0)))
-    {
-        const int failure = errno;
+        const int failure = code;
         ::close(handle);
         ::unlink(openedPath.c_str());
         CloseHandles();
@@ -227,6 +284,13 @@ bool VMappedFile::Open(const std::wstring& name, VFileOpenMode openMode)
 
 bool VMappedFile::HoldReplacedFile(const std::string& path)
 {
+    // A device, a pipe or a folder holds no ride file, and its name must never be renamed over; it is not opened
+    // either, as opening a device may act on it.
+    struct stat facts
+    {
+    };
+    if (::stat(path.c_str(), &facts) == 0 && !S_ISREG(facts.st_mode))
+        return Fail(S_ISDIR(facts.st_mode) ? EISDIR : EINVAL);
     // Opened for writing, as the file itself would be: a file this user may not write is not replaced either.
     int code = 0;
     replacedFd = OpenLocked(path, O_RDWR | O_CLOEXEC, LOCK_EX, code);

@@ -201,27 +201,6 @@ std::wstring NewRidePath(const std::wstring& folder, const VWaySectionItem& way)
             return target.GetFullName();
     }
 }
-
-// Removes the file unless released.
-class VTemporaryRide
-{
-public:
-    explicit VTemporaryRide(std::wstring path) : path(std::move(path)) {}
-    ~VTemporaryRide()
-    {
-        std::error_code ignored;
-        if (!released)
-            fs::remove(NativePath(path), ignored);
-    }
-    VTemporaryRide(const VTemporaryRide&) = delete;
-    VTemporaryRide& operator=(const VTemporaryRide&) = delete;
-    void Release() { released = true; }
-
-    const std::wstring path;
-
-private:
-    bool released = false;
-};
 } // namespace
 
 std::size_t TrolleyCoordinateField(VTrolleyMaker maker)
@@ -390,29 +369,22 @@ std::wstring ImportTrolleyRide(VIBDatabase& database, const std::wstring& folder
         throw VSIMPLE_EXCEPTION(L"Не удалось загрузить априорную информацию", aprinfo.message);
     }
 
+    // The ride file is written beside its name and takes it only once saved whole: an exception on the way or a
+    // failed save leaves nothing under it.
     const std::wstring target = NewRidePath(folder, way);
-    VTemporaryRide temporary(target + L".part");
-    {
-        VDataSet ride;
-        if (!ride.CreateFile(temporary.path))
-            throw VSIMPLE_EXCEPTION(L"Не удалось создать файл", ride.GetLastError());
-        ride.SetRideDate(VDateTime::Now());
-        ride.SetCarNumber(L"Тележка");
-        ride.SetDataSourceText(L"Тележка");
-        ride.SetDirectionWay(aprinfo.dirCode, aprinfo.wayName.empty() ? way.wayCode : aprinfo.wayName, aprinfo.dirName,
-                             L"");
-        if (maker == VTrolleyMaker::Ternav)
-            LoadTrolleyRide(records, aprinfo, ride);
-        else
-            LoadTrolleyRideRA(records, aprinfo, ride);
-        if (!ride.Save(temporary.path))
-            throw VSIMPLE_EXCEPTION(L"Не удалось сохранить файл", target + L": " + ride.GetLastError());
-        ride.CloseFile();
-    }
-    std::error_code error;
-    fs::rename(NativePath(temporary.path), NativePath(target), error);
-    if (error)
-        throw VSIMPLE_EXCEPTION(L"Не удалось сохранить файл", target + L": " + Utf8ToWString(error.message()));
-    temporary.Release();
+    VDataSet ride;
+    if (!ride.CreateFile(target))
+        throw VSIMPLE_EXCEPTION(L"Не удалось создать файл", ride.GetLastError());
+    ride.SetRideDate(VDateTime::Now());
+    ride.SetCarNumber(L"Тележка");
+    ride.SetDataSourceText(L"Тележка");
+    ride.SetDirectionWay(aprinfo.dirCode, aprinfo.wayName.empty() ? way.wayCode : aprinfo.wayName, aprinfo.dirName,
+                         L"");
+    if (maker == VTrolleyMaker::Ternav)
+        LoadTrolleyRide(records, aprinfo, ride);
+    else
+        LoadTrolleyRideRA(records, aprinfo, ride);
+    if (!ride.Save(target))
+        throw VSIMPLE_EXCEPTION(L"Не удалось сохранить файл", target + L": " + ride.GetLastError());
     return target;
 }

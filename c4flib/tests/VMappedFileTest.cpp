@@ -3,6 +3,11 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "baselib/folders/tests/FileBytes.h"
 #include "baselib/folders/tests/SmallFileSystem.h"
@@ -265,6 +270,157 @@ TEST(MappedFile, ACreationHoldsTheNameAndKeepsTheOldFileUntilItsClose)
             EXPECT_EQ(std::filesystem::is_symlink(name), throughLink);
             EXPECT_FALSE(std::filesystem::exists(folder.Path() / "Поездка 1.c4f.part"));
         }
+}
+
+// What lies under a creation's temporary name that no creation left there is taken away, never written through:
+// a link to the file the creation replaces or to another file, a second name of another file.
+TEST(MappedFile, ACreationNeverWritesThroughWhatLiesUnderItsTemporaryName)
+{
+    enum class VLeftover
+    {
+        LinkToTheFile,
+        LinkToAnother,
+        SecondNameOfAnother,
+        DanglingLink,
+    };
+    for (const VLeftover leftover :
+         {VLeftover::LinkToTheFile, VLeftover::LinkToAnother, VLeftover::SecondNameOfAnother, VLeftover::DanglingLink})
+    {
+        SCOPED_TRACE(static_cast<int>(leftover));
+        TempFolder folder;
+        const auto path = folder.Write("Поездка 1.c4f", Pattern(3000));
+        const auto other = folder.Write("другая.c4f", Pattern(2000));
+        const auto part = folder.Path() / "Поездка 1.c4f.part";
+        if (leftover == VLeftover::LinkToTheFile)
+            std::filesystem::create_symlink(path.filename(), part);
+        else if (leftover == VLeftover::LinkToAnother)
+            std::filesystem::create_symlink(other, part);
+        else if (leftover == VLeftover::SecondNameOfAnother)
+            std::filesystem::create_hard_link(other, part);
+        else
+            std::filesystem::create_symlink(folder.Path() / "нет", part);
+        VMappedFile creator;
+        ASSERT_TRUE(creator.Open(platform::ToWide(path), VFileOpenMode::Create));
+        ASSERT_TRUE(creator.SetSize(10));
+        EXPECT_EQ(ReadFileBytes(path), Pattern(3000));
+        ASSERT_TRUE(creator.Close());
+        EXPECT_EQ(ReadFileBytes(path), std::string(10, '\0'));
+        EXPECT_FALSE(std::filesystem::is_symlink(path));
+        EXPECT_EQ(ReadFileBytes(other), Pattern(2000));
+        EXPECT_FALSE(std::filesystem::exists(folder.Path() / "нет"));
+    }
+}
+
+// A writer of the file clears what a killed creation of it left beside it, and keeps the temporary file of a creation
+// at work (one begun before the file was there).
+TEST(MappedFile, AWriterClearsAKilledCreationsTemporaryFile)
+{
+    for (const bool killed : {true, false})
+    {
+        SCOPED_TRACE(killed ? "killed" : "at work");
+        TempFolder folder;
+        const auto path = folder.Path() / "Поездка 1.c4f";
+        const auto part = folder.Path() / "Поездка 1.c4f.part";
+        VMappedFile creator;
+        if (killed)
+        {
+            folder.Write("Поездка 1.c4f", Pattern(3000));
+            const pid_t child = fork();
+            if (child == 0)
+            {
+                VMappedFile cut;
+                _exit(cut.Open(platform::ToWide(path), VFileOpenMode::Create) && cut.SetSize(10) ? 9 : 1);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_EQ(WEXITSTATUS(status), 9);
+        }
+        else
+        {
+            ASSERT_TRUE(creator.Open(platform::ToWide(path), VFileOpenMode::Create));
+            folder.Write("Поездка 1.c4f", Pattern(3000));
+        }
+        ASSERT_TRUE(std::filesystem::exists(part));
+        VMappedFile reader;
+        ASSERT_TRUE(reader.Open(platform::ToWide(path), VFileOpenMode::Read));
+        reader.Close();
+        EXPECT_TRUE(std::filesystem::exists(part)) << "a reader changes nothing";
+        VMappedFile writer;
+        ASSERT_TRUE(writer.Open(platform::ToWide(path), VFileOpenMode::ReadWrite));
+        EXPECT_EQ(std::filesystem::exists(part), !killed);
+        writer.Close();
+        if (!killed)
+            EXPECT_TRUE(creator.Close());
+    }
+}
+
+// A name that is no regular file (a pipe, a folder) is refused by a creation and stays as it was, with nothing beside.
+TEST(MappedFile, ACreationRefusesANameThatIsNoFile)
+{
+    for (const bool pipe : {true, false})
+    {
+        SCOPED_TRACE(pipe ? "pipe" : "folder");
+        TempFolder folder;
+        const auto path = folder.Path() / "Поездка 1.c4f";
+        if (pipe)
+            ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+        else
+            std::filesystem::create_directory(path);
+        VMappedFile creator;
+        EXPECT_FALSE(creator.Open(platform::ToWide(path), VFileOpenMode::Create));
+        EXPECT_EQ(std::filesystem::is_fifo(path), pipe);
+        EXPECT_EQ(std::filesystem::is_directory(path), !pipe);
+        EXPECT_FALSE(std::filesystem::exists(folder.Path() / "Поездка 1.c4f.part"));
+    }
+}
+
+// A ride folder shared by several users: a file created over another user's stays that user's, with its mode; a user
+// who could not give it back leaves it as it was.
+TEST(MappedFile, AFileCreatedOverAnotherUsersStaysItsOwners)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can make a file of one user and create over it as another";
+    constexpr uid_t Owner = 65533;
+    constexpr uid_t Creator = 65534;
+    for (const bool mayGiveBack : {true, false})
+    {
+        SCOPED_TRACE(mayGiveBack ? "root" : "another user");
+        char shape[] = "/tmp/общие поездки.XXXXXX";
+        ASSERT_NE(mkdtemp(shape), nullptr);
+        const std::filesystem::path shared = shape;
+        std::filesystem::permissions(shared, std::filesystem::perms::all);
+        const std::filesystem::path ride = shared / "поездка.c4f";
+        {
+            std::ofstream out(ride, std::ios::binary);
+            out << Pattern(3000);
+        }
+        ASSERT_EQ(::chown(ride.c_str(), Owner, Owner), 0);
+        std::filesystem::permissions(ride, std::filesystem::perms(0646));
+        const pid_t child = fork();
+        if (child == 0)
+        {
+            if (!mayGiveBack && (setgid(Creator) != 0 || setuid(Creator) != 0))
+                _exit(2);
+            VMappedFile creator;
+            const bool created =
+                creator.Open(platform::ToWide(ride), VFileOpenMode::Create) && creator.SetSize(10) && creator.Close();
+            _exit(created ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), mayGiveBack ? 0 : 1);
+        struct stat facts
+        {
+        };
+        ASSERT_EQ(::stat(ride.c_str(), &facts), 0);
+        EXPECT_EQ(facts.st_uid, Owner);
+        EXPECT_EQ(facts.st_gid, Owner);
+        EXPECT_EQ(facts.st_mode & 07777, 0646u);
+        EXPECT_EQ(ReadFileBytes(ride), mayGiveBack ? std::string(10, '\0') : Pattern(3000));
+        EXPECT_FALSE(std::filesystem::exists(shared / "поездка.c4f.part"));
+        std::filesystem::remove_all(shared);
+    }
 }
 
 TEST(MappedFile, AFullDiskRefusesTheGrowthAndKeepsWhatWasWritten)

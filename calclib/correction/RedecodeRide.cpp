@@ -627,6 +627,7 @@ bool RedecodeRide(bool save, bool repairMode, bool reverse, VDataSet& dataSet, V
     VImageFolderGuard imageFolderGuard(imageFolder);
 
     bool result = true;
+    bool storedWhole = false;
     {
         std::optional<VRedecodeRun> run;
         run.emplace(dataSet, aprinfo, repairMode, progress, outputFolder, baseName,
@@ -684,9 +685,8 @@ bool RedecodeRide(bool save, bool repairMode, bool reverse, VDataSet& dataSet, V
             overstepsOut = oversteps;
             if (!SaveResults(dataSet, oversteps, savePictures, imageFolder, progress))
                 result = false;
-            // A recovered ride that kesp has still to evaluate has now what its evaluation would give it.
-            else if (firstFrame == 0 && endFrame >= dataSet.GetFrameCount())
-                UnmarkUnevaluatedRide(UnevaluatedRidesRoot(), dataSet.GetFileName());
+            else
+                storedWhole = firstFrame == 0 && endFrame >= dataSet.GetFrameCount();
         }
         else
             VLogStream(3) << L"Сохранение отступлений не производилось";
@@ -700,5 +700,9 @@ bool RedecodeRide(bool save, bool repairMode, bool reverse, VDataSet& dataSet, V
             result = false;
         ReportProfile([](const std::string& line) { VLogStream(LogLevelDebug).WriteString(line); });
     }
+    // A recovered ride that kesp has still to evaluate has now what its evaluation would give it, documents and all:
+    // a run killed before its end leaves the mark, for the next start to evaluate the ride.
+    if (storedWhole)
+        UnmarkUnevaluatedRide(UnevaluatedRidesRoot(), dataSet.GetFileName());
     return result;
 }

@@ -226,15 +226,11 @@ bool VDataSet::Save(const std::wstring& path)
         VProgramLog::Instance().Write(VLogRecord(
             L"Не удалось записать в файл параметр: " + GetParameterDisplayName(code) + reason, LogLevelError));
     }
+    bool committed = false;
     try
     {
         CommitSave();
-        for (std::int32_t code : writtenCodes)
-        {
-            changedCodes.erase(code);
-            if (code == PRM_APRINFO)
-                changedCodes.erase(PRM_APRINFO_2);
-        }
+        committed = true;
     }
     catch (const VException& error)
     {
@@ -243,9 +239,30 @@ bool VDataSet::Save(const std::wstring& path)
         VProgramLog::Instance().Write(VLogRecord(error.GetFullText(), LogLevelError));
     }
 
+    // A file being created is whole or none: one that missed a parameter is dropped, and the file of its name stays.
+    // What it held stays changed, for the next save to create the file again.
+    const bool created = openMode == static_cast<int>(VFileOpenMode::Create);
+    if (created && !ok)
+        DropCreation();
     const std::wstring written = VBaseDataFile::GetFileName();
+    const bool closed = VBaseDataFile::Close();
     CloseFile();
-    Open(written, VFileOpenMode::Read);
+    if (closed || !created)
+    {
+        if (committed)
+            for (std::int32_t code : writtenCodes)
+            {
+                changedCodes.erase(code);
+                if (code == PRM_APRINFO)
+                    changedCodes.erase(PRM_APRINFO_2);
+            }
+        Open(written, VFileOpenMode::Read);
+    }
+    else if (ok)
+    {
+        ok = false;
+        headerError = L"Файл не создан (" + written + L")";
+    }
     if (ok)
     {
         lastError.clear();

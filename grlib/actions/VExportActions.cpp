@@ -40,13 +40,10 @@ bool HasInmExtension(const std::wstring& file)
 
 bool WriteNewRideFile(VDataSet& ride, const std::wstring& file)
 {
-    return ReplaceFile(PathOf(file),
-                       [&](const std::filesystem::path& temporary)
-                       {
-                           const bool saved = ride.CreateFile(TextOf(temporary)) && ride.Save(std::wstring());
-                           ride.CloseFile();
-                           return saved;
-                       });
+    // A ride file being created is written beside the older one and takes its place only once saved whole.
+    const bool saved = ride.CreateFile(file) && ride.Save(std::wstring());
+    ride.CloseFile();
+    return saved;
 }
 
 VSaveChangesAction::VSaveChangesAction(VDrawing* drawing, const std::wstring& name) : drawing(drawing)

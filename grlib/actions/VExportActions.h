@@ -19,8 +19,8 @@ class VDataSet;
 class VDrawing;
 class VSelectionInfo;
 
-// Writes a new ride (created in memory, without a file of its own) as the ride file, through a temporary file beside
-// it; false with the ride's error text when it could not, and an older file of that name is then untouched.
+// Writes a new ride (created in memory, without a file of its own) as the ride file; false with the ride's error text
+// when it could not, and an older file of that name is then untouched.
 bool WriteNewRideFile(VDataSet& ride, const std::wstring& file);
 
 // Saves every changed ride of the drawing and commits its database edits (the drawing's own saving).

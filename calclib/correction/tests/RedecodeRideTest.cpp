@@ -864,31 +864,81 @@ TEST_F(RedecodeRideTest, ARunKilledAmidItsPagesLeavesNoHalfPageAndTheNextWritesT
             fs::remove_all(folder.path());
 }
 
+// A progress that kills its run once the run has stored its results into the ride file, before its documents.
+class VKillAfterStoring : public VQuietProgress
+{
+public:
+    void SetMessage(unsigned, const std::wstring& text) override
+    {
+        storing = storing || text.starts_with(L"Запись в файл");
+    }
+    void SetPosition(unsigned bar, unsigned value) override
+    {
+        if (storing && bar == 1 && value == 0)
+            _exit(9);
+    }
+
+private:
+    bool storing = false;
+};
+
 // A recovered ride that kesp has still to evaluate loses its mark, which may name the file by another path, once a
-// re-decoding has stored the results of the whole ride into the file; a run that stores none or is cancelled leaves it.
+// re-decoding has stored the results of the whole ride into the file and ended; a run that stores none, is cancelled
+// or is killed before its documents are written leaves it.
 TEST_F(RedecodeRideTest, ARunThatStoresTheWholeRidesResultsClearsTheRidesUnevaluatedMark)
 {
+    enum class VEnd
+    {
+        Finished,
+        Cancelled,
+        KilledAfterStoring,
+    };
     struct VCase
     {
         const char* name;
         bool save;
         bool repair;
-        bool cancelled;
+        VEnd end;
         bool marked;
     };
     const std::wstring markedPath = platform::ToWide(folder.Path() / "." / testkit::RideFileName);
     for (const VCase& test :
-         {VCase{"stored", true, false, false, false}, VCase{"not stored", false, false, false, true},
-          VCase{"repair estimate", false, true, false, true}, VCase{"cancelled", true, false, true, true}})
+         {VCase{"stored", true, false, VEnd::Finished, false}, VCase{"not stored", false, false, VEnd::Finished, true},
+          VCase{"repair estimate", false, true, VEnd::Finished, true},
+          VCase{"cancelled", true, false, VEnd::Cancelled, true},
+          VCase{"killed after storing", true, false, VEnd::KilledAfterStoring, true}})
     {
         SCOPED_TRACE(test.name);
         MarkUnevaluatedRide(UnevaluatedRidesRoot(), markedPath);
-        VCancelAfter cancel(10);
-        const VResult result = Run(test.save, test.repair, false, {}, 1, test.cancelled ? &cancel : nullptr);
-        EXPECT_EQ(result.ok, !test.cancelled);
-        RemoveRecalcFolder(result.imageFolder);
+        if (test.end == VEnd::KilledAfterStoring)
+        {
+            const std::string before = ReadFileBytes(path);
+            const pid_t child = fork();
+            if (child == 0)
+            {
+                VKillAfterStoring kill;
+                Run(test.save, test.repair, false, {}, 1, &kill);
+                _exit(0);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9) << status;
+            EXPECT_FALSE(ReadFileBytes(path) == before) << "the results were stored";
+        }
+        else
+        {
+            VCancelAfter cancel(10);
+            const VResult result =
+                Run(test.save, test.repair, false, {}, 1, test.end == VEnd::Cancelled ? &cancel : nullptr);
+            EXPECT_EQ(result.ok, test.end == VEnd::Finished);
+            RemoveRecalcFolder(result.imageFolder);
+        }
         const std::vector<std::wstring> rides = UnevaluatedRides(UnevaluatedRidesRoot());
         EXPECT_EQ(std::count(rides.begin(), rides.end(), markedPath), test.marked ? 1 : 0);
         UnmarkUnevaluatedRide(UnevaluatedRidesRoot(), markedPath);
     }
+    // The killed run's output folder.
+    for (const auto& output : fs::directory_iterator(NativePath(VDirectory::Instance().GetSpoolerDir().GetFullName())))
+        if (output.path().filename().string().ends_with("-" + WStringToUtf8(Way())))
+            outputs.push_back(WidePath(output.path()));
 }

@@ -4,6 +4,7 @@
 #include "calclib/dataset/testkit/RideFileBlocks.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -295,6 +296,98 @@ TEST_F(DataSet, CreatedFileTakesTheSavedSeries)
     ASSERT_TRUE(reopened.Load(PRM_LEVEL)) << reopened.GetLastError();
     EXPECT_FLOAT_EQ(reopened.GetParameter(PRM_LEVEL).GetItem(Frames - 1), 4.0f);
     EXPECT_FALSE(VDataSet().CreateFile(platform::ToWide(folder / "no" / "such.c4f")));
+}
+
+// A ride saved as a new file over another is whole or none: a parameter that cannot be written, a folder that
+// refuses to take the new file, or an exception on the way leaves the other file as it was, and what was to be saved
+// stays changed for the next save, which makes the file whole.
+TEST_F(DataSet, AFileCreatedOverAnotherIsSavedWholeOrLeavesTheOther)
+{
+    enum class VFault
+    {
+        UnwritableParameter,
+        FolderRefusesTheFile,
+        Exception,
+    };
+    const auto bytes = [](const std::filesystem::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    for (const VFault fault : {VFault::UnwritableParameter, VFault::FolderRefusesTheFile, VFault::Exception})
+    {
+        SCOPED_TRACE(static_cast<int>(fault));
+        const std::filesystem::path path = Ride();
+        const std::string old = bytes(path);
+        const auto fill = [](VDataSet& dataSet)
+        {
+            ASSERT_TRUE(dataSet.SetStationWay(L"2000", L"Станция", L"Парк 1", L"5"));
+            dataSet.GetAbsCoord().Create(Frames, 1, 0.0);
+            for (std::uint64_t i = 0; i < Frames; ++i)
+                dataSet.GetAbsCoord().GetItem(i) = 500.0 + static_cast<double>(i);
+            dataSet.MarkChanged(PRM_ABS_COORD);
+        };
+        if (fault == VFault::Exception)
+        {
+            EXPECT_THROW(
+                {
+                    VDataSet dataSet;
+                    ASSERT_TRUE(dataSet.CreateFile(platform::ToWide(path)));
+                    fill(dataSet);
+                    throw VSimpleException(L"прервано", L"");
+                },
+                VSimpleException);
+            EXPECT_TRUE(bytes(path) == old) << "the other file changed";
+            EXPECT_FALSE(std::filesystem::exists(path.string() + ".part"));
+            continue;
+        }
+        VDataSet dataSet;
+        ASSERT_TRUE(dataSet.CreateFile(platform::ToWide(path)));
+        fill(dataSet);
+        // Even root cannot rename into a folder made immutable.
+        struct VImmutable
+        {
+            std::string folder;
+            bool on = false;
+            void Set(bool to)
+            {
+                on = std::system(
+                         ("chattr " + std::string(to ? "+i" : "-i") + " '" + folder + "' 2>/dev/null").c_str()) == 0 &&
+                     to;
+            }
+            ~VImmutable()
+            {
+                if (on)
+                    Set(false);
+            }
+        } immutable{folder.string()};
+        if (fault == VFault::UnwritableParameter)
+            dataSet.MarkChanged(PRM_LEVEL);
+        else if (immutable.Set(true); !immutable.on)
+        {
+            GTEST_SKIP() << "chattr cannot make the folder immutable here";
+        }
+        VLogCapture log;
+        EXPECT_FALSE(dataSet.Save(platform::ToWide(path)));
+        if (immutable.on)
+            immutable.Set(false);
+        EXPECT_FALSE(dataSet.GetLastError().empty());
+        EXPECT_TRUE(bytes(path) == old) << "the other file changed";
+        EXPECT_TRUE(dataSet.IsChanged(PRM_ABS_COORD));
+
+        if (fault == VFault::UnwritableParameter)
+        {
+            ASSERT_TRUE(dataSet.GetCorruptBlocks().Create(Frames));
+            dataSet.MarkChanged(PRM_CORRUPT);
+            dataSet.GetParameter(PRM_LEVEL).Create(Frames, 1, 4.0f);
+        }
+        ASSERT_TRUE(dataSet.Save(platform::ToWide(path))) << dataSet.GetLastError();
+        EXPECT_FALSE(std::filesystem::exists(path.string() + ".part"));
+        VDataSet reopened;
+        reopened.Open(platform::ToWide(path), VFileOpenMode::Read);
+        ASSERT_TRUE(reopened.Load(PRM_ABS_COORD)) << reopened.GetLastError();
+        EXPECT_DOUBLE_EQ(reopened.GetAbsCoord().GetItem(Frames - 1), 500.0 + static_cast<double>(Frames - 1));
+    }
 }
 
 TEST_F(DataSet, RideBoundsRefuseImplausibleCoordinates)

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "baselib/folders/tests/SaveCutAtByte.h"
 #include "baselib/folders/tests/SmallFileSystem.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
@@ -544,6 +545,52 @@ TEST_F(ProcessingChain, ARidesFolderThatRunsFullKeepsTheSectionAndLeavesNoFile)
     ASSERT_TRUE(file.Open(written[0].file.GetFullName(), VFileOpenMode::Read));
     ASSERT_TRUE(file.Load(PRM_ABS_COORD));
     EXPECT_EQ(file.GetHeaderFrameCount(), written[0].frameCount);
+    EXPECT_EQ(file.GetAbsCoord().GetCount(), written[0].frameCount);
+}
+
+// A run killed while it writes the ride file leaves nothing under the ride's name and the section whole: the next
+// start writes the one file of the ride, taking over what the killed run left beside its name.
+TEST_F(ProcessingChain, ARunKilledWhileItWritesTheRideFileLeavesTheNextStartTheOneFileOfTheRide)
+{
+    ride = VSyntheticRide();
+    ride.ClearPassport();
+    ride.SetKilometres(100, {1000, 1000});
+    ride.AddSpeed({0, ride.GetLength(), 120, 80});
+    ride.Write(path);
+    const std::filesystem::path rides = folder.Path() / "sections";
+    RunChain(rides);
+    const VRideDirectory directory(rides, getpid());
+    const std::filesystem::path target = folder.Path() / "Поездки";
+    std::filesystem::create_directories(target);
+    const auto files = [&]
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(target))
+            names.push_back(entry.path().filename().string());
+        return names;
+    };
+    for (const rlim_t limit : std::vector<rlim_t>{2000, 60000})
+    {
+        SCOPED_TRACE(limit);
+        EXPECT_EQ(SaveCutAtByte(limit, true,
+                                [&]
+                                {
+                                    WriteRideFiles(directory, platform::ToWide(target), platform::ToWide(target));
+                                    return true;
+                                }),
+                  -SIGXFSZ);
+        const std::vector<std::string> left = files();
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_TRUE(left[0].ends_with(".c4f.part")) << left[0];
+        EXPECT_EQ(directory.ListTempSections(true).size(), 1u);
+    }
+    const std::vector<VWrittenRideFile> written = WriteRideFiles(directory, platform::ToWide(target), L"");
+    ASSERT_EQ(written.size(), 1u);
+    ASSERT_TRUE(written[0].written) << WStringToUtf8(written[0].text);
+    EXPECT_EQ(files(), std::vector<std::string>{platform::ToPath(written[0].file.GetFullName()).filename().string()});
+    VDataSet file;
+    ASSERT_TRUE(file.Open(written[0].file.GetFullName(), VFileOpenMode::Read));
+    ASSERT_TRUE(file.Load(PRM_ABS_COORD));
     EXPECT_EQ(file.GetAbsCoord().GetCount(), written[0].frameCount);
 }
 
