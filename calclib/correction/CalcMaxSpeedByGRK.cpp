@@ -72,7 +72,7 @@ private:
 };
 
 // Every frame record that leaves the front chain, in order.
-std::deque<VKespParameterPtr> PrepareFrames(VDataSet& dataSet, VAprinfo& aprinfo, VProgressInterface* progress,
+std::deque<VKespParameterPtr> PrepareFrames(VDataSet& dataSet, const VAprinfo& aprinfo, VProgressInterface* progress,
                                             std::uint64_t firstFrame, std::uint64_t endFrame)
 {
     VRideEvaluationSetup setup;
@@ -146,16 +146,20 @@ std::vector<VSpeeds> MaxSpeedCandidates(bool specialSpeeds)
             VSpeeds(40, 40, 40),  VSpeeds(25, 25, 25),  VSpeeds(15, 15, 15),  VSpeeds(0, 0, 0)};
 }
 
-bool CalcMaxSpeedByGRK(std::shared_ptr<VDataSet>& dataSet, VAprinfo& aprinfo, VProgressInterface* progress,
-                       std::uint64_t firstFrame, std::uint64_t endFrame, std::map<std::int32_t, VSpeeds>& maxSpeeds)
+bool LoadMaxSpeedParameters(VDataSet& dataSet)
 {
-    Message(progress, L"Загрузка параметров");
-    if (!LoadRequiredParameters(*dataSet))
+    if (!LoadRequiredParameters(dataSet))
         return false;
-    LoadEvaluationParameters(*dataSet, false);
+    LoadEvaluationParameters(dataSet, false);
+    return true;
+}
+
+void FindMaxSpeedsByGRK(VDataSet& dataSet, const VAprinfo& aprinfo, VProgressInterface* progress,
+                        std::uint64_t firstFrame, std::uint64_t endFrame, std::map<std::int32_t, VSpeeds>& maxSpeeds)
+{
     Message(progress, L"Инициализация расшифровщика");
-    InstallSituation(*dataSet, aprinfo);
-    const std::deque<VKespParameterPtr> frames = PrepareFrames(*dataSet, aprinfo, progress, firstFrame, endFrame);
+    InstallSituation(dataSet, aprinfo);
+    const std::deque<VKespParameterPtr> frames = PrepareFrames(dataSet, aprinfo, progress, firstFrame, endFrame);
 
     const std::vector<VSpeeds> candidates = MaxSpeedCandidates(aprinfo.HasSpecialSpeeds());
     const std::size_t n = candidates.size();
@@ -179,6 +183,15 @@ bool CalcMaxSpeedByGRK(std::shared_ptr<VDataSet>& dataSet, VAprinfo& aprinfo, VP
         }
     }
     maxSpeeds = std::move(found);
+}
+
+bool CalcMaxSpeedByGRK(std::shared_ptr<VDataSet>& dataSet, VAprinfo& aprinfo, VProgressInterface* progress,
+                       std::uint64_t firstFrame, std::uint64_t endFrame, std::map<std::int32_t, VSpeeds>& maxSpeeds)
+{
+    Message(progress, L"Загрузка параметров");
+    if (!LoadMaxSpeedParameters(*dataSet))
+        return false;
+    FindMaxSpeedsByGRK(*dataSet, aprinfo, progress, firstFrame, endFrame, maxSpeeds);
     Message(progress, L"Завершение обработки файла");
     Step(progress, 0);
     return true;

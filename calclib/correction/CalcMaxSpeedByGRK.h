@@ -28,3 +28,12 @@ std::vector<VSpeeds> MaxSpeedCandidates(bool specialSpeeds);
 // clipped to the frame count, in the direction of the ride header.
 bool CalcMaxSpeedByGRK(std::shared_ptr<VDataSet>& dataSet, VAprinfo& aprinfo, VProgressInterface* progress,
                        std::uint64_t firstFrame, std::uint64_t endFrame, std::map<std::int32_t, VSpeeds>& maxSpeeds);
+
+// The two halves of CalcMaxSpeedByGRK. The loads of the parameters the search reads: false, with the error logged,
+// when ABS_COORD or CORRUPT does not load.
+bool LoadMaxSpeedParameters(VDataSet& dataSet);
+// The search over a ride whose parameters are loaded: it loads nothing, only reads the ride and the a-priori data,
+// and changes only the situation its thread answers to (a stand-in lets it run beside another evaluation of the
+// same ride once the ride has made its first frame record). Progress lines 1 and bar 1 only.
+void FindMaxSpeedsByGRK(VDataSet& dataSet, const VAprinfo& aprinfo, VProgressInterface* progress,
+                        std::uint64_t firstFrame, std::uint64_t endFrame, std::map<std::int32_t, VSpeeds>& maxSpeeds);

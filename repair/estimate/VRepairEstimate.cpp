@@ -25,6 +25,7 @@
 #include "dblib/dblib/VIBBlobData.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "repair/estimate/RepairEstimateDocument.h"
+#include "repair/estimate/VGrkSpeedSearch.h"
 
 namespace
 {
@@ -35,6 +36,8 @@ constexpr unsigned STEPS_WITHOUT_BEFORE = 30;
 const wchar_t* const RIDE_BEFORE = L"Файл до ремонта";
 const wchar_t* const RIDE_AFTER = L"Файл после ремонта";
 const wchar_t* const RIDE_YEAR_AFTER = L"Файл через год после ремонта";
+const wchar_t* const GRK_SPEEDS_STAGE = L"Загрузка данных :: Файл после ремонта :: Расчет максимальной скорости по ГРК";
+const wchar_t* const GRK_SPEEDS_FAILED = L"Поиск макс. скоростей по ГРК завершен с ошибками";
 
 // Every profile mark takes the PROFILE height at its point.
 void SetHeightsFromProfile(VDataSet& ride)
@@ -173,14 +176,9 @@ bool VRepairEstimate::RunSteps(const VFileName& before, const VFileName& after)
         return false;
 
     if (redecode)
-    {
-        Stage(L"Загрузка данных :: Файл после ремонта :: Перешифровка участка ремонта");
-        if (!RedecodeRepairArea(areaAfter, dataAfter))
-            WriteLog(LogLevelError, L"Перешифровка участка ремонта завершена с ошибками");
-    }
-    Stage(L"Загрузка данных :: Файл после ремонта :: Расчет максимальной скорости по ГРК");
-    if (!CalcGrkMaxSpeeds(areaAfter, dataAfter))
-        WriteLog(LogLevelError, L"Поиск макс. скоростей по ГРК завершен с ошибками");
+        RedecodeBesideGrkMaxSpeeds();
+    else
+        CalcGrkMaxSpeedsAlone();
 
     const VRepairAreaOptions options = VRepairAreaOptions::FromSettings();
     if (dataBefore)
@@ -305,6 +303,32 @@ std::pair<std::uint64_t, std::uint64_t> VRepairEstimate::ProjectFrames(VDataSet&
     const VAbsCoordData& coords = ride.GetAbsCoord();
     return {coords.FindIndex(aprinfo.GetAbsCoord(project.section.start), VClamp::On),
             coords.FindIndex(aprinfo.GetAbsCoord(project.section.end), VClamp::On)};
+}
+
+void VRepairEstimate::CalcGrkMaxSpeedsAlone()
+{
+    Stage(GRK_SPEEDS_STAGE);
+    if (!CalcGrkMaxSpeeds(areaAfter, dataAfter))
+        WriteLog(LogLevelError, GRK_SPEEDS_FAILED);
+}
+
+void VRepairEstimate::RedecodeBesideGrkMaxSpeeds()
+{
+    Stage(L"Загрузка данных :: Файл после ремонта :: Перешифровка участка ремонта");
+    VGrkSpeedSearch search;
+    const auto [first, end] = ProjectFrames(*dataAfter);
+    const bool searching = search.Start(*dataAfter, first, end);
+    if (!RedecodeRepairArea(areaAfter, dataAfter))
+        WriteLog(LogLevelError, L"Перешифровка участка ремонта завершена с ошибками");
+    Stage(GRK_SPEEDS_STAGE);
+    if (!searching)
+    {
+        WriteLog(LogLevelError, GRK_SPEEDS_FAILED);
+        return;
+    }
+    search.Finish(areaAfter.grkMaxSpeeds);
+    // The step of bar 0 that the search makes at its end when it runs alone.
+    ProgressStep(progress.get(), 0);
 }
 
 bool VRepairEstimate::CalcGrkMaxSpeeds(VRepairArea& area, std::shared_ptr<VDataSet> ride)

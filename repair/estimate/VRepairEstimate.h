@@ -110,6 +110,10 @@ private:
     bool LoadParameters(VDataSet& ride, const std::wstring& name, const std::vector<std::int32_t>& codes,
                         const std::map<std::int32_t, std::wstring>& optional);
     bool LoadGauge(VDataSet& ride, const std::wstring& name);
+    // The GRK speed search of the ride after, on its own or, when the repair area is re-decoded, on a thread of its
+    // own beside the re-decoding; a failure of either only logs.
+    void CalcGrkMaxSpeedsAlone();
+    void RedecodeBesideGrkMaxSpeeds();
     // The estimate document and its page "_repair_estimate.html"; the block REPAIR_ESTIMATION of the ride after
     // waits for Commit.
     bool WriteEstimateDocument();

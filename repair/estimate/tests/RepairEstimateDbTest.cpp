@@ -224,6 +224,38 @@ TEST_F(RepairEstimateDb, TheRepairedRangeIsRedecodedIntoTheProjectKilometresAndI
     EXPECT_EQ(db->GetOpenTransactionCount(), 0u);
 }
 
+// The GRK speed search runs on a thread of its own beside the re-decoding: a re-decoding that throws (its spooler
+// folder is a file) leaves the run rolled back with the search waited for, and the next run evaluates the repair.
+TEST_F(RepairEstimateDb, ARedecodingThatThrowsBesideTheSpeedSearchRollsTheRunBack)
+{
+    const std::int64_t trailBefore = Register(before);
+    Register(after);
+    StoreOldEstimate(trailBefore);
+    const std::filesystem::path spooler = platform::ToPath(VDirectory::Instance().GetSpoolerDir().GetFullName());
+    const std::filesystem::path kept = spooler.parent_path() / "Очередь в стороне";
+    const bool existed = std::filesystem::exists(spooler);
+    if (existed)
+        std::filesystem::rename(spooler, kept);
+    std::ofstream(spooler) << "не папка";
+    {
+        VRepairEstimate estimate(db, PROJECT);
+        EXPECT_THROW(estimate.Run(before, after), VException);
+        EXPECT_EQ(db->GetOpenTransactionCount(), 0u);
+    }
+    std::filesystem::remove(spooler);
+    if (existed)
+        std::filesystem::rename(kept, spooler);
+    EXPECT_EQ(Rows("select count(*) from repair_estim where repair_project_id = 1"), 1);
+    EXPECT_EQ(Rows("select count(*) from repair_sections"), 1);
+
+    VRepairEstimate estimate(db, PROJECT);
+    ASSERT_TRUE(estimate.Run(before, after)) << WStringToUtf8(estimate.GetError());
+    KeepOutput(estimate);
+    EXPECT_TRUE(estimate.GetAreaAfter().grkMaxSpeeds.contains(8));
+    estimate.Commit();
+    EXPECT_EQ(Rows("select count(*) from repair_sections"), 2);
+}
+
 // The ride after with the curve marking of its curve of km 10, entered with its curves as the request enters it:
 // the repair over that curve stores its curve row and the row of its one circular part, numbered in the repair.
 TEST_F(RepairEstimateDb, ARideAfterWithItsCurveMarkingStoresTheCurvesOfTheRepair)
