@@ -18,6 +18,7 @@
 #include "calclib/dbwriter/RideRegistration.h"
 #include "calclib/dbwriter/VCurveDbWriter.h"
 #include "calclib/options/VCalcOptions.h"
+#include "calclib/params/VKespParameter.h"
 #include "calclib/profile/VProfileMarkList.h"
 #include "calclib/signal/VStatistics.h"
 #include "calclib/situation/VCurveList.h"
@@ -36,6 +37,8 @@ constexpr unsigned STEPS_WITHOUT_BEFORE = 30;
 const wchar_t* const RIDE_BEFORE = L"Файл до ремонта";
 const wchar_t* const RIDE_AFTER = L"Файл после ремонта";
 const wchar_t* const RIDE_YEAR_AFTER = L"Файл через год после ремонта";
+const wchar_t* const REDECODE_STAGE = L"Загрузка данных :: Файл после ремонта :: Перешифровка участка ремонта";
+const wchar_t* const REDECODE_FAILED = L"Перешифровка участка ремонта завершена с ошибками";
 const wchar_t* const GRK_SPEEDS_STAGE = L"Загрузка данных :: Файл после ремонта :: Расчет максимальной скорости по ГРК";
 const wchar_t* const GRK_SPEEDS_FAILED = L"Поиск макс. скоростей по ГРК завершен с ошибками";
 
@@ -175,10 +178,7 @@ bool VRepairEstimate::RunSteps(const VFileName& before, const VFileName& after)
     if (!LoadRideAfter(after))
         return false;
 
-    if (redecode)
-        RedecodeBesideGrkMaxSpeeds();
-    else
-        CalcGrkMaxSpeedsAlone();
+    RedecodeAndCalcGrkMaxSpeeds(redecode);
 
     const VRepairAreaOptions options = VRepairAreaOptions::FromSettings();
     if (dataBefore)
@@ -305,6 +305,29 @@ std::pair<std::uint64_t, std::uint64_t> VRepairEstimate::ProjectFrames(VDataSet&
             coords.FindIndex(aprinfo.GetAbsCoord(project.section.end), VClamp::On)};
 }
 
+void VRepairEstimate::RedecodeAndCalcGrkMaxSpeeds(bool redecode)
+{
+    // Each side holds a frame record for every frame of the range until it ends; one after the other, the
+    // re-decoding lets its records go before the search makes its own.
+    const auto [first, end] = ProjectFrames(*dataAfter);
+    const std::uint64_t frames = end > first ? end - first : 0;
+    if (redecode && frames <= sideBySideRecordBytes / sizeof(VKespParameter))
+    {
+        RedecodeBesideGrkMaxSpeeds();
+        return;
+    }
+    if (redecode)
+        RedecodeAlone();
+    CalcGrkMaxSpeedsAlone();
+}
+
+void VRepairEstimate::RedecodeAlone()
+{
+    Stage(REDECODE_STAGE);
+    if (!RedecodeRepairArea(areaAfter, dataAfter))
+        WriteLog(LogLevelError, REDECODE_FAILED);
+}
+
 void VRepairEstimate::CalcGrkMaxSpeedsAlone()
 {
     Stage(GRK_SPEEDS_STAGE);
@@ -314,12 +337,12 @@ void VRepairEstimate::CalcGrkMaxSpeedsAlone()
 
 void VRepairEstimate::RedecodeBesideGrkMaxSpeeds()
 {
-    Stage(L"Загрузка данных :: Файл после ремонта :: Перешифровка участка ремонта");
+    Stage(REDECODE_STAGE);
     VGrkSpeedSearch search;
     const auto [first, end] = ProjectFrames(*dataAfter);
     const bool searching = search.Start(*dataAfter, first, end);
     if (!RedecodeRepairArea(areaAfter, dataAfter))
-        WriteLog(LogLevelError, L"Перешифровка участка ремонта завершена с ошибками");
+        WriteLog(LogLevelError, REDECODE_FAILED);
     Stage(GRK_SPEEDS_STAGE);
     if (!searching)
     {

@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <type_traits>
+#include <variant>
 
 #include "baselib/folders/VDirectory.h"
 #include "baselib/platform/WidePaths.h"
@@ -254,6 +257,87 @@ TEST_F(RepairEstimateDb, ARedecodingThatThrowsBesideTheSpeedSearchRollsTheRunBac
     EXPECT_TRUE(estimate.GetAreaAfter().grkMaxSpeeds.contains(8));
     estimate.Commit();
     EXPECT_EQ(Rows("select count(*) from repair_sections"), 2);
+}
+
+namespace
+{
+// What a run gives that the two orders of the re-decoding and the speed search could make differ: the GRK speeds,
+// the project's kilometre rows, the re-decoded oversteps and the estimate document but for its clock stamps.
+struct VRunResults
+{
+    std::map<std::int32_t, VSpeeds> speeds;
+    std::vector<std::vector<std::int64_t>> kmRows;
+    std::size_t oversteps = 0;
+    std::map<std::wstring, VTagValue::VData> document;
+};
+
+VRunResults ResultsOf(const VRepairEstimate& estimate)
+{
+    VRunResults results{estimate.GetAreaAfter().grkMaxSpeeds, {}, estimate.GetAreaAfter().redecodedOversteps.size()};
+    for (const VRepairKmEstimate& km : estimate.GetProject().kmEstimates)
+        results.kmRows.push_back(
+            {km.km, km.degree2, km.degree3, km.degree4, km.points, km.grkEstimate, km.permittedSpeed.GetValue()});
+    for (const auto& [key, value] : estimate.GetDocument().GetEntries())
+    {
+        VTagValue::VData data = value.data;
+        if (std::holds_alternative<VDateTime>(data))
+            continue;
+        if (auto* picture = std::get_if<VPicture>(&data))
+            picture->time = VDateTime();
+        results.document.emplace(key, std::move(data));
+    }
+    return results;
+}
+
+bool SameValue(const VTagValue::VData& a, const VTagValue::VData& b)
+{
+    return a.index() == b.index() && std::visit(
+                                         [&](const auto& value)
+                                         {
+                                             using T = std::decay_t<decltype(value)>;
+                                             // The clock stamps are left out of the results.
+                                             if constexpr (std::is_same_v<T, VDateTime>)
+                                                 return true;
+                                             else
+                                                 return value == std::get<T>(b);
+                                         },
+                                         a);
+}
+} // namespace
+
+// The speed search runs beside the re-decoding only while the frame records of both fit the memory set aside; a
+// longer repair runs them one after the other, and either way the run gives the same results.
+TEST_F(RepairEstimateDb, TheSpeedSearchBesideTheRedecodingOrAfterItGivesTheSameResults)
+{
+    Register(before);
+    Register(after);
+    std::vector<VRunResults> runs;
+    for (const std::size_t bytes : {std::size_t{512} << 20, std::size_t{0}})
+    {
+        SCOPED_TRACE(bytes);
+        VRecordingProgress* shown = nullptr;
+        VRepairEstimate estimate(db, PROJECT, Recording(shown));
+        estimate.SetSideBySideRecordBytes(bytes);
+        ASSERT_TRUE(estimate.Run(before, after)) << WStringToUtf8(estimate.GetError());
+        KeepOutput(estimate);
+        runs.push_back(ResultsOf(estimate));
+        ASSERT_EQ(runs.back().speeds.size(), 2u);
+        ASSERT_EQ(runs.back().kmRows.size(), 2u);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(shown->Showed(L"Загрузка данных :: Файл после ремонта :: Перешифровка участка ремонта"));
+        EXPECT_TRUE(shown->Showed(L"Загрузка данных :: Файл после ремонта :: Расчет максимальной скорости по ГРК"));
+    }
+    EXPECT_EQ(runs[0].speeds, runs[1].speeds);
+    EXPECT_EQ(runs[0].kmRows, runs[1].kmRows);
+    EXPECT_EQ(runs[0].oversteps, runs[1].oversteps);
+    EXPECT_GT(runs[0].document.size(), 10u);
+    for (const auto& [key, data] : runs[0].document)
+    {
+        const auto other = runs[1].document.find(key);
+        ASSERT_NE(other, runs[1].document.end()) << WStringToUtf8(key);
+        EXPECT_TRUE(SameValue(other->second, data)) << WStringToUtf8(key);
+    }
+    EXPECT_EQ(runs[0].document.size(), runs[1].document.size());
 }
 
 // The ride after with the curve marking of its curve of km 10, entered with its curves as the request enters it:
