@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -71,9 +72,10 @@ private:
     std::optional<VSpeeds> saved;
 };
 
-// Every frame record that leaves the front chain, in order.
-std::deque<VKespParameterPtr> PrepareFrames(VDataSet& dataSet, const VAprinfo& aprinfo, VProgressInterface* progress,
-                                            std::uint64_t firstFrame, std::uint64_t endFrame)
+// Every frame record that leaves the front chain, in order; none once stopped answers true.
+std::optional<std::deque<VKespParameterPtr>> PrepareFrames(VDataSet& dataSet, const VAprinfo& aprinfo,
+                                                           VProgressInterface* progress, std::uint64_t firstFrame,
+                                                           std::uint64_t endFrame, const std::function<bool()>& stopped)
 {
     VRideEvaluationSetup setup;
     setup.widthSelector = false;
@@ -90,6 +92,8 @@ std::deque<VKespParameterPtr> PrepareFrames(VDataSet& dataSet, const VAprinfo& a
     const VFrameRecordSource records(dataSet);
     for (std::uint64_t i = firstFrame; i < end; ++i)
     {
+        if (stopped && stopped())
+            return std::nullopt;
         chain.Put(records.Make(aprinfo, forward ? i : firstFrame + end - 1 - i));
         for (; chain.HasData(); chain.Pop())
             frames.push_back(chain.Front());
@@ -154,12 +158,17 @@ bool LoadMaxSpeedParameters(VDataSet& dataSet)
     return true;
 }
 
-void FindMaxSpeedsByGRK(VDataSet& dataSet, const VAprinfo& aprinfo, VProgressInterface* progress,
-                        std::uint64_t firstFrame, std::uint64_t endFrame, std::map<std::int32_t, VSpeeds>& maxSpeeds)
+bool FindMaxSpeedsByGRK(VDataSet& dataSet, const VAprinfo& aprinfo, VProgressInterface* progress,
+                        std::uint64_t firstFrame, std::uint64_t endFrame, std::map<std::int32_t, VSpeeds>& maxSpeeds,
+                        const std::function<bool()>& stopped)
 {
+    const auto stop = [&] { return stopped && stopped(); };
     Message(progress, L"Инициализация расшифровщика");
     InstallSituation(dataSet, aprinfo);
-    const std::deque<VKespParameterPtr> frames = PrepareFrames(dataSet, aprinfo, progress, firstFrame, endFrame);
+    const std::optional<std::deque<VKespParameterPtr>> frames =
+        PrepareFrames(dataSet, aprinfo, progress, firstFrame, endFrame, stopped);
+    if (!frames)
+        return false;
 
     const std::vector<VSpeeds> candidates = MaxSpeedCandidates(aprinfo.HasSpecialSpeeds());
     const std::size_t n = candidates.size();
@@ -171,10 +180,12 @@ void FindMaxSpeedsByGRK(VDataSet& dataSet, const VAprinfo& aprinfo, VProgressInt
         const VSpeedsOverrideGuard speeds(VSituation::CheckedInstance());
         for (std::size_t k = 1; k <= n; ++k)
         {
+            if (stop())
+                return false;
             Message(progress, L"Вычисление максимальных скоростей [шаг " + std::to_wstring(k) + L" из " +
                                   std::to_wstring(n) + L"]");
             VPassKilometres pass;
-            EvaluateAt(candidates[k - 1], frames, pass);
+            EvaluateAt(candidates[k - 1], *frames, pass);
             Step(progress, 1);
             for (const auto& [km, set] : pass.calculator.GetMaxSpeeds())
                 found.try_emplace(km, set);
@@ -183,15 +194,18 @@ void FindMaxSpeedsByGRK(VDataSet& dataSet, const VAprinfo& aprinfo, VProgressInt
         }
     }
     maxSpeeds = std::move(found);
+    return true;
 }
 
 bool CalcMaxSpeedByGRK(std::shared_ptr<VDataSet>& dataSet, VAprinfo& aprinfo, VProgressInterface* progress,
-                       std::uint64_t firstFrame, std::uint64_t endFrame, std::map<std::int32_t, VSpeeds>& maxSpeeds)
+                       std::uint64_t firstFrame, std::uint64_t endFrame, std::map<std::int32_t, VSpeeds>& maxSpeeds,
+                       const std::function<bool()>& stopped)
 {
     Message(progress, L"Загрузка параметров");
     if (!LoadMaxSpeedParameters(*dataSet))
         return false;
-    FindMaxSpeedsByGRK(*dataSet, aprinfo, progress, firstFrame, endFrame, maxSpeeds);
+    if (!FindMaxSpeedsByGRK(*dataSet, aprinfo, progress, firstFrame, endFrame, maxSpeeds, stopped))
+        return false;
     Message(progress, L"Завершение обработки файла");
     Step(progress, 0);
     return true;

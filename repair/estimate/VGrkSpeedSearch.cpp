@@ -1,6 +1,9 @@
 #include "repair/estimate/VGrkSpeedSearch.h"
 
+#include <chrono>
+
 #include "baselib/log/WriteLog.h"
+#include "baselib/progress/ProgressHelpers.h"
 #include "baselib/strlib/CurrentError.h"
 #include "calclib/correction/CalcMaxSpeedByGRK.h"
 #include "calclib/correction/RideParameterLoads.h"
@@ -27,18 +30,30 @@ void VGrkSpeedSearch::Search(VDataSet& ride, std::uint64_t firstFrame, std::uint
     try
     {
         const VSituationStandIn standIn(situation);
-        FindMaxSpeedsByGRK(ride, aprinfo, nullptr, firstFrame, endFrame, speeds);
-        finished = true;
+        finished = FindMaxSpeedsByGRK(ride, aprinfo, nullptr, firstFrame, endFrame, speeds,
+                                      [this] { return stop.load(std::memory_order_relaxed); });
+        if (!finished)
+            WriteLog(LogLevelWarn, L"Поиск макс. скоростей по ГРК остановлен");
     }
     catch (...)
     {
         error = std::current_exception();
         WriteLog(LogLevelError, L"Поиск макс. скоростей по ГРК прерван: " + CurrentExceptionText(VErrorText::Text));
     }
+    ending.set_value();
 }
 
-void VGrkSpeedSearch::Finish(std::map<std::int32_t, VSpeeds>& maxSpeeds)
+void VGrkSpeedSearch::Finish(std::map<std::int32_t, VSpeeds>& maxSpeeds, VProgressInterface* progress)
 {
+    // The window takes the program's end only while its events are handled.
+    while (thread.joinable())
+    {
+        if (ProgressIsCancelled(progress))
+            stop = true;
+        if (ended.wait_for(std::chrono::milliseconds(100)) == std::future_status::ready)
+            break;
+        ProgressUpdate(progress);
+    }
     if (thread.joinable())
         thread.join();
     if (error)
@@ -51,6 +66,7 @@ void VGrkSpeedSearch::Finish(std::map<std::int32_t, VSpeeds>& maxSpeeds)
 
 VGrkSpeedSearch::~VGrkSpeedSearch()
 {
+    stop = true;
     if (thread.joinable())
         thread.join();
 }

@@ -9,8 +9,10 @@
 // The ride holds every channel either of them loads before the thread starts, and the re-decoding's later loads of
 // the same channels read nothing: the two frame passes see the ride as the one after the other would.
 
+#include <atomic>
 #include <cstdint>
 #include <exception>
+#include <future>
 #include <map>
 #include <thread>
 
@@ -19,6 +21,7 @@
 #include "calclib/situation/VSituation.h"
 
 class VDataSet;
+class VProgressInterface;
 
 class VGrkSpeedSearch
 {
@@ -26,10 +29,11 @@ public:
     // Loads the channels of the re-decoding and of the search into the ride and starts the search over the frames
     // [firstFrame, endFrame); false, no thread, when ABS_COORD or CORRUPT does not load (logged).
     bool Start(VDataSet& ride, std::uint64_t firstFrame, std::uint64_t endFrame);
-    // Waits for the search; its exception passes on here. The speeds found into maxSpeeds, and the search's
-    // situation the process-wide one.
-    void Finish(std::map<std::int32_t, VSpeeds>& maxSpeeds);
-    // A search not finished (the run left by an exception) is waited for, never left running.
+    // Waits for the search, keeping the progress window answering meanwhile: a cancel of the window (the program
+    // asked to end) stops the search within a pass. Its exception passes on here. The speeds found into maxSpeeds
+    // and the search's situation the process-wide one; neither when it was stopped.
+    void Finish(std::map<std::int32_t, VSpeeds>& maxSpeeds, VProgressInterface* progress);
+    // A search not finished (the run left by an exception) is stopped and waited for, never left running.
     ~VGrkSpeedSearch();
 
 private:
@@ -38,8 +42,13 @@ private:
     VAprinfo aprinfo;
     VSituation situation;
     std::map<std::int32_t, VSpeeds> speeds;
-    // Set by the thread: the exception that ended it, or finished once it found the speeds.
+    // Set by the thread: the exception that ended it, or finished once it found the speeds; ended (ready) when it
+    // is done either way.
     std::exception_ptr error;
     bool finished = false;
+    std::promise<void> ending;
+    std::future<void> ended = ending.get_future();
+    // Asked by the search before each frame and pass.
+    std::atomic<bool> stop{false};
     std::thread thread;
 };

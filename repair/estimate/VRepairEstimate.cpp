@@ -179,6 +179,10 @@ bool VRepairEstimate::RunSteps(const VFileName& before, const VFileName& after)
         return false;
 
     RedecodeAndCalcGrkMaxSpeeds(redecode);
+    // The program asked to end (the window's cancel) stops the re-decoding and the speed search where they are:
+    // what they left is no estimate to store.
+    if (ProgressIsCancelled(progress.get()))
+        return Fail(L"Оценка ремонта прервана");
 
     const VRepairAreaOptions options = VRepairAreaOptions::FromSettings();
     if (dataBefore)
@@ -349,7 +353,7 @@ void VRepairEstimate::RedecodeBesideGrkMaxSpeeds()
         WriteLog(LogLevelError, GRK_SPEEDS_FAILED);
         return;
     }
-    search.Finish(areaAfter.grkMaxSpeeds);
+    search.Finish(areaAfter.grkMaxSpeeds, progress.get());
     // The step of bar 0 that the search makes at its end when it runs alone.
     ProgressStep(progress.get(), 0);
 }
@@ -357,7 +361,9 @@ void VRepairEstimate::RedecodeBesideGrkMaxSpeeds()
 bool VRepairEstimate::CalcGrkMaxSpeeds(VRepairArea& area, std::shared_ptr<VDataSet> ride)
 {
     const auto [first, end] = ProjectFrames(*ride);
-    return CalcMaxSpeedByGRK(ride, ride->GetAprinfo(), progress.get(), first, end, area.grkMaxSpeeds);
+    VProgressInterface* window = progress.get();
+    return CalcMaxSpeedByGRK(ride, ride->GetAprinfo(), window, first, end, area.grkMaxSpeeds,
+                             [window] { return ProgressIsCancelled(window); });
 }
 
 bool VRepairEstimate::StoreEstimate(bool withGeometry)

@@ -31,12 +31,13 @@ namespace
 {
 constexpr std::int64_t PROJECT = 1;
 
-// The factory of the run's progress windows, which records into the one the test keeps.
-VProgressFactory Recording(VRecordingProgress*& shown)
+// The factory of the run's progress windows, which records into the one the test keeps; the window answers
+// "cancelled" after the given number of questions.
+VProgressFactory Recording(VRecordingProgress*& shown, int cancelAfter = 1 << 30)
 {
-    return [&shown](int, const wchar_t*, VProgressCancel)
+    return [&shown, cancelAfter](int, const wchar_t*, VProgressCancel)
     {
-        auto window = std::make_unique<VRecordingProgress>();
+        auto window = std::make_unique<VRecordingProgress>(cancelAfter);
         shown = window.get();
         return std::unique_ptr<VProgressInterface>(std::move(window));
     };
@@ -338,6 +339,32 @@ TEST_F(RepairEstimateDb, TheSpeedSearchBesideTheRedecodingOrAfterItGivesTheSameR
         EXPECT_TRUE(SameValue(other->second, data)) << WStringToUtf8(key);
     }
     EXPECT_EQ(runs[0].document.size(), runs[1].document.size());
+}
+
+// The program asked to end amid the re-decoding (the progress window answers cancelled from then on): the
+// re-decoding and the speed search stop where they are, beside each other or one after the other, and the run
+// stores nothing of what they left: the old estimate stays.
+TEST_F(RepairEstimateDb, ARunStoppedByTheProgramsEndStoresNothing)
+{
+    const std::int64_t trailBefore = Register(before);
+    Register(after);
+    StoreOldEstimate(trailBefore);
+    for (const std::size_t bytes : {std::size_t{512} << 20, std::size_t{0}})
+    {
+        SCOPED_TRACE(bytes);
+        VRecordingProgress* shown = nullptr;
+        VRepairEstimate estimate(db, PROJECT, Recording(shown, 10));
+        estimate.SetSideBySideRecordBytes(bytes);
+        EXPECT_FALSE(estimate.Run(before, after));
+        KeepOutput(estimate);
+        EXPECT_EQ(estimate.GetError(), L"Оценка ремонта прервана");
+        EXPECT_TRUE(estimate.GetAreaAfter().redecodedKms.empty());
+        EXPECT_EQ(db->GetOpenTransactionCount(), 0u);
+        if (bytes == 0)
+            EXPECT_TRUE(estimate.GetAreaAfter().grkMaxSpeeds.empty());
+    }
+    EXPECT_EQ(Rows("select count(*) from repair_estim where repair_project_id = 1"), 1);
+    EXPECT_EQ(Rows("select count(*) from repair_sections"), 1);
 }
 
 // The ride after with the curve marking of its curve of km 10, entered with its curves as the request enters it:
