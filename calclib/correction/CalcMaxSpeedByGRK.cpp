@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -71,9 +72,10 @@ private:
     std::optional<VSpeeds> saved;
 };
 
-// Every frame record that leaves the front chain, in order.
-std::deque<VKespParameterPtr> PrepareFrames(VDataSet& dataSet, VAprinfo& aprinfo, VProgressInterface* progress,
-                                            std::uint64_t firstFrame, std::uint64_t endFrame)
+// Every frame record that leaves the front chain, in order; none once stopped answers true.
+std::optional<std::deque<VKespParameterPtr>> PrepareFrames(VDataSet& dataSet, const VAprinfo& aprinfo,
+                                                           VProgressInterface* progress, std::uint64_t firstFrame,
+                                                           std::uint64_t endFrame, const std::function<bool()>& stopped)
 {
     VRideEvaluationSetup setup;
     setup.widthSelector = false;
@@ -90,6 +92,8 @@ std::deque<VKespParameterPtr> PrepareFrames(VDataSet& dataSet, VAprinfo& aprinfo
     const VFrameRecordSource records(dataSet);
     for (std::uint64_t i = firstFrame; i < end; ++i)
     {
+        if (stopped && stopped())
+            return std::nullopt;
         chain.Put(records.Make(aprinfo, forward ? i : firstFrame + end - 1 - i));
         for (; chain.HasData(); chain.Pop())
             frames.push_back(chain.Front());
@@ -146,16 +150,25 @@ std::vector<VSpeeds> MaxSpeedCandidates(bool specialSpeeds)
             VSpeeds(40, 40, 40),  VSpeeds(25, 25, 25),  VSpeeds(15, 15, 15),  VSpeeds(0, 0, 0)};
 }
 
-bool CalcMaxSpeedByGRK(std::shared_ptr<VDataSet>& dataSet, VAprinfo& aprinfo, VProgressInterface* progress,
-                       std::uint64_t firstFrame, std::uint64_t endFrame, std::map<std::int32_t, VSpeeds>& maxSpeeds)
+bool LoadMaxSpeedParameters(VDataSet& dataSet)
 {
-    Message(progress, L"Загрузка параметров");
-    if (!LoadRequiredParameters(*dataSet))
+    if (!LoadRequiredParameters(dataSet))
         return false;
-    LoadEvaluationParameters(*dataSet, false);
+    LoadEvaluationParameters(dataSet, false);
+    return true;
+}
+
+bool FindMaxSpeedsByGRK(VDataSet& dataSet, const VAprinfo& aprinfo, VProgressInterface* progress,
+                        std::uint64_t firstFrame, std::uint64_t endFrame, std::map<std::int32_t, VSpeeds>& maxSpeeds,
+                        const std::function<bool()>& stopped)
+{
+    const auto stop = [&] { return stopped && stopped(); };
     Message(progress, L"Инициализация расшифровщика");
-    InstallSituation(*dataSet, aprinfo);
-    const std::deque<VKespParameterPtr> frames = PrepareFrames(*dataSet, aprinfo, progress, firstFrame, endFrame);
+    InstallSituation(dataSet, aprinfo);
+    const std::optional<std::deque<VKespParameterPtr>> frames =
+        PrepareFrames(dataSet, aprinfo, progress, firstFrame, endFrame, stopped);
+    if (!frames)
+        return false;
 
     const std::vector<VSpeeds> candidates = MaxSpeedCandidates(aprinfo.HasSpecialSpeeds());
     const std::size_t n = candidates.size();
@@ -167,10 +180,12 @@ bool CalcMaxSpeedByGRK(std::shared_ptr<VDataSet>& dataSet, VAprinfo& aprinfo, VP
         const VSpeedsOverrideGuard speeds(VSituation::CheckedInstance());
         for (std::size_t k = 1; k <= n; ++k)
         {
+            if (stop())
+                return false;
             Message(progress, L"Вычисление максимальных скоростей [шаг " + std::to_wstring(k) + L" из " +
                                   std::to_wstring(n) + L"]");
             VPassKilometres pass;
-            EvaluateAt(candidates[k - 1], frames, pass);
+            EvaluateAt(candidates[k - 1], *frames, pass);
             Step(progress, 1);
             for (const auto& [km, set] : pass.calculator.GetMaxSpeeds())
                 found.try_emplace(km, set);
@@ -179,6 +194,18 @@ bool CalcMaxSpeedByGRK(std::shared_ptr<VDataSet>& dataSet, VAprinfo& aprinfo, VP
         }
     }
     maxSpeeds = std::move(found);
+    return true;
+}
+
+bool CalcMaxSpeedByGRK(std::shared_ptr<VDataSet>& dataSet, VAprinfo& aprinfo, VProgressInterface* progress,
+                       std::uint64_t firstFrame, std::uint64_t endFrame, std::map<std::int32_t, VSpeeds>& maxSpeeds,
+                       const std::function<bool()>& stopped)
+{
+    Message(progress, L"Загрузка параметров");
+    if (!LoadMaxSpeedParameters(*dataSet))
+        return false;
+    if (!FindMaxSpeedsByGRK(*dataSet, aprinfo, progress, firstFrame, endFrame, maxSpeeds, stopped))
+        return false;
     Message(progress, L"Завершение обработки файла");
     Step(progress, 0);
     return true;

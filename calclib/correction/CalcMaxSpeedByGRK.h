@@ -10,6 +10,7 @@
 // exception too leaves no candidate set in force), and writes nothing to disk.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -24,7 +25,20 @@ class VProgressInterface;
 // speeds, else 8.
 std::vector<VSpeeds> MaxSpeedCandidates(bool specialSpeeds);
 
-// False, maxSpeeds untouched, when ABS_COORD or CORRUPT does not load. Frames [firstFrame, endFrame), the end
-// clipped to the frame count, in the direction of the ride header.
+// False, maxSpeeds untouched, when ABS_COORD or CORRUPT does not load, or when stopped (when given) answers true at
+// one of the frames or passes, which it is asked before each: the program asked to end waits for no more than one
+// pass. Frames [firstFrame, endFrame), the end clipped to the frame count, in the direction of the ride header.
 bool CalcMaxSpeedByGRK(std::shared_ptr<VDataSet>& dataSet, VAprinfo& aprinfo, VProgressInterface* progress,
-                       std::uint64_t firstFrame, std::uint64_t endFrame, std::map<std::int32_t, VSpeeds>& maxSpeeds);
+                       std::uint64_t firstFrame, std::uint64_t endFrame, std::map<std::int32_t, VSpeeds>& maxSpeeds,
+                       const std::function<bool()>& stopped = {});
+
+// The two halves of CalcMaxSpeedByGRK. The loads of the parameters the search reads: false, with the error logged,
+// when ABS_COORD or CORRUPT does not load.
+bool LoadMaxSpeedParameters(VDataSet& dataSet);
+// The search over a ride whose parameters are loaded: it loads nothing, only reads the ride and the a-priori data,
+// and changes only the situation its thread answers to (a stand-in lets it run beside another evaluation of the
+// same ride once the ride has made its first frame record). Progress lines 1 and bar 1 only. False, maxSpeeds
+// untouched, when stopped.
+bool FindMaxSpeedsByGRK(VDataSet& dataSet, const VAprinfo& aprinfo, VProgressInterface* progress,
+                        std::uint64_t firstFrame, std::uint64_t endFrame, std::map<std::int32_t, VSpeeds>& maxSpeeds,
+                        const std::function<bool()>& stopped);

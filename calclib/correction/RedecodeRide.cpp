@@ -66,20 +66,6 @@ void Message(VProgressInterface* progress, const std::wstring& text)
         progress->SetMessage(1, text);
 }
 
-// The jaggy channels follow the passport of the run, which may be the ride file's copy rather than the data set's.
-void LoadParameters(VDataSet& dataSet, const VAprinfo& aprinfo, bool reverse)
-{
-    LoadEvaluationParameters(dataSet, true);
-    if (reverse && dataSet.IsLoaded(PRM_GRADIENT))
-        dataSet.GetParameter(PRM_GRADIENT).MultiplyValues(-1);
-    const VDetectOptions& options = VDetectOptions::Instance();
-    if (options.IsInstruction436() && options.GetVar(L"APPLY_PLAN_PROFILE_OVERSTEPS").IsYes() &&
-        aprinfo.HasSpecialSpeeds())
-        for (std::int32_t code :
-             {PRM_JAGGY_PLAN, PRM_JAGGY_ACCELERATION_HORIZONTAL, PRM_JAGGY_PROFILE, PRM_JAGGY_ACCELERATION_VERTICAL})
-            dataSet.Load(code);
-}
-
 // The output folder of a run; made tells whether the run made it or another run of the same second had.
 std::wstring CreateOutputFolder(const VAprinfo& aprinfo, bool repairMode, bool& made)
 {
@@ -613,7 +599,7 @@ bool RedecodeRide(bool save, bool repairMode, bool reverse, VDataSet& dataSet, V
         return false;
     if (!LoadRequiredParameters(dataSet))
         return false;
-    LoadParameters(dataSet, aprinfo, reverse);
+    LoadRedecodeParameters(dataSet, aprinfo, reverse);
     Message(progress, L"Инициализация расшифровщика");
     bool madeFolder = false;
     outputFolder = CreateOutputFolder(aprinfo, repairMode, madeFolder);

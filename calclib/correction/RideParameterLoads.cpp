@@ -4,7 +4,9 @@
 
 #include "baselib/log/VLogStream.h"
 #include "c4flib/paramdesc/parameters.h"
+#include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/dataset/VDataSet.h"
+#include "calclib/options/VDetectOptions.h"
 
 namespace
 {
@@ -54,4 +56,17 @@ void LoadEvaluationParameters(VDataSet& dataSet, bool gapAndTimeChannels)
     for (const VLoad& load : LOADS)
         if (gapAndTimeChannels || !load.gapOrTime)
             dataSet.Load(load.code);
+}
+
+void LoadRedecodeParameters(VDataSet& dataSet, const VAprinfo& aprinfo, bool reverse)
+{
+    LoadEvaluationParameters(dataSet, true);
+    if (reverse && dataSet.IsLoaded(PRM_GRADIENT))
+        dataSet.GetParameter(PRM_GRADIENT).MultiplyValues(-1);
+    const VDetectOptions& options = VDetectOptions::Instance();
+    if (options.IsInstruction436() && options.GetVar(L"APPLY_PLAN_PROFILE_OVERSTEPS").IsYes() &&
+        aprinfo.HasSpecialSpeeds())
+        for (std::int32_t code :
+             {PRM_JAGGY_PLAN, PRM_JAGGY_ACCELERATION_HORIZONTAL, PRM_JAGGY_PROFILE, PRM_JAGGY_ACCELERATION_VERTICAL})
+            dataSet.Load(code);
 }

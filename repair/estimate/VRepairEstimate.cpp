@@ -18,6 +18,7 @@
 #include "calclib/dbwriter/RideRegistration.h"
 #include "calclib/dbwriter/VCurveDbWriter.h"
 #include "calclib/options/VCalcOptions.h"
+#include "calclib/params/VKespParameter.h"
 #include "calclib/profile/VProfileMarkList.h"
 #include "calclib/signal/VStatistics.h"
 #include "calclib/situation/VCurveList.h"
@@ -25,6 +26,7 @@
 #include "dblib/dblib/VIBBlobData.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "repair/estimate/RepairEstimateDocument.h"
+#include "repair/estimate/VGrkSpeedSearch.h"
 
 namespace
 {
@@ -35,6 +37,10 @@ constexpr unsigned STEPS_WITHOUT_BEFORE = 30;
 const wchar_t* const RIDE_BEFORE = L"Файл до ремонта";
 const wchar_t* const RIDE_AFTER = L"Файл после ремонта";
 const wchar_t* const RIDE_YEAR_AFTER = L"Файл через год после ремонта";
+const wchar_t* const REDECODE_STAGE = L"Загрузка данных :: Файл после ремонта :: Перешифровка участка ремонта";
+const wchar_t* const REDECODE_FAILED = L"Перешифровка участка ремонта завершена с ошибками";
+const wchar_t* const GRK_SPEEDS_STAGE = L"Загрузка данных :: Файл после ремонта :: Расчет максимальной скорости по ГРК";
+const wchar_t* const GRK_SPEEDS_FAILED = L"Поиск макс. скоростей по ГРК завершен с ошибками";
 
 // Every profile mark takes the PROFILE height at its point.
 void SetHeightsFromProfile(VDataSet& ride)
@@ -172,15 +178,11 @@ bool VRepairEstimate::RunSteps(const VFileName& before, const VFileName& after)
     if (!LoadRideAfter(after))
         return false;
 
-    if (redecode)
-    {
-        Stage(L"Загрузка данных :: Файл после ремонта :: Перешифровка участка ремонта");
-        if (!RedecodeRepairArea(areaAfter, dataAfter))
-            WriteLog(LogLevelError, L"Перешифровка участка ремонта завершена с ошибками");
-    }
-    Stage(L"Загрузка данных :: Файл после ремонта :: Расчет максимальной скорости по ГРК");
-    if (!CalcGrkMaxSpeeds(areaAfter, dataAfter))
-        WriteLog(LogLevelError, L"Поиск макс. скоростей по ГРК завершен с ошибками");
+    RedecodeAndCalcGrkMaxSpeeds(redecode);
+    // The program asked to end (the window's cancel) stops the re-decoding and the speed search where they are:
+    // what they left is no estimate to store.
+    if (ProgressIsCancelled(progress.get()))
+        return Fail(L"Оценка ремонта прервана");
 
     const VRepairAreaOptions options = VRepairAreaOptions::FromSettings();
     if (dataBefore)
@@ -307,10 +309,61 @@ std::pair<std::uint64_t, std::uint64_t> VRepairEstimate::ProjectFrames(VDataSet&
             coords.FindIndex(aprinfo.GetAbsCoord(project.section.end), VClamp::On)};
 }
 
+void VRepairEstimate::RedecodeAndCalcGrkMaxSpeeds(bool redecode)
+{
+    // Each side holds a frame record for every frame of the range until it ends; one after the other, the
+    // re-decoding lets its records go before the search makes its own.
+    const auto [first, end] = ProjectFrames(*dataAfter);
+    const std::uint64_t frames = end > first ? end - first : 0;
+    if (redecode && frames <= sideBySideRecordBytes / sizeof(VKespParameter))
+    {
+        RedecodeBesideGrkMaxSpeeds();
+        return;
+    }
+    if (redecode)
+        RedecodeAlone();
+    CalcGrkMaxSpeedsAlone();
+}
+
+void VRepairEstimate::RedecodeAlone()
+{
+    Stage(REDECODE_STAGE);
+    if (!RedecodeRepairArea(areaAfter, dataAfter))
+        WriteLog(LogLevelError, REDECODE_FAILED);
+}
+
+void VRepairEstimate::CalcGrkMaxSpeedsAlone()
+{
+    Stage(GRK_SPEEDS_STAGE);
+    if (!CalcGrkMaxSpeeds(areaAfter, dataAfter))
+        WriteLog(LogLevelError, GRK_SPEEDS_FAILED);
+}
+
+void VRepairEstimate::RedecodeBesideGrkMaxSpeeds()
+{
+    Stage(REDECODE_STAGE);
+    VGrkSpeedSearch search;
+    const auto [first, end] = ProjectFrames(*dataAfter);
+    const bool searching = search.Start(*dataAfter, first, end);
+    if (!RedecodeRepairArea(areaAfter, dataAfter))
+        WriteLog(LogLevelError, REDECODE_FAILED);
+    Stage(GRK_SPEEDS_STAGE);
+    if (!searching)
+    {
+        WriteLog(LogLevelError, GRK_SPEEDS_FAILED);
+        return;
+    }
+    search.Finish(areaAfter.grkMaxSpeeds, progress.get());
+    // The step of bar 0 that the search makes at its end when it runs alone.
+    ProgressStep(progress.get(), 0);
+}
+
 bool VRepairEstimate::CalcGrkMaxSpeeds(VRepairArea& area, std::shared_ptr<VDataSet> ride)
 {
     const auto [first, end] = ProjectFrames(*ride);
-    return CalcMaxSpeedByGRK(ride, ride->GetAprinfo(), progress.get(), first, end, area.grkMaxSpeeds);
+    VProgressInterface* window = progress.get();
+    return CalcMaxSpeedByGRK(ride, ride->GetAprinfo(), window, first, end, area.grkMaxSpeeds,
+                             [window] { return ProgressIsCancelled(window); });
 }
 
 bool VRepairEstimate::StoreEstimate(bool withGeometry)

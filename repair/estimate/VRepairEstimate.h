@@ -11,6 +11,7 @@
 // after every routine of the request returned true, stores the work. An object destroyed with its transaction open
 // rolls it back.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -85,6 +86,11 @@ public:
     const VRepairArea& GetAreaBefore() const { return areaBefore; }
     const VRepairArea& GetAreaAfter() const { return areaAfter; }
     const VTagTree& GetDocument() const { return document; }
+    // The most memory, in bytes, that the frame records of the GRK speed search may take beside those of the
+    // re-decoding: a repaired range whose records fit runs the two side by side, a longer one runs them one after
+    // the other, with the same results. 512 MiB unless set.
+    void SetSideBySideRecordBytes(std::size_t bytes) { sideBySideRecordBytes = bytes; }
+
     // The result folder of the last re-decoding (the project page lies there); empty before one.
     const std::wstring& GetRedecodingResultFolder() const { return redecodingResultFolder; }
     const std::vector<VRepairAreaKm>& GetYearAfterKms() const { return yearAfterKms; }
@@ -110,6 +116,13 @@ private:
     bool LoadParameters(VDataSet& ride, const std::wstring& name, const std::vector<std::int32_t>& codes,
                         const std::map<std::int32_t, std::wstring>& optional);
     bool LoadGauge(VDataSet& ride, const std::wstring& name);
+    // The re-decoding of the repair area (when asked for) and the GRK speed search of the ride after: one after the
+    // other, or the search on a thread of its own beside the re-decoding while both ranges' frame records fit the
+    // memory set aside; a failure of either only logs.
+    void RedecodeAndCalcGrkMaxSpeeds(bool redecode);
+    void RedecodeAlone();
+    void CalcGrkMaxSpeedsAlone();
+    void RedecodeBesideGrkMaxSpeeds();
     // The estimate document and its page "_repair_estimate.html"; the block REPAIR_ESTIMATION of the ride after
     // waits for Commit.
     bool WriteEstimateDocument();
@@ -148,4 +161,5 @@ private:
     VRepairResultWriter writer;
     std::wstring redecodingResultFolder;
     VRecalcFolderGuard recalcFolder;
+    std::size_t sideBySideRecordBytes = std::size_t{512} << 20;
 };

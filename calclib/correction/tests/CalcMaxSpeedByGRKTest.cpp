@@ -126,3 +126,44 @@ TEST(CalcMaxSpeedByGRK, TheSituationsSpeedsAreThePassportsAgainAfterwards)
             EXPECT_EQ(situation.GetSpeeds(x).ToText(), aprinfo.GetSpeeds(x).ToText()) << x;
     }
 }
+
+// A search asked to stop (the program's end) stops at the frame or the pass where it is asked: false, the speeds
+// untouched, the situation's speeds the passport's; one never asked to stop finds every kilometre.
+TEST(CalcMaxSpeedByGRK, AStopAskedAtAnyFrameOrPassEndsTheSearchWithoutSpeeds)
+{
+    UseDefaultOptions();
+    VDetectOptions::Instance().GetVar(L"WIDTH_SOURCE").SetValue(L"стандарт");
+    TempFolder folder;
+    testkit::VSyntheticRide ride;
+    ride.SetStep(2);
+    ride.AddDefect({PRM_WIDTH, 3500, 10, 26});
+    const auto path = folder.Path() / testkit::RideFileName;
+    ride.Write(path);
+    VAprinfo aprinfo;
+    ride.FillAprinfo(aprinfo);
+    const auto search = [&](int stopAt, int& asked, std::map<std::int32_t, VSpeeds>& speeds)
+    {
+        auto data = std::make_shared<VDataSet>();
+        EXPECT_TRUE(data->Open(platform::ToWide(path), VFileOpenMode::Read));
+        VLines progress;
+        asked = 0;
+        return CalcMaxSpeedByGRK(data, aprinfo, &progress, 0, UINT64_MAX, speeds, [&] { return ++asked >= stopAt; });
+    };
+    int questions = 0;
+    std::map<std::int32_t, VSpeeds> found;
+    ASSERT_TRUE(search(1 << 30, questions, found));
+    ASSERT_TRUE(found.contains(103));
+    // The frames, then the passes: at the first frame, amid the frames, before the last pass.
+    for (const int stopAt : {1, questions / 2, questions})
+    {
+        SCOPED_TRACE(stopAt);
+        int asked = 0;
+        std::map<std::int32_t, VSpeeds> speeds{{1, VSpeeds(1)}};
+        EXPECT_FALSE(search(stopAt, asked, speeds));
+        EXPECT_EQ(asked, stopAt);
+        EXPECT_EQ(speeds.size(), 1u);
+        const VSituation& situation = VSituation::Instance();
+        EXPECT_FALSE(situation.GetSpeedsOverride().has_value());
+        EXPECT_EQ(situation.GetSpeeds(6000.0).ToText(), aprinfo.GetSpeeds(6000.0).ToText());
+    }
+}

@@ -9,6 +9,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <type_traits>
+#include <variant>
 
 #include "baselib/folders/VDirectory.h"
 #include "baselib/platform/WidePaths.h"
@@ -31,12 +34,13 @@ namespace
 {
 constexpr std::int64_t PROJECT = 1;
 
-// The factory of the run's progress windows, which records into the one the test keeps.
-VProgressFactory Recording(VRecordingProgress*& shown)
+// The factory of the run's progress windows, which records into the one the test keeps; the window answers
+// "cancelled" after the given number of questions.
+VProgressFactory Recording(VRecordingProgress*& shown, int cancelAfter = 1 << 30)
 {
-    return [&shown](int, const wchar_t*, VProgressCancel)
+    return [&shown, cancelAfter](int, const wchar_t*, VProgressCancel)
     {
-        auto window = std::make_unique<VRecordingProgress>();
+        auto window = std::make_unique<VRecordingProgress>(cancelAfter);
         shown = window.get();
         return std::unique_ptr<VProgressInterface>(std::move(window));
     };
@@ -225,6 +229,145 @@ TEST_F(RepairEstimateDb, TheRepairedRangeIsRedecodedIntoTheProjectKilometresAndI
                    "on s.repair_estim_id = e.id where e.repair_project_id = 1"),
               2);
     EXPECT_EQ(db->GetOpenTransactionCount(), 0u);
+}
+
+// The GRK speed search runs on a thread of its own beside the re-decoding: a re-decoding that throws (its spooler
+// folder is a file) leaves the run rolled back with the search waited for, and the next run evaluates the repair.
+TEST_F(RepairEstimateDb, ARedecodingThatThrowsBesideTheSpeedSearchRollsTheRunBack)
+{
+    const std::int64_t trailBefore = Register(before);
+    Register(after);
+    StoreOldEstimate(trailBefore);
+    const std::filesystem::path spooler = platform::ToPath(VDirectory::Instance().GetSpoolerDir().GetFullName());
+    const std::filesystem::path kept = spooler.parent_path() / "Очередь в стороне";
+    const bool existed = std::filesystem::exists(spooler);
+    if (existed)
+        std::filesystem::rename(spooler, kept);
+    std::ofstream(spooler) << "не папка";
+    {
+        VRepairEstimate estimate(db, PROJECT);
+        EXPECT_THROW(estimate.Run(before, after), VException);
+        EXPECT_EQ(db->GetOpenTransactionCount(), 0u);
+    }
+    std::filesystem::remove(spooler);
+    if (existed)
+        std::filesystem::rename(kept, spooler);
+    EXPECT_EQ(Rows("select count(*) from repair_estim where repair_project_id = 1"), 1);
+    EXPECT_EQ(Rows("select count(*) from repair_sections"), 1);
+
+    VRepairEstimate estimate(db, PROJECT);
+    ASSERT_TRUE(estimate.Run(before, after)) << WStringToUtf8(estimate.GetError());
+    KeepOutput(estimate);
+    EXPECT_TRUE(estimate.GetAreaAfter().grkMaxSpeeds.contains(8));
+    estimate.Commit();
+    EXPECT_EQ(Rows("select count(*) from repair_sections"), 2);
+}
+
+namespace
+{
+// What a run gives that the two orders of the re-decoding and the speed search could make differ: the GRK speeds,
+// the project's kilometre rows, the re-decoded oversteps and the estimate document but for its clock stamps.
+struct VRunResults
+{
+    std::map<std::int32_t, VSpeeds> speeds;
+    std::vector<std::vector<std::int64_t>> kmRows;
+    std::size_t oversteps = 0;
+    std::map<std::wstring, VTagValue::VData> document;
+};
+
+VRunResults ResultsOf(const VRepairEstimate& estimate)
+{
+    VRunResults results{estimate.GetAreaAfter().grkMaxSpeeds, {}, estimate.GetAreaAfter().redecodedOversteps.size()};
+    for (const VRepairKmEstimate& km : estimate.GetProject().kmEstimates)
+        results.kmRows.push_back(
+            {km.km, km.degree2, km.degree3, km.degree4, km.points, km.grkEstimate, km.permittedSpeed.GetValue()});
+    for (const auto& [key, value] : estimate.GetDocument().GetEntries())
+    {
+        VTagValue::VData data = value.data;
+        if (std::holds_alternative<VDateTime>(data))
+            continue;
+        if (auto* picture = std::get_if<VPicture>(&data))
+            picture->time = VDateTime();
+        results.document.emplace(key, std::move(data));
+    }
+    return results;
+}
+
+bool SameValue(const VTagValue::VData& a, const VTagValue::VData& b)
+{
+    return a.index() == b.index() && std::visit(
+                                         [&](const auto& value)
+                                         {
+                                             using T = std::decay_t<decltype(value)>;
+                                             // The clock stamps are left out of the results.
+                                             if constexpr (std::is_same_v<T, VDateTime>)
+                                                 return true;
+                                             else
+                                                 return value == std::get<T>(b);
+                                         },
+                                         a);
+}
+} // namespace
+
+// The speed search runs beside the re-decoding only while the frame records of both fit the memory set aside; a
+// longer repair runs them one after the other, and either way the run gives the same results.
+TEST_F(RepairEstimateDb, TheSpeedSearchBesideTheRedecodingOrAfterItGivesTheSameResults)
+{
+    Register(before);
+    Register(after);
+    std::vector<VRunResults> runs;
+    for (const std::size_t bytes : {std::size_t{512} << 20, std::size_t{0}})
+    {
+        SCOPED_TRACE(bytes);
+        VRecordingProgress* shown = nullptr;
+        VRepairEstimate estimate(db, PROJECT, Recording(shown));
+        estimate.SetSideBySideRecordBytes(bytes);
+        ASSERT_TRUE(estimate.Run(before, after)) << WStringToUtf8(estimate.GetError());
+        KeepOutput(estimate);
+        runs.push_back(ResultsOf(estimate));
+        ASSERT_EQ(runs.back().speeds.size(), 2u);
+        ASSERT_EQ(runs.back().kmRows.size(), 2u);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(shown->Showed(L"Загрузка данных :: Файл после ремонта :: Перешифровка участка ремонта"));
+        EXPECT_TRUE(shown->Showed(L"Загрузка данных :: Файл после ремонта :: Расчет максимальной скорости по ГРК"));
+    }
+    EXPECT_EQ(runs[0].speeds, runs[1].speeds);
+    EXPECT_EQ(runs[0].kmRows, runs[1].kmRows);
+    EXPECT_EQ(runs[0].oversteps, runs[1].oversteps);
+    EXPECT_GT(runs[0].document.size(), 10u);
+    for (const auto& [key, data] : runs[0].document)
+    {
+        const auto other = runs[1].document.find(key);
+        ASSERT_NE(other, runs[1].document.end()) << WStringToUtf8(key);
+        EXPECT_TRUE(SameValue(other->second, data)) << WStringToUtf8(key);
+    }
+    EXPECT_EQ(runs[0].document.size(), runs[1].document.size());
+}
+
+// The program asked to end amid the re-decoding (the progress window answers cancelled from then on): the
+// re-decoding and the speed search stop where they are, beside each other or one after the other, and the run
+// stores nothing of what they left: the old estimate stays.
+TEST_F(RepairEstimateDb, ARunStoppedByTheProgramsEndStoresNothing)
+{
+    const std::int64_t trailBefore = Register(before);
+    Register(after);
+    StoreOldEstimate(trailBefore);
+    for (const std::size_t bytes : {std::size_t{512} << 20, std::size_t{0}})
+    {
+        SCOPED_TRACE(bytes);
+        VRecordingProgress* shown = nullptr;
+        VRepairEstimate estimate(db, PROJECT, Recording(shown, 10));
+        estimate.SetSideBySideRecordBytes(bytes);
+        EXPECT_FALSE(estimate.Run(before, after));
+        KeepOutput(estimate);
+        EXPECT_EQ(estimate.GetError(), L"Оценка ремонта прервана");
+        EXPECT_TRUE(estimate.GetAreaAfter().redecodedKms.empty());
+        EXPECT_EQ(db->GetOpenTransactionCount(), 0u);
+        if (bytes == 0)
+            EXPECT_TRUE(estimate.GetAreaAfter().grkMaxSpeeds.empty());
+    }
+    EXPECT_EQ(Rows("select count(*) from repair_estim where repair_project_id = 1"), 1);
+    EXPECT_EQ(Rows("select count(*) from repair_sections"), 1);
 }
 
 // The ride after with the curve marking of its curve of km 10, entered with its curves as the request enters it:
