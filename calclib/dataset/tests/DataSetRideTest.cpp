@@ -162,23 +162,44 @@ void HalveSeries(const std::filesystem::path& path, std::initializer_list<std::i
     ASSERT_TRUE(dataSet.Save(L"")) << dataSet.GetLastError();
 }
 
-// Stores a checksum that the payload of the code's block no longer matches (a damaged file).
-void DamageChecksum(const std::filesystem::path& path, std::int32_t code)
+// How a damaged block is changed, by one byte of it.
+enum class VDamage
 {
-    std::uint64_t crcAt = 0;
+    Checksum, // a stored checksum that the payload no longer matches
+    Unpacked, // a zstd block whose header declares far more unpacked bytes than its frame yields
+};
+
+void DamageBlock(const std::filesystem::path& path, std::int32_t code, VDamage damage)
+{
+    std::uint64_t at = 0;
     {
         VBaseDataFile file;
         file.Open(platform::ToWide(path), VFileOpenMode::Read);
         const std::int64_t index = file.FindBlock(static_cast<std::uint32_t>(GetParameterDataType(code)), 0);
         ASSERT_GE(index, 0);
-        crcAt = file.GetEntry(static_cast<std::size_t>(index))->offset + 76;
+        // The checksum at 76, the high byte of the 32-bit unpacked length at 84.
+        at = file.GetEntry(static_cast<std::size_t>(index))->offset + (damage == VDamage::Checksum ? 76 : 87);
     }
     std::fstream stream(path, std::ios::binary | std::ios::in | std::ios::out);
-    stream.seekg(static_cast<std::streamoff>(crcAt));
-    const auto byte = static_cast<char>(stream.get() ^ 0x01);
-    stream.seekp(static_cast<std::streamoff>(crcAt));
+    stream.seekg(static_cast<std::streamoff>(at));
+    const auto byte = static_cast<char>(stream.get() ^ 0x5A);
+    stream.seekp(static_cast<std::streamoff>(at));
     stream.put(byte);
     ASSERT_TRUE(stream.good());
+}
+
+// Stores the blocks of the codes again compressed with zstd, as a writer with compression on leaves them.
+void PackSeries(const std::filesystem::path& path, std::initializer_list<std::int32_t> codes)
+{
+    VBaseDataFile file;
+    file.Open(platform::ToWide(path), VFileOpenMode::ReadWrite);
+    for (std::int32_t code : codes)
+    {
+        VDataBlock block;
+        ASSERT_TRUE(block.LoadByType(file, GetParameterDataType(code), VPayloadUse::Copy)) << code;
+        block.SetCompressed(VBlockCompression::Zstd);
+        ASSERT_TRUE(block.Write(file)) << code;
+    }
 }
 
 // What a way of loading leaves: the result of every code, the values of those that loaded, the last error text and
@@ -221,14 +242,18 @@ template <class Load> VLoadOutcome LoadOutcome(const std::filesystem::path& path
 }
 
 // LoadAll reads the stored series ahead on worker threads; it leaves what the Loads one after the other leave, a
-// float and a double block whose payloads fail their checksums, a series of the wrong length, a code without a
-// block, a code asked twice and a computed one among them: the same results and values, the same last error and
+// float and a double block whose payloads fail their checksums, zstd blocks of the three element types (one whose
+// payload no longer unpacks, one that unpacks but fails its checksum), a series of the wrong length, a code without
+// a block, a code asked twice and a computed one among them: the same results and values, the same last error and
 // the same log lines in the same order.
 TEST_F(DataSetRide, LoadAllLeavesWhatTheLoadsOneAfterTheOtherLeave)
 {
     HalveSeries(path, {PRM_WIDTH});
-    DamageChecksum(path, PRM_CURV);
-    DamageChecksum(path, PRM_GPS_LATITUDE);
+    PackSeries(path, {PRM_SPEED, PRM_LEVEL, PRM_PIT_LEFT, PRM_PIT_RIGHT, PRM_DPP, PRM_GPS_LONGITUDE});
+    DamageBlock(path, PRM_CURV, VDamage::Checksum);
+    DamageBlock(path, PRM_GPS_LATITUDE, VDamage::Checksum);
+    DamageBlock(path, PRM_PIT_LEFT, VDamage::Unpacked);
+    DamageBlock(path, PRM_PIT_RIGHT, VDamage::Checksum);
     std::vector<std::int32_t> codes = VSyntheticRide::MeasuredCodes();
     codes.insert(codes.begin() + 3, {PRM_TEMP_LEFT, PRM_MID_LEVEL, PRM_LEVEL});
     const VLoadOutcome oneByOne = LoadOutcome(path,
@@ -248,7 +273,8 @@ TEST_F(DataSetRide, LoadAllLeavesWhatTheLoadsOneAfterTheOtherLeave)
                                                       loaded.push_back(dataSet.IsLoaded(code));
                                                   return loaded;
                                               });
-    const std::set<std::int32_t> refused{PRM_TEMP_LEFT, PRM_CURV, PRM_WIDTH, PRM_GPS_LATITUDE};
+    const std::set<std::int32_t> refused{PRM_TEMP_LEFT,    PRM_CURV,     PRM_WIDTH,
+                                         PRM_GPS_LATITUDE, PRM_PIT_LEFT, PRM_PIT_RIGHT};
     ASSERT_EQ(oneByOne.loaded.size(), codes.size());
     for (std::size_t i = 0; i < codes.size(); ++i)
         EXPECT_EQ(oneByOne.loaded[i], !refused.contains(codes[i])) << codes[i];
@@ -256,10 +282,14 @@ TEST_F(DataSetRide, LoadAllLeavesWhatTheLoadsOneAfterTheOtherLeave)
     EXPECT_EQ(together.values, oneByOne.values);
     EXPECT_EQ(together.lastError, oneByOne.lastError);
     EXPECT_EQ(together.log, oneByOne.log);
+    // A line a damaged payload.
     EXPECT_EQ(std::count_if(oneByOne.log.begin(), oneByOne.log.end(),
                             [](const std::string& line)
-                            { return line.find("Контрольная сумма") != std::string::npos; }),
-              2);
+                            {
+                                return line.find("Контрольная сумма") != std::string::npos ||
+                                       line.find("Размер разархивированного") != std::string::npos;
+                            }),
+              4);
 }
 
 // Series stored shorter than the coordinate (a damaged file) are refused by their record count, naming the block:
