@@ -224,6 +224,31 @@ bool VDataSet::Fail(std::int32_t code, const std::wstring& detail)
     return false;
 }
 
+template <class Visit> bool VDataSet::VisitStoredSeries(std::int32_t code, Visit&& visit)
+{
+    switch (RowOf(code).kind)
+    {
+    case VLoadKind::MaskedFloat:
+    case VLoadKind::Float:
+        visit(GetParameter(code));
+        return true;
+    case VLoadKind::Speed:
+        visit(speed);
+        return true;
+    case VLoadKind::Double:
+        visit(doubleSeries.at(code));
+        return true;
+    case VLoadKind::Ulong:
+        visit(ulongSeries.at(code));
+        return true;
+    case VLoadKind::Ushort:
+        visit(gpsStatus);
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool VDataSet::Load(std::int32_t code, std::uint16_t category)
 {
     if (!IsOpen())
@@ -298,24 +323,7 @@ void VDataSet::ReadAhead(std::span<const std::int32_t> codes, std::vector<std::f
     {
         try
         {
-            switch (RowOf(code).kind)
-            {
-            case VLoadKind::MaskedFloat:
-            case VLoadKind::Float:
-                prepare(GetParameter(code), code);
-                break;
-            case VLoadKind::Speed:
-                prepare(speed, code);
-                break;
-            case VLoadKind::Double:
-                prepare(doubleSeries.at(code), code);
-                break;
-            case VLoadKind::Ulong:
-                prepare(ulongSeries.at(code), code);
-                break;
-            default:
-                break;
-            }
+            VisitStoredSeries(code, [&](auto& series) { prepare(series, code); });
         }
         catch (...)
         {
@@ -435,15 +443,6 @@ bool VDataSet::LoadByRow(std::int32_t code, std::uint16_t category, std::wstring
         result(corruptBlocks.Load(*this));
         detail = corruptBlocks.GetStatusText();
         break;
-    case VLoadKind::Speed:
-        if (!fits(speed))
-        {
-            detail = speed.message;
-            break;
-        }
-        result(speed.Load(*this, type));
-        detail = speed.message;
-        break;
     case VLoadKind::Comment:
         result(comment.Load(*this, type));
         detail = comment.message;
@@ -466,41 +465,18 @@ bool VDataSet::LoadByRow(std::int32_t code, std::uint16_t category, std::wstring
         }
         result(LoadMaskedFloat(code, detail));
         break;
+    case VLoadKind::Speed:
     case VLoadKind::Float:
-        if (!fits(GetParameter(code)))
-        {
-            detail = GetParameter(code).message;
-            break;
-        }
-        result(GetParameter(code).Load(*this, type));
-        detail = GetParameter(code).message;
-        break;
     case VLoadKind::Double:
-        if (!fits(doubleSeries.at(code)))
-        {
-            detail = doubleSeries.at(code).message;
-            break;
-        }
-        result(doubleSeries.at(code).Load(*this, type));
-        detail = doubleSeries.at(code).message;
-        break;
     case VLoadKind::Ulong:
-        if (!fits(ulongSeries.at(code)))
-        {
-            detail = ulongSeries.at(code).message;
-            break;
-        }
-        result(ulongSeries.at(code).Load(*this, type));
-        detail = ulongSeries.at(code).message;
-        break;
     case VLoadKind::Ushort:
-        if (!fits(gpsStatus))
-        {
-            detail = gpsStatus.message;
-            break;
-        }
-        result(gpsStatus.Load(*this, type));
-        detail = gpsStatus.message;
+        VisitStoredSeries(code,
+                          [&](auto& series)
+                          {
+                              if (fits(series))
+                                  result(series.Load(*this, type));
+                              detail = series.message;
+                          });
         break;
     case VLoadKind::FaultMask:
         result(corruptMasks.at(code).Load(*this, type));
