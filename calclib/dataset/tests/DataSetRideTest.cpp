@@ -162,6 +162,19 @@ void HalveSeries(const std::filesystem::path& path, std::initializer_list<std::i
     ASSERT_TRUE(dataSet.Save(L"")) << dataSet.GetLastError();
 }
 
+// Stores a GPS status of a record a frame, as a ride with a satellite receiver holds.
+void StoreGpsStatus(const std::filesystem::path& path)
+{
+    VDataSet dataSet;
+    ASSERT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::ReadWrite));
+    VUshortParameter& status = dataSet.GetGpsStatus();
+    status.Create(dataSet.GetFrameCount(), 1, 0);
+    for (std::uint64_t i = 0; i < status.GetCount(); ++i)
+        status.GetItem(i) = static_cast<std::uint16_t>(i % 3);
+    dataSet.MarkChanged(PRM_GPS_STATUS);
+    ASSERT_TRUE(dataSet.Save(L"")) << dataSet.GetLastError();
+}
+
 // How a damaged block is changed, by one byte of it.
 enum class VDamage
 {
@@ -238,24 +251,27 @@ template <class Load> VLoadOutcome LoadOutcome(const std::filesystem::path& path
         else
             outcome.values[code] = take(dataSet.GetParameter(code).GetValues());
     }
+    if (dataSet.IsLoaded(PRM_GPS_STATUS))
+        outcome.values[PRM_GPS_STATUS] = take(dataSet.GetGpsStatus().GetValues());
     return outcome;
 }
 
 // LoadAll reads the stored series ahead on worker threads; it leaves what the Loads one after the other leave, a
-// float and a double block whose payloads fail their checksums, zstd blocks of the three element types (one whose
+// float and a double block whose payloads fail their checksums, zstd blocks of the four element types (one whose
 // payload no longer unpacks, one that unpacks but fails its checksum), a series of the wrong length, a code without
 // a block, a code asked twice and a computed one among them: the same results and values, the same last error and
 // the same log lines in the same order.
 TEST_F(DataSetRide, LoadAllLeavesWhatTheLoadsOneAfterTheOtherLeave)
 {
     HalveSeries(path, {PRM_WIDTH});
-    PackSeries(path, {PRM_SPEED, PRM_LEVEL, PRM_PIT_LEFT, PRM_PIT_RIGHT, PRM_DPP, PRM_GPS_LONGITUDE});
+    StoreGpsStatus(path);
+    PackSeries(path, {PRM_SPEED, PRM_LEVEL, PRM_PIT_LEFT, PRM_PIT_RIGHT, PRM_DPP, PRM_GPS_LONGITUDE, PRM_GPS_STATUS});
     DamageBlock(path, PRM_CURV, VDamage::Checksum);
     DamageBlock(path, PRM_GPS_LATITUDE, VDamage::Checksum);
     DamageBlock(path, PRM_PIT_LEFT, VDamage::Unpacked);
     DamageBlock(path, PRM_PIT_RIGHT, VDamage::Checksum);
     std::vector<std::int32_t> codes = VSyntheticRide::MeasuredCodes();
-    codes.insert(codes.begin() + 3, {PRM_TEMP_LEFT, PRM_MID_LEVEL, PRM_LEVEL});
+    codes.insert(codes.begin() + 3, {PRM_TEMP_LEFT, PRM_MID_LEVEL, PRM_LEVEL, PRM_GPS_STATUS});
     const VLoadOutcome oneByOne = LoadOutcome(path,
                                               [&codes](VDataSet& dataSet)
                                               {
