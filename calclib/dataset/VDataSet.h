@@ -559,8 +559,8 @@ private:
     // on worker threads; the series that hold one go to the list.
     void ReadAhead(std::span<const std::int32_t> codes, std::vector<std::function<void()>>& drops);
     // Calls visit with the array that the code's row reads its one block into (the channels with or without fault
-    // flags, the speed, the double, unsigned and GPS status series); false, without calling it, for other rows.
-    template <class Visit> bool VisitStoredSeries(std::int32_t code, Visit&& visit);
+    // flags, the speed, the double, unsigned and GPS status series); nothing for other rows.
+    template <class Visit> void VisitStoredSeries(std::int32_t code, Visit&& visit);
     // Whether the block of a series holds a record a frame (or none), by its header alone; the series' status
     // names the block otherwise.
     bool SeriesFitsFrames(std::int32_t code, std::wstring& status);

@@ -224,28 +224,28 @@ bool VDataSet::Fail(std::int32_t code, const std::wstring& detail)
     return false;
 }
 
-template <class Visit> bool VDataSet::VisitStoredSeries(std::int32_t code, Visit&& visit)
+template <class Visit> void VDataSet::VisitStoredSeries(std::int32_t code, Visit&& visit)
 {
     switch (RowOf(code).kind)
     {
     case VLoadKind::MaskedFloat:
     case VLoadKind::Float:
         visit(GetParameter(code));
-        return true;
+        break;
     case VLoadKind::Speed:
         visit(speed);
-        return true;
+        break;
     case VLoadKind::Double:
         visit(doubleSeries.at(code));
-        return true;
+        break;
     case VLoadKind::Ulong:
         visit(ulongSeries.at(code));
-        return true;
+        break;
     case VLoadKind::Ushort:
         visit(gpsStatus);
-        return true;
+        break;
     default:
-        return false;
+        break;
     }
 }
 
