@@ -1,8 +1,9 @@
 // The ride data set on a ride of 2 million frames (about 500 km at 0.25 m):
 // - opening the ride (header, add-on texts, the speed for the car orientation, the a-priori block);
-// - loading every measured channel of the ride through VDataSet::Load, beside the raw block reads of the ride
-//   file layer for the same blocks (decompression and checksum included): the data set adds the copy into its
-//   series, the fault masks and the bookkeeping of the loaded codes, and should stay within 20 % of the raw reads;
+// - loading every measured channel of the ride through VDataSet::Load, one code after the other and in one
+//   VDataSet::LoadAll, beside the raw block reads of the ride file layer for the same blocks (decompression and
+//   checksum included): the data set adds the copy into its series, the fault masks and the bookkeeping of the
+//   loaded codes, and should stay within 20 % of the raw reads;
 // - saving one changed channel, which rewrites one block and reopens the ride.
 // The derived plan and level parameters and the kilometre statistics are not part of the data set yet.
 
@@ -141,6 +142,25 @@ void BM_DataSetLoadMeasured(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * ride.ChannelBytes()));
 }
 BENCHMARK(BM_DataSetLoadMeasured)->Unit(benchmark::kMillisecond);
+
+// The same channels in one LoadAll, as a view that opens a ride asks for its channels: their blocks are unpacked
+// on worker threads at once.
+void BM_DataSetLoadAllMeasured(benchmark::State& state)
+{
+    BenchRide& ride = Ride();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        VDataSet dataSet;
+        dataSet.Open(platform::ToWide(ride.Path()), VFileOpenMode::Read);
+        state.ResumeTiming();
+        if (!dataSet.LoadAll(Channels()))
+            state.SkipWithError("a channel did not load");
+        benchmark::DoNotOptimize(dataSet.GetParameter(PRM_LEVEL).GetValues().data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * ride.ChannelBytes()));
+}
+BENCHMARK(BM_DataSetLoadAllMeasured)->Unit(benchmark::kMillisecond);
 
 // The same channels again on an open data set: every reader returns at once.
 void BM_DataSetReloadLoaded(benchmark::State& state)

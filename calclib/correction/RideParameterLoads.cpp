@@ -1,6 +1,8 @@
 #include "calclib/correction/RideParameterLoads.h"
 
+#include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "baselib/log/VLogStream.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -53,9 +55,12 @@ bool LoadRequiredParameters(VDataSet& dataSet)
 
 void LoadEvaluationParameters(VDataSet& dataSet, bool gapAndTimeChannels)
 {
+    // In one call, so that the channels' blocks are unpacked at once.
+    std::vector<std::int32_t> codes;
     for (const VLoad& load : LOADS)
         if (gapAndTimeChannels || !load.gapOrTime)
-            dataSet.Load(load.code);
+            codes.push_back(load.code);
+    dataSet.LoadAll(codes);
 }
 
 void LoadRedecodeParameters(VDataSet& dataSet, const VAprinfo& aprinfo, bool reverse)

@@ -8,11 +8,13 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -132,6 +134,10 @@ public:
     // Loading by code (the loading table is in VDataSetLoad.cpp). Throws nothing of its own: false leaves the
     // reason in the last error text.
     bool Load(std::int32_t code, std::uint16_t category = 0);
+    // Load of every code in turn (category 0), a failure stopping none of the others: true when all loaded. The
+    // results, the texts and the log are those of the Loads one after the other; the stored series among the
+    // codes are only read ahead, their blocks unpacked on worker threads at once, for the Loads to take.
+    bool LoadAll(std::span<const std::int32_t> codes);
     bool IsLoaded(std::int32_t code) const { return loadedCodes.contains(code); }
     // Number of ABS_COORD values; loads ABS_COORD first when it is not recorded.
     std::uint64_t GetFrameCount();
@@ -549,6 +555,12 @@ private:
     bool RebuildCompanionIdealPlan(int kind);
     bool LoadByRow(std::int32_t code, std::uint16_t category, std::wstring& detail);
     bool LoadMaskedFloat(std::int32_t code, std::wstring& detail);
+    // Prepares the read ahead of every stored series of the codes that no Load has read yet and fetches them
+    // on worker threads; the series that hold one go to the list.
+    void ReadAhead(std::span<const std::int32_t> codes, std::vector<std::function<void()>>& drops);
+    // Calls visit with the array that the code's row reads its one block into (the channels with or without fault
+    // flags, the speed, the double, unsigned and GPS status series); nothing for other rows.
+    template <class Visit> void VisitStoredSeries(std::int32_t code, Visit&& visit);
     // Whether the block of a series holds a record a frame (or none), by its header alone; the series' status
     // names the block otherwise.
     bool SeriesFitsFrames(std::int32_t code, std::wstring& status);

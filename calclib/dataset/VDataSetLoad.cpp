@@ -5,12 +5,17 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
 #include <new>
+#include <set>
 #include <string>
+#include <system_error>
+#include <thread>
 
+#include "baselib/log/VLogMute.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/VException.h"
@@ -170,6 +175,39 @@ const VRow& RowOf(std::int32_t code)
     return LoadTable()[static_cast<std::size_t>(code)];
 }
 
+// The threads that unpack the read aheads of one LoadAll, the loading thread among them.
+constexpr std::size_t READ_AHEAD_THREADS = 4;
+
+// Runs every fetch once, on up to READ_AHEAD_THREADS threads that take them in turn, and returns when all have
+// run: the threads are joined on the way out whatever happens. A fetch throws nothing and writes only its own
+// series' read ahead; the log is muted while they run, as the Loads that take the values write the log. A
+// thread that cannot be started leaves its share to the others.
+void FetchAll(const std::vector<std::function<void()>>& fetches)
+{
+    std::atomic<std::size_t> next{0};
+    const auto work = [&fetches, &next]
+    {
+        const VLogMute quiet;
+        for (std::size_t i = next++; i < fetches.size(); i = next++)
+            fetches[i]();
+    };
+    std::vector<std::jthread> helpers;
+    const std::size_t helperCount = std::min(fetches.size(), READ_AHEAD_THREADS) - 1;
+    try
+    {
+        helpers.reserve(helperCount);
+        for (std::size_t i = 0; i < helperCount; ++i)
+            helpers.emplace_back(work);
+    }
+    catch (const std::system_error&)
+    {
+    }
+    catch (const std::bad_alloc&)
+    {
+    }
+    work();
+}
+
 // How one row ended: recorded or not, and whether the last error text is still to be written.
 enum class VOutcome
 {
@@ -184,6 +222,31 @@ bool VDataSet::Fail(std::int32_t code, const std::wstring& detail)
 {
     lastError = MakeNotLoadedText(code, detail);
     return false;
+}
+
+template <class Visit> void VDataSet::VisitStoredSeries(std::int32_t code, Visit&& visit)
+{
+    switch (RowOf(code).kind)
+    {
+    case VLoadKind::MaskedFloat:
+    case VLoadKind::Float:
+        visit(GetParameter(code));
+        break;
+    case VLoadKind::Speed:
+        visit(speed);
+        break;
+    case VLoadKind::Double:
+        visit(doubleSeries.at(code));
+        break;
+    case VLoadKind::Ulong:
+        visit(ulongSeries.at(code));
+        break;
+    case VLoadKind::Ushort:
+        visit(gpsStatus);
+        break;
+    default:
+        break;
+    }
 }
 
 bool VDataSet::Load(std::int32_t code, std::uint16_t category)
@@ -210,6 +273,64 @@ bool VDataSet::Load(std::int32_t code, std::uint16_t category)
         UnloadMember(code);
         return Fail(code, L"Ошибка при выделении памяти");
     }
+}
+
+bool VDataSet::LoadAll(std::span<const std::int32_t> codes)
+{
+    // A read ahead that no Load took (its Load failed before reading, or threw) goes with the call.
+    std::vector<std::function<void()>> drops;
+    struct VDrops
+    {
+        std::vector<std::function<void()>>& drops;
+        ~VDrops()
+        {
+            for (const auto& drop : drops)
+                drop();
+        }
+    } dropOnExit{drops};
+    bool all = true;
+    bool readAhead = false;
+    for (std::size_t i = 0; i < codes.size(); ++i)
+    {
+        // The checks of a read ahead want the frame count: the first Load reads the coordinate when it is not.
+        if (!readAhead && IsOpen() && IsLoaded(PRM_ABS_COORD))
+        {
+            ReadAhead(codes.subspan(i), drops);
+            readAhead = true;
+        }
+        all = Load(codes[i]) && all;
+    }
+    return all;
+}
+
+void VDataSet::ReadAhead(std::span<const std::int32_t> codes, std::vector<std::function<void()>>& drops)
+{
+    // Only looks: whatever fails here, the Load of the code meets it again in its turn, with its own texts.
+    const VLogMute quiet;
+    std::vector<std::function<void()>> fetches;
+    std::set<const void*> prepared;
+    const auto prepare = [&](auto& series, std::int32_t code)
+    {
+        std::wstring status;
+        if (series.loaded || prepared.contains(&series) || !SeriesFitsFrames(code, status) ||
+            !series.PrepareReadAhead(*this, static_cast<std::int32_t>(GetBlockType(code))))
+            return;
+        prepared.insert(&series);
+        drops.push_back([&series] { series.DropReadAhead(); });
+        fetches.push_back([&series] { series.FetchReadAhead(); });
+    };
+    for (std::int32_t code : codes)
+    {
+        try
+        {
+            VisitStoredSeries(code, [&](auto& series) { prepare(series, code); });
+        }
+        catch (...)
+        {
+        }
+    }
+    if (!fetches.empty())
+        FetchAll(fetches);
 }
 
 bool VDataSet::LoadInputs(std::initializer_list<std::int32_t> inputs, bool& keepText)
@@ -322,15 +443,6 @@ bool VDataSet::LoadByRow(std::int32_t code, std::uint16_t category, std::wstring
         result(corruptBlocks.Load(*this));
         detail = corruptBlocks.GetStatusText();
         break;
-    case VLoadKind::Speed:
-        if (!fits(speed))
-        {
-            detail = speed.message;
-            break;
-        }
-        result(speed.Load(*this, type));
-        detail = speed.message;
-        break;
     case VLoadKind::Comment:
         result(comment.Load(*this, type));
         detail = comment.message;
@@ -353,41 +465,18 @@ bool VDataSet::LoadByRow(std::int32_t code, std::uint16_t category, std::wstring
         }
         result(LoadMaskedFloat(code, detail));
         break;
+    case VLoadKind::Speed:
     case VLoadKind::Float:
-        if (!fits(GetParameter(code)))
-        {
-            detail = GetParameter(code).message;
-            break;
-        }
-        result(GetParameter(code).Load(*this, type));
-        detail = GetParameter(code).message;
-        break;
     case VLoadKind::Double:
-        if (!fits(doubleSeries.at(code)))
-        {
-            detail = doubleSeries.at(code).message;
-            break;
-        }
-        result(doubleSeries.at(code).Load(*this, type));
-        detail = doubleSeries.at(code).message;
-        break;
     case VLoadKind::Ulong:
-        if (!fits(ulongSeries.at(code)))
-        {
-            detail = ulongSeries.at(code).message;
-            break;
-        }
-        result(ulongSeries.at(code).Load(*this, type));
-        detail = ulongSeries.at(code).message;
-        break;
     case VLoadKind::Ushort:
-        if (!fits(gpsStatus))
-        {
-            detail = gpsStatus.message;
-            break;
-        }
-        result(gpsStatus.Load(*this, type));
-        detail = gpsStatus.message;
+        VisitStoredSeries(code,
+                          [&](auto& series)
+                          {
+                              if (fits(series))
+                                  result(series.Load(*this, type));
+                              detail = series.message;
+                          });
         break;
     case VLoadKind::FaultMask:
         result(corruptMasks.at(code).Load(*this, type));

@@ -81,8 +81,48 @@ template <class T> bool VTemplateParameter<T>::Create(std::uint64_t count, std::
     return true;
 }
 
+template <class T> struct VTemplateParameter<T>::VReadAhead
+{
+    std::int32_t dataType = 0;
+    VDataBlock block;
+    const VBlockEntry* entry = nullptr;
+    std::vector<T> values;
+    bool fetched = false;
+};
+
+template <class T> bool VTemplateParameter<T>::BlockFits(const VDataBlock& block, VEmptyBlock empty) const
+{
+    // The element type is checked only against the record size, so a float and an unsigned 32-bit block
+    // read alike; a header without an element type gives "any other type" and is taken by its record size.
+    const std::uint64_t count = block.GetRecordCount();
+    const std::uint64_t elementSize = ElementTypeSize(block.GetElementType());
+    return (elementSize == 0 || elementSize == sizeof(T)) && block.GetRecordSize() == sizeof(T) &&
+           count <= block.GetDataLength() / sizeof(T) && block.GetDataLength() == count * sizeof(T) &&
+           (count != 0 || empty == VEmptyBlock::Accept);
+}
+
+template <class T>
+bool VTemplateParameter<T>::Fill(const VDataBlock& block, const VBlockEntry* entry, std::vector<T>& target)
+{
+    const std::uint64_t count = block.GetRecordCount();
+    // Megabytes of new memory that the payload overwrites at once: huge pages spare most of their faults.
+    target.reserve(count);
+    platform::AdviseHugePages(target.data(), count * sizeof(T));
+    target.resize(count);
+    // A payload is trusted only once checked whole: values that fail the check are dropped, and their memory
+    // with them, which a cleared vector would keep for as long as the array lives.
+    if (count != 0 && !block.ReadPayloadInto(entry, reinterpret_cast<std::uint8_t*>(target.data())))
+    {
+        target = std::vector<T>();
+        return false;
+    }
+    return true;
+}
+
 template <class T> bool VTemplateParameter<T>::ReadValues(VBaseDataFile& file, std::int32_t dataType, VEmptyBlock empty)
 {
+    if (TakeReadAhead(dataType))
+        return true;
     // The header first, so that the payload is unpacked or copied once, straight into the values.
     VDataBlock block;
     const VBlockEntry* entry = block.LoadHeaderByType(file, dataType);
@@ -91,14 +131,7 @@ template <class T> bool VTemplateParameter<T>::ReadValues(VBaseDataFile& file, s
         this->message = block.GetStatusText();
         return false;
     }
-    // The element type is checked only against the record size, so a float and an unsigned 32-bit block
-    // read alike; a header without an element type gives "any other type" and is taken by its record size.
-    const std::uint64_t count = block.GetRecordCount();
-    const std::uint64_t elementSize = ElementTypeSize(block.GetElementType());
-    const bool fits = (elementSize == 0 || elementSize == sizeof(T)) && block.GetRecordSize() == sizeof(T) &&
-                      count <= block.GetDataLength() / sizeof(T) && block.GetDataLength() == count * sizeof(T) &&
-                      (count != 0 || empty == VEmptyBlock::Accept);
-    if (!fits)
+    if (!BlockFits(block, empty))
     {
         // A payload that cannot be read is refused as such before its records are judged: only a refused block
         // pays for reading it here.
@@ -121,26 +154,58 @@ template <class T> bool VTemplateParameter<T>::ReadValues(VBaseDataFile& file, s
         return refuse();
     try
     {
-        // Megabytes of new memory that the payload overwrites at once: huge pages spare most of their faults.
-        values.reserve(count);
-        platform::AdviseHugePages(values.data(), count * sizeof(T));
-        values.resize(count);
+        if (!Fill(block, entry, values))
+        {
+            this->message = block.GetStatusText();
+            return false;
+        }
     }
     catch (const std::bad_alloc&)
     {
-        return refuse();
-    }
-    // A payload is trusted only once checked whole: values that fail the check are dropped, and their memory
-    // with them, which a cleared vector would keep for as long as the array lives.
-    if (count != 0 && !block.ReadPayloadInto(entry, reinterpret_cast<std::uint8_t*>(values.data())))
-    {
         values = std::vector<T>();
-        this->message = block.GetStatusText();
-        return false;
+        return refuse();
     }
     // Kept so that saving the array again writes the version it was read with.
     recordVersion = block.GetRecordVersion();
     return true;
+}
+
+template <class T> bool VTemplateParameter<T>::TakeReadAhead(std::int32_t dataType)
+{
+    std::unique_ptr<VReadAhead> ahead = std::move(readAhead);
+    if (!ahead || !ahead->fetched || ahead->dataType != dataType)
+        return false;
+    values = std::move(ahead->values);
+    recordVersion = ahead->block.GetRecordVersion();
+    return true;
+}
+
+template <class T> bool VTemplateParameter<T>::PrepareReadAhead(VBaseDataFile& file, std::int32_t dataType)
+{
+    readAhead.reset();
+    auto ahead = std::make_unique<VReadAhead>();
+    ahead->dataType = dataType;
+    ahead->entry = ahead->block.LoadHeaderByType(file, dataType);
+    if (!ahead->entry || !BlockFits(ahead->block, VEmptyBlock::Refuse) ||
+        ahead->block.GetDataLength() > VMappedFile::MaxFileSize)
+        return false;
+    readAhead = std::move(ahead);
+    return true;
+}
+
+template <class T> void VTemplateParameter<T>::FetchReadAhead() noexcept
+{
+    if (!readAhead)
+        return;
+    try
+    {
+        readAhead->fetched = Fill(readAhead->block, readAhead->entry, readAhead->values);
+    }
+    catch (...)
+    {
+        readAhead->values = std::vector<T>();
+        readAhead->fetched = false;
+    }
 }
 
 template <class T> bool VTemplateParameter<T>::Load(VBaseDataFile& file, std::int32_t dataType)
@@ -187,8 +252,14 @@ template <class T> bool VTemplateParameter<T>::Save(VBaseDataFile& file, std::in
     return block.Write(file);
 }
 
+template <class T> void VTemplateParameter<T>::DropReadAhead()
+{
+    readAhead.reset();
+}
+
 template <class T> void VTemplateParameter<T>::Unload()
 {
+    readAhead.reset();
     ClearForLoad();
 }
 

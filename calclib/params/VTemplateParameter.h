@@ -82,8 +82,20 @@ public:
     bool Load(VBaseDataFile& file, std::int32_t dataType, VCorruptMaskPtr sharedMask);
     // Writes the values as the block of the data type, replacing an earlier one; false for an empty array.
     bool Save(VBaseDataFile& file, std::int32_t dataType) const;
-    // Drops the values; the mask is kept.
+    // Drops the values and a read ahead; the mask is kept.
     void Unload();
+
+    // A read of the values done ahead of the Load that takes them, so that the blocks of several arrays are
+    // unpacked at once, each on a thread of its own. PrepareReadAhead maps the first block of the data type and
+    // checks its header, on the thread that owns the file, and is false for a block that a Load would refuse or
+    // that holds no records: that Load then reads it, and refuses it with its own messages. FetchReadAhead
+    // unpacks and checks the payload on any thread, one thread an array, and writes nothing but the array's
+    // read ahead; a payload that fails leaves none, so that the Load reads it again. The next Load of the
+    // data type takes the values of a fetched read ahead instead of reading its block; DropReadAhead forgets
+    // one that no Load took. The file's block list must not change while one is held.
+    bool PrepareReadAhead(VBaseDataFile& file, std::int32_t dataType);
+    void FetchReadAhead() noexcept;
+    void DropReadAhead();
 
     // false when the mask has no bits; std::out_of_range past the mask's bit count.
     bool IsCorrupt(std::uint64_t i) const;
@@ -120,6 +132,16 @@ protected:
 
     std::vector<T> values;
     VCorruptMaskPtr mask;
+
+private:
+    struct VReadAhead;
+    // The header checks of ReadValues that accept the block; the status text of the refusal otherwise.
+    bool BlockFits(const VDataBlock& block, VEmptyBlock empty) const;
+    // Unpacks the payload into the target; false with the status text when it fails its check. bad_alloc passes.
+    static bool Fill(const VDataBlock& block, const VBlockEntry* entry, std::vector<T>& target);
+    bool TakeReadAhead(std::int32_t dataType);
+
+    std::unique_ptr<VReadAhead> readAhead;
 };
 
 extern template class VTemplateParameter<std::uint16_t>;

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "baselib/folders/tests/FileBytes.h"
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/log/VLogMute.h"
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/platform/WidePaths.h"
@@ -191,6 +193,36 @@ TEST(ProgramLog, MessagesOfSeveralThreadsNeverInterleaveAndNoneIsLost)
     }
     EXPECT_EQ(perThread, std::vector<int>(Threads, Messages));
     EXPECT_EQ(log.GetVisibleCount(), static_cast<std::size_t>(Threads * Messages * 3));
+}
+
+// A mute drops only what its own thread writes: the lines another thread writes meanwhile (the program's window,
+// a second ride loading beside a muted read ahead) all reach the file, and the muted thread's lines after the mute.
+TEST(ProgramLog, AMuteDropsOnlyTheLinesOfItsOwnThread)
+{
+    TempFolder temp;
+    VProgramLog log;
+    log.Open(temp.Wide() + L"/muted.log", LogLevelInfo);
+    std::promise<void> muted;
+    std::promise<void> written;
+    std::thread other(
+        [&]
+        {
+            muted.get_future().wait();
+            log.Write(VLogRecord(L"beside the mute", LogLevelInfo));
+            written.set_value();
+        });
+    {
+        const VLogMute quiet;
+        muted.set_value();
+        written.get_future().wait();
+        log.Write(VLogRecord(L"under the mute", LogLevelError));
+    }
+    other.join();
+    log.Write(VLogRecord(L"after the mute", LogLevelInfo));
+    std::vector<std::string> texts;
+    for (const std::string& line : SplitCrLf(ReadFileBytes(temp.Path() / "muted.log").substr(3)))
+        texts.push_back(line.substr(37));
+    EXPECT_EQ(texts, (std::vector<std::string>{"beside the mute", "after the mute"}));
 }
 
 TEST(ProgramLog, EveryMessageIsInTheFileWhenTheProgramDiesAndARemovedFileIsMadeAnew)

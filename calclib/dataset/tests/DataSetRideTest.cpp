@@ -5,15 +5,19 @@
 #include "baselib/platform/WidePaths.h"
 #include "calclib/dataset/testkit/RideFileBlocks.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <limits>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/VException.h"
 #include "c4flib/VBaseDataFile.h"
 #include "c4flib/VDataBlock.h"
@@ -156,6 +160,152 @@ void HalveSeries(const std::filesystem::path& path, std::initializer_list<std::i
         dataSet.MarkChanged(code);
     }
     ASSERT_TRUE(dataSet.Save(L"")) << dataSet.GetLastError();
+}
+
+// Stores a GPS status of a record a frame, as a ride with a satellite receiver holds.
+void StoreGpsStatus(const std::filesystem::path& path)
+{
+    VDataSet dataSet;
+    ASSERT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::ReadWrite));
+    VUshortParameter& status = dataSet.GetGpsStatus();
+    status.Create(dataSet.GetFrameCount(), 1, 0);
+    for (std::uint64_t i = 0; i < status.GetCount(); ++i)
+        status.GetItem(i) = static_cast<std::uint16_t>(i % 3);
+    dataSet.MarkChanged(PRM_GPS_STATUS);
+    ASSERT_TRUE(dataSet.Save(L"")) << dataSet.GetLastError();
+}
+
+// How a damaged block is changed, by one byte of it.
+enum class VDamage
+{
+    Checksum, // a stored checksum that the payload no longer matches
+    Unpacked, // a zstd block whose header declares far more unpacked bytes than its frame yields
+};
+
+void DamageBlock(const std::filesystem::path& path, std::int32_t code, VDamage damage)
+{
+    std::uint64_t at = 0;
+    {
+        VBaseDataFile file;
+        file.Open(platform::ToWide(path), VFileOpenMode::Read);
+        const std::int64_t index = file.FindBlock(static_cast<std::uint32_t>(GetParameterDataType(code)), 0);
+        ASSERT_GE(index, 0);
+        // The checksum at 76, the high byte of the 32-bit unpacked length at 84.
+        at = file.GetEntry(static_cast<std::size_t>(index))->offset + (damage == VDamage::Checksum ? 76 : 87);
+    }
+    std::fstream stream(path, std::ios::binary | std::ios::in | std::ios::out);
+    stream.seekg(static_cast<std::streamoff>(at));
+    const auto byte = static_cast<char>(stream.get() ^ 0x5A);
+    stream.seekp(static_cast<std::streamoff>(at));
+    stream.put(byte);
+    ASSERT_TRUE(stream.good());
+}
+
+// Stores the blocks of the codes again compressed with zstd, as a writer with compression on leaves them.
+void PackSeries(const std::filesystem::path& path, std::initializer_list<std::int32_t> codes)
+{
+    VBaseDataFile file;
+    file.Open(platform::ToWide(path), VFileOpenMode::ReadWrite);
+    for (std::int32_t code : codes)
+    {
+        VDataBlock block;
+        ASSERT_TRUE(block.LoadByType(file, GetParameterDataType(code), VPayloadUse::Copy)) << code;
+        block.SetCompressed(VBlockCompression::Zstd);
+        ASSERT_TRUE(block.Write(file)) << code;
+    }
+}
+
+// What a way of loading leaves: the result of every code, the values of those that loaded, the last error text and
+// the log lines written (without their time).
+struct VLoadOutcome
+{
+    std::vector<bool> loaded;
+    std::map<std::int32_t, std::vector<double>> values;
+    std::wstring lastError;
+    std::vector<std::string> log;
+};
+
+template <class Load> VLoadOutcome LoadOutcome(const std::filesystem::path& path, Load load)
+{
+    VDataSet dataSet;
+    VLoadOutcome outcome;
+    EXPECT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::Read)) << dataSet.GetLastError();
+    const VLogCapture capture;
+    outcome.loaded = load(dataSet);
+    outcome.lastError = dataSet.GetLastError();
+    for (const std::string& line : capture.Lines())
+        outcome.log.push_back(line.substr(std::min<std::size_t>(line.size(), 36)));
+    const auto take = [](const auto& series) { return std::vector<double>(series.begin(), series.end()); };
+    for (std::int32_t code : VSyntheticRide::MeasuredCodes())
+    {
+        if (!dataSet.IsLoaded(code))
+            continue;
+        if (code == PRM_ZAZOR_LEFT || code == PRM_ZAZOR_RIGHT)
+            outcome.values[code] = {static_cast<double>(dataSet.GetZazorList(code).GetCount())};
+        else if (code == PRM_ABS_COORD)
+            outcome.values[code] = take(dataSet.GetAbsCoord().GetValues());
+        else if (code == PRM_GPS_LATITUDE || code == PRM_GPS_LONGITUDE)
+            outcome.values[code] = take(dataSet.GetDoubleParameter(code).GetValues());
+        else if (code == PRM_DPP)
+            outcome.values[code] = take(dataSet.GetUlongParameter(code).GetValues());
+        else
+            outcome.values[code] = take(dataSet.GetParameter(code).GetValues());
+    }
+    if (dataSet.IsLoaded(PRM_GPS_STATUS))
+        outcome.values[PRM_GPS_STATUS] = take(dataSet.GetGpsStatus().GetValues());
+    return outcome;
+}
+
+// LoadAll reads the stored series ahead on worker threads; it leaves what the Loads one after the other leave, a
+// float and a double block whose payloads fail their checksums, zstd blocks of the four element types (one whose
+// payload no longer unpacks, one that unpacks but fails its checksum), a series of the wrong length, a code without
+// a block, a code asked twice and a computed one among them: the same results and values, the same last error and
+// the same log lines in the same order.
+TEST_F(DataSetRide, LoadAllLeavesWhatTheLoadsOneAfterTheOtherLeave)
+{
+    HalveSeries(path, {PRM_WIDTH});
+    StoreGpsStatus(path);
+    PackSeries(path, {PRM_SPEED, PRM_LEVEL, PRM_PIT_LEFT, PRM_PIT_RIGHT, PRM_DPP, PRM_GPS_LONGITUDE, PRM_GPS_STATUS});
+    DamageBlock(path, PRM_CURV, VDamage::Checksum);
+    DamageBlock(path, PRM_GPS_LATITUDE, VDamage::Checksum);
+    DamageBlock(path, PRM_PIT_LEFT, VDamage::Unpacked);
+    DamageBlock(path, PRM_PIT_RIGHT, VDamage::Checksum);
+    std::vector<std::int32_t> codes = VSyntheticRide::MeasuredCodes();
+    codes.insert(codes.begin() + 3, {PRM_TEMP_LEFT, PRM_MID_LEVEL, PRM_LEVEL, PRM_GPS_STATUS});
+    const VLoadOutcome oneByOne = LoadOutcome(path,
+                                              [&codes](VDataSet& dataSet)
+                                              {
+                                                  std::vector<bool> loaded;
+                                                  for (std::int32_t code : codes)
+                                                      loaded.push_back(dataSet.Load(code));
+                                                  return loaded;
+                                              });
+    const VLoadOutcome together = LoadOutcome(path,
+                                              [&codes](VDataSet& dataSet)
+                                              {
+                                                  EXPECT_FALSE(dataSet.LoadAll(codes));
+                                                  std::vector<bool> loaded;
+                                                  for (std::int32_t code : codes)
+                                                      loaded.push_back(dataSet.IsLoaded(code));
+                                                  return loaded;
+                                              });
+    const std::set<std::int32_t> refused{PRM_TEMP_LEFT,    PRM_CURV,     PRM_WIDTH,
+                                         PRM_GPS_LATITUDE, PRM_PIT_LEFT, PRM_PIT_RIGHT};
+    ASSERT_EQ(oneByOne.loaded.size(), codes.size());
+    for (std::size_t i = 0; i < codes.size(); ++i)
+        EXPECT_EQ(oneByOne.loaded[i], !refused.contains(codes[i])) << codes[i];
+    EXPECT_EQ(together.loaded, oneByOne.loaded);
+    EXPECT_EQ(together.values, oneByOne.values);
+    EXPECT_EQ(together.lastError, oneByOne.lastError);
+    EXPECT_EQ(together.log, oneByOne.log);
+    // A line a damaged payload.
+    EXPECT_EQ(std::count_if(oneByOne.log.begin(), oneByOne.log.end(),
+                            [](const std::string& line)
+                            {
+                                return line.find("Контрольная сумма") != std::string::npos ||
+                                       line.find("Размер разархивированного") != std::string::npos;
+                            }),
+              4);
 }
 
 // Series stored shorter than the coordinate (a damaged file) are refused by their record count, naming the block:
