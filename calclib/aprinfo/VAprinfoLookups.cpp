@@ -164,7 +164,7 @@ void VAprinfo::GetPchTexts(double x, std::wstring& fullName, std::wstring& text)
         return;
     }
     const VAprinfoDistRecord& pch = pchList.GetRecords()[static_cast<std::size_t>(index)];
-    fullName = pch.GetFullName();
+    pch.AssignFullName(fullName);
     text.assign(fullName).append(L" ").append(pch.pchName);
 }
 

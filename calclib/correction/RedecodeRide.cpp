@@ -347,8 +347,8 @@ private:
     void RunFrame(const VKespParameterPtr& record)
     {
         position.SetCurrentFrame(*record);
-        VRideInfoRecord::Fill(position, VSituation::Instance());
-        BuildRideEventLog(position, VSituation::Instance(), true);
+        VRideInfoRecord::Fill(position, situation);
+        BuildRideEventLog(position, situation, true);
         PumpTo(position, messages);
         network.Put(record);
         for (; network.HasData(); network.Pop())
@@ -386,6 +386,8 @@ private:
     VAprinfo& aprinfo;
     bool repairMode;
     VProgressInterface* progress;
+    // Installed before the run; got once, so that a frame takes no lock for it.
+    const VSituation& situation = VSituation::CheckedInstance();
     std::chrono::steady_clock::time_point start;
     bool cancelled = false;
     std::vector<VKESPKmDataPtr> kilometres;

@@ -29,9 +29,9 @@ void Share(const wchar_t* text, std::uint64_t errors, std::uint64_t frames)
 void VTrashFilter::Put(const VKespParameterPtr& frame)
 {
     const VKespParameter& f = *frame;
-    const bool trash = VPitExtractor{-1}.Extract(f).corrupt != 0 && VPitExtractor{1}.Extract(f).corrupt != 0 &&
-                       VWidthExtractor{}.Extract(f).corrupt != 0 && VRichExtractor{-1}.Extract(f).corrupt != 0 &&
-                       VRichExtractor{1}.Extract(f).corrupt != 0 && VLevelExtractor{}.Extract(f).corrupt != 0;
+    const bool trash = VPitExtractor{-1}.IsCorrupt(f) && VPitExtractor{1}.IsCorrupt(f) &&
+                       VWidthExtractor{}.IsCorrupt(f) && VRichExtractor{-1}.IsCorrupt(f) &&
+                       VRichExtractor{1}.IsCorrupt(f) && VLevelExtractor{}.IsCorrupt(f);
     if (!trash)
         Emit(frame);
 }

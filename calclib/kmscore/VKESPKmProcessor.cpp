@@ -38,7 +38,7 @@ double RecordSpan(const VKESPKmData& km)
 }
 } // namespace
 
-VKmProcessorBase::VKmProcessorBase() : overstepInput(*this) {}
+VKmProcessorBase::VKmProcessorBase() : situation(VSituation::Instance()), overstepInput(*this) {}
 
 VKmProcessorBase::~VKmProcessorBase()
 {
@@ -75,13 +75,11 @@ bool VKmProcessorBase::FarEnough() const
 
 bool VKmProcessorBase::StartsNewKm(const VKespParameter& frame) const
 {
-    return pending.empty() ||
-           VSituation::Instance().GetKmAndDivisionIndex(frame.absCoord) != pending.back()->kmDivisionIndex;
+    return pending.empty() || situation.GetKmAndDivisionIndex(frame.absCoord) != pending.back()->kmDivisionIndex;
 }
 
 void VKmProcessorBase::OpenKm(const VKespParameter& frame)
 {
-    const VSituation& situation = VSituation::Instance();
     pending.push_back(
         MakeKmData(situation.GetKmNum(frame.absCoord), frame.absCoord, situation, GetInstructionOption()));
 }
@@ -210,5 +208,5 @@ void VKESPKmProcessorExperiment::ProcessFrame(const VKespParameterPtr& frame)
 
 bool VKESPKmProcessorExperiment::Matches(const VBasicOverstep& overstep, const VKESPKmData& km) const
 {
-    return VSituation::Instance().GetKmAndDivisionIndex(RoundHalfUp(overstep.GetCoord())) == km.kmDivisionIndex;
+    return situation.GetKmAndDivisionIndex(RoundHalfUp(overstep.GetCoord())) == km.kmDivisionIndex;
 }

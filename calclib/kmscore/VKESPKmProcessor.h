@@ -20,6 +20,8 @@
 
 using VKESPKmDataPtr = boost::shared_ptr<VKESPKmData>;
 
+class VSituation;
+
 class VKmProcessorBase : public VDataProcessor<VKespParameterPtr, VKESPKmDataPtr>
 {
 public:
@@ -51,6 +53,8 @@ protected:
 
     std::deque<VKESPKmDataPtr> pending;
     std::list<VBasicOverstepPtr> pendingOversteps;
+    // The situation of the thread that built the processor, got once: a frame takes no lock for it.
+    const VSituation& situation;
 
 private:
     struct VOverstepInput : VDataIn<VBasicOverstepPtr>

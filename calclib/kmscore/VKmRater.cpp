@@ -39,9 +39,9 @@ void AddDetected(VKESPKmData& km,
 
 bool HasCorruptGeometry(const VKespParameter& frame)
 {
-    return VPitExtractor{-1}.Extract(frame).corrupt || VPitExtractor{1}.Extract(frame).corrupt ||
-           VWidthExtractor{}.Extract(frame).corrupt || VRichExtractor{-1}.Extract(frame).corrupt ||
-           VRichExtractor{1}.Extract(frame).corrupt || VLevelExtractor{}.Extract(frame).corrupt;
+    return VPitExtractor{-1}.IsCorrupt(frame) || VPitExtractor{1}.IsCorrupt(frame) ||
+           VWidthExtractor{}.IsCorrupt(frame) || VRichExtractor{-1}.IsCorrupt(frame) ||
+           VRichExtractor{1}.IsCorrupt(frame) || VLevelExtractor{}.IsCorrupt(frame);
 }
 
 // A marker of the kilometre dated as the kilometre is, by its first frame (no time without frames).

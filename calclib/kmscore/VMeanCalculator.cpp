@@ -92,7 +92,10 @@ VMeanBases VMeanBases::Read()
             Clamped(MEAN_PROFILE_BASE::Instance().GetValue())};
 }
 
-VMeanCalculatorBase::VMeanCalculatorBase() : bases(VMeanBases::Read()), modeC(PassportHasSpecialCategory()) {}
+VMeanCalculatorBase::VMeanCalculatorBase()
+    : bases(VMeanBases::Read()), modeC(PassportHasSpecialCategory()), situation(VSituation::Instance())
+{
+}
 
 void VMeanCalculatorBase::Put(const VKespParameterPtr& record)
 {
@@ -133,7 +136,6 @@ void VMeanCalculatorBase::Put(const VKespParameterPtr& record)
 
 double VMeanCalculatorBase::Reach(double x) const
 {
-    const VSituation& situation = VSituation::Instance();
     double reach = std::max({bases.mean, bases.corruptExpand, bases.profile}) / 2;
     reach = std::max({reach, 5.0, situation.GetPassengerSpeedAnpHalf(x)});
     if (modeC)
@@ -212,7 +214,6 @@ void VMeanCalculator::ComputeMeans(std::size_t index)
     for (std::size_t mean = 0; mean < 4; ++mean)
         write(mean, mid, touches(mid));
     // 3. Means over the passenger ANP base.
-    const VSituation& situation = VSituation::Instance();
     const auto anp = Window(index, situation.GetPassengerSpeedAnpHalf(r.absCoord));
     for (std::size_t mean = 4; mean < 8; ++mean)
         write(mean, anp, touches(anp));
@@ -244,7 +245,6 @@ void VMeanCalculator::ComputeMeans(std::size_t index)
 void VMeanCalculatorExperiment::ComputeMeans(std::size_t index)
 {
     const VKespParameter& r = *pending.front();
-    const VSituation& situation = VSituation::Instance();
     const double edge = std::min(std::fabs(Held()->coord - r.absCoord),
                                  std::fabs(Held()[HeldCount() - 1].coord - r.absCoord));
     const auto narrowed = [edge](double nominal) { return std::min(edge, nominal); };

@@ -19,6 +19,8 @@
 #include "baselib/dataflow/VDataProcessor.h"
 #include "calclib/params/VKespParameter.h"
 
+class VSituation;
+
 // The full widths of the windows (m), each limited to the 160 m that the stages hold.
 struct VMeanBases
 {
@@ -70,6 +72,8 @@ protected:
     std::size_t computedCount = 0;
     VMeanBases bases;
     bool modeC = false;
+    // The situation of the thread that built the calculator, got once: a frame takes no lock for it.
+    const VSituation& situation;
 
 private:
     // The widest half-window of a record at the coordinate, m.

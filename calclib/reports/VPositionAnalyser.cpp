@@ -24,28 +24,31 @@ void VPositionAnalyser::Pop()
 
 void VPositionAnalyser::SetCurrentFrame(const VKespParameter& frame)
 {
-    currentFrame = frame;
+    frames[current] = frame;
     currentPassport = VFramePassportFields();
 }
 
 void VPositionAnalyser::ShiftFrame()
 {
-    previousFrame = currentFrame;
+    current = 1 - current;
     previousPassport = currentPassport;
 }
 
 void VPositionAnalyser::UpdateDirections()
 {
-    VKespParameter& current = currentFrame;
-    current.coordinateSign = previousFrame.coordinate > current.coordinate ? -1 : 1;
-    current.boundCoordSign = previousFrame.absCoord > current.absCoord ? -1 : 1;
-    if (current.coordinateSign * current.boundCoordSign < 0)
-        current.MirrorSides();
-    current.speedDirection = current.speed > 0 ? 1 : (current.speed < 0 ? -1 : 0);
+    VKespParameter& frame = GetCurrentFrame();
+    const VKespParameter& previous = GetPreviousFrame();
+    frame.coordinateSign = previous.coordinate > frame.coordinate ? -1 : 1;
+    frame.boundCoordSign = previous.absCoord > frame.absCoord ? -1 : 1;
+    if (frame.coordinateSign * frame.boundCoordSign < 0)
+        frame.MirrorSides();
+    frame.speedDirection = frame.speed > 0 ? 1 : (frame.speed < 0 ? -1 : 0);
 }
 
 bool VPositionAnalyser::IsApproachingChange() const
 {
-    return currentFrame.decoded && previousFrame.decoded && currentFrame.sectionIndex == previousFrame.sectionIndex &&
+    const VKespParameter& frame = GetCurrentFrame();
+    const VKespParameter& previous = GetPreviousFrame();
+    return frame.decoded && previous.decoded && frame.sectionIndex == previous.sectionIndex &&
            currentPassport.route != previousPassport.route;
 }

@@ -5,6 +5,7 @@
 // a-priori object beginning or ending, a mark passed). It has no input side: its owner drives it per frame
 // with SetCurrentFrame, VRideInfoRecord::Fill, BuildRideEventLog, then drains it and calls ShiftFrame.
 
+#include <array>
 #include <deque>
 
 #include "baselib/dataflow/VDataProcessor.h"
@@ -27,7 +28,8 @@ public:
 
     // Copies the frame record; the passport fields of the frame start fresh until VRideInfoRecord::Fill.
     void SetCurrentFrame(const VKespParameter& frame);
-    // The current frame, with its passport fields, becomes the previous one.
+    // The current frame, with its passport fields, becomes the previous one, without a copy of the record: the
+    // current frame is then the one before it, until SetCurrentFrame sets the next.
     void ShiftFrame();
 
     // On board, for every frame after the shift: the signs of the steps of the decoder's coordinate and of the
@@ -38,9 +40,9 @@ public:
     // section, in different zones of the passport's change-of-direction list.
     bool IsApproachingChange() const;
 
-    VKespParameter& GetCurrentFrame() { return currentFrame; }
-    const VKespParameter& GetCurrentFrame() const { return currentFrame; }
-    const VKespParameter& GetPreviousFrame() const { return previousFrame; }
+    VKespParameter& GetCurrentFrame() { return frames[current]; }
+    const VKespParameter& GetCurrentFrame() const { return frames[current]; }
+    const VKespParameter& GetPreviousFrame() const { return frames[1 - current]; }
     VFramePassportFields& GetCurrentPassport() { return currentPassport; }
     const VFramePassportFields& GetPreviousPassport() const { return previousPassport; }
     VRideInfoRecord& GetCurrentInfo() { return currentInfo; }
@@ -52,8 +54,9 @@ public:
     std::deque<VKespMessageData>& GetQueue() { return queue; }
 
 private:
-    VKespParameter currentFrame;
-    VKespParameter previousFrame;
+    // The current and the previous frame record, which swap places at each shift (a record is 4 KB).
+    std::array<VKespParameter, 2> frames;
+    std::size_t current = 0;
     VFramePassportFields currentPassport;
     VFramePassportFields previousPassport;
     VRideInfoRecord currentInfo;

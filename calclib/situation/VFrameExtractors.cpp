@@ -514,10 +514,22 @@ VPoint VLevelExtractor::Extract(const VKespParameter& frame) const
     return ReadingPoint(o, frame, LevelReading(o, frame));
 }
 
+bool VLevelExtractor::IsCorrupt(const VKespParameter& frame) const
+{
+    const VExtractOptions& o = Options();
+    return LevelReading(o, frame).corrupt;
+}
+
 VPoint VPitExtractor::Extract(const VKespParameter& frame) const
 {
     const VExtractOptions& o = Options();
     return ReadingPoint(o, frame, PitReading(o, frame, side));
+}
+
+bool VPitExtractor::IsCorrupt(const VKespParameter& frame) const
+{
+    const VExtractOptions& o = Options();
+    return PitReading(o, frame, side).corrupt;
 }
 
 VPoint VRichExtractor::Extract(const VKespParameter& frame) const
@@ -526,10 +538,22 @@ VPoint VRichExtractor::Extract(const VKespParameter& frame) const
     return ReadingPoint(o, frame, RichReading(o, frame, side));
 }
 
+bool VRichExtractor::IsCorrupt(const VKespParameter& frame) const
+{
+    const VExtractOptions& o = Options();
+    return RichReading(o, frame, side).corrupt;
+}
+
 VPoint VWidthExtractor::Extract(const VKespParameter& frame) const
 {
     const VExtractOptions& o = Options();
     return ReadingPoint(o, frame, WidthReading(o, frame));
+}
+
+bool VWidthExtractor::IsCorrupt(const VKespParameter& frame) const
+{
+    const VExtractOptions& o = Options();
+    return WidthReading(o, frame).corrupt;
 }
 
 VPoint VCurvExtractor::Extract(const VKespParameter& frame) const

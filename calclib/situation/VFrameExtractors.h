@@ -27,24 +27,32 @@ struct VLevelExtractor
 {
     std::int32_t side = 0;
     VPoint Extract(const VKespParameter& frame) const;
+    // Whether the point of Extract is corrupt, without the point's other fields.
+    bool IsCorrupt(const VKespParameter& frame) const;
 };
 
 struct VPitExtractor
 {
     std::int32_t side = 0;
     VPoint Extract(const VKespParameter& frame) const;
+    // Whether the point of Extract is corrupt, without the point's other fields.
+    bool IsCorrupt(const VKespParameter& frame) const;
 };
 
 struct VRichExtractor
 {
     std::int32_t side = 0;
     VPoint Extract(const VKespParameter& frame) const;
+    // Whether the point of Extract is corrupt, without the point's other fields.
+    bool IsCorrupt(const VKespParameter& frame) const;
 };
 
 struct VWidthExtractor
 {
     std::int32_t side = 0;
     VPoint Extract(const VKespParameter& frame) const;
+    // Whether the point of Extract is corrupt, without the point's other fields.
+    bool IsCorrupt(const VKespParameter& frame) const;
 };
 
 // Curvature from mean set 1, falling back on the rich means.

@@ -7,9 +7,9 @@
 // asks the process-wide instance, installed once per ride by copy-assigning a situation built from the ride's
 // a-priori data.
 //
-// The km, division and speed tables are searched under their own mutexes (a search moves the table's cursor);
-// every other member is written only by the installing thread before the processing chain runs and by the
-// chain's thread.
+// The km, division and speed tables are searched under their own mutexes where a search moves the table's cursor
+// (one that the cursor's record answers reads the cursor alone); every other member is written only by the
+// installing thread before the processing chain runs and by the chain's thread.
 
 #include "baselib/types/VRange.h"
 #include "baselib/types/VSpeeds.h"

@@ -5,6 +5,7 @@
 // first and a run of queries inside one record costs one test each.
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -51,7 +52,7 @@ public:
     {
         std::scoped_lock guard(lock);
         records = std::move(source);
-        cursor = records.size();
+        cursor.store(records.size(), std::memory_order_relaxed);
         notFound = R();
         // With ends in ascending order no record before the first one whose end reaches x can hold x, so the
         // first record in list order that holds x is found by a binary search; otherwise by the plain scan.
@@ -82,6 +83,8 @@ public:
     // order; a value not below GetCount() when none does.
     std::size_t FindIndex(double x, VRecordEnd recordEnd) const
     {
+        if (const std::size_t at = CursorHolding(x, recordEnd); at < records.size())
+            return at;
         std::scoped_lock guard(lock);
         return Search(x, recordEnd);
     }
@@ -130,12 +133,23 @@ public:
     // which only the installing thread does.
     const R& Find(double x, VRecordEnd recordEnd) const
     {
+        if (const std::size_t at = CursorHolding(x, recordEnd); at < records.size())
+            return records[at];
         std::scoped_lock guard(lock);
         const std::size_t index = Search(x, recordEnd);
         return index < records.size() ? records[index] : notFound;
     }
 
 private:
+    // The cursor when its record holds x, else a value not below the count; without the lock. A search that finds
+    // x in the cursor's record answers it and leaves the cursor as it was, so reading the cursor once answers as
+    // the locked search would have at that moment; the records read are not written while anyone searches.
+    std::size_t CursorHolding(double x, VRecordEnd recordEnd) const
+    {
+        const std::size_t at = cursor.load(std::memory_order_relaxed);
+        return at < records.size() && Holds(records[at], x, recordEnd) ? at : records.size();
+    }
+
     static bool Holds(const R& record, double x, VRecordEnd recordEnd)
     {
         return record.base <= x && (recordEnd == VRecordEnd::Closed ? x <= record.end : x < record.end);
@@ -143,8 +157,9 @@ private:
 
     std::size_t Search(double x, VRecordEnd recordEnd) const
     {
-        if (cursor < records.size() && Holds(records[cursor], x, recordEnd))
-            return cursor;
+        if (const std::size_t at = cursor.load(std::memory_order_relaxed);
+            at < records.size() && Holds(records[at], x, recordEnd))
+            return at;
         auto it = records.begin();
         if (endsAscending)
         {
@@ -159,8 +174,9 @@ private:
             if (Holds(*it, x, recordEnd))
                 break;
         }
-        cursor = static_cast<std::size_t>(it - records.begin());
-        return cursor;
+        const auto found = static_cast<std::size_t>(it - records.begin());
+        cursor.store(found, std::memory_order_relaxed);
+        return found;
     }
 
     std::vector<R> GetRecordsLocked() const
@@ -170,7 +186,8 @@ private:
     }
 
     std::vector<R> records;
-    mutable std::size_t cursor = 0;
+    // Written under the lock, read without it too (CursorHolding).
+    mutable std::atomic<std::size_t> cursor{0};
     R notFound;
     bool endsAscending = true;
     bool disjoint = true;

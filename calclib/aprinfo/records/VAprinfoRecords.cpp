@@ -103,10 +103,13 @@ std::wstring VAprinfoDistRecord::GetFullName() const
 {
     std::wstring text;
     text.reserve(distType.size() + 1 + pchCode.size());
-    text += distType;
-    text += L"-";
-    text += pchCode;
+    AssignFullName(text);
     return text;
+}
+
+void VAprinfoDistRecord::AssignFullName(std::wstring& text) const
+{
+    text.assign(distType).append(L"-").append(pchCode);
 }
 
 std::wstring VAprinfoDivisionRecord::GetPchFullName() const

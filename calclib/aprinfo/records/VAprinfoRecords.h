@@ -68,6 +68,8 @@ public:
 
     // distType, "-" and pchCode, for example "ПЧ-12".
     std::wstring GetFullName() const;
+    // GetFullName into the text's own storage, which a caller at every frame keeps.
+    void AssignFullName(std::wstring& text) const;
 
     std::wstring pchCode;
     std::int32_t nodCode = 0;

@@ -360,6 +360,38 @@ TEST_F(FrameExtractors, PointsOfOneFrameTakenTogetherEqualTheirOwnExtractions)
     }
 }
 
+TEST_F(FrameExtractors, TheCorruptFlagAloneIsThatOfThePoint)
+{
+    Slot(PRM_PIT_LEFT, 3);
+    Slot(PRM_PIT_RIGHT, 4, true);
+    Slot(PRM_RICH_LEFT, 5, true);
+    Slot(PRM_RICH_RIGHT, 6);
+    Slot(PRM_LEVEL, 7);
+    Slot(PRM_WIDTH, 1521, true);
+    Slot(PRM_WIDTH_FRONT, 1519);
+    // Each row switches channels off or picks another gauge, so that every extractor gives both answers.
+    const std::vector<std::vector<std::pair<const wchar_t*, const wchar_t*>>> settings = {
+        {},
+        {{L"USE_PIT_LEFT", L"Нет"}, {L"USE_RICH_RIGHT", L"Нет"}, {L"USE_LEVEL", L"Нет"}},
+        {{L"WIDTH_SOURCE", L"стандарт"}, {L"USE_RICH_LEFT", L"Нет"}},
+        {{L"WIDTH_SOURCE", L"авто"}, {L"USE_WIDTH_FRONT", L"Нет"}},
+    };
+    for (const auto& row : settings)
+    {
+        VDetectOptions::Instance().SetDefaults();
+        for (const auto& [key, value] : row)
+            Set(key, value);
+        for (std::int32_t side : {-1, 0, 1})
+        {
+            SCOPED_TRACE(testing::Message() << "side " << side << ", " << row.size() << " settings");
+            EXPECT_EQ(VPitExtractor{side}.IsCorrupt(frame), VPitExtractor{side}.Extract(frame).corrupt != 0);
+            EXPECT_EQ(VRichExtractor{side}.IsCorrupt(frame), VRichExtractor{side}.Extract(frame).corrupt != 0);
+            EXPECT_EQ(VLevelExtractor{side}.IsCorrupt(frame), VLevelExtractor{side}.Extract(frame).corrupt != 0);
+            EXPECT_EQ(VWidthExtractor{side}.IsCorrupt(frame), VWidthExtractor{side}.Extract(frame).corrupt != 0);
+        }
+    }
+}
+
 TEST(GpsDerivedTime, WrapsOverTheWeek)
 {
     EXPECT_EQ(GpsDerivedTime(1000, 500.5, 400.0), 1100u);

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <iterator>
 #include <limits>
+#include <thread>
 #include <vector>
 
 namespace
@@ -163,4 +165,33 @@ TEST(SituationTable, ASpanOfRecordsThatWereReplacedIsNotUsed)
     table.SetRecords({Km(8, 0, 400), Km(9, 400, 600), Km(10, 4000, 6000)});
     EXPECT_EQ(2u, table.FindIndex(5000, span));
     EXPECT_EQ(1u, table.FindIndex(500, span));
+}
+
+TEST(SituationTable, SearchesOfSeveralThreadsAtOnceEachGetTheRecordThatHoldsTheirCoordinate)
+{
+    // Each thread searches its own coordinates, so the cursor that another thread left points at a record that
+    // holds or does not hold them at any moment.
+    std::vector<VAprinfoKmRecord> records;
+    for (std::int32_t km = 0; km < 8; ++km)
+        records.push_back(Km(km, 1000.0 * km, 1000.0 * (km + 1)));
+    VSituationTable<VAprinfoKmRecord> table;
+    table.SetRecords(records);
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (std::int32_t t = 0; t < 4; ++t)
+        threads.emplace_back(
+            [&, t]
+            {
+                for (int step = 0; step < 200000; ++step)
+                {
+                    const std::int32_t km = (t + step % 3) % 8;
+                    const double x = 1000.0 * km + 1 + 10 * t + step % 7; // inside, off the shared ends
+                    if (table.FindIndex(x, VRecordEnd::Open) != static_cast<std::size_t>(km) ||
+                        table.Find(x, VRecordEnd::Closed).km != km)
+                        ++wrong;
+                }
+            });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(0, wrong.load());
 }
