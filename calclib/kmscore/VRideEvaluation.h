@@ -83,6 +83,9 @@ public:
     VKESPKmDataPtr& Front() override { return rater.Front(); }
     void Pop() override { rater.Pop(); }
 
+    // The hull of the spans the detectors of the three aggregators hold open (m); empty when they hold nothing.
+    zel::interval<double> GetDetectorsHeldSpan() const;
+
     const VFrameChain& GetChain() const { return chain; }
     const VGeometryOverstepDetector& GetGeometry() const { return *geometry; }
     const VExtraOverstepDetector& GetExtra() const { return *extra; }

@@ -79,7 +79,11 @@ public:
     // oversteps that end before the last SpeculationCut of those frames and the kilometres that the frames have
     // passed to their end; once frames were dropped from the front of those kept, only those past the first
     // SpeculationWarmUp of them. The rows that end more than SpeculationSettled before the last frame are apart: the
-    // drained chain has given them itself, and they tell whether the speculation agrees with it.
+    // drained chain has given them itself, unless it holds them to the end of a kilometre, and they tell whether the
+    // speculation agrees with it. Doubtful are a curve's summary and measured facts, which stand for a whole curve
+    // the frames may have cut short, and, when the chain's detectors hold a span open from before the speculation's
+    // rows begin (a curve begun before the frames kept), every row that reaches into it: the speculation saw that
+    // span only in part.
     struct VSpeculatedRows
     {
         std::vector<VBasicOverstepPtr> oversteps;
@@ -89,6 +93,9 @@ public:
     {
         VSpeculatedRows settled;
         VSpeculatedRows ahead;
+        VSpeculatedRows doubtful;
+        // The coordinate of the first frame kept for it, m.
+        double firstFrame = 0;
     };
     // The recent frames kept for it, m: the kilometre before the current one whole, and the warm-up before it.
     static constexpr double SpeculationSpan = 2400;
