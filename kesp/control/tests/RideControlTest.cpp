@@ -1433,9 +1433,10 @@ TEST_F(RideControlTest, ACarThatStandsGetsTheRowsBehindItWhileItStandsAndGoesOnA
     std::vector<VStandRides> cases;
     {
         testkit::VSyntheticRide passport = PassportRide();
-        // Narrowings under the gauge norm of 1530 of kilometre 3, behind a car that stands inside that kilometre.
+        // Narrowings to 1510 under the gauge norm of 1530 of kilometre 3, behind a car that stands inside that
+        // kilometre.
         for (const double at : {3100.0, 3200.0, 3350.0})
-            passport.AddDefect({PRM_WIDTH, at, 20, -10});
+            passport.AddDefect({PRM_WIDTH, at, 20, -20});
         // The pit's row ends at 3506 m.
         cases.push_back({"the passport",
                          passport,
