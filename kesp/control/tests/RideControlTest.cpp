@@ -1563,8 +1563,9 @@ TEST_F(RideControlTest, ACarThatStandsGetsTheRowsBehindItWhileItStandsAndGoesOnA
 
 // A car that stands inside a curve longer than the frames kept for a standing car, just past a level defect and a
 // pit, the link open: the frames kept begin inside the curve, and the rows they would give if the data ended there
-// are not all those of the ride, so while it stands the rows it doubts are withheld (and logged) and only rows that the
-// ride gives are shown; the ride goes on with the rows of the ride that did not stand.
+// are not all those of the ride, so while it stands the rows it doubts are withheld (and logged), the rows just behind
+// it that it does not doubt are shown, and only rows that the ride gives; the ride goes on with the rows of the ride
+// that did not stand.
 TEST_F(RideControlTest, ACarThatStandsInACurveLongerThanTheFramesKeptShowsNoRowThatTheRideDoesNotGive)
 {
     testkit::VSyntheticCurve curve;
@@ -1599,6 +1600,22 @@ TEST_F(RideControlTest, ACarThatStandsInACurveLongerThanTheFramesKeptShowsNoRowT
                                    [&](const std::string& text) { return text.starts_with(line); });
             };
             EXPECT_TRUE(WaitFor(disagreed, 90s));
+            // The rows it does not doubt still come: the pit's and the level fault's, which end just behind the car.
+            const double place = ride.GetCoord(stand - 1);
+            std::vector<std::string> justBehind;
+            for (const VKespMessageData& m : moving)
+                if (m.kind == MESSAGE_OVERSTEP && std::max(m.overstep->GetStart(), m.overstep->GetEnd()) < place &&
+                    std::max(m.overstep->GetStart(), m.overstep->GetEnd()) > place - 60)
+                    justBehind.push_back(RowTexts({m}).front());
+            EXPECT_EQ(justBehind.size(), 2u);
+            justBehind = Sorted(justBehind);
+            EXPECT_TRUE(WaitFor(
+                [&]
+                {
+                    const std::vector<std::string> got = Sorted(RowTexts(control->messages.Get()));
+                    return std::includes(got.begin(), got.end(), justBehind.begin(), justBehind.end());
+                },
+                90s));
             EXPECT_EQ(computer.FramesSent(), stand);
             const std::vector<std::string> all = Sorted(RowTexts(moving));
             for (const std::string& row : Sorted(RowTexts(control->messages.Get())))
