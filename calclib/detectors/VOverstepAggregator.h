@@ -157,6 +157,10 @@ public:
         return held;
     }
 
+    // The coordinate of the last frame it was given, m; none before the first. Its detectors have given nothing of
+    // the frames beyond.
+    std::optional<double> LastFrameCoord() const { return lastCoord; }
+
 protected:
     explicit VOverstepAggregator(std::wstring className) : className(std::move(className)) {}
 

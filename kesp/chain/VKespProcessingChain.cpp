@@ -312,12 +312,17 @@ VKespProcessingChain::VSpeculation VKespProcessingChain::Speculate()
     const zel::interval<double> held = network->GetDetectorsHeldSpan();
     const double heldFrom = held.empty() ? end : std::min(along(held.left), along(held.right));
     const double doubtFrom = heldFrom < warmUp ? heldFrom : std::numeric_limits<double>::infinity();
+    // Before what the detectors hold, before the frames the stages ahead of them still hold, and far enough behind
+    // the car, the chain has given every row it will give.
+    const std::optional<double> detected = network->GetDetectorsLastFrame();
+    const double settledBefore = detected ? std::min({heldFrom, along(*detected), end - SpeculationSettled})
+                                          : -std::numeric_limits<double>::infinity();
     const auto rowsOf = [&](double a, double b) -> VSpeculatedRows&
     {
         const double farEnd = std::max(a, b);
         if (farEnd >= doubtFrom)
             return result.doubtful;
-        return farEnd < end - SpeculationSettled ? result.settled : result.ahead;
+        return farEnd < settledBefore ? result.settled : result.ahead;
     };
     Guarded(
         [&]

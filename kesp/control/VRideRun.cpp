@@ -460,24 +460,27 @@ void VRideRun::ShowSpeculatedRows()
         const auto [a, b] = RowSpan(row);
         return std::max(std::fabs(a - speculation.firstFrame), std::fabs(b - speculation.firstFrame));
     };
-    // A text the section gave, or showed ahead, as often as the speculation gives it is no new row. A new row of a
-    // key the section gave or showed with another text differs: what the speculation lacks of the ride before its
-    // frames changed it, and that lack may have changed every row that reaches no farther from those frames. A
-    // row of no key given yet is one the chain has not reached or holds to the end of a curve or a kilometre.
-    std::vector<VKespMessageData> rows = RowsOf(speculation.settled);
+    // A text the section gave, or showed ahead, as often as the speculation gives it is no new row. A new row where
+    // the chain has given every row it will give (settled), or of a key the section gave or showed with another
+    // text, differs: what the speculation lacks of the ride before its frames changed it, and that lack may have
+    // changed every row that reaches no farther from those frames. Another new row is one the chain has not reached
+    // or holds to the end of a curve or a kilometre.
+    std::vector<std::pair<VKespMessageData, bool>> rows;
+    for (VKespMessageData& row : RowsOf(speculation.settled))
+        rows.emplace_back(std::move(row), true);
     for (VKespMessageData& row : RowsOf(speculation.ahead))
-        rows.push_back(std::move(row));
+        rows.emplace_back(std::move(row), false);
     std::multiset<std::wstring> seen;
     std::set<std::wstring> keys = rowKeys;
     std::vector<VKespMessageData> fresh;
     double doubtfulUpTo = -1;
-    for (VKespMessageData& row : rows)
+    for (auto& [row, settled] : rows)
     {
         const std::wstring text = *RowText(row);
         seen.insert(text);
         if (seen.count(text) <= givenRows.count(text) + shownAhead.count(text))
             continue;
-        if (!keys.insert(*RowKey(row)).second)
+        if (!keys.insert(*RowKey(row)).second || settled)
         {
             WriteLog(LogLevelDebug, L"RideControl: Строка стоящего вагона не совпала с выданной: " + text);
             doubtfulUpTo = std::max(doubtfulUpTo, reach(row));

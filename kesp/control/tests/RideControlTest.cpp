@@ -1411,11 +1411,12 @@ std::vector<std::string> Sorted(std::vector<std::string> texts)
 // kilometre 4, or 3 m past the pit, inside kilometre 3 behind its narrowings (before the kilometre's row) and 3 m past
 // the end of kilometre 4. Inside a curve of 2.2 km begun within the frames kept for a standing car, whose rows the
 // chain holds to the ends of its kilometres: 3 m past the end of a kilometre, then 3 m past a pit and 3 m past a level
-// fault inside the kilometre after it, whose rows wait for its end. While it stands, every overstep row of what it has
-// passed and the rows of the kilometres it has finished are shown, however close behind it they end (as at the end
-// of a ride), but a curve's summary and facts, which come once the chain closes the curve; the time they took after
-// its last frame is recorded. The ride then goes on; its rows, its warnings and its ride file are those of the same
-// ride without the stands, no row twice.
+// fault inside the kilometre after it, whose rows wait for its end. Over the passport's whole way 2 m past the end of
+// kilometre 11, where the frames kept begin just before the passport's curve. While it stands, every overstep row of
+// what it has passed and the rows of the kilometres it has finished are shown, however close behind it they end (as at
+// the end of a ride), but a curve's summary and facts, which come once the chain closes the curve; the time they took
+// after its last frame is recorded. The ride then goes on; its rows, its warnings and its ride file are those of the
+// same ride without the stands, no row twice.
 TEST_F(RideControlTest, ACarThatStandsGetsTheRowsBehindItWhileItStandsAndGoesOnAsIfItHadNotStood)
 {
     const std::shared_ptr<void> restore(nullptr, [](void*) { WRITE_ZEROS::Mutable().SetValue(0); });
@@ -1424,9 +1425,12 @@ TEST_F(RideControlTest, ACarThatStandsGetsTheRowsBehindItWhileItStandsAndGoesOnA
         std::string name;
         testkit::VSyntheticRide ride;
         std::uint64_t count;
-        // Over the passport's whole way, its zero lines written into the ride file, whose frames and oversteps are
-        // compared; the curve off the passport, whose incomplete curve the writer refuses to mark, has no ride file.
+        // Over the passport's way, its zero lines written into the ride file.
         bool onPassport;
+        // Whose ride file's frames and oversteps are compared; a ride over a curve whose straight before it has no
+        // curvature at all, which the writer takes for an incomplete curve at the ride's start and refuses to mark
+        // over the curve, has none.
+        bool rideFile;
         // The stands of each ride, as the coordinates of the car's last frame, m; none for the ride that goes on.
         std::vector<std::vector<double>> rides;
     };
@@ -1442,7 +1446,15 @@ TEST_F(RideControlTest, ACarThatStandsGetsTheRowsBehindItWhileItStandsAndGoesOnA
                          passport,
                          PassportRideFrames(passport),
                          true,
+                         true,
                          {{}, {3711, 4151}, {3514, 5010}, {3509, 3720, 5003}}});
+    }
+    {
+        // Over the passport's whole way: 2 m past the end of kilometre 11, 1.5 km past the passport's curve, whose
+        // beginning lies just past the warm-up of the frames kept for the car. Their evaluation gives the curve's
+        // rows at other places than the chain gave them: none of those may show.
+        testkit::VSyntheticRide whole = PassportRide();
+        cases.push_back({"the whole passport", whole, whole.GetFrame(12400), true, false, {{}, {12102}}});
     }
     {
         testkit::VSyntheticRide curved = ride;
@@ -1459,7 +1471,7 @@ TEST_F(RideControlTest, ACarThatStandsGetsTheRowsBehindItWhileItStandsAndGoesOnA
         curved.AddDefect({PRM_LEVEL, curved.GetStart() + 3480, 10, 25});
         const double at = curved.GetStart();
         cases.push_back(
-            {"a curve", curved, curved.GetFrame(at + 4200), false, {{}, {at + 3003, at + 3448, at + 3488}}});
+            {"a curve", curved, curved.GetFrame(at + 4200), false, false, {{}, {at + 3003, at + 3448, at + 3488}}});
     }
 
     for (const VStandRides& rides : cases)
@@ -1542,14 +1554,14 @@ TEST_F(RideControlTest, ACarThatStandsGetsTheRowsBehindItWhileItStandsAndGoesOnA
                 moving = messages;
                 movingWarnings = warnings;
             }
-            if (!rides.onPassport)
+            if (!rides.rideFile)
                 continue;
             const std::optional<VWrittenRideFile> written =
                 WriteTheRideFile(folder.Path() / (rides.name + " " + std::to_string(files.size())));
             ASSERT_TRUE(written.has_value());
             files.push_back(RideFileContent(written->file.GetFullName()));
         }
-        if (!rides.onPassport)
+        if (!rides.rideFile)
             continue;
         ASSERT_EQ(files[0].size(), count + 1);
         for (std::size_t f = 1; f < files.size(); ++f)
