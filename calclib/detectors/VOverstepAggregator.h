@@ -138,15 +138,28 @@ public:
     // anything held counts.
     bool MayStillGiveUpTo(double coord) const
     {
-        zel::interval<double> held = output ? output->HeldSpan() : zel::interval<double>(1, 0);
-        for (const VHeldOversteps* holder : holders)
-            held = SpanHull(held, holder->HeldSpan());
+        const zel::interval<double> held =
+            SpanHull(output ? output->HeldSpan() : zel::interval<double>(1, 0), DetectorsHeldSpan());
         if (held.empty())
             return false;
         if (!output)
             return true;
         return rising ? held.left <= coord : held.right >= coord;
     }
+
+    // The hull of the spans its detectors hold open, before any of their oversteps is given; empty when they hold
+    // nothing.
+    zel::interval<double> DetectorsHeldSpan() const
+    {
+        zel::interval<double> held(1, 0);
+        for (const VHeldOversteps* holder : holders)
+            held = SpanHull(held, holder->HeldSpan());
+        return held;
+    }
+
+    // The coordinate of the last frame it was given, m; none before the first. Its detectors have given nothing of
+    // the frames beyond.
+    std::optional<double> LastFrameCoord() const { return lastCoord; }
 
 protected:
     explicit VOverstepAggregator(std::wstring className) : className(std::move(className)) {}

@@ -151,6 +151,11 @@ bool VRideEvaluation::MayStillReach(const VKESPKmData& kilometre) const
     return geometry->MayStillGiveUpTo(end) || extra->MayStillGiveUpTo(end) || service->MayStillGiveUpTo(end);
 }
 
+zel::interval<double> VRideEvaluation::GetDetectorsHeldSpan() const
+{
+    return SpanHull(SpanHull(geometry->DetectorsHeldSpan(), extra->DetectorsHeldSpan()), service->DetectorsHeldSpan());
+}
+
 void VRideEvaluation::PumpOversteps()
 {
     PumpTo(*geometry, km->OverstepInput());

@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "baselib/dataflow/VDataProcessor.h"
 #include "calclib/detectors/VChainDetectorFactory.h"
@@ -82,6 +83,12 @@ public:
     bool IsEmpty() override { return rater.IsEmpty(); }
     VKESPKmDataPtr& Front() override { return rater.Front(); }
     void Pop() override { rater.Pop(); }
+
+    // The hull of the spans the detectors of the three aggregators hold open (m); empty when they hold nothing.
+    zel::interval<double> GetDetectorsHeldSpan() const;
+    // The coordinate of the last frame the detectors were given, m (the three aggregators get each frame alike);
+    // none before the first. The stages before them may hold the frames after it (a curve not yet ended).
+    std::optional<double> GetDetectorsLastFrame() const { return geometry->LastFrameCoord(); }
 
     const VFrameChain& GetChain() const { return chain; }
     const VGeometryOverstepDetector& GetGeometry() const { return *geometry; }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <limits>
 #include <stdexcept>
 #include <system_error>
 
@@ -25,6 +26,7 @@
 #include "calclib/kmscore/VOverstepReportXLSX.h"
 #include "calclib/kmscore/VRideEvaluation.h"
 #include "calclib/options/VDetectOptions.h"
+#include "calclib/overstep/VCurveInfoOverstep.h"
 #include "calclib/situation/VSituation.h"
 #include "grlib/sheets/VKESPGraphProcessor.h"
 #include "kesp/acquisition/VKespConfig.h"
@@ -299,13 +301,29 @@ VKespProcessingChain::VSpeculation VKespProcessingChain::Speculate()
         return result;
     const double first = frames.Front().absCoord;
     const double last = frames.Back().absCoord;
+    result.firstFrame = first;
     const double sign = last < first ? -1.0 : 1.0;
     // How far along the recent frames a coordinate lies, m.
     const auto along = [&](double x) { return (x - first) * sign; };
     const double warmUp = recent.Trimmed() ? SpeculationWarmUp : 0.0;
     const double end = along(last);
-    const auto rowsOf = [&](double farEnd) -> VSpeculatedRows&
-    { return farEnd < end - SpeculationSettled ? result.settled : result.ahead; };
+    // A span the chain's detectors hold open from before the rows of the speculation begin (a curve begun before the
+    // frames kept) the speculation saw only in part: every row that reaches into it is doubtful.
+    const zel::interval<double> held = network->GetDetectorsHeldSpan();
+    const double heldFrom = held.empty() ? end : std::min(along(held.left), along(held.right));
+    const double doubtFrom = heldFrom < warmUp ? heldFrom : std::numeric_limits<double>::infinity();
+    // Before what the detectors hold, before the frames the stages ahead of them still hold, and far enough behind
+    // the car, the chain has given every row it will give.
+    const std::optional<double> detected = network->GetDetectorsLastFrame();
+    const double settledBefore = detected ? std::min({heldFrom, along(*detected), end - SpeculationSettled})
+                                          : -std::numeric_limits<double>::infinity();
+    const auto rowsOf = [&](double a, double b) -> VSpeculatedRows&
+    {
+        const double farEnd = std::max(a, b);
+        if (farEnd >= doubtFrom)
+            return result.doubtful;
+        return farEnd < settledBefore ? result.settled : result.ahead;
+    };
     Guarded(
         [&]
         {
@@ -329,8 +347,12 @@ VKespProcessingChain::VSpeculation VKespProcessingChain::Speculate()
                 const double b = along(overstep->GetEnd());
                 // One that reaches the last metre of the frames is cut by their end, or a check of the whole ride
                 // made at it: not a row of what the car has passed.
-                if (std::min(a, b) >= warmUp && std::max(a, b) < end - SpeculationCut)
-                    rowsOf(std::max(a, b)).oversteps.push_back(overstep);
+                if (std::min(a, b) < warmUp || std::max(a, b) >= end - SpeculationCut)
+                    continue;
+                // A curve's summary and its measured facts stand for the whole curve, which its place does not
+                // show: the frames may have cut the curve short.
+                const bool wholeCurve = overstep->IsType(SUMMARY_CURVE_TYPE) || overstep->IsType(CURVE_INFO_TYPE);
+                (wholeCurve ? result.doubtful : rowsOf(a, b)).oversteps.push_back(overstep);
             }
             for (; !evaluation.IsEmpty(); evaluation.Pop())
             {
@@ -338,7 +360,7 @@ VKespProcessingChain::VSpeculation VKespProcessingChain::Speculate()
                 const double a = along(km->GetAbsStart());
                 const double b = along(km->GetAbsEnd());
                 if (std::min(a, b) > 0 && std::max(a, b) <= end)
-                    rowsOf(std::max(a, b)).kilometres.push_back(km);
+                    rowsOf(a, b).kilometres.push_back(km);
             }
         });
     return result;

@@ -78,8 +78,13 @@ public:
     // recent frames go through an evaluation of their own on a copy of the track situation, which is then ended. Its
     // oversteps that end before the last SpeculationCut of those frames and the kilometres that the frames have
     // passed to their end; once frames were dropped from the front of those kept, only those past the first
-    // SpeculationWarmUp of them. The rows that end more than SpeculationSettled before the last frame are apart: the
-    // drained chain has given them itself, and they tell whether the speculation agrees with it.
+    // SpeculationWarmUp of them. The rows that end more than SpeculationSettled before the last frame, before the
+    // span the chain's detectors hold open (where they may still give rows, to the end of a kilometre) and before
+    // the frames its stages hold back from the detectors (a curve not yet ended) are apart: the drained chain has
+    // given them itself, so each of them must be one it gave, or the speculation differs. Doubtful are a curve's
+    // summary and measured facts, which stand for a whole curve the frames may have cut short, and, when the chain's
+    // detectors hold a span open from before the speculation's rows begin (a curve begun before the frames kept), every
+    // row that reaches into it: the speculation saw that span only in part.
     struct VSpeculatedRows
     {
         std::vector<VBasicOverstepPtr> oversteps;
@@ -89,6 +94,9 @@ public:
     {
         VSpeculatedRows settled;
         VSpeculatedRows ahead;
+        VSpeculatedRows doubtful;
+        // The coordinate of the first frame kept for it, m.
+        double firstFrame = 0;
     };
     // The recent frames kept for it, m: the kilometre before the current one whole, and the warm-up before it.
     static constexpr double SpeculationSpan = 2400;
@@ -97,8 +105,8 @@ public:
     static constexpr double SpeculationWarmUp = 300;
     // The last stretch of a speculation's frames, whose oversteps it leaves out as cut by their end, m.
     static constexpr double SpeculationCut = 1;
-    // How far behind the last frame a drained chain has given every row, m (the windows of the rich rows the
-    // longest, about 180 m).
+    // How far behind the last frame a drained chain has given every row but those its detectors hold open over a
+    // long stretch, m (the windows of the rich rows the longest, about 180 m).
     static constexpr double SpeculationSettled = 300;
     VSpeculation Speculate();
 

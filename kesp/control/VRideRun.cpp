@@ -7,7 +7,9 @@
 #include <ctime>
 #include <exception>
 #include <functional>
+#include <set>
 #include <stdexcept>
+#include <utility>
 
 #include "baselib/folders/VFileName.h"
 #include "baselib/log/VProgramLog.h"
@@ -108,6 +110,26 @@ std::optional<std::wstring> RowText(const VKespMessageData& message)
         return L"км " + std::to_wstring(message.kmData->km) + L" " + std::to_wstring(message.kmData->GetKmRating()) +
                L" " + std::to_wstring(message.kmData->GetKmScore());
     return std::nullopt;
+}
+
+// What names an overstep or kilometre row whatever its values, of which the chain gives one: an overstep's type,
+// side and start, a kilometre's number; nothing for other messages.
+std::optional<std::wstring> RowKey(const VKespMessageData& message)
+{
+    if (message.kind == MESSAGE_OVERSTEP && message.overstep)
+        return L"отступление " + message.overstep->GetTypeText() + L" " + std::to_wstring(message.overstep->GetSide()) +
+               L" " + std::to_wstring(std::lround(message.overstep->GetStart() * 100));
+    if (message.kind == MESSAGE_KM_RESULT && message.kmData)
+        return L"км " + std::to_wstring(message.kmData->km);
+    return std::nullopt;
+}
+
+// The ends of an overstep or kilometre row, m.
+std::pair<double, double> RowSpan(const VKespMessageData& message)
+{
+    if (message.kind == MESSAGE_OVERSTEP)
+        return {message.overstep->GetStart(), message.overstep->GetEnd()};
+    return {message.kmData->GetAbsStart(), message.kmData->GetAbsEnd()};
 }
 
 // The rows of a speculation as messages.
@@ -418,6 +440,7 @@ void VRideRun::QueueRow(VKespMessageData row)
     if (const std::optional<std::wstring> text = RowText(row))
     {
         givenRows.insert(*text);
+        rowKeys.insert(*RowKey(row));
         const auto ahead = shownAhead.find(*text);
         if (ahead != shownAhead.end())
         {
@@ -431,27 +454,52 @@ void VRideRun::QueueRow(VKespMessageData row)
 void VRideRun::ShowSpeculatedRows()
 {
     const VKespProcessingChain::VSpeculation speculation = chain->Speculate();
-    // The rows the chain has given itself must be the speculation's too, or what it lacks of the ride before its
-    // frames (a curve begun before them) changed its rows: then it shows nothing.
-    std::multiset<std::wstring> seen;
-    for (const VKespMessageData& row : RowsOf(speculation.settled))
+    // How far from the first frame the speculation kept a row reaches, m.
+    const auto reach = [&](const VKespMessageData& row)
     {
-        const std::wstring text = *RowText(row);
-        seen.insert(text);
-        if (seen.count(text) > givenRows.count(text))
-        {
-            WriteLog(LogLevelDebug, L"RideControl: Строка стоящего вагона не совпала с выданной: " + text);
-            return;
-        }
-    }
-    // A text the section gave, or showed ahead, as often as the speculation gives it is no new row.
-    seen.clear();
+        const auto [a, b] = RowSpan(row);
+        return std::max(std::fabs(a - speculation.firstFrame), std::fabs(b - speculation.firstFrame));
+    };
+    // A text the section gave, or showed ahead, as often as the speculation gives it is no new row. A new row where
+    // the chain has given every row it will give (settled), or of a key the section gave or showed with another
+    // text, differs: what the speculation lacks of the ride before its frames changed it, and that lack may have
+    // changed every row that reaches no farther from those frames. Another new row is one the chain has not reached
+    // or holds to the end of a curve or a kilometre.
+    std::vector<std::pair<VKespMessageData, bool>> rows;
+    for (VKespMessageData& row : RowsOf(speculation.settled))
+        rows.emplace_back(std::move(row), true);
     for (VKespMessageData& row : RowsOf(speculation.ahead))
+        rows.emplace_back(std::move(row), false);
+    std::multiset<std::wstring> seen;
+    std::set<std::wstring> keys = rowKeys;
+    std::vector<VKespMessageData> fresh;
+    double doubtfulUpTo = -1;
+    for (auto& [row, settled] : rows)
     {
         const std::wstring text = *RowText(row);
         seen.insert(text);
         if (seen.count(text) <= givenRows.count(text) + shownAhead.count(text))
             continue;
+        if (!keys.insert(*RowKey(row)).second || settled)
+        {
+            WriteLog(LogLevelDebug, L"RideControl: Строка стоящего вагона не совпала с выданной: " + text);
+            doubtfulUpTo = std::max(doubtfulUpTo, reach(row));
+            continue;
+        }
+        fresh.push_back(std::move(row));
+    }
+    for (const VKespMessageData& row : RowsOf(speculation.doubtful))
+        if (!givenRows.contains(*RowText(row)))
+            WriteLog(LogLevelDebug, L"RideControl: Строка стоящего вагона под сомнением: " + *RowText(row));
+    for (VKespMessageData& row : fresh)
+    {
+        const std::wstring text = *RowText(row);
+        if (reach(row) <= doubtfulUpTo)
+        {
+            WriteLog(LogLevelDebug, L"RideControl: Строка стоящего вагона под сомнением: " + text);
+            continue;
+        }
+        rowKeys.insert(*RowKey(row));
         shownAhead.insert(text);
         analyser->GetQueue().push_back(std::move(row));
     }
@@ -793,6 +841,7 @@ void VRideRun::OpenSection(std::size_t index)
     firstRecord = true;
     givenRows.clear();
     shownAhead.clear();
+    rowKeys.clear();
     aprinfo->Assign(section.aprinfo ? *section.aprinfo : VAprinfo());
     chain->Build(*aprinfo, *description, index);
     client = section.client;

@@ -144,4 +144,6 @@ private:
     // before the chain gave them, by their texts.
     std::multiset<std::wstring> givenRows;
     std::multiset<std::wstring> shownAhead;
+    // The keys of those rows (type, side and start; kilometre number), of which the chain gives one row each.
+    std::set<std::wstring> rowKeys;
 };

@@ -45,6 +45,7 @@
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
+#include "calclib/overstep/VCurveInfoOverstep.h"
 #include "kesp/acquisition/CoordAnswer.h"
 #include "kesp/acquisition/VCoordDatagramSender.h"
 #include "kesp/acquisition/VKespConfig.h"
@@ -1405,115 +1406,178 @@ std::vector<std::string> Sorted(std::vector<std::string> texts)
 }
 } // namespace
 
-// A car that stands more than once with the link open, each time while no frame comes: 200 m past the pit of
-// kilometre 3 and 150 m into kilometre 4 of the test kit's passport, 8 m past the pit and 10 m past the end of
+// A car that stands more than once with the link open, each time while no frame comes. On the test kit's passport:
+// 200 m past the pit of kilometre 3 and 150 m into kilometre 4, 8 m past the pit and 10 m past the end of
 // kilometre 4, or 3 m past the pit, inside kilometre 3 behind its narrowings (before the kilometre's row) and 3 m past
-// the end of kilometre 4. While it stands, every overstep row of what it has passed and the rows of the kilometres it
-// has finished are shown, however close behind it they end (as at the end of a ride), the time they took after its
-// last frame recorded. The ride then goes on; its rows, its warnings and its ride file are those of the same ride
-// without the stands, no row twice.
+// the end of kilometre 4. Inside a curve of 2.2 km begun within the frames kept for a standing car, whose rows the
+// chain holds to the ends of its kilometres: 3 m past the end of a kilometre, then 3 m past a pit and 3 m past a level
+// fault inside the kilometre after it, whose rows wait for its end. Over the passport's whole way 2 m past the end of
+// kilometre 11, where the frames kept begin just before the passport's curve. While it stands, every overstep row of
+// what it has passed and the rows of the kilometres it has finished are shown, however close behind it they end (as at
+// the end of a ride), but a curve's summary and facts, which come once the chain closes the curve; the time they took
+// after its last frame is recorded. The ride then goes on; its rows, its warnings and its ride file are those of the
+// same ride without the stands, no row twice.
 TEST_F(RideControlTest, ACarThatStandsGetsTheRowsBehindItWhileItStandsAndGoesOnAsIfItHadNotStood)
 {
-    WRITE_ZEROS::Mutable().SetValue(1);
     const std::shared_ptr<void> restore(nullptr, [](void*) { WRITE_ZEROS::Mutable().SetValue(0); });
-    ride = PassportRide();
-    // Narrowings under the gauge norm of 1530 of kilometre 3, behind a car that stands inside that kilometre.
-    for (const double at : {3100.0, 3200.0, 3350.0})
-        ride.AddDefect({PRM_WIDTH, at, 20, -10});
-    const std::uint64_t count = PassportRideFrames(ride);
-    // The stands of each ride, as the coordinates of the car's last frame; none for the ride that goes on: 200 m
-    // past the pit and 150 m into kilometre 4; 8 m past the pit's row and 10 m past the end of kilometre 4; 3 m past
-    // the pit's row (it ends at 3506 m), inside kilometre 3 behind its narrowings, and 3 m past the end of
-    // kilometre 4.
-    const std::vector<std::vector<double>> rides = {{}, {3711, 4151}, {3514, 5010}, {3509, 3720, 5003}};
-
-    std::deque<VKespMessageData> moving;
-    std::vector<std::string> movingWarnings;
-    // The rows of what the car standing at the place has passed: those of the ride without the stands that end
-    // behind it.
-    const auto behind = [&](double place)
+    struct VStandRides
     {
-        std::vector<std::string> rows;
-        for (const VKespMessageData& m : moving)
-            if ((m.kind == MESSAGE_OVERSTEP && std::max(m.overstep->GetStart(), m.overstep->GetEnd()) < place) ||
-                (m.kind == MESSAGE_KM_RESULT && m.kmData->GetAbsEnd() <= place))
-                rows.push_back(RowTexts({m}).front());
-        return Sorted(rows);
+        std::string name;
+        testkit::VSyntheticRide ride;
+        std::uint64_t count;
+        // Over the passport's way, its zero lines written into the ride file.
+        bool onPassport;
+        // Whose ride file's frames and oversteps are compared; a ride over a curve whose straight before it has no
+        // curvature at all, which the writer takes for an incomplete curve at the ride's start and refuses to mark
+        // over the curve, has none.
+        bool rideFile;
+        // The stands of each ride, as the coordinates of the car's last frame, m; none for the ride that goes on.
+        std::vector<std::vector<double>> rides;
     };
-    std::vector<std::vector<std::string>> files;
-    for (const std::vector<double>& places : rides)
+    std::vector<VStandRides> cases;
     {
-        const bool standing = !places.empty();
-        SCOPED_TRACE(standing ? "the car stands at " + std::to_string(std::lround(places.front())) : "the car goes on");
-        std::vector<std::uint64_t> stands;
-        for (const double place : places)
-            stands.push_back(ride.GetFrame(place) + 1);
-        const VLogCapture log;
-        VTestMeasuringComputer computer(RideFramesAt300(ride, count, FrameVersion), {}, 0);
-        if (standing)
-            computer.Allow(stands.front());
-        const auto control = MakeControl();
-        ASSERT_TRUE(control->StartRide(OnThePassport(Network(computer.Port()), ride)));
-        for (const std::uint64_t stand : stands)
-        {
-            SCOPED_TRACE(ride.GetCoord(stand - 1));
-            computer.Allow(stand);
-            ASSERT_TRUE(WaitFor([&] { return computer.FramesSent() == stand; }));
-            const auto stoodFrom = std::chrono::steady_clock::now();
-            const std::vector<std::string> expected = behind(ride.GetCoord(stand - 1));
-            ASSERT_GT(expected.size(), 2u);
-            const auto shown = [&]
-            {
-                const std::vector<std::string> got = Sorted(RowTexts(control->messages.Get()));
-                return std::includes(got.begin(), got.end(), expected.begin(), expected.end());
-            };
-            // No frame comes while the car stands: the rows come through the stand alone. How long they took is the
-            // figure of the result; a machine that is loaded, or a checking build whose chain runs behind the frames,
-            // takes longer than the seconds the program needs on its own.
-            EXPECT_TRUE(WaitFor(shown, 90s));
-            EXPECT_EQ(computer.FramesSent(), stand);
-            const auto waited =
-                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - stoodFrom);
-            RecordProperty("rows_behind_the_car_standing_at_" + std::to_string(std::lround(ride.GetCoord(stand - 1))) +
-                               "_ms",
-                           static_cast<int>(waited.count()));
-            std::printf("the rows behind the car standing at %.0f m were shown %lld ms after its last frame\n",
-                        ride.GetCoord(stand - 1), static_cast<long long>(waited.count()));
-        }
-        computer.Allow(count);
-        ASSERT_TRUE(WaitFor([&] { return AllFramesTaken(*control, count); }));
-        Finish(*control, true);
-        const auto messages = control->messages.Get();
-        // The warnings of the ride: its findings that are no rows, the same whether or not it stood.
-        const std::vector<std::string> warnings = Sorted(log.Texts(LogLevelWarn));
-        if (standing)
-        {
-            EXPECT_EQ(Sorted(RowTexts(messages)), Sorted(RowTexts(moving)));
-            EXPECT_EQ(warnings, movingWarnings);
-        }
-        else
-        {
-            moving = messages;
-            movingWarnings = warnings;
-        }
-        const std::optional<VWrittenRideFile> written =
-            WriteTheRideFile(folder.Path() / ("ride " + std::to_string(files.size())));
-        ASSERT_TRUE(written.has_value());
-        files.push_back(RideFileContent(written->file.GetFullName()));
+        testkit::VSyntheticRide passport = PassportRide();
+        // Narrowings to 1510 under the gauge norm of 1530 of kilometre 3, behind a car that stands inside that
+        // kilometre.
+        for (const double at : {3100.0, 3200.0, 3350.0})
+            passport.AddDefect({PRM_WIDTH, at, 20, -20});
+        // The pit's row ends at 3506 m.
+        cases.push_back({"the passport",
+                         passport,
+                         PassportRideFrames(passport),
+                         true,
+                         true,
+                         {{}, {3711, 4151}, {3514, 5010}, {3509, 3720, 5003}}});
     }
-    ASSERT_EQ(files[0].size(), count + 1);
-    for (std::size_t f = 1; f < files.size(); ++f)
     {
-        ASSERT_EQ(files[f].size(), count + 1) << f;
-        for (std::size_t i = 0; i < files[0].size(); ++i)
-            ASSERT_EQ(files[0][i], files[f][i]) << f << " " << i;
+        // Over the passport's whole way: 2 m past the end of kilometre 11, 1.5 km past the passport's curve, whose
+        // beginning lies just past the warm-up of the frames kept for the car. Their evaluation gives the curve's
+        // rows at other places than the chain gave them: none of those may show.
+        testkit::VSyntheticRide whole = PassportRide();
+        cases.push_back({"the whole passport", whole, whole.GetFrame(12400), true, false, {{}, {12102}}});
+    }
+    {
+        testkit::VSyntheticRide curved = ride;
+        testkit::VSyntheticCurve curve;
+        curve.start = curved.GetStart() + 1700;
+        curve.transitionIn = 100;
+        curve.circle = 2000;
+        curve.transitionOut = 100;
+        curve.radius = 1000;
+        curve.level = 100;
+        curved.AddCurve(curve);
+        // The pit's row ends at 3445 m, the level fault's at 3485 m.
+        curved.AddDefect({PRM_PIT_LEFT, curved.GetStart() + 3440, 10, 20});
+        curved.AddDefect({PRM_LEVEL, curved.GetStart() + 3480, 10, 25});
+        const double at = curved.GetStart();
+        cases.push_back(
+            {"a curve", curved, curved.GetFrame(at + 4200), false, false, {{}, {at + 3003, at + 3448, at + 3488}}});
+    }
+
+    for (const VStandRides& rides : cases)
+    {
+        SCOPED_TRACE(rides.name);
+        WRITE_ZEROS::Mutable().SetValue(rides.onPassport ? 1 : 0);
+        ride = rides.ride;
+        const std::uint64_t count = rides.count;
+        const std::vector<VFrameBytes> frames =
+            rides.onPassport ? RideFramesAt300(ride, count, FrameVersion) : Frames(count);
+        std::deque<VKespMessageData> moving;
+        std::vector<std::string> movingWarnings;
+        // The rows of what the car standing at the place has passed: those of the ride without the stands that end
+        // behind it, but a curve's summary and facts.
+        const auto behind = [&](double place)
+        {
+            std::vector<std::string> rows;
+            for (const VKespMessageData& m : moving)
+                if ((m.kind == MESSAGE_OVERSTEP && std::max(m.overstep->GetStart(), m.overstep->GetEnd()) < place &&
+                     !m.overstep->IsType(SUMMARY_CURVE_TYPE) && !m.overstep->IsType(CURVE_INFO_TYPE)) ||
+                    (m.kind == MESSAGE_KM_RESULT && m.kmData->GetAbsEnd() <= place))
+                    rows.push_back(RowTexts({m}).front());
+            return Sorted(rows);
+        };
+        std::vector<std::vector<std::string>> files;
+        for (const std::vector<double>& places : rides.rides)
+        {
+            const bool standing = !places.empty();
+            SCOPED_TRACE(standing ? "the car stands at " + std::to_string(std::lround(places.front()))
+                                  : "the car goes on");
+            std::vector<std::uint64_t> stands;
+            for (const double place : places)
+                stands.push_back(ride.GetFrame(place) + 1);
+            const VLogCapture log;
+            VTestMeasuringComputer computer(frames, {}, 0);
+            if (standing)
+                computer.Allow(stands.front());
+            const auto control = MakeControl();
+            const auto description = Network(computer.Port());
+            ASSERT_TRUE(control->StartRide(rides.onPassport ? OnThePassport(description, ride) : description));
+            for (const std::uint64_t stand : stands)
+            {
+                SCOPED_TRACE(ride.GetCoord(stand - 1));
+                computer.Allow(stand);
+                ASSERT_TRUE(WaitFor([&] { return computer.FramesSent() == stand; }));
+                const auto stoodFrom = std::chrono::steady_clock::now();
+                const std::vector<std::string> expected = behind(ride.GetCoord(stand - 1));
+                ASSERT_GT(expected.size(), 2u);
+                const auto shown = [&]
+                {
+                    const std::vector<std::string> got = Sorted(RowTexts(control->messages.Get()));
+                    return std::includes(got.begin(), got.end(), expected.begin(), expected.end());
+                };
+                // No frame comes while the car stands: the rows come through the stand alone. How long they took is the
+                // figure of the result; a machine that is loaded, or a checking build whose chain runs behind the
+                // frames, takes longer than the seconds the program needs on its own.
+                EXPECT_TRUE(WaitFor(shown, 90s));
+                EXPECT_EQ(computer.FramesSent(), stand);
+                const auto waited =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - stoodFrom);
+                RecordProperty("rows_behind_the_car_standing_at_" +
+                                   std::to_string(std::lround(ride.GetCoord(stand - 1))) + "_ms",
+                               static_cast<int>(waited.count()));
+                std::printf("the rows behind the car standing at %.0f m were shown %lld ms after its last frame\n",
+                            ride.GetCoord(stand - 1), static_cast<long long>(waited.count()));
+            }
+            computer.Allow(count);
+            ASSERT_TRUE(WaitFor([&] { return AllFramesTaken(*control, count); }));
+            Finish(*control, true);
+            const auto messages = control->messages.Get();
+            // The warnings of the ride: its findings that are no rows, the same whether or not it stood.
+            const std::vector<std::string> warnings = Sorted(log.Texts(LogLevelWarn));
+            if (standing)
+            {
+                EXPECT_EQ(Sorted(RowTexts(messages)), Sorted(RowTexts(moving)));
+                EXPECT_EQ(warnings, movingWarnings);
+            }
+            else
+            {
+                moving = messages;
+                movingWarnings = warnings;
+            }
+            if (!rides.rideFile)
+                continue;
+            const std::optional<VWrittenRideFile> written =
+                WriteTheRideFile(folder.Path() / (rides.name + " " + std::to_string(files.size())));
+            ASSERT_TRUE(written.has_value());
+            files.push_back(RideFileContent(written->file.GetFullName()));
+        }
+        if (!rides.rideFile)
+            continue;
+        ASSERT_EQ(files[0].size(), count + 1);
+        for (std::size_t f = 1; f < files.size(); ++f)
+        {
+            ASSERT_EQ(files[f].size(), count + 1) << f;
+            for (std::size_t i = 0; i < files[0].size(); ++i)
+                ASSERT_EQ(files[0][i], files[f][i]) << f << " " << i;
+        }
     }
 }
 
 // A car that stands inside a curve longer than the frames kept for a standing car, just past a level defect and a
 // pit, the link open: the frames kept begin inside the curve, and the rows they would give if the data ended there
-// are not all those of the ride, so while it stands none of them is shown, only rows that the ride gives; the ride
-// goes on with the rows of the ride that did not stand.
+// are not all those of the ride, so while it stands the rows it doubts are withheld (and logged), the rows just behind
+// it that it does not doubt are shown, and only rows that the ride gives; the ride goes on with the rows of the ride
+// that did not stand.
 TEST_F(RideControlTest, ACarThatStandsInACurveLongerThanTheFramesKeptShowsNoRowThatTheRideDoesNotGive)
 {
     testkit::VSyntheticCurve curve;
@@ -1539,7 +1603,8 @@ TEST_F(RideControlTest, ACarThatStandsInACurveLongerThanTheFramesKeptShowsNoRowT
         ASSERT_TRUE(control->StartRide(Network(computer.Port())));
         if (standing)
         {
-            const std::string line = WStringToUtf8(L"RideControl: Строка стоящего вагона не совпала с выданной");
+            // A row it differs on, or one it doubts, is withheld with its log line.
+            const std::string line = WStringToUtf8(L"RideControl: Строка стоящего вагона ");
             const auto disagreed = [&]
             {
                 const std::vector<std::string> texts = log.Texts(LogLevelDebug);
@@ -1547,6 +1612,22 @@ TEST_F(RideControlTest, ACarThatStandsInACurveLongerThanTheFramesKeptShowsNoRowT
                                    [&](const std::string& text) { return text.starts_with(line); });
             };
             EXPECT_TRUE(WaitFor(disagreed, 90s));
+            // The rows it does not doubt still come: the pit's and the level fault's, which end just behind the car.
+            const double place = ride.GetCoord(stand - 1);
+            std::vector<std::string> justBehind;
+            for (const VKespMessageData& m : moving)
+                if (m.kind == MESSAGE_OVERSTEP && std::max(m.overstep->GetStart(), m.overstep->GetEnd()) < place &&
+                    std::max(m.overstep->GetStart(), m.overstep->GetEnd()) > place - 60)
+                    justBehind.push_back(RowTexts({m}).front());
+            EXPECT_EQ(justBehind.size(), 2u);
+            justBehind = Sorted(justBehind);
+            EXPECT_TRUE(WaitFor(
+                [&]
+                {
+                    const std::vector<std::string> got = Sorted(RowTexts(control->messages.Get()));
+                    return std::includes(got.begin(), got.end(), justBehind.begin(), justBehind.end());
+                },
+                90s));
             EXPECT_EQ(computer.FramesSent(), stand);
             const std::vector<std::string> all = Sorted(RowTexts(moving));
             for (const std::string& row : Sorted(RowTexts(control->messages.Get())))
