@@ -454,7 +454,7 @@ public:
     // Automatic curve marking and the optimisation of all curves (VDataSetAutoMarking.cpp). The progress
     // display may be null; bar 0 is used. A marking that fails puts the curves and sideways back as they were.
     // The frames between the ride's ends that lie in curves: the first and last frame of AWMA_CURV (MID_CURV
-    // when that is not loaded) that are not 0, moved inwards while beyond CURVE_DETECTION_RANGE.
+    // when that is not loaded) that are not 0, moved out of the curves at the ride's ends (CurveSearchSpan).
     std::pair<std::uint64_t, std::uint64_t> GetCurveSearchRange();
     // Replaces the incomplete-curve sideways by those of the ride's ends that turn by more than the curve
     // angle limit between the ride's end and the range.

@@ -22,6 +22,7 @@
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/aprinfo/records/VAprinfoCurves.h"
 #include "calclib/dataset/VDataSet.h"
+#include "calclib/dataset/VLevelWeight.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/profile/VZeroLine.h"
 #include "calclib/situation/VCurveList.h"
@@ -204,21 +205,14 @@ bool FitMarkedCurves(VProgressInterface* progress, VCurveList& curves, VCurveRid
 
 std::pair<std::uint64_t, std::uint64_t> VDataSet::GetCurveSearchRange()
 {
-    if (!IsLoaded(PRM_AWMA_CURV))
-        Load(PRM_MID_CURV);
+    Load(PRM_MID_CURV);
     VParameter& source = GetParameter(IsLoaded(PRM_AWMA_CURV) ? PRM_AWMA_CURV : PRM_MID_CURV);
     const std::uint64_t firstNonZero = source.GetFirstNonZeroIndex();
     const std::uint64_t lastNonZero = source.GetLastNonZeroIndex();
     if (firstNonZero >= source.GetCount() || lastNonZero >= source.GetCount())
         return {firstNonZero, lastNonZero};
-    const double range = std::abs(CURVE_DETECTION_RANGE::Instance().GetValue());
-    std::uint64_t first = firstNonZero;
-    std::uint64_t last = lastNonZero;
-    while (first < lastNonZero && std::abs(source.GetItem(first)) > range)
-        ++first;
-    while (firstNonZero < last && std::abs(source.GetItem(last)) > range)
-        --last;
-    return {first, last};
+    return CurveSearchSpan(source, GetParameter(PRM_MID_CURV), firstNonZero, lastNonZero,
+                           CURVE_DETECTION_RANGE::Instance().GetValue());
 }
 
 void VDataSet::MarkIncompleteCurvesAtEnds(std::pair<std::uint64_t, std::uint64_t> range)

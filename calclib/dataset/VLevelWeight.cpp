@@ -15,11 +15,37 @@ namespace
 constexpr double MinutesToRadians = std::numbers::pi / (180.0 * 60.0);
 } // namespace
 
+std::pair<std::uint64_t, std::uint64_t> CurveSearchSpan(const VParameter& smoothed, const VParameter& mean,
+                                                        std::uint64_t firstNonZero, std::uint64_t lastNonZero,
+                                                        double range)
+{
+    // The zeros before the first non-zero frame are either the smoothing's unfilled half window, the ride
+    // starting inside a curve, or a straight measured exactly 0; only the mean curvature tells them apart.
+    const double limit = std::abs(range);
+    const auto onStraight = [&](std::uint64_t frame)
+    { return mean.loaded && frame < mean.GetCount() && std::abs(mean.GetItem(frame)) <= limit; };
+    const auto beyond = [&](std::uint64_t frame) { return std::abs(smoothed.GetItem(frame)) > limit; };
+    const std::uint64_t end = smoothed.GetCount() - 1;
+    std::uint64_t first = firstNonZero;
+    std::uint64_t last = lastNonZero;
+    if (onStraight(0) && beyond(first))
+        first = 0;
+    else
+        while (first < lastNonZero && beyond(first))
+            ++first;
+    if (onStraight(end) && beyond(last))
+        last = end;
+    else
+        while (firstNonZero < last && beyond(last))
+            --last;
+    return {first, last};
+}
+
 bool VCurveSections::Load(VDataSet& dataSet)
 {
     if (loaded)
         return true;
-    for (std::int32_t input : {PRM_APRINFO, PRM_COURSE, PRM_AWMA_CURV, PRM_ABS_COORD})
+    for (std::int32_t input : {PRM_APRINFO, PRM_COURSE, PRM_AWMA_CURV, PRM_ABS_COORD, PRM_MID_CURV})
         dataSet.Load(input);
     const VAbsCoordData& coords = dataSet.GetAbsCoord();
     const VParameter& awma = dataSet.GetParameter(PRM_AWMA_CURV);
@@ -47,14 +73,10 @@ bool VCurveSections::Load(VDataSet& dataSet)
         ++first;
     if (first == n)
         return true;
-    std::uint64_t a = first;
-    std::uint64_t b = n - 1;
-    while (b > first && awma.GetItem(b) == 0)
-        --b;
-    while (a < b && std::abs(awma.GetItem(a)) > std::abs(range))
-        ++a;
-    while (b > first && std::abs(awma.GetItem(b)) > std::abs(range))
-        --b;
+    std::uint64_t lastNonZero = n - 1;
+    while (lastNonZero > first && awma.GetItem(lastNonZero) == 0)
+        --lastNonZero;
+    const auto [a, b] = CurveSearchSpan(awma, dataSet.GetParameter(PRM_MID_CURV), first, lastNonZero, range);
 
     VFindCurve finder(range);
     std::vector<VProtoCurve> curves;

@@ -5,9 +5,21 @@
 // (LEVEL_WEIGHT, 0 to 1), and the level times that weight (WEIGHTED_LEVEL, mm). One value per frame each,
 // computed on demand and never stored.
 
+#include <cstdint>
+#include <utility>
+
 #include "calclib/params/VParameter.h"
 
 class VDataSet;
+
+// The frames (first, last) between the ride's ends that lie in curves of the smoothed curvature, given its first
+// and last non-zero frame: each is moved inwards while its |value| is above |range|. Where the mean curvature
+// (MID_CURV) at the ride's first or last frame is within |range|, that end lies on a straight, and a non-zero
+// frame above the range there lies inside the curve after a straight measured exactly 0: the ride's end frame is
+// taken instead. An unloaded mean leaves every end to the walk.
+std::pair<std::uint64_t, std::uint64_t> CurveSearchSpan(const VParameter& smoothed, const VParameter& mean,
+                                                        std::uint64_t firstNonZero, std::uint64_t lastNonZero,
+                                                        double range);
 
 class VCurveSections : public VParameter
 {

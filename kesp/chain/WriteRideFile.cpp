@@ -18,6 +18,7 @@
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/platform/WidePaths.h"
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "baselib/tagtree/VTagTree.h"
@@ -783,6 +784,37 @@ std::wstring ShortParametersText(const std::vector<VShortParameter>& shortened)
     return text;
 }
 
+namespace
+{
+// The curve marks of a ride file already saved whole, saved a second time with it. A marking the data refuses
+// puts back what it changed and is said why; the ride and the markings made before it are saved all the same.
+void SaveCurveMarks(VDataSet& data, const VOptionSet& options, const std::wstring& file)
+{
+    try
+    {
+        data.MarkCurvesByZeroLines(nullptr, PRM_CURVE_MARKS);
+        if (data.GetCurveList(PRM_CURVE_MARKS).GetCount() > 0)
+            data.MarkChanged(PRM_CURVE_MARKS);
+        else
+            VLogStream(LogLevelWarn) << L"Отсутствуют кривые для записи в файл";
+        if (options.GetVar(L"SAVE_MODEL_CURVES").IsYes())
+        {
+            data.MarkCurvesByZeroLines(nullptr, PRM_MODEL_CURVES);
+            if (data.GetCurveList(PRM_MODEL_CURVES).GetCount() > 0)
+                data.MarkChanged(PRM_MODEL_CURVES);
+            else
+                VLogStream(LogLevelWarn) << L"Отсутствуют модельные кривые для записи в файл";
+        }
+    }
+    catch (...)
+    {
+        VLogStream(LogLevelError) << L"Разметка кривых не записана в файл " << file << L": "
+                                  << CurrentErrorText(VErrorText::FullText);
+    }
+    data.Save(file);
+}
+} // namespace
+
 bool WriteFile(const VRideDirectory& directory, std::uint64_t index, VFileName& fileName, const std::wstring& folder,
                const std::wstring& fallbackFolder, std::uint32_t& frameCount, std::wstring& text,
                std::vector<VShortParameter>& shortened, const VRideFileMessage& show)
@@ -906,22 +938,7 @@ bool WriteFile(const VRideDirectory& directory, std::uint64_t index, VFileName& 
     text = ReportText(fileName.GetFullName(), descr, ids, aprinfo, lo, hi);
 
     if (options.GetVar(L"SAVE_CURVE_MARKS").IsYes())
-    {
-        data->MarkCurvesByZeroLines(nullptr, PRM_CURVE_MARKS);
-        if (data->GetCurveList(PRM_CURVE_MARKS).GetCount() > 0)
-            data->MarkChanged(PRM_CURVE_MARKS);
-        else
-            VLogStream(LogLevelWarn) << L"Отсутствуют кривые для записи в файл";
-        if (options.GetVar(L"SAVE_MODEL_CURVES").IsYes())
-        {
-            data->MarkCurvesByZeroLines(nullptr, PRM_MODEL_CURVES);
-            if (data->GetCurveList(PRM_MODEL_CURVES).GetCount() > 0)
-                data->MarkChanged(PRM_MODEL_CURVES);
-            else
-                VLogStream(LogLevelWarn) << L"Отсутствуют модельные кривые для записи в файл";
-        }
-        data->Save(fileName.GetFullName());
-    }
+        SaveCurveMarks(*data, options, fileName.GetFullName());
     return saved;
 }
 
@@ -933,8 +950,18 @@ std::vector<VWrittenRideFile> WriteRideFiles(const VRideDirectory& directory, co
     {
         VWrittenRideFile result;
         result.section = section;
-        result.written = WriteFile(directory, section, result.file, folder, fallbackFolder, result.frameCount,
-                                   result.text, result.shortened, show);
+        // A section the writer fails on keeps its data; the next one is written all the same.
+        try
+        {
+            result.written = WriteFile(directory, section, result.file, folder, fallbackFolder, result.frameCount,
+                                       result.text, result.shortened, show);
+        }
+        catch (...)
+        {
+            result.written = false;
+            result.text = CurrentErrorText(VErrorText::FullText);
+            VLogStream(LogLevelError) << result.text;
+        }
         if (result.written)
         {
             VLogStream(LogLevelInfo) << L"Записан файл " << result.file.GetFullName() << L", кадров "

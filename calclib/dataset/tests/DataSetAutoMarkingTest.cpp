@@ -525,3 +525,23 @@ TEST_F(ZeroLineMarking, ZeroLineOverAbsoluteCoordinatesBeforeZero)
     EXPECT_NEAR(shifted.GetAbsCoord().GetItem(curves.GetItem(0).GetPlanMarks().back().index), 220, 5);
 }
 } // namespace
+
+// The kit's straights read exactly 0, as a steady course may on a real ride: the smoothed curvature's first
+// non-zero frame then lies inside the first curve, which is still a whole curve and not an incomplete one.
+TEST_F(AutoMarking, StraightsOfExactlyZeroBeforeAndAfterTheCurvesLeaveTheCurvesWhole)
+{
+    ride = VSyntheticRide();
+    Open();
+    ASSERT_TRUE(dataSet.Load(PRM_AWMA_CURV));
+    const auto range = dataSet.GetCurveSearchRange();
+    EXPECT_LE(range.first, F(ride.GetCurves().front().start));
+    EXPECT_GE(range.second, F(ride.GetCurves().back().End()));
+    // The model curves are marked over the curve marks already there, as a ride file is at stop.
+    for (const std::int32_t code : {PRM_CURVE_MARKS, PRM_MODEL_CURVES})
+    {
+        SCOPED_TRACE(code);
+        ASSERT_NO_THROW(dataSet.AutomarkCurves(nullptr, code));
+        ExpectKitCurves(dataSet.GetCurveList(code), 5);
+        EXPECT_EQ(dataSet.GetSidewayList().GetCount(), 0u);
+    }
+}

@@ -35,6 +35,7 @@
 #include "calclib/dataset/VFrameRecordSource.h"
 #include "calclib/detectors/VKespMessageData.h"
 #include "calclib/reports/VRideResultPages.h"
+#include "calclib/situation/VCurveList.h"
 #include "calclib/situation/VSidewayList.h"
 #include "kesp/acquisition/VKespConfig.h"
 #include "kesp/acquisition/VKespRideDescr.h"
@@ -460,6 +461,61 @@ TEST_F(ProcessingChain, TheRideFileWrittenAtStopHoldsTheRideAndRedecodesToTheCha
         ASSERT_TRUE(redecoded.ok);
         EXPECT_EQ(DescribeAll(StoredOversteps(run.kms)), DescribeAll(redecoded.oversteps));
         EXPECT_EQ(DescribeKms(run.kms), DescribeKms(redecoded.kms));
+    }
+}
+
+// A ride of two sections over the kit's curves, whose straights read exactly 0 as a steady course may: the first
+// section's curves are marked as curves and as models, not taken for incomplete curves at its ends that the model
+// marking would refuse over the curves already marked, and the next section is written all the same.
+TEST_F(ProcessingChain, CurvesAfterAStraightOfZeroAreMarkedInTheRideFileAndTheNextSectionIsWritten)
+{
+    VDetectOptions::Instance().GetVar(L"SAVE_MODEL_CURVES").SetValue(L"Да");
+    ride = VSyntheticRide();
+    ride.Write(path);
+    VDataSet data;
+    ASSERT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::Read));
+    ASSERT_TRUE(LoadRequiredParameters(data));
+    LoadEvaluationParameters(data, true);
+    VAprinfo aprinfo;
+    ride.FillAprinfo(aprinfo);
+    const VFrameRecordSource records(data);
+    const std::filesystem::path rides = folder.Path() / "rides";
+    const std::uint64_t ends[] = {ride.GetFrame(5000), data.GetFrameCount()};
+    {
+        VKespProcessingChain chain(platform::ToWide(folder.Path() / "temp"), L"сеть", VRideDirectory(rides, getpid()));
+        for (std::uint64_t section = 0, i = 0; section < 2; ++section)
+        {
+            chain.Build(aprinfo, Description(), 0);
+            for (; i < ends[section]; ++i)
+                chain.ProcessFrame(*records.Make(aprinfo, i));
+            chain.FinishRide();
+            chain.FinalizeSections();
+        }
+    }
+    const VRideDirectory directory(rides, getpid());
+    const std::filesystem::path files = folder.Path() / "files";
+    std::filesystem::create_directories(files);
+    const std::vector<VWrittenRideFile> written = WriteRideFiles(directory, platform::ToWide(files), L"");
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_TRUE(directory.ListTempSections(true).empty());
+    for (std::size_t i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(written[i].written) << WStringToUtf8(written[i].text);
+        VDataSet file;
+        ASSERT_TRUE(file.Open(written[i].file.GetFullName(), VFileOpenMode::Read));
+        ASSERT_TRUE(file.Load(PRM_ABS_COORD));
+        EXPECT_EQ(file.GetFrameCount(), ends[i] - (i == 0 ? 0 : ends[0]));
+        file.Load(PRM_SIDEWAYS);
+        EXPECT_EQ(file.GetSidewayList().GetCount(), 0u);
+    }
+    // The chain's zero lines give the first section's curve, which both markings keep.
+    VDataSet first;
+    ASSERT_TRUE(first.Open(written[0].file.GetFullName(), VFileOpenMode::Read));
+    for (const std::int32_t code : {PRM_CURVE_MARKS, PRM_MODEL_CURVES})
+    {
+        EXPECT_TRUE(first.Load(code)) << code;
+        EXPECT_GT(first.GetCurveList(code).GetCount(), 0u) << code;
     }
 }
 
