@@ -207,6 +207,23 @@ bool VTagTree::ReadBlockForm(std::span<const std::uint8_t> bytes, std::uint64_t 
     return true;
 }
 
+bool VTagTree::ReadBlockForm(std::span<const std::uint8_t> bytes, std::uint64_t entryCount,
+                             const std::function<bool(std::string_view key)>& keep)
+{
+    entries.clear();
+    VTagEntryReader reader(bytes);
+    std::string key;
+    for (std::uint64_t i = 0; i < entryCount; ++i)
+    {
+        VTagValue value;
+        if (!reader.GetKey(key) || !reader.GetValue(value))
+            return false;
+        if (keep(key))
+            entries[Utf8ToWString(key)] = std::move(value);
+    }
+    return true;
+}
+
 bool VTagTree::SaveToFile(const std::wstring& fileName) const
 {
     std::vector<std::uint8_t> payload(GetBlockFormSize());

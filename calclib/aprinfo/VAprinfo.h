@@ -45,6 +45,14 @@ enum class VAprinfoLists
     All
 };
 
+// How much of a file's a-priori block a load keeps: all of it, or only what the way coordinates of the ride
+// need (the kilometre list and the ends of the range), for a reader that shows no more than the ride's bounds.
+enum class VAprinfoPart
+{
+    Whole,
+    Kilometres
+};
+
 // Which set a curve table shows: it names the caption words.
 enum class VCurveSetKind
 {
@@ -428,9 +436,11 @@ public:
 
     // Loads the block of the data type from the ride file and reads it, unless the container is loaded
     // already; a failed load leaves the block loader's status or the reader's error in message.
-    bool LoadFromFileBlock(VBaseDataFile& file, const VDateTime& rideDate, std::uint32_t dataType);
+    // With the kilometres only, the same blocks load and refuse, and the way coordinates come out the same.
+    bool LoadFromFileBlock(VBaseDataFile& file, const VDateTime& rideDate, std::uint32_t dataType,
+                           VAprinfoPart part = VAprinfoPart::Whole);
     // Reads an a-priori data block in any of its forms unless the container is loaded already.
-    bool ReadBlock(const VDataBlock& block, const VDateTime& rideDate);
+    bool ReadBlock(const VDataBlock& block, const VDateTime& rideDate, VAprinfoPart part = VAprinfoPart::Whole);
     // The version-2 list form from the position (12); true when its end mark was reached.
     bool ReadBlockData(const VDataBlock& block, std::uint64_t position);
     // The version-1 form from the position (12); true when its end code was reached.

@@ -131,6 +131,11 @@ VDataSet::~VDataSet() = default;
 
 bool VDataSet::Open(const std::wstring& fileName, VFileOpenMode mode)
 {
+    return Open(fileName, mode, VAprinfoPart::Whole);
+}
+
+bool VDataSet::Open(const std::wstring& fileName, VFileOpenMode mode, VAprinfoPart aprinfoPart)
+{
     if (IsOpen())
     {
         if (fileName != VBaseDataFile::GetFileName())
@@ -145,6 +150,7 @@ bool VDataSet::Open(const std::wstring& fileName, VFileOpenMode mode)
         return LoadFileAprinfo();
     }
     VBaseDataFile::Open(fileName, mode);
+    fileAprinfoPart = aprinfoPart;
     if (!IsOpen())
     {
         lastError = L"Не удалось открыть файл для чтения (" + fileName + L")";
@@ -168,13 +174,14 @@ bool VDataSet::LoadFileAprinfo()
 {
     openCompleted = false;
     const std::uint32_t type2 = static_cast<std::uint32_t>(GetParameterDataType(PRM_APRINFO_2));
-    if (type2 != 0 && FindBlock(type2, 0) >= 0 && fileAprinfo.LoadFromFileBlock(*this, GetRideDate(), type2))
+    if (type2 != 0 && FindBlock(type2, 0) >= 0 &&
+        fileAprinfo.LoadFromFileBlock(*this, GetRideDate(), type2, fileAprinfoPart))
     {
         lastError.clear();
         openCompleted = true;
         return true;
     }
-    if (fileAprinfo.LoadFromFileBlock(*this, GetRideDate(), VAprinfo::BLOCK_TYPE_APRINFO))
+    if (fileAprinfo.LoadFromFileBlock(*this, GetRideDate(), VAprinfo::BLOCK_TYPE_APRINFO, fileAprinfoPart))
     {
         lastError.clear();
         openCompleted = true;

@@ -128,6 +128,9 @@ public:
     // a-priori block reads; exceptions of the file layer pass through. A data set open on one file refuses
     // another; a repeated Open of the same file after a failure tries the a-priori data again.
     bool Open(const std::wstring& fileName, VFileOpenMode mode);
+    // The same, keeping only the part of the file's a-priori data that is asked for: a data set opened with the
+    // kilometres only gives the ride's bounds as the whole open does, and is for readers that take no more.
+    bool Open(const std::wstring& fileName, VFileOpenMode mode, VAprinfoPart aprinfoPart);
 
     // Loading by code (the loading table is in VDataSetLoad.cpp). Throws nothing of its own: false leaves the
     // reason in the last error text.
@@ -578,6 +581,7 @@ private:
 
     int openMode = 0;
     bool openCompleted = false;
+    VAprinfoPart fileAprinfoPart = VAprinfoPart::Whole;
     std::array<std::uint8_t, VDataFileLayout::RideHeaderSize> header{};
     std::int32_t orientation = 0;
     VRideInfoFields headerAddon;

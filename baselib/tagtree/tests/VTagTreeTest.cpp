@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <locale>
+#include <string_view>
 #include <vector>
 
 #include <sys/resource.h>
@@ -270,6 +271,42 @@ TEST(TagTreeBlockForm, MalformedFieldsEndTheReadingAndKeepWhatWasRead)
     }
     VTagTree tree;
     EXPECT_FALSE(tree.ReadBlockForm(good.bytes, 3)); // more entries counted than there are
+}
+
+TEST(TagTreeBlockForm, FilteredReadingKeepsTheFilteredEntriesAsTheWholeReadingGivesThem)
+{
+    VBytes b;
+    b.Utf8("keep.n").Add<std::uint32_t>(0xABECAE10).Add<std::int64_t>(4);
+    b.Utf8("other").Add<std::uint32_t>(0xABECAE10).Add<std::int64_t>(5);
+    b.Utf16(u"keep.ключ").Utf8("текст");
+    b.Utf8("keep.\xFF").Add<std::uint32_t>(0xABECAE10).Add<std::int64_t>(6);
+    b.Utf8("keep.n").Add<std::uint32_t>(0xABECAE11).Add<double>(1.5); // repeated: the last value counts
+    const auto keep = [](std::string_view key) { return key.starts_with("keep."); };
+    VTagTree whole;
+    ASSERT_TRUE(whole.ReadBlockForm(b.bytes, 5));
+    VTagTree kept;
+    kept.SetInt(L"stale", 1);
+    ASSERT_TRUE(kept.ReadBlockForm(b.bytes, 5, keep));
+    EXPECT_EQ(kept.GetSize(), 3u);
+    for (const auto& [key, value] : whole.GetEntries())
+    {
+        SCOPED_TRACE(WStringToUtf8(key));
+        if (key.starts_with(L"keep."))
+        {
+            EXPECT_EQ(kept.Find(key).GetKind(), value.GetKind());
+            EXPECT_EQ(kept.GetInt(key, -1), whole.GetInt(key, -1));
+            EXPECT_EQ(kept.GetDouble(key, -1), whole.GetDouble(key, -1));
+            EXPECT_EQ(kept.GetString(key, L"-"), whole.GetString(key, L"-"));
+        }
+        else
+            EXPECT_FALSE(kept.Contains(key));
+    }
+    // Refused as the whole reading refuses: a value cut short, or more entries counted than there are.
+    VBytes cut = b;
+    cut.bytes.resize(cut.bytes.size() - 1);
+    EXPECT_FALSE(whole.ReadBlockForm(cut.bytes, 5));
+    EXPECT_FALSE(kept.ReadBlockForm(cut.bytes, 5, keep));
+    EXPECT_FALSE(kept.ReadBlockForm(b.bytes, 6, keep));
 }
 
 TEST_F(TagTreeFile, SavedFileReadsBack)
