@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -27,7 +28,10 @@ constexpr std::uint64_t DateTimeBytes = 16;
 
 std::uint64_t StringFieldSize(const std::wstring& text)
 {
-    return 8 + WStringToUtf8(text).size();
+    // An ASCII text is one byte a character; any other is measured by its conversion.
+    const bool ascii =
+        std::all_of(text.begin(), text.end(), [](wchar_t c) { return static_cast<std::uint32_t>(c) < 0x80; });
+    return 8 + (ascii ? text.size() : WStringToUtf8(text).size());
 }
 
 std::uint64_t ValueFieldSize(const VTagValue& value)

@@ -420,6 +420,31 @@ TEST(TagTreeDump, HtmlTableIsSortedAndEscaped)
     EXPECT_TRUE(page.ends_with("</table></body>\n</html>\n"));
 }
 
+TEST(TagTreeDump, KeysAreInTheOrderOfTheirUtf16CodeUnits)
+{
+    const auto order = [](const VTagTree& tree)
+    {
+        const std::string html = tree.ToHtml(L"", L"", VTagDumpForm::HtmlTable, VHtmlWrapping::Fragment);
+        std::vector<std::string> keys;
+        for (std::size_t at = html.find("<th class=left>"); at != std::string::npos;
+             at = html.find("<th class=left>", at + 1))
+        {
+            const std::size_t start = at + std::strlen("<th class=left>");
+            keys.push_back(html.substr(start, html.find("</th>", start) - start));
+        }
+        return keys;
+    };
+    VTagTree plain;
+    for (const wchar_t* key : {L"ключ", L"b", L"10.a", L"1.b", L"Я", L"a"})
+        plain.SetInt(key, 1);
+    EXPECT_EQ(order(plain), (std::vector<std::string>{"1.b", "10.a", "a", "b", "Я", "ключ"}));
+    // A character beyond the first 65536 is two code units that begin below U+E000: it comes before U+FF01.
+    VTagTree beyond;
+    for (const wchar_t* key : {L"\uFF01", L"\U0001F600", L"a"})
+        beyond.SetInt(key, 1);
+    EXPECT_EQ(order(beyond), (std::vector<std::string>{"a", "\U0001F600", "\uFF01"}));
+}
+
 TEST(TagTreeDump, SeparatedValuesAreNotEscaped)
 {
     VTagTree tree;
