@@ -216,6 +216,9 @@ constexpr VListSection LIST_SECTIONS[] = {
     {0x0AC7FF40, IntoCheckSection<10>, L"Чтение списка контрольных участков по заполнению шпальных ящиков не удалось."},
 };
 
+const wchar_t* const PartialWriteText =
+    L"Априорная информация прочитана из файла не полностью (только километры) и не может быть записана";
+
 // The entries of the tag form that the way coordinates read (VAprinfo::GetWayCoord).
 bool IsKilometreKey(std::string_view key)
 {
@@ -252,11 +255,19 @@ const VListSection* FindListSection(std::uint32_t code)
 
 } // namespace
 
-bool VAprinfo::ReadBlock(const VDataBlock& block, const VDateTime& rideDate, VAprinfoPart part)
+bool VAprinfo::Holds(VAprinfoPart wanted) const
 {
-    if (isLoaded)
+    return isLoaded && (part == VAprinfoPart::Whole || wanted == VAprinfoPart::Kilometres);
+}
+
+bool VAprinfo::ReadBlock(const VDataBlock& block, const VDateTime& rideDate, VAprinfoPart wanted)
+{
+    if (Holds(wanted))
         return true;
-    if (block.IsMultiRecord() && part == VAprinfoPart::Kilometres)
+    // The kilometres only, asked for whole: read again from nothing.
+    if (isLoaded)
+        Clear();
+    if (block.IsMultiRecord() && wanted == VAprinfoPart::Kilometres)
     {
         // Every entry is read, so the block is accepted or refused as whole; only the kilometres are kept.
         VTagTree kept;
@@ -267,6 +278,7 @@ bool VAprinfo::ReadBlock(const VDataBlock& block, const VDateTime& rideDate, VAp
             kmList.ReadTags(kept, L"kmList");
             absCoordBase = kept.GetDouble(L"absCoordBase", 0.0);
             absCoordEnd = kept.GetDouble(L"absCoordEnd", 0.0);
+            part = VAprinfoPart::Kilometres;
             isLoaded = true;
             return true;
         }
@@ -429,9 +441,9 @@ bool VAprinfo::ReadBlockData(const VDataBlock& block, std::uint64_t position)
 }
 
 bool VAprinfo::LoadFromFileBlock(VBaseDataFile& file, const VDateTime& rideDate, std::uint32_t dataType,
-                                 VAprinfoPart part)
+                                 VAprinfoPart wanted)
 {
-    if (isLoaded)
+    if (Holds(wanted))
         return true;
     Clear();
     VDataBlock block;
@@ -440,7 +452,7 @@ bool VAprinfo::LoadFromFileBlock(VBaseDataFile& file, const VDateTime& rideDate,
         message = block.GetStatusText();
         return false;
     }
-    const bool read = ReadBlock(block, rideDate, part);
+    const bool read = ReadBlock(block, rideDate, wanted);
     // The buffer may point into the mapped block: it is not used after this.
     file.UnmapBlockByType(dataType);
     blockParamCode = GetParameterIdByDataType(static_cast<std::int32_t>(dataType));
@@ -449,6 +461,11 @@ bool VAprinfo::LoadFromFileBlock(VBaseDataFile& file, const VDateTime& rideDate,
 
 bool VAprinfo::WriteBlock(VBaseDataFile& file, std::uint32_t dataType)
 {
+    if (part != VAprinfoPart::Whole)
+    {
+        message = PartialWriteText;
+        return false;
+    }
     VTagTree tree;
     WriteTags(tree);
     VDataBlock block;

@@ -144,8 +144,12 @@ bool VDataSet::Open(const std::wstring& fileName, VFileOpenMode mode, VAprinfoPa
             lastError = L"Набор данных уже открыт на файле (" + VBaseDataFile::GetFileName() + L")";
             return false;
         }
-        if (openCompleted)
+        // The kilometres only, asked for whole: the a-priori data is read again, whole.
+        const bool holdsPart = fileAprinfoPart == VAprinfoPart::Whole || aprinfoPart == VAprinfoPart::Kilometres;
+        if (openCompleted && holdsPart)
             return true;
+        if (!holdsPart)
+            fileAprinfoPart = VAprinfoPart::Whole;
         // A failed open of this file: only its a-priori data is missing, try that again.
         return LoadFileAprinfo();
     }

@@ -433,6 +433,47 @@ TEST_F(DataSet, OpeningWithTheKilometresOnlyGivesTheBoundsOfTheWholeOpen)
     }
 }
 
+// A data set opened with the kilometres only holds an a-priori container that lacks the rest of its block:
+// nothing of it reaches the file, neither through the data set's save nor through a copy of the container;
+// a reader that asks for the whole block gets it read whole, and may save then.
+TEST_F(DataSet, AnOpenWithTheKilometresOnlyWritesNothingBack)
+{
+    const VTagTree tree = TwoKilometres();
+    const std::filesystem::path path = Ride();
+    WriteAprinfoTagBlock(path, BlockForm(tree), tree.GetStoredEntryCount());
+    const auto bytes = [&path]
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string before = bytes();
+    VAprinfo copy;
+    {
+        VDataSet data;
+        ASSERT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::Read, VAprinfoPart::Kilometres));
+        ASSERT_EQ(data.GetFileAprinfo().pchList.GetCount(), 0u);
+        copy.Assign(data.GetFileAprinfo());
+        data.GetAprinfo().Assign(data.GetFileAprinfo());
+        data.MarkChanged(PRM_APRINFO);
+        EXPECT_FALSE(data.Save(platform::ToWide(path)));
+        EXPECT_NE(data.GetLastError().find(L"только с километрами"), std::wstring::npos) << data.GetLastError();
+    }
+    {
+        VMainFile file;
+        file.Open(platform::ToWide(path), VFileOpenMode::ReadWrite);
+        EXPECT_FALSE(copy.WriteBlock(file, VAprinfo::BLOCK_TYPE_APRINFO));
+        EXPECT_NE(copy.message.find(L"не полностью"), std::wstring::npos);
+    }
+    EXPECT_EQ(bytes(), before);
+
+    VDataSet data;
+    ASSERT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::Read, VAprinfoPart::Kilometres));
+    ASSERT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::Read));
+    EXPECT_EQ(data.GetFileAprinfo().pchList.GetCount(), 1u);
+    EXPECT_EQ(data.GetFileAprinfo().part, VAprinfoPart::Whole);
+    EXPECT_TRUE(data.Save(platform::ToWide(path))) << data.GetLastError();
+}
+
 // A creep-type list stored out of frame order loads in frame order, so that its frame search finds every record.
 TEST_F(DataSet, CreepListsLoadInFrameOrder)
 {
