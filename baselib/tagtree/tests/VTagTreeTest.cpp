@@ -221,6 +221,34 @@ TEST(TagTreeBlockForm, EveryKindRoundTrips)
     ExpectSameTrees(tree, restored);
 }
 
+// The block form is sized before it is written: texts on either side of the one-byte characters, and with a zero
+// character inside, take the bytes that their conversion writes, as key and as value.
+TEST(TagTreeBlockForm, TextsAreSizedAsTheyAreWritten)
+{
+    const std::wstring texts[] = {std::wstring(L"a\0b", 3),
+                                  L"\x7F",
+                                  L"\x80",
+                                  L"\xFF",
+                                  L"é",
+                                  L"\u07FF\u0800",
+                                  L"\uFFFF",
+                                  L"\U0001F600",
+                                  std::wstring(1, static_cast<wchar_t>(0xD800)) + L"x"};
+    for (const std::wstring& text : texts)
+    {
+        SCOPED_TRACE(WStringToUtf8(text));
+        VTagTree tree;
+        tree.SetString(text, text);
+        const std::string utf8 = WStringToUtf8(text);
+        EXPECT_EQ(tree.GetBlockFormSize(), 2 * (8 + utf8.size()));
+        std::vector<std::uint8_t> bytes;
+        ASSERT_NO_THROW(bytes = BlockForm(tree));
+        VTagTree restored;
+        ASSERT_TRUE(restored.ReadBlockForm(bytes, 1));
+        EXPECT_EQ(restored.GetString(Utf8ToWString(utf8), L"-"), Utf8ToWString(utf8));
+    }
+}
+
 TEST(TagTreeBlockForm, UnknownValueTagGivesAnEntryWithoutValue)
 {
     VBytes b;
