@@ -216,6 +216,7 @@ void VDataSet::CloseFile()
         Close();
     openMode = 0;
     openCompleted = false;
+    fileAprinfoPart = VAprinfoPart::Whole;
 }
 
 void VDataSet::MarkChanged(std::int32_t code)

@@ -30,6 +30,7 @@
 #include "calclib/dataset/VDataSetCodes.h"
 #include "calclib/dataset/VDataSetSources.h"
 #include "calclib/dataset/VUgonList.h"
+#include "dblib/dblib/VIBDatabase.h"
 
 namespace
 {
@@ -465,6 +466,16 @@ TEST_F(DataSet, AnOpenWithTheKilometresOnlyWritesNothingBack)
         EXPECT_NE(copy.message.find(L"не полностью"), std::wstring::npos);
     }
     EXPECT_EQ(bytes(), before);
+    {
+        // Without the database the file copy stands in, whole.
+        VDataSet data;
+        ASSERT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::Read, VAprinfoPart::Kilometres));
+        VIBDatabase offline;
+        VLogCapture log;
+        const VAprinfo& used = data.LoadAprinfoOrUseFile(offline, VDateTime());
+        EXPECT_EQ(used.pchList.GetCount(), 1u);
+        EXPECT_EQ(used.part, VAprinfoPart::Whole);
+    }
 
     VDataSet data;
     ASSERT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::Read, VAprinfoPart::Kilometres));
