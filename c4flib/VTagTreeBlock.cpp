@@ -30,6 +30,18 @@ bool VTagTreeBlock::Deserialize(VTagTree& tree, const VDataBlock& block)
                               block.GetRecordCount());
 }
 
+bool VTagTreeBlock::Deserialize(VTagTree& tree, const VDataBlock& block,
+                                const std::function<bool(std::string_view key)>& keep)
+{
+    if (!block.IsLoaded() || block.GetData() == nullptr)
+    {
+        tree.Clear();
+        return false;
+    }
+    return tree.ReadBlockForm(std::span<const std::uint8_t>(block.GetData(), block.GetDataLength()),
+                              block.GetRecordCount(), keep);
+}
+
 bool VTagTreeBlock::SaveToDataFile(const VTagTree& tree, VBaseDataFile& file, std::int32_t dataType)
 {
     VDataBlock block;

@@ -5,6 +5,8 @@
 // the payload the tree's block form, compressed when the developer setting ZIPPED_MULTIDATA is on.
 
 #include <cstdint>
+#include <functional>
+#include <string_view>
 
 class VBaseDataFile;
 class VDataBlock;
@@ -20,6 +22,9 @@ public:
     // Rebuilds the tree from a loaded block whose record count gives the number of entries; false on
     // malformed data, with what was read before the failure kept.
     static bool Deserialize(VTagTree& tree, const VDataBlock& block);
+    // The same, keeping only the entries whose key the filter takes (VTagTree::ReadBlockForm).
+    static bool Deserialize(VTagTree& tree, const VDataBlock& block,
+                            const std::function<bool(std::string_view key)>& keep);
     // Replaces the file's block of the data type; false, with nothing written, for an empty tree or when
     // the write fails.
     static bool SaveToDataFile(const VTagTree& tree, VBaseDataFile& file, std::int32_t dataType);

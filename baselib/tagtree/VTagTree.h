@@ -9,8 +9,10 @@
 // "MultiData000"; and HTML or separated-values dumps for people to read.
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <variant>
 #include <vector>
@@ -111,6 +113,10 @@ public:
     // Clears the tree and reads entryCount entries. False on a bad key field, a bad value field or a field
     // that runs past the bytes; what was read before stays. A repeated key keeps its last value.
     bool ReadBlockForm(std::span<const std::uint8_t> bytes, std::uint64_t entryCount);
+    // The same reading, the same bytes accepted and refused, keeping only the entries whose key (in UTF-8, as
+    // VTagEntryReader::GetKey gives it) the filter takes: the other keys get no wide text and no place in the tree.
+    bool ReadBlockForm(std::span<const std::uint8_t> bytes, std::uint64_t entryCount,
+                       const std::function<bool(std::string_view key)>& keep);
 
     // "MultiData000", the entry count and the block form, never compressed; all or nothing (ReplaceFile). False,
     // the file as it was, when it cannot be written.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -27,7 +28,10 @@ constexpr std::uint64_t DateTimeBytes = 16;
 
 std::uint64_t StringFieldSize(const std::wstring& text)
 {
-    return 8 + WStringToUtf8(text).size();
+    // An ASCII text is one byte a character; any other is measured by its conversion.
+    const bool ascii =
+        std::all_of(text.begin(), text.end(), [](wchar_t c) { return static_cast<std::uint32_t>(c) < 0x80; });
+    return 8 + (ascii ? text.size() : WStringToUtf8(text).size());
 }
 
 std::uint64_t ValueFieldSize(const VTagValue& value)
@@ -203,6 +207,23 @@ bool VTagTree::ReadBlockForm(std::span<const std::uint8_t> bytes, std::uint64_t 
         if (!reader.GetKey(key) || !reader.GetValue(value))
             return false;
         entries[std::move(key)] = std::move(value);
+    }
+    return true;
+}
+
+bool VTagTree::ReadBlockForm(std::span<const std::uint8_t> bytes, std::uint64_t entryCount,
+                             const std::function<bool(std::string_view key)>& keep)
+{
+    entries.clear();
+    VTagEntryReader reader(bytes);
+    std::string key;
+    for (std::uint64_t i = 0; i < entryCount; ++i)
+    {
+        VTagValue value;
+        if (!reader.GetKey(key) || !reader.GetValue(value))
+            return false;
+        if (keep(key))
+            entries[Utf8ToWString(key)] = std::move(value);
     }
     return true;
 }

@@ -1,6 +1,7 @@
 // The HTML and separated-values dumps of a tag tree.
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <iomanip>
 #include <vector>
@@ -69,9 +70,25 @@ void WriteValue(VTextFileWriter& writer, const VTagValue& value, VEscaping escap
     }
 }
 
-// Keys in the ordinal order of their UTF-16 code units.
+// Whether every character of the key is one UTF-16 code unit of its own value: those below the surrogates.
+bool IsBelowSurrogates(const std::wstring& key)
+{
+    return std::all_of(key.begin(), key.end(), [](wchar_t c) { return static_cast<std::uint32_t>(c) < 0xD800; });
+}
+
+// Keys in the ordinal order of their UTF-16 code units. Keys below the surrogates (any text of the Latin and Cyrillic
+// letters) compare as their code units do without being converted; other keys are converted to compare.
 std::vector<const VTagTree::VEntries::value_type*> SortedEntries(const VTagTree::VEntries& entries)
 {
+    if (std::all_of(entries.begin(), entries.end(), [](const auto& entry) { return IsBelowSurrogates(entry.first); }))
+    {
+        std::vector<const VTagTree::VEntries::value_type*> sorted;
+        sorted.reserve(entries.size());
+        for (const auto& entry : entries)
+            sorted.push_back(&entry);
+        std::sort(sorted.begin(), sorted.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+        return sorted;
+    }
     std::vector<std::pair<std::u16string, const VTagTree::VEntries::value_type*>> keyed;
     keyed.reserve(entries.size());
     for (const auto& entry : entries)

@@ -103,6 +103,7 @@ VAprinfo::VAprinfo(std::int32_t blockParamCode)
 void VAprinfo::Clear()
 {
     isLoaded = false;
+    part = VAprinfoPart::Whole;
     message = NOT_LOADED_MESSAGE;
     error = false;
     mode.clear();

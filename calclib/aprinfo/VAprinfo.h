@@ -45,6 +45,14 @@ enum class VAprinfoLists
     All
 };
 
+// How much of a file's a-priori block a load keeps: all of it, or only what the way coordinates of the ride
+// need (the kilometre list and the ends of the range), for a reader that shows no more than the ride's bounds.
+enum class VAprinfoPart
+{
+    Whole,
+    Kilometres
+};
+
 // Which set a curve table shows: it names the caption words.
 enum class VCurveSetKind
 {
@@ -426,17 +434,23 @@ public:
     bool WriteTags(VTagTree& tree) const;
     bool ReadTags(const VTagTree& tree);
 
-    // Loads the block of the data type from the ride file and reads it, unless the container is loaded
-    // already; a failed load leaves the block loader's status or the reader's error in message.
-    bool LoadFromFileBlock(VBaseDataFile& file, const VDateTime& rideDate, std::uint32_t dataType);
-    // Reads an a-priori data block in any of its forms unless the container is loaded already.
-    bool ReadBlock(const VDataBlock& block, const VDateTime& rideDate);
+    // Loads the block of the data type from the ride file and reads it, unless the container holds what is
+    // wanted already (a container of the kilometres only is read again for the whole); a failed load leaves the
+    // block loader's status or the reader's error in message.
+    // With the kilometres only, the same blocks load and refuse, and the way coordinates come out the same.
+    bool LoadFromFileBlock(VBaseDataFile& file, const VDateTime& rideDate, std::uint32_t dataType,
+                           VAprinfoPart wanted = VAprinfoPart::Whole);
+    // Reads an a-priori data block in any of its forms unless the container holds what is wanted already.
+    bool ReadBlock(const VDataBlock& block, const VDateTime& rideDate, VAprinfoPart wanted = VAprinfoPart::Whole);
+    // Loaded, with at least the part wanted.
+    bool Holds(VAprinfoPart wanted) const;
     // The version-2 list form from the position (12); true when its end mark was reached.
     bool ReadBlockData(const VDataBlock& block, std::uint64_t position);
     // The version-1 form from the position (12); true when its end code was reached.
     bool ReadLegacyBlockData(const VDataBlock& block, std::uint64_t position);
     // Stores the container in the tag form as the block of the data type, replacing the stored one; a block
-    // of type 229 goes only after the new block is in the file.
+    // of type 229 goes only after the new block is in the file. A container read with the kilometres only is
+    // refused, the file as it was, with the reason in message.
     bool WriteBlock(VBaseDataFile& file, std::uint32_t dataType);
 
     // The page "Информация об априорных данных" (or its fragment without head and foot): the header block,
@@ -449,6 +463,9 @@ public:
 
     // Header.
     bool isLoaded = false;
+    // What the last load from a file kept. A container of the kilometres only lacks every other list of its
+    // block, so WriteBlock refuses it rather than replace the stored block with it.
+    VAprinfoPart part = VAprinfoPart::Whole;
     std::wstring message = NOT_LOADED_MESSAGE;
     bool error = false;
     std::wstring mode;

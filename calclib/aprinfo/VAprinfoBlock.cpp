@@ -11,9 +11,11 @@
 #include "calclib/aprinfo/records/VAprinfoBinaryArchives.h"
 #include "calclib/aprinfo/records/VAprinfoLog.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <sstream>
+#include <string_view>
 
 namespace
 {
@@ -214,6 +216,35 @@ constexpr VListSection LIST_SECTIONS[] = {
     {0x0AC7FF40, IntoCheckSection<10>, L"Чтение списка контрольных участков по заполнению шпальных ящиков не удалось."},
 };
 
+const wchar_t* const PartialWriteText =
+    L"Априорная информация прочитана из файла не полностью (только километры) и не может быть записана";
+
+// The entries of the tag form that the way coordinates read (VAprinfo::GetWayCoord).
+bool IsKilometreKey(std::string_view key)
+{
+    return key.starts_with("kmList.") || key == "absCoordBase" || key == "absCoordEnd";
+}
+
+// Whether every count under the kilometres is within the entries kept. The whole read bounds each count (and
+// their sum) by the size of the whole tree; a tree of the kept entries only bounds them by less, so it reads
+// the same lists only when no count reaches past its own size.
+bool CountsFitKeptTree(const VTagTree& kept)
+{
+    const std::uint64_t size = kept.GetSize();
+    std::uint64_t claimed = 0;
+    for (const auto& [key, value] : kept.GetEntries())
+    {
+        if (!key.ends_with(L".recCount"))
+            continue;
+        const std::int64_t count = kept.GetInt(key, 0);
+        if (count > 0)
+            claimed += std::min<std::uint64_t>(static_cast<std::uint64_t>(count), size + 1);
+        if (claimed > size)
+            return false;
+    }
+    return true;
+}
+
 const VListSection* FindListSection(std::uint32_t code)
 {
     for (const VListSection& section : LIST_SECTIONS)
@@ -224,10 +255,35 @@ const VListSection* FindListSection(std::uint32_t code)
 
 } // namespace
 
-bool VAprinfo::ReadBlock(const VDataBlock& block, const VDateTime& rideDate)
+bool VAprinfo::Holds(VAprinfoPart wanted) const
 {
-    if (isLoaded)
+    return isLoaded && (part == VAprinfoPart::Whole || wanted == VAprinfoPart::Kilometres);
+}
+
+bool VAprinfo::ReadBlock(const VDataBlock& block, const VDateTime& rideDate, VAprinfoPart wanted)
+{
+    if (Holds(wanted))
         return true;
+    // The kilometres only, asked for whole: read again from nothing.
+    if (isLoaded)
+        Clear();
+    if (block.IsMultiRecord() && wanted == VAprinfoPart::Kilometres)
+    {
+        // Every entry is read, so the block is accepted or refused as whole; only the kilometres are kept.
+        VTagTree kept;
+        if (!VTagTreeBlock::Deserialize(kept, block, IsKilometreKey))
+            return false;
+        if (CountsFitKeptTree(kept))
+        {
+            kmList.ReadTags(kept, L"kmList");
+            absCoordBase = kept.GetDouble(L"absCoordBase", 0.0);
+            absCoordEnd = kept.GetDouble(L"absCoordEnd", 0.0);
+            part = VAprinfoPart::Kilometres;
+            isLoaded = true;
+            return true;
+        }
+        // A count beyond the kept entries: the whole tree bounds it.
+    }
     if (block.IsMultiRecord())
     {
         VTagTree tree;
@@ -384,9 +440,10 @@ bool VAprinfo::ReadBlockData(const VDataBlock& block, std::uint64_t position)
     return true;
 }
 
-bool VAprinfo::LoadFromFileBlock(VBaseDataFile& file, const VDateTime& rideDate, std::uint32_t dataType)
+bool VAprinfo::LoadFromFileBlock(VBaseDataFile& file, const VDateTime& rideDate, std::uint32_t dataType,
+                                 VAprinfoPart wanted)
 {
-    if (isLoaded)
+    if (Holds(wanted))
         return true;
     Clear();
     VDataBlock block;
@@ -395,7 +452,7 @@ bool VAprinfo::LoadFromFileBlock(VBaseDataFile& file, const VDateTime& rideDate,
         message = block.GetStatusText();
         return false;
     }
-    const bool read = ReadBlock(block, rideDate);
+    const bool read = ReadBlock(block, rideDate, wanted);
     // The buffer may point into the mapped block: it is not used after this.
     file.UnmapBlockByType(dataType);
     blockParamCode = GetParameterIdByDataType(static_cast<std::int32_t>(dataType));
@@ -404,6 +461,11 @@ bool VAprinfo::LoadFromFileBlock(VBaseDataFile& file, const VDateTime& rideDate,
 
 bool VAprinfo::WriteBlock(VBaseDataFile& file, std::uint32_t dataType)
 {
+    if (part != VAprinfoPart::Whole)
+    {
+        message = PartialWriteText;
+        return false;
+    }
     VTagTree tree;
     WriteTags(tree);
     VDataBlock block;

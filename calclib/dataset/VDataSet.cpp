@@ -131,6 +131,11 @@ VDataSet::~VDataSet() = default;
 
 bool VDataSet::Open(const std::wstring& fileName, VFileOpenMode mode)
 {
+    return Open(fileName, mode, VAprinfoPart::Whole);
+}
+
+bool VDataSet::Open(const std::wstring& fileName, VFileOpenMode mode, VAprinfoPart aprinfoPart)
+{
     if (IsOpen())
     {
         if (fileName != VBaseDataFile::GetFileName())
@@ -139,12 +144,17 @@ bool VDataSet::Open(const std::wstring& fileName, VFileOpenMode mode)
             lastError = L"Набор данных уже открыт на файле (" + VBaseDataFile::GetFileName() + L")";
             return false;
         }
-        if (openCompleted)
+        // The kilometres only, asked for whole: the a-priori data is read again, whole.
+        const bool holdsPart = fileAprinfoPart == VAprinfoPart::Whole || aprinfoPart == VAprinfoPart::Kilometres;
+        if (openCompleted && holdsPart)
             return true;
+        if (!holdsPart)
+            fileAprinfoPart = VAprinfoPart::Whole;
         // A failed open of this file: only its a-priori data is missing, try that again.
         return LoadFileAprinfo();
     }
     VBaseDataFile::Open(fileName, mode);
+    fileAprinfoPart = aprinfoPart;
     if (!IsOpen())
     {
         lastError = L"Не удалось открыть файл для чтения (" + fileName + L")";
@@ -168,13 +178,14 @@ bool VDataSet::LoadFileAprinfo()
 {
     openCompleted = false;
     const std::uint32_t type2 = static_cast<std::uint32_t>(GetParameterDataType(PRM_APRINFO_2));
-    if (type2 != 0 && FindBlock(type2, 0) >= 0 && fileAprinfo.LoadFromFileBlock(*this, GetRideDate(), type2))
+    if (type2 != 0 && FindBlock(type2, 0) >= 0 &&
+        fileAprinfo.LoadFromFileBlock(*this, GetRideDate(), type2, fileAprinfoPart))
     {
         lastError.clear();
         openCompleted = true;
         return true;
     }
-    if (fileAprinfo.LoadFromFileBlock(*this, GetRideDate(), VAprinfo::BLOCK_TYPE_APRINFO))
+    if (fileAprinfo.LoadFromFileBlock(*this, GetRideDate(), VAprinfo::BLOCK_TYPE_APRINFO, fileAprinfoPart))
     {
         lastError.clear();
         openCompleted = true;
@@ -205,6 +216,7 @@ void VDataSet::CloseFile()
         Close();
     openMode = 0;
     openCompleted = false;
+    fileAprinfoPart = VAprinfoPart::Whole;
 }
 
 void VDataSet::MarkChanged(std::int32_t code)

@@ -130,6 +130,10 @@ public:
     // a-priori block reads; exceptions of the file layer pass through. A data set open on one file refuses
     // another; a repeated Open of the same file after a failure tries the a-priori data again.
     bool Open(const std::wstring& fileName, VFileOpenMode mode);
+    // The same, keeping only the part of the file's a-priori data that is asked for: a data set opened with the
+    // kilometres only gives the ride's bounds as the whole open does, and is for readers that take no more: its
+    // Save refuses, the file as it was, until an Open of the same file asks for the whole.
+    bool Open(const std::wstring& fileName, VFileOpenMode mode, VAprinfoPart aprinfoPart);
 
     // Loading by code (the loading table is in VDataSetLoad.cpp). Throws nothing of its own: false leaves the
     // reason in the last error text.
@@ -590,6 +594,7 @@ private:
 
     int openMode = 0;
     bool openCompleted = false;
+    VAprinfoPart fileAprinfoPart = VAprinfoPart::Whole;
     std::array<std::uint8_t, VDataFileLayout::RideHeaderSize> header{};
     std::int32_t orientation = 0;
     VRideInfoFields headerAddon;

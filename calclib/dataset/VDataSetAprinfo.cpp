@@ -25,6 +25,9 @@ VAprinfo& VDataSet::TakeAprinfoOrFileCopy(bool loaded)
         VProgramLog& log = VProgramLog::Instance();
         log.Write(VLogRecord(aprinfo.message, LogLevelError));
         log.Write(VLogRecord(L"Будет использована априорная информация, сохраненная в файле", LogLevelWarn));
+        // Opened with the kilometres only: the file copy is read whole before it stands in.
+        if (fileAprinfoPart != VAprinfoPart::Whole)
+            Open(VBaseDataFile::GetFileName(), static_cast<VFileOpenMode>(openMode));
         aprinfo.Assign(fileAprinfo);
     }
     // A working copy that holds data is what APRINFO loads from now on; an empty file copy leaves it unloaded.

@@ -53,6 +53,8 @@ std::vector<std::int32_t> SaveOrder()
 }
 
 const wchar_t* const CreateFailedText = L"Не удалось создать файл";
+const wchar_t* const PartialOpenText =
+    L"Файл открыт только с километрами априорной информации и не может быть сохранен";
 } // namespace
 
 bool VDataSet::WriteChanged(std::int32_t code)
@@ -174,6 +176,12 @@ bool VDataSet::OpenTargetForSave(const std::wstring& path)
 
 bool VDataSet::Save(const std::wstring& path)
 {
+    // Opened for a list with the kilometres of its a-priori data only: nothing it holds is written.
+    if (fileAprinfoPart != VAprinfoPart::Whole)
+    {
+        lastError = std::wstring(PartialOpenText) + L" (" + VBaseDataFile::GetFileName() + L")";
+        return false;
+    }
     if (!OpenTargetForSave(path))
         return false;
 

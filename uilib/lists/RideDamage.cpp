@@ -39,7 +39,8 @@ std::wstring ReadingDamage(const std::wstring& path, const std::function<void(VD
     {
         // On the heap: a data set is large.
         const auto data = std::make_unique<VDataSet>();
-        data->Open(path, VFileOpenMode::Read);
+        // A list shows no more of the a-priori data than the ride's bounds.
+        data->Open(path, VFileOpenMode::Read, VAprinfoPart::Kilometres);
         readFields(*data);
         return std::wstring();
     }

@@ -7,7 +7,8 @@
 
 class VDataSet;
 
-// Opens the ride file for reading and hands it to readFields. Empty when it went through; else "Файл поврежден: " and the reason of the error,
+// Opens the ride file for reading, with the kilometres of its a-priori data only (all a list row shows of it),
+// and hands it to readFields. Empty when it went through; else "Файл поврежден: " and the reason of the error,
 // its first letter small, without the error's details and source place (e.g. "Файл поврежден: неверный тип
 // файла"). With logErrors the full text of the error goes to the program log as an error.
 std::wstring ReadingDamage(const std::wstring& path, const std::function<void(VDataSet&)>& readFields,

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <locale>
+#include <string_view>
 #include <vector>
 
 #include <sys/resource.h>
@@ -220,6 +221,34 @@ TEST(TagTreeBlockForm, EveryKindRoundTrips)
     ExpectSameTrees(tree, restored);
 }
 
+// The block form is sized before it is written: texts on either side of the one-byte characters, and with a zero
+// character inside, take the bytes that their conversion writes, as key and as value.
+TEST(TagTreeBlockForm, TextsAreSizedAsTheyAreWritten)
+{
+    const std::wstring texts[] = {std::wstring(L"a\0b", 3),
+                                  L"\x7F",
+                                  L"\x80",
+                                  L"\xFF",
+                                  L"é",
+                                  L"\u07FF\u0800",
+                                  L"\uFFFF",
+                                  L"\U0001F600",
+                                  std::wstring(1, static_cast<wchar_t>(0xD800)) + L"x"};
+    for (const std::wstring& text : texts)
+    {
+        SCOPED_TRACE(WStringToUtf8(text));
+        VTagTree tree;
+        tree.SetString(text, text);
+        const std::string utf8 = WStringToUtf8(text);
+        EXPECT_EQ(tree.GetBlockFormSize(), 2 * (8 + utf8.size()));
+        std::vector<std::uint8_t> bytes;
+        ASSERT_NO_THROW(bytes = BlockForm(tree));
+        VTagTree restored;
+        ASSERT_TRUE(restored.ReadBlockForm(bytes, 1));
+        EXPECT_EQ(restored.GetString(Utf8ToWString(utf8), L"-"), Utf8ToWString(utf8));
+    }
+}
+
 TEST(TagTreeBlockForm, UnknownValueTagGivesAnEntryWithoutValue)
 {
     VBytes b;
@@ -270,6 +299,42 @@ TEST(TagTreeBlockForm, MalformedFieldsEndTheReadingAndKeepWhatWasRead)
     }
     VTagTree tree;
     EXPECT_FALSE(tree.ReadBlockForm(good.bytes, 3)); // more entries counted than there are
+}
+
+TEST(TagTreeBlockForm, FilteredReadingKeepsTheFilteredEntriesAsTheWholeReadingGivesThem)
+{
+    VBytes b;
+    b.Utf8("keep.n").Add<std::uint32_t>(0xABECAE10).Add<std::int64_t>(4);
+    b.Utf8("other").Add<std::uint32_t>(0xABECAE10).Add<std::int64_t>(5);
+    b.Utf16(u"keep.ключ").Utf8("текст");
+    b.Utf8("keep.\xFF").Add<std::uint32_t>(0xABECAE10).Add<std::int64_t>(6);
+    b.Utf8("keep.n").Add<std::uint32_t>(0xABECAE11).Add<double>(1.5); // repeated: the last value counts
+    const auto keep = [](std::string_view key) { return key.starts_with("keep."); };
+    VTagTree whole;
+    ASSERT_TRUE(whole.ReadBlockForm(b.bytes, 5));
+    VTagTree kept;
+    kept.SetInt(L"stale", 1);
+    ASSERT_TRUE(kept.ReadBlockForm(b.bytes, 5, keep));
+    EXPECT_EQ(kept.GetSize(), 3u);
+    for (const auto& [key, value] : whole.GetEntries())
+    {
+        SCOPED_TRACE(WStringToUtf8(key));
+        if (key.starts_with(L"keep."))
+        {
+            EXPECT_EQ(kept.Find(key).GetKind(), value.GetKind());
+            EXPECT_EQ(kept.GetInt(key, -1), whole.GetInt(key, -1));
+            EXPECT_EQ(kept.GetDouble(key, -1), whole.GetDouble(key, -1));
+            EXPECT_EQ(kept.GetString(key, L"-"), whole.GetString(key, L"-"));
+        }
+        else
+            EXPECT_FALSE(kept.Contains(key));
+    }
+    // Refused as the whole reading refuses: a value cut short, or more entries counted than there are.
+    VBytes cut = b;
+    cut.bytes.resize(cut.bytes.size() - 1);
+    EXPECT_FALSE(whole.ReadBlockForm(cut.bytes, 5));
+    EXPECT_FALSE(kept.ReadBlockForm(cut.bytes, 5, keep));
+    EXPECT_FALSE(kept.ReadBlockForm(b.bytes, 6, keep));
 }
 
 TEST_F(TagTreeFile, SavedFileReadsBack)
@@ -381,6 +446,31 @@ TEST(TagTreeDump, HtmlTableIsSortedAndEscaped)
     EXPECT_NE(page.find("<title>Дерево</title>"), std::string::npos);
     EXPECT_EQ(page.find("<h3>"), std::string::npos);
     EXPECT_TRUE(page.ends_with("</table></body>\n</html>\n"));
+}
+
+TEST(TagTreeDump, KeysAreInTheOrderOfTheirUtf16CodeUnits)
+{
+    const auto order = [](const VTagTree& tree)
+    {
+        const std::string html = tree.ToHtml(L"", L"", VTagDumpForm::HtmlTable, VHtmlWrapping::Fragment);
+        std::vector<std::string> keys;
+        for (std::size_t at = html.find("<th class=left>"); at != std::string::npos;
+             at = html.find("<th class=left>", at + 1))
+        {
+            const std::size_t start = at + std::strlen("<th class=left>");
+            keys.push_back(html.substr(start, html.find("</th>", start) - start));
+        }
+        return keys;
+    };
+    VTagTree plain;
+    for (const wchar_t* key : {L"ключ", L"b", L"10.a", L"1.b", L"Я", L"a"})
+        plain.SetInt(key, 1);
+    EXPECT_EQ(order(plain), (std::vector<std::string>{"1.b", "10.a", "a", "b", "Я", "ключ"}));
+    // A character beyond the first 65536 is two code units that begin below U+E000: it comes before U+FF01.
+    VTagTree beyond;
+    for (const wchar_t* key : {L"\uFF01", L"\U0001F600", L"a"})
+        beyond.SetInt(key, 1);
+    EXPECT_EQ(order(beyond), (std::vector<std::string>{"a", "\U0001F600", "\uFF01"}));
 }
 
 TEST(TagTreeDump, SeparatedValuesAreNotEscaped)

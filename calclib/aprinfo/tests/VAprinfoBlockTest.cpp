@@ -211,6 +211,68 @@ TEST(AprinfoBlock, AllThreeFormsReadIntoTheSameData)
     ExpectCommonData(fromTags);
 }
 
+// Read with the kilometres only, every form is accepted or refused as the whole read does, with the same kilometres and
+// message; only the tag form keeps less than the whole, and says so.
+TEST(AprinfoBlock, TheKilometresOnlyReadEveryFormAsTheWholeReadDoes)
+{
+    VAprinfo whole;
+    ASSERT_TRUE(whole.ReadBlock(*BlockOf(Version1().bytes), RIDE_DATE));
+    VTagTree tree;
+    whole.WriteTags(tree);
+    std::vector<std::uint8_t> tagBytes(tree.GetBlockFormSize());
+    tree.WriteBlockForm(tagBytes);
+    const auto tagBlockOf = [&tree](const std::vector<std::uint8_t>& bytes)
+    {
+        auto block = std::make_unique<VDataBlock>();
+        block->Create(10, 10, bytes.size(), tree.GetStoredEntryCount(), 0, 0, VBlockLayout::MultiRecord,
+                      VBlockCompression::Plain);
+        std::uint64_t position = 0;
+        block->WriteBytes(bytes.data(), bytes.size(), position);
+        return block;
+    };
+    const std::vector<std::uint8_t> cutTag(tagBytes.begin(), tagBytes.end() - 1);
+    std::vector<std::uint8_t> cutV2 = Version2({Km(5, 0, 1000), Km(6, 1000, 900)}).bytes;
+    cutV2.resize(cutV2.size() - 3);
+    struct Case
+    {
+        const char* what;
+        std::unique_ptr<VDataBlock> block;
+        VAprinfoPart kept;
+    };
+    Case cases[] = {
+        {"version 2", BlockOf(Version2({Km(5, 0, 1000), Km(6, 1000, 900)}).Put<std::uint32_t>(0xAB04CEFA).bytes),
+         VAprinfoPart::Whole},
+        {"version 1", BlockOf(Version1().bytes), VAprinfoPart::Whole},
+        {"tag form", tagBlockOf(tagBytes), VAprinfoPart::Kilometres},
+        {"tag form cut short", tagBlockOf(cutTag), VAprinfoPart::Whole},
+        {"version 2 cut short", BlockOf(cutV2), VAprinfoPart::Whole},
+        {"a wrong signature", BlockOf(VBytes().Raw("APRINFX ", 8).Put<std::uint32_t>(2).bytes), VAprinfoPart::Whole},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        VLogCapture log;
+        VAprinfo all;
+        VAprinfo kilometres;
+        const bool read = all.ReadBlock(*c.block, RIDE_DATE);
+        EXPECT_EQ(kilometres.ReadBlock(*c.block, RIDE_DATE, VAprinfoPart::Kilometres), read);
+        EXPECT_EQ(kilometres.isLoaded, all.isLoaded);
+        if (!read)
+        {
+            EXPECT_EQ(kilometres.message, all.message);
+        }
+        EXPECT_EQ(kilometres.part, c.kept);
+        ASSERT_EQ(kilometres.kmList.GetCount(), all.kmList.GetCount());
+        EXPECT_EQ(kilometres.absCoordEnd, all.absCoordEnd);
+        for (double x : {-10.0, 0.0, 999.5, 1000.0, 1899.0, 2500.0})
+            EXPECT_EQ(kilometres.GetWayCoord(x), all.GetWayCoord(x)) << x;
+        // Asked for the whole then, the container reads the block again.
+        EXPECT_EQ(kilometres.ReadBlock(*c.block, RIDE_DATE), read);
+        EXPECT_EQ(kilometres.speedList.GetCount(), all.speedList.GetCount());
+        EXPECT_EQ(kilometres.part, VAprinfoPart::Whole);
+    }
+}
+
 TEST(AprinfoBlock, ATagTreeBlockIsNeverTakenForTheBinaryForm)
 {
     const std::vector<std::uint8_t> bytes =

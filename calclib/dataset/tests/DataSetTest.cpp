@@ -9,15 +9,18 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/VException.h"
+#include "baselib/tagtree/VFieldTags.h"
 #include "baselib/tagtree/VTagTree.h"
 #include "c4flib/LittleEndian.h"
 #include "c4flib/VDataBlock.h"
@@ -28,6 +31,7 @@
 #include "calclib/dataset/VDataSetCodes.h"
 #include "calclib/dataset/VDataSetSources.h"
 #include "calclib/dataset/VUgonList.h"
+#include "dblib/dblib/VIBDatabase.h"
 
 namespace
 {
@@ -405,6 +409,173 @@ TEST_F(DataSet, RideBoundsRefuseImplausibleCoordinates)
     for (std::uint64_t i = 0; i < coords.GetCount(); ++i)
         coords.GetItem(i) = 0;
     EXPECT_EQ(dataSet->GetRideBounds(), VWaySection());
+}
+
+// Replaces the ride's a-priori block by a tag block of the given entries, the bytes as they are.
+void WriteAprinfoTagBlock(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes,
+                          std::uint64_t entryCount)
+{
+    VMainFile file;
+    file.Open(platform::ToWide(path), VFileOpenMode::ReadWrite);
+    const std::int64_t old = file.FindBlock(VAprinfo::BLOCK_TYPE_APRINFO, 0);
+    ASSERT_GE(old, 0);
+    file.DeleteBlock(static_cast<std::size_t>(old));
+    VDataBlock block;
+    ASSERT_TRUE(block.Create(VAprinfo::BLOCK_TYPE_APRINFO, VElementType::UserDefined, bytes.size(), entryCount, 0, 0,
+                             VBlockLayout::MultiRecord, VBlockCompression::Plain));
+    std::copy(bytes.begin(), bytes.end(), block.GetWritableData());
+    ASSERT_TRUE(block.Write(file));
+}
+
+std::vector<std::uint8_t> BlockForm(const VTagTree& tree)
+{
+    std::vector<std::uint8_t> bytes(tree.GetBlockFormSize());
+    tree.WriteBlockForm(bytes);
+    return bytes;
+}
+
+// One entry of the key whose value has a tag that no reader knows: read as an entry without a value.
+std::vector<std::uint8_t> UnknownKindEntry(const std::string& key)
+{
+    std::vector<std::uint8_t> bytes(12 + key.size());
+    le::Store<std::uint32_t>(bytes.data(), VFieldTag::Utf8Text);
+    le::Store<std::uint32_t>(bytes.data() + 4, static_cast<std::uint32_t>(key.size()));
+    std::memcpy(bytes.data() + 8, key.data(), key.size());
+    le::Store<std::uint32_t>(bytes.data() + 8 + key.size(), 0x0BADCAFE);
+    return bytes;
+}
+
+// A-priori data of two kilometres, the ride (1000 m to 1012.25 m) running past the second one's end.
+VTagTree TwoKilometres()
+{
+    VAprinfo aprinfo;
+    aprinfo.isLoaded = true;
+    aprinfo.absCoordBase = 0;
+    aprinfo.absCoordEnd = 1005;
+    for (const auto& [km, base, end] : {std::tuple{7, 0.0, 600.0}, std::tuple{8, 600.0, 1005.0}})
+    {
+        VAprinfoKmRecord record;
+        record.km = km;
+        record.base = base;
+        record.end = end;
+        record.len = static_cast<float>(end - base);
+        aprinfo.kmList.Add(record);
+    }
+    aprinfo.pchList.Add(VAprinfoDistRecord());
+    VTagTree tree;
+    aprinfo.WriteTags(tree);
+    return tree;
+}
+
+// A list reads only the kilometres of the a-priori block: the same blocks load or are refused, with the same
+// error, and give the same kilometres and bounds as the whole read, however odd the block.
+TEST_F(DataSet, OpeningWithTheKilometresOnlyGivesTheBoundsOfTheWholeOpen)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(VTagTree&)> change;
+        std::uint64_t extraEntries = 0;       // counted but not there: the block is cut short
+        std::vector<std::uint8_t> appended{}; // entries after the tree's own
+    };
+    const auto entry = [](const std::function<void(VTagTree&)>& set)
+    {
+        VTagTree one;
+        set(one);
+        return BlockForm(one);
+    };
+    const Case cases[] = {
+        {"as written", [](VTagTree&) {}},
+        {"a kilometre count beyond the whole tree", [](VTagTree& t) { t.SetInt(L"kmList.recCount", 1000000000); }},
+        {"a kilometre count beyond the kilometre entries only", [](VTagTree& t) { t.SetInt(L"kmList.recCount", 40); }},
+        {"a picket count beyond the tree", [](VTagTree& t) { t.SetInt(L"kmList.1.pk.recCount", 1000000); }},
+        {"a negative kilometre count", [](VTagTree& t) { t.SetInt(L"kmList.recCount", -3); }},
+        {"range ends of another kind", [](VTagTree& t) { t.SetString(L"absCoordEnd", L"1005"); }},
+        {"no kilometres", [](VTagTree& t) { t.SetInt(L"kmList.recCount", 0); }},
+        {"a non-ASCII key under the kilometres", [](VTagTree& t) { t.SetInt(L"kmList.0.км", 5); }},
+        {"cut short", [](VTagTree&) {}, 1},
+        {"a kilometre number repeated: the last one counts", [](VTagTree&) {}, 0,
+         entry([](VTagTree& t) { t.SetInt(L"kmList.1.km", 9); })},
+        {"a range end repeated", [](VTagTree&) {}, 0, entry([](VTagTree& t) { t.SetDouble(L"absCoordEnd", 1010); })},
+        {"a value of an unknown kind under the kilometres", [](VTagTree&) {}, 0, UnknownKindEntry("kmList.0.end")},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        VTagTree tree = TwoKilometres();
+        c.change(tree);
+        std::vector<std::uint8_t> bytes = BlockForm(tree);
+        bytes.insert(bytes.end(), c.appended.begin(), c.appended.end());
+        const std::uint64_t appended = c.appended.empty() ? 0 : 1;
+        const std::filesystem::path path = Ride();
+        WriteAprinfoTagBlock(path, bytes, tree.GetStoredEntryCount() + appended + c.extraEntries);
+
+        VDataSet whole;
+        VDataSet kilometres;
+        const bool wholeOpened = whole.Open(platform::ToWide(path), VFileOpenMode::Read);
+        EXPECT_EQ(kilometres.Open(platform::ToWide(path), VFileOpenMode::Read, VAprinfoPart::Kilometres), wholeOpened);
+        EXPECT_EQ(kilometres.GetLastError(), whole.GetLastError());
+        const VAprinfo& expected = whole.GetFileAprinfo();
+        const VAprinfo& read = kilometres.GetFileAprinfo();
+        EXPECT_EQ(read.isLoaded, expected.isLoaded);
+        EXPECT_EQ(read.kmList.GetCount(), expected.kmList.GetCount());
+        EXPECT_EQ(read.absCoordBase, expected.absCoordBase);
+        EXPECT_EQ(read.absCoordEnd, expected.absCoordEnd);
+        for (double x : {0.0, 599.5, 1000.0, 1012.25, -50.0})
+            EXPECT_EQ(read.GetWayCoord(x), expected.GetWayCoord(x)) << x;
+        EXPECT_EQ(kilometres.GetRideBounds(), whole.GetRideBounds());
+    }
+}
+
+// A data set opened with the kilometres only holds an a-priori container that lacks the rest of its block:
+// nothing of it reaches the file, neither through the data set's save nor through a copy of the container;
+// a reader that asks for the whole block gets it read whole, and may save then.
+TEST_F(DataSet, AnOpenWithTheKilometresOnlyWritesNothingBack)
+{
+    const VTagTree tree = TwoKilometres();
+    const std::filesystem::path path = Ride();
+    WriteAprinfoTagBlock(path, BlockForm(tree), tree.GetStoredEntryCount());
+    const auto bytes = [&path]
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string before = bytes();
+    VAprinfo copy;
+    {
+        VDataSet data;
+        ASSERT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::Read, VAprinfoPart::Kilometres));
+        ASSERT_EQ(data.GetFileAprinfo().pchList.GetCount(), 0u);
+        copy.Assign(data.GetFileAprinfo());
+        data.GetAprinfo().Assign(data.GetFileAprinfo());
+        data.MarkChanged(PRM_APRINFO);
+        EXPECT_FALSE(data.Save(platform::ToWide(path)));
+        EXPECT_NE(data.GetLastError().find(L"только с километрами"), std::wstring::npos) << data.GetLastError();
+    }
+    {
+        VMainFile file;
+        file.Open(platform::ToWide(path), VFileOpenMode::ReadWrite);
+        EXPECT_FALSE(copy.WriteBlock(file, VAprinfo::BLOCK_TYPE_APRINFO));
+        EXPECT_NE(copy.message.find(L"не полностью"), std::wstring::npos);
+    }
+    EXPECT_EQ(bytes(), before);
+    {
+        // Without the database the file copy stands in, whole.
+        VDataSet data;
+        ASSERT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::Read, VAprinfoPart::Kilometres));
+        VIBDatabase offline;
+        VLogCapture log;
+        const VAprinfo& used = data.LoadAprinfoOrUseFile(offline, VDateTime());
+        EXPECT_EQ(used.pchList.GetCount(), 1u);
+        EXPECT_EQ(used.part, VAprinfoPart::Whole);
+    }
+
+    VDataSet data;
+    ASSERT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::Read, VAprinfoPart::Kilometres));
+    ASSERT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::Read));
+    EXPECT_EQ(data.GetFileAprinfo().pchList.GetCount(), 1u);
+    EXPECT_EQ(data.GetFileAprinfo().part, VAprinfoPart::Whole);
+    EXPECT_TRUE(data.Save(platform::ToWide(path))) << data.GetLastError();
 }
 
 // A creep-type list stored out of frame order loads in frame order, so that its frame search finds every record.
