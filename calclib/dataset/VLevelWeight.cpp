@@ -117,6 +117,9 @@ bool VCurveSections::Load(VDataSet& dataSet)
         const double end = curve.GetEnd();
         const std::uint64_t s = coords.FindIndex(start, VClamp::On);
         const std::uint64_t e = coords.FindIndex(end, VClamp::On);
+        // A curve whose end has no coordinate (a damaged frame) has no place on the ride to mark.
+        if (s >= n || e >= n)
+            continue;
         const double length = std::abs(end - start);
         const bool special = aprinfo.isLoaded && aprinfo.HasSpecialSpeedSection(start, end);
         const double limit =
