@@ -604,3 +604,22 @@ TEST(AutoMarkingAtRideEnds, CurvesAtTheRideEndsAreMarkedAlikeOverNoisyAndExactly
             EXPECT_EQ(atEnd, c.incompleteAtEnd);
         }
 }
+
+// The ride starts on a circle whose first 40 m of curvature read 0 and are flagged corrupt, as a sensor not yet
+// settled may give: that start is no straight, and the cut curve stays an incomplete curve.
+TEST_F(AutoMarkingInCurve, CorruptZerosAtTheRideStartInACurveKeepTheIncompleteCurve)
+{
+    ASSERT_TRUE(dataSet.Load(PRM_CURV));
+    VParameter& curv = dataSet.GetParameter(PRM_CURV);
+    for (std::uint64_t f = 0; f < F(40); ++f)
+    {
+        curv.GetItem(f) = 0;
+        curv.SetCorrupt(f, true);
+    }
+    dataSet.AutomarkCurves(nullptr, PRM_CURVE_MARKS);
+    const VSidewayList& sideways = dataSet.GetSidewayList();
+    ASSERT_EQ(sideways.GetCount(), 1u);
+    EXPECT_EQ(sideways.GetItem(0).start, 0u);
+    EXPECT_NEAR(X(sideways.GetItem(0).end), 220, 30);
+    EXPECT_EQ(dataSet.GetCurveList(PRM_CURVE_MARKS).GetCount(), 2u);
+}
