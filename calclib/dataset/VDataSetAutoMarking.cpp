@@ -206,12 +206,13 @@ bool FitMarkedCurves(VProgressInterface* progress, VCurveList& curves, VCurveRid
 std::pair<std::uint64_t, std::uint64_t> VDataSet::GetCurveSearchRange()
 {
     Load(PRM_MID_CURV);
+    Load(PRM_CURV);
     VParameter& source = GetParameter(IsLoaded(PRM_AWMA_CURV) ? PRM_AWMA_CURV : PRM_MID_CURV);
     const std::uint64_t firstNonZero = source.GetFirstNonZeroIndex();
     const std::uint64_t lastNonZero = source.GetLastNonZeroIndex();
     if (firstNonZero >= source.GetCount() || lastNonZero >= source.GetCount())
         return {firstNonZero, lastNonZero};
-    return CurveSearchSpan(source, GetParameter(PRM_MID_CURV), firstNonZero, lastNonZero,
+    return CurveSearchSpan(source, GetParameter(PRM_MID_CURV), GetParameter(PRM_CURV), firstNonZero, lastNonZero,
                            CURVE_DETECTION_RANGE::Instance().GetValue());
 }
 

@@ -16,14 +16,18 @@ constexpr double MinutesToRadians = std::numbers::pi / (180.0 * 60.0);
 } // namespace
 
 std::pair<std::uint64_t, std::uint64_t> CurveSearchSpan(const VParameter& smoothed, const VParameter& mean,
-                                                        std::uint64_t firstNonZero, std::uint64_t lastNonZero,
-                                                        double range)
+                                                        const VParameter& measured, std::uint64_t firstNonZero,
+                                                        std::uint64_t lastNonZero, double range)
 {
     // The zeros before the first non-zero frame are either the smoothing's unfilled half window, the ride
     // starting inside a curve, or a straight measured exactly 0; only the mean curvature tells them apart.
     const double limit = std::abs(range);
+    // A corrupt frame's curvature (a sensor not yet settled may read 0 in a curve) says nothing of the track.
     const auto onStraight = [&](std::uint64_t frame)
-    { return mean.loaded && frame < mean.GetCount() && std::abs(mean.GetItem(frame)) <= limit; };
+    {
+        return mean.loaded && frame < mean.GetCount() && std::abs(mean.GetItem(frame)) <= limit &&
+               !(frame < measured.GetCount() && measured.IsCorrupt(frame));
+    };
     const auto beyond = [&](std::uint64_t frame) { return std::abs(smoothed.GetItem(frame)) > limit; };
     const std::uint64_t end = smoothed.GetCount() - 1;
     std::uint64_t first = firstNonZero;
@@ -45,7 +49,7 @@ bool VCurveSections::Load(VDataSet& dataSet)
 {
     if (loaded)
         return true;
-    for (std::int32_t input : {PRM_APRINFO, PRM_COURSE, PRM_AWMA_CURV, PRM_ABS_COORD, PRM_MID_CURV})
+    for (std::int32_t input : {PRM_APRINFO, PRM_COURSE, PRM_AWMA_CURV, PRM_ABS_COORD, PRM_MID_CURV, PRM_CURV})
         dataSet.Load(input);
     const VAbsCoordData& coords = dataSet.GetAbsCoord();
     const VParameter& awma = dataSet.GetParameter(PRM_AWMA_CURV);
@@ -76,7 +80,8 @@ bool VCurveSections::Load(VDataSet& dataSet)
     std::uint64_t lastNonZero = n - 1;
     while (lastNonZero > first && awma.GetItem(lastNonZero) == 0)
         --lastNonZero;
-    const auto [a, b] = CurveSearchSpan(awma, dataSet.GetParameter(PRM_MID_CURV), first, lastNonZero, range);
+    const auto [a, b] = CurveSearchSpan(awma, dataSet.GetParameter(PRM_MID_CURV), dataSet.GetParameter(PRM_CURV), first,
+                                        lastNonZero, range);
 
     VFindCurve finder(range);
     std::vector<VProtoCurve> curves;

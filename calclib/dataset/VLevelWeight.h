@@ -16,10 +16,11 @@ class VDataSet;
 // and last non-zero frame: each is moved inwards while its |value| is above |range|. Where the mean curvature
 // (MID_CURV) at the ride's first or last frame is within |range|, that end lies on a straight, and a non-zero
 // frame above the range there lies inside the curve after a straight measured exactly 0: the ride's end frame is
-// taken instead. An unloaded mean leaves every end to the walk.
+// taken instead. An unloaded mean, or an end frame of the measured curvature (CURV) flagged corrupt, leaves that
+// end to the walk.
 std::pair<std::uint64_t, std::uint64_t> CurveSearchSpan(const VParameter& smoothed, const VParameter& mean,
-                                                        std::uint64_t firstNonZero, std::uint64_t lastNonZero,
-                                                        double range);
+                                                        const VParameter& measured, std::uint64_t firstNonZero,
+                                                        std::uint64_t lastNonZero, double range);
 
 class VCurveSections : public VParameter
 {

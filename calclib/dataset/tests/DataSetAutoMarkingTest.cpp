@@ -545,3 +545,81 @@ TEST_F(AutoMarking, StraightsOfExactlyZeroBeforeAndAfterTheCurvesLeaveTheCurvesW
         EXPECT_EQ(dataSet.GetSidewayList().GetCount(), 0u);
     }
 }
+
+// A ride that starts or ends in or near a curve is marked alike whether its straights read a little noise or
+// exactly 0: a curve cut by the ride's end is an incomplete curve, one that starts or ends within the ride a curve.
+TEST(AutoMarkingAtRideEnds, CurvesAtTheRideEndsAreMarkedAlikeOverNoisyAndExactlyZeroStraights)
+{
+    VDetectOptions::SetInitialized();
+    VCalcOptions::SetInitialized();
+    struct Case
+    {
+        const char* name;
+        double start; // m, the extra curve's start; the kit ride is 10100 m long
+        std::size_t curves;
+        bool incompleteAtStart;
+        bool incompleteAtEnd;
+    };
+    const Case cases[] = {
+        {"starts on the circle", -200, 2, true, false},
+        {"starts in the entry transition", -30, 2, true, false},
+        {"starts 5 m before the exit transition ends", -415, 2, false, false},
+        {"starts 30 m before the exit transition ends", -390, 2, true, false},
+        {"a curve starts 30 m after the ride", 30, 3, false, false},
+        {"ends on the circle", 9900, 2, false, true},
+        {"ends 5 m into the entry transition", 10095, 2, false, false},
+    };
+    for (const Case& c : cases)
+        for (const bool noise : {true, false})
+        {
+            SCOPED_TRACE(std::string(c.name) + (noise ? ", noisy straights" : ", straights of exactly 0"));
+            TempFolder folder;
+            VSyntheticRide ride;
+            VSyntheticCurve extra;
+            extra.start = c.start;
+            extra.radius = 700;
+            ride.AddCurve(extra);
+            if (noise)
+            {
+                ride.AddDefect({PRM_CURV, 5, 10, 0.5f});
+                ride.AddDefect({PRM_CURV, ride.GetLength() - 5, 10, 0.5f});
+            }
+            const std::filesystem::path path = folder.Path() / testkit::RideFileName;
+            ride.Write(path);
+            VDataSet dataSet;
+            ASSERT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::Read));
+            ASSERT_TRUE(dataSet.Load(PRM_ABS_COORD));
+            ASSERT_NO_THROW(dataSet.AutomarkCurves(nullptr, PRM_CURVE_MARKS));
+            EXPECT_EQ(dataSet.GetCurveList(PRM_CURVE_MARKS).GetCount(), c.curves);
+            const VSidewayList& sideways = dataSet.GetSidewayList();
+            bool atStart = false;
+            bool atEnd = false;
+            for (std::size_t i = 0; i < sideways.GetCount(); ++i)
+            {
+                atStart = atStart || sideways.GetItem(i).start == 0;
+                atEnd = atEnd || sideways.GetItem(i).end + 1 == ride.GetFrameCount();
+            }
+            EXPECT_EQ(sideways.GetCount(), std::size_t{c.incompleteAtStart} + std::size_t{c.incompleteAtEnd});
+            EXPECT_EQ(atStart, c.incompleteAtStart);
+            EXPECT_EQ(atEnd, c.incompleteAtEnd);
+        }
+}
+
+// The ride starts on a circle whose first 40 m of curvature read 0 and are flagged corrupt, as a sensor not yet
+// settled may give: that start is no straight, and the cut curve stays an incomplete curve.
+TEST_F(AutoMarkingInCurve, CorruptZerosAtTheRideStartInACurveKeepTheIncompleteCurve)
+{
+    ASSERT_TRUE(dataSet.Load(PRM_CURV));
+    VParameter& curv = dataSet.GetParameter(PRM_CURV);
+    for (std::uint64_t f = 0; f < F(40); ++f)
+    {
+        curv.GetItem(f) = 0;
+        curv.SetCorrupt(f, true);
+    }
+    dataSet.AutomarkCurves(nullptr, PRM_CURVE_MARKS);
+    const VSidewayList& sideways = dataSet.GetSidewayList();
+    ASSERT_EQ(sideways.GetCount(), 1u);
+    EXPECT_EQ(sideways.GetItem(0).start, 0u);
+    EXPECT_NEAR(X(sideways.GetItem(0).end), 220, 30);
+    EXPECT_EQ(dataSet.GetCurveList(PRM_CURVE_MARKS).GetCount(), 2u);
+}
