@@ -63,9 +63,21 @@ bool Check(bool condition, const std::string& what)
     return condition;
 }
 
+// How a child process started by the test leaves the embedded engine.
+enum class VEngineEnd
+{
+    // fb_shutdown: the engine detaches and unloads.
+    ShutDown,
+    // The process ends with the engine as it is, as a program killed after its work. After an action of the
+    // embedded service manager, the engine goes on in a thread of its own that fb_shutdown does not wait for:
+    // unloaded under it, the process dies by SIGSEGV at an address of the unloaded engine.
+    Left
+};
+
 // Runs the start in a child process whose HOME is the folder, without FIREBIRD_LOCK; the child exits 0 when the
 // start returns true. It leaves without the toolkit's clean-up, which belongs to the parent's display connection.
-void StartInFreshProcess(const fs::path& home, const std::function<bool()>& start)
+void StartInFreshProcess(const fs::path& home, const std::function<bool()>& start,
+                         VEngineEnd engineEnd = VEngineEnd::ShutDown)
 {
     const auto child = [&]
     {
@@ -80,7 +92,8 @@ void StartInFreshProcess(const fs::path& home, const std::function<bool()>& star
         {
             std::cerr << WStringToString(CurrentErrorText(VErrorText::FullText)) << std::endl;
         }
-        fb_shutdown(0, fb_shutrsn_app_stopped);
+        if (engineEnd == VEngineEnd::ShutDown)
+            fb_shutdown(0, fb_shutrsn_app_stopped);
         std::cerr.flush();
         std::_Exit(code);
     };
@@ -634,15 +647,17 @@ TEST(EmbeddedFirstRun, AProgramOfAnotherHomeIsRefusedTheFileAnotherHolds)
     ::close(refused[0]);
     ASSERT_TRUE(Hear(holds[0]));
     // A program of the holder's own home shares the file, its backup through the embedded service manager too.
-    StartInFreshProcess(first,
-                        [&]
-                        {
-                            VIBService service;
-                            service.Attach("", "VELTA", "TUVX7");
-                            ServiceBackupDatabase(service, file.string(), (first / "copy.fbk").string(), {});
-                            service.Detach();
-                            return Check(fs::file_size(first / "copy.fbk") > 0, "the backup of the own home");
-                        });
+    StartInFreshProcess(
+        first,
+        [&]
+        {
+            VIBService service;
+            service.Attach("", "VELTA", "TUVX7");
+            ServiceBackupDatabase(service, file.string(), (first / "copy.fbk").string(), {});
+            service.Detach();
+            return Check(fs::file_size(first / "copy.fbk") > 0, "the backup of the own home");
+        },
+        VEngineEnd::Left);
     StartInFreshProcess(second,
                         [&]
                         {
