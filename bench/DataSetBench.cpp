@@ -124,22 +124,34 @@ void BM_RawBlockReads(benchmark::State& state)
 }
 BENCHMARK(BM_RawBlockReads)->Unit(benchmark::kMillisecond);
 
-void BM_DataSetLoadMeasured(benchmark::State& state)
+// Every channel loaded into a data set opened afresh in each iteration; the opening is measured on its own below.
+// The load gives false when a channel did not load.
+template <typename Load> void MeasureDataSetLoad(benchmark::State& state, Load load)
 {
     BenchRide& ride = Ride();
     for (auto _ : state)
     {
-        // Opening is measured on its own below.
         state.PauseTiming();
         VDataSet dataSet;
         dataSet.Open(platform::ToWide(ride.Path()), VFileOpenMode::Read);
         state.ResumeTiming();
-        for (std::int32_t code : Channels())
-            if (!dataSet.Load(code))
-                state.SkipWithError("a channel did not load");
+        if (!load(dataSet))
+            state.SkipWithError("a channel did not load");
         benchmark::DoNotOptimize(dataSet.GetParameter(PRM_LEVEL).GetValues().data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * ride.ChannelBytes()));
+}
+
+void BM_DataSetLoadMeasured(benchmark::State& state)
+{
+    MeasureDataSetLoad(state,
+                       [](VDataSet& dataSet)
+                       {
+                           bool loaded = true;
+                           for (std::int32_t code : Channels())
+                               loaded = dataSet.Load(code) && loaded;
+                           return loaded;
+                       });
 }
 BENCHMARK(BM_DataSetLoadMeasured)->Unit(benchmark::kMillisecond);
 
@@ -147,18 +159,7 @@ BENCHMARK(BM_DataSetLoadMeasured)->Unit(benchmark::kMillisecond);
 // on worker threads at once.
 void BM_DataSetLoadAllMeasured(benchmark::State& state)
 {
-    BenchRide& ride = Ride();
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        VDataSet dataSet;
-        dataSet.Open(platform::ToWide(ride.Path()), VFileOpenMode::Read);
-        state.ResumeTiming();
-        if (!dataSet.LoadAll(Channels()))
-            state.SkipWithError("a channel did not load");
-        benchmark::DoNotOptimize(dataSet.GetParameter(PRM_LEVEL).GetValues().data());
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * ride.ChannelBytes()));
+    MeasureDataSetLoad(state, [](VDataSet& dataSet) { return dataSet.LoadAll(Channels()); });
 }
 BENCHMARK(BM_DataSetLoadAllMeasured)->Unit(benchmark::kMillisecond);
 

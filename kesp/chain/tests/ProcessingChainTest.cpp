@@ -131,6 +131,16 @@ protected:
             VDetectOptions::Instance().GetVar(key).SetValue(L"Нет");
     }
 
+    // A ride of two kilometres without track objects, written to the fixture's ride file.
+    void WriteTwoKilometreRide()
+    {
+        ride = VSyntheticRide();
+        ride.ClearPassport();
+        ride.SetKilometres(100, {1000, 1000});
+        ride.AddSpeed({0, ride.GetLength(), 120, 80});
+        ride.Write(path);
+    }
+
     // The passport of a ride of one kilometre without track objects, into which the sections of the ride file
     // writer's tests are recorded.
     void OneKilometrePassport(VAprinfo& aprinfo)
@@ -523,11 +533,7 @@ TEST_F(ProcessingChain, CurvesAfterAStraightOfZeroAreMarkedInTheRideFileAndTheNe
 // refuses it too, the section keeps its measured data for a later write.
 TEST_F(ProcessingChain, ASectionWhoseRideFileIsNotWrittenKeepsItsData)
 {
-    ride = VSyntheticRide();
-    ride.ClearPassport();
-    ride.SetKilometres(100, {1000, 1000});
-    ride.AddSpeed({0, ride.GetLength(), 120, 80});
-    ride.Write(path);
+    WriteTwoKilometreRide();
     // A folder below a plain file can never be made, whoever runs the test.
     const std::filesystem::path blocked = folder.Path() / "plain";
     std::ofstream(blocked) << "x";
@@ -571,11 +577,7 @@ TEST_F(ProcessingChain, ASectionWhoseRideFileIsNotWrittenKeepsItsData)
 // its frames, and once there is room the next write makes the one file of the ride with every frame.
 TEST_F(ProcessingChain, ARidesFolderThatRunsFullKeepsTheSectionAndLeavesNoFile)
 {
-    ride = VSyntheticRide();
-    ride.ClearPassport();
-    ride.SetKilometres(100, {1000, 1000});
-    ride.AddSpeed({0, ride.GetLength(), 120, 80});
-    ride.Write(path);
+    WriteTwoKilometreRide();
     const std::filesystem::path rides = folder.Path() / "sections";
     RunChain(rides);
     const VRideDirectory directory(rides, getpid());
@@ -608,11 +610,7 @@ TEST_F(ProcessingChain, ARidesFolderThatRunsFullKeepsTheSectionAndLeavesNoFile)
 // start writes the one file of the ride, taking over what the killed run left beside its name.
 TEST_F(ProcessingChain, ARunKilledWhileItWritesTheRideFileLeavesTheNextStartTheOneFileOfTheRide)
 {
-    ride = VSyntheticRide();
-    ride.ClearPassport();
-    ride.SetKilometres(100, {1000, 1000});
-    ride.AddSpeed({0, ride.GetLength(), 120, 80});
-    ride.Write(path);
+    WriteTwoKilometreRide();
     const std::filesystem::path rides = folder.Path() / "sections";
     RunChain(rides);
     const VRideDirectory directory(rides, getpid());
