@@ -51,6 +51,23 @@ std::wstring ExceptionText(const std::exception_ptr& error, const wchar_t* unkno
         return unknown;
     }
 }
+
+// Whether the step writes for this choice of data kinds.
+bool StepRuns(const VMainWayStep& step, const std::set<int>& kinds)
+{
+    return (step.kind < 0 || kinds.contains(step.kind)) && step.writer;
+}
+
+// The transaction of a step, or of the rest of one whose own transaction has ended. Where nothing will write, it is
+// read-only: the server refuses every change in it, and its start and commit wait for no forced write, as a
+// read-write transaction's start waits for the database header to reach the disk.
+void StartStepTransaction(VIBDatabase& database, VIBTransaction& transaction, bool writes)
+{
+    if (writes)
+        database.StartTransaction(transaction);
+    else
+        database.StartReadOnlyTransaction(transaction);
+}
 } // namespace
 
 const std::vector<VMainWayStep>& GetMainWaySteps()
@@ -179,8 +196,7 @@ std::wstring WriteMainWayRideToDatabase(const VFileName& file, boost::shared_ptr
     for (size_t i = 0; i < steps.size(); ++i)
     {
         const VMainWayStep& step = steps[i];
-        const bool chosen = step.kind < 0 || kinds.contains(step.kind);
-        if (chosen && step.writer)
+        if (StepRuns(step, kinds))
         {
             WriteLog(LogLevelDebug, step.logText + name);
             std::wstring result;
@@ -209,16 +225,17 @@ std::wstring WriteMainWayRideToDatabase(const VFileName& file, boost::shared_ptr
             {
                 // The step's own rows are undone: the table keeps what it held before this run.
                 database->Rollback(transaction);
-                database->StartTransaction(transaction);
+                StartStepTransaction(*database, transaction, false);
                 errors += step.errorPrefix + result + L"\n\n";
                 failed = true;
             }
         }
         if (i + 1 < steps.size())
         {
-            // Committed past the scope, which stays armed for the next step's transaction.
+            // Committed past the scope, which stays armed for the next step's transaction. A step that is not
+            // chosen still has a transaction of its own, which stays empty.
             database->Commit(transaction);
-            database->StartTransaction(transaction);
+            StartStepTransaction(*database, transaction, StepRuns(steps[i + 1], kinds));
             ProgressStep(progress, 1);
         }
     }

@@ -1,0 +1,114 @@
+// The main-way writer's steps on both kinds of connection the programs make: the suite's database on the test
+// server, and the first-run database, a file of the user's own opened through the embedded engine. The chosen steps
+// lie between steps that are not chosen; a later step that fails or is cancelled leaves what the earlier ones stored.
+
+#include "calclib/dbwriter/MainWayRideWriter.h"
+#include "calclib/dbwriter/tests/DbWriterTestFixture.h"
+#include "dblib/dbfunc/EmbeddedDatabase.h"
+
+#include <ibase.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <ostream>
+
+namespace
+{
+enum class VConnectionKind
+{
+    Server,
+    Embedded,
+};
+
+void PrintTo(VConnectionKind kind, std::ostream* out)
+{
+    *out << (kind == VConnectionKind::Server ? "server" : "embedded");
+}
+
+// A progress window that answers "cancelled" once its line 0 has shown a text that begins with the given one.
+class VCancelAtMessage : public VRecordingProgress
+{
+public:
+    explicit VCancelAtMessage(std::wstring start) : start(std::move(start)) {}
+    bool IsCancelled() override
+    {
+        return std::any_of(messages.begin(), messages.end(),
+                           [this](const std::wstring& message) { return message.starts_with(start); });
+    }
+
+private:
+    std::wstring start;
+};
+
+class MainWaySteps : public DbWriter, public ::testing::WithParamInterface<VConnectionKind>
+{
+protected:
+    void SetUp() override
+    {
+        DbWriter::SetUp();
+        if (HasFatalFailure() || GetParam() == VConnectionKind::Server)
+            return;
+        // The engine's threads must end before the process does.
+        static const bool registered = std::atexit([] { fb_shutdown(0, fb_shutrsn_app_stopped); }) == 0;
+        (void)registered;
+        const auto settings = VTestDbSettings::FromEnvironment();
+        const std::string path = (folder / "первый запуск.fdb").string();
+        CreateEmbeddedDatabase(path, settings.user, settings.password, TG_SQL_DIR);
+        db->Disconnect();
+        db->ConnectEmbedded(path.c_str(), settings.user.c_str(), settings.password.c_str(), VConnectLogging::Quiet);
+        VIBTransaction transaction;
+        db->StartTransaction(transaction);
+        db->RunSqlFile(transaction, TG_PASSPORT_SQL, VScriptErrors::Stop);
+        db->Commit(transaction);
+    }
+};
+
+// The operator marks (step 5), the gaps (step 6) and the way markers (step 12); steps 1 to 4, 7 to 11 and 13 to 21
+// are not chosen.
+const std::set<int> kKinds{4, 5, 13};
+
+TEST_P(MainWaySteps, ALaterStepsFailureOrCancelKeepsWhatTheEarlierStepsStored)
+{
+    const VFileName file = WriteRide("шаги поездки.c4f");
+    const std::wstring name = file.GetName();
+    bool written = false;
+    ASSERT_EQ(WriteMainWayRideToDatabase(file, db, nullptr, false, kKinds, written), L"");
+    EXPECT_TRUE(written);
+    const auto opmarks = static_cast<std::int64_t>(marks);
+    const std::int64_t gaps = RowsOf("msr_zaz", name);
+    const std::int64_t markers = RowsOf("msr_way_marker", name);
+    ASSERT_GT(gaps, 0);
+    ASSERT_GT(markers, 0);
+    EXPECT_EQ(RowsOf("msr_opmark", name), opmarks);
+    EXPECT_EQ(Column("zaz_count", name), gaps);
+    EXPECT_EQ(Column("marker_count", name), markers);
+
+    // The way markers cannot be stored now: the marks and gaps of this run stay stored, the markers keep the rows
+    // they had.
+    Exec("delete from msr_opmark");
+    Exec("delete from msr_zaz");
+    Exec("update msr_way_marker set ident_object = -1");
+    Exec("alter table msr_way_marker add constraint chk_test_marker check (ident_object < 0)");
+    const std::wstring failed = WriteMainWayRideToDatabase(file, db, nullptr, true, kKinds, written);
+    Exec("alter table msr_way_marker drop constraint chk_test_marker");
+    EXPECT_FALSE(written);
+    EXPECT_EQ(failed.rfind(L"Занесение маркеров: insert into msr_way_marker", 0), 0u) << failed;
+    EXPECT_EQ(RowsOf("msr_opmark", name), opmarks);
+    EXPECT_EQ(RowsOf("msr_zaz", name), gaps);
+    EXPECT_EQ(Count("select count(*) from msr_way_marker m join msr_trail r on m.msr_trail_id = r.id "
+                    "where r.filename = ? and m.ident_object = -1",
+                    name),
+              markers);
+
+    // Cancelled in the gaps: the marks before them stay stored, the gaps keep their rows.
+    Exec("delete from msr_opmark");
+    VCancelAtMessage cancel(L"Загрузка оптических зазоров");
+    EXPECT_EQ(WriteMainWayRideToDatabase(file, db, &cancel, true, kKinds, written), OperationCanceledMarker);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(RowsOf("msr_opmark", name), opmarks);
+    EXPECT_EQ(RowsOf("msr_zaz", name), gaps);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothConnections, MainWaySteps,
+                         ::testing::Values(VConnectionKind::Server, VConnectionKind::Embedded));
+} // namespace
