@@ -1,7 +1,7 @@
 #pragma once
 
 // What the database benchmarks share: a scratch suite database built from the suite's scripts and the test
-// passport, the ride file of a benchmark in the temporary folder, and the timing of rolled-back raw inserts.
+// passport, the ride file of a benchmark in the temporary folder, and the timing of raw inserts.
 //
 // The databases are reached with the server settings of the db tests (`. scripts/services`).
 
@@ -69,11 +69,18 @@ inline std::int64_t LastTrailId(const boost::shared_ptr<VIBDatabase>& database)
     return trail.GetRowCount() == 0 || trail.GetField(0, 0).IsNull() ? 0 : trail.GetField(0, 0).GetInt();
 }
 
+// How a timed raw insert ends its transaction: rolled back, or committed as a writer that stores its rows must.
+enum class VRawInsertEnd
+{
+    RolledBack,
+    Committed,
+};
+
 // Runs insert(statement) in a transaction of its own on a statement of table whose columns declare(statement)
-// adds, rolls the transaction back and gives the seconds it all took.
+// adds, ends the transaction as end says and gives the seconds it all took.
 template <typename Declare, typename Insert>
-double TimeRolledBackInsert(const boost::shared_ptr<VIBDatabase>& database, const char* table, Declare&& declare,
-                            Insert&& insert)
+double TimeRawInsert(const boost::shared_ptr<VIBDatabase>& database, const char* table, VRawInsertEnd end,
+                     Declare&& declare, Insert&& insert)
 {
     const auto start = Clock::now();
     VIBTransaction transaction;
@@ -84,17 +91,20 @@ double TimeRolledBackInsert(const boost::shared_ptr<VIBDatabase>& database, cons
         statement.Init();
         insert(statement);
     }
-    database->Rollback(transaction);
+    if (end == VRawInsertEnd::Committed)
+        database->Commit(transaction);
+    else
+        database->Rollback(transaction);
     return SecondsSince(start);
 }
 
 // Times rows gap rows of the ride trailId entered into msr_zaz through one prepared statement reused for every
-// row, at abscoords from firstCoord on, in a transaction that is rolled back.
+// row, at abscoords from firstCoord on, in a transaction that ends as end says.
 inline double TimeRawGapInsert(const boost::shared_ptr<VIBDatabase>& database, std::int64_t trailId, std::int64_t rows,
-                               double firstCoord)
+                               double firstCoord, VRawInsertEnd end = VRawInsertEnd::RolledBack)
 {
-    return TimeRolledBackInsert(
-        database, "msr_zaz",
+    return TimeRawInsert(
+        database, "msr_zaz", end,
         [](VIBStatement& statement)
         {
             statement.AddInt64("msr_trail_id", IB_PARAM_REQUIRED);

@@ -1,6 +1,6 @@
 // Rows per second of the ride-result writers that need only the measured data: the gaps of a test-kit ride
 // entered into a scratch suite database (both rails, a joint every 25 m, with the way markers), against the raw
-// rate of one prepared statement of the database layer inserting the same number of gap rows.
+// rate of one prepared statement of the database layer inserting and committing the same number of gap rows.
 //
 // Needs the server settings of the db tests (`. scripts/services`).
 
@@ -17,6 +17,9 @@ namespace
 {
 using benchsupport::Clock;
 using benchsupport::SecondsSince;
+
+// The abscoord of the first raw row, past the end of the ride.
+constexpr double kRawCoord = 100000.0;
 
 struct BenchSuite : benchsupport::VDbBenchSuite
 {
@@ -59,7 +62,9 @@ void GapWriter(benchmark::State& state)
     state.counters["msr_zaz_rows_per_s"] = seconds > 0 ? state.iterations() * Suite().gapRows / seconds : 0;
 }
 
-// The same number of msr_zaz rows through one prepared statement, reused for every row.
+// The same number of msr_zaz rows with the writer's columns through one prepared statement, reused for every row,
+// in one transaction that is committed, as the writer commits its rows. The rows stand beside the writer's, 100 km
+// further on; they are removed after the timing.
 void RawGapInsert(benchmark::State& state)
 {
     const auto database = Suite().Connect();
@@ -71,7 +76,12 @@ void RawGapInsert(benchmark::State& state)
     }
     double seconds = 0;
     for (auto _ : state)
-        seconds += benchsupport::TimeRawGapInsert(database, trailId, Suite().gapRows, 100000.0);
+    {
+        seconds += benchsupport::TimeRawGapInsert(database, trailId, Suite().gapRows, kRawCoord,
+                                                  benchsupport::VRawInsertEnd::Committed);
+        Suite().Exec("delete from msr_zaz where msr_trail_id = " + std::to_string(trailId) +
+                     " and abscoord >= " + std::to_string(kRawCoord));
+    }
     state.SetItemsProcessed(state.iterations() * Suite().gapRows);
     state.counters["raw_rows_per_s"] = seconds > 0 ? state.iterations() * Suite().gapRows / seconds : 0;
 }
