@@ -68,6 +68,25 @@ void StartStepTransaction(VIBDatabase& database, VIBTransaction& transaction, bo
     else
         database.StartReadOnlyTransaction(transaction);
 }
+
+// The savepoint that parts the first step's rows from the ride's registration, which share one transaction.
+constexpr const char* kRegisteredSavepoint = "savepoint ride_registered";
+constexpr const char* kBackToRegistered = "rollback to savepoint ride_registered";
+
+// Undoes the rows of a step that failed: its tables keep what they held before this run. The first step's
+// transaction also holds the registration, which stays: only the rows after the savepoint go, and the transaction
+// goes on to its commit. Any other step's transaction holds the step alone and ends; the rest of the step runs in
+// a read-only one.
+void UndoStep(VIBDatabase& database, VIBTransaction& transaction, bool withRegistration)
+{
+    if (withRegistration)
+    {
+        database.ExecuteImmediate(transaction, kBackToRegistered);
+        return;
+    }
+    database.Rollback(transaction);
+    StartStepTransaction(database, transaction, false);
+}
 } // namespace
 
 const std::vector<VMainWayStep>& GetMainWaySteps()
@@ -196,9 +215,12 @@ std::wstring WriteMainWayRideToDatabase(const VFileName& file, boost::shared_ptr
     for (size_t i = 0; i < steps.size(); ++i)
     {
         const VMainWayStep& step = steps[i];
+        const bool withRegistration = i == 0;
         if (StepRuns(step, kinds))
         {
             WriteLog(LogLevelDebug, step.logText + name);
+            if (withRegistration)
+                database->ExecuteImmediate(transaction, kRegisteredSavepoint);
             std::wstring result;
             try
             {
@@ -223,9 +245,7 @@ std::wstring WriteMainWayRideToDatabase(const VFileName& file, boost::shared_ptr
             }
             else if (!result.empty())
             {
-                // The step's own rows are undone: the table keeps what it held before this run.
-                database->Rollback(transaction);
-                StartStepTransaction(*database, transaction, false);
+                UndoStep(*database, transaction, withRegistration);
                 errors += step.errorPrefix + result + L"\n\n";
                 failed = true;
             }

@@ -92,7 +92,7 @@ TEST_P(MainWaySteps, ALaterStepsFailureOrCancelKeepsWhatTheEarlierStepsStored)
     const std::wstring failed = WriteMainWayRideToDatabase(file, db, nullptr, true, kKinds, written);
     Exec("alter table msr_way_marker drop constraint chk_test_marker");
     EXPECT_FALSE(written);
-    EXPECT_EQ(failed.rfind(L"Занесение маркеров: insert into msr_way_marker", 0), 0u) << failed;
+    EXPECT_EQ(failed.rfind(L"Занесение маркеров: insert into msr_way_marker", 0), 0u) << WStringToUtf8(failed);
     EXPECT_EQ(RowsOf("msr_opmark", name), opmarks);
     EXPECT_EQ(RowsOf("msr_zaz", name), gaps);
     EXPECT_EQ(Count("select count(*) from msr_way_marker m join msr_trail r on m.msr_trail_id = r.id "
@@ -107,6 +107,26 @@ TEST_P(MainWaySteps, ALaterStepsFailureOrCancelKeepsWhatTheEarlierStepsStored)
     EXPECT_FALSE(written);
     EXPECT_EQ(RowsOf("msr_opmark", name), opmarks);
     EXPECT_EQ(RowsOf("msr_zaz", name), gaps);
+}
+
+// The first step shares its transaction with the ride's registration: a refused first step undoes its own rows
+// only, and the later steps store theirs on the registered ride.
+TEST_P(MainWaySteps, AFailedFirstStepKeepsTheRegistrationOfANewRide)
+{
+    const VFileName file = WriteRide("первая поездка.c4f");
+    const std::wstring name = file.GetName();
+    bool written = true;
+    Exec("alter table msr_count_oversteps add constraint chk_test_km check (km <> 5)");
+    const std::wstring failed = WriteMainWayRideToDatabase(file, db, nullptr, false, {0, 4}, written);
+    Exec("alter table msr_count_oversteps drop constraint chk_test_km");
+    EXPECT_FALSE(written);
+    EXPECT_EQ(failed.rfind(L"Занесение отступлений: insert into msr_count_oversteps", 0), 0u) << WStringToUtf8(failed);
+    EXPECT_EQ(failed.find(L"Занесение меток оператора"), std::wstring::npos) << WStringToUtf8(failed);
+    EXPECT_EQ(Count("select count(*) from msr_trail where filename = ?", name), 1);
+    EXPECT_EQ(RowsOf("msr_count_oversteps", name), 0);
+    EXPECT_EQ(Column("otst_count", name), 0);
+    EXPECT_EQ(RowsOf("msr_opmark", name), static_cast<std::int64_t>(marks));
+    EXPECT_EQ(Column("opmark_count", name), static_cast<std::int64_t>(marks));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothConnections, MainWaySteps,
