@@ -59,8 +59,8 @@ bool StepRuns(const VMainWayStep& step, const std::set<int>& kinds)
 }
 
 // The transaction of a step, or of the rest of one whose own transaction has ended. Where nothing will write, it is
-// read-only: the server refuses every change in it, and its start and commit wait for no forced write, as a
-// read-write transaction's start waits for the database header to reach the disk.
+// read-only: the server refuses every change in it, and its start and commit together wait for one forced page
+// write where those of a read-write transaction wait for two.
 void StartStepTransaction(VIBDatabase& database, VIBTransaction& transaction, bool writes)
 {
     if (writes)
