@@ -379,6 +379,20 @@ TEST_F(OverstepsWriter, CancelDuringTheOverstepsEndsTheWriter)
     EXPECT_EQ(RowsOf("msr_oversteps", file.GetName()), 0);
 }
 
+// The registration of a new ride and its oversteps share one transaction: a cancel in the oversteps undoes both.
+TEST_F(OverstepsWriter, CancelDuringTheOverstepsOfANewRideLeavesNoRide)
+{
+    const auto overstep = [](double at) { return boost::make_shared<VTestOverstep>(2, at, 0, 1520); };
+    const VFileName file = WriteRideWithOversteps("cancelled new ride.c4f", {overstep(1500), overstep(2500)});
+    // The question at the start answers "go on", the one at the first overstep "cancelled".
+    VRecordingProgress progress(1);
+    bool written = true;
+    EXPECT_EQ(WriteMainWayRideToDatabase(file, db, &progress, false, {0, 4}, written), OperationCanceledMarker);
+    EXPECT_FALSE(written);
+    EXPECT_TRUE(progress.Showed(L"Откат измерений"));
+    EXPECT_EQ(Count("select count(*) from msr_trail where filename = ?", file.GetName()), 0);
+}
+
 TEST_F(OverstepsWriter, OverstepOnAnExitToASideTrackIsExcluded)
 {
     const VFileName file = WriteRide("exit oversteps.c4f");
