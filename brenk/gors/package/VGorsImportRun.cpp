@@ -126,7 +126,8 @@ bool VGorsImportRun::Open()
     // The reader opens the files under the name that they have on disk.
     std::wstring name = platform::ToWide(found->filename());
     name.resize(name.size() - std::wstring(FirstFileSuffix).size());
-    reader = std::make_unique<VBpdPackageReader>(context.folder, name);
+    // The reader's check of the whole package counts its rows on the way.
+    reader = std::make_unique<VBpdPackageReader>(context.folder, name, importer.counts);
     if (!reader->IsValid())
         return EndEarly(srv_code::FileNotLoaded, (boost::wformat(L"Файл %s не загружен") % firstFile).str(), true);
     reporter->SetVersion(reader->GetVersion());
@@ -140,14 +141,8 @@ bool VGorsImportRun::Open()
                         true);
     roadId = road.GetField(0, 0).GetInt();
 
-    std::int32_t counted = 0;
-    do
-    {
-        ++packageRows;
-        if (importer.counts == nullptr || importer.counts(*reader))
-            ++counted;
-    } while (reader->Next());
-    reader->Rewind();
+    packageRows = reader->GetRowCount();
+    const std::int32_t counted = reader->GetCountedRows();
     ReportLeftOutFiles(*reader);
     // The rows of the files left out may belong to any way: clearing a way's rows before its new ones come would
     // lose what those files held.

@@ -232,8 +232,14 @@ TEST(BpdPackageReader, EndsWhereThePackageSaysOrBreaksOff)
         for (const auto& [name, text] : c.files)
             temp.Write(name, text);
         VLogCapture log;
-        VBpdPackageReader reader(temp.Wide(), L"way");
+        // Every file's second row counted, the one that its check reads last.
+        VBpdPackageReader reader(temp.Wide(), L"way",
+                                 [](const VBpdPackageReader& row)
+                                 { return row.GetAttribute(L"nom").value_or(L"").ends_with(L"b"); });
         ASSERT_TRUE(reader.IsValid());
+        // The check's counts are those of the walk that follows: a file broken after some of its rows gives none.
+        EXPECT_EQ(reader.GetRowCount(), static_cast<std::int32_t>(c.rows));
+        EXPECT_EQ(reader.GetCountedRows(), static_cast<std::int32_t>(c.rows / 2));
         std::size_t rows = 1;
         while (reader.Next() && rows < 100)
             ++rows;
