@@ -43,6 +43,7 @@ bool VBpdPackageReader::OpenFile(std::int32_t fileSuffix)
 void VBpdPackageReader::Check(VRowTest counts)
 {
     checking = true;
+    readsFields = counts != nullptr;
     bool first = OpenFile(0) && ReadHeader();
     fileCount = first ? packageCount : 0;
     // The rows of each file, and those counted: a file found broken after some of its rows gives none of them.
@@ -64,6 +65,7 @@ void VBpdPackageReader::Check(VRowTest counts)
             countedRows += count.second;
         }
     checking = false;
+    readsFields = true;
 }
 
 bool VBpdPackageReader::Rewind()
@@ -156,7 +158,8 @@ bool VBpdPackageReader::Next()
         return false;
     if (stream.NextElement(1))
     {
-        stream.ReadAttributes(row);
+        if (readsFields)
+            stream.ReadAttributes(row);
         return true;
     }
     if (stream.Failed())

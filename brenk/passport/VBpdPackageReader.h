@@ -120,6 +120,8 @@ private:
     std::int32_t rowCount = 0;
     std::int32_t countedRows = 0;
     bool checking = false;
+    // The rows' fields are read as the walk steps onto them: not while a check counts every row.
+    bool readsFields = true;
     bool hasRow = false;
     bool valid = false;
     // A file read whole before broke off at a later walk.
