@@ -29,6 +29,9 @@ protected:
     void SetUp() override
     {
         GorsDbTest::SetUp();
+        // A station's code is unique across roads: one that an earlier test made, its road gone with the roads,
+        // would refuse the station of its code to this test. Its boundaries went with the directions.
+        Exec("delete from adm_station");
         AddWay(1, "100", 0, 11, "1");
         AddWay(2, QuotedDirection, 0, 21, QuotedWay);
     }
