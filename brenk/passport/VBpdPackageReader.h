@@ -68,6 +68,8 @@ public:
     const std::vector<VPackageFileProblem>& Problems() const { return problems; }
     // Whether a file of the package is left out or broke off while it was read.
     bool Failed() const { return !problems.empty() || failed; }
+    // Whether a file that the check took broke off, or no longer opened whole, at the walk since the last Rewind.
+    bool BrokeOff() const { return failed; }
     // The rows that the walks of Next from the first row give, as the construction found them, and those of
     // them that its test counts.
     std::int32_t GetRowCount() const { return rowCount; }

@@ -185,15 +185,13 @@ std::wstring PackageFileProblemText(const VPackageFileProblem& problem)
 
 bool VGorsImportRun::NextRow()
 {
-    // The reader stands on the first row after Open; each call moves one on, the first one to that row.
-    if (walked != 0 && !reader->Next())
-    {
-        // A file read whole by Open broke off now: what this run wrote of the package goes back.
-        if (walked < packageRows)
-            throw VSIMPLE_EXCEPTION(L"Пакет изменился во время импорта", L"");
-        return false;
-    }
-    if (walked >= packageRows)
+    // The reader stands on the first row after Open; each call moves one on, the first one to that row. The walk
+    // gives the rows that Open counted and ends whole where the package ended then: a file that broke off since,
+    // or gives fewer rows or more, changed under the run, and what this run wrote of the package goes back.
+    const bool onRow = walked == 0 || reader->Next();
+    if (onRow != (walked < packageRows) || reader->BrokeOff())
+        throw VSIMPLE_EXCEPTION(L"Пакет изменился во время импорта", L"");
+    if (!onRow)
         return false;
     // A row that went no further than its period lookup replaces nothing.
     replacing.clear();
