@@ -196,7 +196,9 @@ bool VGorsImportRun::NextRow()
     // A row that went no further than its period lookup replaces nothing.
     replacing.clear();
     ++walked;
-    progress.Advance();
+    // The rows done count as the total does: those of the importer's rows alone when it shares its package.
+    if (importer.counts == nullptr || importer.counts(*reader))
+        progress.Advance();
     return true;
 }
 

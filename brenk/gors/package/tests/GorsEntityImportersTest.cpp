@@ -297,7 +297,9 @@ TEST_F(GorsEntityImport, SectionAttributesGoIntoTheirTables)
         {
             --context.importNumber;
             const VImportCounter& state = Run(test.importer);
-            EXPECT_EQ(state.Look().done, static_cast<std::uint32_t>(test.values.size()));
+            // The bar ends at its end: the rows that the importer takes of a package it shares, which the count
+            // line gives as its total.
+            EXPECT_EQ(state.Look().done, state.Look().total);
             EXPECT_EQ(Rows(test.query), test.rows);
             EXPECT_EQ(Refusals(), test.refusals);
             EXPECT_EQ(LastInfo(), "I|-1|Импортировано " + test.summary);
