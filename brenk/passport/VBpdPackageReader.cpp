@@ -9,11 +9,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 
-VBpdPackageReader::VBpdPackageReader(const std::wstring& folder, const std::wstring& entity)
+VBpdPackageReader::VBpdPackageReader(const std::wstring& folder, const std::wstring& entity, VRowTest counts)
     : folder(folder), entity(entity)
 {
-    Check();
+    Check(counts);
     Rewind();
 }
 
@@ -39,17 +40,32 @@ bool VBpdPackageReader::OpenFile(std::int32_t fileSuffix)
     return stream.Open(FilePath(fileSuffix));
 }
 
-void VBpdPackageReader::Check()
+void VBpdPackageReader::Check(VRowTest counts)
 {
     checking = true;
+    readsFields = counts != nullptr;
     bool first = OpenFile(0) && ReadHeader();
     fileCount = first ? packageCount : 0;
-    while (first && Next())
-        ;
+    // The rows of each file, and those counted: a file found broken after some of its rows gives none of them.
+    std::map<std::int32_t, std::pair<std::int32_t, std::int32_t>> rows;
+    for (bool onRow = first; onRow; onRow = Next())
+    {
+        auto& [all, counted] = rows[suffix];
+        ++all;
+        if (counts == nullptr || counts(*this))
+            ++counted;
+    }
     // The first file broke off: the package is not loaded at all.
     if (first && leftOut.count(0) != 0)
         fileCount = 0;
+    for (const auto& [file, count] : rows)
+        if (fileCount > 0 && leftOut.count(file) == 0)
+        {
+            rowCount += count.first;
+            countedRows += count.second;
+        }
     checking = false;
+    readsFields = true;
 }
 
 bool VBpdPackageReader::Rewind()
@@ -142,7 +158,8 @@ bool VBpdPackageReader::Next()
         return false;
     if (stream.NextElement(1))
     {
-        stream.ReadAttributes(row);
+        if (readsFields)
+            stream.ReadAttributes(row);
         return true;
     }
     if (stream.Failed())

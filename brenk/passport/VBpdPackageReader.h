@@ -47,13 +47,17 @@ struct VPackageFileProblem
 class VBpdPackageReader
 {
 public:
-    // Reads every file of the package once to its end (so that a file is trusted only whole), then stands on the
+    // Which rows a caller counts, looked at on the reader standing on the row.
+    using VRowTest = bool (*)(const VBpdPackageReader& row);
+
+    // Reads every file of the package once to its end (so that a file is trusted only whole), counting the rows
+    // of the files taken on the way (those that counts takes, all without it), then stands on the
     // first row. The files are NAME.00.xml up to the suffix package_count - 1 of the first file; the one with the
     // suffix NN must carry package_num NN + 1. The reader is invalid when the first file cannot be opened, has no
     // correct header and row (ReadHeader) or breaks off before its end; it logs nothing about the first file.
     // A further file that is missing, breaks off or carries another number is logged and left out: its rows are
     // never given (Problems). The walk ends at a missing file that the next one does not follow either.
-    VBpdPackageReader(const std::wstring& folder, const std::wstring& entity);
+    VBpdPackageReader(const std::wstring& folder, const std::wstring& entity, VRowTest counts = nullptr);
 
     bool IsValid() const { return valid; }
     // Steps to the next row: the next row element of the file, else the first row of the next whole file.
@@ -64,6 +68,12 @@ public:
     const std::vector<VPackageFileProblem>& Problems() const { return problems; }
     // Whether a file of the package is left out or broke off while it was read.
     bool Failed() const { return !problems.empty() || failed; }
+    // Whether a file that the check took broke off, or no longer opened whole, at the walk since the last Rewind.
+    bool BrokeOff() const { return failed; }
+    // The rows that the walks of Next from the first row give, as the construction found them, and those of
+    // them that its test counts.
+    std::int32_t GetRowCount() const { return rowCount; }
+    std::int32_t GetCountedRows() const { return countedRows; }
 
     // An attribute of the current row; none when the row lacks it or there is no current row.
     std::optional<std::wstring> GetAttribute(const std::wstring& name, VNameCase nameCase = VNameCase::LowerCase) const;
@@ -93,8 +103,8 @@ private:
     // row; false after the last file. While the package is checked, a file found faulty is logged and noted.
     bool OpenNextFile();
     void NoteProblem(std::int32_t suffix, VPackageFileFault fault, const std::wstring& reason);
-    // The walk of the construction: every file to its end.
-    void Check();
+    // The walk of the construction: every file to its end, its rows counted.
+    void Check(VRowTest counts);
 
     std::wstring folder;
     std::wstring entity;
@@ -109,7 +119,11 @@ private:
     std::int32_t suffix = 0;
     std::vector<VPackageFileProblem> problems;
     std::set<std::int32_t> leftOut;
+    std::int32_t rowCount = 0;
+    std::int32_t countedRows = 0;
     bool checking = false;
+    // The rows' fields are read as the walk steps onto them: not while a check counts every row.
+    bool readsFields = true;
     bool hasRow = false;
     bool valid = false;
     // A file read whole before broke off at a later walk.

@@ -126,7 +126,8 @@ bool VGorsImportRun::Open()
     // The reader opens the files under the name that they have on disk.
     std::wstring name = platform::ToWide(found->filename());
     name.resize(name.size() - std::wstring(FirstFileSuffix).size());
-    reader = std::make_unique<VBpdPackageReader>(context.folder, name);
+    // The reader's check of the whole package counts its rows on the way.
+    reader = std::make_unique<VBpdPackageReader>(context.folder, name, importer.counts);
     if (!reader->IsValid())
         return EndEarly(srv_code::FileNotLoaded, (boost::wformat(L"Файл %s не загружен") % firstFile).str(), true);
     reporter->SetVersion(reader->GetVersion());
@@ -140,14 +141,8 @@ bool VGorsImportRun::Open()
                         true);
     roadId = road.GetField(0, 0).GetInt();
 
-    std::int32_t counted = 0;
-    do
-    {
-        ++packageRows;
-        if (importer.counts == nullptr || importer.counts(*reader))
-            ++counted;
-    } while (reader->Next());
-    reader->Rewind();
+    packageRows = reader->GetRowCount();
+    const std::int32_t counted = reader->GetCountedRows();
     ReportLeftOutFiles(*reader);
     // The rows of the files left out may belong to any way: clearing a way's rows before its new ones come would
     // lose what those files held.
@@ -190,20 +185,20 @@ std::wstring PackageFileProblemText(const VPackageFileProblem& problem)
 
 bool VGorsImportRun::NextRow()
 {
-    // The reader stands on the first row after Open; each call moves one on, the first one to that row.
-    if (walked != 0 && !reader->Next())
-    {
-        // A file read whole by Open broke off now: what this run wrote of the package goes back.
-        if (walked < packageRows)
-            throw VSIMPLE_EXCEPTION(L"Пакет изменился во время импорта", L"");
-        return false;
-    }
-    if (walked >= packageRows)
+    // The reader stands on the first row after Open; each call moves one on, the first one to that row. The walk
+    // gives the rows that Open counted and ends whole where the package ended then: a file that broke off since,
+    // or gives fewer rows or more, changed under the run, and what this run wrote of the package goes back.
+    const bool onRow = walked == 0 || reader->Next();
+    if (onRow != (walked < packageRows) || reader->BrokeOff())
+        throw VSIMPLE_EXCEPTION(L"Пакет изменился во время импорта", L"");
+    if (!onRow)
         return false;
     // A row that went no further than its period lookup replaces nothing.
     replacing.clear();
     ++walked;
-    progress.Advance();
+    // The rows done count as the total does: those of the importer's rows alone when it shares its package.
+    if (importer.counts == nullptr || importer.counts(*reader))
+        progress.Advance();
     return true;
 }
 

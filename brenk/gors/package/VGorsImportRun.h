@@ -68,7 +68,7 @@ public:
     // File, package and road checks and the count of the rows. False when the run ended early: its audit row is
     // committed and its reason is in the summary.
     bool Open();
-    // Steps to the next row, which counts as processed.
+    // Steps to the next row, which counts as processed when the importer counts it (VGorsImporter::counts).
     bool NextRow();
     // Rows that the total counts beside the package's (the speeds of the train types of a speed section).
     void CountMore(std::int32_t rows) { progress.AddToTotal(static_cast<std::uint32_t>(rows)); }

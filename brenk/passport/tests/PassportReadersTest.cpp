@@ -231,26 +231,42 @@ TEST(BpdPackageReader, EndsWhereThePackageSaysOrBreaksOff)
         TempFolder temp;
         for (const auto& [name, text] : c.files)
             temp.Write(name, text);
-        VLogCapture log;
-        VBpdPackageReader reader(temp.Wide(), L"way");
-        ASSERT_TRUE(reader.IsValid());
-        std::size_t rows = 1;
-        while (reader.Next() && rows < 100)
-            ++rows;
-        EXPECT_EQ(rows, c.rows);
-        EXPECT_EQ(reader.Failed(), c.failed);
-        const auto errors = log.Texts(LogLevelError);
-        if (c.logged.empty())
-            EXPECT_TRUE(errors.empty());
-        else
+        // The check reads the rows' fields only for a test of the rows to count; both ways give the same walk.
+        const VBpdPackageReader::VRowTest secondRows = [](const VBpdPackageReader& row)
+        { return row.GetAttribute(L"nom").value_or(L"").ends_with(L"b"); };
+        for (const VBpdPackageReader::VRowTest counts : {VBpdPackageReader::VRowTest{}, secondRows})
         {
-            ASSERT_EQ(errors.size(), 1u);
-            EXPECT_EQ(errors[0].rfind(c.logged, 0), 0u) << errors[0];
-            EXPECT_NE(errors[0].find((temp.Path() / "way.01.xml").string()), std::string::npos) << errors[0];
+            SCOPED_TRACE(counts == nullptr ? "every row counted" : "every file's second row counted");
+            VLogCapture log;
+            VBpdPackageReader reader(temp.Wide(), L"way", counts);
+            ASSERT_TRUE(reader.IsValid());
+            // The check's counts are those of the walk that follows: a file broken after some of its rows gives
+            // none.
+            EXPECT_EQ(reader.GetRowCount(), static_cast<std::int32_t>(c.rows));
+            EXPECT_EQ(reader.GetCountedRows(), static_cast<std::int32_t>(counts == nullptr ? c.rows : c.rows / 2));
+            std::size_t rows = 1;
+            std::size_t named = reader.GetAttribute(L"nom") ? 1 : 0;
+            while (reader.Next() && rows < 100)
+            {
+                ++rows;
+                named += reader.GetAttribute(L"nom") ? 1 : 0;
+            }
+            EXPECT_EQ(rows, c.rows);
+            EXPECT_EQ(named, c.rows);
+            EXPECT_EQ(reader.Failed(), c.failed);
+            const auto errors = log.Texts(LogLevelError);
+            if (c.logged.empty())
+                EXPECT_TRUE(errors.empty());
+            else
+            {
+                ASSERT_EQ(errors.size(), 1u);
+                EXPECT_EQ(errors[0].rfind(c.logged, 0), 0u) << errors[0];
+                EXPECT_NE(errors[0].find((temp.Path() / "way.01.xml").string()), std::string::npos) << errors[0];
+            }
+            // Read again from the start, the package gives the same rows.
+            ASSERT_TRUE(reader.Rewind());
+            EXPECT_EQ(reader.GetAttribute(L"nom"), L"1a");
         }
-        // Read again from the start, the package gives the same rows.
-        ASSERT_TRUE(reader.Rewind());
-        EXPECT_EQ(reader.GetAttribute(L"nom"), L"1a");
     }
 }
 

@@ -12,10 +12,14 @@
 
 #include "baselib/folders/tests/FileBytes.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/time/tests/WaitFor.h"
 #include "dblib/dblib/VIBDatabase.h"
+
+#include <boost/make_shared.hpp>
 
 #include <algorithm>
 #include <fstream>
+#include <thread>
 
 namespace
 {
@@ -29,6 +33,9 @@ protected:
     void SetUp() override
     {
         GorsDbTest::SetUp();
+        // A station's code is unique across roads: one that an earlier test made, its road gone with the roads,
+        // would refuse the station of its code to this test. Its boundaries went with the directions.
+        Exec("delete from adm_station");
         AddWay(1, "100", 0, 11, "1");
         AddWay(2, QuotedDirection, 0, 21, QuotedWay);
     }
@@ -290,7 +297,9 @@ TEST_F(GorsEntityImport, SectionAttributesGoIntoTheirTables)
         {
             --context.importNumber;
             const VImportCounter& state = Run(test.importer);
-            EXPECT_EQ(state.Look().done, static_cast<std::uint32_t>(test.values.size()));
+            // The bar ends at its end: the rows that the importer takes of a package it shares, which the count
+            // line gives as its total.
+            EXPECT_EQ(state.Look().done, state.Look().total);
             EXPECT_EQ(Rows(test.query), test.rows);
             EXPECT_EQ(Refusals(), test.refusals);
             EXPECT_EQ(LastInfo(), "I|-1|Импортировано " + test.summary);
@@ -572,6 +581,74 @@ TEST_F(GorsEntityImport, APackageFileLeftOutChangesNoWayItCouldHold)
             expected.push_back(std::to_string(km) + "|2");
         EXPECT_EQ(Rows("select start_km, enu_waycat_id from apr_waycat order by start_km, enu_waycat_id"), expected);
         Exec("delete from apr_waycat where enu_waycat_id = 2");
+    }
+}
+
+TEST_F(GorsEntityImport, APackageFileChangedAfterItsCheckBreaksTheImportOff)
+{
+    // Way 100 - 1's stored category, which the package's first row replaces.
+    Exec("insert into apr_waycat_period (id, adm_way_id, start_date) values (5, 11, '2000-01-01')");
+    Exec("insert into apr_waycat (apr_waycat_period_id, start_km, start_m, end_km, end_m, enu_waycat_id) values (5, "
+         "1, 0, 2, 0, 3)");
+    const std::string query = "select start_km, enu_waycat_id from apr_waycat order by start_km";
+    const std::vector<std::string> stored = Rows(query);
+    struct Case
+    {
+        const char* name;
+        void (*change)(std::string& text);
+    };
+    const Case cases[] = {
+        {"a row more in the last file",
+         [](std::string& text)
+         {
+             const std::size_t row = text.rfind("  <CAT");
+             text.insert(row, text.substr(row, text.find('\n', row) + 1 - row));
+         }},
+        {"the last file cut after its rows", [](std::string& text) { text.resize(text.rfind("</objects>")); }},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        std::vector<VGorsRow> rows;
+        for (int km = 1; km <= 4; ++km)
+            rows.push_back(Way("100", "1",
+                               {{"begin_km", std::to_string(km)},
+                                {"begin_m", "0"},
+                                {"end_km", std::to_string(km + 1)},
+                                {"end_m", "0"},
+                                {"cat", "4"}}));
+        const std::filesystem::path last = WriteGorsRows(folder, "CAT", rows, {.rowsPerFile = 2}).back();
+        --context.importNumber;
+        // The run, on a connection of its own, waits at its first row for the stored row that this test holds;
+        // meanwhile the last file, which the run's check read whole and its walk has not opened yet, changes.
+        VIBTransaction hold;
+        database->StartTransaction(hold);
+        database->ExecuteImmediate(hold, "update apr_waycat set enu_waycat_id = 3 where apr_waycat_period_id = 5");
+        const auto settings = VTestDbSettings::FromEnvironment();
+        const auto own = boost::make_shared<VIBDatabase>();
+        own->Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
+                     settings.password.c_str(), VConnectLogging::Quiet);
+        context.database = own;
+        VImportCounter counter;
+        std::thread run([&] { RunGorsImporter(context, counter, GorsWayCategoryImporter()); });
+        const bool waiting = WaitFor([&] { return AnotherConnectionRuns("delete from apr_waycat"); },
+                                     std::chrono::seconds(120), std::chrono::milliseconds(20));
+        std::string text = ReadFileBytes(last);
+        test.change(text);
+        std::ofstream(last, std::ios::binary | std::ios::trunc) << text;
+        database->Rollback(hold);
+        run.join();
+        own->Disconnect();
+        context.database = database;
+        ASSERT_TRUE(waiting) << "the run reached the stored row";
+        EXPECT_EQ(Rows(query), stored);
+        // The guard's row of the break, with the place of the throw after the text.
+        const std::vector<std::string> refusals = Refusals();
+        ASSERT_EQ(refusals.size(), 1u);
+        EXPECT_EQ(refusals[0].rfind("E|-32765|Импорт прерван ошибкой: Пакет изменился во время импорта", 0), 0u)
+            << refusals[0];
     }
 }
 
