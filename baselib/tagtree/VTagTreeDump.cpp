@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <iomanip>
+#include <locale>
+#include <sstream>
 #include <vector>
 
 #include "baselib/strlib/Strings.h"
@@ -35,39 +37,38 @@ std::wstring TimeText(const VDateTime& time)
     return text;
 }
 
-// The value of an entry as both dumps write it; texts are escaped only for HTML.
-void WriteValue(VTextFileWriter& writer, const VTagValue& value, VEscaping escaping)
+// The value of an entry as both dumps write it; texts are escaped only for HTML. Numbers as the classic locale
+// writes them: a double in fixed notation with six decimals.
+std::wstring ValueText(const VTagValue& value, VEscaping escaping)
 {
     switch (value.GetKind())
     {
     case VTagKind::Double:
-        writer << std::fixed << std::setprecision(6) << std::get<double>(value.data);
-        break;
+    {
+        std::wostringstream text;
+        text.imbue(std::locale::classic());
+        text << std::fixed << std::setprecision(6) << std::get<double>(value.data);
+        return text.str();
+    }
     case VTagKind::Int:
-        writer << std::get<std::int64_t>(value.data);
-        break;
+        return std::to_wstring(std::get<std::int64_t>(value.data));
     case VTagKind::String:
-        writer << Escape(std::get<std::wstring>(value.data), escaping);
-        break;
+        return Escape(std::get<std::wstring>(value.data), escaping);
     case VTagKind::Speeds:
-        writer << std::get<VSpeeds>(value.data).ToLongText();
-        break;
+        return std::get<VSpeeds>(value.data).ToLongText();
     case VTagKind::Time:
-        writer << TimeText(std::get<VDateTime>(value.data));
-        break;
+        return TimeText(std::get<VDateTime>(value.data));
     case VTagKind::WayCoord:
-        writer << KmPosText(std::get<VWayCoord>(value.data));
-        break;
+        return KmPosText(std::get<VWayCoord>(value.data));
     case VTagKind::Picture:
     {
         const VPicture& picture = std::get<VPicture>(value.data);
-        writer << Escape(picture.comment, escaping) << L"; " << picture.data.size() << L" байт";
-        break;
+        return Escape(picture.comment, escaping) + L"; " + std::to_wstring(picture.data.size()) + L" байт";
     }
     case VTagKind::None:
-        writer << UndefinedValueText;
         break;
     }
+    return UndefinedValueText;
 }
 
 // Whether every character of the key is one UTF-16 code unit of its own value: those below the surrogates.
@@ -113,27 +114,31 @@ void WriteHtmlTable(VTextFileWriter& writer, const VTagTree& tree, const std::ws
     }
     writer << L"<table><thead><tr><th>Тэг</th><th>Тип<br>данных</th><th>Значение</th></tr></thead>";
     writer.WriteLineEnds(2);
+    // A row is made whole and written as one text: a cache of ten thousand rides has some 300,000 rows.
+    const std::wstring kindCellOpen = HtmlTdOpen(L"left");
+    std::wstring row;
     for (const auto* entry : SortedEntries(tree.GetEntries()))
     {
         const VTagValue& value = entry->second;
-        writer << L"<tr><th class=left>" << Escape(entry->first, VEscaping::Html) << L"</th>";
-        writer.WriteLineEnds(1);
-        writer << HtmlTdOpen(L"left");
+        row = L"<tr><th class=left>";
+        row += Escape(entry->first, VEscaping::Html);
+        row += L"</th>\n";
+        row += kindCellOpen;
         switch (value.GetKind())
         {
         case VTagKind::None:
-            writer << L"&mdash;</td><td>";
+            row += L"&mdash;</td><td>";
             break;
         case VTagKind::Picture:
-            writer << TagKindName(value.GetKind()) << L"</td><td class=left>";
+            row += TagKindName(value.GetKind()) + L"</td><td class=left>";
             break;
         default:
-            writer << TagKindName(value.GetKind()) << L"</td><td>";
+            row += TagKindName(value.GetKind()) + L"</td><td>";
             break;
         }
-        WriteValue(writer, value, VEscaping::Html);
-        writer << L"</td></tr>";
-        writer.WriteLineEnds(1);
+        row += ValueText(value, VEscaping::Html);
+        row += L"</td></tr>\n";
+        writer.WriteText(row);
     }
     writer << L"</table>";
     if (wrapping == VHtmlWrapping::Page)
@@ -152,7 +157,7 @@ void WriteSeparatedValues(VTextFileWriter& writer, const VTagTree& tree)
             writer << separator << separator;
         else
             writer << TagKindName(value.GetKind()) << separator;
-        WriteValue(writer, value, VEscaping::None);
+        writer << ValueText(value, VEscaping::None);
         writer.WriteLineEnds(1);
     }
 }

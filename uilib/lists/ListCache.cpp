@@ -1,5 +1,7 @@
 #include "uilib/lists/ListCache.h"
 
+#include <future>
+
 #include <boost/make_shared.hpp>
 
 #include "baselib/folders/VFileName.h"
@@ -61,8 +63,14 @@ bool WriteCacheOf(const List& list, const std::wstring& folder, const std::wstri
     const auto& items = list.GetItems();
     for (std::size_t i = 0; i < items.size(); ++i)
         items[i]->WriteCache(tree, i);
+    // The report is made beside the cache file: both only read the tree, and each is a file of its own. The
+    // future waits for the report even when the cache file's write throws, and passes on what the report threw;
+    // without a thread to be had, the report is made here at get().
+    const std::wstring report = VFileName(folder, ListCacheReportName).GetFullName();
+    std::future<bool> reported = std::async(std::launch::async | std::launch::deferred, [&tree, &report]
+                                            { return tree.SaveHtml(report, L"", L"", VTagDumpForm::HtmlTable); });
     const bool written = tree.SaveToFile(VFileName(folder, cacheName).GetFullName());
-    tree.SaveHtml(VFileName(folder, ListCacheReportName).GetFullName(), L"", L"", VTagDumpForm::HtmlTable);
+    reported.get();
     return written;
 }
 } // namespace

@@ -226,6 +226,8 @@ TEST(TagTreeBlockForm, EveryKindRoundTrips)
 TEST(TagTreeBlockForm, TextsAreSizedAsTheyAreWritten)
 {
     const std::wstring texts[] = {std::wstring(L"a\0b", 3),
+                                  L"",
+                                  L"0.FileName",
                                   L"\x7F",
                                   L"\x80",
                                   L"\xFF",
@@ -243,6 +245,8 @@ TEST(TagTreeBlockForm, TextsAreSizedAsTheyAreWritten)
         EXPECT_EQ(tree.GetBlockFormSize(), 2 * (8 + utf8.size()));
         std::vector<std::uint8_t> bytes;
         ASSERT_NO_THROW(bytes = BlockForm(tree));
+        // An ASCII text is written in place, any other converted: both as the field of its conversion.
+        EXPECT_EQ(bytes, VBytes().Utf8(utf8).Utf8(utf8).bytes);
         VTagTree restored;
         ASSERT_TRUE(restored.ReadBlockForm(bytes, 1));
         EXPECT_EQ(restored.GetString(Utf8ToWString(utf8), L"-"), Utf8ToWString(utf8));
@@ -446,6 +450,52 @@ TEST(TagTreeDump, HtmlTableIsSortedAndEscaped)
     EXPECT_NE(page.find("<title>Дерево</title>"), std::string::npos);
     EXPECT_EQ(page.find("<h3>"), std::string::npos);
     EXPECT_TRUE(page.ends_with("</table></body>\n</html>\n"));
+}
+
+// Each kind of value in both dumps, as the wide stream of the classic locale writes it: the HTML table is made a row
+// at a time, and its bytes are those of the table written piece by piece.
+TEST(TagTreeDump, EveryKindOfValueIsWrittenAsTheClassicStreamWritesIt)
+{
+    VPicture picture;
+    picture.comment = L"снимок <1> & \"2\"";
+    picture.data = {1, 2, 3};
+    VBytes odd;
+    odd.Utf8("h").Add<std::uint32_t>(0x1);
+    VTagTree tree;
+    ASSERT_TRUE(tree.ReadBlockForm(odd.bytes, 1));
+    tree.SetInt(L"a", INT64_MIN);
+    tree.SetDouble(L"b", -0.0000004);
+    tree.SetDouble(L"c", 1e20);
+    tree.SetString(L"d", L"Перегон <А> & \"Б\"");
+    tree.SetSpeeds(L"e", VSpeeds(120, 80, 60));
+    tree.SetTime(L"f", VDateTime(2024, 2, 29, 23, 59, 59, 999));
+    tree.SetWayCoord(L"g", VWayCoord(-3, 999.6f));
+    tree.SetPicture(L"i", picture);
+    tree.SetInt(L"j", 0);
+    const std::string speeds = WStringToUtf8(VSpeeds(120, 80, 60).ToLongText());
+    const auto row = [](const std::string& key, const std::string& kind, const std::string& value)
+    { return "<tr><th class=left>" + key + "</th>\n<td class=\"left\">" + kind + value + "</td></tr>\n"; };
+    EXPECT_EQ(tree.ToHtml(L"", L"", VTagDumpForm::HtmlTable, VHtmlWrapping::Fragment),
+              "<table><thead><tr><th>Тэг</th><th>Тип<br>данных</th><th>Значение</th></tr></thead>\n\n" +
+                  row("a", "int64_t</td><td>", "-9223372036854775808") + row("b", "double</td><td>", "-0.000000") +
+                  row("c", "double</td><td>", "100000000000000000000.000000") +
+                  row("d", "std::wstring</td><td>", "Перегон &lt;А&gt; &amp; &quot;Б&quot;") +
+                  row("e", "VSpeeds</td><td>", speeds) + row("f", "VTime</td><td>", "2024-02-29 23:59:59") +
+                  row("g", "VWayCoord</td><td>", "-3 км 1000 м") +
+                  row("h", "&mdash;</td><td>", "Значение не определено") +
+                  row("i", "VPicture</td><td class=left>", "снимок &lt;1&gt; &amp; &quot;2&quot;; 3 байт") +
+                  row("j", "int64_t</td><td>", "0") + "</table>");
+
+    const std::string separated = tree.ToHtml(L"", L"", VTagDumpForm::SeparatedValues, VHtmlWrapping::Page);
+    const std::string sep = WStringToUtf8(GetListSeparator());
+    for (const std::string& line :
+         {"\na" + sep + "int64_t" + sep + "-9223372036854775808\n", "\nb" + sep + "double" + sep + "-0.000000\n",
+          "\nc" + sep + "double" + sep + "100000000000000000000.000000\n",
+          "\nd" + sep + "std::wstring" + sep + "Перегон <А> & \"Б\"\n", "\ne" + sep + "VSpeeds" + sep + speeds + "\n",
+          "\nf" + sep + "VTime" + sep + "2024-02-29 23:59:59\n", "\ng" + sep + "VWayCoord" + sep + "-3 км 1000 м\n",
+          "\nh" + sep + sep + sep + "Значение не определено\n",
+          "\ni" + sep + "VPicture" + sep + "снимок <1> & \"2\"; 3 байт\n", "\nj" + sep + "int64_t" + sep + "0\n"})
+        EXPECT_NE(separated.find(line), std::string::npos) << line;
 }
 
 TEST(TagTreeDump, KeysAreInTheOrderOfTheirUtf16CodeUnits)
