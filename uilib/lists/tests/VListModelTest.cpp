@@ -179,6 +179,49 @@ TEST_F(ListModel, FirstReadListsEachKindFromItsFilesAndWritesTheCaches)
     EXPECT_EQ(Cache(StationCache).GetRecordCount(), 1);
 }
 
+// A scan that finds every listed file makes its cache while the files are read; one that misses a file makes it
+// from the list at the end. Either way the cache file and the report are those the list's items in the cache's
+// order write.
+TEST_F(ListModel, CacheMadeDuringTheScanIsTheCacheOfTheListedItems)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void()> change;
+    };
+    const std::vector<Case> cases = {
+        {"first scan", [] {}},
+        {"one file changed",
+         [this]
+         {
+             const std::int64_t before = LastWrite(data.Path() / "b.c4f");
+             SmallRide(40, 6).Write(data.Path() / "b.c4f");
+             SetLastWrite(data.Path() / "b.c4f", before + 10);
+         }},
+        {"one file new", [this] { SmallRide(50, 5).Write(data.Path() / "d.c4f"); }},
+        {"one file gone", [this] { fs::remove(data.Path() / "c.c4f"); }},
+    };
+    VListModel model(Folder());
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        c.change();
+        SetLastWrite(data.Path(), model.GetFolderScanTime() + 5);
+        ASSERT_TRUE(model.ReadMainWayFiles(Folder(), trails, false));
+        const VTagTree cache = Cache(MainCache);
+        VListFiles inCacheOrder;
+        for (std::size_t i = 0; i < model.GetMainFiles().GetCount(); ++i)
+            inCacheOrder.GetItems().push_back(
+                Item(model.GetMainFiles(), cache.GetString(MakeIndexedKey(L"", i, L"FileName"), L"")));
+        ASSERT_EQ(std::count(inCacheOrder.GetItems().begin(), inCacheOrder.GetItems().end(), nullptr), 0);
+        TempFolder made;
+        ASSERT_TRUE(WriteListCache(inCacheOrder, made.Wide(), MainCache));
+        EXPECT_EQ(ReadFileBytes(data.Path() / WStringToString(MainCache)),
+                  ReadFileBytes(made.Path() / WStringToString(MainCache)));
+        EXPECT_EQ(ReadFileBytes(data.Path() / "cacheReport.html"), ReadFileBytes(made.Path() / "cacheReport.html"));
+    }
+}
+
 TEST_F(ListModel, LaterStartTakesTheCacheWithoutOpeningARide)
 {
     {
