@@ -77,25 +77,57 @@ bool IsBelowSurrogates(const std::wstring& key)
     return std::all_of(key.begin(), key.end(), [](wchar_t c) { return static_cast<std::uint32_t>(c) < 0xD800; });
 }
 
+using VEntry = VTagTree::VEntries::value_type;
+
+// A key below the surrogates with its first eight code units, four to a word from the first unit down, a short key
+// padded with zero units. Where two keys' words differ, they order the keys as the keys' units do; where they are the
+// same, the keys are compared. The sort then reads the keys' own texts only among keys that begin alike.
+struct VSortKey
+{
+    std::uint64_t first = 0;
+    std::uint64_t second = 0;
+    const VEntry* entry = nullptr;
+
+    explicit VSortKey(const VEntry& entry) : entry(&entry)
+    {
+        const std::wstring& key = entry.first;
+        for (std::size_t i = 0; i < std::min<std::size_t>(key.size(), 8); ++i)
+            (i < 4 ? first : second) |= static_cast<std::uint64_t>(key[i]) << (48 - 16 * (i % 4));
+    }
+
+    friend bool operator<(const VSortKey& a, const VSortKey& b)
+    {
+        if (a.first != b.first)
+            return a.first < b.first;
+        if (a.second != b.second)
+            return a.second < b.second;
+        return a.entry->first < b.entry->first;
+    }
+};
+
 // Keys in the ordinal order of their UTF-16 code units. Keys below the surrogates (any text of the Latin and Cyrillic
 // letters) compare as their code units do without being converted; other keys are converted to compare.
-std::vector<const VTagTree::VEntries::value_type*> SortedEntries(const VTagTree::VEntries& entries)
+std::vector<const VEntry*> SortedEntries(const VTagTree::VEntries& entries)
 {
     if (std::all_of(entries.begin(), entries.end(), [](const auto& entry) { return IsBelowSurrogates(entry.first); }))
     {
-        std::vector<const VTagTree::VEntries::value_type*> sorted;
-        sorted.reserve(entries.size());
+        std::vector<VSortKey> keys;
+        keys.reserve(entries.size());
         for (const auto& entry : entries)
-            sorted.push_back(&entry);
-        std::sort(sorted.begin(), sorted.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+            keys.emplace_back(entry);
+        std::sort(keys.begin(), keys.end());
+        std::vector<const VEntry*> sorted;
+        sorted.reserve(keys.size());
+        for (const VSortKey& key : keys)
+            sorted.push_back(key.entry);
         return sorted;
     }
-    std::vector<std::pair<std::u16string, const VTagTree::VEntries::value_type*>> keyed;
+    std::vector<std::pair<std::u16string, const VEntry*>> keyed;
     keyed.reserve(entries.size());
     for (const auto& entry : entries)
         keyed.emplace_back(WStringToUtf16(entry.first), &entry);
     std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<const VTagTree::VEntries::value_type*> sorted;
+    std::vector<const VEntry*> sorted;
     sorted.reserve(keyed.size());
     for (const auto& [units, entry] : keyed)
         sorted.push_back(entry);

@@ -521,6 +521,39 @@ TEST(TagTreeDump, KeysAreInTheOrderOfTheirUtf16CodeUnits)
     for (const wchar_t* key : {L"\uFF01", L"\U0001F600", L"a"})
         beyond.SetInt(key, 1);
     EXPECT_EQ(order(beyond), (std::vector<std::string>{"a", "\U0001F600", "\uFF01"}));
+    // Keys that begin alike for eight units and more, keys that begin other keys, zero units inside and at the end.
+    const std::vector<std::wstring> alike = {L"",
+                                             L"a",
+                                             std::wstring(L"a\0", 2),
+                                             std::wstring(L"a\0b", 3),
+                                             L"ab",
+                                             L"abcdefg",
+                                             L"abcdefgh",
+                                             std::wstring(L"abcdefgh\0", 9),
+                                             L"abcdefghi",
+                                             L"abcdefgi",
+                                             L"abcdefh",
+                                             L"1.y",
+                                             L"10.x",
+                                             L"100.FileName",
+                                             L"100.FileSize",
+                                             L"100.CntZazStdLeft",
+                                             L"100.CntZazStdRight",
+                                             L"\u00FF",
+                                             L"\u07FF",
+                                             L"\uD7FF",
+                                             L"Я"};
+    VTagTree tree;
+    for (const std::wstring& key : alike)
+        tree.SetInt(key, 1);
+    std::vector<std::u16string> units;
+    for (const std::wstring& key : alike)
+        units.push_back(WStringToUtf16(key));
+    std::sort(units.begin(), units.end());
+    std::vector<std::string> expected;
+    for (const std::u16string& key : units)
+        expected.push_back(WStringToUtf8(Utf16ToWString(key)));
+    EXPECT_EQ(order(tree), expected);
 }
 
 TEST(TagTreeDump, SeparatedValuesAreNotEscaped)
