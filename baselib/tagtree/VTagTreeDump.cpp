@@ -37,6 +37,20 @@ std::wstring TimeText(const VDateTime& time)
     return text;
 }
 
+// Appends a piece of a text that is converted to UTF-8 whole, so that it gives the bytes of the piece converted
+// alone. The conversion takes a high surrogate with the unit after it, paired or not: an unpaired one at the piece's
+// end, the odd one of its last run of high surrogates, would take the next piece's first unit. Alone it converts to
+// the replacement character, which it becomes here.
+void AppendPiece(std::wstring& text, const std::wstring& piece)
+{
+    text += piece;
+    const auto highRun = std::find_if_not(piece.rbegin(), piece.rend(),
+                                          [](wchar_t c) { return static_cast<std::uint32_t>(c) - 0xD800 < 0x400; }) -
+                         piece.rbegin();
+    if (highRun % 2 == 1)
+        text.back() = static_cast<wchar_t>(0xFFFD);
+}
+
 // The value of an entry as both dumps write it; texts are escaped only for HTML. Numbers as the classic locale
 // writes them: a double in fixed notation with six decimals.
 std::wstring ValueText(const VTagValue& value, VEscaping escaping)
@@ -63,7 +77,9 @@ std::wstring ValueText(const VTagValue& value, VEscaping escaping)
     case VTagKind::Picture:
     {
         const VPicture& picture = std::get<VPicture>(value.data);
-        return Escape(picture.comment, escaping) + L"; " + std::to_wstring(picture.data.size()) + L" байт";
+        std::wstring text;
+        AppendPiece(text, Escape(picture.comment, escaping));
+        return text + L"; " + std::to_wstring(picture.data.size()) + L" байт";
     }
     case VTagKind::None:
         break;
@@ -153,7 +169,7 @@ void WriteHtmlTable(VTextFileWriter& writer, const VTagTree& tree, const std::ws
     {
         const VTagValue& value = entry->second;
         row = L"<tr><th class=left>";
-        row += Escape(entry->first, VEscaping::Html);
+        AppendPiece(row, Escape(entry->first, VEscaping::Html));
         row += L"</th>\n";
         row += kindCellOpen;
         switch (value.GetKind())
@@ -168,7 +184,7 @@ void WriteHtmlTable(VTextFileWriter& writer, const VTagTree& tree, const std::ws
             row += TagKindName(value.GetKind()) + L"</td><td>";
             break;
         }
-        row += ValueText(value, VEscaping::Html);
+        AppendPiece(row, ValueText(value, VEscaping::Html));
         row += L"</td></tr>\n";
         writer.WriteText(row);
     }

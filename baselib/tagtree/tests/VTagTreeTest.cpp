@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 #include <locale>
+#include <random>
+#include <set>
 #include <string_view>
 #include <vector>
 
@@ -33,6 +35,33 @@ VBytes PictureEntry()
         .Add<std::uint8_t>(2)
         .Add<std::uint8_t>(3);
     return b;
+}
+
+// The keys of the tree's HTML table in the order of its rows.
+std::vector<std::string> DumpedKeys(const VTagTree& tree)
+{
+    const std::string html = tree.ToHtml(L"", L"", VTagDumpForm::HtmlTable, VHtmlWrapping::Fragment);
+    std::vector<std::string> keys;
+    for (std::size_t at = html.find("<th class=left>"); at != std::string::npos;
+         at = html.find("<th class=left>", at + 1))
+    {
+        const std::size_t start = at + std::strlen("<th class=left>");
+        keys.push_back(html.substr(start, html.find("</th>", start) - start));
+    }
+    return keys;
+}
+
+// The keys in the ordinal order of their UTF-16 code units, as UTF-8.
+std::vector<std::string> InUtf16Order(const std::vector<std::wstring>& keys)
+{
+    std::vector<std::u16string> units;
+    for (const std::wstring& key : keys)
+        units.push_back(WStringToUtf16(key));
+    std::sort(units.begin(), units.end());
+    std::vector<std::string> sorted;
+    for (const std::u16string& key : units)
+        sorted.push_back(WStringToUtf8(Utf16ToWString(key)));
+    return sorted;
 }
 
 bool SameTime(const VDateTime& a, const VDateTime& b)
@@ -498,20 +527,47 @@ TEST(TagTreeDump, EveryKindOfValueIsWrittenAsTheClassicStreamWritesIt)
         EXPECT_NE(separated.find(line), std::string::npos) << line;
 }
 
+// The conversion to UTF-8 takes a high surrogate with the unit after it, paired or not: a key, a text or a
+// picture's comment that ends in an unpaired one converts as it does alone, and the markup after it stays whole.
+TEST(TagTreeDump, ATextEndingInAnUnpairedHighSurrogateLeavesTheMarkupAfterItWhole)
+{
+    const auto high = static_cast<wchar_t>(0xD83D);
+    const auto low = static_cast<wchar_t>(0xDE00);
+    const std::string sep = WStringToUtf8(GetListSeparator());
+    for (const std::wstring& text : {std::wstring{L'a', high}, std::wstring{high, high, high},
+                                     std::wstring{high, low, high}, std::wstring{high, high}, std::wstring{high, low}})
+    {
+        SCOPED_TRACE(WStringToUtf8(text));
+        const std::string alone = WStringToUtf8(text);
+        VPicture picture;
+        picture.comment = text;
+        picture.data = {1, 2, 3};
+        VTagTree values;
+        values.SetString(L"s", text);
+        values.SetPicture(L"p", picture);
+        const std::string html = values.ToHtml(L"", L"", VTagDumpForm::HtmlTable, VHtmlWrapping::Fragment);
+        EXPECT_NE(html.find("<tr><th class=left>p</th>\n<td class=\"left\">VPicture</td><td class=left>" + alone +
+                            "; 3 байт</td></tr>\n"),
+                  std::string::npos)
+            << html;
+        EXPECT_NE(
+            html.find("<tr><th class=left>s</th>\n<td class=\"left\">std::wstring</td><td>" + alone + "</td></tr>\n"),
+            std::string::npos)
+            << html;
+        const std::string separated = values.ToHtml(L"", L"", VTagDumpForm::SeparatedValues, VHtmlWrapping::Page);
+        EXPECT_NE(separated.find(sep + "VPicture" + sep + alone + "; 3 байт\n"), std::string::npos) << separated;
+        VTagTree keys;
+        keys.SetInt(text, 1);
+        EXPECT_EQ(keys.ToHtml(L"", L"", VTagDumpForm::HtmlTable, VHtmlWrapping::Fragment),
+                  "<table><thead><tr><th>Тэг</th><th>Тип<br>данных</th><th>Значение</th></tr></thead>\n\n"
+                  "<tr><th class=left>" +
+                      alone + "</th>\n<td class=\"left\">int64_t</td><td>1</td></tr>\n</table>");
+    }
+}
+
 TEST(TagTreeDump, KeysAreInTheOrderOfTheirUtf16CodeUnits)
 {
-    const auto order = [](const VTagTree& tree)
-    {
-        const std::string html = tree.ToHtml(L"", L"", VTagDumpForm::HtmlTable, VHtmlWrapping::Fragment);
-        std::vector<std::string> keys;
-        for (std::size_t at = html.find("<th class=left>"); at != std::string::npos;
-             at = html.find("<th class=left>", at + 1))
-        {
-            const std::size_t start = at + std::strlen("<th class=left>");
-            keys.push_back(html.substr(start, html.find("</th>", start) - start));
-        }
-        return keys;
-    };
+    const auto order = DumpedKeys;
     VTagTree plain;
     for (const wchar_t* key : {L"ключ", L"b", L"10.a", L"1.b", L"Я", L"a"})
         plain.SetInt(key, 1);
@@ -546,14 +602,42 @@ TEST(TagTreeDump, KeysAreInTheOrderOfTheirUtf16CodeUnits)
     VTagTree tree;
     for (const std::wstring& key : alike)
         tree.SetInt(key, 1);
-    std::vector<std::u16string> units;
-    for (const std::wstring& key : alike)
-        units.push_back(WStringToUtf16(key));
-    std::sort(units.begin(), units.end());
-    std::vector<std::string> expected;
-    for (const std::u16string& key : units)
-        expected.push_back(WStringToUtf8(Utf16ToWString(key)));
-    EXPECT_EQ(order(tree), expected);
+    EXPECT_EQ(order(tree), InUtf16Order(alike));
+}
+
+// Random keys that share long beginnings, of units from the ASCII and Cyrillic letters to the last below the
+// surrogates, zero units among them, and with one character beyond U+FFFF added, which the conversion sorts.
+TEST(TagTreeDump, RandomKeysAreInTheOrderOfTheirUtf16CodeUnits)
+{
+    const wchar_t units[] = {L'\0', L'.', L'0', L'1', L'a', L'b', L'\x7F', L'\xFF', L'Я', L'я', L'\x7FF', L'\xD7FF'};
+    std::mt19937 random(102);
+    for (int round = 0; round < 200; ++round)
+    {
+        SCOPED_TRACE(round);
+        std::vector<std::wstring> keys;
+        std::set<std::wstring> taken;
+        for (int k = 0; k < 40; ++k)
+        {
+            // Most keys begin as an earlier key does, cut anywhere, and go on for up to a dozen units.
+            std::wstring key;
+            if (!keys.empty() && random() % 4 != 0)
+            {
+                const std::wstring& earlier = keys[random() % keys.size()];
+                key = earlier.substr(0, random() % (earlier.size() + 1));
+            }
+            for (std::uint32_t n = random() % 13; n > 0; --n)
+                key += units[random() % std::size(units)];
+            if (taken.insert(key).second)
+                keys.push_back(key);
+        }
+        VTagTree tree;
+        for (const std::wstring& key : keys)
+            tree.SetInt(key, 1);
+        EXPECT_EQ(DumpedKeys(tree), InUtf16Order(keys));
+        keys.push_back(keys.front() + L"\U0001F600");
+        tree.SetInt(keys.back(), 1);
+        EXPECT_EQ(DumpedKeys(tree), InUtf16Order(keys));
+    }
 }
 
 TEST(TagTreeDump, SeparatedValuesAreNotEscaped)
