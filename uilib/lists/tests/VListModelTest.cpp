@@ -199,6 +199,20 @@ TEST_F(ListModel, CacheMadeDuringTheScanIsTheCacheOfTheListedItems)
              SetLastWrite(data.Path() / "b.c4f", before + 10);
          }},
         {"one file new", [this] { SmallRide(50, 5).Write(data.Path() / "d.c4f"); }},
+        // Its read fails: the item stays, marked with its damage.
+        {"one file cut short",
+         [this] { fs::resize_file(data.Path() / "a.c4f", fs::file_size(data.Path() / "a.c4f") / 2); }},
+        // Read on two threads, the small ones done before the large ones begun earlier.
+        {"a dozen files new",
+         [this]
+         {
+             for (std::int32_t n = 0; n < 12; ++n)
+             {
+                 testkit::VSyntheticRide ride = SmallRide(100 + 10 * n, static_cast<std::uint16_t>(1 + n));
+                 ride.SetKilometres(100 + 10 * n, {n % 2 == 0 ? 1500.0 : 100.0});
+                 ride.Write(data.Path() / ("n" + std::to_string(n) + ".c4f"));
+             }
+         }},
         {"one file gone", [this] { fs::remove(data.Path() / "c.c4f"); }},
     };
     VListModel model(Folder());
