@@ -102,9 +102,20 @@ void VTextFileWriter::WriteTabs(int count)
     FlushLine();
 }
 
+void VTextFileWriter::WriteText(const std::wstring& text)
+{
+    FlushLine();
+    Put(WStringToUtf8(text));
+}
+
 void VTextFileWriter::FlushLine()
 {
-    const std::string bytes = WStringToUtf8(stream.str());
+    Put(WStringToUtf8(stream.str()));
+    stream.str(std::wstring());
+}
+
+void VTextFileWriter::Put(const std::string& bytes)
+{
     if (file.is_open())
     {
         WriteWithCrLf(file, bytes);
@@ -114,7 +125,6 @@ void VTextFileWriter::FlushLine()
     {
         buffer += bytes;
     }
-    stream.str(std::wstring());
 }
 
 bool VTextFileWriter::SaveToFile(const std::wstring& name, VByteOrderMark mark) const

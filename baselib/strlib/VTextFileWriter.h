@@ -59,6 +59,9 @@ public:
 
     void WriteLineEnds(int count);
     void WriteTabs(int count);
+    // The text as UTF-8 straight into the file or the buffer, past the formatting stream: for long dumps made of
+    // texts that need no formatting. The same bytes as inserting it.
+    void WriteText(const std::wstring& text);
     // Moves what the formatting stream holds, as UTF-8, into the file or the buffer.
     void FlushLine();
 
@@ -75,6 +78,8 @@ public:
     void ClearBuffer() { buffer.clear(); }
 
 private:
+    void Put(const std::string& bytes);
+
     std::wostringstream stream;
     std::string buffer;
     std::ofstream file;

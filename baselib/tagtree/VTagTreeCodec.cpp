@@ -26,12 +26,15 @@ namespace
 constexpr std::uint32_t SpeedWords = VSpeeds::PackedWords;
 constexpr std::uint64_t DateTimeBytes = 16;
 
+// An ASCII text is its UTF-8 form one byte a character, without a conversion.
+bool IsAscii(const std::wstring& text)
+{
+    return std::all_of(text.begin(), text.end(), [](wchar_t c) { return static_cast<std::uint32_t>(c) < 0x80; });
+}
+
 std::uint64_t StringFieldSize(const std::wstring& text)
 {
-    // An ASCII text is one byte a character; any other is measured by its conversion.
-    const bool ascii =
-        std::all_of(text.begin(), text.end(), [](wchar_t c) { return static_cast<std::uint32_t>(c) < 0x80; });
-    return 8 + (ascii ? text.size() : WStringToUtf8(text).size());
+    return 8 + (IsAscii(text) ? text.size() : WStringToUtf8(text).size());
 }
 
 std::uint64_t ValueFieldSize(const VTagValue& value)
@@ -75,12 +78,31 @@ public:
 
     void PutString(const std::wstring& text)
     {
+        if (IsAscii(text))
+        {
+            PutAscii(text);
+            return;
+        }
         std::string utf8 = WStringToUtf8(text);
         if (utf8.size() > UINT32_MAX)
             OUT_OF_BOUNDS_ERROR;
         Put(VFieldTag::Utf8Text);
         Put(static_cast<std::uint32_t>(utf8.size()));
         PutBytes(utf8.data(), utf8.size());
+    }
+
+    // The bytes of WStringToUtf8 for an ASCII text, written in place.
+    void PutAscii(const std::wstring& text)
+    {
+        if (text.size() > UINT32_MAX)
+            OUT_OF_BOUNDS_ERROR;
+        Put(VFieldTag::Utf8Text);
+        Put(static_cast<std::uint32_t>(text.size()));
+        if (text.size() > bytes.size() - position)
+            OUT_OF_BOUNDS_ERROR;
+        std::transform(text.begin(), text.end(), bytes.begin() + static_cast<std::ptrdiff_t>(position),
+                       [](wchar_t c) { return static_cast<std::uint8_t>(c); });
+        position += text.size();
     }
 
     void PutDateTime(const VDateTime& time)

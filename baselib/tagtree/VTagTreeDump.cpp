@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <iomanip>
+#include <locale>
+#include <sstream>
 #include <vector>
 
 #include "baselib/strlib/Strings.h"
@@ -35,39 +37,54 @@ std::wstring TimeText(const VDateTime& time)
     return text;
 }
 
-// The value of an entry as both dumps write it; texts are escaped only for HTML.
-void WriteValue(VTextFileWriter& writer, const VTagValue& value, VEscaping escaping)
+// Appends a piece of a text that is converted to UTF-8 whole, so that it gives the bytes of the piece converted
+// alone. The conversion takes a high surrogate with the unit after it, paired or not: an unpaired one at the piece's
+// end, the odd one of its last run of high surrogates, would take the next piece's first unit. Alone it converts to
+// the replacement character, which it becomes here.
+void AppendPiece(std::wstring& text, const std::wstring& piece)
+{
+    text += piece;
+    const auto highRun = std::find_if_not(piece.rbegin(), piece.rend(),
+                                          [](wchar_t c) { return static_cast<std::uint32_t>(c) - 0xD800 < 0x400; }) -
+                         piece.rbegin();
+    if (highRun % 2 == 1)
+        text.back() = static_cast<wchar_t>(0xFFFD);
+}
+
+// The value of an entry as both dumps write it; texts are escaped only for HTML. Numbers as the classic locale
+// writes them: a double in fixed notation with six decimals.
+std::wstring ValueText(const VTagValue& value, VEscaping escaping)
 {
     switch (value.GetKind())
     {
     case VTagKind::Double:
-        writer << std::fixed << std::setprecision(6) << std::get<double>(value.data);
-        break;
+    {
+        std::wostringstream text;
+        text.imbue(std::locale::classic());
+        text << std::fixed << std::setprecision(6) << std::get<double>(value.data);
+        return text.str();
+    }
     case VTagKind::Int:
-        writer << std::get<std::int64_t>(value.data);
-        break;
+        return std::to_wstring(std::get<std::int64_t>(value.data));
     case VTagKind::String:
-        writer << Escape(std::get<std::wstring>(value.data), escaping);
-        break;
+        return Escape(std::get<std::wstring>(value.data), escaping);
     case VTagKind::Speeds:
-        writer << std::get<VSpeeds>(value.data).ToLongText();
-        break;
+        return std::get<VSpeeds>(value.data).ToLongText();
     case VTagKind::Time:
-        writer << TimeText(std::get<VDateTime>(value.data));
-        break;
+        return TimeText(std::get<VDateTime>(value.data));
     case VTagKind::WayCoord:
-        writer << KmPosText(std::get<VWayCoord>(value.data));
-        break;
+        return KmPosText(std::get<VWayCoord>(value.data));
     case VTagKind::Picture:
     {
         const VPicture& picture = std::get<VPicture>(value.data);
-        writer << Escape(picture.comment, escaping) << L"; " << picture.data.size() << L" байт";
-        break;
+        std::wstring text;
+        AppendPiece(text, Escape(picture.comment, escaping));
+        return text + L"; " + std::to_wstring(picture.data.size()) + L" байт";
     }
     case VTagKind::None:
-        writer << UndefinedValueText;
         break;
     }
+    return UndefinedValueText;
 }
 
 // Whether every character of the key is one UTF-16 code unit of its own value: those below the surrogates.
@@ -76,25 +93,57 @@ bool IsBelowSurrogates(const std::wstring& key)
     return std::all_of(key.begin(), key.end(), [](wchar_t c) { return static_cast<std::uint32_t>(c) < 0xD800; });
 }
 
+using VEntry = VTagTree::VEntries::value_type;
+
+// A key below the surrogates with its first eight code units, four to a word from the first unit down, a short key
+// padded with zero units. Where two keys' words differ, they order the keys as the keys' units do; where they are the
+// same, the keys are compared. The sort then reads the keys' own texts only among keys that begin alike.
+struct VSortKey
+{
+    std::uint64_t first = 0;
+    std::uint64_t second = 0;
+    const VEntry* entry = nullptr;
+
+    explicit VSortKey(const VEntry& entry) : entry(&entry)
+    {
+        const std::wstring& key = entry.first;
+        for (std::size_t i = 0; i < std::min<std::size_t>(key.size(), 8); ++i)
+            (i < 4 ? first : second) |= static_cast<std::uint64_t>(key[i]) << (48 - 16 * (i % 4));
+    }
+
+    friend bool operator<(const VSortKey& a, const VSortKey& b)
+    {
+        if (a.first != b.first)
+            return a.first < b.first;
+        if (a.second != b.second)
+            return a.second < b.second;
+        return a.entry->first < b.entry->first;
+    }
+};
+
 // Keys in the ordinal order of their UTF-16 code units. Keys below the surrogates (any text of the Latin and Cyrillic
 // letters) compare as their code units do without being converted; other keys are converted to compare.
-std::vector<const VTagTree::VEntries::value_type*> SortedEntries(const VTagTree::VEntries& entries)
+std::vector<const VEntry*> SortedEntries(const VTagTree::VEntries& entries)
 {
     if (std::all_of(entries.begin(), entries.end(), [](const auto& entry) { return IsBelowSurrogates(entry.first); }))
     {
-        std::vector<const VTagTree::VEntries::value_type*> sorted;
-        sorted.reserve(entries.size());
+        std::vector<VSortKey> keys;
+        keys.reserve(entries.size());
         for (const auto& entry : entries)
-            sorted.push_back(&entry);
-        std::sort(sorted.begin(), sorted.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+            keys.emplace_back(entry);
+        std::sort(keys.begin(), keys.end());
+        std::vector<const VEntry*> sorted;
+        sorted.reserve(keys.size());
+        for (const VSortKey& key : keys)
+            sorted.push_back(key.entry);
         return sorted;
     }
-    std::vector<std::pair<std::u16string, const VTagTree::VEntries::value_type*>> keyed;
+    std::vector<std::pair<std::u16string, const VEntry*>> keyed;
     keyed.reserve(entries.size());
     for (const auto& entry : entries)
         keyed.emplace_back(WStringToUtf16(entry.first), &entry);
     std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<const VTagTree::VEntries::value_type*> sorted;
+    std::vector<const VEntry*> sorted;
     sorted.reserve(keyed.size());
     for (const auto& [units, entry] : keyed)
         sorted.push_back(entry);
@@ -113,27 +162,31 @@ void WriteHtmlTable(VTextFileWriter& writer, const VTagTree& tree, const std::ws
     }
     writer << L"<table><thead><tr><th>Тэг</th><th>Тип<br>данных</th><th>Значение</th></tr></thead>";
     writer.WriteLineEnds(2);
+    // A row is made whole and written as one text: a cache of ten thousand rides has some 300,000 rows.
+    const std::wstring kindCellOpen = HtmlTdOpen(L"left");
+    std::wstring row;
     for (const auto* entry : SortedEntries(tree.GetEntries()))
     {
         const VTagValue& value = entry->second;
-        writer << L"<tr><th class=left>" << Escape(entry->first, VEscaping::Html) << L"</th>";
-        writer.WriteLineEnds(1);
-        writer << HtmlTdOpen(L"left");
+        row = L"<tr><th class=left>";
+        AppendPiece(row, Escape(entry->first, VEscaping::Html));
+        row += L"</th>\n";
+        row += kindCellOpen;
         switch (value.GetKind())
         {
         case VTagKind::None:
-            writer << L"&mdash;</td><td>";
+            row += L"&mdash;</td><td>";
             break;
         case VTagKind::Picture:
-            writer << TagKindName(value.GetKind()) << L"</td><td class=left>";
+            row += TagKindName(value.GetKind()) + L"</td><td class=left>";
             break;
         default:
-            writer << TagKindName(value.GetKind()) << L"</td><td>";
+            row += TagKindName(value.GetKind()) + L"</td><td>";
             break;
         }
-        WriteValue(writer, value, VEscaping::Html);
-        writer << L"</td></tr>";
-        writer.WriteLineEnds(1);
+        AppendPiece(row, ValueText(value, VEscaping::Html));
+        row += L"</td></tr>\n";
+        writer.WriteText(row);
     }
     writer << L"</table>";
     if (wrapping == VHtmlWrapping::Page)
@@ -152,7 +205,7 @@ void WriteSeparatedValues(VTextFileWriter& writer, const VTagTree& tree)
             writer << separator << separator;
         else
             writer << TagKindName(value.GetKind()) << separator;
-        WriteValue(writer, value, VEscaping::None);
+        writer << ValueText(value, VEscaping::None);
         writer.WriteLineEnds(1);
     }
 }

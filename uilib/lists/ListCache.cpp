@@ -1,5 +1,7 @@
 #include "uilib/lists/ListCache.h"
 
+#include <future>
+
 #include <boost/make_shared.hpp>
 
 #include "baselib/folders/VFileName.h"
@@ -55,15 +57,10 @@ template <typename List> bool ReadCacheOf(List& list, const std::wstring& folder
 template <typename List>
 bool WriteCacheOf(const List& list, const std::wstring& folder, const std::wstring& cacheName)
 {
-    VTagTree tree;
-    tree.SetInt(VersionKey, ListCacheVersion);
-    tree.SetRecordCount(static_cast<std::int64_t>(list.GetCount()));
-    const auto& items = list.GetItems();
-    for (std::size_t i = 0; i < items.size(); ++i)
-        items[i]->WriteCache(tree, i);
-    const bool written = tree.SaveToFile(VFileName(folder, cacheName).GetFullName());
-    tree.SaveHtml(VFileName(folder, ListCacheReportName).GetFullName(), L"", L"", VTagDumpForm::HtmlTable);
-    return written;
+    VListCacheWriter cache(list.GetCount());
+    for (const auto& item : list.GetItems())
+        cache.Add(*item);
+    return cache.Write(folder, cacheName);
 }
 } // namespace
 
@@ -85,4 +82,33 @@ bool WriteListCache(const VListFiles& list, const std::wstring& folder, const st
 bool WriteListCache(const VListStations& list, const std::wstring& folder, const std::wstring& cacheName)
 {
     return WriteCacheOf(list, folder, cacheName);
+}
+
+VListCacheWriter::VListCacheWriter(std::size_t count)
+{
+    tree.SetInt(VersionKey, ListCacheVersion);
+    tree.SetRecordCount(static_cast<std::int64_t>(count));
+}
+
+void VListCacheWriter::Add(const VFileDescription& description)
+{
+    description.WriteCache(tree, records++);
+}
+
+void VListCacheWriter::Add(const VStationDescription& description)
+{
+    description.WriteCache(tree, records++);
+}
+
+bool VListCacheWriter::Write(const std::wstring& folder, const std::wstring& cacheName) const
+{
+    // The report is made beside the cache file: both only read the tree, and each is a file of its own. The
+    // future waits for the report even when the cache file's write throws, and passes on what the report threw;
+    // without a thread to be had, the report is made here at get().
+    const std::wstring report = VFileName(folder, ListCacheReportName).GetFullName();
+    std::future<bool> reported = std::async(std::launch::async | std::launch::deferred, [this, &report]
+                                            { return tree.SaveHtml(report, L"", L"", VTagDumpForm::HtmlTable); });
+    const bool written = tree.SaveToFile(VFileName(folder, cacheName).GetFullName());
+    reported.get();
+    return written;
 }

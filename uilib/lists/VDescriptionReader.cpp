@@ -4,8 +4,11 @@
 
 namespace
 {
-// Reading is bound by the disk as much as by the processor: more threads than this gain nothing.
-constexpr unsigned MaxWorkers = 8;
+// A ride is read through views of its file, and the kernel makes and releases the views of one process one at a
+// time, each release flushing the address caches of the processors the other threads run on. Past two threads
+// they mostly wait for one another: ten thousand small rides were listed no faster by eight threads than by one,
+// and fastest by two.
+constexpr unsigned MaxWorkers = 2;
 constexpr std::chrono::milliseconds WaitingStep(20);
 } // namespace
 

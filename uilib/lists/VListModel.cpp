@@ -1,9 +1,11 @@
 #include "uilib/lists/VListModel.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_set>
 
 #include <boost/make_shared.hpp>
@@ -135,12 +137,18 @@ void MoveToHell(const VFileName& file, const std::wstring& folder)
 
 // The cache and its page are renamed into the folder, which moves the folder's time: when nothing else moved it
 // since the scan, the scan time given follows, so that the list's own files are no change at the next scan.
-template <typename List> void WriteCache(const VFolderList<List>& files, std::int64_t* scanTime = nullptr)
+// A cache made during the scan is written when it holds every item; otherwise the cache is made from the items.
+template <typename List>
+void WriteCache(const VFolderList<List>& files, std::int64_t* scanTime = nullptr,
+                const VListCacheWriter* made = nullptr)
 {
     FileTimes before;
     if (!files.loaded || !StatusOf(files.folder, before))
         return;
-    WriteListCache(files.list, files.folder, files.cacheName);
+    if (made != nullptr && made->GetRecordCount() == files.list.GetCount())
+        made->Write(files.folder, files.cacheName);
+    else
+        WriteListCache(files.list, files.folder, files.cacheName);
     FileTimes after;
     if (scanTime != nullptr && before.lastWriteTime == *scanTime && StatusOf(files.folder, after))
         *scanTime = after.lastWriteTime;
@@ -301,6 +309,11 @@ bool VListModel::ScanFolder(VFolderList<List>& files, const std::wstring& folder
     }
     // An item was read again, skipped or missing: the cache no longer holds the list.
     bool changed = !reads.empty();
+    // With every file there, the items keep their places and the cache is made while the files are read: each
+    // record as soon as its item is done. A missing file moves the items after it: the cache is made at the end.
+    std::optional<VListCacheWriter> cache;
+    if (changed && std::all_of(exists.begin(), exists.end(), [](bool there) { return there; }))
+        cache.emplace(count);
     VDescriptionReader reader(std::move(reads));
 
     // The window shows the item at hand a few dozen times a second: at every item, its drawing would take longer
@@ -331,6 +344,8 @@ bool VListModel::ScanFolder(VFolderList<List>& files, const std::wstring& folder
                     VLogStream(LogLevelInfo) << L"Пропущен файл: " << item.GetFullName() << L": " << item.Damage;
             }
             files.list.SetInBase(i, registered.count(item.GetName()) > 0);
+            if (cache)
+                cache->Add(item);
         }
         if (progress->IsCancelled())
         {
@@ -347,7 +362,7 @@ bool VListModel::ScanFolder(VFolderList<List>& files, const std::wstring& folder
         progress->SetMessage(0, L"Запись в кэш-файл");
         progress->SetPosition(0, 0);
         progress->Update();
-        WriteCache(files, &folderScanTime);
+        WriteCache(files, &folderScanTime, cache ? &*cache : nullptr);
     }
     return true;
 }

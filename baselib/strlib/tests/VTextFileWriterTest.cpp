@@ -62,6 +62,29 @@ TEST(TextFileWriter, LineEndsBecomeCrLfInFiles)
     EXPECT_EQ(writer.GetBuffer(), "a\n\n\t");
 }
 
+// A text written past the stream gives the bytes of inserting it, after what the stream holds, in both modes.
+TEST(TextFileWriter, AWrittenTextGivesTheBytesOfItsInsertion)
+{
+    const std::wstring text = std::wstring(L"Путь\n<a>\0", 10) + static_cast<wchar_t>(0xD800) + L"\U0001F600";
+    VTextFileWriter inserted;
+    inserted << std::setw(3) << 7 << text << L"!";
+    VTextFileWriter written;
+    written << std::setw(3) << 7;
+    written.WriteText(text);
+    written << L"!";
+    EXPECT_EQ(written.GetBuffer(), inserted.GetBuffer());
+
+    TempFolder temp;
+    VTextFileWriter direct;
+    ASSERT_TRUE(direct.OpenFile(temp.Wide() + L"/out.txt"));
+    direct << std::setw(3) << 7;
+    direct.WriteText(text);
+    direct << L"!";
+    ASSERT_TRUE(direct.CloseFile());
+    ASSERT_TRUE(inserted.SaveToFile(temp.Wide() + L"/saved.txt"));
+    EXPECT_EQ(ReadFileBytes(temp.Path() / "out.txt"), ReadFileBytes(temp.Path() / "saved.txt"));
+}
+
 // A save cut at any byte, by a failed write or a kill, leaves the earlier page whole under its name; the failed one
 // leaves no part file, the killed one's part file is replaced by the next save, which leaves none.
 TEST(TextFileWriter, ASaveCutShortKeepsTheEarlierFileWhole)

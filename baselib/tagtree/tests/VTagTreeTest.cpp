@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 #include <locale>
+#include <random>
+#include <set>
 #include <string_view>
 #include <vector>
 
@@ -33,6 +35,33 @@ VBytes PictureEntry()
         .Add<std::uint8_t>(2)
         .Add<std::uint8_t>(3);
     return b;
+}
+
+// The keys of the tree's HTML table in the order of its rows.
+std::vector<std::string> DumpedKeys(const VTagTree& tree)
+{
+    const std::string html = tree.ToHtml(L"", L"", VTagDumpForm::HtmlTable, VHtmlWrapping::Fragment);
+    std::vector<std::string> keys;
+    for (std::size_t at = html.find("<th class=left>"); at != std::string::npos;
+         at = html.find("<th class=left>", at + 1))
+    {
+        const std::size_t start = at + std::strlen("<th class=left>");
+        keys.push_back(html.substr(start, html.find("</th>", start) - start));
+    }
+    return keys;
+}
+
+// The keys in the ordinal order of their UTF-16 code units, as UTF-8.
+std::vector<std::string> InUtf16Order(const std::vector<std::wstring>& keys)
+{
+    std::vector<std::u16string> units;
+    for (const std::wstring& key : keys)
+        units.push_back(WStringToUtf16(key));
+    std::sort(units.begin(), units.end());
+    std::vector<std::string> sorted;
+    for (const std::u16string& key : units)
+        sorted.push_back(WStringToUtf8(Utf16ToWString(key)));
+    return sorted;
 }
 
 bool SameTime(const VDateTime& a, const VDateTime& b)
@@ -226,9 +255,14 @@ TEST(TagTreeBlockForm, EveryKindRoundTrips)
 TEST(TagTreeBlockForm, TextsAreSizedAsTheyAreWritten)
 {
     const std::wstring texts[] = {std::wstring(L"a\0b", 3),
+                                  L"",
+                                  L"0.FileName",
                                   L"\x7F",
                                   L"\x80",
                                   L"\xFF",
+                                  L"0.Peregon\x80",
+                                  L"Путь 1",
+                                  std::wstring(1, static_cast<wchar_t>(-1)) + L"a",
                                   L"é",
                                   L"\u07FF\u0800",
                                   L"\uFFFF",
@@ -243,6 +277,8 @@ TEST(TagTreeBlockForm, TextsAreSizedAsTheyAreWritten)
         EXPECT_EQ(tree.GetBlockFormSize(), 2 * (8 + utf8.size()));
         std::vector<std::uint8_t> bytes;
         ASSERT_NO_THROW(bytes = BlockForm(tree));
+        // An ASCII text is written in place, any other converted: both as the field of its conversion.
+        EXPECT_EQ(bytes, VBytes().Utf8(utf8).Utf8(utf8).bytes);
         VTagTree restored;
         ASSERT_TRUE(restored.ReadBlockForm(bytes, 1));
         EXPECT_EQ(restored.GetString(Utf8ToWString(utf8), L"-"), Utf8ToWString(utf8));
@@ -448,20 +484,93 @@ TEST(TagTreeDump, HtmlTableIsSortedAndEscaped)
     EXPECT_TRUE(page.ends_with("</table></body>\n</html>\n"));
 }
 
+// Each kind of value in both dumps, as the wide stream of the classic locale writes it: the HTML table is made a row
+// at a time, and its bytes are those of the table written piece by piece.
+TEST(TagTreeDump, EveryKindOfValueIsWrittenAsTheClassicStreamWritesIt)
+{
+    VPicture picture;
+    picture.comment = L"снимок <1> & \"2\"";
+    picture.data = {1, 2, 3};
+    VBytes odd;
+    odd.Utf8("h").Add<std::uint32_t>(0x1);
+    VTagTree tree;
+    ASSERT_TRUE(tree.ReadBlockForm(odd.bytes, 1));
+    tree.SetInt(L"a", INT64_MIN);
+    tree.SetDouble(L"b", -0.0000004);
+    tree.SetDouble(L"c", 1e20);
+    tree.SetString(L"d", L"Перегон <А> & \"Б\"");
+    tree.SetSpeeds(L"e", VSpeeds(120, 80, 60));
+    tree.SetTime(L"f", VDateTime(2024, 2, 29, 23, 59, 59, 999));
+    tree.SetWayCoord(L"g", VWayCoord(-3, 999.6f));
+    tree.SetPicture(L"i", picture);
+    tree.SetInt(L"j", 0);
+    const std::string speeds = WStringToUtf8(VSpeeds(120, 80, 60).ToLongText());
+    const auto row = [](const std::string& key, const std::string& kind, const std::string& value)
+    { return "<tr><th class=left>" + key + "</th>\n<td class=\"left\">" + kind + value + "</td></tr>\n"; };
+    EXPECT_EQ(tree.ToHtml(L"", L"", VTagDumpForm::HtmlTable, VHtmlWrapping::Fragment),
+              "<table><thead><tr><th>Тэг</th><th>Тип<br>данных</th><th>Значение</th></tr></thead>\n\n" +
+                  row("a", "int64_t</td><td>", "-9223372036854775808") + row("b", "double</td><td>", "-0.000000") +
+                  row("c", "double</td><td>", "100000000000000000000.000000") +
+                  row("d", "std::wstring</td><td>", "Перегон &lt;А&gt; &amp; &quot;Б&quot;") +
+                  row("e", "VSpeeds</td><td>", speeds) + row("f", "VTime</td><td>", "2024-02-29 23:59:59") +
+                  row("g", "VWayCoord</td><td>", "-3 км 1000 м") +
+                  row("h", "&mdash;</td><td>", "Значение не определено") +
+                  row("i", "VPicture</td><td class=left>", "снимок &lt;1&gt; &amp; &quot;2&quot;; 3 байт") +
+                  row("j", "int64_t</td><td>", "0") + "</table>");
+
+    const std::string separated = tree.ToHtml(L"", L"", VTagDumpForm::SeparatedValues, VHtmlWrapping::Page);
+    const std::string sep = WStringToUtf8(GetListSeparator());
+    for (const std::string& line :
+         {"\na" + sep + "int64_t" + sep + "-9223372036854775808\n", "\nb" + sep + "double" + sep + "-0.000000\n",
+          "\nc" + sep + "double" + sep + "100000000000000000000.000000\n",
+          "\nd" + sep + "std::wstring" + sep + "Перегон <А> & \"Б\"\n", "\ne" + sep + "VSpeeds" + sep + speeds + "\n",
+          "\nf" + sep + "VTime" + sep + "2024-02-29 23:59:59\n", "\ng" + sep + "VWayCoord" + sep + "-3 км 1000 м\n",
+          "\nh" + sep + sep + sep + "Значение не определено\n",
+          "\ni" + sep + "VPicture" + sep + "снимок <1> & \"2\"; 3 байт\n", "\nj" + sep + "int64_t" + sep + "0\n"})
+        EXPECT_NE(separated.find(line), std::string::npos) << line;
+}
+
+// The conversion to UTF-8 takes a high surrogate with the unit after it, paired or not: a key, a text or a
+// picture's comment that ends in an unpaired one converts as it does alone, and the markup after it stays whole.
+TEST(TagTreeDump, ATextEndingInAnUnpairedHighSurrogateLeavesTheMarkupAfterItWhole)
+{
+    const auto high = static_cast<wchar_t>(0xD83D);
+    const auto low = static_cast<wchar_t>(0xDE00);
+    const std::string sep = WStringToUtf8(GetListSeparator());
+    for (const std::wstring& text : {std::wstring{L'a', high}, std::wstring{high, high, high},
+                                     std::wstring{high, low, high}, std::wstring{high, high}, std::wstring{high, low}})
+    {
+        SCOPED_TRACE(WStringToUtf8(text));
+        const std::string alone = WStringToUtf8(text);
+        VPicture picture;
+        picture.comment = text;
+        picture.data = {1, 2, 3};
+        VTagTree values;
+        values.SetString(L"s", text);
+        values.SetPicture(L"p", picture);
+        const std::string html = values.ToHtml(L"", L"", VTagDumpForm::HtmlTable, VHtmlWrapping::Fragment);
+        EXPECT_NE(html.find("<tr><th class=left>p</th>\n<td class=\"left\">VPicture</td><td class=left>" + alone +
+                            "; 3 байт</td></tr>\n"),
+                  std::string::npos)
+            << html;
+        EXPECT_NE(
+            html.find("<tr><th class=left>s</th>\n<td class=\"left\">std::wstring</td><td>" + alone + "</td></tr>\n"),
+            std::string::npos)
+            << html;
+        const std::string separated = values.ToHtml(L"", L"", VTagDumpForm::SeparatedValues, VHtmlWrapping::Page);
+        EXPECT_NE(separated.find(sep + "VPicture" + sep + alone + "; 3 байт\n"), std::string::npos) << separated;
+        VTagTree keys;
+        keys.SetInt(text, 1);
+        EXPECT_EQ(keys.ToHtml(L"", L"", VTagDumpForm::HtmlTable, VHtmlWrapping::Fragment),
+                  "<table><thead><tr><th>Тэг</th><th>Тип<br>данных</th><th>Значение</th></tr></thead>\n\n"
+                  "<tr><th class=left>" +
+                      alone + "</th>\n<td class=\"left\">int64_t</td><td>1</td></tr>\n</table>");
+    }
+}
+
 TEST(TagTreeDump, KeysAreInTheOrderOfTheirUtf16CodeUnits)
 {
-    const auto order = [](const VTagTree& tree)
-    {
-        const std::string html = tree.ToHtml(L"", L"", VTagDumpForm::HtmlTable, VHtmlWrapping::Fragment);
-        std::vector<std::string> keys;
-        for (std::size_t at = html.find("<th class=left>"); at != std::string::npos;
-             at = html.find("<th class=left>", at + 1))
-        {
-            const std::size_t start = at + std::strlen("<th class=left>");
-            keys.push_back(html.substr(start, html.find("</th>", start) - start));
-        }
-        return keys;
-    };
+    const auto order = DumpedKeys;
     VTagTree plain;
     for (const wchar_t* key : {L"ключ", L"b", L"10.a", L"1.b", L"Я", L"a"})
         plain.SetInt(key, 1);
@@ -471,6 +580,67 @@ TEST(TagTreeDump, KeysAreInTheOrderOfTheirUtf16CodeUnits)
     for (const wchar_t* key : {L"\uFF01", L"\U0001F600", L"a"})
         beyond.SetInt(key, 1);
     EXPECT_EQ(order(beyond), (std::vector<std::string>{"a", "\U0001F600", "\uFF01"}));
+    // Keys that begin alike for eight units and more, keys that begin other keys, zero units inside and at the end.
+    const std::vector<std::wstring> alike = {L"",
+                                             L"a",
+                                             std::wstring(L"a\0", 2),
+                                             std::wstring(L"a\0b", 3),
+                                             L"ab",
+                                             L"abcdefg",
+                                             L"abcdefgh",
+                                             std::wstring(L"abcdefgh\0", 9),
+                                             L"abcdefghi",
+                                             L"abcdefgi",
+                                             L"abcdefh",
+                                             L"1.y",
+                                             L"10.x",
+                                             L"100.FileName",
+                                             L"100.FileSize",
+                                             L"100.CntZazStdLeft",
+                                             L"100.CntZazStdRight",
+                                             L"\u00FF",
+                                             L"\u07FF",
+                                             L"\uD7FF",
+                                             L"Я"};
+    VTagTree tree;
+    for (const std::wstring& key : alike)
+        tree.SetInt(key, 1);
+    EXPECT_EQ(order(tree), InUtf16Order(alike));
+}
+
+// Random keys that share long beginnings, of units from the ASCII and Cyrillic letters to the last below the
+// surrogates, zero units among them, and with one character beyond U+FFFF added, which the conversion sorts.
+TEST(TagTreeDump, RandomKeysAreInTheOrderOfTheirUtf16CodeUnits)
+{
+    const wchar_t units[] = {L'\0', L'.', L'0', L'1', L'a', L'b', L'\x7F', L'\xFF', L'Я', L'я', L'\x7FF', L'\xD7FF'};
+    std::mt19937 random(102);
+    for (int round = 0; round < 200; ++round)
+    {
+        SCOPED_TRACE(round);
+        std::vector<std::wstring> keys;
+        std::set<std::wstring> taken;
+        for (int k = 0; k < 40; ++k)
+        {
+            // Most keys begin as an earlier key does, cut anywhere, and go on for up to a dozen units.
+            std::wstring key;
+            if (!keys.empty() && random() % 4 != 0)
+            {
+                const std::wstring& earlier = keys[random() % keys.size()];
+                key = earlier.substr(0, random() % (earlier.size() + 1));
+            }
+            for (std::uint32_t n = random() % 13; n > 0; --n)
+                key += units[random() % std::size(units)];
+            if (taken.insert(key).second)
+                keys.push_back(key);
+        }
+        VTagTree tree;
+        for (const std::wstring& key : keys)
+            tree.SetInt(key, 1);
+        EXPECT_EQ(DumpedKeys(tree), InUtf16Order(keys));
+        keys.push_back(keys.front() + L"\U0001F600");
+        tree.SetInt(keys.back(), 1);
+        EXPECT_EQ(DumpedKeys(tree), InUtf16Order(keys));
+    }
 }
 
 TEST(TagTreeDump, SeparatedValuesAreNotEscaped)

@@ -1,4 +1,5 @@
 #include "uilib/lists/VFileDescription.h"
+#include "baselib/folders/tests/SaveCutAtByte.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
@@ -21,6 +22,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -482,6 +484,59 @@ TEST(FileDescriptionCache, CutCacheFileIsRefused)
     VStationDescription restored;
     ASSERT_TRUE(restored.ReadCache(VCacheRecordReader(records, 0)));
     EXPECT_EQ(restored.StName, L"Подсолнечная");
+}
+
+// The cache file and its report are written at once, on two threads. On a disk that fills at any byte each is its old
+// file or its new one whole, the answer that of the cache file, and nothing is left beside them; after a kill there,
+// the next write clears what the killed one left.
+TEST(FileDescriptionCache, CacheAndReportAreEachOldOrNewWholeOnAFullDisk)
+{
+    const auto stations = [](std::size_t count)
+    {
+        VListStations list;
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            list.GetItems().push_back(boost::make_shared<VStationDescription>());
+            list.GetItems().back()->StName = L"Станция " + std::to_wstring(i);
+        }
+        return list;
+    };
+    const VListStations before = stations(1);
+    const VListStations after = stations(20);
+    TempFolder folder;
+    const fs::path cache = folder.Path() / "кэш станций.tmp";
+    const fs::path report = folder.Path() / platform::ToPath(ListCacheReportName);
+    const std::wstring cacheName = L"кэш станций.tmp";
+    ASSERT_TRUE(WriteListCache(after, folder.Wide(), cacheName));
+    const std::string newCache = ReadBytes(cache);
+    const std::string newReport = ReadBytes(report);
+    ASSERT_TRUE(WriteListCache(before, folder.Wide(), cacheName));
+    const std::string oldCache = ReadBytes(cache);
+    const std::string oldReport = ReadBytes(report);
+    const std::size_t longest = std::max(newCache.size(), newReport.size());
+    std::vector<std::size_t> limits = {newCache.size() - 1, newCache.size(), newReport.size() - 1, newReport.size()};
+    for (std::size_t limit = 0; limit <= longest; limit += longest / 50 + 1)
+        limits.push_back(limit);
+    for (const bool killed : {false, true})
+        for (const std::size_t limit : limits)
+        {
+            SCOPED_TRACE(testing::Message() << (killed ? "killed" : "refused") << " at byte " << limit);
+            ASSERT_TRUE(WriteListCache(before, folder.Wide(), cacheName));
+            const int answer =
+                SaveCutAtByte(limit, killed, [&] { return WriteListCache(after, folder.Wide(), cacheName); });
+            const std::string cacheLeft = ReadBytes(cache);
+            const std::string reportLeft = ReadBytes(report);
+            EXPECT_TRUE(cacheLeft == oldCache || cacheLeft == newCache);
+            EXPECT_TRUE(reportLeft == oldReport || reportLeft == newReport);
+            if (killed)
+                continue;
+            EXPECT_EQ(cacheLeft == newCache, limit >= newCache.size());
+            EXPECT_EQ(reportLeft == newReport, limit >= newReport.size());
+            EXPECT_EQ(answer, limit >= newCache.size() ? 0 : 1);
+            EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 2);
+        }
+    ASSERT_TRUE(WriteListCache(after, folder.Wide(), cacheName));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 2);
 }
 
 // An older cache holds its keys and texts in UTF-16, some keys twice and a field of a kind no reader knows; the

@@ -179,6 +179,63 @@ TEST_F(ListModel, FirstReadListsEachKindFromItsFilesAndWritesTheCaches)
     EXPECT_EQ(Cache(StationCache).GetRecordCount(), 1);
 }
 
+// A scan that finds every listed file makes its cache while the files are read; one that misses a file makes it
+// from the list at the end. Either way the cache file and the report are those the list's items in the cache's
+// order write.
+TEST_F(ListModel, CacheMadeDuringTheScanIsTheCacheOfTheListedItems)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void()> change;
+    };
+    const std::vector<Case> cases = {
+        {"first scan", [] {}},
+        {"one file changed",
+         [this]
+         {
+             const std::int64_t before = LastWrite(data.Path() / "b.c4f");
+             SmallRide(40, 6).Write(data.Path() / "b.c4f");
+             SetLastWrite(data.Path() / "b.c4f", before + 10);
+         }},
+        {"one file new", [this] { SmallRide(50, 5).Write(data.Path() / "d.c4f"); }},
+        // Its read fails: the item stays, marked with its damage.
+        {"one file cut short",
+         [this] { fs::resize_file(data.Path() / "a.c4f", fs::file_size(data.Path() / "a.c4f") / 2); }},
+        // Read on two threads, the small ones done before the large ones begun earlier.
+        {"a dozen files new",
+         [this]
+         {
+             for (std::int32_t n = 0; n < 12; ++n)
+             {
+                 testkit::VSyntheticRide ride = SmallRide(100 + 10 * n, static_cast<std::uint16_t>(1 + n));
+                 ride.SetKilometres(100 + 10 * n, {n % 2 == 0 ? 1500.0 : 100.0});
+                 ride.Write(data.Path() / ("n" + std::to_string(n) + ".c4f"));
+             }
+         }},
+        {"one file gone", [this] { fs::remove(data.Path() / "c.c4f"); }},
+    };
+    VListModel model(Folder());
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        c.change();
+        SetLastWrite(data.Path(), model.GetFolderScanTime() + 5);
+        ASSERT_TRUE(model.ReadMainWayFiles(Folder(), trails, false));
+        const VTagTree cache = Cache(MainCache);
+        VListFiles inCacheOrder;
+        for (std::size_t i = 0; i < model.GetMainFiles().GetCount(); ++i)
+            inCacheOrder.GetItems().push_back(
+                Item(model.GetMainFiles(), cache.GetString(MakeIndexedKey(L"", i, L"FileName"), L"")));
+        ASSERT_EQ(std::count(inCacheOrder.GetItems().begin(), inCacheOrder.GetItems().end(), nullptr), 0);
+        TempFolder made;
+        ASSERT_TRUE(WriteListCache(inCacheOrder, made.Wide(), MainCache));
+        EXPECT_EQ(ReadFileBytes(data.Path() / WStringToString(MainCache)),
+                  ReadFileBytes(made.Path() / WStringToString(MainCache)));
+        EXPECT_EQ(ReadFileBytes(data.Path() / "cacheReport.html"), ReadFileBytes(made.Path() / "cacheReport.html"));
+    }
+}
+
 TEST_F(ListModel, LaterStartTakesTheCacheWithoutOpeningARide)
 {
     {
