@@ -157,6 +157,68 @@ TEST_F(MeanCalculator, ExperimentNarrowsWindowsAndMatchesInside)
 
 namespace
 {
+// Frames at the coordinates of a walk that stands still, steps by a quarter metre, leaps and falls.
+struct VWalkCase
+{
+    const char* name;
+    double step;    // m per frame
+    int standEvery; // a frame in so many repeats the coordinate before it; 0 never
+    int leapEvery;  // a frame in so many steps 3 m at once; 0 never
+    bool falling;
+};
+
+std::vector<VKespParameterPtr> Walk(const VWalkCase& walk)
+{
+    std::vector<VKespParameterPtr> frames;
+    double x = 0;
+    for (int i = 0; x <= 600; ++i)
+    {
+        if (i > 0 && !(walk.standEvery && i % walk.standEvery == 0))
+            x += walk.leapEvery && i % walk.leapEvery == 0 ? 3 : walk.step;
+        frames.push_back(LevelFrame(x));
+        if (walk.falling)
+            frames.back()->absCoord = 1000 - x;
+    }
+    return frames;
+}
+} // namespace
+
+// The experimental calculator keeps its windows from one record to the next: wherever the ride stands, leaps or
+// turns, its full windows hold the records the plain calculator's do, and so its means are theirs.
+TEST_F(MeanCalculator, ExperimentWindowsFollowTheRideAsThePlainOnes)
+{
+    const VWalkCase cases[] = {
+        {"quarter metres", 0.25, 0, 0, false}, {"stands", 0.25, 3, 0, false}, {"leaps", 0.25, 0, 7, false},
+        {"falls", 0.25, 5, 11, true},          {"metres", 1, 2, 0, true},
+    };
+    for (const VWalkCase& walk : cases)
+    {
+        VMeanCalculatorExperiment experiment;
+        VMeanCalculator plain;
+        const std::vector<VKespParameterPtr> frames = Drain(experiment, Walk(walk));
+        const std::vector<VKespParameterPtr> reference = Drain(plain, Walk(walk));
+        ASSERT_EQ(frames.size(), reference.size()) << walk.name;
+        std::size_t compared = 0;
+        for (std::size_t i = 0; i < frames.size(); ++i)
+        {
+            const double x = frames[i]->absCoord;
+            // Away from the ends, where the experiment's windows are whole.
+            if (std::fabs(x - frames.front()->absCoord) < 90 || std::fabs(x - frames.back()->absCoord) < 90)
+                continue;
+            ++compared;
+            const VKespParameter& got = *frames[i];
+            const VKespParameter& want = *reference[i];
+            EXPECT_NEAR(got.means[0].level.value, want.means[0].level.value, 1e-3) << walk.name << " at " << x;
+            EXPECT_NEAR(got.means[1].level.value, want.means[1].level.value, 1e-3) << walk.name << " at " << x;
+            EXPECT_NEAR(got.meanProfile.value, want.meanProfile.value, 1e-4) << walk.name << " at " << x;
+            EXPECT_EQ(got.means[0].level.corrupt, want.means[0].level.corrupt) << walk.name << " at " << x;
+        }
+        EXPECT_GT(compared, 100u) << walk.name;
+    }
+}
+
+namespace
+{
 // A ride every metre over [0, 300] with a curve of the side over [from, to].
 std::vector<VKespParameterPtr> CurveRide(std::int32_t side, double from, double to)
 {
