@@ -68,6 +68,18 @@ VMeanResult MeanOver(const VMeanCalculatorBase::VHeldSources* sources, std::pair
     return {static_cast<float>(sum / static_cast<double>(run.second - run.first)), corrupt};
 }
 
+// Asks the processor to fetch the lines of the record that its computation writes: a record waits here until the
+// ride is past its widest window, long enough for it to leave the caches.
+void PrefetchTargets(const VKespParameter& record)
+{
+    constexpr std::size_t LINE = 64;
+    const char* const from = reinterpret_cast<const char*>(&record.means);
+    const char* const to = reinterpret_cast<const char*>(&record.meanProfile + 1);
+    for (const char* line = from; line < to; line += LINE)
+        __builtin_prefetch(line, 1);
+    __builtin_prefetch(&record.absCoord);
+}
+
 std::uint32_t CorruptBits(const VKespParameter& record)
 {
     std::uint32_t bits = 0;
@@ -147,6 +159,9 @@ double VMeanCalculatorBase::Reach(double x) const
 
 void VMeanCalculatorBase::ComputeFront()
 {
+    // The record after it is computed at the next record put, as a rule.
+    if (pending.size() > 1)
+        PrefetchTargets(*pending[1]);
     ComputeMeans(computedCount);
     Emit(pending.front());
     pending.pop_front();
