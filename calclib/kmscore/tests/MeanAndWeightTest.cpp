@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 
 #include "calclib/kmscore/VLevelWeightCalculator.h"
 #include "calclib/kmscore/VMeanCalculator.h"
@@ -184,13 +185,29 @@ std::vector<VKespParameterPtr> Walk(const VWalkCase& walk)
 } // namespace
 
 // The experimental calculator keeps its windows from one record to the next: wherever the ride stands, leaps or
-// turns, its full windows hold the records the plain calculator's do, and so its means are theirs.
+// turns, its full windows hold the records the plain calculator's do, and so its means are theirs, and the windows
+// that the end of data narrows hold the records as near as the newest.
 TEST_F(MeanCalculator, ExperimentWindowsFollowTheRideAsThePlainOnes)
 {
     const VWalkCase cases[] = {
         {"quarter metres", 0.25, 0, 0, false}, {"stands", 0.25, 3, 0, false}, {"leaps", 0.25, 0, 7, false},
         {"falls", 0.25, 5, 11, true},          {"metres", 1, 2, 0, true},
     };
+    // The passenger speed drops and rises again, so the windows over its base narrow and widen on the way.
+    VAprinfo aprinfo = KmTestPassport();
+    std::vector<VAprinfoSpeedRecord>& speeds = aprinfo.speedList.GetRecords();
+    ASSERT_FALSE(speeds.empty());
+    const VAprinfoSpeedRecord model = speeds.front();
+    speeds.clear();
+    for (const auto& [from, to, speed] : {std::tuple{0.0, 350.0, 140}, {350.0, 700.0, 40}, {700.0, 20000.0, 140}})
+    {
+        VAprinfoSpeedRecord record = model;
+        record.base = from;
+        record.end = to;
+        record.spd.SetSpeed(PassengerCategory, speed);
+        speeds.push_back(record);
+    }
+    VSituation::Install(aprinfo);
     for (const VWalkCase& walk : cases)
     {
         VMeanCalculatorExperiment experiment;
@@ -199,11 +216,27 @@ TEST_F(MeanCalculator, ExperimentWindowsFollowTheRideAsThePlainOnes)
         const std::vector<VKespParameterPtr> reference = Drain(plain, Walk(walk));
         ASSERT_EQ(frames.size(), reference.size()) << walk.name;
         std::size_t compared = 0;
+        std::size_t narrowed = 0;
         for (std::size_t i = 0; i < frames.size(); ++i)
         {
             const double x = frames[i]->absCoord;
+            // The end of data narrows the mid window to the newest record: its mean is that of the records as near.
+            const double edge = std::fabs(x - frames.back()->absCoord);
+            if (edge < 15)
+            {
+                ++narrowed;
+                double sum = 0;
+                int count = 0;
+                for (const VKespParameterPtr& frame : frames)
+                    if (std::fabs(frame->absCoord - x) <= edge)
+                    {
+                        sum += frame->Slot(PRM_LEVEL).value;
+                        ++count;
+                    }
+                EXPECT_NEAR(frames[i]->means[0].level.value, sum / count, 1e-3) << walk.name << " at " << x;
+            }
             // Away from the ends, where the experiment's windows are whole.
-            if (std::fabs(x - frames.front()->absCoord) < 90 || std::fabs(x - frames.back()->absCoord) < 90)
+            if (std::fabs(x - frames.front()->absCoord) < 90 || edge < 90)
                 continue;
             ++compared;
             const VKespParameter& got = *frames[i];
@@ -214,6 +247,7 @@ TEST_F(MeanCalculator, ExperimentWindowsFollowTheRideAsThePlainOnes)
             EXPECT_EQ(got.means[0].level.corrupt, want.means[0].level.corrupt) << walk.name << " at " << x;
         }
         EXPECT_GT(compared, 100u) << walk.name;
+        EXPECT_GT(narrowed, 10u) << walk.name;
     }
 }
 
