@@ -118,13 +118,16 @@ void VMeanCalculatorBase::Put(const VKespParameterPtr& record)
     sources.coord = record->absCoord;
     if (HeldCount() > 1)
         CountPair(Held()[HeldCount() - 2], sources, 1);
+    // The seeded means are not sources, so the corrupt bits read in the same pass are those after it.
+    std::uint32_t corrupt = 0;
     for (std::size_t mean = 0; mean < MEAN_COUNT; ++mean)
     {
         const VConstValueChecker& source = Source(*record, mean);
         SeedHolder(Target(*record, mean), source);
         sources.values[mean] = source.value;
+        corrupt |= source.corrupt ? 1u << mean : 0u;
     }
-    sources.corrupt = CorruptBits(*record);
+    sources.corrupt = corrupt;
     sources.reach = Reach(record->absCoord);
     sources.richInvalid = static_cast<std::uint8_t>((record->Slot(PRM_RICH_LEFT).inCorrupt ? 1u : 0u) |
                                                     (record->Slot(PRM_RICH_RIGHT).inCorrupt ? 2u : 0u));
