@@ -333,13 +333,16 @@ void VMeanCalculatorExperiment::UpdateGroup(std::size_t index, VHalf half, doubl
         return std::pair<std::size_t, std::size_t>{begin, end};
     };
     std::pair<std::size_t, std::size_t> next = runAt(sources[index].coord, h);
+    // The running sums move from the last window only while all its records are held: a leap of the ride drops
+    // them before the next record is computed, and the end of data drops every one. Else they start again.
+    const bool kept = computed && lastFirst[half] >= base;
     std::pair<std::size_t, std::size_t> last =
-        computed ? runAt(lastCentre, lastHalf[half]) : std::pair<std::size_t, std::size_t>{next.first, next.first};
-    lastFirst[half] = base + next.first;
-    lastEnd[half] = base + next.second;
+        kept ? runAt(lastCentre, lastHalf[half]) : std::pair<std::size_t, std::size_t>{next.first, next.first};
     // The record itself always belongs to its window.
     next.first = std::min(next.first, index);
     next.second = std::max(next.second, index + 1);
+    lastFirst[half] = base + next.first;
+    lastEnd[half] = base + next.second;
     if (last.first == last.second)
         last = {next.first, next.first};
     for (std::size_t mean = first; mean < first + count; ++mean)
@@ -359,6 +362,8 @@ void VMeanCalculatorExperiment::UpdateGroup(std::size_t index, VHalf half, doubl
         const auto [startSum, startCount] = span(last.first, next.first);
         const auto [endSum, endCount] = span(last.second, next.second);
         VRunningMean& running = means[mean];
+        if (!kept)
+            running = {};
         running.corruptCount += endCount - startCount;
         const double v = endSum - startSum;
         const double t = running.sum + v;
