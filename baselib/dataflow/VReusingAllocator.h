@@ -6,6 +6,10 @@
 // thread's list when it keeps one of the size, else it goes back to the heap. Stateless: every instance is equal to
 // every other. For types of at most the default new alignment.
 //
+// A chain that keeps many objects alive (a kilometre of frame records) hands a block back long after it last touched
+// it, so the block is out of the caches when it is taken again: each allocation asks the processor to fetch the
+// block the next one will take, which its object is then written into from the cache.
+//
 //   std::allocate_shared<VWave>(VReusingAllocator<VWave>(), ...)
 
 #include <cstddef>
@@ -59,6 +63,8 @@ template <class T> struct VReusingAllocator
             {
                 void* block = list.blocks.back();
                 list.blocks.pop_back();
+                if (!list.blocks.empty())
+                    PrefetchForWrite(list.blocks.back());
                 return static_cast<T*>(block);
             }
         }
@@ -83,4 +89,13 @@ template <class T> struct VReusingAllocator
 
 private:
     using Blocks = reusing_allocator_detail::VFreeBlocks<sizeof(T)>;
+
+    // A hint only: the block's contents stay as they are.
+    static void PrefetchForWrite(const void* block)
+    {
+        constexpr std::size_t LINE = 64;
+        const char* const bytes = static_cast<const char*>(block);
+        for (std::size_t offset = 0; offset < sizeof(T); offset += LINE)
+            __builtin_prefetch(bytes + offset, 1);
+    }
 };

@@ -68,6 +68,18 @@ VMeanResult MeanOver(const VMeanCalculatorBase::VHeldSources* sources, std::pair
     return {static_cast<float>(sum / static_cast<double>(run.second - run.first)), corrupt};
 }
 
+// Asks the processor to fetch the lines of the record that its computation writes: a record waits here until the
+// ride is past its widest window, long enough for it to leave the caches.
+void PrefetchTargets(const VKespParameter& record)
+{
+    constexpr std::size_t LINE = 64;
+    const char* const from = reinterpret_cast<const char*>(&record.means);
+    const char* const to = reinterpret_cast<const char*>(&record.meanProfile + 1);
+    for (const char* line = from; line < to; line += LINE)
+        __builtin_prefetch(line, 1);
+    __builtin_prefetch(&record.absCoord);
+}
+
 std::uint32_t CorruptBits(const VKespParameter& record)
 {
     std::uint32_t bits = 0;
@@ -104,13 +116,18 @@ void VMeanCalculatorBase::Put(const VKespParameterPtr& record)
     pending.push_back(record);
     VHeldSources& sources = held.emplace_back();
     sources.coord = record->absCoord;
+    if (HeldCount() > 1)
+        CountPair(Held()[HeldCount() - 2], sources, 1);
+    // The seeded means are not sources, so the corrupt bits read in the same pass are those after it.
+    std::uint32_t corrupt = 0;
     for (std::size_t mean = 0; mean < MEAN_COUNT; ++mean)
     {
         const VConstValueChecker& source = Source(*record, mean);
         SeedHolder(Target(*record, mean), source);
         sources.values[mean] = source.value;
+        corrupt |= source.corrupt ? 1u << mean : 0u;
     }
-    sources.corrupt = CorruptBits(*record);
+    sources.corrupt = corrupt;
     sources.reach = Reach(record->absCoord);
     sources.richInvalid = static_cast<std::uint8_t>((record->Slot(PRM_RICH_LEFT).inCorrupt ? 1u : 0u) |
                                                     (record->Slot(PRM_RICH_RIGHT).inCorrupt ? 2u : 0u));
@@ -145,6 +162,9 @@ double VMeanCalculatorBase::Reach(double x) const
 
 void VMeanCalculatorBase::ComputeFront()
 {
+    // The record after it is computed at the next record put, as a rule.
+    if (pending.size() > 1)
+        PrefetchTargets(*pending[1]);
     ComputeMeans(computedCount);
     Emit(pending.front());
     pending.pop_front();
@@ -155,23 +175,37 @@ void VMeanCalculatorBase::DropBehind(double centre)
 {
     while (computedCount > 0 && std::fabs(Held()->coord - centre) > WINDOW / 2)
     {
+        if (HeldCount() > 1)
+            CountPair(Held()[0], Held()[1], -1);
         --computedCount;
         ++heldHead;
     }
     if (heldHead >= 1024 && 2 * heldHead >= held.size())
     {
         held.erase(held.begin(), held.begin() + static_cast<std::ptrdiff_t>(heldHead));
+        erased += heldHead;
         heldHead = 0;
     }
+}
+
+void VMeanCalculatorBase::CountPair(const VHeldSources& a, const VHeldSources& b, std::ptrdiff_t by)
+{
+    if (!(a.coord <= b.coord))
+        falls += static_cast<std::size_t>(by);
+    if (!(a.coord >= b.coord))
+        rises += static_cast<std::size_t>(by);
 }
 
 void VMeanCalculatorBase::Flush()
 {
     while (computedCount < HeldCount())
         ComputeFront();
+    erased += held.size();
     held.clear();
     heldHead = 0;
     computedCount = 0;
+    rises = 0;
+    falls = 0;
 }
 
 std::pair<std::size_t, std::size_t> VMeanCalculatorBase::Window(std::size_t index, double h) const
@@ -267,26 +301,48 @@ void VMeanCalculatorExperiment::ComputeMeans(std::size_t index)
 void VMeanCalculatorExperiment::UpdateGroup(std::size_t index, VHalf half, double h, double nominal, std::size_t first,
                                             std::size_t count, bool anp)
 {
-    // The windows as runs of positions among the records held now, found by binary search: the held
-    // coordinates rise or fall monotonically.
+    // The windows as runs of positions among the records held now: each bound is the first record where a
+    // predicate of the coordinate stops holding. While every pair of held neighbours keeps the order of the ends,
+    // the predicate holds up to the bound and not after it, and a walk from the bound of the last window, a step or
+    // two away, finds the place a binary search finds; else the binary search.
     const VHeldSources* const sources = Held();
-    const VHeldSources* const sourcesEnd = sources + HeldCount();
+    const std::size_t heldCount = HeldCount();
+    const VHeldSources* const sourcesEnd = sources + heldCount;
     const bool rising = sourcesEnd[-1].coord >= sources->coord;
-    const auto runAt = [sources, sourcesEnd, rising](double x, double w)
+    const bool ordered = HeldMonotone(rising);
+    const std::uint64_t base = HeldBase();
+    const auto bound = [sources, heldCount, ordered, base](std::size_t from, std::uint64_t hint, auto holds)
     {
-        const VHeldSources* const begin = std::partition_point(
-            sources, sourcesEnd, [&](const VHeldSources& at) { return rising ? at.coord < x - w : at.coord > x + w; });
-        const VHeldSources* const end = std::partition_point(
-            begin, sourcesEnd, [&](const VHeldSources& at) { return rising ? at.coord <= x + w : at.coord >= x - w; });
-        return std::pair<std::size_t, std::size_t>{static_cast<std::size_t>(begin - sources),
-                                                   static_cast<std::size_t>(end - sources)};
+        if (!ordered)
+            return static_cast<std::size_t>(std::partition_point(sources + from, sources + heldCount, holds) - sources);
+        std::size_t at = hint < base ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(hint - base, heldCount));
+        at = std::max(at, from);
+        while (at < heldCount && holds(sources[at]))
+            ++at;
+        while (at > from && !holds(sources[at - 1]))
+            --at;
+        return at;
+    };
+    const auto runAt = [&](double x, double w)
+    {
+        const std::size_t begin = bound(
+            0, lastFirst[half], [&](const VHeldSources& at) { return rising ? at.coord < x - w : at.coord > x + w; });
+        const std::size_t end =
+            bound(begin, lastEnd[half],
+                  [&](const VHeldSources& at) { return rising ? at.coord <= x + w : at.coord >= x - w; });
+        return std::pair<std::size_t, std::size_t>{begin, end};
     };
     std::pair<std::size_t, std::size_t> next = runAt(sources[index].coord, h);
+    // The running sums move from the last window only while all its records are held: a leap of the ride drops
+    // them before the next record is computed, and the end of data drops every one. Else they start again.
+    const bool kept = computed && lastFirst[half] >= base;
+    std::pair<std::size_t, std::size_t> last =
+        kept ? runAt(lastCentre, lastHalf[half]) : std::pair<std::size_t, std::size_t>{next.first, next.first};
     // The record itself always belongs to its window.
     next.first = std::min(next.first, index);
     next.second = std::max(next.second, index + 1);
-    std::pair<std::size_t, std::size_t> last =
-        computed ? runAt(lastCentre, lastHalf[half]) : std::pair<std::size_t, std::size_t>{next.first, next.first};
+    lastFirst[half] = base + next.first;
+    lastEnd[half] = base + next.second;
     if (last.first == last.second)
         last = {next.first, next.first};
     for (std::size_t mean = first; mean < first + count; ++mean)
@@ -306,6 +362,8 @@ void VMeanCalculatorExperiment::UpdateGroup(std::size_t index, VHalf half, doubl
         const auto [startSum, startCount] = span(last.first, next.first);
         const auto [endSum, endCount] = span(last.second, next.second);
         VRunningMean& running = means[mean];
+        if (!kept)
+            running = {};
         running.corruptCount += endCount - startCount;
         const double v = endSum - startSum;
         const double t = running.sum + v;

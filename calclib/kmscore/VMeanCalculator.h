@@ -65,6 +65,11 @@ protected:
     const VHeldSources* Held() const { return held.data() + heldHead; }
     VHeldSources* Held() { return held.data() + heldHead; }
     std::size_t HeldCount() const { return held.size() - heldHead; }
+    // How many records were dropped from the front of the held ones since the first: the held record at index i
+    // is the one put (HeldBase() + i)-th, whatever the steps the front is dropped in.
+    std::uint64_t HeldBase() const { return erased + heldHead; }
+    // Whether the held coordinates never fall (rising) or never rise: every pair of neighbours in order, no NaN.
+    bool HeldMonotone(bool rising) const { return (rising ? falls : rises) == 0; }
 
     // The records not computed yet, in their order: the held ones from computedCount on.
     std::deque<VKespParameterPtr> pending;
@@ -81,9 +86,15 @@ private:
     void ComputeFront();
     // Drops the held sources more than WINDOW / 2 from the coordinate.
     void DropBehind(double centre);
+    // Counts the pair of neighbours a, b (in order) into the rises and falls, or out of them (by -1).
+    void CountPair(const VHeldSources& a, const VHeldSources& b, std::ptrdiff_t by);
 
     std::vector<VHeldSources> held;
     std::size_t heldHead = 0;
+    std::uint64_t erased = 0;
+    // The pairs of held neighbours, in order, whose coordinate falls (falls) or rises (rises); a NaN counts in both.
+    std::size_t rises = 0;
+    std::size_t falls = 0;
 };
 
 class VMeanCalculator : public VMeanCalculatorBase
@@ -122,6 +133,10 @@ private:
     void UpdateGroup(std::size_t index, VHalf half, double h, double nominal, std::size_t first, std::size_t count,
                      bool anp);
 
+    // The window of each group at the last record computed, as runs of held records by their order put
+    // (HeldBase): where the search for the next window and for the last one again starts, a step or two away.
+    std::uint64_t lastFirst[HALF_COUNT] = {};
+    std::uint64_t lastEnd[HALF_COUNT] = {};
     double lastHalf[HALF_COUNT] = {};
     double lastCentre = 0;
     bool computed = false;

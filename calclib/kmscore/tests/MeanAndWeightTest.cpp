@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <random>
+#include <tuple>
 
 #include "calclib/kmscore/VLevelWeightCalculator.h"
 #include "calclib/kmscore/VMeanCalculator.h"
@@ -153,6 +156,330 @@ TEST_F(MeanCalculator, ExperimentNarrowsWindowsAndMatchesInside)
     EXPECT_NEAR(frames[250]->means[0].level.value, reference[250]->means[0].level.value, 1e-2);
     // No rich expansion.
     EXPECT_FALSE(frames[149]->Slot(PRM_RICH_LEFT).corrupt);
+}
+
+namespace
+{
+// Frames at the coordinates of a walk that stands still, steps by a quarter metre, leaps and falls.
+struct VWalkCase
+{
+    const char* name;
+    double step;    // m per frame
+    int standEvery; // a frame in so many repeats the coordinate before it; 0 never
+    int leapEvery;  // a frame in so many steps 3 m at once; 0 never
+    bool falling;
+};
+
+std::vector<VKespParameterPtr> Walk(const VWalkCase& walk)
+{
+    std::vector<VKespParameterPtr> frames;
+    double x = 0;
+    for (int i = 0; x <= 600; ++i)
+    {
+        if (i > 0 && !(walk.standEvery && i % walk.standEvery == 0))
+            x += walk.leapEvery && i % walk.leapEvery == 0 ? 3 : walk.step;
+        frames.push_back(LevelFrame(x));
+        if (walk.falling)
+            frames.back()->absCoord = 1000 - x;
+    }
+    return frames;
+}
+} // namespace
+
+// The experimental calculator keeps its windows from one record to the next: wherever the ride stands, leaps or
+// turns, its full windows hold the records the plain calculator's do, and so its means are theirs, and the windows
+// that the end of data narrows hold the records as near as the newest.
+TEST_F(MeanCalculator, ExperimentWindowsFollowTheRideAsThePlainOnes)
+{
+    const VWalkCase cases[] = {
+        {"quarter metres", 0.25, 0, 0, false}, {"stands", 0.25, 3, 0, false}, {"leaps", 0.25, 0, 7, false},
+        {"falls", 0.25, 5, 11, true},          {"metres", 1, 2, 0, true},
+    };
+    // The passenger speed drops and rises again, so the windows over its base narrow and widen on the way.
+    VAprinfo aprinfo = KmTestPassport();
+    std::vector<VAprinfoSpeedRecord>& speeds = aprinfo.speedList.GetRecords();
+    ASSERT_FALSE(speeds.empty());
+    const VAprinfoSpeedRecord model = speeds.front();
+    speeds.clear();
+    for (const auto& [from, to, speed] : {std::tuple{0.0, 350.0, 140}, {350.0, 700.0, 40}, {700.0, 20000.0, 140}})
+    {
+        VAprinfoSpeedRecord record = model;
+        record.base = from;
+        record.end = to;
+        record.spd.SetSpeed(PassengerCategory, speed);
+        speeds.push_back(record);
+    }
+    VSituation::Install(aprinfo);
+    for (const VWalkCase& walk : cases)
+    {
+        VMeanCalculatorExperiment experiment;
+        VMeanCalculator plain;
+        const std::vector<VKespParameterPtr> frames = Drain(experiment, Walk(walk));
+        const std::vector<VKespParameterPtr> reference = Drain(plain, Walk(walk));
+        ASSERT_EQ(frames.size(), reference.size()) << walk.name;
+        std::size_t compared = 0;
+        std::size_t narrowed = 0;
+        for (std::size_t i = 0; i < frames.size(); ++i)
+        {
+            const double x = frames[i]->absCoord;
+            // The end of data narrows the mid window to the newest record: its mean is that of the records as near.
+            const double edge = std::fabs(x - frames.back()->absCoord);
+            if (edge < 15)
+            {
+                ++narrowed;
+                double sum = 0;
+                int count = 0;
+                for (const VKespParameterPtr& frame : frames)
+                    if (std::fabs(frame->absCoord - x) <= edge)
+                    {
+                        sum += frame->Slot(PRM_LEVEL).value;
+                        ++count;
+                    }
+                EXPECT_NEAR(frames[i]->means[0].level.value, sum / count, 1e-3) << walk.name << " at " << x;
+            }
+            // Away from the ends, where the experiment's windows are whole.
+            if (std::fabs(x - frames.front()->absCoord) < 90 || edge < 90)
+                continue;
+            ++compared;
+            const VKespParameter& got = *frames[i];
+            const VKespParameter& want = *reference[i];
+            EXPECT_NEAR(got.means[0].level.value, want.means[0].level.value, 1e-3) << walk.name << " at " << x;
+            EXPECT_NEAR(got.means[1].level.value, want.means[1].level.value, 1e-3) << walk.name << " at " << x;
+            EXPECT_NEAR(got.meanProfile.value, want.meanProfile.value, 1e-4) << walk.name << " at " << x;
+            EXPECT_EQ(got.means[0].level.corrupt, want.means[0].level.corrupt) << walk.name << " at " << x;
+        }
+        EXPECT_GT(compared, 100u) << walk.name;
+        EXPECT_GT(narrowed, 10u) << walk.name;
+    }
+}
+
+namespace
+{
+// A fixed-seed source of the generated rides: the engine's sequence is the same on every platform.
+struct VRideDice
+{
+    std::mt19937_64 engine;
+    std::size_t Below(std::size_t n) { return static_cast<std::size_t>(engine() % n); }
+    bool OneIn(std::size_t n) { return Below(n) == 0; }
+};
+
+// Coordinates of a generated ride in eighths of a metre, so that the distances between them are exact: steps of
+// 1/8 to 2 m that change on the way, stands of up to 400 frames, leaps of up to 200 m; with turns the direction
+// changes and the ride goes back up to 25 m at times, and non-finite coordinates come and go.
+std::vector<double> DiceCoords(VRideDice& dice, std::size_t count, bool turns)
+{
+    const double steps[] = {0.125, 0.25, 0.5, 1, 2};
+    std::vector<double> coords;
+    double x = static_cast<double>(dice.Below(8000)) / 8;
+    double direction = dice.OneIn(2) ? 1 : -1;
+    double step = steps[dice.Below(5)];
+    while (coords.size() < count)
+    {
+        const std::size_t roll = dice.Below(1000);
+        if (roll < 40)
+            coords.insert(coords.end(), std::min(1 + dice.Below(dice.OneIn(2) ? 10 : 400), count - coords.size()), x);
+        else if (roll < 60)
+            x += direction * static_cast<double>(dice.Below(1600)) / 8;
+        else if (roll < 70)
+            step = steps[dice.Below(5)];
+        else if (turns && roll < 90)
+            direction = -direction;
+        else if (turns && roll < 105)
+            x -= direction * static_cast<double>(dice.Below(200)) / 8;
+        else if (turns && roll < 110)
+        {
+            const double odd[] = {std::nan(""), INFINITY, -INFINITY};
+            coords.push_back(odd[dice.Below(3)]);
+        }
+        else
+            coords.push_back(x += direction * step);
+    }
+    return coords;
+}
+
+// A passport whose passenger speed changes every 50 to 450 m, so that the windows over its base narrow and widen
+// along the ride; with special categories for the means over the greatest speed's base.
+VAprinfo DicePassport(VRideDice& dice, bool special)
+{
+    VAprinfo aprinfo = KmTestPassport();
+    std::vector<VAprinfoSpeedRecord>& speeds = aprinfo.speedList.GetRecords();
+    const VAprinfoSpeedRecord model = speeds.front();
+    speeds.clear();
+    for (double from = -1000; from < 20000;)
+    {
+        VAprinfoSpeedRecord record = model;
+        record.base = from;
+        record.end = from += static_cast<double>(50 + dice.Below(400));
+        record.spd.SetSpeed(PassengerCategory, static_cast<int>(20 + 10 * dice.Below(14)));
+        if (special)
+            record.spd.SetSpeed(SpecialSpeedCategories.front(), static_cast<int>(100 + 10 * dice.Below(15)));
+        speeds.push_back(record);
+    }
+    return aprinfo;
+}
+
+// Frames at the coordinates with whole values of the level, rich and gauges in [-50, 50] mm and the profile.
+std::vector<VKespParameterPtr> DiceFrames(VRideDice& dice, const std::vector<double>& coords)
+{
+    std::vector<VKespParameterPtr> frames;
+    for (const double x : coords)
+    {
+        VKespParameterPtr frame = MakeFrame(x);
+        for (std::int32_t code : GeometryCodes())
+            frame->Slot(code).Check(static_cast<float>(dice.Below(101)) - 50, dice.OneIn(40));
+        frame->profile.Check(static_cast<float>(dice.Below(101)) - 50, dice.OneIn(40));
+        frames.push_back(frame);
+    }
+    return frames;
+}
+
+// The values of the 17 means of a record in the calculators' order.
+std::array<float, VMeanCalculatorBase::MEAN_COUNT> MeanValues(const VKespParameter& record)
+{
+    std::array<float, VMeanCalculatorBase::MEAN_COUNT> values{};
+    for (std::size_t set = 0; set < 3; ++set)
+    {
+        const VKespMeanSet& means = record.means[set];
+        for (std::size_t member = 0; member < 4; ++member)
+            values[4 * set + member] = (member == 0   ? means.curv
+                                        : member == 1 ? means.level
+                                        : member == 2 ? means.richLeft
+                                                      : means.richRight)
+                                           .value;
+    }
+    const VConstValueChecker* others[] = {&record.meanProfile, &record.meanWidth, &record.meanWidthFront,
+                                          &record.meanWidthBack, &record.meanWidthPpr};
+    for (std::size_t other = 0; other < 5; ++other)
+        values[12 + other] = others[other]->value;
+    return values;
+}
+
+std::vector<VKespParameterPtr> Copies(const std::vector<VKespParameterPtr>& frames)
+{
+    std::vector<VKespParameterPtr> copies;
+    for (const VKespParameterPtr& frame : frames)
+        copies.push_back(std::make_shared<VKespParameter>(*frame));
+    return copies;
+}
+} // namespace
+
+// Wherever a window of the experimental calculator is whole (records farther than its half on both sides held),
+// it holds the records that the plain calculator's window holds, whatever the ride does: it stands, leaps (also
+// past every record held), changes its step and its speed. The sums of whole values are exact, so both give the
+// same mean bit for bit.
+TEST_F(MeanCalculator, ExperimentWholeWindowsGiveThePlainMeansBitForBit)
+{
+    VRideDice dice{std::mt19937_64(1231)};
+    const VMeanBases bases = VMeanBases::Read();
+    std::size_t compared = 0;
+    for (int ride = 0; ride < 200; ++ride)
+    {
+        const bool special = ride % 3 == 0;
+        VSituation::Install(DicePassport(dice, special));
+        const VSituation& situation = VSituation::Instance();
+        // Some rides long enough for the held records to be moved down to the front of their store.
+        const std::vector<double> coords = DiceCoords(dice, ride % 50 == 0 ? 6000 : 50 + dice.Below(900), false);
+        const std::vector<VKespParameterPtr> frames = DiceFrames(dice, coords);
+        VMeanCalculatorExperiment experiment;
+        VMeanCalculator plain;
+        const std::vector<VKespParameterPtr> got = Drain(experiment, Copies(frames));
+        const std::vector<VKespParameterPtr> want = Drain(plain, Copies(frames));
+        ASSERT_EQ(got.size(), coords.size());
+        ASSERT_EQ(want.size(), coords.size());
+        for (std::size_t i = 0; i < coords.size(); ++i)
+        {
+            const double x = coords[i];
+            // The held records up to 80 m behind are never dropped before the record is computed, and the ride
+            // goes one way: the nearest record each side farther than the half tells.
+            const auto whole = [&](double half)
+            {
+                std::size_t before = i;
+                while (before > 0 && std::fabs(coords[before - 1] - x) <= half)
+                    --before;
+                std::size_t after = i + 1;
+                while (after < coords.size() && std::fabs(coords[after] - x) <= half)
+                    ++after;
+                return before > 0 && std::fabs(coords[before - 1] - x) <= VMeanCalculatorBase::WINDOW / 2 &&
+                       after < coords.size();
+            };
+            const double halves[] = {bases.mean / 2, situation.GetPassengerSpeedAnpHalf(x),
+                                     special ? situation.GetMaxSpeedAnpHalf(x) : INFINITY, bases.profile / 2, 5};
+            const std::array<float, VMeanCalculatorBase::MEAN_COUNT> gotMeans = MeanValues(*got[i]);
+            const std::array<float, VMeanCalculatorBase::MEAN_COUNT> wantMeans = MeanValues(*want[i]);
+            for (std::size_t group = 0; group < 5; ++group)
+            {
+                if (!whole(halves[group]))
+                    continue;
+                // The means of the group: four of each of the three sets, the profile, the four gauges.
+                const std::size_t first = group < 3 ? 4 * group : group == 3 ? 12 : 13;
+                for (std::size_t mean = first; mean < (group < 3 ? first + 4 : group == 3 ? 13 : 17); ++mean)
+                {
+                    ++compared;
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(gotMeans[mean]),
+                              std::bit_cast<std::uint32_t>(wantMeans[mean]))
+                        << "ride " << ride << ", record " << i << " at " << x << ", mean " << mean;
+                }
+            }
+        }
+    }
+    EXPECT_GT(compared, 500000u);
+}
+
+namespace
+{
+// The holding of records of the mean calculators with a check at every record computed: the held coordinates are
+// those put, at the positions the calculator gives them, and it knows whether they keep their order.
+class VHeldOrderProbe : public VMeanCalculatorBase
+{
+public:
+    void Put(const VKespParameterPtr& record) override
+    {
+        put.push_back(record->absCoord);
+        VMeanCalculatorBase::Put(record);
+    }
+    std::size_t checked = 0;
+
+private:
+    void ComputeMeans(std::size_t) override
+    {
+        const VHeldSources* const sources = Held();
+        bool falls = false;
+        bool rises = false;
+        for (std::size_t i = 0; i < HeldCount(); ++i)
+        {
+            ASSERT_LT(HeldBase() + i, put.size());
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(sources[i].coord), std::bit_cast<std::uint64_t>(put[HeldBase() + i]))
+                << "held " << i << " of " << HeldCount();
+            if (i > 0)
+            {
+                falls = falls || !(sources[i - 1].coord <= sources[i].coord);
+                rises = rises || !(sources[i - 1].coord >= sources[i].coord);
+            }
+        }
+        EXPECT_EQ(HeldMonotone(true), !falls) << "held " << HeldCount() << " from " << HeldBase();
+        EXPECT_EQ(HeldMonotone(false), !rises) << "held " << HeldCount() << " from " << HeldBase();
+        ++checked;
+    }
+
+    std::vector<double> put;
+};
+} // namespace
+
+// The calculator keeps track of the order of the held coordinates and of where each record sits, whatever comes and
+// goes: turns, going back, stands, non-finite coordinates, the front dropped in steps and the end of data between
+// rides.
+TEST_F(MeanCalculator, TheHeldRecordsKeepTheirPlacesAndTheirOrderIsKnown)
+{
+    VRideDice dice{std::mt19937_64(1231)};
+    VHeldOrderProbe probe;
+    std::size_t records = 0;
+    for (int ride = 0; ride < 150; ++ride)
+    {
+        const std::vector<double> coords =
+            DiceCoords(dice, ride % 50 == 0 ? 5000 : 1 + dice.Below(ride % 5 == 0 ? 30 : 700), ride % 5 != 1);
+        records += Drain(probe, DiceFrames(dice, coords)).size();
+        ASSERT_EQ(probe.checked, records);
+    }
 }
 
 namespace
