@@ -28,7 +28,14 @@ public:
     {
     }
 
-    void Put(const VKespParameterPtr& frame) override { inner.Put(extract(*frame)); }
+    // An extraction that tells frames by their records (a shared one) gets the record's pointer.
+    void Put(const VKespParameterPtr& frame) override
+    {
+        if constexpr (std::invocable<const Extraction&, const VKespParameterPtr&>)
+            inner.Put(extract(frame));
+        else
+            inner.Put(extract(*frame));
+    }
     void Flush() override { inner.Flush(); }
     void Clear() override { inner.Clear(); }
     bool HasData() override { return inner.HasData(); }

@@ -4,8 +4,10 @@
 // each frame to its nodes one after another and none of them changes it: the first node that asks extracts the
 // point, the others take that point. The point is extracted anew once every node that holds a handle has taken
 // it, or when a node that has taken it asks again, or for another frame, so that a frame put again is read as it
-// is then. The frame is known by its address only while its point is shared, when the aggregator's caller still
-// holds it. The handles of one extraction are used from one thread.
+// is then. A frame is its record, known by the record's owner and not by its address alone: a record made where
+// a gone one lay is another frame even for a node that never took the gone one's point (nodes of one factory fed
+// by two callers). A record whose values are changed and put again to some nodes only is beyond it: an
+// aggregator puts each frame to all its nodes. The handles of one extraction are used from one thread.
 
 #include <cstddef>
 #include <cstdint>
@@ -43,14 +45,15 @@ public:
             --state->users;
     }
 
-    const Point& operator()(const VKespParameter& frame) const
+    const Point& operator()(const VKespParameterPtr& frame) const
     {
         VState& s = *state;
-        if (s.frame != &frame || round == s.round || s.taken >= s.users)
+        if (!s.Holds(frame) || round == s.round || s.taken >= s.users)
         {
-            s.frame = nullptr;
-            s.point = s.extract(frame);
-            s.frame = &frame;
+            s.frame.reset();
+            s.point = s.extract(*frame);
+            s.frame = frame;
+            s.address = frame.get();
             ++s.round;
             s.taken = 0;
         }
@@ -64,9 +67,17 @@ private:
     {
         explicit VState(Extract extract) : extract(std::move(extract)) {}
 
+        // Whether the frame is the one whose point is kept: the same address and the same owner. The owner is
+        // kept alive by the weak reference, so no record made later has it.
+        bool Holds(const VKespParameterPtr& other) const
+        {
+            return address == other.get() && !frame.owner_before(other) && !other.owner_before(frame);
+        }
+
         Extract extract;
-        // The frame whose point is kept; null before the first and after an extraction that threw.
-        const VKespParameter* frame = nullptr;
+        // The frame whose point is kept; none before the first and after an extraction that threw.
+        std::weak_ptr<const VKespParameter> frame;
+        const VKespParameter* address = nullptr;
         // The extractions made so far, and the handles alive and those that have taken the kept point.
         std::uint64_t round = 0;
         std::size_t users = 0;

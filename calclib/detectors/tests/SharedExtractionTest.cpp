@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,9 +49,9 @@ TEST(SharedExtraction, TheHandlesOfAnAggregatorTakeOneExtractionOfEachFrame)
     for (float gauge : {1520.0f, 1524.0f, 1516.0f})
     {
         const VKespParameterPtr frame = GaugeFrame(gauge);
-        EXPECT_EQ(a(*frame), gauge);
-        EXPECT_EQ(b(*frame), gauge);
-        EXPECT_EQ(c(*frame), gauge);
+        EXPECT_EQ(a(frame), gauge);
+        EXPECT_EQ(b(frame), gauge);
+        EXPECT_EQ(c(frame), gauge);
     }
     EXPECT_EQ(calls, 3);
 }
@@ -80,9 +82,52 @@ TEST(SharedExtraction, AFramePutAgainIsReadAsItIsThen)
         SCOPED_TRACE(step.what);
         if (step.change)
             frame->Slot(PRM_WIDTH).value = *step.change;
-        EXPECT_EQ(handles[static_cast<std::size_t>(step.handle)](*frame), step.expected);
+        EXPECT_EQ(handles[static_cast<std::size_t>(step.handle)](frame), step.expected);
     }
     EXPECT_EQ(calls, 3);
+}
+
+// Records made one after another in one place, each once the one before is gone, as an allocator hands back the
+// memory it was given last.
+class VRecycledRecords
+{
+public:
+    VKespParameterPtr Make(const VKespParameter& values)
+    {
+        if (inUse)
+            return std::make_shared<VKespParameter>(values);
+        inUse = true;
+        return VKespParameterPtr(new (place.get()) VKespParameter(values),
+                                 [this](VKespParameter* frame)
+                                 {
+                                     frame->~VKespParameter();
+                                     inUse = false;
+                                 });
+    }
+    const VKespParameter* Place() const { return reinterpret_cast<const VKespParameter*>(place.get()); }
+
+private:
+    static_assert(alignof(VKespParameter) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+    std::unique_ptr<std::byte[]> place = std::make_unique<std::byte[]>(sizeof(VKespParameter));
+    bool inUse = false;
+};
+
+TEST(SharedExtraction, ARecordMadeWhereAGoneOneLayIsAnotherFrame)
+{
+    int calls = 0;
+    const VSharedExtraction<VCountedGauge>::VSource source(VCountedGauge{&calls});
+    const auto first = source.Handle();
+    const auto second = source.Handle();
+    VRecycledRecords records;
+    VKespParameterPtr frame = records.Make(*GaugeFrame(1520));
+    EXPECT_EQ(first(frame), 1520);
+    frame = nullptr;
+    frame = records.Make(*GaugeFrame(1530));
+    ASSERT_EQ(frame.get(), records.Place());
+    // The second handle never took the gone frame's point: it must not take it for this one.
+    EXPECT_EQ(second(frame), 1530);
+    EXPECT_EQ(first(frame), 1530);
+    EXPECT_EQ(calls, 2);
 }
 
 TEST(SharedExtraction, AHandleGoneNoLongerHoldsThePointForItself)
@@ -92,10 +137,10 @@ TEST(SharedExtraction, AHandleGoneNoLongerHoldsThePointForItself)
     const auto kept = source.Handle();
     std::optional gone(source.Handle());
     const VKespParameterPtr frame = GaugeFrame(1520);
-    EXPECT_EQ(kept(*frame), 1520);
+    EXPECT_EQ(kept(frame), 1520);
     gone.reset();
     frame->Slot(PRM_WIDTH).value = 1530;
-    EXPECT_EQ(kept(*frame), 1530);
+    EXPECT_EQ(kept(frame), 1530);
     EXPECT_EQ(calls, 2);
 }
 
@@ -146,6 +191,97 @@ std::vector<VBasicOverstepPtr> RunGroup(const std::vector<VKespParameterPtr>& fr
     return out;
 }
 
+std::shared_ptr<VFrameDetectorNode> MakeGeometryNode(VChainDetectorFactory& factory, const VGeometryDetectorRow& row)
+{
+    VDataParallel<VBasicOverstepPtr, VBasicOverstepPtr> groups;
+    return factory.MakeFrameDetector(row, groups);
+}
+
+std::shared_ptr<VFrameDetectorNode> MakeExtraNode(VChainDetectorFactory& factory, const VExtraDetectorRow& row)
+{
+    return factory.MakeExtraDetector(row);
+}
+
+// The nodes of the rows made by one factory into a group for each ride, as two aggregators of one factory would
+// hold them; the rides' frames put by turns, each as a record made where the one put before lay. The oversteps of
+// each group.
+template <typename Row, typename Make>
+std::vector<std::vector<VBasicOverstepPtr>> RunGroupsByTurns(const std::vector<std::vector<VKespParameterPtr>>& rides,
+                                                             const std::vector<Row>& rows, Make make)
+{
+    using VGroup = VDataParallel<VKespParameterPtr, VBasicOverstepPtr>;
+    VRideDetectorSituation lookups(VSituation::Instance());
+    std::vector<std::unique_ptr<VGroup>> groups;
+    {
+        VChainDetectorFactory factory(lookups);
+        for (std::size_t g = 0; g < rides.size(); ++g)
+        {
+            groups.push_back(std::make_unique<VGroup>());
+            for (const Row& row : rows)
+                groups.back()->AddProcessor(make(factory, row));
+        }
+    }
+    VRecycledRecords records;
+    std::vector<std::vector<VBasicOverstepPtr>> out(rides.size());
+    for (std::size_t i = 0, left = rides.size(); left > 0; ++i)
+    {
+        left = 0;
+        for (std::size_t g = 0; g < rides.size(); ++g)
+        {
+            if (i >= rides[g].size())
+                continue;
+            ++left;
+            for (groups[g]->Put(records.Make(*rides[g][i])); groups[g]->HasData(); groups[g]->Pop())
+                out[g].push_back(groups[g]->Front());
+        }
+    }
+    for (std::size_t g = 0; g < rides.size(); ++g)
+    {
+        groups[g]->Clear();
+        for (groups[g]->Flush(); !groups[g]->IsEmpty(); groups[g]->Pop())
+            out[g].push_back(groups[g]->Front());
+    }
+    return out;
+}
+
+// Every record is made where the one before lay: a group alone, and two groups of one factory fed by turns with
+// rides of other defects, give what each group gives on a ride of its own.
+TEST_F(SharedExtractionChain, RecordsMadeWhereTheGoneOnesLayAreFramesOfTheirOwn)
+{
+    SetDetectOption(L"INSTRUCTION", L"ЦДИ-436/р");
+    const auto ride = [&](std::vector<testkit::VSyntheticDefect> defects)
+    {
+        VSyntheticRide synthetic;
+        for (std::int32_t code : {PRM_WIDTH_FRONT, PRM_WIDTH_BACK, PRM_PPR_WIDTH})
+            synthetic.AddChannel(code);
+        for (const auto& defect : defects)
+            synthetic.AddDefect(defect);
+        return ReadFrames(synthetic, {PRM_WIDTH, PRM_WIDTH_FRONT, PRM_WIDTH_BACK, PRM_PPR_WIDTH, PRM_LEVEL,
+                                      PRM_ZAZOR_LEFT, PRM_ZAZOR_RIGHT});
+    };
+    const std::vector<std::vector<VKespParameterPtr>> rides = {
+        ride({{PRM_WIDTH, 1300, 6, 30}, {PRM_LEVEL, 1500, 8, 40}, {PRM_ZAZOR_LEFT, 1010, 1, 40}}),
+        ride({{PRM_WIDTH, 1800, 4, -14}, {PRM_ZAZOR_RIGHT, 2010, 1, 40}})};
+    const auto row = [](VGeometryDetector detector) { return VGeometryDetectorRow{detector}; };
+    const std::vector<VGeometryDetectorRow> geometry = {
+        row(VGeometryDetector::Widen436), row(VGeometryDetector::Narrow436), row(VGeometryDetector::OtvodWidth436),
+        row(VGeometryDetector::Level436), row(VGeometryDetector::Level75),   row(VGeometryDetector::LevelOnStraight)};
+    const std::vector<VExtraDetectorRow> extra = {{VExtraDetector::Zazor, -1}, {VExtraDetector::ZeroZazor, -1},
+                                                  {VExtraDetector::Zazor, 1},  {VExtraDetector::ZeroZazor, 1},
+                                                  {VExtraDetector::WidthZero}, {VExtraDetector::Correlation}};
+    const auto check = [&](const auto& rows, auto make)
+    {
+        const auto own = [&](std::size_t r) { return Descriptions(RunGroup(rides[r], rows, true, make)); };
+        EXPECT_EQ(Descriptions(RunGroupsByTurns({rides[0]}, rows, make)[0]), own(0)) << "a group alone";
+        const auto byTurns = RunGroupsByTurns(rides, rows, make);
+        EXPECT_NE(own(0), own(1));
+        for (std::size_t r = 0; r < rides.size(); ++r)
+            EXPECT_EQ(Descriptions(byTurns[r]), own(r)) << "the group of ride " << r << " of two fed by turns";
+    };
+    check(geometry, MakeGeometryNode);
+    check(extra, MakeExtraNode);
+}
+
 TEST_F(SharedExtractionChain, NodesOnOneExtractionGiveWhatNodesOnTheirOwnGive)
 {
     struct VCase
@@ -190,21 +326,8 @@ TEST_F(SharedExtractionChain, NodesOnOneExtractionGiveWhatNodesOnTheirOwnGive)
     {
         SCOPED_TRACE(testing::Message() << c.geometry.size() << " geometry rows, " << c.extra.size() << " extra rows");
         SetDetectOption(L"INSTRUCTION", c.instruction);
-        const auto geometry = [&](bool one)
-        {
-            return RunGroup(frames, c.geometry, one,
-                            [](VChainDetectorFactory& f, const VGeometryDetectorRow& r)
-                            {
-                                VDataParallel<VBasicOverstepPtr, VBasicOverstepPtr> groups;
-                                return f.MakeFrameDetector(r, groups);
-                            });
-        };
-        const auto extra = [&](bool one)
-        {
-            return RunGroup(frames, c.extra, one,
-                            [](VChainDetectorFactory& f, const VExtraDetectorRow& r)
-                            { return f.MakeExtraDetector(r); });
-        };
+        const auto geometry = [&](bool one) { return RunGroup(frames, c.geometry, one, MakeGeometryNode); };
+        const auto extra = [&](bool one) { return RunGroup(frames, c.extra, one, MakeExtraNode); };
         std::vector<VBasicOverstepPtr> alone = geometry(false);
         EXPECT_EQ(Descriptions(geometry(true)), Descriptions(alone));
         const std::vector<VBasicOverstepPtr> extraAlone = extra(false);
