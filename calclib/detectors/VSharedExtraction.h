@@ -51,6 +51,7 @@ public:
         if (!s.Holds(frame) || round == s.round || s.taken >= s.users)
         {
             s.frame.reset();
+            s.address = nullptr;
             s.point = s.extract(*frame);
             s.frame = frame;
             s.address = frame.get();
