@@ -12,6 +12,7 @@
 #include "calclib/detectors/VLevelOverstepDetector.h"
 #include "calclib/detectors/VOtvodWidthOverstepDetector.h"
 #include "calclib/detectors/VRailStateOverstepDetector.h"
+#include "calclib/detectors/VSharedExtraction.h"
 #include "calclib/detectors/VSummaryCurveOverstepDetector.h"
 #include "calclib/detectors/VWaveOverstepDetector.h"
 #include "calclib/detectors/VWidenOverstepDetector.h"
@@ -41,11 +42,52 @@ constexpr auto MeasuredLevel = [](const VKespParameter& frame) { return VLevelEx
 constexpr auto Gauge = [](const VKespParameter& frame) { return VWidthExtractor{}.Extract(frame); };
 constexpr auto FramePoint = [](const VKespParameter& frame) { return ExtractFramePointBase(frame); };
 
+// The gap and the rail temperature of a side.
+struct VGapSampleExtraction
+{
+    std::int32_t side = 0;
+    VRailGapSample operator()(const VKespParameter& frame) const
+    {
+        const auto [gap, temperature] = ExtractRailGapPoints(VSideExtractor{side}, frame);
+        return VRailGapSample{gap, temperature};
+    }
+};
+
+struct VGaugeChannelsExtraction
+{
+    VGaugeChannelPoints operator()(const VKespParameter& frame) const
+    {
+        const auto [used, standard, ppr, front, back] = ExtractGaugeChannelPoints(frame);
+        return VGaugeChannelPoints{used, {standard, ppr, front, back}, frame.curveSign};
+    }
+};
+
+template <typename Extract> using VShared = typename VSharedExtraction<Extract>::VSource;
+
 std::invalid_argument NoDetector()
 {
     return std::invalid_argument("Детектор для строки таблицы не предусмотрен.");
 }
 } // namespace
+
+// The extractions that more than one node of an aggregator takes: the gauge of the gauge detectors, the mean level
+// of the level detectors, the gap samples of the gap detectors of a side, the gauge channels of the checks of the
+// measuring system.
+struct VChainDetectorFactory::VSharedPoints
+{
+    VShared<decltype(Gauge)> gauge{Gauge};
+    VShared<decltype(MeanLevel)> meanLevel{MeanLevel};
+    VShared<VGapSampleExtraction> leftGap{VGapSampleExtraction{-1}};
+    VShared<VGapSampleExtraction> rightGap{VGapSampleExtraction{1}};
+    VShared<VGaugeChannelsExtraction> gaugeChannels{VGaugeChannelsExtraction{}};
+};
+
+VChainDetectorFactory::VChainDetectorFactory(const VRideDetectorSituation& lookups)
+    : lookups(lookups), shared(std::make_unique<VSharedPoints>())
+{
+}
+
+VChainDetectorFactory::~VChainDetectorFactory() = default;
 
 std::shared_ptr<VFrameDetectorNode>
 VChainDetectorFactory::MakeFrameDetector(const VGeometryDetectorRow& row,
@@ -79,24 +121,24 @@ VChainDetectorFactory::MakeFrameDetector(const VGeometryDetectorRow& row,
     case VGeometryDetector::Fallback:
         return OnPoints<VFallbackOverstepDetector>(FramePoint, GEOMETRY_FALLBACK_GROUP, kind, situation, checks);
     case VGeometryDetector::Widen436:
-        return OnPoints<VWidenOverstepDetector436>(Gauge, situation, gauge);
+        return OnPoints<VWidenOverstepDetector436>(shared->gauge.Handle(), situation, gauge);
     case VGeometryDetector::Narrow436:
-        return OnPoints<VNarrowOverstepDetector436>(Gauge, situation, gauge);
+        return OnPoints<VNarrowOverstepDetector436>(shared->gauge.Handle(), situation, gauge);
     case VGeometryDetector::OtvodWidth436:
-        return OnPoints<VOtvodWidthOverstepDetector436>(Gauge, situation, gauge);
+        return OnPoints<VOtvodWidthOverstepDetector436>(shared->gauge.Handle(), situation, gauge);
     case VGeometryDetector::Widen:
-        return OnPoints<VWidenOverstepDetector>(Gauge, situation, gauge);
+        return OnPoints<VWidenOverstepDetector>(shared->gauge.Handle(), situation, gauge);
     case VGeometryDetector::Narrow:
-        return OnPoints<VNarrowOverstepDetector>(Gauge, situation);
+        return OnPoints<VNarrowOverstepDetector>(shared->gauge.Handle(), situation);
     case VGeometryDetector::OtvodWidth:
-        return OnPoints<VOtvodWidthOverstepDetector>(Gauge, situation);
+        return OnPoints<VOtvodWidthOverstepDetector>(shared->gauge.Handle(), situation);
     case VGeometryDetector::Pit:
         return OnPoints<VPitOverstepDetector>(
             [side](const VKespParameter& f) { return VPitExtractor{side}.Extract(f); }, side, situation, checks);
     case VGeometryDetector::Distortion:
         return OnPoints<VDistortionOverstepDetector>(MeasuredLevel, situation, checks);
     case VGeometryDetector::Level436:
-        return OnPoints<VLevelOverstepDetector436>(MeanLevel, situation);
+        return OnPoints<VLevelOverstepDetector436>(shared->meanLevel.Handle(), situation);
     case VGeometryDetector::LevelAnalyser:
         return OnPoints<VLevelAnalyser>(MeasuredLevel, situation, checks);
     case VGeometryDetector::Rich:
@@ -105,11 +147,11 @@ VChainDetectorFactory::MakeFrameDetector(const VGeometryDetectorRow& row,
     case VGeometryDetector::SummaryCurve:
         return std::make_shared<VSummaryCurveOverstepDetector>(situation, gauge, checks, curves);
     case VGeometryDetector::Level75:
-        return OnPoints<VLevel75OverstepDetector>(MeanLevel, situation, gauge);
+        return OnPoints<VLevel75OverstepDetector>(shared->meanLevel.Handle(), situation, gauge);
     case VGeometryDetector::AnpOld:
         return std::make_shared<VAnpOverstepDetectorOld>(situation, curves);
     case VGeometryDetector::LevelOnStraight:
-        return OnPoints<VLevelOnStraightOverstepDetector>(MeanLevel, situation, gauge);
+        return OnPoints<VLevelOnStraightOverstepDetector>(shared->meanLevel.Handle(), situation, gauge);
     default:
         throw NoDetector();
     }
@@ -138,25 +180,16 @@ std::shared_ptr<VFrameDetectorNode> VChainDetectorFactory::MakeExtraDetector(con
     const VGaugeSituation& gauge = lookups;
     const VDetectorSituation& checks = lookups;
     const std::int32_t side = row.side;
-    const auto gapSample = [side](const VKespParameter& f)
-    {
-        const auto [gap, temperature] = ExtractRailGapPoints(VSideExtractor{side}, f);
-        return VRailGapSample{gap, temperature};
-    };
-    const auto gaugeChannels = [](const VKespParameter& f)
-    {
-        const auto [used, standard, ppr, front, back] = ExtractGaugeChannelPoints(f);
-        return VGaugeChannelPoints{used, {standard, ppr, front, back}, f.curveSign};
-    };
+    const auto gapSample = [&] { return (side < 0 ? shared->leftGap : shared->rightGap).Handle(); };
     switch (row.detector)
     {
     case VExtraDetector::Fallback:
         return OnPoints<VFallbackOverstepDetector>(FramePoint, EXTRA_FALLBACK_GROUP,
                                                    static_cast<std::uint32_t>(row.kindCode), situation, checks);
     case VExtraDetector::Zazor:
-        return OnPoints<VZazorOverstepDetector>(gapSample, side, situation, checks);
+        return OnPoints<VZazorOverstepDetector>(gapSample(), side, situation, checks);
     case VExtraDetector::ZeroZazor:
-        return OnPoints<VZeroZazorOverstepDetector>(gapSample, side, situation);
+        return OnPoints<VZeroZazorOverstepDetector>(gapSample(), side, situation);
     case VExtraDetector::Wear:
         return OnPoints<VWearOverstepDetector>([](const VKespParameter& f) { return VWearExtractor{}.Extract(f); },
                                                situation, gauge);
@@ -180,9 +213,9 @@ std::shared_ptr<VFrameDetectorNode> VChainDetectorFactory::MakeExtraDetector(con
     case VExtraDetector::WheelDiameter:
         return OnPoints<VWheelDiameterDetector>(FramePoint, situation);
     case VExtraDetector::WidthZero:
-        return OnPoints<VWidthZeroDetector>(gaugeChannels, situation);
+        return OnPoints<VWidthZeroDetector>(shared->gaugeChannels.Handle(), situation);
     case VExtraDetector::Correlation:
-        return OnPoints<VCorrelationVerificator>(gaugeChannels, situation);
+        return OnPoints<VCorrelationVerificator>(shared->gaugeChannels.Handle(), situation);
     case VExtraDetector::ControlSection:
         return std::make_shared<VControlSectionDetector>(situation);
     }

@@ -2,7 +2,9 @@
 
 // The detector factory of a ride's chain: the detector of every row of the geometry, extra and service tables,
 // each fed with the point of the frame that its parameter family reads, on the lookups of the ride's track
-// situation. A node that takes points gets them through a frame node that extracts them.
+// situation. A node that takes points gets them through a frame node that extracts them; the nodes of one
+// factory that take the same point share its extraction (VSharedExtraction), so that one factory makes the nodes
+// of one aggregator, fed from one thread.
 
 #include <concepts>
 #include <memory>
@@ -26,7 +28,14 @@ public:
     {
     }
 
-    void Put(const VKespParameterPtr& frame) override { inner.Put(extract(*frame)); }
+    // An extraction that tells frames by their records (a shared one) gets the record's pointer.
+    void Put(const VKespParameterPtr& frame) override
+    {
+        if constexpr (std::invocable<const Extraction&, const VKespParameterPtr&>)
+            inner.Put(extract(frame));
+        else
+            inner.Put(extract(*frame));
+    }
     void Flush() override { inner.Flush(); }
     void Clear() override { inner.Clear(); }
     bool HasData() override { return inner.HasData(); }
@@ -50,7 +59,10 @@ class VChainDetectorFactory : public VGeometryDetectorFactory, public VExtraDete
 {
 public:
     // The lookups are referred to, not copied: they must outlive every detector made.
-    explicit VChainDetectorFactory(const VRideDetectorSituation& lookups) : lookups(lookups) {}
+    explicit VChainDetectorFactory(const VRideDetectorSituation& lookups);
+    ~VChainDetectorFactory() override;
+    VChainDetectorFactory(const VChainDetectorFactory&) = delete;
+    VChainDetectorFactory& operator=(const VChainDetectorFactory&) = delete;
 
     // Throws std::invalid_argument for a row that names no detector.
     std::shared_ptr<VFrameDetectorNode>
@@ -60,5 +72,8 @@ public:
     std::shared_ptr<VFrameDetectorNode> MakeExtraDetector(const VExtraDetectorRow& row) override;
 
 private:
+    struct VSharedPoints;
+
     const VRideDetectorSituation& lookups;
+    std::unique_ptr<VSharedPoints> shared;
 };

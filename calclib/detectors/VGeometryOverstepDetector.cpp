@@ -1,5 +1,7 @@
 #include "calclib/detectors/VGeometryOverstepDetector.h"
 
+#include <cstddef>
+
 #include <boost/format.hpp>
 
 #include "baselib/log/VProgramLog.h"
@@ -22,6 +24,17 @@ const wchar_t* DirectionText(std::int32_t direction)
 {
     return direction == 1 ? L"на нарастание" : direction == -1 ? L"на убывание" : L"не определено";
 }
+
+// The detectors of the three aggregators, fed one after another from the geometry on, read slots all over the
+// frame record, which has left the cache on its way through the chain's stages since it was made. Asking for all
+// its cache lines at once lets their loads overlap instead of each detector waiting for its own.
+void RequestIntoCache(const VKespParameter& frame)
+{
+    constexpr std::size_t CACHE_LINE = 64; // bytes
+    const auto* bytes = reinterpret_cast<const char*>(&frame);
+    for (std::size_t offset = 0; offset < sizeof(VKespParameter); offset += CACHE_LINE)
+        __builtin_prefetch(bytes + offset);
+}
 } // namespace
 
 VGeometryOverstepDetector::VGeometryOverstepDetector(VGeometryDetectorFactory& factory)
@@ -43,6 +56,7 @@ VGeometryOverstepDetector::VGeometryOverstepDetector(VGeometryDetectorFactory& f
 
 VAggregatorFrameFacts VGeometryOverstepDetector::FactsOf(const VKespParameterPtr& frame) const
 {
+    RequestIntoCache(*frame);
     return chainFacts.Of(*frame);
 }
 
