@@ -4,12 +4,16 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zstd.h>
 
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
@@ -1154,4 +1158,132 @@ TEST_F(DataBlock, ASaveCutByAFullDiskAtAnyByteLeavesEachBlockOldOrNewAndTheNextS
                 }
     }
     EXPECT_EQ(partly, (std::set<std::vector<bool>>{before, {false, true, false}}));
+}
+
+namespace
+{
+// A ride file of one zstd block of type 7 with the given frame as its payload, the given uncompressed length and
+// checksum in its header.
+void WriteZstdBlock(const std::filesystem::path& path, const std::string& frame, std::size_t length, std::uint32_t crc)
+{
+    std::string header = oracle::BlockHeader(7, static_cast<std::uint32_t>(frame.size()), 0xE0 | 0x800, 0, 0, 0, crc);
+    oracle::PutU32(header, 84, static_cast<std::uint32_t>(length));
+    header[92] = 1;
+    oracle::WriteFile(path, oracle::FileHeader() + header + frame);
+}
+
+std::string Compressed(const std::string& bytes)
+{
+    std::string frame(ZSTD_compressBound(bytes.size()), '\0');
+    frame.resize(ZSTD_compress(frame.data(), frame.size(), bytes.data(), bytes.size(), 3));
+    return frame;
+}
+
+// Bytes of which some runs repeat and some are noise, so that their frame holds raw, RLE and compressed blocks.
+std::string MixedBytes(std::size_t length)
+{
+    std::string bytes = Pattern(length);
+    std::uint32_t state = 12345;
+    for (std::size_t i = 0; i < length; ++i)
+    {
+        state = state * 1103515245u + 12345u;
+        if ((i / 70000) % 3 == 1)
+            bytes[i] = static_cast<char>(state >> 24);
+        else if ((i / 70000) % 3 == 2)
+            bytes[i] = 'x';
+    }
+    return bytes;
+}
+
+// A frame decompressed in one call: its bytes, or the log line of a read that zstd refuses it.
+struct VOneCall
+{
+    std::string bytes;
+    std::wstring error;
+};
+
+VOneCall DecompressInOneCall(const std::string& frame, std::size_t length)
+{
+    VOneCall result{std::string(length, '\0'), L""};
+    const std::size_t size = ZSTD_decompress(result.bytes.data(), length, frame.data(), frame.size());
+    if (ZSTD_isError(size))
+        result.error = L"Ошибка распаковки: " + StringToWString(ZSTD_getErrorName(size));
+    return result;
+}
+} // namespace
+
+// A large payload is summed on a thread beside its decompression; what any payload reads as, or what refuses it
+// with which line, is what decompressing it in one call and summing it after gives: the sizes about the least
+// that is summed beside, frames cut short, damaged in the middle or followed by more, and checksums that fail
+// in the first piece, at the edge between two pieces, in the middle and in the last byte.
+TEST_F(DataBlock, APayloadSummedBesideItsDecompressionReadsAsTheOneCallReadsIt)
+{
+    constexpr std::size_t MiB = std::size_t{1} << 20;
+    // The bytes handed to the summing thread at a time; the last MiB goes zstd block by zstd block.
+    constexpr std::size_t Piece = MiB;
+    struct Case
+    {
+        std::string name;
+        std::size_t length;
+        std::function<void(std::string& frame)> damageFrame;
+        std::size_t flippedByte; // of the bytes whose checksum the header holds; npos for none
+    };
+    const auto none = [](std::string&) {};
+    const std::size_t npos = std::string::npos;
+    const std::vector<Case> cases{
+        {"one byte short of summed beside", MiB - 1, none, npos},
+        {"the least summed beside", MiB, none, npos},
+        {"many pieces and a short last one", 3 * MiB + 12345, none, npos},
+        {"checksum fails in the first byte", 3 * MiB + 12345, none, 0},
+        {"checksum fails at the end of a piece", 3 * MiB + 12345, none, Piece - 1},
+        {"checksum fails at the start of a piece", 3 * MiB + 12345, none, Piece},
+        {"checksum fails in the middle", 3 * MiB + 12345, none, 3 * MiB / 2},
+        {"checksum fails in the last MiB", 3 * MiB + 12345, none, 2 * MiB + 300000},
+        {"checksum fails in the last byte", 3 * MiB + 12345, none, 3 * MiB + 12344},
+        {"checksum fails below summed beside", MiB - 1, none, MiB / 2},
+        {"frame cut in the middle", 3 * MiB, [](std::string& frame) { frame.resize(frame.size() / 2); }, npos},
+        {"frame cut by one byte", 3 * MiB, [](std::string& frame) { frame.pop_back(); }, npos},
+        {"frame damaged in the middle", 3 * MiB,
+         [](std::string& frame)
+         {
+             for (std::size_t i = frame.size() / 2; i < frame.size() / 2 + 64; ++i)
+                 frame[i] = static_cast<char>(0xFF);
+         },
+         npos},
+        {"an empty frame after the frame", 2 * MiB, [](std::string& frame) { frame += Compressed(""); }, npos},
+        {"bytes after the frame", 2 * MiB, [](std::string& frame) { frame += "abc"; }, npos},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string bytes = MixedBytes(c.length);
+        std::string frame = Compressed(bytes);
+        c.damageFrame(frame);
+        std::string summed = bytes;
+        if (c.flippedByte != npos)
+            summed[c.flippedByte] ^= 0x10;
+        const std::uint32_t crc = ComputeBlockCrc32(summed.data(), summed.size());
+        file.Close();
+        WriteZstdBlock(Path(), frame, c.length, crc);
+        file.Open(platform::ToWide(Path()), VFileOpenMode::Read);
+
+        const VOneCall oneCall = DecompressInOneCall(frame, c.length);
+        const bool summedMatches = ComputeBlockCrc32(oneCall.bytes.data(), oneCall.bytes.size()) == crc;
+        const bool accepted = oneCall.error.empty() && summedMatches;
+        VLogCapture log;
+        VDataBlock read;
+        ASSERT_EQ(read.LoadByType(file, 7, VPayloadUse::Copy), accepted);
+        if (accepted)
+        {
+            EXPECT_EQ(Bytes(read), oneCall.bytes);
+            EXPECT_EQ(oneCall.bytes, bytes);
+            continue;
+        }
+        EXPECT_FALSE(read.IsLoaded());
+        EXPECT_EQ(read.GetData(), nullptr);
+        EXPECT_EQ(log.Texts(), std::vector<std::wstring>{oneCall.error.empty()
+                                                             ? L"Контрольная сумма блока не совпадает с записанной в "
+                                                               L"заголовке [7]"
+                                                             : oneCall.error});
+    }
 }
