@@ -103,8 +103,8 @@ ZSTD_DCtx* DecompressionContext()
 // thread costs more than the pass over the bytes that it saves.
 constexpr std::size_t TrailingChecksumBytes = std::size_t{1} << 20;
 // Decompressed bytes handed to the checksum's thread at a time: each hand-over wakes the thread, which costs the
-// decompression more than the bytes it sums below about a MiB. The last piece is handed over zstd block by zstd
-// block, so that what is left to sum after the last one is one block.
+// decompression more than the bytes it sums below about a MiB; what is left to sum after the last zstd block is at
+// most one piece.
 constexpr std::size_t ChecksumPieceBytes = std::size_t{1} << 20;
 
 // Decompresses a payload of one zstd frame straight into target, one zstd block a call, and sums each piece on a
@@ -150,7 +150,7 @@ std::optional<std::uint32_t> DecompressSummed(ZSTD_DCtx* context, const std::uin
         wanted = ZSTD_decompressStream(context, &out, &in);
         if (ZSTD_isError(wanted) || (in.pos == consumed && out.pos == produced))
             return std::nullopt;
-        if (out.pos != reported && (out.pos - reported >= ChecksumPieceBytes || length - out.pos < ChecksumPieceBytes))
+        if (out.pos - reported >= ChecksumPieceBytes || (out.pos == length && reported != length))
         {
             sum->Filled(out.pos);
             reported = out.pos;

@@ -1219,7 +1219,7 @@ VOneCall DecompressInOneCall(const std::string& frame, std::size_t length)
 TEST_F(DataBlock, APayloadSummedBesideItsDecompressionReadsAsTheOneCallReadsIt)
 {
     constexpr std::size_t MiB = std::size_t{1} << 20;
-    // The bytes handed to the summing thread at a time; the last MiB goes zstd block by zstd block.
+    // The bytes handed to the summing thread at a time.
     constexpr std::size_t Piece = MiB;
     struct Case
     {
@@ -1238,7 +1238,7 @@ TEST_F(DataBlock, APayloadSummedBesideItsDecompressionReadsAsTheOneCallReadsIt)
         {"checksum fails at the end of a piece", 3 * MiB + 12345, none, Piece - 1},
         {"checksum fails at the start of a piece", 3 * MiB + 12345, none, Piece},
         {"checksum fails in the middle", 3 * MiB + 12345, none, 3 * MiB / 2},
-        {"checksum fails in the last MiB", 3 * MiB + 12345, none, 2 * MiB + 300000},
+        {"checksum fails in the last piece", 3 * MiB + 12345, none, 3 * MiB + 300},
         {"checksum fails in the last byte", 3 * MiB + 12345, none, 3 * MiB + 12344},
         {"checksum fails below summed beside", MiB - 1, none, MiB / 2},
         {"frame cut in the middle", 3 * MiB, [](std::string& frame) { frame.resize(frame.size() / 2); }, npos},
