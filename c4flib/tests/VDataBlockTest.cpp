@@ -16,6 +16,7 @@
 #include <zstd.h>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
@@ -1270,6 +1271,8 @@ TEST_F(DataBlock, APayloadSummedBesideItsDecompressionReadsAsTheOneCallReadsIt)
         const VOneCall oneCall = DecompressInOneCall(frame, c.length);
         const bool summedMatches = ComputeBlockCrc32(oneCall.bytes.data(), oneCall.bytes.size()) == crc;
         const bool accepted = oneCall.error.empty() && summedMatches;
+        // A line of its own before each read: the log writes a line repeated many times in a row only as a count.
+        VLogStream(LogLevelInfo) << StringToWString(c.name);
         VLogCapture log;
         VDataBlock read;
         ASSERT_EQ(read.LoadByType(file, 7, VPayloadUse::Copy), accepted);

@@ -17,6 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/VException.h"
@@ -940,6 +941,8 @@ TEST_F(DataSet, ALongChannelWhoseChecksumFailsInAnyPieceIsRefusedWithoutItsValue
             SCOPED_TRACE(together ? "LoadAll" : "Load");
             VDataSet dataSet;
             ASSERT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::Read)) << dataSet.GetLastError();
+            // A line of its own before each read: the log writes a line repeated many times in a row only as a count.
+            VLogStream(LogLevelInfo) << L"Чтение со сбоем в байте " + std::to_wstring(flipped);
             const VLogCapture log;
             const std::vector<std::int32_t> codes{PRM_LEVEL};
             EXPECT_EQ(together ? dataSet.LoadAll(codes) : dataSet.Load(PRM_LEVEL), intact);
