@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/resource.h>
@@ -1288,5 +1293,191 @@ TEST_F(DataBlock, APayloadSummedBesideItsDecompressionReadsAsTheOneCallReadsIt)
                                                              ? L"Контрольная сумма блока не совпадает с записанной в "
                                                                L"заголовке [7]"
                                                              : oneCall.error});
+    }
+}
+
+namespace
+{
+// A frame of the bytes made with the given level, window and frame checksum, as other writers of zstd make them.
+std::string CompressedWith(const std::string& bytes, int level, int windowLog, bool frameChecksum)
+{
+    const std::unique_ptr<ZSTD_CCtx, decltype(&ZSTD_freeCCtx)> context(ZSTD_createCCtx(), &ZSTD_freeCCtx);
+    ZSTD_CCtx_setParameter(context.get(), ZSTD_c_compressionLevel, level);
+    ZSTD_CCtx_setParameter(context.get(), ZSTD_c_windowLog, windowLog);
+    ZSTD_CCtx_setParameter(context.get(), ZSTD_c_checksumFlag, frameChecksum ? 1 : 0);
+    std::string frame(ZSTD_compressBound(bytes.size()), '\0');
+    const std::size_t size = ZSTD_compress2(context.get(), frame.data(), frame.size(), bytes.data(), bytes.size());
+    frame.resize(ZSTD_isError(size) ? 0 : size);
+    return frame;
+}
+
+// Bytes of one kind, from the generator: each kind gives zstd blocks of another shape.
+std::string RandomBytes(const std::string& kind, std::size_t length, std::mt19937& random)
+{
+    std::string bytes(length, '\0');
+    std::uniform_int_distribution<int> byte(0, 255);
+    if (kind == "noise") // raw blocks
+        std::generate(bytes.begin(), bytes.end(), [&] { return static_cast<char>(byte(random)); });
+    else if (kind == "sixteen symbols") // whole blocks of Huffman-coded literals, more than zstd keeps aside
+        std::generate(bytes.begin(), bytes.end(), [&] { return static_cast<char>('a' + byte(random) % 16); });
+    else if (kind == "runs of one byte and noise") // RLE blocks between raw ones
+        for (std::size_t i = 0; i < length; ++i)
+            bytes[i] = (i / 200000) % 2 == 0 ? 'r' : static_cast<char>(byte(random));
+    else if (kind == "copies from far back") // matches that read the bytes already summed, with literals between
+    {
+        std::uniform_int_distribution<std::size_t> run(1, 300);
+        for (std::size_t i = 0; i < length;)
+        {
+            const std::size_t n = std::min(run(random), length - i);
+            if (i > 1000 && byte(random) < 160)
+            {
+                const std::size_t from = std::uniform_int_distribution<std::size_t>(0, i - 1)(random);
+                for (std::size_t k = 0; k < n; ++k)
+                    bytes[i + k] = bytes[from + k];
+            }
+            else
+                for (std::size_t k = 0; k < n; ++k)
+                    bytes[i + k] = static_cast<char>('A' + byte(random) % 40);
+            i += n;
+        }
+    }
+    else // "floats": a channel that changes slowly
+        for (std::size_t i = 0; i + 4 <= length; i += 4)
+        {
+            const float value =
+                std::sin(static_cast<float>(i) * 1e-5f) * 40.0f + 0.01f * static_cast<float>(byte(random));
+            std::memcpy(&bytes[i], &value, sizeof value);
+        }
+    return bytes;
+}
+
+// The frame with its content size changed by delta: the size field of the frame header, wherever it lies.
+std::string WithContentSizeMovedBy(std::string frame, long long delta)
+{
+    const auto descriptor = static_cast<std::uint8_t>(frame[4]);
+    const bool singleSegment = (descriptor >> 5) & 1;
+    const std::size_t at = 5 + (singleSegment ? 0 : 1) + std::array<std::size_t, 4>{0, 1, 2, 4}[descriptor & 3];
+    const std::size_t bytes = std::array<std::size_t, 4>{singleSegment ? 1u : 0u, 2, 4, 8}[descriptor >> 6];
+    std::uint64_t size = 0;
+    std::memcpy(&size, &frame[at], bytes);
+    size += static_cast<std::uint64_t>(delta);
+    std::memcpy(&frame[at], &size, bytes);
+    return frame;
+}
+} // namespace
+
+// Payloads of every kind of zstd block (raw, RLE, literals larger than zstd's own literal buffer, which then lie in
+// the output beyond the decoded bytes, matches from far back, tiny blocks of a small window, frame checksums) read
+// as the one-call decompression reads them, each several times, and a checksum that fails at any byte refuses
+// them; a frame whose content size lies is refused with the lines of the read that sums after it.
+TEST_F(DataBlock, RandomPayloadsOfEveryBlockKindReadAsTheOneCallReadsThem)
+{
+    constexpr std::size_t MiB = std::size_t{1} << 20;
+    struct Settings
+    {
+        int level;
+        int windowLog; // 0 for the level's own
+        bool frameChecksum;
+    };
+    const std::vector<Settings> settings{{1, 0, false}, {3, 10, false}, {9, 0, true}, {-5, 0, false}, {3, 17, true}};
+    const std::vector<std::string> kinds{"noise", "sixteen symbols", "runs of one byte and noise",
+                                         "copies from far back", "floats"};
+    const std::wstring checksumLine = L"Контрольная сумма блока не совпадает с записанной в заголовке [7]";
+    std::mt19937 random(20261231);
+    std::uniform_int_distribution<std::size_t> size(MiB - 1, 3 * MiB);
+    for (const std::string& kind : kinds)
+        for (const Settings& s : settings)
+        {
+            const std::size_t length = s.level == 1 ? MiB + 1 : size(random);
+            SCOPED_TRACE(kind + ", level " + std::to_string(s.level) + ", window " + std::to_string(s.windowLog) +
+                         ", " + std::to_string(length) + " bytes");
+            const std::string bytes = RandomBytes(kind, length, random);
+            const std::string frame = CompressedWith(bytes, s.level, s.windowLog, s.frameChecksum);
+            ASSERT_FALSE(frame.empty());
+            const VOneCall oneCall = DecompressInOneCall(frame, length);
+            ASSERT_EQ(oneCall.error, L"");
+            ASSERT_EQ(oneCall.bytes, bytes);
+            std::string flipped = bytes;
+            flipped[std::uniform_int_distribution<std::size_t>(0, length - 1)(random)] ^= 0x01;
+            const std::uint32_t right = ComputeBlockCrc32(bytes.data(), length);
+            for (const std::uint32_t crc : {right, right, right, ComputeBlockCrc32(flipped.data(), length)})
+            {
+                file.Close();
+                WriteZstdBlock(Path(), frame, length, crc);
+                file.Open(platform::ToWide(Path()), VFileOpenMode::Read);
+                VLogStream(LogLevelInfo) << L"Чтение с суммой " + std::to_wstring(crc);
+                VLogCapture log;
+                VDataBlock read;
+                ASSERT_EQ(read.LoadByType(file, 7, VPayloadUse::Copy), crc == right);
+                if (crc == right)
+                    EXPECT_EQ(Bytes(read), bytes);
+                else
+                    EXPECT_EQ(log.Texts(), std::vector<std::wstring>{checksumLine});
+            }
+            for (const long long delta : {-1LL, 1LL})
+            {
+                SCOPED_TRACE(delta);
+                const std::string lying = WithContentSizeMovedBy(frame, delta);
+                const std::size_t claimed = length + static_cast<std::size_t>(delta);
+                std::vector<std::wstring> lines;
+                // Without a checksum the payload is judged in one call, with its sum after it, as before.
+                for (const std::uint32_t crc : {std::uint32_t{0}, right})
+                {
+                    file.Close();
+                    WriteZstdBlock(Path(), lying, claimed, crc);
+                    file.Open(platform::ToWide(Path()), VFileOpenMode::Read);
+                    VLogStream(LogLevelInfo) << L"Чтение с суммой " + std::to_wstring(crc);
+                    VLogCapture log;
+                    VDataBlock read;
+                    EXPECT_FALSE(read.LoadByType(file, 7, VPayloadUse::Copy));
+                    if (crc == 0)
+                        lines = log.Texts();
+                    else
+                        EXPECT_EQ(log.Texts(), lines);
+                }
+                EXPECT_FALSE(lines.empty());
+            }
+        }
+}
+
+// A process that may start no more threads (its user's limit reached) reads a large payload in one call and sums it
+// after, as a small one: the same bytes accepted, and a failing checksum refused.
+TEST_F(DataBlock, APayloadReadWhereNoThreadCanBeHadIsReadInOneCall)
+{
+    constexpr std::size_t Length = (std::size_t{3} << 20) + 7;
+    std::mt19937 random(7);
+    const std::string bytes = RandomBytes("copies from far back", Length, random);
+    const std::string frame = Compressed(bytes);
+    const std::uint32_t right = ComputeBlockCrc32(bytes.data(), Length);
+    for (const std::uint32_t crc : {right, right ^ 1u})
+    {
+        SCOPED_TRACE(crc == right);
+        file.Close();
+        WriteZstdBlock(Path(), frame, Length, crc);
+        file.Open(platform::ToWide(Path()), VFileOpenMode::Read);
+        const pid_t child = fork();
+        if (child == 0)
+        {
+            // Another user's count of processes and threads, held at the one it has.
+            constexpr uid_t Nobody = 65534;
+            const rlimit none{0, 0};
+            if (setrlimit(RLIMIT_NPROC, &none) != 0 || setgid(Nobody) != 0 || setuid(Nobody) != 0)
+                _exit(2);
+            try
+            {
+                std::thread([] {}).join();
+                _exit(3);
+            }
+            catch (const std::system_error&)
+            {
+            }
+            VDataBlock read;
+            const bool loaded = read.LoadByType(file, 7, VPayloadUse::Copy);
+            _exit(loaded == (crc == right) && (!loaded || Bytes(read) == bytes) ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
     }
 }
