@@ -1400,7 +1400,9 @@ TEST_F(DataBlock, RandomPayloadsOfEveryBlockKindReadAsTheOneCallReadsThem)
             std::string flipped = bytes;
             flipped[std::uniform_int_distribution<std::size_t>(0, length - 1)(random)] ^= 0x01;
             const std::uint32_t right = ComputeBlockCrc32(bytes.data(), length);
-            for (const std::uint32_t crc : {right, right, right, ComputeBlockCrc32(flipped.data(), length)})
+            // A stored checksum of zero is not tested: the payload is read in one call.
+            const std::uint32_t wrong = ComputeBlockCrc32(flipped.data(), length);
+            for (const std::uint32_t crc : {right, right, right, std::uint32_t{0}, wrong})
             {
                 file.Close();
                 WriteZstdBlock(Path(), frame, length, crc);
@@ -1408,8 +1410,8 @@ TEST_F(DataBlock, RandomPayloadsOfEveryBlockKindReadAsTheOneCallReadsThem)
                 VLogStream(LogLevelInfo) << L"Чтение с суммой " + std::to_wstring(crc);
                 VLogCapture log;
                 VDataBlock read;
-                ASSERT_EQ(read.LoadByType(file, 7, VPayloadUse::Copy), crc == right);
-                if (crc == right)
+                ASSERT_EQ(read.LoadByType(file, 7, VPayloadUse::Copy), crc != wrong);
+                if (crc != wrong)
                     EXPECT_EQ(Bytes(read), bytes);
                 else
                     EXPECT_EQ(log.Texts(), std::vector<std::wstring>{checksumLine});
