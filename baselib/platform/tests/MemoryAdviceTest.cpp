@@ -6,6 +6,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -112,6 +113,12 @@ long ResidentKilobytes(std::uintptr_t address)
 TEST(MemoryAdvice, MappingPagesForReadingTakesTheFilesPagesAndStopsQuietlyWhereTheFileWasCut)
 {
     const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    // A kernel before 5.14 refuses the advice; the pages are then left to fault.
+    {
+        VMapping probe(page);
+        if (::madvise(probe.at, page, MADV_POPULATE_READ) != 0 && errno == EINVAL)
+            GTEST_SKIP() << "no MADV_POPULATE_READ in this kernel";
+    }
     const std::filesystem::path path = std::filesystem::temp_directory_path() / "страницы для чтения.bin";
     constexpr std::size_t Pages = 64;
     {
