@@ -5,7 +5,12 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <optional>
+#include <span>
+#include <system_error>
 
+// For ZSTD_d_stableOutBuffer, a parameter of zstd's stable decompression calls.
+#define ZSTD_STATIC_LINKING_ONLY
 #include <zstd.h>
 
 #include "baselib/log/VLogStream.h"
@@ -20,6 +25,7 @@
 #include "c4flib/LittleEndian.h"
 #include "c4flib/VBaseDataFile.h"
 #include "c4flib/VMappedFile.h"
+#include "c4flib/VTrailingChecksum.h"
 #include "c4flib/paramdesc/parameters.h"
 
 namespace
@@ -91,6 +97,67 @@ ZSTD_DCtx* DecompressionContext()
 {
     thread_local const std::unique_ptr<ZSTD_DCtx, decltype(&ZSTD_freeDCtx)> context(ZSTD_createDCtx(), &ZSTD_freeDCtx);
     return context.get();
+}
+
+// Payloads of at least this many decompressed bytes are summed beside their decompression; for smaller ones a
+// thread costs more than the pass over the bytes that it saves.
+constexpr std::size_t TrailingChecksumBytes = std::size_t{1} << 20;
+// Decompressed bytes handed to the checksum's thread at a time: each hand-over wakes the thread, which costs the
+// decompression more than the bytes it sums below about a MiB; what is left to sum after the last zstd block is at
+// most one piece.
+constexpr std::size_t ChecksumPieceBytes = std::size_t{1} << 20;
+
+// Decompresses a payload of one zstd frame straight into target, one zstd block a call, and sums each piece on a
+// thread of its own as it is decompressed. The checksum of target when the frame filled exactly its length from
+// the whole payload; nothing for anything else (a damaged frame, a frame of another length, bytes after it, no
+// thread to be had): the one-shot decompression then judges the payload, with its own messages.
+std::optional<std::uint32_t> DecompressSummed(ZSTD_DCtx* context, const std::uint8_t* payload, std::size_t stored,
+                                              std::uint8_t* target, std::size_t length)
+{
+    // The context goes back to its plain state however this ends, for the one-shot reads that share it.
+    const struct VReset
+    {
+        ZSTD_DCtx* context;
+        ~VReset() { ZSTD_DCtx_reset(context, ZSTD_reset_session_and_parameters); }
+    } reset{context};
+    // A stable output buffer: zstd decodes into target itself, without a window of its own to copy out of.
+    if (ZSTD_isError(ZSTD_DCtx_setParameter(context, ZSTD_d_stableOutBuffer, 1)))
+        return std::nullopt;
+    std::optional<VTrailingChecksum> sum;
+    try
+    {
+        sum.emplace(target, length, std::span(payload, stored));
+    }
+    catch (const std::system_error&)
+    {
+        return std::nullopt;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return std::nullopt;
+    }
+    ZSTD_inBuffer in{payload, 0, 0};
+    ZSTD_outBuffer out{target, length, 0};
+    std::size_t reported = 0;
+    // zstd asks for the input it wants next (the rest of the header, then each block with the next block's
+    // header): given just that, it decodes each block from the payload where it lies and never copies it.
+    std::size_t wanted = 1;
+    for (;;)
+    {
+        in.size = stored - in.pos < wanted ? stored : in.pos + wanted;
+        const std::size_t consumed = in.pos;
+        const std::size_t produced = out.pos;
+        wanted = ZSTD_decompressStream(context, &out, &in);
+        if (ZSTD_isError(wanted) || (in.pos == consumed && out.pos == produced))
+            return std::nullopt;
+        if (out.pos - reported >= ChecksumPieceBytes || (out.pos == length && reported != length))
+        {
+            sum->Filled(out.pos);
+            reported = out.pos;
+        }
+        if (wanted == 0)
+            return in.pos == stored && out.pos == length ? std::optional(sum->Result()) : std::nullopt;
+    }
 }
 } // namespace
 
@@ -274,7 +341,7 @@ bool VDataBlock::Read(const VBlockEntry* entry, VPayloadUse use)
     {
         data = entry->payload;
     }
-    if (!(owned ? ReadPayloadInto(entry, owned.get()) : ChecksumMatches(entry, data)))
+    if (!(owned ? ReadPayloadInto(entry, owned.get()) : ChecksumMatches(entry, data, std::nullopt)))
     {
         owned.reset();
         data = nullptr;
@@ -287,20 +354,23 @@ bool VDataBlock::Read(const VBlockEntry* entry, VPayloadUse use)
 
 bool VDataBlock::ReadPayloadInto(const VBlockEntry* entry, std::uint8_t* target) const
 {
+    std::optional<std::uint32_t> sum;
     if (!compressed)
         std::memcpy(target, entry->payload, static_cast<std::size_t>(dataLength));
-    else if (!Decompress(entry, target))
+    else if (!Decompress(entry, target, sum))
         return false;
-    return ChecksumMatches(entry, target);
+    return ChecksumMatches(entry, target, sum);
 }
 
-bool VDataBlock::Decompress(const VBlockEntry* entry, std::uint8_t* target) const
+bool VDataBlock::Decompress(const VBlockEntry* entry, std::uint8_t* target, std::optional<std::uint32_t>& sum) const
 {
     ZSTD_DCtx* context = DecompressionContext();
-    const std::size_t result =
-        context
-            ? ZSTD_decompressDCtx(context, target, static_cast<std::size_t>(dataLength), entry->payload, storedLength)
-            : ZSTD_decompress(target, static_cast<std::size_t>(dataLength), entry->payload, storedLength);
+    const std::size_t length = static_cast<std::size_t>(dataLength);
+    if (context && length >= TrailingChecksumBytes && VBlockHeader(entry->header).GetCrc() != 0)
+        sum = DecompressSummed(context, entry->payload, storedLength, target, length);
+    const std::size_t result = sum       ? length
+                               : context ? ZSTD_decompressDCtx(context, target, length, entry->payload, storedLength)
+                                         : ZSTD_decompress(target, length, entry->payload, storedLength);
     if (ZSTD_isError(result))
     {
         VLogStream(LogLevelError) << L"Ошибка распаковки: " + StringToWString(ZSTD_getErrorName(result));
@@ -319,10 +389,11 @@ bool VDataBlock::Decompress(const VBlockEntry* entry, std::uint8_t* target) cons
     return true;
 }
 
-bool VDataBlock::ChecksumMatches(const VBlockEntry* entry, const std::uint8_t* bytes) const
+bool VDataBlock::ChecksumMatches(const VBlockEntry* entry, const std::uint8_t* bytes,
+                                 std::optional<std::uint32_t> sum) const
 {
     const std::uint32_t storedCrc = VBlockHeader(entry->header).GetCrc();
-    if (storedCrc == 0 || ComputeBlockCrc32(bytes, static_cast<std::size_t>(dataLength)) == storedCrc)
+    if (storedCrc == 0 || (sum ? *sum : ComputeBlockCrc32(bytes, static_cast<std::size_t>(dataLength))) == storedCrc)
         return true;
     VLogStream(LogLevelError) << L"Контрольная сумма блока не совпадает с записанной в заголовке [" +
                                      std::to_wstring(dataType) + L"]";

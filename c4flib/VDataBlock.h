@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -162,8 +163,10 @@ public:
 private:
     void SetStatus(VBlockStatus status);
     const VBlockEntry* MapByType(VBaseDataFile& file, std::int32_t dataType);
-    bool Decompress(const VBlockEntry* entry, std::uint8_t* target) const;
-    bool ChecksumMatches(const VBlockEntry* entry, const std::uint8_t* bytes) const;
+    // Sets sum to the checksum of target when it was computed on the way.
+    bool Decompress(const VBlockEntry* entry, std::uint8_t* target, std::optional<std::uint32_t>& sum) const;
+    // The checksum of the data length bytes is sum when given, else computed over bytes.
+    bool ChecksumMatches(const VBlockEntry* entry, const std::uint8_t* bytes, std::optional<std::uint32_t> sum) const;
     bool Allocate(std::uint64_t length, VBufferFill fill);
     void ResetFields();
 

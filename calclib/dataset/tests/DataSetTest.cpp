@@ -17,11 +17,13 @@
 #include <unistd.h>
 #include <vector>
 
+#include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/VException.h"
 #include "baselib/tagtree/VFieldTags.h"
 #include "baselib/tagtree/VTagTree.h"
+#include "c4flib/BlockCrc32.h"
 #include "c4flib/LittleEndian.h"
 #include "c4flib/VDataBlock.h"
 #include "c4flib/VMainFile.h"
@@ -884,6 +886,78 @@ TEST_F(DataSet, DamagedBlocksFailAloneAndLeaveTheFileAsItWas)
     }
     EXPECT_EQ(std::filesystem::file_size(path), sizeBefore);
     EXPECT_EQ(testkit::ReadBlockPayloads(path), bytesBefore);
+}
+
+// A long channel's payload is summed on a thread beside its decompression: a checksum that fails in any piece of it
+// (the first byte, the two sides of the first MiB, the last byte) refuses its Load and LoadAll as a short channel's
+// failure does, and none of its values is kept.
+TEST_F(DataSet, ALongChannelWhoseChecksumFailsInAnyPieceIsRefusedWithoutItsValues)
+{
+    constexpr std::uint64_t LongFrames = 300'000; // 1.2 MB of floats
+    constexpr std::size_t Unchanged = SIZE_MAX;
+    const std::int32_t levelType = GetParameterDataType(PRM_LEVEL);
+    std::vector<float> level(LongFrames);
+    for (std::uint64_t i = 0; i < LongFrames; ++i)
+        level[i] = 0.01f * static_cast<float>(i % 7001);
+    const std::filesystem::path path = folder / "long.c4f";
+    for (const std::size_t flipped :
+         {std::size_t{0}, (std::size_t{1} << 20) - 1, std::size_t{1} << 20, LongFrames * 4 - 1, Unchanged})
+    {
+        SCOPED_TRACE(flipped);
+        std::uint64_t checksumAt = 0;
+        {
+            VMainFile file;
+            file.Open(platform::ToWide(path), VFileOpenMode::Create);
+            le::Store<std::uint32_t>(file.GetUserHeader() + H::DirectionCode, 24601);
+            std::vector<double> coords(LongFrames);
+            for (std::uint64_t i = 0; i < LongFrames; ++i)
+                coords[i] = 1000.0 + 0.25 * static_cast<double>(i);
+            WriteSeries(file, 11, coords, VElementType::Double);
+            VAprinfo aprinfo;
+            aprinfo.isLoaded = true;
+            ASSERT_TRUE(aprinfo.WriteBlock(file, VAprinfo::BLOCK_TYPE_APRINFO));
+            WriteSeries(file, 13, std::vector<std::uint32_t>(LongFrames, 0), VElementType::UnsignedInt);
+            WriteSeries(file, levelType, level, VElementType::Float);
+            const std::int64_t index = file.FindBlock(static_cast<std::uint32_t>(levelType), 0);
+            ASSERT_GE(index, 0);
+            checksumAt = file.GetEntry(static_cast<std::size_t>(index))->offset + 76;
+        }
+        if (flipped != Unchanged)
+        {
+            std::string bytes(reinterpret_cast<const char*>(level.data()), level.size() * sizeof(float));
+            bytes[flipped] ^= 0x10;
+            std::uint8_t crc[4];
+            le::Store<std::uint32_t>(crc, ComputeBlockCrc32(bytes.data(), bytes.size()));
+            std::fstream stream(path, std::ios::binary | std::ios::in | std::ios::out);
+            stream.seekp(static_cast<std::streamoff>(checksumAt));
+            stream.write(reinterpret_cast<const char*>(crc), sizeof crc);
+            ASSERT_TRUE(stream.good());
+        }
+        const bool intact = flipped == Unchanged;
+        const std::wstring checksumLine =
+            L"Контрольная сумма блока не совпадает с записанной в заголовке [" + std::to_wstring(levelType) + L"]";
+        for (const bool together : {false, true})
+        {
+            SCOPED_TRACE(together ? "LoadAll" : "Load");
+            VDataSet dataSet;
+            ASSERT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::Read)) << dataSet.GetLastError();
+            // A line of its own before each read: the log writes a line repeated many times in a row only as a count.
+            VLogStream(LogLevelInfo) << L"Чтение со сбоем в байте " + std::to_wstring(flipped);
+            const VLogCapture log;
+            const std::vector<std::int32_t> codes{PRM_LEVEL};
+            EXPECT_EQ(together ? dataSet.LoadAll(codes) : dataSet.Load(PRM_LEVEL), intact);
+            const VParameter& series = dataSet.GetParameter(PRM_LEVEL);
+            if (intact)
+            {
+                EXPECT_EQ(series.GetValues(), level);
+                continue;
+            }
+            EXPECT_EQ(series.GetCount(), 0u);
+            EXPECT_FALSE(dataSet.IsLoaded(PRM_LEVEL));
+            EXPECT_EQ(dataSet.GetLastError(), MakeNotLoadedText(PRM_LEVEL, series.message));
+            EXPECT_TRUE(log.Has(checksumLine));
+        }
+    }
 }
 
 TEST_F(DataSet, ChangedMarkListIsSavedAndReadBack)
