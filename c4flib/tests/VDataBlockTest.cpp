@@ -1385,6 +1385,24 @@ TEST_F(DataBlock, RandomPayloadsOfEveryBlockKindReadAsTheOneCallReadsThem)
     const std::wstring checksumLine = L"Контрольная сумма блока не совпадает с записанной в заголовке [7]";
     std::mt19937 random(20261231);
     std::uniform_int_distribution<std::size_t> size(MiB - 1, 3 * MiB);
+    struct VRead
+    {
+        bool loaded;
+        std::string bytes;
+        std::vector<std::wstring> lines;
+    };
+    // Each read logs a line of its own first, so the log never folds two reads' checksum lines into a count.
+    const auto readStored = [&](const std::string& frame, std::size_t length, std::uint32_t crc)
+    {
+        file.Close();
+        WriteZstdBlock(Path(), frame, length, crc);
+        file.Open(platform::ToWide(Path()), VFileOpenMode::Read);
+        VLogStream(LogLevelInfo) << L"Чтение с суммой " + std::to_wstring(crc);
+        VLogCapture log;
+        VDataBlock read;
+        const bool loaded = read.LoadByType(file, 7, VPayloadUse::Copy);
+        return VRead{loaded, loaded ? Bytes(read) : std::string{}, log.Texts()};
+    };
     for (const std::string& kind : kinds)
         for (const Settings& s : settings)
         {
@@ -1404,17 +1422,12 @@ TEST_F(DataBlock, RandomPayloadsOfEveryBlockKindReadAsTheOneCallReadsThem)
             const std::uint32_t wrong = ComputeBlockCrc32(flipped.data(), length);
             for (const std::uint32_t crc : {right, right, right, std::uint32_t{0}, wrong})
             {
-                file.Close();
-                WriteZstdBlock(Path(), frame, length, crc);
-                file.Open(platform::ToWide(Path()), VFileOpenMode::Read);
-                VLogStream(LogLevelInfo) << L"Чтение с суммой " + std::to_wstring(crc);
-                VLogCapture log;
-                VDataBlock read;
-                ASSERT_EQ(read.LoadByType(file, 7, VPayloadUse::Copy), crc != wrong);
+                const VRead read = readStored(frame, length, crc);
+                ASSERT_EQ(read.loaded, crc != wrong);
                 if (crc != wrong)
-                    EXPECT_EQ(Bytes(read), bytes);
+                    EXPECT_EQ(read.bytes, bytes);
                 else
-                    EXPECT_EQ(log.Texts(), std::vector<std::wstring>{checksumLine});
+                    EXPECT_EQ(read.lines, std::vector<std::wstring>{checksumLine});
             }
             for (const long long delta : {-1LL, 1LL})
             {
@@ -1425,17 +1438,12 @@ TEST_F(DataBlock, RandomPayloadsOfEveryBlockKindReadAsTheOneCallReadsThem)
                 // Without a checksum the payload is judged in one call, with its sum after it, as before.
                 for (const std::uint32_t crc : {std::uint32_t{0}, right})
                 {
-                    file.Close();
-                    WriteZstdBlock(Path(), lying, claimed, crc);
-                    file.Open(platform::ToWide(Path()), VFileOpenMode::Read);
-                    VLogStream(LogLevelInfo) << L"Чтение с суммой " + std::to_wstring(crc);
-                    VLogCapture log;
-                    VDataBlock read;
-                    EXPECT_FALSE(read.LoadByType(file, 7, VPayloadUse::Copy));
+                    const VRead read = readStored(lying, claimed, crc);
+                    EXPECT_FALSE(read.loaded);
                     if (crc == 0)
-                        lines = log.Texts();
+                        lines = read.lines;
                     else
-                        EXPECT_EQ(log.Texts(), lines);
+                        EXPECT_EQ(read.lines, lines);
                 }
                 EXPECT_FALSE(lines.empty());
             }
