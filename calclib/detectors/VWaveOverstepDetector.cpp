@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "baselib/settings/DeveloperSettings.h"
 
@@ -32,14 +33,15 @@ void VWaveOverstepDetector::FeedWaveFilter()
 {
     while (waveFinder.HasData())
     {
-        const VWavePtr& wave = waveFinder.Front();
+        VWavePtr& wave = waveFinder.Front();
         const zel::interval<double> range = wave->Range();
         for (const double end : {range.left, range.right})
             if (!std::isnan(end))
                 filterHeld = filterHeld.empty() ? zel::interval<double>(end, end, true, true)
                                                 : zel::interval<double>(std::min(filterHeld.left, end),
                                                                         std::max(filterHeld.right, end), true, true);
-        waveFilter.Put(wave);
+        // The finder is done with the wave: the filter takes it over, and Pop drops the empty pointer left.
+        waveFilter.Put(std::move(wave));
         waveFinder.Pop();
     }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
@@ -93,7 +94,7 @@ void VFindExtremum::ExamineOne()
     extremum->points = buffer.Span();
     extremum->pointsOrder = BufferOrder();
     extremum->sign = sign;
-    Emit(extremum);
+    Emit(std::move(extremum));
 }
 
 namespace

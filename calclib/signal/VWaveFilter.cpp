@@ -55,14 +55,19 @@ VWaveFilter::~VWaveFilter()
 
 void VWaveFilter::Put(const VWavePtr& wave)
 {
-    if (!wave)
+    Put(VWavePtr(wave));
+}
+
+void VWaveFilter::Put(VWavePtr&& taken)
+{
+    if (!taken)
         NULL_POINTER_ERROR;
     if (mode == VWaveFilterMode::Disabled)
     {
-        Emit(wave);
+        Emit(std::move(taken));
         return;
     }
-    const zel::interval<double> range = wave->Range();
+    const zel::interval<double> range = taken->Range();
     // Open ranges: equal ranges and ranges that only touch do not overlap.
     const bool joins = std::any_of(cluster.begin(), cluster.end(),
                                    [&range](const VHeld& held)
@@ -73,12 +78,15 @@ void VWaveFilter::Put(const VWavePtr& wave)
                                    });
     if (!joins)
         ProcessCluster();
-    cluster.push_back({wave, range.left, range.right, Rises(*wave)});
-    VArrival arrival{wave->MidCoord()};
+    const bool rises = Rises(*taken);
+    cluster.push_back({std::move(taken), range.left, range.right, rises});
+    // The cluster owns the wave from here on.
+    const VWave& wave = *cluster.back().wave;
+    VArrival arrival{wave.MidCoord()};
     arrival.number = arrivals++;
     // A wave with an undefined end lies inside nothing and is kept out of the buckets.
     const bool ordered = !std::isnan(range.left) && !std::isnan(range.right);
-    if (ordered && (wave->Length() >= minLength || wave->Height() >= minHeight))
+    if (ordered && (wave.Length() >= minLength || wave.Height() >= minHeight))
     {
         arrival.significant = true;
         ++significantHeld;
