@@ -8,6 +8,7 @@
 #include <cmath>
 #include <deque>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "calclib/signal/VWaveFilter.h"
@@ -80,6 +81,20 @@ std::vector<VWavePtr> Filtered(const std::vector<VWavePtr>& input, double minHei
     return RunStage(filter, input);
 }
 
+// The same with the filter taking over each wave, as the wave detectors hand their waves on; the caller's pointers
+// are left empty.
+std::vector<VWavePtr> FilteredTakingOver(const std::vector<VWavePtr>& input, double minHeight, double minLength)
+{
+    VWaveFilter filter(VWaveFilterMode::Enabled, minHeight, minLength);
+    std::vector<VWavePtr> given = input;
+    for (VWavePtr& wave : given)
+    {
+        filter.Put(std::move(wave));
+        EXPECT_EQ(wave, nullptr);
+    }
+    return RunStage(filter, std::vector<VWavePtr>{});
+}
+
 } // namespace
 
 TEST(WaveFilterIndex, AgreesWithAPassOverTheHistory)
@@ -106,6 +121,7 @@ TEST(WaveFilterIndex, AgreesWithAPassOverTheHistory)
         const std::vector<VWavePtr> expected = Reference(input, 5, 6);
         EXPECT_LT(out.size(), input.size());
         EXPECT_EQ(out, expected) << direction;
+        EXPECT_EQ(FilteredTakingOver(input, 5, 6), out) << direction;
     }
 }
 
@@ -134,6 +150,7 @@ TEST(WaveFilterIndex, AgreesWithAPassOverTheHistoryOnTheFindersWaves)
         EXPECT_LT(out.size(), input.size());
         EXPECT_GT(out.size(), input.size() / 20);
         EXPECT_EQ(out, expected) << direction;
+        EXPECT_EQ(FilteredTakingOver(input, 6, 6), out) << direction;
     }
 }
 
