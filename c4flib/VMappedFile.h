@@ -7,9 +7,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "c4flib/VViewSpace.h"
 
 // A range of bytes of a file: [offset, offset + length).
 struct VByteRange
@@ -116,6 +119,18 @@ private:
     bool isOpen = false;
     std::uint64_t granularity;
     std::uint32_t lastError = 0;
-    // Length of every live view, by its address; the system needs it to release the view.
-    std::unordered_map<void*, std::size_t> views;
+    // Where the views of the mapping are placed; null when no range could be had, each view then being a mapping of
+    // its own.
+    std::unique_ptr<VViewSpace> space;
+    // The spaces of earlier mappings that views still held lie in: a view stays valid until it is released or the
+    // object goes, whatever happens to the mapping meanwhile.
+    std::vector<std::unique_ptr<VViewSpace>> retired;
+    struct VView
+    {
+        std::size_t length = 0;
+        // In a space, released there; otherwise a mapping of its own.
+        bool placed = false;
+    };
+    // Every live view by its address, which views of one offset share.
+    std::unordered_multimap<void*, VView> views;
 };
