@@ -60,7 +60,8 @@ public:
 
     // A view of [offset, offset + length); offset must be a multiple of the granularity and the range
     // must lie inside the file, both at its size here and as it is now (another program may have cut it). Null on
-    // failure.
+    // failure. Views are placed by their offsets in one range (VViewSpace): views of one offset share their address,
+    // and releasing one of them releases one view of that address.
     std::uint8_t* MapView(std::uint64_t offset, std::size_t length);
     bool UnmapView(void* address);
 

@@ -102,10 +102,18 @@ std::uint8_t* VViewSpace::Place(int file, int protection, std::uint64_t offset, 
         const std::uint64_t bytes = pages.second - pages.first;
         const int populate = end - offset <= PopulatedBytes ? MAP_POPULATE : 0;
         // Fixed inside the reserved range only, which holds nothing of anyone else's: the pages replace reserved
-        // room, and a refusal leaves the room as it was.
+        // room.
         if (mmap(base + pages.first, static_cast<std::size_t>(bytes), protection, MAP_SHARED | MAP_FIXED | populate,
                  file, static_cast<off_t>(pages.first)) == MAP_FAILED)
+        {
+            // Kernels before 6.12 may take the room away before they fail: it is taken again at once, where nothing
+            // else was put meanwhile, for the release of the range must never meet anyone else's mapping.
+            const int code = errno;
+            mmap(base + pages.first, static_cast<std::size_t>(bytes), PROT_NONE, Reservation | MAP_FIXED_NOREPLACE, -1,
+                 0);
+            errno = code;
             return nullptr;
+        }
         Record(pages);
     }
     held.emplace(offset, end);

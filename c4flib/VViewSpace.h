@@ -8,7 +8,8 @@
 // them, so that a small file costs a few mappings and one release, at its close.
 //
 // The pages that no view holds any longer are given back as soon as more than KeptBytes would be in place, so that
-// reading a large file block by block, or moving its tail, keeps as few pages mapped as views of their own would.
+// reading a large file block by block, or moving its tail, keeps about as few pages mapped as views of their own
+// would.
 
 #include <cstddef>
 #include <cstdint>
@@ -21,8 +22,9 @@
 class VViewSpace
 {
 public:
-    // Largest number of bytes in place beyond those of the views still held: the scan's window.
-    static constexpr std::uint64_t KeptBytes = 16 * 1024 * 1024;
+    // Largest number of bytes in place beyond those of the views still held: all of a small ride file, and little
+    // beside what a program's open files hold anyway.
+    static constexpr std::uint64_t KeptBytes = 1024 * 1024;
 
     // A range for views of the first length bytes of a file; null when the process cannot have that much address
     // space (a limit on it), the file's views then being made on their own.

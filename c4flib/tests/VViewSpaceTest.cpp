@@ -215,6 +215,16 @@ TEST(MappedFileViews, ShowTheFilesBytesPlacedInOneRangeOrMappedOnTheirOwn)
           {S::Map, "farther", 20 * MiB, 20 * MiB},
           {S::Unmap, "long"},
           {S::Map, "start", 0, 4 * MiB}}},
+        {"a shorter view of an offset, made first, released before the longer one, while far more is read",
+         40 * MiB,
+         true,
+         {{S::Map, "short", 0, 100},
+          {S::Map, "long", 0, 3 * page + 1},
+          {S::Unmap, "short"},
+          {S::Map, "far", 8 * MiB, 20 * MiB},
+          {S::Unmap, "far"},
+          {S::Map, "farther", 20 * MiB, 20 * MiB},
+          {S::Unmap, "long"}}},
         {"the scan's windows over a large file, its header held",
          40 * MiB + 77,
          true,
@@ -330,5 +340,5 @@ TEST(MappedFileViews, ReadingALargeFileKeepsFewOfItsPagesMapped)
         ASSERT_TRUE(file.UnmapView(view));
     }
     EXPECT_GT(sum, 0u);
-    EXPECT_LT(FilePagesMapped(), before + 24 * MiB);
+    EXPECT_LT(FilePagesMapped(), before + 8 * MiB);
 }

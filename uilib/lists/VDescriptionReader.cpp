@@ -5,10 +5,11 @@
 namespace
 {
 // A ride is read through views of its file, and the kernel makes and releases the views of one process one at a
-// time, each release flushing the address caches of the processors the other threads run on. Past two threads
-// they mostly wait for one another: ten thousand small rides were listed no faster by eight threads than by one,
-// and fastest by two.
-constexpr unsigned MaxWorkers = 2;
+// time, each release flushing the address caches of the processors the other threads run on. With a ride's views
+// made in one range and released at its close, ten thousand small rides were listed fastest by three threads
+// (2.3 s against 2.8-3.0 s by two and 2.4-2.7 s by four and six, on a busy machine); past that they mostly wait
+// for one another and for the thread that takes their results.
+constexpr unsigned MaxWorkers = 3;
 constexpr std::chrono::milliseconds WaitingStep(20);
 } // namespace
 
