@@ -15,6 +15,7 @@
 #include "baselib/log/VProgramLog.h"
 #include "baselib/platform/FileReplacement.h"
 #include "baselib/strlib/Strings.h"
+#include "c4flib/VViewSpace.h"
 
 namespace
 {

@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "c4flib/VViewSpace.h"
+class VViewSpace;
 
 // A range of bytes of a file: [offset, offset + length).
 struct VByteRange
