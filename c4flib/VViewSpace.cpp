@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <iterator>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -45,39 +44,26 @@ std::uint64_t VViewSpace::PageEnd(std::uint64_t end) const
     return (end + page - 1) / page * page;
 }
 
-std::vector<VViewSpace::VPages> VViewSpace::Missing(std::uint64_t start, std::uint64_t end) const
+std::vector<VViewSpace::VPages> VViewSpace::Unheld(std::uint64_t start, std::uint64_t end) const
 {
-    std::vector<VPages> missing;
-    auto next = placed.upper_bound(start);
-    if (next != placed.begin() && std::prev(next)->second > start)
-        --next;
+    // The held views by their first page: each one's pages join those of the views before it.
+    std::vector<VPages> unheld;
     std::uint64_t at = start;
-    for (; next != placed.end() && next->first < end && at < end; ++next)
+    for (auto next = held.begin(); next != held.end() && next->first < end && at < end; ++next)
     {
         if (next->first > at)
-            missing.emplace_back(at, next->first);
+            unheld.emplace_back(at, next->first);
         at = std::max(at, next->second);
     }
     if (at < end)
-        missing.emplace_back(at, end);
-    return missing;
+        unheld.emplace_back(at, end);
+    return unheld;
 }
 
-void VViewSpace::Record(VPages pages)
+void VViewSpace::GiveBack(VPages pages)
 {
-    placedBytes += pages.second - pages.first;
-    auto next = placed.lower_bound(pages.first);
-    if (next != placed.end() && next->first == pages.second)
-    {
-        pages.second = next->second;
-        next = placed.erase(next);
-    }
-    if (next != placed.begin() && std::prev(next)->second == pages.first)
-    {
-        std::prev(next)->second = pages.second;
-        return;
-    }
-    placed.emplace_hint(next, pages);
+    mmap(base + pages.first, static_cast<std::size_t>(pages.second - pages.first), PROT_NONE, Reservation | MAP_FIXED,
+         -1, 0);
 }
 
 std::uint8_t* VViewSpace::Place(int file, int protection, std::uint64_t offset, std::size_t viewLength)
@@ -88,33 +74,24 @@ std::uint8_t* VViewSpace::Place(int file, int protection, std::uint64_t offset, 
         errno = EINVAL;
         return nullptr;
     }
-    std::vector<VPages> missing = Missing(offset, end);
-    std::uint64_t missingBytes = 0;
-    for (const VPages& pages : missing)
-        missingBytes += pages.second - pages.first;
-    if (missingBytes > 0 && placedBytes + missingBytes > KeptBytes)
+    const int populate = end - offset <= PopulatedBytes ? MAP_POPULATE : 0;
+    const std::vector<VPages> missing = Unheld(offset, end);
+    for (auto pages = missing.begin(); pages != missing.end(); ++pages)
     {
-        GiveBackUnheld();
-        missing = Missing(offset, end);
-    }
-    for (const VPages& pages : missing)
-    {
-        const std::uint64_t bytes = pages.second - pages.first;
-        const int populate = end - offset <= PopulatedBytes ? MAP_POPULATE : 0;
         // Fixed inside the reserved range only, which holds nothing of anyone else's: the pages replace reserved
         // room.
-        if (mmap(base + pages.first, static_cast<std::size_t>(bytes), protection, MAP_SHARED | MAP_FIXED | populate,
-                 file, static_cast<off_t>(pages.first)) == MAP_FAILED)
+        if (mmap(base + pages->first, static_cast<std::size_t>(pages->second - pages->first), protection,
+                 MAP_SHARED | MAP_FIXED | populate, file, static_cast<off_t>(pages->first)) == MAP_FAILED)
         {
             // Kernels before 6.12 may take the room away before they fail: it is taken again at once, where nothing
             // else was put meanwhile, for the release of the range must never meet anyone else's mapping.
             const int code = errno;
-            mmap(base + pages.first, static_cast<std::size_t>(bytes), PROT_NONE, Reservation | MAP_FIXED_NOREPLACE, -1,
-                 0);
+            mmap(base + pages->first, static_cast<std::size_t>(pages->second - pages->first), PROT_NONE,
+                 Reservation | MAP_FIXED_NOREPLACE, -1, 0);
+            std::for_each(missing.begin(), pages, [this](VPages placed) { GiveBack(placed); });
             errno = code;
             return nullptr;
         }
-        Record(pages);
     }
     held.emplace(offset, end);
     return base + offset;
@@ -123,49 +100,17 @@ std::uint8_t* VViewSpace::Place(int file, int protection, std::uint64_t offset, 
 void VViewSpace::Drop(const void* view, std::size_t viewLength)
 {
     const auto offset = static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(view) - base);
-    const auto found = held.find({offset, PageEnd(offset + viewLength)});
-    if (found != held.end())
-        held.erase(found);
+    const VPages pages{offset, PageEnd(offset + viewLength)};
+    const auto found = held.find(pages);
+    if (found == held.end())
+        return;
+    held.erase(found);
+    for (const VPages& unheld : Unheld(pages.first, pages.second))
+        GiveBack(unheld);
 }
 
 bool VViewSpace::Holds(const void* address) const
 {
     const auto* byte = static_cast<const std::uint8_t*>(address);
     return byte >= base && byte < base + length;
-}
-
-void VViewSpace::GiveBackUnheld()
-{
-    // The held views' pages, joined: every one of them is in place.
-    std::vector<VPages> kept;
-    for (const VPages& pages : held)
-        if (!kept.empty() && pages.first <= kept.back().second)
-            kept.back().second = std::max(kept.back().second, pages.second);
-        else
-            kept.push_back(pages);
-    const auto giveBack = [this](std::uint64_t start, std::uint64_t end, std::vector<VPages>& left)
-    {
-        // Reserved room again in place of the pages; pages the system will not give back stay in place.
-        if (start < end && mmap(base + start, static_cast<std::size_t>(end - start), PROT_NONE, Reservation | MAP_FIXED,
-                                -1, 0) == MAP_FAILED)
-            left.emplace_back(start, end);
-    };
-    std::vector<VPages> left;
-    auto keep = kept.begin();
-    for (const auto& [start, end] : placed)
-    {
-        std::uint64_t at = start;
-        for (; keep != kept.end() && keep->first < end; ++keep)
-        {
-            giveBack(at, keep->first, left);
-            at = keep->second;
-        }
-        giveBack(at, end, left);
-    }
-    placed.clear();
-    placedBytes = 0;
-    for (const VPages& pages : kept)
-        Record(pages);
-    for (const VPages& pages : left)
-        Record(pages);
 }

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <map>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -163,6 +165,19 @@ std::string RunStepsWithoutRoomForTheFile(const TempFolder& folder, const VCase&
     return result;
 }
 
+// Whether the byte can be read, asked of a child process, which a page that is not mapped ends.
+bool Readable(const std::uint8_t* byte)
+{
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        static_cast<void>(*static_cast<const volatile std::uint8_t*>(byte));
+        _exit(0);
+    }
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 std::uint64_t FilePagesMapped()
 {
     std::ifstream status("/proc/self/status");
@@ -320,8 +335,34 @@ TEST(MappedFileViews, FilesReadOnTwoThreadsAtOnceShowTheirOwnBytes)
     EXPECT_EQ(faults[1], "");
 }
 
+// A released view is gone, as a view of its own would be: of its pages, those that no view still held shows can be
+// touched no more, so that the pages a process keeps mapped are those of the views it holds.
+TEST(MappedFileViews, AReleasedViewsPagesAreGivenBackAtItsRelease)
+{
+    TempFolder folder;
+    const std::uint64_t page = VMappedFile().GetGranularity();
+    const auto path = WriteFile(folder, "released.bin", 8 * page);
+    VMappedFile file;
+    ASSERT_TRUE(file.Open(platform::ToWide(path), VFileOpenMode::Read));
+    std::uint8_t* header = file.MapView(0, 1088);
+    std::uint8_t* block = file.MapView(page, 2 * page);
+    std::uint8_t* next = file.MapView(2 * page, 2 * page);
+    ASSERT_TRUE(header && block && next);
+    ASSERT_TRUE(file.UnmapView(block));
+    EXPECT_FALSE(Readable(block));
+    EXPECT_TRUE(Readable(block + page));
+    EXPECT_TRUE(Readable(next + page));
+    ASSERT_TRUE(file.UnmapView(next));
+    EXPECT_FALSE(Readable(block + page));
+    EXPECT_FALSE(Readable(next + page));
+    EXPECT_TRUE(Readable(header));
+    EXPECT_EQ(WrongByte(header, 0, 1088), std::nullopt);
+    ASSERT_TRUE(file.UnmapView(header));
+    EXPECT_FALSE(Readable(header));
+}
+
 // Released views of a large file do not pile up: the file read whole, a piece at a time, leaves about as few of its
-// pages mapped as the bound of the pages kept.
+// pages mapped as the one view held at a time.
 TEST(MappedFileViews, ReadingALargeFileKeepsFewOfItsPagesMapped)
 {
     TempFolder folder;
@@ -341,4 +382,133 @@ TEST(MappedFileViews, ReadingALargeFileKeepsFewOfItsPagesMapped)
     }
     EXPECT_GT(sum, 0u);
     EXPECT_LT(FilePagesMapped(), before + 8 * MiB);
+}
+
+// A file written, grown, cut, opened out and cut short through views that are released and made again, closed,
+// replaced on disk by another file and opened again: every view shows the bytes the file holds, never those of a
+// page of an earlier size or of the file that was replaced.
+TEST(MappedFileViews, WritableFileChangedInEveryWayShowsItsBytes)
+{
+    TempFolder folder;
+    const std::filesystem::path path = folder.Path() / "written.bin";
+    const std::uint64_t page = VMappedFile().GetGranularity();
+    std::mt19937 random(102);
+    const auto below = [&](std::uint64_t n)
+    { return n == 0 ? 0 : std::uniform_int_distribution<std::uint64_t>(0, n - 1)(random); };
+    std::vector<std::uint8_t> model;
+    VMappedFile file;
+    ASSERT_TRUE(file.Open(platform::ToWide(path), VFileOpenMode::Create));
+    struct VHeld
+    {
+        std::uint8_t* view;
+        std::uint64_t offset;
+        std::uint64_t length;
+    };
+    std::vector<VHeld> held;
+    const auto releaseAll = [&]
+    {
+        // In any order: the last made first, or the first.
+        while (!held.empty())
+        {
+            const std::size_t k = below(held.size());
+            ASSERT_TRUE(file.UnmapView(held[k].view));
+            held.erase(held.begin() + static_cast<std::ptrdiff_t>(k));
+        }
+    };
+    for (int step = 0; step < 1500; ++step)
+    {
+        SCOPED_TRACE("step " + std::to_string(step));
+        const std::uint64_t size = model.size();
+        switch (below(10))
+        {
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+        {
+            if (size == 0)
+                break;
+            // A view of up to a few pages, or now and then of much of the file; some of it written.
+            const std::uint64_t offset = below(size) / page * page;
+            const std::uint64_t most = size - offset;
+            const std::uint64_t length = 1 + below(below(4) == 0 ? most : std::min(most, 5 * page));
+            std::uint8_t* view = file.MapView(offset, static_cast<std::size_t>(length));
+            ASSERT_NE(view, nullptr);
+            const std::uint64_t from = below(length);
+            const std::uint64_t count = below(std::min<std::uint64_t>(length - from, 3 * page) + 1);
+            for (std::uint64_t i = from; i < from + count; ++i)
+                view[i] = model[offset + i] = static_cast<std::uint8_t>(random());
+            held.push_back({view, offset, length});
+            if (held.size() > 4 || below(3) > 0)
+            {
+                const std::size_t k = below(held.size());
+                ASSERT_TRUE(file.UnmapView(held[k].view));
+                held.erase(held.begin() + static_cast<std::ptrdiff_t>(k));
+            }
+            break;
+        }
+        case 4:
+        {
+            releaseAll();
+            const std::uint64_t newSize = below(3 * MiB);
+            ASSERT_TRUE(file.SetSize(newSize));
+            model.resize(newSize, 0);
+            break;
+        }
+        case 5:
+        {
+            releaseAll();
+            const std::uint64_t at = below(size + 1);
+            const std::uint64_t n = 1 + below(below(2) == 0 ? page : 600 * 1024);
+            ASSERT_TRUE(file.InsertRange(at, n));
+            model.insert(model.begin() + static_cast<std::ptrdiff_t>(at), n, 0);
+            break;
+        }
+        case 6:
+        {
+            releaseAll();
+            if (size == 0)
+                break;
+            const std::uint64_t target = below(size);
+            const std::uint64_t source = target + 1 + below(size - target);
+            ASSERT_TRUE(file.CutRange(target, source));
+            model.erase(model.begin() + static_cast<std::ptrdiff_t>(target),
+                        model.begin() + static_cast<std::ptrdiff_t>(source));
+            break;
+        }
+        case 7:
+        {
+            // Closed and opened again; now and then another file is renamed over it in between.
+            releaseAll();
+            ASSERT_TRUE(file.Close());
+            if (below(2) == 0)
+            {
+                model.resize(below(2 * MiB));
+                for (std::uint8_t& byte : model)
+                    byte = static_cast<std::uint8_t>(random());
+                const std::filesystem::path other = folder.Path() / "other.bin";
+                std::ofstream(other, std::ios::binary)
+                    .write(reinterpret_cast<const char*>(model.data()), static_cast<std::streamsize>(model.size()));
+                std::filesystem::rename(other, path);
+            }
+            ASSERT_TRUE(file.Open(platform::ToWide(path), VFileOpenMode::ReadWrite));
+            break;
+        }
+        default:
+            break;
+        }
+        ASSERT_EQ(file.GetSize(), model.size());
+        for (const VHeld& view : held)
+            ASSERT_TRUE(std::equal(view.view, view.view + view.length,
+                                   model.begin() + static_cast<std::ptrdiff_t>(view.offset)));
+        if (model.empty() || below(4) > 0)
+            continue;
+        // The whole file through one view, after all that.
+        std::uint8_t* whole = file.MapView(0, model.size());
+        ASSERT_NE(whole, nullptr);
+        ASSERT_TRUE(std::equal(model.begin(), model.end(), whole));
+        ASSERT_TRUE(file.UnmapView(whole));
+    }
+    releaseAll();
+    ASSERT_TRUE(file.Close());
 }
