@@ -15,6 +15,7 @@
 #include "baselib/log/VProgramLog.h"
 #include "baselib/platform/FileReplacement.h"
 #include "baselib/strlib/Strings.h"
+#include "c4flib/VViewSpace.h"
 
 namespace
 {
@@ -165,9 +166,11 @@ VMappedFile::VMappedFile() : granularity(SystemPageSize()) {}
 
 VMappedFile::~VMappedFile()
 {
-    // Views outlive nothing here: a view left behind would keep pages of a file that is gone.
-    for (const auto& [address, length] : views)
-        munmap(address, length);
+    // Views outlive nothing here: a view left behind would keep pages of a file that is gone. The placed ones go
+    // with their spaces.
+    for (const auto& [address, view] : views)
+        if (!view.placed)
+            munmap(address, view.length);
     views.clear();
     // A creation never closed is dropped: the file it was to replace stays.
     Discard();
@@ -300,8 +303,11 @@ bool VMappedFile::HoldReplacedFile(const std::string& path)
 bool VMappedFile::CreateMapping(std::uint64_t mappingSize)
 {
     // As with a system mapping object, an empty file has none; its views fail until its size is set.
+    CloseMapping();
     hasMapping = isOpen && mappingSize > 0 && mappingSize <= MaxFileSize;
     mappedSize = hasMapping ? mappingSize : 0;
+    if (hasMapping)
+        space = VViewSpace::Reserve(mappedSize);
     return true;
 }
 
@@ -309,6 +315,9 @@ void VMappedFile::CloseMapping()
 {
     hasMapping = false;
     mappedSize = 0;
+    if (space && !views.empty())
+        retired.push_back(std::move(space));
+    space.reset();
 }
 
 bool VMappedFile::Close()
@@ -383,25 +392,35 @@ std::uint8_t* VMappedFile::MapView(std::uint64_t offset, std::size_t length)
         return nullptr;
     }
     const int protection = mode == VFileOpenMode::Read ? PROT_READ : PROT_READ | PROT_WRITE;
-    void* view = mmap(nullptr, length, protection, MAP_SHARED, fd, static_cast<off_t>(offset));
-    if (view == MAP_FAILED)
+    void* view = space ? space->Place(fd, protection, offset, length)
+                       : mmap(nullptr, length, protection, MAP_SHARED, fd, static_cast<off_t>(offset));
+    if (!view || view == MAP_FAILED)
     {
         Fail(errno);
         return nullptr;
     }
-    views.emplace(view, length);
+    views.emplace(view, VView{length, space != nullptr});
     lastError = 0;
     return static_cast<std::uint8_t*>(view);
 }
 
 bool VMappedFile::UnmapView(void* address)
 {
-    const auto found = views.find(address);
-    if (found == views.end())
+    // Placed views of one offset share their address: the shortest is released, so that the pages still held cover
+    // every view the caller still holds, whichever of them it meant.
+    const auto [first, last] = views.equal_range(address);
+    if (first == last)
         return Fail(EINVAL);
-    if (munmap(found->first, found->second) != 0)
+    const auto found = std::min_element(
+        first, last, [](const auto& one, const auto& other) { return one.second.length < other.second.length; });
+    const VView view = found->second;
+    if (!view.placed && munmap(address, view.length) != 0)
         return Fail(errno);
+    if (view.placed && space && space->Holds(address))
+        space->Drop(address, view.length);
     views.erase(found);
+    if (views.empty())
+        retired.clear();
     lastError = 0;
     return true;
 }

@@ -7,9 +7,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+class VViewSpace;
 
 // A range of bytes of a file: [offset, offset + length).
 struct VByteRange
@@ -57,7 +60,8 @@ public:
 
     // A view of [offset, offset + length); offset must be a multiple of the granularity and the range
     // must lie inside the file, both at its size here and as it is now (another program may have cut it). Null on
-    // failure.
+    // failure. Views are placed by their offsets in one range (VViewSpace): views of one offset share their address,
+    // and releasing one of them releases one view of that address.
     std::uint8_t* MapView(std::uint64_t offset, std::size_t length);
     bool UnmapView(void* address);
 
@@ -116,6 +120,18 @@ private:
     bool isOpen = false;
     std::uint64_t granularity;
     std::uint32_t lastError = 0;
-    // Length of every live view, by its address; the system needs it to release the view.
-    std::unordered_map<void*, std::size_t> views;
+    // Where the views of the mapping are placed; null when no range could be had, each view then being a mapping of
+    // its own.
+    std::unique_ptr<VViewSpace> space;
+    // The spaces of earlier mappings that views still held lie in: a view stays valid until it is released or the
+    // object goes, whatever happens to the mapping meanwhile.
+    std::vector<std::unique_ptr<VViewSpace>> retired;
+    struct VView
+    {
+        std::size_t length = 0;
+        // In a space, released there; otherwise a mapping of its own.
+        bool placed = false;
+    };
+    // Every live view by its address, which views of one offset share.
+    std::unordered_multimap<void*, VView> views;
 };

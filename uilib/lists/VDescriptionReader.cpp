@@ -5,10 +5,11 @@
 namespace
 {
 // A ride is read through views of its file, and the kernel makes and releases the views of one process one at a
-// time, each release flushing the address caches of the processors the other threads run on. Past two threads
-// they mostly wait for one another: ten thousand small rides were listed no faster by eight threads than by one,
-// and fastest by two.
-constexpr unsigned MaxWorkers = 2;
+// time, each release flushing the address caches of the processors the other threads run on. With a ride's views
+// placed by their offsets, so that overlapping views share their pages, ten thousand small rides were listed in
+// 1.7 s by three threads against 2.0-2.1 s by two and 1.5-1.7 s by four; past that they mostly wait for one
+// another and for the thread that takes their results.
+constexpr unsigned MaxWorkers = 3;
 constexpr std::chrono::milliseconds WaitingStep(20);
 } // namespace
 
