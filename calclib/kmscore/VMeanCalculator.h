@@ -37,7 +37,8 @@ public:
     // The means written to each record.
     static constexpr std::size_t MEAN_COUNT = 17;
 
-    void Put(const VKespParameterPtr& record) override;
+    void Put(const VKespParameterPtr& record) override { Take(VKespParameterPtr(record)); }
+    void Take(VKespParameterPtr&& element) override;
     void Flush() override;
 
     // A held record's coordinate and the values and corrupt flags (bit by mean) of the sources of its means, as
