@@ -20,7 +20,7 @@ class VTrashFilter : public VFrameStage
 {
 public:
     VTrashFilter() : VFrameStage(L"VTrashFilter") {}
-    void Put(const VKespParameterPtr& frame) override { Take(VKespParameterPtr(frame)); }
+    void Put(const VKespParameterPtr& frame) final { Take(VKespParameterPtr(frame)); }
     void Take(VKespParameterPtr&& frame) override;
 };
 
@@ -29,7 +29,7 @@ class VInvalidCoordFilter : public VFrameStage
 {
 public:
     VInvalidCoordFilter() : VFrameStage(L"VInvalidCoordFilter") {}
-    void Put(const VKespParameterPtr& frame) override { Take(VKespParameterPtr(frame)); }
+    void Put(const VKespParameterPtr& frame) final { Take(VKespParameterPtr(frame)); }
     void Take(VKespParameterPtr&& frame) override;
 };
 
@@ -45,7 +45,7 @@ class VGPSTimeInterpolation : public VFrameStage
 {
 public:
     explicit VGPSTimeInterpolation(std::shared_ptr<VSettledGpsTimes> settled = nullptr);
-    void Put(const VKespParameterPtr& frame) override { Take(VKespParameterPtr(frame)); }
+    void Put(const VKespParameterPtr& frame) final { Take(VKespParameterPtr(frame)); }
     void Take(VKespParameterPtr&& frame) override;
     void Flush() override;
 
@@ -66,7 +66,7 @@ public:
         : VFrameStage(L"VGPSTimeGate"), settled(std::move(settled))
     {
     }
-    void Put(const VKespParameterPtr& frame) override { Take(VKespParameterPtr(frame)); }
+    void Put(const VKespParameterPtr& frame) final { Take(VKespParameterPtr(frame)); }
     void Take(VKespParameterPtr&& frame) override;
     // The interpolation before has settled every frame by now.
     void Flush() override;
@@ -85,7 +85,7 @@ public:
     VVerifyTime(const VVerifyTime&) = delete;
     VVerifyTime& operator=(const VVerifyTime&) = delete;
     ~VVerifyTime() override;
-    void Put(const VKespParameterPtr& frame) override { Take(VKespParameterPtr(frame)); }
+    void Put(const VKespParameterPtr& frame) final { Take(VKespParameterPtr(frame)); }
     void Take(VKespParameterPtr&& frame) override;
 
     std::uint64_t GetFrameCount() const { return frames; }

@@ -14,7 +14,7 @@ class VProfileCalculator : public VDetectorNode<VKespParameterPtr, VKespParamete
 {
 public:
     VProfileCalculator() : VDetectorNode(L"VProfileCalculator") {}
-    void Put(const VKespParameterPtr& frame) override { Take(VKespParameterPtr(frame)); }
+    void Put(const VKespParameterPtr& frame) final { Take(VKespParameterPtr(frame)); }
     void Take(VKespParameterPtr&& frame) override;
     void Flush() override;
 

@@ -30,7 +30,7 @@ public:
 
     // marks: what the mark reader before it reads; none when the stage reads the marks itself.
     explicit VSwitchDetector(std::shared_ptr<VSwitchMarks> marks = nullptr);
-    void Put(const VKespParameterPtr& frame) override { Take(VKespParameterPtr(frame)); }
+    void Put(const VKespParameterPtr& frame) final { Take(VKespParameterPtr(frame)); }
     void Take(VKespParameterPtr&& frame) override;
     void Flush() override;
 
@@ -56,7 +56,7 @@ class VSwitchMarkReader : public VQueuedDataProcessor<VKespParameterPtr, VKespPa
 {
 public:
     explicit VSwitchMarkReader(std::shared_ptr<VSwitchMarks> marks) : marks(std::move(marks)) {}
-    void Put(const VKespParameterPtr& frame) override { Take(VKespParameterPtr(frame)); }
+    void Put(const VKespParameterPtr& frame) final { Take(VKespParameterPtr(frame)); }
     void Take(VKespParameterPtr&& frame) override;
 
 private:
@@ -67,6 +67,6 @@ class VJointDetector : public VDetectorNode<VKespParameterPtr, VKespParameterPtr
 {
 public:
     VJointDetector() : VDetectorNode(L"VJointDetector") {}
-    void Put(const VKespParameterPtr& frame) override { Take(VKespParameterPtr(frame)); }
+    void Put(const VKespParameterPtr& frame) final { Take(VKespParameterPtr(frame)); }
     void Take(VKespParameterPtr&& frame) override;
 };

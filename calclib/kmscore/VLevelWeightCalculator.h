@@ -79,7 +79,7 @@ class VLevelWeightCalculatorExperiment : public VDataProcessor<VKespParameterPtr
 public:
     explicit VLevelWeightCalculatorExperiment(std::int32_t side);
 
-    void Put(const VKespParameterPtr& record) override { Take(VKespParameterPtr(record)); }
+    void Put(const VKespParameterPtr& record) final { Take(VKespParameterPtr(record)); }
     void Take(VKespParameterPtr&& record) override;
     bool HasData() override { return output.size() > 1; }
     bool IsEmpty() override { return output.empty(); }

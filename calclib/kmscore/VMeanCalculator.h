@@ -37,7 +37,8 @@ public:
     // The means written to each record.
     static constexpr std::size_t MEAN_COUNT = 17;
 
-    void Put(const VKespParameterPtr& record) override { Take(VKespParameterPtr(record)); }
+    // A chain hands records to Take and a caller may Put them: a subclass that sees every record overrides Take.
+    void Put(const VKespParameterPtr& record) final { Take(VKespParameterPtr(record)); }
     void Take(VKespParameterPtr&& element) override;
     void Flush() override;
 

@@ -335,6 +335,41 @@ TEST(DataChain, APointerTakenOverByAFailingStageIsNotGivenAgain)
     EXPECT_EQ(*failing->received[1], 5);
 }
 
+// A chain that hands a pointer over to a stage with members side by side, or to several receivers, gives each of
+// them the element: none is given one that another took over.
+TEST(DataChain, APointerHandedToSeveralConsumersReachesEveryOne)
+{
+    using VPtr = std::shared_ptr<int>;
+    // Takes over what it is given and keeps it.
+    class VKeep : public VDataIn<VPtr>
+    {
+    public:
+        void Put(const VPtr& element) override { Take(VPtr(element)); }
+        void Take(VPtr&& element) override { received.push_back(std::move(element)); }
+        std::vector<VPtr> received;
+    };
+    const auto group = std::make_shared<VDataParallel<VPtr, VPtr>>();
+    group->AddProcessor(std::make_shared<VHandOn<VPtr>>());
+    group->AddProcessor(std::make_shared<VHandOn<VPtr>>());
+    VDataChain<VPtr> chain;
+    chain.AddProcessor(std::make_shared<VHandOn<VPtr>>());
+    chain.AddProcessor(group);
+    chain.Take(std::make_shared<int>(3));
+    VKeep first;
+    VKeep second;
+    VMultipleIn<VPtr> receivers({&first, &second});
+    PumpTo(chain, receivers);
+    for (const VKeep* keep : {&first, &second})
+    {
+        ASSERT_EQ(keep->received.size(), 2U);
+        for (const VPtr& element : keep->received)
+        {
+            ASSERT_TRUE(element);
+            EXPECT_EQ(*element, 3);
+        }
+    }
+}
+
 TEST(DataChain, ReleasesStagesFromLastToFirst)
 {
     VLog log;
