@@ -28,6 +28,9 @@ template <typename T> class VDataIn
 public:
     virtual ~VDataIn() = default;
     virtual void Put(const T& element) = 0;
+    // The element from a caller that lets it go. A stage that keeps it or passes it on takes it over without a copy
+    // (for shared pointers, without a count up and down); by default it is put as by Put.
+    virtual void Take(T&& element) { Put(element); }
 };
 
 template <typename T> class VDataOut
@@ -54,6 +57,10 @@ template <typename In, typename Out> class VDataProcessor : public VDataIn<In>, 
 };
 
 template <typename T> class VDataChain;
+
+// Whether T is a shared pointer, which is empty once moved from.
+template <typename T> inline constexpr bool IS_SHARED_POINTER = false;
+template <typename U> inline constexpr bool IS_SHARED_POINTER<std::shared_ptr<U>> = true;
 
 // A stage whose output is a plain queue: everything it emits can be taken at once. Stages derive from it
 // and call Emit; those with pending work override Flush or Clear. The output operations are final, so a
@@ -93,6 +100,7 @@ template <typename T> class VDummyProcessor : public VQueuedDataProcessor<T, T>
 {
 public:
     void Put(const T& element) override { this->Emit(element); }
+    void Take(T&& element) override { this->Emit(std::move(element)); }
 };
 
 // The final consumer of outputs that nobody needs.
@@ -130,10 +138,14 @@ public:
     {
         EnsureNotEmpty();
         stages[0].stage->Put(element);
-        // The count is read again at every step: a stage may extend the chain while it runs. The stages
-        // themselves never move, so pointers to them stay valid when the list grows.
-        for (std::size_t i = 1; i < stages.size(); ++i)
-            PumpStage(i);
+        PumpStages();
+    }
+
+    void Take(T&& element) override
+    {
+        EnsureNotEmpty();
+        stages[0].stage->Take(std::move(element));
+        PumpStages();
     }
 
     // Each stage is flushed only after everything the stages before it produced has reached it.
@@ -181,6 +193,14 @@ private:
         std::deque<T>* plainQueue; // the stage's output when it has the plain queue form, else null
     };
 
+    void PumpStages()
+    {
+        // The count is read again at every step: a stage may extend the chain while it runs. The stages
+        // themselves never move, so pointers to them stay valid when the list grows.
+        for (std::size_t i = 1; i < stages.size(); ++i)
+            PumpStage(i);
+    }
+
     // Moves what stage i - 1 has ready into stage i.
     void PumpStage(std::size_t i)
     {
@@ -188,18 +208,35 @@ private:
         std::deque<T>* fromQueue = stages[i - 1].plainQueue;
         VStage& to = *stages[i].stage;
         if (fromQueue)
-            // The plain queue form of HasData, Front and Pop, without their virtual calls.
+            // The plain queue form of HasData, Front and Pop, without their virtual calls; what the queue holds is
+            // handed over, as its Pop drops it.
             while (!fromQueue->empty())
-            {
-                to.Put(fromQueue->front());
-                fromQueue->pop_front();
-            }
+                HandOver(*fromQueue, to);
         else
             while (from.HasData())
             {
                 to.Put(from.Front());
                 from.Pop();
             }
+    }
+
+    // Hands the head of the queue to the stage and drops it. A stage that fails leaves the head where it was, to be
+    // given again with the next element, unless the head is an empty pointer (the stage took it over before it
+    // failed): that is dropped.
+    static void HandOver(std::deque<T>& queue, VStage& to)
+    {
+        try
+        {
+            to.Take(std::move(queue.front()));
+        }
+        catch (...)
+        {
+            if constexpr (IS_SHARED_POINTER<T>)
+                if (!queue.front())
+                    queue.pop_front();
+            throw;
+        }
+        queue.pop_front();
     }
 
     void Append(std::shared_ptr<VStage> stage)

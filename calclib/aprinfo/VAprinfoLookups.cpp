@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
 #include <limits>
 #include <map>
 #include <sstream>
+#include <string_view>
 
 namespace
 {
@@ -57,21 +59,47 @@ bool (*StructurePredicate(VStructureValues values))(const VAprinfoIndexRecord&)
     return values == VStructureValues::NonZero ? IsValueNonZero : IsAnyValue;
 }
 
+// The fixed-point digits of the value with 0, 1 or 2 decimals, as to_chars gives them (the exact binary value rounded
+// half to even), into the buffer; returns their end. Below 2^31 of the last place the scaled value is off the exact
+// one by less than 2^-22 of it, so one whose fraction is not within 1e-6 of a half rounds as the exact one does,
+// and its whole count of the last place is written without to_chars: the text is made at every frame of a ride.
+// Near halves, larger values and NaN go to to_chars.
+char* FixedDigits(char* first, char* last, double value, int decimals)
+{
+    static constexpr std::uint32_t SCALES[] = {1, 10, 100};
+    const std::uint32_t scale = SCALES[decimals];
+    const double scaled = value * scale;
+    if (!std::signbit(scaled) && scaled < 2147483648.0)
+    {
+        const double whole = std::round(scaled);
+        if (std::fabs(std::fabs(scaled - whole) - 0.5) > 1e-6)
+        {
+            const auto count = static_cast<std::uint32_t>(whole);
+            char* end = std::to_chars(first, last, count / scale).ptr;
+            if (decimals == 0)
+                return end;
+            *end++ = '.';
+            std::uint32_t fraction = count % scale;
+            for (int i = decimals - 1; i >= 0; --i, fraction /= 10)
+                end[i] = static_cast<char>('0' + fraction % 10);
+            return end + decimals;
+        }
+    }
+    return std::to_chars(first, last, value, std::chars_format::fixed, decimals).ptr;
+}
+
 // " [ещё <km> км]" after the text. The fixed-point digits are those a stream of the classic locale gives, without
-// building one: the text is made at every frame of a ride.
+// building one.
 void AppendDistanceSuffix(std::wstring& text, double kilometres)
 {
     const int decimals = kilometres > 5 ? 0 : (kilometres > 1 ? 1 : 2);
     char digits[std::numeric_limits<double>::max_exponent10 + 8];
-    const char* const end = std::to_chars(std::begin(digits), std::end(digits), kilometres,
-                                          std::chars_format::fixed, decimals)
-                                .ptr;
+    const char* const end = FixedDigits(std::begin(digits), std::end(digits), kilometres, decimals);
     wchar_t wide[std::size(digits)];
     const std::size_t length = static_cast<std::size_t>(end - digits);
     std::copy(static_cast<const char*>(digits), end, wide);
-    text += L" [ещё ";
-    text.append(wide, length);
-    text += L" км]";
+    using namespace std::string_view_literals;
+    text.append(L" [ещё "sv).append(wide, length).append(L" км]"sv);
 }
 
 // Rail height in mm by rail type code.
@@ -165,7 +193,7 @@ void VAprinfo::GetPchTexts(double x, std::wstring& fullName, std::wstring& text)
     }
     const VAprinfoDistRecord& pch = pchList.GetRecords()[static_cast<std::size_t>(index)];
     pch.AssignFullName(fullName);
-    text.assign(fullName).append(L" ").append(pch.pchName);
+    text.assign(fullName).append(1, L' ').append(pch.pchName);
 }
 
 std::wstring VAprinfo::GetRoadName(double x) const

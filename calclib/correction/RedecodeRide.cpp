@@ -344,13 +344,13 @@ public:
     std::wstring WriteReports() { return report.Write(); }
 
 private:
-    void RunFrame(const VKespParameterPtr& record)
+    void RunFrame(VKespParameterPtr record)
     {
         position.SetCurrentFrame(*record);
         VRideInfoRecord::Fill(position, situation);
         BuildRideEventLog(position, situation, true);
         PumpTo(position, messages);
-        network.Put(record);
+        network.Take(std::move(record));
         for (; network.HasData(); network.Pop())
         {
             const VKESPKmDataPtr km = network.Front();

@@ -101,18 +101,18 @@ VCurveDetector::VCurveDetector(std::int32_t side, bool passportCheck)
 {
 }
 
-void VCurveDetector::Put(const VKespParameterPtr& frame)
+void VCurveDetector::Take(VKespParameterPtr&& frame)
 {
     const double curvature = CurvatureOf(*frame);
     const bool inRange = side > 0 ? curvature > threshold : curvature < -threshold;
     if (frame->curveSign == 0 && inRange)
     {
-        run.push_back(frame);
+        run.push_back(std::move(frame));
         return;
     }
     if (!run.empty())
         Evaluate(VRunEnd::Inside);
-    Emit(frame);
+    Emit(std::move(frame));
 }
 
 void VCurveDetector::Flush()

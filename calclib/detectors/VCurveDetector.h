@@ -35,7 +35,8 @@ public:
     // side: -1 or 1; passportCheck: a passport curve of the side over the run makes it a curve.
     VCurveDetector(std::int32_t side, bool passportCheck);
 
-    void Put(const VKespParameterPtr& frame) override;
+    void Put(const VKespParameterPtr& frame) final { Take(VKespParameterPtr(frame)); }
+    void Take(VKespParameterPtr&& frame) override;
     // The run open at the end of data is judged as cut by the end of the ride, without way markers.
     void Flush() override;
 

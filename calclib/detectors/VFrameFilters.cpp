@@ -26,20 +26,20 @@ void Share(const wchar_t* text, std::uint64_t errors, std::uint64_t frames)
 }
 } // namespace
 
-void VTrashFilter::Put(const VKespParameterPtr& frame)
+void VTrashFilter::Take(VKespParameterPtr&& frame)
 {
     const VKespParameter& f = *frame;
     const bool trash = VPitExtractor{-1}.IsCorrupt(f) && VPitExtractor{1}.IsCorrupt(f) &&
                        VWidthExtractor{}.IsCorrupt(f) && VRichExtractor{-1}.IsCorrupt(f) &&
                        VRichExtractor{1}.IsCorrupt(f) && VLevelExtractor{}.IsCorrupt(f);
     if (!trash)
-        Emit(frame);
+        Emit(std::move(frame));
 }
 
-void VInvalidCoordFilter::Put(const VKespParameterPtr& frame)
+void VInvalidCoordFilter::Take(VKespParameterPtr&& frame)
 {
     if (VSituation::CheckedInstance().HasAprinfoAt(frame->absCoord))
-        Emit(frame);
+        Emit(std::move(frame));
 }
 
 VGPSTimeInterpolation::VGPSTimeInterpolation(std::shared_ptr<VSettledGpsTimes> settled)
@@ -47,11 +47,11 @@ VGPSTimeInterpolation::VGPSTimeInterpolation(std::shared_ptr<VSettledGpsTimes> s
 {
 }
 
-void VGPSTimeInterpolation::Put(const VKespParameterPtr& frame)
+void VGPSTimeInterpolation::Take(VKespParameterPtr&& frame)
 {
     if (settled)
         Emit(frame);
-    window.push_back(frame);
+    window.push_back(std::move(frame));
     VKespParameter& oldest = *window.front();
     VKespParameter& newest = *window.back();
     const double t0 = GpsTime(oldest);
@@ -72,32 +72,32 @@ void VGPSTimeInterpolation::Put(const VKespParameterPtr& frame)
     }
     while (window.size() > 1)
     {
-        Settle(window.front());
+        Settle(std::move(window.front()));
         window.pop_front();
     }
 }
 
 void VGPSTimeInterpolation::Flush()
 {
-    for (const auto& frame : window)
-        Settle(frame);
+    for (VKespParameterPtr& frame : window)
+        Settle(std::move(frame));
     window.clear();
 }
 
-void VGPSTimeInterpolation::Settle(const VKespParameterPtr& frame)
+void VGPSTimeInterpolation::Settle(VKespParameterPtr&& frame)
 {
     if (settled)
-        settled->push_back(frame);
+        settled->push_back(std::move(frame));
     else
-        Emit(frame);
+        Emit(std::move(frame));
 }
 
-void VGPSTimeGate::Put(const VKespParameterPtr& frame)
+void VGPSTimeGate::Take(VKespParameterPtr&& frame)
 {
-    arrived.push_back(frame);
+    arrived.push_back(std::move(frame));
     while (!arrived.empty() && !settled->empty() && arrived.front() == settled->front())
     {
-        Emit(arrived.front());
+        Emit(std::move(arrived.front()));
         arrived.pop_front();
         settled->pop_front();
     }
@@ -117,7 +117,7 @@ VVerifyTime::~VVerifyTime()
     Share(L"Ошибки отметок времени GPS: ", gpsErrors, frames);
 }
 
-void VVerifyTime::Put(const VKespParameterPtr& frame)
+void VVerifyTime::Take(VKespParameterPtr&& frame)
 {
     VKespParameter& f = *frame;
     const double gpsTime = GpsTime(f);
@@ -136,7 +136,7 @@ void VVerifyTime::Put(const VKespParameterPtr& frame)
     const double gpsDerived = static_cast<double>(f.baseTime) + elapsed;
     if (!(f.gpsState == -1 && gpsDerived <= static_cast<double>(now)))
         ++gpsErrors;
-    Emit(frame);
+    Emit(std::move(frame));
 }
 
 void VKespParameterDelay::Put(const VKespParameterPtr& frame)
@@ -144,7 +144,7 @@ void VKespParameterDelay::Put(const VKespParameterPtr& frame)
     window.push_back(frame);
     while (std::abs(window.back()->absCoord - window.front()->absCoord) > delay)
     {
-        Emit(window.front());
+        Emit(std::move(window.front()));
         window.pop_front();
     }
 }

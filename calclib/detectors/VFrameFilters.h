@@ -20,7 +20,8 @@ class VTrashFilter : public VFrameStage
 {
 public:
     VTrashFilter() : VFrameStage(L"VTrashFilter") {}
-    void Put(const VKespParameterPtr& frame) override;
+    void Put(const VKespParameterPtr& frame) final { Take(VKespParameterPtr(frame)); }
+    void Take(VKespParameterPtr&& frame) override;
 };
 
 // Drops frames outside the a-priori data of the process-wide track situation.
@@ -28,7 +29,8 @@ class VInvalidCoordFilter : public VFrameStage
 {
 public:
     VInvalidCoordFilter() : VFrameStage(L"VInvalidCoordFilter") {}
-    void Put(const VKespParameterPtr& frame) override;
+    void Put(const VKespParameterPtr& frame) final { Take(VKespParameterPtr(frame)); }
+    void Take(VKespParameterPtr&& frame) override;
 };
 
 // The frames whose GPS time the interpolation has settled, in the order of travel, until the gate behind it
@@ -43,12 +45,13 @@ class VGPSTimeInterpolation : public VFrameStage
 {
 public:
     explicit VGPSTimeInterpolation(std::shared_ptr<VSettledGpsTimes> settled = nullptr);
-    void Put(const VKespParameterPtr& frame) override;
+    void Put(const VKespParameterPtr& frame) final { Take(VKespParameterPtr(frame)); }
+    void Take(VKespParameterPtr&& frame) override;
     void Flush() override;
 
 private:
     // The frame's GPS time is final: it goes on, or onto the settled list.
-    void Settle(const VKespParameterPtr& frame);
+    void Settle(VKespParameterPtr&& frame);
 
     std::shared_ptr<VSettledGpsTimes> settled;
     std::deque<VKespParameterPtr> window;
@@ -63,7 +66,8 @@ public:
         : VFrameStage(L"VGPSTimeGate"), settled(std::move(settled))
     {
     }
-    void Put(const VKespParameterPtr& frame) override;
+    void Put(const VKespParameterPtr& frame) final { Take(VKespParameterPtr(frame)); }
+    void Take(VKespParameterPtr&& frame) override;
     // The interpolation before has settled every frame by now.
     void Flush() override;
 
@@ -81,7 +85,8 @@ public:
     VVerifyTime(const VVerifyTime&) = delete;
     VVerifyTime& operator=(const VVerifyTime&) = delete;
     ~VVerifyTime() override;
-    void Put(const VKespParameterPtr& frame) override;
+    void Put(const VKespParameterPtr& frame) final { Take(VKespParameterPtr(frame)); }
+    void Take(VKespParameterPtr&& frame) override;
 
     std::uint64_t GetFrameCount() const { return frames; }
     std::uint64_t GetPcErrorCount() const { return pcErrors; }

@@ -21,13 +21,14 @@ bool ProfileOfLowerRail()
 }
 } // namespace
 
-void VProfileCalculator::Put(const VKespParameterPtr& frame)
+void VProfileCalculator::Take(VKespParameterPtr&& frame)
 {
-    window.push_back(frame);
+    window.push_back(std::move(frame));
     if (!started)
     {
         started = true;
-        frame->profile.value = static_cast<float>(frame->GpsSlot(PRM_GPS_ALTITUDE).value * 100);
+        VKespParameter& first = *window.back();
+        first.profile.value = static_cast<float>(first.GpsSlot(PRM_GPS_ALTITUDE).value * 100);
     }
     if (window.size() < 2)
         return;
@@ -46,7 +47,7 @@ void VProfileCalculator::Put(const VKespParameterPtr& frame)
         older.profile.value = static_cast<float>(older.profile.value - std::abs(level.value * 0.5) / 10);
         older.profile.corrupt = older.profile.corrupt || level.corrupt;
     }
-    Emit(window.front());
+    Emit(std::move(window.front()));
     window.pop_front();
 }
 

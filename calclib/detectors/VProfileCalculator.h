@@ -14,7 +14,8 @@ class VProfileCalculator : public VDetectorNode<VKespParameterPtr, VKespParamete
 {
 public:
     VProfileCalculator() : VDetectorNode(L"VProfileCalculator") {}
-    void Put(const VKespParameterPtr& frame) override;
+    void Put(const VKespParameterPtr& frame) final { Take(VKespParameterPtr(frame)); }
+    void Take(VKespParameterPtr&& frame) override;
     void Flush() override;
 
 private:

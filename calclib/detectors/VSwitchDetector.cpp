@@ -55,11 +55,11 @@ VSwitchDetector::VSwitchDetector(std::shared_ptr<VSwitchMarks> marksIn)
 {
 }
 
-void VSwitchDetector::Put(const VKespParameterPtr& frame)
+void VSwitchDetector::Take(VKespParameterPtr&& frame)
 {
     if (readsItself)
         marks->emplace_back(frame, MeasurementOf(*frame));
-    arrived.push_back(frame);
+    arrived.push_back(std::move(frame));
     Register();
 }
 
@@ -80,7 +80,7 @@ void VSwitchDetector::Register()
         marks->pop_front();
         if (releases)
         {
-            Emit(arrived.front());
+            Emit(std::move(arrived.front()));
             arrived.pop_front();
             registered.pop_front();
         }
@@ -96,13 +96,13 @@ void VSwitchDetector::Flush()
     registered.clear();
 }
 
-void VSwitchMarkReader::Put(const VKespParameterPtr& frame)
+void VSwitchMarkReader::Take(VKespParameterPtr&& frame)
 {
     marks->emplace_back(frame, VSwitchDetector::MeasurementOf(*frame));
-    Emit(frame);
+    Emit(std::move(frame));
 }
 
-void VJointDetector::Put(const VKespParameterPtr& frame)
+void VJointDetector::Take(VKespParameterPtr&& frame)
 {
     for (const auto& [code, side] : {std::pair{PRM_ZAZOR_LEFT, -1}, std::pair{PRM_ZAZOR_RIGHT, 1}})
     {
@@ -110,5 +110,5 @@ void VJointDetector::Put(const VKespParameterPtr& frame)
         if (gap.value >= 0 && !gap.corrupt)
             VSituation::CheckedInstance().DescribeJointPosition(frame->absCoord, side);
     }
-    Emit(frame);
+    Emit(std::move(frame));
 }

@@ -30,7 +30,8 @@ public:
 
     // marks: what the mark reader before it reads; none when the stage reads the marks itself.
     explicit VSwitchDetector(std::shared_ptr<VSwitchMarks> marks = nullptr);
-    void Put(const VKespParameterPtr& frame) override;
+    void Put(const VKespParameterPtr& frame) final { Take(VKespParameterPtr(frame)); }
+    void Take(VKespParameterPtr&& frame) override;
     void Flush() override;
 
     // The switch measurement that the marks of the frame make, if any: the first mark of the order of
@@ -55,7 +56,8 @@ class VSwitchMarkReader : public VQueuedDataProcessor<VKespParameterPtr, VKespPa
 {
 public:
     explicit VSwitchMarkReader(std::shared_ptr<VSwitchMarks> marks) : marks(std::move(marks)) {}
-    void Put(const VKespParameterPtr& frame) override;
+    void Put(const VKespParameterPtr& frame) final { Take(VKespParameterPtr(frame)); }
+    void Take(VKespParameterPtr&& frame) override;
 
 private:
     std::shared_ptr<VSwitchMarks> marks;
@@ -65,5 +67,6 @@ class VJointDetector : public VDetectorNode<VKespParameterPtr, VKespParameterPtr
 {
 public:
     VJointDetector() : VDetectorNode(L"VJointDetector") {}
-    void Put(const VKespParameterPtr& frame) override;
+    void Put(const VKespParameterPtr& frame) final { Take(VKespParameterPtr(frame)); }
+    void Take(VKespParameterPtr&& frame) override;
 };

@@ -45,7 +45,7 @@ VZeroLineCreator::VZeroLineCreator(VCurveZeroLineBuilder& builder)
 {
 }
 
-void VZeroLineCreator::Put(const VKespParameterPtr& frame)
+void VZeroLineCreator::Take(VKespParameterPtr&& frame)
 {
     if (firstCoord == std::numeric_limits<double>::max())
         firstCoord = frame->absCoord;
@@ -72,7 +72,7 @@ void VZeroLineCreator::Put(const VKespParameterPtr& frame)
         else
             CloseLevel(levelRight, 1);
     }
-    window.push_back(frame);
+    window.push_back(std::move(frame));
     Release();
 }
 
@@ -100,7 +100,7 @@ void VZeroLineCreator::Release()
         const double x = window.front()->absCoord;
         if (std::any_of(open.begin(), open.end(), [x](const auto& range) { return range.contains(x); }))
             return;
-        Emit(window.front());
+        Emit(std::move(window.front()));
         window.pop_front();
     }
 }

@@ -33,7 +33,8 @@ public:
 
     explicit VZeroLineCreator(VCurveZeroLineBuilder& builder);
 
-    void Put(const VKespParameterPtr& frame) override;
+    void Put(const VKespParameterPtr& frame) final { Take(VKespParameterPtr(frame)); }
+    void Take(VKespParameterPtr&& frame) override;
     // End of the ride: the open runs close, those reaching the last frame completed at their end.
     void Flush() override;
 

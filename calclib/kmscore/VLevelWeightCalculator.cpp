@@ -173,12 +173,12 @@ void VLevelWeightCalculatorExperiment::AddFlags(const VKespParameter& record, bo
     plusSum.Add(plus);
 }
 
-void VLevelWeightCalculatorExperiment::Put(const VKespParameterPtr& record)
+void VLevelWeightCalculatorExperiment::Take(VKespParameterPtr&& record)
 {
     if (!record)
         NULL_POINTER_ERROR;
-    pending.push_back(record);
-    AddFlags(*record, false);
+    pending.push_back(std::move(record));
+    AddFlags(*pending.back(), false);
     if (Distance(pending.front(), pending.back()) > window / 2)
     {
         if (behindCoords.empty())
@@ -197,12 +197,12 @@ void VLevelWeightCalculatorExperiment::Put(const VKespParameterPtr& record)
 
 void VLevelWeightCalculatorExperiment::AdvanceCentre()
 {
-    VKespParameterPtr c = pending.front();
+    VKespParameter& c = *pending.front();
     const double entries = static_cast<double>(minusFlags.size());
-    c->levelWeightLeft = static_cast<float>(std::min(1.0, std::fabs(minusSum.Total() / entries) * scale));
-    c->levelWeightRight = static_cast<float>(std::min(1.0, std::fabs(plusSum.Total() / entries) * scale));
-    behindCoords.push_back(c->absCoord);
-    output.push_back(c);
+    c.levelWeightLeft = static_cast<float>(std::min(1.0, std::fabs(minusSum.Total() / entries) * scale));
+    c.levelWeightRight = static_cast<float>(std::min(1.0, std::fabs(plusSum.Total() / entries) * scale));
+    behindCoords.push_back(c.absCoord);
+    output.push_back(std::move(pending.front()));
     pending.pop_front();
     while (behindCoords.size() > 1 && std::fabs(behindCoords.front() - behindCoords.back()) > window / 2)
     {

@@ -79,7 +79,8 @@ class VLevelWeightCalculatorExperiment : public VDataProcessor<VKespParameterPtr
 public:
     explicit VLevelWeightCalculatorExperiment(std::int32_t side);
 
-    void Put(const VKespParameterPtr& record) override;
+    void Put(const VKespParameterPtr& record) final { Take(VKespParameterPtr(record)); }
+    void Take(VKespParameterPtr&& record) override;
     bool HasData() override { return output.size() > 1; }
     bool IsEmpty() override { return output.empty(); }
     VKespParameterPtr& Front() override;

@@ -109,11 +109,13 @@ VMeanCalculatorBase::VMeanCalculatorBase()
 {
 }
 
-void VMeanCalculatorBase::Put(const VKespParameterPtr& record)
+void VMeanCalculatorBase::Take(VKespParameterPtr&& element)
 {
-    if (!record)
+    if (!element)
         NULL_POINTER_ERROR;
-    pending.push_back(record);
+    pending.push_back(std::move(element));
+    // Read up to the walk below, which may hand the record on.
+    const VKespParameterPtr& record = pending.back();
     VHeldSources& sources = held.emplace_back();
     sources.coord = record->absCoord;
     if (HeldCount() > 1)
@@ -166,7 +168,7 @@ void VMeanCalculatorBase::ComputeFront()
     if (pending.size() > 1)
         PrefetchTargets(*pending[1]);
     ComputeMeans(computedCount);
-    Emit(pending.front());
+    Emit(std::move(pending.front()));
     pending.pop_front();
     ++computedCount;
 }

@@ -37,7 +37,9 @@ public:
     // The means written to each record.
     static constexpr std::size_t MEAN_COUNT = 17;
 
-    void Put(const VKespParameterPtr& record) override;
+    // A chain hands records to Take and a caller may Put them: a subclass that sees every record overrides Take.
+    void Put(const VKespParameterPtr& record) final { Take(VKespParameterPtr(record)); }
+    void Take(VKespParameterPtr&& element) override;
     void Flush() override;
 
     // A held record's coordinate and the values and corrupt flags (bit by mean) of the sources of its means, as

@@ -119,6 +119,17 @@ void AssembleFrameChain(VFrameChain& chain, const VRideEvaluationSetup& setup, V
 void VRideEvaluation::Put(const VKespParameterPtr& frame)
 {
     chain.Put(frame);
+    PassOn();
+}
+
+void VRideEvaluation::Take(VKespParameterPtr&& frame)
+{
+    chain.Take(std::move(frame));
+    PassOn();
+}
+
+void VRideEvaluation::PassOn()
+{
     PumpTo(chain, fanOut);
     PumpOversteps();
     ReleaseKilometres();

@@ -73,6 +73,7 @@ public:
     ~VRideEvaluation() override;
 
     void Put(const VKespParameterPtr& frame) override;
+    void Take(VKespParameterPtr&& frame) override;
     // End of data: the chain, the geometry, extra and service aggregators, then the kilometre processor.
     void Flush() override;
     void Clear() override {}
@@ -96,6 +97,8 @@ public:
     const VServiceOverstepDetector& GetService() const { return *service; }
 
 private:
+    // What the chain has made of the frame put: on to the aggregators, their oversteps and the kilometres.
+    void PassOn();
     void PumpOversteps();
     // The whole kilometres of the kilometre processor into the rater, oldest first, while no aggregator holds
     // back an overstep of the oldest.

@@ -217,15 +217,22 @@ void BuildRideEventLog(VPositionAnalyser& analyser, const VSituation& situation,
     }
 
     // 6-8. Direction, track distance, station or stage.
+    // A text is copied only where it differs: the texts stay the same over most frames.
     if (info.dirCode != last.dirCode || info.wayName != last.wayName)
+    {
         events.Event(L"Направление: " + info.dirName + L" (" + info.dirCode + L"-" + info.wayName + L")");
-    last.dirCode = info.dirCode;
-    last.dirName = info.dirName;
-    last.wayName = info.wayName;
+        last.dirCode = info.dirCode;
+        last.wayName = info.wayName;
+    }
+    if (info.dirName != last.dirName)
+        last.dirName = info.dirName;
     if (info.pchFullName != last.pchFullName)
+    {
         events.Event(L"Дистанция: " + info.pchFullName + L" (" + info.pchCode + L")");
-    last.pchFullName = info.pchFullName;
-    last.pchCode = info.pchCode;
+        last.pchFullName = info.pchFullName;
+    }
+    if (info.pchCode != last.pchCode)
+        last.pchCode = info.pchCode;
     if (info.pntCode != last.pntCode || info.stationText != last.stationText)
     {
         const std::int32_t c = info.pntCode;
@@ -261,11 +268,15 @@ void BuildRideEventLog(VPositionAnalyser& analyser, const VSituation& situation,
         last.runInSpeed = info.runInSpeed;
     }
     if (info.lineClass != last.lineClass)
+    {
         events.Event(L"Класс пути: " + info.lineClass);
-    last.lineClass = info.lineClass;
+        last.lineClass = info.lineClass;
+    }
     if (info.lineSpec != last.lineSpec)
+    {
         events.Event(L"Специализация пути: " + info.lineSpec);
-    last.lineSpec = info.lineSpec;
+        last.lineSpec = info.lineSpec;
+    }
 
     // 14-24. The passport values of the frame.
     if (current.wayCoord.km != previous.wayCoord.km)

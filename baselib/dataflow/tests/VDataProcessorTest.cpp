@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -236,6 +238,136 @@ TEST(DataChain, FailingStageLeavesTheElementAtTheHeadOfTheStageBefore)
     chain.Put(5); // moves what was left first, then the new results, in order
     EXPECT_EQ(failing->received, (std::vector<int>{4, 40, 5, 50}));
     EXPECT_TRUE(plain->IsEmpty());
+}
+
+// An element that counts its copies.
+struct VCounted
+{
+    explicit VCounted(int value) : value(value) {}
+    VCounted(const VCounted& other) : value(other.value) { ++copies; }
+    VCounted(VCounted&&) = default;
+    VCounted& operator=(const VCounted&) = default;
+    VCounted& operator=(VCounted&&) = default;
+    int value;
+    static inline int copies = 0;
+};
+
+// Passes on what it takes over; what it is put, it passes on as a copy.
+template <typename T> class VHandOn : public VQueuedDataProcessor<T, T>
+{
+public:
+    void Put(const T& element) override { Take(T(element)); }
+    void Take(T&& element) override { this->Emit(std::move(element)); }
+};
+
+// Passes a copy of what it is put.
+template <typename T> class VCopyOn : public VQueuedDataProcessor<T, T>
+{
+public:
+    void Put(const T& element) override { this->Emit(element); }
+};
+
+TEST(DataChain, HandsElementsOverToTheStagesThatTakeThemAndCopiesForTheOthers)
+{
+    struct Case
+    {
+        bool copyingStage;
+        bool taken;
+        int copies;
+    };
+    for (const Case c : {Case{false, true, 0}, Case{false, false, 1}, Case{true, true, 1}, Case{true, false, 2}})
+    {
+        SCOPED_TRACE(testing::Message() << c.copyingStage << c.taken);
+        VDataChain<VCounted> chain;
+        chain.AddProcessor(std::make_shared<VHandOn<VCounted>>());
+        if (c.copyingStage)
+            chain.AddProcessor(std::make_shared<VCopyOn<VCounted>>());
+        chain.AddProcessor(std::make_shared<VHandOn<VCounted>>());
+        VCounted::copies = 0;
+        VCounted element(7);
+        if (c.taken)
+            chain.Take(std::move(element));
+        else
+            chain.Put(element);
+        ASSERT_TRUE(chain.HasData());
+        EXPECT_EQ(chain.Front().value, 7);
+        EXPECT_EQ(VCounted::copies, c.copies);
+    }
+}
+
+TEST(DataChain, APointerTakenOverByAFailingStageIsNotGivenAgain)
+{
+    using VPtr = std::shared_ptr<int>;
+    // Keeps what it takes over and fails on the first.
+    class VTakeAndFailOnce : public VDataProcessor<VPtr, VPtr>
+    {
+    public:
+        void Put(const VPtr& element) override { Take(VPtr(element)); }
+        void Take(VPtr&& element) override
+        {
+            received.push_back(std::move(element));
+            if (!failed)
+            {
+                failed = true;
+                throw std::runtime_error("stage failed");
+            }
+        }
+        bool HasData() override { return false; }
+        bool IsEmpty() override { return true; }
+        VPtr& Front() override { return received.front(); }
+        void Pop() override {}
+        void Flush() override {}
+        void Clear() override {}
+        std::vector<VPtr> received;
+
+    private:
+        bool failed = false;
+    };
+    auto failing = std::make_shared<VTakeAndFailOnce>();
+    VDataChain<VPtr> chain;
+    chain.AddProcessor(std::make_shared<VHandOn<VPtr>>());
+    chain.AddProcessor(failing);
+    EXPECT_THROW(chain.Take(std::make_shared<int>(4)), std::runtime_error);
+    chain.Take(std::make_shared<int>(5));
+    ASSERT_EQ(failing->received.size(), 2U);
+    ASSERT_TRUE(failing->received[0] && failing->received[1]);
+    EXPECT_EQ(*failing->received[0], 4);
+    EXPECT_EQ(*failing->received[1], 5);
+}
+
+// A chain that hands a pointer over to a stage with members side by side, or to several receivers, gives each of
+// them the element: none is given one that another took over.
+TEST(DataChain, APointerHandedToSeveralConsumersReachesEveryOne)
+{
+    using VPtr = std::shared_ptr<int>;
+    // Takes over what it is given and keeps it.
+    class VKeep : public VDataIn<VPtr>
+    {
+    public:
+        void Put(const VPtr& element) override { Take(VPtr(element)); }
+        void Take(VPtr&& element) override { received.push_back(std::move(element)); }
+        std::vector<VPtr> received;
+    };
+    const auto group = std::make_shared<VDataParallel<VPtr, VPtr>>();
+    group->AddProcessor(std::make_shared<VHandOn<VPtr>>());
+    group->AddProcessor(std::make_shared<VHandOn<VPtr>>());
+    VDataChain<VPtr> chain;
+    chain.AddProcessor(std::make_shared<VHandOn<VPtr>>());
+    chain.AddProcessor(group);
+    chain.Take(std::make_shared<int>(3));
+    VKeep first;
+    VKeep second;
+    VMultipleIn<VPtr> receivers({&first, &second});
+    PumpTo(chain, receivers);
+    for (const VKeep* keep : {&first, &second})
+    {
+        ASSERT_EQ(keep->received.size(), 2U);
+        for (const VPtr& element : keep->received)
+        {
+            ASSERT_TRUE(element);
+            EXPECT_EQ(*element, 3);
+        }
+    }
 }
 
 TEST(DataChain, ReleasesStagesFromLastToFirst)

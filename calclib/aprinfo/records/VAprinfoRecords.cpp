@@ -109,7 +109,7 @@ std::wstring VAprinfoDistRecord::GetFullName() const
 
 void VAprinfoDistRecord::AssignFullName(std::wstring& text) const
 {
-    text.assign(distType).append(L"-").append(pchCode);
+    text.assign(distType).append(1, L'-').append(pchCode);
 }
 
 std::wstring VAprinfoDivisionRecord::GetPchFullName() const

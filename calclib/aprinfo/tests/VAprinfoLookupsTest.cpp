@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
+#include <random>
+#include <vector>
+
 namespace
 {
 
@@ -95,6 +100,41 @@ TEST(AprinfoLookups, StationTextWithTheRemainingDistance)
     }
     EXPECT_EQ(a.GetStationText(500, 1, VDistanceText::Omit), L"Ст. Лужки");
     EXPECT_EQ(a.GetStationText(20000, 1, VDistanceText::Show), L"Выход за пределы направления");
+}
+
+// The distance is written with the digits of to_chars's fixed form, wherever the station ends: every quarter metre
+// of a station (the halves of the last place among them), random places, and a station too long for a whole count.
+TEST(AprinfoLookups, StationDistanceHasTheDigitsOfTheFixedForm)
+{
+    const auto expected = [](double kilometres)
+    {
+        const int decimals = kilometres > 5 ? 0 : (kilometres > 1 ? 1 : 2);
+        char digits[400];
+        const char* end =
+            std::to_chars(digits, digits + sizeof digits, kilometres, std::chars_format::fixed, decimals).ptr;
+        return L"Ст. Лужки [ещё " + std::wstring(static_cast<const char*>(digits), end) + L" км]";
+    };
+    std::mt19937_64 random(102);
+    for (const double end : {20000.0, 12345.678, 5e12})
+    {
+        VAprinfo a(1);
+        auto station = Range<VAprinfoPntRecord>(0, end);
+        station.isThere = 1;
+        station.name = L"Лужки";
+        a.pntList.Add(station);
+        std::vector<double> places;
+        for (double x = 0; x < 20000 && x < end; x += 0.25)
+            places.push_back(x);
+        std::uniform_real_distribution<double> place(0, end);
+        for (int i = 0; i < 20000; ++i)
+            places.push_back(place(random));
+        for (const double x : places)
+        {
+            const std::wstring text = a.GetStationText(x, 1, VDistanceText::Show);
+            if (text != expected(std::fabs(end - x) / 1000))
+                FAIL() << "at " << x << " of a station ending at " << end;
+        }
+    }
 }
 
 // Stations А (0-1000 m), stage А - Б, Б (3000-4000 m), stage Б - В, В (6000-7000 m).

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <random>
 #include <tuple>
+#include <utility>
 
 #include "calclib/kmscore/VLevelWeightCalculator.h"
 #include "calclib/kmscore/VMeanCalculator.h"
@@ -432,10 +433,10 @@ namespace
 class VHeldOrderProbe : public VMeanCalculatorBase
 {
 public:
-    void Put(const VKespParameterPtr& record) override
+    void Take(VKespParameterPtr&& record) override
     {
         put.push_back(record->absCoord);
-        VMeanCalculatorBase::Put(record);
+        VMeanCalculatorBase::Take(std::move(record));
     }
     std::size_t checked = 0;
 
