@@ -12,7 +12,8 @@
 // before it, only while HasData is true, because a stage may hold back results that can still change.
 //
 // Nothing here locks: a network is driven by one thread at a time. Elements are copied into each queue
-// they enter, so element types are cheap to copy (shared pointers, small records).
+// they enter, except where a chain hands its stage an element that the queue lets go (Take), so element types
+// are cheap to copy (shared pointers, small records).
 
 #include <concepts>
 #include <deque>
