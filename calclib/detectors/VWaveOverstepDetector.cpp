@@ -41,7 +41,7 @@ void VWaveOverstepDetector::FeedWaveFilter()
                                                 : zel::interval<double>(std::min(filterHeld.left, end),
                                                                         std::max(filterHeld.right, end), true, true);
         // The finder is done with the wave: the filter takes it over, and Pop drops the empty pointer left.
-        waveFilter.Put(std::move(wave));
+        waveFilter.Take(std::move(wave));
         waveFinder.Pop();
     }
 }

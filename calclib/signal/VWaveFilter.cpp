@@ -55,10 +55,10 @@ VWaveFilter::~VWaveFilter()
 
 void VWaveFilter::Put(const VWavePtr& wave)
 {
-    Put(VWavePtr(wave));
+    Take(VWavePtr(wave));
 }
 
-void VWaveFilter::Put(VWavePtr&& taken)
+void VWaveFilter::Take(VWavePtr&& taken)
 {
     if (!taken)
         NULL_POINTER_ERROR;

@@ -31,8 +31,7 @@ public:
     ~VWaveFilter() override;
 
     void Put(const VWavePtr& wave) override;
-    // The same, taking the caller's reference instead of a copy of it.
-    void Put(VWavePtr&& taken);
+    void Take(VWavePtr&& taken) override;
     // End of data: processes the pending cluster.
     void Clear() override;
     // The span of the defined ends of the pending cluster's waves; empty without one.

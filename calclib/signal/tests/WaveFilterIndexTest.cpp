@@ -89,7 +89,7 @@ std::vector<VWavePtr> FilteredTakingOver(const std::vector<VWavePtr>& input, dou
     std::vector<VWavePtr> given = input;
     for (VWavePtr& wave : given)
     {
-        filter.Put(std::move(wave));
+        filter.Take(std::move(wave));
         EXPECT_EQ(wave, nullptr);
     }
     return RunStage(filter, std::vector<VWavePtr>{});
