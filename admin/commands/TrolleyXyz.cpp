@@ -3,6 +3,7 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <span>
 #include <sstream>
 #include <vector>
 
@@ -68,7 +69,7 @@ VRailLines DeadReckoning(VDataSet& ride)
 
 // The signed distance (times k) of each point from the chord from the point back metres before it to the point
 // front metres after it; 0 where either lies outside the ride.
-std::vector<double> Chords(const VAbsCoordData& coords, const std::vector<double>& u, const std::vector<double>& v,
+std::vector<double> Chords(const VAbsCoordData& coords, std::span<const double> u, std::span<const double> v,
                            double back, double front, double k)
 {
     const std::uint64_t n = coords.GetCount();
@@ -188,7 +189,7 @@ void CalcXyzFromTrolley(const std::wstring& ridePath, const std::deque<VPlanePoi
         FitToReferences(ridePath, rails.left, references);
 
     const VAbsCoordData& coords = ride.GetAbsCoord();
-    const std::vector<double>& abs = coords.GetValues();
+    const std::span<const double> abs = coords.GetValues();
     Store(ride, PRM_PIT_LEFT, Chords(coords, abs, rails.left.z, 2.7, 17 - 2.7, 1000 * 0.5));
     Store(ride, PRM_PIT_RIGHT, Chords(coords, abs, rails.right.z, 2.7, 17 - 2.7, -1000 * 0.5));
     const std::vector<double> richLeft = Chords(coords, rails.left.x, rails.left.y, 4.1, 17.4, 1000);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <sstream>
 
 #include "calclib/params/ValueAccumulator.h"
@@ -16,7 +17,7 @@ std::uint64_t VAbsCoordData::FindIndex(double x, VClamp clamp) const
 
 std::uint64_t VAbsCoordData::FindIndexIn(double x, VClamp clamp, std::uint64_t first, std::uint64_t last) const
 {
-    const std::vector<double>& c = values;
+    const std::span<const double> c = values;
     if (clamp == VClamp::On)
     {
         if (c[first] >= x)

@@ -5,7 +5,6 @@
 #include <new>
 #include <stdexcept>
 
-#include "baselib/platform/MemoryAdvice.h"
 #include "baselib/settings/DeveloperSettings.h"
 #include "c4flib/VBaseDataFile.h"
 #include "c4flib/VMappedFile.h"
@@ -86,7 +85,7 @@ template <class T> struct VTemplateParameter<T>::VReadAhead
     std::int32_t dataType = 0;
     VDataBlock block;
     const VBlockEntry* entry = nullptr;
-    std::vector<T> values;
+    VParameterValues<T> values;
     bool fetched = false;
 };
 
@@ -102,18 +101,15 @@ template <class T> bool VTemplateParameter<T>::BlockFits(const VDataBlock& block
 }
 
 template <class T>
-bool VTemplateParameter<T>::Fill(const VDataBlock& block, const VBlockEntry* entry, std::vector<T>& target)
+bool VTemplateParameter<T>::Fill(const VDataBlock& block, const VBlockEntry* entry, VParameterValues<T>& target)
 {
     const std::uint64_t count = block.GetRecordCount();
-    // Megabytes of new memory that the payload overwrites at once: huge pages spare most of their faults.
-    target.reserve(count);
-    platform::AdviseHugePages(target.data(), count * sizeof(T));
     target.resize(count);
     // A payload is trusted only once checked whole: values that fail the check are dropped, and their memory
     // with them, which a cleared vector would keep for as long as the array lives.
     if (count != 0 && !block.ReadPayloadInto(entry, reinterpret_cast<std::uint8_t*>(target.data())))
     {
-        target = std::vector<T>();
+        target = VParameterValues<T>();
         return false;
     }
     return true;
@@ -162,7 +158,7 @@ template <class T> bool VTemplateParameter<T>::ReadValues(VBaseDataFile& file, s
     }
     catch (const std::bad_alloc&)
     {
-        values = std::vector<T>();
+        values = VParameterValues<T>();
         return refuse();
     }
     // Kept so that saving the array again writes the version it was read with.
@@ -203,7 +199,7 @@ template <class T> void VTemplateParameter<T>::FetchReadAhead() noexcept
     }
     catch (...)
     {
-        readAhead->values = std::vector<T>();
+        readAhead->values = VParameterValues<T>();
         readAhead->fetched = false;
     }
 }

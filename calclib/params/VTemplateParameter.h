@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "baselib/platform/VHugePageAllocator.h"
 #include "c4flib/VCorruptMask.h"
 #include "c4flib/VDataBlock.h"
 
@@ -17,6 +18,9 @@ class VBaseDataFile;
 
 // A point index that designates no point; every test "index < count" fails for it.
 inline constexpr std::uint64_t BAD_INDEX = std::numeric_limits<std::uint64_t>::max();
+
+// The values of an array: megabytes that a load writes at once, so they are kept in memory of their own.
+template <class T> using VParameterValues = std::vector<T, platform::VHugePageAllocator<T>>;
 
 // The corrupt-point mask (VCorruptMask) packs one bit per point into 32-bit words; a mask of no bits stands
 // for no mask: every point is valid.
@@ -69,7 +73,7 @@ public:
     const T& GetItem(std::uint64_t i) const override { return values.at(i); }
     // std::out_of_range for an empty array.
     const T& GetLast() const { return GetItem(GetCount() - 1); }
-    const std::vector<T>& GetValues() const { return values; }
+    const VParameterValues<T>& GetValues() const { return values; }
 
     // count copies of the fill value with the record version; a new private mask of count clear bits, so a
     // mask shared with the ride's failure flags keeps its marks. Always true.
@@ -130,7 +134,7 @@ protected:
     };
     bool ReadValues(VBaseDataFile& file, std::int32_t dataType, VEmptyBlock empty);
 
-    std::vector<T> values;
+    VParameterValues<T> values;
     VCorruptMaskPtr mask;
 
 private:
@@ -138,7 +142,7 @@ private:
     // The header checks of ReadValues that accept the block; the status text of the refusal otherwise.
     bool BlockFits(const VDataBlock& block, VEmptyBlock empty) const;
     // Unpacks the payload into the target; false with the status text when it fails its check. bad_alloc passes.
-    static bool Fill(const VDataBlock& block, const VBlockEntry* entry, std::vector<T>& target);
+    static bool Fill(const VDataBlock& block, const VBlockEntry* entry, VParameterValues<T>& target);
     bool TakeReadAhead(std::int32_t dataType);
 
     std::unique_ptr<VReadAhead> readAhead;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "baselib/strlib/VException.h"
 #include "calclib/profile/NearestPoint.h"
@@ -88,7 +89,7 @@ bool ComputeProfileDeviation(VParameter& deviation, const VParameter& profile, c
     }
     const std::uint64_t n = profile.GetCount();
     deviation.Create(n, 0, 0.0f);
-    const std::vector<float>& a = ideal.GetValues();
+    const std::span<const float> a = ideal.GetValues();
     const auto firstNonZero = std::find_if(a.begin(), a.end(), [](float v) { return v != 0; });
     if (firstNonZero != a.end())
     {

@@ -56,7 +56,7 @@ private:
     VLineEquation line;
 };
 
-void SubtractLine(std::vector<float>& h, const VAbsCoordData& coords, const VDifferences& differences)
+void SubtractLine(std::span<float> h, const VAbsCoordData& coords, const VDifferences& differences)
 {
     const VDifferenceLine line(differences);
     for (std::size_t i = 0; i < h.size(); ++i)
@@ -120,7 +120,7 @@ void VProfile::Correct(const VAprinfo& aprinfo, const VAbsCoordData& coords,
     const std::uint64_t n = GetCount();
     if (n == 0 || coords.GetCount() != n)
         return;
-    std::vector<float> h = GetValues();
+    VParameterValues<float> h = GetValues();
     const double first = coords.GetItem(0);
     const double last = coords.GetItem(n - 1);
 
@@ -198,7 +198,7 @@ bool VProfile::Build(const VParameter& gradient, const VAbsCoordData& coords, co
     if (VCalcOptions::Instance().GetVar(L"PROFILE_TYPE").ValueIs(L"по нижней нити") && level.loaded &&
         level.GetCount() == GetCount())
     {
-        std::vector<float> h = GetValues();
+        VParameterValues<float> h = GetValues();
         for (std::size_t i = 0; i < h.size(); ++i)
             h[i] = static_cast<float>(h[i] - std::fabs(level.GetItem(i) * 0.5) / 10);
         SetValues(h);

@@ -350,7 +350,7 @@ void VParameterFunctions::CalcDerivative(VParameter& p, double w, VParameter& re
     const VNonZero range = NonZero(p);
     if (!range.any)
         return;
-    const std::vector<double>& c = coords.GetValues();
+    const std::span<const double> c = coords.GetValues();
     const std::span<const float> v = p.GetValues();
     VCompensatedSum sc;
     VCompensatedSum sv;

@@ -308,7 +308,7 @@ void CalcSmallest(VParameter& p, double w, VParameter& result, const VAbsCoordDa
 
 // The points of [b, e] with |c_j - centre| <= half, on ascending coordinates. The test holds on one run of
 // them; both searches use that very test, so the run is the one a point-by-point pass would take.
-VWindowSpan CloseToCentre(const std::vector<double>& c, std::uint64_t b, std::uint64_t e, double centre, double half)
+VWindowSpan CloseToCentre(std::span<const double> c, std::uint64_t b, std::uint64_t e, double centre, double half)
 {
     const auto from = c.begin() + static_cast<std::ptrdiff_t>(b);
     const auto to = c.begin() + static_cast<std::ptrdiff_t>(e) + 1;
@@ -410,7 +410,7 @@ void VWindowStatistics::CalcAwma(VParameter& p, double w, VParameter& result, co
     const VNonZeroRange range = NonZeroRange(p, coords);
     const VCorruptCounts corrupt(p);
     const std::span<const float> values = p.GetValues();
-    const std::vector<double>& c = coords.GetValues();
+    const std::span<const double> c = coords.GetValues();
     const VWindowFinder finder(coords);
     VRangeWindow spread;
     VSlidingSum sum;

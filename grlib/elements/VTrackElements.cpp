@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <boost/format.hpp>
 #include <cmath>
+#include <span>
 #include <string>
 
 #include "baselib/geometry/Geodesy.h"
@@ -21,7 +22,7 @@ template <class TParameter> bool HoldsPoint(const TParameter& parameter, std::ui
 
 // The index of the point nearest the coordinate (the earlier of two equally near), clamped to the ends;
 // the coordinates ascend.
-std::uint64_t NearestPoint(const std::vector<double>& coords, double x)
+std::uint64_t NearestPoint(std::span<const double> coords, double x)
 {
     const auto after = std::lower_bound(coords.begin(), coords.end(), x);
     if (after == coords.begin())

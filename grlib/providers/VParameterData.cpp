@@ -1,6 +1,7 @@
 #include "grlib/providers/VParameterData.h"
 
 #include <algorithm>
+#include <span>
 #include <stdexcept>
 
 #include "baselib/strlib/VException.h"
@@ -63,7 +64,7 @@ double VParameterData::GetY(std::uint64_t index) const
 
 VYExtremeIndices VParameterData::FindYExtremes(std::uint64_t from, std::uint64_t to) const
 {
-    const std::vector<float>& values = parameter->GetValues();
+    const std::span<const float> values = parameter->GetValues();
     if (to > values.size())
         throw std::out_of_range("VParameterData::FindYExtremes");
     const float* y = values.data();

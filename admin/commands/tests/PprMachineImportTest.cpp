@@ -179,7 +179,7 @@ TEST_F(PprMachineImport, StoresTheVaryingSeriesAndLeavesTheConstantOnesUnwritten
     ExpectSeries(ride, PRM_EQUIVALENT_CONICITY, Ramp(0.001f));
     ASSERT_TRUE(ride.Load(PRM_LSF_NAME_RIGHT));
     EXPECT_EQ(ride.GetUlongParameter(PRM_LSF_NAME_RIGHT).GetValues(),
-              std::vector<std::uint32_t>(lsf.begin(), lsf.end()));
+              VParameterValues<std::uint32_t>(lsf.begin(), lsf.end()));
     // Values rounded, halves away from zero; frames of no gap give no record.
     ASSERT_TRUE(ride.Load(PRM_PPR_ZAZOR_RIGHT));
     const std::vector<VZazor>& gaps = ride.GetZazorList(PRM_PPR_ZAZOR_RIGHT).GetRecords();

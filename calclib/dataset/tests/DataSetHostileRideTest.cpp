@@ -104,14 +104,14 @@ TEST_F(DataSetHostileRide, ACoordinateThatStartsAgainLoadsTheMeansOfItsStretches
                                                            for (std::int32_t code : {PRM_LEVEL, PRM_CURV})
                                                            {
                                                                VParameter& series = set.GetParameter(code);
-                                                               const std::vector<float> all = series.GetValues();
+                                                               const VParameterValues<float> all = series.GetValues();
                                                                series.Create(STRETCH, 1, 0.0f);
                                                                for (std::uint64_t j = 0; j < STRETCH; ++j)
                                                                    series.GetItem(j) = all[k * STRETCH + j];
                                                                series.ResetCaches();
                                                            }
                                                            VAbsCoordData& c = set.GetAbsCoord();
-                                                           const std::vector<double> all = c.GetValues();
+                                                           const VParameterValues<double> all = c.GetValues();
                                                            c.Create(STRETCH, 1, 0.0);
                                                            for (std::uint64_t j = 0; j < STRETCH; ++j)
                                                                c.GetItem(j) = all[j];

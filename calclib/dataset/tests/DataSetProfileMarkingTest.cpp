@@ -250,7 +250,7 @@ TEST_F(ProfileMarking, OptimisationMovesAnInnerMarkToTheBreak)
     EXPECT_LT(Spread(F(0), F(6000)), before);
     EXPECT_TRUE(dataSet.IsChanged(PRM_PROF_MARKS));
     // The derived profiles are those of the final marks.
-    const std::vector<float> optimised = dataSet.GetParameter(PRM_DIFF_PROFILE).GetValues();
+    const VParameterValues<float> optimised = dataSet.GetParameter(PRM_DIFF_PROFILE).GetValues();
     ASSERT_TRUE(dataSet.RebuildProfileSlopes());
     EXPECT_EQ(dataSet.GetParameter(PRM_DIFF_PROFILE).GetValues(), optimised);
 }

@@ -154,7 +154,7 @@ void HalveSeries(const std::filesystem::path& path, std::initializer_list<std::i
     {
         ASSERT_TRUE(dataSet.Load(code));
         VParameter& series = dataSet.GetParameter(code);
-        const std::vector<float> values = series.GetValues();
+        const VParameterValues<float> values = series.GetValues();
         series.Create(values.size() / 2, 0, 0.0f);
         series.SetValues({values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2)});
         dataSet.MarkChanged(code);

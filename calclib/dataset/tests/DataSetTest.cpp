@@ -949,7 +949,7 @@ TEST_F(DataSet, ALongChannelWhoseChecksumFailsInAnyPieceIsRefusedWithoutItsValue
             const VParameter& series = dataSet.GetParameter(PRM_LEVEL);
             if (intact)
             {
-                EXPECT_EQ(series.GetValues(), level);
+                EXPECT_EQ(series.GetValues(), VParameterValues<float>(level.begin(), level.end()));
                 continue;
             }
             EXPECT_EQ(series.GetCount(), 0u);

@@ -24,7 +24,7 @@ void Fill(VParameter& parameter, const std::vector<float>& values)
 
 std::vector<float> Values(const VParameter& parameter)
 {
-    return parameter.GetValues();
+    return {parameter.GetValues().begin(), parameter.GetValues().end()};
 }
 
 } // namespace
@@ -192,7 +192,7 @@ TEST(ValueEdits, ShiftsAndScales)
     counter.Create(3, 0, 7);
     counter.GetItem(0) = 1;
     counter.ShiftValues(1);
-    EXPECT_EQ(counter.GetValues(), (std::vector<std::uint32_t>{1, 1, 7}));
+    EXPECT_EQ(counter.GetValues(), (VParameterValues<std::uint32_t>{1, 1, 7}));
 }
 
 TEST(ValueEdits, EditsResetTheNonZeroCache)

@@ -99,7 +99,7 @@ TEST_F(ParameterArrays, CreateGivesALoadedArrayWithAClearMask)
     EXPECT_FALSE(p.loaded);
     EXPECT_EQ(p.message, L"Загрузка не производилась");
     ASSERT_TRUE(p.Create(3, 0, 2.5f));
-    EXPECT_EQ(p.GetValues(), (std::vector<float>{2.5f, 2.5f, 2.5f}));
+    EXPECT_EQ(p.GetValues(), (VParameterValues<float>{2.5f, 2.5f, 2.5f}));
     EXPECT_EQ(p.GetMask()->size(), 3u);
     EXPECT_FALSE(p.IsCorrupt(2));
     EXPECT_THROW(p.IsCorrupt(3), std::out_of_range);
@@ -258,7 +258,7 @@ TEST_F(ParameterArrays, AFrameThatDoesNotYieldItsValuesWholeLeavesNone)
     // 3000 doubles written compressed, then their frame, in a block whose stored length follows it, cut at every
     // byte, given a smaller content size, followed by a second frame or by a stray byte: each is refused with no
     // values, whatever the decompressor left in the array.
-    std::vector<double> written(3000);
+    VParameterValues<double> written(3000);
     for (std::size_t i = 0; i < written.size(); ++i)
         written[i] = 0.25 * static_cast<double>(i * i % 977);
     {
@@ -416,7 +416,7 @@ TEST_F(ParameterArrays, SixteenBitBlocksConvertIntoFloats)
     WriteBlock(CHANNEL_TYPE, 8, Bytes(std::vector<std::int16_t>{-5, 7}), 2, 2);
     VParameter p;
     ASSERT_TRUE(p.Load(file, CHANNEL_TYPE));
-    EXPECT_EQ(p.GetValues(), (std::vector<float>{-5, 7}));
+    EXPECT_EQ(p.GetValues(), (VParameterValues<float>{-5, 7}));
     EXPECT_EQ(p.recordVersion, 1u);
     EXPECT_EQ(p.GetMask()->size(), 2u);
     EXPECT_TRUE(p.message.empty());

@@ -241,7 +241,7 @@ TEST(ZazorList, TemperatureRisesLinearlyBetweenConsecutiveJoints)
     {
         std::string name;
         std::vector<std::uint64_t> corrupt;
-        std::vector<float> after;
+        VParameterValues<float> after;
     };
     const std::vector<Case> cases{
         {"clear", {}, {0, 0, 10, 12.5f, 15, 17.5f, 20, 17.5f, 15, 12.5f, 10, 0}},
@@ -267,7 +267,7 @@ TEST(ZazorList, TemperatureRisesLinearlyBetweenConsecutiveJoints)
     alone.Create(4, 0, 7.0f);
     VZazorList one = ListOf({{1, 3, 0}}, 4);
     one.InterpolateTemperature(alone);
-    EXPECT_EQ(alone.GetValues(), (std::vector<float>{7, 7, 7, 7}));
+    EXPECT_EQ(alone.GetValues(), (VParameterValues<float>{7, 7, 7, 7}));
 }
 
 TEST(ZazorList, RangeQueries)

@@ -1,0 +1,55 @@
+#pragma once
+
+// An allocator for arrays of megabytes that are filled as soon as they are made (the channels of a ride).
+
+#include <cstddef>
+#include <new>
+
+namespace platform
+{
+// Bytes from which a block gets an anonymous mapping of its own: below them the heap serves it as std::allocator
+// would. A heap block of megabytes has the heap's bookkeeping written into the 2 MiB pages at both of its ends
+// before it can be advised, so those pages fault in 4 KiB at a time.
+inline constexpr std::size_t HugePageAllocationThreshold = std::size_t{4} << 20;
+
+// A block of the given bytes (at least HugePageAllocationThreshold) in a mapping of its own that starts on a
+// 2 MiB boundary and covers whole 2 MiB pages, advised for transparent huge pages before it is first touched:
+// its first write then takes one page fault per 2 MiB. Zero filled. std::bad_alloc when it cannot be had.
+void* MapHugePageBlock(std::size_t bytes);
+// Gives back a block of MapHugePageBlock with the bytes it was asked for.
+void UnmapHugePageBlock(void* block, std::size_t bytes) noexcept;
+
+// std::allocator's behaviour with large blocks served by MapHugePageBlock. Stateless: every instance frees what
+// any other allocated.
+template <class T> class VHugePageAllocator
+{
+    static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+
+public:
+    using value_type = T;
+
+    VHugePageAllocator() = default;
+    template <class U> VHugePageAllocator(const VHugePageAllocator<U>&) noexcept {}
+
+    T* allocate(std::size_t n)
+    {
+        if (n > std::size_t(-1) / sizeof(T))
+            throw std::bad_array_new_length();
+        const std::size_t bytes = n * sizeof(T);
+        if (bytes >= HugePageAllocationThreshold)
+            return static_cast<T*>(MapHugePageBlock(bytes));
+        return static_cast<T*>(::operator new(bytes));
+    }
+
+    void deallocate(T* p, std::size_t n) noexcept
+    {
+        const std::size_t bytes = n * sizeof(T);
+        if (bytes >= HugePageAllocationThreshold)
+            UnmapHugePageBlock(p, bytes);
+        else
+            ::operator delete(p, bytes);
+    }
+
+    friend bool operator==(const VHugePageAllocator&, const VHugePageAllocator&) noexcept { return true; }
+};
+} // namespace platform

@@ -1,0 +1,120 @@
+#include "baselib/platform/VHugePageAllocator.h"
+#include "baselib/platform/tests/AdvisedRanges.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <vector>
+
+namespace
+{
+constexpr std::uintptr_t HugePage = std::uintptr_t{2} << 20;
+constexpr std::size_t Threshold = platform::HugePageAllocationThreshold / sizeof(std::uint32_t);
+
+using VValues = std::vector<std::uint32_t, platform::VHugePageAllocator<std::uint32_t>>;
+
+std::uint32_t ValueAt(std::size_t i)
+{
+    return static_cast<std::uint32_t>(i * 2654435761U);
+}
+
+// The values up to kept are ValueAt's, the rest zero, as a resize leaves them.
+::testing::AssertionResult HoldsValuesThenZeros(const VValues& values, std::size_t kept)
+{
+    for (std::size_t i = 0; i < values.size(); ++i)
+        if (values[i] != (i < kept ? ValueAt(i) : 0))
+            return ::testing::AssertionFailure() << "value " << i << " of " << values.size() << " is " << values[i];
+    return ::testing::AssertionSuccess();
+}
+
+// A large block starts on a huge page; a small one comes from the heap, where nothing is asked of its address.
+::testing::AssertionResult PlacedForItsSize(const VValues& values)
+{
+    const auto start = reinterpret_cast<std::uintptr_t>(values.data());
+    if (values.capacity() >= Threshold && start % HugePage != 0)
+        return ::testing::AssertionFailure() << values.capacity() << " values at " << std::hex << start;
+    return ::testing::AssertionSuccess();
+}
+
+rlim_t MappedBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    rlim_t pages = 0;
+    statm >> pages;
+    return pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+}
+} // namespace
+
+// An array that grows from a few values past the threshold to megabytes that are not whole huge pages, and shrinks
+// back, keeps its values at every step, whichever memory each step moves them between.
+TEST(HugePageAllocator, AnArrayKeepsItsValuesAsItGrowsAndShrinksAcrossTheThreshold)
+{
+    const std::vector<std::size_t> counts{1, 1000, Threshold - 1, Threshold, 3 * Threshold + 12345};
+    VValues values;
+    for (std::size_t count : counts)
+    {
+        const std::size_t kept = values.size();
+        values.resize(count);
+        ASSERT_TRUE(HoldsValuesThenZeros(values, kept));
+        for (std::size_t i = kept; i < count; ++i)
+            values[i] = ValueAt(i);
+        values.shrink_to_fit();
+        ASSERT_TRUE(PlacedForItsSize(values));
+    }
+    for (auto count = counts.rbegin() + 1; count != counts.rend(); ++count)
+    {
+        values.resize(*count);
+        values.shrink_to_fit();
+        ASSERT_EQ(values.capacity(), *count);
+        ASSERT_TRUE(PlacedForItsSize(values));
+        ASSERT_TRUE(HoldsValuesThenZeros(values, *count));
+    }
+}
+
+// A large block is a mapping of its own, advised for huge pages over its whole length before its first write, and
+// is given back whole.
+TEST(HugePageAllocator, ALargeBlockIsAMappingAdvisedForHugePagesThatGoesWithIt)
+{
+    if (!std::filesystem::exists("/sys/kernel/mm/transparent_hugepage/enabled"))
+        GTEST_SKIP() << "no transparent huge pages in this kernel";
+    const std::size_t count = 2 * Threshold + 1;
+    std::uintptr_t start = 0, end = 0;
+    {
+        const VValues values(count);
+        start = reinterpret_cast<std::uintptr_t>(values.data());
+        end = (start + count * sizeof(std::uint32_t) + HugePage - 1) & ~(HugePage - 1);
+        const auto advised = AdvisedRanges(start - HugePage, end + HugePage);
+        ASSERT_EQ(advised.size(), 1U);
+        EXPECT_EQ(advised[0].first, start);
+        EXPECT_EQ(advised[0].second, end);
+    }
+    EXPECT_TRUE(AdvisedRanges(start, end).empty());
+}
+
+// A large block that the address space has no room for is std::bad_alloc, as std::allocator's.
+TEST(HugePageAllocator, ABlockThatCannotBeHadIsBadAlloc)
+{
+    const auto refused = []
+    {
+        const rlimit limit{MappedBytes() + (rlim_t{16} << 20), RLIM_INFINITY};
+        if (setrlimit(RLIMIT_AS, &limit) != 0)
+            std::_Exit(2);
+        try
+        {
+            const VValues values(16 * Threshold);
+            std::_Exit(3);
+        }
+        catch (const std::bad_alloc&)
+        {
+            std::_Exit(0);
+        }
+    };
+    EXPECT_EXIT(refused(), ::testing::ExitedWithCode(0), "");
+}
