@@ -294,32 +294,39 @@ TEST_F(DataSetHostileRide, ALoadOutOfMemoryIsRefusedWithItsMessage)
 }
 
 // A series of megabytes, which takes memory of its own instead of the heap's, is refused as well when that memory is
-// not there, whether its Load reads it or LoadAll's worker threads read it ahead; once the memory is there, the
-// same data set loads it.
+// not there, whether its Load reads it, LoadAll's worker threads read it ahead, or a mean is made of it; once the
+// memory is there, the same data set loads it.
 TEST_F(DataSetHostileRide, ALargeSeriesOutOfMemoryIsRefusedWithItsMessage)
 {
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "the address checker gives no std::bad_alloc to refuse";
 #endif
-    // 1,200,000 frames: 4.8 MB of level values, beyond the heap's share.
+    // 1,200,000 frames: 4.8 MB of values in each float series, beyond the heap's share.
     ride.ClearPassport();
     ride.SetKilometres(1, std::vector<double>(300, 1000));
     const std::filesystem::path path = folder.Path() / "very-long-ride.c4f";
     ride.Write(path);
     const std::uint64_t frames = ride.GetFrameCount();
-    const std::vector<std::int32_t> codes{PRM_LEVEL, PRM_CURV};
-    using VLoad = bool (*)(VDataSet&, const std::vector<std::int32_t>&);
-    const std::vector<std::pair<const char*, VLoad>> loads{
-        {"Load", [](VDataSet& dataSet, const std::vector<std::int32_t>& codes) { return dataSet.Load(codes[0]); }},
-        {"LoadAll", [](VDataSet& dataSet, const std::vector<std::int32_t>& codes) { return dataSet.LoadAll(codes); }},
-    };
-    for (const auto& [name, load] : loads)
+    struct VCase
     {
-        SCOPED_TRACE(name);
+        const char* name;
+        bool together;
+        std::vector<std::int32_t> codes;
+    };
+    const std::vector<VCase> cases{
+        {"Load", false, {PRM_LEVEL}},
+        {"LoadAll", true, {PRM_LEVEL, PRM_WIDTH}},
+        {"a mean", false, {PRM_MID_CURV}},
+    };
+    for (const VCase& row : cases)
+    {
+        SCOPED_TRACE(row.name);
+        const auto load = [&row](VDataSet& dataSet)
+        { return row.together ? dataSet.LoadAll(row.codes) : dataSet.Load(row.codes[0]); };
         const auto refused = [&]
         {
             VDataSet dataSet;
-            if (!dataSet.Open(platform::ToWide(path), VFileOpenMode::Read) || !dataSet.Load(PRM_ABS_COORD))
+            if (!dataSet.Open(platform::ToWide(path), VFileOpenMode::Read) || !dataSet.Load(PRM_CURV))
                 std::_Exit(2);
             // The address space may not grow, and what is free in it is taken in pieces of 64 KiB.
             std::vector<std::unique_ptr<char[]>> ballast;
@@ -334,7 +341,7 @@ TEST_F(DataSetHostileRide, ALargeSeriesOutOfMemoryIsRefusedWithItsMessage)
                     break;
                 ballast.push_back(std::move(piece));
             }
-            if (load(dataSet, codes) || dataSet.IsLoaded(codes[0]))
+            if (load(dataSet) || dataSet.IsLoaded(row.codes[0]))
                 std::_Exit(4);
             if (dataSet.GetLastError().find(L"Ошибка при выделении памяти") == std::wstring::npos)
                 std::_Exit(5);
@@ -342,7 +349,7 @@ TEST_F(DataSetHostileRide, ALargeSeriesOutOfMemoryIsRefusedWithItsMessage)
             const rlimit free{RLIM_INFINITY, RLIM_INFINITY};
             if (setrlimit(RLIMIT_AS, &free) != 0)
                 std::_Exit(6);
-            if (!load(dataSet, codes) || dataSet.GetParameter(codes[0]).GetCount() != frames)
+            if (!load(dataSet) || dataSet.GetParameter(row.codes[0]).GetCount() != frames)
                 std::_Exit(7);
             std::_Exit(0);
         };
