@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include "baselib/platform/MemoryAdvice.h"
 
@@ -12,11 +13,16 @@ namespace
 {
 constexpr std::size_t HugePage = std::size_t{2} << 20;
 
-// The block's length in whole huge pages: the last page then faults as one huge page too, for at most 2 MiB less
-// one byte of memory more than asked.
+// The block's length: whole huge pages when the last one is at least half used, so that it faults as one huge page
+// too for less than 1 MiB of memory more than asked; otherwise whole small pages, and the short end past the last
+// whole huge page faults 4 KiB at a time.
 std::size_t MappedLength(std::size_t bytes)
 {
-    return (bytes + HugePage - 1) & ~(HugePage - 1);
+    const std::size_t tail = bytes % HugePage;
+    if (tail == 0 || tail >= HugePage / 2)
+        return (bytes + HugePage - 1) & ~(HugePage - 1);
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    return (bytes + page - 1) & ~(page - 1);
 }
 } // namespace
 

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <new>
 
+#include "baselib/platform/MemoryAdvice.h"
+
 namespace platform
 {
 // Bytes from which a block gets an anonymous mapping of its own: below them the heap serves it as std::allocator
@@ -13,8 +15,9 @@ namespace platform
 inline constexpr std::size_t HugePageAllocationThreshold = std::size_t{4} << 20;
 
 // A block of the given bytes (at least HugePageAllocationThreshold) in a mapping of its own that starts on a
-// 2 MiB boundary and covers whole 2 MiB pages, advised for transparent huge pages before it is first touched:
-// its first write then takes one page fault per 2 MiB. Zero filled. std::bad_alloc when it cannot be had.
+// 2 MiB boundary, and ends on one where the last 2 MiB page is at least half used; its whole 2 MiB pages are advised
+// for transparent huge pages before it is first touched, so that its first write takes one page fault per 2 MiB
+// there. Zero filled. std::bad_alloc when it cannot be had.
 void* MapHugePageBlock(std::size_t bytes);
 // Gives back a block of MapHugePageBlock with the bytes it was asked for.
 void UnmapHugePageBlock(void* block, std::size_t bytes) noexcept;
@@ -38,7 +41,10 @@ public:
         const std::size_t bytes = n * sizeof(T);
         if (bytes >= HugePageAllocationThreshold)
             return static_cast<T*>(MapHugePageBlock(bytes));
-        return static_cast<T*>(::operator new(bytes));
+        T* block = static_cast<T*>(::operator new(bytes));
+        // A heap block of megabytes gets the advice over the whole huge pages inside it, as a loaded array had.
+        AdviseHugePages(block, bytes);
+        return block;
     }
 
     void deallocate(T* p, std::size_t n) noexcept

@@ -78,24 +78,41 @@ TEST(HugePageAllocator, AnArrayKeepsItsValuesAsItGrowsAndShrinksAcrossTheThresho
     }
 }
 
-// A large block is a mapping of its own, advised for huge pages over its whole length before its first write, and
-// is given back whole.
+// A large block is a mapping of its own, advised for huge pages before its first write, and is given back whole.
+// It ends on a huge page where its last huge page is at least half used; a shorter end is left to small pages,
+// so that no block takes a huge page of memory for a few bytes.
 TEST(HugePageAllocator, ALargeBlockIsAMappingAdvisedForHugePagesThatGoesWithIt)
 {
     if (!std::filesystem::exists("/sys/kernel/mm/transparent_hugepage/enabled"))
         GTEST_SKIP() << "no transparent huge pages in this kernel";
-    const std::size_t count = 2 * Threshold + 1;
-    std::uintptr_t start = 0, end = 0;
+    constexpr std::size_t PerHugePage = HugePage / sizeof(std::uint32_t);
+    struct Case
     {
-        const VValues values(count);
-        start = reinterpret_cast<std::uintptr_t>(values.data());
-        end = (start + count * sizeof(std::uint32_t) + HugePage - 1) & ~(HugePage - 1);
-        const auto advised = AdvisedRanges(start - HugePage, end + HugePage);
-        ASSERT_EQ(advised.size(), 1U);
-        EXPECT_EQ(advised[0].first, start);
-        EXPECT_EQ(advised[0].second, end);
+        std::size_t count;
+        std::size_t advisedHugePages;
+    };
+    const Case cases[] = {
+        {2 * Threshold, 4},
+        {2 * Threshold + 1, 4},
+        {2 * Threshold + PerHugePage / 2 - 1, 4},
+        {2 * Threshold + PerHugePage / 2, 5},
+        {2 * Threshold + PerHugePage - 1, 5},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.count);
+        std::uintptr_t start = 0, end = 0;
+        {
+            const VValues values(c.count);
+            start = reinterpret_cast<std::uintptr_t>(values.data());
+            end = start + c.advisedHugePages * HugePage;
+            const auto advised = AdvisedRanges(start - HugePage, end + HugePage);
+            ASSERT_EQ(advised.size(), 1U);
+            EXPECT_EQ(advised[0].first, start);
+            EXPECT_EQ(advised[0].second, end);
+        }
+        EXPECT_TRUE(AdvisedRanges(start, end).empty());
     }
-    EXPECT_TRUE(AdvisedRanges(start, end).empty());
 }
 
 // A large block that the address space has no room for is std::bad_alloc, as std::allocator's.
