@@ -1,4 +1,5 @@
 #include "baselib/platform/VHugePageAllocator.h"
+#include "baselib/platform/tests/AddressSpace.h"
 #include "baselib/platform/tests/AdvisedRanges.h"
 
 #include <gtest/gtest.h>
@@ -43,13 +44,6 @@ std::uint32_t ValueAt(std::size_t i)
     return ::testing::AssertionSuccess();
 }
 
-rlim_t MappedBytes()
-{
-    std::ifstream statm("/proc/self/statm");
-    rlim_t pages = 0;
-    statm >> pages;
-    return pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
-}
 } // namespace
 
 // An array that grows from a few values past the threshold to megabytes that are not whole huge pages, and shrinks

@@ -19,6 +19,7 @@
 
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/platform/WidePaths.h"
+#include "baselib/platform/tests/AddressSpace.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/RideFileBlocks.h"
@@ -35,14 +36,6 @@ constexpr std::uint64_t STRETCH = 4000;
 constexpr std::uint64_t STRETCHES = 3;
 // The moving means of the load: the plain ones over their base, the AWMA ones over the base of the speed.
 const std::vector<std::int32_t> MeanCodes{PRM_MID_LEVEL, PRM_MID_CURV, PRM_AWMA_LEVEL_LOW, PRM_AWMA_CURV_LOW};
-
-rlim_t MappedBytes()
-{
-    std::ifstream statm("/proc/self/statm");
-    rlim_t pages = 0;
-    statm >> pages;
-    return pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
-}
 
 class DataSetHostileRide : public testing::Test
 {
@@ -264,20 +257,8 @@ TEST_F(DataSetHostileRide, ALoadOutOfMemoryIsRefusedWithItsMessage)
         VDataSet dataSet;
         if (!dataSet.Open(platform::ToWide(path), VFileOpenMode::Read) || !dataSet.Load(PRM_LEVEL))
             std::_Exit(2);
-        // The address space may not grow, and what is free in it is taken in pieces of 64 KiB: the mean's
-        // 400,000 frames (1.6 MB) find no room, the texts of a failure still do.
-        std::vector<std::unique_ptr<char[]>> ballast;
-        ballast.reserve(1 << 20);
-        const rlimit limit{MappedBytes(), RLIM_INFINITY};
-        if (setrlimit(RLIMIT_AS, &limit) != 0)
-            std::_Exit(3);
-        while (ballast.size() < ballast.capacity())
-        {
-            std::unique_ptr<char[]> piece(new (std::nothrow) char[64 << 10]);
-            if (!piece)
-                break;
-            ballast.push_back(std::move(piece));
-        }
+        // The mean's 400,000 frames (1.6 MB) find no room.
+        auto ballast = UseUpAddressSpace();
         if (dataSet.Load(PRM_MID_LEVEL))
             std::_Exit(4);
         if (dataSet.GetLastError().find(L"Ошибка при выделении памяти") == std::wstring::npos)
@@ -328,19 +309,7 @@ TEST_F(DataSetHostileRide, ALargeSeriesOutOfMemoryIsRefusedWithItsMessage)
             VDataSet dataSet;
             if (!dataSet.Open(platform::ToWide(path), VFileOpenMode::Read) || !dataSet.Load(PRM_CURV))
                 std::_Exit(2);
-            // The address space may not grow, and what is free in it is taken in pieces of 64 KiB.
-            std::vector<std::unique_ptr<char[]>> ballast;
-            ballast.reserve(1 << 20);
-            const rlimit limit{MappedBytes(), RLIM_INFINITY};
-            if (setrlimit(RLIMIT_AS, &limit) != 0)
-                std::_Exit(3);
-            while (ballast.size() < ballast.capacity())
-            {
-                std::unique_ptr<char[]> piece(new (std::nothrow) char[64 << 10]);
-                if (!piece)
-                    break;
-                ballast.push_back(std::move(piece));
-            }
+            auto ballast = UseUpAddressSpace();
             if (load(dataSet) || dataSet.IsLoaded(row.codes[0]))
                 std::_Exit(4);
             if (dataSet.GetLastError().find(L"Ошибка при выделении памяти") == std::wstring::npos)

@@ -16,6 +16,7 @@
 
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/tests/AddressSpace.h"
 #include "calclib/joints/JPEG12ToPNG.h"
 #include "calclib/joints/tests/MakeJpeg12.h"
 
@@ -326,14 +327,6 @@ std::vector<std::uint8_t> SmallColourPicture()
     return MakeJpeg12(16, 16, 3, rgb, VJpegCoding::Lossy);
 }
 
-// The bytes of address space the process has mapped.
-rlim_t MappedBytes()
-{
-    std::ifstream statm("/proc/self/statm");
-    rlim_t pages = 0;
-    statm >> pages;
-    return pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
-}
 } // namespace
 
 // A header of a few bytes may claim tens of megapixels within the fixed bound; the data it brings cannot hold them,
