@@ -37,6 +37,26 @@ constexpr std::uint64_t STRETCHES = 3;
 // The moving means of the load: the plain ones over their base, the AWMA ones over the base of the speed.
 const std::vector<std::int32_t> MeanCodes{PRM_MID_LEVEL, PRM_MID_CURV, PRM_AWMA_LEVEL_LOW, PRM_AWMA_CURV_LOW};
 
+// For a forked child: with the address space used up, the load is refused with its message and leaves the code not
+// loaded; once the memory is there, the same data set loads it with every frame. Ends the process with 0, or with
+// the number of the step that failed.
+template <class Load>
+[[noreturn]] void RefusedThenLoaded(VDataSet& dataSet, std::int32_t code, std::uint64_t frames, Load load)
+{
+    auto ballast = UseUpAddressSpace();
+    if (load(dataSet) || dataSet.IsLoaded(code))
+        std::_Exit(4);
+    if (dataSet.GetLastError().find(L"Ошибка при выделении памяти") == std::wstring::npos)
+        std::_Exit(5);
+    ballast.clear();
+    const rlimit free{RLIM_INFINITY, RLIM_INFINITY};
+    if (setrlimit(RLIMIT_AS, &free) != 0)
+        std::_Exit(6);
+    if (!load(dataSet) || dataSet.GetParameter(code).GetCount() != frames)
+        std::_Exit(7);
+    std::_Exit(0);
+}
+
 class DataSetHostileRide : public testing::Test
 {
 protected:
@@ -258,18 +278,7 @@ TEST_F(DataSetHostileRide, ALoadOutOfMemoryIsRefusedWithItsMessage)
         if (!dataSet.Open(platform::ToWide(path), VFileOpenMode::Read) || !dataSet.Load(PRM_LEVEL))
             std::_Exit(2);
         // The mean's 400,000 frames (1.6 MB) find no room.
-        auto ballast = UseUpAddressSpace();
-        if (dataSet.Load(PRM_MID_LEVEL))
-            std::_Exit(4);
-        if (dataSet.GetLastError().find(L"Ошибка при выделении памяти") == std::wstring::npos)
-            std::_Exit(5);
-        ballast.clear();
-        const rlimit free{RLIM_INFINITY, RLIM_INFINITY};
-        if (setrlimit(RLIMIT_AS, &free) != 0)
-            std::_Exit(6);
-        if (!dataSet.Load(PRM_MID_LEVEL) || dataSet.GetParameter(PRM_MID_LEVEL).GetCount() != frames)
-            std::_Exit(7);
-        std::_Exit(0);
+        RefusedThenLoaded(dataSet, PRM_MID_LEVEL, frames, [](VDataSet& d) { return d.Load(PRM_MID_LEVEL); });
     };
     EXPECT_EXIT(refused(), ::testing::ExitedWithCode(0), "");
 }
@@ -309,18 +318,7 @@ TEST_F(DataSetHostileRide, ALargeSeriesOutOfMemoryIsRefusedWithItsMessage)
             VDataSet dataSet;
             if (!dataSet.Open(platform::ToWide(path), VFileOpenMode::Read) || !dataSet.Load(PRM_CURV))
                 std::_Exit(2);
-            auto ballast = UseUpAddressSpace();
-            if (load(dataSet) || dataSet.IsLoaded(row.codes[0]))
-                std::_Exit(4);
-            if (dataSet.GetLastError().find(L"Ошибка при выделении памяти") == std::wstring::npos)
-                std::_Exit(5);
-            ballast.clear();
-            const rlimit free{RLIM_INFINITY, RLIM_INFINITY};
-            if (setrlimit(RLIMIT_AS, &free) != 0)
-                std::_Exit(6);
-            if (!load(dataSet) || dataSet.GetParameter(row.codes[0]).GetCount() != frames)
-                std::_Exit(7);
-            std::_Exit(0);
+            RefusedThenLoaded(dataSet, row.codes[0], frames, load);
         };
         EXPECT_EXIT(refused(), ::testing::ExitedWithCode(0), "");
     }
