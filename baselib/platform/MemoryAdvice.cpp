@@ -9,7 +9,7 @@ namespace platform
 {
 void AdviseHugePages(const void* data, std::size_t bytes)
 {
-    constexpr std::uintptr_t hugePage = std::uintptr_t{2} << 20;
+    constexpr std::uintptr_t hugePage = HugePageBytes;
     const auto start = reinterpret_cast<std::uintptr_t>(data);
     // Only pages that lie inside the buffer are advised: the memory around it belongs to others.
     const std::uintptr_t first = (start + hugePage - 1) & ~(hugePage - 1);

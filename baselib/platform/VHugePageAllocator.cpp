@@ -11,7 +11,7 @@ namespace platform
 {
 namespace
 {
-constexpr std::size_t HugePage = std::size_t{2} << 20;
+constexpr std::size_t HugePage = HugePageBytes;
 
 // The block's length: whole huge pages when the last one is at least half used, so that it faults as one huge page
 // too for less than 1 MiB of memory more than asked; otherwise whole small pages, and the short end past the last
