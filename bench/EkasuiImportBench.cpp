@@ -14,6 +14,10 @@
 // statement with every value bound, committed every 10,000 rows, as the importers insert, without the files, the
 // checks and the audit. EkasuiPackageSnapshot is the copy of the same package that the run takes before its
 // checks (VPackageSnapshot), alone: aim at most a tenth of the run of the package of the same rows.
+// EkasuiUpdateAgainstFullImport and EkasuiFirstRunAgainstBatchFloor take NAKL.xml alone on one way, so that each
+// table holds all the rows of the run: the update of every row against the full import of the same rows before it
+// (aim: at most twice its time), and the first run against the same rows through the suite's statement batch (aim:
+// at least 0.6 of its speed), each pair under one log setting.
 //
 // Needs an X display (DISPLAY) and the server settings of the db tests: TG_DB_SERVER, TG_DB_USER, TG_DB_PASSWORD,
 // TG_DB_SCRATCH (`. scripts/services` exports them). The ZIP run unpacks into the profile's working folder: run
@@ -28,7 +32,9 @@
 #include "brenk/passport/VPackageSnapshot.h"
 #include "brenk/testkit/PassportTestData.h"
 #include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBStatement.h"
+#include "dblib/dblib/VIBStatementBatch.h"
 #include "dblib/dblib/VIBTransaction.h"
 #include "uilib/database/VEditBaseDialog.h"
 
@@ -40,10 +46,14 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -165,14 +175,22 @@ const std::vector<VEntityFile>& EntityFiles()
     return files;
 }
 
+const VEntityFile& EntityFile(const std::string& entity)
+{
+    return *std::find_if(EntityFiles().begin(), EntityFiles().end(),
+                         [&entity](const VEntityFile& file) { return file.entity == entity; });
+}
+
 // The package folder (Cyrillic, in the temporary folder): UP.xml and WAY.xml of the direction "1000" and its ways
-// "1" to "10", and the rows spread over the entity files, each way a block of half-kilometre steps, every row with
+// "1" to "ways", and the rows spread over the entity files, each way a block of half-kilometre steps, every row with
 // its ROWSTAMP as an export of the EKASUI database carries it.
 // An update package has the same rows, each marked as changed after the full package.
 class VBenchPackage
 {
 public:
-    explicit VBenchPackage(std::size_t rows, bool update = false)
+    explicit VBenchPackage(std::size_t rows, bool update = false, const std::vector<VEntityFile>& files = EntityFiles(),
+                           std::size_t ways = kWays)
+        : files(files), ways(ways)
     {
         std::random_device random;
         path = std::filesystem::temp_directory_path() / ("tg-bench-пакет ЕКАСУИ-" + std::to_string(random()));
@@ -182,13 +200,13 @@ public:
         VGorsRow direction{{"UP_NOM", "1000"}, {"NAME", "Главное"}, {"TYPE", "Направление"}, {"SITEID", "17"}};
         direction.insert(direction.end(), changed.begin(), changed.end());
         WriteEkasuiRows(path / "UP.xml", "UP", {direction}, update ? "2030-01-02T00:00:00" : "2024-05-01T10:20:30");
-        std::vector<VGorsRow> ways;
-        for (std::size_t way = 1; way <= kWays; ++way)
-            ways.push_back({{"UP_NOM", "1000"}, {"NOM", std::to_string(way)}});
-        WriteEkasuiRows(path / "WAY.xml", "WAY", ways);
-        const std::size_t perFile = rows / EntityFiles().size();
-        const std::size_t perWay = (perFile + kWays - 1) / kWays;
-        for (const VEntityFile& file : EntityFiles())
+        std::vector<VGorsRow> wayRows;
+        for (std::size_t way = 1; way <= this->ways; ++way)
+            wayRows.push_back({{"UP_NOM", "1000"}, {"NOM", std::to_string(way)}});
+        WriteEkasuiRows(path / "WAY.xml", "WAY", wayRows);
+        const std::size_t perFile = rows / files.size();
+        const std::size_t perWay = (perFile + this->ways - 1) / this->ways;
+        for (const VEntityFile& file : files)
         {
             std::vector<VGorsRow> written;
             written.reserve(perFile);
@@ -206,7 +224,7 @@ public:
             }
             WriteEkasuiRows(path / (file.entity + ".xml"), file.entity, written);
         }
-        this->rows = perFile * EntityFiles().size();
+        this->rows = perFile * files.size();
         this->perWay = perWay;
         // The rows written go back to the system, so that the import's memory stands alone.
         malloc_trim(0);
@@ -232,6 +250,8 @@ public:
     }
 
     std::filesystem::path path;
+    std::vector<VEntityFile> files;
+    std::size_t ways = 0;
     std::size_t rows = 0;
     std::size_t perWay = 0;
 };
@@ -239,30 +259,31 @@ public:
 // The stored rows of the package by table, as the import of a whole package leaves them.
 struct VStoredCount
 {
+    const char* entity;
     const char* table;
-    // Of the rows of each way in one entity file.
+    // Of the rows of each way in the entity's file.
     std::function<std::int64_t(std::int64_t)> expected;
 };
 
 const std::vector<VStoredCount>& StoredCounts()
 {
-    const auto same = [](std::int64_t perWay) { return perWay * std::int64_t{kWays}; };
+    const auto same = [](std::int64_t perWay) { return perWay; };
     static const std::vector<VStoredCount> counts{
-        {"tpl_nst_km", same},
-        {"apr_cham_joint", same},
-        {"apr_crosstie", same},
-        {"apr_check_sections", same},
-        {"apr_straight_side", same},
-        {"apr_insulated_joint", same},
+        {"KM", "tpl_nst_km", same},
+        {"UPSEXT", "apr_cham_joint", same},
+        {"GB", "apr_crosstie", same},
+        {"CTRLUCH", "apr_check_sections", same},
+        {"LRR", "apr_straight_side", same},
+        {"ISO", "apr_insulated_joint", same},
         // Every third step of NAKL.xml is a long rail string, stored for both of its rails; the other steps are
         // bolt slots.
-        {"apr_boltslot", [](std::int64_t perWay) { return (perWay - perWay / 3) * std::int64_t{kWays}; }},
-        {"apr_long_rails", [](std::int64_t perWay) { return perWay / 3 * 2 * std::int64_t{kWays}; }},
-        {"apr_crv_points", same},
+        {"NAKL", "apr_boltslot", [](std::int64_t perWay) { return perWay - perWay / 3; }},
+        {"NAKL", "apr_long_rails", [](std::int64_t perWay) { return perWay / 3 * 2; }},
+        {"PLAN", "apr_crv_points", same},
         // A norm from each pair of level points 6 in every four.
-        {"apr_norma_level", [](std::int64_t perWay) { return (perWay + 2) / 4 * std::int64_t{kWays}; }},
-        {"apr_ekasui_curve", same},
-        {"apr_lineclass", same},
+        {"PLAN", "apr_norma_level", [](std::int64_t perWay) { return (perWay + 2) / 4; }},
+        {"CURVES", "apr_ekasui_curve", same},
+        {"CLASS_LINE", "apr_lineclass", same},
     };
     return counts;
 }
@@ -272,8 +293,11 @@ const std::vector<VStoredCount>& StoredCounts()
 // level, in the temporary folder while the suite lives).
 struct VEkasuiBenchSuite : VSuiteBenchDatabase
 {
-    VEkasuiBenchSuite() : VSuiteBenchDatabase("ekasui-import-bench")
+    // Without the program log, as the result writers' benchmarks run (bench/RepairResultsBench.cpp).
+    explicit VEkasuiBenchSuite(bool programLog = true) : VSuiteBenchDatabase("ekasui-import-bench")
     {
+        if (programLog)
+            log.emplace("ekasui");
         // The index statistics after the kilometres connect with the application account: here the server's.
         SetApplicationDbAccount({settings.user, settings.password});
         Exec("insert into adm_road (id, code, name, start_date) values (17, '17', 'Московская', '2000-01-01')");
@@ -285,21 +309,25 @@ struct VEkasuiBenchSuite : VSuiteBenchDatabase
              "ekasui_id) values (:w, :w, 17, 'A-' || :w); w = w + 1; end end");
     }
 
-    // The first table whose stored rows differ from a whole import of files of the rows of each way; empty when
-    // none does.
-    std::string Mismatch(std::int64_t perWay)
+    // The first table of the package's files whose stored rows differ from a whole import of them; empty when none
+    // does.
+    std::string Mismatch(const VBenchPackage& package)
     {
         for (const VStoredCount& count : StoredCounts())
         {
+            if (std::none_of(package.files.begin(), package.files.end(),
+                             [&count](const VEntityFile& file) { return file.entity == count.entity; }))
+                continue;
             const std::int64_t stored = Count(std::string("select count(*) from ") + count.table);
-            if (stored != count.expected(perWay))
-                return std::string(count.table) + ": " + std::to_string(stored) + " of " +
-                       std::to_string(count.expected(perWay));
+            const std::int64_t expected =
+                count.expected(static_cast<std::int64_t>(package.perWay)) * static_cast<std::int64_t>(package.ways);
+            if (stored != expected)
+                return std::string(count.table) + ": " + std::to_string(stored) + " of " + std::to_string(expected);
         }
         return {};
     }
 
-    const VBenchProgramLog log{"ekasui"};
+    std::optional<VBenchProgramLog> log;
 };
 
 // The package through the driver, every slot checked, as the dialog's run over "XML-FULL" (or "XML-UPDATE")
@@ -346,7 +374,7 @@ void MeasureImport(benchmark::State& state, bool zipped)
         state.SetIterationTime(elapsed);
         seconds += elapsed;
         memory.Stop();
-        const std::string mismatch = suite.Mismatch(static_cast<std::int64_t>(package.perWay));
+        const std::string mismatch = suite.Mismatch(package);
         if (!ran || !boxes.message.StartsWith(L"Импортировано:") || !mismatch.empty())
         {
             state.SkipWithError(
@@ -372,11 +400,40 @@ void EkasuiFolderImport(benchmark::State& state)
 }
 BENCHMARK(EkasuiFolderImport)->Arg(10000)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
-// An update package that changes every row of the full package imported before it: the rows of each way delete
-// the stored rows of their source ids by one statement and insert their own in their place, under one savepoint
-// that puts them back when the database refuses a row (the way's rows then go again one by one). Aim: per row
-// within twice the time of the full import of the same rows (EkasuiFolderImport/10000).
-void EkasuiUpdateImport(benchmark::State& state)
+// Seconds of the call.
+template <typename Run> double Timed(Run&& run)
+{
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The tables of NAKL.xml, which the update and the floor below write.
+const char* const kNaklTables[] = {"apr_boltslot", "apr_long_rails"};
+
+// An index on bpd_id of each of them that has none, made by hand in the bench's database: the update finds its
+// stored rows by source id.
+void IndexSourceIds(const VEkasuiBenchSuite& suite)
+{
+    for (const std::string table : kNaklTables)
+        if (suite.Count("select count(*) from rdb$index_segments s join rdb$indices i on i.rdb$index_name = "
+                        "s.rdb$index_name where i.rdb$relation_name = upper('" +
+                        table + "') and s.rdb$field_name = 'BPD_ID' and s.rdb$field_position = 0") == 0)
+            suite.Exec("create index bench_" + table + "_bpd on " + table + " (bpd_id)");
+}
+
+// The whole of NAKL.xml on one way, as a road's long way or the monthly update of one file gives it.
+VBenchPackage NaklPackage(std::size_t rows, bool update)
+{
+    return VBenchPackage(rows, update, {EntityFile("NAKL")}, 1);
+}
+
+// An update package that changes every row of NAKL.xml on one way, over as many rows stored by the full import of
+// the same rows, which is its reference in the same run (full_s): the rows of each group delete the stored rows of
+// their source ids and insert their own in their place, under one savepoint that puts them back when the database
+// refuses a row. Both runs with the program log at the editor's level. Aim: update_per_full at most 2. The second
+// argument 1 adds an index on bpd_id by hand where the database has none, to show what it does.
+void EkasuiUpdateAgainstFullImport(benchmark::State& state)
 {
     if (!StartToolkit("ekasui_import_bench"))
     {
@@ -384,39 +441,171 @@ void EkasuiUpdateImport(benchmark::State& state)
         return;
     }
     VEkasuiBenchSuite suite;
+    if (state.range(1) != 0)
+        IndexSourceIds(suite);
     const auto rows = static_cast<std::size_t>(state.range(0));
-    const VBenchPackage full(rows);
-    const VBenchPackage changes(rows, true);
+    const VBenchPackage full = NaklPackage(rows, false);
+    const VBenchPackage changes = NaklPackage(rows, true);
     wxFrame* frame = new wxFrame(nullptr, wxID_ANY, L"Редактор БД");
     frame->Show();
-    double seconds = 0.0;
+    double fullSeconds = 0.0;
+    double updateSeconds = 0.0;
     for (auto _ : state)
     {
-        bool ran = false;
+        // One package through the driver, its rows checked; false (skipped with the reason) when it fell short.
+        const auto import = [&](const VBenchPackage& package, bool update, double& seconds)
         {
             VBoxAnswers boxes;
-            ran = ImportFolder(frame, suite, full);
-        }
-        VBoxAnswers boxes;
-        const auto start = std::chrono::steady_clock::now();
-        ran = ImportFolder(frame, suite, changes, true) && ran;
-        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            bool ran = false;
+            seconds += Timed([&] { ran = ImportFolder(frame, suite, package, update); });
+            const std::string mismatch = suite.Mismatch(package);
+            if (ran && boxes.message.StartsWith(L"Импортировано:") && mismatch.empty())
+                return true;
+            state.SkipWithError(
+                ("the package was not imported whole: " + mismatch + " " + boxes.message.utf8_string()).c_str());
+            return false;
+        };
+        double elapsed = 0.0;
+        if (!import(full, false, fullSeconds) || !import(changes, true, elapsed))
+            break;
         state.SetIterationTime(elapsed);
-        seconds += elapsed;
-        const std::string mismatch = suite.Mismatch(static_cast<std::int64_t>(changes.perWay));
+        updateSeconds += elapsed;
+    }
+    frame->Destroy();
+    wxTheApp->ProcessPendingEvents();
+    state.counters["rows"] = static_cast<double>(changes.rows);
+    state.counters["full_s"] = fullSeconds;
+    state.counters["update_s"] = updateSeconds;
+    state.counters["update_per_full"] = fullSeconds > 0 ? updateSeconds / fullSeconds : 0.0;
+}
+BENCHMARK(EkasuiUpdateAgainstFullImport)
+    ->Args({10000, 0})
+    ->Args({100000, 0})
+    ->Args({10000, 1})
+    ->Args({100000, 1})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+
+// The rows that the full import of NAKL.xml on one way stores, inserted through the suite's statement batch
+// (VIBStatementBatch, 64 rows an EXECUTE BLOCK) with every value bound and a commit every 10,000 rows, into the
+// periods that the import made: the bolt slots (TYPE "0" the norm 2, "1" the norm 1), then each long rail string
+// for both rails. Seconds; a refused row throws.
+double BatchFloor(const VEkasuiBenchSuite& suite, const VBenchPackage& package)
+{
+    const std::int64_t boltslotPeriod = suite.Count("select min(id) from apr_boltslot_period");
+    const std::int64_t longRailPeriod = suite.Count("select min(id) from apr_long_rails_period");
+    for (const char* table : kNaklTables)
+        suite.Exec(std::string("delete from ") + table);
+    return Timed(
+        [&]
+        {
+            VIBTransaction transaction;
+            suite.database->StartTransaction(transaction);
+            std::size_t refused = 0;
+            VIBStatementBatch batch(*suite.database, transaction,
+                                    [&refused](std::size_t, const std::exception_ptr& refusal)
+                                    { refused += refusal ? 1 : 0; });
+            std::size_t sent = 0;
+            const auto add = [&](const std::string& text, std::vector<VIBField> params)
+            {
+                batch.Add(text, std::move(params));
+                if (++sent % 10000 == 0)
+                {
+                    batch.Flush();
+                    suite.database->Commit(transaction);
+                    suite.database->StartTransaction(transaction);
+                }
+            };
+            const auto section = [](std::int64_t period, std::size_t step)
+            {
+                const auto km = static_cast<std::int32_t>(step / 2 + 1);
+                const double m = step % 2 == 0 ? 0.0 : 500.0;
+                return std::vector<VIBField>{MakeInt64Param(period), MakeInt32Param(km), MakeDoubleParam(m),
+                                             MakeInt32Param(km), MakeDoubleParam(m + 499.0)};
+            };
+            const auto tail = [](std::vector<VIBField> params, std::size_t row)
+            {
+                params.push_back(MakeInt64Param(static_cast<std::int64_t>(kRowstampBase + row)));
+                params.push_back(MakeInt32Param(static_cast<std::int32_t>(row + 1)));
+                params.push_back(MakeInt64Param(17));
+                return params;
+            };
+            for (std::size_t row = 0; row < package.rows; ++row)
+                if (row % 3 != 2)
+                {
+                    std::vector<VIBField> params = section(boltslotPeriod, row);
+                    params.push_back(MakeInt32Param(row % 3 == 0 ? 2 : 1));
+                    add("insert into apr_boltslot (apr_boltslot_period_id, start_km, start_m, end_km, end_m, "
+                        "enu_norma_diameter_id, rowstamp, bpd_id, ekasui_road_id) values (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                        tail(std::move(params), row));
+                }
+            for (std::size_t row = 2; row < package.rows; row += 3)
+                for (const std::int32_t side : {1, -1})
+                {
+                    std::vector<VIBField> params = section(longRailPeriod, row);
+                    params.push_back(MakeTextParam(L" "));
+                    params.push_back(MakeInt32Param(side));
+                    add("insert into apr_long_rails (apr_long_rails_period_id, start_km, start_m, end_km, end_m, num, "
+                        "enu_side_id, rowstamp, bpd_id, ekasui_road_id) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                        tail(std::move(params), row));
+                }
+            batch.Flush();
+            suite.database->Commit(transaction);
+            if (refused != 0)
+                throw std::runtime_error(std::to_string(refused) + " rows of the floor refused");
+        });
+}
+
+// The first run of NAKL.xml on one way against the floor of the same rows through the suite's batch in the same
+// run (floor_s), both without the program log. import_per_floor is the import's speed over the floor's (aim: at
+// least 0.6).
+void EkasuiFirstRunAgainstBatchFloor(benchmark::State& state)
+{
+    if (!StartToolkit("ekasui_import_bench"))
+    {
+        state.SkipWithError("no X display (DISPLAY)");
+        return;
+    }
+    VEkasuiBenchSuite suite(false);
+    const VBenchPackage package = NaklPackage(static_cast<std::size_t>(state.range(0)), false);
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, L"Редактор БД");
+    frame->Show();
+    double importSeconds = 0.0;
+    double floorSeconds = 0.0;
+    for (auto _ : state)
+    {
+        VBoxAnswers boxes;
+        bool ran = false;
+        const double elapsed = Timed([&] { ran = ImportFolder(frame, suite, package); });
+        const std::string mismatch = suite.Mismatch(package);
         if (!ran || !boxes.message.StartsWith(L"Импортировано:") || !mismatch.empty())
         {
             state.SkipWithError(
-                ("the update was not imported whole: " + mismatch + " " + boxes.message.utf8_string()).c_str());
+                ("the package was not imported whole: " + mismatch + " " + boxes.message.utf8_string()).c_str());
+            break;
+        }
+        state.SetIterationTime(elapsed);
+        importSeconds += elapsed;
+        floorSeconds += BatchFloor(suite, package);
+        if (const std::string floorMismatch = suite.Mismatch(package); !floorMismatch.empty())
+        {
+            state.SkipWithError(("the floor stored other rows: " + floorMismatch).c_str());
             break;
         }
     }
     frame->Destroy();
     wxTheApp->ProcessPendingEvents();
-    state.counters["rows"] = static_cast<double>(changes.rows);
-    state.counters["rows_per_s"] = seconds > 0 ? static_cast<double>(changes.rows * state.iterations()) / seconds : 0.0;
+    state.counters["rows"] = static_cast<double>(package.rows);
+    state.counters["floor_s"] = floorSeconds;
+    state.counters["import_per_floor"] = importSeconds > 0 ? floorSeconds / importSeconds : 0.0;
 }
-BENCHMARK(EkasuiUpdateImport)->Arg(10000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(EkasuiFirstRunAgainstBatchFloor)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 // The package copied into a temporary folder of its own and removed again, as every run of the driver does.
 void EkasuiPackageSnapshot(benchmark::State& state)

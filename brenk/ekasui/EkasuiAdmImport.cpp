@@ -77,13 +77,19 @@ private:
         return EndEarly(srv_code::FileNotLoaded, message);
     }
 
-    // The road of the file's first row (SITEID); false when the database has none (reported).
+    // The road of the file's first row (SITEID), or the package's where the rows name none (the exports that name
+    // the road in the package alone); false when the database has none (reported, and told in the summary: the
+    // structure was not loaded).
     bool FindRoad(const VEkasuiXmlReader& file)
     {
-        run.road = AdmAttribute(file, L"SITEID");
+        run.road = file.GetAttribute(L"SITEID").value_or(context.roadCode.empty() ? AdmMissing : context.roadCode);
         const auto id = FindEkasuiRoad(context.database, transaction, run.road);
         if (!id)
-            return EndEarly(srv_code::RoadCodeInvalid, L"Неверный код дороги: " + run.road);
+        {
+            const std::wstring message = L"Неверный код дороги: " + run.road;
+            context.AppendSummary(message + L"; Административная структура не загружена.");
+            return EndEarly(srv_code::RoadCodeInvalid, message);
+        }
         run.roadId = *id;
         return true;
     }

@@ -3,11 +3,11 @@
 // The import of a road's administrative structure from an EKASUI package: the units (distances "ИЧ" and "ПЧ",
 // "ПЧУ", "ПД", "ПДБ") of PODR.xml and their kilometre borders on the ways from PODRGR.xml. The first row of
 // PODRGR.xml tells the package: with an ISDELETE attribute it is an update package, which deletes and inserts
-// single borders of its road (SITEID) by their source id and leaves the units alone; else a full import, which reads
-// both files whole, replaces the road's units and borders (all directions) or adds the missing units and replaces the
-// borders on the chosen ways (a narrowed import, where a unit already stored is updated in place and keeps what hangs
-// under it), and stores the versions of both entities. Every value reaches SQL bound; one bad row is reported and
-// skipped.
+// single borders of its road (SITEID, else the package's road) by their source id and leaves the units alone; else
+// a full import, which reads both files whole, replaces the road's units and borders (all directions) or adds the
+// missing units and replaces the borders on the chosen ways (a narrowed import, where a unit already stored is
+// updated in place and keeps what hangs under it), and stores the versions of both entities. Every value reaches
+// SQL bound; one bad row is reported and skipped.
 
 #include "brenk/ekasui/EkasuiImporters.h"
 

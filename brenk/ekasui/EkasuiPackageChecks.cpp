@@ -21,8 +21,13 @@
 
 #include <wx/msgdlg.h>
 
+#include <algorithm>
 #include <array>
+#include <filesystem>
+#include <map>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -33,10 +38,22 @@ struct VRoad
 };
 
 constexpr std::array<VRoad, 16> RailwayRoads{{
-    {1, L"Октябрьская"}, {10, L"Калининградская"}, {17, L"Московская"}, {24, L"Горьковская"},
-    {28, L"Северная"}, {51, L"Северо-Кавказская"}, {58, L"Юго-Восточная"}, {61, L"Приволжская"},
-    {63, L"Куйбышевская"}, {76, L"Свердловская"}, {80, L"Южно-Уральская"}, {83, L"Западно-Сибирская"},
-    {88, L"Красноярская"}, {92, L"Восточно-Сибирская"}, {94, L"Забайкальская"}, {96, L"Дальневосточная"},
+    {1, L"Октябрьская"},
+    {10, L"Калининградская"},
+    {17, L"Московская"},
+    {24, L"Горьковская"},
+    {28, L"Северная"},
+    {51, L"Северо-Кавказская"},
+    {58, L"Юго-Восточная"},
+    {61, L"Приволжская"},
+    {63, L"Куйбышевская"},
+    {76, L"Свердловская"},
+    {80, L"Южно-Уральская"},
+    {83, L"Западно-Сибирская"},
+    {88, L"Красноярская"},
+    {92, L"Восточно-Сибирская"},
+    {94, L"Забайкальская"},
+    {96, L"Дальневосточная"},
 }};
 
 void ShowError(wxWindow* parent, const std::wstring& text)
@@ -86,8 +103,8 @@ bool FileMissing(VSrvReporter& reporter, const std::wstring& file)
 std::int32_t NextImportNumber(VEkasuiImportContext& context, VIBTransaction& transaction)
 {
     // The GORS imports number their runs downward from -1: the numbers of this import go up from 1.
-    const std::wstring last = QueryFirstValue(context.database, transaction,
-                                              "select max(import_num) from srv_report where import_num > 0");
+    const std::wstring last =
+        QueryFirstValue(context.database, transaction, "select max(import_num) from srv_report where import_num > 0");
     if (last.empty())
         return 1;
     const auto number = ParseWholeInt32(last);
@@ -99,17 +116,55 @@ std::int32_t NextImportNumber(VEkasuiImportContext& context, VIBTransaction& tra
     return *number + 1;
 }
 
-// The package's road is the one its files name (SITEID): a package name of another road would file the package's
-// version, and every later update of both roads, under the wrong road. False (reported, shown): stop.
-bool RoadOfNameMatchesFiles(wxWindow* parent, const VEkasuiImportContext& context, VSrvReporter& reporter,
-                            const VEkasuiXmlReader& up)
+// The SITEID of the first row of each entity file of the package ("NAME.xml" with the root "NAME_result" and rows
+// "name") that names one, by file name in name order.
+std::vector<std::pair<std::wstring, std::wstring>> RoadsOfFiles(const std::filesystem::path& folder)
 {
-    const auto files = up.GetAttribute(L"SITEID");
-    if (context.roadCode.empty() || !files || *files == context.roadCode)
+    std::vector<std::filesystem::path> files;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        if (LowerCase(platform::ToWide(it->path().extension())) == L".xml" && it->is_regular_file(error))
+            files.push_back(it->path());
+    std::sort(files.begin(), files.end());
+    std::vector<std::pair<std::wstring, std::wstring>> roads;
+    for (const std::filesystem::path& file : files)
+    {
+        const std::wstring entity = platform::ToWide(file.stem());
+        const VEkasuiXmlReader reader(platform::ToWide(file), entity + L"_result", entity, VEkasuiFields::Attributes);
+        if (const auto road = reader.IsValid() ? reader.GetAttribute(L"SITEID") : std::nullopt)
+            roads.emplace_back(platform::ToWide(file.filename()), *road);
+    }
+    return roads;
+}
+
+// The package's road is the one its files name (SITEID), wherever UP.xml names none: a package name of another
+// road, or files of two roads, would file the package's version, and every later update of both roads, under a road
+// that is not the files'. A package whose files name no road keeps the road of its name. False (reported, shown):
+// stop.
+bool TakeRoadOfFiles(wxWindow* parent, VEkasuiImportContext& context, VSrvReporter& reporter)
+{
+    // The first file that names each road, by road.
+    std::map<std::wstring, std::wstring> roads;
+    for (const auto& [file, road] : RoadsOfFiles(platform::ToPath(context.folder)))
+        roads.emplace(road, file);
+    std::wstring message;
+    if (roads.size() > 1)
+    {
+        std::wstring named;
+        for (const auto& [road, file] : roads)
+            named += (named.empty() ? L"" : L", ") + road + L" в " + file;
+        message = L"Файлы пакета относятся к разным дорогам (SITEID = " + named + L"). Импорт БПД невозможен.";
+    }
+    else if (roads.size() == 1 && !context.roadCode.empty() && roads.begin()->first != context.roadCode)
+        message = L"Номер дороги в имени пакета (" + context.roadCode +
+                  L") не совпадает с номером дороги в файлах пакета (SITEID = " + roads.begin()->first +
+                  L"). Импорт БПД невозможен.";
+    if (message.empty())
+    {
+        if (context.roadCode.empty() && !roads.empty())
+            context.roadCode = roads.begin()->first;
         return true;
-    const std::wstring message = L"Номер дороги в имени пакета (" + context.roadCode +
-                                 L") не совпадает с номером дороги в файлах пакета (SITEID = " + *files +
-                                 L"). Импорт БПД невозможен.";
+    }
     VLogStream(LogLevelError) << message;
     reporter.Report(VSrvKind::Error, srv_code::RoadCodeInvalid, message);
     ShowError(parent, message);
@@ -117,8 +172,7 @@ bool RoadOfNameMatchesFiles(wxWindow* parent, const VEkasuiImportContext& contex
 }
 
 // The road of the package: found, or created when the user agrees. False: stop.
-bool FindOrCreateRoad(wxWindow* parent, VEkasuiImportContext& context, VIBTransaction& transaction,
-                      std::size_t roads)
+bool FindOrCreateRoad(wxWindow* parent, VEkasuiImportContext& context, VIBTransaction& transaction, std::size_t roads)
 {
     if (FindEkasuiRoad(context.database, transaction, context.roadCode))
         return true;
@@ -202,8 +256,7 @@ VPackageCheck CheckEkasuiPackage(wxWindow* parent, VEkasuiImportContext& context
     context.importNumber = NextImportNumber(context, transaction);
     reporter = std::make_unique<VSrvReporter>(context.updateMode, context.importNumber, "import", context.database,
                                               transaction, &context.ways);
-    ReportImportMode(*reporter, static_cast<VImportScope>(context.filter), context.filterDirection,
-                     context.filterWay);
+    ReportImportMode(*reporter, static_cast<VImportScope>(context.filter), context.filterDirection, context.filterWay);
 
     context.roadCode = RoadCodeOfPackageName(context.packageName);
     if (context.roadCode.empty())
@@ -217,20 +270,21 @@ VPackageCheck CheckEkasuiPackage(wxWindow* parent, VEkasuiImportContext& context
     const auto upFile = PackageFile(context, L"UP.xml");
     if (!upFile)
         return {FileMissing(*reporter, L"UP.xml")};
+    if (!TakeRoadOfFiles(parent, context, *reporter))
+        return {};
     bool updatePackage = true;
     {
         VEkasuiXmlReader up(*upFile, L"UP_result", L"up", VEkasuiFields::Attributes);
         context.packageVersion = up.GetVersionDate();
         if (up.IsValid())
         {
-            if (!RoadOfNameMatchesFiles(parent, context, *reporter, up))
-                return {};
             VIBDataHandlerParameter roads;
             context.database->ExecuteQuery(transaction, "select id from adm_road", roads);
             if (roads.GetRowCount() >= 2 &&
                 !AskYes(parent, L"Продолжить импорт?",
                         L"В БД ВЕЛТА более одной дороги.\nВы действительно хотите импортировать БПД ЕКАСУИ?", false))
                 return {};
+            // Neither the name nor a file names the road: "NULL", which no railway road is.
             if (context.roadCode.empty())
                 context.roadCode = Field(up, L"SITEID");
             if (!FindOrCreateRoad(parent, context, transaction, roads.GetRowCount()))

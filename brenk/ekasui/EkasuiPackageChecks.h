@@ -1,10 +1,11 @@
 #pragma once
 
 // The checks of an EKASUI package before any importer runs: the number of the run, the road (from the package
-// name "bpd_NN_..." or UP.xml's SITEID, a name that disagrees with SITEID refused; created when the user
-// agrees), the package's kind (an update package has ISDELETE) against the chosen mode, the version of an update
-// against the stored one, the directions of UP.xml, and WAY.xml. Every statement runs in the driver's import
-// transaction; the audit rows go through the driver's audit writer, which the checks create.
+// name "bpd_NN_..." or the SITEID of the first rows of its entity files; a name that disagrees with the files, or
+// files of two roads, refused; created when the user agrees), the package's kind (an update package has ISDELETE)
+// against the chosen mode, the version of an update against the stored one, the directions of UP.xml, and WAY.xml.
+// Every statement runs in the driver's import transaction; the audit rows go through the driver's audit writer,
+// which the checks create.
 
 #include <cstddef>
 #include <memory>

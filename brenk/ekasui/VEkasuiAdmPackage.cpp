@@ -41,7 +41,8 @@ void VEkasuiAdmPackage::ReadUnits(VEkasuiXmlReader& reader)
             continue;
         }
         ++run.counters[*kind].units;
-        const std::wstring site = AdmAttribute(reader, L"SITEID");
+        // A row that names no road is of the run's, as its file is.
+        const std::wstring site = reader.GetAttribute(L"SITEID").value_or(run.road);
         if (site != run.road)
         {
             VLogStream(LogLevelError) << L"Ошибочный код дороги: " << site << L"( Ожидается код " << run.road << L")"

@@ -63,8 +63,8 @@ struct VEkasuiAdmRun
     VEkasuiImportContext& context;
     VIBTransaction& transaction;
     VSrvReporter reporter;
-    // The road of the package's first file (SITEID: PODR.xml of a full import, PODRGR.xml of an update) and its
-    // ADM_ROAD id.
+    // The road of the package's first file (SITEID: PODR.xml of a full import, PODRGR.xml of an update; the
+    // package's road where that row names none) and its ADM_ROAD id.
     std::wstring road;
     std::int64_t roadId = 0;
     std::array<VAdmCounters, AdmKindCount> counters{};

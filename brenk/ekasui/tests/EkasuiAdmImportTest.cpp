@@ -337,6 +337,33 @@ TEST_F(EkasuiAdmImport, AnUpdatePackageChangesOnlyItsBordersAndAgainAddsNothing)
     EXPECT_TRUE(Contains(audit, "I|-1|NULL|NULL|NULL|Импортировано границ ПД: 1 из 1"));
 }
 
+// Exports that name the road in the package alone: an update whose rows carry no SITEID is of the package's road;
+// without a package road either it is told as not loaded and changes nothing.
+TEST_F(EkasuiAdmImport, AnUpdateWhoseRowsNameNoRoadIsOfThePackagesRoad)
+{
+    WritePackage(Units(), FullBorders());
+    Run(AdmImporter);
+    VAdmTestBorder moved{"ПЧУ", "30", "11000", "1", "50", "0", "75", "0", "1004", "211", "0"};
+    VAdmTestBorder deleted{"ПДБ", "50", "11000", "1", "50", "0", "55", "0", "1006", "212", "1"};
+    moved.site = deleted.site = "-";
+    WritePackage({}, {moved, deleted});
+    context.roadCode = L"1";
+    Run(AdmImporter);
+    EXPECT_EQ(Rows(PchuBorders), Lines{"1|11000|1|50|0|75|0|211|1004"});
+    EXPECT_EQ(Rows(PdbBorders), Lines{});
+    EXPECT_TRUE(Contains(Audit(), "I|-1|NULL|NULL|NULL|Импортировано границ ПЧУ: 1 из 1"));
+
+    moved.endKm = "80";
+    WritePackage({}, {moved});
+    context.roadCode.clear();
+    Exec("delete from srv_report");
+    const std::wstring summary = context.Summary();
+    Run(AdmImporter);
+    EXPECT_EQ(Rows(PchuBorders), Lines{"1|11000|1|50|0|75|0|211|1004"});
+    EXPECT_TRUE(Contains(Audit(), "E|-8|NULL|NULL|NULL|Неверный код дороги: NULL"));
+    EXPECT_EQ(context.Summary(), summary + L" • Неверный код дороги: NULL; Административная структура не загружена.\n");
+}
+
 TEST_F(EkasuiAdmImport, BadRowsAreReportedAndSkippedAndTheRestIsWritten)
 {
     std::vector<VAdmTestUnit> units = Units();
@@ -435,7 +462,8 @@ TEST_F(EkasuiAdmImport, APackageThatCannotBeImportedEndsWithOneAuditRowAndTouche
                  unit.site = "9'; --";
              WriteAdmPackage(folder, units, FullBorders());
          },
-         {full, "E|-8|NULL|NULL|NULL|Неверный код дороги: 9'; --"}},
+         {full, "E|-8|NULL|NULL|NULL|Неверный код дороги: 9'; --"},
+         L" • Неверный код дороги: 9'; --; Административная структура не загружена.\n"},
         {[&cut] { cut("PODR.xml"); },
          {full, "D|-32768|NULL|NULL|NULL|В PODR.xml найдено: 1 ИЧ; 1 ПЧ; 0 ПЧУ; 0 ПД; 0 ПДБ.",
           "E|-3|NULL|NULL|NULL|Некорректный XML-файл PODR.xml; Административная структура не загружена."},

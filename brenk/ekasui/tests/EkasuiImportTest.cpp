@@ -192,8 +192,7 @@ TEST_F(EkasuiImport, PackageChecksStopOnEveryDefect)
                  row.back().second = "5";
              WriteEkasuiRows(folder / "UP.xml", "UP", rows);
          },
-         "I|-1|Полный импорт",
-         L"Перед импортом этой БПД ЕКАСУИ необходимо создать дорогу с номером 5"},
+         "I|-1|Полный импорт", L"Перед импортом этой БПД ЕКАСУИ необходимо создать дорогу с номером 5"},
         {"a package name of another road than its files", L"bpd_76_2024", false, [] {},
          "E|-8|Номер дороги в имени пакета (76) не совпадает с номером дороги в файлах пакета (SITEID = 17). Импорт "
          "БПД невозможен.",
@@ -229,6 +228,63 @@ TEST_F(EkasuiImport, PackageChecksStopOnEveryDefect)
     EXPECT_EQ(Audit().at(1),
               "W|-26|Ошибка определения номера дороги по имени ZIP. Импорт может быть завершен с ошибками.");
     EXPECT_EQ(Rows("select code from adm_road"), std::vector<std::string>{"17"});
+}
+
+// The road of a package is the one its files name, wherever UP.xml names none: a package name or a file of
+// another road refuses the package before any importer runs, and no road gets the package's version.
+TEST_F(EkasuiImport, ThePackagesRoadIsTheOneItsFilesName)
+{
+    struct Case
+    {
+        const char* name;
+        std::wstring packageName;
+        // SITEID of UP.xml's and WAY.XML's rows ("" for none).
+        std::string upRoad;
+        std::string wayRoad;
+        // The refusal's text; empty: imported, with the version stored under road 78.
+        std::wstring refusal;
+    };
+    const Case cases[] = {
+        {"a name of road 77 over road 78's files", L"bpd_77_2024-05-01", "", "78",
+         L"Номер дороги в имени пакета (77) не совпадает с номером дороги в файлах пакета (SITEID = 78). Импорт БПД "
+         L"невозможен."},
+        {"files of two roads", L"bpd_77_2024-05-01", "77", "78",
+         L"Файлы пакета относятся к разным дорогам (SITEID = 77 в UP.xml, 78 в WAY.XML). Импорт БПД невозможен."},
+        {"a nameless package of road 78's files", L"export.zip", "", "78", L""},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        TearDown();
+        SetUp();
+        VSuiteDatabase::Instance().Run(
+            {"insert into adm_road (code, name) values ('77', 'Дорога 77')",
+             "insert into adm_road (code, name) values ('78', 'Дорога 78')",
+             "insert into adm_direction (code, name, enu_dir_type_id) values ('100', 'Главное', 0)"});
+        const auto named = [](std::vector<VGorsRow> rows, const std::string& road)
+        {
+            for (VGorsRow& row : rows)
+            {
+                std::erase_if(row, [](const auto& field) { return field.first == "SITEID"; });
+                if (!road.empty())
+                    row.emplace_back("SITEID", road);
+            }
+            return rows;
+        };
+        WriteEkasuiRows(folder / "UP.xml", "UP", named(Directions, test.upRoad), "2024-05-01T10:20:30");
+        WriteEkasuiRows(folder / "WAY.XML", "WAY", named(Ways, test.wayRoad));
+        Context(test.packageName, false);
+        const auto boxes = Run({CountingImporter()});
+        ASSERT_FALSE(boxes.empty());
+        if (!test.refusal.empty())
+        {
+            EXPECT_EQ(boxes.back().message, wxString(test.refusal));
+            EXPECT_EQ(Audit().back(), "E|-8|" + WStringToUtf8(test.refusal));
+            EXPECT_EQ(Rows("select count(*) from srv_report where entity = 'way'"), std::vector<std::string>{"0"});
+        }
+        EXPECT_EQ(Rows("select r.code || ' ' || v.entity from srv_ekasui v join adm_road r on r.id = v.adm_road_id"),
+                  test.refusal.empty() ? std::vector<std::string>{"78 up"} : std::vector<std::string>{});
+    }
 }
 
 TEST_F(EkasuiImport, TheDriverRunsTheImportersOverAFolderAndItsZip)
@@ -304,8 +360,7 @@ TEST_F(EkasuiImport, ARefusedQuestionAboutTheEditsLeavesThemPendingAndImportsNot
     EXPECT_EQ(Rows("select count(*) from srv_report"), std::vector<std::string>{"0"});
     EXPECT_EQ(Rows("select count(*) from adm_road"), std::vector<std::string>{"0"});
     database->Rollback(*transaction);
-    EXPECT_EQ(Rows("select default_km_length from srv_options"), std::vector<std::string>{"1000"})
-        << "never committed";
+    EXPECT_EQ(Rows("select default_km_length from srv_options"), std::vector<std::string>{"1000"}) << "never committed";
 }
 
 TEST_F(EkasuiImport, TheDriversImportersStoreAPackagesRowsOnWaysTheyCreate)
@@ -343,7 +398,7 @@ TEST_F(EkasuiImport, TheDriversImportersStoreAPackagesRowsOnWaysTheyCreate)
     const auto point = [](const std::string& km)
     {
         return VGorsRow{{"SITEID", "17"}, {"UP_NOM", "100"}, {"PUT_NOM", "1"}, {"TYPE", "1"},
-                        {"KM", km},       {"M", "0"},        {"UROV", "6"},      {"PLANID", km}};
+                        {"KM", km},       {"M", "0"},        {"UROV", "6"},    {"PLANID", km}};
     };
     WriteEkasuiRows(folder / "PLAN.xml", "PLAN", {point("7"), point("8")});
     Context(L"bpd_17_2024-05-01", false);
@@ -379,26 +434,24 @@ TEST_F(EkasuiImport, TheDriversImportersStoreAPackagesRowsOnWaysTheyCreate)
     EXPECT_EQ(Rows("select entity || ' ' || ekasui_ver from srv_ekasui where entity in ('gb', 'lrr') order by 1"),
               (std::vector<std::string>{"gb 2024-01-15T00:00:00", "lrr 2024-01-15T00:00:00"}));
     // The importers whose files the package lacks said so and the others ran on.
-    EXPECT_EQ(
-        Rows("select entity || ' ' || code_bug || ' ' || description from srv_report where type_bug = 'E' "
-             "order by id"),
-        (std::vector<std::string>{"adm -2 Не существует XML-файл PODRGR.xml; Административная структура не загружена.",
-                                  "isso -2 Файл ISSOEXT.xml не существует.",
-                                  "stankm -2 Файлы STANKM.xml и/или STR.xml не существуют.",
-                                  "str -2 Файл STR.xml не существует.",
-                                  "upsext -2 Файл UPSEXT.xml не существует.", "vus -2 Файл VUS.xml не существует.",
-                                  "ctrluch -2 Файл CTRLUCH.xml не существует.", "wrn -2 Файл WRN.xml не существует.",
-                                  "dzp -2 Файл DZP.xml не существует.", "iso -2 Файл ISO.xml не существует.",
-                                  "cat -2 Файл CAT.xml не существует.", "scr -2 Файл SCR.xml не существует.",
-                                  "nakl -2 Файл NAKL.xml не существует.", "nakl_lr -2 Файл NAKL.xml не существует.",
-                                  "rlt -2 Файл RLT.xml не существует.", "rem -2 Файл REM.xml не существует.",
-                                  "rfid -2 Файл RFID.xml не существует.", "gnss -2 Файл GNSS.xml не существует.",
-                                  "class -2 Файл FRAGS.xml не существует.",
-                                  // The package's WAY.xml names no road.
-                                  "ekasui_code -23 В БД ВЕЛТА отсутствуют дорога с номером NULL",
-                                  "ekasui_curve -2 Файл CURVES.xml не существует.",
-                                  // The package's UP.xml names no road: the station import stops at its first file.
-                                  "park -23 В БД ВЕЛТА отсутствуют дорога с номером NULL"}));
+    EXPECT_EQ(Rows("select entity || ' ' || code_bug || ' ' || description from srv_report where type_bug = 'E' "
+                   "order by id"),
+              (std::vector<std::string>{
+                  "adm -2 Не существует XML-файл PODRGR.xml; Административная структура не загружена.",
+                  "isso -2 Файл ISSOEXT.xml не существует.", "stankm -2 Файлы STANKM.xml и/или STR.xml не существуют.",
+                  "str -2 Файл STR.xml не существует.", "upsext -2 Файл UPSEXT.xml не существует.",
+                  "vus -2 Файл VUS.xml не существует.", "ctrluch -2 Файл CTRLUCH.xml не существует.",
+                  "wrn -2 Файл WRN.xml не существует.", "dzp -2 Файл DZP.xml не существует.",
+                  "iso -2 Файл ISO.xml не существует.", "cat -2 Файл CAT.xml не существует.",
+                  "scr -2 Файл SCR.xml не существует.", "nakl -2 Файл NAKL.xml не существует.",
+                  "nakl_lr -2 Файл NAKL.xml не существует.", "rlt -2 Файл RLT.xml не существует.",
+                  "rem -2 Файл REM.xml не существует.", "rfid -2 Файл RFID.xml не существует.",
+                  "gnss -2 Файл GNSS.xml не существует.", "class -2 Файл FRAGS.xml не существует.",
+                  // The package's WAY.xml names no road.
+                  "ekasui_code -23 В БД ВЕЛТА отсутствуют дорога с номером NULL",
+                  "ekasui_curve -2 Файл CURVES.xml не существует.",
+                  // The package's UP.xml names no road: the station import stops at its first file.
+                  "park -23 В БД ВЕЛТА отсутствуют дорога с номером NULL"}));
     // The row of an importer broken off goes with that importer's own rows.
     const auto entities = Rows("select distinct entity from srv_report");
     for (const VEkasuiImporter& importer : EkasuiImporters())
