@@ -202,6 +202,57 @@ TEST_F(GorsEntityImport, RepairProjectsThatUsersMadeStayWithTheirDataThroughAFul
     EXPECT_EQ(LastInfo(), "I|-1|Импортировано ремонтов: 2 из 2");
 }
 
+TEST_F(GorsEntityImport, WhatUsersAddUnderAnImportedProjectSurvivesThePackageAgainAndItsUpdate)
+{
+    const auto repair = [](const char* type, const char* km, const char* endKm)
+    {
+        return Way("100", "1",
+                   {{"type", type},
+                    {"daterem", "2020-06-01"},
+                    {"begin_km", km},
+                    {"begin_m", "0"},
+                    {"end_km", endKm},
+                    {"end_m", "0"}});
+    };
+    WriteGorsRows(folder, "REM", {repair("3", "1", "2"), repair("1", "5", "6")});
+    Run(GorsRepairImporter());
+    const std::vector<std::string> imported = Rows("select id from repair_project order by start_km");
+    ASSERT_EQ(imported.size(), 2u);
+    // A user's repair speeds and curve under the imported projects.
+    for (const std::string& id : imported)
+    {
+        Exec("insert into repair_speeds (repair_project_id, start_km, start_m, end_km, end_m, speed1) select id, "
+             "start_km, 0, end_km, 0, 40 from repair_project where id = " +
+             id);
+        Exec("insert into repair_curves (repair_project_id) values (" + id + ")");
+    }
+    const auto stored = [&]
+    {
+        return Rows("select p.id, p.start_km, p.end_km, p.enu_repair_type_id, (select count(*) from repair_speeds s "
+                    "where s.repair_project_id = p.id), (select count(*) from repair_curves c where "
+                    "c.repair_project_id = p.id) from repair_project p order by p.start_km");
+    };
+    const std::vector<std::string> before = stored();
+
+    // The same package again changes nothing.
+    --context.importNumber;
+    Run(GorsRepairImporter());
+    EXPECT_EQ(stored(), before);
+    EXPECT_EQ(Refusals(), std::vector<std::string>{});
+    EXPECT_EQ(LastInfo(), "I|-1|Импортировано ремонтов: 2 из 2");
+
+    // Its update: the first project of another type and end, the second one no longer given, a third one new.
+    WriteGorsRows(folder, "REM", {repair("11", "1", "3"), repair("1", "8", "9")});
+    --context.importNumber;
+    Run(GorsRepairImporter());
+    const std::vector<std::string> after = stored();
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[0], imported[0] + "|1|3|3|1|1");
+    EXPECT_EQ(after[1].substr(after[1].find('|')), "|8|9|1|0|0");
+    EXPECT_EQ(Refusals(), std::vector<std::string>{});
+    EXPECT_EQ(LastInfo(), "I|-1|Импортировано ремонтов: 2 из 2");
+}
+
 TEST_F(GorsEntityImport, CurveBreakPointsImportedTwiceAreNotDoubled)
 {
     const auto point = [](const char* type, const char* m, VGorsRow values)
