@@ -264,8 +264,7 @@ void ImportRepairs(VGorsImportRun& run)
 
 const VGorsImporter& GorsRepairImporter()
 {
-    static const VGorsImporter importer{
-        L"GORS_ImportRepairs", L"rem",       L"Ремонты", L"Подготовка к загрузке ремонтов...",
-        L"Импорт ремонтов: ",  ImportRepairs};
+    static const VGorsImporter importer{L"GORS_ImportRepairs", L"rem", L"Ремонты",
+                                        L"Подготовка к загрузке ремонтов...", L"Импорт ремонтов: ", ImportRepairs};
     return importer;
 }

@@ -760,6 +760,56 @@ TEST_F(GorsEntityImport, EachRoadsPackageReplacesOnlyItsOwnStretchOfAWayBothHold
     }
 }
 
+TEST_F(GorsEntityImport, ARowOnAnotherRoadsStretchIsWarnedOfBySpeedsAsByCategories)
+{
+    // Way 100 - 1 runs through road 1 up to km 5 and through road 2 from there on; road 2's package gives a row on
+    // its own stretch and one on road 1's.
+    Exec("insert into adm_road (code, name, start_date) values ('2', 'Вторая', '2000-01-01')");
+    Exec("insert into adm_distantion (id, adm_road_id, code, name) select 71, id, '7', 'ПЧ-7' from adm_road where "
+         "code = '1'");
+    Exec("insert into adm_distantion (id, adm_road_id, code, name) select 72, id, '8', 'ПЧ-8' from adm_road where "
+         "code = '2'");
+    Exec("insert into tpl_dist_section_period (id, adm_way_id, start_date) values (70, 11, '2000-01-01')");
+    Exec("insert into tpl_dist_section (tpl_dist_section_period_id, adm_distantion_id, start_km, start_m, end_km, "
+         "end_m) values (70, 71, 0, 0, 5, 0)");
+    Exec("insert into tpl_dist_section (tpl_dist_section_period_id, adm_distantion_id, start_km, start_m, end_km, "
+         "end_m) values (70, 72, 5, 0, 20, 0)");
+    struct Case
+    {
+        const VGorsImporter& importer;
+        const char* file;
+        VGorsRow values;
+        const char* taken;
+    };
+    const Case cases[] = {
+        {GorsWayCategoryImporter(), "CAT", {{"cat", "3"}}, "I|-1|Импортировано категорий пути: 2 из 2"},
+        {GorsSpeedImporter(),
+         "VUS",
+         {{"vpass", "120"}, {"vgr", "80"}, {"vpor", "60"}, {"vsaps", "200"}},
+         "I|-1|Импортировано скоростей: 4 из 4"},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.file);
+        std::vector<VGorsRow> rows;
+        for (const char* km : {"10", "2"})
+        {
+            VGorsRow row = Way("100", "1", {{"begin_km", km}, {"begin_m", "300"}, {"end_km", km}, {"end_m", "900"}});
+            row.insert(row.end(), test.values.begin(), test.values.end());
+            rows.push_back(row);
+        }
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        WriteGorsRows(folder, test.file, rows, VGorsPackageOptions{1000, "3.1", "2"});
+        --context.importNumber;
+        Run(test.importer);
+        EXPECT_EQ(Refusals(),
+                  std::vector<std::string>{"W|-7|Путь 1 направления 100: строка от км 2 м 300 начинается на "
+                                           "участке дороги 1 и записана рядом с данными этой дороги"});
+        EXPECT_EQ(LastInfo(), test.taken);
+    }
+}
+
 TEST_F(GorsEntityImport, ARowTheDatabaseRefusesKeepsTheStoredRowsItWasToReplace)
 {
     for (const int way : {11, 21})
