@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace
@@ -46,6 +47,8 @@ struct VStoredProject
     bool updatable = false;
     // Whether a row of this run gave it (or wrote it).
     bool given = false;
+    // Whether a refused row may have been for it: it stays as it was.
+    bool held = false;
 };
 
 // The way's projects by their keys, read once per way and run, and what became of the way's rows.
@@ -91,40 +94,86 @@ VWayProjects ReadWay(VGorsImportRun& run, std::int64_t wayId, const std::wstring
     return projects;
 }
 
-// With clearing, the updatable projects of each way that no row gave go once the package is read whole, when a
-// row of the way was taken; a way whose every row was refused keeps them, and the run counts them among the rows
-// kept.
-void RemoveNotGiven(VGorsImportRun& run, const std::map<std::int64_t, VWayProjects>& ways)
+// What a refused row tells of its key, read without a word of its own (the row's refusal was reported): its date
+// and its start, each when it can be read.
+struct VRefusedKey
 {
+    std::optional<ISC_DATE> date;
+    std::optional<std::pair<std::int32_t, double>> start;
+};
+
+VRefusedKey ReadRefusedKey(const VGorsImportRun& run)
+{
+    VRefusedKey key;
+    ISC_DATE date = 0;
+    if (const auto text = run.Attribute(L"DATEREM"); text && TextToSqlDate(*text, date))
+        key.date = date;
+    const auto whole = [&](const wchar_t* name)
+    {
+        const auto text = run.Attribute(name);
+        return text ? ParseWholeInt32(*text) : std::nullopt;
+    };
+    const auto km = whole(L"BEGIN_KM");
+    const auto m = whole(L"BEGIN_M");
+    if (km && m)
+        key.start = std::make_pair(*km, static_cast<double>(*m));
+    return key;
+}
+
+// A refused row keeps the updatable projects that it may have been for. Without clearing a row changes only the
+// project of its key, so it keeps that one, when its key is read whole; with clearing the projects that the package
+// no longer gives go, so it keeps every one of its date and start as far as they can be read: of its start when
+// its date cannot be, of its date when its start cannot be, all of the way when neither can.
+void Hold(VWayProjects& projects, const VRefusedKey& refused, bool clearing, VKeptBy by)
+{
+    projects.refused = projects.refused.value_or(by);
+    if (!clearing && (!refused.date || !refused.start))
+        return;
+    for (auto& [key, project] : projects.byKey)
+        if ((!refused.date || std::get<0>(key) == *refused.date) &&
+            (!refused.start || (std::get<1>(key) == refused.start->first && std::get<2>(key) == refused.start->second)))
+            project.held = project.held || project.updatable;
+}
+
+// Once the package is read whole: with clearing, the updatable projects of each way that no row gave and no
+// refused row holds go, when a row of the way was taken (a way whose every row was refused keeps them); the ways
+// whose refused rows kept a stored project count them among the rows kept.
+void EndWays(VGorsImportRun& run, const std::map<std::int64_t, VWayProjects>& ways, bool clearing)
+{
+    std::vector<std::int64_t> ids;
     for (const auto& [wayId, projects] : ways)
     {
-        std::vector<std::int64_t> ids;
+        bool kept = false;
+        std::vector<std::int64_t> notGiven;
         for (const auto& [key, project] : projects.byKey)
-            if (project.updatable && !project.given)
-                ids.push_back(project.id);
-        if (ids.empty())
-            continue;
+        {
+            kept = kept || project.held;
+            if (project.updatable && !project.given && !project.held)
+                notGiven.push_back(project.id);
+        }
         if (!projects.accepted)
+            kept = kept || (clearing && !notGiven.empty());
+        else if (clearing)
+            ids.insert(ids.end(), notGiven.begin(), notGiven.end());
+        if (kept && projects.refused)
+            run.KeepStored(L"Путь " + projects.way + L" направления " + projects.direction +
+                               L": ремонты не заменены, прежние сохранены",
+                           *projects.refused);
+    }
+    // A few statements of a fixed size, each prepared once, rather than one per project.
+    constexpr std::size_t Chunk = 64;
+    for (std::size_t first = 0; first < ids.size(); first += Chunk)
+    {
+        const std::size_t count = std::min(Chunk, ids.size() - first);
+        std::string sql = "delete from repair_project where id in (?";
+        std::vector<VIBField> values{MakeInt64Param(ids[first])};
+        for (std::size_t i = 1; i < count; ++i)
         {
-            if (projects.refused)
-                run.KeepStored(L"Путь " + projects.way + L" направления " + projects.direction +
-                                   L": ремонты не заменены, прежние сохранены",
-                               *projects.refused);
-            continue;
+            sql += ", ?";
+            values.push_back(MakeInt64Param(ids[first + i]));
         }
-        // A few statements of a fixed size, rather than one per project.
-        constexpr std::size_t Chunk = 64;
-        for (std::size_t first = 0; first < ids.size(); first += Chunk)
-        {
-            std::string sql = "delete from repair_project where id in (?";
-            std::vector<VIBField> values{MakeInt64Param(ids[first])};
-            for (std::size_t i = first + 1; i < std::min(ids.size(), first + Chunk); ++i)
-            {
-                sql += ", ?";
-                values.push_back(MakeInt64Param(ids[i]));
-            }
-            run.Context().database->ExecuteSqlWithParams(run.Transaction(), (sql + ")").c_str(), values);
-        }
+        run.Context().database->ExecuteCachedWithParams(
+            run.Transaction(), sql + ")", values, count == Chunk ? VFirstExecution::Prepared : VFirstExecution::Direct);
     }
 }
 
@@ -175,6 +224,7 @@ void ImportRepairs(VGorsImportRun& run)
     run.Reporter().SetRowPosition(km, m);
 
     std::map<std::int64_t, VWayProjects> ways;
+    const bool clearing = run.Context().clearData;
     const std::vector<VGorsColumn> rangeColumns = GorsRangeColumns();
     while (run.NextRow())
     {
@@ -193,7 +243,7 @@ void ImportRepairs(VGorsImportRun& run)
         if (known == ways.end())
             known = ways.emplace(*wayId, ReadWay(run, *wayId, direction, way)).first;
         VWayProjects& projects = known->second;
-        const auto refuse = [&](VKeptBy by) { projects.refused = projects.refused.value_or(by); };
+        const auto refuse = [&](VKeptBy by) { Hold(projects, ReadRefusedKey(run), clearing, by); };
         const auto typeText = run.Attribute(L"TYPE");
         const auto type = typeText ? ParseWholeInt32(*typeText) : std::nullopt;
         if (!type || *type < 0 || *type >= static_cast<std::int32_t>(RepairTypes.size()))
@@ -256,15 +306,15 @@ void ImportRepairs(VGorsImportRun& run)
         // A later row of the key is this one again.
         projects.byKey.emplace(key, VStoredProject{0, values, false, true});
     }
-    if (run.Context().clearData)
-        RemoveNotGiven(run, ways);
+    EndWays(run, ways, clearing);
     run.Finish(L"ремонтов");
 }
 } // namespace
 
 const VGorsImporter& GorsRepairImporter()
 {
-    static const VGorsImporter importer{L"GORS_ImportRepairs", L"rem", L"Ремонты",
-                                        L"Подготовка к загрузке ремонтов...", L"Импорт ремонтов: ", ImportRepairs};
+    static const VGorsImporter importer{
+        L"GORS_ImportRepairs", L"rem",       L"Ремонты", L"Подготовка к загрузке ремонтов...",
+        L"Импорт ремонтов: ",  ImportRepairs};
     return importer;
 }
