@@ -63,19 +63,19 @@ struct VWayProjects
 
 VWayProjects ReadWay(VGorsImportRun& run, std::int64_t wayId, const std::wstring& direction, const std::wstring& way)
 {
-    // The values in the order of the markers: those of the condition in the select list, then the way's.
+    // The values in the order of the markers: those of the condition in the select list, then the way's. The text is
+    // one of two (a way that another road holds a stretch of, or not), prepared once each.
     std::vector<VIBField> values;
     const std::string off = run.OffOtherRoads("repair_project", wayId, values);
     values.push_back(MakeInt64Param(wayId));
     VIBDataHandlerParameter rows;
-    run.Context().database->QueryWithParams(
+    run.Context().database->QueryCachedWithParams(
         run.Transaction(),
         ("select t.id, datediff(day from date '1858-11-17' to t.start_date), t.start_km, t.start_m, "
          "coalesce(t.enu_repair_type_id, -1), datediff(day from date '1858-11-17' to t.end_date), t.end_km, t.end_m, "
          "case when t.bpd_id is not null and not exists (select 1 from repair_estim e where e.repair_project_id = "
          "t.id)" +
-         off + " then 1 else 0 end from repair_project t where t.adm_way_id = ?")
-            .c_str(),
+         off + " then 1 else 0 end from repair_project t where t.adm_way_id = ?"),
         values, rows);
     VWayProjects projects;
     projects.direction = direction;
