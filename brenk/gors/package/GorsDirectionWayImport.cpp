@@ -52,8 +52,10 @@ void ImportDirections(VGorsImportRun& run)
     insert.AddVarchar("code", IB_PARAM_NULLABLE, 255);
     insert.AddVarchar("name", IB_PARAM_NULLABLE, 255);
     insert.Init();
-    // A stored direction that the package gives again is updated by its code, with or without clearing: it keeps
-    // its id, and so its ways and all that refers to them, and it counts as taken.
+    // A stored direction that the package gives again counts as taken; under clearing it is updated by its code.
+    // Either way it keeps its id, and so its ways and all that refers to them. Without clearing a road's package
+    // leaves the name and kind of a direction that other roads' ways may share as they are.
+    const bool clearing = run.Context().clearDirectionsAndWays;
     const auto stored = ReadDirections(run);
     while (run.NextRow())
     {
@@ -72,6 +74,11 @@ void ImportDirections(VGorsImportRun& run)
                 run.Context().keptDirections.insert(direction);
                 run.KeepStored(DirectionKept(direction), VKeptBy::Check);
             }
+            continue;
+        }
+        if (keptIfRefused && !clearing)
+        {
+            run.CountKept();
             continue;
         }
         insert.SetParamInt32("enu_dir_type_id", type);
