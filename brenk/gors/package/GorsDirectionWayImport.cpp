@@ -27,15 +27,15 @@ std::map<std::wstring, VDirection> ReadDirections(VGorsImportRun& run)
 {
     std::map<std::wstring, VDirection> directions;
     VIBDataHandlerParameter rows;
-    run.Context().database->ExecuteQuery(run.Transaction(),
-                                         "select d.code, d.enu_dir_type_id, d.id from adm_direction d order by d.code",
-                                         rows);
+    run.Context().database->ExecuteQuery(
+        run.Transaction(), "select d.code, d.enu_dir_type_id, d.id from adm_direction d order by d.code", rows);
     for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
     {
         const VIBField& type = rows.GetField(row, 1);
         directions.emplace(ReadText(rows, row, 0),
-                           VDirection{rows.GetField(row, 2).GetInt(),
-                                      type.IsNull() ? gors_direction::Other : static_cast<std::int32_t>(type.GetInt())});
+                           VDirection{rows.GetField(row, 2).GetInt(), type.IsNull()
+                                                                          ? gors_direction::Other
+                                                                          : static_cast<std::int32_t>(type.GetInt())});
     }
     return directions;
 }
@@ -52,10 +52,11 @@ void ImportDirections(VGorsImportRun& run)
     insert.AddVarchar("code", IB_PARAM_NULLABLE, 255);
     insert.AddVarchar("name", IB_PARAM_NULLABLE, 255);
     insert.Init();
-    // Under clearing a stored direction is updated by its code: it keeps its id, and so its ways and all that
-    // refers to them.
+    // A stored direction that the package gives again counts as taken; under clearing it is updated by its code.
+    // Either way it keeps its id, and so its ways and all that refers to them. Without clearing a road's package
+    // leaves the name and kind of a direction that other roads' ways may share as they are.
     const bool clearing = run.Context().clearDirectionsAndWays;
-    const auto stored = clearing ? ReadDirections(run) : std::map<std::wstring, VDirection>();
+    const auto stored = ReadDirections(run);
     while (run.NextRow())
     {
         const auto code = run.Attribute(L"UP_NOM");
@@ -73,6 +74,11 @@ void ImportDirections(VGorsImportRun& run)
                 run.Context().keptDirections.insert(direction);
                 run.KeepStored(DirectionKept(direction), VKeptBy::Check);
             }
+            continue;
+        }
+        if (keptIfRefused && !clearing)
+        {
+            run.CountKept();
             continue;
         }
         insert.SetParamInt32("enu_dir_type_id", type);
@@ -145,9 +151,10 @@ void ImportWays(VGorsImportRun& run)
     insert.AddInt64("adm_direction_id", IB_PARAM_REQUIRED);
     insert.Init();
     VGorsImportContext& context = run.Context();
-    // Under clearing a way that the package gives again keeps its row and id.
+    // A way that the package gives again keeps its row and id, and counts as taken; only under clearing do the
+    // stored ways that the package no longer gives go.
     const bool clearing = context.clearDirectionsAndWays;
-    auto ways = clearing ? ReadStoredWays(run) : std::map<std::int64_t, VDirectionWays>();
+    auto ways = ReadStoredWays(run);
     while (run.NextRow())
     {
         const std::wstring code = run.Attribute(L"UP_NOM").value_or(std::wstring());
@@ -160,24 +167,23 @@ void ImportWays(VGorsImportRun& run)
         }
         if (!ModeKeeps(run.Context(), direction->second.type, code))
             continue;
-        VDirectionWays* of = clearing ? &ways[direction->second.id] : nullptr;
+        VDirectionWays& of = ways[direction->second.id];
         const auto way = run.Attribute(L"NOM");
-        if (of != nullptr && way)
-            of->given.insert(*way);
+        if (way)
+            of.given.insert(*way);
         if (!run.SetText(insert, "code", way, code, {}))
         {
-            if (of != nullptr)
-                of->refused = VKeptBy::Check;
+            of.refused = VKeptBy::Check;
             continue;
         }
-        if (of != nullptr && way && of->stored.count(*way) != 0)
+        if (way && of.stored.count(*way) != 0)
         {
             run.CountKept();
             continue;
         }
         insert.SetParamInt64("adm_direction_id", direction->second.id);
-        if (!run.Insert(insert, code, {}) && of != nullptr && !of->refused)
-            of->refused = VKeptBy::Database;
+        if (!run.Insert(insert, code, {}) && !of.refused)
+            of.refused = VKeptBy::Database;
     }
     // The stored ways of the directions whose every row was taken that the package no longer gives go only after
     // the driver's question, once this run's ways are committed; a refused row keeps every stored way of its
@@ -185,7 +191,7 @@ void ImportWays(VGorsImportRun& run)
     std::vector<std::pair<std::wstring, std::int64_t>> notGivenWays;
     for (const auto& [directionId, of] : ways)
     {
-        if (of.given.empty() && !of.refused)
+        if (!clearing || (of.given.empty() && !of.refused))
             continue;
         const auto direction = std::find_if(directions.begin(), directions.end(),
                                             [id = directionId](const auto& entry) { return entry.second.id == id; });
@@ -222,15 +228,15 @@ std::int32_t GorsDirectionType(const std::wstring& type)
 
 const VGorsImporter& GorsDirectionImporter()
 {
-    static const VGorsImporter importer{L"GORS_ImportDir", L"up", L"Направления",
-                                        L"Подготовка к загрузке направлений...", L"Импорт направлений: ",
-                                        ImportDirections};
+    static const VGorsImporter importer{L"GORS_ImportDir",       L"up",
+                                        L"Направления",          L"Подготовка к загрузке направлений...",
+                                        L"Импорт направлений: ", ImportDirections};
     return importer;
 }
 
 const VGorsImporter& GorsWayImporter()
 {
-    static const VGorsImporter importer{L"GORS_ImportWay", L"way", L"Пути", L"Подготовка к загрузке путей...",
+    static const VGorsImporter importer{L"GORS_ImportWay", L"way",    L"Пути", L"Подготовка к загрузке путей...",
                                         L"Импорт путей: ", ImportWays};
     return importer;
 }

@@ -117,8 +117,10 @@ std::int64_t CountOverWays(VIBDatabase& database, VIBTransaction& transaction, c
     return count;
 }
 
-// The question before the ways that the package no longer gives go: it names the ways and counts what users made
-// on them that goes with them.
+// The question before the ways that the package no longer gives go: it names the ways and counts what goes or
+// loses its way with them beside their passport rows: every repair project (with all under it), among them those
+// evaluated and those that users made (no package gave them an id), the EKASUI way codes, the speed projects and
+// the rides.
 std::wstring WayRemovalQuestion(VIBDatabase& database, VIBTransaction& transaction,
                                 const std::vector<std::pair<std::wstring, std::int64_t>>& ways)
 {
@@ -127,11 +129,13 @@ std::wstring WayRemovalQuestion(VIBDatabase& database, VIBTransaction& transacti
         names += (names.empty() ? L"" : L", ") + way.first;
     const auto count = [&](const char* query) { return CountOverWays(database, transaction, query, ways); };
     return (boost::wformat(L"Пакет не содержит путей, которые хранятся в БД: %s.\nС ними будут удалены их "
-                           L"паспортные данные, а также ремонтов с оценками: %d, кодов путей ЕКАСУИ: %d, проектов "
-                           L"скоростей: %d; поездок, которые потеряют путь: %d.\nУдалить эти пути?") %
-            names %
+                           L"паспортные данные, а также ремонтов: %d (из них с оценками: %d, созданных "
+                           L"пользователями: %d), кодов путей ЕКАСУИ: %d, проектов скоростей: %d; поездок, которые "
+                           L"потеряют путь: %d.\nУдалить эти пути?") %
+            names % count("select count(*) from repair_project p where p.adm_way_id = ?") %
             count("select count(*) from repair_project p where p.adm_way_id = ? and exists (select 1 from "
                   "repair_estim e where e.repair_project_id = p.id)") %
+            count("select count(*) from repair_project p where p.adm_way_id = ? and p.bpd_id is null") %
             count("select count(*) from adm_ekasui_code c where c.adm_way_id = ?") %
             count("select count(*) from speed_project p where p.adm_way_id = ?") %
             count("select count(*) from msr_trail t where t.adm_way_id = ?"))

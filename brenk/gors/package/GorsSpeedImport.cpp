@@ -106,6 +106,8 @@ void ImportSpeeds(VGorsImportRun& run)
             continue;
         range = {values[0], values[1], values[2], values[3]};
         run.Reporter().SetRowPosition(range.startKm, range.startM);
+        // Once for the row, its train types' speeds included: they share its place.
+        run.WarnOnOtherRoad(direction, way, range.startKm, range.startM);
 
         section.SetParamInt64("apr_speed_period_id", *period);
         SetRange(section, range);

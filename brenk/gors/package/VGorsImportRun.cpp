@@ -298,12 +298,6 @@ void VGorsImportRun::Attach(const std::string& key)
         replacing.push_back(key);
 }
 
-bool VGorsImportRun::StoredPending(const std::string& key) const
-{
-    const auto found = stored.find(key);
-    return found != stored.end() && !found->second.replaced;
-}
-
 const VGorsImportRun::VPlaceColumns& VGorsImportRun::PlaceColumns(const std::string& table)
 {
     auto columns = placeColumns.find(table);

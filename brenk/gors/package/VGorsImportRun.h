@@ -109,8 +109,6 @@ public:
     // As RefuseRow, for the stored rows that the row was to replace as the importer asked for them (ReplaceStored)
     // since the row began.
     void RefuseReplacing(const std::optional<VGorsStretch>& at);
-    // Whether the key's stored rows are still there: its replacement asked for and no row of it written yet.
-    bool StoredPending(const std::string& key) const;
     // The condition (" and ..."; empty when no other road holds a stretch of the way) that keeps the table's rows
     // of the way that start on another road's stretch: a road's package replaces only its own stretch of a way, the
     // stretches as the distance sections of the way's latest distance period hold them. Its values are appended.

@@ -242,16 +242,42 @@ void DatabaseKinds::GorsImport()
                               {"end_m", "999"},
                               {"cat", "3"}});
     WriteGorsRows(folder, "CAT", categories);
-    VGorsImportContext import;
-    import.database = database;
-    import.folder = platform::ToWide(folder);
-    VModalDialogRecorder boxes;
-    EXPECT_TRUE(RunGorsImport(nullptr, import, std::vector<bool>(GorsImporters().size(), true), [] { return true; }));
-    const std::wstring shown = Texts(boxes);
-    EXPECT_EQ(shown.find(NoConnection), std::wstring::npos) << WStringToUtf8(shown);
-    EXPECT_NE(shown.find(L"категорий пути: 20 из 20"), std::wstring::npos) << WStringToUtf8(shown);
-    EXPECT_EQ(Rows("select count(*) from adm_way"), std::vector<std::string>{"1"});
-    EXPECT_EQ(Rows("select count(*) from apr_waycat"), std::vector<std::string>{"20"});
+    WriteGorsRows(folder, "REM",
+                  {{{"up_nom", "100"},
+                    {"put_nom", "1"},
+                    {"type", "3"},
+                    {"daterem", "2020-06-01"},
+                    {"begin_km", "2"},
+                    {"begin_m", "0"},
+                    {"end_km", "4"},
+                    {"end_m", "0"}}});
+    // The whole package twice with the dialog's options: the second run changes nothing, is done, and keeps the
+    // speeds that a user put under the imported repair project.
+    for (int run = 0; run < 2; ++run)
+    {
+        SCOPED_TRACE(run);
+        VGorsImportContext import;
+        import.database = database;
+        import.folder = platform::ToWide(folder);
+        VModalDialogRecorder boxes;
+        EXPECT_TRUE(
+            RunGorsImport(nullptr, import, std::vector<bool>(GorsImporters().size(), true), [] { return true; }));
+        const std::wstring shown = Texts(boxes);
+        EXPECT_EQ(shown.find(NoConnection), std::wstring::npos) << WStringToUtf8(shown);
+        ASSERT_EQ(boxes.GetDialogs().size(), 1u) << WStringToUtf8(shown);
+        EXPECT_EQ(boxes.GetDialogs()[0].title, wxString(L"Результаты импорта")) << WStringToUtf8(shown);
+        for (const wchar_t* count :
+             {L"направлений: 1 из 1", L"путей: 1 из 1", L"категорий пути: 20 из 20", L"ремонтов: 1 из 1"})
+            EXPECT_NE(shown.find(count), std::wstring::npos) << WStringToUtf8(shown);
+        EXPECT_EQ(Rows("select count(*) from adm_way"), std::vector<std::string>{"1"});
+        EXPECT_EQ(Rows("select count(*) from apr_waycat"), std::vector<std::string>{"20"});
+        EXPECT_EQ(Rows("select p.enu_repair_type_id, s.speed1 from repair_project p left join repair_speeds s on "
+                       "s.repair_project_id = p.id"),
+                  std::vector<std::string>{run == 0 ? "7|NULL" : "7|40"});
+        if (run == 0)
+            Exec("insert into repair_speeds (repair_project_id, start_km, start_m, end_km, end_m, speed1) select id, "
+                 "2, 0, 4, 0, 40 from repair_project");
+    }
 
     // The package again with km 12 of another category and km 5 refused after the way's accepted rows: km 5 keeps
     // its stored row, the others are replaced.

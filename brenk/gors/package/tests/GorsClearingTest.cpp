@@ -14,6 +14,8 @@
 #include <wx/msgdlg.h>
 
 #include <algorithm>
+#include <cwctype>
+#include <iterator>
 #include <optional>
 
 namespace fs = std::filesystem;
@@ -231,8 +233,8 @@ TEST_F(GorsClearing, WaysGivenAgainKeepWhatUsersMadeAndOthersGoOnlyAfterTheQuest
         }
         ASSERT_TRUE(question);
         EXPECT_NE(question->find(L"1001 - 2"), std::wstring::npos) << WStringToUtf8(*question);
-        EXPECT_NE(question->find(L"ремонтов с оценками: 1, кодов путей ЕКАСУИ: 1, проектов скоростей: 1; поездок, "
-                                 L"которые потеряют путь: 1"),
+        EXPECT_NE(question->find(L"ремонтов: 1 (из них с оценками: 1, созданных пользователями: 1), кодов путей "
+                                 L"ЕКАСУИ: 1, проектов скоростей: 1; поездок, которые потеряют путь: 1"),
                   std::wstring::npos)
             << WStringToUtf8(*question);
         if (!*test.removes)
@@ -282,14 +284,61 @@ TEST_F(GorsClearing, WhatUsersMakeOnAWayWhileTheQuestionIsOpenIsAskedAboutAgainB
     VModalDialogRecorder boxes;
     ASSERT_TRUE(RunGorsImport(nullptr, over, Entries({0, 1}), [] { return true; }));
     ASSERT_EQ(asked.size(), 2u);
-    EXPECT_NE(asked[0].find(L"ремонтов с оценками: 1,"), std::wstring::npos) << WStringToUtf8(asked[0]);
-    EXPECT_NE(asked[1].find(L"ремонтов с оценками: 2,"), std::wstring::npos) << WStringToUtf8(asked[1]);
+    EXPECT_NE(asked[0].find(L"ремонтов: 1 (из них с оценками: 1,"), std::wstring::npos) << WStringToUtf8(asked[0]);
+    EXPECT_NE(asked[1].find(L"ремонтов: 2 (из них с оценками: 2,"), std::wstring::npos) << WStringToUtf8(asked[1]);
     // The second answer, "Нет", keeps the way with both repairs and their evaluations.
     EXPECT_EQ(Rows("select ekasui_id from adm_way where id = " + way2), std::vector<std::string>{"изменён"});
     EXPECT_EQ(Rows("select count(*) from repair_estim e join repair_project p on p.id = e.repair_project_id where "
                    "p.adm_way_id = " +
                    way2),
               std::vector<std::string>{"2"});
+}
+
+TEST_F(GorsClearing, TheQuestionCountsWhatDaRemoves)
+{
+    StoreRoadOnesWays();
+    const std::string way2 = WayId("2");
+    // Beside the user's evaluated project: one that a user made in the repair editors, one that a GORS package gave
+    // and one of an EKASUI package, each without an evaluation, and repair speeds under the GORS one.
+    for (const char* values : {"null, 5", "0, 7", "4711, 9"})
+        Exec("insert into repair_project (adm_way_id, bpd_id, start_km, start_m, end_km, end_m, start_date, end_date, "
+             "enu_repair_type_id) values (" +
+             way2 + ", " + values + ", 0, 10, 0, '2020-01-01', '2020-01-01', 7)");
+    Exec("insert into repair_speeds (repair_project_id, start_km, start_m, end_km, end_m) select id, 7, 0, 8, 0 from "
+         "repair_project where bpd_id = 0");
+    // What the question counts, as the database holds it.
+    const char* const counted[] = {
+        "select count(*) from repair_project",
+        "select count(*) from repair_project p where exists (select 1 from repair_estim e where e.repair_project_id = "
+        "p.id)",
+        "select count(*) from repair_project where bpd_id is null",
+        "select count(*) from adm_ekasui_code",
+        "select count(*) from speed_project",
+        "select count(*) from msr_trail where adm_way_id is not null",
+    };
+    std::vector<std::int64_t> before;
+    for (const char* query : counted)
+        before.push_back(std::stoll(Rows(query).at(0)));
+
+    WriteGorsRows(folder, "UP", {Direction()});
+    WriteGorsRows(folder, "WAY", {Way("1")});
+    question.reset();
+    removes = true;
+    std::wstring shown;
+    ASSERT_TRUE(Import(shown, Entries({0, 1})));
+    ASSERT_TRUE(question);
+    // The numbers of the question after their words, in the order of the queries (the ways' names before them).
+    std::vector<std::int64_t> asked;
+    for (std::size_t at = question->find(L": ", question->find(L'\n')); at != std::wstring::npos;
+         at = question->find(L": ", at + 1))
+        if (at + 2 < question->size() && std::iswdigit(question->at(at + 2)))
+            asked.push_back(std::stoll(question->substr(at + 2)));
+    std::vector<std::int64_t> removed;
+    for (std::size_t i = 0; i < std::size(counted); ++i)
+        removed.push_back(before[i] - std::stoll(Rows(counted[i]).at(0)));
+    EXPECT_EQ(asked, removed) << WStringToUtf8(*question);
+    EXPECT_EQ(removed, (std::vector<std::int64_t>{4, 1, 2, 1, 1, 1}));
+    EXPECT_EQ(Rows("select count(*) from repair_speeds"), std::vector<std::string>{"0"});
 }
 
 TEST_F(GorsClearing, WaysThatAnotherTransactionHoldsWhenTheAnswerComesStayAndTheImportIsNotWhole)

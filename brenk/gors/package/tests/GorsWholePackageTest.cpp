@@ -54,8 +54,8 @@ VGorsRow Range(std::size_t way, std::size_t km, VGorsRow values)
 }
 
 // A main direction with two ways and a station with one; of every way its categories, speeds, switches, long rails,
-// bolt-hole ranges and sleepers.
-void WriteFullPackage(const fs::path& folder)
+// bolt-hole ranges and sleepers; the first category's value as given.
+void WriteFullPackage(const fs::path& folder, const char* firstCategory = "3")
 {
     WriteGorsRows(folder, "UP",
                   {{{"up_nom", "100"}, {"type", "Направление"}, {"name", "Москва — Тверь"}},
@@ -66,7 +66,10 @@ void WriteFullPackage(const fs::path& folder)
     WriteGorsRows(folder, "WAY", ways);
     std::vector<VGorsRow> categories;
     for (std::size_t row = 0; row < CategoryRows; ++row)
-        categories.push_back(Range(row % 3, row / 3 + 1, {{"cat", row % 2 == 0 ? "3" : "4"}}));
+        categories.push_back(Range(row % 3, row / 3 + 1,
+                                   {{"cat", row == 0       ? firstCategory
+                                            : row % 2 == 0 ? "3"
+                                                           : "4"}}));
     WriteGorsRows(folder, "CAT", categories, {.rowsPerFile = CategoryRows / 3});
     std::vector<VGorsRow> speeds;
     std::vector<VGorsRow> switches;
@@ -312,9 +315,51 @@ TEST_F(GorsWholePackage, AStoredDirectionWhoseReplacementTheDatabaseRefusesIsKep
         EXPECT_NE(shown.find(L"направлений: 0 из 1, не заменено из-за отказа базы данных: 1"), std::wstring::npos)
             << WStringToUtf8(shown);
         EXPECT_EQ(titles, L"Импорт выполнен не полностью\n");
-        EXPECT_EQ(Rows("select description from srv_report where import_num = " +
-                       std::to_string(refused.importNumber) + " and description starting with 'Направление 100'"),
+        EXPECT_EQ(Rows("select description from srv_report where import_num = " + std::to_string(refused.importNumber) +
+                       " and description starting with 'Направление 100'"),
                   std::vector<std::string>{"Направление 100 не заменено: прежнее направление сохранено с его путями и "
                                            "данными"});
+    }
+}
+
+TEST_F(GorsWholePackage, ThePackageAgainWithTheDefaultOptionsIsDoneAndARefusedRowInItIsNot)
+{
+    struct Case
+    {
+        const char* name;
+        // A category row of the second run that a check refuses.
+        bool refusedRow;
+        const wchar_t* title;
+        const wchar_t* categories;
+    };
+    const Case cases[] = {
+        {"the same package", false, L"Результаты импорта\n", L"категорий пути: 900 из 900"},
+        {"a category that is no number", true, L"Импорт выполнен не полностью\n", L"категорий пути: 899 из 900"},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        Exec("delete from adm_direction");
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        WriteFullPackage(folder);
+        std::wstring shown;
+        ASSERT_TRUE(Import(NewContext(), shown));
+        if (test.refusedRow)
+            WriteFullPackage(folder, "третья");
+        // The stored directions and ways given again are rows taken, not refused.
+        VGorsImportContext& again = NewContext();
+        std::wstring titles;
+        ASSERT_TRUE(Import(again, shown, {}, &titles));
+        EXPECT_EQ(titles, test.title) << WStringToUtf8(shown);
+        EXPECT_NE(shown.find(L"направлений: 2 из 2\n"), std::wstring::npos) << WStringToUtf8(shown);
+        EXPECT_NE(shown.find(L"путей: 3 из 3\n"), std::wstring::npos) << WStringToUtf8(shown);
+        EXPECT_EQ(Rows("select count(*) from adm_way"), std::vector<std::string>{"3"});
+        // Beside the rows of the package's files that it lacks.
+        const std::vector<std::string> errors =
+            Rows("select entity || '|' || code_bug from srv_report where type_bug = 'E' and code_bug <> -2 and "
+                 "import_num = " +
+                 std::to_string(again.importNumber));
+        EXPECT_EQ(errors.empty(), !test.refusedRow) << ::testing::PrintToString(errors);
     }
 }
