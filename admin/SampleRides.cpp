@@ -177,7 +177,8 @@ int Run()
                               wxCONFIG_USE_LOCAL_FILE, wxConvAuto());
     const VApplicationDbAccount account = ReadApplicationAccount(descriptions);
     const VRegisteredDatabase description = ParseDatabaseString(ReadOrCreateDatabaseDescription(
-        descriptions, account, WStringToString(folders.GetSqlDir().GetFullName())));
+        descriptions, account, WStringToString(folders.GetSqlDir().GetFullName()),
+        [](const std::wstring& text) { std::printf("%s\n", WStringToString(text).c_str()); }));
     descriptions.Flush();
     const fs::path folder(platform::ToPath(description.ridesFolder));
     std::printf("Ride folder: %s\n", folder.c_str());

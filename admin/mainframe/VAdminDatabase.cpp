@@ -28,7 +28,7 @@ void VAdminDatabase::ReadDescription(wxFileConfig& settings)
                   {
                       text = ReadOrCreateDatabaseDescription(
                           settings, GetApplicationDbAccount(),
-                          WStringToString(VDirectory::Instance().GetSqlDir().GetFullName()));
+                          WStringToString(VDirectory::Instance().GetSqlDir().GetFullName()), SetAsideBox(&parent));
                   });
     const VRegisteredDatabase description = ParseDatabaseString(text);
     name = description.name;

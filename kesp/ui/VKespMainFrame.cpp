@@ -251,8 +251,8 @@ void VKespMainFrame::OpenFirstRunDatabase()
     WriteLog(LogLevelInfo, L"В описаниях баз данных нет текущей базы: открывается локальная база данных");
     const VApplicationDbAccount account{WStringToString(GetKespConfig().DatabaseUser.value),
                                         WStringToString(GetKespConfig().DatabasePassword.value)};
-    ReadOrCreateDatabaseDescription(*databaseList, account,
-                                    WStringToString(VDirectory::Instance().GetSqlDir().GetFullName()));
+    ReadOrCreateDatabaseDescription(
+        *databaseList, account, WStringToString(VDirectory::Instance().GetSqlDir().GetFullName()), SetAsideBox(this));
     GetKespConfig().LoadDatabase(ConfigFile(L".databases"));
     SetTitleFromDatabase();
 }

@@ -47,7 +47,7 @@ void VReportDatabase::Open()
                   {
                       text = ReadOrCreateDatabaseDescription(
                           *descriptions, GetApplicationDbAccount(),
-                          WStringToString(VDirectory::Instance().GetSqlDir().GetFullName()));
+                          WStringToString(VDirectory::Instance().GetSqlDir().GetFullName()), SetAsideBox(&frame));
                   });
     if (!text.empty())
         ShowingErrors(&frame, [&] { Connect(text); });

@@ -4,6 +4,7 @@
 // descriptions (".databases") name no database yet, the embedded one is made in the working folder and registered,
 // so that each program started first finds the database the others use.
 
+#include <functional>
 #include <string>
 
 #include "baselib/folders/VFileName.h"
@@ -11,6 +12,7 @@
 #include "uilib/database/VEditBaseDialog.h"
 
 class wxConfigBase;
+class wxWindow;
 
 // The application account: VELTA with the password of the key "ApplicationPassword" of the database descriptions
 // (".databases"), or "TUVX7", the password the database editor gives the account on a server it prepares, when the
@@ -23,11 +25,17 @@ VFileName DataFolder();
 // "vornek3.fdb" in the data folder "data" of the working folder, which is also its ride-file folder; no backup or
 // validation reminder, for both run through a server's service manager.
 VRegisteredDatabase FirstRunDatabase();
+// Tells the user of a file at the first-run path that was set aside: the text names the file and its new name.
+using VSetAsideNotice = std::function<void(const std::wstring& text)>;
+// The programs' way to tell it: a warning box "База данных первого запуска отложена" over the window (may be null).
+VSetAsideNotice SetAsideBox(wxWindow* parent);
+
 // The description text of the key "Database". When there is none (the file absent or naming no database) the
 // first-run database is made (unless its file is there from an earlier start) and registered under "Database"
-// first, built from create.sql and insert.sql of the sql folder. A file there that is half made (no database, or
-// one without a structure version: left by an older start that built it in place and was cut off) is set aside
-// beside it, its new name in the log, and the database made anew. A data folder that cannot be made is named in the
-// error; a failed creation registers nothing and goes on as its error.
+// first, built from create.sql and insert.sql of the sql folder. A file there that holds no whole database (a copy
+// cut short, a damaged header, or what an older start that built it in place left when cut off) may hold a user's
+// data: it is set aside beside it (uilib/database/FirstRunSetAside.h), the log and tell given a text that names both
+// files before the database is made anew. A data folder that cannot be made is named in the error; a failed
+// creation registers nothing and goes on as its error.
 std::wstring ReadOrCreateDatabaseDescription(wxConfigBase& descriptions, const VApplicationDbAccount& account,
-                                             const std::string& sqlFolder);
+                                             const std::string& sqlFolder, const VSetAsideNotice& tell);

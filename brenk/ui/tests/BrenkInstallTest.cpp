@@ -1,16 +1,15 @@
 // "brenk install" run as the program is run, against the real server: the application user VELTA created with the
 // administrator flag or given the flag, whole names compared, the exit codes of a missing server and of a server
-// that refuses the change. The users are read back through the service manager; a user a test made is removed.
+// that refuses the change. The users are read back through the service manager; a user a test made is removed, and
+// the server's own VELTA (of a computer where "brenk install" has run) is set aside for each test and given back.
 
-#include <signal.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
-#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +17,7 @@
 #include "brenk/ui/BrenkInstall.h"
 #include "brenk/ui/tests/BrenkProcess.h"
 #include "brenk/ui/tests/ServerUsers.h"
+#include "brenk/ui/tests/VApplicationUserHold.h"
 #include "dblib/dblib/DatabaseUsers.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBService.h"
@@ -31,19 +31,6 @@ const std::string Velt = "VELT";
 // The other users are named after the test process: test runs at once on one server keep to their own.
 const std::string VeltaPlus = Velta + std::to_string(::getpid());
 const std::string Probe = "TGBRENKPROBE" + std::to_string(::getpid());
-
-// Whether the name is one of the test's own, made by a test process that no longer runs.
-bool LeftBehind(const std::string& name)
-{
-    for (const std::string& prefix : {Velta, std::string("TGBRENKPROBE")})
-    {
-        const std::string digits = name.substr(std::min(name.size(), prefix.size()));
-        if (name.starts_with(prefix) && !digits.empty() && digits.size() < 10 &&
-            std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c) != 0; }))
-            return ::kill(static_cast<pid_t>(std::stol(digits)), 0) != 0 && errno == ESRCH;
-    }
-    return false;
-}
 
 // Whether the user can attach to a database of the server with the password.
 bool CanConnect(const std::string& user, const std::string& password, const std::string& path)
@@ -70,13 +57,18 @@ protected:
     {
         settings = VTestDbSettings::FromEnvironment();
         SetServiceAdminAccount({settings.user, settings.password});
+        // VELTA itself is the product's: the hold sets the server's own aside and gives it back after the test, and
+        // puts back what a run ended in the middle left of it.
+        hold.emplace();
+        if (!hold->RefusedBecause().empty())
+            GTEST_SKIP() << hold->RefusedBecause();
         // The other users are the tests' own: a run that was ended in the middle leaves them behind.
         if (FindServerUser(Velt))
             RemoveServerUser(Velt);
         for (const VListedUser& user : ListDatabaseUsers())
-            if (LeftBehind(user.name))
+            if (MadeByEndedRun(user.name, Velta) || MadeByEndedRun(user.name, "TGBRENKPROBE"))
                 RemoveServerUser(user.name);
-        ASSERT_FALSE(FindServerUser(Velta)) << "the test server must have no user VELTA of its own";
+        ASSERT_FALSE(FindServerUser(Velta));
         std::filesystem::create_directories(home.Path() / "Vornek3" / "config");
     }
     void TearDown() override
@@ -85,6 +77,7 @@ protected:
         for (const std::string& user : made)
             if (FindServerUser(user))
                 RemoveServerUser(user);
+        hold.reset();
     }
 
     // The database list of the run: the service account and the application password.
@@ -102,6 +95,7 @@ protected:
     VTestDbSettings settings;
     TempFolder home;
     std::vector<std::string> made;
+    std::optional<VApplicationUserHold> hold;
 };
 
 TEST_F(BrenkInstall, CreatesTheMissingUserWithTheFlagAndGivesAnExistingOneTheFlagKeepingItsPassword)

@@ -16,6 +16,7 @@
 #include <iostream>
 #include <iterator>
 #include <locale>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -42,7 +43,9 @@
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBService.h"
+#include "uilib/common/tests/WxTestApp.h"
 #include "uilib/database/DatabaseOpening.h"
+#include "uilib/database/FirstRunSetAside.h"
 #include "uilib/database/VUpdateDBDialog.h"
 #include "uilib/database/tests/VSuiteDatabase.h"
 #include "uilib/trees/VDirectionTree.h"
@@ -108,7 +111,7 @@ bool OpenFirstRunDatabase(const std::wstring& expectedText, int& version, std::v
                               VFileName(VDirectory::Instance().GetConfigDir(), L".databases").GetFullName(), wxString(),
                               wxCONFIG_USE_LOCAL_FILE);
     const VApplicationDbAccount account = ReadApplicationAccount(descriptions);
-    const std::wstring text = ReadOrCreateDatabaseDescription(descriptions, account, TG_SQL_DIR);
+    const std::wstring text = ReadOrCreateDatabaseDescription(descriptions, account, TG_SQL_DIR, SetAsideBox(nullptr));
     if (!Check(text == expectedText, "registered " + WStringToString(text)))
         return false;
     VIBDatabase database;
@@ -216,6 +219,21 @@ bool HasRoad(const std::vector<std::wstring>& roads, const std::wstring& road)
 {
     return std::find(roads.begin(), roads.end(), road) != roads.end();
 }
+
+// One box was shown, the warning of a first-run file set aside, and it names the file and where it went.
+bool TellsSetAside(const VModalDialogRecorder& boxes, const fs::path& file, const fs::path& aside)
+{
+    if (!Check(boxes.GetDialogs().size() == 1, std::to_string(boxes.GetDialogs().size()) + " boxes"))
+        return false;
+    const VShownDialog& box = boxes.GetDialogs().front();
+    const std::wstring message = box.message.ToStdWstring();
+    return Check(box.title == L"База данных первого запуска отложена", box.title.utf8_string()) &&
+           Check((box.style & wxICON_WARNING) != 0, "a warning") &&
+           Check(message.find(L"Файл базы данных первого запуска " + platform::ToWide(file) + L" ") !=
+                         std::wstring::npos &&
+                     message.find(L"переименован в " + platform::ToWide(aside) + L";") != std::wstring::npos,
+                 box.message.utf8_string());
+}
 } // namespace
 
 // Two programs of the user on the first-run database at once, each through the start's own open path: the first
@@ -234,9 +252,10 @@ TEST(EmbeddedFirstRun, TwoProcessesOpenItAtOnceAndEachReadsWhatTheOtherWrote)
                                   VFileName(VDirectory::Instance().GetConfigDir(), L".databases").GetFullName(),
                                   wxString(), wxCONFIG_USE_LOCAL_FILE);
         const VApplicationDbAccount account = ReadApplicationAccount(descriptions);
-        ConnectDescribedDatabase(
-            nullptr, database, ParseDatabaseString(ReadOrCreateDatabaseDescription(descriptions, account, TG_SQL_DIR)),
-            account);
+        ConnectDescribedDatabase(nullptr, database,
+                                 ParseDatabaseString(ReadOrCreateDatabaseDescription(descriptions, account, TG_SQL_DIR,
+                                                                                     SetAsideBox(nullptr))),
+                                 account);
         VIBTransaction transaction;
         database.StartTransaction(transaction);
         database.ExecuteSqlWithParams(transaction, "insert into adm_road (code, name) values (?, ?)",
@@ -448,14 +467,14 @@ TEST(EmbeddedFirstRun, AHalfMadeDatabaseOfAKilledCreationIsSetAsideAndMadeAnew)
                         [&]
                         {
                             VLogCapture log;
+                            VModalDialogRecorder boxes;
                             int version = 0;
                             std::vector<std::wstring> roads;
                             return OpenFirstRunDatabase(expected, version, roads) &&
                                    Check(version == 1395, "a sound database, srv_version " + std::to_string(version)) &&
-                                   Check(log.Has(L"Недостроенная база данных первого запуска " +
-                                                 platform::ToWide(file) + L" отложена как " + platform::ToWide(aside) +
-                                                 L"; база данных создаётся заново."),
-                                         "the log names the file set aside");
+                                   Check(TellsSetAside(boxes, file, aside), "the box names the file set aside") &&
+                                   Check(log.Has(boxes.GetDialogs().front().message.ToStdWstring()),
+                                         "the log says it as the box");
                         });
     EXPECT_TRUE(fs::exists(aside));
     // Nothing else stays beside the database: the remains of the killed creation's own name are gone.
@@ -489,6 +508,8 @@ TEST(EmbeddedFirstRun, TwoStartsAtOnceOnAHalfMadeFileBothOpenTheDatabaseMadeAnew
         char byte = 0;
         if (!Check(::read(go[0], &byte, 1) == 0, "released"))
             return false;
+        // The one that sets the file aside tells it.
+        VModalDialogRecorder boxes;
         int version = 0;
         std::vector<std::wstring> roads;
         return OpenFirstRunDatabase(expected, version, roads) && Check(version == 1395, "a whole database");
@@ -502,6 +523,124 @@ TEST(EmbeddedFirstRun, TwoStartsAtOnceOnAHalfMadeFileBothOpenTheDatabaseMadeAnew
     std::ifstream aside(data / "vornek3-неполная-1.fdb", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}), remains);
     EXPECT_FALSE(fs::exists(data / "vornek3-неполная-2.fdb"));
+    std::error_code error;
+    fs::remove_all(home, error);
+}
+
+// A user's database at the first-run path that the engine cannot open whole, at a start whose descriptions name no
+// database: a copy cut short, or one whose header lost a byte. The file may hold all the user had: it is set aside,
+// never removed, and the start's box names it and where it went before the new database is opened.
+TEST(EmbeddedFirstRun, ADamagedUserDatabaseIsSetAsideWithABoxNamingBothFiles)
+{
+    struct VDamage
+    {
+        const char* name;
+        std::function<void(std::string&)> damage;
+    };
+    const VDamage damages[] = {
+        {"cut to half", [](std::string& bytes) { bytes.resize(bytes.size() / 2); }},
+        // The type of the header page.
+        {"a header byte zeroed", [](std::string& bytes) { bytes[0] = 0; }},
+    };
+    for (const VDamage& damage : damages)
+    {
+        SCOPED_TRACE(damage.name);
+        const fs::path home = fs::temp_directory_path() / Unique("повреждённая база");
+        const fs::path data = home / "Vornek3" / "data";
+        const fs::path file = data / "vornek3.fdb";
+        fs::create_directories(home);
+        const std::wstring expected = L"Локальная база данных;;" + platform::ToWide(file) + L";" +
+                                      platform::ToWide(data) + L";2147483647;2147483647";
+        StartInFreshProcess(home,
+                            [&]
+                            {
+                                int version = 0;
+                                std::vector<std::wstring> roads;
+                                return OpenFirstRunDatabase(expected, version, roads, L"Своя");
+                            });
+        std::string bytes;
+        {
+            std::ifstream in(file, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        ASSERT_GT(bytes.size(), 8192u);
+        damage.damage(bytes);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+        fs::remove(home / "Vornek3" / "config" / ".databases");
+        const fs::path aside = data / "vornek3-неполная-1.fdb";
+        StartInFreshProcess(home,
+                            [&]
+                            {
+                                VModalDialogRecorder boxes;
+                                int version = 0;
+                                std::vector<std::wstring> roads;
+                                return OpenFirstRunDatabase(expected, version, roads) &&
+                                       Check(TellsSetAside(boxes, file, aside), "the box names both files") &&
+                                       Check(version == 1395 && !HasRoad(roads, L"Своя"), "a new database");
+                            });
+        std::ifstream kept(aside, std::ios::binary);
+        EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(kept), {}) == bytes) << "the file set aside is whole";
+        std::error_code error;
+        fs::remove_all(home, error);
+    }
+}
+
+// A start judged the file at the first-run path half made and stopped before it set it aside; meanwhile another
+// start set that file aside, made its database in its place and stored data in it. The first one's set-aside then
+// moves nothing: the other's database stays at the path with its data, and the file set aside stays as it was.
+TEST(EmbeddedFirstRun, ASetAsideAfterAnotherStartsOwnMovesNothingAndBothFilesStay)
+{
+    const fs::path home = fs::temp_directory_path() / Unique("запуск между оценкой и переносом");
+    const fs::path data = home / "Vornek3" / "data";
+    const fs::path file = data / "vornek3.fdb";
+    fs::create_directories(data);
+    const std::string remains(8192, 'x');
+    std::ofstream(file, std::ios::binary) << remains;
+    int judged[2];
+    int go[2];
+    ASSERT_EQ(::pipe(judged), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t stopped = ForkStart(home,
+                                    [&]
+                                    {
+                                        ::close(judged[0]);
+                                        ::close(go[1]);
+                                        VApplicationDbAccount account;
+                                        account.password = "TUVX7";
+                                        const std::optional<VJudgedFile> found = FindUnsoundFile(file, account);
+                                        if (!Check(found.has_value(), "judged half made") || !Tell(judged[1]) ||
+                                            !Check(Hear(go[0]), "released"))
+                                            return false;
+                                        return Check(SetAside(*found).empty(), "set nothing aside");
+                                    });
+    ::close(judged[1]);
+    ::close(go[0]);
+    ASSERT_TRUE(Hear(judged[0]));
+    const std::wstring expected =
+        L"Локальная база данных;;" + platform::ToWide(file) + L";" + platform::ToWide(data) + L";2147483647;2147483647";
+    StartInFreshProcess(home,
+                        [&]
+                        {
+                            VModalDialogRecorder boxes;
+                            int version = 0;
+                            std::vector<std::wstring> roads;
+                            return OpenFirstRunDatabase(expected, version, roads, L"Своя");
+                        });
+    ASSERT_TRUE(Tell(go[1]));
+    EXPECT_EQ(ExitCode(stopped), 0);
+    ::close(judged[0]);
+    ::close(go[1]);
+    std::ifstream aside(data / "vornek3-неполная-1.fdb", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}), remains);
+    EXPECT_FALSE(fs::exists(data / "vornek3-неполная-2.fdb"));
+    StartInFreshProcess(home,
+                        [&]
+                        {
+                            int version = 0;
+                            std::vector<std::wstring> roads;
+                            return OpenFirstRunDatabase(expected, version, roads) &&
+                                   Check(HasRoad(roads, L"Своя"), "the other start's database with its data");
+                        });
     std::error_code error;
     fs::remove_all(home, error);
 }
