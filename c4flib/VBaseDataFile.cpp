@@ -17,6 +17,7 @@
 #include "c4flib/LittleEndian.h"
 #include "c4flib/VDataBlock.h"
 #include "c4flib/VDeletionRecord.h"
+#include "c4flib/VScanWindow.h"
 
 using namespace VDataFileLayout;
 
@@ -34,92 +35,6 @@ constexpr std::uint32_t SaveHeaderType = 0xC4F5EADE;
 // of a file no save committed. The 8 bytes are aligned, so that one store writes them.
 constexpr std::uint64_t CommitRecordOffset = 32;
 constexpr std::uint32_t CommitRecordTag = 0x56534643;
-
-// The part of the file that the block scan sees at a time.
-class VScanWindow
-{
-public:
-    explicit VScanWindow(VMappedFile& file) : file(file) {}
-    ~VScanWindow() { Release(); }
-    VScanWindow(const VScanWindow&) = delete;
-    VScanWindow& operator=(const VScanWindow&) = delete;
-
-    // The 128 bytes at position, mapping a new window when they are not in the current one;
-    // null when that window cannot be mapped.
-    const std::uint8_t* At(std::uint64_t position)
-    {
-        if (!(view && position >= start && position + BlockHeaderSize <= end) && !MapFrom(position))
-            return nullptr;
-        return view + (position - start);
-    }
-
-    // Copies the n bytes at position, which lie before the end of the file.
-    bool Copy(std::uint64_t position, std::size_t n, std::uint8_t* target)
-    {
-        if (!(view && position >= start && position + n <= end) && !MapFrom(position))
-            return false;
-        std::memcpy(target, view + (position - start), n);
-        return true;
-    }
-
-    // The first position at or after from whose bytes 120 to 126 are the block marker; none when the
-    // rest of the file has none. failed is set when a window cannot be mapped.
-    std::optional<std::uint64_t> FindMarker(std::uint64_t from, bool& failed)
-    {
-        const std::uint64_t size = file.GetSize();
-        std::uint64_t position = from;
-        while (position + BlockHeaderSize <= size)
-        {
-            if (!At(position))
-            {
-                failed = true;
-                return std::nullopt;
-            }
-            // Every position p with p + 128 <= end is examined in this window: its marker lies in
-            // [p + 120, p + 127).
-            const std::uint8_t* first = view + (position + VBlockHeader::MarkerOffset - start);
-            const std::uint8_t* last = view + (end - 1 - start);
-            const void* hit =
-                last - first >= 7 ? memmem(first, static_cast<std::size_t>(last - first), "DATABLK", 7) : nullptr;
-            if (hit)
-                return static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(hit) - view) + start -
-                       VBlockHeader::MarkerOffset;
-            // The next window starts with the first position whose 128 bytes did not fit into this one.
-            position = end - BlockHeaderSize + 1;
-        }
-        return std::nullopt;
-    }
-
-private:
-    bool MapFrom(std::uint64_t position)
-    {
-        Release();
-        start = file.AlignDown(position);
-        end = std::min(position + ScanWindowSize, file.GetSize());
-        view = file.MapView(start, static_cast<std::size_t>(end - start));
-        if (!view)
-        {
-            VLogStream(LogLevelError) << (boost::wformat(L"VBaseDataFile::InitBlockList(): Не удалось спроецировать "
-                                                         L"память размером %1% байт по смещению %2%") %
-                                          (end - start) % start)
-                                             .str();
-            return false;
-        }
-        return true;
-    }
-
-    void Release()
-    {
-        if (view)
-            file.UnmapView(view);
-        view = nullptr;
-    }
-
-    VMappedFile& file;
-    std::uint8_t* view = nullptr;
-    std::uint64_t start = 0;
-    std::uint64_t end = 0;
-};
 
 void LogRecordSizeMismatch(const VBlockHeader& header)
 {

@@ -189,6 +189,7 @@ TEST_F(DeletingSave, KilledAtAnyStepLeavesTheRideAsBeforeOrAfterAndTheDeletionSt
             const std::string cut = oracle::ReadFile(Path());
             const VRideState state = ReadRide(Path());
             ASSERT_TRUE(state == before || state == after);
+            EXPECT_EQ(oracle::ReadFile(Path()), cut) << "a reader leaves what the killed save left as it is";
             sawBefore = sawBefore || state == before;
             // The kill fell between the commit and the free mark of a deleted block.
             for (const oracle::Block& block : oracle::Blocks(cut))
@@ -202,7 +203,9 @@ TEST_F(DeletingSave, KilledAtAnyStepLeavesTheRideAsBeforeOrAfterAndTheDeletionSt
                 if (block.dataType == SaveHeaderType && block.marker == std::string("DATABLK", 8))
                     headerTypeLengths.push_back(block.storedLength);
             if (std::ranges::count(headerTypeLengths, VDataFileLayout::RideHeaderSize) > 0)
+            {
                 EXPECT_EQ(headerTypeLengths.back(), VDataFileLayout::RideHeaderSize);
+            }
 
             // The next save, of another block, keeps what the killed one left, and frees what it deleted.
             {
