@@ -296,9 +296,11 @@ bool VBaseDataFile::InitBlockList()
         next = onHeader || *after > end ? *after : position + 1;
     }
 
-    // A last block cut short by the end of the file (an interrupted copy) is listed; say so.
+    // A last block cut short by the end of the file (an interrupted copy) is listed; say so. The end of the walk lies
+    // behind the free blocks that follow the last block.
     const std::uint64_t tail =
-        blocks.empty() ? FileHeaderSize : blocks.back().offset + BlockHeaderSize + blocks.back().copy.GetStoredLength();
+        blocks.empty() ? *first
+                       : blocks.back().offset + BlockHeaderSize + blocks.back().copy.GetStoredLength() + freeBehind;
     if (tail > size)
         LogSizeMismatch(blocks.back(), size - blocks.back().offset - BlockHeaderSize);
     else if (tail < size && size - tail < BlockHeaderSize)
