@@ -420,7 +420,7 @@ void VBaseDataFile::HonourDeletionRecords(const std::vector<VBlockEntry>& record
             continue;
         // Given up by the next save once the blocks it names are free for good.
         deletionRecords.push_back(record.offset);
-        const std::optional<std::vector<std::uint64_t>> offsets = ReadDeletionRecord(record);
+        std::optional<std::vector<std::uint64_t>> offsets = ReadDeletionRecord(record);
         if (!offsets)
         {
             VLogStream(LogLevelWarn) << (boost::wformat(L"%1%: запись удалённых блоков по смещению %2% не читается") %
@@ -429,11 +429,12 @@ void VBaseDataFile::HonourDeletionRecords(const std::vector<VBlockEntry>& record
             continue;
         }
         // Only blocks before the record were there when the save gave them up.
+        std::sort(offsets->begin(), offsets->end());
         std::erase_if(blocks,
                       [&](const VBlockEntry& entry)
                       {
                           if (entry.offset >= record.offset ||
-                              std::find(offsets->begin(), offsets->end(), entry.offset) == offsets->end())
+                              !std::binary_search(offsets->begin(), offsets->end(), entry.offset))
                               return false;
                           if (IsWhole(entry))
                               superseded.push_back(entry.offset);

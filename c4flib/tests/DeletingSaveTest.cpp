@@ -17,6 +17,7 @@
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
+#include "c4flib/BlockCrc32.h"
 #include "c4flib/LittleEndian.h"
 #include "c4flib/VDataBlock.h"
 #include "c4flib/VMainFile.h"
@@ -264,5 +265,45 @@ TEST_F(DeletingSave, ABlockReplacedBehindTheHistoryLeavesAFileTheScanReadsWithou
                   Pattern(193223, static_cast<char>(evaluation)));
         EXPECT_EQ(log.Texts(LogLevelWarn), std::vector<std::string>{});
         EXPECT_EQ(log.Texts(LogLevelError), std::vector<std::string>{});
+    }
+}
+
+// A deletion record as the oracle writes it from the byte table, committed: the block it names is deleted; damaged,
+// it is told and names nothing. Either way the next save gives it up.
+TEST_F(DeletingSave, ACommittedDeletionRecordDeletesTheBlocksItNamesUnlessItIsDamaged)
+{
+    const std::string stored = MakeRide();
+    std::size_t offset12 = 0;
+    for (const oracle::Block& block : oracle::Blocks(stored))
+        if (block.dataType == 12)
+            offset12 = block.offset;
+    std::string payload = "DELS";
+    payload += std::string(12, '\0');
+    oracle::PutU32(payload, 4, 1);
+    oracle::PutU32(payload, 8, static_cast<std::uint32_t>(offset12));
+    std::string record = oracle::BlockHeader(SaveHeaderType, static_cast<std::uint32_t>(payload.size()), 0, 0, 0, 0,
+                                             ComputeBlockCrc32(payload.data(), payload.size()));
+    oracle::PutU32(record, 24, 1);
+    std::string committed = stored;
+    oracle::PutU32(committed, 32, 1);
+    oracle::PutU32(committed, 36, 0x56534643);
+    for (const bool damaged : {false, true})
+    {
+        SCOPED_TRACE(damaged ? "damaged" : "whole");
+        std::string bytes = committed + record + payload;
+        if (damaged)
+            bytes.back() ^= 0x01;
+        oracle::WriteFile(Path(), bytes);
+        VLogCapture log;
+        EXPECT_EQ(ReadRide(Path()).has12, damaged);
+        EXPECT_EQ(!log.Texts(LogLevelWarn).empty(), damaged);
+        {
+            VMainFile ride;
+            ride.Open(platform::ToWide(Path()), VFileOpenMode::ReadWrite);
+            ASSERT_TRUE(WriteBlock(ride, 14, Pattern(24)));
+        }
+        EXPECT_EQ(ReadRide(Path()).has12, damaged);
+        for (const oracle::Block& block : oracle::Blocks(oracle::ReadFile(Path())))
+            EXPECT_NE(block.dataType, SaveHeaderType);
     }
 }
