@@ -16,6 +16,8 @@
 #include "c4flib/BlockCrc32.h"
 #include "c4flib/LittleEndian.h"
 #include "c4flib/VDataBlock.h"
+#include "c4flib/VDeletionRecord.h"
+#include "c4flib/VScanWindow.h"
 
 using namespace VDataFileLayout;
 
@@ -26,98 +28,13 @@ constexpr std::uint64_t BlockHeaderSize = VBlockHeader::Size;
 const wchar_t* const FileTooLargeText = L"Размер файла превысил бы 2 ГБ";
 // A file up to this size is compacted whenever a settled change left unused bytes in it: the copy costs little.
 constexpr std::uint64_t SmallFileSize = 16 * 1024 * 1024;
-// Data type of the block that carries a save's ride header to its commit; no parameter has it.
+// Data type of the blocks that carry a save's ride header (1020 bytes) and its deletion record (any other length) to
+// its commit; no parameter has it.
 constexpr std::uint32_t SaveHeaderType = 0xC4F5EADE;
 // The committed save generation: u32 at this file offset, followed by the tag that tells it from the zero bytes
 // of a file no save committed. The 8 bytes are aligned, so that one store writes them.
 constexpr std::uint64_t CommitRecordOffset = 32;
 constexpr std::uint32_t CommitRecordTag = 0x56534643;
-
-// The part of the file that the block scan sees at a time.
-class VScanWindow
-{
-public:
-    explicit VScanWindow(VMappedFile& file) : file(file) {}
-    ~VScanWindow() { Release(); }
-    VScanWindow(const VScanWindow&) = delete;
-    VScanWindow& operator=(const VScanWindow&) = delete;
-
-    // The 128 bytes at position, mapping a new window when they are not in the current one;
-    // null when that window cannot be mapped.
-    const std::uint8_t* At(std::uint64_t position)
-    {
-        if (!(view && position >= start && position + BlockHeaderSize <= end) && !MapFrom(position))
-            return nullptr;
-        return view + (position - start);
-    }
-
-    // Copies the n bytes at position, which lie before the end of the file.
-    bool Copy(std::uint64_t position, std::size_t n, std::uint8_t* target)
-    {
-        if (!(view && position >= start && position + n <= end) && !MapFrom(position))
-            return false;
-        std::memcpy(target, view + (position - start), n);
-        return true;
-    }
-
-    // The first position at or after from whose bytes 120 to 126 are the block marker; none when the
-    // rest of the file has none. failed is set when a window cannot be mapped.
-    std::optional<std::uint64_t> FindMarker(std::uint64_t from, bool& failed)
-    {
-        const std::uint64_t size = file.GetSize();
-        std::uint64_t position = from;
-        while (position + BlockHeaderSize <= size)
-        {
-            if (!At(position))
-            {
-                failed = true;
-                return std::nullopt;
-            }
-            // Every position p with p + 128 <= end is examined in this window: its marker lies in
-            // [p + 120, p + 127).
-            const std::uint8_t* first = view + (position + VBlockHeader::MarkerOffset - start);
-            const std::uint8_t* last = view + (end - 1 - start);
-            const void* hit =
-                last - first >= 7 ? memmem(first, static_cast<std::size_t>(last - first), "DATABLK", 7) : nullptr;
-            if (hit)
-                return static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(hit) - view) + start -
-                       VBlockHeader::MarkerOffset;
-            // The next window starts with the first position whose 128 bytes did not fit into this one.
-            position = end - BlockHeaderSize + 1;
-        }
-        return std::nullopt;
-    }
-
-private:
-    bool MapFrom(std::uint64_t position)
-    {
-        Release();
-        start = file.AlignDown(position);
-        end = std::min(position + ScanWindowSize, file.GetSize());
-        view = file.MapView(start, static_cast<std::size_t>(end - start));
-        if (!view)
-        {
-            VLogStream(LogLevelError) << (boost::wformat(L"VBaseDataFile::InitBlockList(): Не удалось спроецировать "
-                                                         L"память размером %1% байт по смещению %2%") %
-                                          (end - start) % start)
-                                             .str();
-            return false;
-        }
-        return true;
-    }
-
-    void Release()
-    {
-        if (view)
-            file.UnmapView(view);
-        view = nullptr;
-    }
-
-    VMappedFile& file;
-    std::uint8_t* view = nullptr;
-    std::uint64_t start = 0;
-    std::uint64_t end = 0;
-};
 
 void LogRecordSizeMismatch(const VBlockHeader& header)
 {
@@ -289,6 +206,7 @@ bool VBaseDataFile::InitBlockList()
     blocks.clear();
     superseded.clear();
     uncommitted.clear();
+    deletionRecords.clear();
     pendingHeader.clear();
     hasCommitRecord = ReadCommitRecord(committedGeneration);
     wholeEnd = FileHeaderSize;
@@ -319,6 +237,9 @@ bool VBaseDataFile::InitBlockList()
         return false;
     std::uint64_t next = *first;
     bool onHeader = false;
+    // Bytes of the free blocks that the walk stepped over right behind the last listed block: they belong to no block,
+    // so they make the distance to the next header no longer than the last one's length says.
+    std::uint64_t freeBehind = 0;
     for (;;)
     {
         std::uint64_t position = next;
@@ -340,9 +261,14 @@ bool VBaseDataFile::InitBlockList()
         entry.offset = position;
         entry.copy = VBlockHeader(bytes);
         if (!blocks.empty())
-            LogSizeMismatch(blocks.back(), position - blocks.back().offset - BlockHeaderSize);
+        {
+            const std::uint64_t distance = position - blocks.back().offset - BlockHeaderSize;
+            const std::uint64_t behind = blocks.back().copy.GetStoredLength() + freeBehind;
+            LogSizeMismatch(blocks.back(), distance >= behind ? distance - freeBehind : distance);
+        }
         LogRecordSizeMismatch(entry.copy);
         blocks.push_back(entry);
+        freeBehind = 0;
 
         const std::uint64_t end = position + BlockHeaderSize + entry.copy.GetStoredLength();
         if (end > size)
@@ -355,6 +281,7 @@ bool VBaseDataFile::InitBlockList()
         const std::optional<std::uint64_t> after = skipFree(end);
         if (!after)
             return false;
+        freeBehind = *after - end;
         if (*after == size)
             break;
         onHeader = false;
@@ -369,9 +296,11 @@ bool VBaseDataFile::InitBlockList()
         next = onHeader || *after > end ? *after : position + 1;
     }
 
-    // A last block cut short by the end of the file (an interrupted copy) is listed; say so.
+    // A last block cut short by the end of the file (an interrupted copy) is listed; say so. The end of the walk lies
+    // behind the free blocks that follow the last block.
     const std::uint64_t tail =
-        blocks.empty() ? FileHeaderSize : blocks.back().offset + BlockHeaderSize + blocks.back().copy.GetStoredLength();
+        blocks.empty() ? *first
+                       : blocks.back().offset + BlockHeaderSize + blocks.back().copy.GetStoredLength() + freeBehind;
     if (tail > size)
         LogSizeMismatch(blocks.back(), size - blocks.back().offset - BlockHeaderSize);
     else if (tail < size && size - tail < BlockHeaderSize)
@@ -428,6 +357,7 @@ void VBaseDataFile::SortOutSaves()
         inSave ? saveGeneration : (hasCommitRecord ? committedGeneration : std::numeric_limits<std::uint32_t>::max());
     std::deque<VBlockEntry> kept;
     std::optional<VBlockEntry> headerBlock;
+    std::vector<VBlockEntry> records;
     std::uint64_t keptEnd = FileHeaderSize;
     bool uncommittedTail = false;
     for (const VBlockEntry& entry : blocks)
@@ -449,6 +379,11 @@ void VBaseDataFile::SortOutSaves()
             kept.push_back(entry);
             continue;
         }
+        if (entry.copy.GetStoredLength() != RideHeaderSize)
+        {
+            records.push_back(entry);
+            continue;
+        }
         if (headerBlock && IsWhole(*headerBlock))
             superseded.push_back(headerBlock->offset);
         headerBlock = entry;
@@ -460,6 +395,7 @@ void VBaseDataFile::SortOutSaves()
         wholeEnd = std::min(wholeEnd, keptEnd);
         std::erase_if(uncommitted, [keptEnd](std::uint64_t offset) { return offset >= keptEnd; });
     }
+    HonourDeletionRecords(records);
     if (!headerBlock || !IsWhole(*headerBlock) || headerBlock->copy.GetStoredLength() != RideHeaderSize)
         return;
     const std::uint64_t start = file.AlignDown(headerBlock->offset);
@@ -474,6 +410,53 @@ void VBaseDataFile::SortOutSaves()
         pendingHeaderOffset = headerBlock->offset;
     }
     file.UnmapView(view);
+}
+
+void VBaseDataFile::HonourDeletionRecords(const std::vector<VBlockEntry>& records)
+{
+    for (const VBlockEntry& record : records)
+    {
+        if (!IsWhole(record))
+            continue;
+        // Given up by the next save once the blocks it names are free for good.
+        deletionRecords.push_back(record.offset);
+        std::optional<std::vector<std::uint64_t>> offsets = ReadDeletionRecord(record);
+        if (!offsets)
+        {
+            VLogStream(LogLevelWarn) << (boost::wformat(L"%1%: запись удалённых блоков по смещению %2% не читается") %
+                                         file.GetFileName() % record.offset)
+                                            .str();
+            continue;
+        }
+        // Only blocks before the record were there when the save gave them up.
+        std::sort(offsets->begin(), offsets->end());
+        std::erase_if(blocks,
+                      [&](const VBlockEntry& entry)
+                      {
+                          if (entry.offset >= record.offset ||
+                              !std::binary_search(offsets->begin(), offsets->end(), entry.offset))
+                              return false;
+                          if (IsWhole(entry))
+                              superseded.push_back(entry.offset);
+                          return true;
+                      });
+    }
+}
+
+std::optional<std::vector<std::uint64_t>> VBaseDataFile::ReadDeletionRecord(const VBlockEntry& record)
+{
+    const std::uint64_t length = record.copy.GetStoredLength();
+    const std::uint64_t start = file.AlignDown(record.offset);
+    std::uint8_t* view =
+        file.MapView(start, static_cast<std::size_t>(record.offset + BlockHeaderSize + length - start));
+    if (!view)
+        return std::nullopt;
+    const std::uint8_t* payload = view + (record.offset + BlockHeaderSize - start);
+    std::optional<std::vector<std::uint64_t>> offsets;
+    if (ComputeBlockCrc32(payload, static_cast<std::size_t>(length)) == record.copy.GetCrc())
+        offsets = DecodeDeletionRecord(payload, length);
+    file.UnmapView(view);
+    return offsets;
 }
 
 bool VBaseDataFile::IsWhole(const VBlockEntry& entry) const
@@ -754,6 +737,9 @@ void VBaseDataFile::ReplaceBlock(const VBlockHeader& header, const std::uint8_t*
         if (old)
         {
             replaced.push_back(*old);
+            // Beside a newer block of its type, the old one is left out by a file that holds one block a type.
+            if (!HoldsOneBlockPerType())
+                deleted.push_back(*old);
             blocks.erase(blocks.begin() + previous);
         }
         VBlockEntry entry;
@@ -789,7 +775,8 @@ bool VBaseDataFile::MarkFree(std::uint64_t offset)
 
 bool VBaseDataFile::MendBeforeWrite()
 {
-    if (superseded.empty() && uncommitted.empty() && pendingHeader.empty() && wholeEnd >= file.GetSize())
+    if (superseded.empty() && uncommitted.empty() && deletionRecords.empty() && pendingHeader.empty() &&
+        wholeEnd >= file.GetSize())
         return true;
     if (!pendingHeader.empty())
     {
@@ -823,6 +810,16 @@ bool VBaseDataFile::MendBeforeWrite()
                                         .str();
     }
     superseded.clear();
+    if (!deletionRecords.empty())
+    {
+        // A deletion record goes only once the blocks it names are free for good.
+        if (!file.Flush())
+            return false;
+        for (std::uint64_t offset : deletionRecords)
+            if (!MarkFree(offset))
+                return false;
+        deletionRecords.clear();
+    }
     UnmapAll();
     if (!UnmapHeader())
         return false;
@@ -935,6 +932,7 @@ void VBaseDataFile::BeginSave()
     saveGeneration = committedGeneration == std::numeric_limits<std::uint32_t>::max() ? committedGeneration
                                                                                       : committedGeneration + 1;
     replaced.clear();
+    deleted.clear();
     savedHeader.clear();
     saveChanged = false;
 }
@@ -943,6 +941,7 @@ void VBaseDataFile::AbandonSave()
 {
     inSave = false;
     replaced.clear();
+    deleted.clear();
     savedHeader.clear();
     UnmapAll();
     if (MapHeader())
@@ -959,8 +958,13 @@ void VBaseDataFile::CommitSave()
         return;
     }
     std::optional<std::uint64_t> headerBlock;
+    std::optional<std::uint64_t> deletionRecord;
     try
     {
+        // The record goes in front of the header block: a reader that knows no deletion record takes the last block
+        // of the header type for the header.
+        if (!deleted.empty())
+            deletionRecord = WriteDeletionRecord();
         if (!savedHeader.empty())
         {
             VBlockHeader header;
@@ -998,16 +1002,31 @@ void VBaseDataFile::CommitSave()
         for (std::uint64_t offset : replaced)
             MarkFree(offset);
     replaced.clear();
-    if (headerBlock && durable)
+    deleted.clear();
+    // The header block and the deletion record go once the header in place and the free marks they stand for are
+    // durable.
+    if ((headerBlock || deletionRecord) && durable)
     {
         durable = file.Flush();
-        if (durable)
-            MarkFree(*headerBlock);
+        for (const std::optional<std::uint64_t>& block : {headerBlock, deletionRecord})
+            if (block && durable)
+                MarkFree(*block);
     }
     UnmapAll();
     if (!InitBlockList() || !durable)
         RaiseInsertError();
     CompactIfWorthIt(VCompaction::AfterReplace);
+}
+
+std::uint64_t VBaseDataFile::WriteDeletionRecord()
+{
+    const std::vector<std::uint8_t> payload = EncodeDeletionRecord(deleted);
+    VBlockHeader header;
+    header.SetFrame();
+    header.SetDataType(SaveHeaderType);
+    header.SetStoredLength(static_cast<std::uint32_t>(payload.size()));
+    header.SetCrc(ComputeBlockCrc32(payload.data(), payload.size()));
+    return WriteBlockInFrontOf(header, payload.data(), blocks.size());
 }
 
 void VBaseDataFile::DeleteBlock(std::size_t index)
@@ -1017,9 +1036,13 @@ void VBaseDataFile::DeleteBlock(std::size_t index)
     const std::uint64_t offset = blocks[index].offset;
     if (inSave)
     {
-        // Freed once the save is committed; a block cut short by the end of the file goes with the broken end.
+        // Freed once the save is committed, which records it as deleted; a block cut short by the end of the file
+        // goes with the broken end.
         if (IsWhole(blocks[index]))
+        {
             replaced.push_back(offset);
+            deleted.push_back(offset);
+        }
         UnmapBlock(index);
         blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(index));
         saveChanged = true;

@@ -18,19 +18,22 @@
 // aligned 8-byte store of its generation into the main header (bytes 32-39, zero in files no save committed;
 // written and read only by this container) and a second flush. Only then are the replaced and deleted blocks
 // marked free ("FREEBLK" in place of the marker) and the ride header written in place; the header block is given
-// up once that is durable. The scan lists no block of a generation above the committed one: a cut before the
-// commit leaves the file as before the save, one after it as after (the ride header then read from the header
-// block). Blocks of generation 0, those of files written before generations and of writers that know none,
-// always count, as does every block of a file without a commit record, whatever another writer left in its bytes
-// 24-27: the first save gives such a file its record, at the newest generation found, before it writes a block. Free
-// blocks are stepped over by the walk and never found by a marker search; the file is compacted by a whole copy renamed
-// over it (VMappedFile::ReplaceWithCopy) once they take a good part of it. Before its first change a save mends what a
-// killed save left: an uncommitted tail and a broken end are cut off, a header block left is stored in place, blocks
-// superseded by a newer one are marked free. Only InsertBlock in front of a stored block still opens a gap by moving
-// the tail; saves never ask for that.
+// up once that is durable. A deleted block has no newer copy to supersede it: the save writes a deletion record
+// (VDeletionRecord, a block of the header type) naming it, and the scan lists no block that a committed record names,
+// so that a cut before its free mark leaves it deleted; the record is given up once the free marks are durable. The
+// scan lists no block of a generation above the committed one: a cut before the commit leaves the file as before the
+// save, one after it as after (the ride header then read from the header block). Blocks of generation 0, those of files
+// written before generations and of writers that know none, always count, as does every block of a file without a
+// commit record, whatever another writer left in its bytes 24-27: the first save gives such a file its record, at the
+// newest generation found, before it writes a block. Free blocks are stepped over by the walk and never found by a
+// marker search; the file is compacted by a whole copy renamed over it (VMappedFile::ReplaceWithCopy) once they take a
+// good part of it. Before its first change a save mends what a killed save left: an uncommitted tail and a broken end
+// are cut off, a header block left is stored in place, blocks superseded by a newer one are marked free. Only
+// InsertBlock in front of a stored block still opens a gap by moving the tail; saves never ask for that.
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -154,8 +157,15 @@ private:
     // Cuts off a broken end and an uncommitted tail, stores a header block left in place and frees superseded
     // and uncommitted blocks, logging each repair; false when the file refused.
     bool MendBeforeWrite();
-    // Takes the blocks of uncommitted saves and the header blocks out of the list built by the scan.
+    // Takes the blocks of uncommitted saves, the header blocks and the deletion records out of the list built by the
+    // scan.
     void SortOutSaves();
+    // Takes the blocks that committed deletion records name out of the list, to be freed by the next save.
+    void HonourDeletionRecords(const std::vector<VBlockEntry>& records);
+    // The offsets of a whole deletion record; none when its payload is damaged.
+    std::optional<std::vector<std::uint64_t>> ReadDeletionRecord(const VBlockEntry& record);
+    // Appends the deletion record of the open save; returns its offset.
+    std::uint64_t WriteDeletionRecord();
     // Reads the commit record of the mapped header into generation (0 without one); false when the file has none.
     bool ReadCommitRecord(std::uint32_t& generation) const;
     // Stores the commit record of generation into the mapped header by one aligned store.
@@ -195,6 +205,8 @@ private:
     bool hasCommitRecord = false;
     // Offsets of the whole blocks of saves never committed.
     std::vector<std::uint64_t> uncommitted;
+    // Offsets of the committed deletion records: what they name is not listed, and they go once it is freed.
+    std::vector<std::uint64_t> deletionRecords;
     // The ride header of the newest committed header block and that block's offset; empty when the file has none.
     // Mutable: GetUserHeader hands out a writable address, as it does for the mapped header.
     mutable std::vector<std::uint8_t> pendingHeader;
@@ -204,6 +216,8 @@ private:
     bool inSave = false;
     std::uint32_t saveGeneration = 0;
     std::vector<std::uint64_t> replaced;
+    // Of those, the blocks that no newer block of the save stands in for: its deletion record names them.
+    std::vector<std::uint64_t> deleted;
     std::vector<std::uint8_t> savedHeader;
     bool saveChanged = false;
 };

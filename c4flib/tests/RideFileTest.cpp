@@ -372,31 +372,37 @@ TEST_F(RideFile, BlockThatAnotherProgramCutOffSinceTheOpenIsRefusedAndThoseBefor
 
 TEST_F(RideFile, BlockCutInsideItsHeaderIsListedAndLogged)
 {
-    const std::string whole = oracle::FileHeader() + oracle::BlockHeader(AbsCoordType, 4, 0xE0, 0, 0, 0, 0) + "abcd" +
-                              oracle::BlockHeader(AprinfoType, 1000, 0xE0, 0, 0, 0, 0);
-    const std::string bytes = whole.substr(0, whole.size() - 128 + 50);
-    oracle::WriteFile(Path(), bytes);
-    VLogCapture log;
-    VBaseDataFile file;
-    file.Open(platform::ToWide(Path()), VFileOpenMode::Read);
-    EXPECT_TRUE(log.Has(L"Некорректные данные заголовка блока данных для типа данных 10"));
-    EXPECT_TRUE(log.Has(L"Фактический размер заголовка блока данных 50 меньше 128"));
-    ASSERT_EQ(file.GetBlockCount(), 2u);
-    EXPECT_EQ(file.GetEntry(1)->offset, bytes.size() - 50);
-    EXPECT_EQ(file.GetEntry(1)->copy.GetStoredLength(), 1000u);
-    EXPECT_EQ(file.FindBlock(AprinfoType, 0), 1);
-    EXPECT_EQ(Payload(file.GetBlock(0)), "abcd");
-    try
+    std::string freeBlock = oracle::BlockHeader(12, 20, 0xE0, 0, 0, 0, 0) + std::string(20, 'f');
+    freeBlock.replace(VBlockHeader::MarkerOffset, 8, reinterpret_cast<const char*>(VBlockHeader::FreeMarker()), 8);
+    for (const std::string& between : {std::string(), freeBlock})
     {
-        file.GetBlock(1);
-        FAIL() << "a block cut inside its header was mapped";
+        SCOPED_TRACE(between.empty() ? "right behind a block" : "behind a free block");
+        const std::string whole = oracle::FileHeader() + oracle::BlockHeader(AbsCoordType, 4, 0xE0, 0, 0, 0, 0) +
+                                  "abcd" + between + oracle::BlockHeader(AprinfoType, 1000, 0xE0, 0, 0, 0, 0);
+        const std::string bytes = whole.substr(0, whole.size() - 128 + 50);
+        oracle::WriteFile(Path(), bytes);
+        VLogCapture log;
+        VBaseDataFile file;
+        file.Open(platform::ToWide(Path()), VFileOpenMode::Read);
+        EXPECT_TRUE(log.Has(L"Некорректные данные заголовка блока данных для типа данных 10"));
+        EXPECT_TRUE(log.Has(L"Фактический размер заголовка блока данных 50 меньше 128"));
+        ASSERT_EQ(file.GetBlockCount(), 2u);
+        EXPECT_EQ(file.GetEntry(1)->offset, bytes.size() - 50);
+        EXPECT_EQ(file.GetEntry(1)->copy.GetStoredLength(), 1000u);
+        EXPECT_EQ(file.FindBlock(AprinfoType, 0), 1);
+        EXPECT_EQ(Payload(file.GetBlock(0)), "abcd");
+        try
+        {
+            file.GetBlock(1);
+            FAIL() << "a block cut inside its header was mapped";
+        }
+        catch (const VException& error)
+        {
+            EXPECT_EQ(error.what(), std::wstring(L"Не удалось загрузить блок данных"));
+        }
+        file.Close();
+        EXPECT_EQ(oracle::ReadFile(Path()), bytes);
     }
-    catch (const VException& error)
-    {
-        EXPECT_EQ(error.what(), std::wstring(L"Не удалось загрузить блок данных"));
-    }
-    file.Close();
-    EXPECT_EQ(oracle::ReadFile(Path()), bytes);
 }
 
 TEST_F(RideFile, FindBlockCountsBlocksOfOneTypeInFileOrder)
@@ -489,8 +495,7 @@ TEST_F(RideFile, BlockThatWouldPassTwoGigabytesIsRefusedBeforeAnythingMoves)
             SCOPED_TRACE(index);
             try
             {
-                file.InsertBlock(MakeHeader(5, 0x7FFFFF00), reinterpret_cast<const std::uint8_t*>(small.data()),
-                                 index);
+                file.InsertBlock(MakeHeader(5, 0x7FFFFF00), reinterpret_cast<const std::uint8_t*>(small.data()), index);
                 FAIL() << "an oversized block was added";
             }
             catch (const VException& error)

@@ -5,15 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/tagtree/VTagTree.h"
@@ -408,7 +410,8 @@ TEST_F(RepairEstimateDocument, AFailedPageWriteIsReported)
     // No such folder.
     const std::filesystem::path missing = folder.Path() / "Нет такой папки";
     const std::wstring error = WriteRepairEstimateHtml(tree, VFileName(platform::ToWide(missing), L""), *data);
-    EXPECT_EQ(error, L"Не удалось записать файл " + platform::ToWide(missing / "Тележка 1_12345_1_repair_estimate.html"));
+    EXPECT_EQ(error,
+              L"Не удалось записать файл " + platform::ToWide(missing / "Тележка 1_12345_1_repair_estimate.html"));
     // A full disk.
     const std::filesystem::path full = folder.Path() / "Полный диск";
     std::filesystem::create_directories(full);
@@ -462,10 +465,9 @@ TEST_F(RepairEstimateDocument, TheStoredBlockIsReadBackByTheSdmiExport)
     EXPECT_EQ(deviations[1][9], VSpeeds(VSpeed(60), VSpeed(50)).ToText());
     EXPECT_EQ(deviations[2][2], L"102");
     EXPECT_EQ(deviations[2][13], L"40");
-    for (const auto& [file, section] : {std::pair{"curvestable.csv", L"ctrfpo.curvestable"},
-                                        std::pair{"element.csv", L"ctrfpo.element"},
-                                        std::pair{"picket.csv", L"ctrfpo.picket"},
-                                        std::pair{"wearsections.csv", L"ctrfpo.wearsections"}})
+    for (const auto& [file, section] :
+         {std::pair{"curvestable.csv", L"ctrfpo.curvestable"}, std::pair{"element.csv", L"ctrfpo.element"},
+          std::pair{"picket.csv", L"ctrfpo.picket"}, std::pair{"wearsections.csv", L"ctrfpo.wearsections"}})
     {
         SCOPED_TRACE(file);
         const std::vector<VSdmiRow> rows = csv(file);
@@ -477,6 +479,24 @@ TEST_F(RepairEstimateDocument, TheStoredBlockIsReadBackByTheSdmiExport)
     EXPECT_EQ(pickets[1][2], L"1");
     const std::vector<VSdmiRow> wear = csv("wearsections.csv");
     EXPECT_EQ(wear[1].back(), L"правая");
+}
+
+// Each evaluation after the first replaces the estimate that the one before stored: the scan of every save places
+// the bytes of the estimate it gave up.
+TEST_F(RepairEstimateDocument, AnEstimateStoredAgainAndAgainLeavesARideTheScanReadsWithoutAWarning)
+{
+    Open();
+    area.range = VRange(1500, 2700);
+    const VTagTree tree = Write();
+    VLogCapture log;
+    for (int evaluation = 1; evaluation <= 3; ++evaluation)
+    {
+        SCOPED_TRACE("evaluation " + std::to_string(evaluation));
+        ASSERT_EQ(StoreRepairEstimateInRide(tree, *data), L"");
+        for (const int level : {LogLevelError, LogLevelWarn})
+            for (const std::string& text : log.Texts(level))
+                EXPECT_EQ(text.find("заголовка блока"), std::string::npos) << text;
+    }
 }
 
 TEST_F(RepairEstimateDocument, AFailedStoreIsReported)
