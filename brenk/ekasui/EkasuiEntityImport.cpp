@@ -6,6 +6,7 @@
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "brenk/ekasui/EkasuiDatedPeriods.h"
+#include "brenk/ekasui/EkasuiImportStructure.h"
 #include "brenk/ekasui/EkasuiVersions.h"
 #include "brenk/ekasui/VEkasuiRowSavepoint.h"
 #include "brenk/passport/DefaultNod.h"
@@ -25,7 +26,6 @@
 #include "dblib/dblib/VIBStatement.h"
 #include "dblib/dblib/VIBTransaction.h"
 
-#include <boost/algorithm/string/case_conv.hpp>
 #include <boost/format.hpp>
 
 #include <wx/log.h>
@@ -95,7 +95,7 @@ struct VEkasuiKeys
 };
 
 // The column of the ADM_ROAD id of the road whose package stored the row, in the tables of passport rows that
-// several roads' packages write (a database made before it has not).
+// several roads' packages write (EkasuiRoadColumnTables).
 constexpr char RoadColumn[] = "ekasui_road_id";
 
 // The start columns of a table's rows among its columns: START_KM and START_M, else KM and M (a point) or KM and
@@ -196,7 +196,7 @@ public:
     {
         // A package file that does not load shows nothing of the toolkit's own.
         wxLogNull quiet;
-        if (!Open() || Refused())
+        if (!Open() || Refused() || LacksRoadColumn())
         {
             context.database->Commit(transaction);
             return;
@@ -262,6 +262,31 @@ private:
         return true;
     }
 
+    // A table that must tell the roads' rows apart by the road column and lacks it in this database (one that
+    // BringUpEkasuiImportStructure could not bring up): the file is not imported, since the rule of distance
+    // sections would take the rows of another road's direction without sections for the file's.
+    bool LacksRoadColumn()
+    {
+        std::vector<std::string> tables;
+        for (const VEkasuiTarget& target : targets)
+            if (entity.roadColumn.empty() && Marked(target.settings.table))
+                tables.push_back(target.settings.table);
+        if (!entity.kindTable.empty() && Marked(entity.kindTable))
+            tables.push_back(entity.kindTable);
+        const std::string table = TableWithoutRoadColumn(*context.database, transaction, tables);
+        if (table.empty())
+            return false;
+        const std::wstring message = opened.notLoaded + L" В таблице " + StringToWString(table) + L" БД нет столбца " +
+                                     StringToWString(RoadColumn) + L" дороги, сохранившей строку.";
+        VLogStream(LogLevelError) << message;
+        reporter.Report(VSrvKind::Error, srv_code::FileNotLoaded, message);
+        context.AppendSummary(message);
+        return true;
+    }
+
+    // Whether the table keeps the road of the package that stored its rows.
+    static bool Marked(const std::string& table) { return IsEkasuiRoadColumnTable(table); }
+
     bool Sourced() const { return !entity.idAttribute.empty(); }
 
     // The insert of the target's table; the road is bound once.
@@ -272,7 +297,7 @@ private:
         insert.AddInt64(target.keys.column, IB_PARAM_REQUIRED);
         if (!entity.roadColumn.empty())
             insert.AddInt64(entity.roadColumn, IB_PARAM_REQUIRED);
-        target.keys.marked = entity.roadColumn.empty() && HasColumn(target.settings.table, RoadColumn);
+        target.keys.marked = entity.roadColumn.empty() && Marked(target.settings.table);
         if (target.keys.marked)
             insert.AddInt64(RoadColumn, IB_PARAM_REQUIRED);
         for (const VPassportColumn& column : entity.pairWay ? entity.pairedColumns : target.settings.columns)
@@ -295,19 +320,6 @@ private:
             insert.SetParamInt64(RoadColumn, opened.roadId);
     }
 
-    // Whether the table has the column in this database.
-    bool HasColumn(const std::string& table, const std::string& column)
-    {
-        VIBDataHandlerParameter rows;
-        context.database->QueryWithParams(transaction,
-                                          "select count(*) from rdb$relation_fields where rdb$relation_name = ? "
-                                          "and rdb$field_name = ?",
-                                          {MakeTextParam(StringToWString(boost::to_upper_copy(table))),
-                                           MakeTextParam(StringToWString(boost::to_upper_copy(column)))},
-                                          rows);
-        return rows.GetField(0, 0).GetInt() != 0;
-    }
-
     // The insert of the train-kind speeds; none when the entity has none.
     std::unique_ptr<VIBStatement> PrepareKindInsert()
     {
@@ -315,7 +327,7 @@ private:
             return nullptr;
         auto insert = std::make_unique<VIBStatement>(context.database, transaction, entity.kindTable);
         insert->AddInt64(kinds.front().column, IB_PARAM_REQUIRED);
-        const bool marked = HasColumn(entity.kindTable, RoadColumn);
+        const bool marked = Marked(entity.kindTable);
         for (VEkasuiKeys& keys : kinds)
             keys.marked = marked;
         if (marked)

@@ -13,7 +13,8 @@
 // per way, table and run; rows that other tables refer to are updated in place where the file names them again
 // instead (updatesInPlace). Every row stored carries the road of the file where its table has the road column
 // (ekasui_road_id): a delete reaches only the rows that the file's road stored, and of the rows stored without it
-// those on the road's directions off other roads' stretches. The rows go in through one prepared insert per table
+// those on the road's directions off other roads' stretches; a file whose table lacks the road column in this
+// database is not imported (EkasuiImportStructure.h). The rows go in through one prepared insert per table
 // with every value bound (the train-kind speeds of a row through a second one, under the way's period of each
 // kind), committed with retaining every few thousand attempts; each rejected row leaves an audit row that carries
 // the row's own kilometre and metre. The end writes the count line, the summary and the stored version of the

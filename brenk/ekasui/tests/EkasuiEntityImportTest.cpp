@@ -1,4 +1,5 @@
 #include "brenk/ekasui/EkasuiEntityImporters.h"
+#include "brenk/ekasui/EkasuiImportStructure.h"
 #include "brenk/ekasui/EkasuiKmImport.h"
 #include "brenk/ekasui/EkasuiVersions.h"
 #include "brenk/ekasui/tests/EkasuiTestDatabase.h"
@@ -744,8 +745,9 @@ TEST_F(EkasuiEntityImport, AnUpdatesAuditRowsFollowTheOrderOfItsRows)
     EXPECT_EQ(Rows(PeriodRowsQuery("apr_boltslot", "t.bpd_id, t.start_km")), Lines{"11000|1|501|10"});
 }
 
-// A database made before the tables carried the road that stored their rows: the rows go in without it, and an
-// update tells another road's rows by the distance sections of their ways.
+// A database whose table lost the road column that tells which road stored its rows: the table's file is not
+// imported, rather than by the distance sections that cannot tell the roads apart, until the structure is brought
+// up again, which adds that column alone.
 class EkasuiEntityImportOnAnEarlierSchema : public EkasuiEntityImport
 {
 protected:
@@ -759,29 +761,28 @@ protected:
             Exec("alter table apr_boltslot drop constraint " + key);
         Exec("alter table apr_boltslot drop ekasui_road_id");
     }
+    // The later tests of the program find the column again.
+    void TearDown() override
+    {
+        BringUpEkasuiImportStructure(*database);
+        EkasuiEntityImport::TearDown();
+    }
 };
 
-TEST_F(EkasuiEntityImportOnAnEarlierSchema, AnUpdateTellsAnotherRoadsRowsByTheirSections)
+TEST_F(EkasuiEntityImportOnAnEarlierSchema, AFileOfATableWithoutTheRoadColumnWaitsForTheStructure)
 {
-    Exec("insert into adm_road (id, code, name) values (2, '2', 'Вторая')");
-    Exec("insert into adm_nod (id, adm_road_id, code, name) values (200, 2, '5', 'Вторая НОД')");
-    Exec("insert into adm_distantion (id, adm_road_id, adm_nod_id, code, name) values (200, 2, 200, '7', 'Чужая')");
-    Exec("insert into tpl_dist_section_period (id, adm_way_id, start_date) values (200, 2, '2000-01-01')");
-    Exec("insert into tpl_dist_section (tpl_dist_section_period_id, adm_distantion_id, start_km, start_m, end_km, "
-         "end_m) values (200, 200, 1, 0, 100, 0)");
-    const std::string other = "О'Кей";
-    const std::string otherWay = "Главный №2";
     const VGorsRow type{{"TYPE", "0"}};
-    VGorsRow second = Section("NAKLID", "301", other, otherWay, "20", "0", "21", "0", type);
-    second.front().second = "2";
     Write("NAKL", {Section("NAKLID", "301", "11000", "1", "10", "0", "11", "0", type)});
     Run(BoltslotImporter);
-    Write("NAKL", {second});
+    EXPECT_EQ(Rows("select count(*) from apr_boltslot"), Lines{"0"});
+    EXPECT_EQ(Audit().back(), "E|" + std::to_string(srv_code::FileNotLoaded) +
+                                  "|NULL|NULL|NULL|Файл NAKL.xml не загружен. В таблице apr_boltslot БД нет столбца "
+                                  "ekasui_road_id дороги, сохранившей строку.");
+
+    EXPECT_EQ(BringUpEkasuiImportStructure(*database),
+              L"Структура БД дополнена для импорта ЕКАСУИ: столбец ekasui_road_id в таблицах apr_boltslot; индексов "
+              L"bpd_id: 0.");
     Run(BoltslotImporter);
-    VGorsRow deleted{{"TYPE", "0"}, {"ISDELETE", "1"}, {"HRONODATE", "2024-02-01T00:00:00"}};
-    Write("NAKL", {Section("NAKLID", "301", "11000", "1", "10", "0", "11", "0", deleted)}, "2024-02-01T00:00:00");
-    Run(BoltslotImporter);
-    EXPECT_EQ(Rows(PeriodRowsQuery("apr_boltslot", "t.bpd_id, t.start_km")),
-              Lines{other + "|" + otherWay + "|301|20"});
-    EXPECT_EQ(Rows("select count(*) from srv_report where type_bug in ('E', 'W')"), Lines{"0"});
+    EXPECT_EQ(Rows(PeriodRowsQuery("apr_boltslot", "t.bpd_id, t.start_km, t.ekasui_road_id")),
+              Lines{"11000|1|301|10|1"});
 }

@@ -1,0 +1,199 @@
+// A database made from the previous release's scripts (tests/data/release), which lacks the road column and the
+// indexes of source ids, on the server and in a first-run file of the embedded engine: brought to what the imports
+// need once, all of it, or else its files of those tables are not imported and no row of another road goes.
+
+#include "brenk/ekasui/EkasuiImportStructure.h"
+#include "brenk/ekasui/EkasuiEntityImporters.h"
+#include "brenk/ekasui/tests/EkasuiTestDatabase.h"
+
+#include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
+#include "baselib/strlib/Strings.h"
+#include "brenk/passport/SrvCodes.h"
+#include "dblib/dbfunc/EmbeddedDatabase.h"
+#include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/tests/VIBTestDatabase.h"
+
+#include <boost/make_shared.hpp>
+
+#include <ibase.h>
+
+#include <cstdlib>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace
+{
+using Lines = std::vector<std::string>;
+
+enum class VDatabaseKind
+{
+    Server,
+    Embedded,
+};
+
+void PrintTo(VDatabaseKind kind, std::ostream* out)
+{
+    *out << (kind == VDatabaseKind::Server ? "server" : "embedded");
+}
+
+const std::string ReleaseScripts = TG_EKASUI_RELEASE_SQL_DIR;
+
+// What the imports need of the structure: the road columns with their types, their foreign keys with the table they
+// refer to and the rule of a deleted road, and the indexes of source ids.
+const char StructureQuery[] =
+    "select trim(f.rdb$relation_name) || ' ' || trim(f.rdb$field_name) || ' ' || t.rdb$field_type from "
+    "rdb$relation_fields f join rdb$fields t on t.rdb$field_name = f.rdb$field_source where f.rdb$field_name = "
+    "'EKASUI_ROAD_ID' union all select trim(c.rdb$relation_name) || ' FK ' || trim(p.rdb$relation_name) || ' ' || "
+    "trim(r.rdb$delete_rule) from rdb$relation_constraints c join rdb$index_segments s on s.rdb$index_name = "
+    "c.rdb$index_name join rdb$ref_constraints r on r.rdb$constraint_name = c.rdb$constraint_name join rdb$indices i "
+    "on i.rdb$index_name = c.rdb$index_name join rdb$indices p on p.rdb$index_name = i.rdb$foreign_key where "
+    "s.rdb$field_name = 'EKASUI_ROAD_ID' union all select trim(i.rdb$relation_name) || ' ' || trim(i.rdb$index_name) "
+    "|| ' ' || coalesce(i.rdb$unique_flag, 0) from rdb$indices i join rdb$index_segments s on s.rdb$index_name = "
+    "i.rdb$index_name where s.rdb$field_name = 'BPD_ID' order by 1";
+
+VGorsRow Slot(const std::string& road, const std::string& id, const std::string& direction, const std::string& km,
+              const VGorsRow& extra = {})
+{
+    VGorsRow row{{"SITEID", road}, {"UP_NOM", direction}, {"PUT_NOM", "1"}, {"NAKLID", id}, {"BEGIN_KM", km},
+                 {"BEGIN_M", "0"}, {"END_KM", km},        {"END_M", "500"}, {"TYPE", "0"}};
+    row.insert(row.end(), extra.begin(), extra.end());
+    return row;
+}
+
+// The engine's threads must end before the process does, or its exit may crash.
+void ShutDownTheEngineAtExit()
+{
+    static const bool registered = std::atexit([] { fb_shutdown(0, fb_shutrsn_app_stopped); }) == 0;
+    (void)registered;
+}
+} // namespace
+
+class EkasuiReleaseDatabase : public EkasuiDbTest, public ::testing::WithParamInterface<VDatabaseKind>
+{
+protected:
+    void SetUp() override
+    {
+        settings = VTestDbSettings::FromEnvironment();
+        // The structure of a database of today's scripts, to compare with.
+        OpenTestDatabase("пакет ЕКАСУИ");
+        fresh = Rows(StructureQuery);
+        CloseTestDatabase();
+        const auto connected = boost::make_shared<VIBDatabase>();
+        if (GetParam() == VDatabaseKind::Server)
+        {
+            release = std::make_unique<VScratchDatabase>(
+                "ЕКАСУИ прежнего выпуска", VScratchCharset::Utf8,
+                std::vector<std::string>{ReleaseScripts + "/create.sql", ReleaseScripts + "/insert.sql"});
+            connected->Connect(settings.server.c_str(), release->Path().c_str(), settings.user.c_str(),
+                               settings.password.c_str(), VConnectLogging::Quiet);
+        }
+        else
+        {
+            ShutDownTheEngineAtExit();
+            const std::string file = (local.Path() / "Прежняя база.fdb").string();
+            CreateEmbeddedDatabase(file, settings.user, settings.password, ReleaseScripts);
+            connected->ConnectEmbedded(file.c_str(), settings.user.c_str(), settings.password.c_str(),
+                                       VConnectLogging::Quiet);
+        }
+        UseTestDatabase(connected, "пакет ЕКАСУИ");
+        Exec("delete from srv_ekasui");
+        context.database = database;
+        context.folder = platform::ToWide(folder);
+        context.importNumber = -1;
+        Exec("insert into adm_road (id, code, name) values (77, '77', 'Семьдесят седьмая')");
+        Exec("insert into adm_road (id, code, name) values (78, '78', 'Семьдесят восьмая')");
+        AddWay(1, "11000", 0, 1, "1");
+        AddWay(3, "30078", 0, 3, "1");
+    }
+    void TearDown() override
+    {
+        CloseTestDatabase();
+        release.reset();
+    }
+
+    // Road 78's rows on its direction without distance sections, then road 77's update of the same source ids.
+    void ImportRoad78ThenUpdateRoad77()
+    {
+        Write("NAKL", {Slot("77", "301", "11000", "10"), Slot("77", "302", "11000", "12")});
+        Run(BoltslotImporter);
+        Write("NAKL", {Slot("78", "301", "30078", "20"), Slot("78", "302", "30078", "22")});
+        Run(BoltslotImporter);
+        const VGorsRow changed{{"HRONODATE", "2024-02-01T00:00:00"}};
+        VGorsRow deleted = changed;
+        deleted.emplace_back("ISDELETE", "1");
+        VGorsRow updated = changed;
+        updated.emplace_back("ISDELETE", "0");
+        Write("NAKL", {Slot("77", "301", "11000", "10", deleted), Slot("77", "302", "11000", "14", updated)},
+              "2024-02-01T00:00:00");
+        Run(BoltslotImporter);
+    }
+
+    VTestDbSettings settings;
+    Lines fresh;
+    std::unique_ptr<VScratchDatabase> release;
+    TempFolder local;
+};
+
+INSTANTIATE_TEST_SUITE_P(Kinds, EkasuiReleaseDatabase,
+                         ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
+
+TEST_P(EkasuiReleaseDatabase, IsBroughtOnceToTheStructureOfANewDatabase)
+{
+    ASSERT_NE(Rows(StructureQuery), fresh);
+    const std::wstring told = BringUpEkasuiImportStructure(*database);
+    EXPECT_TRUE(told.starts_with(L"Структура БД дополнена для импорта ЕКАСУИ: столбец ekasui_road_id в таблицах "
+                                 L"tpl_nst_km, tpl_switch,"))
+        << WStringToUtf8(told);
+    EXPECT_NE(told.find(L"индексов bpd_id: 43."), std::wstring::npos) << WStringToUtf8(told);
+    EXPECT_EQ(Rows(StructureQuery), fresh);
+    EXPECT_EQ(BringUpEkasuiImportStructure(*database), L"");
+}
+
+TEST_P(EkasuiReleaseDatabase, OnceBroughtUpAnUpdateOfOneRoadKeepsAnotherRoadsRows)
+{
+    ASSERT_FALSE(BringUpEkasuiImportStructure(*database).empty());
+    ImportRoad78ThenUpdateRoad77();
+    EXPECT_EQ(Rows(PeriodRowsQuery("apr_boltslot", "t.bpd_id, t.start_km, t.ekasui_road_id")),
+              (Lines{"30078|1|301|20|78", "30078|1|302|22|78", "11000|1|302|14|77"}));
+}
+
+// The structure left as the release made it: no row goes in and none goes, and the file's line says why.
+TEST_P(EkasuiReleaseDatabase, WithoutTheRoadColumnAFileIsNotImportedAndKeepsEveryRow)
+{
+    Exec("insert into apr_boltslot_period (id, adm_way_id, start_date) values (30, 3, '2000-01-01')");
+    Exec("insert into apr_boltslot (apr_boltslot_period_id, start_km, start_m, end_km, end_m, bpd_id) values "
+         "(30, 20, 0, 20, 500, 301)");
+    ImportRoad78ThenUpdateRoad77();
+    EXPECT_EQ(Rows(PeriodRowsQuery("apr_boltslot", "t.bpd_id, t.start_km")), Lines{"30078|1|301|20"});
+    const std::string notLoaded = std::to_string(srv_code::FileNotLoaded);
+    EXPECT_EQ(Audit().back(), "E|" + notLoaded +
+                                  "|NULL|NULL|NULL|Файл NAKL.xml не загружен. В таблице apr_boltslot БД нет столбца "
+                                  "ekasui_road_id дороги, сохранившей строку.");
+    EXPECT_NE(context.Summary().find(L"В таблице apr_boltslot БД нет столбца ekasui_road_id"), std::wstring::npos);
+}
+
+// Another program connected and reading the tables in a transaction that stays open: the server adds the columns,
+// their foreign keys and the indexes all the same.
+TEST_P(EkasuiReleaseDatabase, IsBroughtUpWhileAnotherConnectionReadsTheTables)
+{
+    VIBDatabase other;
+    if (GetParam() == VDatabaseKind::Server)
+        other.Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
+                      settings.password.c_str(), VConnectLogging::Quiet);
+    else
+        other.ConnectEmbedded(database->GetPath().c_str(), settings.user.c_str(), settings.password.c_str(),
+                              VConnectLogging::Quiet);
+    VIBTransaction reading;
+    other.StartTransaction(reading);
+    VIBDataHandlerParameter rows;
+    other.QueryWithParams(reading, "select count(*) from apr_boltslot join adm_road r on r.id = 77", {}, rows);
+    const std::wstring told = BringUpEkasuiImportStructure(*database);
+    other.Rollback(reading);
+    other.Disconnect();
+    EXPECT_TRUE(told.starts_with(L"Структура БД дополнена для импорта ЕКАСУИ:")) << WStringToUtf8(told);
+    EXPECT_EQ(Rows(StructureQuery), fresh);
+}
