@@ -139,19 +139,31 @@ std::optional<VIBField> Param(const VPassportValue& value)
     return std::nullopt;
 }
 
+// The keys of a table that the entity's rows go to (settings: the entity's own or a target's).
+VEkasuiKeys TableKeys(const VEkasuiEntity& entity, const VEkasuiEntity& settings)
+{
+    VEkasuiKeys keys{PeriodTableOf(settings.table),
+                     {},
+                     settings.periodHead,
+                     settings.periodTail,
+                     !entity.wayColumn.empty(),
+                     !entity.periodStart.empty(),
+                     entity.replaceable,
+                     {},
+                     {}};
+    keys.column = entity.wayColumn.empty() ? keys.periodTable.periodTable + "_id" : entity.wayColumn;
+    // The columns of the insert (a paired row's own for the points of a way).
+    keys.start = StartColumns(entity.pairWay ? entity.pairedColumns : settings.columns);
+    return keys;
+}
+
 // One table that the file's rows go to: its settings (the entity's own or a target's), its keys, its insert and
 // the values of the row being read.
 struct VEkasuiTarget
 {
     VEkasuiTarget(const VEkasuiEntity& entity, const VEkasuiEntity& settings)
-        : settings(settings),
-          keys{PeriodTableOf(settings.table), {}, settings.periodHead, settings.periodTail,
-               !entity.wayColumn.empty(), !entity.periodStart.empty(), entity.replaceable, {}, {}},
-          values(settings.columns.size())
+        : settings(settings), keys(TableKeys(entity, settings)), values(settings.columns.size())
     {
-        keys.column = entity.wayColumn.empty() ? keys.periodTable.periodTable + "_id" : entity.wayColumn;
-        // The columns of the insert (a paired row's own for the points of a way).
-        keys.start = StartColumns(entity.pairWay ? entity.pairedColumns : settings.columns);
     }
 
     const VEkasuiEntity& settings;
@@ -189,6 +201,14 @@ public:
             keys.column = keys.periodTable.periodTable + "_id";
             keys.start = StartColumns(entity.columns);
             kinds.push_back(std::move(keys));
+        }
+        // Each as its own entity keys its table.
+        for (const auto& other : entity.sharesSourceIds)
+        {
+            const VEkasuiEntity& settings = other();
+            VEkasuiKeys keys = TableKeys(settings, settings);
+            keys.marked = settings.roadColumn.empty() && Marked(settings.table);
+            sharing.push_back(std::move(keys));
         }
     }
 
@@ -273,6 +293,9 @@ private:
                 tables.push_back(target.settings.table);
         if (!entity.kindTable.empty() && Marked(entity.kindTable))
             tables.push_back(entity.kindTable);
+        for (const VEkasuiKeys& keys : sharing)
+            if (keys.marked)
+                tables.push_back(keys.periodTable.dataTable);
         const std::string table = TableWithoutRoadColumn(*context.database, transaction, tables);
         if (table.empty())
             return false;
@@ -408,7 +431,8 @@ private:
             const auto stamp = ParseWholeInt64(row.rowstamp);
             if (Sourced() && entity.stamped && !stamp)
             {
-                const std::wstring warning = entity.rowstampPrefix + L"ROWSTAMP не является целым числом: " + row.rowstamp;
+                const std::wstring warning =
+                    entity.rowstampPrefix + L"ROWSTAMP не является целым числом: " + row.rowstamp;
                 VLogStream(LogLevelError) << warning;
                 Audit(row, VSrvKind::Warning, srv_code::InvalidValue, warning);
             }
@@ -451,8 +475,7 @@ private:
             if (Sourced())
             {
                 if (entity.stamped)
-                    insert.SetParamInt64("rowstamp", stamp.value_or(0),
-                                         stamp ? VIBNullFlag::Value : VIBNullFlag::Null);
+                    insert.SetParamInt64("rowstamp", stamp.value_or(0), stamp ? VIBNullFlag::Value : VIBNullFlag::Null);
                 insert.SetParamInt32("bpd_id", *id);
             }
             const std::uint32_t importedBefore = imported;
@@ -516,8 +539,8 @@ private:
     void Group(const VEkasuiRow& row, VEkasuiTarget& target, std::int32_t id,
                std::vector<std::pair<std::vector<VIBField>, std::string>> inserts)
     {
-        if (!group.empty() && (group.front().row.key != row.key || groupIds.contains({&target, id}) ||
-                               group.size() >= GroupRows))
+        if (!group.empty() &&
+            (group.front().row.key != row.key || groupIds.contains({&target, id}) || group.size() >= GroupRows))
             FlushGroup();
         group.push_back({row, &target, id, std::move(inserts)});
         groupIds.emplace(&target, id);
@@ -539,14 +562,22 @@ private:
         rowSavepoint.Open();
         groupRefused = false;
         std::map<VEkasuiTarget*, std::vector<std::int32_t>> ids;
+        std::vector<std::int32_t> all;
         for (const VGroupedRow& grouped : rows)
+        {
             ids[grouped.target].push_back(grouped.id);
-        for (const auto& [target, sources] : ids)
+            all.push_back(grouped.id);
+        }
+        const auto deleteIds = [&](const VEkasuiKeys& keys, const std::vector<std::int32_t>& sources)
         {
             std::vector<VIBField> params;
-            const std::string where = ByIds(*target, sources, params);
+            const std::string where = ByIds(keys, sources, params);
             batch.Add("delete from " + where, std::move(params), {rows.front().row, {}, nullptr, true});
-        }
+        };
+        for (const auto& [target, sources] : ids)
+            deleteIds(target->keys, sources);
+        for (const VEkasuiKeys& keys : sharing)
+            deleteIds(keys, all);
         // The deletes clear the cached starts after them through the trigger (on any way the source ids held);
         // the inserts leave the starts to one pass over the group's way once they are all taken.
         std::optional<VNstKmCacheDeferral> kmStarts;
@@ -962,8 +993,8 @@ private:
         FlushGroup();
         batch.Flush();
         if (row.position)
-            reporter.ReportAtKm(kind, code, row.position->first, row.position->second, message, row.direction,
-                                row.way, sql, rowstamp);
+            reporter.ReportAtKm(kind, code, row.position->first, row.position->second, message, row.direction, row.way,
+                                sql, rowstamp);
         else
             reporter.Report(kind, code, message, row.direction, row.way, sql, rowstamp);
     }
@@ -979,29 +1010,36 @@ private:
 
     bool KeepsDirection(const VEkasuiRow& row) { return context.TakesDirection(row.direction, row.way, reporter); }
 
-    // Deletes the stored rows of the source id from the target's table (and, with kinds, from the train-kind
-    // table); false when the database refused either (reported).
+    // Deletes the stored rows of the source id from the target's table and from the tables that share the file's
+    // source ids (and, with kinds, from the train-kind table); false when the database refused any (reported).
     bool DeleteById(const VEkasuiRow& row, const VEkasuiTarget& target, std::int32_t id, bool withKinds = true)
     {
         batch.Flush();
-        std::vector<VIBField> params;
-        const std::string where = ByIds(target, {id}, params);
-        const bool deleted = DeleteFrom(row, where, params, {});
+        const auto deleteFrom = [&](const VEkasuiKeys& keys)
+        {
+            std::vector<VIBField> params;
+            const std::string where = ByIds(keys, {id}, params);
+            return DeleteFrom(row, where, params, {});
+        };
+        bool deleted = deleteFrom(target.keys);
+        for (const VEkasuiKeys& keys : sharing)
+            deleted = deleteFrom(keys) && deleted;
         return (!withKinds || DeleteKinds(row, id)) && deleted;
     }
 
-    // The table and condition ("table where ...") of the target's stored rows of the source ids that the file may
-    // delete, its parameters put into params.
-    std::string ByIds(const VEkasuiTarget& target, const std::vector<std::int32_t>& ids,
+    // The table and condition ("table where ...") of the stored rows of the source ids in the keys' table that the
+    // file may delete, its parameters put into params.
+    std::string ByIds(const VEkasuiKeys& keys, const std::vector<std::int32_t>& ids,
                       std::vector<VIBField>& params) const
     {
-        std::string where = target.settings.table + " where bpd_id in (";
+        const std::string& table = keys.periodTable.dataTable;
+        std::string where = table + " where bpd_id in (";
         for (const std::int32_t id : ids)
         {
             where += params.empty() ? "?" : ", ?";
             params.push_back(MakeInt32Param(id));
         }
-        where += ")" + ReplaceableOnly(entity.replaceable);
+        where += ")" + ReplaceableOnly(keys.replaceable);
         // Another road's rows of the source id are not the file's: by the road column, or else by the road that
         // stored them, or by the direction of their way and their stretch.
         if (!entity.roadColumn.empty())
@@ -1011,9 +1049,9 @@ private:
             return where;
         }
         const std::size_t at = params.size();
-        const std::string ways = OnRoadWays(target.keys, params);
-        const std::string off = OffOtherRoads(target.settings.table, target.keys, params);
-        return where + OfFileRoad(target.settings.table, target.keys, ways, off, params, at);
+        const std::string ways = OnRoadWays(keys, params);
+        const std::string off = OffOtherRoads(table, keys, params);
+        return where + OfFileRoad(table, keys, ways, off, params, at);
     }
 
     // Deletes the stored train-kind speeds of the source id (none without a train-kind table); false when the
@@ -1066,8 +1104,7 @@ private:
             return unmarked.empty() ? std::string() : " and (" + unmarked + ")";
         params.insert(params.begin() + static_cast<std::ptrdiff_t>(at), MakeInt64Param(opened.roadId));
         const std::string road = table + "." + RoadColumn;
-        return " and (" + road + " = ? or " + road + " is null" + (unmarked.empty() ? "" : " and " + unmarked) +
-               ")";
+        return " and (" + road + " = ? or " + road + " is null" + (unmarked.empty() ? "" : " and " + unmarked) + ")";
     }
 
     // The condition of a table's rows on the ways of the file's road, its parameters added. A direction is
@@ -1190,9 +1227,9 @@ private:
         else
         {
             // Two current periods are the database's fault: the way is reported, no third one is made.
-            const std::wstring where = row.way + L" направления " + row.direction +
-                                       (lookup.answer == VPeriodAnswer::Conflict ? L" (несколько текущих периодов)"
-                                                                                  : L"");
+            const std::wstring where =
+                row.way + L" направления " + row.direction +
+                (lookup.answer == VPeriodAnswer::Conflict ? L" (несколько текущих периодов)" : L"");
             VLogStream(LogLevelError) << (keys.logHead.empty() ? keys.head : keys.logHead) << where << L". "
                                       << keys.tail;
             Audit(row, VSrvKind::Error, entity.periodCode, keys.head + where);
@@ -1382,6 +1419,8 @@ private:
     VSrvReporter reporter;
     std::vector<VEkasuiTarget> targets;
     std::vector<VEkasuiKeys> kinds;
+    // The tables of the entities that share the file's source ids (VEkasuiEntity::sharesSourceIds).
+    std::vector<VEkasuiKeys> sharing;
     VEkasuiStoredRows stored;
     VEkasuiEntityFile opened;
     VEkasuiXmlReader* reader = nullptr;
@@ -1464,8 +1503,7 @@ void FinishEkasuiEntityFile(VEkasuiEntityContext& context, VIBTransaction& trans
                             const VEkasuiEntity& entity, const VEkasuiEntityFile& file, std::uint32_t imported,
                             const std::wstring& more)
 {
-    const std::wstring line =
-        (boost::wformat(L"%s: %d из %d") % entity.countNoun % imported % file.total).str() + more;
+    const std::wstring line = (boost::wformat(L"%s: %d из %d") % entity.countNoun % imported % file.total).str() + more;
     reporter.ReportInfo(L"Импортировано " + line);
     VLogStream(LogLevelInfo) << L"Импортировано " << line;
     context.AppendSummary(line);

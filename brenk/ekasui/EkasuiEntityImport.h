@@ -130,6 +130,11 @@ struct VEkasuiEntity
     // takes is skipped). A target gives its table, columns, takes and period texts; every other setting is this
     // entity's. Empty: the entity is its own one target.
     std::vector<VEkasuiEntity> targets;
+    // The entities of the same file that take the rows this one leaves by the filter attribute, of the same source
+    // ids and road column setting (NAKL's bolt slots and long-rail strings): an update row takes the place of its
+    // source id's stored rows in their tables too, and a deleting row deletes them there too, so that a row whose
+    // kind changed leaves no row of its former kind; a row that the database refuses keeps them.
+    std::vector<const VEkasuiEntity& (*)()> sharesSourceIds;
     // The attribute of the way code.
     std::wstring wayAttribute = L"PUT_NOM";
     // Set: each row goes under the way's period of the row's own dates (the first ten characters of these two
