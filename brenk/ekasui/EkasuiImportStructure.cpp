@@ -6,12 +6,15 @@
 #include "baselib/strlib/Strings.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBException.h"
 #include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBTransaction.h"
 #include "dblib/dblib/VIBTransactionGuard.h"
 
 #include <boost/algorithm/string/case_conv.hpp>
 #include <boost/format.hpp>
+
+#include <ibase.h>
 
 #include <algorithm>
 #include <locale>
@@ -20,6 +23,9 @@
 namespace
 {
 constexpr char RoadColumn[] = "ekasui_road_id";
+// How long the bring-up waits for what another connection holds (an uncommitted change of a road, which the new
+// foreign keys wait for at the commit) before it gives up and the import goes on without it.
+constexpr unsigned char StructureLockWaitSeconds = 5;
 
 std::string SourceIndexName(const std::string& table)
 {
@@ -68,6 +74,24 @@ std::wstring Missing(const VEkasuiStructureGap& gap)
         text +=
             (boost::wformat(L" Нет индексов bpd_id: %d; обновление идёт медленнее.") % gap.sourceIndexes.size()).str();
     return text;
+}
+
+// Another connection's uncommitted change that the commit waited for until the wait's end.
+std::wstring Busy()
+{
+    return (boost::wformat(L"другая программа держит неподтверждённые изменения в БД, ожидание %d с истекло") %
+            StructureLockWaitSeconds)
+        .str();
+}
+
+// The line of a bring-up that failed for the reason, while the error is handled: the program log has the server's
+// own text as well.
+std::wstring NotBroughtUp(const VEkasuiStructureGap& gap, const std::wstring& reason)
+{
+    VLogStream(LogLevelError) << CurrentErrorText(VErrorText::FullText);
+    const std::wstring line = L"Структура БД для импорта ЕКАСУИ не дополнена: " + reason + L"." + Missing(gap);
+    VLogStream(LogLevelError) << line;
+    return line;
 }
 
 std::wstring Added(const VEkasuiStructureGap& gap)
@@ -165,7 +189,7 @@ VEkasuiStructureGap FindEkasuiStructureGap(VIBDatabase& database, VIBTransaction
 std::wstring BringUpEkasuiImportStructure(VIBDatabase& database)
 {
     VIBTransaction transaction;
-    database.StartTransaction(transaction);
+    database.StartTransactionWaitingAtMost(transaction, StructureLockWaitSeconds);
     VIBTransactionGuard scope(database, transaction);
     const VEkasuiStructureGap gap = FindEkasuiStructureGap(database, transaction);
     if (gap.Empty())
@@ -180,12 +204,13 @@ std::wstring BringUpEkasuiImportStructure(VIBDatabase& database)
             database.ExecuteImmediate(transaction, statement.c_str());
         scope.Commit();
     }
+    catch (const VIBException& error)
+    {
+        return NotBroughtUp(gap, error.HasCode(isc_lock_timeout) ? Busy() : CurrentErrorText(VErrorText::Text));
+    }
     catch (...)
     {
-        const std::wstring line = L"Структура БД для импорта ЕКАСУИ не дополнена: " +
-                                  CurrentErrorText(VErrorText::Text) + L"." + Missing(gap);
-        VLogStream(LogLevelError) << line;
-        return line;
+        return NotBroughtUp(gap, CurrentErrorText(VErrorText::Text));
     }
     const std::wstring line = Added(gap);
     VLogStream(LogLevelInfo) << line;

@@ -19,7 +19,9 @@
 
 #include <ibase.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <future>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -195,5 +197,49 @@ TEST_P(EkasuiReleaseDatabase, IsBroughtUpWhileAnotherConnectionReadsTheTables)
     other.Rollback(reading);
     other.Disconnect();
     EXPECT_TRUE(told.starts_with(L"Структура БД дополнена для импорта ЕКАСУИ:")) << WStringToUtf8(told);
+    EXPECT_EQ(Rows(StructureQuery), fresh);
+}
+
+// Another program holds an uncommitted change of a road, which the foreign keys to ADM_ROAD wait for: the bring-up
+// waits for it a few seconds at most, then tells that the structure was not brought up and changes nothing; the file
+// of a table without the road column is then not imported, and the next import once that change has ended brings the
+// structure up.
+TEST_P(EkasuiReleaseDatabase, WaitsForAnotherProgramsUncommittedChangeOfARoadOnlyAFewSeconds)
+{
+    VIBDatabase other;
+    if (GetParam() == VDatabaseKind::Server)
+        other.Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
+                      settings.password.c_str(), VConnectLogging::Quiet);
+    else
+        other.ConnectEmbedded(database->GetPath().c_str(), settings.user.c_str(), settings.password.c_str(),
+                              VConnectLogging::Quiet);
+    VIBTransaction writing;
+    other.StartTransaction(writing);
+    other.ExecuteImmediate(writing, "update adm_road set name = name where id = 77");
+    const Lines before = Rows(StructureQuery);
+    auto bringUp = std::async(std::launch::async, [this] { return BringUpEkasuiImportStructure(*database); });
+    // A bring-up that waited on without end is let go by the end of the change, so that the test can fail.
+    const bool bounded = bringUp.wait_for(std::chrono::minutes(1)) == std::future_status::ready;
+    // Meanwhile the files of the tables without the road column are not imported, and no import waits.
+    if (bounded)
+    {
+        Write("NAKL", {Slot("77", "301", "11000", "10")});
+        Run(BoltslotImporter);
+    }
+    other.Rollback(writing);
+    const std::wstring told = bringUp.get();
+    other.Disconnect();
+    ASSERT_TRUE(bounded) << "the bring-up waited for the other program's change without a limit";
+    EXPECT_TRUE(told.starts_with(L"Структура БД для импорта ЕКАСУИ не дополнена: другая программа держит "
+                                 L"неподтверждённые изменения в БД, ожидание 5 с истекло. Нет столбца"))
+        << WStringToUtf8(told);
+    EXPECT_NE(told.find(L" Нет столбца ekasui_road_id в таблицах: tpl_nst_km, "), std::wstring::npos)
+        << WStringToUtf8(told);
+    EXPECT_EQ(Rows(StructureQuery), before);
+    EXPECT_EQ(Audit().back(), "E|" + std::to_string(srv_code::FileNotLoaded) +
+                                  "|NULL|NULL|NULL|Файл NAKL.xml не загружен. В таблице apr_boltslot БД нет столбца "
+                                  "ekasui_road_id дороги, сохранившей строку.");
+    EXPECT_EQ(Rows("select count(*) from apr_boltslot"), Lines{"0"});
+    EXPECT_TRUE(BringUpEkasuiImportStructure(*database).starts_with(L"Структура БД дополнена для импорта ЕКАСУИ:"));
     EXPECT_EQ(Rows(StructureQuery), fresh);
 }
