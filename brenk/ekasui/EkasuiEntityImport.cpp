@@ -8,7 +8,10 @@
 #include "brenk/ekasui/EkasuiDatedPeriods.h"
 #include "brenk/ekasui/EkasuiImportStructure.h"
 #include "brenk/ekasui/EkasuiVersions.h"
+#include "brenk/ekasui/VEkasuiRoadRows.h"
 #include "brenk/ekasui/VEkasuiRowSavepoint.h"
+#include "brenk/ekasui/VEkasuiStoredRows.h"
+#include "brenk/ekasui/VEkasuiTarget.h"
 #include "brenk/passport/DefaultNod.h"
 #include "brenk/passport/PassportDate.h"
 #include "brenk/passport/PassportFolder.h"
@@ -40,7 +43,6 @@
 
 namespace
 {
-const wchar_t Missing[] = L"NULL";
 // The rows of the train-kind speeds carry the section of the entity's first columns.
 constexpr std::size_t SectionColumns = 4;
 
@@ -56,127 +58,6 @@ std::optional<std::int32_t> WholeMetres(const std::wstring& text)
     return static_cast<std::int32_t>(rounded);
 }
 
-// The row being imported: its way, its texts for messages and its own position.
-struct VEkasuiRow
-{
-    std::wstring direction;
-    std::wstring way;
-    std::wstring key;
-    // The ROWSTAMP text as the messages quote it ("NULL" when missing) and as the audit rows store it (only a
-    // whole number, else nothing).
-    std::wstring rowstamp;
-    std::wstring storedRowstamp;
-    std::optional<std::pair<std::int32_t, std::int32_t>> position;
-};
-
-// Where the rows of one table get their periods (or ways): the period table, the column of the rows that holds
-// the period (or the way), the texts of a way without one, the rows that a full import may delete, and the
-// period (or way) of each way key that the run found (none: the way has none).
-struct VEkasuiKeys
-{
-    VPeriodTable periodTable;
-    std::string column;
-    std::wstring head;
-    std::wstring tail;
-    // The rows hold their way itself, or the way's period of the row's own dates.
-    bool byWay = false;
-    bool dated = false;
-    std::string replaceable;
-    std::map<std::wstring, std::optional<std::int64_t>> found;
-    // The head of the program log's line of a way without one, when it is not the message's.
-    std::wstring logHead;
-    // The periods (or ways) whose stored rows a full import replaces and that no row of the file has replaced
-    // yet: they go with the first row of theirs that the database takes (or that is stored already).
-    std::set<std::int64_t> unreplaced;
-    // The columns of a row's start in the data table (kilometre, metre); empty when it has none.
-    std::pair<std::string, std::string> start;
-    // The data table has the road column (RoadColumn) that tells which road's package stored a row.
-    bool marked = false;
-};
-
-// The column of the ADM_ROAD id of the road whose package stored the row, in the tables of passport rows that
-// several roads' packages write (EkasuiRoadColumnTables).
-constexpr char RoadColumn[] = "ekasui_road_id";
-
-// The start columns of a table's rows among its columns: START_KM and START_M, else KM and M (a point) or KM and
-// START_M (a non-standard kilometre); none without them.
-std::pair<std::string, std::string> StartColumns(const std::vector<VPassportColumn>& columns)
-{
-    const auto has = [&columns](const char* name)
-    {
-        return std::any_of(columns.begin(), columns.end(),
-                           [name](const VPassportColumn& column) { return column.column == name; });
-    };
-    if (has("start_km") && has("start_m"))
-        return {"start_km", "start_m"};
-    if (has("km") && has("m"))
-        return {"km", "m"};
-    if (has("km") && has("start_m"))
-        return {"km", "start_m"};
-    return {};
-}
-
-// The stored rows of a table updated in place that the import may replace (of the file's road, with a road
-// column): the id of each source id (the first one stored), the way of every row, the rows that the run matched
-// and the ways that a full import met.
-struct VEkasuiStoredRows
-{
-    std::map<std::int32_t, std::int64_t> bySource;
-    std::map<std::int64_t, std::int64_t> wayOf;
-    std::set<std::int64_t> matched;
-    std::set<std::int64_t> ways;
-};
-
-// A parsed value as a statement parameter; none for NULL.
-std::optional<VIBField> Param(const VPassportValue& value)
-{
-    if (const auto* whole = std::get_if<std::int64_t>(&value))
-        return MakeInt64Param(*whole);
-    if (const auto* real = std::get_if<double>(&value))
-        return MakeDoubleParam(*real);
-    if (const auto* text = std::get_if<std::wstring>(&value))
-        return MakeTextParam(*text);
-    return std::nullopt;
-}
-
-// The keys of a table that the entity's rows go to (settings: the entity's own or a target's).
-VEkasuiKeys TableKeys(const VEkasuiEntity& entity, const VEkasuiEntity& settings)
-{
-    VEkasuiKeys keys{PeriodTableOf(settings.table),
-                     {},
-                     settings.periodHead,
-                     settings.periodTail,
-                     !entity.wayColumn.empty(),
-                     !entity.periodStart.empty(),
-                     entity.replaceable,
-                     {},
-                     {}};
-    keys.column = entity.wayColumn.empty() ? keys.periodTable.periodTable + "_id" : entity.wayColumn;
-    // The columns of the insert (a paired row's own for the points of a way).
-    keys.start = StartColumns(entity.pairWay ? entity.pairedColumns : settings.columns);
-    return keys;
-}
-
-// One table that the file's rows go to: its settings (the entity's own or a target's), its keys, its insert and
-// the values of the row being read.
-struct VEkasuiTarget
-{
-    VEkasuiTarget(const VEkasuiEntity& entity, const VEkasuiEntity& settings)
-        : settings(settings), keys(TableKeys(entity, settings)), values(settings.columns.size())
-    {
-    }
-
-    const VEkasuiEntity& settings;
-    VEkasuiKeys keys;
-    std::unique_ptr<VIBStatement> insert;
-    // The settings' columns with the lengths of the prepared insert's text columns.
-    std::vector<VPassportColumn> columns;
-    std::vector<VPassportValue> values;
-    // The stored rows that stay (see VEkasuiEntity::replaceable) and their source ids.
-    std::set<std::int64_t> keptRows;
-    std::set<std::int32_t> kept;
-};
-
 class VEkasuiEntityRun
 {
 public:
@@ -186,7 +67,8 @@ public:
                    transaction, &context.ways),
           batch(*context.database, transaction,
                 [this](VPendingInsert& sent, const std::exception_ptr& refusal) { Inserted(sent, refusal); }),
-          rowSavepoint(*context.database, transaction)
+          rowSavepoint(*context.database, transaction), road{entity.roadColumn},
+          stored(*context.database, transaction, entity, road)
     {
         // The list never grows after this, so that a row's target stays in place.
         targets.reserve(std::max<std::size_t>(1, entity.targets.size()));
@@ -196,8 +78,11 @@ public:
             targets.emplace_back(entity, target);
         for (const VEkasuiKindSpeed& kind : entity.kindSpeeds)
         {
-            VEkasuiKeys keys{PeriodTableOf(kind.marker), {}, kind.periodHead, kind.periodTail, false, false, {}, {},
-                             kind.periodLogHead};
+            VEkasuiKeys keys;
+            keys.periodTable = PeriodTableOf(kind.marker);
+            keys.head = kind.periodHead;
+            keys.tail = kind.periodTail;
+            keys.logHead = kind.periodLogHead;
             keys.column = keys.periodTable.periodTable + "_id";
             keys.start = StartColumns(entity.columns);
             kinds.push_back(std::move(keys));
@@ -260,7 +145,7 @@ private:
         return name.empty() ? std::nullopt : reader->GetAttribute(name);
     }
 
-    std::wstring Text(const std::wstring& name) const { return Attribute(name).value_or(Missing); }
+    std::wstring Text(const std::wstring& name) const { return Attribute(name).value_or(EkasuiMissingText); }
 
     bool Open()
     {
@@ -270,6 +155,7 @@ private:
         opened = std::move(*file);
         reader = opened.reader.get();
         update = opened.update;
+        road.roadId = opened.roadId;
         return true;
     }
 
@@ -300,7 +186,7 @@ private:
         if (table.empty())
             return false;
         const std::wstring message = opened.notLoaded + L" В таблице " + StringToWString(table) + L" БД нет столбца " +
-                                     StringToWString(RoadColumn) + L" дороги, сохранившей строку.";
+                                     StringToWString(EkasuiRoadColumn) + L" дороги, сохранившей строку.";
         VLogStream(LogLevelError) << message;
         reporter.Report(VSrvKind::Error, srv_code::FileNotLoaded, message);
         context.AppendSummary(message);
@@ -322,7 +208,7 @@ private:
             insert.AddInt64(entity.roadColumn, IB_PARAM_REQUIRED);
         target.keys.marked = entity.roadColumn.empty() && Marked(target.settings.table);
         if (target.keys.marked)
-            insert.AddInt64(RoadColumn, IB_PARAM_REQUIRED);
+            insert.AddInt64(EkasuiRoadColumn, IB_PARAM_REQUIRED);
         for (const VPassportColumn& column : entity.pairWay ? entity.pairedColumns : target.settings.columns)
             Declare(insert, column);
         for (const VEkasuiCodedColumn& column : entity.codedColumns)
@@ -340,7 +226,7 @@ private:
         if (!entity.roadColumn.empty())
             insert.SetParamInt64(entity.roadColumn, opened.roadId);
         if (target.keys.marked)
-            insert.SetParamInt64(RoadColumn, opened.roadId);
+            insert.SetParamInt64(EkasuiRoadColumn, opened.roadId);
     }
 
     // The insert of the train-kind speeds; none when the entity has none.
@@ -354,7 +240,7 @@ private:
         for (VEkasuiKeys& keys : kinds)
             keys.marked = marked;
         if (marked)
-            insert->AddInt64(RoadColumn, IB_PARAM_REQUIRED);
+            insert->AddInt64(EkasuiRoadColumn, IB_PARAM_REQUIRED);
         for (std::size_t i = 0; i < SectionColumns; ++i)
             DeclarePassportColumn(*insert, entity.columns[i]);
         insert->AddInt32("speed", IB_PARAM_REQUIRED);
@@ -362,7 +248,7 @@ private:
         insert->AddInt32("bpd_id", IB_PARAM_REQUIRED);
         insert->Init();
         if (marked)
-            insert->SetParamInt64(RoadColumn, opened.roadId);
+            insert->SetParamInt64(EkasuiRoadColumn, opened.roadId);
         return insert;
     }
 
@@ -383,7 +269,7 @@ private:
             ReadKept(target);
         }
         if (entity.updatesInPlace)
-            LoadStored();
+            stored.Load(targets.front());
         const std::unique_ptr<VIBStatement> kindInsert = PrepareKindInsert();
         std::vector<std::int32_t> coded(entity.codedColumns.size());
         std::map<std::pair<std::wstring, std::wstring>, std::vector<std::vector<VPassportValue>>> points;
@@ -439,7 +325,7 @@ private:
             const auto key = Key(row, target->keys);
             if (!key)
                 continue;
-            const std::vector<std::int64_t> same = SameStored(*target, *key);
+            const std::vector<std::int64_t> same = stored.Same(*target, *key);
             // The row is stored already, in a row that stays: the other stored rows of its way go.
             if (KeepsStoredRow(*target, *id, same))
             {
@@ -497,7 +383,7 @@ private:
             Pair(*targets.front().insert, points);
         batch.Flush();
         if (entity.updatesInPlace && !update && !entity.keepsUnmatched)
-            DeleteUnmatched();
+            stored.DeleteUnmatched(targets.front());
         Finish();
     }
 
@@ -571,7 +457,7 @@ private:
         const auto deleteIds = [&](const VEkasuiKeys& keys, const std::vector<std::int32_t>& sources)
         {
             std::vector<VIBField> params;
-            const std::string where = ByIds(keys, sources, params);
+            const std::string where = road.ByIds(keys, sources, params);
             batch.Add("delete from " + where, std::move(params), {rows.front().row, {}, nullptr, true});
         };
         for (const auto& [target, sources] : ids)
@@ -656,129 +542,17 @@ private:
             imported = importedBefore;
     }
 
-    // The table's rows that the import may replace (of the file's road alone: by the road column, or else by the
-    // direction of their way), with their ways and source ids, read once before the first row.
-    void LoadStored()
-    {
-        std::string sql = "select id, " + entity.wayColumn + ", bpd_id from " + targets.front().settings.table;
-        std::string where = entity.replaceable;
-        std::vector<VIBField> params;
-        if (!entity.roadColumn.empty())
-        {
-            where = (where.empty() ? std::string() : "(" + where + ") and ") + entity.roadColumn + " = ?";
-            params.push_back(MakeInt64Param(opened.roadId));
-        }
-        else
-        {
-            const VEkasuiKeys& keys = targets.front().keys;
-            const std::string ways = OnRoadWays(keys, params);
-            where = (where.empty() ? std::string("1 = 1") : "(" + where + ")") +
-                    OfFileRoad(targets.front().settings.table, keys, ways, {}, params, 0);
-        }
-        if (!where.empty())
-            sql += " where " + where;
-        sql += " order by id";
-        VIBDataHandlerParameter rows;
-        context.database->QueryWithParams(transaction, sql.c_str(), params, rows);
-        for (std::size_t i = 0; i < rows.GetRowCount(); ++i)
-        {
-            const auto id = ParseWholeInt64(rows.GetField(i, 0).GetText(std::locale::classic()));
-            const auto way = ParseWholeInt64(rows.GetField(i, 1).GetText(std::locale::classic()));
-            if (!id || !way)
-                continue;
-            stored.wayOf.emplace(*id, *way);
-            if (const VIBField& source = rows.GetField(i, 2); !source.IsNull())
-                stored.bySource.emplace(static_cast<std::int32_t>(source.GetInt()), *id);
-        }
-    }
-
-    // The stored rows of the way (and of the file's road, with a road column) with the row's values of the match
-    // columns, oldest first; none without match columns.
-    std::vector<std::int64_t> SameStored(const VEkasuiTarget& target, std::int64_t way)
-    {
-        std::vector<std::int64_t> ids;
-        if (entity.matchColumns.empty())
-            return ids;
-        std::string sql = "select id from " + target.settings.table + " where " + target.keys.column + " = ?";
-        std::vector<VIBField> params{MakeInt64Param(way)};
-        if (!entity.roadColumn.empty())
-        {
-            sql += " and " + entity.roadColumn + " = ?";
-            params.push_back(MakeInt64Param(opened.roadId));
-        }
-        for (const std::string& column : entity.matchColumns)
-        {
-            const auto& columns = target.settings.columns;
-            const auto found = std::find_if(columns.begin(), columns.end(),
-                                            [&column](const VPassportColumn& own) { return own.column == column; });
-            const auto param = ValueParam(target, static_cast<std::size_t>(found - columns.begin()));
-            sql += " and " + column + (param ? " = ?" : " is null");
-            if (param)
-                params.push_back(*param);
-        }
-        sql += " order by id";
-        VIBDataHandlerParameter rows;
-        context.database->QueryCachedWithParams(transaction, sql, params, rows);
-        for (std::size_t i = 0; i < rows.GetRowCount(); ++i)
-            ids.push_back(rows.GetField(i, 0).GetInt());
-        return ids;
-    }
-
-    // The row's value of the target's column as a statement parameter (a date column's as a date); none for NULL.
-    std::optional<VIBField> ValueParam(const VEkasuiTarget& target, std::size_t i) const
-    {
-        const VPassportValue& value = target.values.at(i);
-        if (!entity.dateColumns.contains(target.settings.columns[i].column))
-            return Param(value);
-        const auto* day = std::get_if<std::int64_t>(&value);
-        return day ? std::optional(MakeDateParam(static_cast<ISC_DATE>(*day))) : std::nullopt;
-    }
-
-    // The stored row that the file's row names again and no earlier row of the file took: the first of the same
-    // values of the match columns, else the one of its source id; none: the row is to be inserted.
-    std::optional<std::int64_t> Matched(std::int32_t id, const std::vector<std::int64_t>& same)
-    {
-        for (const std::int64_t row : same)
-            if (stored.wayOf.contains(row) && stored.matched.insert(row).second)
-                return row;
-        const auto source = stored.bySource.find(id);
-        if (source != stored.bySource.end() && stored.matched.insert(source->second).second)
-            return source->second;
-        return std::nullopt;
-    }
-
     // The stored row that the row names again takes the row's values and source id, keeping its id; false when
     // there is none, and the row is to be inserted.
     bool UpdateStored(const VEkasuiRow& row, const VEkasuiTarget& target, std::int64_t key, std::int32_t id,
                       const std::vector<std::int64_t>& same, const std::vector<std::int32_t>& coded,
                       const std::optional<std::int64_t>& stamp)
     {
-        const auto match = Matched(id, same);
+        const auto match = stored.Matched(id, same);
         if (!match)
             return false;
         batch.Flush();
-        std::string sql = "update " + target.settings.table + " set " + target.keys.column + " = ?";
-        std::vector<VIBField> params{MakeInt64Param(key)};
-        const auto set = [&](const std::string& column, const std::optional<VIBField>& param)
-        {
-            sql += ", " + column + (param ? " = ?" : " = null");
-            if (param)
-                params.push_back(*param);
-        };
-        for (std::size_t i = 0; i < target.values.size(); ++i)
-            set(target.settings.columns[i].column, ValueParam(target, i));
-        for (std::size_t i = 0; i < coded.size(); ++i)
-            set(entity.codedColumns[i].column, MakeInt32Param(coded[i]));
-        if (target.keys.marked)
-            set(RoadColumn, MakeInt64Param(opened.roadId));
-        if (Sourced())
-        {
-            if (entity.stamped)
-                set("rowstamp", stamp ? std::optional(MakeInt64Param(*stamp)) : std::nullopt);
-            set("bpd_id", MakeInt32Param(id));
-        }
-        sql += " where id = ?";
-        params.push_back(MakeInt64Param(*match));
+        const auto [sql, params] = stored.UpdateOf(target, key, id, coded, stamp, *match);
         try
         {
             context.database->ExecuteCachedWithParams(transaction, sql, params);
@@ -791,15 +565,6 @@ private:
         }
         CountCommit();
         return true;
-    }
-
-    // The stored rows of the ways that the full import met and that no row of the file matched.
-    void DeleteUnmatched()
-    {
-        const std::string sql = "delete from " + targets.front().settings.table + " where id = ?";
-        for (const auto& [id, way] : stored.wayOf)
-            if (stored.ways.contains(way) && !stored.matched.contains(id))
-                context.database->ExecuteCachedWithParams(transaction, sql, {MakeInt64Param(id)});
     }
 
     void Declare(VIBStatement& insert, const VPassportColumn& column) const
@@ -935,12 +700,6 @@ private:
             kindImported = importedBefore;
     }
 
-    // The condition of the rows that the import may delete, joined to a where clause.
-    static std::string ReplaceableOnly(const std::string& replaceable)
-    {
-        return replaceable.empty() ? std::string() : " and (" + replaceable + ")";
-    }
-
     // A stored row that the import may not delete, of the row's source id or of its values of the match columns,
     // keeps the package's row out.
     bool KeepsStoredRow(const VEkasuiTarget& target, std::int32_t id, const std::vector<std::int64_t>& same) const
@@ -1018,40 +777,13 @@ private:
         const auto deleteFrom = [&](const VEkasuiKeys& keys)
         {
             std::vector<VIBField> params;
-            const std::string where = ByIds(keys, {id}, params);
+            const std::string where = road.ByIds(keys, {id}, params);
             return DeleteFrom(row, where, params, {});
         };
         bool deleted = deleteFrom(target.keys);
         for (const VEkasuiKeys& keys : sharing)
             deleted = deleteFrom(keys) && deleted;
         return (!withKinds || DeleteKinds(row, id)) && deleted;
-    }
-
-    // The table and condition ("table where ...") of the stored rows of the source ids in the keys' table that the
-    // file may delete, its parameters put into params.
-    std::string ByIds(const VEkasuiKeys& keys, const std::vector<std::int32_t>& ids,
-                      std::vector<VIBField>& params) const
-    {
-        const std::string& table = keys.periodTable.dataTable;
-        std::string where = table + " where bpd_id in (";
-        for (const std::int32_t id : ids)
-        {
-            where += params.empty() ? "?" : ", ?";
-            params.push_back(MakeInt32Param(id));
-        }
-        where += ")" + ReplaceableOnly(keys.replaceable);
-        // Another road's rows of the source id are not the file's: by the road column, or else by the road that
-        // stored them, or by the direction of their way and their stretch.
-        if (!entity.roadColumn.empty())
-        {
-            where += " and " + entity.roadColumn + " = ?";
-            params.push_back(MakeInt64Param(opened.roadId));
-            return where;
-        }
-        const std::size_t at = params.size();
-        const std::string ways = OnRoadWays(keys, params);
-        const std::string off = OffOtherRoads(table, keys, params);
-        return where + OfFileRoad(table, keys, ways, off, params, at);
     }
 
     // Deletes the stored train-kind speeds of the source id (none without a train-kind table); false when the
@@ -1061,72 +793,11 @@ private:
         if (entity.kindTable.empty())
             return true;
         std::vector<VIBField> params{MakeInt32Param(id)};
-        const std::string ways = OnRoadWays(kinds.front(), params);
-        const std::string off = OffOtherRoads(entity.kindTable, kinds.front(), params);
-        const std::string where =
-            entity.kindTable + " where bpd_id = ?" + OfFileRoad(entity.kindTable, kinds.front(), ways, off, params, 1);
+        const std::string ways = road.OnRoadWays(kinds.front(), params);
+        const std::string off = road.OffOtherRoads(entity.kindTable, kinds.front(), params);
+        const std::string where = entity.kindTable + " where bpd_id = ?" +
+                                  road.OfFileRoad(entity.kindTable, kinds.front(), ways, off, params, 1);
         return DeleteFrom(row, where, params, L"TR: ");
-    }
-
-    // The condition (" and ..."; empty for a table with a road column or without start columns) that keeps the
-    // table's rows that start on a stretch of their way that the sections of the way's latest distance period
-    // give to another road: a road's file replaces only its own stretch of a way that two roads share. Its
-    // parameter added.
-    std::string OffOtherRoads(const std::string& table, const VEkasuiKeys& keys, std::vector<VIBField>& params) const
-    {
-        if (!entity.roadColumn.empty() || keys.start.first.empty())
-            return {};
-        const std::string way = keys.byWay ? table + "." + keys.column
-                                           : "(select rp.adm_way_id from " + keys.periodTable.periodTable +
-                                                 " rp where rp.id = " + table + "." + keys.column + ")";
-        const std::string km = table + "." + keys.start.first;
-        const std::string m = table + "." + keys.start.second;
-        params.push_back(MakeInt64Param(opened.roadId));
-        return " and not exists (select 1 from tpl_dist_section s join adm_distantion dd on dd.id = "
-               "s.adm_distantion_id where s.tpl_dist_section_period_id = (select first 1 sp.id from "
-               "tpl_dist_section_period sp where sp.adm_way_id = " +
-               way + " order by sp.end_date desc, sp.start_date desc) and dd.adm_road_id <> ? and (" + km +
-               " > s.start_km or (" + km + " = s.start_km and " + m + " >= s.start_m)) and (" + km +
-               " < s.end_km or (" + km + " = s.end_km and " + m + " < s.end_m)))";
-    }
-
-    // The condition (" and ...") of the table's rows that the file's road may delete: without the road column,
-    // those on the ways of the road (ways, none: any) off the other roads' stretches (off, as OffOtherRoads
-    // gives it); with it, the rows that the road's packages stored, and of the rows that no package marked (stored
-    // before the column, or by another import) those that ways and off give. The parameters of ways and off are
-    // in params from index at on; the road's goes before them.
-    std::string OfFileRoad(const std::string& table, const VEkasuiKeys& keys, const std::string& ways,
-                           const std::string& off, std::vector<VIBField>& params, std::size_t at) const
-    {
-        // off begins with " and ".
-        const std::string unmarked = ways.empty() ? (off.empty() ? std::string() : off.substr(5)) : ways + off;
-        if (!keys.marked)
-            return unmarked.empty() ? std::string() : " and (" + unmarked + ")";
-        params.insert(params.begin() + static_cast<std::ptrdiff_t>(at), MakeInt64Param(opened.roadId));
-        const std::string road = table + "." + RoadColumn;
-        return " and (" + road + " = ? or " + road + " is null" + (unmarked.empty() ? "" : " and " + unmarked) + ")";
-    }
-
-    // The condition of a table's rows on the ways of the file's road, its parameters added. A direction is
-    // another road's when the distance sections of its ways are of other roads alone; a direction without any is
-    // taken as the file's.
-    std::string OnRoadWays(const VEkasuiKeys& keys, std::vector<VIBField>& params) const
-    {
-        const auto sections = [](const char* road)
-        {
-            return std::string("exists (select 1 from adm_way o join tpl_dist_section_period sp on sp.adm_way_id = "
-                               "o.id join tpl_dist_section s on s.tpl_dist_section_period_id = sp.id join "
-                               "adm_distantion dd on dd.id = s.adm_distantion_id where o.adm_direction_id = "
-                               "rw.adm_direction_id and dd.adm_road_id ") +
-                   road + " ?)";
-        };
-        const std::string ways = "select rw.id from adm_way rw where " + sections("=") + " or not " + sections("<>");
-        params.push_back(MakeInt64Param(opened.roadId));
-        params.push_back(MakeInt64Param(opened.roadId));
-        if (keys.byWay)
-            return keys.column + " in (" + ways + ")";
-        return keys.column + " in (select rp.id from " + keys.periodTable.periodTable + " rp where rp.adm_way_id in (" +
-               ways + "))";
     }
 
     bool DeleteFrom(const VEkasuiRow& row, const std::string& tableWhere, const std::vector<VIBField>& params,
@@ -1165,12 +836,12 @@ private:
             }
             if (column.column == entity.logOnlyColumn)
             {
-                VLogStream(LogLevelError) << column.label << text.value_or(Missing);
+                VLogStream(LogLevelError) << column.label << text.value_or(EkasuiMissingText);
                 VLogStream(LogLevelDebug) << L"RS: " << row.rowstamp;
                 return false;
             }
             const bool keepsRow = entity.nullableKeepsRow && column.nullability == IB_PARAM_NULLABLE;
-            const std::wstring rejected = column.label + text.value_or(Missing);
+            const std::wstring rejected = column.label + text.value_or(EkasuiMissingText);
             const std::wstring message = rejected + L" Направление-путь: " + row.key;
             const int code = entity.rejectionCode ? entity.rejectionCode(column, text) : srv_code::InvalidValue;
             if (entity.wayAfterRejectedValue)
@@ -1278,7 +949,7 @@ private:
     {
         keys.found[key] = id;
         if (id && !update && entity.updatesInPlace)
-            stored.ways.insert(*id);
+            stored.Meet(*id);
         else if (id && !update)
             keys.unreplaced.insert(*id);
         return id;
@@ -1289,9 +960,10 @@ private:
     {
         const std::string& table = keys.periodTable.dataTable;
         std::vector<VIBField> params{MakeInt64Param(id)};
-        std::string sql = "delete from " + table + " where " + keys.column + " = ?" + ReplaceableOnly(keys.replaceable);
-        const std::string off = OffOtherRoads(table, keys, params);
-        sql += OfFileRoad(table, keys, {}, off, params, 1);
+        std::string sql = "delete from " + table + " where " + keys.column + " = ?" +
+                          VEkasuiRoadRows::ReplaceableOnly(keys.replaceable);
+        const std::string off = road.OffOtherRoads(table, keys, params);
+        sql += road.OfFileRoad(table, keys, {}, off, params, 1);
         context.database->ExecuteCachedWithParams(transaction, sql, params);
     }
 
@@ -1421,7 +1093,6 @@ private:
     std::vector<VEkasuiKeys> kinds;
     // The tables of the entities that share the file's source ids (VEkasuiEntity::sharesSourceIds).
     std::vector<VEkasuiKeys> sharing;
-    VEkasuiStoredRows stored;
     VEkasuiEntityFile opened;
     VEkasuiXmlReader* reader = nullptr;
     bool update = false;
@@ -1435,80 +1106,11 @@ private:
     std::vector<VGroupedRow> group;
     std::set<std::pair<const VEkasuiTarget*, std::int32_t>> groupIds;
     bool groupRefused = false;
+    // The file's road, set once it is open, and the stored rows of a table updated in place of the road.
+    VEkasuiRoadRows road;
+    VEkasuiStoredRows stored;
 };
 } // namespace
-
-std::optional<VEkasuiEntityFile> OpenEkasuiEntityFile(VEkasuiEntityContext& context, VIBTransaction& transaction,
-                                                      VSrvReporter& reporter, const VEkasuiEntity& entity)
-{
-    // An early end of the opening: the error line and its audit row.
-    const auto endEarly = [&reporter](int code, const std::wstring& message)
-    {
-        VLogStream(LogLevelError) << message;
-        reporter.Report(VSrvKind::Error, code, message);
-        return std::nullopt;
-    };
-    const auto path = FindPackageFile(platform::ToPath(context.folder), entity.file);
-    if (!path)
-        return endEarly(srv_code::FileMissing, L"Файл " + entity.file + L" не существует.");
-    const std::wstring wide = platform::ToWide(*path);
-    const std::wstring notLoaded = (entity.captionedNotLoaded ? entity.caption + L": " : std::wstring()) + L"Файл " +
-                                   entity.file + L" не загружен.";
-    VEkasuiEntityFile file;
-    file.reader = std::make_unique<VEkasuiXmlReader>(wide, entity.root, entity.row, VEkasuiFields::Attributes);
-    // A file that does not load is named in the summary too: its stored rows stay as they were.
-    const auto notLoadedEnd = [&](const std::wstring& message)
-    {
-        context.AppendSummary(notLoaded);
-        return endEarly(srv_code::FileNotLoaded, message);
-    };
-    if (!file.reader->IsValid())
-        return notLoadedEnd(notLoaded);
-    reporter.SetVersion(file.reader->GetVersionDate());
-    file.road = file.reader->GetAttribute(L"SITEID").value_or(Missing);
-    file.update = file.reader->GetAttribute(L"ISDELETE").has_value();
-    const auto roadId = FindEkasuiRoad(context.database, transaction, file.road);
-    if (!roadId)
-        return endEarly(srv_code::RoadUnknown,
-                        (boost::wformat(L"В БД ВЕЛТА отсутствуют дорога с номером %s") % file.road).str());
-    file.roadId = *roadId;
-    if (entity.needsDefaultNod && !file.update && !FindDefaultNod(context.database, transaction, file.roadId))
-        return endEarly(srv_code::NodUnknown, NodMissingText);
-
-    // The rows are counted before any is imported: a file that breaks off is refused whole.
-    std::uint32_t rows = 1;
-    while (file.reader->Next())
-        ++rows;
-    if (!file.reader->GetError().empty())
-        return notLoadedEnd(notLoaded + L" " + file.reader->GetError());
-    file.reader = std::make_unique<VEkasuiXmlReader>(wide, entity.root, entity.row, VEkasuiFields::Attributes);
-    file.notLoaded = notLoaded;
-    context.Progress().Start(rows);
-    file.total = rows;
-
-    const std::wstring mode = entity.caption + (file.update ? L": обновление" : L": полный импорт");
-    VLogStream(LogLevelInfo) << mode;
-    reporter.ReportInfo(mode);
-    file.threshold = GetEkasuiVersion(context.database, transaction, file.road, entity.entity);
-    return file;
-}
-
-void ExpectReadWhole(const VEkasuiEntityFile& file)
-{
-    if (!file.reader->GetError().empty())
-        throw VSIMPLE_EXCEPTION(file.notLoaded, file.reader->GetError());
-}
-
-void FinishEkasuiEntityFile(VEkasuiEntityContext& context, VIBTransaction& transaction, VSrvReporter& reporter,
-                            const VEkasuiEntity& entity, const VEkasuiEntityFile& file, std::uint32_t imported,
-                            const std::wstring& more)
-{
-    const std::wstring line = (boost::wformat(L"%s: %d из %d") % entity.countNoun % imported % file.total).str() + more;
-    reporter.ReportInfo(L"Импортировано " + line);
-    VLogStream(LogLevelInfo) << L"Импортировано " << line;
-    context.AppendSummary(line);
-    SetEkasuiVersion(context.database, transaction, file.road, entity.entity, file.reader->GetVersionDate());
-}
 
 void ImportEkasuiEntity(VEkasuiEntityContext& context, VIBTransaction& transaction, const VEkasuiEntity& entity)
 {

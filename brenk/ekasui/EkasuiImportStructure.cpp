@@ -22,7 +22,6 @@
 
 namespace
 {
-constexpr char RoadColumn[] = "ekasui_road_id";
 // How long the bring-up waits for what another connection holds (an uncommitted change of a road, which the new
 // foreign keys wait for at the commit) before it gives up and the import goes on without it.
 constexpr unsigned char StructureLockWaitSeconds = 5;
@@ -56,8 +55,8 @@ std::vector<std::string> Statements(const VEkasuiStructureGap& gap)
 {
     std::vector<std::string> statements;
     for (const std::string& table : gap.roadColumns)
-        statements.push_back("ALTER TABLE " + table + " ADD " + RoadColumn + " BIGINT, ADD FOREIGN KEY (" + RoadColumn +
-                             ") REFERENCES adm_road (id) ON DELETE SET NULL");
+        statements.push_back("ALTER TABLE " + table + " ADD " + EkasuiRoadColumn + " BIGINT, ADD FOREIGN KEY (" +
+                             EkasuiRoadColumn + ") REFERENCES adm_road (id) ON DELETE SET NULL");
     for (const std::string& table : gap.sourceIndexes)
         statements.push_back("CREATE INDEX " + SourceIndexName(table) + " ON " + table + " (bpd_id)");
     return statements;
@@ -68,7 +67,7 @@ std::wstring Missing(const VEkasuiStructureGap& gap)
 {
     std::wstring text;
     if (!gap.roadColumns.empty())
-        text += L" Нет столбца " + StringToWString(RoadColumn) + L" в таблицах: " + Joined(gap.roadColumns) +
+        text += L" Нет столбца " + StringToWString(EkasuiRoadColumn) + L" в таблицах: " + Joined(gap.roadColumns) +
                 L"; их файлы не импортируются.";
     if (!gap.sourceIndexes.empty())
         text +=
@@ -98,7 +97,7 @@ std::wstring Added(const VEkasuiStructureGap& gap)
 {
     std::wstring text = L"Структура БД дополнена для импорта ЕКАСУИ:";
     if (!gap.roadColumns.empty())
-        text += L" столбец " + StringToWString(RoadColumn) + L" в таблицах " + Joined(gap.roadColumns) + L";";
+        text += L" столбец " + StringToWString(EkasuiRoadColumn) + L" в таблицах " + Joined(gap.roadColumns) + L";";
     text += (boost::wformat(L" индексов bpd_id: %d.") % gap.sourceIndexes.size()).str();
     return text;
 }

@@ -16,6 +16,8 @@
 class VIBDatabase;
 struct VIBTransaction;
 
+// The road column: the ADM_ROAD id of the road whose package stored the row.
+inline constexpr char EkasuiRoadColumn[] = "ekasui_road_id";
 // The tables of the road column, lower case, in the order of sql/create.sql.
 const std::vector<std::string>& EkasuiRoadColumnTables();
 // Whether the table (in any letter case) is one of them.
