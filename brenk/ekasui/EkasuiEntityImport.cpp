@@ -2,19 +2,17 @@
 
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
-#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "brenk/ekasui/EkasuiDatedPeriods.h"
 #include "brenk/ekasui/EkasuiImportStructure.h"
 #include "brenk/ekasui/EkasuiVersions.h"
 #include "brenk/ekasui/VEkasuiRoadRows.h"
+#include "brenk/ekasui/VEkasuiRowReader.h"
 #include "brenk/ekasui/VEkasuiRowSavepoint.h"
 #include "brenk/ekasui/VEkasuiStoredRows.h"
 #include "brenk/ekasui/VEkasuiTarget.h"
-#include "brenk/passport/DefaultNod.h"
 #include "brenk/passport/PassportDate.h"
-#include "brenk/passport/PassportFolder.h"
 #include "brenk/passport/PassportPeriods.h"
 #include "brenk/passport/PassportText.h"
 #include "brenk/passport/VEkasuiXmlReader.h"
@@ -34,8 +32,6 @@
 #include <wx/log.h>
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -45,18 +41,6 @@ namespace
 {
 // The rows of the train-kind speeds carry the section of the entity's first columns.
 constexpr std::size_t SectionColumns = 4;
-
-// A metre written with a decimal part (a comma or a point) rounded to whole metres, halves away from zero.
-std::optional<std::int32_t> WholeMetres(const std::wstring& text)
-{
-    const auto metres = ParseDecimalText(text);
-    if (!metres)
-        return std::nullopt;
-    const double rounded = std::round(*metres);
-    if (rounded < std::numeric_limits<std::int32_t>::min() || rounded > std::numeric_limits<std::int32_t>::max())
-        return std::nullopt;
-    return static_cast<std::int32_t>(rounded);
-}
 
 class VEkasuiEntityRun
 {
@@ -68,7 +52,9 @@ public:
           batch(*context.database, transaction,
                 [this](VPendingInsert& sent, const std::exception_ptr& refusal) { Inserted(sent, refusal); }),
           rowSavepoint(*context.database, transaction), road{entity.roadColumn},
-          stored(*context.database, transaction, entity, road)
+          stored(*context.database, transaction, entity, road),
+          fields(entity, [this](const VEkasuiRow& row, VSrvKind kind, int code, const std::wstring& message,
+                                const std::wstring& logLine) { Reject(row, kind, code, message, logLine); })
     {
         // The list never grows after this, so that a row's target stays in place.
         targets.reserve(std::max<std::size_t>(1, entity.targets.size()));
@@ -140,12 +126,9 @@ private:
     // The most rows in a group, and so the most source ids in one delete.
     static constexpr std::size_t GroupRows = 256;
 
-    std::optional<std::wstring> Attribute(const std::wstring& name) const
-    {
-        return name.empty() ? std::nullopt : reader->GetAttribute(name);
-    }
+    std::optional<std::wstring> Attribute(const std::wstring& name) const { return fields.Attribute(name); }
 
-    std::wstring Text(const std::wstring& name) const { return Attribute(name).value_or(EkasuiMissingText); }
+    std::wstring Text(const std::wstring& name) const { return fields.Text(name); }
 
     bool Open()
     {
@@ -154,6 +137,7 @@ private:
             return false;
         opened = std::move(*file);
         reader = opened.reader.get();
+        fields.reader = reader;
         update = opened.update;
         road.roadId = opened.roadId;
         return true;
@@ -279,7 +263,7 @@ private:
             VEkasuiTarget* const target = TargetOf(Attribute(entity.filterAttribute));
             if (target == nullptr)
                 continue;
-            const VEkasuiRow row = ReadRow();
+            const VEkasuiRow row = fields.ReadRow();
             // A row of another way sends the group of the way before first: what the row's checks report follows
             // the group's outcomes, as it would row by row.
             if (!group.empty() && group.front().row.key != row.key)
@@ -306,7 +290,7 @@ private:
                     DeleteById(row, *target, *id);
                 continue;
             }
-            if (!ReadValues(row, *target))
+            if (!fields.ReadValues(row, *target))
                 continue;
             if (entity.pairWay)
             {
@@ -727,23 +711,6 @@ private:
         }
     }
 
-    VEkasuiRow ReadRow() const
-    {
-        VEkasuiRow row;
-        row.direction = Attribute(L"UP_NOM").value_or(std::wstring());
-        row.way = Attribute(entity.wayAttribute).value_or(std::wstring());
-        row.key = row.direction + L" - " + row.way;
-        row.rowstamp = Text(L"ROWSTAMP");
-        if (ParseWholeInt64(row.rowstamp))
-            row.storedRowstamp = row.rowstamp;
-        const auto km = ParseWholeInt32(Text(entity.positionKm));
-        const std::wstring metre = Text(entity.positionM);
-        const auto m = entity.decimalPositionM ? WholeMetres(metre) : ParseWholeInt32(metre);
-        if (km && m)
-            row.position = std::pair{*km, *m};
-        return row;
-    }
-
     // An audit row of the row: its way and its own position (none when the row has no readable one).
     void Audit(const VEkasuiRow& row, VSrvKind kind, int code, const std::wstring& message, const std::string& sql = {},
                const std::wstring& rowstamp = {})
@@ -817,50 +784,6 @@ private:
                   prefix + L"Ошибка удаления записи с ROWSTAMP = " + row.rowstamp, {}, row.storedRowstamp);
         }
         return false;
-    }
-
-    // The values of the target's columns in their order; false at the first that is rejected (reported).
-    bool ReadValues(const VEkasuiRow& row, VEkasuiTarget& target)
-    {
-        for (std::size_t i = 0; i < target.values.size(); ++i)
-        {
-            const VPassportColumn& column = target.columns[i];
-            const auto text = Attribute(column.attribute);
-            const auto value = !text && entity.missingRejected.contains(column.column)
-                                   ? std::nullopt
-                                   : ParsePassportValue(column, text);
-            if (value)
-            {
-                target.values[i] = *value;
-                continue;
-            }
-            if (column.column == entity.logOnlyColumn)
-            {
-                VLogStream(LogLevelError) << column.label << text.value_or(EkasuiMissingText);
-                VLogStream(LogLevelDebug) << L"RS: " << row.rowstamp;
-                return false;
-            }
-            const bool keepsRow = entity.nullableKeepsRow && column.nullability == IB_PARAM_NULLABLE;
-            const std::wstring rejected = column.label + text.value_or(EkasuiMissingText);
-            const std::wstring message = rejected + L" Направление-путь: " + row.key;
-            const int code = entity.rejectionCode ? entity.rejectionCode(column, text) : srv_code::InvalidValue;
-            if (entity.wayAfterRejectedValue)
-            {
-                const VEkasuiEntity& words = target.settings;
-                std::wstring line = rejected + L". Путь " + row.way + L", направление " + row.direction;
-                if (!words.rejectedNumber.empty() && column.attribute != words.rejectedNumber)
-                    line += L", километр №" + Text(words.rejectedNumber);
-                line += words.rejectedTail.empty() ? L"." : L". " + words.rejectedTail;
-                Reject(row, VSrvKind::Error, code, words.tailInAudit ? line : rejected, line);
-            }
-            else
-                Reject(row, keepsRow && entity.keptValueWarns ? VSrvKind::Warning : VSrvKind::Error, code, message,
-                       message);
-            if (!keepsRow)
-                return false;
-            target.values[i] = VPassportValue();
-        }
-        return true;
     }
 
     // The period (or way) of the row in the keys.
@@ -1109,6 +1032,7 @@ private:
     // The file's road, set once it is open, and the stored rows of a table updated in place of the road.
     VEkasuiRoadRows road;
     VEkasuiStoredRows stored;
+    VEkasuiRowReader fields;
 };
 } // namespace
 
