@@ -253,7 +253,7 @@ private:
             ReadKept(target);
         }
         if (entity.updatesInPlace)
-            stored.Load(targets.front());
+            stored.Load(targets.front(), update);
         const std::unique_ptr<VIBStatement> kindInsert = PrepareKindInsert();
         std::vector<std::int32_t> coded(entity.codedColumns.size());
         std::map<std::pair<std::wstring, std::wstring>, std::vector<std::vector<VPassportValue>>> points;
@@ -438,10 +438,12 @@ private:
             ids[grouped.target].push_back(grouped.id);
             all.push_back(grouped.id);
         }
+        // The rows of a group are of one way.
+        const std::optional<std::int64_t> rowsWay = StoredWay(rows.front().row);
         const auto deleteIds = [&](const VEkasuiKeys& keys, const std::vector<std::int32_t>& sources)
         {
             std::vector<VIBField> params;
-            const std::string where = road.ByIds(keys, sources, params);
+            const std::string where = road.ByIds(keys, sources, rowsWay, params);
             batch.Add("delete from " + where, std::move(params), {rows.front().row, {}, nullptr, true});
         };
         for (const auto& [target, sources] : ids)
@@ -532,7 +534,7 @@ private:
                       const std::vector<std::int64_t>& same, const std::vector<std::int32_t>& coded,
                       const std::optional<std::int64_t>& stamp)
     {
-        const auto match = stored.Matched(id, same);
+        const auto match = stored.Matched(id, same, key);
         if (!match)
             return false;
         batch.Flush();
@@ -741,10 +743,11 @@ private:
     bool DeleteById(const VEkasuiRow& row, const VEkasuiTarget& target, std::int32_t id, bool withKinds = true)
     {
         batch.Flush();
+        const std::optional<std::int64_t> way = StoredWay(row);
         const auto deleteFrom = [&](const VEkasuiKeys& keys)
         {
             std::vector<VIBField> params;
-            const std::string where = road.ByIds(keys, {id}, params);
+            const std::string where = road.ByIds(keys, {id}, way, params);
             return DeleteFrom(row, where, params, {});
         };
         bool deleted = deleteFrom(target.keys);
@@ -759,12 +762,18 @@ private:
     {
         if (entity.kindTable.empty())
             return true;
-        std::vector<VIBField> params{MakeInt32Param(id)};
-        const std::string ways = road.OnRoadWays(kinds.front(), params);
-        const std::string off = road.OffOtherRoads(entity.kindTable, kinds.front(), params);
-        const std::string where = entity.kindTable + " where bpd_id = ?" +
-                                  road.OfFileRoad(entity.kindTable, kinds.front(), ways, off, params, 1);
+        std::vector<VIBField> params;
+        const std::string where = road.ByIds(kinds.front(), {id}, StoredWay(row), params);
         return DeleteFrom(row, where, params, L"TR: ");
+    }
+
+    // The ADM_WAY id of the row's way, as the run's way table or the database has it; none when neither does (a
+    // deleting row makes no way).
+    std::optional<std::int64_t> StoredWay(const VEkasuiRow& row)
+    {
+        // The way table keeps a negative id for a way that could not be made.
+        const std::int32_t found = reporter.FindWayId(row.direction, row.way);
+        return found < 0 ? std::nullopt : std::optional<std::int64_t>(found);
     }
 
     bool DeleteFrom(const VEkasuiRow& row, const std::string& tableWhere, const std::vector<VIBField>& params,

@@ -1,5 +1,7 @@
 #include "brenk/ekasui/EkasuiImportStructure.h"
 
+#include "brenk/ekasui/EkasuiRoadMarks.h"
+
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/CurrentError.h"
@@ -22,10 +24,6 @@
 
 namespace
 {
-// How long the bring-up waits for what another connection holds (an uncommitted change of a road, which the new
-// foreign keys wait for at the commit) before it gives up and the import goes on without it.
-constexpr unsigned char StructureLockWaitSeconds = 5;
-
 std::string SourceIndexName(const std::string& table)
 {
     return "IDX_" + boost::to_upper_copy(table) + "_BPD";
@@ -75,20 +73,11 @@ std::wstring Missing(const VEkasuiStructureGap& gap)
     return text;
 }
 
-// Another connection's uncommitted change that the commit waited for until the wait's end.
-std::wstring Busy()
+// The line of a bring-up that failed, while the error is handled.
+std::wstring NotBroughtUp(const VEkasuiStructureGap& gap)
 {
-    return (boost::wformat(L"другая программа держит неподтверждённые изменения в БД, ожидание %d с истекло") %
-            StructureLockWaitSeconds)
-        .str();
-}
-
-// The line of a bring-up that failed for the reason, while the error is handled: the program log has the server's
-// own text as well.
-std::wstring NotBroughtUp(const VEkasuiStructureGap& gap, const std::wstring& reason)
-{
-    VLogStream(LogLevelError) << CurrentErrorText(VErrorText::FullText);
-    const std::wstring line = L"Структура БД для импорта ЕКАСУИ не дополнена: " + reason + L"." + Missing(gap);
+    const std::wstring line =
+        L"Структура БД для импорта ЕКАСУИ не дополнена: " + EkasuiStructureRefusal() + L"." + Missing(gap);
     VLogStream(LogLevelError) << line;
     return line;
 }
@@ -102,6 +91,27 @@ std::wstring Added(const VEkasuiStructureGap& gap)
     return text;
 }
 } // namespace
+
+std::wstring EkasuiStructureRefusal()
+{
+    VLogStream(LogLevelError) << CurrentErrorText(VErrorText::FullText);
+    try
+    {
+        throw;
+    }
+    catch (const VIBException& error)
+    {
+        // Another connection's uncommitted change that the wait ended on.
+        if (error.HasCode(isc_lock_timeout))
+            return (boost::wformat(L"другая программа держит неподтверждённые изменения в БД, ожидание %d с истекло") %
+                    EkasuiStructureLockWaitSeconds)
+                .str();
+    }
+    catch (...)
+    {
+    }
+    return CurrentErrorText(VErrorText::Text);
+}
 
 const std::vector<std::string>& EkasuiRoadColumnTables()
 {
@@ -188,13 +198,19 @@ VEkasuiStructureGap FindEkasuiStructureGap(VIBDatabase& database, VIBTransaction
 std::wstring BringUpEkasuiImportStructure(VIBDatabase& database)
 {
     VIBTransaction transaction;
-    database.StartTransactionWaitingAtMost(transaction, StructureLockWaitSeconds);
+    database.StartTransactionWaitingAtMost(transaction, EkasuiStructureLockWaitSeconds);
     VIBTransactionGuard scope(database, transaction);
     const VEkasuiStructureGap gap = FindEkasuiStructureGap(database, transaction);
     if (gap.Empty())
     {
         scope.Commit();
-        return {};
+        // The rows that an earlier run left without a road are told once some of them are marked.
+        const VEkasuiRoadMarks marks = MarkEkasuiRoadRows(database);
+        if (marks.marked == 0 && marks.failure.empty())
+            return {};
+        const std::wstring line = EkasuiRoadMarksText(marks);
+        VLogStream(marks.failure.empty() ? LogLevelInfo : LogLevelError) << line;
+        return line;
     }
     // The server makes the changes of the statements at the commit, all of them or none.
     try
@@ -203,16 +219,15 @@ std::wstring BringUpEkasuiImportStructure(VIBDatabase& database)
             database.ExecuteImmediate(transaction, statement.c_str());
         scope.Commit();
     }
-    catch (const VIBException& error)
-    {
-        return NotBroughtUp(gap, error.HasCode(isc_lock_timeout) ? Busy() : CurrentErrorText(VErrorText::Text));
-    }
     catch (...)
     {
-        return NotBroughtUp(gap, CurrentErrorText(VErrorText::Text));
+        return NotBroughtUp(gap);
     }
-    const std::wstring line = Added(gap);
-    VLogStream(LogLevelInfo) << line;
+    // The new columns can be used now that they are committed.
+    const VEkasuiRoadMarks marks = MarkEkasuiRoadRows(database);
+    const std::wstring told = EkasuiRoadMarksText(marks);
+    const std::wstring line = told.empty() ? Added(gap) : Added(gap) + L" " + told;
+    VLogStream(marks.failure.empty() ? LogLevelInfo : LogLevelError) << line;
     return line;
 }
 

@@ -16,6 +16,14 @@
 class VIBDatabase;
 struct VIBTransaction;
 
+// How long the bring-up and the marking of the rows stored before the road column (EkasuiRoadMarks.h) wait for what
+// another connection holds (an uncommitted change of a road, which the new foreign keys wait for at the commit, or
+// of a row to mark) before they give up and the import goes on without them.
+inline constexpr unsigned char EkasuiStructureLockWaitSeconds = 5;
+
+// Why a step of theirs failed, for the user, while its error is handled (the program log gets the server's text).
+std::wstring EkasuiStructureRefusal();
+
 // The road column: the ADM_ROAD id of the road whose package stored the row.
 inline constexpr char EkasuiRoadColumn[] = "ekasui_road_id";
 // The tables of the road column, lower case, in the order of sql/create.sql.
@@ -37,8 +45,10 @@ struct VEkasuiStructureGap
 VEkasuiStructureGap FindEkasuiStructureGap(VIBDatabase& database, VIBTransaction& transaction);
 
 // Brings the database to what the imports need when it lacks any of it, in a transaction of its own started and
-// ended here. The line that tells the user what was done, or why it could not be and what is missing (which the
-// program log has too); empty when nothing was missing. Throws only when the structure cannot even be read.
+// ended here, then gives the rows stored before the road column their road where they have none
+// (MarkEkasuiRoadRows, in a transaction of its own). The line that tells the user what was done, or why it could not
+// be and what is missing (which the program log has too); empty when nothing was missing and no row was marked.
+// Throws only when the structure cannot even be read.
 std::wstring BringUpEkasuiImportStructure(VIBDatabase& database);
 
 // The first of the tables (in any letter case) that must have the road column and lack it in this database, in lower

@@ -8,7 +8,7 @@ std::string VEkasuiRoadRows::ReplaceableOnly(const std::string& replaceable)
 }
 
 std::string VEkasuiRoadRows::ByIds(const VEkasuiKeys& keys, const std::vector<std::int32_t>& ids,
-                                   std::vector<VIBField>& params) const
+                                   const std::optional<std::int64_t>& way, std::vector<VIBField>& params) const
 {
     const std::string& table = keys.periodTable.dataTable;
     std::string where = table + " where bpd_id in (";
@@ -26,6 +26,8 @@ std::string VEkasuiRoadRows::ByIds(const VEkasuiKeys& keys, const std::vector<st
         params.push_back(MakeInt64Param(roadId));
         return where;
     }
+    if (keys.marked)
+        return where + OwnOrOnWay(table, keys, way, params);
     const std::size_t at = params.size();
     const std::string ways = OnRoadWays(keys, params);
     const std::string off = OffOtherRoads(table, keys, params);
@@ -43,12 +45,32 @@ std::string VEkasuiRoadRows::OffOtherRoads(const std::string& table, const VEkas
     const std::string km = table + "." + keys.start.first;
     const std::string m = table + "." + keys.start.second;
     params.push_back(MakeInt64Param(roadId));
-    return " and not exists (select 1 from tpl_dist_section s join adm_distantion dd on dd.id = "
-           "s.adm_distantion_id where s.tpl_dist_section_period_id = (select first 1 sp.id from "
-           "tpl_dist_section_period sp where sp.adm_way_id = " +
-           way + " order by sp.end_date desc, sp.start_date desc) and dd.adm_road_id <> ? and (" + km +
-           " > s.start_km or (" + km + " = s.start_km and " + m + " >= s.start_m)) and (" + km + " < s.end_km or (" +
-           km + " = s.end_km and " + m + " < s.end_m)))";
+    return " and not exists (select 1 from " + SectionsAtStart(way, km, m) + " and dd.adm_road_id <> ?)";
+}
+
+std::string VEkasuiRoadRows::SectionsAtStart(const std::string& way, const std::string& km, const std::string& m)
+{
+    return "tpl_dist_section s join adm_distantion dd on dd.id = s.adm_distantion_id where "
+           "s.tpl_dist_section_period_id = (select first 1 sp.id from tpl_dist_section_period sp where sp.adm_way_id "
+           "= " +
+           way + " order by sp.end_date desc, sp.start_date desc) and (" + km + " > s.start_km or (" + km +
+           " = s.start_km and " + m + " >= s.start_m)) and (" + km + " < s.end_km or (" + km + " = s.end_km and " + m +
+           " < s.end_m))";
+}
+
+std::string VEkasuiRoadRows::OwnOrOnWay(const std::string& table, const VEkasuiKeys& keys,
+                                        const std::optional<std::int64_t>& way, std::vector<VIBField>& params) const
+{
+    const std::string road = table + "." + EkasuiRoadColumn;
+    params.push_back(MakeInt64Param(roadId));
+    if (!way)
+        return " and " + road + " = ?";
+    params.push_back(MakeInt64Param(*way));
+    const std::string column = table + "." + keys.column;
+    const std::string onWay =
+        keys.byWay ? column + " = ?"
+                   : column + " in (select rp.id from " + keys.periodTable.periodTable + " rp where rp.adm_way_id = ?)";
+    return " and (" + road + " = ? or " + road + " is null and " + onWay + ")";
 }
 
 std::string VEkasuiRoadRows::OfFileRoad(const std::string& table, const VEkasuiKeys& keys, const std::string& ways,

@@ -1,12 +1,14 @@
 #pragma once
 
 // The conditions of the stored rows that an entity file's road may delete, for the statements of the entity frame
-// (EkasuiEntityImport.h): by the road column where the entity or the table has one, else by the distance sections of
-// the rows' ways. Each adds its parameters in the order of its text.
+// (EkasuiEntityImport.h): by the road column where the entity or the table has one (an update's unmarked rows, stored
+// before the column, on the update row's way alone), else by the distance sections of the rows' ways. Each adds its
+// parameters in the order of its text.
 
 #include "brenk/ekasui/VEkasuiTarget.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,10 +18,17 @@ public:
     // The condition of the rows that the import may delete, joined to a where clause.
     static std::string ReplaceableOnly(const std::string& replaceable);
 
-    // The table and condition ("table where ...") of the stored rows of the source ids in the keys' table that the
-    // file may delete, its parameters put into params.
+    // The table and condition ("table where ...") of the stored rows of the source ids in the keys' table that an
+    // update row of the way (ADM_WAY id; none: a way this database lacks) may delete, its parameters put into
+    // params. In a table with the road column, the rows that the road's packages stored, and of the rows that no
+    // package marked only those on the row's own way: a source id names the same object on the same way only, and
+    // another road's row stored before the column may have it on its own way.
     std::string ByIds(const VEkasuiKeys& keys, const std::vector<std::int32_t>& ids,
-                      std::vector<VIBField>& params) const;
+                      const std::optional<std::int64_t>& way, std::vector<VIBField>& params) const;
+
+    // The distance sections (s, of the distances dd) of the latest distance period of the way (an SQL expression
+    // of its ADM_WAY id) that hold the start (kilometre and metre columns): the text after "from" of a query.
+    static std::string SectionsAtStart(const std::string& way, const std::string& km, const std::string& m);
 
     // The condition (" and ..."; empty for a table with a road column or without start columns) that keeps the
     // table's rows that start on a stretch of their way that the sections of the way's latest distance period
@@ -44,4 +53,10 @@ public:
     std::string roadColumn;
     // The ADM_ROAD id of the file's road, set once the file is open.
     std::int64_t roadId = 0;
+
+private:
+    // The condition (" and ...") of the table's rows that the road's packages stored and of its unmarked rows on
+    // the way (none: the road's rows alone), its parameters added.
+    std::string OwnOrOnWay(const std::string& table, const VEkasuiKeys& keys, const std::optional<std::int64_t>& way,
+                           std::vector<VIBField>& params) const;
 };

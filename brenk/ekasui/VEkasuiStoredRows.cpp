@@ -8,9 +8,12 @@
 #include <algorithm>
 #include <locale>
 
-void VEkasuiStoredRows::Load(const VEkasuiTarget& table)
+void VEkasuiStoredRows::Load(const VEkasuiTarget& table, bool updating)
 {
-    std::string sql = "select id, " + entity.wayColumn + ", bpd_id from " + table.settings.table;
+    update = updating;
+    std::string sql = "select id, " + entity.wayColumn + ", bpd_id, " +
+                      (table.keys.marked ? std::string(EkasuiRoadColumn) : std::string("1")) + " from " +
+                      table.settings.table;
     std::string where = entity.replaceable;
     std::vector<VIBField> params;
     if (!entity.roadColumn.empty())
@@ -37,7 +40,9 @@ void VEkasuiStoredRows::Load(const VEkasuiTarget& table)
             continue;
         wayOf.emplace(*id, *way);
         if (const VIBField& source = rows.GetField(i, 2); !source.IsNull())
-            bySource.emplace(static_cast<std::int32_t>(source.GetInt()), *id);
+            bySource[static_cast<std::int32_t>(source.GetInt())].push_back(*id);
+        if (rows.GetField(i, 3).IsNull())
+            unmarked.insert(*id);
     }
 }
 
@@ -71,14 +76,23 @@ std::vector<std::int64_t> VEkasuiStoredRows::Same(const VEkasuiTarget& target, s
     return ids;
 }
 
-std::optional<std::int64_t> VEkasuiStoredRows::Matched(std::int32_t id, const std::vector<std::int64_t>& same)
+std::optional<std::int64_t> VEkasuiStoredRows::Matched(std::int32_t id, const std::vector<std::int64_t>& same,
+                                                       std::int64_t way)
 {
     for (const std::int64_t row : same)
         if (wayOf.contains(row) && matched.insert(row).second)
             return row;
     const auto source = bySource.find(id);
-    if (source != bySource.end() && matched.insert(source->second).second)
-        return source->second;
+    if (source == bySource.end())
+        return std::nullopt;
+    // An update's source id names an unmarked row (another road's, perhaps, stored before the road column) only on
+    // the row's own way; a full import takes the first row of the id.
+    const auto& ids = source->second;
+    const auto first =
+        std::find_if(ids.begin(), ids.end(),
+                     [&](std::int64_t row) { return !update || !unmarked.contains(row) || wayOf.at(row) == way; });
+    if (first != ids.end() && matched.insert(*first).second)
+        return *first;
     return std::nullopt;
 }
 

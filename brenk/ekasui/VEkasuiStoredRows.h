@@ -29,14 +29,16 @@ public:
     {
     }
 
-    // The table's rows that the import may replace, with their ways and source ids.
-    void Load(const VEkasuiTarget& table);
+    // The table's rows that the import (an update package's or a full one's) may replace, with their ways and
+    // source ids.
+    void Load(const VEkasuiTarget& table, bool update);
     // The stored rows of the way (and of the file's road, with a road column) with the row's values of the match
     // columns, oldest first; none without match columns.
     std::vector<std::int64_t> Same(const VEkasuiTarget& target, std::int64_t way);
-    // The stored row that the file's row names again and no earlier row of the file took: the first of the same
-    // values of the match columns, else the one of its source id; none: the row is to be inserted.
-    std::optional<std::int64_t> Matched(std::int32_t id, const std::vector<std::int64_t>& same);
+    // The stored row that the file's row of the way names again and no earlier row of the file took: the first of
+    // the same values of the match columns, else the one of its source id (in an update, of the road's own rows or
+    // of the way's unmarked ones); none: the row is to be inserted.
+    std::optional<std::int64_t> Matched(std::int32_t id, const std::vector<std::int64_t>& same, std::int64_t way);
     // The statement and its parameters that give the matched stored row the row's values and source id, keeping its
     // id.
     std::pair<std::string, std::vector<VIBField>> UpdateOf(const VEkasuiTarget& target, std::int64_t key,
@@ -53,10 +55,12 @@ private:
     VIBTransaction& transaction;
     const VEkasuiEntity& entity;
     const VEkasuiRoadRows& road;
-    // The id of each source id (the first one stored), the way of every row, the rows that the run matched and the
-    // ways that a full import met.
-    std::map<std::int32_t, std::int64_t> bySource;
+    // The ids of each source id (oldest first), the way of every row, the rows stored without the road column's
+    // mark, the rows that the run matched and the ways that a full import met.
+    bool update = false;
+    std::map<std::int32_t, std::vector<std::int64_t>> bySource;
     std::map<std::int64_t, std::int64_t> wayOf;
+    std::set<std::int64_t> unmarked;
     std::set<std::int64_t> matched;
     std::set<std::int64_t> ways;
 };

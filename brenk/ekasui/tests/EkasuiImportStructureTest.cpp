@@ -124,6 +124,12 @@ protected:
         Run(BoltslotImporter);
         Write("NAKL", {Slot("78", "301", "30078", "20"), Slot("78", "302", "30078", "22")});
         Run(BoltslotImporter);
+        UpdateRoad77();
+    }
+
+    // Road 77's update: 301 deleted, 302 moved from kilometre 12 to 14 of 11000 - 1.
+    void UpdateRoad77()
+    {
         const VGorsRow changed{{"HRONODATE", "2024-02-01T00:00:00"}};
         VGorsRow deleted = changed;
         deleted.emplace_back("ISDELETE", "1");
@@ -134,7 +140,49 @@ protected:
         Run(BoltslotImporter);
     }
 
+    // The bolt slots of road 77 on 11000 - 1 and of road 78 on 30078 - 1 with the same source ids, as the previous
+    // release's imports stored them: a source id, no road; and the stored versions of the roads.
+    void StoreAsTheReleaseDid(const std::vector<int>& versionedRoads)
+    {
+        Exec("insert into apr_boltslot_period (id, adm_way_id, start_date) values (10, 1, '2000-01-01')");
+        Exec("insert into apr_boltslot_period (id, adm_way_id, start_date) values (30, 3, '2000-01-01')");
+        for (const char* row : {"10, 10, 301", "10, 12, 302", "30, 20, 301", "30, 22, 302"})
+            Exec(std::string("insert into apr_boltslot (apr_boltslot_period_id, start_km, bpd_id, start_m, end_km, "
+                             "end_m) values (") +
+                 row + ", 0, 30, 0)");
+        for (const int road : versionedRoads)
+            Exec("insert into srv_ekasui (adm_road_id, entity, ekasui_ver) values (" + std::to_string(road) +
+                 ", 'up', '2024-01-15T00:00:00')");
+    }
+
+    // A distance of the road with a section from kilometre 0 to the end one on the way in a period of the dates.
+    void AddDistanceSection(int road, int way, int endKm, const std::string& start, const std::string& end)
+    {
+        const std::string id = std::to_string(++sections);
+        Exec("insert into adm_distantion (id, adm_road_id, code, name) values (" + id + ", " + std::to_string(road) +
+             ", '" + id + "', 'Дистанция " + id + "')");
+        Exec("insert into tpl_dist_section_period (id, adm_way_id, start_date, end_date) values (" + id + ", " +
+             std::to_string(way) + ", '" + start + "', '" + end + "')");
+        Exec("insert into tpl_dist_section (tpl_dist_section_period_id, adm_distantion_id, start_km, start_m, end_km, "
+             "end_m) values (" +
+             id + ", " + id + ", 0, 0, " + std::to_string(endKm) + ", 0)");
+    }
+
+    Lines BoltSlots() { return Rows(PeriodRowsQuery("apr_boltslot", "t.bpd_id, t.start_km, t.ekasui_road_id")); }
+
+    // Another program's connection to the database under test.
+    void ConnectAnother(VIBDatabase& other)
+    {
+        if (GetParam() == VDatabaseKind::Server)
+            other.Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
+                          settings.password.c_str(), VConnectLogging::Quiet);
+        else
+            other.ConnectEmbedded(database->GetPath().c_str(), settings.user.c_str(), settings.password.c_str(),
+                                  VConnectLogging::Quiet);
+    }
+
     VTestDbSettings settings;
+    int sections = 0;
     Lines fresh;
     std::unique_ptr<VScratchDatabase> release;
     TempFolder local;
@@ -161,6 +209,56 @@ TEST_P(EkasuiReleaseDatabase, OnceBroughtUpAnUpdateOfOneRoadKeepsAnotherRoadsRow
     ImportRoad78ThenUpdateRoad77();
     EXPECT_EQ(Rows(PeriodRowsQuery("apr_boltslot", "t.bpd_id, t.start_km, t.ekasui_road_id")),
               (Lines{"30078|1|301|20|78", "30078|1|302|22|78", "11000|1|302|14|77"}));
+}
+
+// Rows that both roads' packages stored before the road column, on a database that stored the versions of both: no
+// distance section tells whose they are, they stay without a road, and road 77's update replaces its own rows of
+// its source ids on its way alone.
+TEST_P(EkasuiReleaseDatabase, AnUpdateOfOneRoadKeepsTheRowsAnotherRoadStoredBeforeTheRoadColumn)
+{
+    StoreAsTheReleaseDid({77, 78});
+    const std::wstring told = BringUpEkasuiImportStructure(*database);
+    EXPECT_NE(told.find(L"индексов bpd_id: 43. Строк ЕКАСУИ, сохранённых до столбца дороги, отнесено к сохранившей их "
+                        L"дороге: 0, без дороги: 4 (обновление удаляет такую строку только на пути своей строки)."),
+              std::wstring::npos)
+        << WStringToUtf8(told);
+    UpdateRoad77();
+    EXPECT_EQ(BoltSlots(), (Lines{"30078|1|301|20|NULL", "30078|1|302|22|NULL", "11000|1|302|14|77"}));
+}
+
+// The distance sections of the latest period of a row's way give it their road where they are of one road; a row
+// on no section of that period stays without one, and the marking run again marks nothing more.
+TEST_P(EkasuiReleaseDatabase, RowsStoredBeforeTheRoadColumnTakeTheRoadOfTheDistanceSectionAtTheirStart)
+{
+    StoreAsTheReleaseDid({77, 78});
+    AddDistanceSection(77, 1, 50, "2000-01-01", "9999-12-31");
+    AddDistanceSection(77, 3, 100, "1990-01-01", "2000-01-01");
+    AddDistanceSection(78, 3, 21, "2000-01-01", "9999-12-31");
+    const std::wstring told = BringUpEkasuiImportStructure(*database);
+    EXPECT_NE(told.find(L"отнесено к сохранившей их дороге: 3, без дороги: 1 "), std::wstring::npos)
+        << WStringToUtf8(told);
+    const Lines marked{"11000|1|301|10|77", "30078|1|301|20|78", "11000|1|302|12|77", "30078|1|302|22|NULL"};
+    EXPECT_EQ(BoltSlots(), marked);
+    EXPECT_EQ(BringUpEkasuiImportStructure(*database), L"");
+    EXPECT_EQ(BoltSlots(), marked);
+    UpdateRoad77();
+    EXPECT_EQ(BoltSlots(), (Lines{"30078|1|301|20|78", "30078|1|302|22|NULL", "11000|1|302|14|77"}));
+}
+
+// Only road 77's versions stored: every row of a source id without a road is road 77's; a row made by hand (no
+// source id) and a GORS package's (source id 0) are no road's.
+TEST_P(EkasuiReleaseDatabase, WithOneRoadsVersionsStoredEveryRowOfASourceIdIsThatRoads)
+{
+    StoreAsTheReleaseDid({77});
+    Exec("insert into apr_boltslot (apr_boltslot_period_id, start_km, start_m, end_km, end_m, bpd_id) values (30, 40, "
+         "0, 40, 500, null)");
+    Exec("insert into apr_boltslot (apr_boltslot_period_id, start_km, start_m, end_km, end_m, bpd_id) values (30, 41, "
+         "0, 41, 500, 0)");
+    const std::wstring told = BringUpEkasuiImportStructure(*database);
+    EXPECT_NE(told.find(L"отнесено к сохранившей их дороге: 4, без дороги: 0 "), std::wstring::npos)
+        << WStringToUtf8(told);
+    EXPECT_EQ(BoltSlots(), (Lines{"30078|1|NULL|40|NULL", "30078|1|0|41|NULL", "11000|1|301|10|77", "30078|1|301|20|77",
+                                  "11000|1|302|12|77", "30078|1|302|22|77"}));
 }
 
 // The structure left as the release made it: no row goes in and none goes, and the file's line says why.
