@@ -101,8 +101,9 @@ std::wstring EkasuiStructureRefusal()
     }
     catch (const VIBException& error)
     {
-        // Another connection's uncommitted change that the wait ended on.
-        if (error.HasCode(isc_lock_timeout))
+        // Another connection's uncommitted change that the wait ended on: of a road that a new foreign key refers
+        // to, or of a row to mark.
+        if (error.HasCode(isc_lock_timeout) || error.HasCode(isc_update_conflict))
             return (boost::wformat(L"другая программа держит неподтверждённые изменения в БД, ожидание %d с истекло") %
                     EkasuiStructureLockWaitSeconds)
                 .str();

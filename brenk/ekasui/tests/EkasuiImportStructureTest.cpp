@@ -168,6 +168,24 @@ protected:
              id + ", " + id + ", 0, 0, " + std::to_string(endKm) + ", 0)");
     }
 
+    // The structure brought up with nothing to mark, then the rows stored as the release did (as a kill between
+    // the columns' commit and the marking leaves them) and a speed of road 77, which is marked before the bolt
+    // slots.
+    void BringUpThenStoreAsTheReleaseDid()
+    {
+        ASSERT_FALSE(BringUpEkasuiImportStructure(*database).empty());
+        StoreAsTheReleaseDid({77});
+        Exec("insert into apr_speed_period (id, adm_way_id, start_date) values (10, 1, '2000-01-01')");
+        Exec("insert into apr_speed (apr_speed_period_id, start_km, start_m, end_km, end_m, speed1, bpd_id) values "
+             "(10, 10, 0, 11, 0, 80, 401)");
+    }
+
+    Lines Unmarked()
+    {
+        return Rows("select (select count(*) from apr_speed where ekasui_road_id is null) || ' ' || (select count(*) "
+                    "from apr_boltslot where ekasui_road_id is null) from rdb$database");
+    }
+
     Lines BoltSlots() { return Rows(PeriodRowsQuery("apr_boltslot", "t.bpd_id, t.start_km, t.ekasui_road_id")); }
 
     // Another program's connection to the database under test.
@@ -259,6 +277,52 @@ TEST_P(EkasuiReleaseDatabase, WithOneRoadsVersionsStoredEveryRowOfASourceIdIsTha
         << WStringToUtf8(told);
     EXPECT_EQ(BoltSlots(), (Lines{"30078|1|NULL|40|NULL", "30078|1|0|41|NULL", "11000|1|301|10|77", "30078|1|301|20|77",
                                   "11000|1|302|12|77", "30078|1|302|22|77"}));
+}
+
+// Another program holds an uncommitted change of a row to mark: the marking waits for it a few seconds at most, then
+// tells that the rows were not marked and marks none (the speed marked before the held bolt slot is undone); the
+// next import marks them all.
+TEST_P(EkasuiReleaseDatabase, RowsThatAnotherProgramHoldsAreMarkedByTheNextImport)
+{
+    BringUpThenStoreAsTheReleaseDid();
+    VIBDatabase other;
+    ConnectAnother(other);
+    VIBTransaction writing;
+    other.StartTransaction(writing);
+    other.ExecuteImmediate(writing, "update apr_boltslot set start_m = start_m where start_km = 22");
+    auto marking = std::async(std::launch::async, [this] { return BringUpEkasuiImportStructure(*database); });
+    // A marking that waited on without end is let go by the end of the change, so that the test can fail.
+    const bool bounded = marking.wait_for(std::chrono::minutes(1)) == std::future_status::ready;
+    other.Rollback(writing);
+    const std::wstring told = marking.get();
+    other.Disconnect();
+    ASSERT_TRUE(bounded) << "the marking waited for the other program's change without a limit";
+    EXPECT_EQ(told, L"Строки ЕКАСУИ, сохранённые до столбца дороги, не отнесены к дорогам: другая программа держит "
+                    L"неподтверждённые изменения в БД, ожидание 5 с истекло; без дороги: 5 (обновление удаляет такую "
+                    L"строку только на пути своей строки).");
+    EXPECT_EQ(Unmarked(), Lines{"1 4"});
+    EXPECT_EQ(BringUpEkasuiImportStructure(*database),
+              L"Строк ЕКАСУИ, сохранённых до столбца дороги, отнесено к сохранившей их дороге: 5, без дороги: 0 "
+              L"(обновление удаляет такую строку только на пути своей строки).");
+    EXPECT_EQ(Unmarked(), Lines{"0 0"});
+}
+
+// A program killed while it marks the rows (here while it waits for a held bolt slot, after the speed) leaves every
+// row as it was; the next import marks them.
+TEST_P(EkasuiReleaseDatabase, AMarkingKilledMidwayLeavesEveryRowForTheNextImport)
+{
+    if (GetParam() == VDatabaseKind::Embedded)
+        GTEST_SKIP() << "the killed program connects to the server";
+    BringUpThenStoreAsTheReleaseDid();
+    const bool held = RunKilledWhileHolding(
+        "update apr_boltslot set start_m = start_m where start_km = 22",
+        [](const boost::shared_ptr<VIBDatabase>& own) { BringUpEkasuiImportStructure(*own); },
+        [this] { return AnotherConnectionRuns("update apr_boltslot set ekasui_road_id"); });
+    ASSERT_TRUE(held);
+    EXPECT_EQ(Unmarked(), Lines{"1 4"});
+    EXPECT_NE(BringUpEkasuiImportStructure(*database).find(L"отнесено к сохранившей их дороге: 5, без дороги: 0 "),
+              std::wstring::npos);
+    EXPECT_EQ(Unmarked(), Lines{"0 0"});
 }
 
 // The structure left as the release made it: no row goes in and none goes, and the file's line says why.
