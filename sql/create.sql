@@ -5,7 +5,8 @@
 -- Every table has a generated id; result tables keep date_comp, the time their row was last written.
 -- The passport tables that several roads' EKASUI packages write keep in ekasui_road_id the road whose package
 -- stored the row (NULL: stored by another import, or before the column), so that a road's package deletes only
--- its own rows (a station boundary is the road's of its station).
+-- its own rows (a station boundary is the road's of its station). Every table with the source id of its rows
+-- (bpd_id) has an index on it, IDX_<table>_BPD, by which an update package finds the stored rows of its ids.
 
 -- ====================================================================================================
 -- Enumerations (reference tables filled by insert.sql)
@@ -536,6 +537,7 @@ CREATE TABLE adm_pchu (
   CONSTRAINT UNQ_PCHU_CODE unique (adm_distantion_id, code),
   CONSTRAINT PCHUCODE_NOT_SPACE check (code is not null and trim(code) <> '')
 );
+CREATE INDEX IDX_ADM_PCHU_BPD ON adm_pchu (bpd_id);
 
 -- adm_pd: track master sections (ПД) of a distance section.
 --   Used by the passport loading, the graphs, the database editor, the GORS imports and the EKASUI imports.
@@ -552,6 +554,7 @@ CREATE TABLE adm_pd (
   CONSTRAINT UNQ_PD_CODE unique (adm_pchu_id, code),
   CONSTRAINT PDCODE_NOT_SPACE check (code is not null and trim(code) <> '')
 );
+CREATE INDEX IDX_ADM_PD_BPD ON adm_pd (bpd_id);
 
 -- adm_pdb: brigade sections (ПДБ) of a track master section.
 --   Used by the passport loading, the graphs, the database editor, the GORS imports and the EKASUI imports.
@@ -568,6 +571,7 @@ CREATE TABLE adm_pdb (
   CONSTRAINT UNQ_PDB_CODE unique (adm_pd_id, code),
   CONSTRAINT PDBCODE_NOT_SPACE check (code is not null and trim(code) <> '')
 );
+CREATE INDEX IDX_ADM_PDB_BPD ON adm_pdb (bpd_id);
 
 -- adm_direction: directions (lines); code is the direction code of the rides.
 --   Used by the passport loading, the evaluation, the ride result writer, the shared dialogs, the graphs,
@@ -637,6 +641,7 @@ CREATE TABLE adm_ekasui_code (
   FOREIGN KEY (adm_way_id) REFERENCES adm_way (id) ON DELETE CASCADE,
   FOREIGN KEY (adm_road_id) REFERENCES adm_road (id) ON DELETE SET NULL
 );
+CREATE INDEX IDX_ADM_EKASUI_CODE_BPD ON adm_ekasui_code (bpd_id);
 
 -- ====================================================================================================
 -- Service tables: structure version, backups, options, import audit
@@ -777,6 +782,7 @@ CREATE TABLE tpl_nst_km (
   CONSTRAINT NST_KM_START_M check (start_m >= 1 or start_m = 0),
   CONSTRAINT VALID_NST_KM check (end_m > start_m)
 );
+CREATE INDEX IDX_TPL_NST_KM_BPD ON tpl_nst_km (bpd_id);
 -- At most one row with a length and one missing row of a kilometre in a period.
 CREATE UNIQUE INDEX UNQ_NON_STD_KM ON tpl_nst_km
   COMPUTED BY (tpl_nst_km_period_id || '/' || km || IIF(len = 0, '/missing', '/length'));
@@ -816,6 +822,7 @@ CREATE TABLE tpl_switch (
   FOREIGN KEY (tpl_switch_period_id) REFERENCES tpl_switch_period (id) ON DELETE CASCADE,
   CONSTRAINT UNQ_SWITCH unique (tpl_switch_period_id, km, m)
 );
+CREATE INDEX IDX_TPL_SWITCH_BPD ON tpl_switch (bpd_id);
 
 -- tpl_station_section_period: validity periods of station boundaries on a way.
 --   Used by the passport loading, the graphs, the on-board program, the database editor, the GORS imports
@@ -844,6 +851,7 @@ CREATE TABLE tpl_peregon (
   bpd_id INTEGER,
   FOREIGN KEY (tpl_station_section_period_id) REFERENCES tpl_station_section_period (id) ON DELETE CASCADE
 );
+CREATE INDEX IDX_TPL_PEREGON_BPD ON tpl_peregon (bpd_id);
 
 -- tpl_station_section: station boundaries with the axis of the station.
 --   Used by the passport loading, the graphs, the on-board program, the database editor, the GORS imports
@@ -866,6 +874,7 @@ CREATE TABLE tpl_station_section (
   CONSTRAINT UNQ_STATION_SECTION unique (tpl_station_section_period_id, start_km, start_m),
   CONSTRAINT CHECK_STATION_SECTION check (start_km < end_km or (start_km = end_km and start_m < end_m))
 );
+CREATE INDEX IDX_TPL_STATION_SECTION_BPD ON tpl_station_section (bpd_id);
 
 -- tpl_dist_section_period: validity periods of distance boundaries on a way.
 --   Used by the passport loading, the shared dialogs, the workstation, the repair program, the report
@@ -899,6 +908,7 @@ CREATE TABLE tpl_dist_section (
   CONSTRAINT UNQ_DISTNATION_SECTION unique (tpl_dist_section_period_id, start_km, start_m),
   CONSTRAINT CHECK_DISTANTION_SECTION check (start_km < end_km or (start_km = end_km and start_m < end_m))
 );
+CREATE INDEX IDX_TPL_DIST_SECTION_BPD ON tpl_dist_section (bpd_id);
 
 -- tpl_pchu_section_period: validity periods of distance section (ПЧУ) boundaries on a way.
 --   Used by the database editor, the GORS imports and the EKASUI imports.
@@ -929,6 +939,7 @@ CREATE TABLE tpl_pchu_section (
   CONSTRAINT UNQ_PCHU_SECTION unique (tpl_pchu_section_period_id, start_km, start_m),
   CONSTRAINT CHECK_PCHU_SECTION check (start_km < end_km or (start_km = end_km and start_m < end_m))
 );
+CREATE INDEX IDX_TPL_PCHU_SECTION_BPD ON tpl_pchu_section (bpd_id);
 
 -- tpl_pd_section_period: validity periods of track master section (ПД) boundaries on a way.
 --   Used by the passport loading, the database editor, the GORS imports and the EKASUI imports.
@@ -959,6 +970,7 @@ CREATE TABLE tpl_pd_section (
   CONSTRAINT UNQ_PD_SECTION unique (tpl_pd_section_period_id, start_km, start_m),
   CONSTRAINT CHECK_PD_SECTION check (start_km < end_km or (start_km = end_km and start_m < end_m))
 );
+CREATE INDEX IDX_TPL_PD_SECTION_BPD ON tpl_pd_section (bpd_id);
 
 -- tpl_pdb_section_period: validity periods of brigade section (ПДБ) boundaries on a way.
 --   Used by the passport loading, the database editor, the GORS imports and the EKASUI imports.
@@ -989,6 +1001,7 @@ CREATE TABLE tpl_pdb_section (
   CONSTRAINT UNQ_PDB_SECTION unique (tpl_pdb_section_period_id, start_km, start_m),
   CONSTRAINT CHECK_PDB_SECTION check (start_km < end_km or (start_km = end_km and start_m < end_m))
 );
+CREATE INDEX IDX_TPL_PDB_SECTION_BPD ON tpl_pdb_section (bpd_id);
 
 -- ====================================================================================================
 -- Passport data of main ways (a-priori information)
@@ -1028,6 +1041,7 @@ CREATE TABLE apr_speed (
   CONSTRAINT CHECK_SPEED_SECTION check (start_km < end_km or (start_km = end_km and start_m < end_m)),
   CONSTRAINT CHECK_APR_SPEED_SPEEDS_VALUE check (speed1 <= 160 and speed2 <= 160 and speed3 <= 90)
 );
+CREATE INDEX IDX_APR_SPEED_BPD ON apr_speed (bpd_id);
 
 -- apr_speed_tr_period: validity periods of speeds of one train category on a way.
 --   Used by the database editor, the GORS imports and the EKASUI imports.
@@ -1061,6 +1075,7 @@ CREATE TABLE apr_speed_tr (
   CONSTRAINT CHECK_APR_SPEED_TR check (start_km < end_km or (start_km = end_km and start_m < end_m)),
   CONSTRAINT CHECK_SPEED_TR_SPEED_VALUE check (speed <= 350)
 );
+CREATE INDEX IDX_APR_SPEED_TR_BPD ON apr_speed_tr (bpd_id);
 
 -- apr_tempspeed_period: validity periods of temporary speed restrictions, km/h on a way.
 --   Used by the passport loading, the database editor and the EKASUI imports.
@@ -1096,6 +1111,7 @@ CREATE TABLE apr_tempspeed (
   CONSTRAINT CHECK_TEMPSPEED_SECTION check (start_km < end_km or (start_km = end_km and start_m < end_m)),
   CONSTRAINT CHECK_APR_TEMPSPEED_V_VALUE check (speed1 <= 140 and speed2 <= 90 and speed3 <= 90)
 );
+CREATE INDEX IDX_APR_TEMPSPEED_BPD ON apr_tempspeed (bpd_id);
 
 -- apr_norma_width_period: validity periods of gauge norms on straight track on a way.
 --   Used by the passport loading, the database editor and the GORS imports.
@@ -1125,6 +1141,7 @@ CREATE TABLE apr_norma_width (
   CONSTRAINT UNQ_WIDTH unique (apr_norma_width_period_id, start_km, start_m),
   CONSTRAINT CHECK_WIDTH_SECTION check (start_km < end_km or (start_km = end_km and start_m < end_m))
 );
+CREATE INDEX IDX_APR_NORMA_WIDTH_BPD ON apr_norma_width (bpd_id);
 
 -- apr_norma_level_period: validity periods of cross level norms on a way.
 --   Used by the passport loading, the database editor, the GORS imports and the EKASUI imports.
@@ -1156,6 +1173,7 @@ CREATE TABLE apr_norma_level (
   CONSTRAINT UNQ_NLEVEL unique (apr_norma_level_period_id, start_km, start_m),
   CONSTRAINT CHECK_NLEVEL_SECTION check (start_km < end_km or (start_km = end_km and start_m < end_m))
 );
+CREATE INDEX IDX_APR_NORMA_LEVEL_BPD ON apr_norma_level (bpd_id);
 
 -- apr_waycat_period: validity periods of way categories on a way.
 --   Used by the database editor, the GORS imports and the EKASUI imports.
@@ -1187,6 +1205,7 @@ CREATE TABLE apr_waycat (
   CONSTRAINT UNQ_CATEGORY unique (apr_waycat_period_id, start_km, start_m),
   CONSTRAINT CHECK_CATEGORY_SECTION check (start_km < end_km or (start_km = end_km and start_m < end_m))
 );
+CREATE INDEX IDX_APR_WAYCAT_BPD ON apr_waycat (bpd_id);
 
 -- apr_wayclass_period: validity periods of way classes on a way.
 --   Used by the passport loading, the database editor and the EKASUI imports.
@@ -1218,6 +1237,7 @@ CREATE TABLE apr_wayclass (
   CONSTRAINT UNQ_CLASS unique (apr_wayclass_period_id, start_km, start_m),
   CONSTRAINT CHECK_CLASS_SECTION check (start_km < end_km or (start_km = end_km and start_m < end_m))
 );
+CREATE INDEX IDX_APR_WAYCLASS_BPD ON apr_wayclass (bpd_id);
 
 -- apr_boltslot_period: validity periods of bolt hole diameters of joints on a way.
 --   Used by the passport loading, the database editor, the GORS imports and the EKASUI imports.
@@ -1249,6 +1269,7 @@ CREATE TABLE apr_boltslot (
   CONSTRAINT UNQ_BOLTSLOT unique (apr_boltslot_period_id, start_km, start_m),
   CONSTRAINT CHECK_BOLTSLOT_SECTION check (start_km < end_km or (start_km = end_km and start_m < end_m))
 );
+CREATE INDEX IDX_APR_BOLTSLOT_BPD ON apr_boltslot (bpd_id);
 
 -- apr_crossings_period: validity periods of level crossings; len in metres on a way.
 --   Used by the passport loading, the database editor, the GORS imports and the EKASUI imports.
@@ -1285,6 +1306,7 @@ CREATE TABLE apr_crossings (
   CONSTRAINT UNQ_CROSSINGS unique (apr_crossings_period_id, start_km, start_m),
   CONSTRAINT CHECK_CROSSINGS_SECTION check (start_km < end_km or (start_km = end_km and start_m < end_m))
 );
+CREATE INDEX IDX_APR_CROSSINGS_BPD ON apr_crossings (bpd_id);
 
 -- apr_profmarks_period: validity periods of passport profile marks (km, m, profil) on a way.
 --   Used by the passport loading and the database editor.
@@ -1311,6 +1333,7 @@ CREATE TABLE apr_profmarks (
   FOREIGN KEY (apr_profmarks_period_id) REFERENCES apr_profmarks_period (id) ON DELETE CASCADE,
   CONSTRAINT UNQ_PROFMARKS unique (apr_profmarks_period_id, km, m)
 );
+CREATE INDEX IDX_APR_PROFMARKS_BPD ON apr_profmarks (bpd_id);
 
 -- apr_crosstie_period: validity periods of sleeper types on a way.
 --   Used by the passport loading, the database editor, the GORS imports and the EKASUI imports.
@@ -1342,6 +1365,7 @@ CREATE TABLE apr_crosstie (
   CONSTRAINT UNQ_CROSSTIE unique (apr_crosstie_period_id, start_km, start_m),
   CONSTRAINT CHECK_CROSSTIE_SECTION check (start_km < end_km or (start_km = end_km and start_m < end_m))
 );
+CREATE INDEX IDX_APR_CROSSTIE_BPD ON apr_crosstie (bpd_id);
 
 -- apr_straight_side_period: validity periods of reference thread on straight track on a way.
 --   Used by the passport loading, the database editor, the GORS imports and the EKASUI imports.
@@ -1373,6 +1397,7 @@ CREATE TABLE apr_straight_side (
   CONSTRAINT UNQ_STRAIGHT_SIDE unique (apr_straight_side_period_id, start_km, start_m),
   CONSTRAINT CHECK_STRAIGHT_SIDE_SECTION check (start_km < end_km or (start_km = end_km and start_m < end_m))
 );
+CREATE INDEX IDX_APR_STRAIGHT_SIDE_BPD ON apr_straight_side (bpd_id);
 
 -- apr_check_sections_period: validity periods of check sections with their passport means and standard
 --   deviations (mm) on a way.
@@ -1436,6 +1461,7 @@ CREATE TABLE apr_check_sections (
   CONSTRAINT SKO_WIDTH_VALUE check (sko_width >= 0),
   CONSTRAINT SKO_LEVEL_VALUE check (sko_level >= 0)
 );
+CREATE INDEX IDX_APR_CHECK_SECTIONS_BPD ON apr_check_sections (bpd_id);
 
 -- apr_long_rails_period: validity periods of welded rail strings; num is the string number on a way.
 --   Used by the passport loading, the database editor, the GORS imports and the EKASUI imports.
@@ -1471,6 +1497,7 @@ CREATE TABLE apr_long_rails (
   CONSTRAINT CHECK_LONG_RAILS_SECTION check (start_km < end_km or (start_km = end_km and start_m < end_m)),
   CONSTRAINT UNQ_LONG_MARKS unique (apr_long_rails_period_id, enu_side_id, num, start_km, start_m)
 );
+CREATE INDEX IDX_APR_LONG_RAILS_BPD ON apr_long_rails (bpd_id);
 
 -- apr_rails_sections_period: validity periods of rail types along the way on a way.
 --   Used by the passport loading, the database editor, the GORS imports and the EKASUI imports.
@@ -1502,6 +1529,7 @@ CREATE TABLE apr_rails_sections (
   CONSTRAINT UNQ_RAILS_SECTIONS unique (apr_rails_sections_period_id, start_km, start_m),
   CONSTRAINT CHECK_RAILS_SECTIONS check (start_km < end_km or (start_km = end_km and start_m < end_m))
 );
+CREATE INDEX IDX_APR_RAILS_SECTIONS_BPD ON apr_rails_sections (bpd_id);
 
 -- apr_rails_brace_period: validity periods of rail fastening types along the way on a way.
 --   Used by the passport loading, the database editor, the GORS imports and the EKASUI imports.
@@ -1529,6 +1557,7 @@ CREATE TABLE apr_rails_brace (
   FOREIGN KEY (ekasui_road_id) REFERENCES adm_road (id) ON DELETE SET NULL,
   FOREIGN KEY (apr_rails_brace_period_id) REFERENCES apr_rails_brace_period (id) ON DELETE CASCADE
 );
+CREATE INDEX IDX_APR_RAILS_BRACE_BPD ON apr_rails_brace (bpd_id);
 
 -- apr_cham_joint_period: validity periods of rail expansion joints on a way.
 --   Used by the passport loading, the database editor, the GORS imports and the EKASUI imports.
@@ -1556,6 +1585,7 @@ CREATE TABLE apr_cham_joint (
   FOREIGN KEY (ekasui_road_id) REFERENCES adm_road (id) ON DELETE SET NULL,
   FOREIGN KEY (apr_cham_joint_period_id) REFERENCES apr_cham_joint_period (id) ON DELETE CASCADE
 );
+CREATE INDEX IDX_APR_CHAM_JOINT_BPD ON apr_cham_joint (bpd_id);
 
 -- apr_insulated_joint_period: validity periods of insulated joints at (km, m) on a way.
 --   Used by the passport loading, the database editor, the GORS imports and the EKASUI imports.
@@ -1586,6 +1616,7 @@ CREATE TABLE apr_insulated_joint (
   FOREIGN KEY (apr_insulated_joint_period_id) REFERENCES apr_insulated_joint_period (id) ON DELETE CASCADE,
   CONSTRAINT UNQ_INSULATED_JOINT unique (apr_insulated_joint_period_id, km, m, enu_side_id)
 );
+CREATE INDEX IDX_APR_INSULATED_JOINT_BPD ON apr_insulated_joint (bpd_id);
 
 -- apr_gnss_period: validity periods of satellite reference points on a way.
 --   Used by the passport loading, the database editor and the EKASUI imports.
@@ -1617,6 +1648,7 @@ CREATE TABLE apr_gnss (
   FOREIGN KEY (apr_gnss_period_id) REFERENCES apr_gnss_period (id) ON DELETE CASCADE,
   CONSTRAINT UNQ_GNSS unique (apr_gnss_period_id, km, m)
 );
+CREATE INDEX IDX_APR_GNSS_BPD ON apr_gnss (bpd_id);
 
 -- apr_rfid_period: validity periods of RFID tags at (km, m) on a way.
 --   Used by the passport loading, the database editor and the EKASUI imports.
@@ -1642,6 +1674,7 @@ CREATE TABLE apr_rfid (
   FOREIGN KEY (ekasui_road_id) REFERENCES adm_road (id) ON DELETE SET NULL,
   FOREIGN KEY (apr_rfid_period_id) REFERENCES apr_rfid_period (id) ON DELETE CASCADE
 );
+CREATE INDEX IDX_APR_RFID_BPD ON apr_rfid (bpd_id);
 
 -- apr_deform_subgrade_period: validity periods of deformations of the subgrade on a way.
 --   Used by the passport loading, the database editor and the EKASUI imports.
@@ -1669,6 +1702,7 @@ CREATE TABLE apr_deform_subgrade (
   FOREIGN KEY (ekasui_road_id) REFERENCES adm_road (id) ON DELETE SET NULL,
   FOREIGN KEY (apr_deform_subgrade_period_id) REFERENCES apr_deform_subgrade_period (id) ON DELETE CASCADE
 );
+CREATE INDEX IDX_APR_DEFORM_SUBGRADE_BPD ON apr_deform_subgrade (bpd_id);
 
 -- apr_traffic_period: validity periods of traffic intensity sections on a way.
 --   Used by the passport loading and the database editor.
@@ -1694,6 +1728,7 @@ CREATE TABLE apr_traffic (
   bpd_id INTEGER,
   FOREIGN KEY (apr_traffic_period_id) REFERENCES apr_traffic_period (id) ON DELETE CASCADE
 );
+CREATE INDEX IDX_APR_TRAFFIC_BPD ON apr_traffic (bpd_id);
 
 -- apr_point_to_object_period: validity periods of point objects of main ways on a way.
 --   Used by the database editor.
@@ -1718,6 +1753,7 @@ CREATE TABLE apr_point_to_object (
   bpd_id INTEGER,
   FOREIGN KEY (apr_point_to_object_period_id) REFERENCES apr_point_to_object_period (id) ON DELETE CASCADE
 );
+CREATE INDEX IDX_APR_POINT_TO_OBJECT_BPD ON apr_point_to_object (bpd_id);
 
 -- apr_curve_period: validity periods of passport curves: plan from crv_start to crv_end, level from
 --   lvl_start to lvl_end on a way.
@@ -1757,6 +1793,7 @@ CREATE TABLE apr_curve (
   CONSTRAINT UNQ_CURVE unique (apr_curve_period_id, crv_start_km, crv_start_m),
   CONSTRAINT CHECK_CURVE_SECTION check (crv_start_km < crv_end_km or (crv_start_km = crv_end_km and crv_start_m < crv_end_m))
 );
+CREATE INDEX IDX_APR_CURVE_BPD ON apr_curve (bpd_id);
 
 -- apr_elcurve: circular parts of a passport curve: radius m, lvl mm, width and wear norms mm, lengths m.
 --   Used by the passport loading, the graphs and the database editor.
@@ -1827,6 +1864,7 @@ CREATE TABLE apr_crv_points (
   FOREIGN KEY (ekasui_road_id) REFERENCES adm_road (id) ON DELETE SET NULL,
   FOREIGN KEY (adm_way_id) REFERENCES adm_way (id) ON DELETE CASCADE
 );
+CREATE INDEX IDX_APR_CRV_POINTS_BPD ON apr_crv_points (bpd_id);
 
 -- apr_zline_period: validity periods of the passport zero lines on a way.
 --   Used by the passport loading, the graphs, the database editor and the GORS imports.
@@ -1896,6 +1934,7 @@ CREATE TABLE apr_lineclass (
   CONSTRAINT UNQ_CLLINE unique (adm_way_id, start_km, start_m),
   CONSTRAINT CHECK_CLLINE_SECTION check (start_km < end_km or (start_km = end_km and start_m < end_m))
 );
+CREATE INDEX IDX_APR_LINECLASS_BPD ON apr_lineclass (bpd_id);
 
 -- apr_testrun: test-run sections after track machines with their speed limits, km/h.
 --   Used by the passport loading, the graphs and the GORS imports.
@@ -1920,6 +1959,7 @@ CREATE TABLE apr_testrun (
   CONSTRAINT CHECK_TESTRUN check (start_km < end_km or (start_km = end_km and start_m < end_m)),
   CONSTRAINT CHECK_TESTRUN_SPEED1_VALUE check (speed1 <= 70)
 );
+CREATE INDEX IDX_APR_TESTRUN_BPD ON apr_testrun (bpd_id);
 
 -- ====================================================================================================
 -- Artificial structures
@@ -1965,6 +2005,7 @@ CREATE TABLE bld_bridge_section (
   CONSTRAINT UNQ_BRIDGE_SECTION unique (bld_bridge_section_period_id, start_km, start_m),
   CONSTRAINT CHECK_BRIDGE_SECTION check (start_km < end_km or (start_km = end_km and start_m < end_m))
 );
+CREATE INDEX IDX_BLD_BRIDGE_SECTION_BPD ON bld_bridge_section (bpd_id);
 
 -- bld_tunnel_section_period: validity periods of tunnels on a way.
 --   Used by the passport loading, the database editor, the GORS imports and the EKASUI imports.
@@ -2001,6 +2042,7 @@ CREATE TABLE bld_tunnel_section (
   CONSTRAINT UNQ_TUNNEL_SECTION unique (bld_tunnel_section_period_id, start_km, start_m),
   CONSTRAINT CHECK_TUNNEL_SECTION check (start_km < end_km or (start_km = end_km and start_m < end_m))
 );
+CREATE INDEX IDX_BLD_TUNNEL_SECTION_BPD ON bld_tunnel_section (bpd_id);
 
 -- ====================================================================================================
 -- Station ways
@@ -2062,6 +2104,7 @@ CREATE TABLE stw_object (
   FOREIGN KEY (stw_park_id) REFERENCES stw_park (id) ON DELETE CASCADE,
   CONSTRAINT UNQ_STATION_OBJECT unique (stw_park_id, name, enu_object_type_id)
 );
+CREATE INDEX IDX_STW_OBJECT_BPD ON stw_object (bpd_id);
 
 -- stw_point_to_object: points of station objects on a way; height in metres.
 --   Used by the passport loading, the ride result writer, the graphs, the workstation, the database editor
@@ -4744,6 +4787,7 @@ CREATE TABLE repair_project (
   CONSTRAINT VALID_REPAIR_PERIOD check (start_date <= end_date),
   CONSTRAINT CHECK_REPAIR_SECTION check (start_km < end_km or (start_km = end_km and start_m < end_m))
 );
+CREATE INDEX IDX_REPAIR_PROJECT_BPD ON repair_project (bpd_id);
 
 -- repair_speeds: project speeds of a repair; speed1 passenger, speed2 freight, km/h.
 --   Used by the passport loading, the repair program and the database editor.

@@ -2,15 +2,17 @@
 
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
-#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "brenk/ekasui/EkasuiDatedPeriods.h"
+#include "brenk/ekasui/EkasuiImportStructure.h"
 #include "brenk/ekasui/EkasuiVersions.h"
+#include "brenk/ekasui/VEkasuiRoadRows.h"
+#include "brenk/ekasui/VEkasuiRowReader.h"
 #include "brenk/ekasui/VEkasuiRowSavepoint.h"
-#include "brenk/passport/DefaultNod.h"
+#include "brenk/ekasui/VEkasuiStoredRows.h"
+#include "brenk/ekasui/VEkasuiTarget.h"
 #include "brenk/passport/PassportDate.h"
-#include "brenk/passport/PassportFolder.h"
 #include "brenk/passport/PassportPeriods.h"
 #include "brenk/passport/PassportText.h"
 #include "brenk/passport/VEkasuiXmlReader.h"
@@ -25,14 +27,11 @@
 #include "dblib/dblib/VIBStatement.h"
 #include "dblib/dblib/VIBTransaction.h"
 
-#include <boost/algorithm/string/case_conv.hpp>
 #include <boost/format.hpp>
 
 #include <wx/log.h>
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -40,130 +39,8 @@
 
 namespace
 {
-const wchar_t Missing[] = L"NULL";
 // The rows of the train-kind speeds carry the section of the entity's first columns.
 constexpr std::size_t SectionColumns = 4;
-
-// A metre written with a decimal part (a comma or a point) rounded to whole metres, halves away from zero.
-std::optional<std::int32_t> WholeMetres(const std::wstring& text)
-{
-    const auto metres = ParseDecimalText(text);
-    if (!metres)
-        return std::nullopt;
-    const double rounded = std::round(*metres);
-    if (rounded < std::numeric_limits<std::int32_t>::min() || rounded > std::numeric_limits<std::int32_t>::max())
-        return std::nullopt;
-    return static_cast<std::int32_t>(rounded);
-}
-
-// The row being imported: its way, its texts for messages and its own position.
-struct VEkasuiRow
-{
-    std::wstring direction;
-    std::wstring way;
-    std::wstring key;
-    // The ROWSTAMP text as the messages quote it ("NULL" when missing) and as the audit rows store it (only a
-    // whole number, else nothing).
-    std::wstring rowstamp;
-    std::wstring storedRowstamp;
-    std::optional<std::pair<std::int32_t, std::int32_t>> position;
-};
-
-// Where the rows of one table get their periods (or ways): the period table, the column of the rows that holds
-// the period (or the way), the texts of a way without one, the rows that a full import may delete, and the
-// period (or way) of each way key that the run found (none: the way has none).
-struct VEkasuiKeys
-{
-    VPeriodTable periodTable;
-    std::string column;
-    std::wstring head;
-    std::wstring tail;
-    // The rows hold their way itself, or the way's period of the row's own dates.
-    bool byWay = false;
-    bool dated = false;
-    std::string replaceable;
-    std::map<std::wstring, std::optional<std::int64_t>> found;
-    // The head of the program log's line of a way without one, when it is not the message's.
-    std::wstring logHead;
-    // The periods (or ways) whose stored rows a full import replaces and that no row of the file has replaced
-    // yet: they go with the first row of theirs that the database takes (or that is stored already).
-    std::set<std::int64_t> unreplaced;
-    // The columns of a row's start in the data table (kilometre, metre); empty when it has none.
-    std::pair<std::string, std::string> start;
-    // The data table has the road column (RoadColumn) that tells which road's package stored a row.
-    bool marked = false;
-};
-
-// The column of the ADM_ROAD id of the road whose package stored the row, in the tables of passport rows that
-// several roads' packages write (a database made before it has not).
-constexpr char RoadColumn[] = "ekasui_road_id";
-
-// The start columns of a table's rows among its columns: START_KM and START_M, else KM and M (a point) or KM and
-// START_M (a non-standard kilometre); none without them.
-std::pair<std::string, std::string> StartColumns(const std::vector<VPassportColumn>& columns)
-{
-    const auto has = [&columns](const char* name)
-    {
-        return std::any_of(columns.begin(), columns.end(),
-                           [name](const VPassportColumn& column) { return column.column == name; });
-    };
-    if (has("start_km") && has("start_m"))
-        return {"start_km", "start_m"};
-    if (has("km") && has("m"))
-        return {"km", "m"};
-    if (has("km") && has("start_m"))
-        return {"km", "start_m"};
-    return {};
-}
-
-// The stored rows of a table updated in place that the import may replace (of the file's road, with a road
-// column): the id of each source id (the first one stored), the way of every row, the rows that the run matched
-// and the ways that a full import met.
-struct VEkasuiStoredRows
-{
-    std::map<std::int32_t, std::int64_t> bySource;
-    std::map<std::int64_t, std::int64_t> wayOf;
-    std::set<std::int64_t> matched;
-    std::set<std::int64_t> ways;
-};
-
-// A parsed value as a statement parameter; none for NULL.
-std::optional<VIBField> Param(const VPassportValue& value)
-{
-    if (const auto* whole = std::get_if<std::int64_t>(&value))
-        return MakeInt64Param(*whole);
-    if (const auto* real = std::get_if<double>(&value))
-        return MakeDoubleParam(*real);
-    if (const auto* text = std::get_if<std::wstring>(&value))
-        return MakeTextParam(*text);
-    return std::nullopt;
-}
-
-// One table that the file's rows go to: its settings (the entity's own or a target's), its keys, its insert and
-// the values of the row being read.
-struct VEkasuiTarget
-{
-    VEkasuiTarget(const VEkasuiEntity& entity, const VEkasuiEntity& settings)
-        : settings(settings),
-          keys{PeriodTableOf(settings.table), {}, settings.periodHead, settings.periodTail,
-               !entity.wayColumn.empty(), !entity.periodStart.empty(), entity.replaceable, {}, {}},
-          values(settings.columns.size())
-    {
-        keys.column = entity.wayColumn.empty() ? keys.periodTable.periodTable + "_id" : entity.wayColumn;
-        // The columns of the insert (a paired row's own for the points of a way).
-        keys.start = StartColumns(entity.pairWay ? entity.pairedColumns : settings.columns);
-    }
-
-    const VEkasuiEntity& settings;
-    VEkasuiKeys keys;
-    std::unique_ptr<VIBStatement> insert;
-    // The settings' columns with the lengths of the prepared insert's text columns.
-    std::vector<VPassportColumn> columns;
-    std::vector<VPassportValue> values;
-    // The stored rows that stay (see VEkasuiEntity::replaceable) and their source ids.
-    std::set<std::int64_t> keptRows;
-    std::set<std::int32_t> kept;
-};
 
 class VEkasuiEntityRun
 {
@@ -174,7 +51,10 @@ public:
                    transaction, &context.ways),
           batch(*context.database, transaction,
                 [this](VPendingInsert& sent, const std::exception_ptr& refusal) { Inserted(sent, refusal); }),
-          rowSavepoint(*context.database, transaction)
+          rowSavepoint(*context.database, transaction), road{entity.roadColumn},
+          stored(*context.database, transaction, entity, road),
+          fields(entity, [this](const VEkasuiRow& row, VSrvKind kind, int code, const std::wstring& message,
+                                const std::wstring& logLine) { Reject(row, kind, code, message, logLine); })
     {
         // The list never grows after this, so that a row's target stays in place.
         targets.reserve(std::max<std::size_t>(1, entity.targets.size()));
@@ -184,11 +64,22 @@ public:
             targets.emplace_back(entity, target);
         for (const VEkasuiKindSpeed& kind : entity.kindSpeeds)
         {
-            VEkasuiKeys keys{PeriodTableOf(kind.marker), {}, kind.periodHead, kind.periodTail, false, false, {}, {},
-                             kind.periodLogHead};
+            VEkasuiKeys keys;
+            keys.periodTable = PeriodTableOf(kind.marker);
+            keys.head = kind.periodHead;
+            keys.tail = kind.periodTail;
+            keys.logHead = kind.periodLogHead;
             keys.column = keys.periodTable.periodTable + "_id";
             keys.start = StartColumns(entity.columns);
             kinds.push_back(std::move(keys));
+        }
+        // Each as its own entity keys its table.
+        for (const auto& other : entity.sharesSourceIds)
+        {
+            const VEkasuiEntity& settings = other();
+            VEkasuiKeys keys = TableKeys(settings, settings);
+            keys.marked = settings.roadColumn.empty() && Marked(settings.table);
+            sharing.push_back(std::move(keys));
         }
     }
 
@@ -196,7 +87,7 @@ public:
     {
         // A package file that does not load shows nothing of the toolkit's own.
         wxLogNull quiet;
-        if (!Open() || Refused())
+        if (!Open() || Refused() || LacksRoadColumn())
         {
             context.database->Commit(transaction);
             return;
@@ -235,12 +126,9 @@ private:
     // The most rows in a group, and so the most source ids in one delete.
     static constexpr std::size_t GroupRows = 256;
 
-    std::optional<std::wstring> Attribute(const std::wstring& name) const
-    {
-        return name.empty() ? std::nullopt : reader->GetAttribute(name);
-    }
+    std::optional<std::wstring> Attribute(const std::wstring& name) const { return fields.Attribute(name); }
 
-    std::wstring Text(const std::wstring& name) const { return Attribute(name).value_or(Missing); }
+    std::wstring Text(const std::wstring& name) const { return fields.Text(name); }
 
     bool Open()
     {
@@ -249,7 +137,9 @@ private:
             return false;
         opened = std::move(*file);
         reader = opened.reader.get();
+        fields.reader = reader;
         update = opened.update;
+        road.roadId = opened.roadId;
         return true;
     }
 
@@ -262,6 +152,34 @@ private:
         return true;
     }
 
+    // A table that must tell the roads' rows apart by the road column and lacks it in this database (one that
+    // BringUpEkasuiImportStructure could not bring up): the file is not imported, since the rule of distance
+    // sections would take the rows of another road's direction without sections for the file's.
+    bool LacksRoadColumn()
+    {
+        std::vector<std::string> tables;
+        for (const VEkasuiTarget& target : targets)
+            if (entity.roadColumn.empty() && Marked(target.settings.table))
+                tables.push_back(target.settings.table);
+        if (!entity.kindTable.empty() && Marked(entity.kindTable))
+            tables.push_back(entity.kindTable);
+        for (const VEkasuiKeys& keys : sharing)
+            if (keys.marked)
+                tables.push_back(keys.periodTable.dataTable);
+        const std::string table = TableWithoutRoadColumn(*context.database, transaction, tables);
+        if (table.empty())
+            return false;
+        const std::wstring message = opened.notLoaded + L" В таблице " + StringToWString(table) + L" БД нет столбца " +
+                                     StringToWString(EkasuiRoadColumn) + L" дороги, сохранившей строку.";
+        VLogStream(LogLevelError) << message;
+        reporter.Report(VSrvKind::Error, srv_code::FileNotLoaded, message);
+        context.AppendSummary(message);
+        return true;
+    }
+
+    // Whether the table keeps the road of the package that stored its rows.
+    static bool Marked(const std::string& table) { return IsEkasuiRoadColumnTable(table); }
+
     bool Sourced() const { return !entity.idAttribute.empty(); }
 
     // The insert of the target's table; the road is bound once.
@@ -272,9 +190,9 @@ private:
         insert.AddInt64(target.keys.column, IB_PARAM_REQUIRED);
         if (!entity.roadColumn.empty())
             insert.AddInt64(entity.roadColumn, IB_PARAM_REQUIRED);
-        target.keys.marked = entity.roadColumn.empty() && HasColumn(target.settings.table, RoadColumn);
+        target.keys.marked = entity.roadColumn.empty() && Marked(target.settings.table);
         if (target.keys.marked)
-            insert.AddInt64(RoadColumn, IB_PARAM_REQUIRED);
+            insert.AddInt64(EkasuiRoadColumn, IB_PARAM_REQUIRED);
         for (const VPassportColumn& column : entity.pairWay ? entity.pairedColumns : target.settings.columns)
             Declare(insert, column);
         for (const VEkasuiCodedColumn& column : entity.codedColumns)
@@ -292,20 +210,7 @@ private:
         if (!entity.roadColumn.empty())
             insert.SetParamInt64(entity.roadColumn, opened.roadId);
         if (target.keys.marked)
-            insert.SetParamInt64(RoadColumn, opened.roadId);
-    }
-
-    // Whether the table has the column in this database.
-    bool HasColumn(const std::string& table, const std::string& column)
-    {
-        VIBDataHandlerParameter rows;
-        context.database->QueryWithParams(transaction,
-                                          "select count(*) from rdb$relation_fields where rdb$relation_name = ? "
-                                          "and rdb$field_name = ?",
-                                          {MakeTextParam(StringToWString(boost::to_upper_copy(table))),
-                                           MakeTextParam(StringToWString(boost::to_upper_copy(column)))},
-                                          rows);
-        return rows.GetField(0, 0).GetInt() != 0;
+            insert.SetParamInt64(EkasuiRoadColumn, opened.roadId);
     }
 
     // The insert of the train-kind speeds; none when the entity has none.
@@ -315,11 +220,11 @@ private:
             return nullptr;
         auto insert = std::make_unique<VIBStatement>(context.database, transaction, entity.kindTable);
         insert->AddInt64(kinds.front().column, IB_PARAM_REQUIRED);
-        const bool marked = HasColumn(entity.kindTable, RoadColumn);
+        const bool marked = Marked(entity.kindTable);
         for (VEkasuiKeys& keys : kinds)
             keys.marked = marked;
         if (marked)
-            insert->AddInt64(RoadColumn, IB_PARAM_REQUIRED);
+            insert->AddInt64(EkasuiRoadColumn, IB_PARAM_REQUIRED);
         for (std::size_t i = 0; i < SectionColumns; ++i)
             DeclarePassportColumn(*insert, entity.columns[i]);
         insert->AddInt32("speed", IB_PARAM_REQUIRED);
@@ -327,7 +232,7 @@ private:
         insert->AddInt32("bpd_id", IB_PARAM_REQUIRED);
         insert->Init();
         if (marked)
-            insert->SetParamInt64(RoadColumn, opened.roadId);
+            insert->SetParamInt64(EkasuiRoadColumn, opened.roadId);
         return insert;
     }
 
@@ -348,7 +253,7 @@ private:
             ReadKept(target);
         }
         if (entity.updatesInPlace)
-            LoadStored();
+            stored.Load(targets.front(), update);
         const std::unique_ptr<VIBStatement> kindInsert = PrepareKindInsert();
         std::vector<std::int32_t> coded(entity.codedColumns.size());
         std::map<std::pair<std::wstring, std::wstring>, std::vector<std::vector<VPassportValue>>> points;
@@ -358,7 +263,7 @@ private:
             VEkasuiTarget* const target = TargetOf(Attribute(entity.filterAttribute));
             if (target == nullptr)
                 continue;
-            const VEkasuiRow row = ReadRow();
+            const VEkasuiRow row = fields.ReadRow();
             // A row of another way sends the group of the way before first: what the row's checks report follows
             // the group's outcomes, as it would row by row.
             if (!group.empty() && group.front().row.key != row.key)
@@ -385,7 +290,7 @@ private:
                     DeleteById(row, *target, *id);
                 continue;
             }
-            if (!ReadValues(row, *target))
+            if (!fields.ReadValues(row, *target))
                 continue;
             if (entity.pairWay)
             {
@@ -396,14 +301,15 @@ private:
             const auto stamp = ParseWholeInt64(row.rowstamp);
             if (Sourced() && entity.stamped && !stamp)
             {
-                const std::wstring warning = entity.rowstampPrefix + L"ROWSTAMP не является целым числом: " + row.rowstamp;
+                const std::wstring warning =
+                    entity.rowstampPrefix + L"ROWSTAMP не является целым числом: " + row.rowstamp;
                 VLogStream(LogLevelError) << warning;
                 Audit(row, VSrvKind::Warning, srv_code::InvalidValue, warning);
             }
             const auto key = Key(row, target->keys);
             if (!key)
                 continue;
-            const std::vector<std::int64_t> same = SameStored(*target, *key);
+            const std::vector<std::int64_t> same = stored.Same(*target, *key);
             // The row is stored already, in a row that stays: the other stored rows of its way go.
             if (KeepsStoredRow(*target, *id, same))
             {
@@ -439,8 +345,7 @@ private:
             if (Sourced())
             {
                 if (entity.stamped)
-                    insert.SetParamInt64("rowstamp", stamp.value_or(0),
-                                         stamp ? VIBNullFlag::Value : VIBNullFlag::Null);
+                    insert.SetParamInt64("rowstamp", stamp.value_or(0), stamp ? VIBNullFlag::Value : VIBNullFlag::Null);
                 insert.SetParamInt32("bpd_id", *id);
             }
             const std::uint32_t importedBefore = imported;
@@ -462,7 +367,7 @@ private:
             Pair(*targets.front().insert, points);
         batch.Flush();
         if (entity.updatesInPlace && !update && !entity.keepsUnmatched)
-            DeleteUnmatched();
+            stored.DeleteUnmatched(targets.front());
         Finish();
     }
 
@@ -504,8 +409,8 @@ private:
     void Group(const VEkasuiRow& row, VEkasuiTarget& target, std::int32_t id,
                std::vector<std::pair<std::vector<VIBField>, std::string>> inserts)
     {
-        if (!group.empty() && (group.front().row.key != row.key || groupIds.contains({&target, id}) ||
-                               group.size() >= GroupRows))
+        if (!group.empty() &&
+            (group.front().row.key != row.key || groupIds.contains({&target, id}) || group.size() >= GroupRows))
             FlushGroup();
         group.push_back({row, &target, id, std::move(inserts)});
         groupIds.emplace(&target, id);
@@ -527,14 +432,24 @@ private:
         rowSavepoint.Open();
         groupRefused = false;
         std::map<VEkasuiTarget*, std::vector<std::int32_t>> ids;
+        std::vector<std::int32_t> all;
         for (const VGroupedRow& grouped : rows)
+        {
             ids[grouped.target].push_back(grouped.id);
-        for (const auto& [target, sources] : ids)
+            all.push_back(grouped.id);
+        }
+        // The rows of a group are of one way.
+        const std::optional<std::int64_t> rowsWay = StoredWay(rows.front().row);
+        const auto deleteIds = [&](const VEkasuiKeys& keys, const std::vector<std::int32_t>& sources)
         {
             std::vector<VIBField> params;
-            const std::string where = ByIds(*target, sources, params);
+            const std::string where = road.ByIds(keys, sources, rowsWay, params);
             batch.Add("delete from " + where, std::move(params), {rows.front().row, {}, nullptr, true});
-        }
+        };
+        for (const auto& [target, sources] : ids)
+            deleteIds(target->keys, sources);
+        for (const VEkasuiKeys& keys : sharing)
+            deleteIds(keys, all);
         // The deletes clear the cached starts after them through the trigger (on any way the source ids held);
         // the inserts leave the starts to one pass over the group's way once they are all taken.
         std::optional<VNstKmCacheDeferral> kmStarts;
@@ -613,129 +528,17 @@ private:
             imported = importedBefore;
     }
 
-    // The table's rows that the import may replace (of the file's road alone: by the road column, or else by the
-    // direction of their way), with their ways and source ids, read once before the first row.
-    void LoadStored()
-    {
-        std::string sql = "select id, " + entity.wayColumn + ", bpd_id from " + targets.front().settings.table;
-        std::string where = entity.replaceable;
-        std::vector<VIBField> params;
-        if (!entity.roadColumn.empty())
-        {
-            where = (where.empty() ? std::string() : "(" + where + ") and ") + entity.roadColumn + " = ?";
-            params.push_back(MakeInt64Param(opened.roadId));
-        }
-        else
-        {
-            const VEkasuiKeys& keys = targets.front().keys;
-            const std::string ways = OnRoadWays(keys, params);
-            where = (where.empty() ? std::string("1 = 1") : "(" + where + ")") +
-                    OfFileRoad(targets.front().settings.table, keys, ways, {}, params, 0);
-        }
-        if (!where.empty())
-            sql += " where " + where;
-        sql += " order by id";
-        VIBDataHandlerParameter rows;
-        context.database->QueryWithParams(transaction, sql.c_str(), params, rows);
-        for (std::size_t i = 0; i < rows.GetRowCount(); ++i)
-        {
-            const auto id = ParseWholeInt64(rows.GetField(i, 0).GetText(std::locale::classic()));
-            const auto way = ParseWholeInt64(rows.GetField(i, 1).GetText(std::locale::classic()));
-            if (!id || !way)
-                continue;
-            stored.wayOf.emplace(*id, *way);
-            if (const VIBField& source = rows.GetField(i, 2); !source.IsNull())
-                stored.bySource.emplace(static_cast<std::int32_t>(source.GetInt()), *id);
-        }
-    }
-
-    // The stored rows of the way (and of the file's road, with a road column) with the row's values of the match
-    // columns, oldest first; none without match columns.
-    std::vector<std::int64_t> SameStored(const VEkasuiTarget& target, std::int64_t way)
-    {
-        std::vector<std::int64_t> ids;
-        if (entity.matchColumns.empty())
-            return ids;
-        std::string sql = "select id from " + target.settings.table + " where " + target.keys.column + " = ?";
-        std::vector<VIBField> params{MakeInt64Param(way)};
-        if (!entity.roadColumn.empty())
-        {
-            sql += " and " + entity.roadColumn + " = ?";
-            params.push_back(MakeInt64Param(opened.roadId));
-        }
-        for (const std::string& column : entity.matchColumns)
-        {
-            const auto& columns = target.settings.columns;
-            const auto found = std::find_if(columns.begin(), columns.end(),
-                                            [&column](const VPassportColumn& own) { return own.column == column; });
-            const auto param = ValueParam(target, static_cast<std::size_t>(found - columns.begin()));
-            sql += " and " + column + (param ? " = ?" : " is null");
-            if (param)
-                params.push_back(*param);
-        }
-        sql += " order by id";
-        VIBDataHandlerParameter rows;
-        context.database->QueryCachedWithParams(transaction, sql, params, rows);
-        for (std::size_t i = 0; i < rows.GetRowCount(); ++i)
-            ids.push_back(rows.GetField(i, 0).GetInt());
-        return ids;
-    }
-
-    // The row's value of the target's column as a statement parameter (a date column's as a date); none for NULL.
-    std::optional<VIBField> ValueParam(const VEkasuiTarget& target, std::size_t i) const
-    {
-        const VPassportValue& value = target.values.at(i);
-        if (!entity.dateColumns.contains(target.settings.columns[i].column))
-            return Param(value);
-        const auto* day = std::get_if<std::int64_t>(&value);
-        return day ? std::optional(MakeDateParam(static_cast<ISC_DATE>(*day))) : std::nullopt;
-    }
-
-    // The stored row that the file's row names again and no earlier row of the file took: the first of the same
-    // values of the match columns, else the one of its source id; none: the row is to be inserted.
-    std::optional<std::int64_t> Matched(std::int32_t id, const std::vector<std::int64_t>& same)
-    {
-        for (const std::int64_t row : same)
-            if (stored.wayOf.contains(row) && stored.matched.insert(row).second)
-                return row;
-        const auto source = stored.bySource.find(id);
-        if (source != stored.bySource.end() && stored.matched.insert(source->second).second)
-            return source->second;
-        return std::nullopt;
-    }
-
     // The stored row that the row names again takes the row's values and source id, keeping its id; false when
     // there is none, and the row is to be inserted.
     bool UpdateStored(const VEkasuiRow& row, const VEkasuiTarget& target, std::int64_t key, std::int32_t id,
                       const std::vector<std::int64_t>& same, const std::vector<std::int32_t>& coded,
                       const std::optional<std::int64_t>& stamp)
     {
-        const auto match = Matched(id, same);
+        const auto match = stored.Matched(id, same, key);
         if (!match)
             return false;
         batch.Flush();
-        std::string sql = "update " + target.settings.table + " set " + target.keys.column + " = ?";
-        std::vector<VIBField> params{MakeInt64Param(key)};
-        const auto set = [&](const std::string& column, const std::optional<VIBField>& param)
-        {
-            sql += ", " + column + (param ? " = ?" : " = null");
-            if (param)
-                params.push_back(*param);
-        };
-        for (std::size_t i = 0; i < target.values.size(); ++i)
-            set(target.settings.columns[i].column, ValueParam(target, i));
-        for (std::size_t i = 0; i < coded.size(); ++i)
-            set(entity.codedColumns[i].column, MakeInt32Param(coded[i]));
-        if (target.keys.marked)
-            set(RoadColumn, MakeInt64Param(opened.roadId));
-        if (Sourced())
-        {
-            if (entity.stamped)
-                set("rowstamp", stamp ? std::optional(MakeInt64Param(*stamp)) : std::nullopt);
-            set("bpd_id", MakeInt32Param(id));
-        }
-        sql += " where id = ?";
-        params.push_back(MakeInt64Param(*match));
+        const auto [sql, params] = stored.UpdateOf(target, key, id, coded, stamp, *match);
         try
         {
             context.database->ExecuteCachedWithParams(transaction, sql, params);
@@ -748,15 +551,6 @@ private:
         }
         CountCommit();
         return true;
-    }
-
-    // The stored rows of the ways that the full import met and that no row of the file matched.
-    void DeleteUnmatched()
-    {
-        const std::string sql = "delete from " + targets.front().settings.table + " where id = ?";
-        for (const auto& [id, way] : stored.wayOf)
-            if (stored.ways.contains(way) && !stored.matched.contains(id))
-                context.database->ExecuteCachedWithParams(transaction, sql, {MakeInt64Param(id)});
     }
 
     void Declare(VIBStatement& insert, const VPassportColumn& column) const
@@ -892,12 +686,6 @@ private:
             kindImported = importedBefore;
     }
 
-    // The condition of the rows that the import may delete, joined to a where clause.
-    static std::string ReplaceableOnly(const std::string& replaceable)
-    {
-        return replaceable.empty() ? std::string() : " and (" + replaceable + ")";
-    }
-
     // A stored row that the import may not delete, of the row's source id or of its values of the match columns,
     // keeps the package's row out.
     bool KeepsStoredRow(const VEkasuiTarget& target, std::int32_t id, const std::vector<std::int64_t>& same) const
@@ -925,23 +713,6 @@ private:
         }
     }
 
-    VEkasuiRow ReadRow() const
-    {
-        VEkasuiRow row;
-        row.direction = Attribute(L"UP_NOM").value_or(std::wstring());
-        row.way = Attribute(entity.wayAttribute).value_or(std::wstring());
-        row.key = row.direction + L" - " + row.way;
-        row.rowstamp = Text(L"ROWSTAMP");
-        if (ParseWholeInt64(row.rowstamp))
-            row.storedRowstamp = row.rowstamp;
-        const auto km = ParseWholeInt32(Text(entity.positionKm));
-        const std::wstring metre = Text(entity.positionM);
-        const auto m = entity.decimalPositionM ? WholeMetres(metre) : ParseWholeInt32(metre);
-        if (km && m)
-            row.position = std::pair{*km, *m};
-        return row;
-    }
-
     // An audit row of the row: its way and its own position (none when the row has no readable one).
     void Audit(const VEkasuiRow& row, VSrvKind kind, int code, const std::wstring& message, const std::string& sql = {},
                const std::wstring& rowstamp = {})
@@ -950,8 +721,8 @@ private:
         FlushGroup();
         batch.Flush();
         if (row.position)
-            reporter.ReportAtKm(kind, code, row.position->first, row.position->second, message, row.direction,
-                                row.way, sql, rowstamp);
+            reporter.ReportAtKm(kind, code, row.position->first, row.position->second, message, row.direction, row.way,
+                                sql, rowstamp);
         else
             reporter.Report(kind, code, message, row.direction, row.way, sql, rowstamp);
     }
@@ -967,41 +738,22 @@ private:
 
     bool KeepsDirection(const VEkasuiRow& row) { return context.TakesDirection(row.direction, row.way, reporter); }
 
-    // Deletes the stored rows of the source id from the target's table (and, with kinds, from the train-kind
-    // table); false when the database refused either (reported).
+    // Deletes the stored rows of the source id from the target's table and from the tables that share the file's
+    // source ids (and, with kinds, from the train-kind table); false when the database refused any (reported).
     bool DeleteById(const VEkasuiRow& row, const VEkasuiTarget& target, std::int32_t id, bool withKinds = true)
     {
         batch.Flush();
-        std::vector<VIBField> params;
-        const std::string where = ByIds(target, {id}, params);
-        const bool deleted = DeleteFrom(row, where, params, {});
+        const std::optional<std::int64_t> way = StoredWay(row);
+        const auto deleteFrom = [&](const VEkasuiKeys& keys)
+        {
+            std::vector<VIBField> params;
+            const std::string where = road.ByIds(keys, {id}, way, params);
+            return DeleteFrom(row, where, params, {});
+        };
+        bool deleted = deleteFrom(target.keys);
+        for (const VEkasuiKeys& keys : sharing)
+            deleted = deleteFrom(keys) && deleted;
         return (!withKinds || DeleteKinds(row, id)) && deleted;
-    }
-
-    // The table and condition ("table where ...") of the target's stored rows of the source ids that the file may
-    // delete, its parameters put into params.
-    std::string ByIds(const VEkasuiTarget& target, const std::vector<std::int32_t>& ids,
-                      std::vector<VIBField>& params) const
-    {
-        std::string where = target.settings.table + " where bpd_id in (";
-        for (const std::int32_t id : ids)
-        {
-            where += params.empty() ? "?" : ", ?";
-            params.push_back(MakeInt32Param(id));
-        }
-        where += ")" + ReplaceableOnly(entity.replaceable);
-        // Another road's rows of the source id are not the file's: by the road column, or else by the road that
-        // stored them, or by the direction of their way and their stretch.
-        if (!entity.roadColumn.empty())
-        {
-            where += " and " + entity.roadColumn + " = ?";
-            params.push_back(MakeInt64Param(opened.roadId));
-            return where;
-        }
-        const std::size_t at = params.size();
-        const std::string ways = OnRoadWays(target.keys, params);
-        const std::string off = OffOtherRoads(target.settings.table, target.keys, params);
-        return where + OfFileRoad(target.settings.table, target.keys, ways, off, params, at);
     }
 
     // Deletes the stored train-kind speeds of the source id (none without a train-kind table); false when the
@@ -1010,74 +762,18 @@ private:
     {
         if (entity.kindTable.empty())
             return true;
-        std::vector<VIBField> params{MakeInt32Param(id)};
-        const std::string ways = OnRoadWays(kinds.front(), params);
-        const std::string off = OffOtherRoads(entity.kindTable, kinds.front(), params);
-        const std::string where =
-            entity.kindTable + " where bpd_id = ?" + OfFileRoad(entity.kindTable, kinds.front(), ways, off, params, 1);
+        std::vector<VIBField> params;
+        const std::string where = road.ByIds(kinds.front(), {id}, StoredWay(row), params);
         return DeleteFrom(row, where, params, L"TR: ");
     }
 
-    // The condition (" and ..."; empty for a table with a road column or without start columns) that keeps the
-    // table's rows that start on a stretch of their way that the sections of the way's latest distance period
-    // give to another road: a road's file replaces only its own stretch of a way that two roads share. Its
-    // parameter added.
-    std::string OffOtherRoads(const std::string& table, const VEkasuiKeys& keys, std::vector<VIBField>& params) const
+    // The ADM_WAY id of the row's way, as the run's way table or the database has it; none when neither does (a
+    // deleting row makes no way).
+    std::optional<std::int64_t> StoredWay(const VEkasuiRow& row)
     {
-        if (!entity.roadColumn.empty() || keys.start.first.empty())
-            return {};
-        const std::string way = keys.byWay ? table + "." + keys.column
-                                           : "(select rp.adm_way_id from " + keys.periodTable.periodTable +
-                                                 " rp where rp.id = " + table + "." + keys.column + ")";
-        const std::string km = table + "." + keys.start.first;
-        const std::string m = table + "." + keys.start.second;
-        params.push_back(MakeInt64Param(opened.roadId));
-        return " and not exists (select 1 from tpl_dist_section s join adm_distantion dd on dd.id = "
-               "s.adm_distantion_id where s.tpl_dist_section_period_id = (select first 1 sp.id from "
-               "tpl_dist_section_period sp where sp.adm_way_id = " +
-               way + " order by sp.end_date desc, sp.start_date desc) and dd.adm_road_id <> ? and (" + km +
-               " > s.start_km or (" + km + " = s.start_km and " + m + " >= s.start_m)) and (" + km +
-               " < s.end_km or (" + km + " = s.end_km and " + m + " < s.end_m)))";
-    }
-
-    // The condition (" and ...") of the table's rows that the file's road may delete: without the road column,
-    // those on the ways of the road (ways, none: any) off the other roads' stretches (off, as OffOtherRoads
-    // gives it); with it, the rows that the road's packages stored, and of the rows that no package marked (stored
-    // before the column, or by another import) those that ways and off give. The parameters of ways and off are
-    // in params from index at on; the road's goes before them.
-    std::string OfFileRoad(const std::string& table, const VEkasuiKeys& keys, const std::string& ways,
-                           const std::string& off, std::vector<VIBField>& params, std::size_t at) const
-    {
-        // off begins with " and ".
-        const std::string unmarked = ways.empty() ? (off.empty() ? std::string() : off.substr(5)) : ways + off;
-        if (!keys.marked)
-            return unmarked.empty() ? std::string() : " and (" + unmarked + ")";
-        params.insert(params.begin() + static_cast<std::ptrdiff_t>(at), MakeInt64Param(opened.roadId));
-        const std::string road = table + "." + RoadColumn;
-        return " and (" + road + " = ? or " + road + " is null" + (unmarked.empty() ? "" : " and " + unmarked) +
-               ")";
-    }
-
-    // The condition of a table's rows on the ways of the file's road, its parameters added. A direction is
-    // another road's when the distance sections of its ways are of other roads alone; a direction without any is
-    // taken as the file's.
-    std::string OnRoadWays(const VEkasuiKeys& keys, std::vector<VIBField>& params) const
-    {
-        const auto sections = [](const char* road)
-        {
-            return std::string("exists (select 1 from adm_way o join tpl_dist_section_period sp on sp.adm_way_id = "
-                               "o.id join tpl_dist_section s on s.tpl_dist_section_period_id = sp.id join "
-                               "adm_distantion dd on dd.id = s.adm_distantion_id where o.adm_direction_id = "
-                               "rw.adm_direction_id and dd.adm_road_id ") +
-                   road + " ?)";
-        };
-        const std::string ways = "select rw.id from adm_way rw where " + sections("=") + " or not " + sections("<>");
-        params.push_back(MakeInt64Param(opened.roadId));
-        params.push_back(MakeInt64Param(opened.roadId));
-        if (keys.byWay)
-            return keys.column + " in (" + ways + ")";
-        return keys.column + " in (select rp.id from " + keys.periodTable.periodTable + " rp where rp.adm_way_id in (" +
-               ways + "))";
+        // The way table keeps a negative id for a way that could not be made.
+        const std::int32_t found = reporter.FindWayId(row.direction, row.way);
+        return found < 0 ? std::nullopt : std::optional<std::int64_t>(found);
     }
 
     bool DeleteFrom(const VEkasuiRow& row, const std::string& tableWhere, const std::vector<VIBField>& params,
@@ -1097,50 +793,6 @@ private:
                   prefix + L"Ошибка удаления записи с ROWSTAMP = " + row.rowstamp, {}, row.storedRowstamp);
         }
         return false;
-    }
-
-    // The values of the target's columns in their order; false at the first that is rejected (reported).
-    bool ReadValues(const VEkasuiRow& row, VEkasuiTarget& target)
-    {
-        for (std::size_t i = 0; i < target.values.size(); ++i)
-        {
-            const VPassportColumn& column = target.columns[i];
-            const auto text = Attribute(column.attribute);
-            const auto value = !text && entity.missingRejected.contains(column.column)
-                                   ? std::nullopt
-                                   : ParsePassportValue(column, text);
-            if (value)
-            {
-                target.values[i] = *value;
-                continue;
-            }
-            if (column.column == entity.logOnlyColumn)
-            {
-                VLogStream(LogLevelError) << column.label << text.value_or(Missing);
-                VLogStream(LogLevelDebug) << L"RS: " << row.rowstamp;
-                return false;
-            }
-            const bool keepsRow = entity.nullableKeepsRow && column.nullability == IB_PARAM_NULLABLE;
-            const std::wstring rejected = column.label + text.value_or(Missing);
-            const std::wstring message = rejected + L" Направление-путь: " + row.key;
-            const int code = entity.rejectionCode ? entity.rejectionCode(column, text) : srv_code::InvalidValue;
-            if (entity.wayAfterRejectedValue)
-            {
-                const VEkasuiEntity& words = target.settings;
-                std::wstring line = rejected + L". Путь " + row.way + L", направление " + row.direction;
-                if (!words.rejectedNumber.empty() && column.attribute != words.rejectedNumber)
-                    line += L", километр №" + Text(words.rejectedNumber);
-                line += words.rejectedTail.empty() ? L"." : L". " + words.rejectedTail;
-                Reject(row, VSrvKind::Error, code, words.tailInAudit ? line : rejected, line);
-            }
-            else
-                Reject(row, keepsRow && entity.keptValueWarns ? VSrvKind::Warning : VSrvKind::Error, code, message,
-                       message);
-            if (!keepsRow)
-                return false;
-            target.values[i] = VPassportValue();
-        }
-        return true;
     }
 
     // The period (or way) of the row in the keys.
@@ -1178,9 +830,9 @@ private:
         else
         {
             // Two current periods are the database's fault: the way is reported, no third one is made.
-            const std::wstring where = row.way + L" направления " + row.direction +
-                                       (lookup.answer == VPeriodAnswer::Conflict ? L" (несколько текущих периодов)"
-                                                                                  : L"");
+            const std::wstring where =
+                row.way + L" направления " + row.direction +
+                (lookup.answer == VPeriodAnswer::Conflict ? L" (несколько текущих периодов)" : L"");
             VLogStream(LogLevelError) << (keys.logHead.empty() ? keys.head : keys.logHead) << where << L". "
                                       << keys.tail;
             Audit(row, VSrvKind::Error, entity.periodCode, keys.head + where);
@@ -1229,7 +881,7 @@ private:
     {
         keys.found[key] = id;
         if (id && !update && entity.updatesInPlace)
-            stored.ways.insert(*id);
+            stored.Meet(*id);
         else if (id && !update)
             keys.unreplaced.insert(*id);
         return id;
@@ -1240,9 +892,10 @@ private:
     {
         const std::string& table = keys.periodTable.dataTable;
         std::vector<VIBField> params{MakeInt64Param(id)};
-        std::string sql = "delete from " + table + " where " + keys.column + " = ?" + ReplaceableOnly(keys.replaceable);
-        const std::string off = OffOtherRoads(table, keys, params);
-        sql += OfFileRoad(table, keys, {}, off, params, 1);
+        std::string sql = "delete from " + table + " where " + keys.column + " = ?" +
+                          VEkasuiRoadRows::ReplaceableOnly(keys.replaceable);
+        const std::string off = road.OffOtherRoads(table, keys, params);
+        sql += road.OfFileRoad(table, keys, {}, off, params, 1);
         context.database->ExecuteCachedWithParams(transaction, sql, params);
     }
 
@@ -1370,7 +1023,8 @@ private:
     VSrvReporter reporter;
     std::vector<VEkasuiTarget> targets;
     std::vector<VEkasuiKeys> kinds;
-    VEkasuiStoredRows stored;
+    // The tables of the entities that share the file's source ids (VEkasuiEntity::sharesSourceIds).
+    std::vector<VEkasuiKeys> sharing;
     VEkasuiEntityFile opened;
     VEkasuiXmlReader* reader = nullptr;
     bool update = false;
@@ -1384,81 +1038,12 @@ private:
     std::vector<VGroupedRow> group;
     std::set<std::pair<const VEkasuiTarget*, std::int32_t>> groupIds;
     bool groupRefused = false;
+    // The file's road, set once it is open, and the stored rows of a table updated in place of the road.
+    VEkasuiRoadRows road;
+    VEkasuiStoredRows stored;
+    VEkasuiRowReader fields;
 };
 } // namespace
-
-std::optional<VEkasuiEntityFile> OpenEkasuiEntityFile(VEkasuiEntityContext& context, VIBTransaction& transaction,
-                                                      VSrvReporter& reporter, const VEkasuiEntity& entity)
-{
-    // An early end of the opening: the error line and its audit row.
-    const auto endEarly = [&reporter](int code, const std::wstring& message)
-    {
-        VLogStream(LogLevelError) << message;
-        reporter.Report(VSrvKind::Error, code, message);
-        return std::nullopt;
-    };
-    const auto path = FindPackageFile(platform::ToPath(context.folder), entity.file);
-    if (!path)
-        return endEarly(srv_code::FileMissing, L"Файл " + entity.file + L" не существует.");
-    const std::wstring wide = platform::ToWide(*path);
-    const std::wstring notLoaded = (entity.captionedNotLoaded ? entity.caption + L": " : std::wstring()) + L"Файл " +
-                                   entity.file + L" не загружен.";
-    VEkasuiEntityFile file;
-    file.reader = std::make_unique<VEkasuiXmlReader>(wide, entity.root, entity.row, VEkasuiFields::Attributes);
-    // A file that does not load is named in the summary too: its stored rows stay as they were.
-    const auto notLoadedEnd = [&](const std::wstring& message)
-    {
-        context.AppendSummary(notLoaded);
-        return endEarly(srv_code::FileNotLoaded, message);
-    };
-    if (!file.reader->IsValid())
-        return notLoadedEnd(notLoaded);
-    reporter.SetVersion(file.reader->GetVersionDate());
-    file.road = file.reader->GetAttribute(L"SITEID").value_or(Missing);
-    file.update = file.reader->GetAttribute(L"ISDELETE").has_value();
-    const auto roadId = FindEkasuiRoad(context.database, transaction, file.road);
-    if (!roadId)
-        return endEarly(srv_code::RoadUnknown,
-                        (boost::wformat(L"В БД ВЕЛТА отсутствуют дорога с номером %s") % file.road).str());
-    file.roadId = *roadId;
-    if (entity.needsDefaultNod && !file.update && !FindDefaultNod(context.database, transaction, file.roadId))
-        return endEarly(srv_code::NodUnknown, NodMissingText);
-
-    // The rows are counted before any is imported: a file that breaks off is refused whole.
-    std::uint32_t rows = 1;
-    while (file.reader->Next())
-        ++rows;
-    if (!file.reader->GetError().empty())
-        return notLoadedEnd(notLoaded + L" " + file.reader->GetError());
-    file.reader = std::make_unique<VEkasuiXmlReader>(wide, entity.root, entity.row, VEkasuiFields::Attributes);
-    file.notLoaded = notLoaded;
-    context.Progress().Start(rows);
-    file.total = rows;
-
-    const std::wstring mode = entity.caption + (file.update ? L": обновление" : L": полный импорт");
-    VLogStream(LogLevelInfo) << mode;
-    reporter.ReportInfo(mode);
-    file.threshold = GetEkasuiVersion(context.database, transaction, file.road, entity.entity);
-    return file;
-}
-
-void ExpectReadWhole(const VEkasuiEntityFile& file)
-{
-    if (!file.reader->GetError().empty())
-        throw VSIMPLE_EXCEPTION(file.notLoaded, file.reader->GetError());
-}
-
-void FinishEkasuiEntityFile(VEkasuiEntityContext& context, VIBTransaction& transaction, VSrvReporter& reporter,
-                            const VEkasuiEntity& entity, const VEkasuiEntityFile& file, std::uint32_t imported,
-                            const std::wstring& more)
-{
-    const std::wstring line =
-        (boost::wformat(L"%s: %d из %d") % entity.countNoun % imported % file.total).str() + more;
-    reporter.ReportInfo(L"Импортировано " + line);
-    VLogStream(LogLevelInfo) << L"Импортировано " << line;
-    context.AppendSummary(line);
-    SetEkasuiVersion(context.database, transaction, file.road, entity.entity, file.reader->GetVersionDate());
-}
 
 void ImportEkasuiEntity(VEkasuiEntityContext& context, VIBTransaction& transaction, const VEkasuiEntity& entity)
 {

@@ -13,7 +13,8 @@
 // per way, table and run; rows that other tables refer to are updated in place where the file names them again
 // instead (updatesInPlace). Every row stored carries the road of the file where its table has the road column
 // (ekasui_road_id): a delete reaches only the rows that the file's road stored, and of the rows stored without it
-// those on the road's directions off other roads' stretches. The rows go in through one prepared insert per table
+// those on the road's directions off other roads' stretches; a file whose table lacks the road column in this
+// database is not imported (EkasuiImportStructure.h). The rows go in through one prepared insert per table
 // with every value bound (the train-kind speeds of a row through a second one, under the way's period of each
 // kind), committed with retaining every few thousand attempts; each rejected row leaves an audit row that carries
 // the row's own kilometre and metre. The end writes the count line, the summary and the stored version of the
@@ -129,6 +130,11 @@ struct VEkasuiEntity
     // takes is skipped). A target gives its table, columns, takes and period texts; every other setting is this
     // entity's. Empty: the entity is its own one target.
     std::vector<VEkasuiEntity> targets;
+    // The entities of the same file that take the rows this one leaves by the filter attribute, of the same source
+    // ids and road column setting (NAKL's bolt slots and long-rail strings): an update row takes the place of its
+    // source id's stored rows in their tables too, and a deleting row deletes them there too, so that a row whose
+    // kind changed leaves no row of its former kind; a row that the database refuses keeps them.
+    std::vector<const VEkasuiEntity& (*)()> sharesSourceIds;
     // The attribute of the way code.
     std::wstring wayAttribute = L"PUT_NOM";
     // Set: each row goes under the way's period of the row's own dates (the first ten characters of these two

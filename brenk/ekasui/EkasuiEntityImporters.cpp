@@ -79,9 +79,11 @@ const VEkasuiEntity& BoltslotEntity()
     static const VEkasuiEntity entity = []
     {
         VEkasuiEntity e = Entity(L"NAKL", "APR_BOLTSLOT");
-        Texts(e, L"Диаметр отверстий", L"диаметров отверстий", L"Не удалось определить период диаметров отверстий пути ",
+        Texts(e, L"Диаметр отверстий", L"диаметров отверстий",
+              L"Не удалось определить период диаметров отверстий пути ",
               L"Диаметры отверстий этого пути не загружены.");
         e.takes = [](const std::optional<std::wstring>& type) { return !LongRailType(type); };
+        e.sharesSourceIds = {LongRailEntity};
         // TYPE "0" is the norm 2, "1" the norm 1.
         VPassportColumn norm = Number("enu_norma_diameter_id", L"TYPE", L"Ошибочный тип диаметров отверстий пути: ");
         norm.parse = [](const std::optional<std::wstring>& text) -> std::optional<VPassportValue>
@@ -169,11 +171,13 @@ const VEkasuiEntity& LongRailEntity()
         Texts(e, L"Бесстыковой путь", L"бесстыковых путей", L"Не удалось определить период бесстыкового пути ",
               L"Бесстыковой путь не загружен.");
         e.takes = LongRailType;
+        e.sharesSourceIds = {BoltslotEntity};
         // The package numbers no string: one blank.
         VPassportColumn number;
         number.column = "num";
         number.kind = VPassportValueKind::Text;
-        number.parse = [](const std::optional<std::wstring>&) { return std::optional<VPassportValue>(std::wstring(L" ")); };
+        number.parse = [](const std::optional<std::wstring>&)
+        { return std::optional<VPassportValue>(std::wstring(L" ")); };
         e.columns.push_back(number);
         // One row per rail, the right one first.
         e.repeatColumn = "enu_side_id";

@@ -3,6 +3,7 @@
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/platform/WidePaths.h"
+#include "brenk/ekasui/EkasuiImportStructure.h"
 #include "brenk/ekasui/EkasuiPackageChecks.h"
 #include "brenk/ekasui/EkasuiVersions.h"
 #include "brenk/ekasui/EkasuiWays.h"
@@ -173,6 +174,9 @@ bool RunEkasuiImport(wxWindow* parent, VEkasuiImportContext& context, const std:
     const VSnapshotFolderName reading(context.folder, snapshot);
     const VImportRun run;
     VIBDatabase& database = *context.database;
+    // A database made before what the importers need is brought to it first, in a transaction of its own.
+    if (const std::wstring told = BringUpEkasuiImportStructure(database); !told.empty())
+        context.AppendSummary(told);
     VIBTransaction transaction;
     database.StartTransaction(transaction);
     VIBTransactionGuard exit(database, transaction);

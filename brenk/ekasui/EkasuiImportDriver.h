@@ -1,11 +1,12 @@
 #pragma once
 
-// The run of an EKASUI package import after the dialog: the package checks, the default kilometre length, then the
-// checked slots of the entity list in their order on the import engine (VImportRun), each importer on a worker
-// thread of its own that starts with a handshake, is followed on the progress window and is joined before the next
-// one starts; after the kilometres' slot the index statistics, after the administrative structure's the absolute
-// starts; at the end the summary box, its audit rows and the version stamp of the package. The checks and every
-// importer read a copy of the package (folder or unpacked ZIP) taken before the checks (VPackageSnapshot).
+// The run of an EKASUI package import after the dialog: the database brought to what the importers need
+// (EkasuiImportStructure.h), the package checks, the default kilometre length, then the checked slots of the entity
+// list in their order on the import engine (VImportRun), each importer on a worker thread of its own that starts with a
+// handshake, is followed on the progress window and is joined before the next one starts; after the kilometres' slot
+// the index statistics, after the administrative structure's the absolute starts; at the end the summary box, its audit
+// rows and the version stamp of the package. The checks and every importer read a copy of the package (folder or
+// unpacked ZIP) taken before the checks (VPackageSnapshot).
 
 #include "brenk/ekasui/EkasuiImporters.h"
 

@@ -1,4 +1,5 @@
 #include "brenk/ekasui/EkasuiEntityImporters.h"
+#include "brenk/ekasui/EkasuiImportStructure.h"
 #include "brenk/ekasui/EkasuiKmImport.h"
 #include "brenk/ekasui/EkasuiVersions.h"
 #include "brenk/ekasui/tests/EkasuiTestDatabase.h"
@@ -11,19 +12,19 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <thread>
 #include <stdexcept>
+#include <thread>
 
 namespace
 {
 using Lines = std::vector<std::string>;
 
 // A section row of the entity's id attribute; extra attributes after the bounds.
-VGorsRow Section(const std::string& idName, const std::string& id, const std::string& direction,
-                 const std::string& way, const std::string& beginKm, const std::string& beginM,
-                 const std::string& endKm, const std::string& endM, const VGorsRow& extra = {})
+VGorsRow Section(const std::string& idName, const std::string& id, const std::string& direction, const std::string& way,
+                 const std::string& beginKm, const std::string& beginM, const std::string& endKm,
+                 const std::string& endM, const VGorsRow& extra = {})
 {
-    VGorsRow row{{"SITEID", "1"},       {"UP_NOM", direction}, {"PUT_NOM", way},    {idName, id},
+    VGorsRow row{{"SITEID", "1"},       {"UP_NOM", direction}, {"PUT_NOM", way},  {idName, id},
                  {"BEGIN_KM", beginKm}, {"BEGIN_M", beginM},   {"END_KM", endKm}, {"END_M", endM}};
     row.insert(row.end(), extra.begin(), extra.end());
     return row;
@@ -46,8 +47,7 @@ protected:
     Lines Periods(const std::string& table, int way)
     {
         return Rows("select cast(start_date as varchar(10)), cast(end_date as varchar(10)) from " + table +
-                    "_period where adm_way_id = " +
-                    std::to_string(way) + " order by start_date");
+                    "_period where adm_way_id = " + std::to_string(way) + " order by start_date");
     }
 };
 
@@ -145,7 +145,7 @@ TEST_F(EkasuiEntityImport, EachImporterStoresItsRowsUnderTheWaysCurrentPeriod)
         EXPECT_EQ(Rows(PeriodRowsQuery(item.table, item.columns)), item.stored);
         EXPECT_EQ(Rows("select type_bug, code_bug, km, m, description from srv_report order by id"),
                   (Lines{"I|-1|NULL|NULL|" + item.caption + ": полный импорт",
-                        "I|-1|NULL|NULL|Импортировано " + item.countLine}));
+                         "I|-1|NULL|NULL|Импортировано " + item.countLine}));
         EXPECT_EQ(Rows("select ekasui_ver from srv_ekasui where entity = " + Quoted(item.entity)),
                   Lines{"2024-01-15T00:00:00"});
         // One open period per way, made by the import.
@@ -166,8 +166,8 @@ TEST_F(EkasuiEntityImport, ALongRailStringCountsByItsRightRail)
         Exec("delete from srv_report");
         Run(LongRailImporter);
         EXPECT_EQ(Rows(PeriodRowsQuery("apr_long_rails", Bounds + ", '[' || t.num || ']', t.enu_side_id, t.bpd_id")),
-                  (Lines{"11000|1|10|0|12|0|[ ]|1|601", "11000|1|10|0|12|0|[ ]|-1|601",
-                         "11000|1|30|0|31|0|[ ]|1|603", "11000|1|30|0|31|0|[ ]|-1|603"}));
+                  (Lines{"11000|1|10|0|12|0|[ ]|1|601", "11000|1|10|0|12|0|[ ]|-1|601", "11000|1|30|0|31|0|[ ]|1|603",
+                         "11000|1|30|0|31|0|[ ]|-1|603"}));
         EXPECT_EQ(Rows("select count(*) from srv_report where code_bug = -32766"), Lines{"2"});
         EXPECT_EQ(Rows("select description from srv_report where code_bug = -1 order by id desc rows 1"),
                   Lines{"Импортировано бесстыковых путей: 2 из 3"});
@@ -239,12 +239,12 @@ TEST_F(EkasuiEntityImport, AnUpdatePackageTakesItsNewerRowsInPlaceOfTheStoredOne
 
 TEST_F(EkasuiEntityImport, RejectedRowsLeaveAuditRowsWithTheirOwnKilometreAndMetre)
 {
-    std::vector<VGorsRow> rows = EkasuiStampedRows(
-        {Section("GBID", "1", "11000", "1", "5", "100", "5", "900", {{"ROWSTAMP", "77"}}),
-         Section("GBID", "x", "11000", "1", "6", "200", "6", "900", {{"ROWSTAMP", "78"}}),
-         Section("GBID", "3", "11000", "1", "7", "300", "7", "12.5", {{"ROWSTAMP", "79"}}),
-         {{"SITEID", "1"}, {"UP_NOM", "11000"}, {"PUT_NOM", "1"}, {"GBID", "4"}, {"BEGIN_M", "1"}},
-         Section("GBID", "5", "11000", "1", "8", "0", "8", "900", {{"ROWSTAMP", "abc"}})});
+    std::vector<VGorsRow> rows =
+        EkasuiStampedRows({Section("GBID", "1", "11000", "1", "5", "100", "5", "900", {{"ROWSTAMP", "77"}}),
+                           Section("GBID", "x", "11000", "1", "6", "200", "6", "900", {{"ROWSTAMP", "78"}}),
+                           Section("GBID", "3", "11000", "1", "7", "300", "7", "12.5", {{"ROWSTAMP", "79"}}),
+                           {{"SITEID", "1"}, {"UP_NOM", "11000"}, {"PUT_NOM", "1"}, {"GBID", "4"}, {"BEGIN_M", "1"}},
+                           Section("GBID", "5", "11000", "1", "8", "0", "8", "900", {{"ROWSTAMP", "abc"}})});
     // A row without its ROWSTAMP is kept as one whose ROWSTAMP is no number.
     rows.push_back(Section("GBID", "6", "11000", "1", "9", "0", "9", "900"));
     WriteEkasuiRows(folder / "GB.xml", "GB", rows);
@@ -265,16 +265,16 @@ TEST_F(EkasuiEntityImport, AFileThatCannotBeImportedEndsWithOneAuditRowAndTouche
 {
     const auto broken = [this]
     {
-        Write("ISO", {{{"SITEID", "1"}, {"UP_NOM", "11000"}, {"PUT_NOM", "1"}, {"ISOID", "1"}, {"KM", "1"},
-                       {"M", "1"}},
-                      {{"SITEID", "1"}, {"UP_NOM", "11000"}, {"PUT_NOM", "1"}, {"ISOID", "2"}, {"KM", "2"},
-                       {"M", "2"}}});
+        Write("ISO",
+              {{{"SITEID", "1"}, {"UP_NOM", "11000"}, {"PUT_NOM", "1"}, {"ISOID", "1"}, {"KM", "1"}, {"M", "1"}},
+               {{"SITEID", "1"}, {"UP_NOM", "11000"}, {"PUT_NOM", "1"}, {"ISOID", "2"}, {"KM", "2"}, {"M", "2"}}});
         // The file breaks off after its first row.
         const auto path = folder / "ISO.xml";
         std::ifstream in(path, std::ios::binary);
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         in.close();
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << text.substr(0, text.find("<iso", text.find("<iso") + 1) + 12);
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            << text.substr(0, text.find("<iso", text.find("<iso") + 1) + 12);
     };
     struct Case
     {
@@ -286,17 +286,19 @@ TEST_F(EkasuiEntityImport, AFileThatCannotBeImportedEndsWithOneAuditRowAndTouche
     const Case cases[] = {
         {"missing", [] {}, "E|-2|Файл ISO.xml не существует."},
         {"other root",
-         [this] { WriteEkasuiRows(folder / "ISO.xml", "ISOX", {{{"SITEID", "1"}}}); },
+         [this] {
+             WriteEkasuiRows(folder / "ISO.xml", "ISOX", {{{"SITEID", "1"}}});
+         },
          notLoaded},
         {"other first row",
          [this]
-         {
-             std::ofstream(folder / "iso.xml") << "<iso_RESULT VersionDate=\"1\"><row SITEID=\"1\"/></iso_RESULT>";
-         },
+         { std::ofstream(folder / "iso.xml") << "<iso_RESULT VersionDate=\"1\"><row SITEID=\"1\"/></iso_RESULT>"; },
          notLoaded},
         {"broken", broken, notLoaded},
         {"unknown road",
-         [this] { Write("ISO", {{{"SITEID", "9"}, {"UP_NOM", "11000"}, {"PUT_NOM", "1"}, {"ISOID", "1"}}}); },
+         [this] {
+             Write("ISO", {{{"SITEID", "9"}, {"UP_NOM", "11000"}, {"PUT_NOM", "1"}, {"ISOID", "1"}}});
+         },
          "E|-23|В БД ВЕЛТА отсутствуют дорога с номером 9"},
     };
     for (const Case& item : cases)
@@ -334,12 +336,13 @@ TEST_F(EkasuiEntityImport, PeriodLookupsTakeAPeriodStartingTodayAndReportTwoCurr
                   Section("LRRID", "4", "11000", "3", "1", "0", "2", "0"),
                   Section("LRRID", "5", "11000", "9", "1", "0", "2", "0")});
     Run(LeftSideImporter);
-    EXPECT_EQ(Rows("select t.bpd_id, iif(p.id = 101, 1, 0), cast(p.start_date as varchar(10)), cast(p.end_date as varchar(10)) "
-                   "from apr_straight_side t join apr_straight_side_period p on p.id = t.apr_straight_side_period_id "
-                   "order by t.bpd_id"),
-              (Lines{"1|1|" + Rows("select cast(current_date as varchar(10)) from rdb$database").front() +
-                         "|9999-12-31",
-                     "4|0|2024-01-01|9999-12-31"}));
+    EXPECT_EQ(
+        Rows("select t.bpd_id, iif(p.id = 101, 1, 0), cast(p.start_date as varchar(10)), cast(p.end_date as "
+             "varchar(10)) "
+             "from apr_straight_side t join apr_straight_side_period p on p.id = t.apr_straight_side_period_id "
+             "order by t.bpd_id"),
+        (Lines{"1|1|" + Rows("select cast(current_date as varchar(10)) from rdb$database").front() + "|9999-12-31",
+               "4|0|2024-01-01|9999-12-31"}));
     EXPECT_EQ(Rows("select code_bug, km, m, description from srv_report where type_bug = 'E' order by id"),
               (Lines{"-6|1|0|Не удалось определить период левой рихтовочной нити пути Главный №2 направления О'Кей "
                      "(несколько текущих периодов)",
@@ -546,8 +549,9 @@ TEST_F(EkasuiEntityImport, ARowThatTheDatabaseRefusesLeavesTheStoredRowsItWasToR
 
         // The full file's one row of way 1 is refused by the table's check, after the row of way 2 was taken:
         // way 1 keeps its stored rows, and a second run changes nothing and tells only the refusal again.
-        Write("NAKL", {Section("NAKLID", "702", other, otherWay, "22", "0", "23", "0", type),
-                       Section("NAKLID", "701", "11000", "1", "12", "0", "13", "0", type)},
+        Write("NAKL",
+              {Section("NAKLID", "702", other, otherWay, "22", "0", "23", "0", type),
+               Section("NAKLID", "701", "11000", "1", "12", "0", "13", "0", type)},
               "2024-02-01T00:00:00");
         Lines firstAudit;
         for (int run = 0; run < 2; ++run)
@@ -569,8 +573,9 @@ TEST_F(EkasuiEntityImport, ARowThatTheDatabaseRefusesLeavesTheStoredRowsItWasToR
 
         // An update whose row refused in the same way comes after a row taken: the source id's stored rows stay.
         const VGorsRow changed{{"TYPE", test.type}, {"ISDELETE", "0"}, {"HRONODATE", "2024-03-01T00:00:00"}};
-        Write("NAKL", {Section("NAKLID", "702", other, otherWay, "22", "0", "23", "0", changed),
-                       Section("NAKLID", "701", "11000", "1", "12", "0", "13", "0", changed)},
+        Write("NAKL",
+              {Section("NAKLID", "702", other, otherWay, "22", "0", "23", "0", changed),
+               Section("NAKLID", "701", "11000", "1", "12", "0", "13", "0", changed)},
               "2024-03-01T00:00:00");
         Exec("delete from srv_report");
         Run(test.importer);
@@ -630,8 +635,8 @@ TEST_F(EkasuiEntityImport, ARoadsFileReplacesOnlyItsOwnStretchOfAWayThatTwoRoads
     // The non-standard kilometres start at their number and their first metre.
     const auto km = [](const std::string& road, const std::string& id, const std::string& number)
     {
-        return VGorsRow{{"SITEID", road},   {"UP_NOM", "11000"},   {"PUT_NOM", "1"},   {"KMID", id},
-                        {"KM", number},     {"LENGTH", "1100"},    {"BEGIN_M", "1"},   {"END_M", "1100"}};
+        return VGorsRow{{"SITEID", road}, {"UP_NOM", "11000"}, {"PUT_NOM", "1"}, {"KMID", id},
+                        {"KM", number},   {"LENGTH", "1100"},  {"BEGIN_M", "1"}, {"END_M", "1100"}};
     };
     const std::string kilometres = PeriodRowsQuery("tpl_nst_km", "t.bpd_id, t.km");
     Write("KM", {km("1", "1", "10")});
@@ -744,8 +749,54 @@ TEST_F(EkasuiEntityImport, AnUpdatesAuditRowsFollowTheOrderOfItsRows)
     EXPECT_EQ(Rows(PeriodRowsQuery("apr_boltslot", "t.bpd_id, t.start_km")), Lines{"11000|1|501|10"});
 }
 
-// A database made before the tables carried the road that stored their rows: the rows go in without it, and an
-// update tells another road's rows by the distance sections of their ways.
+// NAKL rows whose TYPE an update changes between a bolt slot (0, 1) and a long-rail string (2): the row takes the
+// place of its source id's stored row in the other table, within its road; a row the database refuses keeps it, and
+// a deleting row deletes the source id in both.
+TEST_F(EkasuiEntityImport, ANaklRowThatChangesItsTypeReplacesItsRowInTheOtherTable)
+{
+    Exec("insert into adm_road (id, code, name) values (2, '2', 'Вторая')");
+    Exec("alter table apr_long_rails add constraint tg_no_rail_33 check (start_km <> 33)");
+    const auto row = [](const std::string& road, const std::string& id, const std::string& direction,
+                        const std::string& way, const std::string& km, const std::string& type, VGorsRow extra = {})
+    {
+        extra.emplace_back("TYPE", type);
+        VGorsRow nakl = Section("NAKLID", id, direction, way, km, "0", km, "500", extra);
+        nakl.front().second = road;
+        return nakl;
+    };
+    const auto runBoth = [this]
+    {
+        Run(BoltslotImporter);
+        Run(LongRailImporter);
+    };
+    const std::string other = "О'Кей";
+    const std::string otherWay = "Главный №2";
+    Write("NAKL", {row("2", "801", other, otherWay, "50", "0"), row("2", "802", other, otherWay, "60", "2")});
+    runBoth();
+    Write("NAKL", {row("1", "801", "11000", "1", "10", "0"), row("1", "802", "11000", "1", "20", "2"),
+                   row("1", "803", "11000", "1", "30", "1"), row("1", "804", "11000", "1", "40", "0")});
+    runBoth();
+
+    const VGorsRow changed{{"ISDELETE", "0"}, {"HRONODATE", "2024-02-01T00:00:00"}};
+    const VGorsRow deleted{{"ISDELETE", "1"}, {"HRONODATE", "2024-02-01T00:00:00"}};
+    Write("NAKL",
+          {row("1", "801", "11000", "1", "11", "2", changed), row("1", "802", "11000", "1", "21", "1", changed),
+           row("1", "803", "11000", "1", "33", "2", changed), row("1", "804", "11000", "1", "40", "2", deleted)},
+          "2024-02-01T00:00:00");
+    runBoth();
+    Exec("alter table apr_long_rails drop constraint tg_no_rail_33");
+    const std::string columns = "t.bpd_id, t.start_km, t.ekasui_road_id";
+    EXPECT_EQ(Rows(PeriodRowsQuery("apr_boltslot", columns + ", t.enu_norma_diameter_id")),
+              (Lines{other + "|" + otherWay + "|801|50|2|2", "11000|1|802|21|1|1", "11000|1|803|30|1|1"}));
+    EXPECT_EQ(Rows(PeriodRowsQuery("apr_long_rails", columns + ", t.enu_side_id")),
+              (Lines{"11000|1|801|11|1|1", "11000|1|801|11|1|-1", other + "|" + otherWay + "|802|60|2|1",
+                     other + "|" + otherWay + "|802|60|2|-1"}));
+    EXPECT_EQ(Audit().back(), "I|-1|NULL|NULL|NULL|Импортировано бесстыковых путей: 1 из 4");
+}
+
+// A database whose table lost the road column that tells which road stored its rows: the table's file is not
+// imported, rather than by the distance sections that cannot tell the roads apart, until the structure is brought
+// up again, which adds that column alone.
 class EkasuiEntityImportOnAnEarlierSchema : public EkasuiEntityImport
 {
 protected:
@@ -759,29 +810,28 @@ protected:
             Exec("alter table apr_boltslot drop constraint " + key);
         Exec("alter table apr_boltslot drop ekasui_road_id");
     }
+    // The later tests of the program find the column again.
+    void TearDown() override
+    {
+        BringUpEkasuiImportStructure(*database);
+        EkasuiEntityImport::TearDown();
+    }
 };
 
-TEST_F(EkasuiEntityImportOnAnEarlierSchema, AnUpdateTellsAnotherRoadsRowsByTheirSections)
+TEST_F(EkasuiEntityImportOnAnEarlierSchema, AFileOfATableWithoutTheRoadColumnWaitsForTheStructure)
 {
-    Exec("insert into adm_road (id, code, name) values (2, '2', 'Вторая')");
-    Exec("insert into adm_nod (id, adm_road_id, code, name) values (200, 2, '5', 'Вторая НОД')");
-    Exec("insert into adm_distantion (id, adm_road_id, adm_nod_id, code, name) values (200, 2, 200, '7', 'Чужая')");
-    Exec("insert into tpl_dist_section_period (id, adm_way_id, start_date) values (200, 2, '2000-01-01')");
-    Exec("insert into tpl_dist_section (tpl_dist_section_period_id, adm_distantion_id, start_km, start_m, end_km, "
-         "end_m) values (200, 200, 1, 0, 100, 0)");
-    const std::string other = "О'Кей";
-    const std::string otherWay = "Главный №2";
     const VGorsRow type{{"TYPE", "0"}};
-    VGorsRow second = Section("NAKLID", "301", other, otherWay, "20", "0", "21", "0", type);
-    second.front().second = "2";
     Write("NAKL", {Section("NAKLID", "301", "11000", "1", "10", "0", "11", "0", type)});
     Run(BoltslotImporter);
-    Write("NAKL", {second});
+    EXPECT_EQ(Rows("select count(*) from apr_boltslot"), Lines{"0"});
+    EXPECT_EQ(Audit().back(), "E|" + std::to_string(srv_code::FileNotLoaded) +
+                                  "|NULL|NULL|NULL|Файл NAKL.xml не загружен. В таблице apr_boltslot БД нет столбца "
+                                  "ekasui_road_id дороги, сохранившей строку.");
+
+    EXPECT_EQ(BringUpEkasuiImportStructure(*database),
+              L"Структура БД дополнена для импорта ЕКАСУИ: столбец ekasui_road_id в таблицах apr_boltslot; индексов "
+              L"bpd_id: 0.");
     Run(BoltslotImporter);
-    VGorsRow deleted{{"TYPE", "0"}, {"ISDELETE", "1"}, {"HRONODATE", "2024-02-01T00:00:00"}};
-    Write("NAKL", {Section("NAKLID", "301", "11000", "1", "10", "0", "11", "0", deleted)}, "2024-02-01T00:00:00");
-    Run(BoltslotImporter);
-    EXPECT_EQ(Rows(PeriodRowsQuery("apr_boltslot", "t.bpd_id, t.start_km")),
-              Lines{other + "|" + otherWay + "|301|20"});
-    EXPECT_EQ(Rows("select count(*) from srv_report where type_bug in ('E', 'W')"), Lines{"0"});
+    EXPECT_EQ(Rows(PeriodRowsQuery("apr_boltslot", "t.bpd_id, t.start_km, t.ekasui_road_id")),
+              Lines{"11000|1|301|10|1"});
 }

@@ -1,0 +1,88 @@
+#include "brenk/ekasui/EkasuiEntityImport.h"
+
+#include "baselib/log/VLogStream.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/platform/WidePaths.h"
+#include "baselib/strlib/VException.h"
+#include "brenk/ekasui/EkasuiVersions.h"
+#include "brenk/ekasui/VEkasuiTarget.h"
+#include "brenk/passport/DefaultNod.h"
+#include "brenk/passport/PassportFolder.h"
+#include "brenk/passport/VEkasuiXmlReader.h"
+#include "brenk/passport/VSrvReporter.h"
+
+#include <boost/format.hpp>
+
+// The opening and the end of an entity file, which the frame and the importers of their own share.
+
+std::optional<VEkasuiEntityFile> OpenEkasuiEntityFile(VEkasuiEntityContext& context, VIBTransaction& transaction,
+                                                      VSrvReporter& reporter, const VEkasuiEntity& entity)
+{
+    // An early end of the opening: the error line and its audit row.
+    const auto endEarly = [&reporter](int code, const std::wstring& message)
+    {
+        VLogStream(LogLevelError) << message;
+        reporter.Report(VSrvKind::Error, code, message);
+        return std::nullopt;
+    };
+    const auto path = FindPackageFile(platform::ToPath(context.folder), entity.file);
+    if (!path)
+        return endEarly(srv_code::FileMissing, L"Файл " + entity.file + L" не существует.");
+    const std::wstring wide = platform::ToWide(*path);
+    const std::wstring notLoaded = (entity.captionedNotLoaded ? entity.caption + L": " : std::wstring()) + L"Файл " +
+                                   entity.file + L" не загружен.";
+    VEkasuiEntityFile file;
+    file.reader = std::make_unique<VEkasuiXmlReader>(wide, entity.root, entity.row, VEkasuiFields::Attributes);
+    // A file that does not load is named in the summary too: its stored rows stay as they were.
+    const auto notLoadedEnd = [&](const std::wstring& message)
+    {
+        context.AppendSummary(notLoaded);
+        return endEarly(srv_code::FileNotLoaded, message);
+    };
+    if (!file.reader->IsValid())
+        return notLoadedEnd(notLoaded);
+    reporter.SetVersion(file.reader->GetVersionDate());
+    file.road = file.reader->GetAttribute(L"SITEID").value_or(EkasuiMissingText);
+    file.update = file.reader->GetAttribute(L"ISDELETE").has_value();
+    const auto roadId = FindEkasuiRoad(context.database, transaction, file.road);
+    if (!roadId)
+        return endEarly(srv_code::RoadUnknown,
+                        (boost::wformat(L"В БД ВЕЛТА отсутствуют дорога с номером %s") % file.road).str());
+    file.roadId = *roadId;
+    if (entity.needsDefaultNod && !file.update && !FindDefaultNod(context.database, transaction, file.roadId))
+        return endEarly(srv_code::NodUnknown, NodMissingText);
+
+    // The rows are counted before any is imported: a file that breaks off is refused whole.
+    std::uint32_t rows = 1;
+    while (file.reader->Next())
+        ++rows;
+    if (!file.reader->GetError().empty())
+        return notLoadedEnd(notLoaded + L" " + file.reader->GetError());
+    file.reader = std::make_unique<VEkasuiXmlReader>(wide, entity.root, entity.row, VEkasuiFields::Attributes);
+    file.notLoaded = notLoaded;
+    context.Progress().Start(rows);
+    file.total = rows;
+
+    const std::wstring mode = entity.caption + (file.update ? L": обновление" : L": полный импорт");
+    VLogStream(LogLevelInfo) << mode;
+    reporter.ReportInfo(mode);
+    file.threshold = GetEkasuiVersion(context.database, transaction, file.road, entity.entity);
+    return file;
+}
+
+void ExpectReadWhole(const VEkasuiEntityFile& file)
+{
+    if (!file.reader->GetError().empty())
+        throw VSIMPLE_EXCEPTION(file.notLoaded, file.reader->GetError());
+}
+
+void FinishEkasuiEntityFile(VEkasuiEntityContext& context, VIBTransaction& transaction, VSrvReporter& reporter,
+                            const VEkasuiEntity& entity, const VEkasuiEntityFile& file, std::uint32_t imported,
+                            const std::wstring& more)
+{
+    const std::wstring line = (boost::wformat(L"%s: %d из %d") % entity.countNoun % imported % file.total).str() + more;
+    reporter.ReportInfo(L"Импортировано " + line);
+    VLogStream(LogLevelInfo) << L"Импортировано " << line;
+    context.AppendSummary(line);
+    SetEkasuiVersion(context.database, transaction, file.road, entity.entity, file.reader->GetVersionDate());
+}

@@ -1,0 +1,244 @@
+#include "brenk/ekasui/EkasuiImportStructure.h"
+
+#include "brenk/ekasui/EkasuiRoadMarks.h"
+
+#include "baselib/log/VLogStream.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/strlib/CurrentError.h"
+#include "baselib/strlib/Strings.h"
+#include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBException.h"
+#include "dblib/dblib/VIBField.h"
+#include "dblib/dblib/VIBTransaction.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
+
+#include <boost/algorithm/string/case_conv.hpp>
+#include <boost/format.hpp>
+
+#include <ibase.h>
+
+#include <algorithm>
+#include <locale>
+#include <set>
+
+namespace
+{
+std::string SourceIndexName(const std::string& table)
+{
+    return "IDX_" + boost::to_upper_copy(table) + "_BPD";
+}
+
+// The first column of the query's rows, trimmed.
+std::set<std::string> Names(VIBDatabase& database, VIBTransaction& transaction, const char* sql)
+{
+    VIBDataHandlerParameter rows;
+    database.QueryWithParams(transaction, sql, {}, rows);
+    std::set<std::string> names;
+    for (std::size_t i = 0; i < rows.GetRowCount(); ++i)
+        names.insert(WStringToString(rows.GetField(i, 0).GetText(std::locale::classic())));
+    return names;
+}
+
+std::wstring Joined(const std::vector<std::string>& names)
+{
+    std::wstring text;
+    for (const std::string& name : names)
+        text += (text.empty() ? L"" : L", ") + StringToWString(name);
+    return text;
+}
+
+// The statements that add what is missing, as sql/create.sql has it.
+std::vector<std::string> Statements(const VEkasuiStructureGap& gap)
+{
+    std::vector<std::string> statements;
+    for (const std::string& table : gap.roadColumns)
+        statements.push_back("ALTER TABLE " + table + " ADD " + EkasuiRoadColumn + " BIGINT, ADD FOREIGN KEY (" +
+                             EkasuiRoadColumn + ") REFERENCES adm_road (id) ON DELETE SET NULL");
+    for (const std::string& table : gap.sourceIndexes)
+        statements.push_back("CREATE INDEX " + SourceIndexName(table) + " ON " + table + " (bpd_id)");
+    return statements;
+}
+
+// What the gap leaves the import: the files of the tables without the road column are not imported.
+std::wstring Missing(const VEkasuiStructureGap& gap)
+{
+    std::wstring text;
+    if (!gap.roadColumns.empty())
+        text += L" Нет столбца " + StringToWString(EkasuiRoadColumn) + L" в таблицах: " + Joined(gap.roadColumns) +
+                L"; их файлы не импортируются.";
+    if (!gap.sourceIndexes.empty())
+        text +=
+            (boost::wformat(L" Нет индексов bpd_id: %d; обновление идёт медленнее.") % gap.sourceIndexes.size()).str();
+    return text;
+}
+
+// The line of a bring-up that failed, while the error is handled.
+std::wstring NotBroughtUp(const VEkasuiStructureGap& gap)
+{
+    const std::wstring line =
+        L"Структура БД для импорта ЕКАСУИ не дополнена: " + EkasuiStructureRefusal() + L"." + Missing(gap);
+    VLogStream(LogLevelError) << line;
+    return line;
+}
+
+std::wstring Added(const VEkasuiStructureGap& gap)
+{
+    std::wstring text = L"Структура БД дополнена для импорта ЕКАСУИ:";
+    if (!gap.roadColumns.empty())
+        text += L" столбец " + StringToWString(EkasuiRoadColumn) + L" в таблицах " + Joined(gap.roadColumns) + L";";
+    text += (boost::wformat(L" индексов bpd_id: %d.") % gap.sourceIndexes.size()).str();
+    return text;
+}
+} // namespace
+
+std::wstring EkasuiStructureRefusal()
+{
+    VLogStream(LogLevelError) << CurrentErrorText(VErrorText::FullText);
+    try
+    {
+        throw;
+    }
+    catch (const VIBException& error)
+    {
+        // Another connection's uncommitted change that the wait ended on: of a road that a new foreign key refers
+        // to, or of a row to mark.
+        if (error.HasCode(isc_lock_timeout) || error.HasCode(isc_update_conflict))
+            return (boost::wformat(L"другая программа держит неподтверждённые изменения в БД, ожидание %d с истекло") %
+                    EkasuiStructureLockWaitSeconds)
+                .str();
+    }
+    catch (...)
+    {
+    }
+    return CurrentErrorText(VErrorText::Text);
+}
+
+const std::vector<std::string>& EkasuiRoadColumnTables()
+{
+    static const std::vector<std::string> tables{
+        "tpl_nst_km",          "tpl_switch",        "apr_speed",           "apr_speed_tr",       "apr_tempspeed",
+        "apr_norma_level",     "apr_waycat",        "apr_wayclass",        "apr_boltslot",       "apr_crossings",
+        "apr_crosstie",        "apr_straight_side", "apr_check_sections",  "apr_long_rails",     "apr_rails_sections",
+        "apr_rails_brace",     "apr_cham_joint",    "apr_insulated_joint", "apr_gnss",           "apr_rfid",
+        "apr_deform_subgrade", "apr_crv_points",    "apr_lineclass",       "bld_bridge_section", "bld_tunnel_section",
+        "repair_project"};
+    return tables;
+}
+
+const std::vector<std::string>& EkasuiSourceIdTables()
+{
+    static const std::vector<std::string> tables{"adm_pchu",
+                                                 "adm_pd",
+                                                 "adm_pdb",
+                                                 "adm_ekasui_code",
+                                                 "tpl_nst_km",
+                                                 "tpl_switch",
+                                                 "tpl_peregon",
+                                                 "tpl_station_section",
+                                                 "tpl_dist_section",
+                                                 "tpl_pchu_section",
+                                                 "tpl_pd_section",
+                                                 "tpl_pdb_section",
+                                                 "apr_speed",
+                                                 "apr_speed_tr",
+                                                 "apr_tempspeed",
+                                                 "apr_norma_width",
+                                                 "apr_norma_level",
+                                                 "apr_waycat",
+                                                 "apr_wayclass",
+                                                 "apr_boltslot",
+                                                 "apr_crossings",
+                                                 "apr_profmarks",
+                                                 "apr_crosstie",
+                                                 "apr_straight_side",
+                                                 "apr_check_sections",
+                                                 "apr_long_rails",
+                                                 "apr_rails_sections",
+                                                 "apr_rails_brace",
+                                                 "apr_cham_joint",
+                                                 "apr_insulated_joint",
+                                                 "apr_gnss",
+                                                 "apr_rfid",
+                                                 "apr_deform_subgrade",
+                                                 "apr_traffic",
+                                                 "apr_point_to_object",
+                                                 "apr_curve",
+                                                 "apr_crv_points",
+                                                 "apr_lineclass",
+                                                 "apr_testrun",
+                                                 "bld_bridge_section",
+                                                 "bld_tunnel_section",
+                                                 "stw_object",
+                                                 "repair_project"};
+    return tables;
+}
+
+bool IsEkasuiRoadColumnTable(const std::string& table)
+{
+    const std::vector<std::string>& tables = EkasuiRoadColumnTables();
+    return std::find(tables.begin(), tables.end(), boost::to_lower_copy(table)) != tables.end();
+}
+
+VEkasuiStructureGap FindEkasuiStructureGap(VIBDatabase& database, VIBTransaction& transaction)
+{
+    const std::set<std::string> marked =
+        Names(database, transaction,
+              "select trim(rdb$relation_name) from rdb$relation_fields where rdb$field_name = 'EKASUI_ROAD_ID'");
+    const std::set<std::string> indexes = Names(database, transaction, "select trim(rdb$index_name) from rdb$indices");
+    VEkasuiStructureGap gap;
+    for (const std::string& table : EkasuiRoadColumnTables())
+        if (!marked.contains(boost::to_upper_copy(table)))
+            gap.roadColumns.push_back(table);
+    for (const std::string& table : EkasuiSourceIdTables())
+        if (!indexes.contains(SourceIndexName(table)))
+            gap.sourceIndexes.push_back(table);
+    return gap;
+}
+
+std::wstring BringUpEkasuiImportStructure(VIBDatabase& database)
+{
+    VIBTransaction transaction;
+    database.StartTransactionWaitingAtMost(transaction, EkasuiStructureLockWaitSeconds);
+    VIBTransactionGuard scope(database, transaction);
+    const VEkasuiStructureGap gap = FindEkasuiStructureGap(database, transaction);
+    if (gap.Empty())
+    {
+        scope.Commit();
+        // The rows that an earlier run left without a road are told once some of them are marked.
+        const VEkasuiRoadMarks marks = MarkEkasuiRoadRows(database);
+        if (marks.marked == 0 && marks.failure.empty())
+            return {};
+        const std::wstring line = EkasuiRoadMarksText(marks);
+        VLogStream(marks.failure.empty() ? LogLevelInfo : LogLevelError) << line;
+        return line;
+    }
+    // The server makes the changes of the statements at the commit, all of them or none.
+    try
+    {
+        for (const std::string& statement : Statements(gap))
+            database.ExecuteImmediate(transaction, statement.c_str());
+        scope.Commit();
+    }
+    catch (...)
+    {
+        return NotBroughtUp(gap);
+    }
+    // The new columns can be used now that they are committed.
+    const VEkasuiRoadMarks marks = MarkEkasuiRoadRows(database);
+    const std::wstring told = EkasuiRoadMarksText(marks);
+    const std::wstring line = told.empty() ? Added(gap) : Added(gap) + L" " + told;
+    VLogStream(marks.failure.empty() ? LogLevelInfo : LogLevelError) << line;
+    return line;
+}
+
+std::string TableWithoutRoadColumn(VIBDatabase& database, VIBTransaction& transaction,
+                                   const std::vector<std::string>& tables)
+{
+    const std::vector<std::string> missing = FindEkasuiStructureGap(database, transaction).roadColumns;
+    for (const std::string& table : tables)
+        if (const std::string lower = boost::to_lower_copy(table);
+            std::find(missing.begin(), missing.end(), lower) != missing.end())
+            return lower;
+    return {};
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+// What the EKASUI imports need of the database beyond what the earlier releases made: the road column
+// (ekasui_road_id, a foreign key to ADM_ROAD that a road's removal sets to NULL) in every passport table that
+// several roads' packages write, so that a road's package deletes only the rows that it stored, and the index of
+// the source id (bpd_id) in every table that has one, by which an update finds the stored rows of its ids. Both as
+// sql/create.sql makes them. A database made before them is brought to them once, before the imports start: all of
+// it in one transaction of its own, which either commits whole or leaves the database as it was (a kill or a power
+// cut during it included: the server rolls the transaction back). An entity file whose table still lacks the road
+// column is not imported at all, rather than by the rule of distance sections that cannot tell the roads apart on a
+// direction without sections.
+
+#include <string>
+#include <vector>
+
+class VIBDatabase;
+struct VIBTransaction;
+
+// How long the bring-up and the marking of the rows stored before the road column (EkasuiRoadMarks.h) wait for what
+// another connection holds (an uncommitted change of a road, which the new foreign keys wait for at the commit, or
+// of a row to mark) before they give up and the import goes on without them.
+inline constexpr unsigned char EkasuiStructureLockWaitSeconds = 5;
+
+// Why a step of theirs failed, for the user, while its error is handled (the program log gets the server's text).
+std::wstring EkasuiStructureRefusal();
+
+// The road column: the ADM_ROAD id of the road whose package stored the row.
+inline constexpr char EkasuiRoadColumn[] = "ekasui_road_id";
+// The tables of the road column, lower case, in the order of sql/create.sql.
+const std::vector<std::string>& EkasuiRoadColumnTables();
+// Whether the table (in any letter case) is one of them.
+bool IsEkasuiRoadColumnTable(const std::string& table);
+// The tables of a source id, each with its index IDX_<TABLE>_BPD, lower case, in the order of sql/create.sql.
+const std::vector<std::string>& EkasuiSourceIdTables();
+
+// What the database lacks of them.
+struct VEkasuiStructureGap
+{
+    std::vector<std::string> roadColumns;
+    std::vector<std::string> sourceIndexes;
+
+    bool Empty() const { return roadColumns.empty() && sourceIndexes.empty(); }
+};
+
+VEkasuiStructureGap FindEkasuiStructureGap(VIBDatabase& database, VIBTransaction& transaction);
+
+// Brings the database to what the imports need when it lacks any of it, in a transaction of its own started and
+// ended here, then gives the rows stored before the road column their road where they have none
+// (MarkEkasuiRoadRows, in a transaction of its own). The line that tells the user what was done, or why it could not
+// be and what is missing (which the program log has too); empty when nothing was missing and no row was marked.
+// Throws only when the structure cannot even be read.
+std::wstring BringUpEkasuiImportStructure(VIBDatabase& database);
+
+// The first of the tables (in any letter case) that must have the road column and lack it in this database, in lower
+// case; empty when none does.
+std::string TableWithoutRoadColumn(VIBDatabase& database, VIBTransaction& transaction,
+                                   const std::vector<std::string>& tables);
