@@ -43,6 +43,7 @@
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
 #include "calclib/options/VExportOptions.h"
+#include "dblib/dbfunc/EmbeddedDatabase.h"
 #include "dblib/dbfunc/VRegisteredDatabase.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
@@ -102,12 +103,8 @@ void MarkRideAfterRepair(const fs::path& folder)
 
 void Connect(VIBDatabase& database, const VRegisteredDatabase& description, const VApplicationDbAccount& account)
 {
-    const std::string path = WStringToString(description.path);
-    if (description.server.empty())
-        database.ConnectEmbedded(path.c_str(), account.user.c_str(), account.password.c_str(), VConnectLogging::Quiet);
-    else
-        database.Connect(WStringToString(description.server).c_str(), path.c_str(), account.user.c_str(),
-                         account.password.c_str(), VConnectLogging::Quiet);
+    ConnectServerOrEmbedded(database, WStringToString(description.server), WStringToString(description.path),
+                            account.user, account.password, VConnectLogging::Quiet);
 }
 
 // Loads the passport into a database that holds no direction yet, the new one of a first run; a database with

@@ -2,6 +2,8 @@
 
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "dblib/dblib/EmbeddedLockFolder.h"
+#include "dblib/dblib/EmbeddedRefusal.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBException.h"
 #include "dblib/dblib/VIBStatusText.h"

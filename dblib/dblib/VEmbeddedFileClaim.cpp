@@ -1,10 +1,11 @@
 #include "dblib/dblib/VEmbeddedFileClaim.h"
 
-#include "baselib/strlib/Strings.h"
-#include "baselib/strlib/VException.h"
+#include "dblib/dblib/EmbeddedEngineFile.h"
+#include "dblib/dblib/EmbeddedRefusal.h"
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -123,11 +125,51 @@ bool HoldersShareTheTable(int descriptor, const std::string& lockFolder)
     const std::set<long> sharers = LockTableHolders(lockFolder, file);
     return std::includes(sharers.begin(), sharers.end(), holders.begin(), holders.end());
 }
+
+// The longest a sharer's engine takes from its open of the file to its lock of the table, in which it holds the
+// file and not yet the table (and, at its detach, the other way round).
+constexpr std::chrono::seconds kSharerWindow{5};
+
+// Only engines of this lock table hold the file. A holder not among the table's holders is a sharer only while it is
+// on its way in or out, and then a claim of this lock table is held for it: it is waited for so long, and an engine
+// that holds the file through another table stays refused beside a sharer's claim as it is without one.
+bool OnlySharersHold(int descriptor, const std::string& lockFolder, off_t own)
+{
+    const auto deadline = std::chrono::steady_clock::now() + kSharerWindow;
+    while (!HoldersShareTheTable(descriptor, lockFolder))
+    {
+        if (!HeldByAnother(descriptor, own, own + 1) || std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// The file of the engine's name opened for its claim, or -1 when there is none to claim (no file, one this process
+// may not read): then the engine's own refusal tells why. Nothing is opened that can wait: a name whose file is no
+// plain file is refused before it is opened, and one that became another meanwhile after.
+int OpenForClaim(const std::string& name, const std::string& path)
+{
+    struct stat named = {};
+    if (::stat(path.c_str(), &named) != 0)
+        return -1;
+    if (!S_ISREG(named.st_mode))
+        ThrowNoDatabaseFile(name, path, named.st_mode);
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (descriptor < 0)
+        return -1;
+    struct stat opened = {};
+    if (::fstat(descriptor, &opened) == 0 && S_ISREG(opened.st_mode))
+        return descriptor;
+    ::close(descriptor);
+    ThrowNoDatabaseFile(name, path, opened.st_mode);
+}
 } // namespace
 
-VEmbeddedFileClaim::VEmbeddedFileClaim(const std::string& path, const std::string& lockFolder)
+VEmbeddedFileClaim::VEmbeddedFileClaim(const std::string& name, const std::string& lockFolder)
 {
-    descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const std::string path = EmbeddedEngineFile(name);
+    descriptor = OpenForClaim(name, path);
     if (descriptor < 0)
         return;
     const off_t own = ClaimByte(lockFolder);
@@ -144,14 +186,10 @@ VEmbeddedFileClaim::VEmbeddedFileClaim(const std::string& path, const std::strin
         return;
     }
     // The claim is made before the others are looked at: of two processes of two lock tables that come at once, the
-    // later one to look sees the earlier one's claim, so that they never both go on (at worst both are refused). A
-    // sharer claims before its engine opens the file and ends its claim after: engines seen first and a claim of
-    // this lock table seen after them may be that sharer's, whose engine may not have mapped the table yet.
+    // later one to look sees the earlier one's claim, so that they never both go on (at worst both are refused).
     const bool anotherTable =
         HeldByAnother(descriptor, kClaimsStart, own) || HeldByAnother(descriptor, own + 1, kClaimsEnd);
-    const bool engineWithoutClaim =
-        !HoldersShareTheTable(descriptor, lockFolder) && !HeldByAnother(descriptor, own, own + 1);
-    if (anotherTable || engineWithoutClaim)
+    if (anotherTable || !OnlySharersHold(descriptor, lockFolder, own))
     {
         ::close(descriptor);
         descriptor = -1;
@@ -164,13 +202,4 @@ VEmbeddedFileClaim::~VEmbeddedFileClaim()
     // Closing the descriptor ends its claim.
     if (descriptor >= 0)
         ::close(descriptor);
-}
-
-void ThrowFileHeldByAnotherProgram(const std::string& path)
-{
-    throw VSIMPLE_EXCEPTION(L"База данных открыта другой программой.",
-                            L"Файл " + StringToWString(path) +
-                                L" сейчас открыт программой, с которой эта программа не может делить его: программой "
-                                L"другого пользователя или запущенной через sudo, isql-fb или программой прежней "
-                                L"версии. Закройте её и запустите программу снова.");
 }

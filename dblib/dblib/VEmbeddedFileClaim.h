@@ -11,20 +11,23 @@
 // every spelling of the lock folder on the folder's, so all sharers compute the same byte. A process finds the file
 // refused when another's claim names another lock table, or when an engine that made no claim holds the file through
 // a lock table other than its own (the kernel's list of locks shows which processes hold the file and which the
-// table of the lock folder for it).
+// table of the lock folder for it). The file claimed is the one the engine opens for the name: an alias of the
+// engine's databases.conf is resolved first.
 
 #include <string>
 
 class VEmbeddedFileClaim
 {
 public:
-    // Claims the file at path for the lock table of the lock folder, and holds the claim while the object lives.
-    // Refused with the box that the database is open in another program (ThrowFileHeldByAnotherProgram) when a
-    // process holds the file through another lock table, or an engine holds it without a claim and not through this
-    // lock table (a server, isql-fb with other settings, a program of an older release). A file this process cannot
+    // Claims the file the engine opens for the name (EmbeddedEngineFile) for the lock table of the lock folder, and
+    // holds the claim while the object lives. Refused with the box that the database is open in another program
+    // (ThrowFileHeldByAnotherProgram) when a process holds the file through another lock table, or an engine holds it
+    // without a claim and not through this lock table (a server, isql-fb with other settings, a program of an older
+    // release), whether or not programs of this lock table hold it as well. A name whose file is no plain file (a
+    // pipe, a device, a folder) is refused without being opened (ThrowNoDatabaseFile). A file this process cannot
     // open for reading (none, another owner's) or whose file system keeps no such locks is left to the engine, whose
     // own refusal tells why.
-    VEmbeddedFileClaim(const std::string& path, const std::string& lockFolder);
+    VEmbeddedFileClaim(const std::string& name, const std::string& lockFolder);
     ~VEmbeddedFileClaim();
     VEmbeddedFileClaim(const VEmbeddedFileClaim&) = delete;
     VEmbeddedFileClaim& operator=(const VEmbeddedFileClaim&) = delete;
@@ -32,6 +35,3 @@ public:
 private:
     int descriptor = -1;
 };
-
-// The box of a database file that a program holds which this one cannot share it with, and what to do.
-[[noreturn]] void ThrowFileHeldByAnotherProgram(const std::string& path);

@@ -5,6 +5,8 @@
 #include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "dblib/dblib/EmbeddedLockFolder.h"
+#include "dblib/dblib/EmbeddedRefusal.h"
 #include "dblib/dblib/VEmbeddedFileClaim.h"
 #include "dblib/dblib/VIBException.h"
 #include "dblib/dblib/VIBService.h"
@@ -16,7 +18,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -25,8 +26,6 @@
 #include <mutex>
 #include <system_error>
 
-#include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -41,31 +40,6 @@ void AppendText(std::string& block, char tag, const std::string& text)
     block += tag;
     block += static_cast<char>(text.size() & 0xFF);
     block += text;
-}
-
-// The vector holds the argument of the kind (isc_arg_gds: an error code, isc_arg_unix: the operating system's).
-bool StatusHoldsArgument(const ISC_STATUS* status, ISC_STATUS kind, ISC_STATUS value)
-{
-    for (std::size_t i = 0; i + 1 < ISC_STATUS_LENGTH && status[i] != isc_arg_end;)
-    {
-        if (status[i] == kind && status[i + 1] == value)
-            return true;
-        // A counted string takes its length and its address.
-        i += status[i] == isc_arg_cstring ? 3 : 2;
-    }
-    return false;
-}
-
-// The vector names the error code among its errors.
-bool StatusHolds(const ISC_STATUS* status, ISC_STATUS code)
-{
-    return StatusHoldsArgument(status, isc_arg_gds, code);
-}
-
-// The vector names the operating system's error EACCES or EROFS: the user may not write there.
-bool StatusHoldsNoWriteRight(const ISC_STATUS* status)
-{
-    return StatusHoldsArgument(status, isc_arg_unix, EACCES) || StatusHoldsArgument(status, isc_arg_unix, EROFS);
 }
 
 // Puts the entry in place whole, as another process of the user may read the folder meanwhile: made beside it under
@@ -337,90 +311,6 @@ std::string EmbeddedProviderConfig()
     return "Providers = Engine12";
 }
 
-namespace
-{
-// The lock folder that the suite gives the engine when the environment names none.
-std::filesystem::path OwnLockFolder()
-{
-    return platform::ToPath(VDirectory::Instance().GetTempDir().GetFullName()) / "firebird";
-}
-
-// The engine's files that its Classic mode maps into memory (the lock table, events, monitoring) grow in the lock
-// folder: a write into a mapped page the disk has no room for ends the process with SIGBUS inside the engine. An
-// attach is refused first when the disk has less room than this, in bytes.
-constexpr std::uintmax_t kLockFolderRoom = 16u << 20;
-
-// The folder the disk of the folder is mounted at, by which the user knows the disk: the last folder up from it on the
-// same device.
-std::filesystem::path MountFolder(const std::filesystem::path& folder)
-{
-    struct stat own = {};
-    if (::stat(folder.c_str(), &own) != 0)
-        return folder;
-    std::filesystem::path mount = folder;
-    for (std::filesystem::path parent = mount.parent_path(); parent != mount; parent = mount.parent_path())
-    {
-        struct stat above = {};
-        if (::stat(parent.c_str(), &above) != 0 || above.st_dev != own.st_dev)
-            break;
-        mount = parent;
-    }
-    return mount;
-}
-} // namespace
-
-void CheckEmbeddedEngineRoom()
-{
-    const std::string folder = EmbeddedLockFolder();
-    std::error_code error;
-    const std::filesystem::space_info space = std::filesystem::space(folder, error);
-    if (!error && space.available < kLockFolderRoom)
-        throw VSIMPLE_EXCEPTION(
-            L"На диске папки " + StringToWString(folder) + L" мало места.",
-            L"На диске (" + platform::ToWide(MountFolder(std::filesystem::absolute(folder, error))) + L") свободно " +
-                std::to_wstring(space.available >> 20) + L" МБ, а встроенному движку базы данных нужно не меньше " +
-                std::to_wstring(kLockFolderRoom >> 20) +
-                L" МБ для его файлов в папке блокировок. Освободите место на диске и запустите "
-                L"программу снова.");
-}
-
-namespace
-{
-[[noreturn]] void ThrowLockFolderRefusal(const std::string& folder)
-{
-    const std::wstring what = L"Встроенному движку базы данных нужна папка блокировок, в которую пользователь может "
-                              L"писать. ";
-    if (std::filesystem::path(folder) != OwnLockFolder())
-        throw VSIMPLE_EXCEPTION(L"Нет доступа к папке " + StringToWString(folder) + L".",
-                                what + L"Её назначает переменная окружения FIREBIRD_LOCK: дайте пользователю право "
-                                       L"записи в эту папку или уберите переменную и запустите программу снова.");
-    throw VSIMPLE_EXCEPTION(L"Нет доступа к папке " + StringToWString(folder) + L".",
-                            what + L"Дайте пользователю право записи в неё или в папку данных " +
-                                VDirectory::Instance().GetRootDir().GetFullName() + L" и запустите программу снова.");
-}
-
-// The refusal with its own message and what to do before the engine's text, its codes kept.
-[[noreturn]] void ThrowRefusal(const std::wstring& message, const std::wstring& remedy, const ISC_STATUS* status)
-{
-    throw VIBException(message, remedy + L"\n" + StringToWString(StatusVectorToText(status)), status, __FILE__,
-                       __LINE__);
-}
-} // namespace
-
-std::string EmbeddedLockFolder()
-{
-    const char* given = std::getenv("FIREBIRD_LOCK");
-    if (given != nullptr && *given != '\0')
-        return given;
-    const std::filesystem::path folder = OwnLockFolder();
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    // Only this user works with the engine's lock files.
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, error);
-    ::setenv("FIREBIRD_LOCK", folder.string().c_str(), 0);
-    return std::getenv("FIREBIRD_LOCK");
-}
-
 void PrepareEmbeddedEngine()
 {
     EmbeddedLockFolder();
@@ -445,53 +335,6 @@ void PrepareEmbeddedEngine()
                        if (!error)
                            ::setenv("FIREBIRD", real.c_str(), 1);
                    });
-}
-
-void ThrowEmbeddedRefusal(const std::wstring& message, const ISC_STATUS* status, const std::string& path)
-{
-    if (StatusHolds(status, isc_already_opened))
-        ThrowFileHeldByAnotherProgram(path);
-    const std::string locks = EmbeddedLockFolder();
-    // An engine that may not make or enter its lock folder says so in its own words, or only names an operating
-    // system call that failed.
-    if (StatusHolds(status, isc_lock_dir_access) ||
-        (StatusHolds(status, isc_sys_request) && ::access(locks.c_str(), W_OK | X_OK) != 0))
-        ThrowLockFolderRefusal(locks);
-    const std::wstring file = StringToWString(path);
-    if (StatusHolds(status, isc_shutdown) || StatusHolds(status, isc_shutinprog))
-        ThrowRefusal(L"База данных " + file + L" остановлена (shutdown).",
-                     L"Переведите её в рабочий режим (gfix -online " + file + L") и запустите программу снова.",
-                     status);
-    if (StatusHolds(status, isc_charset_not_found))
-    {
-        const char* engine = std::getenv("FIREBIRD");
-        const std::wstring folder = StringToWString(engine != nullptr ? engine : TG_FIREBIRD_ROOT);
-        ThrowRefusal(L"Встроенному движку базы данных недоступны наборы символов.",
-                     L"Модуль наборов символов в папке " + folder +
-                         L"/intl повреждён или не найден. Переустановите пакет firebird3.0-server-core "
-                         L"(sudo apt-get install --reinstall firebird3.0-server-core) и запустите программу снова. "
-                         L"Файл базы данных оставлен на месте.",
-                     status);
-    }
-    if (StatusHolds(status, isc_io_create_err) && StatusHoldsNoWriteRight(status))
-    {
-        // The engine's text would name the file being made, which is no concern of the user's.
-        const std::wstring folder = platform::ToWide(std::filesystem::path(path).parent_path());
-        throw VSIMPLE_EXCEPTION(L"Нет права записи в папку " + folder + L".",
-                                L"Базу данных негде создать: дайте пользователю право записи в папку " + folder +
-                                    L" и запустите программу снова.");
-    }
-    if (StatusHolds(status, isc_no_priv) || (StatusHolds(status, isc_io_open_err) && StatusHoldsNoWriteRight(status)))
-    {
-        const passwd* account = ::getpwuid(::geteuid());
-        const std::wstring name = StringToWString(account != nullptr ? account->pw_name : std::to_string(::geteuid()));
-        ThrowRefusal(L"Нет права изменять файл базы данных " + file + L".",
-                     L"Файл только для чтения или принадлежит другому пользователю. Дайте пользователю " + name +
-                         L" право чтения и записи файла (своему файлу: chmod u+rw, чужому: sudo chown " + name +
-                         L" с именем файла) и запустите программу снова. Файл оставлен на месте.",
-                     status);
-    }
-    STATUS_EXCEPTION(message, status);
 }
 
 void PrepareDatabaseClient()

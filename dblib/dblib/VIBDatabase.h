@@ -232,11 +232,6 @@ int CheckServerVersion(const std::string& server);
 int ServerVersionClass(const std::wstring& versionText);
 std::wstring ServerVersionNumber(const std::wstring& versionText);
 
-// The folder of the embedded engine's lock files, a folder of the user's own so that the engine works beside a
-// running server and for a user who is not root: FIREBIRD_LOCK when the environment gives it, otherwise the
-// folder "firebird" of the working temp folder, which is then created and set as FIREBIRD_LOCK before the engine
-// first starts in this process.
-std::string EmbeddedLockFolder();
 // The environment of the embedded engine, set before the client's first call of any kind in this process, which
 // fixes it: the lock folder (EmbeddedLockFolder), and FIREBIRD naming, by its real path, the engine's configuration
 // folder of the user's own, "firebird-root" of the working temp folder (the files of the distribution's folder, or of
@@ -246,15 +241,6 @@ std::string EmbeddedLockFolder();
 // that lock table first (VEmbeddedFileClaim). Where that folder cannot be made, FIREBIRD stays as it was and the
 // engine holds a file for one process at a time.
 void PrepareEmbeddedEngine();
-// Refuses an embedded attach or create, in Russian with what to do, when the disk of the lock folder has less than
-// 16 MB free: the engine's files mapped there would end the process with SIGBUS at the first page it cannot write.
-// The refusal names the disk by the folder it is mounted at, and the room it has.
-void CheckEmbeddedEngineRoom();
-// The error of a refused embedded attach or create of the file at path, told in Russian with what to do: the file
-// held by a program that cannot share it, a lock folder the user may not write, a database shut down, a file the user
-// may not change (read only, another owner's), a folder the user may not create the file in. Any other refusal is the
-// message with the client's text. Each but the first three is a VIBException that keeps the engine's codes.
-[[noreturn]] void ThrowEmbeddedRefusal(const std::wstring& message, const ISC_STATUS* status, const std::string& path);
 // The client made ready before a program first uses it: the embedded engine's environment set (PrepareEmbeddedEngine)
 // before the client's first call of any kind, which fixes it for the process, and the client's own handlers of
 // SIGTERM and SIGINT set now. The client installs them at its first attach, failed or not, once a process, and they

@@ -1,5 +1,6 @@
 #include "dblib/dblib/VIBService.h"
 
+#include "dblib/dblib/EmbeddedLockFolder.h"
 #include "dblib/dblib/VEmbeddedFileClaim.h"
 
 #include "baselib/progress/VProgressInterface.h"

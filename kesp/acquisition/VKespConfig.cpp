@@ -3,6 +3,7 @@
 #include "baselib/log/WriteLog.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
+#include "dblib/dbfunc/EmbeddedDatabase.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "kesp/acquisition/ControlSource.h"
 
@@ -154,10 +155,10 @@ bool OpenKespDatabase(VIBDatabase& connection, const VRegisteredDatabase& databa
     const std::string path = WStringToString(database.path);
     const std::string user = WStringToString(settings.DatabaseUser.value);
     const std::string password = WStringToString(settings.DatabasePassword.value);
-    // A description without a server is a database in a local file, opened through the embedded engine.
-    if (database.server.empty() && !path.empty())
-        connection.ConnectEmbedded(path.c_str(), user.c_str(), password.c_str());
+    // A description that names no database connects nothing: the connection logs that the descriptions are missing.
+    if (database.server.empty() && path.empty())
+        connection.Connect("", "", user.c_str(), password.c_str());
     else
-        connection.Connect(WStringToString(database.server).c_str(), path.c_str(), user.c_str(), password.c_str());
+        ConnectServerOrEmbedded(connection, WStringToString(database.server), path, user, password);
     return connection.IsConnected();
 }

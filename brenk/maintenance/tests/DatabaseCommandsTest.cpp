@@ -10,6 +10,7 @@
 #include "baselib/strlib/Strings.h"
 #include "brenk/maintenance/VMaintenanceContext.h"
 #include "brenk/maintenance/tests/VEmbeddedEditorDatabase.h"
+#include "dblib/dblib/EmbeddedLockFolder.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBService.h"
 #include "uilib/database/FirstRunDatabase.h"

@@ -20,6 +20,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -215,6 +216,20 @@ bool Hear(int pipe)
     return ::read(pipe, &byte, 1) == 1;
 }
 
+// A program of the home that connects to the database its descriptions name, says so through the first pipe and
+// holds the connection until the second pipe ends.
+bool HoldDescribedDatabase(int told, int done)
+{
+    wxFileConfig descriptions(wxString(), wxString(),
+                              VFileName(VDirectory::Instance().GetConfigDir(), L".databases").GetFullName(), wxString(),
+                              wxCONFIG_USE_LOCAL_FILE);
+    const VApplicationDbAccount account = ReadApplicationAccount(descriptions);
+    VIBDatabase database;
+    ConnectDescribedDatabase(nullptr, database,
+                             ParseDatabaseString(descriptions.Read("Database", wxString()).ToStdWstring()), account);
+    return Check(database.IsConnected(), "the program holds the file") && Tell(told) && !Hear(done);
+}
+
 bool HasRoad(const std::vector<std::wstring>& roads, const std::wstring& road)
 {
     return std::find(roads.begin(), roads.end(), road) != roads.end();
@@ -340,12 +355,18 @@ TEST(EmbeddedFirstRun, AFileHeldByAProgramThatDoesNotShareItIsToldInRussian)
         bool shared;
         // The start finds no description (the file ".databases" lost) and judges the file at the first-run path.
         bool descriptionsLost = false;
+        // A program of the home holds the file, with its claim, before the holder comes.
+        bool besideAProgram = false;
     };
     for (const Case& holding :
          {Case{"alone, the engine's default mode", false, "Vornek3/temp/firebird", false},
           Case{"alone, at a start without descriptions", false, "Vornek3/temp/firebird", false, true},
           Case{"the user's engine folder, other locks", true, "other-locks", false},
-          Case{"the user's engine folder and locks", true, "Vornek3/temp/firebird", true}})
+          Case{"the user's engine folder, other locks, beside a program of the home", true, "other-locks", false, false,
+               true},
+          Case{"the user's engine folder and locks", true, "Vornek3/temp/firebird", true},
+          Case{"the user's engine folder and locks, beside a program of the home", true, "Vornek3/temp/firebird", true,
+               false, true}})
     {
         SCOPED_TRACE(holding.name);
         const fs::path home = fs::temp_directory_path() / Unique("занятая база");
@@ -362,6 +383,23 @@ TEST(EmbeddedFirstRun, AFileHeldByAProgramThatDoesNotShareItIsToldInRussian)
                                 return OpenFirstRunDatabase(expected, version, roads);
                             });
         ASSERT_TRUE(fs::exists(file));
+        int programHolds[2];
+        int programDone[2];
+        ASSERT_EQ(::pipe(programHolds), 0);
+        ASSERT_EQ(::pipe(programDone), 0);
+        const pid_t program = holding.besideAProgram
+                                  ? ForkStart(home,
+                                              [&]
+                                              {
+                                                  ::close(programHolds[0]);
+                                                  ::close(programDone[1]);
+                                                  return HoldDescribedDatabase(programHolds[1], programDone[0]);
+                                              })
+                                  : -1;
+        ::close(programHolds[1]);
+        ::close(programDone[0]);
+        if (holding.besideAProgram)
+            ASSERT_TRUE(Hear(programHolds[0]));
         int holds[2];
         int done[2];
         ASSERT_EQ(::pipe(holds), 0);
@@ -420,6 +458,10 @@ TEST(EmbeddedFirstRun, AFileHeldByAProgramThatDoesNotShareItIsToldInRussian)
         ::close(done[1]);
         EXPECT_EQ(ExitCode(holder), 0);
         ::close(holds[0]);
+        ::close(programDone[1]);
+        ::close(programHolds[0]);
+        if (holding.besideAProgram)
+            EXPECT_EQ(ExitCode(program), 0);
         // The file held at that instant is a whole database: it stays in place, none is set aside beside it.
         EXPECT_TRUE(fs::exists(file));
         EXPECT_FALSE(fs::exists(data / "vornek3-неполная-1.fdb"));
@@ -714,14 +756,20 @@ std::vector<std::string> FilesBeside(const fs::path& data)
     return names;
 }
 
-// The descriptions of the home name the first-run database of the other home.
-void DescribeTheFileOf(const fs::path& home, const fs::path& other)
+// The descriptions of the home name the database of the text.
+void Describe(const fs::path& home, const std::wstring& text)
 {
     fs::create_directories(home / "Vornek3" / "config");
     wxFileConfig descriptions(wxString(), wxString(), platform::ToWide(home / "Vornek3" / "config" / ".databases"),
                               wxString(), wxCONFIG_USE_LOCAL_FILE);
-    descriptions.Write("Database", wxString(FirstRunText(other)));
+    descriptions.Write("Database", wxString(text));
     descriptions.Flush();
+}
+
+// The descriptions of the home name the first-run database of the other home.
+void DescribeTheFileOf(const fs::path& home, const fs::path& other)
+{
+    Describe(home, FirstRunText(other));
 }
 
 // Makes the first-run database of the home at its first start.
@@ -873,6 +921,84 @@ TEST(EmbeddedFirstRun, AKilledHolderLeavesTheFileToAProgramOfAnotherHome)
     fs::remove_all(second, error);
 }
 
+// A registered name that the engine opens as another file than it spells: an alias of the engine's databases.conf
+// (in the engine folder FIREBIRD names) is claimed as the file it names, so that a program of another home is refused
+// the file that a program of the first home holds; a pipe, named or behind an alias, is refused at once in Russian,
+// naming it, where opening it to claim it would wait without end.
+TEST(EmbeddedFirstRun, ARegisteredAliasIsClaimedAsItsFileAndAPipeIsRefusedAtOnce)
+{
+    const fs::path first = fs::temp_directory_path() / Unique("дом владельца");
+    const fs::path second = fs::temp_directory_path() / Unique("дом псевдонима");
+    const fs::path file = first / "Vornek3" / "data" / "vornek3.fdb";
+    const fs::path pipe = second / "канал.fdb";
+    MakeFirstRunDatabase(first);
+    ASSERT_TRUE(fs::exists(file));
+    fs::create_directories(second);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    // The engine folder of the second home: the first home's, with aliases of its own.
+    const fs::path engine = second / "engine";
+    fs::copy(first / "Vornek3" / "temp" / "firebird-root", engine,
+             fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    fs::remove(engine / "databases.conf");
+    std::ofstream(engine / "databases.conf")
+        << "# aliases of the test\nобщая = " << file.string()
+        << "\n{\n\tDefaultDbCachePages = 64\n}\nканал = \"$(this)/../" << pipe.filename().string() << "\"\n";
+    int holds[2];
+    int done[2];
+    ASSERT_EQ(::pipe(holds), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t holder = ForkStart(first,
+                                   [&]
+                                   {
+                                       ::close(holds[0]);
+                                       ::close(done[1]);
+                                       return HoldDescribedDatabase(holds[1], done[0]);
+                                   });
+    ::close(holds[1]);
+    ::close(done[0]);
+    ASSERT_TRUE(Hear(holds[0]));
+    struct Case
+    {
+        const char* name;
+        std::wstring registered;
+        std::string told;
+        std::string alsoTold;
+    };
+    const std::string pipeTold =
+        "Файл базы данных " + (engine / ".." / pipe.filename()).lexically_normal().string() + " — не файл базы данных.";
+    for (const Case& test : {Case{"an alias of a file another home holds", L"общая",
+                                  "База данных открыта другой программой.", "Файл " + file.string() + " сейчас открыт"},
+                             Case{"a pipe", platform::ToWide(pipe),
+                                  "Файл базы данных " + pipe.string() + " — не файл базы данных.", "именованный канал"},
+                             Case{"an alias of a pipe", L"канал", pipeTold, "псевдоним канал"}})
+    {
+        SCOPED_TRACE(test.name);
+        Describe(second,
+                 L"Псевдоним;;" + test.registered + L";" + platform::ToWide(second) + L";2147483647;2147483647");
+        StartInFreshProcess(second,
+                            [&]
+                            {
+                                // A start that waits on the pipe is ended here rather than holding the test up.
+                                ::alarm(120);
+                                ::setenv("FIREBIRD", engine.c_str(), 1);
+                                const std::string text =
+                                    StartError(L"Псевдоним;;" + test.registered + L";" + platform::ToWide(second) +
+                                               L";2147483647;2147483647");
+                                return Check(text.starts_with(test.told), text) &&
+                                       Check(text.find(test.alsoTold) != std::string::npos, test.alsoTold) &&
+                                       Check(text.find("запустите программу снова") != std::string::npos ||
+                                                 text.find("Закройте её") != std::string::npos,
+                                             "what to do");
+                            });
+    }
+    ::close(done[1]);
+    ::close(holds[0]);
+    EXPECT_EQ(ExitCode(holder), 0);
+    std::error_code error;
+    fs::remove_all(first, error);
+    fs::remove_all(second, error);
+}
+
 // A start whose descriptions name no database (the file ".databases" lost, the data folder copied to a new profile)
 // finds a whole database at the first-run path that the engine refuses for a reason of its own: the reason is told
 // with what to do, and the file stays where it is with everything it holds.
@@ -905,6 +1031,18 @@ TEST(EmbeddedFirstRun, AWholeDatabaseTheEngineRefusesIsToldAndKeptInPlace)
              fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
          },
          "Нет права изменять файл базы данных", true},
+        // A run through sudo with the user's home left the engine's fb_init of the server's account in the user's
+        // lock folder: the file the engine cannot open there is named, not the database.
+        {"a lock-folder file of another user",
+         [](const fs::path& file, const fs::path&)
+         {
+             const fs::path init = file.parent_path().parent_path() / "temp" / "firebird" / "fb_init";
+             ASSERT_TRUE(fs::exists(init));
+             ASSERT_EQ(::chown(init.c_str(), 0, 0), 0);
+             fs::permissions(init, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                       fs::perms::group_write);
+         },
+         "temp/firebird/fb_init в папке блокировок.", true},
         // The engine's folder that FIREBIRD names holds a character set module cut to zeros.
         {"a damaged character set module",
          [](const fs::path& file, const fs::path&)

@@ -1,0 +1,19 @@
+#pragma once
+
+// The embedded engine's lock folder, where its Classic mode keeps the lock table and the other files it maps into
+// memory, and the room on its disk.
+
+#include <filesystem>
+#include <string>
+
+// The folder of the embedded engine's lock files, a folder of the user's own so that the engine works beside a
+// running server and for a user who is not root: FIREBIRD_LOCK when the environment gives it, otherwise the
+// folder "firebird" of the working temp folder, which is then created and set as FIREBIRD_LOCK before the engine
+// first starts in this process.
+std::string EmbeddedLockFolder();
+// The lock folder of the user's own that EmbeddedLockFolder gives when the environment names none.
+std::filesystem::path OwnEmbeddedLockFolder();
+// Refuses an embedded attach or create, in Russian with what to do, when the disk of the lock folder has less than
+// 16 MB free: the engine's files mapped there would end the process with SIGBUS at the first page it cannot write.
+// The refusal names the disk by the folder it is mounted at, and the room it has.
+void CheckEmbeddedEngineRoom();
