@@ -73,6 +73,63 @@ bool Replaces(const VGorsStretch& one, const VGorsStretch& other)
     return IsPoint(one) || IsPoint(other) ? Meet(one, other) : Overlap(one, other);
 }
 
+// The statement with its values in place of its markers, for the audit row of a refused row: texts quoted.
+std::string TextWithValues(const std::string& text, const std::vector<VIBField>& values)
+{
+    std::string out;
+    std::size_t next = 0;
+    for (const char c : text)
+    {
+        if (c != '?' || next >= values.size())
+        {
+            out += c;
+            continue;
+        }
+        const VIBField& value = values[next++];
+        const std::uint16_t type = value.GetType() & ~1;
+        if (value.IsNull())
+            out += "NULL";
+        else if (type == SQL_TEXT || type == SQL_VARYING)
+            out +=
+                "'" +
+                boost::algorithm::replace_all_copy(WStringToString(value.GetText(std::locale::classic())), "'", "''") +
+                "'";
+        else
+            out += WStringToString(value.GetText(std::locale::classic()));
+    }
+    return out;
+}
+
+// Whether the place lies within the other, ends included.
+bool Within(const VGorsStretch& inner, const VGorsStretch& outer)
+{
+    const VGorsStretch a = Ordered(inner);
+    const VGorsStretch b = Ordered(outer);
+    return !Before(a.startKm, a.startM, b.startKm, b.startM) && !Before(b.endKm, b.endM, a.endKm, a.endM);
+}
+
+// Whether a stored row taken by an accepted row would leave metres (or a point) of a refused row, which the stored
+// row covers, without a row: those that the refused row was to replace and the accepted row does not cover.
+bool LeftBare(const VGorsStretch& refused, const VGorsStretch& stored, const VGorsStretch& accepted)
+{
+    if (!Replaces(refused, stored))
+        return false;
+    const VGorsStretch a = Ordered(refused);
+    const VGorsStretch b = Ordered(stored);
+    VGorsStretch shared = a;
+    if (Before(a.startKm, a.startM, b.startKm, b.startM))
+    {
+        shared.startKm = b.startKm;
+        shared.startM = b.startM;
+    }
+    if (Before(b.endKm, b.endM, a.endKm, a.endM))
+    {
+        shared.endKm = b.endKm;
+        shared.endM = b.endM;
+    }
+    return !Within(shared, accepted);
+}
+
 std::wstring UpperCase(std::wstring text)
 {
     for (wchar_t& c : text)
@@ -86,11 +143,14 @@ bool ModeKeeps(const VGorsImportContext& context, std::int32_t directionType, co
 {
     switch (context.mode)
     {
-    case VGorsImportMode::All: return true;
-    case VGorsImportMode::MainOnly: return directionType == gors_direction::Main;
+    case VGorsImportMode::All:
+        return true;
+    case VGorsImportMode::MainOnly:
+        return directionType == gors_direction::Main;
     case VGorsImportMode::StationOnly:
         return directionType != gors_direction::Main && directionType != gors_direction::Other;
-    case VGorsImportMode::OneDirection: return directionCode == context.chosenDirectionCode;
+    case VGorsImportMode::OneDirection:
+        return directionCode == context.chosenDirectionCode;
     }
     return false;
 }
@@ -100,8 +160,8 @@ VGorsImportRun::VGorsImportRun(VGorsImportContext& context, VImportCounter& prog
 {
     context.database->StartTransaction(transaction);
     const std::wstring entity = importer.auditEntity != nullptr ? importer.auditEntity : importer.entity;
-    reporter = std::make_unique<VSrvReporter>(false, context.importNumber, WStringToString(entity),
-                                              context.database, transaction, &context.ways);
+    reporter = std::make_unique<VSrvReporter>(false, context.importNumber, WStringToString(entity), context.database,
+                                              transaction, &context.ways);
 }
 
 bool VGorsImportRun::EndEarly(int code, const std::wstring& message, bool log)
@@ -173,8 +233,10 @@ std::wstring PackageFileProblemText(const VPackageFileProblem& problem)
 {
     switch (problem.fault)
     {
-    case VPackageFileFault::Missing: return L"Файл " + problem.file + L" не существует.";
-    case VPackageFileFault::Broken: return (boost::wformat(L"Файл %s не загружен") % problem.file).str();
+    case VPackageFileFault::Missing:
+        return L"Файл " + problem.file + L" не существует.";
+    case VPackageFileFault::Broken:
+        return (boost::wformat(L"Файл %s не загружен") % problem.file).str();
     case VPackageFileFault::Stale:
         return (boost::wformat(L"Файл %s не загружен: номер пакета %d вместо %d") % problem.file % problem.number %
                 problem.expected)
@@ -285,8 +347,8 @@ void VGorsImportRun::ReplacingPeriod(const VPeriodTable& table, std::int64_t per
     Attach(PeriodKey(table, period));
 }
 
-void VGorsImportRun::ReplaceStored(const std::string& key, const std::string& rows,
-                                   const std::vector<VIBField>& values, const std::wstring& kept)
+void VGorsImportRun::ReplaceStored(const std::string& key, const std::string& rows, const std::vector<VIBField>& values,
+                                   const std::wstring& kept)
 {
     stored.try_emplace(key, VStoredRows{rows, values, kept});
     Attach(key);
@@ -360,11 +422,11 @@ void VGorsImportRun::Track(VStoredRows& rows, const std::string& table)
     rows.left = rows.storedRows.size();
 }
 
-std::optional<VGorsStretch> VGorsImportRun::RowPlace(const VIBStatement& statement)
+std::optional<VGorsStretch> VGorsImportRun::RowPlace(const VRowToWrite& row)
 {
-    const VPlaceColumns& columns = PlaceColumns(statement.GetTable());
+    const VPlaceColumns& columns = PlaceColumns(row.table);
     // The insert names its columns in its text, in the order of its values: "INSERT INTO T(a, b) values(".
-    const std::string& text = statement.GetText();
+    const std::string& text = row.text;
     auto known = insertColumns.find(text);
     if (known == insertColumns.end())
     {
@@ -378,7 +440,7 @@ std::optional<VGorsStretch> VGorsImportRun::RowPlace(const VIBStatement& stateme
         known = insertColumns.emplace(text, std::move(found)).first;
     }
     const std::vector<std::string>& names = known->second;
-    const std::vector<VIBField> values = statement.GetValues();
+    const std::vector<VIBField>& values = row.values;
     const auto value = [&](const std::string& column) -> std::optional<double>
     {
         const auto found = std::find(names.begin(), names.end(), column);
@@ -433,21 +495,24 @@ std::pair<std::int32_t, double> VGorsImportRun::StartKey(const VPlaceColumns& co
     return {at.startKm, columns.keyedByKm ? 0.0 : at.startM};
 }
 
-void VGorsImportRun::DeleteTracked(const VStoredRows& rows, const std::vector<std::int64_t>& ids)
+void VGorsImportRun::DeleteByIds(const std::string& table, const std::vector<std::int64_t>& ids)
 {
-    // A few statements of a fixed size, rather than one per row.
-    constexpr std::size_t Chunk = 64;
+    // Every chunk has the same text, so that one prepared statement takes them all: the last one repeats its last id.
+    constexpr std::size_t Chunk = 128;
+    if (ids.empty())
+        return;
+    std::string sql = "delete from " + table + " where id in (?";
+    for (std::size_t i = 1; i < Chunk; ++i)
+        sql += ", ?";
+    sql += ")";
+    std::vector<VIBField> values;
+    values.reserve(Chunk);
     for (std::size_t first = 0; first < ids.size(); first += Chunk)
     {
-        const std::size_t count = std::min(Chunk, ids.size() - first);
-        std::string sql = "delete from " + rows.table + " where id in (?";
-        std::vector<VIBField> values{MakeInt64Param(ids[first])};
-        for (std::size_t i = 1; i < count; ++i)
-        {
-            sql += ", ?";
-            values.push_back(MakeInt64Param(ids[first + i]));
-        }
-        context.database->ExecuteSqlWithParams(transaction, (sql + ")").c_str(), values);
+        values.clear();
+        for (std::size_t i = 0; i < Chunk; ++i)
+            values.push_back(MakeInt64Param(ids[std::min(first + i, ids.size() - 1)]));
+        context.database->ExecuteCachedWithParams(transaction, sql, values, VFirstExecution::Prepared);
     }
 }
 
@@ -520,6 +585,10 @@ void VGorsImportRun::WarnOnOtherRoad(const std::wstring& directionCode, const st
 void VGorsImportRun::Reject(VSrvKind kind, int code, const std::wstring& message, const std::wstring& directionCode,
                             const std::wstring& wayCode)
 {
+    // The audit rows keep the order of the rows: those queued before are answered first, but for a check's
+    // refusal of a row's value, whose place the importer gives next (RefuseRow) for the queued rows to respect.
+    if (code != srv_code::InvalidValue)
+        RunStep();
     if (kind == VSrvKind::Error)
         ++refusedRows;
     VLogStream(kind == VSrvKind::Warning ? LogLevelWarn : LogLevelError) << message;
@@ -545,9 +614,18 @@ bool VGorsImportRun::Insert(VIBStatement& statement, const std::wstring& directi
     return written;
 }
 
+void VGorsImportRun::Queue(VIBStatement& statement, const std::wstring& directionCode, const std::wstring& wayCode)
+{
+    queued.push_back({statement.GetTable(), statement.GetText(), statement.GetValues(), directionCode, wayCode,
+                      std::move(replacing), reporter->RowPosition()});
+    replacing.clear();
+    CommitStep();
+}
+
 bool VGorsImportRun::Update(const std::string& sql, const std::vector<VIBField>& values,
                             const std::wstring& directionCode, const std::wstring& wayCode)
 {
+    RunStep();
     bool written = true;
     try
     {
@@ -597,6 +675,7 @@ void VGorsImportRun::RefuseReplacing(const std::optional<VGorsStretch>& at)
 
 void VGorsImportRun::CountKept()
 {
+    RunStep();
     // The stored row is the replacement: the rows that it replaces go now (a period's rows one by one at the end).
     for (const std::string& key : replacing)
         if (VStoredRows& rows = stored.at(key); !rows.replaced)
@@ -611,52 +690,93 @@ void VGorsImportRun::CountKept()
 
 bool VGorsImportRun::Execute(VIBStatement& statement, const std::wstring& directionCode, const std::wstring& wayCode)
 {
+    RunStep();
+    VRowToWrite row{statement.GetTable(), statement.GetText(), statement.GetValues(), directionCode, wayCode,
+                    std::move(replacing), std::nullopt};
+    replacing.clear();
+    return ExecuteRow(
+        row, [&] { statement.Exec(); }, [&] { return statement.GetTextWithValues(); });
+}
+
+std::vector<std::size_t> VGorsImportRun::Takes(const VStoredRows& rows, const VGorsStretch& at, bool& held)
+{
+    held = false;
+    const VPlaceColumns& columns = PlaceColumns(rows.table);
+    const auto key = StartKey(columns, at);
+    std::vector<std::size_t> taken;
+    for (const std::size_t index : ReplacedBy(rows, at))
+    {
+        // A stored row that a refused row of a known place was to replace stays for the metres of that row; a row
+        // of unknown place keeps only what no accepted row takes (CollectKeptStored).
+        const VStoredRow& row = rows.storedRows[index];
+        const bool kept = std::any_of(rows.refusedAt.begin(), rows.refusedAt.end(),
+                                      [&](const std::optional<VGorsStretch>& refused)
+                                      { return refused && LeftBare(*refused, row.at, at); });
+        // A stored row that stays keeps its key: the accepted row of that key cannot be written beside it.
+        if (!kept)
+            taken.push_back(index);
+        else if (StartKey(columns, row.at) == key)
+            held = true;
+    }
+    return taken;
+}
+
+bool VGorsImportRun::ExecuteRow(const VRowToWrite& row, const std::function<void()>& exec,
+                                const std::function<std::string()>& text)
+{
     std::vector<VStoredRows*> due;
     std::vector<VStoredRows*> tracked;
-    for (const std::string& key : replacing)
+    for (const std::string& key : row.replacing)
         if (VStoredRows& rows = stored.at(key); rows.tracked)
             tracked.push_back(&rows);
         else if (!rows.replaced)
             due.push_back(&rows);
-    replacing.clear();
     // A tracked stored row of the row's key (its start, a kilometre's number) or of some of its metres is the row's:
     // it goes with the row, the others of its period at the end of the run. The row's place is read only where a
     // stored row may be left to take; a refusal reads it below.
     std::optional<VGorsStretch> at;
-    std::vector<VStoredRow*> taken;
-    std::vector<std::pair<VStoredRows*, std::vector<std::int64_t>>> takenIds;
+    std::vector<std::pair<VStoredRows*, std::size_t>> taken;
     const bool placed =
         std::any_of(tracked.begin(), tracked.end(), [](const VStoredRows* rows) { return rows->left != 0; });
     if (placed)
-        at = RowPlace(statement);
+        at = RowPlace(row);
+    bool held = false;
     for (VStoredRows* rows : tracked)
     {
         if (!at)
             break;
-        std::vector<std::int64_t> ids;
-        for (const std::size_t index : ReplacedBy(*rows, *at))
-        {
-            VStoredRow& row = rows->storedRows[index];
-            taken.push_back(&row);
-            ids.push_back(row.id);
-        }
-        if (!ids.empty())
-            takenIds.emplace_back(rows, std::move(ids));
+        bool keeps = false;
+        for (const std::size_t index : Takes(*rows, *at, keeps))
+            taken.emplace_back(rows, index);
+        held = held || keeps;
+    }
+    if (held)
+    {
+        Reject(VSrvKind::Warning, srv_code::InvalidValue,
+               (boost::wformat(L"Путь %s направления %s: строка от км %d м %g не записана: прежняя строка этого места "
+                               L"сохранена для отказанной строки рядом") %
+                row.wayCode % row.directionCode % at->startKm % at->startM)
+                   .str(),
+               row.directionCode, row.wayCode);
+        return false;
     }
     VIBDatabase& database = *context.database;
     // The stored rows go only together with their first replacement that the database accepts.
     const bool replaces = !due.empty() || !taken.empty();
-    if (replaces)
-    {
-        database.ExecuteImmediate(transaction, "savepoint gors_replacement");
-        for (const VStoredRows* rows : due)
-            database.ExecuteSqlWithParams(transaction, ("delete from " + rows->rows).c_str(), rows->values);
-        for (const auto& [rows, ids] : takenIds)
-            DeleteTracked(*rows, ids);
-    }
     try
     {
-        statement.Exec();
+        if (replaces)
+        {
+            database.ExecuteImmediate(transaction, "savepoint gors_replacement");
+            for (const VStoredRows* rows : due)
+                database.ExecuteCachedWithParams(transaction, "delete from " + rows->rows, rows->values);
+            std::map<std::string, std::vector<std::int64_t>> ids;
+            for (const auto& [rows, index] : taken)
+                ids[rows->table].push_back(rows->storedRows[index].id);
+            for (const auto& [table, tableIds] : ids)
+                DeleteByIds(table, tableIds);
+        }
+        exec();
     }
     catch (const VException& error)
     {
@@ -668,7 +788,7 @@ bool VGorsImportRun::Execute(VIBStatement& statement, const std::wstring& direct
         for (VStoredRows* rows : due)
             rows->refused = rows->refused.value_or(VKeptBy::Database);
         if (!tracked.empty() && !placed)
-            at = RowPlace(statement);
+            at = RowPlace(row);
         for (VStoredRows* rows : tracked)
         {
             rows->refused = rows->refused.value_or(VKeptBy::Database);
@@ -677,9 +797,10 @@ bool VGorsImportRun::Execute(VIBStatement& statement, const std::wstring& direct
         ++refusedRows;
         // After the rollback, so that the audit row stays.
         VLogStream(LogLevelError) << error.GetFullText();
-        const std::string text = statement.GetTextWithValues();
-        VLogStream(LogLevelDebug).WriteString(text);
-        reporter->Report(VSrvKind::Error, srv_code::InsertRefused, error.GetDetails(), directionCode, wayCode, text);
+        const std::string statement = text();
+        VLogStream(LogLevelDebug).WriteString(statement);
+        reporter->Report(VSrvKind::Error, srv_code::InsertRefused, error.GetDetails(), row.directionCode, row.wayCode,
+                         statement);
         return false;
     }
     if (replaces)
@@ -688,25 +809,180 @@ bool VGorsImportRun::Execute(VIBStatement& statement, const std::wstring& direct
         rows->replaced = true;
     for (VStoredRows* rows : tracked)
         rows->replaced = true;
-    for (const auto& [rows, ids] : takenIds)
-        rows->left -= ids.size();
-    for (VStoredRow* row : taken)
-        row->gone = true;
+    for (const auto& [rows, index] : taken)
+    {
+        rows->storedRows[index].gone = true;
+        --rows->left;
+    }
     return true;
+}
+
+void VGorsImportRun::VStepMarks::Undo()
+{
+    for (auto mark = gone.rbegin(); mark != gone.rend(); ++mark)
+    {
+        mark->first->storedRows[mark->second].gone = false;
+        ++mark->first->left;
+    }
+    for (VStoredRows* rows : replaced)
+        rows->replaced = false;
+    gone.clear();
+    replaced.clear();
+}
+
+bool VGorsImportRun::RunStepAtOnce(const std::vector<VRowToWrite>& queued)
+{
+    // The plan, as the rows would go one by one: what each takes of the stored rows, marked at once so that the
+    // next row sees it.
+    VStepMarks marks;
+    std::map<std::string, std::vector<std::int64_t>> takenIds;
+    std::vector<std::vector<const VStoredRows*>> dueOf(queued.size());
+    std::vector<bool> sent(queued.size(), true);
+    for (std::size_t i = 0; i < queued.size(); ++i)
+    {
+        std::optional<VGorsStretch> at;
+        bool placeRead = false;
+        std::vector<std::pair<VStoredRows*, std::size_t>> taken;
+        bool held = false;
+        for (const std::string& key : queued[i].replacing)
+        {
+            VStoredRows& rows = stored.at(key);
+            if (!rows.tracked)
+            {
+                if (!rows.replaced)
+                    dueOf[i].push_back(&rows);
+                continue;
+            }
+            if (rows.left == 0)
+                continue;
+            if (!std::exchange(placeRead, true))
+                at = RowPlace(queued[i]);
+            if (!at)
+                continue;
+            bool keeps = false;
+            for (const std::size_t index : Takes(rows, *at, keeps))
+                taken.emplace_back(&rows, index);
+            held = held || keeps;
+        }
+        // A row held for a refused row beside it goes alone, where it is told.
+        if (held)
+        {
+            marks.Undo();
+            return false;
+        }
+        for (const auto& [rows, index] : taken)
+        {
+            rows->storedRows[index].gone = true;
+            --rows->left;
+            marks.gone.emplace_back(rows, index);
+            takenIds[rows->table].push_back(rows->storedRows[index].id);
+        }
+        for (const std::string& key : queued[i].replacing)
+            if (VStoredRows& rows = stored.at(key); !rows.replaced)
+            {
+                rows.replaced = true;
+                marks.replaced.push_back(&rows);
+            }
+    }
+    VIBDatabase& database = *context.database;
+    bool refused = false;
+    std::size_t deleted = 0;
+    database.ExecuteImmediate(transaction, "savepoint gors_step");
+    try
+    {
+        for (const auto& [table, ids] : takenIds)
+        {
+            DeleteByIds(table, ids);
+            deleted += ids.size();
+        }
+        // A batch for each text, so that rows of several tables (a speed section and its train speeds) still go
+        // in blocks; the set deletes of a key's stored rows go after the rows before them, as they would alone.
+        std::map<std::string, std::unique_ptr<VIBStatementBatch>> batches;
+        const auto flush = [&]
+        {
+            for (auto& [text, batch] : batches)
+                batch->Flush();
+        };
+        for (std::size_t i = 0; i < queued.size() && !refused; ++i)
+        {
+            const VRowToWrite& row = queued[i];
+            if (!dueOf[i].empty())
+            {
+                flush();
+                for (const VStoredRows* rows : dueOf[i])
+                    database.ExecuteCachedWithParams(transaction, "delete from " + rows->rows, rows->values);
+            }
+            std::unique_ptr<VIBStatementBatch>& batch = batches[row.text];
+            if (!batch)
+                batch = std::make_unique<VIBStatementBatch>(
+                    database, transaction,
+                    [&refused](std::size_t, const std::exception_ptr& refusal) { refused = refused || refusal; },
+                    shapes);
+            batch->Add(row.text, row.values);
+        }
+        if (!refused)
+            flush();
+    }
+    catch (const VException&)
+    {
+        refused = true;
+    }
+    if (refused)
+    {
+        database.ExecuteImmediate(transaction, "rollback to savepoint gors_step");
+        database.ExecuteImmediate(transaction, "release savepoint gors_step");
+        marks.Undo();
+        return false;
+    }
+    database.ExecuteImmediate(transaction, "release savepoint gors_step");
+    inserted += static_cast<std::int32_t>(queued.size());
+    VLogStream(LogLevelDebug) << L"VGorsImportRun: " << importer.function << L": записано строк: " << queued.size()
+                              << L", удалено прежних: " << deleted;
+    if (VProgramLog::Instance().GetLevel() >= LogLevelDebug)
+        for (const VRowToWrite& row : queued)
+            VLogStream(LogLevelSql).WriteString(TextWithValues(row.text, row.values));
+    return true;
+}
+
+void VGorsImportRun::RunStep()
+{
+    if (queued.empty())
+        return;
+    // Taken out first: a row told on its way (Reject) finds nothing queued.
+    const std::vector<VRowToWrite> rows = std::exchange(queued, {});
+    if (!RunStepAtOnce(rows))
+    {
+        // Row by row, each row's refusal reported at the row's own position.
+        const auto position = reporter->RowPosition();
+        for (const VRowToWrite& row : rows)
+        {
+            reporter->RestoreRowPosition(row.position);
+            if (ExecuteRow(
+                    row, [&] { context.database->ExecuteCachedWithParams(transaction, row.text, row.values); },
+                    [&] { return TextWithValues(row.text, row.values); }))
+                ++inserted;
+        }
+        reporter->RestoreRowPosition(position);
+    }
 }
 
 void VGorsImportRun::CountAttempts(int count)
 {
-    CountStepCommit(*context.database, transaction, attempts, context.commitCadence, VStepCommitKind::Restart, count);
+    CommitStep(count);
 }
 
-void VGorsImportRun::CommitStep()
+void VGorsImportRun::CommitStep(int count)
 {
-    CountStepCommit(*context.database, transaction, attempts, context.commitCadence, VStepCommitKind::Restart);
+    if (!StepCommitDue(attempts, context.commitCadence, count))
+        return;
+    RunStep();
+    ::CommitStep(*context.database, transaction, VStepCommitKind::Restart);
 }
 
 void VGorsImportRun::Finish(const std::wstring& countWords)
 {
+    // The queued rows count once they are written.
+    RunStep();
     Finish(countWords, inserted, static_cast<std::int32_t>(progress.Look().total));
 }
 
@@ -737,7 +1013,7 @@ void VGorsImportRun::CollectKeptStored()
                 else
                     replacedIds.push_back(row.id);
             }
-            DeleteTracked(rows, replacedIds);
+            DeleteByIds(rows.table, replacedIds);
             if (kept)
                 keptRows.emplace_back(rows.kept, rows.refused.value_or(VKeptBy::Database));
             continue;
@@ -754,6 +1030,7 @@ void VGorsImportRun::CollectKeptStored()
 
 void VGorsImportRun::Finish(const std::wstring& countWords, std::int32_t written, std::int32_t total)
 {
+    RunStep();
     CollectKeptStored();
     std::int32_t kept = 0;
     std::int32_t keptByCheck = 0;
@@ -780,6 +1057,7 @@ void VGorsImportRun::Finish(const std::wstring& countWords, std::int32_t written
 
 void VGorsImportRun::Break(const std::wstring& message)
 {
+    queued.clear();
     if (transaction.handle != 0)
         context.database->Rollback(transaction);
     context.database->StartTransaction(transaction);

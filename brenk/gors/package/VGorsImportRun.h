@@ -16,10 +16,12 @@
 #include "brenk/passport/VImportCounter.h"
 #include "brenk/passport/VSrvReporter.h"
 #include "dblib/dblib/VIBField.h"
+#include "dblib/dblib/VIBStatementBatch.h"
 #include "dblib/dblib/VIBTransaction.h"
 #include "dblib/dblib/VIBTransactionGuard.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -142,6 +144,13 @@ public:
     // Executes the statement with the values set: a refusal is logged and reported; every attempt counts for the
     // stepwise commit. True when the row was written.
     bool Insert(VIBStatement& statement, const std::wstring& directionCode, const std::wstring& wayCode);
+    // As Insert, for a row whose answer the importer does not wait for: it goes with the other rows of its commit
+    // step, through the statement batch, the stored rows that the step's rows replace deleted by set before them,
+    // all under one savepoint; a step that the database refuses runs again row by row, each row under its own
+    // savepoint, so that a refused row keeps what it was to replace and is reported with its values and the row
+    // position that the reporter had when it was queued. The statement's values are copied: it may take the next
+    // row's at once.
+    void Queue(VIBStatement& statement, const std::wstring& directionCode, const std::wstring& wayCode);
     // As Insert, for a stored row updated by its key (the SQL with the values bound).
     bool Update(const std::string& sql, const std::vector<VIBField>& values, const std::wstring& directionCode,
                 const std::wstring& wayCode);
@@ -203,9 +212,42 @@ private:
         std::vector<std::optional<VGorsStretch>> refusedAt{};
     };
 
+    // A row to write: its statement's table, text and values, its way, the keys of the stored rows that it
+    // replaces, and the reporter's row position when it came.
+    struct VRowToWrite
+    {
+        std::string table;
+        std::string text;
+        std::vector<VIBField> values;
+        std::wstring directionCode;
+        std::wstring wayCode;
+        std::vector<std::string> replacing;
+        std::optional<std::pair<std::int32_t, std::int32_t>> position;
+    };
+    // What a step's plan marked before its rows ran, taken back when the database refused the step.
+    struct VStepMarks
+    {
+        std::vector<std::pair<VStoredRows*, std::size_t>> gone;
+        std::vector<VStoredRows*> replaced;
+        void Undo();
+    };
+
     // An early end of the opening steps: audit row, commit, the reason into the summary.
     bool EndEarly(int code, const std::wstring& message, bool log);
-    void CommitStep();
+    // One attempt more (or count) for the stepwise commit: a step due runs its queued rows first.
+    void CommitStep(int count = 1);
+    // The queued rows written: at once, else row by row.
+    void RunStep();
+    // The queued rows and the stored rows that they replace under one savepoint; false (and nothing changed) when
+    // the database refused any of it.
+    bool RunStepAtOnce(const std::vector<VRowToWrite>& queued);
+    // One row under its own savepoint with the stored rows that it replaces: exec runs its insert, text gives its
+    // statement with the values for the audit row. True when it was written.
+    bool ExecuteRow(const VRowToWrite& row, const std::function<void()>& exec,
+                    const std::function<std::string()>& text);
+    // The stored rows that an accepted row at the place takes (ReplacedBy), without those that a refused row keeps;
+    // held: a stored row of the row's own key stays for a refused row, so the row cannot be written beside it.
+    std::vector<std::size_t> Takes(const VStoredRows& rows, const VGorsStretch& at, bool& held);
     // The key's stored rows (when asked for) replaced by the next insert too.
     void Attach(const std::string& key);
     // The stored rows of the keys whose every row was refused, among the rows kept; the tracked rows that no
@@ -215,16 +257,16 @@ private:
     const VPlaceColumns& PlaceColumns(const std::string& table);
     // A period key's stored rows read one by one, when its table has place columns and ids.
     void Track(VStoredRows& rows, const std::string& table);
-    // The place of the row that the statement's values give; none when it lacks the place columns.
-    std::optional<VGorsStretch> RowPlace(const VIBStatement& statement);
+    // The place of the row that the insert's values give; none when it lacks the place columns.
+    std::optional<VGorsStretch> RowPlace(const VRowToWrite& row);
     // The stored rows (their indices) that an accepted row at the place takes with it, of those not gone: those of
     // its key, and those that share metres with it, so that no stored row stands beside a new one of its metres,
     // also between the commit steps of a run or after a run cut short.
     std::vector<std::size_t> ReplacedBy(const VStoredRows& rows, const VGorsStretch& at);
     // The key by which an accepted row takes the stored rows of its place: its start, or its kilometre alone.
     static std::pair<std::int32_t, double> StartKey(const VPlaceColumns& columns, const VGorsStretch& at);
-    // Deletes the tracked rows by their ids.
-    void DeleteTracked(const VStoredRows& rows, const std::vector<std::int64_t>& ids);
+    // Deletes the rows of the table by their ids, in chunks of one statement prepared once.
+    void DeleteByIds(const std::string& table, const std::vector<std::int64_t>& ids);
 
     VGorsImportContext& context;
     VImportCounter& progress;
@@ -261,6 +303,9 @@ private:
     std::int32_t walked = 0;
     std::int32_t inserted = 0;
     std::uint16_t attempts = 0;
+    // The rows queued for the step, and what the batches learnt of their texts.
+    std::vector<VRowToWrite> queued;
+    std::shared_ptr<VIBStatementBatch::VShapes> shapes = std::make_shared<VIBStatementBatch::VShapes>();
     // The refusals of rows with an error (a check, the database; a row may count twice): a run with any is not
     // done.
     std::int32_t refusedRows = 0;

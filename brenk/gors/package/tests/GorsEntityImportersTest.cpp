@@ -44,8 +44,9 @@ protected:
     std::vector<std::string> Refusals()
     {
         auto rows = Audit();
-        rows.erase(std::remove_if(rows.begin(), rows.end(), [](const std::string& row) { return row.rfind("I|", 0) == 0; }),
-                   rows.end());
+        rows.erase(
+            std::remove_if(rows.begin(), rows.end(), [](const std::string& row) { return row.rfind("I|", 0) == 0; }),
+            rows.end());
         return rows;
     }
     std::string LastInfo() { return Audit().back(); }
@@ -61,14 +62,15 @@ VGorsRow Way(const char* direction, const char* way, VGorsRow values)
 
 TEST_F(GorsEntityImport, SwitchesWithTheirSidesOrientationsAndNumbers)
 {
-    WriteGorsRows(folder, "STR",
-                  {Way("100", "1", {{"otb", "2"}, {"posh", "1"}, {"type", "5"}, {"km", "10"}, {"m", "100"}, {"nom", "1"}}),
-                   Way("100", "1", {{"otb", "3"}, {"posh", "2"}, {"type", "6"}, {"km", "-3"}, {"m", "200"}, {"nom", "2а"}}),
-                   Way("100", "1", {{"otb", "7"}, {"posh", "0"}, {"type", "7"}, {"km", "10"}, {"m", "300"}}),
-                   Way(QuotedDirection, QuotedWay,
-                       {{"otb", "1"}, {"posh", "2"}, {"type", "1"}, {"km", "5"}, {"m", "1"}, {"nom", "Стр'3"}}),
-                   Way("100", "1", {{"otb", "2"}, {"posh", "x"}, {"type", "1"}, {"km", "10"}, {"m", "400"}}),
-                   Way("100", "1", {{"otb", "2"}, {"posh", "1"}, {"type", "1"}, {"km", "10"}, {"m", "150.5"}})});
+    WriteGorsRows(
+        folder, "STR",
+        {Way("100", "1", {{"otb", "2"}, {"posh", "1"}, {"type", "5"}, {"km", "10"}, {"m", "100"}, {"nom", "1"}}),
+         Way("100", "1", {{"otb", "3"}, {"posh", "2"}, {"type", "6"}, {"km", "-3"}, {"m", "200"}, {"nom", "2а"}}),
+         Way("100", "1", {{"otb", "7"}, {"posh", "0"}, {"type", "7"}, {"km", "10"}, {"m", "300"}}),
+         Way(QuotedDirection, QuotedWay,
+             {{"otb", "1"}, {"posh", "2"}, {"type", "1"}, {"km", "5"}, {"m", "1"}, {"nom", "Стр'3"}}),
+         Way("100", "1", {{"otb", "2"}, {"posh", "x"}, {"type", "1"}, {"km", "10"}, {"m", "400"}}),
+         Way("100", "1", {{"otb", "2"}, {"posh", "1"}, {"type", "1"}, {"km", "10"}, {"m", "150.5"}})});
     const VImportCounter& state = Run(GorsSwitchImporter());
     EXPECT_EQ(state.Look().done, 6u);
     EXPECT_EQ(Rows("select w.code, s.km, s.m, s.enu_side_id, s.enu_switch_dir_id, s.enu_point_object_type_id, "
@@ -76,9 +78,9 @@ TEST_F(GorsEntityImport, SwitchesWithTheirSidesOrientationsAndNumbers)
                    "s.tpl_switch_period_id join adm_way w on w.id = p.adm_way_id order by w.id, s.km, s.m"),
               (std::vector<std::string>{"1|-3|200|1|1|13|6|2а", "1|10|100|-1|-1|12|5|1", "1|10|300|0|0|100|7|",
                                         "Путь'№1|5|1|0|1|9|1|Стр'3"}));
-    EXPECT_EQ(Refusals(), (std::vector<std::string>{"W|-18|Положение стрелки не определено.",
-                                                    "W|-22|Номер стрелки не существует.",
-                                                    "E|-7|Ошибочное положение: x", "E|-7|Ошибочный метр: 150.5"}));
+    EXPECT_EQ(Refusals(),
+              (std::vector<std::string>{"W|-18|Положение стрелки не определено.", "W|-22|Номер стрелки не существует.",
+                                        "E|-7|Ошибочное положение: x", "E|-7|Ошибочный метр: 150.5"}));
     EXPECT_EQ(LastInfo(), "I|-1|Импортировано стрелок: 4 из 6");
 }
 
@@ -87,13 +89,22 @@ TEST_F(GorsEntityImport, SpeedsFindThePeriodOfEachTrainType)
     // A Сапсан period of the way that a Ласточка speed must not take, and one of the APR_SPEED table.
     Exec("insert into apr_speed_tr_period (id, adm_way_id, enu_type_train_id, start_date) values (40, 21, 4, "
          "'2000-01-01')");
-    const auto speeds = [](const char* from, const char* passenger, const char* freight, const char* sapsan,
-                           const char* lastochka)
+    const auto speeds =
+        [](const char* from, const char* passenger, const char* freight, const char* sapsan, const char* lastochka)
     {
         return Way(QuotedDirection, QuotedWay,
-                   {{"begin_km", from}, {"begin_m", "0"}, {"end_km", "20"}, {"end_m", "0"}, {"vpass", passenger},
-                    {"vgr", freight}, {"vpor", ""}, {"vsaps", sapsan}, {"vlast", lastochka}, {"vstrij", "0"},
-                    {"vallegro", ""}, {"vallegro_nk", "0"}});
+                   {{"begin_km", from},
+                    {"begin_m", "0"},
+                    {"end_km", "20"},
+                    {"end_m", "0"},
+                    {"vpass", passenger},
+                    {"vgr", freight},
+                    {"vpor", ""},
+                    {"vsaps", sapsan},
+                    {"vlast", lastochka},
+                    {"vstrij", "0"},
+                    {"vallegro", ""},
+                    {"vallegro_nk", "0"}});
     };
     WriteGorsRows(folder, "VUS",
                   {speeds("1", "120", "80", "200", "160"), speeds("2", "", "быстро", "00", ""),
@@ -106,10 +117,9 @@ TEST_F(GorsEntityImport, SpeedsFindThePeriodOfEachTrainType)
                    "s.start_km, p.enu_type_train_id"),
               (std::vector<std::string>{"1|4|1|200", "0|6|1|160", "1|4|2|0"}));
     EXPECT_EQ(Refusals(),
-              (std::vector<std::string>{
-                  "E|-7|Ошибочная скорость (груз): быстро Направление-путь: Д'4 - Путь'№1",
-                  "E|-7|Ошибочная скорость (Ласточка): 1о0 Направление-путь: Д'4 - Путь'№1",
-                  "E|-7|Ошибочный начальный километр: x Направление-путь: Д'4 - Путь'№1"}));
+              (std::vector<std::string>{"E|-7|Ошибочная скорость (груз): быстро Направление-путь: Д'4 - Путь'№1",
+                                        "E|-7|Ошибочная скорость (Ласточка): 1о0 Направление-путь: Д'4 - Путь'№1",
+                                        "E|-7|Ошибочный начальный километр: x Направление-путь: Д'4 - Путь'№1"}));
     // Three sections and three train-type rows of four met.
     EXPECT_EQ(LastInfo(), "I|-1|Импортировано скоростей: 6 из 8");
 }
@@ -117,10 +127,22 @@ TEST_F(GorsEntityImport, SpeedsFindThePeriodOfEachTrainType)
 TEST_F(GorsEntityImport, SpeedsOfAPackageWithoutTrainTypesAreOneRowEach)
 {
     WriteGorsRows(folder, "VUS",
-                  {Way("100", "1", {{"begin_km", "1"}, {"begin_m", "0"}, {"end_km", "2"}, {"end_m", "0"},
-                                    {"vpass", "120"}, {"vgr", "80"}, {"vpor", "60"}}),
-                   Way("100", "1", {{"begin_km", "2"}, {"begin_m", "0"}, {"end_km", "3"}, {"end_m", "0"},
-                                    {"vpass", "100"}, {"vgr", "70"}, {"vpor", "50"}})});
+                  {Way("100", "1",
+                       {{"begin_km", "1"},
+                        {"begin_m", "0"},
+                        {"end_km", "2"},
+                        {"end_m", "0"},
+                        {"vpass", "120"},
+                        {"vgr", "80"},
+                        {"vpor", "60"}}),
+                   Way("100", "1",
+                       {{"begin_km", "2"},
+                        {"begin_m", "0"},
+                        {"end_km", "3"},
+                        {"end_m", "0"},
+                        {"vpass", "100"},
+                        {"vgr", "70"},
+                        {"vpor", "50"}})});
     Run(GorsSpeedImporter());
     EXPECT_EQ(Rows("select start_km, speed1, speed2, speed3 from apr_speed order by start_km"),
               (std::vector<std::string>{"1|120|80|60", "2|100|70|50"}));
@@ -142,22 +164,22 @@ TEST_F(GorsEntityImport, RepairProjectsWithAnEvaluationSurviveAFullImport)
          "(502, 21, 60, 0, 61, 0, '2010-05-05', 0)");
     const auto repair = [](const char* direction, const char* way, const char* type, const char* date, const char* km)
     {
-        return Way(direction, way,
-                   {{"type", type}, {"daterem", date}, {"begin_km", km}, {"begin_m", "0"}, {"end_km", "70"},
-                    {"end_m", "0"}});
+        return Way(
+            direction, way,
+            {{"type", type}, {"daterem", date}, {"begin_km", km}, {"begin_m", "0"}, {"end_km", "70"}, {"end_m", "0"}});
     };
     WriteGorsRows(folder, "REM",
                   {repair("100", "1", "3", "2020-06-01", "1"), repair("100", "1", "9", "2020-06-02T10:00", "2"),
                    repair("100", "1", "10", "2010-05-05", "50"), repair("100", "1", "12", "2020-06-01", "3"),
                    repair("100", "1", "A", "2020-06-01", "4"), repair("100", "1", "1", "01.06.2020", "5"),
                    repair("100", "1", "1", "2023-02-31", "6"), repair("999", "1", "1", "2020-06-01", "7"),
-                   repair(QuotedDirection, QuotedWay, "1", "2020-13-01", "8"),
-                   Way("100", "2", {{"type", "1"}})});
+                   repair(QuotedDirection, QuotedWay, "1", "2020-13-01", "8"), Way("100", "2", {{"type", "1"}})});
     Run(GorsRepairImporter());
-    EXPECT_EQ(Rows("select iif(id = 500, 1, 0), adm_way_id, start_km, enu_repair_type_id, cast(start_date as varchar(10)), cast(end_date as varchar(10)), speed_br from "
+    EXPECT_EQ(Rows("select iif(id = 500, 1, 0), adm_way_id, start_km, enu_repair_type_id, cast(start_date as "
+                   "varchar(10)), cast(end_date as varchar(10)), speed_br from "
                    "repair_project order by adm_way_id, start_km"),
-              (std::vector<std::string>{"0|11|1|7|2020-06-01|2020-06-01|-1",
-                                        "0|11|2|0|2020-06-02|2020-06-02|-1", "1|11|50|NULL|2010-05-05|2010-05-05|NULL",
+              (std::vector<std::string>{"0|11|1|7|2020-06-01|2020-06-01|-1", "0|11|2|0|2020-06-02|2020-06-02|-1",
+                                        "1|11|50|NULL|2010-05-05|2010-05-05|NULL",
                                         "0|21|60|NULL|2010-05-05|9999-12-31|NULL"}));
     EXPECT_EQ(Rows("select count(*) from repair_estim where repair_project_id = 500"), std::vector<std::string>{"1"});
     EXPECT_EQ(Refusals(),
@@ -246,30 +268,61 @@ TEST_F(GorsEntityImport, SectionAttributesGoIntoTheirTables)
         std::string summary;
     };
     const Case cases[] = {
-        {GorsBoltslotImporter(), "NAKL", "type", {"0", "1", "2", "02", "2"},
-         "select start_km, enu_norma_diameter_id from apr_boltslot order by start_km", {"1|2", "2|1"},
+        {GorsBoltslotImporter(),
+         "NAKL",
+         "type",
+         {"0", "1", "2", "02", "2"},
+         "select start_km, enu_norma_diameter_id from apr_boltslot order by start_km",
+         {"1|2", "2|1"},
          {"E|-7|Ошибочный тип диаметров отверстий пути: 02 Направление-путь: 100 - 1"},
          "диаметров отверстий: 2 из 3"},
-        {GorsLongRailsImporter(), "NAKL", "type", {"0", "1", "2", "02", "2"},
+        {GorsLongRailsImporter(),
+         "NAKL",
+         "type",
+         {"0", "1", "2", "02", "2"},
          "select start_km, enu_side_id, '[' || num || ']', rowstamp, bpd_id from apr_long_rails order by start_km, "
          "enu_side_id",
-         {"3|-1|[ ]|0|0", "3|1|[ ]|0|0", "5|-1|[ ]|0|0", "5|1|[ ]|0|0"}, {}, "бесстыковых путей: 2 из 2"},
-        {GorsCrosstieImporter(), "GB", "type", {"1", "2", "01", ""},
-         "select start_km, enu_crosstie_type_id from apr_crosstie order by start_km", {"1|1", "2|2", "3|2", "4|2"},
-         {}, "типов шпал: 4 из 4"},
-        {GorsLeftSideImporter(), "LRR", "type", {"1", "5"},
-         "select start_km, enu_side_id from apr_straight_side order by start_km", {"1|-1", "2|-1"}, {},
+         {"3|-1|[ ]|0|0", "3|1|[ ]|0|0", "5|-1|[ ]|0|0", "5|1|[ ]|0|0"},
+         {},
+         "бесстыковых путей: 2 из 2"},
+        {GorsCrosstieImporter(),
+         "GB",
+         "type",
+         {"1", "2", "01", ""},
+         "select start_km, enu_crosstie_type_id from apr_crosstie order by start_km",
+         {"1|1", "2|2", "3|2", "4|2"},
+         {},
+         "типов шпал: 4 из 4"},
+        {GorsLeftSideImporter(),
+         "LRR",
+         "type",
+         {"1", "5"},
+         "select start_km, enu_side_id from apr_straight_side order by start_km",
+         {"1|-1", "2|-1"},
+         {},
          "участков с левой рихтовочной нитью: 2 из 2"},
-        {GorsRailsBraceImporter(), "SCR", "type", {"10", "0", "11", "-1"},
-         "select start_km, enu_brace_type_id from apr_rails_brace order by start_km", {"1|14", "2|15"},
+        {GorsRailsBraceImporter(),
+         "SCR",
+         "type",
+         {"10", "0", "11", "-1"},
+         "select start_km, enu_brace_type_id from apr_rails_brace order by start_km",
+         {"1|14", "2|15"},
          {"E|-7|Ошибочный тип: 11 Направление-путь: 100 - 1", "E|-7|Ошибочный тип: -1 Направление-путь: 100 - 1"},
          "типов скреплений: 2 из 4"},
-        {GorsRailsSectionsImporter(), "RLT", "type", {"3", "4", "0"},
+        {GorsRailsSectionsImporter(),
+         "RLT",
+         "type",
+         {"3", "4", "0"},
          "select start_km, enu_rails_type_id, rowstamp, bpd_id from apr_rails_sections order by start_km",
-         {"1|5|0|0", "3|1|0|0"}, {"E|-7|Ошибочный тип рельсов: 4 Направление-путь: 100 - 1"},
+         {"1|5|0|0", "3|1|0|0"},
+         {"E|-7|Ошибочный тип рельсов: 4 Направление-путь: 100 - 1"},
          "типов рельсов: 2 из 3"},
-        {GorsWayCategoryImporter(), "CAT", "cat", {"3", "3a", nullptr},
-         "select start_km, enu_waycat_id from apr_waycat order by start_km", {"1|3"},
+        {GorsWayCategoryImporter(),
+         "CAT",
+         "cat",
+         {"3", "3a", nullptr},
+         "select start_km, enu_waycat_id from apr_waycat order by start_km",
+         {"1|3"},
          {"E|-7|Ошибочная категория пути: 3a Направление-путь: 100 - 1",
           "E|-7|Ошибочная категория пути: NULL Направление-путь: 100 - 1"},
          "категорий пути: 1 из 3"},
@@ -284,7 +337,9 @@ TEST_F(GorsEntityImport, SectionAttributesGoIntoTheirTables)
         {
             // The range runs over kilometres and stays one row.
             VGorsRow row = Way("100", "1",
-                               {{"begin_km", std::to_string(i + 1)}, {"begin_m", "900"}, {"end_km", std::to_string(i + 3)},
+                               {{"begin_km", std::to_string(i + 1)},
+                                {"begin_m", "900"},
+                                {"end_km", std::to_string(i + 3)},
                                 {"end_m", "100"}});
             // None: the row lacks the attribute.
             if (test.values[i] != nullptr)
@@ -405,35 +460,72 @@ TEST_F(GorsEntityImport, AKillAfterCommitStepsLeavesNoOldRowBesideANewOneAndTheR
     EXPECT_EQ(LastInfo(), "I|-1|Импортировано категорий пути: 4 из 4");
 }
 
-TEST_F(GorsEntityImport, AStoredRowThatAnAcceptedRowCoversInPartGoesWithItBesideARefusedRow)
+TEST_F(GorsEntityImport, AStoredRowThatARefusedRowWasToReplaceInPartStaysWhole)
 {
-    // Km 5 stored whole; the package cuts it in two, its first half refused by the category's check: the accepted
-    // half takes the stored row, so that km 5.5 - 6 has one category, whatever the order of the rows.
+    // A stored row cut in parts by the package, one part refused by the category's check: the stored row stays
+    // whole, so that no metre of it is left without a category, whatever the order of the rows; an accepted part
+    // of its start (its key) is not written beside it, and the run says that the stored row was kept.
     const auto row =
         [](const char* startKm, const char* startM, const char* endKm, const char* endM, const char* category)
     {
         return Way("100", "1",
                    {{"begin_km", startKm}, {"begin_m", startM}, {"end_km", endKm}, {"end_m", endM}, {"cat", category}});
     };
-    const VGorsRow refused = row("5", "0", "5", "500", "x");
-    const VGorsRow accepted = row("5", "500", "6", "0", "4");
-    Exec("insert into apr_waycat_period (id, adm_way_id, start_date) values (5, 11, '2000-01-01')");
-    for (const auto& rows : {std::vector<VGorsRow>{refused, accepted}, std::vector<VGorsRow>{accepted, refused}})
+    struct Case
     {
-        Exec("delete from apr_waycat");
-        Exec("insert into apr_waycat (apr_waycat_period_id, start_km, start_m, end_km, end_m, enu_waycat_id) values "
-             "(5, 5, 0, 6, 0, 3)");
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        WriteGorsRows(folder, "CAT", rows);
-        context.refusedRows = 0;
-        --context.importNumber;
-        Run(GorsWayCategoryImporter());
-        EXPECT_EQ(Rows("select start_km, start_m, end_km, end_m, enu_waycat_id from apr_waycat"),
-                  std::vector<std::string>{"5|500|6|0|4"});
-        EXPECT_EQ(LastInfo(), "I|-1|Импортировано категорий пути: 1 из 2");
-        EXPECT_NE(context.refusedRows, 0);
-    }
+        const char* name;
+        // The stored row: start km, end km.
+        int storedStart;
+        int storedEnd;
+        VGorsRow refused;
+        VGorsRow accepted;
+        // The accepted row when it starts elsewhere, written beside the stored row; the count line's written rows.
+        std::vector<std::string> written;
+        const char* count;
+    };
+    const Case cases[] = {
+        {"the refused part at the stored row's start",
+         5,
+         6,
+         row("5", "0", "5", "500", "x"),
+         row("5", "500", "6", "0", "4"),
+         {"5|500|6|0|4"},
+         "1 из 2"},
+        {"the accepted part at the stored row's start",
+         1,
+         5,
+         row("3", "0", "5", "0", "x"),
+         row("1", "0", "3", "0", "4"),
+         {},
+         "0 из 2"},
+    };
+    Exec("insert into apr_waycat_period (id, adm_way_id, start_date) values (5, 11, '2000-01-01')");
+    for (const Case& test : cases)
+        for (const auto& rows :
+             {std::vector<VGorsRow>{test.refused, test.accepted}, std::vector<VGorsRow>{test.accepted, test.refused}})
+        {
+            SCOPED_TRACE(test.name +
+                         std::string(rows.front() == test.refused ? ", refused first" : ", accepted first"));
+            Exec("delete from apr_waycat");
+            const std::string stored =
+                std::to_string(test.storedStart) + "|0|" + std::to_string(test.storedEnd) + "|0|3";
+            Exec("insert into apr_waycat (apr_waycat_period_id, start_km, start_m, end_km, end_m, enu_waycat_id) "
+                 "values (5, " +
+                 std::to_string(test.storedStart) + ", 0, " + std::to_string(test.storedEnd) + ", 0, 3)");
+            std::filesystem::remove_all(folder);
+            std::filesystem::create_directories(folder);
+            WriteGorsRows(folder, "CAT", rows);
+            context.refusedRows = 0;
+            --context.importNumber;
+            Run(GorsWayCategoryImporter());
+            std::vector<std::string> expected{stored};
+            expected.insert(expected.end(), test.written.begin(), test.written.end());
+            EXPECT_EQ(Rows("select start_km, start_m, end_km, end_m, enu_waycat_id from apr_waycat order by 1, 2, 5"),
+                      expected);
+            EXPECT_EQ(LastInfo(), "I|-1|Импортировано категорий пути: " + std::string(test.count) +
+                                      ", не заменено из-за отказа проверки: 1 (прежние данные сохранены)");
+            EXPECT_NE(context.refusedRows, 0);
+        }
 }
 
 TEST_F(GorsEntityImport, StationsAndTheirBoundaries)
@@ -524,8 +616,11 @@ TEST_F(GorsEntityImport, APackageFileLeftOutChangesNoWayItCouldHold)
         std::vector<VGorsRow> rows;
         for (int i = 0; i < 6; ++i)
             rows.push_back(Way(i < 4 ? "100" : QuotedDirection, i < 4 ? "1" : QuotedWay,
-                               {{"begin_km", std::to_string(firstKm + i)}, {"begin_m", "0"},
-                                {"end_km", std::to_string(firstKm + i)}, {"end_m", "500"}, {"cat", category}}));
+                               {{"begin_km", std::to_string(firstKm + i)},
+                                {"begin_m", "0"},
+                                {"end_km", std::to_string(firstKm + i)},
+                                {"end_m", "500"},
+                                {"cat", category}}));
         return WriteGorsRows(folder, "CAT", rows, {.rowsPerFile = 2});
     };
     const auto cut = [](const std::filesystem::path& file)
@@ -557,11 +652,26 @@ TEST_F(GorsEntityImport, APackageFileLeftOutChangesNoWayItCouldHold)
     const Case cases[] = {
         {"the first file cut", 0, cut, true, {"E|-3|Файл CAT.00.xml не загружен"}, {}, ""},
         {"a later file cut", 1, cut, true, {"E|-3|Файл CAT.01.xml не загружен", lost}, {}, ""},
-        {"a later file missing", 1, [](const std::filesystem::path& file) { std::filesystem::remove(file); }, true,
-         {"E|-2|Файл CAT.01.xml не существует.", lost}, {}, ""},
-        {"a stale number", 1, restamp, true, {"E|-3|Файл CAT.01.xml не загружен: номер пакета 1 вместо 2", lost},
-         {}, ""},
-        {"a later file cut, added without clearing", 1, cut, false, {"E|-3|Файл CAT.01.xml не загружен"}, {11, 12, 15, 16},
+        {"a later file missing",
+         1,
+         [](const std::filesystem::path& file) { std::filesystem::remove(file); },
+         true,
+         {"E|-2|Файл CAT.01.xml не существует.", lost},
+         {},
+         ""},
+        {"a stale number",
+         1,
+         restamp,
+         true,
+         {"E|-3|Файл CAT.01.xml не загружен: номер пакета 1 вместо 2", lost},
+         {},
+         ""},
+        {"a later file cut, added without clearing",
+         1,
+         cut,
+         false,
+         {"E|-3|Файл CAT.01.xml не загружен"},
+         {11, 12, 15, 16},
          "I|-1|Импортировано категорий пути: 4 из 4, не загружено файлов: 1 из 3"},
     };
     for (const Case& test : cases)
@@ -619,8 +729,10 @@ TEST_F(GorsEntityImport, APackageFileChangedAfterItsCheckBreaksTheImportOff)
                                 {"end_km", std::to_string(km + 1)},
                                 {"end_m", "0"},
                                 {"cat", "4"}}));
-        const std::filesystem::path last = WriteGorsRows(folder, "CAT", rows, {.rowsPerFile = 2}).back();
+        const std::filesystem::path last = WriteGorsRows(folder, "CAT", rows, {.rowsPerFile = 1}).back();
         --context.importNumber;
+        // A commit step of two rows: the first step is written before the last file opens.
+        context.commitCadence = 0;
         // The run, on a connection of its own, waits at its first row for the stored row that this test holds;
         // meanwhile the last file, which the run's check read whole and its walk has not opened yet, changes.
         VIBTransaction hold;
@@ -650,6 +762,7 @@ TEST_F(GorsEntityImport, APackageFileChangedAfterItsCheckBreaksTheImportOff)
         EXPECT_EQ(refusals[0].rfind("E|-32765|Импорт прерван ошибкой: Пакет изменился во время импорта", 0), 0u)
             << refusals[0];
     }
+    context.commitCadence = 10000;
 }
 
 TEST_F(GorsEntityImport, EachRoadsPackageReplacesOnlyItsOwnStretchOfAWayBothHold)
@@ -673,9 +786,13 @@ TEST_F(GorsEntityImport, EachRoadsPackageReplacesOnlyItsOwnStretchOfAWayBothHold
         std::string query;
     };
     const Case cases[] = {
-        {GorsRepairImporter(), "REM", {{"type", "1"}, {"daterem", "2020-06-01"}},
+        {GorsRepairImporter(),
+         "REM",
+         {{"type", "1"}, {"daterem", "2020-06-01"}},
          "select start_km from repair_project where adm_way_id = 11 order by start_km"},
-        {GorsWayCategoryImporter(), "CAT", {{"cat", "3"}},
+        {GorsWayCategoryImporter(),
+         "CAT",
+         {{"cat", "3"}},
          "select c.start_km from apr_waycat c join apr_waycat_period p on p.id = c.apr_waycat_period_id where "
          "p.adm_way_id = 11 order by c.start_km"},
     };
@@ -688,8 +805,10 @@ TEST_F(GorsEntityImport, EachRoadsPackageReplacesOnlyItsOwnStretchOfAWayBothHold
             for (const int km : kms)
             {
                 VGorsRow row = Way("100", "1",
-                                   {{"begin_km", std::to_string(km)}, {"begin_m", "0"},
-                                    {"end_km", std::to_string(km + 1)}, {"end_m", "0"}});
+                                   {{"begin_km", std::to_string(km)},
+                                    {"begin_m", "0"},
+                                    {"end_km", std::to_string(km + 1)},
+                                    {"end_m", "0"}});
                 row.insert(row.end(), test.values.begin(), test.values.end());
                 rows.push_back(row);
             }
@@ -717,13 +836,15 @@ TEST_F(GorsEntityImport, ARowTheDatabaseRefusesKeepsTheStoredRowsItWasToReplace)
         Exec("insert into apr_waycat_period (id, adm_way_id, start_date) values (" + period + ", " +
              std::to_string(way) + ", '2000-01-01')");
         Exec("insert into apr_waycat (apr_waycat_period_id, start_km, start_m, end_km, end_m, enu_waycat_id) values "
-             "(" + period + ", 90, 0, 91, 0, 1)");
+             "(" +
+             period + ", 90, 0, 91, 0, 1)");
     }
     // Way 100 - 1's one row ends before it begins, which the database refuses; the quoted way's row is taken.
-    WriteGorsRows(folder, "CAT",
-                  {Way("100", "1", {{"begin_km", "9"}, {"begin_m", "0"}, {"end_km", "8"}, {"end_m", "0"}, {"cat", "3"}}),
-                   Way(QuotedDirection, QuotedWay,
-                       {{"begin_km", "1"}, {"begin_m", "0"}, {"end_km", "2"}, {"end_m", "0"}, {"cat", "3"}})});
+    WriteGorsRows(
+        folder, "CAT",
+        {Way("100", "1", {{"begin_km", "9"}, {"begin_m", "0"}, {"end_km", "8"}, {"end_m", "0"}, {"cat", "3"}}),
+         Way(QuotedDirection, QuotedWay,
+             {{"begin_km", "1"}, {"begin_m", "0"}, {"end_km", "2"}, {"end_m", "0"}, {"cat", "3"}})});
     Run(GorsWayCategoryImporter());
     EXPECT_EQ(Rows("select p.adm_way_id, c.start_km, c.enu_waycat_id from apr_waycat c join apr_waycat_period p on "
                    "p.id = c.apr_waycat_period_id order by p.adm_way_id"),
