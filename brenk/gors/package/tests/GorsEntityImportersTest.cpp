@@ -721,9 +721,11 @@ TEST_F(GorsEntityImport, APackageFileChangedAfterItsCheckBreaksTheImportOff)
         SCOPED_TRACE(test.name);
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
+        // The second row's direction is unknown: its warning is told after the row before it is written, so that
+        // the run, within its one commit step, reaches the database before the last file opens.
         std::vector<VGorsRow> rows;
         for (int km = 1; km <= 4; ++km)
-            rows.push_back(Way("100", "1",
+            rows.push_back(Way(km == 2 ? "999" : "100", "1",
                                {{"begin_km", std::to_string(km)},
                                 {"begin_m", "0"},
                                 {"end_km", std::to_string(km + 1)},
@@ -731,8 +733,6 @@ TEST_F(GorsEntityImport, APackageFileChangedAfterItsCheckBreaksTheImportOff)
                                 {"cat", "4"}}));
         const std::filesystem::path last = WriteGorsRows(folder, "CAT", rows, {.rowsPerFile = 1}).back();
         --context.importNumber;
-        // A commit step of two rows: the first step is written before the last file opens.
-        context.commitCadence = 0;
         // The run, on a connection of its own, waits at its first row for the stored row that this test holds;
         // meanwhile the last file, which the run's check read whole and its walk has not opened yet, changes.
         VIBTransaction hold;
@@ -762,7 +762,6 @@ TEST_F(GorsEntityImport, APackageFileChangedAfterItsCheckBreaksTheImportOff)
         EXPECT_EQ(refusals[0].rfind("E|-32765|Импорт прерван ошибкой: Пакет изменился во время импорта", 0), 0u)
             << refusals[0];
     }
-    context.commitCadence = 10000;
 }
 
 TEST_F(GorsEntityImport, EachRoadsPackageReplacesOnlyItsOwnStretchOfAWayBothHold)
