@@ -32,47 +32,6 @@ std::string PeriodKey(const VPeriodTable& table, std::int64_t period)
     return table.dataTable + "#" + std::to_string(period);
 }
 
-bool Before(std::int32_t km, double m, std::int32_t otherKm, double otherM)
-{
-    return km < otherKm || (km == otherKm && m < otherM);
-}
-
-// A place whose end lies before its start runs from its end.
-VGorsStretch Ordered(const VGorsStretch& at)
-{
-    return Before(at.endKm, at.endM, at.startKm, at.startM) ? VGorsStretch{at.endKm, at.endM, at.startKm, at.startM}
-                                                            : at;
-}
-
-// Whether two places share a point, ends included.
-bool Meet(const VGorsStretch& one, const VGorsStretch& other)
-{
-    const VGorsStretch a = Ordered(one);
-    const VGorsStretch b = Ordered(other);
-    return !Before(a.endKm, a.endM, b.startKm, b.startM) && !Before(b.endKm, b.endM, a.startKm, a.startM);
-}
-
-// Whether two places share more than a point: some metres of both.
-bool Overlap(const VGorsStretch& one, const VGorsStretch& other)
-{
-    const VGorsStretch a = Ordered(one);
-    const VGorsStretch b = Ordered(other);
-    return Before(a.startKm, a.startM, b.endKm, b.endM) && Before(b.startKm, b.startM, a.endKm, a.endM);
-}
-
-bool IsPoint(const VGorsStretch& at)
-{
-    return at.startKm == at.endKm && at.startM == at.endM;
-}
-
-// Whether a refused row at one place was to replace a stored row at the other: stretches that share metres, or a
-// point on the other place (a switch, a kilometre's row); stretches that only touch at an end replace nothing of
-// each other.
-bool Replaces(const VGorsStretch& one, const VGorsStretch& other)
-{
-    return IsPoint(one) || IsPoint(other) ? Meet(one, other) : Overlap(one, other);
-}
-
 // The statement with its values in place of its markers, for the audit row of a refused row: texts quoted.
 std::string TextWithValues(const std::string& text, const std::vector<VIBField>& values)
 {
@@ -98,36 +57,6 @@ std::string TextWithValues(const std::string& text, const std::vector<VIBField>&
             out += WStringToString(value.GetText(std::locale::classic()));
     }
     return out;
-}
-
-// Whether the place lies within the other, ends included.
-bool Within(const VGorsStretch& inner, const VGorsStretch& outer)
-{
-    const VGorsStretch a = Ordered(inner);
-    const VGorsStretch b = Ordered(outer);
-    return !Before(a.startKm, a.startM, b.startKm, b.startM) && !Before(b.endKm, b.endM, a.endKm, a.endM);
-}
-
-// Whether a stored row taken by an accepted row would leave metres (or a point) of a refused row, which the stored
-// row covers, without a row: those that the refused row was to replace and the accepted row does not cover.
-bool LeftBare(const VGorsStretch& refused, const VGorsStretch& stored, const VGorsStretch& accepted)
-{
-    if (!Replaces(refused, stored))
-        return false;
-    const VGorsStretch a = Ordered(refused);
-    const VGorsStretch b = Ordered(stored);
-    VGorsStretch shared = a;
-    if (Before(a.startKm, a.startM, b.startKm, b.startM))
-    {
-        shared.startKm = b.startKm;
-        shared.startM = b.startM;
-    }
-    if (Before(b.endKm, b.endM, a.endKm, a.endM))
-    {
-        shared.endKm = b.endKm;
-        shared.endM = b.endM;
-    }
-    return !Within(shared, accepted);
 }
 
 std::wstring UpperCase(std::wstring text)
@@ -411,6 +340,7 @@ void VGorsImportRun::Track(VStoredRows& rows, const std::string& table)
         transaction, ("select t.id, " + start + ", " + end + " from " + rows.rows).c_str(), rows.values, found);
     rows.tracked = true;
     rows.table = table;
+    rows.columns = columns;
     for (std::size_t row = 0; row < found.GetRowCount(); ++row)
     {
         const VGorsStretch at{
@@ -698,83 +628,148 @@ bool VGorsImportRun::Execute(VIBStatement& statement, const std::wstring& direct
         row, [&] { statement.Exec(); }, [&] { return statement.GetTextWithValues(); });
 }
 
-std::vector<std::size_t> VGorsImportRun::Takes(const VStoredRows& rows, const VGorsStretch& at, bool& held)
+VGorsImportRun::VRowPlan VGorsImportRun::PlanRow(const VRowToWrite& row)
 {
-    held = false;
-    const VPlaceColumns& columns = PlaceColumns(rows.table);
-    const auto key = StartKey(columns, at);
-    std::vector<std::size_t> taken;
-    for (const std::size_t index : ReplacedBy(rows, at))
-    {
-        // A stored row that a refused row of a known place was to replace stays for the metres of that row; a row
-        // of unknown place keeps only what no accepted row takes (CollectKeptStored).
-        const VStoredRow& row = rows.storedRows[index];
-        const bool kept = std::any_of(rows.refusedAt.begin(), rows.refusedAt.end(),
-                                      [&](const std::optional<VGorsStretch>& refused)
-                                      { return refused && LeftBare(*refused, row.at, at); });
-        // A stored row that stays keeps its key: the accepted row of that key cannot be written beside it.
-        if (!kept)
-            taken.push_back(index);
-        else if (StartKey(columns, row.at) == key)
-            held = true;
-    }
-    return taken;
-}
-
-bool VGorsImportRun::ExecuteRow(const VRowToWrite& row, const std::function<void()>& exec,
-                                const std::function<std::string()>& text)
-{
-    std::vector<VStoredRows*> due;
+    VRowPlan plan;
     std::vector<VStoredRows*> tracked;
     for (const std::string& key : row.replacing)
         if (VStoredRows& rows = stored.at(key); rows.tracked)
             tracked.push_back(&rows);
         else if (!rows.replaced)
-            due.push_back(&rows);
+            plan.due.push_back(&rows);
     // A tracked stored row of the row's key (its start, a kilometre's number) or of some of its metres is the row's:
     // it goes with the row, the others of its period at the end of the run. The row's place is read only where a
-    // stored row may be left to take; a refusal reads it below.
-    std::optional<VGorsStretch> at;
-    std::vector<std::pair<VStoredRows*, std::size_t>> taken;
-    const bool placed =
-        std::any_of(tracked.begin(), tracked.end(), [](const VStoredRows* rows) { return rows->left != 0; });
-    if (placed)
-        at = RowPlace(row);
-    bool held = false;
+    // stored row may be left to take.
+    if (std::none_of(tracked.begin(), tracked.end(), [](const VStoredRows* rows) { return rows->left != 0; }))
+        return plan;
+    plan.at = RowPlace(row);
+    if (!plan.at)
+        return plan;
     for (VStoredRows* rows : tracked)
+        for (const std::size_t index : ReplacedBy(*rows, *plan.at))
+        {
+            // A stored row that a refused row of a known place was to replace keeps the metres that the accepted
+            // row leaves of it, of which the refused row's; a row of unknown place keeps only what no accepted row
+            // takes (CollectKeptStored).
+            const VGorsStretch& storedAt = rows->storedRows[index].at;
+            std::vector<VGorsStretch> refusedHere;
+            for (const std::optional<VGorsStretch>& refused : rows->refusedAt)
+                if (refused && LeftBare(*refused, storedAt, *plan.at))
+                    refusedHere.push_back(*refused);
+            if (refusedHere.empty())
+            {
+                plan.taken.emplace_back(rows, index);
+                continue;
+            }
+            std::vector<VGorsStretch> kept;
+            for (const VGorsStretch& left : LeftOf(storedAt, *plan.at))
+                if (std::any_of(refusedHere.begin(), refusedHere.end(),
+                                [&](const VGorsStretch& refused) { return Replaces(refused, left); }))
+                    kept.push_back(left);
+            // One row cannot keep two stretches: the accepted row inside it is held.
+            if (kept.size() > 1)
+            {
+                plan.held = true;
+                return plan;
+            }
+            if (kept.empty())
+                plan.taken.emplace_back(rows, index);
+            else
+                plan.trimmed.emplace_back(rows, index, kept.front());
+        }
+    return plan;
+}
+
+void VGorsImportRun::Mark(const VRowPlan& plan, const VRowToWrite& row, VStepMarks& marks)
+{
+    for (const auto& [rows, index] : plan.taken)
     {
-        if (!at)
-            break;
-        bool keeps = false;
-        for (const std::size_t index : Takes(*rows, *at, keeps))
-            taken.emplace_back(rows, index);
-        held = held || keeps;
+        rows->storedRows[index].gone = true;
+        --rows->left;
+        marks.gone.emplace_back(rows, index);
     }
+    for (const auto& [rows, index, at] : plan.trimmed)
+    {
+        VGorsStretch& place = rows->storedRows[index].at;
+        marks.trimmed.emplace_back(rows, index, place);
+        const VPlaceColumns& columns = rows->columns;
+        const auto [first, last] = rows->byStart.equal_range(StartKey(columns, place));
+        rows->byStart.erase(std::find_if(first, last, [&](const auto& entry) { return entry.second == index; }));
+        rows->byStart.emplace(StartKey(columns, at), index);
+        place = at;
+    }
+    for (const std::string& key : row.replacing)
+        if (VStoredRows& rows = stored.at(key); !rows.replaced)
+        {
+            rows.replaced = true;
+            marks.replaced.push_back(&rows);
+        }
+}
+
+void VGorsImportRun::VStepMarks::Undo()
+{
+    for (auto mark = trimmed.rbegin(); mark != trimmed.rend(); ++mark)
+    {
+        auto& [rows, index, before] = *mark;
+        VGorsStretch& place = rows->storedRows[index].at;
+        const VPlaceColumns& columns = rows->columns;
+        const auto [first, last] = rows->byStart.equal_range(StartKey(columns, place));
+        rows->byStart.erase(std::find_if(first, last, [&](const auto& entry) { return entry.second == index; }));
+        rows->byStart.emplace(StartKey(columns, before), index);
+        place = before;
+    }
+    for (auto mark = gone.rbegin(); mark != gone.rend(); ++mark)
+    {
+        mark->first->storedRows[mark->second].gone = false;
+        ++mark->first->left;
+    }
+    for (VStoredRows* rows : replaced)
+        rows->replaced = false;
+    gone.clear();
+    trimmed.clear();
+    replaced.clear();
+}
+
+void VGorsImportRun::WritePlaces(const std::vector<std::tuple<VStoredRows*, std::size_t, VGorsStretch>>& trimmed)
+{
+    for (const auto& [rows, index, at] : trimmed)
+    {
+        const VPlaceColumns& columns = PlaceColumns(rows->table);
+        const std::string sql = "update " + rows->table + " set " + columns.startKm + " = ?, " + columns.startM +
+                                " = ?, " + columns.endKm + " = ?, " + columns.endM + " = ? where id = ?";
+        context.database->ExecuteCachedWithParams(transaction, sql,
+                                                  {MakeInt32Param(at.startKm), MakeDoubleParam(at.startM),
+                                                   MakeInt32Param(at.endKm), MakeDoubleParam(at.endM),
+                                                   MakeInt64Param(rows->storedRows[index].id)},
+                                                  VFirstExecution::Prepared);
+    }
+}
+
+std::optional<VGorsImportRun::VRowRefusal> VGorsImportRun::TryRow(const VRowToWrite& row,
+                                                                  const std::function<void()>& exec,
+                                                                  const std::function<std::string()>& text,
+                                                                  VStepMarks& marks, bool& held)
+{
+    const VRowPlan plan = PlanRow(row);
+    held = plan.held;
     if (held)
-    {
-        Reject(VSrvKind::Warning, srv_code::InvalidValue,
-               (boost::wformat(L"Путь %s направления %s: строка от км %d м %g не записана: прежняя строка этого места "
-                               L"сохранена для отказанной строки рядом") %
-                row.wayCode % row.directionCode % at->startKm % at->startM)
-                   .str(),
-               row.directionCode, row.wayCode);
-        return false;
-    }
+        return std::nullopt;
     VIBDatabase& database = *context.database;
-    // The stored rows go only together with their first replacement that the database accepts.
-    const bool replaces = !due.empty() || !taken.empty();
+    // The stored rows go, and are cut, only together with their first replacement that the database accepts.
+    const bool replaces = !plan.due.empty() || !plan.taken.empty() || !plan.trimmed.empty();
     try
     {
         if (replaces)
         {
             database.ExecuteImmediate(transaction, "savepoint gors_replacement");
-            for (const VStoredRows* rows : due)
+            for (const VStoredRows* rows : plan.due)
                 database.ExecuteCachedWithParams(transaction, "delete from " + rows->rows, rows->values);
             std::map<std::string, std::vector<std::int64_t>> ids;
-            for (const auto& [rows, index] : taken)
+            for (const auto& [rows, index] : plan.taken)
                 ids[rows->table].push_back(rows->storedRows[index].id);
             for (const auto& [table, tableIds] : ids)
                 DeleteByIds(table, tableIds);
+            WritePlaces(plan.trimmed);
         }
         exec();
     }
@@ -785,108 +780,94 @@ bool VGorsImportRun::ExecuteRow(const VRowToWrite& row, const std::function<void
             database.ExecuteImmediate(transaction, "rollback to savepoint gors_replacement");
             database.ExecuteImmediate(transaction, "release savepoint gors_replacement");
         }
-        for (VStoredRows* rows : due)
-            rows->refused = rows->refused.value_or(VKeptBy::Database);
-        if (!tracked.empty() && !placed)
-            at = RowPlace(row);
-        for (VStoredRows* rows : tracked)
-        {
-            rows->refused = rows->refused.value_or(VKeptBy::Database);
-            rows->refusedAt.push_back(at);
-        }
-        ++refusedRows;
-        // After the rollback, so that the audit row stays.
-        VLogStream(LogLevelError) << error.GetFullText();
-        const std::string statement = text();
-        VLogStream(LogLevelDebug).WriteString(statement);
-        reporter->Report(VSrvKind::Error, srv_code::InsertRefused, error.GetDetails(), row.directionCode, row.wayCode,
-                         statement);
-        return false;
+        return VRowRefusal{error.GetFullText(), error.GetDetails(), text()};
     }
     if (replaces)
         database.ExecuteImmediate(transaction, "release savepoint gors_replacement");
-    for (VStoredRows* rows : due)
-        rows->replaced = true;
-    for (VStoredRows* rows : tracked)
-        rows->replaced = true;
-    for (const auto& [rows, index] : taken)
-    {
-        rows->storedRows[index].gone = true;
-        --rows->left;
-    }
-    return true;
+    Mark(plan, row, marks);
+    return std::nullopt;
 }
 
-void VGorsImportRun::VStepMarks::Undo()
+bool VGorsImportRun::ExecuteRow(const VRowToWrite& row, const std::function<void()>& exec,
+                                const std::function<std::string()>& text)
 {
-    for (auto mark = gone.rbegin(); mark != gone.rend(); ++mark)
-    {
-        mark->first->storedRows[mark->second].gone = false;
-        ++mark->first->left;
-    }
-    for (VStoredRows* rows : replaced)
-        rows->replaced = false;
-    gone.clear();
-    replaced.clear();
+    VStepMarks marks;
+    bool held = false;
+    const auto refusal = TryRow(row, exec, text, marks, held);
+    if (held)
+        TellHeld(row);
+    else if (refusal)
+        Refuse(row, *refusal);
+    return !held && !refusal;
 }
 
-bool VGorsImportRun::RunStepAtOnce(const std::vector<VRowToWrite>& queued)
+void VGorsImportRun::TellHeld(const VRowToWrite& row)
 {
-    // The plan, as the rows would go one by one: what each takes of the stored rows, marked at once so that the
-    // next row sees it.
+    const VGorsStretch at = RowPlace(row).value_or(VGorsStretch{});
+    Reject(VSrvKind::Warning, srv_code::InvalidValue,
+           (boost::wformat(L"Путь %s направления %s: строка от км %d м %g не записана: прежняя строка этого места "
+                           L"сохранена для отказанных строк по обе её стороны") %
+            row.wayCode % row.directionCode % at.startKm % at.startM)
+               .str(),
+           row.directionCode, row.wayCode);
+}
+
+void VGorsImportRun::Refuse(const VRowToWrite& row, const VRowRefusal& refusal)
+{
+    std::optional<VGorsStretch> at;
+    bool placeRead = false;
+    for (const std::string& key : row.replacing)
+    {
+        VStoredRows& rows = stored.at(key);
+        if (!rows.tracked && rows.replaced)
+            continue;
+        rows.refused = rows.refused.value_or(VKeptBy::Database);
+        if (!rows.tracked)
+            continue;
+        if (!std::exchange(placeRead, true))
+            at = RowPlace(row);
+        rows.refusedAt.push_back(at);
+    }
+    ++refusedRows;
+    VLogStream(LogLevelError) << refusal.fullText;
+    VLogStream(LogLevelDebug).WriteString(refusal.statement);
+    reporter->Report(VSrvKind::Error, srv_code::InsertRefused, refusal.details, row.directionCode, row.wayCode,
+                     refusal.statement);
+}
+
+bool VGorsImportRun::RunStepAtOnce(const std::vector<VRowToWrite>& rows)
+{
+    // The plan, as the rows would go one by one: what each takes and cuts of the stored rows, marked at once so
+    // that the next row sees it.
     VStepMarks marks;
     std::map<std::string, std::vector<std::int64_t>> takenIds;
-    std::vector<std::vector<const VStoredRows*>> dueOf(queued.size());
-    std::vector<bool> sent(queued.size(), true);
-    for (std::size_t i = 0; i < queued.size(); ++i)
+    std::vector<std::vector<const VStoredRows*>> dueOf(rows.size());
+    std::vector<bool> held(rows.size(), false);
+    for (std::size_t i = 0; i < rows.size(); ++i)
     {
-        std::optional<VGorsStretch> at;
-        bool placeRead = false;
-        std::vector<std::pair<VStoredRows*, std::size_t>> taken;
-        bool held = false;
-        for (const std::string& key : queued[i].replacing)
-        {
-            VStoredRows& rows = stored.at(key);
-            if (!rows.tracked)
-            {
-                if (!rows.replaced)
-                    dueOf[i].push_back(&rows);
-                continue;
-            }
-            if (rows.left == 0)
-                continue;
-            if (!std::exchange(placeRead, true))
-                at = RowPlace(queued[i]);
-            if (!at)
-                continue;
-            bool keeps = false;
-            for (const std::size_t index : Takes(rows, *at, keeps))
-                taken.emplace_back(&rows, index);
-            held = held || keeps;
-        }
-        // A row held for a refused row beside it goes alone, where it is told.
-        if (held)
-        {
-            marks.Undo();
-            return false;
-        }
-        for (const auto& [rows, index] : taken)
-        {
-            rows->storedRows[index].gone = true;
-            --rows->left;
-            marks.gone.emplace_back(rows, index);
-            takenIds[rows->table].push_back(rows->storedRows[index].id);
-        }
-        for (const std::string& key : queued[i].replacing)
-            if (VStoredRows& rows = stored.at(key); !rows.replaced)
-            {
-                rows.replaced = true;
-                marks.replaced.push_back(&rows);
-            }
+        VRowPlan plan = PlanRow(rows[i]);
+        held[i] = plan.held;
+        if (plan.held)
+            continue;
+        for (const auto& [stored, index] : plan.taken)
+            takenIds[stored->table].push_back(stored->storedRows[index].id);
+        dueOf[i].assign(plan.due.begin(), plan.due.end());
+        Mark(plan, rows[i], marks);
+    }
+    // A stored row cut again by a later row, or taken, is written once, at its last place.
+    std::vector<std::tuple<VStoredRows*, std::size_t, VGorsStretch>> trimmed;
+    std::set<std::pair<const VStoredRows*, std::size_t>> placed;
+    for (auto mark = marks.trimmed.rbegin(); mark != marks.trimmed.rend(); ++mark)
+    {
+        VStoredRows* storedRows = std::get<0>(*mark);
+        const std::size_t index = std::get<1>(*mark);
+        if (!storedRows->storedRows[index].gone && placed.emplace(storedRows, index).second)
+            trimmed.emplace_back(storedRows, index, storedRows->storedRows[index].at);
     }
     VIBDatabase& database = *context.database;
     bool refused = false;
     std::size_t deleted = 0;
+    std::size_t sent = 0;
     database.ExecuteImmediate(transaction, "savepoint gors_step");
     try
     {
@@ -895,6 +876,7 @@ bool VGorsImportRun::RunStepAtOnce(const std::vector<VRowToWrite>& queued)
             DeleteByIds(table, ids);
             deleted += ids.size();
         }
+        WritePlaces(trimmed);
         // A batch for each text, so that rows of several tables (a speed section and its train speeds) still go
         // in blocks; the set deletes of a key's stored rows go after the rows before them, as they would alone.
         std::map<std::string, std::unique_ptr<VIBStatementBatch>> batches;
@@ -903,14 +885,16 @@ bool VGorsImportRun::RunStepAtOnce(const std::vector<VRowToWrite>& queued)
             for (auto& [text, batch] : batches)
                 batch->Flush();
         };
-        for (std::size_t i = 0; i < queued.size() && !refused; ++i)
+        for (std::size_t i = 0; i < rows.size() && !refused; ++i)
         {
-            const VRowToWrite& row = queued[i];
+            if (held[i])
+                continue;
+            const VRowToWrite& row = rows[i];
             if (!dueOf[i].empty())
             {
                 flush();
-                for (const VStoredRows* rows : dueOf[i])
-                    database.ExecuteCachedWithParams(transaction, "delete from " + rows->rows, rows->values);
+                for (const VStoredRows* due : dueOf[i])
+                    database.ExecuteCachedWithParams(transaction, "delete from " + due->rows, due->values);
             }
             std::unique_ptr<VIBStatementBatch>& batch = batches[row.text];
             if (!batch)
@@ -919,6 +903,7 @@ bool VGorsImportRun::RunStepAtOnce(const std::vector<VRowToWrite>& queued)
                     [&refused](std::size_t, const std::exception_ptr& refusal) { refused = refused || refusal; },
                     shapes);
             batch->Add(row.text, row.values);
+            ++sent;
         }
         if (!refused)
             flush();
@@ -935,13 +920,41 @@ bool VGorsImportRun::RunStepAtOnce(const std::vector<VRowToWrite>& queued)
         return false;
     }
     database.ExecuteImmediate(transaction, "release savepoint gors_step");
-    inserted += static_cast<std::int32_t>(queued.size());
-    VLogStream(LogLevelDebug) << L"VGorsImportRun: " << importer.function << L": записано строк: " << queued.size()
-                              << L", удалено прежних: " << deleted;
+    inserted += static_cast<std::int32_t>(sent);
+    VLogStream(LogLevelDebug) << L"VGorsImportRun: " << importer.function << L": записано строк: " << sent
+                              << L", удалено прежних: " << deleted << L", укорочено прежних: " << trimmed.size();
     if (VProgramLog::Instance().GetLevel() >= LogLevelDebug)
-        for (const VRowToWrite& row : queued)
+        for (const VRowToWrite& row : rows)
             VLogStream(LogLevelSql).WriteString(TextWithValues(row.text, row.values));
+    const auto position = reporter->RowPosition();
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (held[i])
+        {
+            reporter->RestoreRowPosition(rows[i].position);
+            TellHeld(rows[i]);
+        }
+    reporter->RestoreRowPosition(position);
     return true;
+}
+
+std::vector<std::optional<VGorsImportRun::VRowRefusal>> VGorsImportRun::Probe(const std::vector<VRowToWrite>& rows)
+{
+    std::vector<std::optional<VRowRefusal>> refusals;
+    refusals.reserve(rows.size());
+    VStepMarks marks;
+    VIBDatabase& database = *context.database;
+    database.ExecuteImmediate(transaction, "savepoint gors_probe");
+    for (const VRowToWrite& row : rows)
+    {
+        bool held = false;
+        refusals.push_back(TryRow(
+            row, [&] { database.ExecuteCachedWithParams(transaction, row.text, row.values); },
+            [&] { return TextWithValues(row.text, row.values); }, marks, held));
+    }
+    database.ExecuteImmediate(transaction, "rollback to savepoint gors_probe");
+    database.ExecuteImmediate(transaction, "release savepoint gors_probe");
+    marks.Undo();
+    return refusals;
 }
 
 void VGorsImportRun::RunStep()
@@ -950,11 +963,24 @@ void VGorsImportRun::RunStep()
         return;
     // Taken out first: a row told on its way (Reject) finds nothing queued.
     const std::vector<VRowToWrite> rows = std::exchange(queued, {});
-    if (!RunStepAtOnce(rows))
-    {
-        // Row by row, each row's refusal reported at the row's own position.
-        const auto position = reporter->RowPosition();
-        for (const VRowToWrite& row : rows)
+    if (RunStepAtOnce(rows))
+        return;
+    // The database refused some of the step: which rows is learnt row by row and taken back; those rows are told,
+    // each at its own row position, and keep what they were to replace, at their places, as a check's refusals do;
+    // the others run at once again, so that no accepted row takes the metres of a refused one that came later.
+    const auto position = reporter->RowPosition();
+    const std::vector<std::optional<VRowRefusal>> refusals = Probe(rows);
+    std::vector<VRowToWrite> accepted;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (refusals[i])
+        {
+            reporter->RestoreRowPosition(rows[i].position);
+            Refuse(rows[i], *refusals[i]);
+        }
+        else
+            accepted.push_back(rows[i]);
+    if (!accepted.empty() && !RunStepAtOnce(accepted))
+        for (const VRowToWrite& row : accepted)
         {
             reporter->RestoreRowPosition(row.position);
             if (ExecuteRow(
@@ -962,8 +988,7 @@ void VGorsImportRun::RunStep()
                     [&] { return TextWithValues(row.text, row.values); }))
                 ++inserted;
         }
-        reporter->RestoreRowPosition(position);
-    }
+    reporter->RestoreRowPosition(position);
 }
 
 void VGorsImportRun::CountAttempts(int count)

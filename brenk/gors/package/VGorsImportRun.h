@@ -9,6 +9,7 @@
 // the import needs: whatever the importer throws is logged, written as an audit row and rolls its transaction
 // back, and the finished flag is set on every way out.
 
+#include "brenk/gors/package/GorsStretch.h"
 #include "brenk/gors/package/VGorsImportContext.h"
 #include "brenk/gors/package/VGorsImporter.h"
 #include "brenk/passport/PassportPeriods.h"
@@ -26,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -37,16 +39,6 @@ enum class VKeptBy
     // A check of the row's values (a text for its column, a blank key).
     Check,
     Database,
-};
-
-// A row's place on its way: the kilometre and metre of its start and of its end (its start again for a row of one
-// point).
-struct VGorsStretch
-{
-    std::int32_t startKm = 0;
-    double startM = 0;
-    std::int32_t endKm = 0;
-    double endM = 0;
 };
 
 class VGorsImportRun
@@ -145,11 +137,12 @@ public:
     // stepwise commit. True when the row was written.
     bool Insert(VIBStatement& statement, const std::wstring& directionCode, const std::wstring& wayCode);
     // As Insert, for a row whose answer the importer does not wait for: it goes with the other rows of its commit
-    // step, through the statement batch, the stored rows that the step's rows replace deleted by set before them,
-    // all under one savepoint; a step that the database refuses runs again row by row, each row under its own
-    // savepoint, so that a refused row keeps what it was to replace and is reported with its values and the row
-    // position that the reporter had when it was queued. The statement's values are copied: it may take the next
-    // row's at once.
+    // step, through the statement batch, the stored rows that the step's rows replace deleted by set (and those
+    // that a refused row keeps in part cut, by id) before them, all under one savepoint; of a step that the
+    // database refuses, the rows refused are learnt row by row, and the step runs again with their places known,
+    // so that a refused row keeps what it was to replace as a check's refusal does and is reported with its values
+    // and the row position that the reporter had when it was queued. The statement's values are copied: it may
+    // take the next row's at once.
     void Queue(VIBStatement& statement, const std::wstring& directionCode, const std::wstring& wayCode);
     // As Insert, for a stored row updated by its key (the SQL with the values bound).
     bool Update(const std::string& sql, const std::vector<VIBField>& values, const std::wstring& directionCode,
@@ -204,6 +197,7 @@ private:
         // order of the rows.
         bool tracked = false;
         std::string table{};
+        VPlaceColumns columns{};
         std::vector<VStoredRow> storedRows{};
         // The stored rows by their key (StartKey), and how many of them have not gone.
         std::multimap<std::pair<std::int32_t, double>, std::size_t> byStart{};
@@ -224,30 +218,68 @@ private:
         std::vector<std::string> replacing;
         std::optional<std::pair<std::int32_t, std::int32_t>> position;
     };
-    // What a step's plan marked before its rows ran, taken back when the database refused the step.
+    // What the plans of a step's rows marked before the rows ran, taken back when the database refused the step:
+    // the stored rows gone, those cut to what the accepted rows leave (their places before), the keys replaced.
     struct VStepMarks
     {
         std::vector<std::pair<VStoredRows*, std::size_t>> gone;
+        std::vector<std::tuple<VStoredRows*, std::size_t, VGorsStretch>> trimmed;
         std::vector<VStoredRows*> replaced;
         void Undo();
+    };
+    // What a row does to the stored rows when the database accepts it: the untracked keys' rows that go with it,
+    // the tracked rows that it takes, and those that it cuts, to their new places: a stored row that a refused row
+    // was to replace keeps the metres that the accepted row leaves, the refused row's among them. Held: the
+    // accepted row lies within such a stored row, whose metres on both of its sides a refused row keeps; it is not
+    // written, and the stored row stays whole.
+    struct VRowPlan
+    {
+        std::optional<VGorsStretch> at;
+        std::vector<VStoredRows*> due;
+        std::vector<std::pair<VStoredRows*, std::size_t>> taken;
+        std::vector<std::tuple<VStoredRows*, std::size_t, VGorsStretch>> trimmed;
+        bool held = false;
+    };
+    // The database's refusal of a row: its texts for the log and the audit row, and the statement with its values.
+    struct VRowRefusal
+    {
+        std::wstring fullText;
+        std::wstring details;
+        std::string statement;
     };
 
     // An early end of the opening steps: audit row, commit, the reason into the summary.
     bool EndEarly(int code, const std::wstring& message, bool log);
     // One attempt more (or count) for the stepwise commit: a step due runs its queued rows first.
     void CommitStep(int count = 1);
-    // The queued rows written: at once, else row by row.
+    // The queued rows written: at once; when the database refuses that, the rows it refuses are learnt (Probe),
+    // told and kept as a check's refusals are, and the others run at once again (row by row, should it refuse
+    // again).
     void RunStep();
-    // The queued rows and the stored rows that they replace under one savepoint; false (and nothing changed) when
-    // the database refused any of it.
-    bool RunStepAtOnce(const std::vector<VRowToWrite>& queued);
-    // One row under its own savepoint with the stored rows that it replaces: exec runs its insert, text gives its
-    // statement with the values for the audit row. True when it was written.
+    // The rows and what they replace under one savepoint; false (and nothing changed) when the database refused
+    // any of it. The rows held (PlanRow) are told once the step is written.
+    bool RunStepAtOnce(const std::vector<VRowToWrite>& rows);
+    // The rows run one by one, as ExecuteRow runs them, and all of it taken back: the database's refusal of each.
+    std::vector<std::optional<VRowRefusal>> Probe(const std::vector<VRowToWrite>& rows);
+    // What the row does to the stored rows of its keys, as they stand now.
+    VRowPlan PlanRow(const VRowToWrite& row);
+    // The plan's marks on the stored rows, noted in the marks for their undoing.
+    void Mark(const VRowPlan& plan, const VRowToWrite& row, VStepMarks& marks);
+    // One row under its own savepoint with the stored rows that it replaces and cuts: exec runs its insert, text
+    // gives its statement with the values for the audit row. Its marks go into marks when the database accepts it;
+    // the refusal otherwise; held: the plan held it, and nothing ran.
+    std::optional<VRowRefusal> TryRow(const VRowToWrite& row, const std::function<void()>& exec,
+                                      const std::function<std::string()>& text, VStepMarks& marks, bool& held);
+    // As TryRow, its refusal or its hold told. True when it was written.
     bool ExecuteRow(const VRowToWrite& row, const std::function<void()>& exec,
                     const std::function<std::string()>& text);
-    // The stored rows that an accepted row at the place takes (ReplacedBy), without those that a refused row keeps;
-    // held: a stored row of the row's own key stays for a refused row, so the row cannot be written beside it.
-    std::vector<std::size_t> Takes(const VStoredRows& rows, const VGorsStretch& at, bool& held);
+    // A row that the database refused: the stored rows that it was to replace stay for its place, and it is logged
+    // and reported.
+    void Refuse(const VRowToWrite& row, const VRowRefusal& refusal);
+    // The warning of a row held for the refused rows on both of its sides.
+    void TellHeld(const VRowToWrite& row);
+    // The new places of stored rows, written by their ids through one statement a table.
+    void WritePlaces(const std::vector<std::tuple<VStoredRows*, std::size_t, VGorsStretch>>& trimmed);
     // The key's stored rows (when asked for) replaced by the next insert too.
     void Attach(const std::string& key);
     // The stored rows of the keys whose every row was refused, among the rows kept; the tracked rows that no

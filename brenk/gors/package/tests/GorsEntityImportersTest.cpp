@@ -254,6 +254,27 @@ TEST_F(GorsEntityImport, CurveBreakPointsImportedTwiceAreNotDoubled)
     EXPECT_EQ(Refusals()[3], "E|-17|Не удалось определить ID пути 2 направления 100");
 }
 
+TEST_F(GorsEntityImport, ACurveBreakPointTheDatabaseRefusesKeepsTheStoredPointOfItsPlace)
+{
+    // Way 100 - 1's stored level point at km 7 m 20, which the package gives anew with a level that the database
+    // refuses, and a new plan point that it takes.
+    Exec("insert into apr_crv_points (adm_way_id, ptype, km, m, urov) values (11, '1', 7, 20, 3)");
+    WriteGorsRows(folder, "PLAN",
+                  {Way("100", "1", {{"type", "1"}, {"km", "7"}, {"m", "20"}, {"urov", "4"}}),
+                   Way("100", "1", {{"type", "0"}, {"km", "7"}, {"m", "10"}, {"riht", "12"}})});
+    Exec("alter table apr_crv_points add constraint test_no_level_4 check (urov <> 4)");
+    Run(GorsCurvePointImporter());
+    Exec("alter table apr_crv_points drop constraint test_no_level_4");
+    EXPECT_EQ(Rows("select ptype, km, m, riht, urov from apr_crv_points order by ptype, m"),
+              (std::vector<std::string>{"0|7|10|12|NULL", "1|7|20|NULL|3"}));
+    EXPECT_EQ(LastInfo(), "I|-1|Импортировано точек излома кривых: 1 из 2, не заменено из-за отказа базы данных: 1 "
+                          "(прежние данные сохранены)");
+    const std::vector<std::string> refusals = Refusals();
+    ASSERT_EQ(refusals.size(), 2u);
+    EXPECT_EQ(refusals[0].rfind("E|-32766|", 0), 0u) << refusals[0];
+    EXPECT_EQ(refusals[1], "E|-32766|Путь 1 направления 100: точка излома км 7 м 20 не заменена, прежняя сохранена");
+}
+
 TEST_F(GorsEntityImport, SectionAttributesGoIntoTheirTables)
 {
     struct Case
@@ -460,11 +481,12 @@ TEST_F(GorsEntityImport, AKillAfterCommitStepsLeavesNoOldRowBesideANewOneAndTheR
     EXPECT_EQ(LastInfo(), "I|-1|Импортировано категорий пути: 4 из 4");
 }
 
-TEST_F(GorsEntityImport, AStoredRowThatARefusedRowWasToReplaceInPartStaysWhole)
+TEST_F(GorsEntityImport, AStoredRowThatARefusedRowWasToReplaceInPartKeepsTheMetresNoAcceptedRowCovers)
 {
-    // A stored row cut in parts by the package, one part refused by the category's check: the stored row stays
-    // whole, so that no metre of it is left without a category, whatever the order of the rows; an accepted part
-    // of its start (its key) is not written beside it, and the run says that the stored row was kept.
+    // A stored row cut in parts by the package, some refused by the category's check or by the database (a row that
+    // ends before it begins): the stored row keeps, by its id, the metres that no accepted row covers, so that every
+    // metre it covered has one category and one only, whatever the order of the rows; an accepted row inside it,
+    // with refused metres on both of its sides, is not written, and the stored row stays whole.
     const auto row =
         [](const char* startKm, const char* startM, const char* endKm, const char* endM, const char* category)
     {
@@ -477,40 +499,58 @@ TEST_F(GorsEntityImport, AStoredRowThatARefusedRowWasToReplaceInPartStaysWhole)
         // The stored row: start km, end km.
         int storedStart;
         int storedEnd;
-        VGorsRow refused;
+        std::vector<VGorsRow> refused;
         VGorsRow accepted;
-        // The accepted row when it starts elsewhere, written beside the stored row; the count line's written rows.
-        std::vector<std::string> written;
+        // The rows after the run (start km and m, end km and m, category), the count line's written rows and what
+        // refused the rows.
+        std::vector<std::string> rows;
         const char* count;
+        const char* keptBy;
     };
     const Case cases[] = {
         {"the refused part at the stored row's start",
          5,
          6,
-         row("5", "0", "5", "500", "x"),
+         {row("5", "0", "5", "500", "x")},
          row("5", "500", "6", "0", "4"),
-         {"5|500|6|0|4"},
-         "1 из 2"},
+         {"5|0|5|500|3", "5|500|6|0|4"},
+         "1 из 2",
+         "проверки"},
         {"the accepted part at the stored row's start",
          1,
          5,
-         row("3", "0", "5", "0", "x"),
+         {row("3", "0", "5", "0", "x")},
          row("1", "0", "3", "0", "4"),
-         {},
-         "0 из 2"},
+         {"1|0|3|0|4", "3|0|5|0|3"},
+         "1 из 2",
+         "проверки"},
+        {"the database's refusal of the part at the stored row's end",
+         1,
+         5,
+         {row("5", "0", "3", "0", "4")},
+         row("1", "0", "3", "0", "4"),
+         {"1|0|3|0|4", "3|0|5|0|3"},
+         "1 из 2",
+         "базы данных"},
+        {"the accepted part inside, refused parts on both of its sides",
+         1,
+         5,
+         {row("1", "0", "2", "0", "x"), row("4", "0", "5", "0", "x")},
+         row("2", "0", "4", "0", "4"),
+         {"1|0|5|0|3"},
+         "0 из 3",
+         "проверки"},
     };
     Exec("insert into apr_waycat_period (id, adm_way_id, start_date) values (5, 11, '2000-01-01')");
     for (const Case& test : cases)
-        for (const auto& rows :
-             {std::vector<VGorsRow>{test.refused, test.accepted}, std::vector<VGorsRow>{test.accepted, test.refused}})
+        for (const bool refusedFirst : {true, false})
         {
-            SCOPED_TRACE(test.name +
-                         std::string(rows.front() == test.refused ? ", refused first" : ", accepted first"));
+            SCOPED_TRACE(test.name + std::string(refusedFirst ? ", refused first" : ", accepted first"));
+            std::vector<VGorsRow> rows = test.refused;
+            rows.insert(refusedFirst ? rows.end() : rows.begin(), test.accepted);
             Exec("delete from apr_waycat");
-            const std::string stored =
-                std::to_string(test.storedStart) + "|0|" + std::to_string(test.storedEnd) + "|0|3";
-            Exec("insert into apr_waycat (apr_waycat_period_id, start_km, start_m, end_km, end_m, enu_waycat_id) "
-                 "values (5, " +
+            Exec("insert into apr_waycat (id, apr_waycat_period_id, start_km, start_m, end_km, end_m, enu_waycat_id) "
+                 "values (77, 5, " +
                  std::to_string(test.storedStart) + ", 0, " + std::to_string(test.storedEnd) + ", 0, 3)");
             std::filesystem::remove_all(folder);
             std::filesystem::create_directories(folder);
@@ -518,12 +558,13 @@ TEST_F(GorsEntityImport, AStoredRowThatARefusedRowWasToReplaceInPartStaysWhole)
             context.refusedRows = 0;
             --context.importNumber;
             Run(GorsWayCategoryImporter());
-            std::vector<std::string> expected{stored};
-            expected.insert(expected.end(), test.written.begin(), test.written.end());
-            EXPECT_EQ(Rows("select start_km, start_m, end_km, end_m, enu_waycat_id from apr_waycat order by 1, 2, 5"),
-                      expected);
+            EXPECT_EQ(Rows("select start_km, start_m, end_km, end_m, enu_waycat_id from apr_waycat order by 1, 2"),
+                      test.rows);
+            // The stored row is the one that stays, by its id: what refers to it still does.
+            EXPECT_EQ(Rows("select count(*) from apr_waycat where id = 77 and enu_waycat_id = 3"),
+                      std::vector<std::string>{"1"});
             EXPECT_EQ(LastInfo(), "I|-1|Импортировано категорий пути: " + std::string(test.count) +
-                                      ", не заменено из-за отказа проверки: 1 (прежние данные сохранены)");
+                                      ", не заменено из-за отказа " + test.keptBy + ": 1 (прежние данные сохранены)");
             EXPECT_NE(context.refusedRows, 0);
         }
 }
