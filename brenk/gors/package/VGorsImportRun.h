@@ -2,12 +2,12 @@
 
 // The frame that every GORS importer shares. A run owns its transaction, its audit writer and its package reader;
 // its opening steps check the entity's first file, the package and the road, and count the rows; its row steps
-// filter by direction and import mode, find each way's current period, insert through a prepared statement with a
-// commit every few thousand attempts (the stored rows that a row replaces go only with a row that the database
-// accepts) and report every rejected row; its end writes the count line into the audit
-// trail and the context's summary. RunGorsImporter runs an importer under the guard that every worker thread of
-// the import needs: whatever the importer throws is logged, written as an audit row and rolls its transaction
-// back, and the finished flag is set on every way out.
+// filter by direction and import mode, find each way's current period, queue their rows, which go by commit step
+// through the statement batch (VGorsImportRunStep.cpp: the stored rows that a row replaces go only with a row that
+// the database accepts, a stored row of its place is updated by its id) and report every rejected row; its end
+// writes the count line into the audit trail and the context's summary. RunGorsImporter runs an importer under the
+// guard that every worker thread of the import needs: whatever the importer throws is logged, written as an audit
+// row and rolls its transaction back, and the finished flag is set on every way out.
 
 #include "brenk/gors/package/GorsStretch.h"
 #include "brenk/gors/package/VGorsImportContext.h"
@@ -204,6 +204,9 @@ private:
         std::size_t left = 0;
         // The places of the key's refused rows; none: a refused row of no known place, which keeps every row.
         std::vector<std::optional<VGorsStretch>> refusedAt{};
+        // By an insert's text, the stored rows' values of its columns, as one text a row (by their index), read
+        // once: a row of the package that a stored row holds already is not written again.
+        std::map<std::string, std::vector<std::string>> signatures{};
     };
 
     // A row to write: its statement's table, text and values, its way, the keys of the stored rows that it
@@ -231,9 +234,14 @@ private:
     // the tracked rows that it takes, and those that it cuts, to their new places: a stored row that a refused row
     // was to replace keeps the metres that the accepted row leaves, the refused row's among them. Held: the
     // accepted row lies within such a stored row, whose metres on both of its sides a refused row keeps; it is not
-    // written, and the stored row stays whole.
+    // written, and the stored row stays whole. Same: the one stored row that the row takes holds it already (its
+    // place and the values of the insert's columns); it stays for the row, and nothing is written.
     struct VRowPlan
     {
+        bool same = false;
+        // The stored row of the row's place, updated by its id with the row's values.
+        bool update = false;
+        std::int64_t id = 0;
         std::optional<VGorsStretch> at;
         std::vector<VStoredRows*> due;
         std::vector<std::pair<VStoredRows*, std::size_t>> taken;
@@ -289,6 +297,13 @@ private:
     const VPlaceColumns& PlaceColumns(const std::string& table);
     // A period key's stored rows read one by one, when its table has place columns and ids.
     void Track(VStoredRows& rows, const std::string& table);
+    // The columns that an insert's text names, in the order of its values, read once per text.
+    const std::vector<std::string>& InsertColumns(const std::string& text);
+    // The update by id of a table's row with an insert's columns, and its values for the row of the plan.
+    const std::string& UpdateText(const std::string& table, const std::string& text);
+    static std::vector<VIBField> UpdateValues(const VRowToWrite& row, std::int64_t id);
+    // The stored rows' values of the insert's columns (VStoredRows::signatures).
+    const std::vector<std::string>& Signatures(VStoredRows& rows, const std::string& text);
     // The place of the row that the insert's values give; none when it lacks the place columns.
     std::optional<VGorsStretch> RowPlace(const VRowToWrite& row);
     // The stored rows (their indices) that an accepted row at the place takes with it, of those not gone: those of
@@ -330,6 +345,8 @@ private:
     // Data table to the columns of a row's place, and an insert's text to its columns in the order of its values.
     std::map<std::string, VPlaceColumns> placeColumns;
     std::map<std::string, std::vector<std::string>> insertColumns;
+    // An insert's text to its update by id (UpdateText).
+    std::map<std::string, std::string> updateTexts;
     // The rows of the package and those walked so far.
     std::int32_t packageRows = 0;
     std::int32_t walked = 0;

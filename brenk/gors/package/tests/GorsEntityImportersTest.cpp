@@ -458,8 +458,8 @@ TEST_F(GorsEntityImport, AKillAfterCommitStepsLeavesNoOldRowBesideANewOneAndTheR
     // The run commits after every row; it is killed while it waits for the quoted way's stored row, which this
     // test holds, after way 100 - 1's rows were committed.
     context.commitCadence = 1;
-    // A delete at work is the quoted way's only once way 100 - 1's new rows are committed: before that it may be
-    // way 100 - 1's own, caught while it runs.
+    // The quoted way's row, of its stored row's place, updates that row by its id; the update at work is the
+    // quoted way's once way 100 - 1's new rows are committed.
     const std::vector<std::string> committed{"11|1|0|1|500|4", "11|1|500|3|0|4", "11|3|500|4|0|4", "21|1|0|2|0|3"};
     const bool blocked = RunKilledWhileHolding(
         "update apr_waycat set enu_waycat_id = 3 where apr_waycat_period_id = 6",
@@ -468,7 +468,7 @@ TEST_F(GorsEntityImport, AKillAfterCommitStepsLeavesNoOldRowBesideANewOneAndTheR
             context.database = own;
             Run(GorsWayCategoryImporter());
         },
-        [&] { return Rows(query) == committed && AnotherConnectionRuns("delete from apr_waycat"); });
+        [&] { return Rows(query) == committed && AnotherConnectionRuns("update apr_waycat"); });
     ASSERT_TRUE(blocked) << "the run reached the quoted way's row";
     // What the killed run committed: way 100 - 1's new rows, and no stored row beside them on their metres, which
     // the readers of the passport (one category, one speed a metre) would take in any order.
@@ -479,6 +479,38 @@ TEST_F(GorsEntityImport, AKillAfterCommitStepsLeavesNoOldRowBesideANewOneAndTheR
     Run(GorsWayCategoryImporter());
     EXPECT_EQ(Rows(query), clean);
     EXPECT_EQ(LastInfo(), "I|-1|Импортировано категорий пути: 4 из 4");
+}
+
+TEST_F(GorsEntityImport, ARowOfAStoredRowsPlaceUpdatesItByItsIdAndTheSamePackageAgainWritesNothing)
+{
+    Exec("insert into apr_waycat_period (id, adm_way_id, start_date) values (5, 11, '2000-01-01')");
+    const auto write = [this](const char* secondCategory)
+    {
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        WriteGorsRows(
+            folder, "CAT",
+            {Way("100", "1", {{"begin_km", "1"}, {"begin_m", "0"}, {"end_km", "2"}, {"end_m", "0"}, {"cat", "4"}}),
+             Way("100", "1",
+                 {{"begin_km", "2"}, {"begin_m", "0"}, {"end_km", "3"}, {"end_m", "0"}, {"cat", secondCategory}})});
+        --context.importNumber;
+        Run(GorsWayCategoryImporter());
+        EXPECT_EQ(LastInfo(), "I|-1|Импортировано категорий пути: 2 из 2");
+    };
+    // The id, the category and the transaction that wrote each row's version.
+    const std::string query = "select id, enu_waycat_id, rdb$record_version from apr_waycat order by start_km";
+    write("4");
+    const std::vector<std::string> first = Rows(query);
+    ASSERT_EQ(first.size(), 2u);
+    write("4");
+    EXPECT_EQ(Rows(query), first);
+    write("2");
+    const std::vector<std::string> updated = Rows(query);
+    ASSERT_EQ(updated.size(), 2u);
+    EXPECT_EQ(updated[0], first[0]);
+    const auto id = [](const std::string& row) { return row.substr(0, row.find('|')); };
+    EXPECT_EQ(id(updated[1]), id(first[1]));
+    EXPECT_EQ(updated[1].substr(id(updated[1]).size(), 3), "|2|");
 }
 
 TEST_F(GorsEntityImport, AStoredRowThatARefusedRowWasToReplaceInPartKeepsTheMetresNoAcceptedRowCovers)
@@ -774,8 +806,9 @@ TEST_F(GorsEntityImport, APackageFileChangedAfterItsCheckBreaksTheImportOff)
                                 {"cat", "4"}}));
         const std::filesystem::path last = WriteGorsRows(folder, "CAT", rows, {.rowsPerFile = 1}).back();
         --context.importNumber;
-        // The run, on a connection of its own, waits at its first row for the stored row that this test holds;
-        // meanwhile the last file, which the run's check read whole and its walk has not opened yet, changes.
+        // The run, on a connection of its own, waits at its first row's update of the stored row of its place,
+        // which this test holds; meanwhile the last file, which the run's check read whole and its walk has not
+        // opened yet, changes.
         VIBTransaction hold;
         database->StartTransaction(hold);
         database->ExecuteImmediate(hold, "update apr_waycat set enu_waycat_id = 3 where apr_waycat_period_id = 5");
@@ -786,7 +819,7 @@ TEST_F(GorsEntityImport, APackageFileChangedAfterItsCheckBreaksTheImportOff)
         context.database = own;
         VImportCounter counter;
         std::thread run([&] { RunGorsImporter(context, counter, GorsWayCategoryImporter()); });
-        const bool waiting = WaitFor([&] { return AnotherConnectionRuns("delete from apr_waycat"); },
+        const bool waiting = WaitFor([&] { return AnotherConnectionRuns("update apr_waycat"); },
                                      std::chrono::seconds(120), std::chrono::milliseconds(20));
         std::string text = ReadFileBytes(last);
         test.change(text);
