@@ -467,9 +467,15 @@ bool VGorsImportRun::RunStepAtOnce(const std::vector<VRowToWrite>& rows)
                               << std::count_if(updated.begin(), updated.end(), [](const auto& id) { return id; })
                               << L"), без изменений: " << unchanged << L", удалено прежних: " << deleted
                               << L", укорочено прежних: " << trimmed.size();
+    // At the debug level the statements written, each with its values; the rows that the stored rows hold
+    // already wrote nothing.
     if (VProgramLog::Instance().GetLevel() >= LogLevelDebug)
-        for (const VRowToWrite& row : rows)
-            VLogStream(LogLevelSql).WriteString(TextWithValues(row.text, row.values));
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (!held[i] && !same[i])
+                VLogStream(LogLevelSql)
+                    .WriteString(updated[i] ? TextWithValues(UpdateText(rows[i].table, rows[i].text),
+                                                             UpdateValues(rows[i], *updated[i]))
+                                            : TextWithValues(rows[i].text, rows[i].values));
     const auto position = reporter->RowPosition();
     for (std::size_t i = 0; i < rows.size(); ++i)
         if (held[i])
