@@ -233,9 +233,10 @@ private:
     // What a row does to the stored rows when the database accepts it: the untracked keys' rows that go with it,
     // the tracked rows that it takes, and those that it cuts, to their new places: a stored row that a refused row
     // was to replace keeps the metres that the accepted row leaves, the refused row's among them. Held: the
-    // accepted row lies within such a stored row, whose metres on both of its sides a refused row keeps; it is not
-    // written, and the stored row stays whole. Same: the one stored row that the row takes holds it already (its
-    // place and the values of the insert's columns); it stays for the row, and nothing is written.
+    // accepted row lies within such a stored row, whose metres on both of its sides a refused row keeps, or has the
+    // key of such a stored row of a point; it is not written, and the stored row stays whole. Same: the one stored row
+    // that the row takes holds it already (its place and the values of the insert's columns); it stays for the row, and
+    // nothing is written.
     struct VRowPlan
     {
         bool same = false;
@@ -284,7 +285,7 @@ private:
     // A row that the database refused: the stored rows that it was to replace stay for its place, and it is logged
     // and reported.
     void Refuse(const VRowToWrite& row, const VRowRefusal& refusal);
-    // The warning of a row held for the refused rows on both of its sides.
+    // The warning of a row held (PlanRow) for a refused row beside it.
     void TellHeld(const VRowToWrite& row);
     // The new places of stored rows, written by their ids through one statement a table.
     void WritePlaces(const std::vector<std::tuple<VStoredRows*, std::size_t, VGorsStretch>>& trimmed);

@@ -164,6 +164,17 @@ VGorsImportRun::VRowPlan VGorsImportRun::PlanRow(const VRowToWrite& row)
                 plan.taken.emplace_back(rows, index);
                 continue;
             }
+            // A row of a point (a table without end columns) keeps its place whole: beside it the row of another
+            // key goes in; the row of its own key cannot.
+            if (rows->columns.endKm.empty())
+            {
+                if (StartKey(rows->columns, storedAt) == StartKey(rows->columns, *plan.at))
+                {
+                    plan.held = true;
+                    return plan;
+                }
+                continue;
+            }
             std::vector<VGorsStretch> kept;
             for (const VGorsStretch& left : LeftOf(storedAt, *plan.at))
                 if (std::any_of(refusedHere.begin(), refusedHere.end(),
@@ -338,7 +349,7 @@ void VGorsImportRun::TellHeld(const VRowToWrite& row)
     const VGorsStretch at = RowPlace(row).value_or(VGorsStretch{});
     Reject(VSrvKind::Warning, srv_code::InvalidValue,
            (boost::wformat(L"Путь %s направления %s: строка от км %d м %g не записана: прежняя строка этого места "
-                           L"сохранена для отказанных строк по обе её стороны") %
+                           L"сохранена для отказанной строки рядом") %
             row.wayCode % row.directionCode % at.startKm % at.startM)
                .str(),
            row.directionCode, row.wayCode);
