@@ -1,10 +1,14 @@
 // The GORS package import of the database editor on the local Firebird server: a package of way categories (CAT)
 // on ten ways of one direction, with its directions (UP) and ways (WAY), imported by RunGorsImport as the import
-// dialog's run does, with its progress window and its summary box (answered at once), and with the program log
-// open at the editor's level, as the database layer traces every statement into its file. Counters: the category
-// rows imported per second (aim: at least 5,000), the peak resident memory of the process while the import runs
-// and its growth over the memory before it (aim: flat in the package's size, as the package readers stream;
-// compare the two sizes). Beside it, the floor of this server: the same rows through a bare prepared insert.
+// dialog's run does, with its progress window and its summary box (answered at once), with the program log open
+// with debug off, as the floor runs. Each iteration imports the package into a database without directions, as
+// its first import does, then the same package again, as the monthly run does, whose rows the stored rows hold
+// already, then an update package, whose every row's category differs. Counters: the category rows imported per
+// second of the first run (aim: at least 0.6 of CategoryInsertFloor's of the same rows, which the same run
+// prints: bench/GorsInsertFloorBench.cpp) and of the second, the second run's and the update's time over the
+// first's (aim: at most 1.1), the peak resident memory of the process while the first run runs and its growth
+// over the memory before it (aim: flat in the package's size, as the package readers stream; compare the two
+// sizes).
 //
 // Needs an X display (DISPLAY) and the server settings of the db tests: TG_DB_SERVER, TG_DB_USER, TG_DB_PASSWORD,
 // TG_DB_SCRATCH (`. scripts/services` exports them).
@@ -37,11 +41,11 @@ namespace
 constexpr std::size_t kWays = 10;
 
 // The package folder (Cyrillic, in the temporary folder): one main direction, its ways "1" to "10" and rows
-// category rows, each way a block of half-kilometre ranges.
+// category rows, each way a block of half-kilometre ranges; an update package has every row's category shifted.
 class VBenchPackage
 {
 public:
-    explicit VBenchPackage(std::size_t rows)
+    VBenchPackage(std::size_t rows, std::size_t categoryShift)
     {
         std::random_device random;
         path = std::filesystem::temp_directory_path() / ("tg-bench-пакет ГОРС-" + std::to_string(random()));
@@ -66,7 +70,7 @@ public:
                                       {"begin_m", m},
                                       {"end_km", km},
                                       {"end_m", step % 2 == 0 ? "499" : "999"},
-                                      {"cat", std::to_string(row % 5 + 1)}});
+                                      {"cat", std::to_string((row + categoryShift) % 5 + 1)}});
             }
             WriteGorsRows(path, "CAT", categories, {10000});
         }
@@ -85,7 +89,7 @@ public:
 };
 
 // A scratch suite database with the road "1" of the package, reached as the editor reaches it, and the program
-// log open as the editor's main window opens it.
+// log open with debug off, as the floor's.
 struct VGorsBenchSuite : VSuiteBenchDatabase
 {
     VGorsBenchSuite() : VSuiteBenchDatabase("gors-import-bench")
@@ -95,7 +99,7 @@ struct VGorsBenchSuite : VSuiteBenchDatabase
         Exec("insert into adm_road (code, name, start_date) values ('1', 'Первая', '2000-01-01')");
     }
 
-    const VBenchProgramLog log{"gors"};
+    const VBenchProgramLog log{"gors", LogLevelInfo};
 };
 
 // The checked entries of the dialog's list: the directions, the ways and the way categories.
@@ -117,41 +121,60 @@ void GorsPackageImport(benchmark::State& state)
     }
     const auto rows = static_cast<std::size_t>(state.range(0));
     VGorsBenchSuite suite;
-    const VBenchPackage package(rows);
+    const VBenchPackage package(rows, 0);
+    const VBenchPackage update(rows, 1);
     wxFrame* frame = new wxFrame(nullptr, wxID_ANY, L"Редактор БД");
     frame->Show();
     const std::wstring expected = L"категорий пути: " + std::to_wstring(rows) + L" из " + std::to_wstring(rows);
     double seconds = 0.0;
+    double againSeconds = 0.0;
+    double updateSeconds = 0.0;
     VPeakMemory memory;
-    for (auto _ : state)
+    // One run of the package, in seconds; negative when it was not imported whole.
+    const auto import = [&](const VBenchPackage& imported)
     {
-        // Every import starts on a database without directions, as the first import of a package does.
-        suite.Exec("delete from srv_report");
-        suite.Exec("delete from adm_direction");
         VGorsImportContext context;
-        context.folder = platform::ToWide(package.path);
+        context.folder = platform::ToWide(imported.path);
         context.database = suite.database;
         context.mainTransaction = std::make_shared<VIBTransaction>();
         // The summary box of the run, recorded and closed at once.
         VModalAnswer summary(wxID_OK);
-        memory.Start();
         const auto start = std::chrono::steady_clock::now();
         const bool ran = RunGorsImport(frame, context, CheckedImporters(), [] { return true; });
         const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(elapsed);
-        seconds += elapsed;
-        memory.Stop();
         if (!ran || summary.message.ToStdWstring().find(expected) == std::wstring::npos ||
             suite.Count("select count(*) from apr_waycat") != static_cast<std::int64_t>(rows))
         {
             state.SkipWithError(("the package was not imported whole: " + summary.message.utf8_string()).c_str());
-            break;
+            return -1.0;
         }
+        return elapsed;
+    };
+    for (auto _ : state)
+    {
+        // Every iteration starts on a database without directions, as the first import of a package does.
+        suite.Exec("delete from srv_report");
+        suite.Exec("delete from adm_direction");
+        memory.Start();
+        const double first = import(package);
+        memory.Stop();
+        const double again = first < 0 ? first : import(package);
+        const double updated = again < 0 ? again : import(update);
+        if (updated < 0)
+            break;
+        state.SetIterationTime(first);
+        seconds += first;
+        againSeconds += again;
+        updateSeconds += updated;
     }
     frame->Destroy();
     wxTheApp->ProcessPendingEvents();
     state.counters["rows"] = static_cast<double>(rows);
     state.counters["rows_per_s"] = seconds > 0 ? static_cast<double>(rows * state.iterations()) / seconds : 0.0;
+    state.counters["again_rows_per_s"] =
+        againSeconds > 0 ? static_cast<double>(rows * state.iterations()) / againSeconds : 0.0;
+    state.counters["again_to_first"] = seconds > 0 ? againSeconds / seconds : 0.0;
+    state.counters["update_to_first"] = seconds > 0 ? updateSeconds / seconds : 0.0;
     memory.AddCounters(state);
 }
 BENCHMARK(GorsPackageImport)->Arg(20000)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);

@@ -84,10 +84,10 @@ std::int64_t VSuiteBenchDatabase::Count(const std::string& sql) const
     return QueryInteger(*database, sql);
 }
 
-VBenchProgramLog::VBenchProgramLog(const std::string& name)
+VBenchProgramLog::VBenchProgramLog(const std::string& name, int level)
     : file(std::filesystem::temp_directory_path() / ("tg-bench-" + name + "-" + std::to_string(getpid()) + ".log"))
 {
-    VProgramLog::Instance().Open(platform::ToWide(file), LogLevelDebug);
+    VProgramLog::Instance().Open(platform::ToWide(file), level);
 }
 
 VBenchProgramLog::~VBenchProgramLog()

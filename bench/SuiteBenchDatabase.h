@@ -4,6 +4,7 @@
 // insert.sql) on the server of the db tests (`. scripts/services`), with the service manager reached through its
 // administrator, and the program log of a benchmark that measures with the trace on.
 
+#include "baselib/log/VProgramLog.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/tests/VIBTestDatabase.h"
 
@@ -53,10 +54,11 @@ public:
 
 // The program log open at the editor's level (debug) on the file "tg-bench-<name>-<pid>.log" in the temporary
 // folder while it lives, as the editor's main window opens it: the database layer traces every statement into it.
+// A benchmark that sets its reference against a floor opens it at the floor's level (LogLevelInfo: debug off).
 class VBenchProgramLog
 {
 public:
-    explicit VBenchProgramLog(const std::string& name);
+    explicit VBenchProgramLog(const std::string& name, int level = LogLevelDebug);
     ~VBenchProgramLog();
     VBenchProgramLog(const VBenchProgramLog&) = delete;
     VBenchProgramLog& operator=(const VBenchProgramLog&) = delete;

@@ -56,8 +56,8 @@ std::string Cp1251(const std::wstring& text)
 
 VSrvReporter::VSrvReporter(bool updateMode, std::int32_t importNumber, std::string entity,
                            boost::shared_ptr<VIBDatabase> database, VIBTransaction& transaction, VWayTable* ways)
-    : database(database), transaction(transaction), ways(ways), importNumber(importNumber),
-      entity(std::move(entity)), updateMode(updateMode)
+    : database(database), transaction(transaction), ways(ways), importNumber(importNumber), entity(std::move(entity)),
+      updateMode(updateMode)
 {
     insert = std::make_unique<VIBStatement>(database, transaction, "SRV_REPORT");
     insert->AddInt64("adm_way_id", IB_PARAM_NULLABLE);
@@ -100,6 +100,20 @@ void VSrvReporter::SetVersion(const std::wstring& version)
 void VSrvReporter::SetRowPosition(std::int32_t km, std::int32_t m)
 {
     rowPosition = VPosition{km, m};
+}
+
+std::optional<std::pair<std::int32_t, std::int32_t>> VSrvReporter::RowPosition() const
+{
+    if (!rowPosition)
+        return std::nullopt;
+    return std::make_pair(rowPosition->km, rowPosition->m);
+}
+
+void VSrvReporter::RestoreRowPosition(const std::optional<std::pair<std::int32_t, std::int32_t>>& position)
+{
+    rowPosition.reset();
+    if (position)
+        rowPosition = VPosition{position->first, position->second};
 }
 
 bool VSrvReporter::ReportInfo(const std::wstring& description)
@@ -202,8 +216,7 @@ std::int32_t VSrvReporter::FindWayId(const std::wstring& directionCode, const st
         WriteLog(LogLevelDebug, StringToWString(std::string("std::exception: ") + error.what()));
         return -1;
     }
-    const auto id =
-        result.GetRowCount() == 0 ? std::nullopt : ParseWholeInt32(ReadText(result, 0, 0));
+    const auto id = result.GetRowCount() == 0 ? std::nullopt : ParseWholeInt32(ReadText(result, 0, 0));
     if (!id)
     {
         VLogStream(LogLevelError) << L"VSrvReporter: не удалось определить AdmWay.Id";

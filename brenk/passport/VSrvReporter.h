@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 class VIBDatabase;
 class VIBStatement;
@@ -53,6 +54,10 @@ public:
     // The position of the row being imported: from now on a refused-insert row written by Report carries these
     // values, until the next call. None is set at first: such rows carry no position.
     void SetRowPosition(std::int32_t km, std::int32_t m);
+    // The position last set (km, m), and it set again: for a writer that reports a row's refusal after later rows
+    // set theirs.
+    std::optional<std::pair<std::int32_t, std::int32_t>> RowPosition() const;
+    void RestoreRowPosition(const std::optional<std::pair<std::int32_t, std::int32_t>>& position);
     // An information row: code Information.
     bool ReportInfo(const std::wstring& description);
 

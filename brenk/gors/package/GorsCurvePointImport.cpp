@@ -1,11 +1,14 @@
 #include "brenk/gors/package/GorsCurvePointImport.h"
 
+#include "baselib/strlib/Strings.h"
 #include "brenk/gors/package/GorsRowValues.h"
 #include "brenk/passport/PassportColumn.h"
 #include "brenk/passport/PassportText.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBStatement.h"
+
+#include <boost/format.hpp>
 
 namespace
 {
@@ -107,12 +110,18 @@ void ImportCurvePoints(VGorsImportRun& run)
                 insert.SetParamInt32(column, 0, VIBNullFlag::Null);
             SetOptionalReal(run, insert, "urov", L"UROV");
         }
-        // The point that the way has here already (from an earlier import) makes room for the package's.
-        run.Context().database->ExecuteCachedWithParams(
-            run.Transaction(),
-            "delete from apr_crv_points where adm_way_id = ? and ptype = ? and km = ? and m = ?",
-            {MakeInt64Param(*wayId), MakeTextParam(std::to_wstring(*type)), MakeInt32Param(km), MakeInt32Param(m)});
-        run.Insert(insert, direction, way);
+        // The point that the way has here already (from an earlier import) makes room for the package's: it goes
+        // with the package's point, and stays when the database refuses that.
+        const std::wstring typeCode = std::to_wstring(*type);
+        run.ReplaceStored("apr_crv_points#" + std::to_string(*wayId) + "#" + WStringToString(typeCode) + "#" +
+                              std::to_string(km) + "#" + std::to_string(m),
+                          "apr_crv_points t where t.adm_way_id = ? and t.ptype = ? and t.km = ? and t.m = ?",
+                          {MakeInt64Param(*wayId), MakeTextParam(typeCode), MakeInt32Param(km), MakeInt32Param(m)},
+                          (boost::wformat(L"Путь %s направления %s: точка излома км %d м %d не заменена, прежняя "
+                                          L"сохранена") %
+                           way % direction % km % m)
+                              .str());
+        run.Queue(insert, direction, way);
     }
     run.Finish(L"точек излома кривых");
 }
@@ -120,8 +129,9 @@ void ImportCurvePoints(VGorsImportRun& run)
 
 const VGorsImporter& GorsCurvePointImporter()
 {
-    static const VGorsImporter importer{L"GORS_ImportCrvPoints", L"plan", L"Точки излома кривых",
-                                        L"Подготовка к загрузке точек излома кривых...",
-                                        L"Импорт точек излома кривых: ", ImportCurvePoints};
+    static const VGorsImporter importer{
+        L"GORS_ImportCrvPoints",         L"plan",
+        L"Точки излома кривых",          L"Подготовка к загрузке точек излома кривых...",
+        L"Импорт точек излома кривых: ", ImportCurvePoints};
     return importer;
 }

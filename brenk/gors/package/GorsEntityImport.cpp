@@ -119,7 +119,7 @@ void ImportGorsEntity(VGorsImportRun& run, const VGorsEntity& entity)
             run.Reporter().SetRowPosition(km, m);
         if (startKm && startM)
             run.WarnOnOtherRoad(direction, way, *startKm, *startM);
-        run.Insert(insert, direction, way);
+        run.Queue(insert, direction, way);
     }
     run.Finish(entity.countWords);
 }

@@ -121,7 +121,7 @@ void ImportKilometres(VGorsImportRun& run)
         insert.SetParamInt32("km", *kmValue);
         insert.SetParamInt32("start_m", *start);
         insert.SetParamInt32("end_m", *end);
-        run.Insert(insert, direction, {});
+        run.Queue(insert, direction, {});
     }
     trigger.Restore();
     run.Finish(L"нестандартных километров");

@@ -123,7 +123,7 @@ void ImportSpeeds(VGorsImportRun& run)
                                              direction, way),
                            direction, way);
         }
-        run.Insert(section, direction, way);
+        run.Queue(section, direction, way);
 
         for (const VTrainSpeed& speed : TrainSpeeds)
         {
@@ -150,7 +150,7 @@ void ImportSpeeds(VGorsImportRun& run)
             train.SetParamInt64("apr_speed_tr_period_id", *trainPeriod);
             SetRange(train, range);
             train.SetParamInt32("speed", *number);
-            run.Insert(train, direction, way);
+            run.Queue(train, direction, way);
         }
     }
     run.Finish(L"скоростей");

@@ -143,7 +143,7 @@ void ImportStructures(VGorsImportRun& run)
         target.insert->SetParamInt64(target.periodColumn, *period);
         for (std::size_t i = 0; i < values.size(); ++i)
             target.insert->SetParamInt32(Fields[i].column, values[i]);
-        run.Insert(*target.insert, direction, way);
+        run.Queue(*target.insert, direction, way);
     }
     run.Finish(L"искусственных сооружений");
 }

@@ -107,7 +107,7 @@ void ImportSwitches(VGorsImportRun& run)
         insert.SetParamInt32("m", *m);
         insert.SetParamInt32("enu_point_object_type_id", orientation.pointObjectType);
         insert.SetParamInt32("enu_cross_mark_id", *mark);
-        run.Insert(insert, direction, way);
+        run.Queue(insert, direction, way);
     }
     run.Finish(L"стрелок");
 }

@@ -32,47 +32,6 @@ std::string PeriodKey(const VPeriodTable& table, std::int64_t period)
     return table.dataTable + "#" + std::to_string(period);
 }
 
-bool Before(std::int32_t km, double m, std::int32_t otherKm, double otherM)
-{
-    return km < otherKm || (km == otherKm && m < otherM);
-}
-
-// A place whose end lies before its start runs from its end.
-VGorsStretch Ordered(const VGorsStretch& at)
-{
-    return Before(at.endKm, at.endM, at.startKm, at.startM) ? VGorsStretch{at.endKm, at.endM, at.startKm, at.startM}
-                                                            : at;
-}
-
-// Whether two places share a point, ends included.
-bool Meet(const VGorsStretch& one, const VGorsStretch& other)
-{
-    const VGorsStretch a = Ordered(one);
-    const VGorsStretch b = Ordered(other);
-    return !Before(a.endKm, a.endM, b.startKm, b.startM) && !Before(b.endKm, b.endM, a.startKm, a.startM);
-}
-
-// Whether two places share more than a point: some metres of both.
-bool Overlap(const VGorsStretch& one, const VGorsStretch& other)
-{
-    const VGorsStretch a = Ordered(one);
-    const VGorsStretch b = Ordered(other);
-    return Before(a.startKm, a.startM, b.endKm, b.endM) && Before(b.startKm, b.startM, a.endKm, a.endM);
-}
-
-bool IsPoint(const VGorsStretch& at)
-{
-    return at.startKm == at.endKm && at.startM == at.endM;
-}
-
-// Whether a refused row at one place was to replace a stored row at the other: stretches that share metres, or a
-// point on the other place (a switch, a kilometre's row); stretches that only touch at an end replace nothing of
-// each other.
-bool Replaces(const VGorsStretch& one, const VGorsStretch& other)
-{
-    return IsPoint(one) || IsPoint(other) ? Meet(one, other) : Overlap(one, other);
-}
-
 std::wstring UpperCase(std::wstring text)
 {
     for (wchar_t& c : text)
@@ -86,11 +45,14 @@ bool ModeKeeps(const VGorsImportContext& context, std::int32_t directionType, co
 {
     switch (context.mode)
     {
-    case VGorsImportMode::All: return true;
-    case VGorsImportMode::MainOnly: return directionType == gors_direction::Main;
+    case VGorsImportMode::All:
+        return true;
+    case VGorsImportMode::MainOnly:
+        return directionType == gors_direction::Main;
     case VGorsImportMode::StationOnly:
         return directionType != gors_direction::Main && directionType != gors_direction::Other;
-    case VGorsImportMode::OneDirection: return directionCode == context.chosenDirectionCode;
+    case VGorsImportMode::OneDirection:
+        return directionCode == context.chosenDirectionCode;
     }
     return false;
 }
@@ -100,8 +62,8 @@ VGorsImportRun::VGorsImportRun(VGorsImportContext& context, VImportCounter& prog
 {
     context.database->StartTransaction(transaction);
     const std::wstring entity = importer.auditEntity != nullptr ? importer.auditEntity : importer.entity;
-    reporter = std::make_unique<VSrvReporter>(false, context.importNumber, WStringToString(entity),
-                                              context.database, transaction, &context.ways);
+    reporter = std::make_unique<VSrvReporter>(false, context.importNumber, WStringToString(entity), context.database,
+                                              transaction, &context.ways);
 }
 
 bool VGorsImportRun::EndEarly(int code, const std::wstring& message, bool log)
@@ -173,8 +135,10 @@ std::wstring PackageFileProblemText(const VPackageFileProblem& problem)
 {
     switch (problem.fault)
     {
-    case VPackageFileFault::Missing: return L"Файл " + problem.file + L" не существует.";
-    case VPackageFileFault::Broken: return (boost::wformat(L"Файл %s не загружен") % problem.file).str();
+    case VPackageFileFault::Missing:
+        return L"Файл " + problem.file + L" не существует.";
+    case VPackageFileFault::Broken:
+        return (boost::wformat(L"Файл %s не загружен") % problem.file).str();
     case VPackageFileFault::Stale:
         return (boost::wformat(L"Файл %s не загружен: номер пакета %d вместо %d") % problem.file % problem.number %
                 problem.expected)
@@ -285,8 +249,8 @@ void VGorsImportRun::ReplacingPeriod(const VPeriodTable& table, std::int64_t per
     Attach(PeriodKey(table, period));
 }
 
-void VGorsImportRun::ReplaceStored(const std::string& key, const std::string& rows,
-                                   const std::vector<VIBField>& values, const std::wstring& kept)
+void VGorsImportRun::ReplaceStored(const std::string& key, const std::string& rows, const std::vector<VIBField>& values,
+                                   const std::wstring& kept)
 {
     stored.try_emplace(key, VStoredRows{rows, values, kept});
     Attach(key);
@@ -343,6 +307,7 @@ void VGorsImportRun::Track(VStoredRows& rows, const std::string& table)
         transaction, ("select t.id, " + start + ", " + end + " from " + rows.rows).c_str(), rows.values, found);
     rows.tracked = true;
     rows.table = table;
+    rows.columns = columns;
     for (std::size_t row = 0; row < found.GetRowCount(); ++row)
     {
         const VGorsStretch at{
@@ -354,25 +319,27 @@ void VGorsImportRun::Track(VStoredRows& rows, const std::string& table)
     rows.left = rows.storedRows.size();
 }
 
-std::optional<VGorsStretch> VGorsImportRun::RowPlace(const VIBStatement& statement)
+const std::vector<std::string>& VGorsImportRun::InsertColumns(const std::string& text)
 {
-    const VPlaceColumns& columns = PlaceColumns(statement.GetTable());
     // The insert names its columns in its text, in the order of its values: "INSERT INTO T(a, b) values(".
-    const std::string& text = statement.GetText();
     auto known = insertColumns.find(text);
-    if (known == insertColumns.end())
-    {
-        std::vector<std::string> found;
-        const std::size_t open = text.find('(');
-        const std::size_t close = open == std::string::npos ? open : text.find(')', open);
-        if (close != std::string::npos)
-            boost::algorithm::split(found, text.substr(open + 1, close - open - 1), boost::algorithm::is_any_of(","));
-        for (std::string& name : found)
-            boost::algorithm::trim(name);
-        known = insertColumns.emplace(text, std::move(found)).first;
-    }
-    const std::vector<std::string>& names = known->second;
-    const std::vector<VIBField> values = statement.GetValues();
+    if (known != insertColumns.end())
+        return known->second;
+    std::vector<std::string> found;
+    const std::size_t open = text.find('(');
+    const std::size_t close = open == std::string::npos ? open : text.find(')', open);
+    if (close != std::string::npos)
+        boost::algorithm::split(found, text.substr(open + 1, close - open - 1), boost::algorithm::is_any_of(","));
+    for (std::string& name : found)
+        boost::algorithm::trim(name);
+    return insertColumns.emplace(text, std::move(found)).first->second;
+}
+
+std::optional<VGorsStretch> VGorsImportRun::RowPlace(const VRowToWrite& row)
+{
+    const VPlaceColumns& columns = PlaceColumns(row.table);
+    const std::vector<std::string>& names = InsertColumns(row.text);
+    const std::vector<VIBField>& values = row.values;
     const auto value = [&](const std::string& column) -> std::optional<double>
     {
         const auto found = std::find(names.begin(), names.end(), column);
@@ -425,24 +392,6 @@ std::vector<std::size_t> VGorsImportRun::ReplacedBy(const VStoredRows& rows, con
 std::pair<std::int32_t, double> VGorsImportRun::StartKey(const VPlaceColumns& columns, const VGorsStretch& at)
 {
     return {at.startKm, columns.keyedByKm ? 0.0 : at.startM};
-}
-
-void VGorsImportRun::DeleteTracked(const VStoredRows& rows, const std::vector<std::int64_t>& ids)
-{
-    // A few statements of a fixed size, rather than one per row.
-    constexpr std::size_t Chunk = 64;
-    for (std::size_t first = 0; first < ids.size(); first += Chunk)
-    {
-        const std::size_t count = std::min(Chunk, ids.size() - first);
-        std::string sql = "delete from " + rows.table + " where id in (?";
-        std::vector<VIBField> values{MakeInt64Param(ids[first])};
-        for (std::size_t i = 1; i < count; ++i)
-        {
-            sql += ", ?";
-            values.push_back(MakeInt64Param(ids[first + i]));
-        }
-        context.database->ExecuteSqlWithParams(transaction, (sql + ")").c_str(), values);
-    }
 }
 
 std::string VGorsImportRun::OffOtherRoads(const std::string& table, std::int64_t wayId, std::vector<VIBField>& values)
@@ -514,6 +463,10 @@ void VGorsImportRun::WarnOnOtherRoad(const std::wstring& directionCode, const st
 void VGorsImportRun::Reject(VSrvKind kind, int code, const std::wstring& message, const std::wstring& directionCode,
                             const std::wstring& wayCode)
 {
+    // The audit rows keep the order of the rows: those queued before are answered first, but for a check's
+    // refusal of a row's value, whose place the importer gives next (RefuseRow) for the queued rows to respect.
+    if (code != srv_code::InvalidValue)
+        RunStep();
     if (kind == VSrvKind::Error)
         ++refusedRows;
     VLogStream(kind == VSrvKind::Warning ? LogLevelWarn : LogLevelError) << message;
@@ -539,9 +492,18 @@ bool VGorsImportRun::Insert(VIBStatement& statement, const std::wstring& directi
     return written;
 }
 
+void VGorsImportRun::Queue(VIBStatement& statement, const std::wstring& directionCode, const std::wstring& wayCode)
+{
+    queued.push_back({statement.GetTable(), statement.GetText(), statement.GetValues(), directionCode, wayCode,
+                      std::move(replacing), reporter->RowPosition()});
+    replacing.clear();
+    CommitStep();
+}
+
 bool VGorsImportRun::Update(const std::string& sql, const std::vector<VIBField>& values,
                             const std::wstring& directionCode, const std::wstring& wayCode)
 {
+    RunStep();
     bool written = true;
     try
     {
@@ -591,6 +553,7 @@ void VGorsImportRun::RefuseReplacing(const std::optional<VGorsStretch>& at)
 
 void VGorsImportRun::CountKept()
 {
+    RunStep();
     // The stored row is the replacement: the rows that it replaces go now (a period's rows one by one at the end).
     for (const std::string& key : replacing)
         if (VStoredRows& rows = stored.at(key); !rows.replaced)
@@ -605,102 +568,31 @@ void VGorsImportRun::CountKept()
 
 bool VGorsImportRun::Execute(VIBStatement& statement, const std::wstring& directionCode, const std::wstring& wayCode)
 {
-    std::vector<VStoredRows*> due;
-    std::vector<VStoredRows*> tracked;
-    for (const std::string& key : replacing)
-        if (VStoredRows& rows = stored.at(key); rows.tracked)
-            tracked.push_back(&rows);
-        else if (!rows.replaced)
-            due.push_back(&rows);
+    RunStep();
+    VRowToWrite row{statement.GetTable(), statement.GetText(), statement.GetValues(), directionCode, wayCode,
+                    std::move(replacing), std::nullopt};
     replacing.clear();
-    // A tracked stored row of the row's key (its start, a kilometre's number) or of some of its metres is the row's:
-    // it goes with the row, the others of its period at the end of the run. The row's place is read only where a
-    // stored row may be left to take; a refusal reads it below.
-    std::optional<VGorsStretch> at;
-    std::vector<VStoredRow*> taken;
-    std::vector<std::pair<VStoredRows*, std::vector<std::int64_t>>> takenIds;
-    const bool placed =
-        std::any_of(tracked.begin(), tracked.end(), [](const VStoredRows* rows) { return rows->left != 0; });
-    if (placed)
-        at = RowPlace(statement);
-    for (VStoredRows* rows : tracked)
-    {
-        if (!at)
-            break;
-        std::vector<std::int64_t> ids;
-        for (const std::size_t index : ReplacedBy(*rows, *at))
-        {
-            VStoredRow& row = rows->storedRows[index];
-            taken.push_back(&row);
-            ids.push_back(row.id);
-        }
-        if (!ids.empty())
-            takenIds.emplace_back(rows, std::move(ids));
-    }
-    VIBDatabase& database = *context.database;
-    // The stored rows go only together with their first replacement that the database accepts.
-    const bool replaces = !due.empty() || !taken.empty();
-    if (replaces)
-    {
-        database.ExecuteImmediate(transaction, "savepoint gors_replacement");
-        for (const VStoredRows* rows : due)
-            database.ExecuteSqlWithParams(transaction, ("delete from " + rows->rows).c_str(), rows->values);
-        for (const auto& [rows, ids] : takenIds)
-            DeleteTracked(*rows, ids);
-    }
-    try
-    {
-        statement.Exec();
-    }
-    catch (const VException& error)
-    {
-        if (replaces)
-        {
-            database.ExecuteImmediate(transaction, "rollback to savepoint gors_replacement");
-            database.ExecuteImmediate(transaction, "release savepoint gors_replacement");
-        }
-        for (VStoredRows* rows : due)
-            rows->refused = rows->refused.value_or(VKeptBy::Database);
-        if (!tracked.empty() && !placed)
-            at = RowPlace(statement);
-        for (VStoredRows* rows : tracked)
-        {
-            rows->refused = rows->refused.value_or(VKeptBy::Database);
-            rows->refusedAt.push_back(at);
-        }
-        ++refusedRows;
-        // After the rollback, so that the audit row stays.
-        VLogStream(LogLevelError) << error.GetFullText();
-        const std::string text = statement.GetTextWithValues();
-        VLogStream(LogLevelDebug).WriteString(text);
-        reporter->Report(VSrvKind::Error, srv_code::InsertRefused, error.GetDetails(), directionCode, wayCode, text);
-        return false;
-    }
-    if (replaces)
-        database.ExecuteImmediate(transaction, "release savepoint gors_replacement");
-    for (VStoredRows* rows : due)
-        rows->replaced = true;
-    for (VStoredRows* rows : tracked)
-        rows->replaced = true;
-    for (const auto& [rows, ids] : takenIds)
-        rows->left -= ids.size();
-    for (VStoredRow* row : taken)
-        row->gone = true;
-    return true;
+    return ExecuteRow(
+        row, [&] { statement.Exec(); }, [&] { return statement.GetTextWithValues(); });
 }
 
 void VGorsImportRun::CountAttempts(int count)
 {
-    CountStepCommit(*context.database, transaction, attempts, context.commitCadence, VStepCommitKind::Restart, count);
+    CommitStep(count);
 }
 
-void VGorsImportRun::CommitStep()
+void VGorsImportRun::CommitStep(int count)
 {
-    CountStepCommit(*context.database, transaction, attempts, context.commitCadence, VStepCommitKind::Restart);
+    if (!StepCommitDue(attempts, context.commitCadence, count))
+        return;
+    RunStep();
+    ::CommitStep(*context.database, transaction, VStepCommitKind::Restart);
 }
 
 void VGorsImportRun::Finish(const std::wstring& countWords)
 {
+    // The queued rows count once they are written.
+    RunStep();
     Finish(countWords, inserted, static_cast<std::int32_t>(progress.Look().total));
 }
 
@@ -731,7 +623,7 @@ void VGorsImportRun::CollectKeptStored()
                 else
                     replacedIds.push_back(row.id);
             }
-            DeleteTracked(rows, replacedIds);
+            DeleteByIds(rows.table, replacedIds);
             if (kept)
                 keptRows.emplace_back(rows.kept, rows.refused.value_or(VKeptBy::Database));
             continue;
@@ -748,6 +640,7 @@ void VGorsImportRun::CollectKeptStored()
 
 void VGorsImportRun::Finish(const std::wstring& countWords, std::int32_t written, std::int32_t total)
 {
+    RunStep();
     CollectKeptStored();
     std::int32_t kept = 0;
     std::int32_t keptByCheck = 0;
@@ -774,6 +667,7 @@ void VGorsImportRun::Finish(const std::wstring& countWords, std::int32_t written
 
 void VGorsImportRun::Break(const std::wstring& message)
 {
+    queued.clear();
     if (transaction.handle != 0)
         context.database->Rollback(transaction);
     context.database->StartTransaction(transaction);

@@ -2,13 +2,14 @@
 
 // The frame that every GORS importer shares. A run owns its transaction, its audit writer and its package reader;
 // its opening steps check the entity's first file, the package and the road, and count the rows; its row steps
-// filter by direction and import mode, find each way's current period, insert through a prepared statement with a
-// commit every few thousand attempts (the stored rows that a row replaces go only with a row that the database
-// accepts) and report every rejected row; its end writes the count line into the audit
-// trail and the context's summary. RunGorsImporter runs an importer under the guard that every worker thread of
-// the import needs: whatever the importer throws is logged, written as an audit row and rolls its transaction
-// back, and the finished flag is set on every way out.
+// filter by direction and import mode, find each way's current period, queue their rows, which go by commit step
+// through the statement batch (VGorsImportRunStep.cpp: the stored rows that a row replaces go only with a row that
+// the database accepts, a stored row of its place is updated by its id) and report every rejected row; its end
+// writes the count line into the audit trail and the context's summary. RunGorsImporter runs an importer under the
+// guard that every worker thread of the import needs: whatever the importer throws is logged, written as an audit
+// row and rolls its transaction back, and the finished flag is set on every way out.
 
+#include "brenk/gors/package/GorsStretch.h"
 #include "brenk/gors/package/VGorsImportContext.h"
 #include "brenk/gors/package/VGorsImporter.h"
 #include "brenk/passport/PassportPeriods.h"
@@ -16,14 +17,17 @@
 #include "brenk/passport/VImportCounter.h"
 #include "brenk/passport/VSrvReporter.h"
 #include "dblib/dblib/VIBField.h"
+#include "dblib/dblib/VIBStatementBatch.h"
 #include "dblib/dblib/VIBTransaction.h"
 #include "dblib/dblib/VIBTransactionGuard.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -35,16 +39,6 @@ enum class VKeptBy
     // A check of the row's values (a text for its column, a blank key).
     Check,
     Database,
-};
-
-// A row's place on its way: the kilometre and metre of its start and of its end (its start again for a row of one
-// point).
-struct VGorsStretch
-{
-    std::int32_t startKm = 0;
-    double startM = 0;
-    std::int32_t endKm = 0;
-    double endM = 0;
 };
 
 class VGorsImportRun
@@ -140,6 +134,14 @@ public:
     // Executes the statement with the values set: a refusal is logged and reported; every attempt counts for the
     // stepwise commit. True when the row was written.
     bool Insert(VIBStatement& statement, const std::wstring& directionCode, const std::wstring& wayCode);
+    // As Insert, for a row whose answer the importer does not wait for: it goes with the other rows of its commit
+    // step, through the statement batch, the stored rows that the step's rows replace deleted by set (and those
+    // that a refused row keeps in part cut, by id) before them, all under one savepoint; of a step that the
+    // database refuses, the rows refused are learnt row by row, and the step runs again with their places known,
+    // so that a refused row keeps what it was to replace as a check's refusal does and is reported with its values
+    // and the row position that the reporter had when it was queued. The statement's values are copied: it may
+    // take the next row's at once.
+    void Queue(VIBStatement& statement, const std::wstring& directionCode, const std::wstring& wayCode);
     // As Insert, for a stored row updated by its key (the SQL with the values bound).
     bool Update(const std::string& sql, const std::vector<VIBField>& values, const std::wstring& directionCode,
                 const std::wstring& wayCode);
@@ -193,17 +195,98 @@ private:
         // order of the rows.
         bool tracked = false;
         std::string table{};
+        VPlaceColumns columns{};
         std::vector<VStoredRow> storedRows{};
         // The stored rows by their key (StartKey), and how many of them have not gone.
         std::multimap<std::pair<std::int32_t, double>, std::size_t> byStart{};
         std::size_t left = 0;
         // The places of the key's refused rows; none: a refused row of no known place, which keeps every row.
         std::vector<std::optional<VGorsStretch>> refusedAt{};
+        // By an insert's text, the stored rows' values of its columns, as one text a row (by their index), read
+        // once: a row of the package that a stored row holds already is not written again.
+        std::map<std::string, std::vector<std::string>> signatures{};
+    };
+
+    // A row to write: its statement's table, text and values, its way, the keys of the stored rows that it
+    // replaces, and the reporter's row position when it came.
+    struct VRowToWrite
+    {
+        std::string table;
+        std::string text;
+        std::vector<VIBField> values;
+        std::wstring directionCode;
+        std::wstring wayCode;
+        std::vector<std::string> replacing;
+        std::optional<std::pair<std::int32_t, std::int32_t>> position;
+    };
+    // What the plans of a step's rows marked before the rows ran, taken back when the database refused the step:
+    // the stored rows gone, those cut to what the accepted rows leave (their places before), the keys replaced.
+    struct VStepMarks
+    {
+        std::vector<std::pair<VStoredRows*, std::size_t>> gone;
+        std::vector<std::tuple<VStoredRows*, std::size_t, VGorsStretch>> trimmed;
+        std::vector<VStoredRows*> replaced;
+        void Undo();
+    };
+    // What a row does to the stored rows when the database accepts it: the untracked keys' rows that go with it,
+    // the tracked rows that it takes, and those that it cuts, to their new places: a stored row that a refused row
+    // was to replace keeps the metres that the accepted row leaves, the refused row's among them. Held: the
+    // accepted row lies within such a stored row, whose metres on both of its sides a refused row keeps, or has the
+    // key of such a stored row of a point; it is not written, and the stored row stays whole. Same: the one stored row
+    // that the row takes holds it already (its place and the values of the insert's columns); it stays for the row, and
+    // nothing is written.
+    struct VRowPlan
+    {
+        bool same = false;
+        // The stored row of the row's place, updated by its id with the row's values.
+        bool update = false;
+        std::int64_t id = 0;
+        std::optional<VGorsStretch> at;
+        std::vector<VStoredRows*> due;
+        std::vector<std::pair<VStoredRows*, std::size_t>> taken;
+        std::vector<std::tuple<VStoredRows*, std::size_t, VGorsStretch>> trimmed;
+        bool held = false;
+    };
+    // The database's refusal of a row: its texts for the log and the audit row, and the statement with its values.
+    struct VRowRefusal
+    {
+        std::wstring fullText;
+        std::wstring details;
+        std::string statement;
     };
 
     // An early end of the opening steps: audit row, commit, the reason into the summary.
     bool EndEarly(int code, const std::wstring& message, bool log);
-    void CommitStep();
+    // One attempt more (or count) for the stepwise commit: a step due runs its queued rows first.
+    void CommitStep(int count = 1);
+    // The queued rows written: at once; when the database refuses that, the rows it refuses are learnt (Probe),
+    // told and kept as a check's refusals are, and the others run at once again (row by row, should it refuse
+    // again).
+    void RunStep();
+    // The rows and what they replace under one savepoint; false (and nothing changed) when the database refused
+    // any of it. The rows held (PlanRow) are told once the step is written.
+    bool RunStepAtOnce(const std::vector<VRowToWrite>& rows);
+    // The rows run one by one, as ExecuteRow runs them, and all of it taken back: the database's refusal of each.
+    std::vector<std::optional<VRowRefusal>> Probe(const std::vector<VRowToWrite>& rows);
+    // What the row does to the stored rows of its keys, as they stand now.
+    VRowPlan PlanRow(const VRowToWrite& row);
+    // The plan's marks on the stored rows, noted in the marks for their undoing.
+    void Mark(const VRowPlan& plan, const VRowToWrite& row, VStepMarks& marks);
+    // One row under its own savepoint with the stored rows that it replaces and cuts: exec runs its insert, text
+    // gives its statement with the values for the audit row. Its marks go into marks when the database accepts it;
+    // the refusal otherwise; held: the plan held it, and nothing ran.
+    std::optional<VRowRefusal> TryRow(const VRowToWrite& row, const std::function<void()>& exec,
+                                      const std::function<std::string()>& text, VStepMarks& marks, bool& held);
+    // As TryRow, its refusal or its hold told. True when it was written.
+    bool ExecuteRow(const VRowToWrite& row, const std::function<void()>& exec,
+                    const std::function<std::string()>& text);
+    // A row that the database refused: the stored rows that it was to replace stay for its place, and it is logged
+    // and reported.
+    void Refuse(const VRowToWrite& row, const VRowRefusal& refusal);
+    // The warning of a row held (PlanRow) for a refused row beside it.
+    void TellHeld(const VRowToWrite& row);
+    // The new places of stored rows, written by their ids through one statement a table.
+    void WritePlaces(const std::vector<std::tuple<VStoredRows*, std::size_t, VGorsStretch>>& trimmed);
     // The key's stored rows (when asked for) replaced by the next insert too.
     void Attach(const std::string& key);
     // The stored rows of the keys whose every row was refused, among the rows kept; the tracked rows that no
@@ -213,16 +296,23 @@ private:
     const VPlaceColumns& PlaceColumns(const std::string& table);
     // A period key's stored rows read one by one, when its table has place columns and ids.
     void Track(VStoredRows& rows, const std::string& table);
-    // The place of the row that the statement's values give; none when it lacks the place columns.
-    std::optional<VGorsStretch> RowPlace(const VIBStatement& statement);
+    // The columns that an insert's text names, in the order of its values, read once per text.
+    const std::vector<std::string>& InsertColumns(const std::string& text);
+    // The update by id of a table's row with an insert's columns, and its values for the row of the plan.
+    const std::string& UpdateText(const std::string& table, const std::string& text);
+    static std::vector<VIBField> UpdateValues(const VRowToWrite& row, std::int64_t id);
+    // The stored rows' values of the insert's columns (VStoredRows::signatures).
+    const std::vector<std::string>& Signatures(VStoredRows& rows, const std::string& text);
+    // The place of the row that the insert's values give; none when it lacks the place columns.
+    std::optional<VGorsStretch> RowPlace(const VRowToWrite& row);
     // The stored rows (their indices) that an accepted row at the place takes with it, of those not gone: those of
     // its key, and those that share metres with it, so that no stored row stands beside a new one of its metres,
     // also between the commit steps of a run or after a run cut short.
     std::vector<std::size_t> ReplacedBy(const VStoredRows& rows, const VGorsStretch& at);
     // The key by which an accepted row takes the stored rows of its place: its start, or its kilometre alone.
     static std::pair<std::int32_t, double> StartKey(const VPlaceColumns& columns, const VGorsStretch& at);
-    // Deletes the tracked rows by their ids.
-    void DeleteTracked(const VStoredRows& rows, const std::vector<std::int64_t>& ids);
+    // Deletes the rows of the table by their ids, in chunks of one statement prepared once.
+    void DeleteByIds(const std::string& table, const std::vector<std::int64_t>& ids);
 
     VGorsImportContext& context;
     VImportCounter& progress;
@@ -254,11 +344,16 @@ private:
     // Data table to the columns of a row's place, and an insert's text to its columns in the order of its values.
     std::map<std::string, VPlaceColumns> placeColumns;
     std::map<std::string, std::vector<std::string>> insertColumns;
+    // An insert's text to its update by id (UpdateText).
+    std::map<std::string, std::string> updateTexts;
     // The rows of the package and those walked so far.
     std::int32_t packageRows = 0;
     std::int32_t walked = 0;
     std::int32_t inserted = 0;
     std::uint16_t attempts = 0;
+    // The rows queued for the step, and what the batches learnt of their texts.
+    std::vector<VRowToWrite> queued;
+    std::shared_ptr<VIBStatementBatch::VShapes> shapes = std::make_shared<VIBStatementBatch::VShapes>();
     // The refusals of rows with an error (a check, the database; a row may count twice): a run with any is not
     // done.
     std::int32_t refusedRows = 0;

@@ -363,6 +363,27 @@ TEST_F(GorsEntityImport, CurveBreakPointsImportedTwiceAreNotDoubled)
     EXPECT_EQ(Refusals()[3], "E|-17|Не удалось определить ID пути 2 направления 100");
 }
 
+TEST_F(GorsEntityImport, ACurveBreakPointTheDatabaseRefusesKeepsTheStoredPointOfItsPlace)
+{
+    // Way 100 - 1's stored level point at km 7 m 20, which the package gives anew with a level that the database
+    // refuses, and a new plan point that it takes.
+    Exec("insert into apr_crv_points (adm_way_id, ptype, km, m, urov) values (11, '1', 7, 20, 3)");
+    WriteGorsRows(folder, "PLAN",
+                  {Way("100", "1", {{"type", "1"}, {"km", "7"}, {"m", "20"}, {"urov", "4"}}),
+                   Way("100", "1", {{"type", "0"}, {"km", "7"}, {"m", "10"}, {"riht", "12"}})});
+    Exec("alter table apr_crv_points add constraint test_no_level_4 check (urov <> 4)");
+    Run(GorsCurvePointImporter());
+    Exec("alter table apr_crv_points drop constraint test_no_level_4");
+    EXPECT_EQ(Rows("select ptype, km, m, riht, urov from apr_crv_points order by ptype, m"),
+              (std::vector<std::string>{"0|7|10|12|NULL", "1|7|20|NULL|3"}));
+    EXPECT_EQ(LastInfo(), "I|-1|Импортировано точек излома кривых: 1 из 2, не заменено из-за отказа базы данных: 1 "
+                          "(прежние данные сохранены)");
+    const std::vector<std::string> refusals = Refusals();
+    ASSERT_EQ(refusals.size(), 2u);
+    EXPECT_EQ(refusals[0].rfind("E|-32766|", 0), 0u) << refusals[0];
+    EXPECT_EQ(refusals[1], "E|-32766|Путь 1 направления 100: точка излома км 7 м 20 не заменена, прежняя сохранена");
+}
+
 TEST_F(GorsEntityImport, SectionAttributesGoIntoTheirTables)
 {
     struct Case
@@ -546,8 +567,8 @@ TEST_F(GorsEntityImport, AKillAfterCommitStepsLeavesNoOldRowBesideANewOneAndTheR
     // The run commits after every row; it is killed while it waits for the quoted way's stored row, which this
     // test holds, after way 100 - 1's rows were committed.
     context.commitCadence = 1;
-    // A delete at work is the quoted way's only once way 100 - 1's new rows are committed: before that it may be
-    // way 100 - 1's own, caught while it runs.
+    // The quoted way's row, of its stored row's place, updates that row by its id; the update at work is the
+    // quoted way's once way 100 - 1's new rows are committed.
     const std::vector<std::string> committed{"11|1|0|1|500|4", "11|1|500|3|0|4", "11|3|500|4|0|4", "21|1|0|2|0|3"};
     const bool blocked = RunKilledWhileHolding(
         "update apr_waycat set enu_waycat_id = 3 where apr_waycat_period_id = 6",
@@ -556,7 +577,7 @@ TEST_F(GorsEntityImport, AKillAfterCommitStepsLeavesNoOldRowBesideANewOneAndTheR
             context.database = own;
             Run(GorsWayCategoryImporter());
         },
-        [&] { return Rows(query) == committed && AnotherConnectionRuns("delete from apr_waycat"); });
+        [&] { return Rows(query) == committed && AnotherConnectionRuns("update apr_waycat"); });
     ASSERT_TRUE(blocked) << "the run reached the quoted way's row";
     // What the killed run committed: way 100 - 1's new rows, and no stored row beside them on their metres, which
     // the readers of the passport (one category, one speed a metre) would take in any order.
@@ -569,35 +590,124 @@ TEST_F(GorsEntityImport, AKillAfterCommitStepsLeavesNoOldRowBesideANewOneAndTheR
     EXPECT_EQ(LastInfo(), "I|-1|Импортировано категорий пути: 4 из 4");
 }
 
-TEST_F(GorsEntityImport, AStoredRowThatAnAcceptedRowCoversInPartGoesWithItBesideARefusedRow)
+TEST_F(GorsEntityImport, ARowOfAStoredRowsPlaceUpdatesItByItsIdAndTheSamePackageAgainWritesNothing)
 {
-    // Km 5 stored whole; the package cuts it in two, its first half refused by the category's check: the accepted
-    // half takes the stored row, so that km 5.5 - 6 has one category, whatever the order of the rows.
+    Exec("insert into apr_waycat_period (id, adm_way_id, start_date) values (5, 11, '2000-01-01')");
+    const auto write = [this](const char* secondCategory)
+    {
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        WriteGorsRows(
+            folder, "CAT",
+            {Way("100", "1", {{"begin_km", "1"}, {"begin_m", "0"}, {"end_km", "2"}, {"end_m", "0"}, {"cat", "4"}}),
+             Way("100", "1",
+                 {{"begin_km", "2"}, {"begin_m", "0"}, {"end_km", "3"}, {"end_m", "0"}, {"cat", secondCategory}})});
+        --context.importNumber;
+        Run(GorsWayCategoryImporter());
+        EXPECT_EQ(LastInfo(), "I|-1|Импортировано категорий пути: 2 из 2");
+    };
+    // The id, the category and the transaction that wrote each row's version.
+    const std::string query = "select id, enu_waycat_id, rdb$record_version from apr_waycat order by start_km";
+    write("4");
+    const std::vector<std::string> first = Rows(query);
+    ASSERT_EQ(first.size(), 2u);
+    write("4");
+    EXPECT_EQ(Rows(query), first);
+    write("2");
+    const std::vector<std::string> updated = Rows(query);
+    ASSERT_EQ(updated.size(), 2u);
+    EXPECT_EQ(updated[0], first[0]);
+    const auto id = [](const std::string& row) { return row.substr(0, row.find('|')); };
+    EXPECT_EQ(id(updated[1]), id(first[1]));
+    EXPECT_EQ(updated[1].substr(id(updated[1]).size(), 3), "|2|");
+}
+
+TEST_F(GorsEntityImport, AStoredRowThatARefusedRowWasToReplaceInPartKeepsTheMetresNoAcceptedRowCovers)
+{
+    // A stored row cut in parts by the package, some refused by the category's check or by the database (a row that
+    // ends before it begins): the stored row keeps, by its id, the metres that no accepted row covers, so that every
+    // metre it covered has one category and one only, whatever the order of the rows; an accepted row inside it,
+    // with refused metres on both of its sides, is not written, and the stored row stays whole.
     const auto row =
         [](const char* startKm, const char* startM, const char* endKm, const char* endM, const char* category)
     {
         return Way("100", "1",
                    {{"begin_km", startKm}, {"begin_m", startM}, {"end_km", endKm}, {"end_m", endM}, {"cat", category}});
     };
-    const VGorsRow refused = row("5", "0", "5", "500", "x");
-    const VGorsRow accepted = row("5", "500", "6", "0", "4");
-    Exec("insert into apr_waycat_period (id, adm_way_id, start_date) values (5, 11, '2000-01-01')");
-    for (const auto& rows : {std::vector<VGorsRow>{refused, accepted}, std::vector<VGorsRow>{accepted, refused}})
+    struct Case
     {
-        Exec("delete from apr_waycat");
-        Exec("insert into apr_waycat (apr_waycat_period_id, start_km, start_m, end_km, end_m, enu_waycat_id) values "
-             "(5, 5, 0, 6, 0, 3)");
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        WriteGorsRows(folder, "CAT", rows);
-        context.refusedRows = 0;
-        --context.importNumber;
-        Run(GorsWayCategoryImporter());
-        EXPECT_EQ(Rows("select start_km, start_m, end_km, end_m, enu_waycat_id from apr_waycat"),
-                  std::vector<std::string>{"5|500|6|0|4"});
-        EXPECT_EQ(LastInfo(), "I|-1|Импортировано категорий пути: 1 из 2");
-        EXPECT_NE(context.refusedRows, 0);
-    }
+        const char* name;
+        // The stored row: start km, end km.
+        int storedStart;
+        int storedEnd;
+        std::vector<VGorsRow> refused;
+        VGorsRow accepted;
+        // The rows after the run (start km and m, end km and m, category), the count line's written rows and what
+        // refused the rows.
+        std::vector<std::string> rows;
+        const char* count;
+        const char* keptBy;
+    };
+    const Case cases[] = {
+        {"the refused part at the stored row's start",
+         5,
+         6,
+         {row("5", "0", "5", "500", "x")},
+         row("5", "500", "6", "0", "4"),
+         {"5|0|5|500|3", "5|500|6|0|4"},
+         "1 из 2",
+         "проверки"},
+        {"the accepted part at the stored row's start",
+         1,
+         5,
+         {row("3", "0", "5", "0", "x")},
+         row("1", "0", "3", "0", "4"),
+         {"1|0|3|0|4", "3|0|5|0|3"},
+         "1 из 2",
+         "проверки"},
+        {"the database's refusal of the part at the stored row's end",
+         1,
+         5,
+         {row("5", "0", "3", "0", "4")},
+         row("1", "0", "3", "0", "4"),
+         {"1|0|3|0|4", "3|0|5|0|3"},
+         "1 из 2",
+         "базы данных"},
+        {"the accepted part inside, refused parts on both of its sides",
+         1,
+         5,
+         {row("1", "0", "2", "0", "x"), row("4", "0", "5", "0", "x")},
+         row("2", "0", "4", "0", "4"),
+         {"1|0|5|0|3"},
+         "0 из 3",
+         "проверки"},
+    };
+    Exec("insert into apr_waycat_period (id, adm_way_id, start_date) values (5, 11, '2000-01-01')");
+    for (const Case& test : cases)
+        for (const bool refusedFirst : {true, false})
+        {
+            SCOPED_TRACE(test.name + std::string(refusedFirst ? ", refused first" : ", accepted first"));
+            std::vector<VGorsRow> rows = test.refused;
+            rows.insert(refusedFirst ? rows.end() : rows.begin(), test.accepted);
+            Exec("delete from apr_waycat");
+            Exec("insert into apr_waycat (id, apr_waycat_period_id, start_km, start_m, end_km, end_m, enu_waycat_id) "
+                 "values (77, 5, " +
+                 std::to_string(test.storedStart) + ", 0, " + std::to_string(test.storedEnd) + ", 0, 3)");
+            std::filesystem::remove_all(folder);
+            std::filesystem::create_directories(folder);
+            WriteGorsRows(folder, "CAT", rows);
+            context.refusedRows = 0;
+            --context.importNumber;
+            Run(GorsWayCategoryImporter());
+            EXPECT_EQ(Rows("select start_km, start_m, end_km, end_m, enu_waycat_id from apr_waycat order by 1, 2"),
+                      test.rows);
+            // The stored row is the one that stays, by its id: what refers to it still does.
+            EXPECT_EQ(Rows("select count(*) from apr_waycat where id = 77 and enu_waycat_id = 3"),
+                      std::vector<std::string>{"1"});
+            EXPECT_EQ(LastInfo(), "I|-1|Импортировано категорий пути: " + std::string(test.count) +
+                                      ", не заменено из-за отказа " + test.keptBy + ": 1 (прежние данные сохранены)");
+            EXPECT_NE(context.refusedRows, 0);
+        }
 }
 
 TEST_F(GorsEntityImport, StationsAndTheirBoundaries)
@@ -793,18 +903,21 @@ TEST_F(GorsEntityImport, APackageFileChangedAfterItsCheckBreaksTheImportOff)
         SCOPED_TRACE(test.name);
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
+        // The second row's direction is unknown: its warning is told after the row before it is written, so that
+        // the run, within its one commit step, reaches the database before the last file opens.
         std::vector<VGorsRow> rows;
         for (int km = 1; km <= 4; ++km)
-            rows.push_back(Way("100", "1",
+            rows.push_back(Way(km == 2 ? "999" : "100", "1",
                                {{"begin_km", std::to_string(km)},
                                 {"begin_m", "0"},
                                 {"end_km", std::to_string(km + 1)},
                                 {"end_m", "0"},
                                 {"cat", "4"}}));
-        const std::filesystem::path last = WriteGorsRows(folder, "CAT", rows, {.rowsPerFile = 2}).back();
+        const std::filesystem::path last = WriteGorsRows(folder, "CAT", rows, {.rowsPerFile = 1}).back();
         --context.importNumber;
-        // The run, on a connection of its own, waits at its first row for the stored row that this test holds;
-        // meanwhile the last file, which the run's check read whole and its walk has not opened yet, changes.
+        // The run, on a connection of its own, waits at its first row's update of the stored row of its place,
+        // which this test holds; meanwhile the last file, which the run's check read whole and its walk has not
+        // opened yet, changes.
         VIBTransaction hold;
         database->StartTransaction(hold);
         database->ExecuteImmediate(hold, "update apr_waycat set enu_waycat_id = 3 where apr_waycat_period_id = 5");
@@ -815,7 +928,7 @@ TEST_F(GorsEntityImport, APackageFileChangedAfterItsCheckBreaksTheImportOff)
         context.database = own;
         VImportCounter counter;
         std::thread run([&] { RunGorsImporter(context, counter, GorsWayCategoryImporter()); });
-        const bool waiting = WaitFor([&] { return AnotherConnectionRuns("delete from apr_waycat"); },
+        const bool waiting = WaitFor([&] { return AnotherConnectionRuns("update apr_waycat"); },
                                      std::chrono::seconds(120), std::chrono::milliseconds(20));
         std::string text = ReadFileBytes(last);
         test.change(text);

@@ -200,7 +200,10 @@ TEST_F(GorsWholePackage, AFileBrokenOffWhileItsImportRunsChangesNothingStored)
     std::wstring shown;
     ASSERT_TRUE(Import(NewContext(), shown));
     const std::vector<std::string> before = Contents(false);
-    const std::string lastId = Rows("select max(id) from apr_waycat").at(0);
+    // The package's first category row, stored first, which the stored row holds with another category: the run
+    // updates it in its first commit step (the others it holds as the package gives them, and writes none of them).
+    const std::string firstId = Rows("select min(id) from apr_waycat").at(0);
+    Exec("update apr_waycat set enu_waycat_id = 6 where id = " + firstId);
 
     // Beside the import, a writer with a connection of its own waits until the category importer has committed its
     // first rows, then breaks the package's last category file off where it stands.
@@ -212,7 +215,7 @@ TEST_F(GorsWholePackage, AFileBrokenOffWhileItsImportRunsChangesNothingStored)
             const auto watcher = boost::make_shared<VIBDatabase>();
             watcher->Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
                              settings.password.c_str(), VConnectLogging::Quiet);
-            const std::string sql = "select count(*) from apr_waycat where id > " + lastId;
+            const std::string sql = "select count(*) from apr_waycat where id = " + firstId + " and enu_waycat_id <> 6";
             const bool started = WaitFor(
                 [&]
                 {

@@ -1,0 +1,553 @@
+// The members of the importer frame that write a commit step's rows: the plan of each row against the stored rows
+// of its keys (taken, cut to what the accepted rows leave, updated by id, or holding the row already), the step
+// at once through the statement batch under one savepoint, and, for a step that the database refuses, the rows it
+// refuses learnt one by one and the step run again with their places known.
+
+#include "brenk/gors/package/VGorsImportRun.h"
+
+#include "baselib/log/VLogStream.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
+#include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBField.h"
+
+#include <boost/algorithm/string.hpp>
+#include <boost/format.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+
+namespace
+{
+// The statement with its values in place of its markers, for the audit row of a refused row: texts quoted.
+std::string TextWithValues(const std::string& text, const std::vector<VIBField>& values)
+{
+    std::string out;
+    std::size_t next = 0;
+    for (const char c : text)
+    {
+        if (c != '?' || next >= values.size())
+        {
+            out += c;
+            continue;
+        }
+        const VIBField& value = values[next++];
+        const std::uint16_t type = value.GetType() & ~1;
+        if (value.IsNull())
+            out += "NULL";
+        else if (type == SQL_TEXT || type == SQL_VARYING)
+            out +=
+                "'" +
+                boost::algorithm::replace_all_copy(WStringToString(value.GetText(std::locale::classic())), "'", "''") +
+                "'";
+        else
+            out += WStringToString(value.GetText(std::locale::classic()));
+    }
+    return out;
+}
+
+// A value as the comparison of a package's row with a stored row takes it: numbers by their value, whatever
+// their type, texts without the blanks that pad a fixed-length column; NULL apart from every value.
+std::string ValueKey(const VIBField& value)
+{
+    if (value.IsNull())
+        return "\x01";
+    const std::uint16_t type = value.GetType() & ~1;
+    if (type == SQL_TEXT || type == SQL_VARYING || type == SQL_TIMESTAMP || type == SQL_TYPE_DATE ||
+        type == SQL_TYPE_TIME)
+        return boost::algorithm::trim_right_copy(WStringToString(value.GetText(std::locale::classic())));
+    char number[32];
+    std::snprintf(number, sizeof(number), "%.17g", value.GetDouble());
+    return number;
+}
+} // namespace
+
+void VGorsImportRun::DeleteByIds(const std::string& table, const std::vector<std::int64_t>& ids)
+{
+    // Every chunk has the same text, so that one prepared statement takes them all: the last one repeats its last id.
+    constexpr std::size_t Chunk = 128;
+    if (ids.empty())
+        return;
+    std::string sql = "delete from " + table + " where id in (?";
+    for (std::size_t i = 1; i < Chunk; ++i)
+        sql += ", ?";
+    sql += ")";
+    std::vector<VIBField> values;
+    values.reserve(Chunk);
+    for (std::size_t first = 0; first < ids.size(); first += Chunk)
+    {
+        values.clear();
+        for (std::size_t i = 0; i < Chunk; ++i)
+            values.push_back(MakeInt64Param(ids[std::min(first + i, ids.size() - 1)]));
+        context.database->ExecuteCachedWithParams(transaction, sql, values, VFirstExecution::Prepared);
+    }
+}
+
+const std::string& VGorsImportRun::UpdateText(const std::string& table, const std::string& text)
+{
+    auto known = updateTexts.find(text);
+    if (known != updateTexts.end())
+        return known->second;
+    std::string sets;
+    for (const std::string& name : InsertColumns(text))
+        sets += (sets.empty() ? "" : ", ") + name + " = ?";
+    return updateTexts.emplace(text, "update " + table + " set " + sets + " where id = ?").first->second;
+}
+
+std::vector<VIBField> VGorsImportRun::UpdateValues(const VRowToWrite& row, std::int64_t id)
+{
+    std::vector<VIBField> values = row.values;
+    values.push_back(MakeInt64Param(id));
+    return values;
+}
+
+const std::vector<std::string>& VGorsImportRun::Signatures(VStoredRows& rows, const std::string& text)
+{
+    auto known = rows.signatures.find(text);
+    if (known != rows.signatures.end())
+        return known->second;
+    const std::vector<std::string>& names = InsertColumns(text);
+    std::string sql = "select t.id";
+    for (const std::string& name : names)
+        sql += ", t." + name;
+    VIBDataHandlerParameter found;
+    context.database->QueryWithParams(transaction, (sql + " from " + rows.rows).c_str(), rows.values, found);
+    std::map<std::int64_t, std::size_t> indexOf;
+    for (std::size_t index = 0; index < rows.storedRows.size(); ++index)
+        indexOf.emplace(rows.storedRows[index].id, index);
+    std::vector<std::string> signatures(rows.storedRows.size());
+    for (std::size_t row = 0; row < found.GetRowCount(); ++row)
+    {
+        const auto index = indexOf.find(found.GetField(row, 0).GetInt());
+        if (index == indexOf.end())
+            continue;
+        std::string& signature = signatures[index->second];
+        for (std::size_t column = 1; column <= names.size(); ++column)
+            signature += ValueKey(found.GetField(row, column)) + "\x1f";
+    }
+    return rows.signatures.emplace(text, std::move(signatures)).first->second;
+}
+
+VGorsImportRun::VRowPlan VGorsImportRun::PlanRow(const VRowToWrite& row)
+{
+    VRowPlan plan;
+    std::vector<VStoredRows*> tracked;
+    for (const std::string& key : row.replacing)
+        if (VStoredRows& rows = stored.at(key); rows.tracked)
+            tracked.push_back(&rows);
+        else if (!rows.replaced)
+            plan.due.push_back(&rows);
+    // A tracked stored row of the row's key (its start, a kilometre's number) or of some of its metres is the row's:
+    // it goes with the row, the others of its period at the end of the run. The row's place is read only where a
+    // stored row may be left to take.
+    if (std::none_of(tracked.begin(), tracked.end(), [](const VStoredRows* rows) { return rows->left != 0; }))
+        return plan;
+    plan.at = RowPlace(row);
+    if (!plan.at)
+        return plan;
+    for (VStoredRows* rows : tracked)
+        for (const std::size_t index : ReplacedBy(*rows, *plan.at))
+        {
+            // A stored row that a refused row of a known place was to replace keeps the metres that the accepted
+            // row leaves of it, of which the refused row's; a row of unknown place keeps only what no accepted row
+            // takes (CollectKeptStored).
+            const VGorsStretch& storedAt = rows->storedRows[index].at;
+            std::vector<VGorsStretch> refusedHere;
+            for (const std::optional<VGorsStretch>& refused : rows->refusedAt)
+                if (refused && LeftBare(*refused, storedAt, *plan.at))
+                    refusedHere.push_back(*refused);
+            if (refusedHere.empty())
+            {
+                plan.taken.emplace_back(rows, index);
+                continue;
+            }
+            // A row of a point (a table without end columns) keeps its place whole: beside it the row of another
+            // key goes in; the row of its own key cannot.
+            if (rows->columns.endKm.empty())
+            {
+                if (StartKey(rows->columns, storedAt) == StartKey(rows->columns, *plan.at))
+                {
+                    plan.held = true;
+                    return plan;
+                }
+                continue;
+            }
+            std::vector<VGorsStretch> kept;
+            for (const VGorsStretch& left : LeftOf(storedAt, *plan.at))
+                if (std::any_of(refusedHere.begin(), refusedHere.end(),
+                                [&](const VGorsStretch& refused) { return Replaces(refused, left); }))
+                    kept.push_back(left);
+            // One row cannot keep two stretches: the accepted row inside it is held.
+            if (kept.size() > 1)
+            {
+                plan.held = true;
+                return plan;
+            }
+            if (kept.empty())
+                plan.taken.emplace_back(rows, index);
+            else
+                plan.trimmed.emplace_back(rows, index, kept.front());
+        }
+    // The one stored row that the row takes has the row's place: it is the row's, updated by its id, so that what
+    // refers to it stays; when it holds the row as the package gives it (the same package again), nothing is
+    // written.
+    if (plan.due.empty() && plan.trimmed.empty() && plan.taken.size() == 1)
+    {
+        auto& [rows, index] = plan.taken.front();
+        const VGorsStretch storedAt = Ordered(rows->storedRows[index].at);
+        const VGorsStretch mine = Ordered(*plan.at);
+        if (storedAt.startKm == mine.startKm && storedAt.startM == mine.startM && storedAt.endKm == mine.endKm &&
+            storedAt.endM == mine.endM)
+        {
+            std::string signature;
+            for (const VIBField& value : row.values)
+                signature += ValueKey(value) + "\x1f";
+            plan.same = Signatures(*rows, row.text)[index] == signature;
+            plan.update = !plan.same;
+            plan.id = rows->storedRows[index].id;
+        }
+    }
+    return plan;
+}
+
+void VGorsImportRun::Mark(const VRowPlan& plan, const VRowToWrite& row, VStepMarks& marks)
+{
+    for (const auto& [rows, index] : plan.taken)
+    {
+        rows->storedRows[index].gone = true;
+        --rows->left;
+        marks.gone.emplace_back(rows, index);
+    }
+    for (const auto& [rows, index, at] : plan.trimmed)
+    {
+        VGorsStretch& place = rows->storedRows[index].at;
+        marks.trimmed.emplace_back(rows, index, place);
+        const VPlaceColumns& columns = rows->columns;
+        const auto [first, last] = rows->byStart.equal_range(StartKey(columns, place));
+        rows->byStart.erase(std::find_if(first, last, [&](const auto& entry) { return entry.second == index; }));
+        rows->byStart.emplace(StartKey(columns, at), index);
+        place = at;
+    }
+    for (const std::string& key : row.replacing)
+        if (VStoredRows& rows = stored.at(key); !rows.replaced)
+        {
+            rows.replaced = true;
+            marks.replaced.push_back(&rows);
+        }
+}
+
+void VGorsImportRun::VStepMarks::Undo()
+{
+    for (auto mark = trimmed.rbegin(); mark != trimmed.rend(); ++mark)
+    {
+        auto& [rows, index, before] = *mark;
+        VGorsStretch& place = rows->storedRows[index].at;
+        const VPlaceColumns& columns = rows->columns;
+        const auto [first, last] = rows->byStart.equal_range(StartKey(columns, place));
+        rows->byStart.erase(std::find_if(first, last, [&](const auto& entry) { return entry.second == index; }));
+        rows->byStart.emplace(StartKey(columns, before), index);
+        place = before;
+    }
+    for (auto mark = gone.rbegin(); mark != gone.rend(); ++mark)
+    {
+        mark->first->storedRows[mark->second].gone = false;
+        ++mark->first->left;
+    }
+    for (VStoredRows* rows : replaced)
+        rows->replaced = false;
+    gone.clear();
+    trimmed.clear();
+    replaced.clear();
+}
+
+void VGorsImportRun::WritePlaces(const std::vector<std::tuple<VStoredRows*, std::size_t, VGorsStretch>>& trimmed)
+{
+    for (const auto& [rows, index, at] : trimmed)
+    {
+        const VPlaceColumns& columns = PlaceColumns(rows->table);
+        const std::string sql = "update " + rows->table + " set " + columns.startKm + " = ?, " + columns.startM +
+                                " = ?, " + columns.endKm + " = ?, " + columns.endM + " = ? where id = ?";
+        context.database->ExecuteCachedWithParams(transaction, sql,
+                                                  {MakeInt32Param(at.startKm), MakeDoubleParam(at.startM),
+                                                   MakeInt32Param(at.endKm), MakeDoubleParam(at.endM),
+                                                   MakeInt64Param(rows->storedRows[index].id)},
+                                                  VFirstExecution::Prepared);
+    }
+}
+
+std::optional<VGorsImportRun::VRowRefusal> VGorsImportRun::TryRow(const VRowToWrite& row,
+                                                                  const std::function<void()>& exec,
+                                                                  const std::function<std::string()>& text,
+                                                                  VStepMarks& marks, bool& held)
+{
+    const VRowPlan plan = PlanRow(row);
+    held = plan.held;
+    if (held)
+        return std::nullopt;
+    if (plan.same)
+    {
+        Mark(plan, row, marks);
+        return std::nullopt;
+    }
+    VIBDatabase& database = *context.database;
+    // The stored rows go, and are cut, only together with their first replacement that the database accepts.
+    const bool replaces = !plan.due.empty() || !plan.taken.empty() || !plan.trimmed.empty();
+    try
+    {
+        if (replaces)
+        {
+            database.ExecuteImmediate(transaction, "savepoint gors_replacement");
+            for (const VStoredRows* rows : plan.due)
+                database.ExecuteCachedWithParams(transaction, "delete from " + rows->rows, rows->values);
+            std::map<std::string, std::vector<std::int64_t>> ids;
+            for (const auto& [rows, index] : plan.taken)
+                if (!plan.update)
+                    ids[rows->table].push_back(rows->storedRows[index].id);
+            for (const auto& [table, tableIds] : ids)
+                DeleteByIds(table, tableIds);
+            WritePlaces(plan.trimmed);
+        }
+        if (plan.update)
+            database.ExecuteCachedWithParams(transaction, UpdateText(row.table, row.text), UpdateValues(row, plan.id),
+                                             VFirstExecution::Prepared);
+        else
+            exec();
+    }
+    catch (const VException& error)
+    {
+        if (replaces)
+        {
+            database.ExecuteImmediate(transaction, "rollback to savepoint gors_replacement");
+            database.ExecuteImmediate(transaction, "release savepoint gors_replacement");
+        }
+        return VRowRefusal{error.GetFullText(), error.GetDetails(), text()};
+    }
+    if (replaces)
+        database.ExecuteImmediate(transaction, "release savepoint gors_replacement");
+    Mark(plan, row, marks);
+    return std::nullopt;
+}
+
+bool VGorsImportRun::ExecuteRow(const VRowToWrite& row, const std::function<void()>& exec,
+                                const std::function<std::string()>& text)
+{
+    VStepMarks marks;
+    bool held = false;
+    const auto refusal = TryRow(row, exec, text, marks, held);
+    if (held)
+        TellHeld(row);
+    else if (refusal)
+        Refuse(row, *refusal);
+    return !held && !refusal;
+}
+
+void VGorsImportRun::TellHeld(const VRowToWrite& row)
+{
+    const VGorsStretch at = RowPlace(row).value_or(VGorsStretch{});
+    Reject(VSrvKind::Warning, srv_code::InvalidValue,
+           (boost::wformat(L"Путь %s направления %s: строка от км %d м %g не записана: прежняя строка этого места "
+                           L"сохранена для отказанной строки рядом") %
+            row.wayCode % row.directionCode % at.startKm % at.startM)
+               .str(),
+           row.directionCode, row.wayCode);
+}
+
+void VGorsImportRun::Refuse(const VRowToWrite& row, const VRowRefusal& refusal)
+{
+    std::optional<VGorsStretch> at;
+    bool placeRead = false;
+    for (const std::string& key : row.replacing)
+    {
+        VStoredRows& rows = stored.at(key);
+        if (!rows.tracked && rows.replaced)
+            continue;
+        rows.refused = rows.refused.value_or(VKeptBy::Database);
+        if (!rows.tracked)
+            continue;
+        if (!std::exchange(placeRead, true))
+            at = RowPlace(row);
+        rows.refusedAt.push_back(at);
+    }
+    ++refusedRows;
+    VLogStream(LogLevelError) << refusal.fullText;
+    VLogStream(LogLevelDebug).WriteString(refusal.statement);
+    reporter->Report(VSrvKind::Error, srv_code::InsertRefused, refusal.details, row.directionCode, row.wayCode,
+                     refusal.statement);
+}
+
+bool VGorsImportRun::RunStepAtOnce(const std::vector<VRowToWrite>& rows)
+{
+    // The plan, as the rows would go one by one: what each takes and cuts of the stored rows, marked at once so
+    // that the next row sees it.
+    VStepMarks marks;
+    std::map<std::string, std::vector<std::int64_t>> takenIds;
+    std::vector<std::vector<const VStoredRows*>> dueOf(rows.size());
+    std::vector<bool> held(rows.size(), false);
+    std::vector<bool> same(rows.size(), false);
+    std::vector<std::optional<std::int64_t>> updated(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+    {
+        VRowPlan plan = PlanRow(rows[i]);
+        held[i] = plan.held;
+        same[i] = plan.same;
+        if (plan.held)
+            continue;
+        Mark(plan, rows[i], marks);
+        if (plan.update)
+            updated[i] = plan.id;
+        if (plan.same || plan.update)
+            continue;
+        for (const auto& [stored, index] : plan.taken)
+            takenIds[stored->table].push_back(stored->storedRows[index].id);
+        dueOf[i].assign(plan.due.begin(), plan.due.end());
+    }
+    // A stored row cut again by a later row, or taken, is written once, at its last place.
+    std::vector<std::tuple<VStoredRows*, std::size_t, VGorsStretch>> trimmed;
+    std::set<std::pair<const VStoredRows*, std::size_t>> placed;
+    for (auto mark = marks.trimmed.rbegin(); mark != marks.trimmed.rend(); ++mark)
+    {
+        VStoredRows* storedRows = std::get<0>(*mark);
+        const std::size_t index = std::get<1>(*mark);
+        if (!storedRows->storedRows[index].gone && placed.emplace(storedRows, index).second)
+            trimmed.emplace_back(storedRows, index, storedRows->storedRows[index].at);
+    }
+    VIBDatabase& database = *context.database;
+    bool refused = false;
+    std::size_t deleted = 0;
+    std::size_t sent = 0;
+    database.ExecuteImmediate(transaction, "savepoint gors_step");
+    try
+    {
+        for (const auto& [table, ids] : takenIds)
+        {
+            DeleteByIds(table, ids);
+            deleted += ids.size();
+        }
+        WritePlaces(trimmed);
+        // A batch for each text, so that rows of several tables (a speed section and its train speeds) still go
+        // in blocks; the set deletes of a key's stored rows go after the rows before them, as they would alone.
+        std::map<std::string, std::unique_ptr<VIBStatementBatch>> batches;
+        const auto flush = [&]
+        {
+            for (auto& [text, batch] : batches)
+                batch->Flush();
+        };
+        for (std::size_t i = 0; i < rows.size() && !refused; ++i)
+        {
+            if (held[i] || same[i])
+                continue;
+            const VRowToWrite& row = rows[i];
+            if (!dueOf[i].empty())
+            {
+                flush();
+                for (const VStoredRows* due : dueOf[i])
+                    database.ExecuteCachedWithParams(transaction, "delete from " + due->rows, due->values);
+            }
+            const std::string& text = updated[i] ? UpdateText(row.table, row.text) : row.text;
+            std::unique_ptr<VIBStatementBatch>& batch = batches[text];
+            if (!batch)
+                batch = std::make_unique<VIBStatementBatch>(
+                    database, transaction,
+                    [&refused](std::size_t, const std::exception_ptr& refusal) { refused = refused || refusal; },
+                    shapes);
+            batch->Add(text, updated[i] ? UpdateValues(row, *updated[i]) : row.values);
+            ++sent;
+        }
+        if (!refused)
+            flush();
+    }
+    catch (const VException&)
+    {
+        refused = true;
+    }
+    if (refused)
+    {
+        database.ExecuteImmediate(transaction, "rollback to savepoint gors_step");
+        database.ExecuteImmediate(transaction, "release savepoint gors_step");
+        marks.Undo();
+        return false;
+    }
+    database.ExecuteImmediate(transaction, "release savepoint gors_step");
+    const auto unchanged = static_cast<std::size_t>(std::count(same.begin(), same.end(), true));
+    inserted += static_cast<std::int32_t>(sent + unchanged);
+    VLogStream(LogLevelDebug) << L"VGorsImportRun: " << importer.function << L": записано строк: " << sent
+                              << L" (из них обновлено: "
+                              << std::count_if(updated.begin(), updated.end(), [](const auto& id) { return id; })
+                              << L"), без изменений: " << unchanged << L", удалено прежних: " << deleted
+                              << L", укорочено прежних: " << trimmed.size();
+    // At the debug level the statements written, each with its values; the rows that the stored rows hold
+    // already wrote nothing.
+    if (VProgramLog::Instance().GetLevel() >= LogLevelDebug)
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (!held[i] && !same[i])
+                VLogStream(LogLevelSql)
+                    .WriteString(updated[i] ? TextWithValues(UpdateText(rows[i].table, rows[i].text),
+                                                             UpdateValues(rows[i], *updated[i]))
+                                            : TextWithValues(rows[i].text, rows[i].values));
+    const auto position = reporter->RowPosition();
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (held[i])
+        {
+            reporter->RestoreRowPosition(rows[i].position);
+            TellHeld(rows[i]);
+        }
+    reporter->RestoreRowPosition(position);
+    return true;
+}
+
+std::vector<std::optional<VGorsImportRun::VRowRefusal>> VGorsImportRun::Probe(const std::vector<VRowToWrite>& rows)
+{
+    std::vector<std::optional<VRowRefusal>> refusals;
+    refusals.reserve(rows.size());
+    VStepMarks marks;
+    VIBDatabase& database = *context.database;
+    database.ExecuteImmediate(transaction, "savepoint gors_probe");
+    for (const VRowToWrite& row : rows)
+    {
+        bool held = false;
+        refusals.push_back(TryRow(
+            row, [&] { database.ExecuteCachedWithParams(transaction, row.text, row.values); },
+            [&] { return TextWithValues(row.text, row.values); }, marks, held));
+    }
+    database.ExecuteImmediate(transaction, "rollback to savepoint gors_probe");
+    database.ExecuteImmediate(transaction, "release savepoint gors_probe");
+    marks.Undo();
+    return refusals;
+}
+
+void VGorsImportRun::RunStep()
+{
+    if (queued.empty())
+        return;
+    // Taken out first: a row told on its way (Reject) finds nothing queued.
+    const std::vector<VRowToWrite> rows = std::exchange(queued, {});
+    if (RunStepAtOnce(rows))
+        return;
+    // The database refused some of the step: which rows is learnt row by row and taken back; those rows are told,
+    // each at its own row position, and keep what they were to replace, at their places, as a check's refusals do;
+    // the others run at once again, so that no accepted row takes the metres of a refused one that came later.
+    const auto position = reporter->RowPosition();
+    const std::vector<std::optional<VRowRefusal>> refusals = Probe(rows);
+    std::vector<VRowToWrite> accepted;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (refusals[i])
+        {
+            reporter->RestoreRowPosition(rows[i].position);
+            Refuse(rows[i], *refusals[i]);
+        }
+        else
+            accepted.push_back(rows[i]);
+    if (!accepted.empty() && !RunStepAtOnce(accepted))
+        for (const VRowToWrite& row : accepted)
+        {
+            reporter->RestoreRowPosition(row.position);
+            if (ExecuteRow(
+                    row, [&] { context.database->ExecuteCachedWithParams(transaction, row.text, row.values); },
+                    [&] { return TextWithValues(row.text, row.values); }))
+                ++inserted;
+        }
+    reporter->RestoreRowPosition(position);
+}
