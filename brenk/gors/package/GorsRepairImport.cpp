@@ -160,21 +160,7 @@ void EndWays(VGorsImportRun& run, const std::map<std::int64_t, VWayProjects>& wa
                                L": ремонты не заменены, прежние сохранены",
                            *projects.refused);
     }
-    // A few statements of a fixed size, each prepared once, rather than one per project.
-    constexpr std::size_t Chunk = 64;
-    for (std::size_t first = 0; first < ids.size(); first += Chunk)
-    {
-        const std::size_t count = std::min(Chunk, ids.size() - first);
-        std::string sql = "delete from repair_project where id in (?";
-        std::vector<VIBField> values{MakeInt64Param(ids[first])};
-        for (std::size_t i = 1; i < count; ++i)
-        {
-            sql += ", ?";
-            values.push_back(MakeInt64Param(ids[first + i]));
-        }
-        run.Context().database->ExecuteCachedWithParams(
-            run.Transaction(), sql + ")", values, count == Chunk ? VFirstExecution::Prepared : VFirstExecution::Direct);
-    }
+    run.DeleteByIds("repair_project", ids);
 }
 
 // The row as the way's project of its key: a project updated or kept as it is, or none when the key is new.

@@ -507,7 +507,7 @@ bool VGorsImportRun::Update(const std::string& sql, const std::vector<VIBField>&
     bool written = true;
     try
     {
-        context.database->ExecuteSqlWithParams(transaction, sql.c_str(), values);
+        context.database->ExecuteCachedWithParams(transaction, sql, values, VFirstExecution::Prepared);
         ++inserted;
     }
     catch (const VException& error)

@@ -131,6 +131,8 @@ public:
     // A row that the database holds already as the package gives it: it counts as written, and the stored rows
     // that the row replaces go.
     void CountKept();
+    // Deletes the rows of the table by their ids, in chunks of one statement prepared once.
+    void DeleteByIds(const std::string& table, const std::vector<std::int64_t>& ids);
     // Executes the statement with the values set: a refusal is logged and reported; every attempt counts for the
     // stepwise commit. True when the row was written.
     bool Insert(VIBStatement& statement, const std::wstring& directionCode, const std::wstring& wayCode);
@@ -311,8 +313,6 @@ private:
     std::vector<std::size_t> ReplacedBy(const VStoredRows& rows, const VGorsStretch& at);
     // The key by which an accepted row takes the stored rows of its place: its start, or its kilometre alone.
     static std::pair<std::int32_t, double> StartKey(const VPlaceColumns& columns, const VGorsStretch& at);
-    // Deletes the rows of the table by their ids, in chunks of one statement prepared once.
-    void DeleteByIds(const std::string& table, const std::vector<std::int64_t>& ids);
 
     VGorsImportContext& context;
     VImportCounter& progress;
