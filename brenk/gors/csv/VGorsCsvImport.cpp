@@ -24,6 +24,7 @@
 #include <fstream>
 #include <iterator>
 #include <locale>
+#include <map>
 #include <sstream>
 
 namespace
@@ -47,8 +48,8 @@ std::chrono::year_month_day DayOf(const VIBField& field)
 std::string DayText(const std::chrono::year_month_day& day)
 {
     char text[16];
-    std::snprintf(text, sizeof text, "%04i-%02u-%02u", static_cast<int>(day.year()),
-                  static_cast<unsigned>(day.month()), static_cast<unsigned>(day.day()));
+    std::snprintf(text, sizeof text, "%04i-%02u-%02u", static_cast<int>(day.year()), static_cast<unsigned>(day.month()),
+                  static_cast<unsigned>(day.day()));
     return text;
 }
 
@@ -255,8 +256,8 @@ bool UpdatePeriod(VIBDatabase& database, VIBTransaction& transaction, const Peri
         return false;
     }
     using namespace std::chrono;
-    const auto record = std::find_if(records.begin(), records.end(),
-                                     [&](const WayDistanceRecord& r) { return r.wayId == key.wayId; });
+    const auto record =
+        std::find_if(records.begin(), records.end(), [&](const WayDistanceRecord& r) { return r.wayId == key.wayId; });
     year_month_day start = DayOf(record != records.end() ? record->startDate : VDateTime::MinValue());
     year_month_day end = DayOf(record != records.end() ? record->endDate : VDateTime::MaxValue());
     if (latest.GetRowCount() == 1)
@@ -273,8 +274,9 @@ bool UpdatePeriod(VIBDatabase& database, VIBTransaction& transaction, const Peri
         if (sys_days(end) <= sys_days(today))
             end = DayOf(VDateTime::MaxValue());
     }
-    const std::string columns = key.trainType.empty() ? " (adm_way_id, start_date, end_date) values "
-                                                      : " (adm_way_id, start_date, end_date, enu_type_train_id) values ";
+    const std::string columns = key.trainType.empty()
+                                    ? " (adm_way_id, start_date, end_date) values "
+                                    : " (adm_way_id, start_date, end_date, enu_type_train_id) values ";
     const std::string type = key.trainType.empty() ? "" : ", '" + key.trainType + "'";
     const auto insert = [&](const std::string& way, const std::string& first, const std::string& last)
     { return "insert into " + key.table + columns + "(" + way + ", " + first + ", " + last + type + ");"; };
@@ -285,25 +287,23 @@ bool UpdatePeriod(VIBDatabase& database, VIBTransaction& transaction, const Peri
     }
     catch (const std::exception&)
     {
-        WriteLog(LogLevelError, Wide(insert(std::to_string(key.wayId), "'" + DayText(start) + "'",
-                                            "'" + DayText(end) + "'")) +
-                                    L"\n\n" + ErrorText(database));
+        WriteLog(LogLevelError,
+                 Wide(insert(std::to_string(key.wayId), "'" + DayText(start) + "'", "'" + DayText(end) + "'")) +
+                     L"\n\n" + ErrorText(database));
         return false;
     }
     return true;
 }
 
 VGorsCsvRun::VGorsCsvRun(VIBDatabase& database, VIBTransaction& transaction, VProgressInterface* progress)
-    : database(database), transaction(transaction), progress(progress),
-      today(DayText(DayOf(VDateTime::Now())))
+    : database(database), transaction(transaction), progress(progress), today(DayText(DayOf(VDateTime::Now())))
 {
 }
 
 bool VGorsCsvRun::WindowDue() const
 {
     constexpr auto WindowPause = std::chrono::milliseconds(50);
-    return progress != nullptr &&
-           (!windowShown || std::chrono::steady_clock::now() - *windowShown >= WindowPause);
+    return progress != nullptr && (!windowShown || std::chrono::steady_clock::now() - *windowShown >= WindowPause);
 }
 
 void VGorsCsvRun::ShowBar()
@@ -524,6 +524,7 @@ bool VGorsCsvRun::WalkFile(const VCsvFile& file)
             }
         }
     }
+    fileEnds.push_back(inserts.size());
     return true;
 }
 
@@ -596,35 +597,80 @@ void VGorsCsvRun::RunDeletes()
     }
 }
 
+std::vector<std::size_t> VGorsCsvRun::BatchOrder(std::size_t begin, std::size_t end,
+                                                 std::vector<std::string>& texts) const
+{
+    std::map<std::string, std::vector<std::size_t>> byText;
+    std::vector<const std::vector<std::size_t>*> firstSeen;
+    for (std::size_t index = begin; index < end; ++index)
+    {
+        texts[index - begin] = inserts[index].row.BuildInsert();
+        std::vector<std::size_t>& rows = byText[texts[index - begin]];
+        if (rows.empty())
+            firstSeen.push_back(&rows);
+        rows.push_back(index);
+    }
+    std::vector<std::size_t> order;
+    order.reserve(end - begin);
+    for (const std::vector<std::size_t>* rows : firstSeen)
+        order.insert(order.end(), rows->begin(), rows->end());
+    return order;
+}
+
 std::size_t VGorsCsvRun::RunInserts()
 {
     std::size_t failures = 0;
-    // The rows go to the server in blocks; each is told, in order, once its block has run.
+    std::size_t begin = 0;
+    for (const std::size_t end : fileEnds)
+    {
+        failures += RunFileInserts(begin, end);
+        begin = end;
+    }
+    return failures;
+}
+
+std::size_t VGorsCsvRun::RunFileInserts(std::size_t begin, std::size_t end)
+{
+    // A file's rows of one text go to the server together, in blocks, also where a line writes rows of two
+    // tables (a curve's plan and level) or of two texts; the rows of a text keep their order, so that of two rows
+    // with one key the first is still the one taken. The rows are told in the file's order once all have run.
+    std::vector<std::string> texts(end - begin);
+    const std::vector<std::size_t> order = BatchOrder(begin, end, texts);
+    std::vector<std::optional<std::wstring>> refusals(end - begin);
     VIBStatementBatch batch(database, transaction,
-                            [&](std::size_t index, const std::exception_ptr& refusal)
+                            [&](std::size_t position, const std::exception_ptr& refusal)
                             {
-                                const VInsert& insert = inserts[index];
-                                Message(insert.description);
-                                WriteLog(LogLevelDebug, insert.description);
-                                if (!refusal)
-                                    WriteLog(LogLevelDebug, L"INSERT OK");
-                                else
+                                const std::size_t index = order[position];
+                                Message(inserts[index].description);
+                                if (refusal)
                                     try
                                     {
                                         std::rethrow_exception(refusal);
                                     }
                                     catch (const std::exception&)
                                     {
-                                        ++failures;
-                                        WriteLog(LogLevelError,
-                                                 Wide(insert.row.BuildInsert()) + L"\n\n" + ErrorText(database) +
-                                                     (insert.description.empty() ? L"" : L"\n\n" + insert.description));
+                                        refusals[index - begin] = ErrorText(database);
                                     }
                                 Step();
                             });
-    for (const VInsert& insert : inserts)
-        batch.Add(insert.row.BuildInsert(), insert.row.GetValues());
+    for (const std::size_t index : order)
+        batch.Add(texts[index - begin], inserts[index].row.GetValues());
     batch.Flush();
+    std::size_t failures = 0;
+    for (std::size_t index = begin; index < end; ++index)
+    {
+        const VInsert& insert = inserts[index];
+        WriteLog(LogLevelDebug, insert.description);
+        const std::optional<std::wstring>& refusal = refusals[index - begin];
+        if (!refusal)
+        {
+            WriteLog(LogLevelDebug, L"INSERT OK");
+            continue;
+        }
+        ++failures;
+        WriteLog(LogLevelError, Wide(texts[index - begin]) + L"\n\n" + *refusal +
+                                    (insert.description.empty() ? L"" : L"\n\n" + insert.description));
+    }
     return failures;
 }
 

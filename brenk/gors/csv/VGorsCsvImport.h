@@ -118,6 +118,10 @@ private:
     void RunPeriodUpdates();
     void RunDeletes();
     std::size_t RunInserts();
+    // The inserts begin to end (one file's), their texts set, in the order they go to the server.
+    std::vector<std::size_t> BatchOrder(std::size_t begin, std::size_t end, std::vector<std::string>& texts) const;
+    // The failures among the inserts begin to end.
+    std::size_t RunFileInserts(std::size_t begin, std::size_t end);
     // Whether the window is to be told and yielded to now: at most every pause, so that a run of many rows does not
     // spend its time on it.
     bool WindowDue() const;
@@ -140,6 +144,8 @@ private:
     std::set<std::string> deletes;
     std::set<PeriodKey> periods;
     std::vector<VInsert> inserts;
+    // Where the inserts of each file walked whole end.
+    std::vector<std::size_t> fileEnds;
     std::size_t kept = 0;
     // Whether the handler of the line being walked took it as a whole line of its table.
     bool wholeLine = false;
