@@ -100,7 +100,8 @@ void ImportCsvRepairs(VGorsCsvRun& run, const VCsvLine& line)
                   ") and not exists (select * from repair_estim where repair_estim.repair_project_id = "
                   "repair_project.id);");
     // A project kept for its evaluation with the line's start date and start is the line's row, stored already.
-    if (run.Holds("select count(*) from repair_project p where p.adm_way_id = ? and p.start_date = ? and "
+    if (run.HasEvaluatedProjectOn(record->wayId, startDate) &&
+        run.Holds("select count(*) from repair_project p where p.adm_way_id = ? and p.start_date = ? and "
                   "p.start_km = ? and p.start_m = ? and exists (select 1 from repair_estim e where "
                   "e.repair_project_id = p.id)",
                   {MakeInt64Param(record->wayId), MakeTextParam(startDate), MakeTextParam(stretch->start.km),

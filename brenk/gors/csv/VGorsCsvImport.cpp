@@ -24,7 +24,6 @@
 #include <fstream>
 #include <iterator>
 #include <locale>
-#include <map>
 #include <sstream>
 
 namespace
@@ -454,6 +453,25 @@ bool VGorsCsvRun::Holds(const std::string& sql, const std::vector<VIBField>& par
     return QueryFirstValueCached(database, transaction, sql, params) != L"0";
 }
 
+bool VGorsCsvRun::HasEvaluatedProjectOn(std::int32_t wayId, const std::wstring& day)
+{
+    auto found = evaluatedProjectDays.find(wayId);
+    if (found == evaluatedProjectDays.end())
+    {
+        VIBDataHandlerParameter rows;
+        database.QueryCachedWithParams(transaction,
+                                       "select distinct p.start_date from repair_project p where p.adm_way_id = ? and "
+                                       "p.start_date is not null and exists (select 1 from repair_estim e where "
+                                       "e.repair_project_id = p.id)",
+                                       {MakeInt64Param(wayId)}, rows);
+        std::set<std::wstring> days;
+        for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
+            days.insert(Wide(DayText(DayOf(rows.GetField(row, 0)))));
+        found = evaluatedProjectDays.emplace(wayId, std::move(days)).first;
+    }
+    return found->second.contains(day);
+}
+
 void VGorsCsvRun::AddKeptRow(const std::wstring& description)
 {
     WriteLog(LogLevelDebug, description + L": хранится в базе данных");
@@ -473,12 +491,18 @@ bool VGorsCsvRun::WalkFile(const VCsvFile& file)
     wayCode.clear();
     distanceCode.clear();
     // What the file registers goes again when its last line turns out cut off, the kilometre lengths that it
-    // gives the records' grids too (they place the objects of the files after it).
-    const std::vector<WayDistanceRecord> recordsBefore = records;
+    // gives the records' grids too (they place the objects of the files after it). Only a file whose last line
+    // has no line end can be cut off: the others keep no copy.
+    struct VRegistered
+    {
+        std::vector<WayDistanceRecord> records;
+        std::set<std::string> deletes;
+        std::set<PeriodKey> periods;
+    };
+    const std::optional<VRegistered> before =
+        file.lastLineEnded ? std::nullopt : std::optional<VRegistered>(VRegistered{records, deletes, periods});
     const std::size_t insertsBefore = inserts.size();
     const std::size_t keptBefore = kept;
-    const std::set<std::string> deletesBefore = deletes;
-    const std::set<PeriodKey> periodsBefore = periods;
     for (std::size_t index = 0; index < file.rows.size(); ++index)
     {
         const VCsvLine& line = file.rows[index];
@@ -514,9 +538,9 @@ bool VGorsCsvRun::WalkFile(const VCsvFile& file)
             {
                 inserts.erase(inserts.begin() + static_cast<std::ptrdiff_t>(insertsBefore), inserts.end());
                 kept = keptBefore;
-                deletes = deletesBefore;
-                periods = periodsBefore;
-                records = recordsBefore;
+                deletes = before->deletes;
+                periods = before->periods;
+                records = before->records;
                 NotRead(L"Файл " + file.path + L", строка " + std::to_wstring(index + 1) +
                         L": строка оборвана (нет конца строки и не по форме таблицы), данные файла не загружены: " +
                         JoinFields(line));

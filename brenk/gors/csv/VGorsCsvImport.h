@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -94,6 +95,9 @@ public:
                           const WayDistanceRecord& record) const;
     // Whether the count query (the values bound) finds a row in the run's transaction.
     bool Holds(const std::string& sql, const std::vector<VIBField>& params) const;
+    // Whether the way holds a repair project with an evaluation that starts on the day ("YYYY-MM-DD"); the days of
+    // a way's evaluated projects are read at its first question, as the import changes none before its inserts.
+    bool HasEvaluatedProjectOn(std::int32_t wayId, const std::wstring& day);
     // A line whose row the database holds already and keeps (a project kept for its evaluation): counted as
     // written, nothing inserted.
     void AddKeptRow(const std::wstring& description);
@@ -147,6 +151,7 @@ private:
     // Where the inserts of each file walked whole end.
     std::vector<std::size_t> fileEnds;
     std::size_t kept = 0;
+    std::map<std::int32_t, std::set<std::wstring>> evaluatedProjectDays;
     // Whether the handler of the line being walked took it as a whole line of its table.
     bool wholeLine = false;
     std::vector<std::wstring> filesNotRead;
