@@ -60,7 +60,7 @@ void ImportCsvNonStandardKm(VGorsCsvRun& run, const VCsvLine& line)
         record->kmGrid[km] = length;
     run.AddDelete(NstKmDelete(run, *record, KmSectionsCondition("km", *record)));
     run.AddPeriod({"tpl_nst_km_period", "", record->wayId});
-    VDbRowWriter row;
+    VPeriodRow row;
     row.Assign("tpl_nst_km");
     run.AddCurrentPeriod(row, "tpl_nst_km_period_id", "tpl_nst_km_period", *record);
     row.AddWideString("km", Cell(line, 3));
@@ -82,7 +82,7 @@ void ImportCsvMissingKm(VGorsCsvRun& run, const VCsvLine& line)
         record->kmGrid[km] = 0;
     run.AddDelete(NstKmDelete(run, *record, SectionsCondition("km", "2", *record)));
     run.AddPeriod({"tpl_nst_km_period", "", record->wayId});
-    VDbRowWriter row;
+    VPeriodRow row;
     row.Assign("tpl_nst_km");
     run.AddCurrentPeriod(row, "tpl_nst_km_period_id", "tpl_nst_km_period", *record);
     row.AddWideString("km", Cell(line, 3));
@@ -108,8 +108,8 @@ void ImportCsvStructures(VGorsCsvRun& run, const VCsvLine& line)
     // A line of an unknown kind writes nothing, so it replaces nothing of its distance either.
     if (kind == nullptr)
     {
-        GetProgramLog().Write(VLogRecord(record->Describe() + L": неизвестный тип сооружения " + Cell(line, 6) +
-                                             L" (" + JoinFields(line) + L")",
+        GetProgramLog().Write(VLogRecord(record->Describe() + L": неизвестный тип сооружения " + Cell(line, 6) + L" (" +
+                                             JoinFields(line) + L")",
                                          LogLevelError));
         return;
     }
@@ -129,11 +129,11 @@ void ImportCsvStructures(VGorsCsvRun& run, const VCsvLine& line)
         run.AddPeriod({periodTable, "", record->wayId});
     }
     const std::string table = kind->table;
-    VDbRowWriter row;
+    VPeriodRow row;
     row.Assign(table);
     run.AddCurrentPeriod(row, table + "_period_id", table + "_period", *record);
-    row.AddWideString("name", run.directionCode + L"_" + run.wayCode + kind->nameWord + std::to_wstring(centre.km) +
-                                  L" км");
+    row.AddWideString("name",
+                      run.directionCode + L"_" + run.wayCode + kind->nameWord + std::to_wstring(centre.km) + L" км");
     AddCoordinates(row, start, end);
     if (table == "bld_bridge_section")
     {

@@ -93,11 +93,11 @@ void RegisterStretchTable(VGorsCsvRun& run, const std::string& table, const WayD
     run.AddPeriod({periodTable, "", record.wayId});
 }
 
-VDbRowWriter PeriodRow(const VGorsCsvRun& run, const std::string& table, const WayDistanceRecord& record,
-                       const std::string& periodTable)
+VPeriodRow PeriodRow(const VGorsCsvRun& run, const std::string& table, const WayDistanceRecord& record,
+                     const std::string& periodTable)
 {
     const std::string period = periodTable.empty() ? table + "_period" : periodTable;
-    VDbRowWriter row;
+    VPeriodRow row;
     row.Assign(table);
     run.AddCurrentPeriod(row, period + "_id", period, record);
     return row;

@@ -144,7 +144,7 @@ void ImportCsvJointFastenings(VGorsCsvRun& run, const VCsvLine& line)
     if (record == nullptr || IsDroppedZeroLength(*record, *stretch, L" участок скреплений нулевой длины в точке "))
         return;
     RegisterStretchTable(run, "apr_boltslot", *record);
-    VDbRowWriter row = PeriodRow(run, "apr_boltslot", *record);
+    VPeriodRow row = PeriodRow(run, "apr_boltslot", *record);
     AddStretch(row, *stretch);
     row.AddInt("enu_norma_diameter_id", diameter);
     run.AddRow(std::move(row),
@@ -166,7 +166,7 @@ void ImportCsvWayCategories(VGorsCsvRun& run, const VCsvLine& line)
     if (record == nullptr || IsDroppedZeroLength(*record, *stretch, L" участок категории пути нулевой длины в точке "))
         return;
     RegisterStretchTable(run, "apr_waycat", *record);
-    VDbRowWriter row = PeriodRow(run, "apr_waycat", *record);
+    VPeriodRow row = PeriodRow(run, "apr_waycat", *record);
     AddStretch(row, *stretch);
     row.AddWideString("enu_waycat_id", category);
     run.AddRow(std::move(row),

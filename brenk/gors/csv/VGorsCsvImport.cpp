@@ -445,7 +445,13 @@ void VGorsCsvRun::LogUnknownFormat(const std::wstring& kindText, const VCsvLine&
 
 void VGorsCsvRun::AddRow(VDbRowWriter row, std::wstring description)
 {
-    inserts.push_back({std::move(row), std::move(description)});
+    inserts.push_back({std::move(row), std::move(description), std::nullopt});
+}
+
+void VGorsCsvRun::AddRow(VPeriodRow row, std::wstring description)
+{
+    VPeriodColumn period = std::move(row.period);
+    inserts.push_back({std::move(row), std::move(description), std::move(period)});
 }
 
 bool VGorsCsvRun::Holds(const std::string& sql, const std::vector<VIBField>& params) const
@@ -478,10 +484,38 @@ void VGorsCsvRun::AddKeptRow(const std::wstring& description)
     ++kept;
 }
 
-void VGorsCsvRun::AddCurrentPeriod(VDbRowWriter& row, const std::string& column, const std::string& periodTable,
-                                   const WayDistanceRecord& record) const
+void VGorsCsvRun::AddCurrentPeriod(VPeriodRow& row, const std::string& column, const std::string& periodTable,
+                                   const WayDistanceRecord& record, const std::string& condition) const
 {
-    row.AddBoundExpression(column, CurrentPeriodOfWayQuery(periodTable, today), {std::to_wstring(record.wayId)});
+    row.period = {column, CurrentPeriodOfWayQuery(periodTable, today) + condition, record.wayId};
+}
+
+void VGorsCsvRun::BindPeriod(VInsert& insert)
+{
+    const VPeriodColumn& period = *insert.period;
+    const auto key = std::make_pair(period.query, period.wayId);
+    auto found = foundPeriods.find(key);
+    if (found == foundPeriods.end())
+    {
+        VFoundPeriod periods{2, 0};
+        try
+        {
+            VIBDataHandlerParameter rows;
+            database.QueryCachedWithParams(transaction, period.query, {MakeInt64Param(period.wayId)}, rows);
+            periods = {rows.GetRowCount(), rows.GetRowCount() == 1 ? rows.GetField(0, 0).GetInt() : 0};
+        }
+        catch (const std::exception&)
+        {
+            // Each row then runs the query itself and is refused with its error.
+        }
+        found = foundPeriods.emplace(key, periods).first;
+    }
+    if (found->second.count == 1)
+        insert.row.AddInt(period.column, found->second.id);
+    else if (found->second.count == 0)
+        insert.row.AddExpression(period.column, "NULL");
+    else
+        insert.row.AddBoundExpression(period.column, period.query, {std::to_wstring(period.wayId)});
 }
 
 bool VGorsCsvRun::WalkFile(const VCsvFile& file)
@@ -658,6 +692,9 @@ std::size_t VGorsCsvRun::RunFileInserts(std::size_t begin, std::size_t end)
     // A file's rows of one text go to the server together, in blocks, also where a line writes rows of two
     // tables (a curve's plan and level) or of two texts; the rows of a text keep their order, so that of two rows
     // with one key the first is still the one taken. The rows are told in the file's order once all have run.
+    for (std::size_t index = begin; index < end; ++index)
+        if (inserts[index].period)
+            BindPeriod(inserts[index]);
     std::vector<std::string> texts(end - begin);
     const std::vector<std::size_t> order = BatchOrder(begin, end, texts);
     std::vector<std::optional<std::wstring>> refusals(end - begin);
