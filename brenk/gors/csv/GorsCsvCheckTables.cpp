@@ -88,9 +88,13 @@ void ImportCsvInsulatedJoints(VGorsCsvRun& run, const VCsvLine& line)
     WayDistanceRecord* record = RecordOf(run, WayCellAfterEmptyFirst(line));
     if (record == nullptr)
         return;
-    run.AddDelete("delete from apr_insulated_joint where apr_insulated_joint_period_id = (" +
-                  CurrentPeriodQuery("apr_insulated_joint_period", record->wayId, run.Today()) + ") and (" +
-                  SectionsCondition("km", "m", *record) + ");");
+    run.AddDelete(*record, "apr_insulated_joint",
+                  [&]
+                  {
+                      return "delete from apr_insulated_joint where apr_insulated_joint_period_id = (" +
+                             CurrentPeriodQuery("apr_insulated_joint_period", record->wayId, run.Today()) + ") and (" +
+                             SectionsCondition("km", "m", *record) + ");";
+                  });
     run.AddPeriod({"apr_insulated_joint_period", "", record->wayId});
     VPeriodRow row = PeriodRow(run, "apr_insulated_joint", *record);
     row.AddWideString("km", point->km);

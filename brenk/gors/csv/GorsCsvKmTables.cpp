@@ -58,7 +58,8 @@ void ImportCsvNonStandardKm(VGorsCsvRun& run, const VCsvLine& line)
     const std::int32_t length = TextToInt(Cell(line, 4));
     if (record->kmGrid.Contains(km))
         record->kmGrid[km] = length;
-    run.AddDelete(NstKmDelete(run, *record, KmSectionsCondition("km", *record)));
+    run.AddDelete(*record, "tpl_nst_km of lengths",
+                  [&] { return NstKmDelete(run, *record, KmSectionsCondition("km", *record)); });
     run.AddPeriod({"tpl_nst_km_period", "", record->wayId});
     VPeriodRow row;
     row.Assign("tpl_nst_km");
@@ -80,7 +81,8 @@ void ImportCsvMissingKm(VGorsCsvRun& run, const VCsvLine& line)
     const std::int32_t km = TextToInt(Cell(line, 3));
     if (record->kmGrid.Contains(km))
         record->kmGrid[km] = 0;
-    run.AddDelete(NstKmDelete(run, *record, SectionsCondition("km", "2", *record)));
+    run.AddDelete(*record, "tpl_nst_km missing",
+                  [&] { return NstKmDelete(run, *record, SectionsCondition("km", "2", *record)); });
     run.AddPeriod({"tpl_nst_km_period", "", record->wayId});
     VPeriodRow row;
     row.Assign("tpl_nst_km");
@@ -119,13 +121,17 @@ void ImportCsvStructures(VGorsCsvRun& run, const VCsvLine& line)
     const std::int32_t half = length / 2;
     const VWayCoord start = ShiftWayCoord(*record, centre.km, centre.m, -half);
     const VWayCoord end = ShiftWayCoord(*record, centre.km, centre.m, half);
-    const std::string sections =
-        SectionsCondition("start_km", "start_m", *record) + " and " + SectionsCondition("end_km", "end_m", *record);
     for (const std::string table : kStructureTables)
     {
         const std::string periodTable = table + "_period";
-        run.AddDelete("delete from " + table + " where " + periodTable + "_id = (" +
-                      CurrentPeriodQuery(periodTable, record->wayId, run.Today()) + ") and " + sections + ";");
+        run.AddDelete(*record, "structure " + table,
+                      [&]
+                      {
+                          return "delete from " + table + " where " + periodTable + "_id = (" +
+                                 CurrentPeriodQuery(periodTable, record->wayId, run.Today()) + ") and " +
+                                 SectionsCondition("start_km", "start_m", *record) + " and " +
+                                 SectionsCondition("end_km", "end_m", *record) + ";";
+                      });
         run.AddPeriod({periodTable, "", record->wayId});
     }
     const std::string table = kind->table;

@@ -88,8 +88,12 @@ std::string StretchDelete(const std::string& table, const std::string& periodCol
 void RegisterStretchTable(VGorsCsvRun& run, const std::string& table, const WayDistanceRecord& record)
 {
     const std::string periodTable = table + "_period";
-    run.AddDelete(
-        StretchDelete(table, periodTable + "_id", CurrentPeriodQuery(periodTable, record.wayId, run.Today()), record));
+    run.AddDelete(record, table,
+                  [&]
+                  {
+                      return StretchDelete(table, periodTable + "_id",
+                                           CurrentPeriodQuery(periodTable, record.wayId, run.Today()), record);
+                  });
     run.AddPeriod({periodTable, "", record.wayId});
 }
 

@@ -94,11 +94,15 @@ void ImportCsvRepairs(VGorsCsvRun& run, const VCsvLine& line)
     const std::wstring startDate = DateText(DayBefore(date));
     // The projects of the record's sections go, also when the line's own project is kept; projects with an
     // evaluation stay. NOT EXISTS, unlike NOT IN, is not emptied by a NULL in the evaluations.
-    run.AddDelete("delete from repair_project where adm_way_id = " + std::to_string(record->wayId) + " and (" +
-                  SectionsCondition("start_km", "start_m", *record) + " or " +
-                  SectionsCondition("end_km", "end_m", *record) +
-                  ") and not exists (select * from repair_estim where repair_estim.repair_project_id = "
-                  "repair_project.id);");
+    run.AddDelete(*record, "repair_project",
+                  [&]
+                  {
+                      return "delete from repair_project where adm_way_id = " + std::to_string(record->wayId) +
+                             " and (" + SectionsCondition("start_km", "start_m", *record) + " or " +
+                             SectionsCondition("end_km", "end_m", *record) +
+                             ") and not exists (select * from repair_estim where repair_estim.repair_project_id = "
+                             "repair_project.id);";
+                  });
     // A project kept for its evaluation with the line's start date and start is the line's row, stored already.
     if (run.HasEvaluatedProjectOn(record->wayId, startDate) &&
         run.Holds("select count(*) from repair_project p where p.adm_way_id = ? and p.start_date = ? and "

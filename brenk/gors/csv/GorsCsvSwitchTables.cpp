@@ -129,9 +129,13 @@ void ImportCsvSwitches(VGorsCsvRun& run, const VCsvLine& line)
     if (pointObject == 0)
         return;
     // The stored switches of the distance are replaced once a line of it is good: a dropped line deletes nothing.
-    run.AddDelete("delete from tpl_switch where tpl_switch_period_id = (" +
-                  CurrentPeriodQuery("tpl_switch_period", record->wayId, run.Today()) + ") and " +
-                  SectionsCondition("km", "m", *record) + ";");
+    run.AddDelete(*record, "tpl_switch",
+                  [&]
+                  {
+                      return "delete from tpl_switch where tpl_switch_period_id = (" +
+                             CurrentPeriodQuery("tpl_switch_period", record->wayId, run.Today()) + ") and " +
+                             SectionsCondition("km", "m", *record) + ";";
+                  });
     run.AddPeriod({"tpl_switch_period", "", record->wayId});
     VPeriodRow row = PeriodRow(run, "tpl_switch", *record);
     row.AddWideString("num", *item->number);

@@ -443,6 +443,13 @@ void VGorsCsvRun::LogUnknownFormat(const std::wstring& kindText, const VCsvLine&
     WriteLog(LogLevelError, Path() + kindText + JoinFields(line));
 }
 
+void VGorsCsvRun::AddDelete(const WayDistanceRecord& record, const std::string& what,
+                            const std::function<std::string()>& statement)
+{
+    if (deleteNames.emplace(static_cast<std::size_t>(&record - records.data()), what).second)
+        deletes.insert(statement());
+}
+
 void VGorsCsvRun::AddRow(VDbRowWriter row, std::wstring description)
 {
     inserts.push_back({std::move(row), std::move(description), std::nullopt});
@@ -531,10 +538,12 @@ bool VGorsCsvRun::WalkFile(const VCsvFile& file)
     {
         std::vector<WayDistanceRecord> records;
         std::set<std::string> deletes;
+        std::set<std::pair<std::size_t, std::string>> deleteNames;
         std::set<PeriodKey> periods;
     };
     const std::optional<VRegistered> before =
-        file.lastLineEnded ? std::nullopt : std::optional<VRegistered>(VRegistered{records, deletes, periods});
+        file.lastLineEnded ? std::nullopt
+                           : std::optional<VRegistered>(VRegistered{records, deletes, deleteNames, periods});
     const std::size_t insertsBefore = inserts.size();
     const std::size_t keptBefore = kept;
     for (std::size_t index = 0; index < file.rows.size(); ++index)
@@ -573,6 +582,7 @@ bool VGorsCsvRun::WalkFile(const VCsvFile& file)
                 inserts.erase(inserts.begin() + static_cast<std::ptrdiff_t>(insertsBefore), inserts.end());
                 kept = keptBefore;
                 deletes = before->deletes;
+                deleteNames = before->deleteNames;
                 periods = before->periods;
                 records = before->records;
                 NotRead(L"Файл " + file.path + L", строка " + std::to_wstring(index + 1) +

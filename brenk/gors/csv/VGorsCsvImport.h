@@ -105,7 +105,11 @@ public:
     // The file path, the kind's text and the line's cells at error level.
     void LogUnknownFormat(const std::wstring& kindText, const VCsvLine& line) const;
 
-    void AddDelete(const std::string& statement) { deletes.insert(statement); }
+    // Registers the delete of the rows that the record's lines replace, built at the first line of the record that
+    // registers it: what names the delete (one name, one statement), so that the lines after the first build
+    // nothing.
+    void AddDelete(const WayDistanceRecord& record, const std::string& what,
+                   const std::function<std::string()>& statement);
     void AddPeriod(const PeriodKey& key) { periods.insert(key); }
     void AddRow(VDbRowWriter row, std::wstring description);
     void AddRow(VPeriodRow row, std::wstring description);
@@ -176,6 +180,8 @@ private:
     const std::wstring* path = nullptr;
     std::vector<WayDistanceRecord> records;
     std::set<std::string> deletes;
+    // The deletes registered, by record (its index) and name.
+    std::set<std::pair<std::size_t, std::string>> deleteNames;
     std::set<PeriodKey> periods;
     std::vector<VInsert> inserts;
     // Where the inserts of each file walked whole end.
