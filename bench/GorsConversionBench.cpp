@@ -199,8 +199,13 @@ public:
             database->ExecuteQuery(reading, ("select " + names + " from " + tables[t]).c_str(), stored[t].data);
         }
         database->Commit(reading);
+        // The rows go into tables as empty as the first run found them: the read after the delete collects the
+        // deleted versions.
         for (auto table = tables.rbegin(); table != tables.rend(); ++table)
+        {
             suite.Exec("delete from " + *table);
+            suite.Count("select count(*) from " + *table);
+        }
         rows = 0;
         const auto start = std::chrono::steady_clock::now();
         VIBTransaction writing;
@@ -432,22 +437,23 @@ void GorsCsvImport(benchmark::State& state)
             {
                 tableRows = snapshot.size();
                 first = std::move(snapshot);
+                // The reference runs beside the first run, under the same load.
+                std::vector<std::string> written;
+                for (const auto& [table, count] : suite.WrittenTableRows())
+                    if (count > before.at(table))
+                        written.push_back(table);
+                referenceSeconds = suite.BatchedReinsert(written, referenceRows);
+                if (suite.Snapshot(false) != first)
+                {
+                    state.SkipWithError("the reference changed rows");
+                    return;
+                }
             }
             else if (snapshot != first)
             {
                 state.SkipWithError("the second run changed rows");
                 return;
             }
-        }
-        std::vector<std::string> written;
-        for (const auto& [table, count] : suite.WrittenTableRows())
-            if (count > before.at(table))
-                written.push_back(table);
-        referenceSeconds = suite.BatchedReinsert(written, referenceRows);
-        if (suite.Snapshot(false) != first)
-        {
-            state.SkipWithError("the reference changed rows");
-            return;
         }
         state.SetIterationTime(seconds[0] + seconds[1]);
     }
