@@ -457,7 +457,7 @@ void VGorsCsvRun::AddRow(VDbRowWriter row, std::wstring description)
 
 void VGorsCsvRun::AddRow(VPeriodRow row, std::wstring description)
 {
-    VPeriodColumn period = std::move(row.period);
+    std::optional<VPeriodColumn> period = std::move(row.period);
     inserts.push_back({std::move(row), std::move(description), std::move(period)});
 }
 
@@ -494,7 +494,7 @@ void VGorsCsvRun::AddKeptRow(const std::wstring& description)
 void VGorsCsvRun::AddCurrentPeriod(VPeriodRow& row, const std::string& column, const std::string& periodTable,
                                    const WayDistanceRecord& record, const std::string& condition) const
 {
-    row.period = {column, CurrentPeriodOfWayQuery(periodTable, today) + condition, record.wayId};
+    row.period = VPeriodColumn{column, CurrentPeriodOfWayQuery(periodTable, today) + condition, record.wayId};
 }
 
 void VGorsCsvRun::BindPeriod(VInsert& insert)

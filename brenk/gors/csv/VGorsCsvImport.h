@@ -61,10 +61,10 @@ struct VPeriodColumn
     std::int32_t wayId = 0;
 };
 
-// A row with its period column.
+// A row with its period column (set by VGorsCsvRun::AddCurrentPeriod).
 struct VPeriodRow : VDbRowWriter
 {
-    VPeriodColumn period;
+    std::optional<VPeriodColumn> period;
 };
 
 // The totals of a run.
