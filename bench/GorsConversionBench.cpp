@@ -9,7 +9,8 @@
 // Counters: the rows written by the first run per second and the rows of the second run per second (aim: at least
 // 5,000 each, the second at least as fast as the first). The CSV import also prints its reference from the same run:
 // the rows that its first run wrote into the passport tables inserted again through the suite's statement batch in
-// one transaction under the same program log (reference_rows_per_s), and the first run's share of it (aim: 0.6).
+// one transaction under the same program log (reference_rows_per_s), and each run's rate as a share of it
+// (first_to_reference, second_to_reference; aim: at least 0.6).
 //
 // Needs an X display (DISPLAY) and the server settings of the db tests: TG_DB_SERVER, TG_DB_USER, TG_DB_PASSWORD,
 // TG_DB_SCRATCH (`. scripts/services` exports them).
