@@ -7,7 +7,10 @@
 // The program log is open at the editor's level, as the database layer traces statements into its file. The second
 // run must leave every row as the first one left it (the CSV import writes the rows anew, so its ids aside).
 // Counters: the rows written by the first run per second and the rows of the second run per second (aim: at least
-// 5,000 each, the second at least as fast as the first).
+// 5,000 each, the second at least as fast as the first). The CSV import also prints its reference from the same run:
+// the rows that its first run wrote into the passport tables inserted again through the suite's statement batch in
+// one transaction under the same program log (reference_rows_per_s), and each run's rate as a share of it
+// (first_to_reference, second_to_reference; aim: at least 0.6).
 //
 // Needs an X display (DISPLAY) and the server settings of the db tests: TG_DB_SERVER, TG_DB_USER, TG_DB_PASSWORD,
 // TG_DB_SCRATCH (`. scripts/services` exports them).
@@ -16,11 +19,13 @@
 #include "SuiteBenchDatabase.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
+#include "brenk/gors/csv/VGorsCsvImport.h"
 #include "brenk/gors/export/GorsExportKinds.h"
 #include "brenk/gors/export/VConvertFromGORSToVELTADialog.h"
-#include "brenk/gors/csv/VGorsCsvImport.h"
 #include "brenk/testkit/PassportTestData.h"
+#include "dblib/dbfunc/VNstKmCacheDeferral.h"
 #include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/VIBStatementBatch.h"
 #include "uilib/common/VProgressWindow.h"
 
 #include <benchmark/benchmark.h>
@@ -33,6 +38,7 @@
 #include <chrono>
 #include <clocale>
 #include <locale>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -126,14 +132,108 @@ public:
             {
                 std::string text = table;
                 for (std::size_t column = 0; column < data.GetColumnCount(); ++column)
-                    text += "|" + WStringToUtf8(data.GetField(row, column).IsNull() ? L"NULL"
-                                                                                   : ReadText(data, row, column));
+                    text += "|" +
+                            WStringToUtf8(data.GetField(row, column).IsNull() ? L"NULL" : ReadText(data, row, column));
                 rows.push_back(std::move(text));
             }
         }
         database->Commit(reading);
         std::sort(rows.begin(), rows.end());
         return rows;
+    }
+
+    // The rows of each passport table (TPL_, APR_, BLD_, REPAIR_; their periods, ADM_WAY and the distance sections
+    // aside) by table.
+    std::map<std::string, std::int64_t> WrittenTableRows() const
+    {
+        std::map<std::string, std::int64_t> counts;
+        VIBDataHandlerParameter tables;
+        VIBTransaction reading;
+        database->StartTransaction(reading);
+        database->ExecuteQuery(
+            reading,
+            "select trim(rdb$relation_name) from rdb$relations where rdb$system_flag = 0 and rdb$view_blr is null "
+            "and (rdb$relation_name starting with 'TPL_' or rdb$relation_name starting with 'APR_' or "
+            "rdb$relation_name starting with 'BLD_' or rdb$relation_name starting with 'REPAIR_') and "
+            "trim(rdb$relation_name) not like '%\\_PERIOD' escape '\\' and rdb$relation_name not starting with "
+            "'TPL_DIST_SECTION'",
+            tables);
+        database->Commit(reading);
+        for (std::size_t row = 0; row < tables.GetRowCount(); ++row)
+        {
+            const std::string table = WStringToUtf8(ReadText(tables, row, 0));
+            counts[table] = suite.Count("select count(*) from " + table);
+        }
+        return counts;
+    }
+
+    // The reference of the CSV import: the rows of the tables deleted and inserted again as they were, each table's
+    // rows through the suite's statement batch, in one transaction with the kilometre cache deferred as the import
+    // defers it; the seconds of the inserts and the commit, and the rows inserted.
+    double BatchedReinsert(const std::vector<std::string>& tables, std::size_t& rows)
+    {
+        struct VTableRows
+        {
+            std::string insert;
+            VIBDataHandlerParameter data;
+        };
+        std::vector<VTableRows> stored(tables.size());
+        VIBTransaction reading;
+        database->StartTransaction(reading);
+        for (std::size_t t = 0; t < tables.size(); ++t)
+        {
+            VIBDataHandlerParameter columns;
+            database->ExecuteQuery(reading,
+                                   ("select trim(r.rdb$field_name) from rdb$relation_fields r join rdb$fields f on "
+                                    "f.rdb$field_name = r.rdb$field_source where r.rdb$relation_name = '" +
+                                    tables[t] + "' and f.rdb$computed_blr is null order by r.rdb$field_position")
+                                       .c_str(),
+                                   columns);
+            std::string names;
+            std::string markers;
+            for (std::size_t row = 0; row < columns.GetRowCount(); ++row)
+            {
+                names += (row == 0 ? "" : ", ") + WStringToUtf8(ReadText(columns, row, 0));
+                markers += row == 0 ? "?" : ", ?";
+            }
+            stored[t].insert = "insert into " + tables[t] + " (" + names + ") values (" + markers + ")";
+            database->ExecuteQuery(reading, ("select " + names + " from " + tables[t]).c_str(), stored[t].data);
+        }
+        database->Commit(reading);
+        // The rows go into tables as empty as the first run found them: the read after the delete collects the
+        // deleted versions.
+        for (auto table = tables.rbegin(); table != tables.rend(); ++table)
+        {
+            suite.Exec("delete from " + *table);
+            suite.Count("select count(*) from " + *table);
+        }
+        rows = 0;
+        const auto start = std::chrono::steady_clock::now();
+        VIBTransaction writing;
+        database->StartTransaction(writing);
+        {
+            VNstKmCacheDeferral kmCache(*database, writing);
+            VIBStatementBatch batch(*database, writing,
+                                    [](std::size_t, const std::exception_ptr& refusal)
+                                    {
+                                        if (refusal)
+                                            std::rethrow_exception(refusal);
+                                    });
+            for (const VTableRows& table : stored)
+                for (std::size_t row = 0; row < table.data.GetRowCount(); ++row)
+                {
+                    std::vector<VIBField> values;
+                    for (std::size_t column = 0; column < table.data.GetColumnCount(); ++column)
+                        values.push_back(table.data.GetField(row, column));
+                    batch.Add(table.insert, std::move(values));
+                    ++rows;
+                }
+            batch.Flush();
+            for (int way = 1; way <= kWays; ++way)
+                kmCache.Recompute(way);
+        }
+        database->Commit(writing);
+        return Since(start);
     }
 
     VBenchProgramLog log;
@@ -175,21 +275,47 @@ std::string Km(std::size_t n)
 const std::vector<VCsvKindLines>& CsvKinds()
 {
     static const std::vector<VCsvKindLines> kinds{
-        {"Нестандартные километры", 1, [](std::size_t n) { return VCells{"", "", Km(n), std::to_string(990 + n % 20), ""}; }},
-        {"Несуществующие километры", 1, [](std::size_t n) { return VCells{"", "", Km(n + 3000), ""}; }},
+        {"Нестандартные километры", 1,
+         [](std::size_t n) {
+             return VCells{"", "", Km(n), std::to_string(990 + n % 20), ""};
+         }},
+        {"Несуществующие километры", 1,
+         [](std::size_t n) {
+             return VCells{"", "", Km(n + 3000), ""};
+         }},
         {"Мосты и тоннели", 1,
-         [](std::size_t n) { return VCells{"", "", Km(n), "500", std::to_string(10 + n % 40), n % 2 ? "мост" : "б", ""}; }},
+         [](std::size_t n)
+         { return VCells{"", "", Km(n), "500", std::to_string(10 + n % 40), n % 2 ? "мост" : "б", ""}; }},
         {"Кривые участки пути", 2,
          [](std::size_t n)
          {
-             return VCells{Km(n), "100", Km(n), "900", std::to_string(300 + n % 500), "", "50", "60", Km(n), "120",
-                           Km(n), "880", "120", "40", "45", "1524", "3", n % 2 ? "прав" : "лев", ""};
+             return VCells{Km(n),
+                           "100",
+                           Km(n),
+                           "900",
+                           std::to_string(300 + n % 500),
+                           "",
+                           "50",
+                           "60",
+                           Km(n),
+                           "120",
+                           Km(n),
+                           "880",
+                           "120",
+                           "40",
+                           "45",
+                           "1524",
+                           "3",
+                           n % 2 ? "прав" : "лев",
+                           ""};
          }},
         {"Установленные по приказу начальника дороги скорости движения", 1,
          [](std::size_t n) { return VCells{"", "", Km(n), "0", Km(n), "900", "1", "1", "120", "80", "60", ""}; }},
         {"Стрелочные переводы", 1,
-         [](std::size_t n) { return VCells{"", "", "№'" + std::to_string(n), Km(n), "100", "1/11", "пш", "Влево", ""}; }},
-        {"Уравнительные приборы", 1, [](std::size_t n) { return VCells{"", "", Km(n), "100", Km(n), "150", "УП", ""}; }},
+         [](std::size_t n)
+         { return VCells{"", "", "№'" + std::to_string(n), Km(n), "100", "1/11", "пш", "Влево", ""}; }},
+        {"Уравнительные приборы", 1,
+         [](std::size_t n) { return VCells{"", "", Km(n), "100", Km(n), "150", "УП", ""}; }},
         {"Участки пути с железобетонными шпалами", 1,
          [](std::size_t n) { return VCells{"", "", Km(n), "0", Km(n), "900", n % 2 ? "после 1996" : "до 1996", ""}; }},
         {"Содержание прямых участков пути по шаблону", 1,
@@ -201,11 +327,16 @@ const std::vector<VCsvKindLines>& CsvKinds()
         {"Контрольные участки", 1,
          [](std::size_t n)
          { return VCells{"", "", Km(n), "0", Km(n), "900", "-0,25", "0,75", "1520,2", "2", "контрольный", ""}; }},
-        {"Изостыки", 1, [](std::size_t n) { return VCells{"", "", Km(n) + ".250", ""}; }},
+        {"Изостыки", 1,
+         [](std::size_t n) {
+             return VCells{"", "", Km(n) + ".250", ""};
+         }},
         {"Виды ремонта", 1,
-         [](std::size_t n) { return VCells{"", "", Km(n) + ".0", Km(n) + ".900", "Средний ремонт пути", "15.06.2021", ""}; }},
+         [](std::size_t n)
+         { return VCells{"", "", Km(n) + ".0", Km(n) + ".900", "Средний ремонт пути", "15.06.2021", ""}; }},
         {"Стыковые скрепления", 1,
-         [](std::size_t n) { return VCells{"", "", Km(n) + ".0", Km(n) + ".900", n % 2 ? "болт 36мм" : "болт 40мм", ""}; }},
+         [](std::size_t n)
+         { return VCells{"", "", Km(n) + ".0", Km(n) + ".900", n % 2 ? "болт 36мм" : "болт 40мм", ""}; }},
         {"Категория пути", 1,
          [](std::size_t n) { return VCells{"", "", Km(n) + ".0", Km(n) + ".900", std::to_string(n % 5 + 1), ""}; }},
     };
@@ -276,6 +407,9 @@ void GorsCsvImport(benchmark::State& state)
     std::size_t rows = 0;
     double seconds[2] = {0.0, 0.0};
     std::size_t tableRows = 0;
+    std::size_t referenceRows = 0;
+    double referenceSeconds = 0.0;
+    const std::map<std::string, std::int64_t> before = suite.WrittenTableRows();
     for (auto _ : state)
     {
         std::vector<std::string> first;
@@ -304,6 +438,17 @@ void GorsCsvImport(benchmark::State& state)
             {
                 tableRows = snapshot.size();
                 first = std::move(snapshot);
+                // The reference runs beside the first run, under the same load.
+                std::vector<std::string> written;
+                for (const auto& [table, count] : suite.WrittenTableRows())
+                    if (count > before.at(table))
+                        written.push_back(table);
+                referenceSeconds = suite.BatchedReinsert(written, referenceRows);
+                if (suite.Snapshot(false) != first)
+                {
+                    state.SkipWithError("the reference changed rows");
+                    return;
+                }
             }
             else if (snapshot != first)
             {
@@ -314,6 +459,10 @@ void GorsCsvImport(benchmark::State& state)
         state.SetIterationTime(seconds[0] + seconds[1]);
     }
     Report(state, rows, seconds, tableRows);
+    const double reference = referenceSeconds > 0 ? static_cast<double>(referenceRows) / referenceSeconds : 0.0;
+    state.counters["reference_rows_per_s"] = reference;
+    state.counters["first_to_reference"] = reference > 0 ? state.counters["first_rows_per_s"].value / reference : 0.0;
+    state.counters["second_to_reference"] = reference > 0 ? state.counters["second_rows_per_s"].value / reference : 0.0;
 }
 BENCHMARK(GorsCsvImport)->Arg(10000)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
@@ -353,7 +502,11 @@ const std::vector<VExportFile>& ExportFiles()
     static const std::vector<VExportFile> files{
         {"kv_kmnest.xml",
          [](std::size_t n) -> VGorsRow
-         { return {{"PUTGL_ID", GorsWayId(static_cast<int>(n % kWays) + 1)}, {"KM", ObjectKm(n)}, {"L", std::to_string(990 + n % 20)}}; }},
+         {
+             return {{"PUTGL_ID", GorsWayId(static_cast<int>(n % kWays) + 1)},
+                     {"KM", ObjectKm(n)},
+                     {"L", std::to_string(990 + n % 20)}};
+         }},
         {"kv_str.xml",
          [](std::size_t n) -> VGorsRow
          {
@@ -375,20 +528,41 @@ const std::vector<VExportFile>& ExportFiles()
                                 {"IZNOS", "3"},
                                 {"SHIR", "1524"}});
          }},
-        {"kv_u_kriv.xml", [](std::size_t n) { return Section(n, {{"LU1", "40"}, {"LU2", "45"}, {"VOZV", "120"}}); }},
-        {"kv_vus.xml", [](std::size_t n) { return Section(n, {{"VPAS", "120"}, {"VGR", "80"}, {"VPOR", "60"}}); }},
-        {"kv_gb.xml", [](std::size_t n) { return Section(n, {{"GOD", n % 2 ? "1" : "2"}}); }},
+        {"kv_u_kriv.xml",
+         [](std::size_t n) {
+             return Section(n, {{"LU1", "40"}, {"LU2", "45"}, {"VOZV", "120"}});
+         }},
+        {"kv_vus.xml",
+         [](std::size_t n) {
+             return Section(n, {{"VPAS", "120"}, {"VGR", "80"}, {"VPOR", "60"}});
+         }},
+        {"kv_gb.xml",
+         [](std::size_t n) {
+             return Section(n, {{"GOD", n % 2 ? "1" : "2"}});
+         }},
         {"kv_ku.xml",
-         [](std::size_t n) { return Section(n, {{"MO_S", "1520"}, {"MO_U", "2"}, {"SKO_S", "1"}, {"SKO_U", "0"}}); }},
+         [](std::size_t n) {
+             return Section(n, {{"MO_S", "1520"}, {"MO_U", "2"}, {"SKO_S", "1"}, {"SKO_U", "0"}});
+         }},
         {"kv_ups.xml", [](std::size_t n) { return Section(n, {}); }},
         {"kv_most.xml",
-         [](std::size_t n) { return Section(n, {{"TYPE", n % 3 == 0 ? "б" : n % 3 == 1 ? "тоннель" : "переезд"}}); }},
-        {"kv_nsk.xml", [](std::size_t n) { return Section(n, {{"NORMA", "1520"}}); }},
-        {"kv_uvn.xml", [](std::size_t n) { return Section(n, {{"ID_NIT", n % 2 ? "1" : "-1"}}); }},
+         [](std::size_t n) {
+             return Section(n, {{"TYPE", n % 3 == 0 ? "б" : n % 3 == 1 ? "тоннель" : "переезд"}});
+         }},
+        {"kv_nsk.xml",
+         [](std::size_t n) {
+             return Section(n, {{"NORMA", "1520"}});
+         }},
+        {"kv_uvn.xml",
+         [](std::size_t n) {
+             return Section(n, {{"ID_NIT", n % 2 ? "1" : "-1"}});
+         }},
         {"kv_ril.xml", [](std::size_t n) { return Section(n, {}); }},
         {"kv_pko.xml",
-         [](std::size_t n)
-         { return Section(n, {{"DATE_ND", "2024-01-15"}, {"DATE_KD", "2024-02-15"}, {"V", "60"}, {"H_ID_VPRED", "7"}}); }},
+         [](std::size_t n) {
+             return Section(n,
+                            {{"DATE_ND", "2024-01-15"}, {"DATE_KD", "2024-02-15"}, {"V", "60"}, {"H_ID_VPRED", "7"}});
+         }},
     };
     return files;
 }
@@ -406,8 +580,9 @@ std::size_t WriteExportSet(const std::filesystem::path& folder, std::size_t obje
         WriteGorsExport(folder / file.name, perFile, file.row);
     // Missing kilometres far beyond the objects.
     WriteGorsExport(folder / "kv_nesykm.xml", kWays,
-                    [](std::size_t n) -> VGorsRow
-                    { return {{"PUTGL_ID", GorsWayId(static_cast<int>(n) + 1)}, {"KM", "4000"}}; });
+                    [](std::size_t n) -> VGorsRow {
+                        return {{"PUTGL_ID", GorsWayId(static_cast<int>(n) + 1)}, {"KM", "4000"}};
+                    });
     WriteGorsExport(folder / "kv_predupr_spr.xml",
                     std::vector<VGorsRow>{{{"KOD_PREDUPR", "7"}, {"Small_Naim", "Обкатка 3"}}});
     return perFile * ExportFiles().size() + kWays;
@@ -433,8 +608,7 @@ void GorsXmlConversion(benchmark::State& state)
             auto lent = std::make_shared<VIBTransaction>();
             const auto start = std::chrono::steady_clock::now();
             {
-                VConvertFromGORSToVELTADialog dialog(suite.frame, platform::ToWide(folder.path), suite.database,
-                                                     lent);
+                VConvertFromGORSToVELTADialog dialog(suite.frame, platform::ToWide(folder.path), suite.database, lent);
                 for (unsigned i = 0; i < dialog.GetKindList()->GetCount(); ++i)
                     dialog.GetKindList()->Check(i, true);
                 if (dialog.ChosenWays().size() != kWays)

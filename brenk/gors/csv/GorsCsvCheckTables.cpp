@@ -64,7 +64,7 @@ void ImportCsvCheckSections(VGorsCsvRun& run, const VCsvLine& line)
     if (record == nullptr || IsDroppedZeroLength(*record, check->stretch, L" контр. участок нулевой длины в точке "))
         return;
     RegisterStretchTable(run, "apr_check_sections", *record);
-    VDbRowWriter row = PeriodRow(run, "apr_check_sections", *record);
+    VPeriodRow row = PeriodRow(run, "apr_check_sections", *record);
     AddStretch(row, check->stretch);
     const char* const columns[] = {"avg_level", "sko_level", "avg_width", "sko_width"};
     for (std::size_t i = 0; i < check->values.size(); ++i)
@@ -88,11 +88,15 @@ void ImportCsvInsulatedJoints(VGorsCsvRun& run, const VCsvLine& line)
     WayDistanceRecord* record = RecordOf(run, WayCellAfterEmptyFirst(line));
     if (record == nullptr)
         return;
-    run.AddDelete("delete from apr_insulated_joint where apr_insulated_joint_period_id = (" +
-                  CurrentPeriodQuery("apr_insulated_joint_period", record->wayId, run.Today()) + ") and (" +
-                  SectionsCondition("km", "m", *record) + ");");
+    run.AddDelete(*record, "apr_insulated_joint",
+                  [&]
+                  {
+                      return "delete from apr_insulated_joint where apr_insulated_joint_period_id = (" +
+                             CurrentPeriodQuery("apr_insulated_joint_period", record->wayId, run.Today()) + ") and (" +
+                             SectionsCondition("km", "m", *record) + ");";
+                  });
     run.AddPeriod({"apr_insulated_joint_period", "", record->wayId});
-    VDbRowWriter row = PeriodRow(run, "apr_insulated_joint", *record);
+    VPeriodRow row = PeriodRow(run, "apr_insulated_joint", *record);
     row.AddWideString("km", point->km);
     row.AddWideString("m", point->m);
     row.AddInt("enu_point_object_type_id", 100);

@@ -110,7 +110,7 @@ bool AddCurveRows(VGorsCsvRun& run, const VCurveLine& curve, const WayDistanceRe
                                         FormatWayCoord(curve.plan.stretch.start.Coord()));
             return false;
         }
-        VDbRowWriter row = PeriodRow(run, "apr_zline_plan", record, "apr_zline_period");
+        VPeriodRow row = PeriodRow(run, "apr_zline_plan", record, "apr_zline_period");
         AddStretch(row, curve.plan.stretch, "crv_");
         row.AddWideString("radius", curve.plan.value);
         AddDigitsOrZero(row, "crv_len_1", curve.plan.length1);
@@ -131,7 +131,7 @@ bool AddCurveRows(VGorsCsvRun& run, const VCurveLine& curve, const WayDistanceRe
                                         FormatWayCoord(curve.level.stretch.start.Coord()));
             return added;
         }
-        VDbRowWriter row = PeriodRow(run, "apr_zline_level", record, "apr_zline_period");
+        VPeriodRow row = PeriodRow(run, "apr_zline_level", record, "apr_zline_period");
         AddStretch(row, curve.level.stretch, "lvl_");
         const std::int32_t level = TextToInt(curve.level.value);
         row.AddInt("lvl", curve.side == L"лев" ? level : -static_cast<std::int64_t>(level));
@@ -209,9 +209,11 @@ void ImportCsvCurves(VGorsCsvRun& run, const VCsvLine& line)
     // nothing.
     if (!AddCurveRows(run, *curve, *record))
         return;
-    const std::string period = CurrentPeriodQuery("apr_zline_period", record->wayId, run.Today());
-    run.AddDelete(StretchDelete("apr_zline_plan", "apr_zline_period_id", period, *record, "crv_"));
-    run.AddDelete(StretchDelete("apr_zline_level", "apr_zline_period_id", period, *record, "lvl_"));
+    const auto period = [&] { return CurrentPeriodQuery("apr_zline_period", record->wayId, run.Today()); };
+    run.AddDelete(*record, "apr_zline_plan",
+                  [&] { return StretchDelete("apr_zline_plan", "apr_zline_period_id", period(), *record, "crv_"); });
+    run.AddDelete(*record, "apr_zline_level",
+                  [&] { return StretchDelete("apr_zline_level", "apr_zline_period_id", period(), *record, "lvl_"); });
     run.AddPeriod({"apr_zline_period", "", record->wayId});
 }
 
@@ -245,13 +247,18 @@ void ImportCsvOrderedSpeeds(VGorsCsvRun& run, const VCsvLine& line)
     {
         if (!carries(train))
             continue;
-        run.AddDelete(StretchDelete(
-            "apr_speed_tr", "apr_speed_tr_period_id",
-            CurrentTrainPeriodQuery("apr_speed_tr_period", train.type, record->wayId, run.Today()), *record));
+        run.AddDelete(*record, std::string("apr_speed_tr ") + train.type,
+                      [&]
+                      {
+                          return StretchDelete(
+                              "apr_speed_tr", "apr_speed_tr_period_id",
+                              CurrentTrainPeriodQuery("apr_speed_tr_period", train.type, record->wayId, run.Today()),
+                              *record);
+                      });
         run.AddPeriod({"apr_speed_tr_period", train.type, record->wayId});
     }
     const std::wstring section = speed->stretch.Section().Describe();
-    VDbRowWriter row = PeriodRow(run, "apr_speed", *record);
+    VPeriodRow row = PeriodRow(run, "apr_speed", *record);
     AddStretch(row, speed->stretch);
     row.AddWideString("speed1", *speed->speeds[0]);
     row.AddWideString("speed2", *speed->speeds[1]);
@@ -262,12 +269,10 @@ void ImportCsvOrderedSpeeds(VGorsCsvRun& run, const VCsvLine& line)
     {
         if (!carries(train))
             continue;
-        VDbRowWriter trainRow;
+        VPeriodRow trainRow;
         trainRow.Assign("apr_speed_tr");
-        trainRow.AddBoundExpression("apr_speed_tr_period_id",
-                                    CurrentPeriodOfWayQuery("apr_speed_tr_period", run.Today()) +
-                                        " and enu_type_train_id = " + train.type,
-                                    {std::to_wstring(record->wayId)});
+        run.AddCurrentPeriod(trainRow, "apr_speed_tr_period_id", "apr_speed_tr_period", *record,
+                             std::string(" and enu_type_train_id = ") + train.type);
         AddStretch(trainRow, speed->stretch);
         trainRow.AddWideString("speed", Cell(line, train.cell));
         run.AddRow(std::move(trainRow), record->Describe() + train.describe + section + L" " + Cell(line, train.cell));

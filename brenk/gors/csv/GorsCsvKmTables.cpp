@@ -58,9 +58,10 @@ void ImportCsvNonStandardKm(VGorsCsvRun& run, const VCsvLine& line)
     const std::int32_t length = TextToInt(Cell(line, 4));
     if (record->kmGrid.Contains(km))
         record->kmGrid[km] = length;
-    run.AddDelete(NstKmDelete(run, *record, KmSectionsCondition("km", *record)));
+    run.AddDelete(*record, "tpl_nst_km of lengths",
+                  [&] { return NstKmDelete(run, *record, KmSectionsCondition("km", *record)); });
     run.AddPeriod({"tpl_nst_km_period", "", record->wayId});
-    VDbRowWriter row;
+    VPeriodRow row;
     row.Assign("tpl_nst_km");
     run.AddCurrentPeriod(row, "tpl_nst_km_period_id", "tpl_nst_km_period", *record);
     row.AddWideString("km", Cell(line, 3));
@@ -80,9 +81,10 @@ void ImportCsvMissingKm(VGorsCsvRun& run, const VCsvLine& line)
     const std::int32_t km = TextToInt(Cell(line, 3));
     if (record->kmGrid.Contains(km))
         record->kmGrid[km] = 0;
-    run.AddDelete(NstKmDelete(run, *record, SectionsCondition("km", "2", *record)));
+    run.AddDelete(*record, "tpl_nst_km missing",
+                  [&] { return NstKmDelete(run, *record, SectionsCondition("km", "2", *record)); });
     run.AddPeriod({"tpl_nst_km_period", "", record->wayId});
-    VDbRowWriter row;
+    VPeriodRow row;
     row.Assign("tpl_nst_km");
     run.AddCurrentPeriod(row, "tpl_nst_km_period_id", "tpl_nst_km_period", *record);
     row.AddWideString("km", Cell(line, 3));
@@ -108,8 +110,8 @@ void ImportCsvStructures(VGorsCsvRun& run, const VCsvLine& line)
     // A line of an unknown kind writes nothing, so it replaces nothing of its distance either.
     if (kind == nullptr)
     {
-        GetProgramLog().Write(VLogRecord(record->Describe() + L": неизвестный тип сооружения " + Cell(line, 6) +
-                                             L" (" + JoinFields(line) + L")",
+        GetProgramLog().Write(VLogRecord(record->Describe() + L": неизвестный тип сооружения " + Cell(line, 6) + L" (" +
+                                             JoinFields(line) + L")",
                                          LogLevelError));
         return;
     }
@@ -119,21 +121,25 @@ void ImportCsvStructures(VGorsCsvRun& run, const VCsvLine& line)
     const std::int32_t half = length / 2;
     const VWayCoord start = ShiftWayCoord(*record, centre.km, centre.m, -half);
     const VWayCoord end = ShiftWayCoord(*record, centre.km, centre.m, half);
-    const std::string sections =
-        SectionsCondition("start_km", "start_m", *record) + " and " + SectionsCondition("end_km", "end_m", *record);
     for (const std::string table : kStructureTables)
     {
         const std::string periodTable = table + "_period";
-        run.AddDelete("delete from " + table + " where " + periodTable + "_id = (" +
-                      CurrentPeriodQuery(periodTable, record->wayId, run.Today()) + ") and " + sections + ";");
+        run.AddDelete(*record, "structure " + table,
+                      [&]
+                      {
+                          return "delete from " + table + " where " + periodTable + "_id = (" +
+                                 CurrentPeriodQuery(periodTable, record->wayId, run.Today()) + ") and " +
+                                 SectionsCondition("start_km", "start_m", *record) + " and " +
+                                 SectionsCondition("end_km", "end_m", *record) + ";";
+                      });
         run.AddPeriod({periodTable, "", record->wayId});
     }
     const std::string table = kind->table;
-    VDbRowWriter row;
+    VPeriodRow row;
     row.Assign(table);
     run.AddCurrentPeriod(row, table + "_period_id", table + "_period", *record);
-    row.AddWideString("name", run.directionCode + L"_" + run.wayCode + kind->nameWord + std::to_wstring(centre.km) +
-                                  L" км");
+    row.AddWideString("name",
+                      run.directionCode + L"_" + run.wayCode + kind->nameWord + std::to_wstring(centre.km) + L" км");
     AddCoordinates(row, start, end);
     if (table == "bld_bridge_section")
     {

@@ -88,16 +88,20 @@ std::string StretchDelete(const std::string& table, const std::string& periodCol
 void RegisterStretchTable(VGorsCsvRun& run, const std::string& table, const WayDistanceRecord& record)
 {
     const std::string periodTable = table + "_period";
-    run.AddDelete(
-        StretchDelete(table, periodTable + "_id", CurrentPeriodQuery(periodTable, record.wayId, run.Today()), record));
+    run.AddDelete(record, table,
+                  [&]
+                  {
+                      return StretchDelete(table, periodTable + "_id",
+                                           CurrentPeriodQuery(periodTable, record.wayId, run.Today()), record);
+                  });
     run.AddPeriod({periodTable, "", record.wayId});
 }
 
-VDbRowWriter PeriodRow(const VGorsCsvRun& run, const std::string& table, const WayDistanceRecord& record,
-                       const std::string& periodTable)
+VPeriodRow PeriodRow(const VGorsCsvRun& run, const std::string& table, const WayDistanceRecord& record,
+                     const std::string& periodTable)
 {
     const std::string period = periodTable.empty() ? table + "_period" : periodTable;
-    VDbRowWriter row;
+    VPeriodRow row;
     row.Assign(table);
     run.AddCurrentPeriod(row, period + "_id", period, record);
     return row;

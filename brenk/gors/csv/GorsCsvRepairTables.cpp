@@ -94,13 +94,18 @@ void ImportCsvRepairs(VGorsCsvRun& run, const VCsvLine& line)
     const std::wstring startDate = DateText(DayBefore(date));
     // The projects of the record's sections go, also when the line's own project is kept; projects with an
     // evaluation stay. NOT EXISTS, unlike NOT IN, is not emptied by a NULL in the evaluations.
-    run.AddDelete("delete from repair_project where adm_way_id = " + std::to_string(record->wayId) + " and (" +
-                  SectionsCondition("start_km", "start_m", *record) + " or " +
-                  SectionsCondition("end_km", "end_m", *record) +
-                  ") and not exists (select * from repair_estim where repair_estim.repair_project_id = "
-                  "repair_project.id);");
+    run.AddDelete(*record, "repair_project",
+                  [&]
+                  {
+                      return "delete from repair_project where adm_way_id = " + std::to_string(record->wayId) +
+                             " and (" + SectionsCondition("start_km", "start_m", *record) + " or " +
+                             SectionsCondition("end_km", "end_m", *record) +
+                             ") and not exists (select * from repair_estim where repair_estim.repair_project_id = "
+                             "repair_project.id);";
+                  });
     // A project kept for its evaluation with the line's start date and start is the line's row, stored already.
-    if (run.Holds("select count(*) from repair_project p where p.adm_way_id = ? and p.start_date = ? and "
+    if (run.HasEvaluatedProjectOn(record->wayId, startDate) &&
+        run.Holds("select count(*) from repair_project p where p.adm_way_id = ? and p.start_date = ? and "
                   "p.start_km = ? and p.start_m = ? and exists (select 1 from repair_estim e where "
                   "e.repair_project_id = p.id)",
                   {MakeInt64Param(record->wayId), MakeTextParam(startDate), MakeTextParam(stretch->start.km),
@@ -143,7 +148,7 @@ void ImportCsvJointFastenings(VGorsCsvRun& run, const VCsvLine& line)
     if (record == nullptr || IsDroppedZeroLength(*record, *stretch, L" участок скреплений нулевой длины в точке "))
         return;
     RegisterStretchTable(run, "apr_boltslot", *record);
-    VDbRowWriter row = PeriodRow(run, "apr_boltslot", *record);
+    VPeriodRow row = PeriodRow(run, "apr_boltslot", *record);
     AddStretch(row, *stretch);
     row.AddInt("enu_norma_diameter_id", diameter);
     run.AddRow(std::move(row),
@@ -165,7 +170,7 @@ void ImportCsvWayCategories(VGorsCsvRun& run, const VCsvLine& line)
     if (record == nullptr || IsDroppedZeroLength(*record, *stretch, L" участок категории пути нулевой длины в точке "))
         return;
     RegisterStretchTable(run, "apr_waycat", *record);
-    VDbRowWriter row = PeriodRow(run, "apr_waycat", *record);
+    VPeriodRow row = PeriodRow(run, "apr_waycat", *record);
     AddStretch(row, *stretch);
     row.AddWideString("enu_waycat_id", category);
     run.AddRow(std::move(row),

@@ -168,7 +168,7 @@ void ImportStretch(const VStretchKind& kind, VGorsCsvRun& run, const VCsvLine& l
         (kind.zeroLength != nullptr && IsDroppedZeroLength(*record, item->stretch, kind.zeroLength)))
         return;
     RegisterStretchTable(run, kind.table, *record);
-    VDbRowWriter row = PeriodRow(run, kind.table, *record);
+    VPeriodRow row = PeriodRow(run, kind.table, *record);
     AddStretch(row, item->stretch);
     kind.write(row, item->value);
     run.AddRow(std::move(row),

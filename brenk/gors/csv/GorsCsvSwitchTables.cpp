@@ -129,11 +129,15 @@ void ImportCsvSwitches(VGorsCsvRun& run, const VCsvLine& line)
     if (pointObject == 0)
         return;
     // The stored switches of the distance are replaced once a line of it is good: a dropped line deletes nothing.
-    run.AddDelete("delete from tpl_switch where tpl_switch_period_id = (" +
-                  CurrentPeriodQuery("tpl_switch_period", record->wayId, run.Today()) + ") and " +
-                  SectionsCondition("km", "m", *record) + ";");
+    run.AddDelete(*record, "tpl_switch",
+                  [&]
+                  {
+                      return "delete from tpl_switch where tpl_switch_period_id = (" +
+                             CurrentPeriodQuery("tpl_switch_period", record->wayId, run.Today()) + ") and " +
+                             SectionsCondition("km", "m", *record) + ";";
+                  });
     run.AddPeriod({"tpl_switch_period", "", record->wayId});
-    VDbRowWriter row = PeriodRow(run, "tpl_switch", *record);
+    VPeriodRow row = PeriodRow(run, "tpl_switch", *record);
     row.AddWideString("num", *item->number);
     row.AddWideString("km", item->point.km);
     row.AddWideString("m", item->point.m);
@@ -159,7 +163,7 @@ void ImportCsvEqualizingDevices(VGorsCsvRun& run, const VCsvLine& line)
     if (record == nullptr)
         return;
     RegisterStretchTable(run, "apr_cham_joint", *record);
-    VDbRowWriter row = PeriodRow(run, "apr_cham_joint", *record);
+    VPeriodRow row = PeriodRow(run, "apr_cham_joint", *record);
     AddStretch(row, *stretch);
     run.AddRow(std::move(row),
                record->Describe() + L" уравн.прибор " + stretch->Section().Describe() + L" (" + Cell(line, 7) + L")");

@@ -47,8 +47,8 @@ std::chrono::year_month_day DayOf(const VIBField& field)
 std::string DayText(const std::chrono::year_month_day& day)
 {
     char text[16];
-    std::snprintf(text, sizeof text, "%04i-%02u-%02u", static_cast<int>(day.year()),
-                  static_cast<unsigned>(day.month()), static_cast<unsigned>(day.day()));
+    std::snprintf(text, sizeof text, "%04i-%02u-%02u", static_cast<int>(day.year()), static_cast<unsigned>(day.month()),
+                  static_cast<unsigned>(day.day()));
     return text;
 }
 
@@ -255,8 +255,8 @@ bool UpdatePeriod(VIBDatabase& database, VIBTransaction& transaction, const Peri
         return false;
     }
     using namespace std::chrono;
-    const auto record = std::find_if(records.begin(), records.end(),
-                                     [&](const WayDistanceRecord& r) { return r.wayId == key.wayId; });
+    const auto record =
+        std::find_if(records.begin(), records.end(), [&](const WayDistanceRecord& r) { return r.wayId == key.wayId; });
     year_month_day start = DayOf(record != records.end() ? record->startDate : VDateTime::MinValue());
     year_month_day end = DayOf(record != records.end() ? record->endDate : VDateTime::MaxValue());
     if (latest.GetRowCount() == 1)
@@ -273,8 +273,9 @@ bool UpdatePeriod(VIBDatabase& database, VIBTransaction& transaction, const Peri
         if (sys_days(end) <= sys_days(today))
             end = DayOf(VDateTime::MaxValue());
     }
-    const std::string columns = key.trainType.empty() ? " (adm_way_id, start_date, end_date) values "
-                                                      : " (adm_way_id, start_date, end_date, enu_type_train_id) values ";
+    const std::string columns = key.trainType.empty()
+                                    ? " (adm_way_id, start_date, end_date) values "
+                                    : " (adm_way_id, start_date, end_date, enu_type_train_id) values ";
     const std::string type = key.trainType.empty() ? "" : ", '" + key.trainType + "'";
     const auto insert = [&](const std::string& way, const std::string& first, const std::string& last)
     { return "insert into " + key.table + columns + "(" + way + ", " + first + ", " + last + type + ");"; };
@@ -285,25 +286,23 @@ bool UpdatePeriod(VIBDatabase& database, VIBTransaction& transaction, const Peri
     }
     catch (const std::exception&)
     {
-        WriteLog(LogLevelError, Wide(insert(std::to_string(key.wayId), "'" + DayText(start) + "'",
-                                            "'" + DayText(end) + "'")) +
-                                    L"\n\n" + ErrorText(database));
+        WriteLog(LogLevelError,
+                 Wide(insert(std::to_string(key.wayId), "'" + DayText(start) + "'", "'" + DayText(end) + "'")) +
+                     L"\n\n" + ErrorText(database));
         return false;
     }
     return true;
 }
 
 VGorsCsvRun::VGorsCsvRun(VIBDatabase& database, VIBTransaction& transaction, VProgressInterface* progress)
-    : database(database), transaction(transaction), progress(progress),
-      today(DayText(DayOf(VDateTime::Now())))
+    : database(database), transaction(transaction), progress(progress), today(DayText(DayOf(VDateTime::Now())))
 {
 }
 
 bool VGorsCsvRun::WindowDue() const
 {
     constexpr auto WindowPause = std::chrono::milliseconds(50);
-    return progress != nullptr &&
-           (!windowShown || std::chrono::steady_clock::now() - *windowShown >= WindowPause);
+    return progress != nullptr && (!windowShown || std::chrono::steady_clock::now() - *windowShown >= WindowPause);
 }
 
 void VGorsCsvRun::ShowBar()
@@ -444,14 +443,46 @@ void VGorsCsvRun::LogUnknownFormat(const std::wstring& kindText, const VCsvLine&
     WriteLog(LogLevelError, Path() + kindText + JoinFields(line));
 }
 
+void VGorsCsvRun::AddDelete(const WayDistanceRecord& record, const std::string& what,
+                            const std::function<std::string()>& statement)
+{
+    if (deleteNames.emplace(static_cast<std::size_t>(&record - records.data()), what).second)
+        deletes.insert(statement());
+}
+
 void VGorsCsvRun::AddRow(VDbRowWriter row, std::wstring description)
 {
-    inserts.push_back({std::move(row), std::move(description)});
+    inserts.push_back({std::move(row), std::move(description), std::nullopt});
+}
+
+void VGorsCsvRun::AddRow(VPeriodRow row, std::wstring description)
+{
+    std::optional<VPeriodColumn> period = std::move(row.period);
+    inserts.push_back({std::move(row), std::move(description), std::move(period)});
 }
 
 bool VGorsCsvRun::Holds(const std::string& sql, const std::vector<VIBField>& params) const
 {
     return QueryFirstValueCached(database, transaction, sql, params) != L"0";
+}
+
+bool VGorsCsvRun::HasEvaluatedProjectOn(std::int32_t wayId, const std::wstring& day)
+{
+    auto found = evaluatedProjectDays.find(wayId);
+    if (found == evaluatedProjectDays.end())
+    {
+        VIBDataHandlerParameter rows;
+        database.QueryCachedWithParams(transaction,
+                                       "select distinct p.start_date from repair_project p where p.adm_way_id = ? and "
+                                       "p.start_date is not null and exists (select 1 from repair_estim e where "
+                                       "e.repair_project_id = p.id)",
+                                       {MakeInt64Param(wayId)}, rows);
+        std::set<std::wstring> days;
+        for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
+            days.insert(Wide(DayText(DayOf(rows.GetField(row, 0)))));
+        found = evaluatedProjectDays.emplace(wayId, std::move(days)).first;
+    }
+    return found->second.contains(day);
 }
 
 void VGorsCsvRun::AddKeptRow(const std::wstring& description)
@@ -460,10 +491,38 @@ void VGorsCsvRun::AddKeptRow(const std::wstring& description)
     ++kept;
 }
 
-void VGorsCsvRun::AddCurrentPeriod(VDbRowWriter& row, const std::string& column, const std::string& periodTable,
-                                   const WayDistanceRecord& record) const
+void VGorsCsvRun::AddCurrentPeriod(VPeriodRow& row, const std::string& column, const std::string& periodTable,
+                                   const WayDistanceRecord& record, const std::string& condition) const
 {
-    row.AddBoundExpression(column, CurrentPeriodOfWayQuery(periodTable, today), {std::to_wstring(record.wayId)});
+    row.period = VPeriodColumn{column, CurrentPeriodOfWayQuery(periodTable, today) + condition, record.wayId};
+}
+
+void VGorsCsvRun::BindPeriod(VInsert& insert)
+{
+    const VPeriodColumn& period = *insert.period;
+    const auto key = std::make_pair(period.query, period.wayId);
+    auto found = foundPeriods.find(key);
+    if (found == foundPeriods.end())
+    {
+        VFoundPeriod periods{2, 0};
+        try
+        {
+            VIBDataHandlerParameter rows;
+            database.QueryCachedWithParams(transaction, period.query, {MakeInt64Param(period.wayId)}, rows);
+            periods = {rows.GetRowCount(), rows.GetRowCount() == 1 ? rows.GetField(0, 0).GetInt() : 0};
+        }
+        catch (const std::exception&)
+        {
+            // Each row then runs the query itself and is refused with its error.
+        }
+        found = foundPeriods.emplace(key, periods).first;
+    }
+    if (found->second.count == 1)
+        insert.row.AddInt(period.column, found->second.id);
+    else if (found->second.count == 0)
+        insert.row.AddExpression(period.column, "NULL");
+    else
+        insert.row.AddBoundExpression(period.column, period.query, {std::to_wstring(period.wayId)});
 }
 
 bool VGorsCsvRun::WalkFile(const VCsvFile& file)
@@ -473,12 +532,20 @@ bool VGorsCsvRun::WalkFile(const VCsvFile& file)
     wayCode.clear();
     distanceCode.clear();
     // What the file registers goes again when its last line turns out cut off, the kilometre lengths that it
-    // gives the records' grids too (they place the objects of the files after it).
-    const std::vector<WayDistanceRecord> recordsBefore = records;
+    // gives the records' grids too (they place the objects of the files after it). Only a file whose last line
+    // has no line end can be cut off: the others keep no copy.
+    struct VRegistered
+    {
+        std::vector<WayDistanceRecord> records;
+        std::set<std::string> deletes;
+        std::set<std::pair<std::size_t, std::string>> deleteNames;
+        std::set<PeriodKey> periods;
+    };
+    const std::optional<VRegistered> before =
+        file.lastLineEnded ? std::nullopt
+                           : std::optional<VRegistered>(VRegistered{records, deletes, deleteNames, periods});
     const std::size_t insertsBefore = inserts.size();
     const std::size_t keptBefore = kept;
-    const std::set<std::string> deletesBefore = deletes;
-    const std::set<PeriodKey> periodsBefore = periods;
     for (std::size_t index = 0; index < file.rows.size(); ++index)
     {
         const VCsvLine& line = file.rows[index];
@@ -514,9 +581,10 @@ bool VGorsCsvRun::WalkFile(const VCsvFile& file)
             {
                 inserts.erase(inserts.begin() + static_cast<std::ptrdiff_t>(insertsBefore), inserts.end());
                 kept = keptBefore;
-                deletes = deletesBefore;
-                periods = periodsBefore;
-                records = recordsBefore;
+                deletes = before->deletes;
+                deleteNames = before->deleteNames;
+                periods = before->periods;
+                records = before->records;
                 NotRead(L"Файл " + file.path + L", строка " + std::to_wstring(index + 1) +
                         L": строка оборвана (нет конца строки и не по форме таблицы), данные файла не загружены: " +
                         JoinFields(line));
@@ -524,6 +592,7 @@ bool VGorsCsvRun::WalkFile(const VCsvFile& file)
             }
         }
     }
+    fileEnds.push_back(inserts.size());
     return true;
 }
 
@@ -596,35 +665,83 @@ void VGorsCsvRun::RunDeletes()
     }
 }
 
+std::vector<std::size_t> VGorsCsvRun::BatchOrder(std::size_t begin, std::size_t end,
+                                                 std::vector<std::string>& texts) const
+{
+    std::map<std::string, std::vector<std::size_t>> byText;
+    std::vector<const std::vector<std::size_t>*> firstSeen;
+    for (std::size_t index = begin; index < end; ++index)
+    {
+        texts[index - begin] = inserts[index].row.BuildInsert();
+        std::vector<std::size_t>& rows = byText[texts[index - begin]];
+        if (rows.empty())
+            firstSeen.push_back(&rows);
+        rows.push_back(index);
+    }
+    std::vector<std::size_t> order;
+    order.reserve(end - begin);
+    for (const std::vector<std::size_t>* rows : firstSeen)
+        order.insert(order.end(), rows->begin(), rows->end());
+    return order;
+}
+
 std::size_t VGorsCsvRun::RunInserts()
 {
     std::size_t failures = 0;
-    // The rows go to the server in blocks; each is told, in order, once its block has run.
+    std::size_t begin = 0;
+    for (const std::size_t end : fileEnds)
+    {
+        failures += RunFileInserts(begin, end);
+        begin = end;
+    }
+    return failures;
+}
+
+std::size_t VGorsCsvRun::RunFileInserts(std::size_t begin, std::size_t end)
+{
+    // A file's rows of one text go to the server together, in blocks, also where a line writes rows of two
+    // tables (a curve's plan and level) or of two texts; the rows of a text keep their order, so that of two rows
+    // with one key the first is still the one taken. The rows are told in the file's order once all have run.
+    for (std::size_t index = begin; index < end; ++index)
+        if (inserts[index].period)
+            BindPeriod(inserts[index]);
+    std::vector<std::string> texts(end - begin);
+    const std::vector<std::size_t> order = BatchOrder(begin, end, texts);
+    std::vector<std::optional<std::wstring>> refusals(end - begin);
     VIBStatementBatch batch(database, transaction,
-                            [&](std::size_t index, const std::exception_ptr& refusal)
+                            [&](std::size_t position, const std::exception_ptr& refusal)
                             {
-                                const VInsert& insert = inserts[index];
-                                Message(insert.description);
-                                WriteLog(LogLevelDebug, insert.description);
-                                if (!refusal)
-                                    WriteLog(LogLevelDebug, L"INSERT OK");
-                                else
+                                const std::size_t index = order[position];
+                                Message(inserts[index].description);
+                                if (refusal)
                                     try
                                     {
                                         std::rethrow_exception(refusal);
                                     }
                                     catch (const std::exception&)
                                     {
-                                        ++failures;
-                                        WriteLog(LogLevelError,
-                                                 Wide(insert.row.BuildInsert()) + L"\n\n" + ErrorText(database) +
-                                                     (insert.description.empty() ? L"" : L"\n\n" + insert.description));
+                                        refusals[index - begin] = ErrorText(database);
                                     }
                                 Step();
                             });
-    for (const VInsert& insert : inserts)
-        batch.Add(insert.row.BuildInsert(), insert.row.GetValues());
+    for (const std::size_t index : order)
+        batch.Add(texts[index - begin], inserts[index].row.GetValues());
     batch.Flush();
+    std::size_t failures = 0;
+    for (std::size_t index = begin; index < end; ++index)
+    {
+        const VInsert& insert = inserts[index];
+        WriteLog(LogLevelDebug, insert.description);
+        const std::optional<std::wstring>& refusal = refusals[index - begin];
+        if (!refusal)
+        {
+            WriteLog(LogLevelDebug, L"INSERT OK");
+            continue;
+        }
+        ++failures;
+        WriteLog(LogLevelError, Wide(texts[index - begin]) + L"\n\n" + *refusal +
+                                    (insert.description.empty() ? L"" : L"\n\n" + insert.description));
+    }
     return failures;
 }
 

@@ -18,11 +18,14 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 class VIBDatabase;
@@ -47,6 +50,22 @@ std::wstring JoinFields(const VCsvLine& line);
 // text, or with the failure logged, when a query or the insert fails or several periods end last.
 bool UpdatePeriod(VIBDatabase& database, VIBTransaction& transaction, const PeriodKey& key,
                   const std::vector<WayDistanceRecord>& records, std::wstring& error);
+
+// The period column of a row: the way's period of the table valid today. The run finds each period once, when the
+// rows go in after the periods are brought up to date, and binds its id.
+struct VPeriodColumn
+{
+    std::string column;
+    // The period's query with the way as its one marker "?".
+    std::string query;
+    std::int32_t wayId = 0;
+};
+
+// A row with its period column (set by VGorsCsvRun::AddCurrentPeriod).
+struct VPeriodRow : VDbRowWriter
+{
+    std::optional<VPeriodColumn> period;
+};
 
 // The totals of a run.
 struct VGorsCsvTotals
@@ -86,14 +105,23 @@ public:
     // The file path, the kind's text and the line's cells at error level.
     void LogUnknownFormat(const std::wstring& kindText, const VCsvLine& line) const;
 
-    void AddDelete(const std::string& statement) { deletes.insert(statement); }
+    // Registers the delete of the rows that the record's lines replace, built at the first line of the record that
+    // registers it: what names the delete (one name, one statement), so that the lines after the first build
+    // nothing.
+    void AddDelete(const WayDistanceRecord& record, const std::string& what,
+                   const std::function<std::string()>& statement);
     void AddPeriod(const PeriodKey& key) { periods.insert(key); }
     void AddRow(VDbRowWriter row, std::wstring description);
-    // The row's period column: the way's period of the table valid today.
-    void AddCurrentPeriod(VDbRowWriter& row, const std::string& column, const std::string& periodTable,
-                          const WayDistanceRecord& record) const;
+    void AddRow(VPeriodRow row, std::wstring description);
+    // The row's period column: the way's period of the table valid today, of the train type when the condition
+    // (" and enu_type_train_id = N") is given.
+    void AddCurrentPeriod(VPeriodRow& row, const std::string& column, const std::string& periodTable,
+                          const WayDistanceRecord& record, const std::string& condition = {}) const;
     // Whether the count query (the values bound) finds a row in the run's transaction.
     bool Holds(const std::string& sql, const std::vector<VIBField>& params) const;
+    // Whether the way holds a repair project with an evaluation that starts on the day ("YYYY-MM-DD"); the days of
+    // a way's evaluated projects are read at its first question, as the import changes none before its inserts.
+    bool HasEvaluatedProjectOn(std::int32_t wayId, const std::wstring& day);
     // A line whose row the database holds already and keeps (a project kept for its evaluation): counted as
     // written, nothing inserted.
     void AddKeptRow(const std::wstring& description);
@@ -103,6 +131,14 @@ private:
     {
         VDbRowWriter row;
         std::wstring description;
+        std::optional<VPeriodColumn> period;
+    };
+    // What the period query of a way found: the one period's id, none, or several (or a failed query: the rows
+    // then keep the query, and the server tells each row's fate).
+    struct VFoundPeriod
+    {
+        std::size_t count = 0;
+        std::int64_t id = 0;
     };
 
     void ReadStructure();
@@ -118,6 +154,12 @@ private:
     void RunPeriodUpdates();
     void RunDeletes();
     std::size_t RunInserts();
+    // The inserts begin to end (one file's), their texts set, in the order they go to the server.
+    std::vector<std::size_t> BatchOrder(std::size_t begin, std::size_t end, std::vector<std::string>& texts) const;
+    // The period column of the row as the period found.
+    void BindPeriod(VInsert& insert);
+    // The failures among the inserts begin to end.
+    std::size_t RunFileInserts(std::size_t begin, std::size_t end);
     // Whether the window is to be told and yielded to now: at most every pause, so that a run of many rows does not
     // spend its time on it.
     bool WindowDue() const;
@@ -138,9 +180,15 @@ private:
     const std::wstring* path = nullptr;
     std::vector<WayDistanceRecord> records;
     std::set<std::string> deletes;
+    // The deletes registered, by record (its index) and name.
+    std::set<std::pair<std::size_t, std::string>> deleteNames;
     std::set<PeriodKey> periods;
     std::vector<VInsert> inserts;
+    // Where the inserts of each file walked whole end.
+    std::vector<std::size_t> fileEnds;
     std::size_t kept = 0;
+    std::map<std::int32_t, std::set<std::wstring>> evaluatedProjectDays;
+    std::map<std::pair<std::string, std::int32_t>, VFoundPeriod> foundPeriods;
     // Whether the handler of the line being walked took it as a whole line of its table.
     bool wholeLine = false;
     std::vector<std::wstring> filesNotRead;
