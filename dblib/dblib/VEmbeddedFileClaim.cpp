@@ -119,7 +119,10 @@ bool HoldersShareTheTable(int descriptor, const std::string& lockFolder)
     struct stat file = {};
     if (::fstat(descriptor, &file) != 0)
         return false;
-    const std::set<long> holders = FlockHolders(file.st_dev, file.st_ino);
+    std::set<long> holders = FlockHolders(file.st_dev, file.st_ino);
+    // This process's own engine is the one that the connection goes through: a second attach of the process shares
+    // its file and its lock table, whatever the table's file shows.
+    holders.erase(static_cast<long>(::getpid()));
     if (holders.empty())
         return true;
     const std::set<long> sharers = LockTableHolders(lockFolder, file);
