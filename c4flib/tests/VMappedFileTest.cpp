@@ -13,7 +13,9 @@
 #include "baselib/folders/tests/SmallFileSystem.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/FileReplacement.h"
 #include "baselib/platform/WidePaths.h"
+#include "baselib/strlib/Strings.h"
 #include "c4flib/VMappedFile.h"
 
 namespace
@@ -272,8 +274,8 @@ TEST(MappedFile, ACreationHoldsTheNameAndKeepsTheOldFileUntilItsClose)
         }
 }
 
-// What lies under a creation's temporary name that no creation left there is taken away, never written through:
-// a link to the file the creation replaces or to another file, a second name of another file.
+// What lies under a creation's temporary name that no creation left there is taken away unopened, never written
+// through: a link to the file the creation replaces or to another file, a second name of another file, a pipe.
 TEST(MappedFile, ACreationNeverWritesThroughWhatLiesUnderItsTemporaryName)
 {
     enum class VLeftover
@@ -282,23 +284,26 @@ TEST(MappedFile, ACreationNeverWritesThroughWhatLiesUnderItsTemporaryName)
         LinkToAnother,
         SecondNameOfAnother,
         DanglingLink,
+        Pipe,
     };
-    for (const VLeftover leftover :
-         {VLeftover::LinkToTheFile, VLeftover::LinkToAnother, VLeftover::SecondNameOfAnother, VLeftover::DanglingLink})
+    for (const VLeftover leftover : {VLeftover::LinkToTheFile, VLeftover::LinkToAnother, VLeftover::SecondNameOfAnother,
+                                     VLeftover::DanglingLink, VLeftover::Pipe})
     {
         SCOPED_TRACE(static_cast<int>(leftover));
         TempFolder folder;
         const auto path = folder.Write("Поездка 1.c4f", Pattern(3000));
         const auto other = folder.Write("другая.c4f", Pattern(2000));
-        const auto part = folder.Path() / "Поездка 1.c4f.part";
+        const auto part = TemporaryPathOf(path);
         if (leftover == VLeftover::LinkToTheFile)
             std::filesystem::create_symlink(path.filename(), part);
         else if (leftover == VLeftover::LinkToAnother)
             std::filesystem::create_symlink(other, part);
         else if (leftover == VLeftover::SecondNameOfAnother)
             std::filesystem::create_hard_link(other, part);
-        else
+        else if (leftover == VLeftover::DanglingLink)
             std::filesystem::create_symlink(folder.Path() / "нет", part);
+        else
+            ASSERT_EQ(::mkfifo(part.c_str(), 0644), 0);
         VMappedFile creator;
         ASSERT_TRUE(creator.Open(platform::ToWide(path), VFileOpenMode::Create));
         ASSERT_TRUE(creator.SetSize(10));
@@ -320,12 +325,13 @@ TEST(MappedFile, AWriterClearsAKilledCreationsTemporaryFile)
         SCOPED_TRACE(killed ? "killed" : "at work");
         TempFolder folder;
         const auto path = folder.Path() / "Поездка 1.c4f";
-        const auto part = folder.Path() / "Поездка 1.c4f.part";
+        auto part = TemporaryPathOf(path);
         VMappedFile creator;
         if (killed)
         {
             folder.Write("Поездка 1.c4f", Pattern(3000));
             const pid_t child = fork();
+            part = TemporaryPathOf(path, child);
             if (child == 0)
             {
                 VMappedFile cut;
@@ -352,6 +358,45 @@ TEST(MappedFile, AWriterClearsAKilledCreationsTemporaryFile)
         if (!killed)
             EXPECT_TRUE(creator.Close());
     }
+}
+
+// A ride name up to the file-name limit is created, however long the name beside it would be.
+TEST(MappedFile, ARideOfANameUpToTheLimitIsCreated)
+{
+    std::string cyrillic;
+    for (int i = 0; i < 126; ++i)
+        cyrillic += "п";
+    for (const std::string& name :
+         {cyrillic.substr(0, 246) + ".c4f", cyrillic.substr(0, 250) + ".c4f", cyrillic.substr(0, 251 - 1) + "1.c4f"})
+    {
+        SCOPED_TRACE(name.size());
+        TempFolder folder;
+        const auto path = folder.Write(name, Pattern(3000));
+        VMappedFile creator;
+        ASSERT_TRUE(creator.Open(platform::ToWide(path), VFileOpenMode::Create))
+            << WStringToString(creator.GetLastErrorText());
+        ASSERT_TRUE(creator.SetSize(10));
+        ASSERT_TRUE(creator.Close()) << WStringToString(creator.GetLastErrorText());
+        EXPECT_EQ(ReadFileBytes(path), std::string(10, '\0'));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
+    }
+}
+
+// What a creation cannot take away from under its temporary name stops it with a text that names that file and why,
+// not the ride.
+TEST(MappedFile, ACreationStoppedByALeftoverNamesIt)
+{
+    TempFolder folder;
+    const auto path = folder.Write("Поездка 1.c4f", Pattern(3000));
+    std::filesystem::create_directories(TemporaryPathOf(path) / "внутри");
+    VMappedFile creator;
+    EXPECT_FALSE(creator.Open(platform::ToWide(path), VFileOpenMode::Create));
+    const std::wstring text = creator.GetLastErrorText();
+    EXPECT_NE(text.find(platform::ToWide(TemporaryPathOf(path))), std::wstring::npos) << WStringToString(text);
+    EXPECT_NE(text.find(StringToWString(std::strerror(EISDIR))), std::wstring::npos) << WStringToString(text);
+    EXPECT_EQ(ReadFileBytes(path), Pattern(3000));
+    VMappedFile writer;
+    EXPECT_TRUE(writer.Open(platform::ToWide(path), VFileOpenMode::ReadWrite)) << "the ride itself stays usable";
 }
 
 // A name that is no regular file (a pipe, a folder) is refused by a creation and stays as it was, with nothing beside.
