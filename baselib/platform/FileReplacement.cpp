@@ -55,7 +55,7 @@ std::uint32_t Digest(const std::string& name)
 // limit its start, cut between two characters, and a digest of the whole.
 std::string StemOf(const std::string& name)
 {
-    const std::size_t room = NameLimit - 1 - ProcessDigits - 1 - Ending.size();
+    const std::size_t room = NameLimit - 1 - ProcessDigits - Ending.size();
     if (name.size() <= room)
         return name;
     std::size_t cut = room - DigestLength;
@@ -74,13 +74,12 @@ std::filesystem::path FolderOf(const std::filesystem::path& path)
 // The process whose beside-name of the stem this is; 0 when it is none.
 pid_t ProcessOfBesideName(const std::string& name, const std::string& stem)
 {
-    if (name.size() < 2 || name[0] != '.')
+    if (name.size() <= stem.size() + 1 + Ending.size() || !name.starts_with(stem + ".") || !name.ends_with(Ending))
         return 0;
-    const std::size_t dot = name.find('.', 1);
-    if (dot == std::string::npos || dot == 1 || dot - 1 > ProcessDigits ||
-        name.find_first_not_of("0123456789", 1) != dot || name.compare(dot + 1, std::string::npos, stem + ".part") != 0)
+    const std::string digits = name.substr(stem.size() + 1, name.size() - stem.size() - 1 - Ending.size());
+    if (digits.empty() || digits.size() > ProcessDigits || digits.find_first_not_of("0123456789") != std::string::npos)
         return 0;
-    const long long process = std::stoll(name.substr(1, dot - 1));
+    const long long process = std::stoll(digits);
     return process > 0 && process <= INT32_MAX ? static_cast<pid_t>(process) : 0;
 }
 
@@ -310,7 +309,7 @@ std::filesystem::path ReplacedFileOf(const std::filesystem::path& target)
 
 std::filesystem::path TemporaryPathOf(const std::filesystem::path& target, pid_t process)
 {
-    const std::string name = "." + std::to_string(process) + "." + StemOf(target.filename().string()) + ".part";
+    const std::string name = StemOf(target.filename().string()) + "." + std::to_string(process) + std::string(Ending);
     return target.has_parent_path() ? target.parent_path() / name : std::filesystem::path(name);
 }
 

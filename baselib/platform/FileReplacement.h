@@ -4,7 +4,7 @@
 // and two savers of one file never cut each other's content.
 //
 // The new content is written beside the target, in its folder so that the rename is atomic, under a name of this
-// process: ".<process id>.<target's name>.part". No other process takes that name, and within the process a second
+// process: "<target's name>.<process id>.part". No other process takes that name, and within the process a second
 // saver of the file waits for the first (or is told, when the first holds the file open for long). The file under it
 // is created exclusively and never through a link; a leftover there is taken away unopened. Before the rename the
 // file is given the target's mode, owner and group (a file of another user that this process may not give back is

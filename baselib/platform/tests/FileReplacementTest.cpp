@@ -202,14 +202,13 @@ TEST(FileReplacement, ALeftoverThatCannotBeClearedIsNamed)
             VFileReplacement replacement(target);
             const std::wstring told = replacement.Failed() ? replacement.Refusal() : replacement.Notes();
             const bool saved = !replacement.Failed() && WriteText(replacement.Beside(), "новое") && replacement.Place();
-            const fs::path named = ownName ? TemporaryPathOf(target) : folder.Path() / ".4194305.поездка.txt.part";
+            const fs::path named = ownName ? TemporaryPathOf(target) : TemporaryPathOf(target, 4194305);
             const bool namesIt = told.find(StringToWString(named.string())) != std::wstring::npos &&
                                  told.find(StringToWString(std::strerror(EPERM))) != std::wstring::npos;
             ::_exit(!namesIt ? 1 : saved == ownName ? 2 : 0);
         }
         // A process id above the system's range (pid_max at most 4194304) belongs to no process.
-        const fs::path leftover =
-            ownName ? TemporaryPathOf(target, saver) : folder.Path() / ".4194305.поездка.txt.part";
+        const fs::path leftover = ownName ? TemporaryPathOf(target, saver) : TemporaryPathOf(target, 4194305);
         ASSERT_TRUE(WriteText(leftover, "оставлено"));
         ASSERT_EQ(::write(ready[1], "g", 1), 1);
         int status = 0;
