@@ -224,7 +224,7 @@ VFileReplacement::~VFileReplacement()
     if (!placed)
         ::unlink(beside.c_str());
     const std::lock_guard lock(besideMutex);
-    besideInUse.erase(beside.string());
+    besideInUse.erase(reservation);
     besideFreed.notify_all();
 }
 
@@ -237,14 +237,22 @@ bool VFileReplacement::Refuse(int error, const std::wstring& text)
 
 bool VFileReplacement::Reserve()
 {
+    // By the folder's identity, so that two spellings of one path (relative, through a linked folder) meet.
+    struct stat folder
+    {
+    };
+    reservation =
+        ::stat(FolderOf(beside).c_str(), &folder) == 0
+            ? std::to_string(folder.st_dev) + ":" + std::to_string(folder.st_ino) + "/" + beside.filename().string()
+            : beside.string();
     std::unique_lock lock(besideMutex);
-    if (besideInUse.contains(beside.string()))
+    if (besideInUse.contains(reservation))
     {
         if (!rules.waitForOther)
             return Refuse(EBUSY, L"Файл " + Named(replaced) + L" уже сохраняется");
-        besideFreed.wait(lock, [&] { return !besideInUse.contains(beside.string()); });
+        besideFreed.wait(lock, [&] { return !besideInUse.contains(reservation); });
     }
-    besideInUse.insert(beside.string());
+    besideInUse.insert(reservation);
     reserved = true;
     return true;
 }

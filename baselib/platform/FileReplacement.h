@@ -71,6 +71,8 @@ private:
 
     std::filesystem::path replaced;
     std::filesystem::path beside;
+    // The beside-file's key among those of this process in use.
+    std::string reservation;
     VReplacementRules rules;
     int descriptor = -1;
     bool reserved = false;

@@ -71,8 +71,8 @@ bool Save(const fs::path& target, const std::string& text, std::wstring* refusal
 constexpr uid_t Nobody = 65534;
 } // namespace
 
-// Two savers of one file at once, two threads or two processes, each many times: every save says it was done (or
-// why not), and the file holds one saver's content whole after each.
+// Two savers of one file at once, two threads or two processes, each many times, the second through a linked
+// folder: every save says it was done (or why not), and the file holds one saver's content whole after each.
 TEST(FileReplacement, TwoSavesAtOnceLeaveOneWholeContent)
 {
     constexpr int Rounds = 8;
@@ -83,13 +83,15 @@ TEST(FileReplacement, TwoSavesAtOnceLeaveOneWholeContent)
         SCOPED_TRACE(processes ? "two processes" : "two threads");
         VTempFolder folder;
         const fs::path target = folder.Path() / "поездка.c4f";
+        VTempFolder links;
+        fs::create_directory_symlink(folder.Path(), links.Path() / "вход");
         ASSERT_TRUE(Save(target, first));
         std::atomic<int> otherFailures = 0;
         const auto other = [&]
         {
             int failures = 0;
             for (int round = 0; round < Rounds; ++round)
-                failures += Save(target, second) ? 0 : 1;
+                failures += Save(links.Path() / "вход" / "поездка.c4f", second) ? 0 : 1;
             return failures;
         };
         std::thread thread;
