@@ -468,6 +468,74 @@ TEST(MappedFile, AFileCreatedOverAnotherUsersStaysItsOwners)
     }
 }
 
+// What a creation through sudo that was killed left beside a ride (root's file) stops no later creation of the user:
+// it goes when the user may remove it, and when not (a shared folder that keeps each user's files, as /tmp does) the
+// creation is refused with a text that names it and why, not the ride, only if the leftover has the creation's own
+// name; another one's stays without stopping it.
+TEST(MappedFile, AKilledCreationOfAnotherUserStopsNoLaterOne)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can leave a file of another user";
+    constexpr uid_t User = 65534;
+    struct VCase
+    {
+        const char* name;
+        bool sharedFolder;
+        bool creationsOwnName;
+        bool created;
+    };
+    for (const VCase& c : {VCase{"the user's folder", false, false, true}, VCase{"a shared folder", true, false, true},
+                           VCase{"a shared folder, under the creation's name", true, true, false}})
+    {
+        SCOPED_TRACE(c.name);
+        char shape[] = "/tmp/поездки.XXXXXX";
+        ASSERT_NE(mkdtemp(shape), nullptr);
+        const std::filesystem::path folder = shape;
+        if (c.sharedFolder)
+            ASSERT_EQ(::chmod(folder.c_str(), 01777), 0);
+        else
+            ASSERT_EQ(::chown(folder.c_str(), User, User), 0);
+        const std::filesystem::path ride = folder / "поездка.c4f";
+        {
+            std::ofstream out(ride, std::ios::binary);
+            out << Pattern(3000);
+        }
+        ASSERT_EQ(::chown(ride.c_str(), User, User), 0);
+        int ready[2] = {};
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = fork();
+        if (child == 0)
+        {
+            char go = 0;
+            if (setgid(User) != 0 || setuid(User) != 0 || ::read(ready[0], &go, 1) != 1)
+                _exit(100);
+            VMappedFile creator;
+            const bool created =
+                creator.Open(platform::ToWide(ride), VFileOpenMode::Create) && creator.SetSize(10) && creator.Close();
+            const std::wstring text = creator.GetLastErrorText();
+            const bool named = text.find(platform::ToWide(TemporaryPathOf(ride))) != std::wstring::npos &&
+                               text.find(StringToWString(std::strerror(EPERM))) != std::wstring::npos;
+            _exit(created ? 0 : named ? 1 : 2);
+        }
+        // A process id above the system's range (pid_max at most 4194304) belongs to no process that runs.
+        const std::filesystem::path leftover = TemporaryPathOf(ride, c.creationsOwnName ? child : 4194305);
+        {
+            std::ofstream out(leftover, std::ios::binary);
+            out << "MultiData000 of a killed creation";
+        }
+        ASSERT_EQ(::write(ready[1], "g", 1), 1);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ::close(ready[0]);
+        ::close(ready[1]);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.created ? 0 : 1);
+        EXPECT_EQ(ReadFileBytes(ride), c.created ? std::string(10, '\0') : Pattern(3000));
+        EXPECT_EQ(std::filesystem::exists(leftover), c.sharedFolder);
+        std::filesystem::remove_all(folder);
+    }
+}
+
 TEST(MappedFile, AFullDiskRefusesTheGrowthAndKeepsWhatWasWritten)
 {
     SmallFileSystem disk(64 * 1024);
