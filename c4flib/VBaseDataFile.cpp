@@ -75,7 +75,7 @@ void VBaseDataFile::Open(const std::wstring& name, VFileOpenMode mode)
 {
     Close();
     if (!file.Open(name, mode))
-        throw VSIMPLE_EXCEPTION(L"Не удалось открыть файл", name);
+        throw VSIMPLE_EXCEPTION(L"Не удалось открыть файл", file.GetLastErrorText());
 
     // Whatever fails below leaves the container closed with nothing mapped.
     struct Rollback
@@ -150,8 +150,7 @@ bool VBaseDataFile::Close()
         VLogStream(LogLevelError) << MakeSaveErrorText(fileName + L": файл не создан, прежний файл сохранён");
     }
     else if (!file.Close())
-        VLogStream(LogLevelError) << MakeSaveErrorText(fileName + L": " +
-                                                       VMappedFile::SystemErrorText(file.GetLastError()));
+        VLogStream(LogLevelError) << MakeSaveErrorText(file.GetLastErrorText());
     else
         closed = true;
     writeFailed = false;

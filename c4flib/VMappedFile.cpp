@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -32,23 +32,12 @@ std::uint64_t SystemPageSize()
     const long page = sysconf(_SC_PAGESIZE);
     return page > 0 ? static_cast<std::uint64_t>(page) : 4096;
 }
-// The file a name leads to, links followed: a copy renamed over it replaces the file, not a link to it. Empty
-// when the name leads nowhere.
-std::string ResolvedPath(const std::string& path)
-{
-    char* resolved = realpath(path.c_str(), nullptr);
-    if (!resolved)
-        return {};
-    std::string result(resolved);
-    std::free(resolved);
-    return result;
-}
-
 bool WriteAll(int target, const std::uint8_t* bytes, std::uint64_t length)
 {
     while (length > 0)
     {
-        const ssize_t written = ::write(target, bytes, static_cast<std::size_t>(std::min<std::uint64_t>(length, 1 << 30)));
+        const ssize_t written =
+            ::write(target, bytes, static_cast<std::size_t>(std::min<std::uint64_t>(length, 1 << 30)));
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
@@ -59,18 +48,6 @@ bool WriteAll(int target, const std::uint8_t* bytes, std::uint64_t length)
     return true;
 }
 
-// A rename is durable once the folder that holds the names is.
-bool FlushFolderOf(const std::string& path)
-{
-    const std::string::size_type slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    const int handle = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (handle < 0)
-        return false;
-    const bool flushed = fsync(handle) == 0;
-    ::close(handle);
-    return flushed;
-}
 // Opens the file and locks it without waiting: a handle, or -1 with the error code. A copy renamed over the file
 // (ReplaceWithCopy, a creation's rename) between the open and the lock leaves the name leading to the new file and
 // the handle to the unlinked one, whose lock is free: what was written there would be lost. The lock counts only on
@@ -106,60 +83,6 @@ int OpenLocked(const std::string& path, int flags, int lockKind, int& code)
     return -1;
 }
 
-// Opens and locks the temporary file of a creation. What lies under its name that no creation left there (a link,
-// a second name of another file, no regular file) is taken away, never written through: emptying it would empty the
-// file it leads to.
-int OpenCreatedFile(const std::string& path, int flags, int& code)
-{
-    for (int attempt = 0; attempt < 2; ++attempt)
-    {
-        const int handle = OpenLocked(path, flags | O_NOFOLLOW, LOCK_EX, code);
-        struct stat facts
-        {
-        };
-        if (handle >= 0 && fstat(handle, &facts) == 0 && S_ISREG(facts.st_mode) && facts.st_nlink == 1)
-            return handle;
-        if (handle >= 0)
-            ::close(handle);
-        else if (code != ELOOP)
-            return -1;
-        ::unlink(path.c_str());
-    }
-    code = EEXIST;
-    return -1;
-}
-
-// Removes the regular file unless another handle holds it.
-void RemoveUnheldFile(const std::string& path)
-{
-    const int handle = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (handle < 0)
-        return;
-    struct stat facts
-    {
-    };
-    if (fstat(handle, &facts) == 0 && S_ISREG(facts.st_mode) && flock(handle, LOCK_EX | LOCK_NB) == 0)
-        ::unlink(path.c_str());
-    ::close(handle);
-}
-
-// The file a creation writes takes the permissions, owner and group of the file it replaces: renamed over another
-// user's file that this user may not give back, it would become this user's and its owner could lose the right to
-// write it, so that one is not replaced. 0, or the error code.
-int TakeOverOwnership(int handle, int replaced)
-{
-    struct stat facts
-    {
-    };
-    if (fstat(replaced, &facts) != 0 || fchmod(handle, facts.st_mode & 07777) != 0)
-        return errno;
-    if (fchown(handle, facts.st_uid, facts.st_gid) == 0)
-        return 0;
-    if (facts.st_uid != geteuid())
-        return EPERM;
-    fchown(handle, static_cast<uid_t>(-1), facts.st_gid);
-    return 0;
-}
 } // namespace
 
 VMappedFile::VMappedFile() : granularity(SystemPageSize()) {}
@@ -184,7 +107,20 @@ std::wstring VMappedFile::SystemErrorText(std::uint32_t code)
 bool VMappedFile::Fail(int code)
 {
     lastError = static_cast<std::uint32_t>(code);
+    lastErrorText.clear();
     return false;
+}
+
+bool VMappedFile::Refuse(const VFileReplacement& refused)
+{
+    Fail(refused.Code());
+    lastErrorText = refused.Refusal();
+    return false;
+}
+
+std::wstring VMappedFile::GetLastErrorText() const
+{
+    return !lastErrorText.empty() ? lastErrorText : fileName + L": " + SystemErrorText(lastError);
 }
 
 std::uint64_t VMappedFile::AlignDown(std::uint64_t offset) const
@@ -213,8 +149,8 @@ bool VMappedFile::Open(const std::wstring& name, VFileOpenMode openMode)
         flags |= O_RDWR;
         break;
     case VFileOpenMode::Create:
-        // Not O_TRUNC: a temporary file that another creation holds is refused intact.
-        flags |= O_RDWR | O_CREAT;
+        // Written beside the file (BeginCreation).
+        flags |= O_RDWR;
         break;
     default:
         return Fail(EINVAL);
@@ -222,47 +158,31 @@ bool VMappedFile::Open(const std::wstring& name, VFileOpenMode openMode)
 
     const std::string path = WStringToString(name);
     openedPath = path;
+    int code = 0;
+    int handle = -1;
     if (openMode == VFileOpenMode::Create)
     {
-        // The file a link leads to is replaced, beside itself, and the link stays.
-        replacedPath = ReplacedFileOf(std::filesystem::path(path)).string();
-        if (replacedPath.empty())
-            return Fail(ELOOP);
-        if (!HoldReplacedFile(replacedPath))
+        if (!BeginCreation(path))
             return false;
-        openedPath = TemporaryPathOf(std::filesystem::path(replacedPath)).string();
+        handle = replacement->ReleaseDescriptor();
+        // Held exclusively from its first byte, as the file is: once renamed it is the file.
+        if (flock(handle, LOCK_EX | LOCK_NB) != 0)
+        {
+            code = errno;
+            ::close(handle);
+            handle = -1;
+        }
     }
-    int code = 0;
-    const int handle = openMode == VFileOpenMode::Create ? OpenCreatedFile(openedPath, flags, code)
-                                                         : OpenLocked(openedPath, flags, lockKind, code);
+    else
+        handle = OpenLocked(openedPath, flags, lockKind, code);
     if (handle < 0)
     {
         CloseHandles();
         return Fail(code);
     }
-    // Holding the file exclusively, this run is the only one that could be copying it: a temporary copy beside
-    // it is the leftover of a run killed while it replaced the file.
-    if (openMode != VFileOpenMode::Read)
-    {
-        const std::string resolved = ResolvedPath(openedPath);
-        if (!resolved.empty())
-            ::unlink(WStringToString(TempCopyName(StringToWString(resolved))).c_str());
-        // Nor can a creation be replacing it, which would hold it too: a creation's temporary file beside it that
-        // no creation holds is the leftover of one that was killed.
-        if (openMode == VFileOpenMode::ReadWrite && !resolved.empty())
-            RemoveUnheldFile(TemporaryPathOf(std::filesystem::path(resolved)).string());
-    }
-    // What a killed creation wrote into the temporary file goes.
-    if (openMode == VFileOpenMode::Create)
-        code = ftruncate(handle, 0) != 0 ? errno : (replacedFd >= 0 ? TakeOverOwnership(handle, replacedFd) : 0);
-    if (code != 0)
-    {
-        const int failure = code;
-        ::close(handle);
-        ::unlink(openedPath.c_str());
-        CloseHandles();
-        return Fail(failure);
-    }
+    // What a creation or a copy of the file killed in another process left beside it goes.
+    if (openMode == VFileOpenMode::ReadWrite)
+        RemoveLeftoversOf(ReplacedFileOf(std::filesystem::path(openedPath)));
     struct stat facts
     {
     };
@@ -270,8 +190,6 @@ bool VMappedFile::Open(const std::wstring& name, VFileOpenMode openMode)
     {
         const int failure = errno;
         ::close(handle);
-        if (openMode == VFileOpenMode::Create)
-            ::unlink(openedPath.c_str());
         CloseHandles();
         return Fail(failure);
     }
@@ -285,19 +203,36 @@ bool VMappedFile::Open(const std::wstring& name, VFileOpenMode openMode)
     return true;
 }
 
-bool VMappedFile::HoldReplacedFile(const std::string& path)
+bool VMappedFile::BeginCreation(const std::string& path)
 {
+    // The file a link leads to is replaced, beside itself, and the link stays.
+    const std::filesystem::path replaced = ReplacedFileOf(std::filesystem::path(path));
+    if (replaced.empty())
+        return Fail(ELOOP);
     // A device, a pipe or a folder holds no ride file, and its name must never be renamed over; it is not opened
     // either, as opening a device may act on it.
     struct stat facts
     {
     };
-    if (::stat(path.c_str(), &facts) == 0 && !S_ISREG(facts.st_mode))
+    if (::stat(replaced.c_str(), &facts) == 0 && !S_ISREG(facts.st_mode))
         return Fail(S_ISDIR(facts.st_mode) ? EISDIR : EINVAL);
     // Opened for writing, as the file itself would be: a file this user may not write is not replaced either.
     int code = 0;
-    replacedFd = OpenLocked(path, O_RDWR | O_CLOEXEC, LOCK_EX, code);
-    return replacedFd >= 0 || code == ENOENT || Fail(code);
+    replacedFd = OpenLocked(replaced.string(), O_RDWR | O_CLOEXEC, LOCK_EX, code);
+    if (replacedFd < 0 && code != ENOENT)
+        return Fail(code);
+    // A second creation of the file in this program is refused as one in another program is.
+    replacement = std::make_unique<VFileReplacement>(replaced, VReplacementRules{.waitForOther = false});
+    if (replacement->Failed())
+    {
+        const bool refused = Refuse(*replacement);
+        CloseHandles();
+        return refused;
+    }
+    if (!replacement->Notes().empty())
+        VLogStream(LogLevelWarn) << replacement->Notes();
+    openedPath = replacement->Beside().string();
+    return true;
 }
 
 bool VMappedFile::CreateMapping(std::uint64_t mappingSize)
@@ -326,11 +261,9 @@ bool VMappedFile::Close()
         return true;
     CloseMapping();
     bool ok = true;
-    if (mode == VFileOpenMode::Create &&
-        !MoveIntoPlace(std::filesystem::path(openedPath), std::filesystem::path(replacedPath)))
+    if (mode == VFileOpenMode::Create && !replacement->Place())
     {
-        Fail(errno != 0 ? errno : EIO);
-        ::unlink(openedPath.c_str());
+        Refuse(*replacement);
         ok = false;
     }
     if (::close(fd) != 0 && ok)
@@ -350,7 +283,6 @@ void VMappedFile::Discard()
     if (isOpen && mode == VFileOpenMode::Create)
     {
         CloseMapping();
-        ::unlink(openedPath.c_str());
         ::close(fd);
         fd = -1;
         CloseHandles();
@@ -363,10 +295,11 @@ void VMappedFile::Discard()
 
 void VMappedFile::CloseHandles()
 {
+    // An unplaced creation's file goes with its replacement.
+    replacement.reset();
     if (replacedFd >= 0)
         ::close(replacedFd);
     replacedFd = -1;
-    replacedPath.clear();
 }
 
 std::uint8_t* VMappedFile::MapView(std::uint64_t offset, std::size_t length)
@@ -455,7 +388,8 @@ int VMappedFile::ChangeLength(std::uint64_t newSize)
         return 0;
     // A refusal may leave part of the range taken: the file goes back to the length it had.
     if (ftruncate(fd, static_cast<off_t>(size)) != 0)
-        VLogStream(LogLevelError) << L"Set size: restore length error: " + SystemErrorText(static_cast<std::uint32_t>(errno));
+        VLogStream(LogLevelError) << L"Set size: restore length error: " +
+                                         SystemErrorText(static_cast<std::uint32_t>(errno));
     return code;
 }
 
@@ -605,11 +539,6 @@ bool VMappedFile::Flush()
     return true;
 }
 
-std::wstring VMappedFile::TempCopyName(const std::wstring& name)
-{
-    return name + L".saving";
-}
-
 bool VMappedFile::CopyRanges(int target, const std::vector<VByteRange>& ranges)
 {
     for (const VByteRange& range : ranges)
@@ -655,45 +584,23 @@ bool VMappedFile::ReplaceWithCopy(const std::vector<VByteRange>& ranges)
     // A copy renamed over one name of a file with several would part the names.
     if (facts.st_nlink != 1)
         return Fail(EMLINK);
-    const std::string real = ResolvedPath(openedPath);
-    if (real.empty())
-        return Fail(errno);
-    const std::string temp = WStringToString(TempCopyName(StringToWString(real)));
-    ::unlink(temp.c_str());
-    const int copy = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (copy < 0)
-        return Fail(errno);
-    // Whatever fails below leaves the file as it was and no copy behind.
-    const auto discard = [&](int code)
-    {
-        ::close(copy);
-        ::unlink(temp.c_str());
-        return Fail(code);
-    };
+    // The copy is renamed over the file the open name leads to, given its mode and owners, or the file stays.
+    VFileReplacement copying(std::filesystem::path(openedPath), VReplacementRules{.waitForOther = false});
+    if (copying.Failed())
+        return Refuse(copying);
+    const int copy = copying.Descriptor();
     // The copy is held exclusively from its first byte, as the file is: once renamed it is the file.
     if (flock(copy, LOCK_EX | LOCK_NB) != 0)
-        return discard(errno);
+        return Fail(errno);
     if (const int code = total > 0 ? posix_fallocate(copy, 0, static_cast<off_t>(total)) : 0; code != 0)
-        return discard(code);
+        return Fail(code);
     if (!CopyRanges(copy, ranges))
-        return discard(static_cast<int>(lastError));
-    if (fchmod(copy, facts.st_mode & 07777) != 0)
-        return discard(errno);
-    // The copy keeps the file's owner and group. Another user's file that this user may not give back stays as it
-    // is: renamed over, it would become this user's and its owner could lose the right to write it.
-    if (fchown(copy, facts.st_uid, facts.st_gid) != 0)
-    {
-        if (facts.st_uid != geteuid())
-            return discard(EPERM);
-        fchown(copy, static_cast<uid_t>(-1), facts.st_gid);
-    }
-    if (fsync(copy) != 0)
-        return discard(errno);
-    if (::rename(temp.c_str(), real.c_str()) != 0)
-        return discard(errno);
-    if (!FlushFolderOf(real))
-        VLogStream(LogLevelWarn) << L"Replace file: folder flush error: " +
-                                        SystemErrorText(static_cast<std::uint32_t>(errno));
+        return false;
+    if (!copying.Place())
+        return Refuse(copying);
+    copying.ReleaseDescriptor();
+    if (!copying.Notes().empty())
+        VLogStream(LogLevelWarn) << copying.Notes();
     CloseMapping();
     ::close(fd);
     posix_fadvise(copy, 0, 0, POSIX_FADV_RANDOM);

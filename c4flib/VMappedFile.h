@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+class VFileReplacement;
 class VViewSpace;
 
 // A range of bytes of a file: [offset, offset + length).
@@ -39,9 +40,9 @@ public:
     VMappedFile(const VMappedFile&) = delete;
     VMappedFile& operator=(const VMappedFile&) = delete;
 
-    // A file being created (VFileOpenMode::Create) is written under the name of TemporaryPathOf beside the file it
-    // replaces, which stays whole and held exclusively meanwhile; a killed creation's temporary file is emptied and
-    // taken over by the next creation of the same file.
+    // A file being created (VFileOpenMode::Create) is written beside the file it replaces (VFileReplacement), which
+    // stays whole and held exclusively meanwhile; what a killed creation or copy left beside it goes with the next
+    // open for writing.
     bool Open(const std::wstring& fileName, VFileOpenMode mode);
     // A file being created is made durable and renamed over the file it replaces: a cut at any moment leaves the
     // old file or the new one whole. False, with the old file kept and the new one dropped, when that fails.
@@ -77,23 +78,22 @@ public:
     // without the steps before it.
     bool Flush();
     // Replaces the file by a copy of the given ranges of it, back to back: the copy is written whole under the name of
-    // TempCopyName beside the file, made durable, given the file's permissions and renamed over it, so that a cut at
+    // TemporaryPathOf beside the file, made durable, given the file's permissions and renamed over it, so that a cut at
     // any moment leaves the file as it was or as the copy. Every view must have been released; afterwards the object
     // holds the copy, locked as the file was. False, with the file untouched, when the copy cannot be made (no room, a
     // folder that is not writable, a file with other hard links, another user's file whose owner this user may not
     // keep).
     bool ReplaceWithCopy(const std::vector<VByteRange>& ranges);
-    // The name of the temporary copy of a file; one left by a killed run is removed when the file is next
-    // opened for writing.
-    static std::wstring TempCopyName(const std::wstring& fileName);
-
     // errno of the last failed step, 0 after a successful one.
     std::uint32_t GetLastError() const { return lastError; }
+    // The last failure told: the file it is about (the file itself, or the one written beside it) and why.
+    std::wstring GetLastErrorText() const;
     // The system's message text of an error code.
     static std::wstring SystemErrorText(std::uint32_t code);
 
 private:
     bool Fail(int code);
+    bool Refuse(const VFileReplacement& refused);
     void CloseMapping();
     bool ResizeFile(std::uint64_t newSize);
     // Sets the file's length, reserving the blocks of a growth; 0 or the error code.
@@ -101,8 +101,9 @@ private:
     bool MovePieceUp(std::uint64_t source, std::uint64_t length, std::uint64_t n);
     bool MovePieceDown(std::uint64_t target, std::uint64_t source, std::uint64_t length);
     bool CopyRanges(int target, const std::vector<VByteRange>& ranges);
-    // Holds the file that a creation replaces, when there is one; false when another program holds it.
-    bool HoldReplacedFile(const std::string& path);
+    // Holds the file that a creation replaces, when there is one, and begins its replacement; false when another
+    // program or creation holds it or the replacement is refused.
+    bool BeginCreation(const std::string& path);
     void CloseHandles();
 
     int fd = -1;
@@ -113,13 +114,16 @@ private:
     std::wstring fileName;
     // The file the handle writes: the file itself, or the temporary file of a creation.
     std::string openedPath;
-    // Of a creation: the file it replaces (the file a link leads to) and the handle that holds it while it exists.
-    std::string replacedPath;
+    // Of a creation: its replacement of the file (the file a link leads to) and the handle that holds that file while
+    // it exists.
+    std::unique_ptr<VFileReplacement> replacement;
     int replacedFd = -1;
     VFileOpenMode mode = VFileOpenMode::Read;
     bool isOpen = false;
     std::uint64_t granularity;
     std::uint32_t lastError = 0;
+    // The text of a refusal that names another file than this one; empty otherwise.
+    std::wstring lastErrorText;
     // Where the views of the mapping are placed; null when no range could be had, each view then being a mapping of
     // its own.
     std::unique_ptr<VViewSpace> space;

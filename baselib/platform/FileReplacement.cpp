@@ -1,47 +1,304 @@
 #include "baselib/platform/FileReplacement.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <string_view>
 #include <system_error>
+
+#include "baselib/strlib/Strings.h"
 
 namespace
 {
-// Removes the temporary file unless it was renamed into place.
-class VTemporaryFile
+// The longest name a folder entry may have (NAME_MAX of the file systems the suite writes to), in bytes.
+constexpr std::size_t NameLimit = 255;
+// The most digits of a process id, so that a target's beside-names of all processes share their shortening.
+constexpr std::size_t ProcessDigits = 10;
+constexpr std::string_view Ending = ".part";
+// Room a shortened stem leaves for "~" and the digest.
+constexpr std::size_t DigestLength = 9;
+
+// The beside-names of this process in use: a second saver of one file in the process meets the first here.
+std::mutex besideMutex;
+std::condition_variable besideFreed;
+std::set<std::string> besideInUse;
+
+std::wstring Named(const std::filesystem::path& path)
 {
-public:
-    explicit VTemporaryFile(std::filesystem::path path) : path(std::move(path)) {}
-    ~VTemporaryFile()
+    return StringToWString(path.string());
+}
+
+std::wstring Why(int error)
+{
+    return StringToWString(std::strerror(error));
+}
+
+// FNV-1a of the whole name: two long names of one start get beside-names of their own.
+std::uint32_t Digest(const std::string& name)
+{
+    std::uint32_t hash = 2166136261u;
+    for (const unsigned char byte : name)
+        hash = (hash ^ byte) * 16777619u;
+    return hash;
+}
+
+// The target's name within its beside-names: the name itself, or when with the additions it would pass the name
+// limit its start, cut between two characters, and a digest of the whole.
+std::string StemOf(const std::string& name)
+{
+    const std::size_t room = NameLimit - 1 - ProcessDigits - Ending.size();
+    if (name.size() <= room)
+        return name;
+    std::size_t cut = room - DigestLength;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+        --cut;
+    char digest[DigestLength + 1] = {};
+    std::snprintf(digest, sizeof digest, "~%08x", Digest(name));
+    return name.substr(0, cut) + digest;
+}
+
+std::filesystem::path FolderOf(const std::filesystem::path& path)
+{
+    return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+}
+
+// The process whose beside-name of the stem this is; 0 when it is none.
+pid_t ProcessOfBesideName(const std::string& name, const std::string& stem)
+{
+    if (name.size() <= stem.size() + 1 + Ending.size() || !name.starts_with(stem + ".") || !name.ends_with(Ending))
+        return 0;
+    const std::string digits = name.substr(stem.size() + 1, name.size() - stem.size() - 1 - Ending.size());
+    if (digits.empty() || digits.size() > ProcessDigits || digits.find_first_not_of("0123456789") != std::string::npos)
+        return 0;
+    const long long process = std::stoll(digits);
+    return process > 0 && process <= INT32_MAX ? static_cast<pid_t>(process) : 0;
+}
+
+int SyncFolder(const std::filesystem::path& folder)
+{
+    const int handle = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (handle < 0)
+        return errno;
+    const int error = ::fsync(handle) == 0 ? 0 : errno;
+    ::close(handle);
+    return error;
+}
+
+// Gives the written file the replaced file's mode, owner and group. Another user's file that this process may not
+// give back is not replaced: renamed over, it would become this user's and its owner could lose the right to it.
+int CarryOver(int file, const std::filesystem::path& replaced, std::wstring& text)
+{
+    struct stat facts
     {
-        if (!kept)
-        {
-            std::error_code ignored;
-            std::filesystem::remove(path, ignored);
-        }
+    };
+    if (::stat(replaced.c_str(), &facts) != 0)
+    {
+        if (errno == ENOENT)
+            return 0;
+        text = L"Не удалось прочитать свойства файла " + Named(replaced) + L": " + Why(errno);
+        return errno;
     }
-    VTemporaryFile(const VTemporaryFile&) = delete;
-    VTemporaryFile& operator=(const VTemporaryFile&) = delete;
+    if (::fchown(file, facts.st_uid, facts.st_gid) != 0)
+    {
+        const int error = errno;
+        if (facts.st_uid != ::geteuid())
+        {
+            text = L"Файл " + Named(replaced) + L" другого пользователя не заменён: его владельца не сохранить: " +
+                   Why(error);
+            return error;
+        }
+        // The user's own file keeps its group when the user is in it, and gets the user's otherwise.
+        [[maybe_unused]] const int groupKept = ::fchown(file, static_cast<uid_t>(-1), facts.st_gid);
+    }
+    // After the owner: a change of owner clears the set-id bits.
+    if (::fchmod(file, facts.st_mode & 07777) != 0)
+    {
+        text = L"Не удалось перенести права файла " + Named(replaced) + L": " + Why(errno);
+        return errno;
+    }
+    return 0;
+}
 
-    const std::filesystem::path& Path() const { return path; }
-    void Keep() { kept = true; }
-
-private:
-    std::filesystem::path path;
-    bool kept = false;
-};
-
-// Waits until the file's (or folder's) content is on the disk. Without it a power cut after the rename may leave
-// the new name on an empty or partly written file.
-bool SyncToDisk(const std::filesystem::path& path, int flags)
+// Syncs the written file, given the replaced one's mode and owners, and renames it over that one; 0, or the error
+// with the text that names the file and why.
+int PlaceWritten(const std::filesystem::path& beside, const std::filesystem::path& replaced,
+                 const VReplacementRules& rules, std::wstring& text)
 {
-    const int descriptor = ::open(path.c_str(), flags | O_CLOEXEC);
-    if (descriptor < 0)
-        return false;
-    const bool synced = ::fsync(descriptor) == 0;
-    return ::close(descriptor) == 0 && synced;
+    struct stat named
+    {
+    };
+    if (::lstat(beside.c_str(), &named) != 0)
+    {
+        text = L"Не удалось найти записанный файл " + Named(beside) + L": " + Why(errno);
+        return errno;
+    }
+    // A link made by its writer holds its content in its name; anything else must be the file written.
+    if (!(S_ISLNK(named.st_mode) && rules.writerMakes))
+    {
+        const int file =
+            S_ISREG(named.st_mode) ? ::open(beside.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC) : -1;
+        struct stat opened
+        {
+        };
+        if (file < 0 || ::fstat(file, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_ino != named.st_ino)
+        {
+            if (file >= 0)
+                ::close(file);
+            text = L"Файл " + Named(beside) + L" не является обычным файлом";
+            return EINVAL;
+        }
+        int error = CarryOver(file, replaced, text);
+        if (error == 0 && ::fsync(file) != 0)
+        {
+            error = errno;
+            text = L"Не удалось записать на диск файл " + Named(beside) + L": " + Why(error);
+        }
+        ::close(file);
+        if (error != 0)
+            return error;
+    }
+    if (const int error = SyncFolder(FolderOf(beside)); error != 0)
+    {
+        text = L"Не удалось записать на диск папку " + Named(FolderOf(beside)) + L": " + Why(error);
+        return error;
+    }
+    int moved = rules.neverOver ? ::renameat2(AT_FDCWD, beside.c_str(), AT_FDCWD, replaced.c_str(), RENAME_NOREPLACE)
+                                : ::rename(beside.c_str(), replaced.c_str());
+    // A file system without the no-replacing rename: a second name, which never replaces either, then the first goes.
+    if (moved != 0 && rules.neverOver && (errno == EINVAL || errno == ENOSYS))
+        moved = ::link(beside.c_str(), replaced.c_str()) == 0 ? ::unlink(beside.c_str()) : -1;
+    if (moved != 0)
+    {
+        const int error = errno;
+        text = error == EEXIST ? L"Файл уже существует: " + Named(replaced)
+                               : L"Не удалось заменить файл " + Named(replaced) + L": " + Why(error);
+        return error;
+    }
+    return 0;
 }
 } // namespace
+
+VFileReplacement::VFileReplacement(const std::filesystem::path& target, VReplacementRules replacementRules)
+    : rules(replacementRules)
+{
+    replaced = rules.followLink ? ReplacedFileOf(target) : target;
+    if (replaced.empty())
+    {
+        Refuse(ELOOP, L"Не удалось прочитать ссылку " + Named(target) + L": " + Why(ELOOP));
+        return;
+    }
+    // A device, a pipe or a folder holds no document, and its name is never renamed over.
+    struct stat facts
+    {
+    };
+    if (::lstat(replaced.c_str(), &facts) == 0 && !S_ISREG(facts.st_mode) && !S_ISLNK(facts.st_mode))
+    {
+        Refuse(S_ISDIR(facts.st_mode) ? EISDIR : EINVAL, L"Файл " + Named(replaced) + L" не является обычным файлом");
+        return;
+    }
+    beside = TemporaryPathOf(replaced);
+    if (!Reserve())
+        return;
+    notes = RemoveLeftoversOf(replaced);
+    if (!rules.writerMakes)
+        CreateBeside();
+    else if (::unlink(beside.c_str()) != 0 && errno != ENOENT)
+        Refuse(errno, L"Не удалось удалить оставленный файл " + Named(beside) + L": " + Why(errno));
+}
+
+VFileReplacement::~VFileReplacement()
+{
+    if (descriptor >= 0)
+        ::close(descriptor);
+    if (!reserved)
+        return;
+    if (!placed)
+        ::unlink(beside.c_str());
+    const std::lock_guard lock(besideMutex);
+    besideInUse.erase(reservation);
+    besideFreed.notify_all();
+}
+
+bool VFileReplacement::Refuse(int error, const std::wstring& text)
+{
+    code = error != 0 ? error : EIO;
+    refusal = text;
+    return false;
+}
+
+bool VFileReplacement::Reserve()
+{
+    // By the folder's identity, so that two spellings of one path (relative, through a linked folder) meet.
+    struct stat folder
+    {
+    };
+    reservation =
+        ::stat(FolderOf(beside).c_str(), &folder) == 0
+            ? std::to_string(folder.st_dev) + ":" + std::to_string(folder.st_ino) + "/" + beside.filename().string()
+            : beside.string();
+    std::unique_lock lock(besideMutex);
+    if (besideInUse.contains(reservation))
+    {
+        if (!rules.waitForOther)
+            return Refuse(EBUSY, L"Файл " + Named(replaced) + L" уже сохраняется");
+        besideFreed.wait(lock, [&] { return !besideInUse.contains(reservation); });
+    }
+    besideInUse.insert(reservation);
+    reserved = true;
+    return true;
+}
+
+bool VFileReplacement::CreateBeside()
+{
+    // Private until it is given the target's mode at Place; a new file gets the mode a creation of it would.
+    std::error_code missing;
+    const mode_t mode = std::filesystem::exists(replaced, missing) ? 0600 : 0666;
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        descriptor = ::open(beside.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (descriptor >= 0)
+            return true;
+        if (errno != EEXIST)
+            return Refuse(errno, L"Не удалось создать файл " + Named(beside) + L": " + Why(errno));
+        // The name is this process's and no saver of it holds it: what lies there was left by an ended process of
+        // the same id. It is taken away unopened, whatever it is (a link, a device, another file's second name).
+        if (::unlink(beside.c_str()) != 0 && errno != ENOENT)
+            return Refuse(errno, L"Не удалось удалить оставленный файл " + Named(beside) + L": " + Why(errno));
+    }
+    return Refuse(EEXIST, L"Не удалось создать файл " + Named(beside) + L": " + Why(EEXIST));
+}
+
+int VFileReplacement::ReleaseDescriptor()
+{
+    const int released = descriptor;
+    descriptor = -1;
+    return released;
+}
+
+bool VFileReplacement::Place()
+{
+    if (Failed())
+        return false;
+    if (placed)
+        return true;
+    std::wstring text;
+    if (const int error = PlaceWritten(beside, replaced, rules, text); error != 0)
+        return Refuse(error, text);
+    placed = true;
+    // The new content is whole under the name either way; the rename reaches the disk with the folder.
+    if (const int error = SyncFolder(FolderOf(replaced)); error != 0)
+        notes += L"Не удалось записать на диск папку " + Named(FolderOf(replaced)) + L": " + Why(error) + L"\n";
+    return true;
+}
 
 std::filesystem::path ReplacedFileOf(const std::filesystem::path& target)
 {
@@ -58,43 +315,55 @@ std::filesystem::path ReplacedFileOf(const std::filesystem::path& target)
     return file;
 }
 
-std::filesystem::path TemporaryPathOf(const std::filesystem::path& target)
+std::filesystem::path TemporaryPathOf(const std::filesystem::path& target, pid_t process)
 {
-    return std::filesystem::path(target).concat(".part");
+    const std::string name = StemOf(target.filename().string()) + "." + std::to_string(process) + std::string(Ending);
+    return target.has_parent_path() ? target.parent_path() / name : std::filesystem::path(name);
+}
+
+std::wstring RemoveLeftoversOf(const std::filesystem::path& target)
+{
+    const std::string stem = StemOf(target.filename().string());
+    std::wstring notes;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(FolderOf(target), error))
+    {
+        const pid_t process = ProcessOfBesideName(entry.path().filename().string(), stem);
+        if (process == 0 || process == ::getpid() || ::kill(process, 0) == 0 || errno != ESRCH)
+            continue;
+        if (::unlink(entry.path().c_str()) != 0 && errno != ENOENT)
+            notes +=
+                L"Не удалось удалить файл прерванного сохранения " + Named(entry.path()) + L": " + Why(errno) + L"\n";
+    }
+    return notes;
 }
 
 bool ReplaceFile(const std::filesystem::path& target,
-                 const std::function<bool(const std::filesystem::path& temporary)>& writer)
+                 const std::function<bool(const std::filesystem::path& temporary)>& writer, std::wstring* refusal)
 {
-    // A link stays and the file it leads to is replaced, beside itself.
+    // A device or a pipe (/dev/null, /dev/stdout) holds no document that could be left half written.
     const std::filesystem::path file = ReplacedFileOf(target);
-    if (file.empty())
-        return false;
-    // A device or a pipe (/dev/null, /dev/stdout) holds no document that could be left half written, and its
-    // name must never be renamed over.
     std::error_code missing;
     const std::filesystem::file_status status = std::filesystem::status(file, missing);
-    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+    if (!file.empty() && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
+        !std::filesystem::is_directory(status))
         return writer(file);
-    VTemporaryFile temporary(TemporaryPathOf(file));
-    // What a killed save left under the name, a link among it, is not written through.
-    std::error_code ignored;
-    std::filesystem::remove(temporary.Path(), ignored);
-    if (!writer(temporary.Path()) || !MoveIntoPlace(temporary.Path(), file))
-        return false;
-    temporary.Keep();
-    return true;
+    VFileReplacement replacement(target);
+    bool written = !replacement.Failed() && writer(replacement.Beside());
+    if (written)
+        written = replacement.Place();
+    if (refusal)
+        *refusal = replacement.Failed() ? replacement.Refusal()
+                   : written            ? L""
+                                        : L"Файл " + Named(file) + L" не записан";
+    return written;
 }
 
 bool MoveIntoPlace(const std::filesystem::path& temporary, const std::filesystem::path& target)
 {
-    if (!SyncToDisk(temporary, O_RDONLY))
+    std::wstring ignored;
+    if (PlaceWritten(temporary, target, VReplacementRules{}, ignored) != 0)
         return false;
-    std::error_code error;
-    std::filesystem::rename(temporary, target, error);
-    if (error)
-        return false;
-    // The rename itself reaches the disk with its folder; the new content is whole under the name either way.
-    SyncToDisk(target.has_parent_path() ? target.parent_path() : std::filesystem::path("."), O_RDONLY | O_DIRECTORY);
+    SyncFolder(FolderOf(target));
     return true;
 }

@@ -1,29 +1,105 @@
 #pragma once
 
-// Writing a file so that a reader never meets a half-written one, also after a kill or a power cut: the content
-// goes to a temporary file beside the target (the target's name with ".part", in the same folder so that the
-// rename is atomic), which is flushed to the disk and then replaces the target in one rename. A failure removes
-// the temporary file and leaves the old target as it was; a killed save's ".part" file is replaced by the next.
-// A target that is a link has the file it leads to replaced; one that is no regular file (a device, a pipe) is
-// written in place.
+// The one way a file is replaced so that a reader never meets a half-written one, also after a kill or a power cut,
+// and two savers of one file never cut each other's content.
+//
+// The new content is written beside the target, in its folder so that the rename is atomic, under a name of this
+// process: "<target's name>.<process id>.part". No other process takes that name, and within the process a second
+// saver of the file waits for the first (or is told, when the first holds the file open for long). The file under it
+// is created exclusively and never through a link; a leftover there is taken away unopened. Before the rename the
+// file is given the target's mode, owner and group (a file of another user that this process may not give back is
+// not replaced) and is synced, and the folder is synced before and after the rename. What a process that has ended
+// left under its own such name is removed by the next save of the target. A target name too long to carry the
+// beside-name's additions has its beside-name shortened (its start, and a digest of the whole name), the target's
+// name staying as it is. Every refusal names the file it is about and why.
+
+#include <sys/types.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
+#include <string>
+
+struct VReplacementRules
+{
+    // A link at the target stays and the file it leads to is replaced, beside that file; otherwise the name itself.
+    bool followLink = true;
+    // The writer makes the file at the beside-name itself (an engine creating its database, a copy, a link);
+    // otherwise it is created here, empty, before the writer opens it.
+    bool writerMakes = false;
+    // The new file takes the target's name only when no file has it (never renamed over one).
+    bool neverOver = false;
+    // A second saver of the target in this process waits for the first; otherwise it is refused at once.
+    bool waitForOther = true;
+};
+
+// One replacement of a file: begun by the constructor, finished by Place; dropped, the beside-file removed, when it
+// goes unplaced.
+class VFileReplacement
+{
+public:
+    explicit VFileReplacement(const std::filesystem::path& target, VReplacementRules rules = {});
+    ~VFileReplacement();
+    VFileReplacement(const VFileReplacement&) = delete;
+    VFileReplacement& operator=(const VFileReplacement&) = delete;
+
+    // Whether the replacement was refused (at its start or by Place); Refusal names the file and why.
+    bool Failed() const { return code != 0; }
+    const std::wstring& Refusal() const { return refusal; }
+    // errno of the refusal (EEXIST: a file came to the target's name of a replacement that never goes over one).
+    int Code() const { return code; }
+    // What of an ended process's save could not be cleared, each file named with the reason; empty mostly.
+    const std::wstring& Notes() const { return notes; }
+
+    // The file replaced (the target, or the file a link at it leads to) and the name its new content is written at.
+    const std::filesystem::path& Replaced() const { return replaced; }
+    const std::filesystem::path& Beside() const { return beside; }
+    // The beside-file created here, open for reading and writing; -1 when the writer makes it.
+    int Descriptor() const { return descriptor; }
+    // Takes over the descriptor after Place: it is then the replaced file's.
+    int ReleaseDescriptor();
+
+    // Gives the written file the target's mode and owners, syncs it and renames it over the target, syncing the
+    // folder; false, with the target untouched, when any of it fails.
+    bool Place();
+
+private:
+    bool Refuse(int error, const std::wstring& text);
+    bool Reserve();
+    bool CreateBeside();
+    bool CarryOver(int file);
+
+    std::filesystem::path replaced;
+    std::filesystem::path beside;
+    // The beside-file's key among those of this process in use.
+    std::string reservation;
+    VReplacementRules rules;
+    int descriptor = -1;
+    bool reserved = false;
+    bool placed = false;
+    int code = 0;
+    std::wstring refusal;
+    std::wstring notes;
+};
 
 // The file a save of the target replaces: the target, or the file a link at the target leads to, existing or not.
 // Empty when the link cannot be read or leads round in a circle.
 std::filesystem::path ReplacedFileOf(const std::filesystem::path& target);
 
-// Where ReplaceFile has the writer build the file: the target's name with ".part".
-std::filesystem::path TemporaryPathOf(const std::filesystem::path& target);
+// The name beside the target under which the process writes its new content.
+std::filesystem::path TemporaryPathOf(const std::filesystem::path& target, pid_t process = ::getpid());
 
-// The writer writes the whole file at the temporary path it is given, closes it and answers whether it succeeded.
-// False when it did not, or the file could not be synced or renamed (the target is then untouched); an exception
-// of the writer removes the temporary file and passes on.
+// Removes what saves of the target in processes that have ended left beside it; the notes of what stayed.
+std::wstring RemoveLeftoversOf(const std::filesystem::path& target);
+
+// The writer writes the whole file at the temporary path it is given (created empty there), closes it and answers
+// whether it succeeded. False when it did not or the replacement was refused (the target is then untouched), with
+// the reason in refusal when given; an exception of the writer removes the temporary file and passes on. A target
+// that is no regular file (a device, a pipe) is written in place.
 bool ReplaceFile(const std::filesystem::path& target,
-                 const std::function<bool(const std::filesystem::path& temporary)>& writer);
+                 const std::function<bool(const std::filesystem::path& temporary)>& writer,
+                 std::wstring* refusal = nullptr);
 
-// Puts a file written whole at the temporary path in the place of the target with one rename, once its content is
-// on the disk. False when it could not be synced or renamed: the target is then untouched and the temporary file
-// stays for its writer to remove.
+// Puts a file written whole at TemporaryPathOf(target) in the place of the target as Place does. False when it
+// could not: the target is then untouched and the temporary file stays for its writer to remove.
 bool MoveIntoPlace(const std::filesystem::path& temporary, const std::filesystem::path& target);

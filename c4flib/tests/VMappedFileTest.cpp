@@ -13,7 +13,9 @@
 #include "baselib/folders/tests/SmallFileSystem.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/FileReplacement.h"
 #include "baselib/platform/WidePaths.h"
+#include "baselib/strlib/Strings.h"
 #include "c4flib/VMappedFile.h"
 
 namespace
@@ -272,8 +274,8 @@ TEST(MappedFile, ACreationHoldsTheNameAndKeepsTheOldFileUntilItsClose)
         }
 }
 
-// What lies under a creation's temporary name that no creation left there is taken away, never written through:
-// a link to the file the creation replaces or to another file, a second name of another file.
+// What lies under a creation's temporary name that no creation left there is taken away unopened, never written
+// through: a link to the file the creation replaces or to another file, a second name of another file, a pipe.
 TEST(MappedFile, ACreationNeverWritesThroughWhatLiesUnderItsTemporaryName)
 {
     enum class VLeftover
@@ -282,23 +284,26 @@ TEST(MappedFile, ACreationNeverWritesThroughWhatLiesUnderItsTemporaryName)
         LinkToAnother,
         SecondNameOfAnother,
         DanglingLink,
+        Pipe,
     };
-    for (const VLeftover leftover :
-         {VLeftover::LinkToTheFile, VLeftover::LinkToAnother, VLeftover::SecondNameOfAnother, VLeftover::DanglingLink})
+    for (const VLeftover leftover : {VLeftover::LinkToTheFile, VLeftover::LinkToAnother, VLeftover::SecondNameOfAnother,
+                                     VLeftover::DanglingLink, VLeftover::Pipe})
     {
         SCOPED_TRACE(static_cast<int>(leftover));
         TempFolder folder;
         const auto path = folder.Write("Поездка 1.c4f", Pattern(3000));
         const auto other = folder.Write("другая.c4f", Pattern(2000));
-        const auto part = folder.Path() / "Поездка 1.c4f.part";
+        const auto part = TemporaryPathOf(path);
         if (leftover == VLeftover::LinkToTheFile)
             std::filesystem::create_symlink(path.filename(), part);
         else if (leftover == VLeftover::LinkToAnother)
             std::filesystem::create_symlink(other, part);
         else if (leftover == VLeftover::SecondNameOfAnother)
             std::filesystem::create_hard_link(other, part);
-        else
+        else if (leftover == VLeftover::DanglingLink)
             std::filesystem::create_symlink(folder.Path() / "нет", part);
+        else
+            ASSERT_EQ(::mkfifo(part.c_str(), 0644), 0);
         VMappedFile creator;
         ASSERT_TRUE(creator.Open(platform::ToWide(path), VFileOpenMode::Create));
         ASSERT_TRUE(creator.SetSize(10));
@@ -320,12 +325,13 @@ TEST(MappedFile, AWriterClearsAKilledCreationsTemporaryFile)
         SCOPED_TRACE(killed ? "killed" : "at work");
         TempFolder folder;
         const auto path = folder.Path() / "Поездка 1.c4f";
-        const auto part = folder.Path() / "Поездка 1.c4f.part";
+        auto part = TemporaryPathOf(path);
         VMappedFile creator;
         if (killed)
         {
             folder.Write("Поездка 1.c4f", Pattern(3000));
             const pid_t child = fork();
+            part = TemporaryPathOf(path, child);
             if (child == 0)
             {
                 VMappedFile cut;
@@ -352,6 +358,45 @@ TEST(MappedFile, AWriterClearsAKilledCreationsTemporaryFile)
         if (!killed)
             EXPECT_TRUE(creator.Close());
     }
+}
+
+// A ride name up to the file-name limit is created, however long the name beside it would be.
+TEST(MappedFile, ARideOfANameUpToTheLimitIsCreated)
+{
+    std::string cyrillic;
+    for (int i = 0; i < 126; ++i)
+        cyrillic += "п";
+    for (const std::string& name :
+         {cyrillic.substr(0, 246) + ".c4f", cyrillic.substr(0, 250) + ".c4f", cyrillic.substr(0, 251 - 1) + "1.c4f"})
+    {
+        SCOPED_TRACE(name.size());
+        TempFolder folder;
+        const auto path = folder.Write(name, Pattern(3000));
+        VMappedFile creator;
+        ASSERT_TRUE(creator.Open(platform::ToWide(path), VFileOpenMode::Create))
+            << WStringToString(creator.GetLastErrorText());
+        ASSERT_TRUE(creator.SetSize(10));
+        ASSERT_TRUE(creator.Close()) << WStringToString(creator.GetLastErrorText());
+        EXPECT_EQ(ReadFileBytes(path), std::string(10, '\0'));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
+    }
+}
+
+// What a creation cannot take away from under its temporary name stops it with a text that names that file and why,
+// not the ride.
+TEST(MappedFile, ACreationStoppedByALeftoverNamesIt)
+{
+    TempFolder folder;
+    const auto path = folder.Write("Поездка 1.c4f", Pattern(3000));
+    std::filesystem::create_directories(TemporaryPathOf(path) / "внутри");
+    VMappedFile creator;
+    EXPECT_FALSE(creator.Open(platform::ToWide(path), VFileOpenMode::Create));
+    const std::wstring text = creator.GetLastErrorText();
+    EXPECT_NE(text.find(platform::ToWide(TemporaryPathOf(path))), std::wstring::npos) << WStringToString(text);
+    EXPECT_NE(text.find(StringToWString(std::strerror(EISDIR))), std::wstring::npos) << WStringToString(text);
+    EXPECT_EQ(ReadFileBytes(path), Pattern(3000));
+    VMappedFile writer;
+    EXPECT_TRUE(writer.Open(platform::ToWide(path), VFileOpenMode::ReadWrite)) << "the ride itself stays usable";
 }
 
 // A name that is no regular file (a pipe, a folder) is refused by a creation and stays as it was, with nothing beside.
@@ -420,6 +465,74 @@ TEST(MappedFile, AFileCreatedOverAnotherUsersStaysItsOwners)
         EXPECT_EQ(ReadFileBytes(ride), mayGiveBack ? std::string(10, '\0') : Pattern(3000));
         EXPECT_FALSE(std::filesystem::exists(shared / "поездка.c4f.part"));
         std::filesystem::remove_all(shared);
+    }
+}
+
+// What a creation through sudo that was killed left beside a ride (root's file) stops no later creation of the user:
+// it goes when the user may remove it, and when not (a shared folder that keeps each user's files, as /tmp does) the
+// creation is refused with a text that names it and why, not the ride, only if the leftover has the creation's own
+// name; another one's stays without stopping it.
+TEST(MappedFile, AKilledCreationOfAnotherUserStopsNoLaterOne)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can leave a file of another user";
+    constexpr uid_t User = 65534;
+    struct VCase
+    {
+        const char* name;
+        bool sharedFolder;
+        bool creationsOwnName;
+        bool created;
+    };
+    for (const VCase& c : {VCase{"the user's folder", false, false, true}, VCase{"a shared folder", true, false, true},
+                           VCase{"a shared folder, under the creation's name", true, true, false}})
+    {
+        SCOPED_TRACE(c.name);
+        char shape[] = "/tmp/поездки.XXXXXX";
+        ASSERT_NE(mkdtemp(shape), nullptr);
+        const std::filesystem::path folder = shape;
+        if (c.sharedFolder)
+            ASSERT_EQ(::chmod(folder.c_str(), 01777), 0);
+        else
+            ASSERT_EQ(::chown(folder.c_str(), User, User), 0);
+        const std::filesystem::path ride = folder / "поездка.c4f";
+        {
+            std::ofstream out(ride, std::ios::binary);
+            out << Pattern(3000);
+        }
+        ASSERT_EQ(::chown(ride.c_str(), User, User), 0);
+        int ready[2] = {};
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = fork();
+        if (child == 0)
+        {
+            char go = 0;
+            if (setgid(User) != 0 || setuid(User) != 0 || ::read(ready[0], &go, 1) != 1)
+                _exit(100);
+            VMappedFile creator;
+            const bool created =
+                creator.Open(platform::ToWide(ride), VFileOpenMode::Create) && creator.SetSize(10) && creator.Close();
+            const std::wstring text = creator.GetLastErrorText();
+            const bool named = text.find(platform::ToWide(TemporaryPathOf(ride))) != std::wstring::npos &&
+                               text.find(StringToWString(std::strerror(EPERM))) != std::wstring::npos;
+            _exit(created ? 0 : named ? 1 : 2);
+        }
+        // A process id above the system's range (pid_max at most 4194304) belongs to no process that runs.
+        const std::filesystem::path leftover = TemporaryPathOf(ride, c.creationsOwnName ? child : 4194305);
+        {
+            std::ofstream out(leftover, std::ios::binary);
+            out << "MultiData000 of a killed creation";
+        }
+        ASSERT_EQ(::write(ready[1], "g", 1), 1);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ::close(ready[0]);
+        ::close(ready[1]);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.created ? 0 : 1);
+        EXPECT_EQ(ReadFileBytes(ride), c.created ? std::string(10, '\0') : Pattern(3000));
+        EXPECT_EQ(std::filesystem::exists(leftover), c.sharedFolder);
+        std::filesystem::remove_all(folder);
     }
 }
 

@@ -8,7 +8,6 @@
 // The file's bytes; nothing when it cannot be opened or read.
 std::optional<std::string> ReadWholeFile(const std::string& path);
 
-// Replaces the file with the bytes: they are written to a new file beside it, flushed to disk, and renamed over the
-// old one, so the old file stays whole until the new one is. False when any step fails (the new file is removed).
-// A file that exists keeps its permissions.
+// Replaces the file with the bytes (ReplaceFile): the old file stays whole until the new one is, and the new one
+// keeps its mode and owners. False when any step fails (the new file is removed).
 bool ReplaceFileContents(const std::string& path, const std::string& bytes);

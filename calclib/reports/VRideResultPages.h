@@ -32,8 +32,8 @@ inline constexpr VRideResultPage RIDE_RESULT_PAGES[] = {
 
 // How a run writes its pages. Live: under their own names, a row at a time, so that a page opened while the ride
 // runs shows what has been found so far (a ride cut short leaves its pages without their foot). Whole: under the
-// temporary names of the file replacement (the page's name with ".part"), each renamed to its own name once it is
-// closed, so that a run cut short leaves no half page under a page's name.
+// temporary names of the file replacement (TemporaryPathOf: the page's name, the process id, ".part"), each renamed
+// to its own name once it is closed, so that a run cut short leaves no half page under a page's name.
 enum class VPageWriting
 {
     Live,

@@ -1,5 +1,6 @@
 #include "dblib/dbfunc/EmbeddedDatabase.h"
 
+#include "baselib/platform/FileReplacement.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/EmbeddedLockFolder.h"
@@ -12,12 +13,8 @@
 #include <ibase.h>
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
-
-#include <signal.h>
-#include <unistd.h>
 
 namespace
 {
@@ -51,31 +48,6 @@ void CreateFile(const std::string& path, const std::string& user)
         STATUS_EXCEPTION(L"Не удалось отключиться от базы.", status);
 }
 
-// Removes what creations of this path cut off in processes that have ended left under their unfinished names: no
-// program ever opened those files, and nothing was stored in them.
-void RemoveAbandonedCreations(const std::filesystem::path& path)
-{
-    const std::string prefix = path.filename().string() + ".";
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(path.parent_path(), error))
-    {
-        const std::string name = entry.path().filename().string();
-        if (!name.starts_with(prefix) || !name.ends_with(".part"))
-            continue;
-        const std::string process = name.substr(prefix.size(), name.size() - prefix.size() - 5);
-        if (process.empty() || process.size() > 9 || process.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        if (::kill(std::stoi(process), 0) != 0 && errno == ESRCH)
-            std::filesystem::remove(entry.path(), error);
-    }
-}
-
-// The name under which the process builds the database of path.
-std::string UnfinishedDatabaseName(const std::string& path, int process)
-{
-    return path + "." + std::to_string(process) + ".part";
-}
-
 void RunScript(VIBDatabase& database, const std::string& file)
 {
     VIBTransaction transaction;
@@ -92,37 +64,26 @@ void CreateEmbeddedDatabase(const std::string& path, const std::string& user, co
     std::error_code error;
     if (std::filesystem::exists(path, error))
         throw VSIMPLE_EXCEPTION(L"Файл базы данных уже существует", StringToWString(path));
-    // Built under a name of this process, which no program opens, and put in place only when whole: a creation cut
-    // off leaves no file at the path.
-    RemoveAbandonedCreations(path);
-    const std::string unfinished = UnfinishedDatabaseName(path, ::getpid());
-    std::filesystem::remove(unfinished, error);
+    // Built beside the path under a name of this process, which no program opens, and put in place only when whole:
+    // a creation cut off leaves no file at the path (VFileReplacement, which also clears what ended processes left).
+    VFileReplacement creation(path, VReplacementRules{.followLink = false, .writerMakes = true, .neverOver = true});
+    if (creation.Failed())
+        throw VSIMPLE_EXCEPTION(L"Не удалось создать базу данных", creation.Refusal());
+    const std::string unfinished = creation.Beside().string();
     CreateFile(unfinished, user);
-    try
     {
-        {
-            VIBDatabase database;
-            database.ConnectEmbedded(unfinished.c_str(), user.c_str(), password.c_str(), VConnectLogging::Quiet);
-            RunScript(database, sqlFolder + "/create.sql");
-            RunScript(database, sqlFolder + "/insert.sql");
-            database.Disconnect();
-        }
-        // A link, unlike a rename, never replaces a file that came to the path meanwhile.
-        if (::link(unfinished.c_str(), path.c_str()) != 0)
-        {
-            const int failure = errno;
-            throw VSIMPLE_EXCEPTION(
-                failure == EEXIST ? L"Файл базы данных уже существует" : L"Не удалось поместить базу данных на место",
-                StringToWString(path) + (failure == EEXIST ? L"" : L": " + StringToWString(std::strerror(failure))));
-        }
-        std::filesystem::remove(unfinished, error);
+        VIBDatabase database;
+        database.ConnectEmbedded(unfinished.c_str(), user.c_str(), password.c_str(), VConnectLogging::Quiet);
+        RunScript(database, sqlFolder + "/create.sql");
+        RunScript(database, sqlFolder + "/insert.sql");
+        database.Disconnect();
     }
-    catch (...)
-    {
-        // The connection has ended with the scope above: the engine no longer holds the file.
-        std::filesystem::remove(unfinished, error);
-        throw;
-    }
+    // The connection has ended with the scope above: the engine no longer holds the file. A file that came to the
+    // path meanwhile is never replaced.
+    if (!creation.Place())
+        throw VSIMPLE_EXCEPTION(creation.Code() == EEXIST ? L"Файл базы данных уже существует"
+                                                          : L"Не удалось поместить базу данных на место",
+                                creation.Code() == EEXIST ? StringToWString(path) : creation.Refusal());
 }
 
 void ConnectServerOrEmbedded(VIBDatabase& database, const std::string& server, const std::string& path,

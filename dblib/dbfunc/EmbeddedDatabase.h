@@ -9,10 +9,10 @@
 
 // Creates the database file at path through the embedded engine with the default character set UTF8, owned by
 // user, and builds it from create.sql and insert.sql of sqlFolder, each script in a transaction of its own. The file
-// is built under the name "<path>.<process id>.part" and comes to path only when whole, so that a creation cut off
-// (a kill, a power cut) never leaves a half-built database at path. An existing file is refused and left as it is,
-// also one that comes to path while this one is built. When any step fails, the file made so far is removed; the
-// error goes on (a VException, or std::runtime_error for a missing script).
+// is built beside path under a name of this process (VFileReplacement) and comes to path only when whole, so that a
+// creation cut off (a kill, a power cut) never leaves a half-built database at path. An existing file is refused and
+// left as it is, also one that comes to path while this one is built. When any step fails, the file made so far is
+// removed; the error goes on (a VException, or std::runtime_error for a missing script).
 void CreateEmbeddedDatabase(const std::string& path, const std::string& user, const std::string& password,
                             const std::string& sqlFolder);
 

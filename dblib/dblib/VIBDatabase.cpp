@@ -1,6 +1,7 @@
 #include "dblib/dblib/VIBDatabase.h"
 
 #include "baselib/folders/VDirectory.h"
+#include "baselib/platform/FileReplacement.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
@@ -42,19 +43,12 @@ void AppendText(std::string& block, char tag, const std::string& text)
     block += text;
 }
 
-// Puts the entry in place whole, as another process of the user may read the folder meanwhile: made beside it under
-// a name of this process, then renamed over it.
+// Puts the entry in place whole, as another process of the user may read the folder meanwhile: made beside it
+// (VFileReplacement) and renamed over it. The entry itself is replaced, a link among them, never what a link leads to.
 bool PlaceEntry(const std::filesystem::path& entry, const std::function<bool(const std::filesystem::path&)>& make)
 {
-    const std::filesystem::path beside = entry.string() + "." + std::to_string(::getpid());
-    std::error_code error;
-    std::filesystem::remove(beside, error);
-    if (!make(beside))
-        return false;
-    std::filesystem::rename(beside, entry, error);
-    if (error)
-        std::filesystem::remove(beside, error);
-    return !error;
+    VFileReplacement placing(entry, VReplacementRules{.followLink = false, .writerMakes = true});
+    return !placing.Failed() && make(placing.Beside()) && placing.Place();
 }
 
 // The two files hold the same bytes.

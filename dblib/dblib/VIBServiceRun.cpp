@@ -1,5 +1,6 @@
 #include "dblib/dblib/VIBServiceRun.h"
 
+#include "baselib/platform/FileReplacement.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBClientText.h"
@@ -17,6 +18,8 @@
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 namespace
 {
@@ -116,51 +119,37 @@ void Query(VIBService& service, const std::string& send, const std::string& item
         WStringToString(what + StringToWString(path.string()) + L": " + StringToWString(error.message())));
 }
 
-// The part of a streamed backup, removed unless it was given the backup's name.
+// The part of a streamed backup, written beside the backup (VFileReplacement) and removed unless it was given the
+// backup's name.
 class VBackupPart
 {
 public:
-    explicit VBackupPart(const std::string& backupPath) : target(backupPath), part(backupPath + ".part")
+    explicit VBackupPart(const std::string& backupPath) : part(backupPath)
     {
-        file.open(part, std::ios::binary | std::ios::trunc);
-        if (!file)
-            FileError(L"Не удалось создать файл резервной копии ", part,
-                      std::error_code(errno, std::generic_category()));
-    }
-    VBackupPart(const VBackupPart&) = delete;
-    VBackupPart& operator=(const VBackupPart&) = delete;
-    ~VBackupPart()
-    {
-        if (kept)
-            return;
-        file.close();
-        std::error_code ignored;
-        std::filesystem::remove(part, ignored);
+        if (part.Failed())
+            throw std::runtime_error(WStringToString(L"Не удалось создать файл резервной копии: " + part.Refusal()));
     }
     void Write(const std::string& bytes)
     {
-        if (!file.write(bytes.data(), static_cast<std::streamsize>(bytes.size())))
-            FileError(L"Не удалось записать файл резервной копии ", part,
-                      std::error_code(errno, std::generic_category()));
+        for (std::size_t at = 0; at < bytes.size();)
+        {
+            const ssize_t written = ::write(part.Descriptor(), bytes.data() + at, bytes.size() - at);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                FileError(L"Не удалось записать файл резервной копии ", part.Beside(),
+                          std::error_code(written < 0 ? errno : ENOSPC, std::generic_category()));
+            at += static_cast<std::size_t>(written);
+        }
     }
     void Keep()
     {
-        file.close();
-        if (!file)
-            FileError(L"Не удалось записать файл резервной копии ", part,
-                      std::error_code(errno, std::generic_category()));
-        std::error_code error;
-        std::filesystem::rename(part, target, error);
-        if (error)
-            FileError(L"Не удалось переименовать файл резервной копии в ", target, error);
-        kept = true;
+        if (!part.Place())
+            throw std::runtime_error(WStringToString(L"Не удалось сохранить резервную копию: " + part.Refusal()));
     }
 
 private:
-    std::filesystem::path target;
-    std::filesystem::path part;
-    std::ofstream file;
-    bool kept = false;
+    VFileReplacement part;
 };
 } // namespace
 

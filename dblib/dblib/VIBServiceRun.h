@@ -34,7 +34,7 @@ void ReadServiceOutput(VIBService& service, VProgressInterface* progress, VOutpu
 
 // Backs the database up on an attached service into a file of this computer: the server streams the backup to the
 // client, which writes it, so that the file lands where it was asked whichever account the server runs as. The file
-// is written under the name "<file>.part" and takes its own name only once the stream has ended; a failure removes
+// is written beside it (VFileReplacement) and takes its own name only once the stream has ended; a failure removes
 // the part and leaves a file of that name as it was. options: isc_spb_bkp_*. The bar pulses once per piece.
 void StreamBackup(VIBService& service, const std::string& databasePath, const std::string& backupPath,
                   std::uint32_t options, VProgressInterface* progress);

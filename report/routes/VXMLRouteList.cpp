@@ -1,6 +1,7 @@
 #include "report/routes/VXMLRouteList.h"
 
 #include "baselib/folders/VFileName.h"
+#include "baselib/platform/FileReplacement.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
@@ -48,8 +49,9 @@ void ReadAttribute(xmlNode* element, const char* name, Field& field, Convert con
     }
     catch (const boost::bad_lexical_cast&)
     {
-        throw std::runtime_error(boost::str(boost::format("Неверное значение атрибута %1%=\"%2%\" в файле маршрута %3%") %
-                                            name % *value % WStringToString(path)));
+        throw std::runtime_error(
+            boost::str(boost::format("Неверное значение атрибута %1%=\"%2%\" в файле маршрута %3%") % name % *value %
+                       WStringToString(path)));
     }
 }
 
@@ -151,26 +153,24 @@ void VXMLRouteList::Load(const std::wstring& path)
 std::wstring VXMLRouteList::Save(const std::wstring& folder, const VRoute& route, const std::wstring& fileName)
 {
     const fs::path target =
-        platform::ToPath(folder) / platform::ToPath(fileName.empty() ? RouteFileName(route.GetName()) : SafeFileName(fileName));
+        platform::ToPath(folder) /
+        platform::ToPath(fileName.empty() ? RouteFileName(route.GetName()) : SafeFileName(fileName));
     const std::wstring shown = platform::ToWide(target);
-    fs::path part = target;
-    part += ".part";
     const std::string text = RouteText(route);
-    bool written = false;
-    {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.close();
-        written = !out.fail();
-    }
-    std::error_code error;
-    if (written)
-        fs::rename(part, target, error);
-    if (!written || error)
-    {
-        fs::remove(part, error);
-        throw std::runtime_error(WStringToString(L"Не удалось записать файл маршрута: " + shown));
-    }
+    std::wstring refusal;
+    const bool written = ReplaceFile(
+        target,
+        [&](const fs::path& part)
+        {
+            std::ofstream out(part, std::ios::binary | std::ios::trunc);
+            out.write(text.data(), static_cast<std::streamsize>(text.size()));
+            out.close();
+            return !out.fail();
+        },
+        &refusal);
+    if (!written)
+        throw std::runtime_error(
+            WStringToString(L"Не удалось записать файл маршрута: " + shown + L" (" + refusal + L")"));
     return shown;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "baselib/folders/VFileName.h"
+#include "baselib/platform/FileReplacement.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/progress/ProgressHelpers.h"
 #include "baselib/strlib/Strings.h"
@@ -68,17 +69,8 @@ std::wstring FileLine(const wchar_t* title, const FileTimes& times, bool newer)
 
 bool CopyRideFile(const VFileName& source, const VFileName& destination, VProgressInterface* progress)
 {
-    const fs::path to = NativePath(destination.GetFullName());
-    const fs::path temporary = to.parent_path() / ("." + to.filename().string() + ".part");
-    std::error_code error;
-    if (CopyBytes(NativePath(source.GetFullName()), temporary, progress))
-    {
-        fs::rename(temporary, to, error);
-        if (!error)
-            return true;
-    }
-    fs::remove(temporary, error);
-    return false;
+    return ReplaceFile(NativePath(destination.GetFullName()), [&](const fs::path& temporary)
+                       { return CopyBytes(NativePath(source.GetFullName()), temporary, progress); });
 }
 
 std::wstring ReplaceComparisonText(const FileTimes& source, const FileTimes& destination)

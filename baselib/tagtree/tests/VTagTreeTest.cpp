@@ -15,6 +15,7 @@
 
 #include "baselib/folders/tests/SaveCutAtByte.h"
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/FileReplacement.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/tagtree/HtmlPage.h"
@@ -398,7 +399,9 @@ TEST_F(TagTreeFile, ASaveReplacesTheFileWhole)
     old.SetString(L"x", L"старое");
     ASSERT_TRUE(old.SaveToFile(Path("tree.bin")));
     const std::string oldBytes = Read("tree.bin");
-    Write("tree.bin.part", "MultiData000 of a killed save");
+    // A process id above the system's range (pid_max at most 4194304) belongs to no process that runs.
+    const std::filesystem::path killed = TemporaryPathOf(folder.Path() / "tree.bin", 4194305);
+    Write(killed.filename().c_str(), "MultiData000 of a killed save");
     std::ifstream reading(folder.Path() / "tree.bin", std::ios::binary);
     ASSERT_TRUE(reading.is_open());
 
@@ -408,7 +411,8 @@ TEST_F(TagTreeFile, ASaveReplacesTheFileWhole)
     VTagTree restored;
     ASSERT_TRUE(restored.ReadFile(Path("tree.bin")));
     ExpectSameTrees(tree, restored);
-    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "tree.bin.part"));
+    EXPECT_FALSE(std::filesystem::exists(killed));
+    EXPECT_FALSE(std::filesystem::exists(TemporaryPathOf(folder.Path() / "tree.bin")));
 }
 
 TEST_F(TagTreeFile, EmptyTreeIsTheHeaderAlone)

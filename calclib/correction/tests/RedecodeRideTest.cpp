@@ -26,6 +26,7 @@
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/FileReplacement.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/profiler/Profiler.h"
 #include "baselib/progress/tests/VQuietProgress.h"
@@ -337,7 +338,8 @@ TEST_F(RedecodeRideTest, ACancelledRunLeavesTheRideFileAsItWasAndNoDocumentOfIts
     const auto listing = []
     {
         std::set<fs::path> files;
-        for (const auto& folder : fs::directory_iterator(NativePath(VDirectory::Instance().GetSpoolerDir().GetFullName())))
+        for (const auto& folder :
+             fs::directory_iterator(NativePath(VDirectory::Instance().GetSpoolerDir().GetFullName())))
             if (WidePath(folder.path().filename()).ends_with(L"-" + Way()))
             {
                 files.insert(folder.path());
@@ -774,10 +776,10 @@ TEST_F(RedecodeRideTest, WhatARunEndedByAnErrorLeftHalfWrittenIsClearedByTheNext
         WriteRideResultPage(mark, platform::ToWide(failed), L"поездка", nullptr, VPageWriting::Whole);
         WriteRideResultPages(platform::ToWide(failed), L"поездка", VPageWriting::Whole);
     });
-    ASSERT_TRUE(fs::exists(failed / "поездка_marks.html.part"));
+    ASSERT_TRUE(fs::exists(TemporaryPathOf(failed / "поездка_marks.html")));
 
     ASSERT_TRUE(Run(false, false, false).ok);
-    EXPECT_FALSE(fs::exists(failed / "поездка_marks.html.part"));
+    EXPECT_FALSE(fs::exists(TemporaryPathOf(failed / "поездка_marks.html")));
     for (const fs::directory_entry& entry : fs::directory_iterator(failed))
         EXPECT_FALSE(entry.path().filename().string().starts_with(".run")) << entry.path();
     fs::remove_all(failed);
@@ -794,8 +796,14 @@ std::vector<fs::path> ResultPages(const std::string& way, bool temporary)
         if (folder.path().filename().string().ends_with("-" + way))
             for (const auto& entry : fs::recursive_directory_iterator(folder.path(), error))
                 for (const VRideResultPage& page : RIDE_RESULT_PAGES)
-                    if (entry.path().string().ends_with(WStringToUtf8(page.suffix) + (temporary ? ".part" : "")))
+                {
+                    // A page's temporary name is its own with this process's ".<id>.part".
+                    const fs::path named =
+                        temporary ? entry.path().parent_path() / entry.path().stem().stem() : entry.path();
+                    if ((!temporary || entry.path() == TemporaryPathOf(named)) &&
+                        named.string().ends_with(WStringToUtf8(page.suffix)))
                         pages.push_back(entry.path());
+                }
     return pages;
 }
 

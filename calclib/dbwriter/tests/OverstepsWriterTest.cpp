@@ -172,7 +172,11 @@ protected:
             // A temporary copy of a killed compaction is gone once the file is next opened for writing.
             VMainFile ride;
             ride.Open(file.GetFullName(), VFileOpenMode::ReadWrite);
-            EXPECT_FALSE(std::filesystem::exists(WStringToString(VMappedFile::TempCopyName(file.GetFullName()))));
+            const std::filesystem::path saved = WStringToString(file.GetFullName());
+            for (const auto& entry : std::filesystem::directory_iterator(saved.parent_path()))
+                EXPECT_FALSE(entry.path().extension() == ".part" &&
+                             entry.path().filename().string().find(saved.filename().string()) != std::string::npos)
+                    << entry.path();
         }
         EXPECT_GT(killed, points / 2);
     }

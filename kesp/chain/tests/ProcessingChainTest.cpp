@@ -635,7 +635,7 @@ TEST_F(ProcessingChain, ARunKilledWhileItWritesTheRideFileLeavesTheNextStartTheO
                   -SIGXFSZ);
         const std::vector<std::string> left = files();
         ASSERT_EQ(left.size(), 1u);
-        EXPECT_TRUE(left[0].ends_with(".c4f.part")) << left[0];
+        EXPECT_TRUE(left[0].ends_with(".part") && left[0].find(".c4f.") != std::string::npos) << left[0];
         EXPECT_EQ(directory.ListTempSections(true).size(), 1u);
     }
     const std::vector<VWrittenRideFile> written = WriteRideFiles(directory, platform::ToWide(target), L"");

@@ -1,6 +1,7 @@
 #include "report/routes/VXMLRouteList.h"
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/FileReplacement.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 
@@ -189,7 +190,7 @@ TEST_F(RouteFiles, FailedWriteIsReportedAndLeavesTheOldFile)
     const std::string before = Read(path);
     EXPECT_THROW(VXMLRouteList::Save(Folder() + L"/нет папки", route, L""), std::runtime_error);
     // The new text cannot be written beside the old file.
-    fs::create_directory(folder / fs::path(u8"Старый.xml.part"));
+    fs::create_directories(TemporaryPathOf(folder / fs::path(u8"Старый.xml")) / "внутри");
     route.AddItem(Section(L"1", L"1", 1, 0, 2, 0));
     try
     {

@@ -1,0 +1,279 @@
+#include "baselib/platform/FileReplacement.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "baselib/strlib/Strings.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+class VTempFolder
+{
+public:
+    VTempFolder()
+    {
+        std::string shape = (fs::temp_directory_path() / "замена.XXXXXX").string();
+        path = ::mkdtemp(shape.data());
+    }
+    ~VTempFolder()
+    {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+    const fs::path& Path() const { return path; }
+    // The names in the folder besides the one given.
+    std::vector<std::string> Others(const fs::path& file) const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(path))
+            if (entry.path() != file)
+                names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+private:
+    fs::path path;
+};
+
+std::string Read(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool WriteText(const fs::path& file, const std::string& text)
+{
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    return static_cast<bool>(out);
+}
+
+bool Save(const fs::path& target, const std::string& text, std::wstring* refusal = nullptr)
+{
+    return ReplaceFile(
+        target, [&](const fs::path& temporary) { return WriteText(temporary, text); }, refusal);
+}
+
+constexpr uid_t Nobody = 65534;
+} // namespace
+
+// Two savers of one file at once, two threads or two processes, each many times, the second through a linked
+// folder: every save says it was done (or why not), and the file holds one saver's content whole after each.
+TEST(FileReplacement, TwoSavesAtOnceLeaveOneWholeContent)
+{
+    constexpr int Rounds = 8;
+    const std::string first(8 << 20, 'a');
+    const std::string second(8 << 20, 'b');
+    for (const bool processes : {false, true})
+    {
+        SCOPED_TRACE(processes ? "two processes" : "two threads");
+        VTempFolder folder;
+        const fs::path target = folder.Path() / "поездка.c4f";
+        VTempFolder links;
+        fs::create_directory_symlink(folder.Path(), links.Path() / "вход");
+        ASSERT_TRUE(Save(target, first));
+        std::atomic<int> otherFailures = 0;
+        const auto other = [&]
+        {
+            int failures = 0;
+            for (int round = 0; round < Rounds; ++round)
+                failures += Save(links.Path() / "вход" / "поездка.c4f", second) ? 0 : 1;
+            return failures;
+        };
+        std::thread thread;
+        pid_t child = 0;
+        if (processes)
+        {
+            child = ::fork();
+            if (child == 0)
+                ::_exit(other());
+        }
+        else
+            thread = std::thread([&] { otherFailures = other(); });
+        for (int round = 0; round < Rounds; ++round)
+        {
+            std::wstring refusal;
+            EXPECT_TRUE(Save(target, first, &refusal)) << WStringToString(refusal);
+            const std::string content = Read(target);
+            EXPECT_TRUE(content == first || content == second) << content.size();
+        }
+        if (processes)
+        {
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            otherFailures = WIFEXITED(status) ? WEXITSTATUS(status) : Rounds;
+        }
+        else
+            thread.join();
+        EXPECT_EQ(otherFailures, 0);
+        const std::string content = Read(target);
+        EXPECT_TRUE(content == first || content == second) << content.size();
+        EXPECT_TRUE(folder.Others(target).empty());
+    }
+}
+
+// A private file stays private through a save, and a file of another owner (saved through sudo) stays that owner's.
+TEST(FileReplacement, ASaveKeepsTheFilesModeAndOwner)
+{
+    for (const bool another : {false, true})
+    {
+        SCOPED_TRACE(another ? "another owner's" : "own");
+        if (another && ::geteuid() != 0)
+        {
+            std::cout << "skipped: only root can save a file of another owner\n";
+            continue;
+        }
+        VTempFolder folder;
+        const fs::path target = folder.Path() / "пароли.txt";
+        ASSERT_TRUE(WriteText(target, "прежнее"));
+        ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+        if (another)
+        {
+            ASSERT_EQ(::chown(target.c_str(), Nobody, Nobody), 0);
+        }
+        struct stat before
+        {
+        };
+        ASSERT_EQ(::stat(target.c_str(), &before), 0);
+        ASSERT_TRUE(Save(target, "новое"));
+        struct stat after
+        {
+        };
+        ASSERT_EQ(::stat(target.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode & 07777, 0600u);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_gid, before.st_gid);
+        EXPECT_EQ(Read(target), "новое");
+    }
+}
+
+// What lies under a save's beside-name that the save cannot take away stops it with a text naming that file and why;
+// what an ended process of another user left that cannot be taken away is named and lets the save go on.
+TEST(FileReplacement, ALeftoverThatCannotBeClearedIsNamed)
+{
+    // A folder under the process's own beside-name.
+    {
+        VTempFolder folder;
+        const fs::path target = folder.Path() / "отчёт.html";
+        ASSERT_TRUE(WriteText(target, "прежнее"));
+        fs::create_directories(TemporaryPathOf(target) / "внутри");
+        std::wstring refusal;
+        EXPECT_FALSE(Save(target, "новое", &refusal));
+        EXPECT_NE(refusal.find(StringToWString(TemporaryPathOf(target).string())), std::wstring::npos)
+            << WStringToString(refusal);
+        EXPECT_NE(refusal.find(StringToWString(std::strerror(EISDIR))), std::wstring::npos) << WStringToString(refusal);
+        EXPECT_EQ(Read(target), "прежнее");
+    }
+    if (::geteuid() != 0)
+    {
+        std::cout << "skipped: only root can leave a file of another user\n";
+        return;
+    }
+    // Root's leftovers in a shared folder (sticky, as /tmp is) that a user saving there may not remove: one under the
+    // saver's own name, and one of a process that has ended.
+    for (const bool ownName : {true, false})
+    {
+        SCOPED_TRACE(ownName ? "under the saver's name" : "of an ended process");
+        VTempFolder folder;
+        ASSERT_EQ(::chmod(folder.Path().c_str(), 01777), 0);
+        const fs::path target = folder.Path() / "поездка.txt";
+        ASSERT_TRUE(WriteText(target, "прежнее"));
+        ASSERT_EQ(::chown(target.c_str(), Nobody, Nobody), 0);
+        int ready[2] = {};
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t saver = ::fork();
+        if (saver == 0)
+        {
+            char go = 0;
+            if (::setgid(Nobody) != 0 || ::setuid(Nobody) != 0 || ::read(ready[0], &go, 1) != 1)
+                ::_exit(100);
+            VFileReplacement replacement(target);
+            const std::wstring told = replacement.Failed() ? replacement.Refusal() : replacement.Notes();
+            const bool saved = !replacement.Failed() && WriteText(replacement.Beside(), "новое") && replacement.Place();
+            const fs::path named = ownName ? TemporaryPathOf(target) : TemporaryPathOf(target, 4194305);
+            const bool namesIt = told.find(StringToWString(named.string())) != std::wstring::npos &&
+                                 told.find(StringToWString(std::strerror(EPERM))) != std::wstring::npos;
+            ::_exit(!namesIt ? 1 : saved == ownName ? 2 : 0);
+        }
+        // A process id above the system's range (pid_max at most 4194304) belongs to no process.
+        const fs::path leftover = ownName ? TemporaryPathOf(target, saver) : TemporaryPathOf(target, 4194305);
+        ASSERT_TRUE(WriteText(leftover, "оставлено"));
+        ASSERT_EQ(::write(ready[1], "g", 1), 1);
+        int status = 0;
+        ASSERT_EQ(::waitpid(saver, &status, 0), saver);
+        ::close(ready[0]);
+        ::close(ready[1]);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_TRUE(fs::exists(leftover));
+        EXPECT_EQ(Read(target), ownName ? "прежнее" : "новое");
+    }
+}
+
+// A name up to the file-name limit saves, its beside-name shortened; two long names of one start do not meet.
+TEST(FileReplacement, ANameUpToTheLimitSaves)
+{
+    VTempFolder folder;
+    std::string cyrillic;
+    for (int i = 0; i < 127; ++i)
+        cyrillic += "ж";
+    for (const std::size_t bytes : {250u, 251u, 254u, 255u})
+    {
+        SCOPED_TRACE(bytes);
+        const std::string name = cyrillic.substr(0, bytes & ~1u) + std::string(bytes & 1u, 'a');
+        ASSERT_EQ(name.size(), bytes);
+        const fs::path target = folder.Path() / name;
+        std::wstring refusal;
+        EXPECT_TRUE(Save(target, name, &refusal)) << WStringToString(refusal);
+        EXPECT_EQ(Read(target), name);
+        EXPECT_LE(TemporaryPathOf(target).filename().string().size(), 255u);
+    }
+    EXPECT_NE(TemporaryPathOf(folder.Path() / (cyrillic.substr(0, 250) + "1")),
+              TemporaryPathOf(folder.Path() / (cyrillic.substr(0, 250) + "2")));
+}
+
+// What a save killed in the middle left beside the file goes with the next save, in whichever process; the beside
+// file of a save at work in a live process stays.
+TEST(FileReplacement, ALeftoverOfAnEndedProcessIsClearedByTheNextSave)
+{
+    VTempFolder folder;
+    const fs::path target = folder.Path() / "метки.txt";
+    ASSERT_TRUE(WriteText(target, "прежнее"));
+    const pid_t killed = ::fork();
+    if (killed == 0)
+    {
+        ReplaceFile(target,
+                    [](const fs::path& temporary)
+                    {
+                        WriteText(temporary, "обрезанное");
+                        ::kill(::getpid(), SIGKILL);
+                        return false;
+                    });
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(killed, &status, 0), killed);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(fs::exists(TemporaryPathOf(target, killed)));
+    ASSERT_EQ(Read(target), "прежнее");
+    // A live process's save at work: the test's own parent runs, and its beside-name is another's.
+    const fs::path live = TemporaryPathOf(target, ::getppid());
+    ASSERT_TRUE(WriteText(live, "в работе"));
+    ASSERT_TRUE(Save(target, "новое"));
+    EXPECT_EQ(Read(target), "новое");
+    EXPECT_FALSE(fs::exists(TemporaryPathOf(target, killed)));
+    EXPECT_TRUE(fs::exists(live));
+}
