@@ -1,5 +1,7 @@
 #include "baselib/platform/FileReplacement.h"
 
+#include "baselib/platform/MoveWithoutReplacing.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -171,14 +173,11 @@ int PlaceWritten(const std::filesystem::path& beside, const std::filesystem::pat
         text = L"Не удалось записать на диск папку " + Named(FolderOf(beside)) + L": " + Why(error);
         return error;
     }
-    int moved = rules.neverOver ? ::renameat2(AT_FDCWD, beside.c_str(), AT_FDCWD, replaced.c_str(), RENAME_NOREPLACE)
-                                : ::rename(beside.c_str(), replaced.c_str());
-    // A file system without the no-replacing rename: a second name, which never replaces either, then the first goes.
-    if (moved != 0 && rules.neverOver && (errno == EINVAL || errno == ENOSYS))
-        moved = ::link(beside.c_str(), replaced.c_str()) == 0 ? ::unlink(beside.c_str()) : -1;
+    const int moved = rules.neverOver ? MoveWithoutReplacing(beside, replaced)
+                                      : (::rename(beside.c_str(), replaced.c_str()) == 0 ? 0 : errno);
     if (moved != 0)
     {
-        const int error = errno;
+        const int error = moved;
         text = error == EEXIST ? L"Файл уже существует: " + Named(replaced)
                                : L"Не удалось заменить файл " + Named(replaced) + L": " + Why(error);
         return error;
