@@ -345,12 +345,7 @@ TEST_P(EkasuiReleaseDatabase, WithoutTheRoadColumnAFileIsNotImportedAndKeepsEver
 TEST_P(EkasuiReleaseDatabase, IsBroughtUpWhileAnotherConnectionReadsTheTables)
 {
     VIBDatabase other;
-    if (GetParam() == VDatabaseKind::Server)
-        other.Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
-                      settings.password.c_str(), VConnectLogging::Quiet);
-    else
-        other.ConnectEmbedded(database->GetPath().c_str(), settings.user.c_str(), settings.password.c_str(),
-                              VConnectLogging::Quiet);
+    ConnectAnother(other);
     VIBTransaction reading;
     other.StartTransaction(reading);
     VIBDataHandlerParameter rows;
@@ -369,12 +364,7 @@ TEST_P(EkasuiReleaseDatabase, IsBroughtUpWhileAnotherConnectionReadsTheTables)
 TEST_P(EkasuiReleaseDatabase, WaitsForAnotherProgramsUncommittedChangeOfARoadOnlyAFewSeconds)
 {
     VIBDatabase other;
-    if (GetParam() == VDatabaseKind::Server)
-        other.Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
-                      settings.password.c_str(), VConnectLogging::Quiet);
-    else
-        other.ConnectEmbedded(database->GetPath().c_str(), settings.user.c_str(), settings.password.c_str(),
-                              VConnectLogging::Quiet);
+    ConnectAnother(other);
     VIBTransaction writing;
     other.StartTransaction(writing);
     other.ExecuteImmediate(writing, "update adm_road set name = name where id = 77");
