@@ -503,9 +503,9 @@ bool VGorsImportRun::RunStepAtOnce(const std::vector<VRowToWrite>& rows)
                               << std::count_if(updated.begin(), updated.end(), [](const auto& id) { return id; })
                               << L"), без изменений: " << unchanged << L", удалено прежних: " << deleted
                               << L", укорочено прежних: " << trimmed.size();
-    // At the debug level the statements written, each with its values; the rows that the stored rows hold
-    // already wrote nothing.
-    if (VProgramLog::Instance().GetLevel() >= LogLevelDebug)
+    // Only a log whose level asks for the SQL trace gets the statements written, each with its values (a line a
+    // row); the rows that the stored rows hold already wrote nothing.
+    if (VProgramLog::Instance().GetLevel() >= LogLevelSql)
         for (std::size_t i = 0; i < rows.size(); ++i)
             if (!held[i] && !same[i])
                 VLogStream(LogLevelSql)

@@ -1,9 +1,13 @@
 // A run of many commit steps on the real server: a refused row that a later step brings still keeps the metres of
-// the stored row it was to replace.
+// the stored row it was to replace, and the program log at the editor's level gets no line of a row's values.
 
 #include "brenk/gors/package/GorsSectionAttributeImport.h"
 #include "brenk/gors/package/tests/GorsTestDatabase.h"
 
+#include "baselib/log/VProgramLog.h"
+#include "baselib/log/tests/VLogCapture.h"
+
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -95,4 +99,33 @@ TEST_F(GorsCommitSteps, ARefusedRowOfALaterStepKeepsTheMetresOfTheStoredRowItWas
         EXPECT_EQ(LastInfo(), "I|-1|Импортировано категорий пути: " + std::string(test.count) +
                                   ", не заменено из-за отказа " + test.keptBy + ": 1 (прежние данные сохранены)");
     }
+}
+
+TEST_F(GorsCommitSteps, TheLogAtTheEditorsLevelHoldsNoStatementOfARowsValues)
+{
+    // The editor's level; the package of 2,000 rows in one step, then again, then with every category changed.
+    const int level = VProgramLog::Instance().GetLevel();
+    VProgramLog::Instance().SetLevel(LogLevelDebug);
+    for (const char* category : {"4", "4", "2"})
+    {
+        SCOPED_TRACE(std::string("category ") + category);
+        std::vector<VGorsRow> rows;
+        for (int km = 1; km <= 2000; ++km)
+            rows.push_back(Category(std::to_string(km), "0", std::to_string(km + 1), "0", category));
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        WriteGorsRows(folder, "CAT", rows);
+        --context.importNumber;
+        VLogCapture log;
+        Run(GorsWayCategoryImporter());
+        EXPECT_EQ(LastInfo(), "I|-1|Импортировано категорий пути: 2000 из 2000");
+        const std::vector<std::string> lines = log.Lines();
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& line) {
+                                    return line.find("values(5, ") != std::string::npos ||
+                                           line.find("where id = 1") != std::string::npos;
+                                }),
+                  0);
+    }
+    VProgramLog::Instance().SetLevel(level);
 }
