@@ -63,6 +63,19 @@ std::string ValueKey(const VIBField& value)
     std::snprintf(number, sizeof(number), "%.17g", value.GetDouble());
     return number;
 }
+
+// The metres of a stored row of a table of stretches that run on after the accepted row; none for a row of a point,
+// and for a stored row that ends within the accepted row.
+std::optional<VGorsStretch> MetresAfter(bool points, const VGorsStretch& stored, const VGorsStretch& accepted)
+{
+    if (points || IsPoint(accepted))
+        return std::nullopt;
+    const VGorsStretch a = Ordered(accepted);
+    const VGorsStretch s = Ordered(stored);
+    if (!Before(a.endKm, a.endM, s.endKm, s.endM))
+        return std::nullopt;
+    return VGorsStretch{a.endKm, a.endM, s.endKm, s.endM};
+}
 } // namespace
 
 void VGorsImportRun::DeleteByIds(const std::string& table, const std::vector<std::int64_t>& ids)
@@ -161,7 +174,13 @@ VGorsImportRun::VRowPlan VGorsImportRun::PlanRow(const VRowToWrite& row)
                     refusedHere.push_back(*refused);
             if (refusedHere.empty())
             {
-                plan.taken.emplace_back(rows, index);
+                // No refused row known meets it: the metres that it runs on after the row stay its own, for a
+                // refused row that a later commit step may bring; what no row takes goes at the end of the run.
+                if (const std::optional<VGorsStretch> after =
+                        MetresAfter(rows->columns.endKm.empty(), storedAt, *plan.at))
+                    plan.trimmed.emplace_back(rows, index, *after);
+                else
+                    plan.taken.emplace_back(rows, index);
                 continue;
             }
             // A row of a point (a table without end columns) keeps its place whole: beside it the row of another
@@ -388,6 +407,7 @@ bool VGorsImportRun::RunStepAtOnce(const std::vector<VRowToWrite>& rows)
     std::vector<bool> held(rows.size(), false);
     std::vector<bool> same(rows.size(), false);
     std::vector<std::optional<std::int64_t>> updated(rows.size());
+    std::set<std::pair<const VStoredRows*, std::size_t>> deletedRows;
     for (std::size_t i = 0; i < rows.size(); ++i)
     {
         VRowPlan plan = PlanRow(rows[i]);
@@ -401,17 +421,22 @@ bool VGorsImportRun::RunStepAtOnce(const std::vector<VRowToWrite>& rows)
         if (plan.same || plan.update)
             continue;
         for (const auto& [stored, index] : plan.taken)
+        {
             takenIds[stored->table].push_back(stored->storedRows[index].id);
+            deletedRows.emplace(stored, index);
+        }
         dueOf[i].assign(plan.due.begin(), plan.due.end());
     }
-    // A stored row cut again by a later row, or taken, is written once, at its last place.
+    // A stored row cut again by a later row is written once, at its last place; one that a row deletes, not at
+    // all. One that a row then updates by its id (or holds) is cut first too, so that it leaves its start to the
+    // rows of the metres cut off it whatever the order of the step's statements.
     std::vector<std::tuple<VStoredRows*, std::size_t, VGorsStretch>> trimmed;
     std::set<std::pair<const VStoredRows*, std::size_t>> placed;
     for (auto mark = marks.trimmed.rbegin(); mark != marks.trimmed.rend(); ++mark)
     {
         VStoredRows* storedRows = std::get<0>(*mark);
         const std::size_t index = std::get<1>(*mark);
-        if (!storedRows->storedRows[index].gone && placed.emplace(storedRows, index).second)
+        if (deletedRows.count({storedRows, index}) == 0 && placed.emplace(storedRows, index).second)
             trimmed.emplace_back(storedRows, index, storedRows->storedRows[index].at);
     }
     VIBDatabase& database = *context.database;
@@ -478,9 +503,9 @@ bool VGorsImportRun::RunStepAtOnce(const std::vector<VRowToWrite>& rows)
                               << std::count_if(updated.begin(), updated.end(), [](const auto& id) { return id; })
                               << L"), без изменений: " << unchanged << L", удалено прежних: " << deleted
                               << L", укорочено прежних: " << trimmed.size();
-    // At the debug level the statements written, each with its values; the rows that the stored rows hold
-    // already wrote nothing.
-    if (VProgramLog::Instance().GetLevel() >= LogLevelDebug)
+    // Only a log whose level asks for the SQL trace gets the statements written, each with its values (a line a
+    // row); the rows that the stored rows hold already wrote nothing.
+    if (VProgramLog::Instance().GetLevel() >= LogLevelSql)
         for (std::size_t i = 0; i < rows.size(); ++i)
             if (!held[i] && !same[i])
                 VLogStream(LogLevelSql)
