@@ -60,6 +60,26 @@ std::string Unique(const std::string& stem)
     return stem + "-" + std::to_string(::getpid()) + "-" + std::to_string(std::random_device()());
 }
 
+// What a cut-off creation left at the first-run database's place, in a new home of the test's own: the home, the
+// database's folder, the file and what the file holds.
+struct VHalfMadeFirstRun
+{
+    fs::path home;
+    fs::path data;
+    fs::path file;
+    std::string remains;
+};
+
+VHalfMadeFirstRun LeaveHalfMadeFirstRun(const std::string& stem)
+{
+    const fs::path home = fs::temp_directory_path() / Unique(stem);
+    const VHalfMadeFirstRun place{home, home / "Vornek3" / "data", home / "Vornek3" / "data" / "vornek3.fdb",
+                                  std::string(8192, 'x')};
+    fs::create_directories(place.data);
+    std::ofstream(place.file, std::ios::binary) << place.remains;
+    return place;
+}
+
 bool Check(bool condition, const std::string& what)
 {
     if (!condition)
@@ -534,12 +554,7 @@ TEST(EmbeddedFirstRun, AHalfMadeDatabaseOfAKilledCreationIsSetAsideAndMadeAnew)
 // one sets it aside, and both open the one sound database made anew; the file set aside keeps what it held.
 TEST(EmbeddedFirstRun, TwoStartsAtOnceOnAHalfMadeFileBothOpenTheDatabaseMadeAnew)
 {
-    const fs::path home = fs::temp_directory_path() / Unique("два запуска после обрыва");
-    const fs::path data = home / "Vornek3" / "data";
-    const fs::path file = data / "vornek3.fdb";
-    fs::create_directories(data);
-    const std::string remains(8192, 'x');
-    std::ofstream(file, std::ios::binary) << remains;
+    const auto [home, data, file, remains] = LeaveHalfMadeFirstRun("два запуска после обрыва");
     const std::wstring expected =
         L"Локальная база данных;;" + platform::ToWide(file) + L";" + platform::ToWide(data) + L";2147483647;2147483647";
     int go[2];
@@ -632,12 +647,7 @@ TEST(EmbeddedFirstRun, ADamagedUserDatabaseIsSetAsideWithABoxNamingBothFiles)
 // moves nothing: the other's database stays at the path with its data, and the file set aside stays as it was.
 TEST(EmbeddedFirstRun, ASetAsideAfterAnotherStartsOwnMovesNothingAndBothFilesStay)
 {
-    const fs::path home = fs::temp_directory_path() / Unique("запуск между оценкой и переносом");
-    const fs::path data = home / "Vornek3" / "data";
-    const fs::path file = data / "vornek3.fdb";
-    fs::create_directories(data);
-    const std::string remains(8192, 'x');
-    std::ofstream(file, std::ios::binary) << remains;
+    const auto [home, data, file, remains] = LeaveHalfMadeFirstRun("запуск между оценкой и переносом");
     int judged[2];
     int go[2];
     ASSERT_EQ(::pipe(judged), 0);

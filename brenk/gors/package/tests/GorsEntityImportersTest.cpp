@@ -950,16 +950,7 @@ TEST_F(GorsEntityImport, APackageFileChangedAfterItsCheckBreaksTheImportOff)
 TEST_F(GorsEntityImport, EachRoadsPackageReplacesOnlyItsOwnStretchOfAWayBothHold)
 {
     // Way 100 - 1 runs through road 1 up to km 5 and through road 2 from there on.
-    Exec("insert into adm_road (code, name, start_date) values ('2', 'Вторая', '2000-01-01')");
-    Exec("insert into adm_distantion (id, adm_road_id, code, name) select 71, id, '7', 'ПЧ-7' from adm_road where "
-         "code = '1'");
-    Exec("insert into adm_distantion (id, adm_road_id, code, name) select 72, id, '8', 'ПЧ-8' from adm_road where "
-         "code = '2'");
-    Exec("insert into tpl_dist_section_period (id, adm_way_id, start_date) values (70, 11, '2000-01-01')");
-    Exec("insert into tpl_dist_section (tpl_dist_section_period_id, adm_distantion_id, start_km, start_m, end_km, "
-         "end_m) values (70, 71, 0, 0, 5, 0)");
-    Exec("insert into tpl_dist_section (tpl_dist_section_period_id, adm_distantion_id, start_km, start_m, end_km, "
-         "end_m) values (70, 72, 5, 0, 20, 0)");
+    SplitWay11BetweenRoads1And2();
     struct Case
     {
         const VGorsImporter& importer;
@@ -1014,16 +1005,7 @@ TEST_F(GorsEntityImport, ARowOnAnotherRoadsStretchIsWarnedOfBySpeedsAsByCategori
 {
     // Way 100 - 1 runs through road 1 up to km 5 and through road 2 from there on; road 2's package gives a row on
     // its own stretch and one on road 1's.
-    Exec("insert into adm_road (code, name, start_date) values ('2', 'Вторая', '2000-01-01')");
-    Exec("insert into adm_distantion (id, adm_road_id, code, name) select 71, id, '7', 'ПЧ-7' from adm_road where "
-         "code = '1'");
-    Exec("insert into adm_distantion (id, adm_road_id, code, name) select 72, id, '8', 'ПЧ-8' from adm_road where "
-         "code = '2'");
-    Exec("insert into tpl_dist_section_period (id, adm_way_id, start_date) values (70, 11, '2000-01-01')");
-    Exec("insert into tpl_dist_section (tpl_dist_section_period_id, adm_distantion_id, start_km, start_m, end_km, "
-         "end_m) values (70, 71, 0, 0, 5, 0)");
-    Exec("insert into tpl_dist_section (tpl_dist_section_period_id, adm_distantion_id, start_km, start_m, end_km, "
-         "end_m) values (70, 72, 5, 0, 20, 0)");
+    SplitWay11BetweenRoads1And2();
     struct Case
     {
         const VGorsImporter& importer;

@@ -28,6 +28,8 @@ protected:
     const VImportCounter& Run(const VGorsImporter& importer);
     // A direction and a way inserted, and entered into the context's tables.
     void AddWay(int directionId, const std::string& directionCode, int type, int wayId, const std::string& wayCode);
+    // Road 2 added; way 11 runs through road 1's distance up to km 5 and through road 2's from there to km 20.
+    void SplitWay11BetweenRoads1And2();
 
     VGorsImportContext context;
     std::unique_ptr<VImportCounter> progress;
