@@ -1055,6 +1055,17 @@ TEST(EmbeddedFirstRun, AWholeDatabaseTheEngineRefusesIsToldAndKeptInPlace)
              std::ofstream(module, std::ios::binary | std::ios::trunc) << std::string(size, '\0');
          },
          "недоступны наборы символов", false},
+        // A database of Firebird 2.5 (on-disk structure 11): the version word of the header page (after the page's
+        // header of 16 bytes and the page size) made 11 with the flag of a Firebird structure.
+        {"an older on-disk structure",
+         [](const fs::path& file, const fs::path&)
+         {
+             std::fstream header(file, std::ios::in | std::ios::out | std::ios::binary);
+             header.seekp(18);
+             header.write("\x0B\x80", 2);
+             ASSERT_TRUE(header.good());
+         },
+         "создан другой версией Firebird.", false},
     };
     for (const Case& test : cases)
     {
