@@ -134,7 +134,8 @@ void VRepairDatabase::ReadRoadNames()
 void VRepairDatabase::OnDatabaseInfo(wxCommandEvent&)
 {
     ShowingErrors(&frame,
-                  [this] {
+                  [this]
+                  {
                       wxMessageBox(wxString(GetDatabaseInfoText(*database)), L"Информация о базе данных",
                                    wxOK | wxCENTRE, nullptr);
                   });
