@@ -6,10 +6,10 @@
 // second the ride after it, marked as the evaluation needs, so that the repair program evaluates it at once. Into
 // such a database both samples then go as the workstation's user puts a ride there: evaluated ("Оценка ГРК" with the
 // passport of the database on the ride date, its results saved into the file) and written with every kind of their
-// results ("Занесение поездки в базу"), so that every program lists them. It prints the folder, each ride written
-// and evaluated, and whether the passport was loaded or the database kept its own. The database is the one the
+// results ("Занесение поездки в базу"), so that every program lists them. It prints in Russian the folder, each ride
+// written and evaluated, and whether the passport was loaded or the database kept its own. The database is the one the
 // programs would open; on a computer without one, the first-run database is made and registered here as every
-// program makes it.
+// program makes it, the wait for it announced.
 // No arguments; exit code 0 also when there was nothing to do.
 
 #include <cstdint>
@@ -78,7 +78,7 @@ void WriteRides(const fs::path& folder)
         sample.ride.Write(path);
         if (!testkit::WriteCurveMarking(path, sample.ride))
             throw VSIMPLE_EXCEPTION(L"Не удалось записать разметку кривых в файл " + platform::ToWide(path), L"");
-        std::printf("Sample ride written: %s\n", path.c_str());
+        std::printf("Записан образец поездки: %s\n", path.c_str());
     }
 }
 
@@ -98,7 +98,7 @@ void MarkRideAfterRepair(const fs::path& folder)
     std::wstring error;
     if (!testkit::MarkRideAfterRepair(path, error))
         throw VSIMPLE_EXCEPTION(L"Не удалось подготовить поездку после ремонта " + platform::ToWide(path), error);
-    std::printf("The ride after the sample repair marked: %s\n", path.c_str());
+    std::printf("Размечена поездка после образцового ремонта: %s\n", path.c_str());
 }
 
 void Connect(VIBDatabase& database, const VRegisteredDatabase& description, const VApplicationDbAccount& account)
@@ -141,7 +141,7 @@ void Evaluate(const fs::path& path, VIBDatabase& database, const VSheetStageFact
     if (!RedecodeRide(true, false, false, *ride, ride->GetAprinfo(), nullptr, 0, UINT64_MAX, oversteps, kms, images,
                       outputFolder, imageFolder, sheets))
         throw VSIMPLE_EXCEPTION(L"Перешифровка файла " + file + L" завершена с ошибкой", L"");
-    std::printf("Sample ride evaluated: %s\n", path.c_str());
+    std::printf("Оценён образец поездки: %s\n", path.c_str());
 }
 
 // Both samples evaluated and written into the database with every kind of results the ride writer has, as a new
@@ -163,7 +163,20 @@ void EvaluateAndStoreRides(const fs::path& folder, const boost::shared_ptr<VIBDa
     const std::wstring errors = WriteRideToDatabase(database, files, false, false, kinds, written, {});
     if (!errors.empty() || written.size() != files.size())
         throw VSIMPLE_EXCEPTION(L"Образцы поездок не занесены в базу", errors);
-    std::printf("The sample rides written into the database\n");
+    std::printf("Образцы поездок занесены в базу данных\n");
+}
+
+// What a first start tells, printed: the file set aside, and the database being made (the line before the wait).
+VFirstRunTell PrintedTell()
+{
+    const auto print = [](const std::wstring& text) { std::printf("%s\n", WStringToString(text).c_str()); };
+    return {print,
+            [print](const std::wstring& text) -> std::shared_ptr<void>
+            {
+                print(text);
+                std::fflush(stdout);
+                return nullptr;
+            }};
 }
 
 int Run()
@@ -174,22 +187,21 @@ int Run()
                               wxCONFIG_USE_LOCAL_FILE, wxConvAuto());
     const VApplicationDbAccount account = ReadApplicationAccount(descriptions);
     const VRegisteredDatabase description = ParseDatabaseString(ReadOrCreateDatabaseDescription(
-        descriptions, account, WStringToString(folders.GetSqlDir().GetFullName()),
-        [](const std::wstring& text) { std::printf("%s\n", WStringToString(text).c_str()); }));
+        descriptions, account, WStringToString(folders.GetSqlDir().GetFullName()), PrintedTell()));
     descriptions.Flush();
     const fs::path folder(platform::ToPath(description.ridesFolder));
-    std::printf("Ride folder: %s\n", folder.c_str());
+    std::printf("Папка поездок: %s\n", folder.c_str());
     if (HoldsRides(folder))
     {
-        std::printf("The ride folder holds rides already: no sample rides written\n");
+        std::printf("В папке поездок уже есть поездки: образцы не записаны\n");
         return 0;
     }
     fs::create_directories(folder);
     const auto database = boost::make_shared<VIBDatabase>();
     Connect(*database, description, account);
     const bool loaded = LoadPassport(*database);
-    std::printf(loaded ? "The test passport loaded into the new database\n"
-                       : "The database keeps its own passport: the test passport not loaded\n");
+    std::printf(loaded ? "Тестовый паспорт загружен в новую базу данных\n"
+                       : "В базе данных свой паспорт: тестовый паспорт не загружен\n");
     InstallOptions();
     WriteRides(folder);
     if (loaded)

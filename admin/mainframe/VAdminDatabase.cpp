@@ -28,7 +28,7 @@ void VAdminDatabase::ReadDescription(wxFileConfig& settings)
                   {
                       text = ReadOrCreateDatabaseDescription(
                           settings, GetApplicationDbAccount(),
-                          WStringToString(VDirectory::Instance().GetSqlDir().GetFullName()), SetAsideBox(&parent));
+                          WStringToString(VDirectory::Instance().GetSqlDir().GetFullName()), FirstRunWindows(&parent));
                   });
     const VRegisteredDatabase description = ParseDatabaseString(text);
     name = description.name;

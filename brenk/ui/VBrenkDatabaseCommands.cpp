@@ -40,14 +40,14 @@ void VBrenkDatabaseCommands::OpenLastDatabase()
 {
     // A first start that cannot make its embedded database goes on unconnected.
     std::wstring text;
-    const bool described =
-        ShowingErrors(&frame,
-                      [&]
-                      {
-                          text = ReadOrCreateDatabaseDescription(
-                              settings.GetDatabaseList(), GetApplicationDbAccount(),
-                              WStringToString(VDirectory::Instance().GetSqlDir().GetFullName()), SetAsideBox(&frame));
-                      });
+    const bool described = ShowingErrors(&frame,
+                                         [&]
+                                         {
+                                             text = ReadOrCreateDatabaseDescription(
+                                                 settings.GetDatabaseList(), GetApplicationDbAccount(),
+                                                 WStringToString(VDirectory::Instance().GetSqlDir().GetFullName()),
+                                                 FirstRunWindows(&frame));
+                                         });
     if (!described || text.empty())
         return;
     ShowingErrors(&frame,

@@ -6,6 +6,7 @@
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/EmbeddedEngineFile.h"
 #include "dblib/dblib/EmbeddedLockFolder.h"
+#include "dblib/dblib/UnsupportedStructure.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBException.h"
 #include "dblib/dblib/VIBStatusText.h"
@@ -178,6 +179,7 @@ void ThrowEmbeddedRefusal(const std::wstring& message, const ISC_STATUS* status,
         ThrowRefusal(L"База данных " + file + L" остановлена (shutdown).",
                      L"Переведите её в рабочий режим (gfix -online " + file + L") и запустите программу снова.",
                      status);
+    ThrowIfUnsupportedStructure(status, database);
     if (StatusHolds(status, isc_charset_not_found))
     {
         const char* engine = std::getenv("FIREBIRD");

@@ -8,6 +8,7 @@
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/EmbeddedLockFolder.h"
 #include "dblib/dblib/EmbeddedRefusal.h"
+#include "dblib/dblib/UnsupportedStructure.h"
 #include "dblib/dblib/VEmbeddedFileClaim.h"
 #include "dblib/dblib/VIBException.h"
 #include "dblib/dblib/VIBService.h"
@@ -375,6 +376,7 @@ void VIBDatabase::Attach(const std::string& block, VConnectLogging logging)
         dbHandle = 0;
         if (server.empty())
             ThrowEmbeddedRefusal(L"Не удалось соединиться с базой.", status, path);
+        ThrowIfUnsupportedStructure(status, path);
         STATUS_EXCEPTION(L"Не удалось соединиться с базой.", status);
     }
     if (logging == VConnectLogging::Quiet)

@@ -251,8 +251,9 @@ void VKespMainFrame::OpenFirstRunDatabase()
     WriteLog(LogLevelInfo, L"В описаниях баз данных нет текущей базы: открывается локальная база данных");
     const VApplicationDbAccount account{WStringToString(GetKespConfig().DatabaseUser.value),
                                         WStringToString(GetKespConfig().DatabasePassword.value)};
-    ReadOrCreateDatabaseDescription(
-        *databaseList, account, WStringToString(VDirectory::Instance().GetSqlDir().GetFullName()), SetAsideBox(this));
+    ReadOrCreateDatabaseDescription(*databaseList, account,
+                                    WStringToString(VDirectory::Instance().GetSqlDir().GetFullName()),
+                                    FirstRunWindows(this));
     GetKespConfig().LoadDatabase(ConfigFile(L".databases"));
     SetTitleFromDatabase();
 }

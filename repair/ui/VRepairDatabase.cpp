@@ -65,7 +65,7 @@ bool VRepairDatabase::Open(wxFileConfig& descriptions, const std::wstring& roadN
                   {
                       text = ReadOrCreateDatabaseDescription(
                           descriptions, GetApplicationDbAccount(),
-                          WStringToString(VDirectory::Instance().GetSqlDir().GetFullName()), SetAsideBox(&frame));
+                          WStringToString(VDirectory::Instance().GetSqlDir().GetFullName()), FirstRunWindows(&frame));
                   });
     current = ParseDatabaseString(text);
     frame.SetTitle(

@@ -47,7 +47,7 @@ void VReportDatabase::Open()
                   {
                       text = ReadOrCreateDatabaseDescription(
                           *descriptions, GetApplicationDbAccount(),
-                          WStringToString(VDirectory::Instance().GetSqlDir().GetFullName()), SetAsideBox(&frame));
+                          WStringToString(VDirectory::Instance().GetSqlDir().GetFullName()), FirstRunWindows(&frame));
                   });
     if (!text.empty())
         ShowingErrors(&frame, [&] { Connect(text); });

@@ -1,6 +1,7 @@
 #include "uilib/database/FirstRunDatabase.h"
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <system_error>
 
@@ -14,6 +15,7 @@
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "dblib/dbfunc/EmbeddedDatabase.h"
+#include "uilib/common/VProgressWindow.h"
 #include "uilib/database/FirstRunSetAside.h"
 
 VApplicationDbAccount ReadApplicationAccount(const wxConfigBase& descriptions)
@@ -53,6 +55,11 @@ std::wstring SetAsideText(const std::filesystem::path& file, const std::filesyst
            L"; на его месте создаётся новая пустая база данных. Если в нём были ваши данные, сохраните этот файл и "
            L"восстановите базу данных из резервной копии или передайте файл администратору.";
 }
+
+std::wstring CreationText()
+{
+    return L"Создаётся база данных первого запуска. Подождите, это может занять до минуты.";
+}
 } // namespace
 
 VSetAsideNotice SetAsideBox(wxWindow* parent)
@@ -61,8 +68,25 @@ VSetAsideNotice SetAsideBox(wxWindow* parent)
     { wxMessageBox(text, L"База данных первого запуска отложена", wxOK | wxICON_WARNING, parent); };
 }
 
+VCreationNotice CreationWindow(wxWindow* parent)
+{
+    return [parent](const std::wstring& text) -> std::shared_ptr<void>
+    {
+        // The progress window of the suite without bars: its message drawn once at its start, as no event runs
+        // while the engine builds the database.
+        std::shared_ptr<VProgressWindow> window(new VProgressWindow(0, L"Первый запуск", false, parent));
+        window->SetMessage(0, text);
+        return window;
+    };
+}
+
+VFirstRunTell FirstRunWindows(wxWindow* parent)
+{
+    return {SetAsideBox(parent), CreationWindow(parent)};
+}
+
 std::wstring ReadOrCreateDatabaseDescription(wxConfigBase& descriptions, const VApplicationDbAccount& account,
-                                             const std::string& sqlFolder, const VSetAsideNotice& tell)
+                                             const std::string& sqlFolder, const VFirstRunTell& tell)
 {
     const std::wstring text = descriptions.Read("Database", wxString()).ToStdWstring();
     if (!text.empty())
@@ -82,12 +106,14 @@ std::wstring ReadOrCreateDatabaseDescription(wxConfigBase& descriptions, const V
         {
             const std::wstring text = SetAsideText(judged->path, aside);
             WriteLog(LogLevelWarn, text);
-            tell(text);
+            if (tell.setAside)
+                tell.setAside(text);
         }
     if (!std::filesystem::exists(path, error))
     {
         try
         {
+            const std::shared_ptr<void> shown = tell.creating ? tell.creating(CreationText()) : std::shared_ptr<void>();
             CreateEmbeddedDatabase(path, account.user, account.password, sqlFolder);
         }
         catch (const VException&)

@@ -5,6 +5,7 @@
 // so that each program started first finds the database the others use.
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "baselib/folders/VFileName.h"
@@ -29,13 +30,28 @@ VRegisteredDatabase FirstRunDatabase();
 using VSetAsideNotice = std::function<void(const std::wstring& text)>;
 // The programs' way to tell it: a warning box "База данных первого запуска отложена" over the window (may be null).
 VSetAsideNotice SetAsideBox(wxWindow* parent);
+// Shows the user, while the first-run database is made, that it is: the text says so; what it returns is kept until
+// the creation has ended, either way, and then released.
+using VCreationNotice = std::function<std::shared_ptr<void>(const std::wstring& text)>;
+// The programs' way to show it: a progress window with the text over the window (may be null) while the database is
+// made. Its events run once, when it is shown; a signal that comes while the engine builds is taken once it has
+// ended, when the program's end waits no longer for the window.
+VCreationNotice CreationWindow(wxWindow* parent);
+// What a first start tells its user, each part empty when nothing is to be told.
+struct VFirstRunTell
+{
+    VSetAsideNotice setAside;
+    VCreationNotice creating;
+};
+// The programs' way: the set-aside box and the creation window.
+VFirstRunTell FirstRunWindows(wxWindow* parent);
 
 // The description text of the key "Database". When there is none (the file absent or naming no database) the
 // first-run database is made (unless its file is there from an earlier start) and registered under "Database"
 // first, built from create.sql and insert.sql of the sql folder. A file there that holds no whole database (a copy
 // cut short, a damaged header, or what an older start that built it in place left when cut off) may hold a user's
 // data: it is set aside beside it (uilib/database/FirstRunSetAside.h), the log and tell given a text that names both
-// files before the database is made anew. A data folder that cannot be made is named in the error; a failed
-// creation registers nothing and goes on as its error.
+// files before the database is made anew; while it is made, the creation notice shows it. A data folder that cannot
+// be made is named in the error; a failed creation registers nothing and goes on as its error.
 std::wstring ReadOrCreateDatabaseDescription(wxConfigBase& descriptions, const VApplicationDbAccount& account,
-                                             const std::string& sqlFolder, const VSetAsideNotice& tell);
+                                             const std::string& sqlFolder, const VFirstRunTell& tell);

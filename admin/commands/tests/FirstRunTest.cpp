@@ -59,6 +59,27 @@ std::string ReadAll(const fs::path& file)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// What the sample program told its user, line by line up to the colon before a path: Russian, from the making of the
+// database to the samples stored in it.
+void ExpectSaidInRussian(const std::string& said)
+{
+    std::istringstream lines(said);
+    std::vector<std::string> starts;
+    for (std::string line; std::getline(lines, line);)
+        starts.push_back(line.substr(0, line.find(':')));
+    const std::vector<std::string> expected = {"Создаётся база данных первого запуска. Подождите, это может занять до "
+                                               "минуты.",
+                                               "Папка поездок",
+                                               "Тестовый паспорт загружен в новую базу данных",
+                                               "Записан образец поездки",
+                                               "Записан образец поездки",
+                                               "Размечена поездка после образцового ремонта",
+                                               "Оценён образец поездки",
+                                               "Оценён образец поездки",
+                                               "Образцы поездок занесены в базу данных"};
+    EXPECT_EQ(starts, expected) << said;
+}
+
 // Ends the frame as the program ends it (its destructor writes the settings), the boxes of its close answered No.
 void CloseFrame(VAdminMainFrame* frame)
 {
@@ -131,7 +152,10 @@ TEST(FirstRun, TheSampleRidesAreEvaluatedDrawnWrittenAndReportedAndADamagedRideI
     fs::permissions(bin.Path() / "xdg-open", fs::perms::owner_all);
     setenv("PATH", (bin.Path().string() + ":" + std::getenv("PATH")).c_str(), 1);
     // The program evaluates both rides and writes them into the database: a generous limit on a loaded machine.
-    ASSERT_EQ(std::system("timeout 300 '" SAMPLE_RIDES_PROGRAM "'"), 0);
+    const fs::path said = home.Path() / "samples.out";
+    ASSERT_EQ(std::system(("timeout 300 '" SAMPLE_RIDES_PROGRAM "' >'" + said.string() + "' 2>&1").c_str()), 0)
+        << ReadAll(said);
+    ExpectSaidInRussian(ReadAll(said));
     const fs::path rides = home.Path() / "Vornek3" / "data";
     const std::vector<testkit::VSampleRide> samples = testkit::SampleRides();
     const std::wstring first = StringToWString(samples.at(0).fileName);

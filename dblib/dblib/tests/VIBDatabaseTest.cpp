@@ -4,11 +4,13 @@
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/VIBException.h"
 #include "dblib/dblib/VIBService.h"
 #include "dblib/dblib/VIBTransactionGuard.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <stdexcept>
 
@@ -151,6 +153,44 @@ TEST_F(Database, UnreachableServerAndRefusedAttachAreReported)
     }
     SetServiceAdminAccount(account);
     EXPECT_FALSE(other.IsConnected());
+}
+
+// A file of Firebird 2.5's on-disk structure (11) on the server: the version word of its header page, after the page's
+// header of 16 bytes and the page size, made 11 with the flag of a Firebird structure while nothing holds the file.
+// The refusal names the file, both structures and the way over by gbak; the header is put back for the file's drop.
+TEST_F(Database, AFileOfAnOlderOnDiskStructureIsToldWithTheWayOverThroughTheServer)
+{
+    const VScratchDatabase older("dblib-прежняя-структура");
+    std::fstream header(older.Path(), std::ios::in | std::ios::out | std::ios::binary);
+    if (!header)
+        GTEST_SKIP() << "the server's file may not be written by this user";
+    char version[2] = {};
+    header.seekg(18);
+    header.read(version, 2);
+    header.seekp(18);
+    header.write("\x0B\x80", 2);
+    header.flush();
+    ASSERT_TRUE(header.good());
+    VIBDatabase other;
+    try
+    {
+        other.Connect(settings.server.c_str(), older.Path().c_str(), settings.user.c_str(), settings.password.c_str(),
+                      VConnectLogging::Quiet);
+        ADD_FAILURE() << "connected to a file of an older structure";
+    }
+    catch (const VIBException& error)
+    {
+        EXPECT_EQ(WhatOf(error), "Файл базы данных " + older.Path() + " создан другой версией Firebird.");
+        const std::string details = WStringToString(error.GetDetails());
+        EXPECT_NE(details.find("(структура файла 11.0, а этот Firebird работает со структурой 12."), std::string::npos)
+            << details;
+        EXPECT_NE(details.find("gbak -b"), std::string::npos) << details;
+        EXPECT_TRUE(error.HasCode(isc_wrong_ods));
+    }
+    header.seekp(18);
+    header.write(version, 2);
+    header.flush();
+    EXPECT_TRUE(header.good());
 }
 
 TEST_F(Database, TransactionsAreCountedAndThePeakReported)

@@ -16,6 +16,7 @@
 #include <iostream>
 #include <iterator>
 #include <locale>
+#include <memory>
 #include <optional>
 #include <random>
 #include <stdexcept>
@@ -132,7 +133,8 @@ bool OpenFirstRunDatabase(const std::wstring& expectedText, int& version, std::v
                               VFileName(VDirectory::Instance().GetConfigDir(), L".databases").GetFullName(), wxString(),
                               wxCONFIG_USE_LOCAL_FILE);
     const VApplicationDbAccount account = ReadApplicationAccount(descriptions);
-    const std::wstring text = ReadOrCreateDatabaseDescription(descriptions, account, TG_SQL_DIR, SetAsideBox(nullptr));
+    const std::wstring text =
+        ReadOrCreateDatabaseDescription(descriptions, account, TG_SQL_DIR, VFirstRunTell{SetAsideBox(nullptr), {}});
     if (!Check(text == expectedText, "registered " + WStringToString(text)))
         return false;
     VIBDatabase database;
@@ -188,6 +190,45 @@ TEST(EmbeddedFirstRun, IsCreatedRegisteredAndOpenedAgainWithoutAServer)
                                    Check(version == 1395, "srv_version again") &&
                                    Check(roads == std::vector<std::wstring>{L"Первая"}, "the same database");
                         });
+    std::error_code error;
+    fs::remove_all(home, error);
+}
+
+// The first start shows while it makes the database that it does, once, and the notice is
+// released once the database is in place; a later start, which finds it, shows nothing.
+TEST(EmbeddedFirstRun, TheMakingOfTheDatabaseIsShownWhileItLastsAndNotAgain)
+{
+    const fs::path home = fs::temp_directory_path() / Unique("первый запуск показан");
+    fs::create_directories(home);
+    const fs::path file = home / "Vornek3" / "data" / "vornek3.fdb";
+    const auto start = [&](int expectedNotices)
+    {
+        wxFileConfig descriptions(wxString(), wxString(),
+                                  VFileName(VDirectory::Instance().GetConfigDir(), L".databases").GetFullName(),
+                                  wxString(), wxCONFIG_USE_LOCAL_FILE);
+        int notices = 0;
+        bool fileWhileShown = true;
+        const auto shown = std::make_shared<int>(0);
+        std::wstring told;
+        const VFirstRunTell tell{SetAsideBox(nullptr),
+                                 [&](const std::wstring& text) -> std::shared_ptr<void>
+                                 {
+                                     ++notices;
+                                     told = text;
+                                     fileWhileShown = fs::exists(file);
+                                     return shown;
+                                 }};
+        ReadOrCreateDatabaseDescription(descriptions, ReadApplicationAccount(descriptions), TG_SQL_DIR, tell);
+        return Check(notices == expectedNotices, std::to_string(notices) + " notices") &&
+               Check(shown.use_count() == 1, "the notice released") &&
+               (expectedNotices == 0 ||
+                (Check(!fileWhileShown, "shown before the file is in place") &&
+                 Check(told.find(L"Создаётся база данных первого запуска") != std::wstring::npos,
+                       WStringToString(told))));
+    };
+    StartInFreshProcess(home, [&] { return start(1) && Check(fs::exists(file), "the database made"); });
+    fs::remove(home / "Vornek3" / "config" / ".databases");
+    StartInFreshProcess(home, [&] { return start(0); });
     std::error_code error;
     fs::remove_all(home, error);
 }
@@ -288,8 +329,8 @@ TEST(EmbeddedFirstRun, TwoProcessesOpenItAtOnceAndEachReadsWhatTheOtherWrote)
                                   wxString(), wxCONFIG_USE_LOCAL_FILE);
         const VApplicationDbAccount account = ReadApplicationAccount(descriptions);
         ConnectDescribedDatabase(nullptr, database,
-                                 ParseDatabaseString(ReadOrCreateDatabaseDescription(descriptions, account, TG_SQL_DIR,
-                                                                                     SetAsideBox(nullptr))),
+                                 ParseDatabaseString(ReadOrCreateDatabaseDescription(
+                                     descriptions, account, TG_SQL_DIR, VFirstRunTell{SetAsideBox(nullptr), {}})),
                                  account);
         VIBTransaction transaction;
         database.StartTransaction(transaction);
@@ -1065,6 +1106,17 @@ TEST(EmbeddedFirstRun, AWholeDatabaseTheEngineRefusesIsToldAndKeptInPlace)
              std::ofstream(module, std::ios::binary | std::ios::trunc) << std::string(size, '\0');
          },
          "недоступны наборы символов", false},
+        // A database of Firebird 2.5 (on-disk structure 11): the version word of the header page (after the page's
+        // header of 16 bytes and the page size) made 11 with the flag of a Firebird structure.
+        {"an older on-disk structure",
+         [](const fs::path& file, const fs::path&)
+         {
+             std::fstream header(file, std::ios::in | std::ios::out | std::ios::binary);
+             header.seekp(18);
+             header.write("\x0B\x80", 2);
+             ASSERT_TRUE(header.good());
+         },
+         "создан другой версией Firebird.", false},
     };
     for (const Case& test : cases)
     {
