@@ -241,8 +241,8 @@ void VIBStatementBatch::Describe(const std::string& text, VShape& shape)
             if (characterSet.empty())
                 return;
             const int characters = std::max(1, entry.sqllen / std::max(1, bytesPerCharacter));
-            declaration = (type == SQL_TEXT ? "CHAR(" : "VARCHAR(") + std::to_string(characters) + ") CHARACTER SET " +
-                          characterSet;
+            declaration = (type == SQL_TEXT ? "CHAR(" : "VARCHAR(") + std::to_string(characters) +
+                          ") CHARACTER SET " + characterSet;
         }
         else
             declaration = Declaration(entry);
@@ -252,8 +252,8 @@ void VIBStatementBatch::Describe(const std::string& text, VShape& shape)
         message += static_cast<std::size_t>(entry.sqllen) + 4;
     }
     const std::size_t textBytes = BlockText(shape, 1).size();
-    shape.rows = std::min(
-        {kRows, kBlockText / textBytes, kBlockMessage / std::max<std::size_t>(1, message), kBlockParams / markers});
+    shape.rows = std::min({kRows, kBlockText / textBytes, kBlockMessage / std::max<std::size_t>(1, message),
+                           kBlockParams / markers});
     if (shape.rows < 2)
         shape.rows = 0;
 }
