@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -68,6 +70,54 @@ void RemoveScratchOfEndedRuns(const std::filesystem::path& temporary)
         }
     }
 }
+
+// HOME and the XDG folders in the scratch folder while it lives, as scripts/test gives the tests; then the ones the
+// process had. A display of the user's session stays reachable through its authority file.
+class VScratchHome
+{
+public:
+    VScratchHome()
+    {
+        const std::filesystem::path home = BenchScratchFolder() / "home";
+        const char* user = std::getenv("HOME");
+        if (user != nullptr && std::getenv("XAUTHORITY") == nullptr &&
+            std::filesystem::exists(std::filesystem::path(user) / ".Xauthority"))
+            Set("XAUTHORITY", std::filesystem::path(user) / ".Xauthority");
+        Set("HOME", home);
+        const std::pair<const char*, const char*> folders[] = {{"XDG_CONFIG_HOME", ".config"},
+                                                               {"XDG_DATA_HOME", ".local/share"},
+                                                               {"XDG_CACHE_HOME", ".cache"},
+                                                               {"XDG_STATE_HOME", ".local/state"},
+                                                               {"XDG_RUNTIME_DIR", ".run"}};
+        for (const auto& [name, folder] : folders)
+        {
+            std::filesystem::create_directories(home / folder);
+            Set(name, home / folder);
+        }
+        // The runtime folder is the user's alone.
+        std::filesystem::permissions(home / ".run", std::filesystem::perms::owner_all);
+    }
+    VScratchHome(const VScratchHome&) = delete;
+    VScratchHome& operator=(const VScratchHome&) = delete;
+    ~VScratchHome()
+    {
+        for (const auto& [name, value] : before)
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+    }
+
+private:
+    void Set(const char* name, const std::filesystem::path& value)
+    {
+        const char* old = std::getenv(name);
+        before.emplace_back(name, old != nullptr ? std::optional<std::string>(old) : std::nullopt);
+        setenv(name, value.c_str(), 1);
+    }
+
+    std::vector<std::pair<std::string, std::optional<std::string>>> before;
+};
 
 // The display that --benchmark_format chooses (the last one given; console when none is), null for a format the
 // benchmarks do not write (the deprecated csv): a display given to the run replaces the one Google Benchmark would
@@ -139,6 +189,7 @@ int RunBenchmarks(int argc, char** argv)
     int code = 0;
     {
         const VScratchRemoval removal;
+        const VScratchHome home;
         VErrorNotingReporter reporter(std::move(display));
         try
         {

@@ -20,8 +20,8 @@
 // at least 0.6 of its speed), each pair under one log setting.
 //
 // Needs an X display (DISPLAY) and the server settings of the db tests: TG_DB_SERVER, TG_DB_USER, TG_DB_PASSWORD,
-// TG_DB_SCRATCH (`. scripts/services` exports them). The ZIP run unpacks into the profile's working folder: run
-// it with a scratch HOME.
+// TG_DB_SCRATCH (`. scripts/services` exports them). The ZIP run unpacks into the profile's working folder, which
+// is in the run's scratch home (bench/BenchRun.h).
 
 #include "BenchToolkit.h"
 #include "SuiteBenchDatabase.h"

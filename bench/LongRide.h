@@ -46,15 +46,14 @@ inline const testkit::VSyntheticRide& Ride()
     return ride;
 }
 
-// The folder of the benchmark, removed when the program ends: HOME for the working folders, the ride file, and a
-// "files" folder for what the benchmark writes.
+// The folder of the benchmark, removed when the program ends: the ride file, and a "files" folder for what the
+// benchmark writes.
 class VBenchFolder
 {
 public:
     VBenchFolder() : path(std::filesystem::temp_directory_path() / ("tg-longride-bench." + std::to_string(getpid())))
     {
         std::filesystem::create_directories(path / "files");
-        setenv("HOME", path.c_str(), 1);
     }
     ~VBenchFolder()
     {

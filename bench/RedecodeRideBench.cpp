@@ -8,8 +8,7 @@
 // estimate keeps every kilometre's results, frames included, for its caller: "rss_per_km_kb" is its resident
 // memory growth per kilometre.
 //
-// The run writes its output folder under the working folders of HOME, which the benchmark points at a folder of
-// its own.
+// The run writes its output folder under the working folders of the run's scratch home (bench/BenchRun.h).
 
 #include <benchmark/benchmark.h>
 

@@ -8,7 +8,7 @@
 // The repaired range is re-decoded (REPAIR_GEOMETRY_AFTER_REPAIR "Да").
 //
 // Needs the server settings of the db tests (`. scripts/services`); the rides are written into the benchmark's
-// folder (HOME for the report folder too), which is removed at the end.
+// folder, which is removed at the end, and the report folder into the run's scratch home (bench/BenchRun.h).
 
 #include "DbBenchSupport.h"
 #include "LongRide.h"
@@ -257,8 +257,6 @@ private:
 
 BenchSuite& Suite()
 {
-    // HOME is the benchmark's folder before any working folder is asked for.
-    longride::Folder();
     static BenchSuite suite;
     return suite;
 }

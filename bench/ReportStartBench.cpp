@@ -3,18 +3,15 @@
 // of the selection in the direction tree refilling the ride list (aim: under 200 ms).
 //
 // Needs the server settings of the db tests and a display (`. scripts/services` exports both). The settings and
-// logs of the window go into a scratch home of the benchmark.
+// logs of the window go into the run's scratch home.
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
-#include <system_error>
 
 #include <benchmark/benchmark.h>
-
-#include <unistd.h>
 
 #include <wx/app.h>
 
@@ -52,16 +49,13 @@ void FillDatabase(const VSuiteBenchDatabase& database)
                   "i = i + 1; end end");
 }
 
-// The process's scratch home, the toolkit's GUI application, the database and its description in ".databases":
-// made once for both benchmarks, before the folders are first asked for.
+// The toolkit's GUI application, the database and its description in ".databases" of the run's scratch home
+// (bench/BenchRun.h): made once for both benchmarks.
 class VReportBenchSetting
 {
 public:
     VReportBenchSetting()
-        : home(std::filesystem::temp_directory_path() / ("tg-bench-report-" + std::to_string(getpid())))
     {
-        std::filesystem::create_directories(home);
-        setenv("HOME", home.c_str(), 1);
         started = StartToolkit("report_start_bench");
         if (!started)
             return;
@@ -71,22 +65,16 @@ public:
         const auto config = platform::ToPath(VDirectory::Instance().GetConfigDir().GetFullName());
         std::filesystem::create_directories(config);
         std::ofstream(config / ".databases") << "Database=Замер;" << suite->settings.server << ";"
-                                             << suite->scratch.Path() << ";" << home.string()
+                                             << suite->scratch.Path() << ";" << std::getenv("HOME")
                                              << ";2147483647;2147483647\n";
     }
-    ~VReportBenchSetting()
-    {
-        suite.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(home, ignored);
-    }
+    ~VReportBenchSetting() { suite.reset(); }
     VReportBenchSetting(const VReportBenchSetting&) = delete;
     VReportBenchSetting& operator=(const VReportBenchSetting&) = delete;
 
     bool started = false;
 
 private:
-    std::filesystem::path home;
     std::unique_ptr<benchsupport::VDbBenchSuite> suite;
 };
 

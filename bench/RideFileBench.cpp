@@ -1,8 +1,9 @@
 // Ride data files at the size of a long ride: 60 parameter blocks of 2 million frames each (about 500 km
 // at a 0.25 m step), zstd-compressed as the writers store them. Measures writing the ride, opening it (the
 // block scan), reading every block, and next to them the raw rates of ZSTD_compress (level 3),
-// ZSTD_decompress, the block CRC-32 (against a byte-at-a-time table) and memchr over the same bytes; and the
-// time to save a changed block in front of a long tail against the size of the file.
+// ZSTD_decompress, the block CRC-32 (libdeflate's, against zlib's crc32_z in the same run and a byte-at-a-time
+// table) and memchr over the same bytes; and the time to save a changed block in front of a long tail against the
+// size of the file.
 //
 // Rates are bytes per second: uncompressed parameter bytes for writes, reads, zstd and the CRC, file bytes
 // for the scan and memchr.
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
 #include <zstd.h>
 
 #include "baselib/platform/WidePaths.h"
@@ -214,12 +216,36 @@ void BM_RawZstdCompress(benchmark::State& state)
 }
 BENCHMARK(BM_RawZstdCompress)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// zlib's crc32_z alone over every channel, in seconds: the common implementation of the same sum.
+double ZlibCrc32OfEveryChannel()
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (const std::vector<std::uint8_t>& channel : Channels())
+        benchmark::DoNotOptimize(crc32_z(0, channel.data(), channel.size()));
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The block checksum (libdeflate's CRC-32) with, as its reference from the same run, zlib's crc32_z over the same
+// bytes between the timed sums: zlib_MBps is that rate and of_zlib the checksum's rate over it.
 void BM_RawBlockCrc32(benchmark::State& state)
 {
+    double zlibSeconds = 0;
+    double crcSeconds = 0;
     for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
         for (const std::vector<std::uint8_t>& channel : Channels())
             benchmark::DoNotOptimize(ComputeBlockCrc32(channel.data(), channel.size()));
+        crcSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.PauseTiming();
+        zlibSeconds += ZlibCrc32OfEveryChannel();
+        state.ResumeTiming();
+    }
+    const double megabytes = static_cast<double>(state.iterations() * AllChannelBytes()) / 1e6;
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * AllChannelBytes()));
+    state.counters["crc_MBps"] = megabytes / crcSeconds;
+    state.counters["zlib_MBps"] = megabytes / zlibSeconds;
+    state.counters["of_zlib"] = zlibSeconds / crcSeconds;
 }
 BENCHMARK(BM_RawBlockCrc32)->Unit(benchmark::kMillisecond);
 

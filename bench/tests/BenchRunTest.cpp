@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -41,6 +42,22 @@ void WritesAFile(benchmark::State& state)
 }
 BENCHMARK(WritesAFile);
 
+// HOME and the XDG folders during the benchmark that notes them, and whether the home existed then.
+std::vector<std::string> homes;
+bool homeExisted = false;
+
+void NotesTheHome(benchmark::State& state)
+{
+    homes.clear();
+    for (const char* name :
+         {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"})
+        homes.push_back(std::getenv(name) != nullptr ? std::getenv(name) : "");
+    homeExisted = fs::is_directory(homes[0]);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(homes.size());
+}
+BENCHMARK(NotesTheHome);
+
 // The exit code of a run of the benchmarks whose names match the filter, with the further options.
 int RunSelected(const std::string& filter, std::vector<std::string> options = {})
 {
@@ -69,6 +86,25 @@ TEST(RunBenchmarks, WhatTheBenchmarksWroteGoesWithTheRun)
     EXPECT_FALSE(fs::exists(written));
     EXPECT_FALSE(fs::exists(written.parent_path()));
     EXPECT_EQ(written.parent_path().parent_path(), fs::temp_directory_path());
+}
+
+// The program profile's folders of whoever runs the benchmarks are never written: the run's home is in its scratch
+// folder, and goes with it; the process has its own home again after the run.
+TEST(RunBenchmarks, TheBenchmarksRunInAHomeOfTheirOwnThatGoesWithTheRun)
+{
+    const char* own = std::getenv("HOME");
+    const std::string before = own != nullptr ? own : "";
+    EXPECT_EQ(RunSelected("^NotesTheHome$"), 0);
+    ASSERT_EQ(homes.size(), 6u);
+    EXPECT_TRUE(homeExisted);
+    const fs::path home(homes[0]);
+    EXPECT_NE(home, fs::path(before));
+    EXPECT_EQ(home.parent_path().parent_path(), fs::temp_directory_path());
+    EXPECT_TRUE(home.parent_path().filename().string().starts_with("tg-bench-")) << home;
+    for (std::size_t i = 1; i < homes.size(); ++i)
+        EXPECT_EQ(fs::path(homes[i]).string().rfind(home.string() + "/", 0), 0u) << homes[i];
+    EXPECT_FALSE(fs::exists(home));
+    EXPECT_EQ(std::string(std::getenv("HOME") != nullptr ? std::getenv("HOME") : ""), before);
 }
 
 // The run's display is the one --benchmark_format chooses, and a benchmark's error still ends the run non-zero; a

@@ -13,6 +13,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -27,17 +28,45 @@ namespace
 
 const char CopyPrefix[] = "tg-passport-package-";
 
-// The descriptor of the file (created when missing) with an exclusive flock on it, waited for; -1 when the file
-// cannot be opened.
+// Whether the file that the descriptor has open is the one at the path; the path names none or another when the
+// file was removed.
+bool IsAtPath(int descriptor, const fs::path& path)
+{
+    struct stat opened
+    {
+    };
+    struct stat named
+    {
+    };
+    return ::fstat(descriptor, &opened) == 0 && ::stat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
+           named.st_ino == opened.st_ino;
+}
+
+// The descriptor of the lock file (created when missing) with an exclusive flock on it, waited for; -1 when the file
+// cannot be opened. Its holder removes the file before it lets the lock go, so that nothing stays in the temporary
+// folder: a process that waited meanwhile on the removed file holds a lock that excludes nobody, so it holds the lock
+// only once the file it locked is the one at the path, and else tries again on the file there now.
 int LockFile(const fs::path& path)
 {
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (descriptor >= 0 && ::flock(descriptor, LOCK_EX) != 0)
+    for (;;)
     {
+        const int descriptor = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+        if (descriptor < 0)
+            return -1;
+        if (::flock(descriptor, LOCK_EX) != 0)
+        {
+            ::close(descriptor);
+            return -1;
+        }
+        errno = 0;
+        if (IsAtPath(descriptor, path))
+            return descriptor;
+        // Another file at the path leaves errno 0; none there, ENOENT.
+        const bool removed = errno == ENOENT || errno == 0;
         ::close(descriptor);
-        return -1;
+        if (!removed)
+            return -1;
     }
-    return descriptor;
 }
 
 // The copies of the temporary folder that no snapshot holds: an import that did not end left them.
@@ -62,22 +91,25 @@ void RemoveStaleCopies(const fs::path& temp)
 }
 
 // A copy is made and locked, and stale copies are removed, under one lock of the temporary folder's lock file: a
-// copy made but not yet locked is never taken for a stale one by another process.
+// copy made but not yet locked is never taken for a stale one by another process. The file lives as long as a lock.
 class VCopiesLock
 {
 public:
-    explicit VCopiesLock(const fs::path& temp) : descriptor(LockFile(temp / "tg-passport-packages.lock")) {}
+    explicit VCopiesLock(const fs::path& temp) : path(temp / "tg-passport-packages.lock"), descriptor(LockFile(path)) {}
     VCopiesLock(const VCopiesLock&) = delete;
     VCopiesLock& operator=(const VCopiesLock&) = delete;
     ~VCopiesLock()
     {
-        if (descriptor >= 0)
-            ::close(descriptor);
+        if (descriptor < 0)
+            return;
+        ::unlink(path.c_str());
+        ::close(descriptor);
     }
     // Without the lock file (a temporary folder that refuses it) no copy is taken for stale.
     bool Held() const { return descriptor >= 0; }
 
 private:
+    fs::path path;
     int descriptor;
 };
 } // namespace

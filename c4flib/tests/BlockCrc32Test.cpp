@@ -1,8 +1,29 @@
 #include <gtest/gtest.h>
 
-#include <string>
+#include <zlib.h>
 
+#include <string>
+#include <vector>
+
+#include "baselib/log/VProgramLog.h"
+#include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/BlockCrc32.h"
+#include "c4flib/VDataBlock.h"
+#include "c4flib/VMainFile.h"
+#include "c4flib/tests/RideFileOracle.h"
+
+namespace
+{
+// Bytes that look like no pattern.
+std::string Scrambled(std::size_t length)
+{
+    std::string bytes(length, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
+    return bytes;
+}
+} // namespace
 
 TEST(BlockCrc32, MatchesTheStoredChecksumsOfRideFiles)
 {
@@ -38,9 +59,7 @@ TEST(BlockCrc32, AgreesWithTheBitwiseRegisterAtEveryLengthAndAlignment)
         }
         return crc;
     };
-    std::string bytes((1u << 20) + 64, '\0');
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
+    const std::string bytes = Scrambled((1u << 20) + 64);
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
     for (std::size_t length : {std::size_t{1}, std::size_t{7}, std::size_t{8}, std::size_t{31}, std::size_t{64},
                                std::size_t{1000}, std::size_t{1u << 20}})
@@ -48,4 +67,37 @@ TEST(BlockCrc32, AgreesWithTheBitwiseRegisterAtEveryLengthAndAlignment)
             for (std::uint32_t start : {0u, 0xCA6598D0u})
                 ASSERT_EQ(ComputeBlockCrc32(data + offset, length, start), bitwise(data + offset, length, start))
                     << length << " at " << offset << " from " << start;
+}
+
+TEST(BlockCrc32, EqualsZlibsCrc32AtEverySize)
+{
+    // Below, at and above the sizes where the fast paths of a CRC-32 change (words, vector folds, large buffers).
+    const std::string bytes = Scrambled((4u << 20) + 3);
+    const auto* data = reinterpret_cast<const Bytef*>(bytes.data());
+    for (std::size_t length : {1, 3, 15, 16, 17, 63, 64, 65, 255, 256, 1023, 4096, 8191, 65536, 1 << 20, (4 << 20) + 3})
+        for (std::uint32_t start : {0u, 0x12345678u})
+        {
+            const std::uint32_t zlib = ~static_cast<std::uint32_t>(crc32_z(~start, data, length));
+            ASSERT_EQ(ComputeBlockCrc32(data, length, start), zlib) << length << " from " << start;
+        }
+}
+
+TEST(BlockCrc32, TheStoredChecksumsOfTheCommittedRideFileRead)
+{
+    const std::filesystem::path file = std::filesystem::path(C4F_TEST_DATA) / "small_ride.s4f";
+    const std::vector<oracle::Block> blocks = oracle::Blocks(oracle::ReadFile(file));
+    VMainFile ride;
+    ride.Open(platform::ToWide(file), VFileOpenMode::Read);
+    std::size_t summed = 0;
+    VLogCapture log;
+    for (const oracle::Block& block : blocks)
+    {
+        SCOPED_TRACE(block.dataType);
+        VDataBlock loaded;
+        EXPECT_TRUE(loaded.LoadByType(ride, block.dataType, VPayloadUse::Copy));
+        if (block.crc != 0)
+            ++summed;
+    }
+    EXPECT_GT(summed, 0u);
+    EXPECT_EQ(log.Texts(LogLevelError), std::vector<std::string>{});
 }

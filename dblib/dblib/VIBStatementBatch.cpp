@@ -6,6 +6,7 @@
 #include "dblib/dblib/VIBSqlda.h"
 #include "dblib/dblib/VIBStatusText.h"
 #include "dblib/dblib/VIBTransaction.h"
+#include "dblib/dblib/VQueryStatistics.h"
 
 #include "baselib/strlib/Strings.h"
 
@@ -135,7 +136,7 @@ void VIBStatementBatch::Flush()
 {
     if (queued.empty())
         return;
-    const VShape& shape = ShapeOf(queuedText);
+    VShape& shape = ShapeOf(queuedText);
     if (queued.size() == 1 || shape.rows == 0)
     {
         RunAlone();
@@ -147,9 +148,13 @@ void VIBStatementBatch::Flush()
         params.insert(params.end(), row.begin(), row.end());
     try
     {
+        // The log shows a block's text when it is first sent; the same block again, with the values of other rows,
+        // only at the SQL trace's level, so that a run of rows writes lines by its blocks' shapes, not by its rows.
+        const VQueryTraceAtSqlLevel sentBefore(!shape.traced.insert(queued.size()).second);
         // A full block comes again while the rows of its text go on; a shorter one ends them.
         database.ExecuteCachedWithParams(transaction, BlockText(shape, queued.size()), params,
-                                         queued.size() == shape.rows ? VFirstExecution::Prepared : VFirstExecution::Direct);
+                                         queued.size() == shape.rows ? VFirstExecution::Prepared
+                                                                     : VFirstExecution::Direct);
     }
     catch (...)
     {
@@ -184,7 +189,7 @@ void VIBStatementBatch::RunAlone()
     }
 }
 
-const VIBStatementBatch::VShape& VIBStatementBatch::ShapeOf(const std::string& text)
+VIBStatementBatch::VShape& VIBStatementBatch::ShapeOf(const std::string& text)
 {
     const auto found = known->shapes.find(text);
     if (found != known->shapes.end())

@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,17 +34,19 @@ public:
 
 private:
     // How the statements of one text go into a block: the text cut at its markers, each marker's declaration, and
-    // the most statements one block takes (0: they run alone).
+    // the most statements one block takes (0: they run alone); and the numbers of statements whose block text the
+    // program log has shown already.
     struct VShape
     {
         std::vector<std::string> pieces;
         std::vector<std::string> declarations;
         std::size_t rows = 0;
+        std::set<std::size_t> traced;
     };
 
 public:
     // What the batches have learnt of the texts they sent, which the batches of one transaction may share, so that
-    // a text is described once however many batches send it.
+    // a text is described, and each of its blocks traced, once however many batches send it.
     class VShapes
     {
         friend class VIBStatementBatch;
@@ -64,7 +67,7 @@ public:
     void Flush();
 
 private:
-    const VShape& ShapeOf(const std::string& text);
+    VShape& ShapeOf(const std::string& text);
     void Describe(const std::string& text, VShape& shape);
     std::string CharacterSet(short id, int& bytesPerCharacter);
     void RunAlone();

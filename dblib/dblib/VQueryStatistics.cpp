@@ -1,5 +1,6 @@
 #include "dblib/dblib/VQueryStatistics.h"
 
+#include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/Strings.h"
 #include "dblib/dblib/VIBTrace.h"
 
@@ -17,6 +18,9 @@ std::uint32_t ClockMilliseconds()
     const auto elapsed = std::chrono::steady_clock::now() - origin;
     return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
 }
+
+// How many VQueryTraceAtSqlLevel that are on live on this thread.
+thread_local int untracedDepth = 0;
 
 bool SlowerFirst(const std::pair<double, std::wstring>& a, const std::pair<double, std::wstring>& b)
 {
@@ -80,10 +84,29 @@ void VQueryStatistics::Report()
           boost::str(boost::wformat(L"Суммарное время выполнения запросов: %0.3f sec.") % reportedTotal));
 }
 
-VQueryTimer::VQueryTimer(const std::string& statement, isc_tr_handle transaction)
-    : text(MaskSqlSecrets(StringToWString(statement))), start(ClockMilliseconds())
+VQueryTraceAtSqlLevel::VQueryTraceAtSqlLevel(bool on) : on(on)
 {
-    DbLog(VDbLogLevel::Sql, boost::str(boost::wformat(L"%s [0x%x]") % text % transaction));
+    if (on)
+        ++untracedDepth;
+}
+
+VQueryTraceAtSqlLevel::~VQueryTraceAtSqlLevel()
+{
+    if (on)
+        --untracedDepth;
+}
+
+bool VQueryTraceAtSqlLevel::Traced()
+{
+    return untracedDepth == 0 || VProgramLog::Instance().GetLevel() >= LogLevelSql;
+}
+
+VQueryTimer::VQueryTimer(const std::string& statement, isc_tr_handle transaction)
+    : text(MaskSqlSecrets(StringToWString(statement))), start(ClockMilliseconds()),
+      traced(VQueryTraceAtSqlLevel::Traced())
+{
+    if (traced)
+        DbLog(VDbLogLevel::Sql, boost::str(boost::wformat(L"%s [0x%x]") % text % transaction));
 }
 
 VQueryTimer::~VQueryTimer()
@@ -92,7 +115,8 @@ VQueryTimer::~VQueryTimer()
     {
         const double seconds = static_cast<std::uint32_t>(ClockMilliseconds() - start) / 1000.0;
         VQueryStatistics::Instance().Add(seconds, text);
-        DbLog(VDbLogLevel::Sql, boost::str(boost::wformat(L"[%0.3f sec.]") % seconds));
+        if (traced)
+            DbLog(VDbLogLevel::Sql, boost::str(boost::wformat(L"[%0.3f sec.]") % seconds));
     }
     catch (...)
     {

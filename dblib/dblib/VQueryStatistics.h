@@ -1,7 +1,9 @@
 #pragma once
 
 // Timing of the SQL texts that the direct-execution operations run: each text goes to the SQL trace with its
-// duration, and the process keeps the ten slowest since the last report with the total time since start.
+// duration, and the process keeps the ten slowest since the last report with the total time since start. A text
+// that the trace has shown already and that comes again once per run of rows (a statement batch's block) is timed
+// and counted the same, but written only when the log's level asks for the SQL trace.
 
 #include <ibase.h>
 
@@ -35,6 +37,23 @@ private:
     double total = 0;
 };
 
+// While one that is on lives, the statements that its thread times go to the trace only when the log's level asks
+// for the SQL trace; the statistics count them all the same.
+class VQueryTraceAtSqlLevel
+{
+public:
+    explicit VQueryTraceAtSqlLevel(bool on);
+    VQueryTraceAtSqlLevel(const VQueryTraceAtSqlLevel&) = delete;
+    VQueryTraceAtSqlLevel& operator=(const VQueryTraceAtSqlLevel&) = delete;
+    ~VQueryTraceAtSqlLevel();
+
+    // Whether the statements of this thread are traced now.
+    static bool Traced();
+
+private:
+    bool on;
+};
+
 // Times one operation from construction to destruction, also when it ends by an exception.
 class VQueryTimer
 {
@@ -48,6 +67,7 @@ public:
 private:
     std::wstring text;
     std::uint32_t start;
+    bool traced;
 };
 
 // The report of the process-wide statistics.

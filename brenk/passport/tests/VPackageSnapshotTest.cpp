@@ -1,12 +1,14 @@
 // The copies of a package that an import reads: a copy left by a process that was killed is removed by the next
-// snapshot, a copy that a live process holds is not.
+// snapshot, a copy that a live process holds is not, and snapshots taken at once leave nothing behind them.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <csignal>
@@ -103,4 +105,36 @@ TEST_F(PackageSnapshot, RemovesTheCopyOfAKilledImportAndKeepsTheLiveOnes)
     Kill(running);
     const VPackageSnapshot after(package);
     EXPECT_EQ(Copies(), std::vector<fs::path>{after.Folder()});
+}
+
+TEST_F(PackageSnapshot, SnapshotsTakenAtOnceEachHoldTheirCopyAndLeaveNothingInTheTemporaryFolder)
+{
+    // Threads lock as separate processes do: each opens the lock file on its own.
+    constexpr int Threads = 8;
+    constexpr int Snapshots = 40;
+    std::atomic<int> copied{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Threads; ++t)
+        threads.emplace_back(
+            [&]
+            {
+                for (int i = 0; i < Snapshots; ++i)
+                    try
+                    {
+                        const VPackageSnapshot snapshot(package);
+                        if (fs::exists(snapshot.Folder() / "CAT.00.xml"))
+                            ++copied;
+                    }
+                    catch (...)
+                    {
+                        // A copy that another snapshot took for stale: counted as not copied.
+                    }
+            });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(copied.load(), Threads * Snapshots);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(tmp))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{});
 }

@@ -13,6 +13,8 @@ namespace
 class StatementBatch : public DbTransactionTest
 {
 protected:
+    ~StatementBatch() override { VProgramLog::Instance().SetLevel(level); }
+
     void CreateTables() override
     {
         Run({"recreate table batch_t (id integer not null primary key, name varchar(12), note varchar(4), "
@@ -49,24 +51,30 @@ protected:
         return texts;
     }
 
-    std::size_t Blocks(const VLogCapture& capture) const
+    // The lines of the SQL trace that begin with the text.
+    static std::size_t Traced(const VLogCapture& capture, const std::string& start)
     {
         const std::vector<std::string> lines = capture.Texts(LogLevelSql);
-        return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [](const std::string& line)
-                                                      { return line.starts_with("EXECUTE BLOCK"); }));
+        return static_cast<std::size_t>(std::count_if(
+            lines.begin(), lines.end(), [&](const std::string& line) { return line.starts_with(start); }));
     }
+
+    // The blocks sent, as the SQL trace's level shows them.
+    static std::size_t Blocks(const VLogCapture& capture) { return Traced(capture, "EXECUTE BLOCK"); }
 
     // A literal and comments with markers of their own, a text in Russian, a decimal from a double, a date, a
     // subquery and a trailing semicolon.
     const std::string insert = "insert into batch_t (id, name, note, amount, made, kind) values (?, ?, '?', ?, "
                                "? /* ? */, (select id from batch_kind where code = ?)) -- ?\n;";
     std::vector<std::pair<std::size_t, std::string>> ran;
+    const int level = VProgramLog::Instance().GetLevel();
 };
 } // namespace
 
 TEST_F(StatementBatch, RowsGoInBlocksAndStoreWhatEachStatementAloneStores)
 {
     constexpr std::int32_t Rows = 150;
+    VProgramLog::Instance().SetLevel(LogLevelSql);
     VLogCapture capture;
     VIBStatementBatch batch(*db, transaction, Recorder());
     for (std::int32_t id = 1; id <= Rows; ++id)
@@ -90,6 +98,7 @@ TEST_F(StatementBatch, RowsGoInBlocksAndStoreWhatEachStatementAloneStores)
 TEST_F(StatementBatch, BatchesThatShareTheirShapesLearnATextOnceAndStoreAsEachAlone)
 {
     const auto shapes = std::make_shared<VIBStatementBatch::VShapes>();
+    VProgramLog::Instance().SetLevel(LogLevelSql);
     VLogCapture capture;
     for (std::int32_t first : {1, 101})
     {
@@ -101,7 +110,8 @@ TEST_F(StatementBatch, BatchesThatShareTheirShapesLearnATextOnceAndStoreAsEachAl
     // The character set of the texts' markers is looked up by the first batch only.
     const std::vector<std::string> lines = capture.Texts(LogLevelSql);
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                            [](const std::string& line) { return line.find("rdb$character_sets") != std::string::npos; }),
+                            [](const std::string& line)
+                            { return line.find("rdb$character_sets") != std::string::npos; }),
               1);
     EXPECT_EQ(Blocks(capture), 4u);
     const std::vector<std::string> batched = Stored();
@@ -150,4 +160,36 @@ TEST_F(StatementBatch, AFullBlockIsPreparedAtItsFirstRunAndTheShorterLastOneRuns
     ASSERT_NE(db->FindStatementCache(transaction), nullptr);
     EXPECT_EQ(db->FindStatementCache(transaction)->GetPrepareCount(), 1u);
     EXPECT_EQ(Stored().size(), rows);
+}
+
+TEST_F(StatementBatch, TheLogShowsEachBlockShapeOnceAndEveryBlockWithItsRowsOnlyAtTheSqlLevel)
+{
+    // Runs of 2 and 40 full blocks, each with a shorter block after them, at the editor's level and at the SQL
+    // trace's.
+    const std::size_t tail = 10;
+    for (const int at : {LogLevelDebug, LogLevelSql})
+    {
+        VProgramLog::Instance().SetLevel(at);
+        std::vector<std::size_t> lines;
+        for (const std::size_t fullBlocks : {2u, 40u})
+        {
+            SCOPED_TRACE(std::to_string(at) + " level, full blocks " + std::to_string(fullBlocks));
+            const std::size_t rows = fullBlocks * VIBStatementBatch::kRows + tail;
+            db->ExecuteImmediate(transaction, "delete from batch_t");
+            VLogCapture capture;
+            VIBStatementBatch batch(*db, transaction, Recorder());
+            for (std::size_t id = 1; id <= rows; ++id)
+                batch.Add(insert, Row(static_cast<std::int32_t>(id), L"№" + std::to_wstring(id)));
+            batch.Flush();
+            lines.push_back(capture.Lines().size());
+            const bool everyRow = at >= LogLevelSql;
+            EXPECT_EQ(Blocks(capture), everyRow ? fullBlocks + 1 : 2u);
+            EXPECT_EQ(Traced(capture, "insert into batch_t"), everyRow ? rows : VIBStatementBatch::kRows + tail);
+            EXPECT_EQ(Stored().size(), rows);
+        }
+        if (at < LogLevelSql)
+            EXPECT_EQ(lines[0], lines[1]);
+        else
+            EXPECT_GT(lines[1], lines[0]);
+    }
 }
