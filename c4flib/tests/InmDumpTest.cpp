@@ -118,6 +118,19 @@ TEST_F(InmDump, LineShowsTheFieldsOfAFrame)
     EXPECT_EQ(gps[106], L"11:06:56");
 }
 
+TEST_F(InmDump, ALineTakesTheDecimalCommaAndTheDigitGroupsOfARussianSession)
+{
+    // ru_RU.UTF-8, which the suite's installation makes: a comma, and groups of three set off by a narrow space.
+    const std::locale russian("ru_RU.UTF-8");
+    const std::vector<std::wstring> fields = Fields(MakeInmCsvLine(Bytes(fixture::InmFrameBytes(4)), 4, russian));
+    EXPECT_EQ(fields[1], L"1\u202F001,000000");
+    EXPECT_EQ(fields[21], L"-1,000000");
+    EXPECT_EQ(fields[59], L"5\u202F016");
+    // Hexadecimal fields and dates keep their own forms.
+    EXPECT_EQ(fields[70], L"0xabcd");
+    EXPECT_EQ(fields[103], L"2023-11-14 22:13:24");
+}
+
 TEST_F(InmDump, InformationTableOfALoadedFile)
 {
     TempFolder folder;

@@ -1468,10 +1468,11 @@ TEST_F(DataBlock, APayloadReadWhereNoThreadCanBeHadIsReadInOneCall)
         const pid_t child = fork();
         if (child == 0)
         {
-            // Another user's count of processes and threads, held at the one it has.
+            // The user's count of processes and threads, held below the one it has. Root's count is not held:
+            // as root the child becomes another user first.
             constexpr uid_t Nobody = 65534;
             const rlimit none{0, 0};
-            if (setrlimit(RLIMIT_NPROC, &none) != 0 || setgid(Nobody) != 0 || setuid(Nobody) != 0)
+            if (setrlimit(RLIMIT_NPROC, &none) != 0 || (geteuid() == 0 && (setgid(Nobody) != 0 || setuid(Nobody) != 0)))
                 _exit(2);
             try
             {

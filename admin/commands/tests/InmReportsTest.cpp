@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <iomanip>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -65,6 +67,16 @@ std::size_t CountLines(const std::string& text)
 {
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
+
+// The start of a frame's line, its index and its coordinate, in the user's regional settings, which the table's
+// numbers follow (a Russian session writes "2 499; 2 500,000000; ").
+std::string LineStart(std::uint64_t index, double coordinate)
+{
+    std::wostringstream out;
+    out.imbue(GetUserNumberLocale());
+    out << index << L"; " << std::fixed << std::setprecision(6) << coordinate << L"; ";
+    return WStringToUtf8(out.str());
+}
 } // namespace
 
 TEST(InmCsvProgressMessage, ShowsTheFramesThePercentageTheTimeAndLaterTheRate)
@@ -113,8 +125,8 @@ TEST(InmToCsv, WritesOneLineAFrameInBlocksOf1024AndLogsTheRun)
     const std::string header = WStringToUtf8(MakeInmCsvHeader(9));
     EXPECT_EQ(text.substr(3, header.size()), header);
     EXPECT_EQ(CountLines(text), 2501u);
-    EXPECT_EQ(text.substr(3 + header.size(), 13), "0; 1.000000; ");
-    EXPECT_NE(text.rfind("\n2499; 2500.000000; "), std::string::npos);
+    EXPECT_EQ(text.substr(3 + header.size(), LineStart(0, 1).size()), LineStart(0, 1));
+    EXPECT_NE(text.rfind("\n" + LineStart(2499, 2500)), std::string::npos);
     EXPECT_TRUE(log.HasStart(L"Экспорт измерений в файл " + platform::ToWide(csv) + L" (2500 записей) занял "));
 }
 
@@ -233,6 +245,6 @@ TEST_F(InmCommands, BothCommandsWriteUnderTheNamesOfACyrillicRideInACyrillicFold
     EXPECT_EQ(proposed.back(), "Тележка 1_12345_1_поездка.inm.csv");
     const std::string table = ReadFileBytes(csv);
     EXPECT_EQ(CountLines(table), 4u);
-    EXPECT_NE(table.rfind("\n2; 3.000000; "), std::string::npos);
+    EXPECT_NE(table.rfind("\n" + LineStart(2, 3)), std::string::npos);
     EXPECT_EQ(std::distance(fs::directory_iterator(rides), fs::directory_iterator()), 4);
 }

@@ -98,8 +98,8 @@ TEST_F(VerifyDialog, ACorrectionMadeInTheGridIsSavedIntoTheRideFile)
     for (int row = 0; row < 6; ++row)
     {
         EXPECT_EQ(Cell(dialog, row, VVerifyDialog::RESULT), wxString::FromUTF8("Расчёт не проводился")) << row;
-        EXPECT_TRUE(Cell(dialog, row, VVerifyDialog::COMMENT).StartsWith(
-            wxString::FromUTF8("Первоначальный коэффициент корреляции = ")))
+        EXPECT_TRUE(Cell(dialog, row, VVerifyDialog::COMMENT)
+                        .StartsWith(wxString::FromUTF8("Первоначальный коэффициент корреляции = ")))
             << row;
     }
     const float late = dialog.GetRide()->GetParameter(PRM_RICH_LEFT).GetItem(100);
@@ -192,8 +192,8 @@ TEST_F(VerifyDialog, TheCsvTableGoesWhereTheUserSaysOrTheErrorIsShown)
         fs::path target;
         bool written;
     };
-    for (const Case& c : std::vector<Case>{{folder.Path() / "table.csv", true},
-                                           {folder.Path() / "missing" / "table.csv", false}})
+    for (const Case& c :
+         std::vector<Case>{{folder.Path() / "table.csv", true}, {folder.Path() / "missing" / "table.csv", false}})
     {
         SCOPED_TRACE(c.target.string());
         wxString offered;
@@ -237,16 +237,31 @@ TEST_F(VerifyDialog, ScreenshotShowsTheTestsWithTheirCommentsAndButtons)
     const wxImage screen = CaptureScreenImage((fs::path(UILIB_TEST_OUTPUT_DIR) / "verify_dialog.png").string());
     ASSERT_TRUE(screen.IsOk());
     ExpectDrawn(screen, dialog);
-    // Each button's label is drawn inside its cell, which is wide enough for it.
+    // Each button's label is drawn inside its cell, which is wide enough for it, in the colour of its state: the
+    // calculated test's "Расчёт" greyed, its "Коррекция" black. The grid cursor's frame on the clicked cell, drawn
+    // black or grey as the window has the focus or not (no window manager gives it one), lies outside the label's area.
     wxGrid& grid = *dialog.GetGrid();
-    for (int column : {int(VVerifyDialog::CALCULATE), int(VVerifyDialog::CORRECT)})
+    const struct
     {
-        SCOPED_TRACE(column);
-        const wxRect cell = grid.CellToRect(DISPLACED_ROW, column);
+        int column;
+        wxColour label;
+        int tolerance;
+    } buttons[] = {{VVerifyDialog::CALCULATE, *wxLIGHT_GREY, 30}, {VVerifyDialog::CORRECT, *wxBLACK, 110}};
+    for (const auto& button : buttons)
+    {
+        SCOPED_TRACE(button.column);
+        const wxRect cell = grid.CellToRect(DISPLACED_ROW, button.column);
         const wxPoint origin = grid.GetGridWindow()->GetScreenPosition() + grid.CalcScrolledPosition(cell.GetTopLeft());
-        const wxRect area = wxRect(origin, cell.GetSize()).Intersect(wxRect(0, 0, screen.GetWidth(), screen.GetHeight()));
+        const wxRect area =
+            wxRect(origin, cell.GetSize()).Deflate(6).Intersect(wxRect(0, 0, screen.GetWidth(), screen.GetHeight()));
         ASSERT_FALSE(area.IsEmpty());
-        EXPECT_GT(CountPixelsNear(screen.GetSubImage(area), *wxBLACK, 110), 15);
+        const wxImage label = screen.GetSubImage(area);
+        EXPECT_GT(CountPixelsNear(label, button.label, button.tolerance), 15);
+        // Nothing black in a greyed label.
+        if (button.label != *wxBLACK)
+        {
+            EXPECT_EQ(CountPixelsNear(label, *wxBLACK, 60), 0);
+        }
         EXPECT_GE(cell.GetWidth(), 80);
     }
 }

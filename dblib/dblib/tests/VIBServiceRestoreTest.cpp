@@ -2,8 +2,8 @@
 // backed up into a Cyrillic folder of this process, described, restored and repaired, and the results are compared
 // table by table. The server runs as its own user: the backup files travel through the client.
 
-#include "baselib/strlib/CurrentError.h"
 #include "dblib/dblib/VIBServiceRestore.h"
+#include "baselib/strlib/CurrentError.h"
 #include "dblib/dblib/VBackupFileHeader.h"
 #include "dblib/dblib/VIBServiceRepair.h"
 
@@ -201,7 +201,16 @@ TEST_F(BackupRestoreRepair, BackupHeaderIsDescribedAndATruncatedHeaderIsAnError)
     EXPECT_EQ(text.rfind("Версия бэкапа: 10\n", 0), 0u) << text;
     EXPECT_NE(text.find("\nДата резервного копирования: "), std::string::npos) << text;
     EXPECT_NE(text.find("\nФайл БД: " + Source() + "\n"), std::string::npos) << text;
-    EXPECT_EQ(DescribeBackupFile(Source()), "DB files are not supported.");
+    // The server's database file (mode 0640 of the server's account) is a database, no backup, to a process that may
+    // read it, root's; to another user's it is a file that cannot be opened, an error.
+    if (::access(Source().c_str(), R_OK) == 0)
+    {
+        EXPECT_EQ(DescribeBackupFile(Source()), "DB files are not supported.");
+    }
+    else
+    {
+        EXPECT_THROW(DescribeBackupFile(Source()), VException);
+    }
 
     const std::string bytes = ReadBytes(Backup());
     const size_t name = bytes.find(Source());
