@@ -14,11 +14,10 @@
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/options/VDetectOptions.h"
 #include "calclib/overstep/VAccelerationOverstep.h"
-#include "calclib/params/SlidingWindows.h"
 #include "calclib/profile/VJaggyProfile.h"
 #include "calclib/signal/SpeedDependedBase.h"
 #include "calclib/signal/VExcess.h"
-#include "calclib/signal/VWindowFinder.h"
+#include "calclib/signal/VPointWindows.h"
 #include "calclib/situation/VPlanElemList.h"
 
 namespace
@@ -87,68 +86,6 @@ private:
     const VAprinfoParameter<VAprinfoSpeedRecord>& list;
     std::vector<VSpeed> greatest;
 };
-
-// The cached mean of a parameter for the span of a loop: it slides an exact sum, the fresh sum of a steady ride's
-// windows, and takes a window far from the last one as a difference of sums kept from the start instead of summing
-// its points.
-class VMeanCache
-{
-public:
-    explicit VMeanCache(VParameter& p) : p(p) { p.SetMeanCacheEnabled(true); }
-    ~VMeanCache() { p.SetMeanCacheEnabled(false); }
-    VMeanCache(const VMeanCache&) = delete;
-    VMeanCache& operator=(const VMeanCache&) = delete;
-
-private:
-    VParameter& p;
-};
-
-// The window ends [low, high] of point i as the window statistics take them: lookups of the bounds, by position
-// around the point where the coordinate goes back, so that a window costs a search and its own points whatever
-// the coordinate does.
-struct VWindowIndexes
-{
-    std::uint64_t start = BAD_INDEX;
-    std::uint64_t end = BAD_INDEX;
-};
-
-VWindowIndexes WindowOf(const VWindowFinder& finder, std::uint64_t i, double low, double high, VClamp clamp)
-{
-    return {finder.Start(i, low, high, clamp), finder.End(i, low, high, clamp)};
-}
-
-// The value of point i less the mean of its window of length metres; 0 where the window has no mean.
-double DeviationFromMean(VParameter& p, const VWindowFinder& finder, const VAbsCoordData& coords, std::uint64_t i,
-                         double length)
-{
-    const double x = coords.GetItem(i);
-    const VWindowIndexes window = WindowOf(finder, i, x - length / 2, x + length / 2, VClamp::Off);
-    const double mean = p.GetMean(window.start, window.end);
-    return mean == 0 ? 0 : p.GetItem(i) - mean;
-}
-
-// Whether the window of w metres around point i, its ends clamped to the points within, holds a corrupt point;
-// counted by a window that follows the ranges, so that one far from the last costs a few blocks.
-bool CorruptAround(const VParameter& p, VCountWindow& counts, const VWindowFinder& finder, const VAbsCoordData& coords,
-                   std::uint64_t i, double w)
-{
-    const double x = coords.GetItem(i);
-    const VWindowIndexes window = WindowOf(finder, i, x - w / 2, x + w / 2, VClamp::On);
-    if (window.start >= p.GetCount() || window.end >= p.GetCount() || window.end < window.start)
-        return false;
-    return counts.Count(window.start, window.end, [&p](std::uint64_t k) { return p.IsCorrupt(k); }) > 0;
-}
-
-// The second difference of the values w metres to each side of point i over w²; 0 where an end has no value.
-double SecondDifference(VParameter& p, const VWindowFinder& finder, const VAbsCoordData& coords, std::uint64_t i,
-                        double w)
-{
-    const double x = coords.GetItem(i);
-    const VWindowIndexes window = WindowOf(finder, i, x - w, x + w, VClamp::Off);
-    if (!(window.start < window.end && p.IsInNonZeroRange(window.start) && p.IsInNonZeroRange(window.end)))
-        return 0;
-    return (static_cast<double>(p.GetItem(window.start)) - 2.0 * p.GetItem(i) + p.GetItem(window.end)) / (w * w);
-}
 } // namespace
 
 bool VJaggyPlan::Load(VDataSet& dataSet)
@@ -182,8 +119,8 @@ bool VJaggyPlan::Load(VDataSet& dataSet)
         const VPlanElemRanges sides(elements, [](std::int32_t kind) { return IsSideKind(kind); });
         const JAGGY_BASE norm;
         const VGreatestSpeeds speedAt(aprinfo);
-        const VWindowFinder finder(coords);
-        const VMeanCache cached(offset);
+        const VPointWindows windows(coords);
+        offset.SetMeanCacheEnabled(false);
         for (std::uint64_t i = first; i < last; ++i)
         {
             const double x = coords.GetItem(i);
@@ -198,7 +135,7 @@ bool VJaggyPlan::Load(VDataSet& dataSet)
                 SetCorrupt(i, true);
                 continue;
             }
-            GetItem(i) = static_cast<float>(10 * DeviationFromMean(offset, finder, coords, i, length));
+            GetItem(i) = static_cast<float>(10 * windows.DeviationFromMean(offset, i, length));
         }
     }
     ResetCaches();
@@ -226,18 +163,17 @@ bool VAccelerationHorizontal::Load(VDataSet& dataSet)
     const std::uint64_t first = jaggy.GetFirstNonZeroIndex();
     const std::uint64_t last = std::min(jaggy.GetLastNonZeroIndex(), std::min(n, jaggy.GetCount()));
     const VGreatestSpeeds speedAt(aprinfo);
-    const VWindowFinder finder(coords);
-    VCountWindow corrupt;
+    VPointWindows windows(coords);
     if (first != BAD_INDEX)
         for (std::uint64_t i = first; i < last; ++i)
         {
-            if (CorruptAround(jaggy, corrupt, finder, coords, i, w))
+            if (windows.HasCorrupt(jaggy, i, w))
             {
                 SetCorrupt(i, true);
                 continue;
             }
             const double v = speedAt(coords.GetItem(i)).GetValue() * 1000.0 / 3600.0;
-            GetItem(i) = static_cast<float>(SecondDifference(jaggy, finder, coords, i, w) * v * v / 1000);
+            GetItem(i) = static_cast<float>(windows.SecondDifference(jaggy, i, w) * v * v / 1000);
         }
     ResetCaches();
     message.clear();
