@@ -84,6 +84,22 @@ void Reshape(VAbsCoordData& c, VShape shape)
     }
 }
 
+// The plan offset as if computed, frame first of the ride on: a long wave with a short one on it.
+void FillPlanOffset(VDataSet& dataSet, std::uint64_t first)
+{
+    VParameter& offset = dataSet.GetParameter(PRM_PLAN_OFFSET);
+    offset.Create(dataSet.GetFrameCount(), 0, 0.0f);
+    for (std::uint64_t i = 0; i < offset.GetCount(); ++i)
+    {
+        const auto frame = static_cast<double>(first + i);
+        offset.GetItem(i) = static_cast<float>(20 * std::sin(1e-4 * frame) + 2 * std::sin(0.05 * frame));
+    }
+    offset.ResetCaches();
+}
+
+// The plan irregularities and the horizontal accelerations they cause, each over windows of metres around a frame.
+const std::vector<std::int32_t> JaggyCodes{PRM_JAGGY_PLAN, PRM_JAGGY_ACCELERATION_HORIZONTAL};
+
 double CpuSeconds()
 {
     timespec now{};
@@ -145,8 +161,9 @@ protected:
     VSyntheticRide ride;
 };
 
-// Every pass over the same kilometre of the passport, each with the values of its own frames.
-TEST_F(DataSetHostileRide, ACoordinateThatStartsAgainLoadsTheMeansOfItsStretches)
+// Every pass over the same kilometre of the passport, each with the moving means and the plan irregularities of its
+// own frames.
+TEST_F(DataSetHostileRide, ACoordinateThatStartsAgainLoadsTheWindowsOfItsStretches)
 {
     const std::filesystem::path sawtooth = WriteChanged("sawtooth",
                                                         [](VDataSet& set)
@@ -155,12 +172,16 @@ TEST_F(DataSetHostileRide, ACoordinateThatStartsAgainLoadsTheMeansOfItsStretches
                                                             for (std::uint64_t i = STRETCH; i < c.GetCount(); ++i)
                                                                 c.GetItem(i) = c.GetItem(i % STRETCH);
                                                         });
+    std::vector<std::int32_t> codes = MeanCodes;
+    codes.insert(codes.end(), JaggyCodes.begin(), JaggyCodes.end());
     VDataSet whole;
     ASSERT_TRUE(whole.Open(platform::ToWide(sawtooth), VFileOpenMode::Read));
-    for (std::int32_t code : MeanCodes)
+    ASSERT_TRUE(whole.Load(PRM_ABS_COORD));
+    FillPlanOffset(whole, 0);
+    for (std::int32_t code : codes)
         ASSERT_TRUE(whole.Load(code)) << whole.GetLastError();
-    // The means of a frame take at most 100 m around it: the frames 200 m or more from the ends of a stretch
-    // have their windows whole in it.
+    // The means and the irregularities of a frame take at most 100 m around it: the frames 200 m or more from the
+    // ends of a stretch have their windows whole in it.
     constexpr std::uint64_t margin = 800;
     for (std::uint64_t k = 0; k < STRETCHES; ++k)
     {
@@ -168,7 +189,8 @@ TEST_F(DataSetHostileRide, ACoordinateThatStartsAgainLoadsTheMeansOfItsStretches
         const std::filesystem::path own = WriteChanged("stretch-" + std::to_string(k),
                                                        [k](VDataSet& set)
                                                        {
-                                                           for (std::int32_t code : {PRM_LEVEL, PRM_CURV})
+                                                           EXPECT_TRUE(set.Load(PRM_KURS));
+                                                           for (std::int32_t code : {PRM_LEVEL, PRM_CURV, PRM_KURS})
                                                            {
                                                                VParameter& series = set.GetParameter(code);
                                                                const VParameterValues<float> all = series.GetValues();
@@ -177,6 +199,7 @@ TEST_F(DataSetHostileRide, ACoordinateThatStartsAgainLoadsTheMeansOfItsStretches
                                                                    series.GetItem(j) = all[k * STRETCH + j];
                                                                series.ResetCaches();
                                                            }
+                                                           set.MarkChanged(PRM_KURS);
                                                            VAbsCoordData& c = set.GetAbsCoord();
                                                            const VParameterValues<double> all = c.GetValues();
                                                            c.Create(STRETCH, 1, 0.0);
@@ -185,20 +208,27 @@ TEST_F(DataSetHostileRide, ACoordinateThatStartsAgainLoadsTheMeansOfItsStretches
                                                        });
         VDataSet stretch;
         ASSERT_TRUE(stretch.Open(platform::ToWide(own), VFileOpenMode::Read));
-        for (std::int32_t code : MeanCodes)
+        ASSERT_TRUE(stretch.Load(PRM_ABS_COORD));
+        FillPlanOffset(stretch, k * STRETCH);
+        for (std::int32_t code : codes)
         {
             SCOPED_TRACE(code);
             ASSERT_TRUE(stretch.Load(code)) << stretch.GetLastError();
             const VParameter& expected = stretch.GetParameter(code);
             const VParameter& got = whole.GetParameter(code);
             ASSERT_EQ(expected.GetCount(), STRETCH);
+            std::uint64_t valued = 0;
             for (std::uint64_t j = margin; j < STRETCH - margin; ++j)
             {
                 ASSERT_NEAR(got.GetItem(k * STRETCH + j), expected.GetItem(j),
                             1e-4 * (1 + std::fabs(expected.GetItem(j))))
                     << "frame " << j;
                 ASSERT_EQ(got.IsCorrupt(k * STRETCH + j), expected.IsCorrupt(j)) << "frame " << j;
+                valued += expected.GetItem(j) != 0 ? 1 : 0;
             }
+            // The first two passes lie off the curves: their irregularities have values.
+            if (k < 2)
+                EXPECT_GT(valued, (STRETCH - 2 * margin) / 2);
         }
     }
 }
@@ -216,18 +246,11 @@ protected:
         EXPECT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::Read)) << dataSet.GetLastError();
         for (std::int32_t code : {PRM_ABS_COORD, PRM_LEVEL, PRM_CURV, PRM_APRINFO, PRM_PLAN_ELEM_LIST})
             EXPECT_TRUE(dataSet.Load(code)) << dataSet.GetLastError();
-        // The plan offset as if computed: a long wave with a short one on it.
-        VParameter& offset = dataSet.GetParameter(PRM_PLAN_OFFSET);
-        offset.Create(dataSet.GetFrameCount(), 0, 0.0f);
-        for (std::uint64_t i = 0; i < offset.GetCount(); ++i)
-            offset.GetItem(i) = static_cast<float>(20 * std::sin(1e-4 * static_cast<double>(i)) +
-                                                   2 * std::sin(0.05 * static_cast<double>(i)));
-        offset.ResetCaches();
+        FillPlanOffset(dataSet, 0);
         const double start = CpuSeconds();
-        for (std::int32_t code : MeanCodes)
-            EXPECT_TRUE(dataSet.Load(code)) << dataSet.GetLastError();
-        for (std::int32_t code : {PRM_JAGGY_PLAN, PRM_JAGGY_ACCELERATION_HORIZONTAL})
-            EXPECT_TRUE(dataSet.Load(code)) << dataSet.GetLastError();
+        for (const std::vector<std::int32_t>& codes : {MeanCodes, JaggyCodes})
+            for (std::int32_t code : codes)
+                EXPECT_TRUE(dataSet.Load(code)) << dataSet.GetLastError();
         return CpuSeconds() - start;
     }
 };
