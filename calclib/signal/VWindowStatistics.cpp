@@ -100,16 +100,16 @@ private:
 
 // The smallest key of values[a, b) for windows whose ends move mostly forward: a monotonic deque of the
 // indexes whose keys rise strictly from front to back. The start may also step back (an earlier point is
-// kept only when it is below every later one); an end that steps back rebuilds the deque, and so does a
-// window whose ends lie farther from the last ones than its own length, so that no window costs more than its
-// points. Keys that are not numbers take no part.
+// kept only when it is below every later one); an end that steps back rebuilds the deque. Either way a window
+// costs at most twice its own points, however far it lies from the last one. Keys that are not numbers take no
+// part.
 template <typename KeyOf> class VExtremeWindow
 {
 public:
     // Empty when [a, b) holds no number.
     std::optional<double> Smallest(std::span<const float> values, std::uint64_t a, std::uint64_t b)
     {
-        if (!built || b < end || a > end || (start > a ? start - a : 0) + (b - end) > b - a)
+        if (!built || b < end || a > end)
         {
             indexes.clear();
             start = end = a;
