@@ -44,10 +44,13 @@ double SpeedWindow(const VParameter& speed, std::uint64_t i, double seconds)
 // The mean of values[a..b] (a <= b < size) from an exact window sum: a window that shares most of its points with
 // the last one slides, any other is taken afresh or as a difference of kept sums from the start, so that no
 // window costs more than a few blocks beyond its own points, however far it lies from the last one. NaN when a
-// value in the window is not finite (an infinity: that infinity).
+// value in the window is not finite: no sum of finite floats leaves the doubles.
 double WindowMean(VExactSumWindow& window, std::span<const float> values, std::uint64_t a, std::uint64_t b)
 {
-    return window.Sum(values, a, b) / static_cast<double>(b - a + 1);
+    const double sum = window.Sum(values, a, b);
+    if (!std::isfinite(sum))
+        return std::numeric_limits<double>::quiet_NaN();
+    return sum / static_cast<double>(b - a + 1);
 }
 
 // The mean of a parameter over [a, b] under the rules of VParameter::GetMean (0 unless a < b < count and
