@@ -17,6 +17,7 @@
 #include "calclib/profile/VJaggyProfile.h"
 #include "calclib/signal/SpeedDependedBase.h"
 #include "calclib/signal/VExcess.h"
+#include "calclib/signal/VPointWindows.h"
 #include "calclib/situation/VPlanElemList.h"
 
 namespace
@@ -118,6 +119,7 @@ bool VJaggyPlan::Load(VDataSet& dataSet)
         const VPlanElemRanges sides(elements, [](std::int32_t kind) { return IsSideKind(kind); });
         const JAGGY_BASE norm;
         const VGreatestSpeeds speedAt(aprinfo);
+        const VPointWindows windows(coords);
         offset.SetMeanCacheEnabled(false);
         for (std::uint64_t i = first; i < last; ++i)
         {
@@ -133,7 +135,7 @@ bool VJaggyPlan::Load(VDataSet& dataSet)
                 SetCorrupt(i, true);
                 continue;
             }
-            GetItem(i) = static_cast<float>(10 * offset.GetDeviationFromMeanAround(i, length, coords));
+            GetItem(i) = static_cast<float>(10 * windows.DeviationFromMean(offset, i, length));
         }
     }
     ResetCaches();
@@ -161,16 +163,17 @@ bool VAccelerationHorizontal::Load(VDataSet& dataSet)
     const std::uint64_t first = jaggy.GetFirstNonZeroIndex();
     const std::uint64_t last = std::min(jaggy.GetLastNonZeroIndex(), std::min(n, jaggy.GetCount()));
     const VGreatestSpeeds speedAt(aprinfo);
+    VPointWindows windows(coords);
     if (first != BAD_INDEX)
         for (std::uint64_t i = first; i < last; ++i)
         {
-            if (jaggy.GetCorruptCountAround(i, w, coords) > 0)
+            if (windows.HasCorrupt(jaggy, i, w))
             {
                 SetCorrupt(i, true);
                 continue;
             }
             const double v = speedAt(coords.GetItem(i)).GetValue() * 1000.0 / 3600.0;
-            GetItem(i) = static_cast<float>(jaggy.GetSecondDifference(i, w, coords) * v * v / 1000);
+            GetItem(i) = static_cast<float>(windows.SecondDifference(jaggy, i, w) * v * v / 1000);
         }
     ResetCaches();
     message.clear();

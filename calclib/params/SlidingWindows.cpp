@@ -120,7 +120,10 @@ double SumOfSquaresDirect(std::span<const float> values, std::uint64_t a, std::u
 
 float VSortedWindow::ValueAtRank(std::span<const float> values, std::uint64_t a, std::uint64_t b, std::uint64_t k)
 {
-    const bool slides = hasRange && Overlap(start, end, a, b) && Changes(start, end, a, b) <= b - a + 1;
+    // Each point that enters or leaves shifts the sorted window: a slide pays off for a few points only, about
+    // as many as the logarithm of the window, against the sort that a direct answer and the slide after it cost.
+    const std::uint64_t worthSliding = std::max<std::uint64_t>(2, std::bit_width(b - a + 1));
+    const bool slides = hasRange && Overlap(start, end, a, b) && Changes(start, end, a, b) <= worthSliding;
     hasRange = true;
     if (!slides)
     {

@@ -21,8 +21,9 @@ class VSortedWindow
 {
 public:
     // Rank k (0 = smallest, k <= b - a) in the order of RanksBefore; the caller has checked a <= b < size.
-    // A range that shares points with the previous one slides the window; another range is answered by a
-    // partial sort of a copy, and only the call after it, if it shares points, builds the sorted window.
+    // A range that differs from the previous one by a few points (about the logarithm of its length) slides the
+    // window; another range is answered by a partial sort of a copy, and only the call after it, if it slides,
+    // builds the sorted window: no range costs much more than its own points, however far it lies from the last.
     float ValueAtRank(std::span<const float> values, std::uint64_t a, std::uint64_t b, std::uint64_t k);
     void Reset();
 

@@ -10,6 +10,7 @@
 #include "calclib/profile/VProfile.h"
 #include "calclib/signal/SpeedDependedBase.h"
 #include "calclib/signal/VExcess.h"
+#include "calclib/signal/VPointWindows.h"
 #include "calclib/situation/VPlanElemList.h"
 
 namespace
@@ -121,6 +122,7 @@ bool ComputeJaggyProfile(VParameter& jaggy, const VParameter& gradient, const VP
         return false;
     }
     raw.SetMeanCacheEnabled(true);
+    const VPointWindows windows(coords);
     const std::uint64_t n = coords.GetCount();
     const JAGGY_BASE norm;
     jaggy.Create(n, 0, 0.0f);
@@ -139,7 +141,7 @@ bool ComputeJaggyProfile(VParameter& jaggy, const VParameter& gradient, const VP
             jaggy.SetCorrupt(i, true);
             continue;
         }
-        jaggy.GetItem(i) = static_cast<float>(raw.GetDeviationFromMeanAround(i, base, coords) * 10);
+        jaggy.GetItem(i) = static_cast<float>(windows.DeviationFromMean(raw, i, base) * 10);
     }
     jaggy.ResetCaches();
     jaggy.loaded = true;
@@ -162,15 +164,16 @@ bool ComputeJaggyAccelerationVertical(VParameter& acceleration, VParameter& jagg
     const std::uint64_t first = jaggy.GetFirstNonZeroIndex();
     const std::uint64_t last = jaggy.GetLastNonZeroIndex();
     const double w = settings.derivateBase;
+    VPointWindows windows(coords);
     for (std::uint64_t i = first; i < last && i < n; ++i)
     {
-        if (jaggy.GetCorruptCountAround(i, w, coords) > 0)
+        if (windows.HasCorrupt(jaggy, i, w))
         {
             acceleration.SetCorrupt(i, true);
             continue;
         }
         const double v = MetresPerSecond(GreatestSpeedAt(aprinfo, coords.GetItem(i)));
-        acceleration.GetItem(i) = static_cast<float>(jaggy.GetSecondDifference(i, w, coords) * v * v / 1000);
+        acceleration.GetItem(i) = static_cast<float>(windows.SecondDifference(jaggy, i, w) * v * v / 1000);
     }
     acceleration.ResetCaches();
     acceleration.loaded = true;
@@ -178,8 +181,8 @@ bool ComputeJaggyAccelerationVertical(VParameter& acceleration, VParameter& jagg
     return true;
 }
 
-void AddJaggyProfileOverstep(VProfileOverstepList& list, double start, double end, double coordinate,
-                             double amplitude, double maxSlope, const VAprinfo& aprinfo)
+void AddJaggyProfileOverstep(VProfileOverstepList& list, double start, double end, double coordinate, double amplitude,
+                             double maxSlope, const VAprinfo& aprinfo)
 {
     const double length = std::fabs(end - start);
     const double a = std::fabs(amplitude);

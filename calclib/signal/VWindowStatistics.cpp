@@ -13,6 +13,7 @@
 
 #include "baselib/numeric/RunningStatistics.h"
 #include "baselib/strlib/VException.h"
+#include "calclib/params/SlidingWindows.h"
 #include "calclib/params/VAbsCoordData.h"
 #include "calclib/params/VParameter.h"
 #include "calclib/signal/ParameterStore.h"
@@ -40,67 +41,17 @@ double SpeedWindow(const VParameter& speed, std::uint64_t i, double seconds)
     return std::fabs(static_cast<double>(speed.GetItem(i)) * seconds * 1000 / 3600);
 }
 
-// Sum of the finite values of an index range [start, end] that follows the range asked for: a range that
-// shares points with the previous one is reached by adding and removing the points at the ends. The sum is
-// compensated (Neumaier), so a spike that enters and leaves the window does not take the small values'
-// digits with it; values that are not finite are counted beside the sum, never added, so one NaN does not
-// spoil the windows after it.
-class VSlidingSum
+// The mean of values[a..b] (a <= b < size) from an exact window sum: a window that shares most of its points with
+// the last one slides, any other is taken afresh or as a difference of kept sums from the start, so that no
+// window costs more than a few blocks beyond its own points, however far it lies from the last one. NaN when a
+// value in the window is not finite: no sum of finite floats leaves the doubles.
+double WindowMean(VExactSumWindow& window, std::span<const float> values, std::uint64_t a, std::uint64_t b)
 {
-public:
-    // a <= b < values.size().
-    void Move(std::span<const float> values, std::uint64_t a, std::uint64_t b)
-    {
-        if (!built || b < start || a > end)
-        {
-            sum = compensation = 0;
-            nonFinite = 0;
-            for (std::uint64_t k = a; k <= b; ++k)
-                Add(values[k], 1);
-            start = a;
-            end = b;
-            built = true;
-            return;
-        }
-        while (start > a)
-            Add(values[--start], 1);
-        while (end < b)
-            Add(values[++end], 1);
-        while (start < a)
-            Add(values[start++], -1);
-        while (end > b)
-            Add(values[end--], -1);
-    }
-
-    // The mean of the current range; NaN when a value in it is not finite.
-    double Mean() const
-    {
-        if (nonFinite > 0)
-            return std::numeric_limits<double>::quiet_NaN();
-        return (sum + compensation) / static_cast<double>(end - start + 1);
-    }
-
-private:
-    void Add(float value, double sign)
-    {
-        if (!std::isfinite(value))
-        {
-            nonFinite = sign > 0 ? nonFinite + 1 : nonFinite - 1;
-            return;
-        }
-        const double x = sign * value;
-        const double t = sum + x;
-        compensation += std::fabs(sum) >= std::fabs(x) ? (sum - t) + x : (x - t) + sum;
-        sum = t;
-    }
-
-    double sum = 0;
-    double compensation = 0;
-    std::uint64_t nonFinite = 0;
-    std::uint64_t start = 0;
-    std::uint64_t end = 0;
-    bool built = false;
-};
+    const double sum = window.Sum(values, a, b);
+    if (!std::isfinite(sum))
+        return std::numeric_limits<double>::quiet_NaN();
+    return sum / static_cast<double>(b - a + 1);
+}
 
 // The mean of a parameter over [a, b] under the rules of VParameter::GetMean (0 unless a < b < count and
 // the range lies within the non-zero range), streamed.
@@ -116,15 +67,14 @@ public:
     {
         if (!(a < b && b < values.size()) || a < first || b > last)
             return 0;
-        window.Move(values, a, b);
-        return window.Mean();
+        return WindowMean(window, values, a, b);
     }
 
 private:
     std::span<const float> values;
     std::uint64_t first;
     std::uint64_t last;
-    VSlidingSum window;
+    VExactSumWindow window;
 };
 
 // Corrupt points of any inclusive range in constant time. Points past the mask's bits count as valid.
@@ -153,8 +103,9 @@ private:
 
 // The smallest key of values[a, b) for windows whose ends move mostly forward: a monotonic deque of the
 // indexes whose keys rise strictly from front to back. The start may also step back (an earlier point is
-// kept only when it is below every later one); an end that steps back rebuilds the deque. Keys that are
-// not numbers take no part.
+// kept only when it is below every later one); an end that steps back rebuilds the deque. Either way a window
+// costs at most twice its own points, however far it lies from the last one. Keys that are not numbers take no
+// part.
 template <typename KeyOf> class VExtremeWindow
 {
 public:
@@ -364,7 +315,7 @@ void VWindowStatistics::CalcMean(VParameter& p, double w, VParameter& result, co
     const std::span<const float> values = p.GetValues();
     const std::uint64_t n = std::min(p.GetCount(), coords.GetCount());
     const VWindowFinder finder(coords);
-    VSlidingSum sum;
+    VExactSumWindow sum;
     // The running window is [head, tail): left bound inclusive, right bound exclusive. It runs within the
     // ascending stretch of the point: where the coordinate goes back it starts again.
     VWindowSpan stretch{0, finder.IsAscending() ? n : 0};
@@ -398,8 +349,7 @@ void VWindowStatistics::CalcMean(VParameter& p, double w, VParameter& result, co
             StoreParameterValue(result, i, std::numeric_limits<double>::quiet_NaN());
             continue;
         }
-        sum.Move(values, window.head, window.tail - 1);
-        StoreParameterValue(result, i, sum.Mean());
+        StoreParameterValue(result, i, WindowMean(sum, values, window.head, window.tail - 1));
     }
     result.ResetCaches();
 }
@@ -413,7 +363,7 @@ void VWindowStatistics::CalcAwma(VParameter& p, double w, VParameter& result, co
     const std::span<const double> c = coords.GetValues();
     const VWindowFinder finder(coords);
     VRangeWindow spread;
-    VSlidingSum sum;
+    VExactSumWindow sum;
     for (std::uint64_t i = range.first; i < range.last; ++i)
     {
         const double x = c[i];
@@ -439,8 +389,7 @@ void VWindowStatistics::CalcAwma(VParameter& p, double w, VParameter& result, co
             StoreParameterValue(result, i, std::numeric_limits<double>::quiet_NaN());
             continue;
         }
-        sum.Move(values, averaged.head, averaged.tail - 1);
-        StoreParameterValue(result, i, sum.Mean());
+        StoreParameterValue(result, i, WindowMean(sum, values, averaged.head, averaged.tail - 1));
     }
     result.ResetCaches();
 }

@@ -21,9 +21,11 @@
 // points, SNR over zero noise or a zero mean, a non-finite input inside the window) the point gets 0 and its
 // corrupt bit.
 //
-// The windows are streamed: sums come from prefix sums of the input, extremes from monotonic deques, the
-// deviation and the median from the parameter's sliding windows, so the cost per point does not grow with
-// the window; the window ends cost a search of the logarithm of the window however the coordinate runs.
+// The windows are streamed: sums come from exact window sums (slid, or as differences of sums kept from the
+// start), corrupt counts from prefix counts, extremes from monotonic deques, the deviation and the median from
+// the parameter's sliding windows, so the cost per point does not grow with the window on a steady ride; a
+// window far from the last one costs its own points at most, never the distance between them; the window ends
+// cost a search of the logarithm of the window however the coordinate runs.
 
 #include <cstdint>
 #include <functional>

@@ -1,9 +1,10 @@
-// Rides of shapes no car should write, loaded as the programs load them: a coordinate that starts again, a series
-// of millions of records beside a ride of a hundred frames, a load that runs out of memory.
+// Rides of shapes no car should write, loaded as the programs load them: a coordinate that starts again, jumps or
+// runs at random, a series of millions of records beside a ride of a hundred frames, a load that runs out of memory.
 
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <memory>
 #include <new>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/platform/tests/AddressSpace.h"
+#include "baselib/settings/DeveloperSettings.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/RideFileBlocks.h"
@@ -36,6 +39,73 @@ constexpr std::uint64_t STRETCH = 4000;
 constexpr std::uint64_t STRETCHES = 3;
 // The moving means of the load: the plain ones over their base, the AWMA ones over the base of the speed.
 const std::vector<std::int32_t> MeanCodes{PRM_MID_LEVEL, PRM_MID_CURV, PRM_AWMA_LEVEL_LOW, PRM_AWMA_CURV_LOW};
+
+// The shapes of a coordinate whose load costs are compared with those of the steady ride of the same frames.
+enum class VShape
+{
+    // Counts metres within the kilometre: every STRETCH frames it starts again.
+    Sawtooth,
+    // Steady up to 0 over the first half; over the second every other frame lies half a mean's window back, so that
+    // the windows of the frames between reach back over the whole half and theirs hold the frame alone.
+    Jumping,
+    // Anywhere over the ride's length (a damaged file).
+    Random,
+};
+
+std::string ShapeName(const testing::TestParamInfo<VShape>& info)
+{
+    switch (info.param)
+    {
+    case VShape::Sawtooth:
+        return "Sawtooth";
+    case VShape::Jumping:
+        return "Jumping";
+    case VShape::Random:
+        return "Random";
+    }
+    return "";
+}
+
+void Reshape(VAbsCoordData& c, VShape shape)
+{
+    const std::uint64_t n = c.GetCount();
+    const double middle = c.GetItem(n / 2);
+    const double halfWindow = MEAN_PARAMETER_BASE::Instance().GetValue() / 2;
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> place(0, c.GetLast());
+    for (std::uint64_t i = 0; i < n; ++i)
+    {
+        if (shape == VShape::Sawtooth)
+            c.GetItem(i) = c.GetItem(i % STRETCH);
+        else if (shape == VShape::Jumping)
+            c.GetItem(i) = i < n / 2 ? c.GetItem(i) - middle : (i - n / 2) % 2 == 1 ? -halfWindow : 0.0;
+        else
+            c.GetItem(i) = place(random);
+    }
+}
+
+// The plan offset as if computed, frame first of the ride on: a long wave with a short one on it.
+void FillPlanOffset(VDataSet& dataSet, std::uint64_t first)
+{
+    VParameter& offset = dataSet.GetParameter(PRM_PLAN_OFFSET);
+    offset.Create(dataSet.GetFrameCount(), 0, 0.0f);
+    for (std::uint64_t i = 0; i < offset.GetCount(); ++i)
+    {
+        const auto frame = static_cast<double>(first + i);
+        offset.GetItem(i) = static_cast<float>(20 * std::sin(1e-4 * frame) + 2 * std::sin(0.05 * frame));
+    }
+    offset.ResetCaches();
+}
+
+// The plan irregularities and the horizontal accelerations they cause, each over windows of metres around a frame.
+const std::vector<std::int32_t> JaggyCodes{PRM_JAGGY_PLAN, PRM_JAGGY_ACCELERATION_HORIZONTAL};
+
+double CpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 // For a forked child: with the address space used up, the load is refused with its message and leaves the code not
 // loaded; once the memory is there, the same data set loads it with every frame. Ends the process with 0, or with
@@ -91,8 +161,9 @@ protected:
     VSyntheticRide ride;
 };
 
-// Every pass over the same kilometre of the passport, each with the values of its own frames.
-TEST_F(DataSetHostileRide, ACoordinateThatStartsAgainLoadsTheMeansOfItsStretches)
+// Every pass over the same kilometre of the passport, each with the moving means and the plan irregularities of its
+// own frames.
+TEST_F(DataSetHostileRide, ACoordinateThatStartsAgainLoadsTheWindowsOfItsStretches)
 {
     const std::filesystem::path sawtooth = WriteChanged("sawtooth",
                                                         [](VDataSet& set)
@@ -101,12 +172,16 @@ TEST_F(DataSetHostileRide, ACoordinateThatStartsAgainLoadsTheMeansOfItsStretches
                                                             for (std::uint64_t i = STRETCH; i < c.GetCount(); ++i)
                                                                 c.GetItem(i) = c.GetItem(i % STRETCH);
                                                         });
+    std::vector<std::int32_t> codes = MeanCodes;
+    codes.insert(codes.end(), JaggyCodes.begin(), JaggyCodes.end());
     VDataSet whole;
     ASSERT_TRUE(whole.Open(platform::ToWide(sawtooth), VFileOpenMode::Read));
-    for (std::int32_t code : MeanCodes)
+    ASSERT_TRUE(whole.Load(PRM_ABS_COORD));
+    FillPlanOffset(whole, 0);
+    for (std::int32_t code : codes)
         ASSERT_TRUE(whole.Load(code)) << whole.GetLastError();
-    // The means of a frame take at most 100 m around it: the frames 200 m or more from the ends of a stretch
-    // have their windows whole in it.
+    // The means and the irregularities of a frame take at most 100 m around it: the frames 200 m or more from the
+    // ends of a stretch have their windows whole in it.
     constexpr std::uint64_t margin = 800;
     for (std::uint64_t k = 0; k < STRETCHES; ++k)
     {
@@ -114,7 +189,8 @@ TEST_F(DataSetHostileRide, ACoordinateThatStartsAgainLoadsTheMeansOfItsStretches
         const std::filesystem::path own = WriteChanged("stretch-" + std::to_string(k),
                                                        [k](VDataSet& set)
                                                        {
-                                                           for (std::int32_t code : {PRM_LEVEL, PRM_CURV})
+                                                           EXPECT_TRUE(set.Load(PRM_KURS));
+                                                           for (std::int32_t code : {PRM_LEVEL, PRM_CURV, PRM_KURS})
                                                            {
                                                                VParameter& series = set.GetParameter(code);
                                                                const VParameterValues<float> all = series.GetValues();
@@ -123,6 +199,7 @@ TEST_F(DataSetHostileRide, ACoordinateThatStartsAgainLoadsTheMeansOfItsStretches
                                                                    series.GetItem(j) = all[k * STRETCH + j];
                                                                series.ResetCaches();
                                                            }
+                                                           set.MarkChanged(PRM_KURS);
                                                            VAbsCoordData& c = set.GetAbsCoord();
                                                            const VParameterValues<double> all = c.GetValues();
                                                            c.Create(STRETCH, 1, 0.0);
@@ -131,23 +208,76 @@ TEST_F(DataSetHostileRide, ACoordinateThatStartsAgainLoadsTheMeansOfItsStretches
                                                        });
         VDataSet stretch;
         ASSERT_TRUE(stretch.Open(platform::ToWide(own), VFileOpenMode::Read));
-        for (std::int32_t code : MeanCodes)
+        ASSERT_TRUE(stretch.Load(PRM_ABS_COORD));
+        FillPlanOffset(stretch, k * STRETCH);
+        for (std::int32_t code : codes)
         {
             SCOPED_TRACE(code);
             ASSERT_TRUE(stretch.Load(code)) << stretch.GetLastError();
             const VParameter& expected = stretch.GetParameter(code);
             const VParameter& got = whole.GetParameter(code);
             ASSERT_EQ(expected.GetCount(), STRETCH);
+            std::uint64_t valued = 0;
             for (std::uint64_t j = margin; j < STRETCH - margin; ++j)
             {
                 ASSERT_NEAR(got.GetItem(k * STRETCH + j), expected.GetItem(j),
                             1e-4 * (1 + std::fabs(expected.GetItem(j))))
                     << "frame " << j;
                 ASSERT_EQ(got.IsCorrupt(k * STRETCH + j), expected.IsCorrupt(j)) << "frame " << j;
+                valued += expected.GetItem(j) != 0 ? 1 : 0;
             }
+            // The first two passes lie off the curves: their irregularities have values.
+            if (k < 2)
+                EXPECT_GT(valued, (STRETCH - 2 * margin) / 2);
         }
     }
 }
+
+// The moving means and the plan irregularities with their accelerations, loaded over each shape at 100,000 and
+// 400,000 frames, cost within a few times what they cost over the steady ride of the same frames, loaded beside
+// it: no window costs the distance from the last one or a slice of the ride.
+class DataSetHostileRideCost : public DataSetHostileRide, public testing::WithParamInterface<VShape>
+{
+protected:
+    // CPU seconds of the loads, their inputs read first.
+    static double LoadSeconds(const std::filesystem::path& path)
+    {
+        VDataSet dataSet;
+        EXPECT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::Read)) << dataSet.GetLastError();
+        for (std::int32_t code : {PRM_ABS_COORD, PRM_LEVEL, PRM_CURV, PRM_APRINFO, PRM_PLAN_ELEM_LIST})
+            EXPECT_TRUE(dataSet.Load(code)) << dataSet.GetLastError();
+        FillPlanOffset(dataSet, 0);
+        const double start = CpuSeconds();
+        for (const std::vector<std::int32_t>& codes : {MeanCodes, JaggyCodes})
+            for (std::int32_t code : codes)
+                EXPECT_TRUE(dataSet.Load(code)) << dataSet.GetLastError();
+        return CpuSeconds() - start;
+    }
+};
+
+TEST_P(DataSetHostileRideCost, LoadsCostAFewTimesThoseOfTheSteadyRide)
+{
+    for (std::uint64_t kilometres : {25, 100})
+    {
+        SCOPED_TRACE(std::to_string(kilometres * 4000) + " frames");
+        ride.ClearPassport();
+        // The ride ends 750 m into its last kilometre, as rides do: a lookup over the whole sawtooth finds ends in
+        // passes far apart.
+        std::vector<double> lengths(kilometres, 1000);
+        lengths.back() = 750;
+        ride.SetKilometres(1, lengths);
+        ride.AddSpeed({0, ride.GetLength() + 1, 160, 90});
+        const std::string size = std::to_string(kilometres);
+        const double steady = LoadSeconds(WriteChanged("steady-" + size, [](VDataSet&) {}));
+        const double shaped =
+            LoadSeconds(WriteChanged("shaped-" + size, [](VDataSet& set) { Reshape(set.GetAbsCoord(), GetParam()); }));
+        // A few hundredths of a second beside the factor for the grain of the clock.
+        ASSERT_LT(shaped, 5 * steady + 0.05) << "steady " << steady << " s, shaped " << shaped << " s";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, DataSetHostileRideCost,
+                         testing::Values(VShape::Sawtooth, VShape::Jumping, VShape::Random), ShapeName);
 
 // The deviation statistics take their windows by track position: over a coordinate that starts again they would
 // join the frames of different passes, and are refused with the frame named. A step back of 5 cm (the coordinate

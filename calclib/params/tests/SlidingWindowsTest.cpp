@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -171,6 +173,46 @@ TEST(SlidingWindows, RangesThatJumpCostAFewBlocksEachAndCountAsTheDirectOnes)
     }
     // The counts from the start are made once (n tests); every range after that takes at most a few blocks.
     EXPECT_LE(tests, n + rounds * cycle.size() * 1000);
+}
+
+double CpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+TEST(SlidingWindows, AMedianOverRangesThatJumpCostsAboutTheDirectOne)
+{
+    // The windows of a coordinate that jumps: eleven points in the middle of the array, the same moved by one, then
+    // the whole array, in turn. Each shares its points with the last, but a slide from the small ones to the whole
+    // would shift the sorted window once for every point that enters; taken directly, each costs about its own
+    // points.
+    constexpr std::uint64_t n = 50'000;
+    std::mt19937 random(9);
+    std::normal_distribution<float> noise(0.0f, 1.0f);
+    std::vector<float> values(n);
+    for (float& v : values)
+        v = noise(random);
+    const std::vector<std::pair<std::uint64_t, std::uint64_t>> cycle{
+        {n / 2, n / 2 + 10}, {n / 2 + 1, n / 2 + 11}, {0, n - 1}};
+    constexpr int rounds = 10;
+    std::vector<float> direct;
+    const double directStart = CpuSeconds();
+    for (int round = 0; round < rounds; ++round)
+        for (const auto& [a, b] : cycle)
+            direct.push_back(ValueAtRankDirect(values, a, b, (b - a + 1) / 2));
+    const double directSeconds = CpuSeconds() - directStart;
+    VSortedWindow window;
+    std::vector<float> slid;
+    const double windowStart = CpuSeconds();
+    for (int round = 0; round < rounds; ++round)
+        for (const auto& [a, b] : cycle)
+            slid.push_back(window.ValueAtRank(values, a, b, (b - a + 1) / 2));
+    const double windowSeconds = CpuSeconds() - windowStart;
+    EXPECT_EQ(slid, direct);
+    // A few hundredths of a second beside the factor for the grain of the clock.
+    EXPECT_LT(windowSeconds, 5 * directSeconds + 0.05) << "direct " << directSeconds << " s";
 }
 
 TEST(SlidingWindows, ASumOverRangesThatJumpIsTheFreshExactSum)
