@@ -298,6 +298,16 @@ void VIBDatabase::ConnectEmbedded(const char* newPath, const char* newUser, cons
         claim.reset();
         throw;
     }
+    // The engine has made its mapped files at the attach: their blocks are taken now, while the disk has room.
+    try
+    {
+        ReserveEmbeddedEngineRoom();
+    }
+    catch (...)
+    {
+        DisconnectKeepingError();
+        throw;
+    }
 }
 
 std::string EmbeddedProviderConfig()
@@ -386,16 +396,22 @@ void VIBDatabase::Attach(const std::string& block, VConnectLogging logging)
     catch (...)
     {
         // A connection whose description cannot be read is not handed on half made: it is ended before the
-        // error goes out. An error of that ending must not replace the first one; it goes to the log.
-        try
-        {
-            Disconnect();
-        }
-        catch (...)
-        {
-            DbLog(VDbLogLevel::Error, CurrentErrorText(VErrorText::Text));
-        }
+        // error goes out.
+        DisconnectKeepingError();
         throw;
+    }
+}
+
+void VIBDatabase::DisconnectKeepingError()
+{
+    // An error of this ending must not replace the one that ends the connection; it goes to the log.
+    try
+    {
+        Disconnect();
+    }
+    catch (...)
+    {
+        DbLog(VDbLogLevel::Error, CurrentErrorText(VErrorText::Text));
     }
 }
 
