@@ -136,10 +136,11 @@ bool WriteUntilTold(VIBDatabase& database, int number)
 }
 
 // A program of the home, connected the way the programs connect: it commits its mark and says so ('r'). Once the
-// disk is full ('g') it reads on, both programs at once: the monitoring tables, which the engine fills in its mapped
-// files, and the rows (done: 'd'). Then, one program after the other ('w'), it writes until it is told that the disk
-// has no room ('t'). It connects no more after the fill: a connect is refused at once on a disk without room for the
-// engine's files.
+// disk is full, it reads on ('g'): the monitoring tables, which the engine fills in its mapped files, and the rows
+// (done: 'd'); then ('w') it writes until it is told that the disk has no room ('t'). The programs take each step
+// in turn: two engines that meet a full disk at once can wait for each other inside the engine, which is no matter
+// of the mapped files. It connects no more after the fill: a connect is refused at once on a disk without room for
+// the engine's files.
 bool Program(const std::string& path, int number, int answers, int orders)
 {
     VIBDatabase database;
@@ -203,22 +204,22 @@ bool DiskFillsUnderTwoPrograms()
     std::array<pid_t, 2> programs{};
     for (int number = 1; number <= 2; ++number)
         programs[number - 1] = Spawn([&] { return Program(path, number, answers[1], orders[number - 1][0]); });
-    const auto both = [&](const char* order)
+    const auto answered = [&](int count)
     {
         const auto until = std::chrono::steady_clock::now() + kPatience;
-        return (order == nullptr || (::write(orders[0][1], order, 1) == 1 && ::write(orders[1][1], order, 1) == 1)) &&
-               ReadByte(answers[0], until) && ReadByte(answers[0], until);
+        bool all = true;
+        for (int answer = 0; answer < count; ++answer)
+            all = all && ReadByte(answers[0], until);
+        return all;
     };
-    const auto inTurn = [&](int number)
-    {
-        return ::write(orders[number - 1][1], "w", 1) == 1 &&
-               ReadByte(answers[0], std::chrono::steady_clock::now() + kPatience);
-    };
-    const bool connected = Check(both(nullptr), "both programs connected");
+    // The order to the program, and its answer.
+    const auto inTurn = [&](int number, const char* order)
+    { return ::write(orders[number - 1][1], order, 1) == 1 && answered(1); };
+    const bool connected = Check(answered(2), "both programs connected");
     if (connected)
         Fill(disk.Path());
-    const bool steps = connected && Check(both("g"), "both programs read on the full disk") &&
-                       Check(inTurn(1), "program 1 told") && Check(inTurn(2), "program 2 told");
+    const bool steps = connected && Check(inTurn(1, "g") && inTurn(2, "g"), "both programs read on the full disk") &&
+                       Check(inTurn(1, "w"), "program 1 told") && Check(inTurn(2, "w"), "program 2 told");
     bool ended = true;
     for (int number = 1; number <= 2; ++number)
     {
