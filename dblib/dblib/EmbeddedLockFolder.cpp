@@ -5,13 +5,16 @@
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 std::filesystem::path OwnEmbeddedLockFolder()
 {
@@ -42,6 +45,53 @@ std::filesystem::path MountFolder(const std::filesystem::path& folder)
     }
     return mount;
 }
+
+// The refusal of the lock folder whose disk has too little room for the engine's files, with the room it has.
+[[noreturn]] void ThrowLowRoom(const std::string& folder, std::uintmax_t available)
+{
+    std::error_code error;
+    throw VSIMPLE_EXCEPTION(L"На диске папки " + StringToWString(folder) + L" мало места.",
+                            L"На диске (" + platform::ToWide(MountFolder(std::filesystem::absolute(folder, error))) +
+                                L") свободно " + std::to_wstring(available >> 20) +
+                                L" МБ, а встроенному движку базы данных нужно не меньше " +
+                                std::to_wstring(kLockFolderRoom >> 20) +
+                                L" МБ для его файлов в папке блокировок. Освободите место на диске и запустите "
+                                L"программу снова.");
+}
+
+// A file of the lock folder opened for writing, closed with the object.
+class VOpenFile
+{
+public:
+    explicit VOpenFile(const std::filesystem::path& path)
+        : descriptor(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY))
+    {
+    }
+    ~VOpenFile()
+    {
+        if (descriptor >= 0)
+            ::close(descriptor);
+    }
+    VOpenFile(const VOpenFile&) = delete;
+    VOpenFile& operator=(const VOpenFile&) = delete;
+    int Descriptor() const { return descriptor; }
+
+private:
+    int descriptor;
+};
+
+// The blocks of the engine's mapped file, for its size and as much again beyond its end: the engine grows a file by
+// setting its size (ftruncate), which keeps the blocks taken beyond the end (FALLOC_FL_KEEP_SIZE). Zero or the
+// error; a file that is no engine's mapped file (a lock file of no size, one of another owner) is left alone.
+int ReserveBlocks(const std::filesystem::path& path)
+{
+    const VOpenFile file(path);
+    struct stat state = {};
+    if (file.Descriptor() < 0 || ::fstat(file.Descriptor(), &state) != 0 || !S_ISREG(state.st_mode) ||
+        state.st_size == 0)
+        return 0;
+    return ::fallocate(file.Descriptor(), FALLOC_FL_KEEP_SIZE, 0, 2 * state.st_size) == 0 ? 0 : errno;
+}
 } // namespace
 
 void CheckEmbeddedEngineRoom()
@@ -50,13 +100,17 @@ void CheckEmbeddedEngineRoom()
     std::error_code error;
     const std::filesystem::space_info space = std::filesystem::space(folder, error);
     if (!error && space.available < kLockFolderRoom)
-        throw VSIMPLE_EXCEPTION(
-            L"На диске папки " + StringToWString(folder) + L" мало места.",
-            L"На диске (" + platform::ToWide(MountFolder(std::filesystem::absolute(folder, error))) + L") свободно " +
-                std::to_wstring(space.available >> 20) + L" МБ, а встроенному движку базы данных нужно не меньше " +
-                std::to_wstring(kLockFolderRoom >> 20) +
-                L" МБ для его файлов в папке блокировок. Освободите место на диске и запустите "
-                L"программу снова.");
+        ThrowLowRoom(folder, space.available);
+}
+
+void ReserveEmbeddedEngineRoom()
+{
+    const std::string folder = EmbeddedLockFolder();
+    std::error_code error;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(folder, error))
+        // The engine names each of its files there "fb…".
+        if (entry.path().filename().string().starts_with("fb") && ReserveBlocks(entry.path()) == ENOSPC)
+            ThrowLowRoom(folder, std::filesystem::space(folder, error).available);
 }
 
 std::string EmbeddedLockFolder()

@@ -17,3 +17,11 @@ std::filesystem::path OwnEmbeddedLockFolder();
 // 16 MB free: the engine's files mapped there would end the process with SIGBUS at the first page it cannot write.
 // The refusal names the disk by the folder it is mounted at, and the room it has.
 void CheckEmbeddedEngineRoom();
+// Gives the engine's mapped files of the lock folder their blocks on the disk, for their size and for one growth as
+// large again, so that a disk that fills later never leaves a page of theirs without its block: the engine makes and
+// grows these files with no blocks (sparse), and its first write into such a page on a full disk ends the process
+// with SIGBUS, inside the engine's mutex of the lock table, so that the other programs of the lock table wait for it
+// for ever. Made after each embedded attach, once the engine has made its files; a file system that reserves no
+// blocks (fallocate unsupported) is left to the room check. Refused as CheckEmbeddedEngineRoom refuses when the disk
+// has not the room for them.
+void ReserveEmbeddedEngineRoom();

@@ -1,11 +1,11 @@
 #include "dblib/dblib/VIBDatabase.h"
 
 #include "baselib/folders/VDirectory.h"
-#include "baselib/platform/FileReplacement.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "dblib/dblib/EmbeddedEngineRoot.h"
 #include "dblib/dblib/EmbeddedLockFolder.h"
 #include "dblib/dblib/EmbeddedRefusal.h"
 #include "dblib/dblib/UnsupportedStructure.h"
@@ -23,8 +23,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <functional>
 #include <mutex>
 #include <system_error>
 
@@ -44,88 +42,6 @@ void AppendText(std::string& block, char tag, const std::string& text)
     block += text;
 }
 
-// Puts the entry in place whole, as another process of the user may read the folder meanwhile: made beside it
-// (VFileReplacement) and renamed over it. The entry itself is replaced, a link among them, never what a link leads to.
-bool PlaceEntry(const std::filesystem::path& entry, const std::function<bool(const std::filesystem::path&)>& make)
-{
-    VFileReplacement placing(entry, VReplacementRules{.followLink = false, .writerMakes = true});
-    return !placing.Failed() && make(placing.Beside()) && placing.Place();
-}
-
-// The two files hold the same bytes.
-bool SameContent(const std::filesystem::path& one, const std::filesystem::path& other)
-{
-    std::error_code error;
-    if (std::filesystem::file_size(one, error) != std::filesystem::file_size(other, error) || error)
-        return false;
-    std::ifstream first(one, std::ios::binary);
-    std::ifstream second(other, std::ios::binary);
-    std::array<char, 65536> firstBlock{};
-    std::array<char, 65536> secondBlock{};
-    while (first && second)
-    {
-        first.read(firstBlock.data(), firstBlock.size());
-        second.read(secondBlock.data(), secondBlock.size());
-        if (first.gcount() != second.gcount() ||
-            !std::equal(firstBlock.begin(), firstBlock.begin() + first.gcount(), secondBlock.begin()))
-            return false;
-    }
-    return first.eof() && second.eof();
-}
-
-// A copy of the file at target, made again unless it holds the source's bytes: neither a size nor a time tells a copy
-// cut off by a power cut (its blocks zero) or a package update of the same size and an older time.
-bool PlaceCopy(const std::filesystem::path& target, const std::filesystem::path& source)
-{
-    namespace fs = std::filesystem;
-    if (SameContent(target, source))
-        return true;
-    return PlaceEntry(target,
-                      [&](const fs::path& copy)
-                      {
-                          std::error_code copyError;
-                          fs::copy_file(source, copy, copyError);
-                          return !copyError;
-                      });
-}
-
-// The engine's configuration folder of the user's own: each file of the distribution's (or of the one FIREBIRD
-// names) linked, and a firebird.conf of its own whose first line, which wins over a later one of the same key,
-// makes the engine share a database file with the other processes of the user through the lock table of the lock
-// folder; the distribution's settings follow it. The character set modules are copies in a folder "intl" of its
-// own: the engine finds them by the root's path and refuses one whose real path is another. False when it cannot
-// be made.
-bool MakeEngineRoot(const std::filesystem::path& root, const std::filesystem::path& distribution)
-{
-    namespace fs = std::filesystem;
-    std::error_code error;
-    if (!fs::is_regular_file(distribution / "firebird.conf", error))
-        return false;
-    fs::create_directories(root / "intl", error);
-    if (error)
-        return false;
-    bool placed = true;
-    for (const fs::directory_entry& entry : fs::directory_iterator(distribution / "intl", error))
-        placed = placed && PlaceCopy(root / "intl" / entry.path().filename(), entry.path());
-    for (const fs::directory_entry& entry : fs::directory_iterator(distribution, error))
-        if (entry.path().filename() != "firebird.conf" && entry.path().filename() != "intl")
-            placed = placed && PlaceEntry(root / entry.path().filename(),
-                                          [&](const fs::path& link)
-                                          {
-                                              std::error_code linkError;
-                                              fs::create_symlink(entry.path(), link, linkError);
-                                              return !linkError;
-                                          });
-    return placed && !error &&
-           PlaceEntry(root / "firebird.conf",
-                      [&](const fs::path& file)
-                      {
-                          std::ofstream out(file);
-                          out << "ServerMode = Classic\ninclude " << (distribution / "firebird.conf").string() << "\n";
-                          out.close();
-                          return static_cast<bool>(out);
-                      });
-}
 } // namespace
 
 std::string BuildAttachBlockV21(const std::string& user, const std::string& password)
@@ -299,6 +215,16 @@ void VIBDatabase::ConnectEmbedded(const char* newPath, const char* newUser, cons
         claim.reset();
         throw;
     }
+    // The engine has made its mapped files at the attach: their blocks are taken now, while the disk has room.
+    try
+    {
+        ReserveEmbeddedEngineRoom();
+    }
+    catch (...)
+    {
+        DisconnectKeepingError();
+        throw;
+    }
 }
 
 std::string EmbeddedProviderConfig()
@@ -388,16 +314,22 @@ void VIBDatabase::Attach(const std::string& block, VConnectLogging logging)
     catch (...)
     {
         // A connection whose description cannot be read is not handed on half made: it is ended before the
-        // error goes out. An error of that ending must not replace the first one; it goes to the log.
-        try
-        {
-            Disconnect();
-        }
-        catch (...)
-        {
-            DbLog(VDbLogLevel::Error, CurrentErrorText(VErrorText::Text));
-        }
+        // error goes out.
+        DisconnectKeepingError();
         throw;
+    }
+}
+
+void VIBDatabase::DisconnectKeepingError()
+{
+    // An error of this ending must not replace the one that ends the connection; it goes to the log.
+    try
+    {
+        Disconnect();
+    }
+    catch (...)
+    {
+        DbLog(VDbLogLevel::Error, CurrentErrorText(VErrorText::Text));
     }
 }
 

@@ -80,7 +80,8 @@ public:
     // creates) and checks no password; it keeps its lock files in EmbeddedLockFolder. The same checks as Connect
     // before anything changes; then the room of the lock folder's disk (CheckEmbeddedEngineRoom) and the claim of the
     // file for this process's lock table (VEmbeddedFileClaim), held while the connection lasts. A refused attach is
-    // told as ThrowEmbeddedRefusal tells it.
+    // told as ThrowEmbeddedRefusal tells it; after the attach the engine's mapped files get their blocks
+    // (ReserveEmbeddedEngineRoom), or the connection is ended with its refusal.
     void ConnectEmbedded(const char* path, const char* user, const char* password,
                          VConnectLogging logging = VConnectLogging::Normal);
     bool IsConnected() const { return dbHandle != 0; }
@@ -199,6 +200,8 @@ private:
     void AttachV21(VConnectLogging logging);
     void AttachV3(VConnectLogging logging);
     void Attach(const std::string& block, VConnectLogging logging);
+    // Ends a connection that is not handed on, while an error that ends it is on its way out.
+    void DisconnectKeepingError();
     void CheckAccountTexts(const char* newServer, const char* newPath, const char* newUser, const char* newPassword);
     // A server of another version than 2.1 and 3: attached with the 2.1 block, detached, then refused.
     [[noreturn]] void AttachUnsupported(const std::wstring& version, VConnectLogging logging);
