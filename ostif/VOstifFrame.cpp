@@ -33,16 +33,20 @@ std::unique_ptr<wxFileConfig> OpenSettings()
                                           wxConvAuto());
 }
 
-// Decimal with leading blanks allowed; a text that is no number gives 0, its reason on the error stream.
+// Decimal with leading blanks allowed. No text (nothing saved yet, as at a first start) gives 0; so does a text that
+// is no number, told in Russian on the error stream, which a program started by scripts/run shares with it.
 std::int64_t ReadRecordPosition(const wxString& text)
 {
+    if (text.empty())
+        return 0;
     try
     {
         return std::stoi(text.ToStdString());
     }
-    catch (const std::exception& error)
+    catch (const std::exception&)
     {
-        std::cerr << error.what() << std::endl;
+        std::cerr << "Позиция выбранной записи в настройках не число: «" << text.utf8_string()
+                  << "»; выбрана первая запись" << std::endl;
         return 0;
     }
 }

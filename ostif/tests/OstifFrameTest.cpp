@@ -70,12 +70,13 @@ public:
                             {L"r3 кот ошибка", LogLevelError, VDateTime(2024, 3, 5, 12, 0, 3, 0)},
                         });
         // A record of a quarter of a million characters, and one that no bounded match gets through.
-        WriteProgramLog(logs / "report[20240307.000000.500].log",
-                        {
-                            {L"Отчёт начат", LogLevelInfo, VDateTime(2024, 3, 7, 0, 0, 0, 0)},
-                            {LongRecord(), LogLevelError, VDateTime(2024, 3, 7, 0, 0, 1, 0)},
-                            {L"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab", LogLevelInfo, VDateTime(2024, 3, 7, 0, 0, 2, 0)},
-                        });
+        WriteProgramLog(
+            logs / "report[20240307.000000.500].log",
+            {
+                {L"Отчёт начат", LogLevelInfo, VDateTime(2024, 3, 7, 0, 0, 0, 0)},
+                {LongRecord(), LogLevelError, VDateTime(2024, 3, 7, 0, 0, 1, 0)},
+                {L"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab", LogLevelInfo, VDateTime(2024, 3, 7, 0, 0, 2, 0)},
+            });
         WriteProgramLog(logs / "kesp.log", {{L"Поездка начата", LogLevelInfo, VDateTime(2024, 3, 6, 7, 0, 0, 0)},
                                             {L"Поездка окончена", LogLevelInfo, VDateTime(2024, 3, 6, 9, 0, 0, 0)}});
     }
@@ -409,6 +410,41 @@ TEST_F(OstifFrame, BadSettingsRestoreTheFirstTab)
     EXPECT_EQ(SelectedRow(frame->GetPanel(0)->GetRecordList()), 0);
 }
 
+// The position of the selected record that the settings hold, on the error stream of the program: nothing when the
+// settings hold none (a first start), a Russian line naming a text that is no number; never the conversion's own
+// English words.
+TEST_F(OstifFrame, ASelectedRecordThatIsNoNumberIsToldInRussian)
+{
+    struct Case
+    {
+        const char* name;
+        const char* saved;
+        bool told;
+    };
+    for (const Case& c :
+         {Case{"a first start", nullptr, false}, Case{"a number", "2", false}, Case{"no number", "abc", true}})
+    {
+        SCOPED_TRACE(c.name);
+        CloseFrame();
+        std::error_code ignored;
+        fs::remove(platform::ToPath(VOstifFrame::GetSettingsPath()), ignored);
+        if (c.saved != nullptr)
+        {
+            wxFileConfig settings(wxEmptyString, wxEmptyString, wxString(VOstifFrame::GetSettingsPath()), wxEmptyString,
+                                  wxCONFIG_USE_LOCAL_FILE);
+            settings.Write("SelectionRecord", c.saved);
+        }
+        testing::internal::CaptureStderr();
+        OpenFrame();
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(errors.find("stoi"), std::string::npos) << errors;
+        EXPECT_EQ(errors.find("Позиция выбранной записи в настройках не число: «abc»; выбрана первая запись\n") !=
+                      std::string::npos,
+                  c.told)
+            << errors;
+    }
+}
+
 TEST_F(OstifFrame, ExceptionOfAnEventHandlerIsLoggedAndShown)
 {
     OpenFrame();
@@ -438,15 +474,15 @@ TEST_F(OstifFrame, ScreenshotOfTheMainWindowWithRecords)
     ASSERT_EQ(records->GetItemCount(), 6);
     const std::string path = std::string(UILIB_TEST_OUTPUT_DIR) + "/ostif_main_window.png";
     const wxColour warning = records->OnGetItemAttr(2)->GetTextColour();
-    const wxImage list = CaptureWindowUntil(*records, path, [&](const wxImage& shown)
-                                            { return CountPixelsNear(shown, warning) > 20; });
+    const wxImage list =
+        CaptureWindowUntil(*records, path, [&](const wxImage& shown) { return CountPixelsNear(shown, warning) > 20; });
     ASSERT_TRUE(list.IsOk()) << path;
     // Every record of the log is on the screen, each row with its message.
     ASSERT_TRUE(records->IsShownOnScreen());
     EXPECT_EQ(records->GetTopItem(), 0);
     EXPECT_GE(records->GetCountPerPage(), 6);
-    const char* const texts[] = {"Программа запущена", "Ошибка чтения…", "Внимание: кот",
-                                 "отладка",            "select 1 from RDB$DATABASE", "Программа закрыта"};
+    const char* const texts[] = {"Программа запущена",         "Ошибка чтения…",   "Внимание: кот", "отладка",
+                                 "select 1 from RDB$DATABASE", "Программа закрыта"};
     for (long row = 0; row < 6; ++row)
         EXPECT_EQ(records->GetItemText(row, 4).utf8_string(), texts[row]);
     EXPECT_EQ(SelectedRow(records), 1);
@@ -455,7 +491,7 @@ TEST_F(OstifFrame, ScreenshotOfTheMainWindowWithRecords)
     wxTextCtrl* text = frame->GetPanel(0)->GetRecordText();
     EXPECT_EQ(text->GetValue().utf8_string(), "Ошибка чтения \r\nстрока два \r\nстрока три");
     const wxColour foreground = text->GetForegroundColour();
-    wxImage box = CaptureWindowUntil(*text, path, [&](const wxImage& shown)
-                                     { return CountPixelsNear(shown, foreground) > 20; });
+    wxImage box =
+        CaptureWindowUntil(*text, path, [&](const wxImage& shown) { return CountPixelsNear(shown, foreground) > 20; });
     EXPECT_GT(CountPixelsNear(box, foreground), 20);
 }

@@ -113,7 +113,7 @@ TEST(OstifProgram, StartedByTheRunScriptSaysWhenItsFirstWindowIsUp)
     std::smatch line;
     ASSERT_TRUE(std::regex_search(
         text, line,
-        std::regex("run: ostif: the first window is up ([0-9]+\\.[0-9]) s after the start of scripts/run\n")))
+        std::regex("run: ostif: первое окно открыто через ([0-9]+\\.[0-9]) с после начала работы scripts/run\n")))
         << text;
     EXPECT_GE(std::stod(line[1].str()), 3.0);
     EXPECT_TRUE(shown) << "the window is on the display when the program says so";

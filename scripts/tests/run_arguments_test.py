@@ -18,7 +18,7 @@ class RunArgumentsTest(unittest.TestCase):
                 self.assertEqual(done.returncode, 2)
                 self.assertEqual(done.stdout, "")
                 self.assertEqual(done.stderr,
-                                 "usage: scripts/run [--prepare] [admin|kesp|repair|report|brenk|ostif]\n")
+                                 "использование: scripts/run [--prepare] [admin|kesp|repair|report|brenk|ostif]\n")
 
 
 if __name__ == "__main__":

@@ -50,7 +50,7 @@ void SayWhenFirstShown(wxWindow& window)
                     *said = true;
                     const std::string program =
                         wxTheApp != nullptr ? wxTheApp->GetAppName().utf8_string() : std::string();
-                    std::printf("run: %s: the first window is up %.1f s after the start of scripts/run\n",
+                    std::printf("run: %s: первое окно открыто через %.1f с после начала работы scripts/run\n",
                                 program.c_str(), SecondsSinceEpoch() - started);
                     std::fflush(stdout);
                 });

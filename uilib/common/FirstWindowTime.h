@@ -9,6 +9,6 @@ class wxWindow;
 
 // Watches the main window just shown: at the first idle time of the program with the window on the screen (its
 // mapping and first paint handled), prints
-// "run: <program>: the first window is up N.N s after the start of scripts/run", the program's name being the
-// application's.
+// "run: <program>: первое окно открыто через N.N с после начала работы scripts/run", the program's name being the
+// application's; the seconds with a decimal point, as every line of scripts/run writes them.
 void SayWhenFirstShown(wxWindow& window);

@@ -94,7 +94,7 @@ public:
     }
     const fs::path& Config() const { return config; }
     // Whether the program has said that its window is up: the window is built and the main loop runs.
-    bool WindowUp() const { return Output().find("the first window is up") != std::string::npos; }
+    bool WindowUp() const { return Output().find(": первое окно открыто через ") != std::string::npos; }
     std::string Output() const { return ReadAll(output); }
 
 private:
@@ -152,7 +152,8 @@ TEST(KespProgramEnd, TheProgramStartsConnectedThroughItsOwnServiceAccountAndASig
     ASSERT_TRUE(WaitFor([&] { return ShowsWindowTitled(program.Pid(), "Zidezizi duzur [Тест]"); }, 60s, Poll))
         << "the main window";
     ASSERT_TRUE(WaitFor([&] { return fs::exists(profile.Path() / "Vornek3" / "log"); }, 10s, Poll));
-    ASSERT_TRUE(WaitFor([&] { return program.WindowUp(); }, 60s, Poll)) << "the program's main loop: " << program.Output();
+    ASSERT_TRUE(WaitFor([&] { return program.WindowUp(); }, 60s, Poll))
+        << "the program's main loop: " << program.Output();
     program.Signal(SIGTERM);
     int status = 0;
     ASSERT_TRUE(program.Ended(30s, status)) << "the program still runs";

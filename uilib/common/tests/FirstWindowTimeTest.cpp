@@ -54,7 +54,7 @@ TEST(FirstWindowTime, AProgramStartedByTheScriptSaysOnceHowLongAfterItsStartTheW
     std::smatch line;
     ASSERT_TRUE(std::regex_match(
         output, line,
-        std::regex("run: [^:\n]+: the first window is up ([0-9]+\\.[0-9]) s after the start of scripts/run\n")))
+        std::regex("run: [^:\n]+: первое окно открыто через ([0-9]+\\.[0-9]) с после начала работы scripts/run\n")))
         << output;
     const double seconds = std::stod(line[1].str());
     // Five seconds before the start of this test, and the window up within the test's own generous wait.
