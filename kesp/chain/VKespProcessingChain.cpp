@@ -304,7 +304,9 @@ VKespProcessingChain::VSpeculation VKespProcessingChain::Speculate()
     const VCompactFrames& frames = recent.Frames();
     if (!network || frames.Empty())
         return result;
-    const std::vector<VKespParameterPtr> ahead = LookAheadFrames();
+    // The frames the pre-chain holds, as copies; should a stage fail to give them, the frames kept stand alone.
+    std::vector<VKespParameterPtr> ahead;
+    Guarded([&] { ahead = LookAheadFrames(); });
     const double first = frames.Front().absCoord;
     const double last = ahead.empty() ? frames.Back().absCoord : ahead.back()->absCoord;
     result.firstFrame = first;
