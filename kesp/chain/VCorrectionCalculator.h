@@ -7,6 +7,7 @@
 // value or a cleared flag). Records pass in their order; those that carry neither quantity nor anchor pass at once.
 
 #include <cstdint>
+#include <memory>
 
 #include "kesp/chain/VHoldingStage.h"
 
@@ -25,6 +26,12 @@ public:
 
     void Put(const VKespParameterPtr& record) override;
     void Flush() override { ReleaseHeld(); }
+
+protected:
+    std::shared_ptr<VHoldingStage> Twin() const override
+    {
+        return std::make_shared<VCorrectionCalculator>(Name(), quantity, side, distance);
+    }
 
 private:
     bool HasQuantity(const VKespParameter& frame) const;

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 
 #include "baselib/numeric/RunningStatistics.h"
 #include "kesp/chain/VHoldingStage.h"
@@ -28,6 +29,9 @@ public:
     // The shifts of one sign, in the order joint bar left, right, PPR gap left, right, PPR vertical step left,
     // right, PPR horizontal step left, right, optical gap left, right, magnetic gap left, right.
     const VMeanVariance& GetShifts(std::size_t sign) const { return shifts.at(sign); }
+
+protected:
+    std::shared_ptr<VHoldingStage> Twin() const override { return std::make_shared<VJointCalculator>(); }
 
 private:
     bool SharesSignKind(const VKespParameter& a, const VKespParameter& b) const;

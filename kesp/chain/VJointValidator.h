@@ -4,6 +4,8 @@
 // become corrupt. Signs counted: the optical gaps, the magnetic gaps (above 0), the PPR joint bars and the PPR gaps
 // of both rails.
 
+#include <memory>
+
 #include "kesp/chain/VHoldingStage.h"
 
 class VJointValidator : public VHoldingStage
@@ -12,4 +14,7 @@ public:
     VJointValidator() : VHoldingStage(L"VJointValidator") {}
 
     void Put(const VKespParameterPtr& record) override;
+
+protected:
+    std::shared_ptr<VHoldingStage> Twin() const override { return std::make_shared<VJointValidator>(); }
 };

@@ -170,33 +170,38 @@ VDateTime VKespProcessingChain::Build(const VAprinfo& aprinfoIn, const VKespRide
 void VKespProcessingChain::AssemblePreChain()
 {
     preChain = std::make_unique<VDataChain<VKespParameterPtr>>();
+    const auto add = [this](std::shared_ptr<VHoldingStage> stage)
+    {
+        preStages.push_back(stage);
+        preChain->AddProcessor(std::move(stage));
+    };
     if (Yes(L"REQUEST_PPR_DATA"))
-        preChain->AddProcessor(std::make_shared<VParameterSourcePPR>());
+        add(std::make_shared<VParameterSourcePPR>());
     if (Yes(L"JOINT_CALCULATOR"))
     {
-        preChain->AddProcessor(std::make_shared<VJointCalculator>());
+        add(std::make_shared<VJointCalculator>());
         if (Yes(L"ZAZOR_CORRUPT_DETECTION"))
-            preChain->AddProcessor(std::make_shared<VJointValidator>());
+            add(std::make_shared<VJointValidator>());
         return;
     }
     const bool left = Yes(L"USE_ZAZOR_LEFT");
     const bool right = Yes(L"USE_ZAZOR_RIGHT");
     if (left && Yes(L"USE_MAG_ZAZOR_LEFT"))
-        preChain->AddProcessor(std::make_shared<VZazorCalculatorLeft>());
+        add(std::make_shared<VZazorCalculatorLeft>());
     if (right && Yes(L"USE_MAG_ZAZOR_RIGHT"))
-        preChain->AddProcessor(std::make_shared<VZazorCalculatorRight>());
+        add(std::make_shared<VZazorCalculatorRight>());
     if (left && Yes(L"USE_RAIL_LENGTH_LEFT"))
-        preChain->AddProcessor(std::make_shared<VRailCalculatorLeft>());
+        add(std::make_shared<VRailCalculatorLeft>());
     if (right && Yes(L"USE_RAIL_LENGTH_RIGHT"))
-        preChain->AddProcessor(std::make_shared<VRailCalculatorRight>());
+        add(std::make_shared<VRailCalculatorRight>());
     if (left && Yes(L"USE_BUTT_STRAP_LEFT"))
-        preChain->AddProcessor(std::make_shared<VButtstrapCalculatorLeft>());
+        add(std::make_shared<VButtstrapCalculatorLeft>());
     if (right && Yes(L"USE_BUTT_STRAP_RIGHT"))
-        preChain->AddProcessor(std::make_shared<VButtstrapCalculatorRight>());
+        add(std::make_shared<VButtstrapCalculatorRight>());
     if (left && (Yes(L"USE_MAG_ZAZOR_LEFT") || Yes(L"USE_BUTT_STRAP_LEFT")))
-        preChain->AddProcessor(std::make_shared<VZazorValidator>(-1));
+        add(std::make_shared<VZazorValidator>(-1));
     if (right && (Yes(L"USE_MAG_ZAZOR_RIGHT") || Yes(L"USE_BUTT_STRAP_RIGHT")))
-        preChain->AddProcessor(std::make_shared<VZazorValidator>(1));
+        add(std::make_shared<VZazorValidator>(1));
 }
 
 std::unique_ptr<VRideEvaluation> VKespProcessingChain::AssembleNetwork()
@@ -299,8 +304,11 @@ VKespProcessingChain::VSpeculation VKespProcessingChain::Speculate()
     const VCompactFrames& frames = recent.Frames();
     if (!network || frames.Empty())
         return result;
+    // The frames the pre-chain holds, as copies; should a stage fail to give them, the frames kept stand alone.
+    std::vector<VKespParameterPtr> ahead;
+    Guarded([&] { ahead = LookAheadFrames(); });
     const double first = frames.Front().absCoord;
-    const double last = frames.Back().absCoord;
+    const double last = ahead.empty() ? frames.Back().absCoord : ahead.back()->absCoord;
     result.firstFrame = first;
     const double sign = last < first ? -1.0 : 1.0;
     // How far along the recent frames a coordinate lies, m.
@@ -312,11 +320,12 @@ VKespProcessingChain::VSpeculation VKespProcessingChain::Speculate()
     const zel::interval<double> held = network->GetDetectorsHeldSpan();
     const double heldFrom = held.empty() ? end : std::min(along(held.left), along(held.right));
     const double doubtFrom = heldFrom < warmUp ? heldFrom : std::numeric_limits<double>::infinity();
-    // Before what the detectors hold, before the frames the stages ahead of them still hold, and far enough behind
-    // the car, the chain has given every row it will give.
+    // Before what the detectors hold, before the frames the stages ahead of them still hold, and within the
+    // kilometres the chain has finished (the rows it holds to a kilometre's end come with it, however far behind),
+    // the chain has given every row it will give.
     const std::optional<double> detected = network->GetDetectorsLastFrame();
-    const double settledBefore = detected ? std::min({heldFrom, along(*detected), end - SpeculationSettled})
-                                          : -std::numeric_limits<double>::infinity();
+    const double settledBefore = detected && finishedUpTo ? std::min({heldFrom, along(*detected), along(*finishedUpTo)})
+                                                          : -std::numeric_limits<double>::infinity();
     const auto rowsOf = [&](double a, double b) -> VSpeculatedRows&
     {
         const double farEnd = std::max(a, b);
@@ -339,6 +348,8 @@ VKespProcessingChain::VSpeculation VKespProcessingChain::Speculate()
             // The stages write into the records they get: the kept copies stay as they came.
             frames.ForEach([&](const VKespParameter& frame)
                            { evaluation.Put(std::make_shared<VKespParameter>(frame)); });
+            for (const VKespParameterPtr& frame : ahead)
+                evaluation.Put(frame);
             evaluation.Flush();
             for (; !found.IsEmpty(); found.Pop())
             {
@@ -359,11 +370,26 @@ VKespProcessingChain::VSpeculation VKespProcessingChain::Speculate()
                 const VKESPKmDataPtr& km = evaluation.Front();
                 const double a = along(km->GetAbsStart());
                 const double b = along(km->GetAbsEnd());
-                if (std::min(a, b) > 0 && std::max(a, b) <= end)
+                // One begun before the frames kept the speculation saw in part, unless they begin with the section,
+                // which saw it so too (the ride's first kilometre).
+                if ((!recent.Trimmed() || std::min(a, b) > 0) && std::max(a, b) <= end)
                     rowsOf(a, b).kilometres.push_back(km);
             }
         });
     return result;
+}
+
+std::vector<VKespParameterPtr> VKespProcessingChain::LookAheadFrames() const
+{
+    // The stages' twins are not the ride's: the log hears nothing of them.
+    const VLogMute quiet;
+    VDataChain<VKespParameterPtr> twins;
+    for (const std::shared_ptr<VHoldingStage>& stage : preStages)
+        twins.AddProcessor(stage->LookAhead());
+    twins.Flush();
+    std::vector<VKespParameterPtr> frames;
+    DrainInto(twins, frames);
+    return frames;
 }
 
 void VKespProcessingChain::Guarded(const std::function<void()>& step)
@@ -398,7 +424,10 @@ void VKespProcessingChain::RouteResults(bool final)
     VMultipleIn<VKESPKmDataPtr> kilometres({graphProcessor.get(), workbook.get(), kmAggregator.get(),
                                             static_cast<VDataIn<VKESPKmDataPtr>*>(writer.get())});
     for (; hasKilometre(); network->Pop())
+    {
+        finishedUpTo = network->Front()->GetAbsEnd();
         kilometres.Put(network->Front());
+    }
     VNull<VRawData> unprinted;
     PumpTo(sheets, printer ? *printer : static_cast<VDataIn<VRawData>&>(unprinted));
 }
@@ -423,6 +452,8 @@ void VKespProcessingChain::FinishRide()
 void VKespProcessingChain::ReleaseSectionNodes()
 {
     recent.Clear();
+    finishedUpTo.reset();
+    preStages.clear();
     preChain.reset();
     network.reset();
     expressFeed.reset();

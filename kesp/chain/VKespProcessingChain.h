@@ -28,6 +28,7 @@
 #include "calclib/overstep/VBasicOverstep.h"
 #include "calclib/params/VCompactFrames.h"
 #include "calclib/params/VKespParameter.h"
+#include "kesp/chain/VHoldingStage.h"
 #include "kesp/chain/VKESPExpressDetector.h"
 #include "kesp/chain/VKespOverstepAggregator.h"
 #include "kesp/chain/VKespZazorExtractor.h"
@@ -75,16 +76,17 @@ public:
     void Drain();
 
     // What the section would give if its data ended now, as at the end of the ride, without changing the section: its
-    // recent frames go through an evaluation of their own on a copy of the track situation, which is then ended. Its
-    // oversteps that end before the last SpeculationCut of those frames and the kilometres that the frames have
-    // passed to their end; once frames were dropped from the front of those kept, only those past the first
-    // SpeculationWarmUp of them. The rows that end more than SpeculationSettled before the last frame, before the
-    // span the chain's detectors hold open (where they may still give rows, to the end of a kilometre) and before
-    // the frames its stages hold back from the detectors (a curve not yet ended) are apart: the drained chain has
-    // given them itself, so each of them must be one it gave, or the speculation differs. Doubtful are a curve's
-    // summary and measured facts, which stand for a whole curve the frames may have cut short, and, when the chain's
-    // detectors hold a span open from before the speculation's rows begin (a curve begun before the frames kept), every
-    // row that reaches into it: the speculation saw that span only in part.
+    // recent frames, and copies of the frames its stages ahead of the evaluation still hold as they would hand them on
+    // at the end of the data, go through an evaluation of their own on a copy of the track situation, which is then
+    // ended. Its oversteps that end before the last SpeculationCut of those frames and the kilometres that the frames
+    // have passed to their end; once frames were dropped from the front of those kept, only those past the first
+    // SpeculationWarmUp of them, and only kilometres begun within them. The rows that end within the kilometres the
+    // chain has finished, before the span its detectors hold open and before the frames its stages hold back from the
+    // detectors (a curve not yet ended) are apart: the drained chain has given them itself, so each of them must be
+    // one it gave, or the speculation differs; a row it may still hold to the end of its kilometre is not one of them,
+    // however far behind. Doubtful are a curve's summary and measured facts, which stand for a whole curve the frames
+    // may have cut short, and, when the chain's detectors hold a span open from before the speculation's rows begin (a
+    // curve begun before the frames kept), every row that reaches into it: the speculation saw that span only in part.
     struct VSpeculatedRows
     {
         std::vector<VBasicOverstepPtr> oversteps;
@@ -105,9 +107,6 @@ public:
     static constexpr double SpeculationWarmUp = 300;
     // The last stretch of a speculation's frames, whose oversteps it leaves out as cut by their end, m.
     static constexpr double SpeculationCut = 1;
-    // How far behind the last frame a drained chain has given every row but those its detectors hold open over a
-    // long stretch, m (the windows of the rich rows the longest, about 180 m).
-    static constexpr double SpeculationSettled = 300;
     VSpeculation Speculate();
 
     // Each moves what its source holds into its result vector and returns it.
@@ -149,6 +148,8 @@ private:
     void RouteResults(bool final);
     void RouteKilometres(bool final);
     void ReleaseSectionNodes();
+    // Copies of the frames the pre-chain's stages hold, as they would hand them on if the data ended now.
+    std::vector<VKespParameterPtr> LookAheadFrames() const;
     void WriteSectionTables() const;
 
     // Keeps a copy of every frame the evaluation network gets, as it gets it, for the last SpeculationSpan; compact,
@@ -188,6 +189,8 @@ private:
 
     // The section's stages; none without a section.
     std::unique_ptr<VDataChain<VKespParameterPtr>> preChain;
+    // The pre-chain's stages in their order, for the look-ahead of a standing car.
+    std::vector<std::shared_ptr<VHoldingStage>> preStages;
     std::unique_ptr<VRideEvaluation> network;
     std::unique_ptr<VDataChain<VKespParameterPtr>> expressFeed;
     VRecentFrames recent;
@@ -199,6 +202,9 @@ private:
     std::shared_ptr<VKespZazorExtractor> zazorExtractor;
     std::shared_ptr<VKESPGraphProcessor> graphProcessor;
     std::shared_ptr<VOverstepReportXLSX> workbook;
+
+    // The end of the last kilometre the section's network gave, m; none before its first.
+    std::optional<double> finishedUpTo;
 
     std::vector<VBasicOverstepPtr> oversteps;
     std::vector<VBasicOverstepPtr> expressOversteps;

@@ -6,6 +6,7 @@
 // the option switches the marking on, it never clears a failure.
 
 #include <cstdint>
+#include <memory>
 
 #include "kesp/chain/VHoldingStage.h"
 
@@ -16,6 +17,9 @@ public:
     explicit VZazorValidator(std::int32_t side) : VHoldingStage(L"VZazorValidator"), side(side) {}
 
     void Put(const VKespParameterPtr& record) override;
+
+protected:
+    std::shared_ptr<VHoldingStage> Twin() const override { return std::make_shared<VZazorValidator>(side); }
 
 private:
     std::int32_t side;

@@ -440,8 +440,14 @@ void VRideRun::QueueRow(VKespMessageData row)
     if (const std::optional<std::wstring> text = RowText(row))
     {
         givenRows.insert(*text);
-        rowKeys.insert(*RowKey(row));
-        const auto ahead = shownAhead.find(*text);
+        const std::wstring key = *RowKey(row);
+        rowKeys.insert(key);
+        // Shown ahead by its key, with these values or those the frames then gave, or by its text at another start (a
+        // curve's row, placed by the curve): the chain's row is that one.
+        auto ahead = shownAhead.find(key);
+        if (ahead == shownAhead.end())
+            ahead = std::find_if(shownAhead.begin(), shownAhead.end(),
+                                 [&](const auto& shown) { return shown.second == *text; });
         if (ahead != shownAhead.end())
         {
             shownAhead.erase(ahead);
@@ -470,6 +476,9 @@ void VRideRun::ShowSpeculatedRows()
         rows.emplace_back(std::move(row), true);
     for (VKespMessageData& row : RowsOf(speculation.ahead))
         rows.emplace_back(std::move(row), false);
+    std::multiset<std::wstring> shownTexts;
+    for (const auto& [key, text] : shownAhead)
+        shownTexts.insert(text);
     std::multiset<std::wstring> seen;
     std::set<std::wstring> keys = rowKeys;
     std::vector<VKespMessageData> fresh;
@@ -478,7 +487,7 @@ void VRideRun::ShowSpeculatedRows()
     {
         const std::wstring text = *RowText(row);
         seen.insert(text);
-        if (seen.count(text) <= givenRows.count(text) + shownAhead.count(text))
+        if (seen.count(text) <= givenRows.count(text) + shownTexts.count(text))
             continue;
         if (!keys.insert(*RowKey(row)).second || settled)
         {
@@ -499,8 +508,9 @@ void VRideRun::ShowSpeculatedRows()
             WriteLog(LogLevelDebug, L"RideControl: Строка стоящего вагона под сомнением: " + text);
             continue;
         }
-        rowKeys.insert(*RowKey(row));
-        shownAhead.insert(text);
+        const std::wstring key = *RowKey(row);
+        rowKeys.insert(key);
+        shownAhead.emplace(key, text);
         analyser->GetQueue().push_back(std::move(row));
     }
 }

@@ -140,10 +140,11 @@ private:
     std::optional<std::uint64_t> idleAt;
     // The frames the collector had accepted when the chain was last drained.
     std::optional<std::uint64_t> drainedAt;
-    // The overstep and kilometre rows of the section: those the chain gave, and those a standing car was shown
-    // before the chain gave them, by their texts.
+    // The overstep and kilometre rows of the section: the texts of those the chain gave, and the texts of those a
+    // standing car was shown before the chain gave them, by their keys (the chain's row of a key, or else of a text,
+    // is the one shown).
     std::multiset<std::wstring> givenRows;
-    std::multiset<std::wstring> shownAhead;
+    std::map<std::wstring, std::wstring> shownAhead;
     // The keys of those rows (type, side and start; kilometre number), of which the chain gives one row each.
     std::set<std::wstring> rowKeys;
 };

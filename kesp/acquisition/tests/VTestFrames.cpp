@@ -1,5 +1,6 @@
 #include "kesp/acquisition/tests/VTestFrames.h"
 
+#include <cmath>
 #include <fstream>
 #include <stdexcept>
 
@@ -222,6 +223,32 @@ std::vector<VFrameBytes> RideFramesAt300(const testkit::VSyntheticRide& ride, st
     {
         VKespImportedParameter record = RideFrameRecord(ride, i, version);
         record.speed = 300;
+        frames.push_back(EncodeMeasurementFrame(record, static_cast<float>(ride.GetStep())));
+    }
+    return frames;
+}
+
+std::vector<VFrameBytes> RailJointFramesAt300(const testkit::VSyntheticRide& ride, std::uint64_t first,
+                                              std::uint64_t count, int version, double railLength)
+{
+    // Gaps off the joints read -1 mm, the measuring computer's "no gap"; at a joint the gap of the ride's own rails.
+    constexpr float NoGap = -1;
+    const double start = ride.GetCoord(first);
+    std::vector<VFrameBytes> frames;
+    frames.reserve(count);
+    double joint = std::ceil(start / railLength) * railLength;
+    for (std::uint64_t i = first; i < first + count; ++i)
+    {
+        VKespImportedParameter record = RideFrameRecord(ride, i, version);
+        record.speed = 300;
+        record.wayPassed = record.absCoord - start;
+        const std::uint64_t left = ride.GetFrame(joint);
+        record.zazorLeft.value = i == left ? record.zazorLeft.value : NoGap;
+        record.zazorRight.value = i == left + 1 ? record.zazorRight.value : NoGap;
+        record.magZazorLeft.value = NoGap;
+        record.magZazorRight.value = NoGap;
+        if (i == left + 1)
+            joint += railLength;
         frames.push_back(EncodeMeasurementFrame(record, static_cast<float>(ride.GetStep())));
     }
     return frames;

@@ -58,5 +58,11 @@ testkit::VSyntheticRide PassportRide();
 std::uint64_t PassportRideFrames(const testkit::VSyntheticRide& ride);
 // The first frames of a test-kit ride as a car at 300 km/h sends them.
 std::vector<VFrameBytes> RideFramesAt300(const testkit::VSyntheticRide& ride, std::uint64_t count, int version);
+// The frames from the frame first on of a test-kit ride as the measuring computer of a car at 300 km/h sends them
+// over rails of the length (m): the optical gaps of both rails only on the frames of their joints, one at every
+// multiple of the rail length of the coordinate (the right rail's a frame later), no magnetic gap, the path from the
+// first frame.
+std::vector<VFrameBytes> RailJointFramesAt300(const testkit::VSyntheticRide& ride, std::uint64_t first,
+                                              std::uint64_t count, int version, double railLength);
 
 void WriteInmFile(const std::filesystem::path& path, const std::vector<VFrameBytes>& frames);

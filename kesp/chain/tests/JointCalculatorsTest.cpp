@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "baselib/dataflow/VDataProcessor.h"
@@ -439,5 +441,97 @@ TEST_F(JointNodes, TheNodesInSeriesKeepEveryRecordOfARideWithJoints)
         EXPECT_EQ(At(frames, x - 2.5).Slot(PRM_ZAZOR_LEFT).value, -1.0f);
         EXPECT_TRUE(At(frames, x - 2.5).Slot(PRM_ZAZOR_LEFT).corrupt);
         EXPECT_EQ(At(frames, x + 2.5).Slot(PRM_ZAZOR_RIGHT).value, -1.0f);
+    }
+}
+
+// While the frames pause, a stage that holds the records of an open joint gives a look-ahead: its twin's Flush gives
+// copies of the held records as the stage's own Flush would give them now, and the stage goes on as if it had given
+// none, its records untouched.
+TEST_F(JointNodes, ALookAheadGivesWhatTheStagesFlushWouldAndLeavesTheStageAsItWas)
+{
+    struct Case
+    {
+        std::string name;
+        std::function<std::shared_ptr<VHoldingStage>()> make;
+        std::function<void(const std::vector<VKespParameterPtr>&)> place;
+        // The coordinate of the last record put before the pause, inside the joint held.
+        double pause;
+    };
+    const std::vector<Case> cases = {
+        {"joint calculator", [] { return std::make_shared<VJointCalculator>(); },
+         [](const auto& f)
+         {
+             SetValue(At(f, 200), PRM_ZAZOR_LEFT, 14);
+             SetValue(At(f, 201), PRM_MAG_ZAZOR_LEFT, 9);
+             ButtstrapFlag(At(f, 202.5), -1) = true;
+         },
+         204},
+        {"rail calculator", [] { return std::make_shared<VRailCalculatorLeft>(); },
+         [](const auto& f)
+         {
+             SetValue(At(f, 200), PRM_ZAZOR_LEFT, 12);
+             SetValue(At(f, 202), PRM_RAIL_LEN_LEFT, 24.5f);
+         },
+         201.5},
+    };
+    RideFrames ride(PlainRide(0.5));
+    // The fields a joint stage moves, of every record.
+    const auto fields = [](const std::vector<VKespParameterPtr>& records)
+    {
+        std::vector<std::tuple<double, float, float, float, bool>> values;
+        for (const VKespParameterPtr& r : records)
+            values.emplace_back(r->absCoord, r->Slot(PRM_ZAZOR_LEFT).value, r->Slot(PRM_MAG_ZAZOR_LEFT).value,
+                                r->Slot(PRM_RAIL_LEN_LEFT).value, ButtstrapFlag(*r, -1));
+        return values;
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto records = [&]
+        {
+            std::vector<VKespParameterPtr> frames = ride.Range(195, 215);
+            c.place(frames);
+            return frames;
+        };
+        const std::vector<VKespParameterPtr> frames = records();
+        const std::size_t paused = IndexAt(frames, c.pause) + 1;
+        const std::vector<VKespParameterPtr> before(frames.begin(),
+                                                    frames.begin() + static_cast<std::ptrdiff_t>(paused));
+
+        // What the stage's Flush gives of the records put before the pause, on records of their own.
+        const std::vector<VKespParameterPtr> all = records();
+        const std::vector<VKespParameterPtr> ended(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(paused));
+        const std::shared_ptr<VHoldingStage> ending = c.make();
+        const StageRun endedRun = Drive(*ending, ended);
+
+        const std::shared_ptr<VHoldingStage> stage = c.make();
+        std::vector<VKespParameterPtr> given;
+        for (const VKespParameterPtr& frame : before)
+            for (stage->Put(frame); stage->HasData(); stage->Pop())
+                given.push_back(stage->Front());
+        ASSERT_LT(given.size(), before.size());
+        const auto heldFields = fields({before.begin() + static_cast<std::ptrdiff_t>(given.size()), before.end()});
+
+        const std::shared_ptr<VHoldingStage> twin = stage->LookAhead();
+        std::vector<VKespParameterPtr> ahead;
+        for (twin->Flush(); !twin->IsEmpty(); twin->Pop())
+            ahead.push_back(twin->Front());
+        ASSERT_EQ(given.size() + ahead.size(), before.size());
+        for (std::size_t i = 0; i < ahead.size(); ++i)
+            EXPECT_NE(ahead[i], before[given.size() + i]) << "a copy, not the record itself";
+        EXPECT_EQ(fields(ahead),
+                  fields({endedRun.out.begin() + static_cast<std::ptrdiff_t>(given.size()), endedRun.out.end()}));
+        EXPECT_EQ(heldFields, fields({before.begin() + static_cast<std::ptrdiff_t>(given.size()), before.end()}));
+
+        // The stage goes on as one that never paused.
+        const std::vector<VKespParameterPtr> rest(frames.begin() + static_cast<std::ptrdiff_t>(paused), frames.end());
+        for (const VKespParameterPtr& frame : rest)
+            for (stage->Put(frame); stage->HasData(); stage->Pop())
+                given.push_back(stage->Front());
+        for (stage->Flush(); !stage->IsEmpty(); stage->Pop())
+            given.push_back(stage->Front());
+        const std::vector<VKespParameterPtr> unpaused = records();
+        const std::shared_ptr<VHoldingStage> going = c.make();
+        EXPECT_EQ(fields(given), fields(Drive(*going, unpaused).out));
     }
 }

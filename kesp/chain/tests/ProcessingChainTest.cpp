@@ -99,6 +99,8 @@ struct ChainRun
     double standsAt = 0;
     // The newest frame out of the frame chain then, m.
     double chainOutAtStand = 0;
+    // What the section would give if its data ended where the car stood.
+    VKespProcessingChain::VSpeculation speculation;
 };
 
 double Most(const std::vector<double>& values)
@@ -216,6 +218,7 @@ protected:
                 run.kmsAtStand = run.kms.size();
                 run.standsAt = car;
                 run.chainOutAtStand = chainOut.value_or(car);
+                run.speculation = chain.Speculate();
             }
         }
         chain.FinishRide();
@@ -413,6 +416,36 @@ TEST_F(ProcessingChain, AStandingCarGetsTheRowsOfThePathBehindIt)
         EXPECT_EQ(DescribeAll(standing.oversteps), DescribeAll(moving.oversteps));
         EXPECT_EQ(DescribeKms(standing.kms), DescribeKms(moving.kms));
     }
+}
+
+// A car that stands 400 m into a kilometre, 380 m past a widening of it and 1.3 km past one of the kilometre before:
+// the chain has finished the kilometre before, whose row of the widening it has given, but it may still give the
+// rows of the kilometre it is in until that kilometre ends, however far behind the car they lie; so the speculation
+// takes only the first for one the chain has given, and leaves the second to be shown.
+TEST_F(ProcessingChain, AStandingCarsSpeculationTakesOnlyTheRowsOfFinishedKilometresForGiven)
+{
+    ride = VSyntheticRide();
+    ride.ClearPassport();
+    ride.SetKilometres(100, {1000, 1000, 1000});
+    ride.AddSpeed({0, ride.GetLength(), 120, 80});
+    ride.AddDefect({PRM_WIDTH, 300, 40, 14});
+    ride.AddDefect({PRM_WIDTH, 1200, 40, 14});
+    WithoutPreChain();
+    ride.Write(path);
+    const ChainRun run = RunChain(folder.Path() / "stands", static_cast<std::uint64_t>(1600 / ride.GetStep()));
+    // The rows of the speculation that lie about the place.
+    const auto near = [](const std::vector<VBasicOverstepPtr>& rows, double at)
+    {
+        return std::count_if(rows.begin(), rows.end(),
+                             [&](const VBasicOverstepPtr& o)
+                             { return std::fabs((o->GetStart() + o->GetEnd()) / 2 - at) < 30; });
+    };
+    const VKespProcessingChain::VSpeculatedRows& settled = run.speculation.settled;
+    const VKespProcessingChain::VSpeculatedRows& ahead = run.speculation.ahead;
+    EXPECT_GT(near(settled.oversteps, 300), 0);
+    EXPECT_EQ(near(ahead.oversteps, 300), 0);
+    EXPECT_EQ(near(settled.oversteps, 1200), 0);
+    EXPECT_GT(near(ahead.oversteps, 1200), 0);
 }
 
 // The section of the ride becomes a ride file at stop with the frames in rising coordinate, whatever the direction

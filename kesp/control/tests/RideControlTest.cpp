@@ -1216,13 +1216,13 @@ TEST_F(RideControlTest, OptionsChangedDuringARideReachItOnItsOwnThreadAndItsFile
 
 namespace
 {
-// The ride of the description over the passport's whole way, its a-priori data with the way markers of the
-// passport as the database gives them.
+// The ride of the description over the passport's whole way from the start given on, its a-priori data with the way
+// markers of the passport as the database gives them.
 std::shared_ptr<VKespRideDescr> OnThePassport(std::shared_ptr<VKespRideDescr> description,
-                                              const testkit::VSyntheticRide& ride)
+                                              const testkit::VSyntheticRide& ride, VWayCoord start = VWayCoord(1, 1))
 {
-    description->startPosition = VWayCoord(1, 1);
-    description->route[0].start->position = VWayCoord(1, 1);
+    description->startPosition = start;
+    description->route[0].start->position = start;
     description->route[0].end->position = VWayCoord(12, 500);
     VAprinfo& aprinfo = *description->route[0].aprinfo;
     aprinfo = VAprinfo();
@@ -1399,6 +1399,17 @@ std::vector<std::string> RowTexts(const std::deque<VKespMessageData>& messages)
     return texts;
 }
 
+// The log's lines of the rows a standing car was not shown: those it doubted or found to differ.
+std::vector<std::string> StandLines(const VLogCapture& log)
+{
+    const std::string line = WStringToUtf8(L"RideControl: Строка стоящего вагона ");
+    std::vector<std::string> lines;
+    for (const std::string& text : log.Texts(LogLevelDebug))
+        if (text.starts_with(line))
+            lines.push_back(text);
+    return lines;
+}
+
 std::vector<std::string> Sorted(std::vector<std::string> texts)
 {
     std::sort(texts.begin(), texts.end());
@@ -1409,14 +1420,16 @@ std::vector<std::string> Sorted(std::vector<std::string> texts)
 // A car that stands more than once with the link open, each time while no frame comes. On the test kit's passport:
 // 200 m past the pit of kilometre 3 and 150 m into kilometre 4, 8 m past the pit and 10 m past the end of
 // kilometre 4, or 3 m past the pit, inside kilometre 3 behind its narrowings (before the kilometre's row) and 3 m past
-// the end of kilometre 4. Inside a curve of 2.2 km begun within the frames kept for a standing car, whose rows the
-// chain holds to the ends of its kilometres: 3 m past the end of a kilometre, then 3 m past a pit and 3 m past a level
-// fault inside the kilometre after it, whose rows wait for its end. Over the passport's whole way 2 m past the end of
-// kilometre 11, where the frames kept begin just before the passport's curve. While it stands, every overstep row of
-// what it has passed and the rows of the kilometres it has finished are shown, however close behind it they end (as at
-// the end of a ride), but a curve's summary and facts, which come once the chain closes the curve; the time they took
-// after its last frame is recorded. The ride then goes on; its rows, its warnings and its ride file are those of the
-// same ride without the stands, no row twice.
+// the end of kilometre 4; streamed as the measuring computer sends it, over rails of 12.5 m and of 25 m from inside
+// the first kilometre on, 3 m past the end of the first kilometre, 3 m past the pit and 3 m past the end of
+// kilometre 3, each a few metres past a rail joint. Inside a curve of 2.2 km begun within the frames kept for a
+// standing car, whose rows the chain holds to the ends of its kilometres: 3 m past the end of a kilometre, then 3 m
+// past a pit and 3 m past a level fault inside the kilometre after it, whose rows wait for its end. Over the passport's
+// whole way 2 m past the end of kilometre 11, where the frames kept begin just before the passport's curve. While it
+// stands, every overstep row of what it has passed and the rows of the kilometres it has finished are shown, however
+// close behind it they end (as at the end of a ride), but a curve's summary and facts, which come once the chain closes
+// the curve; the time they took after its last frame is recorded. The ride then goes on; its rows, its warnings and its
+// ride file are those of the same ride without the stands, no row twice.
 TEST_F(RideControlTest, ACarThatStandsGetsTheRowsBehindItWhileItStandsAndGoesOnAsIfItHadNotStood)
 {
     const std::shared_ptr<void> restore(nullptr, [](void*) { WRITE_ZEROS::Mutable().SetValue(0); });
@@ -1433,21 +1446,40 @@ TEST_F(RideControlTest, ACarThatStandsGetsTheRowsBehindItWhileItStandsAndGoesOnA
         bool rideFile;
         // The stands of each ride, as the coordinates of the car's last frame, m; none for the ride that goes on.
         std::vector<std::vector<double>> rides;
+        // The frame of the ride the stream begins with.
+        std::uint64_t first = 0;
+        // The rails the measuring computer's stream runs over, m; none when every frame carries a gap, as the ride
+        // file gives them.
+        double railLength = 0;
     };
     std::vector<VStandRides> cases;
+    testkit::VSyntheticRide passport = PassportRide();
+    // Narrowings to 1510 under the gauge norm of 1530 of kilometre 3, behind a car that stands inside that
+    // kilometre.
+    for (const double at : {3100.0, 3200.0, 3350.0})
+        passport.AddDefect({PRM_WIDTH, at, 20, -20});
+    // The pit's row ends at 3506 m.
+    cases.push_back({"the passport",
+                     passport,
+                     PassportRideFrames(passport),
+                     true,
+                     true,
+                     {{}, {3711, 4151}, {3514, 5010}, {3509, 3720, 5003}}});
+    // As the measuring computer streams it, from 300 m into the first kilometre on, over rails with a joint 1 m
+    // before the ends of kilometres 1 and 3 and 9 m before the car that stands 3 m past the pit, whose frames after
+    // it the joint calculator holds for its phasing: 3 m past the end of the first kilometre, which the frames kept
+    // measured in part, 3 m past the pit and 3 m past the end of kilometre 3.
+    for (const double rail : {12.5, 25.0})
     {
-        testkit::VSyntheticRide passport = PassportRide();
-        // Narrowings to 1510 under the gauge norm of 1530 of kilometre 3, behind a car that stands inside that
-        // kilometre.
-        for (const double at : {3100.0, 3200.0, 3350.0})
-            passport.AddDefect({PRM_WIDTH, at, 20, -20});
-        // The pit's row ends at 3506 m.
-        cases.push_back({"the passport",
+        const std::uint64_t first = passport.GetFrame(1301);
+        cases.push_back({"the passport on rails of " + std::to_string(rail) + " m",
                          passport,
-                         PassportRideFrames(passport),
+                         PassportRideFrames(passport) - first,
                          true,
                          true,
-                         {{}, {3711, 4151}, {3514, 5010}, {3509, 3720, 5003}}});
+                         {{}, {2004, 3509, 4004}},
+                         first,
+                         rail});
     }
     {
         // Over the passport's whole way: 2 m past the end of kilometre 11, 1.5 km past the passport's curve, whose
@@ -1481,7 +1513,11 @@ TEST_F(RideControlTest, ACarThatStandsGetsTheRowsBehindItWhileItStandsAndGoesOnA
         ride = rides.ride;
         const std::uint64_t count = rides.count;
         const std::vector<VFrameBytes> frames =
-            rides.onPassport ? RideFramesAt300(ride, count, FrameVersion) : Frames(count);
+            rides.railLength > 0 ? RailJointFramesAt300(ride, rides.first, count, FrameVersion, rides.railLength)
+            : rides.onPassport   ? RideFramesAt300(ride, count, FrameVersion)
+                                 : Frames(count);
+        // The coordinate of the frame sent last once the count is sent.
+        const auto sentUpTo = [&](std::uint64_t sent) { return ride.GetCoord(rides.first + sent - 1); };
         std::deque<VKespMessageData> moving;
         std::vector<std::string> movingWarnings;
         // The rows of what the car standing at the place has passed: those of the ride without the stands that end
@@ -1504,39 +1540,47 @@ TEST_F(RideControlTest, ACarThatStandsGetsTheRowsBehindItWhileItStandsAndGoesOnA
                                   : "the car goes on");
             std::vector<std::uint64_t> stands;
             for (const double place : places)
-                stands.push_back(ride.GetFrame(place) + 1);
+                stands.push_back(ride.GetFrame(place) + 1 - rides.first);
             const VLogCapture log;
             VTestMeasuringComputer computer(frames, {}, 0);
             if (standing)
                 computer.Allow(stands.front());
             const auto control = MakeControl();
             const auto description = Network(computer.Port());
-            ASSERT_TRUE(control->StartRide(rides.onPassport ? OnThePassport(description, ride) : description));
+            // The section begins where the stream does.
+            const VWayCoord start(1, static_cast<float>(ride.GetCoord(rides.first) - 1000));
+            ASSERT_TRUE(control->StartRide(rides.onPassport ? OnThePassport(description, ride, start) : description));
             for (const std::uint64_t stand : stands)
             {
-                SCOPED_TRACE(ride.GetCoord(stand - 1));
+                SCOPED_TRACE(sentUpTo(stand));
                 computer.Allow(stand);
                 ASSERT_TRUE(WaitFor([&] { return computer.FramesSent() == stand; }));
                 const auto stoodFrom = std::chrono::steady_clock::now();
-                const std::vector<std::string> expected = behind(ride.GetCoord(stand - 1));
-                ASSERT_GT(expected.size(), 2u);
-                const auto shown = [&]
+                const std::vector<std::string> expected = behind(sentUpTo(stand));
+                ASSERT_FALSE(expected.empty());
+                // The rows it expects that have not been shown.
+                const auto missing = [&]
                 {
                     const std::vector<std::string> got = Sorted(RowTexts(control->messages.Get()));
-                    return std::includes(got.begin(), got.end(), expected.begin(), expected.end());
+                    std::vector<std::string> rows;
+                    std::set_difference(expected.begin(), expected.end(), got.begin(), got.end(),
+                                        std::back_inserter(rows));
+                    return rows;
                 };
                 // No frame comes while the car stands: the rows come through the stand alone. How long they took is the
                 // figure of the result; a machine that is loaded, or a checking build whose chain runs behind the
                 // frames, takes longer than the seconds the program needs on its own.
-                EXPECT_TRUE(WaitFor(shown, 90s));
+                EXPECT_TRUE(WaitFor([&] { return missing().empty(); }, 90s))
+                    << testing::PrintToString(missing()) << "\n"
+                    << testing::PrintToString(StandLines(log));
                 EXPECT_EQ(computer.FramesSent(), stand);
                 const auto waited =
                     std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - stoodFrom);
-                RecordProperty("rows_behind_the_car_standing_at_" +
-                                   std::to_string(std::lround(ride.GetCoord(stand - 1))) + "_ms",
+                RecordProperty("rows_behind_the_car_standing_at_" + std::to_string(std::lround(sentUpTo(stand))) +
+                                   "_ms",
                                static_cast<int>(waited.count()));
                 std::printf("the rows behind the car standing at %.0f m were shown %lld ms after its last frame\n",
-                            ride.GetCoord(stand - 1), static_cast<long long>(waited.count()));
+                            sentUpTo(stand), static_cast<long long>(waited.count()));
             }
             computer.Allow(count);
             ASSERT_TRUE(WaitFor([&] { return AllFramesTaken(*control, count); }));
