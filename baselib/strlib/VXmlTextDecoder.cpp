@@ -121,17 +121,16 @@ std::size_t VXmlTextDecoder::Detect(std::string_view first)
     return marked ? unit : 0;
 }
 
-bool VXmlTextDecoder::OpenConverter(const std::string& encoding)
+void VXmlTextDecoder::OpenConverter(const std::string& encoding)
 {
     const iconv_t opened = iconv_open("UTF-8", encoding.c_str());
     if (opened == reinterpret_cast<iconv_t>(-1))
     {
         failure = L"текст в неизвестной кодировке " + Utf8ToWString(encoding);
-        return false;
+        return;
     }
     converter.reset(opened);
     mode = Mode::Convert;
-    return true;
 }
 
 void VXmlTextDecoder::Take(std::string_view bytes, std::string& output)

@@ -44,7 +44,8 @@ private:
     // One character byte of the XML declaration, while the text may still be in it.
     void ScanDeclaration(char byte);
     void Switch(const std::string& encoding);
-    bool OpenConverter(const std::string& encoding);
+    // Into Convert mode, or the text refused when the C library does not know the encoding.
+    void OpenConverter(const std::string& encoding);
 
     Mode mode = Mode::Detect;
     // The text starts in UTF-16 or UTF-32, told by its first bytes, not by its declaration.
