@@ -1,12 +1,14 @@
 #include "baselib/strlib/VXmlMarkupCheck.h"
 
 #include <fstream>
+#include <string>
 
 namespace
 {
 constexpr std::string_view CommentOpen = "--";
 constexpr std::string_view CDataOpen = "[CDATA[";
 constexpr std::string_view EntityOpen = "<!ENTITY";
+constexpr std::string_view AttributeListOpen = "<!ATTLIST";
 constexpr std::string_view DeclarationCommentOpen = "<!--";
 // The bytes of an entity declaration kept up to its value: its name and the word that makes it an outside one.
 constexpr std::size_t MaxEntityHead = 256;
@@ -17,9 +19,19 @@ bool IsQuote(char byte)
 }
 } // namespace
 
+// The characters of a text are the bytes' own in UTF-8 and the single-byte code pages; in other encodings the
+// decoder gives them as UTF-8, whose bytes of a character outside ASCII are never markup.
 bool VXmlMarkupCheck::Feed(std::string_view bytes)
 {
-    for (const char byte : bytes)
+    if (!failure.empty())
+        return false;
+    characters.clear();
+    if (!decoder.Decode(bytes, characters))
+    {
+        Fail(decoder.Failure());
+        return false;
+    }
+    for (const char byte : characters)
     {
         if (!failure.empty())
             return false;
@@ -57,7 +69,7 @@ void VXmlMarkupCheck::Step(char byte)
         else
         {
             state = State::StartTag;
-            attributes = 0;
+            attributes = declared;
             previous = byte;
             if (limits.depth > 0 && ++depth > limits.depth)
                 Fail(L"вложенность элементов глубже " + std::to_wstring(limits.depth));
@@ -114,6 +126,7 @@ void VXmlMarkupCheck::Step(char byte)
         break;
     case State::Declaration:
     case State::DeclarationQuoted:
+    case State::DeclarationComment:
         StepDeclaration(byte);
         break;
     }
@@ -140,6 +153,7 @@ void VXmlMarkupCheck::StepBang(char byte)
         state = State::Declaration;
         brackets = 0;
         matched = 2;
+        listMatched = 2;
         commentMatched = 2;
         for (const char first : std::string(std::move(bang)))
             StepDeclaration(first);
@@ -170,26 +184,11 @@ void VXmlMarkupCheck::StepDeclaration(char byte)
         closing = 0;
         commentMatched = 0;
         matched = 0;
+        listMatched = 0;
         return;
     }
-    // An entity declared with its value in quotes (not SYSTEM or PUBLIC: an outside one, which no reader here
-    // fetches) expands where it is referred to.
-    if (entityHead && (IsQuote(byte) || byte == '>'))
-    {
-        entityHead = false;
-        if (IsQuote(byte) && head.find("SYSTEM") == std::string::npos && head.find("PUBLIC") == std::string::npos &&
-            !limits.internalEntities)
-            Fail(L"текст объявляет свои сущности");
-    }
-    else if (entityHead && head.size() < MaxEntityHead)
-        head += byte;
-    matched = byte == EntityOpen[matched] ? matched + 1 : (byte == '<' ? 1 : 0);
-    if (matched == EntityOpen.size())
-    {
-        entityHead = true;
-        head.clear();
-        matched = 0;
-    }
+    StepEntityHead(byte);
+    StepAttributeList(byte);
     if (IsQuote(byte))
     {
         quote = byte;
@@ -201,6 +200,50 @@ void VXmlMarkupCheck::StepDeclaration(char byte)
         --brackets;
     else if (byte == '>' && brackets <= 0)
         state = State::Text;
+}
+
+// An entity declared with its value in quotes (not SYSTEM or PUBLIC: an outside one, which no reader here fetches)
+// expands where it is referred to.
+void VXmlMarkupCheck::StepEntityHead(char byte)
+{
+    if (entityHead && (IsQuote(byte) || byte == '>'))
+    {
+        entityHead = false;
+        const bool internal =
+            IsQuote(byte) && head.find("SYSTEM") == std::string::npos && head.find("PUBLIC") == std::string::npos;
+        const std::size_t name = head.find_first_not_of(" \t\r\n");
+        if (internal && name != std::string::npos && head[name] == '%')
+            Fail(L"текст объявляет параметрические сущности");
+        else if (internal && !limits.internalEntities)
+            Fail(L"текст объявляет свои сущности");
+    }
+    else if (entityHead && head.size() < MaxEntityHead)
+        head += byte;
+    matched = byte == EntityOpen[matched] ? matched + 1 : (byte == '<' ? 1 : 0);
+    if (matched == EntityOpen.size())
+    {
+        entityHead = true;
+        head.clear();
+        matched = 0;
+    }
+}
+
+// An attribute list's quotes hold only default values (its types and the words #REQUIRED, #IMPLIED and #FIXED have
+// none): each quote that opens one is an attribute the parsers add.
+void VXmlMarkupCheck::StepAttributeList(char byte)
+{
+    if (inAttributeList && IsQuote(byte) && ++declared > limits.attributes)
+        Fail(L"у элемента больше " + std::to_wstring(limits.attributes) + L" атрибутов");
+    else if (inAttributeList && byte == '>')
+        inAttributeList = false;
+    listMatched = byte == AttributeListOpen[listMatched] ? listMatched + 1 : (byte == '<' ? 1 : 0);
+    if (listMatched == AttributeListOpen.size())
+    {
+        listMatched = 0;
+        if (!limits.attributeDeclarations)
+            Fail(L"текст объявляет атрибуты");
+        inAttributeList = true;
+    }
 }
 
 std::wstring XmlMarkupFailure(std::string_view text, const VXmlMarkupLimits& limits)

@@ -5,8 +5,14 @@
 // wxWidgets' property list), and a document that declares entities can make a short text expand without bound.
 // No real exchange file comes near these limits: a passport row has a few dozen attributes.
 //
-// The check reads the markup of any ASCII-compatible encoding (UTF-8, windows-1251): start tags with their quoted
-// attribute values, end tags, comments, CDATA sections, processing instructions and declarations.
+// The check reads the text's characters in its own encoding (VXmlTextDecoder): start tags with their quoted
+// attribute values, end tags, comments, CDATA sections, processing instructions and declarations. Attributes a DOCTYPE
+// declares with a default value ("<!ATTLIST r a CDATA '1'>") are given by the parsers to every element they name,
+// one by one as if written in its start tag: they count to the attributes of every element. A parameter entity with
+// a value of its own ("<!ENTITY % p '…'>") could hide such declarations from the check; no reader needs one, and
+// the text is refused.
+
+#include "baselib/strlib/VXmlTextDecoder.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -24,6 +30,8 @@ struct VXmlMarkupLimits
     // Whether the text may declare entities with a value of its own (a DOCTYPE's "<!ENTITY name 'value'>"), whose
     // references expand where they stand; an outside entity (SYSTEM, PUBLIC), which no reader fetches, may be.
     bool internalEntities = true;
+    // Whether the text may declare attributes ("<!ATTLIST …>"); no exchange format needs to.
+    bool attributeDeclarations = true;
 };
 
 class VXmlMarkupCheck
@@ -34,7 +42,8 @@ public:
     // Takes the next bytes of the text; false once the text has broken a limit, then and ever after.
     bool Feed(std::string_view bytes);
     // What the text broke, empty while it broke nothing: "у элемента больше 500 атрибутов",
-    // "вложенность элементов глубже N", "текст объявляет свои сущности".
+    // "вложенность элементов глубже N", "текст объявляет свои сущности", "текст объявляет параметрические сущности",
+    // "текст объявляет атрибуты", or the decoder's refusal of the text's encoding.
     const std::wstring& Failure() const { return failure; }
 
 private:
@@ -58,8 +67,13 @@ private:
     void StepBang(char byte);
     void StepDeclaration(char byte);
     void Fail(std::wstring text);
+    void StepEntityHead(char byte);
+    void StepAttributeList(char byte);
 
     VXmlMarkupLimits limits;
+    VXmlTextDecoder decoder;
+    // The characters of the bytes fed last, as the decoder gives them.
+    std::string characters;
     State state = State::Text;
     std::wstring failure;
     char quote = 0;
@@ -69,9 +83,13 @@ private:
     int depth = 0;
     // The bytes after "<!" while they may still open a comment ("--") or a CDATA section ("[CDATA[").
     std::string bang;
-    // Bytes of a declaration matched so far of "<!ENTITY" and of a comment's "<!--".
+    // Bytes of a declaration matched so far of "<!ENTITY", of "<!ATTLIST" and of a comment's "<!--".
     std::size_t matched = 0;
+    std::size_t listMatched = 0;
     std::size_t commentMatched = 0;
+    // Inside "<!ATTLIST …>", and the default values declared so far: each is an attribute of some element.
+    bool inAttributeList = false;
+    int declared = 0;
     // After "<!ENTITY": the bytes up to the declaration's first quote, which tell an outside entity.
     bool entityHead = false;
     std::string head;

@@ -14,6 +14,9 @@
 
 namespace
 {
+// No passport format declares attributes; a DOCTYPE that does is hostile.
+constexpr VXmlMarkupLimits PassportLimits{.attributeDeclarations = false};
+
 std::wstring FromXml(const xmlChar* text)
 {
     return text == nullptr ? std::wstring() : Utf8ToWString(reinterpret_cast<const char*>(text));
@@ -55,7 +58,7 @@ void VXmlRowStream::Close()
         ::close(descriptor);
     descriptor = -1;
     error.clear();
-    check = VXmlMarkupCheck();
+    check = VXmlMarkupCheck(PassportLimits);
     atStart = false;
 }
 

@@ -4,7 +4,7 @@
 // however large the file. The file is parsed without the network, without loading a DTD, without default
 // attributes of a DTD and without substituting entities: a reference to an outside entity is never fetched.
 // The parser's messages are kept, not printed. The bytes pass a markup check on their way to the parser: an element
-// of more attributes than any real row ends the walk with the check's message.
+// of more attributes than any real row, or a DOCTYPE that declares attributes, ends the walk with the check's message.
 
 #include "baselib/strlib/VXmlMarkupCheck.h"
 

@@ -3,6 +3,7 @@
 
 #include "calclib/aprinfo/VAprinfo.h"
 
+#include "baselib/strlib/VException.h"
 #include "baselib/tagtree/VTagTree.h"
 #include "c4flib/VBaseDataFile.h"
 #include "c4flib/VDataBlock.h"
@@ -447,9 +448,19 @@ bool VAprinfo::LoadFromFileBlock(VBaseDataFile& file, const VDateTime& rideDate,
         return true;
     Clear();
     VDataBlock block;
-    if (!block.LoadByType(file, static_cast<std::int32_t>(dataType), VPayloadUse::InPlace))
+    // A block cut short at the end of the file is damaged like one whose payload fails its checksum: refused with
+    // its text, so that the rest of the ride loads.
+    try
     {
-        message = block.GetStatusText();
+        if (!block.LoadByType(file, static_cast<std::int32_t>(dataType), VPayloadUse::InPlace))
+        {
+            message = block.GetStatusText();
+            return false;
+        }
+    }
+    catch (const VException& error)
+    {
+        message = error.what();
         return false;
     }
     const bool read = ReadBlock(block, rideDate, wanted);

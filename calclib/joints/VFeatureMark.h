@@ -7,9 +7,15 @@
 //
 // Stored form (one tag-tree block of the ride file): "recCount", and for record i every key under "i.key"
 // with its frame index under "i.index".
+//
+// A list holds its records compactly, a flat sorted vector of keys and values each, as the block is read entry by
+// entry: a tree of every entry of the block, then one for each record, would take some 60 times the block.
 
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "baselib/tagtree/VTagTree.h"
@@ -18,18 +24,33 @@ class VAbsCoordData;
 class VBaseDataFile;
 class VDataBlock;
 
+// One key of a record (UTF-8) with its value. The kinds of a joint's keys are held in place; any other kind (a
+// picture, speeds, a time, a way coordinate) is kept as it was read, shared between copies of the record.
+struct VFeatureField
+{
+    using VValue = std::variant<std::monostate, double, std::int64_t, std::wstring, std::shared_ptr<const VTagValue>>;
+    std::string key;
+    VValue value;
+};
+
 class VFeatureMark
 {
 public:
-    VFeatureMark() = default;
-    VFeatureMark(const VTagTree& fields, std::int64_t index) : tree(fields), index(index) {}
-
     // The key is present.
-    bool Has(const std::wstring& key) const { return tree.Contains(key); }
+    bool Has(const std::wstring& key) const { return Find(key) != nullptr; }
     // The value of the key; 0, 0.0 or the empty text when it is missing or holds another kind.
-    std::int64_t GetInt(const std::wstring& key) const { return tree.GetInt(key, 0); }
-    double GetDouble(const std::wstring& key) const { return tree.GetDouble(key, 0.0); }
-    std::wstring GetText(const std::wstring& key) const { return tree.GetString(key, L""); }
+    std::int64_t GetInt(const std::wstring& key) const;
+    double GetDouble(const std::wstring& key) const;
+    std::wstring GetText(const std::wstring& key) const;
+    // Each replaces any earlier value of the key.
+    void SetInt(const std::wstring& key, std::int64_t value) { Set(key, value); }
+    void SetDouble(const std::wstring& key, double value) { Set(key, value); }
+    void SetString(const std::wstring& key, const std::wstring& value) { Set(key, value); }
+    // Every key with its value, as a tree; a key without a value, which the stored form leaves out, is left out.
+    VTagTree ToTree() const;
+    // The fields as read, in any order: of two of one key the later stands.
+    void TakeFields(std::vector<VFeatureField> read);
+    std::size_t GetFieldCount() const { return fields.size(); }
 
     bool HasAltitude() const { return Has(L"altitude"); }
     bool HasBallast() const { return Has(L"ballast"); }
@@ -93,30 +114,34 @@ public:
     std::int64_t GetZazor() const { return GetInt(L"zazor"); }
 
     // The writers of the gap import; the flags are stored as the integers 0 and 1.
-    static void WriteBolt(VFeatureMark& record, std::int64_t value) { record.tree.SetInt(L"bolt", value); }
+    static void WriteBolt(VFeatureMark& record, std::int64_t value) { record.SetInt(L"bolt", value); }
     static void WriteDiffelasticity(VFeatureMark& record, std::int64_t value)
     {
-        record.tree.SetInt(L"diffelasticity", value);
+        record.SetInt(L"diffelasticity", value);
     }
-    static void WriteEpur(VFeatureMark& record, std::int64_t value) { record.tree.SetInt(L"epur", value); }
-    static void WriteGaptype(VFeatureMark& record, std::int64_t value) { record.tree.SetInt(L"gaptype", value); }
-    static void WriteKm(VFeatureMark& record, std::int64_t value) { record.tree.SetInt(L"km", value); }
-    static void WriteLeft(VFeatureMark& record, bool value) { record.tree.SetInt(L"left", value ? 1 : 0); }
-    static void WriteM(VFeatureMark& record, double value) { record.tree.SetDouble(L"m", value); }
-    static void WriteNakl(VFeatureMark& record, std::int64_t value) { record.tree.SetInt(L"nakl", value); }
-    static void WriteNakltype(VFeatureMark& record, std::int64_t value) { record.tree.SetInt(L"nakltype", value); }
-    static void WriteShpal(VFeatureMark& record, std::int64_t value) { record.tree.SetInt(L"shpal", value); }
-    static void WriteSkrepl(VFeatureMark& record, std::int64_t value) { record.tree.SetInt(L"skrepl", value); }
-    static void WriteSneg(VFeatureMark& record, bool value) { record.tree.SetInt(L"sneg", value ? 1 : 0); }
-    static void WriteSyskoor(VFeatureMark& record, std::int64_t value) { record.tree.SetInt(L"syskoor", value); }
-    static void WriteTemp(VFeatureMark& record, std::int64_t value) { record.tree.SetInt(L"temp", value); }
-    static void WriteZazor(VFeatureMark& record, std::int64_t value) { record.tree.SetInt(L"zazor", value); }
+    static void WriteEpur(VFeatureMark& record, std::int64_t value) { record.SetInt(L"epur", value); }
+    static void WriteGaptype(VFeatureMark& record, std::int64_t value) { record.SetInt(L"gaptype", value); }
+    static void WriteKm(VFeatureMark& record, std::int64_t value) { record.SetInt(L"km", value); }
+    static void WriteLeft(VFeatureMark& record, bool value) { record.SetInt(L"left", value ? 1 : 0); }
+    static void WriteM(VFeatureMark& record, double value) { record.SetDouble(L"m", value); }
+    static void WriteNakl(VFeatureMark& record, std::int64_t value) { record.SetInt(L"nakl", value); }
+    static void WriteNakltype(VFeatureMark& record, std::int64_t value) { record.SetInt(L"nakltype", value); }
+    static void WriteShpal(VFeatureMark& record, std::int64_t value) { record.SetInt(L"shpal", value); }
+    static void WriteSkrepl(VFeatureMark& record, std::int64_t value) { record.SetInt(L"skrepl", value); }
+    static void WriteSneg(VFeatureMark& record, bool value) { record.SetInt(L"sneg", value ? 1 : 0); }
+    static void WriteSyskoor(VFeatureMark& record, std::int64_t value) { record.SetInt(L"syskoor", value); }
+    static void WriteTemp(VFeatureMark& record, std::int64_t value) { record.SetInt(L"temp", value); }
+    static void WriteZazor(VFeatureMark& record, std::int64_t value) { record.SetInt(L"zazor", value); }
 
-    const VTagTree& GetTree() const { return tree; }
-
-    VTagTree tree;
     // The frame of the ride at which the joint lies.
     std::int64_t index = 0;
+
+private:
+    const VFeatureField::VValue* Find(const std::wstring& key) const;
+    void Set(const std::wstring& key, VFeatureField::VValue value);
+
+    // Sorted by key, each key once.
+    std::vector<VFeatureField> fields;
 };
 
 // The order of the imported records: by frame index.
@@ -133,10 +158,10 @@ public:
     bool Load(VBaseDataFile& file);
     // The same from a block already read.
     bool LoadFromBuffer(const VDataBlock& block);
-    // Empties the list and takes the records 0 .. recCount - 1 of the tree; loaded once a record was taken.
-    // A count below 0 or above the tree's entries: false, "Некорректное число записей списка стыков: " and
-    // the count, the list unchanged.
-    bool FromTagTree(const VTagTree& tree);
+    // Empties the list and takes the records 0 .. recCount - 1 of the block form's entries; loaded once a record
+    // was taken. False, the list unchanged: "Отсутствует блок данных в файле" when an entry does not read; a count
+    // below 0 or above the block's keys, "Некорректное число записей списка стыков: " and the count.
+    bool FromBlockForm(std::span<const std::uint8_t> bytes, std::uint64_t entryCount);
     // Writes every key of every record; false, "Отсутствует блок данных в файле", when the write fails.
     bool Save(VBaseDataFile& file);
     // The records of another ride that lie within this ride's coordinates, each moved to the nearest frame;

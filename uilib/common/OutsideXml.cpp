@@ -3,74 +3,191 @@
 #include "baselib/strlib/VXmlMarkupCheck.h"
 
 #include <expat.h>
+#include <iconv.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <new>
+#include <string>
+#include <vector>
 
-#include <wx/log.h>
-#include <wx/mstream.h>
 #include <wx/xml/xml.h>
 
 namespace
 {
+// No exchange format declares attributes; a DOCTYPE that does is hostile.
+constexpr VXmlMarkupLimits OutsideLimits{.attributeDeclarations = false};
+
 struct VParserFree
 {
     void operator()(XML_Parser parser) const { XML_ParserFree(parser); }
 };
 
-struct VDepthCount
+struct VConverterClose
 {
-    XML_Parser parser = nullptr;
-    int depth = 0;
+    void operator()(void* converter) const { iconv_close(static_cast<iconv_t>(converter)); }
+};
+
+wxString FromParser(const XML_Char* text)
+{
+    return wxString::FromUTF8(text);
+}
+
+bool IsWhiteOnly(const std::string& text)
+{
+    return text.find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
+// The document's tree built from one pass of the parser over the whole text. The toolkit's own loading hands the
+// parser the text a kilobyte at a time, and the parser scans an unfinished token again from its start for each: a
+// file of one long token (a picture's base64 in an attribute, a long text) took time with the square of its length.
+// The tree holds what the toolkit's loading gives the readers: elements with their attributes in order, and texts
+// (a text of white space only between elements is dropped, CDATA sections are texts of their own); comments and
+// processing instructions, which no reader looks at, are left out.
+class VTreeBuilder
+{
+public:
+    explicit VTreeBuilder(XML_Parser parser) : parser(parser), document(new wxXmlNode(wxXML_DOCUMENT_NODE, wxString()))
+    {
+        open.push_back({document.get(), nullptr});
+        XML_SetUserData(parser, this);
+        XML_SetElementHandler(parser, &VTreeBuilder::OnStart, &VTreeBuilder::OnEnd);
+        XML_SetCharacterDataHandler(parser, &VTreeBuilder::OnText);
+        XML_SetCdataSectionHandler(parser, &VTreeBuilder::OnCdataStart, &VTreeBuilder::OnCdataEnd);
+        // As in the toolkit's loading, references to internal entities go to the default handler unexpanded: one
+        // that cannot be expanded (it opens an element it does not close) or expands past the parser's
+        // amplification limit is left as it stands.
+        XML_SetDefaultHandler(parser, &VTreeBuilder::OnDefault);
+        XML_SetUnknownEncodingHandler(parser, &VTreeBuilder::OnUnknownEncoding, nullptr);
+    }
+
+    bool TooDeep() const { return tooDeep; }
+    // The tree once the whole text is parsed.
+    wxXmlNode* Release() { return document.release(); }
+
+private:
+    struct VOpen
+    {
+        wxXmlNode* node;
+        wxXmlNode* last;
+    };
+
+    static VTreeBuilder& Of(void* data) { return *static_cast<VTreeBuilder*>(data); }
+
+    void Append(wxXmlNode* node)
+    {
+        VOpen& parent = open.back();
+        parent.node->InsertChildAfter(node, parent.last);
+        parent.last = node;
+    }
+
+    void EndText()
+    {
+        if (!text.empty() && (cdata || !IsWhiteOnly(text)))
+            Append(new wxXmlNode(cdata ? wxXML_CDATA_SECTION_NODE : wxXML_TEXT_NODE, cdata ? "cdata" : "text",
+                                 wxString::FromUTF8(text.data(), text.size()), textLine));
+        text.clear();
+    }
+
+    static void XMLCALL OnStart(void* data, const XML_Char* name, const XML_Char** attributes)
+    {
+        VTreeBuilder& builder = Of(data);
+        builder.EndText();
+        if (builder.open.size() > MaxOutsideXmlDepth)
+        {
+            builder.tooDeep = true;
+            XML_StopParser(builder.parser, XML_FALSE);
+            return;
+        }
+        std::size_t count = 0;
+        while (attributes[count] != nullptr)
+            count += 2;
+        // The attributes chained from the last, each before the one that follows it.
+        wxXmlAttribute* chain = nullptr;
+        for (std::size_t at = count; at > 0; at -= 2)
+            chain = new wxXmlAttribute(FromParser(attributes[at - 2]), FromParser(attributes[at - 1]), chain);
+        auto* node = new wxXmlNode(nullptr, wxXML_ELEMENT_NODE, FromParser(name), wxString(), chain, nullptr,
+                                   static_cast<int>(XML_GetCurrentLineNumber(builder.parser)));
+        builder.Append(node);
+        builder.open.push_back({node, nullptr});
+    }
+
+    static void XMLCALL OnEnd(void* data, const XML_Char*)
+    {
+        VTreeBuilder& builder = Of(data);
+        builder.EndText();
+        builder.open.pop_back();
+    }
+
+    static void XMLCALL OnText(void* data, const XML_Char* characters, int length)
+    {
+        VTreeBuilder& builder = Of(data);
+        if (builder.text.empty())
+            builder.textLine = static_cast<int>(XML_GetCurrentLineNumber(builder.parser));
+        builder.text.append(characters, static_cast<std::size_t>(length));
+    }
+
+    static void XMLCALL OnCdataStart(void* data)
+    {
+        Of(data).EndText();
+        Of(data).cdata = true;
+    }
+
+    static void XMLCALL OnCdataEnd(void* data)
+    {
+        Of(data).EndText();
+        Of(data).cdata = false;
+    }
+
+    static void XMLCALL OnDefault(void*, const XML_Char*, int) {}
+
+    // The single-byte code pages the parser does not know itself (windows-1251 above all), each byte's character
+    // told by the C library's converter as the toolkit's loading does; a page of several bytes a character is not
+    // read.
+    static int XMLCALL OnUnknownEncoding(void*, const XML_Char* name, XML_Encoding* info)
+    {
+        const iconv_t opened = iconv_open("UTF-32LE", name);
+        if (opened == reinterpret_cast<iconv_t>(-1))
+            return XML_STATUS_ERROR;
+        const std::unique_ptr<void, VConverterClose> converter(opened);
+        for (int byte = 0; byte < 256; ++byte)
+        {
+            iconv(opened, nullptr, nullptr, nullptr, nullptr);
+            char in = static_cast<char>(byte);
+            std::array<unsigned char, 4> out{};
+            char* inAt = &in;
+            char* outAt = reinterpret_cast<char*>(out.data());
+            std::size_t inLeft = 1;
+            std::size_t outLeft = out.size();
+            const bool one = iconv(opened, &inAt, &inLeft, &outAt, &outLeft) != static_cast<std::size_t>(-1) &&
+                             inLeft == 0 && outLeft == 0;
+            info->map[byte] = one ? static_cast<int>(out[0] | out[1] << 8 | out[2] << 16) : -1;
+        }
+        info->data = nullptr;
+        info->convert = nullptr;
+        info->release = nullptr;
+        return XML_STATUS_OK;
+    }
+
+    XML_Parser parser;
+    std::unique_ptr<wxXmlNode> document;
+    // The elements open, the document's node first, each with its last child so far.
+    std::vector<VOpen> open;
+    // The characters of the text being read, in UTF-8, and the line it starts on.
+    std::string text;
+    int textLine = 0;
+    bool cdata = false;
     bool tooDeep = false;
 };
 
-void XMLCALL OnStart(void* data, const XML_Char*, const XML_Char**)
-{
-    auto* count = static_cast<VDepthCount*>(data);
-    if (++count->depth > MaxOutsideXmlDepth)
-    {
-        count->tooDeep = true;
-        XML_StopParser(count->parser, XML_FALSE);
-    }
-}
-
-void XMLCALL OnEnd(void* data, const XML_Char*)
-{
-    --static_cast<VDepthCount*>(data)->depth;
-}
-
-// The document hands references to internal entities to its default handler unexpanded, and so does the count: an
-// entity the parser cannot expand (one that opens an element it does not close, one that expands past the parser's
-// amplification limit) would otherwise end the count before the depth that the document goes on to build.
-void XMLCALL OnDefault(void*, const XML_Char*, int) {}
-
-// The document reads single-byte code pages the parser does not know itself (windows-1251 above all). For the
-// count any such page will do whose bytes above 127 are letters: the count then goes at least as deep as the
-// document's own reading.
-int XMLCALL OnUnknownEncoding(void*, const XML_Char*, XML_Encoding* info)
-{
-    for (int byte = 0; byte < 256; ++byte)
-        info->map[byte] = byte < 0x80 ? byte : 0x4E00 + byte;
-    info->data = nullptr;
-    info->convert = nullptr;
-    info->release = nullptr;
-    return XML_STATUS_OK;
-}
-
-// Whether the elements of the text nest deeper than the limit, as far as the parser reads it (up to its end or its
-// first fault).
-bool NestsTooDeep(const std::string& text)
+// The text's markup is checked already.
+bool LoadCheckedXml(wxXmlDocument& document, const std::string& text, std::wstring& failure)
 {
     const std::unique_ptr<XML_ParserStruct, VParserFree> parser(XML_ParserCreate(nullptr));
     if (!parser)
         throw std::bad_alloc();
-    VDepthCount count{parser.get()};
-    XML_SetUserData(parser.get(), &count);
-    XML_SetElementHandler(parser.get(), OnStart, OnEnd);
-    XML_SetDefaultHandler(parser.get(), OnDefault);
-    XML_SetUnknownEncodingHandler(parser.get(), OnUnknownEncoding, nullptr);
+    VTreeBuilder builder(parser.get());
     // The parser takes the text in pieces that its int length can count.
     constexpr std::size_t Piece = std::size_t{1} << 24;
     std::size_t at = 0;
@@ -80,34 +197,32 @@ bool NestsTooDeep(const std::string& text)
         const bool last = at + length == text.size();
         if (XML_Parse(parser.get(), text.data() + at, static_cast<int>(length), last ? XML_TRUE : XML_FALSE) !=
             XML_STATUS_OK)
-            break;
+        {
+            if (builder.TooDeep())
+                failure = L"вложенность элементов глубже " + std::to_wstring(MaxOutsideXmlDepth);
+            return false;
+        }
         at += length;
     } while (at < text.size());
-    return count.tooDeep;
-}
-
-// The text's markup is checked already.
-bool LoadCheckedXml(wxXmlDocument& document, const std::string& text, std::wstring& failure)
-{
-    if (NestsTooDeep(text))
-    {
-        failure = L"вложенность элементов глубже " + std::to_wstring(MaxOutsideXmlDepth);
+    std::unique_ptr<wxXmlNode> tree(builder.Release());
+    const wxXmlNode* root = tree->GetChildren();
+    while (root != nullptr && root->GetType() != wxXML_ELEMENT_NODE)
+        root = root->GetNext();
+    if (root == nullptr)
         return false;
-    }
-    wxMemoryInputStream input(text.data(), text.size());
-    wxLogNull quiet;
-    return document.Load(input) && document.GetRoot() != nullptr;
+    document.SetDocumentNode(tree.release());
+    return true;
 }
 } // namespace
 
 bool LoadOutsideXml(wxXmlDocument& document, const std::string& text, std::wstring& failure)
 {
-    failure = XmlMarkupFailure(text);
+    failure = XmlMarkupFailure(text, OutsideLimits);
     return failure.empty() && LoadCheckedXml(document, text, failure);
 }
 
 bool LoadOutsideXmlFile(wxXmlDocument& document, const std::filesystem::path& path, std::wstring& failure)
 {
     std::string text;
-    return ReadCheckedXmlFile(path, text, failure) && LoadCheckedXml(document, text, failure);
+    return ReadCheckedXmlFile(path, text, failure, OutsideLimits) && LoadCheckedXml(document, text, failure);
 }

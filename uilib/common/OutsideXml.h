@@ -1,10 +1,10 @@
 #pragma once
 
 // XML from outside the suite (a file of another system, a web service's reply) read into a wxWidgets document.
-// The document builds and frees its element tree recursively, one stack frame a level: a file nested deeply enough
-// ends the program in a stack overflow, and its work grows with the square of an element's attributes. The text is
-// checked first (VXmlMarkupCheck), and its elements counted by the same parser, which keeps its own stack: a
-// document nested deeper or with an element of more attributes than any real one is refused.
+// The document frees its element tree recursively, one stack frame a level: a file nested deeply enough would end the
+// program in a stack overflow, and a parser's work grows with the square of an element's attributes. The text is
+// checked first (VXmlMarkupCheck); then one pass of the parser over the whole text builds the tree, and refuses a
+// document nested deeper than any real one before it builds the level.
 
 #include <filesystem>
 #include <string>
@@ -16,8 +16,8 @@ constexpr int MaxOutsideXmlDepth = 256;
 
 // Loads the XML text into the document. False when the text is nested deeper than MaxOutsideXmlDepth (failure:
 // "вложенность элементов глубже 256"), has an element of more than MaxXmlAttributes attributes (failure:
-// "у элемента больше 500 атрибутов"), or is not XML the document can read (failure empty: the parser's own
-// complaint is kept out of the user's way).
+// "у элемента больше 500 атрибутов"), declares attributes ("текст объявляет атрибуты"), or is not XML the document can
+// read (failure empty: the parser's own complaint is kept out of the user's way).
 bool LoadOutsideXml(wxXmlDocument& document, const std::string& text, std::wstring& failure);
 
 // Loads the XML file into the document as LoadOutsideXml does its text; false, with the failure empty, also when the

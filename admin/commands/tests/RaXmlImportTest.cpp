@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -145,7 +146,8 @@ TEST_F(RaXmlImport, SleepersBySystemCoordinateReplaceTheEarlierImportAndNameTheX
 {
     VCalcOptions::Instance().GetVar(L"RA_COORD_TYPE").SetValue(L"Системная координата");
     VCalcOptions::Instance().GetVar(L"RA_XMLNAME_GUID").SetValue(L"Нет");
-    WriteXml("Тележка 1_12345_1.xml", "<Proezd><s syskoor=\"70100.7\"/><s syskoor=\"70200\"/><s syskoor=\"10\"/></Proezd>");
+    WriteXml("Тележка 1_12345_1.xml",
+             "<Proezd><s syskoor=\"70100.7\"/><s syskoor=\"70200\"/><s syskoor=\"10\"/></Proezd>");
     // A ride file that is not there is a failure of its own; the next ride is still imported.
     const fs::path missing = folder.Path() / "missing.c4f";
     VModalDialogRecorder boxes;
@@ -192,7 +194,7 @@ TEST_F(RaXmlImport, ASystemCoordinateBeyondThirtyTwoBitsOrNotANumberIsAnInvalidR
     VCalcOptions::Instance().GetVar(L"RA_COORD_TYPE").SetValue(L"Системная координата");
     VCalcOptions::Instance().GetVar(L"RA_XMLNAME_GUID").SetValue(L"Нет");
     WriteXml("Тележка 1_12345_1.xml", "<Proezd><s syskoor=\"70100\"/><s syskoor=\"1e12\"/><s syskoor=\"4294967296\"/>"
-                         "<s syskoor=\"nan\"/><s syskoor=\"inf\"/></Proezd>");
+                                      "<s syskoor=\"nan\"/><s syskoor=\"inf\"/></Proezd>");
     VModalDialogRecorder boxes;
     VLogCapture log;
     std::wstring errors;
@@ -245,19 +247,24 @@ TEST_F(RaXmlImport, GapsWriteTheJointFieldsTemperaturesAndPicturesOfEachRail)
 {
     VCalcOptions::Instance().GetVar(L"RA_COORD_TYPE").SetValue(L"Системная координата после 120 м");
     const std::string far = std::to_string(SysCoordBase + 1000 + Frame(400));
-    WriteXml("3f2a-ride.xml", "<Proezd>"
-                              "<j km=\"100\" m=\"10\" syskoor=\"1\" left=\"1\" temp=\"20\" gaptype=\"0\" val=\"-12\" "
-                              "nakltype=\"1\" nakl=\"2\" bolt=\"\" skrepl=\"\" shpal=\"\" epur=\"\" sneg=\"1\" "
-                              "diffelasticity=\"\"><p pic=\"" + JpegBase64() + "\"/></j>"
-                              "<j km=\"100\" m=\"50\" syskoor=\"2\" left=\"1\" temp=\"150\" gaptype=\"2\" val=\"\">"
-                              "<p pic=\"not*base64\"/></j>"
-                              "<j km=\"100\" m=\"400\" syskoor=\"" + far + "\" left=\"1\" temp=\"30\" gaptype=\"1\" "
-                              "val=\"8\"/>"
-                              "<j km=\"100\" m=\"60\" syskoor=\"3\" left=\"0\" temp=\"5\" gaptype=\"0\" val=\"bad\"/>"
-                              "<j km=\"100\" m=\"70\" syskoor=\"4\" left=\"7\" val=\"1\"/>"
-                              "<j km=\"100\" m=\"80\" syskoor=\"5\" left=\"0\" temp=\"-5\" gaptype=\"0\" val=\"4\" "
-                              "bolt=\"9\" epur=\"1\"/>"
-                              "</Proezd>");
+    WriteXml("3f2a-ride.xml",
+             "<Proezd>"
+             "<j km=\"100\" m=\"10\" syskoor=\"1\" left=\"1\" temp=\"20\" gaptype=\"0\" val=\"-12\" "
+             "nakltype=\"1\" nakl=\"2\" bolt=\"\" skrepl=\"\" shpal=\"\" epur=\"\" sneg=\"1\" "
+             "diffelasticity=\"\"><p pic=\"" +
+                 JpegBase64() +
+                 "\"/></j>"
+                 "<j km=\"100\" m=\"50\" syskoor=\"2\" left=\"1\" temp=\"150\" gaptype=\"2\" val=\"\">"
+                 "<p pic=\"not*base64\"/></j>"
+                 "<j km=\"100\" m=\"400\" syskoor=\"" +
+                 far +
+                 "\" left=\"1\" temp=\"30\" gaptype=\"1\" "
+                 "val=\"8\"/>"
+                 "<j km=\"100\" m=\"60\" syskoor=\"3\" left=\"0\" temp=\"5\" gaptype=\"0\" val=\"bad\"/>"
+                 "<j km=\"100\" m=\"70\" syskoor=\"4\" left=\"7\" val=\"1\"/>"
+                 "<j km=\"100\" m=\"80\" syskoor=\"5\" left=\"0\" temp=\"-5\" gaptype=\"0\" val=\"4\" "
+                 "bolt=\"9\" epur=\"1\"/>"
+                 "</Proezd>");
     VModalDialogRecorder boxes;
     VLogCapture log;
     std::wstring errors;
@@ -358,10 +365,28 @@ TEST_F(RaXmlImport, AnXmlThatCannotBeUsedIsAFailureAndLeavesTheRideFileAsItWas)
             text += " a" + std::to_string(i) + "=\"1\"";
         return text + "/></Proezd>";
     };
+    // U+4E22 holds the byte of '"' in UTF-16: read as bytes, each '=' stood between quotes.
+    const auto utf16Attributes = []
+    {
+        std::u16string text = u"\uFEFF<Proezd><j";
+        for (int i = 0; i < 50000; ++i)
+            for (const char c : " a" + std::to_string(i) + "\x01=\"\x01\"")
+                text += c == '\x01' ? u'\u4E22' : static_cast<char16_t>(c);
+        text += u"/></Proezd>";
+        return std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+    };
+    const auto declaredDefaults = []
+    {
+        std::string text = "<!DOCTYPE Proezd [<!ATTLIST j";
+        for (int i = 0; i < 50000; ++i)
+            text += " a" + std::to_string(i) + " CDATA \"1\"";
+        return text + ">]><Proezd><j/></Proezd>";
+    };
     const std::vector<Case> cases{
         {"missing", "", L"Отсутствует XML-файл " + xmlPath},
         {"not XML", "<Proezd><unclosed></Proezd>", L"Ошибка загрузки XML " + xmlPath},
-        {"wrong root", "<Ride><j km=\"100\" m=\"1\" left=\"1\" val=\"3\"/></Ride>", L"Неверный корневой тэг XML " + xmlPath},
+        {"wrong root", "<Ride><j km=\"100\" m=\"1\" left=\"1\" val=\"3\"/></Ride>",
+         L"Неверный корневой тэг XML " + xmlPath},
         {"no records", "<PROEZD></PROEZD>", L"XML не содержит зазоров: " + xmlPath},
         {"150,000 levels", nested("<a>", "</a>"), tooDeep},
         {"150,000 levels of a Cyrillic name in windows-1251", nested("<\xC0>", "</\xC0>"), tooDeep,
@@ -372,6 +397,13 @@ TEST_F(RaXmlImport, AnXmlThatCannotBeUsedIsAFailureAndLeavesTheRideFileAsItWas)
         // The document compares each attribute of an element with those before it: 25,000 took over a minute.
         {"an element of 50,000 attributes", manyAttributes(),
          L"Ошибка загрузки XML " + xmlPath + L": у элемента больше 500 атрибутов"},
+        {"50,000 attributes in UTF-16", utf16Attributes(),
+         L"Ошибка загрузки XML " + xmlPath + L": у элемента больше 500 атрибутов", ""},
+        {"50,000 declared defaults", declaredDefaults(),
+         L"Ошибка загрузки XML " + xmlPath + L": текст объявляет атрибуты"},
+        // The parser once scanned the unfinished token again for every piece of the file it was handed.
+        {"2 MiB of one unfinished token", "<Proezd><j km=\"100\">" + std::string(std::size_t{2} << 20, '7'),
+         L"Ошибка загрузки XML " + xmlPath},
     };
     const std::string before = ReadFileBytes(ridePath);
     VModalDialogRecorder boxes;
@@ -382,7 +414,10 @@ TEST_F(RaXmlImport, AnXmlThatCannotBeUsedIsAFailureAndLeavesTheRideFileAsItWas)
         if (!c.xml.empty())
             folder.Write("3f2a-ride.xml", c.declaration + c.xml);
         std::wstring errors;
+        const auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(ImportRaGaps({VFileName(platform::ToWide(ridePath))}, errors));
+        // Each file reads in a time that grows with its size, far below this bound (the cases once took up to 40 s).
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
         EXPECT_EQ(errors, c.error + L"\n");
         EXPECT_TRUE(ReadFileBytes(ridePath) == before);
     }

@@ -157,8 +157,8 @@ TEST(BpdPackageReader, NamesAreLoweredOnlyWhenAsked)
 TEST(BpdPackageReader, HeaderAndFileFaults)
 {
     const std::string row = "<way nom='1'/>";
-    auto file = [](const std::string& root, const std::string& number, const std::string& count,
-                   const std::string& rows)
+    auto file =
+        [](const std::string& root, const std::string& number, const std::string& count, const std::string& rows)
     {
         return "<?xml version='1.0'?><" + root + " version_bpd='1' dor='1' package_num='" + number +
                "' package_count='" + count + "'>" + rows + "</" + root + ">";
@@ -208,22 +208,42 @@ TEST(BpdPackageReader, EndsWhereThePackageSaysOrBreaksOff)
         std::string logged;
     };
     const Case cases[] = {
-        {"three files", {{"way.00.xml", file(1, 3)}, {"way.01.xml", file(2, 3)}, {"way.02.xml", file(3, 3)},
-                         {"way.03.xml", file(4, 4)}}, 6, false, ""},
-        {"later files in other letter cases", {{"way.00.xml", file(1, 3)}, {"WAY.01.XML", file(2, 3)},
-                                               {"Way.02.xml", file(3, 3)}}, 6, false, ""},
+        {"three files",
+         {{"way.00.xml", file(1, 3)},
+          {"way.01.xml", file(2, 3)},
+          {"way.02.xml", file(3, 3)},
+          {"way.03.xml", file(4, 4)}},
+         6,
+         false,
+         ""},
+        {"later files in other letter cases",
+         {{"way.00.xml", file(1, 3)}, {"WAY.01.XML", file(2, 3)}, {"Way.02.xml", file(3, 3)}},
+         6,
+         false,
+         ""},
         {"a count of one ends the package", {{"way.00.xml", file(1, 1)}, {"way.01.xml", file(2, 2)}}, 2, false, ""},
         {"the second file missing", {{"way.00.xml", file(1, 2)}}, 2, true, "Не удалось загрузить файл "},
-        {"a number that does not advance", {{"way.00.xml", file(1, 3)}, {"way.01.xml", file(1, 3)},
-                                            {"way.02.xml", file(3, 3)}}, 4, true, "Номер пакета 1 в файле "},
-        {"a file that breaks off", {{"way.00.xml", file(1, 2)}, {"way.01.xml", file(2, 2).substr(0, 120)}}, 2, true,
+        {"a number that does not advance",
+         {{"way.00.xml", file(1, 3)}, {"way.01.xml", file(1, 3)}, {"way.02.xml", file(3, 3)}},
+         4,
+         true,
+         "Номер пакета 1 в файле "},
+        {"a file that breaks off",
+         {{"way.00.xml", file(1, 2)}, {"way.01.xml", file(2, 2).substr(0, 120)}},
+         2,
+         true,
          "Не удалось загрузить файл "},
-        {"a further file without rows", {{"way.00.xml", file(1, 2)},
-                                         {"way.01.xml", "<objects package_num='2' package_count='2'/>"}}, 2, true,
+        {"a further file without rows",
+         {{"way.00.xml", file(1, 2)}, {"way.01.xml", "<objects package_num='2' package_count='2'/>"}},
+         2,
+         true,
          "Не удалось загрузить файл "},
         {"a count that no files follow", {{"way.00.xml", file(1, 2147483647)}}, 2, true, "Не удалось загрузить файл "},
-        {"a file left out, the next one read", {{"way.00.xml", file(1, 3)}, {"way.01.xml", file(2, 3).substr(0, 110)},
-                                                {"way.02.xml", file(3, 3)}}, 4, true, "Не удалось загрузить файл "},
+        {"a file left out, the next one read",
+         {{"way.00.xml", file(1, 3)}, {"way.01.xml", file(2, 3).substr(0, 110)}, {"way.02.xml", file(3, 3)}},
+         4,
+         true,
+         "Не удалось загрузить файл "},
     };
     for (const Case& c : cases)
     {
@@ -310,8 +330,8 @@ TEST(BpdPackageReader, MemoryStaysFlatInThePackageSize)
 #endif
     TempFolder temp;
     // About 60 MB in one file: a document of it would take several times that.
-    const VPassportTable table{"kmtrans", {"up_nom", "put_nom", "km", "m", "dlina", "date_begin", "date_end"},
-                               600000, {}};
+    const VPassportTable table{
+        "kmtrans", {"up_nom", "put_nom", "km", "m", "dlina", "date_begin", "date_end"}, 600000, {}};
     const auto files = WriteGorsPackage(temp.Path(), table, {table.rows});
     const auto size = fs::file_size(files.front());
     ASSERT_GT(size, 50u << 20);
@@ -373,15 +393,15 @@ TEST(EkasuiXmlReader, SmallFilesOfSingleFaults)
         {"no VersionDate", "<NAKL_result><nakl><NOM>1</NOM></nakl><nakl><NOM>2</NOM></nakl></NAKL_result>", true, 2,
          L"", L"1", false},
         {"the first of two equal fields wins",
-         "<NAKL_result VersionDate='d'><nakl><NOM>1</NOM><NOM>2</NOM><NAME/></nakl></NAKL_result>", true, 1, L"d",
-         L"1", false},
+         "<NAKL_result VersionDate='d'><nakl><NOM>1</NOM><NOM>2</NOM><NAME/></nakl></NAKL_result>", true, 1, L"d", L"1",
+         false},
         {"another root", "<UP_result><nakl><NOM>1</NOM></nakl></UP_result>", false, 0, L"", std::nullopt, false},
-        {"a first row of another name", "<NAKL_result><up><NOM>1</NOM></up></NAKL_result>", false, 0, L"",
-         std::nullopt, false},
+        {"a first row of another name", "<NAKL_result><up><NOM>1</NOM></up></NAKL_result>", false, 0, L"", std::nullopt,
+         false},
         {"no rows", "<NAKL_result VersionDate='d'/>", false, 0, L"d", std::nullopt, false},
         {"zero bytes", "", false, 0, L"", std::nullopt, true},
-        {"breaks off after two rows", "<NAKL_result><nakl><NOM>1</NOM></nakl><nakl><NOM>2</NOM></nakl><nakl><NO",
-         true, 2, L"", L"1", true},
+        {"breaks off after two rows", "<NAKL_result><nakl><NOM>1</NOM></nakl><nakl><NOM>2</NOM></nakl><nakl><NO", true,
+         2, L"", L"1", true},
     };
     for (const Case& c : cases)
     {
@@ -400,25 +420,57 @@ TEST(EkasuiXmlReader, SmallFilesOfSingleFaults)
     }
 }
 
-// The parser compares each attribute of an element with those before it: 50,000 took a minute and a half.
+// The parser compares each attribute of an element with those before it: 50,000 took a minute and a half. So many
+// written in UTF-16 with names and values of U+4E22 (whose byte 0x22 is that of '"'), or declared as defaults that
+// the parser gives the element, end the file as well.
 TEST(PassportXml, ARowWithMoreAttributesThanAnyRealOneEndsTheFile)
 {
-    std::string many = "<nakl";
-    for (int i = 0; i < 50000; ++i)
-        many += " A" + std::to_string(i) + "='" + std::to_string(i) + "'";
-    many += "/>";
     std::string rows;
     for (int row = 0; row < 10000; ++row)
         rows += "<nakl NOM='" + std::to_string(row) + "'/>";
-    TempFolder temp;
-    const fs::path path = temp.Write("NAKL.xml", "<NAKL_result>" + rows + many + rows + "</NAKL_result>");
-    VEkasuiXmlReader reader(platform::ToWide(path), L"NAKL_result", L"nakl", VEkasuiFields::Attributes);
-    ASSERT_TRUE(reader.IsValid());
-    int read = 1;
-    while (reader.Next())
-        ++read;
-    EXPECT_LE(read, 10000);
-    EXPECT_EQ(reader.GetError(), L"у элемента больше 500 атрибутов");
+    const auto many = [](const std::string& letter)
+    {
+        std::string text = "<nakl";
+        for (int i = 0; i < 50000; ++i)
+            text += " A" + std::to_string(i) + letter + "=\"" + letter + "\"";
+        return text + "/>";
+    };
+    std::string defaults = "<!DOCTYPE NAKL_result [<!ATTLIST nakl";
+    for (int i = 0; i < 50000; ++i)
+        defaults += " A" + std::to_string(i) + " CDATA '1'";
+    defaults += ">]>";
+    // The text in UTF-16 (little-endian, with its mark); "\x01" stands for U+4E22.
+    const auto utf16 = [](const std::string& text)
+    {
+        std::u16string wide = u"\uFEFF";
+        for (const char c : text)
+            wide += c == '\x01' ? u'\u4E22' : static_cast<char16_t>(c);
+        return std::string(reinterpret_cast<const char*>(wide.data()), wide.size() * 2);
+    };
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        std::wstring error;
+    };
+    const Case cases[] = {
+        {"attributes", "<NAKL_result>" + rows + many("") + rows + "</NAKL_result>", L"у элемента больше 500 атрибутов"},
+        {"attributes in UTF-16", utf16("<NAKL_result>" + rows + many("\x01") + rows + "</NAKL_result>"),
+         L"у элемента больше 500 атрибутов"},
+        {"declared defaults", defaults + "<NAKL_result>" + rows + "</NAKL_result>", L"текст объявляет атрибуты"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempFolder temp;
+        const fs::path path = temp.Write("NAKL.xml", c.text);
+        VEkasuiXmlReader reader(platform::ToWide(path), L"NAKL_result", L"nakl", VEkasuiFields::Attributes);
+        int read = reader.IsValid() ? 1 : 0;
+        while (reader.Next())
+            ++read;
+        EXPECT_LE(read, 10000);
+        EXPECT_EQ(reader.GetError(), c.error);
+    }
 }
 
 TEST(PassportXml, OutsideEntitiesAndDtdsAreNeverLoaded)
@@ -438,16 +490,18 @@ TEST(PassportXml, OutsideEntitiesAndDtdsAreNeverLoaded)
     ASSERT_TRUE(reader.Next());
     EXPECT_EQ(reader.GetAttribute(L"NOM"), L"c");
 
-    // A package file with an outside DTD and an inner subset that declare default attributes.
+    // A package file with an outside DTD that declares default attributes: the DTD is never read.
     temp.Write("way.00.xml", "<!DOCTYPE objects SYSTEM 'file://" + dtd.string() +
-                                 "' [<!ATTLIST way put_nom CDATA 'INNER'>]>"
-                                 "<objects package_num='1' package_count='1'><way km='1'/><way km='2'/></objects>");
+                                 "'><objects package_num='1' package_count='1'><way km='1'/><way km='2'/></objects>");
     VBpdPackageReader package(temp.Wide(), L"way");
     ASSERT_TRUE(package.IsValid());
     EXPECT_EQ(package.GetAttribute(L"nom"), std::nullopt);
-    EXPECT_EQ(package.GetAttribute(L"put_nom"), std::nullopt);
     ASSERT_TRUE(package.Next());
     EXPECT_EQ(package.GetAttribute(L"km"), L"2");
+    // An inner subset that declares attributes, which no package format needs: the file does not load.
+    temp.Write("put.00.xml", "<!DOCTYPE objects [<!ATTLIST put put_nom CDATA 'INNER'>]>"
+                             "<objects package_num='1' package_count='1'><put km='1'/></objects>");
+    EXPECT_FALSE(VBpdPackageReader(temp.Wide(), L"put").IsValid());
 
     // An attribute may not refer to an outside entity at all: the file does not load.
     temp.Write("km.00.xml", "<!DOCTYPE objects [<!ENTITY secret SYSTEM 'file://" + secret.string() +
@@ -475,8 +529,7 @@ TEST(GorsXmlReader, ReadsBothLayouts)
     EXPECT_TRUE(reader.First());
     EXPECT_EQ(reader.GetAttribute(L"KOD"), L"Д'1");
 
-    const fs::path objects =
-        temp.Write("adm.xml", "<objects dor='28'><nod kod='1'/><nod kod='2'/></objects>");
+    const fs::path objects = temp.Write("adm.xml", "<objects dor='28'><nod kod='1'/><nod kod='2'/></objects>");
     VGorsXmlReader objectRows(platform::ToWide(objects), L"nod");
     EXPECT_EQ(objectRows.GetRoadCode(), L"28");
     ASSERT_TRUE(objectRows.HasRow());
@@ -497,5 +550,5 @@ TEST(GorsXmlReader, FilesWithoutRowsAndBrokenFiles)
     // A file cut after its first rows does not pass for a whole one.
     VGorsXmlReader cut(platform::ToWide(temp.Write("e.xml", "<xml><rs:data><z:row a='1'/><z:row a='2'/><z:ro")));
     ASSERT_TRUE(cut.HasRow());
-    EXPECT_THROW(while (cut.Next()) {}, VException);
+    EXPECT_THROW(while (cut.Next()){}, VException);
 }

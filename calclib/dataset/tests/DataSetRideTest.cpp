@@ -22,6 +22,7 @@
 #include "c4flib/VBaseDataFile.h"
 #include "c4flib/VDataBlock.h"
 #include "c4flib/paramdesc/parameters.h"
+#include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/options/VCalcOptions.h"
@@ -306,6 +307,51 @@ TEST_F(DataSetRide, LoadAllLeavesWhatTheLoadsOneAfterTheOtherLeave)
                                        line.find("Размер разархивированного") != std::string::npos;
                             }),
               4);
+}
+
+// Stores the ride's a-priori block again, at the end of the file.
+void MoveAprinfoLast(const std::filesystem::path& path)
+{
+    VBaseDataFile file;
+    file.Open(platform::ToWide(path), VFileOpenMode::ReadWrite);
+    VDataBlock block;
+    ASSERT_TRUE(block.LoadByType(file, static_cast<std::int32_t>(VAprinfo::BLOCK_TYPE_APRINFO), VPayloadUse::Copy));
+    ASSERT_TRUE(block.Write(file));
+    std::uint64_t last = 0;
+    std::uint32_t lastType = 0;
+    for (std::size_t i = 0; i < file.GetBlockCount(); ++i)
+        if (const VBlockEntry* entry = file.GetEntry(i); entry->offset >= last)
+        {
+            last = entry->offset;
+            lastType = entry->copy.GetDataType();
+        }
+    ASSERT_EQ(lastType, VAprinfo::BLOCK_TYPE_APRINFO);
+}
+
+// A ride whose last block, its a-priori data, is cut short by one byte: the block is damaged like one whose payload
+// fails its checksum. The open fails with the block's text, and every measured code loads or fails as it does beside
+// the damaged payload.
+TEST_F(DataSetRide, ACutLastBlockIsRefusedLikeADamagedOneAndTheRestOfTheRideLoads)
+{
+    MoveAprinfoLast(path);
+    const std::filesystem::path damaged = folder.Path() / "damaged.c4f";
+    std::filesystem::copy_file(path, damaged);
+    DamageBlock(damaged, PRM_APRINFO, VDamage::Checksum);
+    std::filesystem::resize_file(path, std::filesystem::file_size(path) - 1);
+    const auto loads = [](const std::filesystem::path& ride)
+    {
+        VDataSet dataSet;
+        EXPECT_FALSE(dataSet.Open(platform::ToWide(ride), VFileOpenMode::Read));
+        EXPECT_NE(dataSet.GetLastError(), L"");
+        std::vector<bool> loaded;
+        for (std::int32_t code : VSyntheticRide::MeasuredCodes())
+            loaded.push_back(dataSet.Load(code));
+        return loaded;
+    };
+    std::vector<bool> cut;
+    ASSERT_NO_THROW(cut = loads(path));
+    EXPECT_EQ(cut, loads(damaged));
+    EXPECT_GT(std::count(cut.begin(), cut.end(), true), 10);
 }
 
 // Series stored shorter than the coordinate (a damaged file) are refused by their record count, naming the block:

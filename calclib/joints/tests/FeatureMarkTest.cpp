@@ -37,10 +37,10 @@ TEST(FeatureMark, MissingKeysAndOtherKindsReadAsDefaults)
     EXPECT_FALSE(mark.IsLeft());
     EXPECT_FALSE(mark.IsSneg());
 
-    mark.tree.SetInt(L"gapid", 17);
-    mark.tree.SetInt(L"left", 2);
-    mark.tree.SetString(L"zazor", L"12");
-    mark.tree.SetDouble(L"latitude", 55.75);
+    mark.SetInt(L"gapid", 17);
+    mark.SetInt(L"left", 2);
+    mark.SetString(L"zazor", L"12");
+    mark.SetDouble(L"latitude", 55.75);
     EXPECT_TRUE(mark.HasGapid());
     EXPECT_EQ(L"", mark.GetGapid());
     EXPECT_TRUE(mark.IsLeft());
@@ -57,8 +57,8 @@ TEST(FeatureMark, WritersStoreIntegersFlagsAndTheMetre)
     VFeatureMark::WriteM(mark, 412.5);
     VFeatureMark::WriteZazor(mark, 14);
     VFeatureMark::WriteSyskoor(mark, 123456789012LL);
-    EXPECT_EQ(1, mark.tree.GetInt(L"left", -1));
-    EXPECT_EQ(0, mark.tree.GetInt(L"sneg", -1));
+    EXPECT_EQ(1, mark.GetInt(L"left"));
+    EXPECT_EQ(0, mark.GetInt(L"sneg"));
     EXPECT_TRUE(mark.HasSneg());
     EXPECT_FALSE(mark.IsSneg());
     EXPECT_DOUBLE_EQ(412.5, mark.GetM());
@@ -81,7 +81,9 @@ TEST(FeatureMarkList, TreeWithoutRecordCountLoadsEmptyAndNotLoaded)
     list.Add(Mark(1));
     VTagTree tree;
     tree.SetInt(L"0.zazor", 3);
-    list.FromTagTree(tree);
+    VDataBlock block;
+    ASSERT_TRUE(VTagTreeBlock::WriteToBlock(tree, block, VFeatureMarkList::BlockType, 0));
+    ASSERT_TRUE(list.LoadFromBuffer(block));
     EXPECT_EQ(0u, list.GetCount());
     EXPECT_FALSE(list.loaded);
     EXPECT_EQ(L"", list.message);
@@ -105,9 +107,9 @@ TEST(FeatureMarkList, SaveAndLoadKeepEveryKeyOfEveryRecord)
     VFeatureMarkList list;
     VFeatureMark first = Mark(5);
     VFeatureMark::WriteZazor(first, 9);
-    first.tree.SetString(L"vendorNote", L"без ключа");
+    first.SetString(L"vendorNote", L"без ключа");
     VFeatureMark second = Mark(42);
-    second.tree.SetString(L"pic", L"a.jpg");
+    second.SetString(L"pic", L"a.jpg");
     list.Add(first);
     list.Add(second);
     ASSERT_TRUE(list.Save(file)) << list.message;

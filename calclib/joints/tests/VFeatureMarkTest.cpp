@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/platform/WidePaths.h"
 #include "c4flib/VBaseDataFile.h"
+#include "c4flib/VDataBlock.h"
 #include "c4flib/VTagTreeBlock.h"
 #include "calclib/joints/VFeatureMark.h"
 #include "calclib/params/VAbsCoordData.h"
@@ -36,9 +39,9 @@ TEST(FeatureMark, MissingKeysAndKeysOfAnotherKind)
     EXPECT_FALSE(mark.HasZazor());
     EXPECT_EQ(mark.GetZazor(), 0);
     EXPECT_FALSE(mark.IsLeft());
-    mark.tree.SetInt(L"left", 2);
+    mark.SetInt(L"left", 2);
     EXPECT_TRUE(mark.IsLeft());
-    mark.tree.SetInt(L"gapid", 17);
+    mark.SetInt(L"gapid", 17);
     EXPECT_TRUE(mark.HasGapid());
     EXPECT_EQ(mark.GetGapid(), L"");
     VFeatureMark::WriteSneg(mark, true);
@@ -56,9 +59,9 @@ TEST(FeatureMark, ListKeepsEveryKeyThroughTheRideFile)
     VFeatureMarkList list;
     list.Add(Joint(10, 8));
     VFeatureMark second = Joint(40, 12);
-    second.tree.SetString(L"pic", L"joint40.jpg");
-    second.tree.SetDouble(L"latitude", 56.5);
-    second.tree.SetString(L"unknownkey", L"kept");
+    second.SetString(L"pic", L"joint40.jpg");
+    second.SetDouble(L"latitude", 56.5);
+    second.SetString(L"unknownkey", L"kept");
     list.Add(second);
     ASSERT_TRUE(list.Save(file)) << list.message;
 
@@ -118,4 +121,45 @@ TEST(FeatureMark, CopyKeepsTheJointsInsideTheTargetRide)
     EXPECT_EQ(copy.GetItem(0).GetZazor(), 2);
     // Exactly at the target's last coordinate: its last point.
     EXPECT_EQ(copy.GetItem(1).index, 200);
+}
+
+// A list read from its block holds its records in memory within a few times the block's bytes, every key and value
+// as stored: the gap import's keys of 20,000 joints.
+TEST(FeatureMark, AListReadFromItsBlockHoldsLittleMoreThanTheBlock)
+{
+    TempFolder folder;
+    VBaseDataFile file;
+    file.Open(platform::ToWide(folder.Path() / "ride.c4f"), VFileOpenMode::Create);
+    constexpr int Joints = 20000;
+    {
+        VFeatureMarkList list;
+        for (int i = 0; i < Joints; ++i)
+        {
+            VFeatureMark mark = Joint(i * 25, i % 30);
+            for (auto* write : {&VFeatureMark::WriteSyskoor, &VFeatureMark::WriteKm, &VFeatureMark::WriteTemp,
+                                &VFeatureMark::WriteGaptype, &VFeatureMark::WriteNakltype, &VFeatureMark::WriteNakl,
+                                &VFeatureMark::WriteBolt, &VFeatureMark::WriteSkrepl, &VFeatureMark::WriteShpal,
+                                &VFeatureMark::WriteEpur, &VFeatureMark::WriteDiffelasticity})
+                write(mark, i % 7);
+            VFeatureMark::WriteSneg(mark, i % 2 == 0);
+            list.Add(mark);
+        }
+        ASSERT_TRUE(list.Save(file)) << list.message;
+    }
+    std::size_t stored = 0;
+    {
+        VDataBlock block;
+        ASSERT_TRUE(block.LoadByType(file, VFeatureMarkList::BlockType, VPayloadUse::Copy));
+        stored = block.GetDataLength();
+    }
+
+    const std::size_t before = mallinfo2().uordblks;
+    VFeatureMarkList read;
+    ASSERT_TRUE(read.Load(file)) << read.message;
+    const std::size_t held = mallinfo2().uordblks - before;
+    ASSERT_EQ(read.GetCount(), static_cast<std::size_t>(Joints));
+    EXPECT_EQ(read.GetItem(Joints - 1).index, (Joints - 1) * 25);
+    EXPECT_EQ(read.GetItem(Joints - 1).GetZazor(), (Joints - 1) % 30);
+    EXPECT_EQ(read.GetItem(Joints - 1).GetSyskoor(), (Joints - 1) % 7);
+    EXPECT_LT(held, 4 * stored) << held << " bytes held for a block of " << stored;
 }

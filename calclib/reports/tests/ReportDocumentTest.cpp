@@ -10,6 +10,7 @@
 #include "baselib/platform/tests/LoopbackSockets.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "baselib/strlib/VXmlMarkupCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -63,22 +64,36 @@ TEST(SignedDocument, VerifiesUntilAValueOrATextChanges)
     const std::vector<Case> cases = {
         {"unchanged", [](std::string&) {}, true},
         {"attribute renamed", [](std::string& t) { ReplaceFirst(t, "km=\"12\"", "pk=\"12\""); }, true},
-        {"element renamed", [](std::string& t) { ReplaceFirst(t, "<data ", "<report "), ReplaceFirst(t, "</data>", "</report>"); }, true},
-        {"line ends CR LF", [](std::string& t) { for (size_t at = 0; (at = t.find('\n', at)) != std::string::npos; at += 2) t.insert(at, "\r"); }, true},
-        {"cs moved after the root", [](std::string& t) {
+        {"element renamed",
+         [](std::string& t) { ReplaceFirst(t, "<data ", "<report "), ReplaceFirst(t, "</data>", "</report>"); }, true},
+        {"line ends CR LF",
+         [](std::string& t)
+         {
+             for (size_t at = 0; (at = t.find('\n', at)) != std::string::npos; at += 2)
+                 t.insert(at, "\r");
+         },
+         true},
+        {"cs moved after the root",
+         [](std::string& t)
+         {
              const size_t begin = t.find("<?cs ");
              const size_t end = t.find("?>", begin) + 2;
              const std::string instruction = t.substr(begin, end - begin);
              t.erase(begin, end - begin);
              t += "\n" + instruction;
-         }, true},
+         },
+         true},
         {"attribute value changed", [](std::string& t) { ReplaceFirst(t, "km=\"13\"", "km=\"14\""); }, false},
         {"text changed", [](std::string& t) { ReplaceFirst(t, "Петушки", "Петушкии"); }, false},
-        {"whitespace between elements changed", [](std::string& t) { ReplaceFirst(t, "</row>\n  <row", "</row>\n <row"); }, false},
-        {"cs removed", [](std::string& t) {
+        {"whitespace between elements changed",
+         [](std::string& t) { ReplaceFirst(t, "</row>\n  <row", "</row>\n <row"); }, false},
+        {"cs removed",
+         [](std::string& t)
+         {
              const size_t begin = t.find("<?cs ");
              t.erase(begin, t.find("?>", begin) + 2 - begin);
-         }, false},
+         },
+         false},
     };
     const std::string signedText = Signed(Report);
     for (const Case& c : cases)
@@ -148,6 +163,32 @@ TEST(SignedDocument, VerificationOfAFileIsLogged)
     EXPECT_EQ(info[1], "Ok!");
     EXPECT_EQ(log.Texts(LogLevelError), std::vector<std::string>{"Fail!"});
     EXPECT_THROW(VerifyDocumentFile(StringToWString(folder.Write("broken.xml", "<a>").string())), VException);
+}
+
+// Templates, comparison results and command documents read through one check: an element of more attributes
+// than any real one is refused in UTF-16 too, where U+4E22 holds the byte of '"' (every '=' stood between quote
+// bytes), and so are the defaults a DOCTYPE declares, which the parser gives the element one by one.
+TEST(ReadXml, RefusesMoreAttributesThanAnyRealOneInUtf16AndByDeclaration)
+{
+    const auto utf16 = [](int count)
+    {
+        std::u16string text = u"\uFEFF<r";
+        for (int i = 0; i < count; ++i)
+            for (const char c : " a" + std::to_string(i) + "\x01=\"\x01\"")
+                text += c == '\x01' ? u'\u4E22' : static_cast<char16_t>(c);
+        text += u"/>";
+        return std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+    };
+    std::string defaults = "<!DOCTYPE r [<!ATTLIST r";
+    for (int i = 0; i < 50000; ++i)
+        defaults += " a" + std::to_string(i) + " CDATA '1'";
+    defaults += ">]><r/>";
+    EXPECT_NE(ReadXmlText(utf16(MaxXmlAttributes)), nullptr);
+    VLogCapture log;
+    EXPECT_EQ(ReadXmlText(utf16(50000)), nullptr);
+    EXPECT_EQ(ReadXmlText(defaults), nullptr);
+    EXPECT_EQ(log.Texts(LogLevelError),
+              std::vector<std::string>(2, "XML не прочитан: у элемента больше 500 атрибутов"));
 }
 
 TEST(Transform, StylesheetGivesHtml)

@@ -75,7 +75,7 @@ VFeatureMark FullRecord()
 {
     VFeatureMark record;
     record.index = 4000;
-    VTagTree& t = record.tree;
+    VFeatureMark& t = record;
     std::int64_t value = 1;
     for (const char* key : {"syskoor", "km", "zazor", "gaptype", "nakltype", "speedlimit", "pros", "vstup", "gstup",
                             "smatie", "viplesk", "skrepl", "podkl", "shpal", "epur", "ballast", "diffelasticity"})
@@ -101,9 +101,9 @@ TEST_F(RaJointExportTest, EachRecordIsARowOfItsKeysInTheirColumns)
 {
     VFeatureMark sparse;
     sparse.index = -1;
-    sparse.tree.SetInt(L"zazor", 7);
+    sparse.SetInt(L"zazor", 7);
     // A key of another kind than the column reads gives that kind's default, not an empty cell.
-    sparse.tree.SetString(L"km", L"сто");
+    sparse.SetString(L"km", L"сто");
     WriteRecords({FullRecord(), sparse});
 
     const std::string page = Export();

@@ -260,19 +260,25 @@ TEST(PostFileHTTP, AnAnswerNestedDeeperThanAnyRealOneIsNotRead)
     }
 }
 
-// The document compares each attribute of an element with those before it: an answer of 50,000 would take minutes.
+// The document compares each attribute of an element with those before it: an answer of 50,000 would take minutes,
+// and so would 50,000 defaults its DOCTYPE declares, which the parser gives the element one by one.
 TEST(PostFileHTTP, AnAnswerWithMoreAttributesThanAnyRealOneIsNotRead)
 {
     ExportFile file;
-    const std::pair<int, std::wstring> cases[] = {
-        {MaxXmlAttributes, L"Ответ web-службы: Принято"},
-        {50000, L"Не удалось прочитать ответ web-службы: у элемента больше 500 атрибутов"},
+    std::string defaults = "<!DOCTYPE a [<!ATTLIST a";
+    for (int i = 0; i < 50000; ++i)
+        defaults += " n" + std::to_string(i) + " CDATA '1'";
+    defaults += ">]>" + WithAttributes(0);
+    const std::pair<std::string, std::wstring> cases[] = {
+        {WithAttributes(MaxXmlAttributes), L"Ответ web-службы: Принято"},
+        {WithAttributes(50000), L"Не удалось прочитать ответ web-службы: у элемента больше 500 атрибутов"},
+        {defaults, L"Не удалось прочитать ответ web-службы: текст объявляет атрибуты"},
     };
-    for (const auto& [count, logText] : cases)
+    for (const auto& [answer, logText] : cases)
     {
-        SCOPED_TRACE(count);
+        SCOPED_TRACE(answer.substr(0, 40));
         VLogCapture log;
-        VTestHttpServer server(200, WithAttributes(count));
+        VTestHttpServer server(200, answer);
         EXPECT_TRUE(PostFileHTTP(file.Path(), L"http://" + Address(server.Port(), L"/s")));
         EXPECT_TRUE(log.Has(logText.starts_with(L"Ответ") ? LogLevelInfo : LogLevelError, logText));
     }

@@ -290,8 +290,8 @@ TEST_F(SdmiKaps, RailsAndJointsOfBothThreads)
                                                                                                {L"ballast", 12},
                                                                                                {L"sneg", 0},
                                                                                                {L"diffelasticity", 1}})
-                first.tree.SetInt(key, value);
-            first.tree.SetString(L"stpros", L"П-3");
+                first.SetInt(key, value);
+            first.SetString(L"stpros", L"П-3");
             VFeatureMark last = Joint(1050.25, true);
             VFeatureMark::WriteSneg(last, true);
             StoreJoints(data,

@@ -1,0 +1,62 @@
+#pragma once
+
+// The characters of an XML text as its parser will read them, as UTF-8 (or the text's own bytes, where its encoding
+// keeps ASCII's bytes for ASCII's characters), for a check of its markup that reads bytes. A parser tells the
+// encoding as the XML rules say: by a byte order mark or the first characters' pattern (UTF-16, UTF-32), else by the
+// XML declaration's encoding, which it switches to right after the name's closing quote. In UTF-16 a letter such as
+// U+4E22 holds the byte of '"': read byte by byte, such a text would hide its markup from the check. Encodings are
+// converted by the C library's iconv; an encoding it does not know, and a text whose declaration names another
+// encoding than its first characters show, are refused (a parser stops there too, or reads what no check could).
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class VXmlTextDecoder
+{
+public:
+    // Appends the characters of the text's next bytes to the output; false once the text is refused, then and ever
+    // after. Bytes of no character of the encoding are skipped: the parser stops at them.
+    bool Decode(std::string_view bytes, std::string& output);
+    // Why the text was refused, empty while it was not.
+    const std::wstring& Failure() const { return failure; }
+
+private:
+    enum class Mode
+    {
+        // Fewer than the four first bytes that tell the encoding have come.
+        Detect,
+        // The bytes are the characters' own.
+        Bytes,
+        // The bytes pass the converter.
+        Convert,
+    };
+
+    struct VConverterClose
+    {
+        void operator()(void* converter) const;
+    };
+
+    std::size_t Detect(std::string_view first);
+    void Take(std::string_view bytes, std::string& output);
+    void Convert(std::string_view bytes, std::string& output);
+    // One character byte of the XML declaration, while the text may still be in it.
+    void ScanDeclaration(char byte);
+    void Switch(const std::string& encoding);
+    // Into Convert mode, or the text refused when the C library does not know the encoding.
+    void OpenConverter(const std::string& encoding);
+
+    Mode mode = Mode::Detect;
+    // The text starts in UTF-16 or UTF-32, told by its first bytes, not by its declaration.
+    bool wide = false;
+    // Bytes of one character skipped at once where the converter finds none.
+    std::size_t unit = 1;
+    std::unique_ptr<void, VConverterClose> converter;
+    // The first bytes before the encoding is told; after, the bytes of a character not yet whole.
+    std::string pending;
+    // The XML declaration's characters so far; scanning ends with it or on the first sign of no declaration.
+    std::string declaration;
+    bool scanning = true;
+    std::wstring failure;
+};
