@@ -125,6 +125,7 @@ void BM_RideMemory(benchmark::State& state)
             0);
         VCoordServerSettings server;
         server.address = L"127.0.0.1";
+        server.port = 0;
         VKespRideControl control(platform::ToWide(Folder() / "temp"), server,
                                  VRideDirectory(Folder() / "rides", static_cast<std::uint32_t>(getpid())));
         if (!control.coordServer.Start() || !control.StartRide(Description(computer.Port(), kilometres)))
