@@ -13,6 +13,7 @@
 #include <boost/format.hpp>
 
 #include <algorithm>
+#include <cerrno>
 #include <cwctype>
 #include <istream>
 #include <iterator>
@@ -115,8 +116,13 @@ void VOptionSet::LoadFile(const std::wstring& file)
 
 void VOptionSet::Save(const std::wstring& file) const
 {
-    if (!ReplaceFileContents(WStringToString(file), GetText(VLineEnd::CrLf)))
-        LOCATION_ERROR(boost::str(boost::wformat(L"Не удалось записать файл конфигурации %1%") % file));
+    int error = 0;
+    if (ReplaceFileContents(WStringToString(file), GetText(VLineEnd::CrLf), &error))
+        return;
+    // A full disk is told as such: the operator can free room, and nothing else is wrong.
+    const wchar_t* text = error == ENOSPC || error == EDQUOT ? L"Недостаточно места на диске для файла конфигурации %1%"
+                                                             : L"Не удалось записать файл конфигурации %1%";
+    LOCATION_ERROR(boost::str(boost::wformat(text) % file));
 }
 
 void VOptionSet::Save() const

@@ -58,7 +58,8 @@ public:
     // Makes the file the set's own, then reads it.
     void LoadFile(const std::wstring& file);
     // Writes every variable to the file. The old file is replaced only by a complete new one: a failure raises
-    // "Не удалось записать файл конфигурации %1%" and leaves the old file as it was.
+    // "Не удалось записать файл конфигурации %1%" ("Недостаточно места на диске для файла конфигурации %1%" when the
+    // disk or the quota is full) and leaves the old file as it was.
     void Save(const std::wstring& file) const;
     // Writes the set to its own file when it has one and the file's contents differ from the set's.
     void Save() const;

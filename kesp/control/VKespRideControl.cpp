@@ -69,10 +69,10 @@ void VKespRideControl::StopRide()
 
 void VKespRideControl::ResetFlags()
 {
-    for (threads::flag* flag : {&decodingFinished, &pauseToggle, &exitPrepared, &restartRequest, &exitNow,
-                                &exitCancel, &saveNotifications, &confirmation.request, &confirmation.accepted,
-                                &confirmation.rejected, &waitingChange, &unscheduledExit, &settingsChanged,
-                                &stop_requested})
+    for (threads::flag* flag :
+         {&decodingFinished, &pauseToggle, &exitPrepared, &restartRequest, &exitNow, &exitCancel, &saveNotifications,
+          &confirmation.request, &confirmation.accepted, &confirmation.rejected, &waitingChange, &unscheduledExit,
+          &settingsChanged, &stop_requested})
         flag->reset();
     exitTarget.Set(VRideSection());
 }
@@ -163,7 +163,8 @@ void VKespRideControl::Run()
     {
         const std::wstring reason = CurrentExceptionText(VErrorText::FullText);
         WriteLog(LogLevelError, L"RideControl: " + reason);
-        RefuseStart(ride, reason);
+        // The operator is told what happened; where in the program it was noticed stays in the log.
+        RefuseStart(ride, WithoutLocation(reason));
         return;
     }
     try

@@ -38,14 +38,14 @@ class VAprinfo;
 // The ride states, as `state` holds them.
 enum VRideState : int
 {
-    RideWaitingStart = 0,   // "Ожидание точки старта"
-    RideDecoding = 1,       // "Расшифровка"
-    RidePaused = 2,         // "Пауза"
-    RideWaitingChange = 3,  // "Ожидание смены направления"
-    RideChanging = 4,       // "Смена направления"
-    RideRestarting = 5,     // "Перезапуск регистрации"
-    RideFinishing = 6,      // "Завершение расшифровки"
-    RideStopped = 7,        // "Останов"
+    RideWaitingStart = 0,  // "Ожидание точки старта"
+    RideDecoding = 1,      // "Расшифровка"
+    RidePaused = 2,        // "Пауза"
+    RideWaitingChange = 3, // "Ожидание смены направления"
+    RideChanging = 4,      // "Смена направления"
+    RideRestarting = 5,    // "Перезапуск регистрации"
+    RideFinishing = 6,     // "Завершение расшифровки"
+    RideStopped = 7,       // "Останов"
 };
 
 // The text of a ride state; empty for a number outside 0 to 7.
@@ -63,6 +63,10 @@ struct VKespPosition
 // The whole metre under which positions keeps a coordinate: truncated towards minus infinity; none for a value
 // that is no number or lies beyond the 32-bit range.
 std::optional<std::int32_t> PositionMetre(double coord);
+
+// How far from the last position recorded the ride control keeps the positions, m: far more than any row of the
+// chain lies behind the car (a kilometre's row, a standing car's rows), yet a bound over a shift of 500 km.
+inline constexpr std::int32_t PositionsKept = 10000;
 
 class VRideRun;
 
@@ -153,7 +157,8 @@ public:
     mutable std::mutex routeMutex;
     // The start-point exchange with the coordinate binder: the proposed point, the request and the answers.
     VStartPointConfirmation confirmation;
-    // Whole metre of the coordinate to the satellite position of the ride's records.
+    // Whole metre of the coordinate to the satellite position of the ride's records, those within PositionsKept of
+    // the last record that carried one: what is asked for is the place of a row, which the chain gives behind the car.
     LockedValue<std::map<std::int32_t, VKespPosition>> positions;
     // Every message of the ride in order; the user interface takes them out under the lock.
     LockedValue<std::deque<VKespMessageData>> messages;
@@ -175,7 +180,8 @@ public:
     LockedValue<VRideSection> exitTarget;
     // Set when a new section began; the user interface saves the finished one and sets it back.
     LockedValue<bool> sectionChanged{false};
-    // Why the last start was refused (failed raised before the ride began); empty when it was not.
+    // Why the last start was refused (failed raised before the ride began), in the operator's words: without the source
+    // place that the log line keeps; empty when it was not.
     LockedValue<std::wstring> startRefusal;
     RideTimer rideTimer;
     // Declared last so that it goes first.

@@ -38,6 +38,13 @@ namespace
 // Frames that make a batch worth releasing.
 constexpr std::size_t BatchFrames = 100;
 
+// A metre of the positions' window, within the range of their keys.
+std::int32_t ClampedMetre(std::int64_t metre)
+{
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(metre, std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
+}
+
 std::int64_t WallClock()
 {
     return static_cast<std::int64_t>(std::time(nullptr));
@@ -242,8 +249,7 @@ bool VRideRun::Setup()
         binder->StartExternal(*aprinfo, 0, settings.ConfirmCoord.value);
     else
         binder->StartSection(*aprinfo, 0, PointCoord(*aprinfo, first.start), PointCoord(*aprinfo, first.end),
-                             description->kmDirection, settings.StartFromButton.value,
-                             settings.StartFromButton.value);
+                             description->kmDirection, settings.StartFromButton.value, settings.StartFromButton.value);
 
     chain->Build(*aprinfo, *description, 0);
     sectionFolder = chain->TempFolder();
@@ -526,8 +532,7 @@ void VRideRun::TakeReleasedFrames()
     }
     // A later section binds at its start once its length is passed; the first one has no section before it to
     // continue, so the measuring computer's coordinate stands in for the point, and its results show as it goes.
-    if (sectionIndex == 0 && binder->IsWaiting() && firstSectionLength &&
-        binder->GetHeldPath() > *firstSectionLength)
+    if (sectionIndex == 0 && binder->IsWaiting() && firstSectionLength && binder->GetHeldPath() > *firstSectionLength)
         ReleaseHeldRecords(L" пройден без точки привязки: ");
     if (sourceKind != SourceNetwork)
     {
@@ -584,8 +589,8 @@ void VRideRun::ProcessRecord(const VKespParameter& record)
     }
     std::int64_t recordTime = record.measuringTime;
     if (recordTime == 0)
-        recordTime = sourceKind == SourceNetwork ? rideStart
-                                                 : static_cast<std::uint32_t>(description->source.fileModified);
+        recordTime =
+            sourceKind == SourceNetwork ? rideStart : static_cast<std::uint32_t>(description->source.fileModified);
     if (recordTime != lastPublishedTime)
     {
         lastPublishedTime = recordTime;
@@ -685,7 +690,10 @@ void VRideRun::RecordPosition(const VKespParameter& record)
     const double longitude = record.GpsSlot(PRM_GPS_LONGITUDE).value;
     const std::optional<std::int32_t> metre = PositionMetre(record.absCoord);
     if (latitude != 0 && longitude != 0 && metre)
+    {
         newPositions[*metre] = {latitude, longitude, record.GpsSlot(PRM_GPS_ALTITUDE).value};
+        lastPositionMetre = *metre;
+    }
     if (newPositions.size() > 9)
         MergePositions();
 }
@@ -697,6 +705,12 @@ void VRideRun::MergePositions()
         {
             for (const auto& [metre, position] : newPositions)
                 positions[metre] = position;
+            // A long ride would otherwise hold a position for every metre it passed.
+            if (!lastPositionMetre)
+                return;
+            const std::int64_t last = *lastPositionMetre;
+            positions.erase(positions.begin(), positions.lower_bound(ClampedMetre(last - PositionsKept)));
+            positions.erase(positions.upper_bound(ClampedMetre(last + PositionsKept)), positions.end());
         });
     newPositions.clear();
 }
@@ -932,8 +946,7 @@ void VRideRun::ChangeDirection()
         const VRideSection section = RouteSection(sectionIndex);
         const bool unscheduled = control.unscheduledExit.is_set();
         const VWayCoord startWay = section.start ? section.start->position : VWayCoord{};
-        const std::wstring point =
-            (boost::wformat(L"%1% км %2% м") % startWay.km % std::lround(startWay.m)).str();
+        const std::wstring point = (boost::wformat(L"%1% км %2% м") % startWay.km % std::lround(startWay.m)).str();
         WriteLog(LogLevelInfo, (unscheduled ? L"Чрезвычайный съезд на точку: " : L"Съезд на точку: ") + point + L" (" +
                                    CoordDirectionText(CompareSectionEnds(section)) + L")");
         const double start = PointCoord(*aprinfo, section.start);

@@ -134,6 +134,8 @@ private:
     std::optional<int> lastDirection;
     std::optional<std::uint8_t> lastSideway;
     std::map<std::int32_t, VKespPosition> newPositions;
+    // The whole metre of the last record that carried a position.
+    std::optional<std::int32_t> lastPositionMetre;
     bool finishing = false;
     bool ended = false;
     // The frames the collector had accepted at its last release that gave nothing.

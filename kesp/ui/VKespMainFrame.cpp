@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include <wx/display.h>
-#include <wx/fileconf.h>
 #include <wx/evtloop.h>
+#include <wx/fileconf.h>
 #include <wx/fswatcher.h>
 #include <wx/icon.h>
 #include <wx/listctrl.h>
@@ -36,6 +36,7 @@
 #include "dblib/dblib/VIBService.h"
 #include "kesp/acquisition/ControlSource.h"
 #include "kesp/acquisition/RouteDatabases.h"
+#include "kesp/acquisition/SideTrackFlag.h"
 #include "kesp/acquisition/VControlPacketReceiver.h"
 #include "kesp/acquisition/VFileConfig.h"
 #include "kesp/acquisition/VKespConfig.h"
@@ -46,7 +47,6 @@
 #include "kesp/ui/KespIcon.h"
 #include "kesp/ui/KespProgramLog.h"
 #include "kesp/ui/KespStatusTexts.h"
-#include "kesp/acquisition/SideTrackFlag.h"
 #include "kesp/ui/VKespAprInfoPanel.h"
 #include "kesp/ui/VKespCtrlAreaList.h"
 #include "kesp/ui/VKespKmList.h"
@@ -115,7 +115,7 @@ VKespMainFrame::VKespMainFrame(wxWindow* parent, wxWindowID id, const wxString& 
         VDirectory::Instance().GetSpoolerDir().GetFullName(), CoordServerSettings(GetKespConfig()), std::nullopt,
         // The chain's messages come from the ride thread; they are shown on the GUI thread, and the ride goes on.
         [this](const std::wstring& caption, const std::wstring& text)
-        { CallAfter([caption, text] { wxMessageBox(text, caption, wxOK | wxICON_ERROR); }); });
+        { CallAfter([this, caption, text] { wxMessageBox(text, caption, wxOK | wxICON_ERROR | wxCENTRE, this); }); });
     // The sheets of the rides come from the ride thread; the queue prints them on the GUI thread.
     printQueue = std::make_unique<VPrintQueue>(L"Путеизмерительная лента");
     rideControl->SetPrinter(printQueue.get());
@@ -126,7 +126,8 @@ VKespMainFrame::VKespMainFrame(wxWindow* parent, wxWindowID id, const wxString& 
     WriteStartLines();
 
     const VDetectOptions& detect = VDetectOptions::Instance();
-    rideControl->coordServer.publishedVps.Set({detect.GetVar(L"VPS").GetValue(), detect.GetVar(L"VPS_EKASUI").GetValue()});
+    rideControl->coordServer.publishedVps.Set(
+        {detect.GetVar(L"VPS").GetValue(), detect.GetVar(L"VPS_EKASUI").GetValue()});
 
     Bind(wxEVT_TIMER, &VKespMainFrame::OnTimer, this, IdTimer);
     StartTimer();
@@ -166,7 +167,8 @@ VKespMainFrame::VKespMainFrame(wxWindow* parent, wxWindowID id, const wxString& 
     Bind(wxEVT_MENU, &VKespMainFrame::OnImages, this, IdCameraImages);
     Bind(wxEVT_MENU, &VKespMainFrame::OnImages, this, IdProfileImage);
     Bind(wxEVT_MENU, &VKespMainFrame::OnStartRide, this, IdStartRide);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { limExportDialog->Show(); }, IdLimExport);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { limExportDialog->Show(); }, IdLimExport);
     Bind(wxEVT_MENU, &VKespMainFrame::OnShowDetails, this, IdShowOversteps);
     Bind(wxEVT_MENU, &VKespMainFrame::OnShowDetails, this, IdShowExpress);
     Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, &VKespMainFrame::OnListRightClick, this);
@@ -231,8 +233,8 @@ void VKespMainFrame::OpenDatabaseAtStart()
                       OpenFirstRunDatabase();
                       const VRegisteredDatabase& current = *GetKespConfig().database;
                       if (CheckServerVersion(WStringToString(current.server)) == SV_FIREBIRD_21)
-                          wxMessageBox(Firebird21Notice(), L"Прекращение поддержки Firebird 2.1",
-                                       wxOK | wxICON_WARNING, this);
+                          wxMessageBox(Firebird21Notice(), L"Прекращение поддержки Firebird 2.1", wxOK | wxICON_WARNING,
+                                       this);
                       if (current.server.empty())
                           WriteLog(LogLevelInfo, L"Подключение к базе данных через встроенный движок: " + current.path);
                       // A connection that fails throws its error; one refused before the attach has had its
@@ -332,8 +334,8 @@ void VKespMainFrame::BuildLayout()
     main->SetSizeHints(this);
 }
 
-wxWindow* VKespMainFrame::MakeOvrPair(wxWindow* parent, int firstId, int secondId, int orientation,
-                                      int firstProportion, int secondProportion)
+wxWindow* VKespMainFrame::MakeOvrPair(wxWindow* parent, int firstId, int secondId, int orientation, int firstProportion,
+                                      int secondProportion)
 {
     auto* panel = new wxPanel(parent);
     auto* sizer = new wxBoxSizer(orientation);
@@ -497,9 +499,14 @@ void VKespMainFrame::Broadcast(const std::wstring& text)
 void VKespMainFrame::SaveColumnWidths(wxConfigBase& config) const
 {
     const GeometryEntry entries[] = {
-        {L"OvrMain", ovrLists[0]},  {L"OvrAdd", ovrLists[1]},     {L"OvrExpress", ovrLists[2]},
-        {L"KmList", kmList},        {L"CtrlAreas", ctrlAreaList}, {L"ZazorList", zazorList},
-        {L"AprObjs", aprInfoPanel->GetObjectList()}, {L"OpMarks", aprInfoPanel->GetMarkList()},
+        {L"OvrMain", ovrLists[0]},
+        {L"OvrAdd", ovrLists[1]},
+        {L"OvrExpress", ovrLists[2]},
+        {L"KmList", kmList},
+        {L"CtrlAreas", ctrlAreaList},
+        {L"ZazorList", zazorList},
+        {L"AprObjs", aprInfoPanel->GetObjectList()},
+        {L"OpMarks", aprInfoPanel->GetMarkList()},
     };
     for (const GeometryEntry& entry : entries)
         SaveListColumnWidths(*entry.list, config, entry.name);
@@ -508,9 +515,14 @@ void VKespMainFrame::SaveColumnWidths(wxConfigBase& config) const
 void VKespMainFrame::RestoreColumnWidths(const VTagTree& tree)
 {
     const GeometryEntry entries[] = {
-        {L"OvrMain", ovrLists[0]},  {L"OvrAdd", ovrLists[1]},     {L"OvrExpress", ovrLists[2]},
-        {L"KmList", kmList},        {L"CtrlAreas", ctrlAreaList}, {L"ZazorList", zazorList},
-        {L"AprObjs", aprInfoPanel->GetObjectList()}, {L"OpMarks", aprInfoPanel->GetMarkList()},
+        {L"OvrMain", ovrLists[0]},
+        {L"OvrAdd", ovrLists[1]},
+        {L"OvrExpress", ovrLists[2]},
+        {L"KmList", kmList},
+        {L"CtrlAreas", ctrlAreaList},
+        {L"ZazorList", zazorList},
+        {L"AprObjs", aprInfoPanel->GetObjectList()},
+        {L"OpMarks", aprInfoPanel->GetMarkList()},
     };
     for (const GeometryEntry& entry : entries)
         RestoreListColumnWidths(*entry.list, tree, entry.name);
@@ -682,9 +694,9 @@ void VKespMainFrame::OnListRightClick(wxListEvent& event)
 void VKespMainFrame::OnImages(wxCommandEvent& event)
 {
     if (contextList != nullptr)
-        contextList->ShowOverstepImages(
-            event.GetId() == IdProfileImage ? VKespOvrList::ProfileImage : VKespOvrList::CameraImages,
-            contextList->GetSelectedRow());
+        contextList->ShowOverstepImages(event.GetId() == IdProfileImage ? VKespOvrList::ProfileImage
+                                                                        : VKespOvrList::CameraImages,
+                                        contextList->GetSelectedRow());
 }
 
 void VKespMainFrame::OnShowDetails(wxCommandEvent& event)
@@ -749,9 +761,9 @@ void VKespMainFrame::CheckDatabaseMaintenance()
     if (current.checkWarnDays != VRegisteredDatabase::NeverWarn && database->IsCheckOverdue(current.checkWarnDays))
     {
         const int days = database->DaysSinceCheck();
-        const std::wstring text = days < 0 ? std::wstring(L"Выполнить проверку БД?\nБД ни разу не проверялась.")
-                                           : L"Выполнить проверку БД?\nВремя с последней проверки БД: " +
-                                                 std::to_wstring(days) + L" дней";
+        const std::wstring text =
+            days < 0 ? std::wstring(L"Выполнить проверку БД?\nБД ни разу не проверялась.")
+                     : L"Выполнить проверку БД?\nВремя с последней проверки БД: " + std::to_wstring(days) + L" дней";
         if (wxMessageBox(text, L"Рекомендуется проверка БД", wxYES_NO | wxICON_WARNING) == wxYES &&
             wxMessageBox(L"Исправление БД займет длительное время.\nВо время исправления работа с БД будет "
                          L"невозможна!\n\nНачать проверку БД?",

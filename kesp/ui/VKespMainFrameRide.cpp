@@ -7,10 +7,10 @@
 #include "kesp/ui/VKespMainFrame.h"
 
 #include <algorithm>
-#include <functional>
 #include <ctime>
-#include <limits>
 #include <cwchar>
+#include <functional>
+#include <limits>
 #include <stdexcept>
 
 #include <wx/menu.h>
@@ -307,8 +307,9 @@ int VKespMainFrame::RideBox(const std::wstring& text, const std::wstring& captio
         explicit Open(int& boxes) : boxes(++boxes) {}
         ~Open() { --boxes; }
     } open(openRideBoxes);
-    // A list of the parameters a ride lost can be taller than the screen: the box fits it all the same.
-    return ShowMessageBox(text, caption, style);
+    // A list of the parameters a ride lost can be taller than the screen: the box fits it all the same. It opens over
+    // the window, not where the window manager puts a box of no window.
+    return ShowMessageBox(text, caption, style | wxCENTRE, this);
 }
 
 VKespMainFrame::VRideAnswer VKespMainFrame::RideQuestion(const std::wstring& text)
@@ -561,8 +562,8 @@ bool VKespMainFrame::SaveSection(const VRideDirectory& directory, std::uint64_t 
     // left by an earlier ride belongs to that ride's route, not to this one.
     try
     {
-        written = WriteFile(directory, index, file, directory.ReadSectionDescr(index).ridesFolder, noticeFolder,
-                            frames, text, shortened,
+        written = WriteFile(directory, index, file, directory.ReadSectionDescr(index).ridesFolder, noticeFolder, frames,
+                            text, shortened,
                             [this](const std::wstring& caption, const std::wstring& message)
                             { RideBox(message, caption, wxOK | wxICON_WARNING); });
     }
@@ -637,9 +638,9 @@ void VKespMainFrame::ResetRide(bool ask)
     SetTitleFromDatabase();
     SideTrackFlag.store(false);
     rideInfoPanel->EnableRideControls(false);
-    EnableItems({IdExit, IdStartRide, IdProgramSettings, IdDetectOptions, IdCalcOptions, IdExportOptions,
-                 IdConnectDatabase},
-                true);
+    EnableItems(
+        {IdExit, IdStartRide, IdProgramSettings, IdDetectOptions, IdCalcOptions, IdExportOptions, IdConnectDatabase},
+        true);
     EnableItems({IdExitNow, IdExitCancel}, false);
     SetStatus(0, L"Останов");
 }
@@ -663,6 +664,8 @@ void VKespMainFrame::RecoverLeftoverRides()
     if (count == 0)
         return;
     WriteLog(LogLevelInfo, L"Найдены данные незаписанной поездки: участков " + std::to_wstring(count));
+    // Asked while the window is built: it shows itself first, laid out and placed, so that the question opens over it.
+    Show();
     const VRideAnswer answer =
         RideQuestion(L"Найдены данные поездки, не записанные при прошлой работе программы (участков: " +
                      std::to_wstring(count) + L").\nЗаписать файлы поездки?");

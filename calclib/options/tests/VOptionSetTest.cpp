@@ -5,12 +5,15 @@
 
 #include "calclib/options/OptionFileStorage.h"
 
+#include "baselib/folders/tests/SmallFileSystem.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -105,6 +108,35 @@ TEST_F(OptionFiles, UnchangedSetLeavesItsFileAlone)
     options.Save();
     EXPECT_NE(first, InodeOf(folder / ".calcoptions"));
     EXPECT_EQ(L"40", VCalcOptions(path).GetVar(L"MIN_CURVE_LENGTH").GetValue());
+}
+
+// A full disk is told as a full disk, naming the file; the old file stays.
+TEST_F(OptionFiles, AWriteOnAFullDiskSaysTheDiskIsFull)
+{
+    SmallFileSystem disk(4096);
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.SkipReason();
+    const std::wstring path = StringToWString((disk.Path() / ".calcoptions").string());
+    std::ofstream(disk.Path() / ".calcoptions") << "old";
+    {
+        // Every page of the disk taken.
+        std::ofstream filler(disk.Path() / "filler", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size())))
+            ;
+    }
+    try
+    {
+        VCalcOptions().Save(path);
+        FAIL() << "no error";
+    }
+    catch (const std::runtime_error& error)
+    {
+        const std::wstring text = WithoutLocation(StringToWString(error.what()));
+        EXPECT_EQ(text, L"Недостаточно места на диске для файла конфигурации " + path);
+    }
+    std::ifstream old(disk.Path() / ".calcoptions");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old), {}), "old");
 }
 
 TEST_F(OptionFiles, FailedWriteRaisesAndKeepsTheOldFile)

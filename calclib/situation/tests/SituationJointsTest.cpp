@@ -68,6 +68,10 @@ TEST(SituationJoints, AJointMovesOnceToAReportBetween1And6MetresAway)
     EXPECT_EQ((std::deque<double>{2006.5, 1004}), situation.GetJointDetections(1));
     EXPECT_EQ(1u, situation.GetJointsInRange(zel::interval<double>(1004, 1997, true, false)).size());
     EXPECT_EQ(2u, situation.GetJointsInRange(zel::interval<double>(1004, 1997)).size());
+    // Over a long ride each side keeps the reports within 2 km of its newest only.
+    situation.DescribeJointPosition(3001, -1);
+    EXPECT_EQ((std::deque<double>{1001, 1997, 3001}), situation.GetJointDetections(-1));
+    EXPECT_EQ((std::deque<double>{2006.5, 1004}), situation.GetJointDetections(1));
 }
 
 TEST(SituationJoints, TheSwitchCsvListsTheMeasuredSwitches)
@@ -116,7 +120,8 @@ TEST(SituationJoints, TheAprioriMarkersLogListsBothMarkerLists)
     InstallDefaultDetectOptions();
     TempFolder folder;
     VAprinfo aprinfo = BarePassport();
-    const auto marker = [](std::int32_t type, double x, std::int64_t id, const wchar_t* source) {
+    const auto marker = [](std::int32_t type, double x, std::int64_t id, const wchar_t* source)
+    {
         VWayMarker m;
         m.type = type;
         m.abscoord = x;
@@ -131,12 +136,12 @@ TEST(SituationJoints, TheAprioriMarkersLogListsBothMarkerLists)
     const VSituation situation = VSituation::Build(aprinfo);
     const std::filesystem::path path = folder.Path() / "ride_apr_markers.log";
     situation.WriteAprMarkersLog(StringToWString(path.string()));
-    const std::string expected = "\xEF\xBB\xBF" +
-                                 WStringToUtf8(L"км столб 0x2 с координатой 1000 м 14.05.2025 09:30:05\r\n"
-                                               L"Метка RFID 0x2a с координатой 1500 м 14.05.2025 09:30:05\r\n"
-                                               L"\r\n"
-                                               L"км столб 0x3 с координатой 2001 м 14.05.2025 09:30:05\r\n"
-                                               L"\r\n");
+    const std::string expected =
+        "\xEF\xBB\xBF" + WStringToUtf8(L"км столб 0x2 с координатой 1000 м 14.05.2025 09:30:05\r\n"
+                                       L"Метка RFID 0x2a с координатой 1500 м 14.05.2025 09:30:05\r\n"
+                                       L"\r\n"
+                                       L"км столб 0x3 с координатой 2001 м 14.05.2025 09:30:05\r\n"
+                                       L"\r\n");
     EXPECT_EQ(ReadFile(path), expected);
     // A folder that is not there: nothing written, nothing raised.
     EXPECT_NO_THROW(situation.WriteAprMarkersLog(StringToWString((folder.Path() / "missing" / "a.log").string())));

@@ -1,6 +1,7 @@
 #include "kesp/acquisition/tests/VTestMeasuringComputer.h"
 
 #include <chrono>
+#include <memory>
 
 #include <boost/asio/ip/address_v4.hpp>
 
@@ -16,8 +17,23 @@ constexpr auto PollPeriod = std::chrono::milliseconds(1);
 VTestMeasuringComputer::VTestMeasuringComputer(std::vector<VFrameBytes> stream, std::vector<VSessionPlan> plans,
                                                double framesPerSecond,
                                                std::map<std::size_t, std::vector<std::uint8_t>> strays)
-    : stream(std::move(stream)), plans(std::move(plans)), framesPerSecond(framesPerSecond), strays(std::move(strays)),
+    : count(stream.size()),
+      frameAt([frames = std::make_shared<const std::vector<VFrameBytes>>(std::move(stream))](std::size_t i)
+              { return (*frames)[i]; }),
+      plans(std::move(plans)), framesPerSecond(framesPerSecond), strays(std::move(strays)),
       acceptor(context, tcp::endpoint(asio::ip::address_v4::loopback(), 0))
+{
+    Listen();
+}
+
+VTestMeasuringComputer::VTestMeasuringComputer(std::size_t count, VFrameMaker frame, double framesPerSecond)
+    : count(count), frameAt(std::move(frame)), framesPerSecond(framesPerSecond),
+      acceptor(context, tcp::endpoint(asio::ip::address_v4::loopback(), 0))
+{
+    Listen();
+}
+
+void VTestMeasuringComputer::Listen()
 {
     port = acceptor.local_endpoint().port();
     acceptor.non_blocking(true);
@@ -49,8 +65,7 @@ void VTestMeasuringComputer::Serve()
         socket.non_blocking(true);
         socket.set_option(tcp::no_delay(true));
         const bool last = planIndex >= plans.size();
-        const VSessionPlan plan =
-            last ? VSessionPlan{std::numeric_limits<std::size_t>::max(), 0} : plans[planIndex++];
+        const VSessionPlan plan = last ? VSessionPlan{std::numeric_limits<std::size_t>::max(), 0} : plans[planIndex++];
         if (!Session(socket, plan))
             return;
         if (last)
@@ -67,7 +82,7 @@ void VTestMeasuringComputer::Serve()
 bool VTestMeasuringComputer::Session(tcp::socket& socket, const VSessionPlan& plan)
 {
     const auto start = std::chrono::steady_clock::now();
-    for (std::size_t n = 0; n < plan.frames && sent < stream.size(); ++n)
+    for (std::size_t n = 0; n < plan.frames && sent < count; ++n)
     {
         while (sent >= allowed)
         {
@@ -83,12 +98,13 @@ bool VTestMeasuringComputer::Session(tcp::socket& socket, const VSessionPlan& pl
         if (const auto stray = strays.find(sent); stray != strays.end())
             if (!Send(socket, stray->second.data(), stray->second.size()))
                 return !stopping;
-        if (!Send(socket, stream[sent].data(), stream[sent].size()))
+        const VFrameBytes frame = frameAt(sent);
+        if (!Send(socket, frame.data(), frame.size()))
             return !stopping;
         ++sent;
     }
-    if (plan.partialBytes > 0 && sent < stream.size())
-        Send(socket, stream[sent].data(), plan.partialBytes);
+    if (plan.partialBytes > 0 && sent < count)
+        Send(socket, frameAt(sent).data(), plan.partialBytes);
     return !stopping;
 }
 

@@ -5,11 +5,13 @@
 // sends that many frames of the stream, then, when asked, the first bytes of the next frame, and closes. The
 // stream goes on where it stopped: a frame cut short is sent whole on the next connection. After the last plan
 // every connection sends the rest of the stream and stays open. Stray bytes can be sent before chosen frames. The
-// stream may be held after a number of frames, as when the car stands, and let go on later.
+// stream may be held after a number of frames, as when the car stands, and let go on later. A long stream is made
+// frame by frame as it is sent, so that it is never held whole.
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -34,6 +36,9 @@ public:
     // framesPerSecond 0: as fast as the client reads. strays: bytes sent before the frame of the stream index.
     VTestMeasuringComputer(std::vector<VFrameBytes> stream, std::vector<VSessionPlan> plans, double framesPerSecond,
                            std::map<std::size_t, std::vector<std::uint8_t>> strays = {});
+    // A stream of the count whose frame i is made by the function when it is sent, in order, on the server's thread.
+    using VFrameMaker = std::function<VFrameBytes(std::size_t)>;
+    VTestMeasuringComputer(std::size_t count, VFrameMaker frame, double framesPerSecond);
     ~VTestMeasuringComputer();
     VTestMeasuringComputer(const VTestMeasuringComputer&) = delete;
     VTestMeasuringComputer& operator=(const VTestMeasuringComputer&) = delete;
@@ -46,13 +51,16 @@ public:
     void Allow(std::size_t frames) { allowed = frames; }
 
 private:
+    // Takes the port the system chose and starts serving.
+    void Listen();
     void Serve();
     // Sends one connection's share; false when the server stops. A client that goes ends the share.
     bool Session(boost::asio::ip::tcp::socket& socket, const VSessionPlan& plan);
     // False when the server stops or the client went.
     bool Send(boost::asio::ip::tcp::socket& socket, const std::uint8_t* bytes, std::size_t size);
 
-    std::vector<VFrameBytes> stream;
+    std::size_t count;
+    VFrameMaker frameAt;
     std::vector<VSessionPlan> plans;
     double framesPerSecond;
     std::map<std::size_t, std::vector<std::uint8_t>> strays;

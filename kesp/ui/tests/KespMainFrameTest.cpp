@@ -30,37 +30,37 @@
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
-#include <wx/weakref.h>
 #include <wx/statusbr.h>
 #include <wx/timer.h>
+#include <wx/weakref.h>
 
 #include "baselib/folders/VDirectory.h"
+#include "baselib/folders/tests/FileBytes.h"
 #include "baselib/folders/tests/SmallFileSystem.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
-#include "calclib/aprinfo/VAprinfo.h"
-#include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "c4flib/paramdesc/parameters.h"
+#include "calclib/aprinfo/VAprinfo.h"
+#include "calclib/correction/RedecodeRide.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/VDataSetCodes.h"
+#include "calclib/dataset/testkit/VSyntheticRide.h"
+#include "calclib/kmscore/tests/XlsxSheetReader.h"
 #include "calclib/options/VDetectOptions.h"
 #include "calclib/options/VExportOptions.h"
 #include "calclib/reports/VRideInfoRecord.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBService.h"
 #include "dblib/dblib/tests/VIBTestDatabase.h"
+#include "grlib/sheets/SheetStageFactory.h"
 #include "kesp/acquisition/VKespConfig.h"
 #include "kesp/acquisition/VKespRideDescr.h"
 #include "kesp/acquisition/tests/VTestFrames.h"
 #include "kesp/acquisition/tests/VTestMeasuringComputer.h"
 #include "kesp/acquisition/tests/VTestUdpListener.h"
-#include "calclib/correction/RedecodeRide.h"
-#include "calclib/kmscore/tests/XlsxSheetReader.h"
-#include "grlib/sheets/SheetStageFactory.h"
 #include "kesp/chain/VTempSection.h"
-#include "baselib/folders/tests/FileBytes.h"
 #include "kesp/control/VKespRideControl.h"
 #include "kesp/ui/VKespApp.h"
 #include "kesp/ui/VKespKmList.h"
@@ -124,10 +124,10 @@ private:
     PassportDatabase()
     {
         SetServiceAdminAccount({settings.user, settings.password});
-        scratch = std::make_unique<VScratchDatabase>(
-            "kesp-main-window", VScratchCharset::Utf8,
-            std::vector<std::string>{std::string(TG_SQL_DIR) + "/create.sql", std::string(TG_SQL_DIR) + "/insert.sql",
-                                     std::string(TG_PASSPORT_SQL)});
+        scratch = std::make_unique<VScratchDatabase>("kesp-main-window", VScratchCharset::Utf8,
+                                                     std::vector<std::string>{std::string(TG_SQL_DIR) + "/create.sql",
+                                                                              std::string(TG_SQL_DIR) + "/insert.sql",
+                                                                              std::string(TG_PASSPORT_SQL)});
     }
     std::unique_ptr<VScratchDatabase> scratch;
 };
@@ -191,8 +191,7 @@ protected:
         description->rideTime = VDateTime(2024, 3, 1, 10, 0, 0, 0);
         description->kmDirection = 1;
         description->startPosition = VWayCoord(2, 0);
-        VRideSection section(std::make_shared<VDirWay>(), std::make_shared<VWayPoint>(),
-                             std::make_shared<VWayPoint>());
+        VRideSection section(std::make_shared<VDirWay>(), std::make_shared<VWayPoint>(), std::make_shared<VWayPoint>());
         section.dirWay->directionCode = L"12345";
         section.dirWay->wayNumber = L"1";
         section.dirWay->wayRange = VWaySection(VWayCoord(2, 0), VWayCoord(11, 0));
@@ -400,8 +399,7 @@ TEST_F(MainFrame, StartsConnectedStoppedAndAnnouncesItself)
     EXPECT_EQ(Status(0), L"Останов");
     wxMenuBar* menu = window.GetMenuBar();
     for (int id : {VKespMainFrame::IdStopRide, VKespMainFrame::IdPause, VKespMainFrame::IdExitNow,
-                   VKespMainFrame::IdExitCancel, VKespMainFrame::IdSaveNotices,
-                   VKespMainFrame::IdRestartRegistration})
+                   VKespMainFrame::IdExitCancel, VKespMainFrame::IdSaveNotices, VKespMainFrame::IdRestartRegistration})
         EXPECT_FALSE(menu->IsEnabled(id)) << id;
     for (int id : {VKespMainFrame::IdStartRide, VKespMainFrame::IdExit, VKespMainFrame::IdProgramSettings,
                    VKespMainFrame::IdConnectDatabase})
@@ -533,7 +531,8 @@ TEST_F(MainFrame, ARideRunsFromItsSourceToAWrittenRideFileWithItsResultsListed)
         if (c.kind == SourceNetwork)
         {
             // The status fields follow on the window's next timer tick, which a loaded machine may hold back.
-            EXPECT_TRUE(WaitFor([&] { return Status(3).starts_with(L"Пройдено: ") && Status(2).starts_with(L"Сеть "); }))
+            EXPECT_TRUE(
+                WaitFor([&] { return Status(3).starts_with(L"Пройдено: ") && Status(2).starts_with(L"Сеть "); }))
                 << wxString(Status(3)) << " / " << wxString(Status(2));
             const wxImage shot =
                 CaptureWindow(window, std::string(UILIB_TEST_OUTPUT_DIR) + "/kesp-main-window-ride.png");
@@ -560,8 +559,9 @@ TEST_F(MainFrame, ARideRunsFromItsSourceToAWrittenRideFileWithItsResultsListed)
         EXPECT_NE(std::find(asked.begin(), asked.end(), L"Сохранить результаты измерений?"), asked.end());
         if (c.kind == SourceNetwork)
         {
-            EXPECT_NE(std::find(asked.begin(), asked.end(), L"Перед выходом из программы необходимо остановить поездку"),
-                      asked.end());
+            EXPECT_NE(
+                std::find(asked.begin(), asked.end(), L"Перед выходом из программы необходимо остановить поездку"),
+                asked.end());
             EXPECT_NE(std::find(asked.begin(), asked.end(), L"Остановить поездку?"), asked.end());
         }
         EXPECT_TRUE(log.HasStart(L"Записан файл: "));
@@ -633,8 +633,8 @@ TEST_F(MainFrame, ASectionThatAnotherFollowsGetsItsExitMarkBeforeItsEndOrAtItWit
         double before; // metres before the section's end
         const wchar_t* logged;
     };
-    for (const Case& c : {Case{false, 1000, L"Добавили точку предупреждения о съезде "},
-                          Case{true, 0, L"Добавили точку съезда "}})
+    for (const Case& c :
+         {Case{false, 1000, L"Добавили точку предупреждения о съезде "}, Case{true, 0, L"Добавили точку съезда "}})
     {
         SCOPED_TRACE(c.immediate);
         auto description = Describe(SourceInmFast);
@@ -1209,7 +1209,8 @@ TEST_F(MainFrame, ARideWhoseDiskFillsAndFreesRecordsOnAfterTheGapAndCountsItsFra
         return messages;
     };
     ASSERT_TRUE(window.PrepareRide(description));
-    ASSERT_TRUE(WaitFor([&] { return computer.FramesSent() == SentFull && !shown(L"Не удалось записать файл ").empty(); }));
+    ASSERT_TRUE(
+        WaitFor([&] { return computer.FramesSent() == SentFull && !shown(L"Не удалось записать файл ").empty(); }));
     EXPECT_TRUE(shown(L"Запись поездки продолжена").empty());
     ASSERT_TRUE(disk.Resize(64 * 1024 * 1024));
     computer.Allow(RideFrameCount);
@@ -1240,7 +1241,8 @@ TEST_F(MainFrame, ARideWhoseDiskFillsAndFreesRecordsOnAfterTheGapAndCountsItsFra
         ASSERT_GT(count, 0u);
         const double first = file.GetAbsCoord().GetItem(0);
         for (std::uint64_t i = 0; i < count; ++i)
-            held.push_back(static_cast<std::uint64_t>(std::llround((file.GetAbsCoord().GetItem(i) - first) / ride.GetStep())));
+            held.push_back(
+                static_cast<std::uint64_t>(std::llround((file.GetAbsCoord().GetItem(i) - first) / ride.GetStep())));
     }
     std::size_t gap = 1;
     while (gap < held.size() && held[gap] == held[gap - 1] + 1)
@@ -1316,7 +1318,8 @@ TEST_F(MainFrame, ARidesFolderThatRunsFullAtTheStopKeepsTheRideForTheNextStart)
         recorded = fs::file_size(directory.TempFilePath(directory.ListTempSections(true).front(), L"absCoord")) /
                    sizeof(double);
         fs::create_directories(leftover.TempSectionFolder(0).parent_path());
-        fs::rename(directory.TempSectionFolder(directory.ListTempSections(true).front()), leftover.TempSectionFolder(0));
+        fs::rename(directory.TempSectionFolder(directory.ListTempSections(true).front()),
+                   leftover.TempSectionFolder(0));
         frame->Destroy();
         PumpEvents();
         frame = nullptr;
@@ -1357,7 +1360,7 @@ TEST_F(MainFrame, AStopQuestionThatTheEndOfTheProgramCancelsKeepsTheRideForTheNe
             {
                 const auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
                 return int(box != nullptr && box->GetMessage() == L"Сохранить результаты измерений?" ? wxID_CANCEL
-                                                                                                    : wxID_YES);
+                                                                                                     : wxID_YES);
             });
         ASSERT_TRUE(window.PrepareRide(FileRide("cancelled-stop.inm", RideFrameCount)));
         ASSERT_TRUE(WaitFor([&] { return !window.IsRideActive(); }));
@@ -1487,6 +1490,10 @@ TEST_F(MainFrame, ARideStartRefusedByAFullResultsFolderNamesItsReasonAndLeavesNo
         EXPECT_TRUE(shown[0].StartsWith(L"Не удалось запустить поездку:\n")) << shown[0];
         EXPECT_GT(shown[0].length(), wxString(L"Не удалось запустить поездку:\n").length()) << "the reason";
         EXPECT_TRUE(shown[0].Contains(platform::ToWide(spooler))) << "the reason names the full folder: " << shown[0];
+        // In the operator's words, over the main window.
+        EXPECT_TRUE(shown[0].Contains(L"Недостаточно места на диске")) << shown[0];
+        EXPECT_FALSE(shown[0].Contains(L".cpp:")) << "no source place: " << shown[0];
+        EXPECT_EQ(recorder.GetDialogs()[0].parent, &window);
         EXPECT_TRUE(directory.ListTempSections(false).empty()) << "no section of the refused start";
         std::vector<fs::path> left;
         for (const auto& entry : fs::directory_iterator(disk.Path()))
@@ -1534,10 +1541,20 @@ TEST_F(MainFrame, AStartAfterACrashWritesTheSectionsTheCrashedRunLeft)
     ASSERT_FALSE(leftover.ListTempSections(false).empty());
     ASSERT_TRUE(leftover.ListTempSections(true).empty()) << "a crashed run finalizes nothing";
 
-    VModalDialogRecorder recorder(wxID_YES);
+    // The question opens over the main window, which is shown by then.
+    std::optional<bool> overTheShownWindow;
+    VModalDialogRecorder recorder(
+        [&](wxDialog* dialog)
+        {
+            if (!overTheShownWindow)
+                overTheShownWindow = dialog->GetParent() != nullptr && dialog->GetParent()->IsShown();
+            return wxID_YES;
+        });
     Open();
     ASSERT_FALSE(recorder.GetDialogs().empty());
     EXPECT_TRUE(recorder.GetDialogs().front().message.StartsWith(L"Найдены данные поездки, не записанные"));
+    EXPECT_EQ(recorder.GetDialogs().front().parent, frame);
+    EXPECT_EQ(overTheShownWindow, true);
     EXPECT_EQ(RideFiles().size(), 1u) << "in the folder of the section's database";
     EXPECT_TRUE(leftover.ListTempSections(false).empty());
     RemoveRideFiles();

@@ -164,6 +164,7 @@ int VModalDialogRecorder::Enter(wxDialog* dialog)
 {
     VShownDialog shown;
     shown.title = dialog->GetTitle();
+    shown.parent = dialog->GetParent();
     if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog))
     {
         shown.message = box->GetMessage();

@@ -22,7 +22,8 @@ void EnsureWxStarted();
 void PumpEvents();
 // Runs the pending events until the condition holds (true) or the limit has passed (false): the wait of a test for
 // work that a window does on a thread of its own.
-bool PumpEventsUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(10));
+bool PumpEventsUntil(const std::function<bool()>& condition,
+                     std::chrono::milliseconds limit = std::chrono::seconds(10));
 
 // One modal dialog that was to be shown: its title and, for message boxes, the message and style.
 struct VShownDialog
@@ -30,6 +31,8 @@ struct VShownDialog
     wxString title;
     wxString message;
     long style = 0;
+    // The window the dialog was given as its parent (none for a box of no window).
+    wxWindow* parent = nullptr;
 };
 
 // While it lives, every modal dialog is recorded instead of being shown and ends with the answer that the
