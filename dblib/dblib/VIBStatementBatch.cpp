@@ -5,10 +5,14 @@
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBSqlda.h"
 #include "dblib/dblib/VIBStatusText.h"
+#include "dblib/dblib/VIBTrace.h"
 #include "dblib/dblib/VIBTransaction.h"
 #include "dblib/dblib/VQueryStatistics.h"
 
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
+
+#include <boost/format.hpp>
 
 #include <algorithm>
 #include <utility>
@@ -158,7 +162,13 @@ void VIBStatementBatch::Flush()
     }
     catch (...)
     {
-        // The server undid the whole block: each statement runs again on its own and meets its own fate.
+        // The server undid the whole block: the log tells which statement's block and why, also when the trace left
+        // the block's text out as sent before; each statement then runs again on its own and meets its own fate.
+        DbLog(VDbLogLevel::Debug,
+              (boost::wformat(L"Блок из %d операторов не выполнен: %s; операторы \"%s\" "
+                              L"выполняются по одному.") %
+               queued.size() % CurrentErrorText(VErrorText::Text) % MaskSqlSecrets(StringToWString(queuedText)))
+                  .str());
         RunAlone();
         return;
     }

@@ -193,3 +193,26 @@ TEST_F(StatementBatch, TheLogShowsEachBlockShapeOnceAndEveryBlockWithItsRowsOnly
             EXPECT_GT(lines[1], lines[0]);
     }
 }
+
+TEST_F(StatementBatch, ARefusedBlockIsLoggedWithItsStatementAndErrorAtTheEditorsLevel)
+{
+    // Three full blocks of one shape; a key that is there already in the third, whose text the log left out as sent
+    // before.
+    VProgramLog::Instance().SetLevel(LogLevelDebug);
+    VLogCapture capture;
+    VIBStatementBatch batch(*db, transaction, Recorder());
+    const std::int32_t rows = 3 * VIBStatementBatch::kRows;
+    for (std::int32_t id = 1; id <= rows; ++id)
+        batch.Add(insert, Row(id == rows - 5 ? 1 : id, L"№" + std::to_wstring(id)));
+    batch.Flush();
+    EXPECT_EQ(Stored().size(), static_cast<std::size_t>(rows - 1));
+    const std::vector<std::string> lines = capture.Texts(LogLevelDebug);
+    const std::string told = "Блок из " + std::to_string(VIBStatementBatch::kRows) + " операторов не выполнен: ";
+    const auto refused =
+        std::find_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.starts_with(told); });
+    ASSERT_NE(refused, lines.end());
+    EXPECT_NE(refused->find("PRIMARY"), std::string::npos) << *refused;
+    EXPECT_NE(refused->find(insert.substr(0, 40)), std::string::npos) << *refused;
+    EXPECT_EQ(
+        std::count_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.starts_with(told); }), 1);
+}
