@@ -17,3 +17,7 @@ std::filesystem::path OwnEmbeddedLockFolder();
 // 16 MB free: the engine's files mapped there would end the process with SIGBUS at the first page it cannot write.
 // The refusal names the disk by the folder it is mounted at, and the room it has.
 void CheckEmbeddedEngineRoom();
+// Refuses the making of a new database file, in Russian with what to do, when the disk of its folder has less room
+// than the engine writes into it for a first-run database (16 MB), and 16 MB more when the lock folder is on the
+// same disk: the lock files that the engine maps there while it makes the file would find no room left.
+void CheckEmbeddedCreationRoom(const std::string& file);
