@@ -30,6 +30,7 @@ void CreateFile(const std::string& path, const std::string& user)
 {
     PrepareEmbeddedEngine();
     CheckEmbeddedEngineRoom();
+    CheckEmbeddedCreationRoom(path);
     std::string block(1, static_cast<char>(isc_dpb_version1));
     AppendText(block, isc_dpb_user_name, user);
     AppendText(block, isc_dpb_set_db_charset, "UTF8");

@@ -46,17 +46,38 @@ std::filesystem::path MountFolder(const std::filesystem::path& folder)
     return mount;
 }
 
-// The refusal of the lock folder whose disk has too little room for the engine's files, with the room it has.
-[[noreturn]] void ThrowLowRoom(const std::string& folder, std::uintmax_t available)
+// The first-run database as the release scripts make it (create.sql and insert.sql), in bytes: the engine writes
+// all of it into the disk of the new file, which the lock files share when they are on the same disk.
+constexpr std::uintmax_t kNewDatabaseRoom = 16u << 20;
+
+std::wstring Megabytes(std::uintmax_t bytes)
+{
+    return std::to_wstring(bytes >> 20) + L" МБ";
+}
+
+bool SameDisk(const std::filesystem::path& one, const std::filesystem::path& other)
+{
+    struct stat first = {};
+    struct stat second = {};
+    return ::stat(one.c_str(), &first) == 0 && ::stat(other.c_str(), &second) == 0 && first.st_dev == second.st_dev;
+}
+
+// "На диске (/home) свободно 9 МБ, а <what>. Освободите место на диске и запустите программу снова."
+std::wstring RoomText(const std::filesystem::path& folder, const std::filesystem::space_info& space,
+                      const std::wstring& what)
 {
     std::error_code error;
+    return L"На диске (" + platform::ToWide(MountFolder(std::filesystem::absolute(folder, error))) + L") свободно " +
+           Megabytes(space.available) + L", а " + what + L". Освободите место на диске и запустите программу снова.";
+}
+
+// The refusal of the lock folder whose disk has too little room for the engine's files, with the room it has.
+[[noreturn]] void ThrowLowRoom(const std::string& folder, const std::filesystem::space_info& space)
+{
     throw VSIMPLE_EXCEPTION(L"На диске папки " + StringToWString(folder) + L" мало места.",
-                            L"На диске (" + platform::ToWide(MountFolder(std::filesystem::absolute(folder, error))) +
-                                L") свободно " + std::to_wstring(available >> 20) +
-                                L" МБ, а встроенному движку базы данных нужно не меньше " +
-                                std::to_wstring(kLockFolderRoom >> 20) +
-                                L" МБ для его файлов в папке блокировок. Освободите место на диске и запустите "
-                                L"программу снова.");
+                            RoomText(folder, space,
+                                     L"встроенному движку базы данных нужно не меньше " + Megabytes(kLockFolderRoom) +
+                                         L" для его файлов в папке блокировок"));
 }
 
 // A file of the lock folder opened for writing, closed with the object.
@@ -100,7 +121,7 @@ void CheckEmbeddedEngineRoom()
     std::error_code error;
     const std::filesystem::space_info space = std::filesystem::space(folder, error);
     if (!error && space.available < kLockFolderRoom)
-        ThrowLowRoom(folder, space.available);
+        ThrowLowRoom(folder, space);
 }
 
 void ReserveEmbeddedEngineRoom()
@@ -110,7 +131,23 @@ void ReserveEmbeddedEngineRoom()
     for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(folder, error))
         // The engine names each of its files there "fb…".
         if (entry.path().filename().string().starts_with("fb") && ReserveBlocks(entry.path()) == ENOSPC)
-            ThrowLowRoom(folder, std::filesystem::space(folder, error).available);
+            ThrowLowRoom(folder, std::filesystem::space(folder, error));
+}
+
+void CheckEmbeddedCreationRoom(const std::string& file)
+{
+    const std::filesystem::path folder = std::filesystem::absolute(file).parent_path();
+    std::error_code error;
+    const std::filesystem::space_info space = std::filesystem::space(folder, error);
+    const bool besideLocks = SameDisk(folder, EmbeddedLockFolder());
+    const std::uintmax_t needed = kNewDatabaseRoom + (besideLocks ? kLockFolderRoom : 0);
+    if (!error && space.available < needed)
+        throw VSIMPLE_EXCEPTION(L"На диске папки " + platform::ToWide(folder) + L" мало места для новой базы данных.",
+                                RoomText(folder, space,
+                                         L"новой базе данных нужно не меньше " + Megabytes(kNewDatabaseRoom) +
+                                             (besideLocks ? L" и встроенному движку ещё " + Megabytes(kLockFolderRoom) +
+                                                                L" для его файлов в папке блокировок на том же диске"
+                                                          : L"")));
 }
 
 std::string EmbeddedLockFolder()

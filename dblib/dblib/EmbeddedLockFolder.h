@@ -25,3 +25,7 @@ void CheckEmbeddedEngineRoom();
 // blocks (fallocate unsupported) is left to the room check. Refused as CheckEmbeddedEngineRoom refuses when the disk
 // has not the room for them.
 void ReserveEmbeddedEngineRoom();
+// Refuses the making of a new database file, in Russian with what to do, when the disk of its folder has less room
+// than the engine writes into it for a first-run database (16 MB), and 16 MB more when the lock folder is on the
+// same disk: the lock files that the engine maps there while it makes the file would find no room left.
+void CheckEmbeddedCreationRoom(const std::string& file);

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The X server of scripts/services: two shells that source it without a display get one each, and the end of the
-first shell ends its server and leaves the second's answering."""
+first shell ends its server and leaves the second's answering; the server is no job of the shell, which waits for its
+own jobs as before."""
 
 import os
 import subprocess
@@ -44,6 +45,14 @@ class ServicesDisplayTest(unittest.TestCase):
                 if shell.poll() is None:
                     shell.communicate("\n", timeout=60)
         self.assertTrue(stops_answering(second))
+
+    def test_a_shell_that_waits_for_its_jobs_does_not_wait_for_the_server(self):
+        env = {name: value for name, value in os.environ.items() if name != "DISPLAY"}
+        script = f'. "{SERVICES}" >/dev/null || exit 1; sleep 0.1 & wait; jobs -p | wc -l; echo "$DISPLAY"'
+        done = subprocess.run(["bash", "-c", script], capture_output=True, text=True, env=env, timeout=60)
+        jobs, display = done.stdout.split()
+        self.assertEqual(jobs, "0")
+        self.assertTrue(stops_answering(display))
 
 
 if __name__ == "__main__":

@@ -455,17 +455,33 @@ TEST(EmbeddedDatabase, AFolderTheEngineCannotUseIsNamedWithWhatToDo)
 // A home on a full disk: the engine's lock table, mapped into memory from the lock folder there, would end the
 // process with SIGBUS at its first page; the start is refused in Russian with what to do instead. Only root mounts
 // the small disk of the test.
+// A small disk mounted on the scratch home, unmounted before the home goes whatever the test's end. Only root mounts
+// it.
+class SmallDisk
+{
+public:
+    SmallDisk(const ScratchHome& home, const char* size)
+        : folder(home.Path()), mounted(::geteuid() == 0 && ::mount("tmpfs", folder.c_str(), "tmpfs", 0, size) == 0)
+    {
+    }
+    ~SmallDisk()
+    {
+        if (mounted)
+            ::umount(folder.c_str());
+    }
+    bool Mounted() const { return mounted; }
+
+private:
+    fs::path folder;
+    bool mounted;
+};
+
 TEST(EmbeddedDatabase, AHomeOnAFullDiskIsToldAndTheProcessGoesOn)
 {
     ScratchHome home;
-    if (::geteuid() != 0 || ::mount("tmpfs", home.Path().c_str(), "tmpfs", 0, "size=2m") != 0)
+    SmallDisk disk(home, "size=2m");
+    if (!disk.Mounted())
         GTEST_SKIP() << "a small disk needs root";
-    // Unmounted before the scratch folder goes, whatever the test's end.
-    struct Unmount
-    {
-        const fs::path& folder;
-        ~Unmount() { ::umount(folder.c_str()); }
-    } unmount{home.Path()};
     {
         std::ofstream fill(home.Path() / "fill", std::ios::binary);
         const std::string block(4096, '\0');
@@ -489,6 +505,40 @@ TEST(EmbeddedDatabase, AHomeOnAFullDiskIsToldAndTheProcessGoesOn)
                        Check(text.find("(" + home.Path().string() + ") свободно 0 МБ") != std::string::npos,
                              "the disk and its room") &&
                        Check(text.find("Освободите место") != std::string::npos, "what to do");
+            }
+            return Check(false, "refused");
+        });
+}
+
+// A disk with room for the lock files but not for them and the new database beside them: the engine would fill the
+// disk while it writes the file, with the lock files mapped from the same disk. The making is refused before any
+// file is written, with the room both need.
+TEST(EmbeddedDatabase, ADiskWithoutRoomForTheNewDatabaseBesideTheLockFilesIsTold)
+{
+    ScratchHome home;
+    SmallDisk disk(home, "size=24m");
+    if (!disk.Mounted())
+        GTEST_SKIP() << "a small disk needs root";
+    const fs::path path = home.Path() / "data" / "first.fdb";
+    fs::create_directories(path.parent_path());
+    RunInFreshProcess(
+        home, "",
+        [&]
+        {
+            try
+            {
+                CreateEmbeddedDatabase(path.string(), kUser, kPassword, SqlFolder());
+            }
+            catch (const VException& error)
+            {
+                const std::string text = WStringToString(error.what() + error.GetDetails());
+                return Check(text.starts_with("На диске папки " + path.parent_path().string() +
+                                              " мало места для новой базы данных."),
+                             text) &&
+                       Check(text.find("новой базе данных нужно не меньше 16 МБ и встроенному движку ещё 16 МБ") !=
+                                 std::string::npos,
+                             text) &&
+                       Check(fs::is_empty(path.parent_path()), "no file left");
             }
             return Check(false, "refused");
         });
