@@ -186,7 +186,9 @@ void VXmlTextDecoder::ScanDeclaration(char byte)
         scanning = DeclarationOpen.starts_with(declaration);
         return;
     }
-    if (byte == '>' || declaration.size() > MaxDeclaration)
+    // "<?xml-stylesheet" and the like are other instructions: the declaration's name ends in white space.
+    if (byte == '>' || declaration.size() > MaxDeclaration ||
+        (declaration.size() == DeclarationOpen.size() + 1 && !IsSpace(byte)))
         scanning = false;
     else if (IsQuote(byte))
     {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <wx/xml/xml.h>
@@ -34,17 +35,18 @@ wxString FromParser(const XML_Char* text)
     return wxString::FromUTF8(text);
 }
 
-bool IsWhiteOnly(const std::string& text)
+bool IsWhiteOnly(std::string_view text)
 {
-    return text.find_first_not_of(" \t\r\n") == std::string::npos;
+    return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
 }
 
 // The document's tree built from one pass of the parser over the whole text. The toolkit's own loading hands the
 // parser the text a kilobyte at a time, and the parser scans an unfinished token again from its start for each: a
 // file of one long token (a picture's base64 in an attribute, a long text) took time with the square of its length.
-// The tree holds what the toolkit's loading gives the readers: elements with their attributes in order, and texts
-// (a text of white space only between elements is dropped, CDATA sections are texts of their own); comments and
-// processing instructions, which no reader looks at, are left out.
+// The tree holds what the toolkit's loading gives the readers: elements with their attributes in order, comments,
+// processing instructions, and texts as the toolkit takes them from the parser's pieces (a line, a reference, what
+// lies between): a piece of white space only that would start a text is dropped, so "<r>\n  a</r>" holds "  a";
+// a CDATA section, empty too, is a text of its own; a comment or an instruction ends a text.
 class VTreeBuilder
 {
 public:
@@ -55,6 +57,8 @@ public:
         XML_SetElementHandler(parser, &VTreeBuilder::OnStart, &VTreeBuilder::OnEnd);
         XML_SetCharacterDataHandler(parser, &VTreeBuilder::OnText);
         XML_SetCdataSectionHandler(parser, &VTreeBuilder::OnCdataStart, &VTreeBuilder::OnCdataEnd);
+        XML_SetCommentHandler(parser, &VTreeBuilder::OnComment);
+        XML_SetProcessingInstructionHandler(parser, &VTreeBuilder::OnInstruction);
         // As in the toolkit's loading, references to internal entities go to the default handler unexpanded: one
         // that cannot be expanded (it opens an element it does not close) or expands past the parser's
         // amplification limit is left as it stands.
@@ -82,11 +86,20 @@ private:
         parent.last = node;
     }
 
+    int Line() const { return static_cast<int>(XML_GetCurrentLineNumber(parser)); }
+
+    void StartText()
+    {
+        textOpen = true;
+        textLine = Line();
+    }
+
     void EndText()
     {
-        if (!text.empty() && (cdata || !IsWhiteOnly(text)))
+        if (textOpen)
             Append(new wxXmlNode(cdata ? wxXML_CDATA_SECTION_NODE : wxXML_TEXT_NODE, cdata ? "cdata" : "text",
                                  wxString::FromUTF8(text.data(), text.size()), textLine));
+        textOpen = false;
         text.clear();
     }
 
@@ -107,8 +120,8 @@ private:
         wxXmlAttribute* chain = nullptr;
         for (std::size_t at = count; at > 0; at -= 2)
             chain = new wxXmlAttribute(FromParser(attributes[at - 2]), FromParser(attributes[at - 1]), chain);
-        auto* node = new wxXmlNode(nullptr, wxXML_ELEMENT_NODE, FromParser(name), wxString(), chain, nullptr,
-                                   static_cast<int>(XML_GetCurrentLineNumber(builder.parser)));
+        auto* node =
+            new wxXmlNode(nullptr, wxXML_ELEMENT_NODE, FromParser(name), wxString(), chain, nullptr, builder.Line());
         builder.Append(node);
         builder.open.push_back({node, nullptr});
     }
@@ -123,21 +136,42 @@ private:
     static void XMLCALL OnText(void* data, const XML_Char* characters, int length)
     {
         VTreeBuilder& builder = Of(data);
-        if (builder.text.empty())
-            builder.textLine = static_cast<int>(XML_GetCurrentLineNumber(builder.parser));
-        builder.text.append(characters, static_cast<std::size_t>(length));
+        const std::string_view piece(characters, static_cast<std::size_t>(length));
+        if (!builder.textOpen)
+        {
+            if (IsWhiteOnly(piece))
+                return;
+            builder.StartText();
+        }
+        builder.text.append(piece);
     }
 
     static void XMLCALL OnCdataStart(void* data)
     {
-        Of(data).EndText();
-        Of(data).cdata = true;
+        VTreeBuilder& builder = Of(data);
+        builder.EndText();
+        builder.cdata = true;
+        builder.StartText();
     }
 
     static void XMLCALL OnCdataEnd(void* data)
     {
         Of(data).EndText();
         Of(data).cdata = false;
+    }
+
+    static void XMLCALL OnComment(void* data, const XML_Char* comment)
+    {
+        VTreeBuilder& builder = Of(data);
+        builder.EndText();
+        builder.Append(new wxXmlNode(wxXML_COMMENT_NODE, "comment", FromParser(comment), builder.Line()));
+    }
+
+    static void XMLCALL OnInstruction(void* data, const XML_Char* target, const XML_Char* instruction)
+    {
+        VTreeBuilder& builder = Of(data);
+        builder.EndText();
+        builder.Append(new wxXmlNode(wxXML_PI_NODE, FromParser(target), FromParser(instruction), builder.Line()));
     }
 
     static void XMLCALL OnDefault(void*, const XML_Char*, int) {}
@@ -174,7 +208,8 @@ private:
     std::unique_ptr<wxXmlNode> document;
     // The elements open, the document's node first, each with its last child so far.
     std::vector<VOpen> open;
-    // The characters of the text being read, in UTF-8, and the line it starts on.
+    // A text or CDATA section is being read: its characters in UTF-8, and the line it starts on.
+    bool textOpen = false;
     std::string text;
     int textLine = 0;
     bool cdata = false;

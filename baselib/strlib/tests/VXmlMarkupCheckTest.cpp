@@ -177,3 +177,23 @@ TEST(XmlMarkupCheck, CountsTheAttributesTheDeclarationsAdd)
     EXPECT_EQ(XmlMarkupFailure("<!DOCTYPE r [<!ENTITY % p \"&#60;!ATTLIST r a CDATA '1'>\"> %p;]><r/>"),
               L"текст объявляет параметрические сущности");
 }
+
+// Only the XML declaration names the text's encoding: a parser reads the encoding word of any other processing
+// instruction, whose target merely starts with "xml", as its data. Read in EBCDIC, the text's markup would vanish.
+TEST(XmlMarkupCheck, ReadsAnEncodingOnlyFromTheXmlDeclaration)
+{
+    for (const std::string instruction : {"<?xml-stylesheet encoding='IBM037'?>", "<?xmlx encoding=\"IBM037\"?>"})
+    {
+        SCOPED_TRACE(instruction);
+        EXPECT_EQ(XmlMarkupFailure(instruction + Attributes(600)), L"у элемента больше 500 атрибутов");
+    }
+    // The declaration's name may be followed by any white space, and is read the same cut anywhere.
+    const std::string declared = "<?xml\r\n\tversion='1.0'\tencoding = 'UTF-7' ?><r a+AD0-'1' b+AD0-'2'/>";
+    for (std::size_t piece = 1; piece <= declared.size(); ++piece)
+    {
+        VXmlMarkupCheck check({.attributes = 1});
+        for (std::size_t at = 0; at < declared.size(); at += piece)
+            check.Feed(std::string_view(declared).substr(at, piece));
+        EXPECT_EQ(check.Failure(), L"у элемента больше 1 атрибутов") << piece;
+    }
+}

@@ -163,3 +163,61 @@ TEST(FeatureMark, AListReadFromItsBlockHoldsLittleMoreThanTheBlock)
     EXPECT_EQ(read.GetItem(Joints - 1).GetSyskoor(), (Joints - 1) % 7);
     EXPECT_LT(held, 4 * stored) << held << " bytes held for a block of " << stored;
 }
+
+// A list read from its block holds what the block's whole tree gave, record by record: the keys of records past the
+// count, of numbers written otherwise and of no record left out, the gaps between records empty, every other key kept
+// in its own kind, a frame index of another kind 0.
+TEST(FeatureMark, AListReadFromItsBlockHoldsWhatItsWholeTreeGave)
+{
+    const auto record = [](VTagTree& tree, const std::wstring& number)
+    {
+        tree.SetInt(number + L".index", 7);
+        tree.SetInt(number + L".zazor", 12);
+        tree.SetString(number + L".vendor.note", L"стык");
+        tree.SetDouble(number + L".m", 412.5);
+        tree.SetString(number + L".", L"пустой ключ");
+    };
+    std::vector<VTagTree> shapes(6);
+    for (const std::wstring number : {L"0", L"2", L"3", L"01", L"x", L"18446744073709551616"})
+        record(shapes[0], number);
+    shapes[0].SetString(L"note", L"вне записей");
+    shapes[0].SetRecordCount(3);
+    record(shapes[1], L"0");
+    shapes[1].SetDouble(L"0.index", 5.0);
+    shapes[1].SetDouble(L"recCount", 1.0);
+    record(shapes[2], L"0");
+    shapes[2].SetRecordCount(1);
+    shapes[2].SetDouble(L"0.index", 5.0);
+    shapes[3].SetRecordCount(0);
+    record(shapes[4], L"0");
+    shapes[4].SetRecordCount(7);
+    shapes[5].SetRecordCount(-1);
+    for (std::size_t shape = 0; shape < shapes.size(); ++shape)
+    {
+        SCOPED_TRACE(shape);
+        VDataBlock block;
+        ASSERT_TRUE(VTagTreeBlock::WriteToBlock(shapes[shape], block, VFeatureMarkList::BlockType, 0));
+        VTagTree whole;
+        ASSERT_TRUE(VTagTreeBlock::Deserialize(whole, block));
+        const std::int64_t count = whole.GetRecordCount();
+        VFeatureMarkList list;
+        const bool read = list.LoadFromBuffer(block);
+        if (count < 0 || static_cast<std::uint64_t>(count) > whole.GetSize())
+        {
+            EXPECT_FALSE(read);
+            EXPECT_EQ(list.message, L"Некорректное число записей списка стыков: " + std::to_wstring(count));
+            continue;
+        }
+        ASSERT_TRUE(read) << list.message;
+        const std::vector<VTagTree> records = whole.GetRecords(static_cast<std::uint64_t>(count));
+        ASSERT_EQ(list.GetCount(), records.size());
+        EXPECT_EQ(list.loaded, !records.empty());
+        for (std::size_t i = 0; i < records.size(); ++i)
+        {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(list.GetItem(i).index, records[i].GetInt(L"index", 0));
+            EXPECT_EQ(list.GetItem(i).ToTree().ToHtml(L"", L"", VTagDumpForm::HtmlTable, VHtmlWrapping::Fragment),
+                      records[i].ToHtml(L"", L"", VTagDumpForm::HtmlTable, VHtmlWrapping::Fragment));
+        }
+    }
+}
