@@ -23,6 +23,7 @@
 #include <zlib.h>
 #include <zstd.h>
 
+#include "baselib/platform/VHugePageAllocator.h"
 #include "baselib/platform/WidePaths.h"
 #include "c4flib/BlockCrc32.h"
 #include "c4flib/VDataBlock.h"
@@ -44,8 +45,8 @@ std::vector<std::uint8_t> Channel(std::int32_t dataType)
     std::normal_distribution<float> noise(0.0f, 0.3f);
     for (std::uint64_t i = 0; i < Frames; ++i)
     {
-        const float value = 1520.0f + 4.0f * std::sin(static_cast<float>(i) * 1e-3f * static_cast<float>(dataType)) +
-                            noise(random);
+        const float value =
+            1520.0f + 4.0f * std::sin(static_cast<float>(i) * 1e-3f * static_cast<float>(dataType)) + noise(random);
         std::memcpy(bytes.data() + 4 * i, &value, 4);
     }
     return bytes;
@@ -149,8 +150,8 @@ const std::vector<std::string>& StoredFrames()
     return frames;
 }
 
-// ZSTD_decompress alone over every frame, in seconds.
-double DecompressEveryFrame(const std::vector<std::string>& frames, std::uint8_t* target)
+// ZSTD_decompress alone over every frame into one warm buffer that each frame overwrites, in seconds.
+double DecompressEveryFrameInto(const std::vector<std::string>& frames, std::uint8_t* target)
 {
     const auto start = std::chrono::steady_clock::now();
     for (const std::string& frame : frames)
@@ -158,17 +159,36 @@ double DecompressEveryFrame(const std::vector<std::string>& frames, std::uint8_t
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Reading every block (mapping, zstd, CRC) with, as its reference from the same run, ZSTD_decompress
-// alone over the same frames between the timed reads: zstd_MBps is that rate and of_zstd the read rate
-// as a share of it.
+// ZSTD_decompress over every frame, each into a buffer of its own as a read hands its block's values out, taken the
+// fastest way the process has to memory of megabytes (a mapping in huge pages, zeroed by the kernel as it is first
+// written) and given back after it, as the read gives back its block; in seconds.
+double DecompressEveryFrameIntoItsOwnBuffer(const std::vector<std::string>& frames)
+{
+    platform::VHugePageAllocator<std::uint8_t> allocator;
+    const auto start = std::chrono::steady_clock::now();
+    for (const std::string& frame : frames)
+    {
+        std::uint8_t* target = allocator.allocate(BlockBytes);
+        benchmark::DoNotOptimize(ZSTD_decompress(target, BlockBytes, frame.data(), frame.size()));
+        allocator.deallocate(target, BlockBytes);
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Reading every block (mapping, zstd, CRC) into a buffer of its own, as a caller gets a block's values to keep.
+// Its reference from the same run, between the timed reads, is ZSTD_decompress over the same frames to the same
+// result, each into a buffer of its own: zstd_MBps is that rate and of_zstd the read rate as a share of it. Beside
+// it, zstd_warm_MBps and of_zstd_warm measure the read against ZSTD_decompress into one warm buffer that every
+// frame overwrites: the bound of decompression alone, which no buffer a caller keeps reaches.
 void BM_ReadEveryBlock(benchmark::State& state)
 {
     // The frames are read from the file before the clock: the reference times the decompression alone.
     const std::vector<std::string>& frames = StoredFrames();
     VBaseDataFile file;
     file.Open(platform::ToWide(Ride()), VFileOpenMode::Read);
-    std::unique_ptr<std::uint8_t[]> target(new std::uint8_t[BlockBytes]);
+    std::unique_ptr<std::uint8_t[]> warm(new std::uint8_t[BlockBytes]);
     double zstdSeconds = 0;
+    double warmSeconds = 0;
     double readSeconds = 0;
     for (auto _ : state)
     {
@@ -183,7 +203,8 @@ void BM_ReadEveryBlock(benchmark::State& state)
         }
         readSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.PauseTiming();
-        zstdSeconds += DecompressEveryFrame(frames, target.get());
+        zstdSeconds += DecompressEveryFrameIntoItsOwnBuffer(frames);
+        warmSeconds += DecompressEveryFrameInto(frames, warm.get());
         state.ResumeTiming();
     }
     const double megabytes = static_cast<double>(state.iterations() * AllChannelBytes()) / 1e6;
@@ -191,6 +212,8 @@ void BM_ReadEveryBlock(benchmark::State& state)
     state.counters["read_MBps"] = megabytes / readSeconds;
     state.counters["zstd_MBps"] = megabytes / zstdSeconds;
     state.counters["of_zstd"] = zstdSeconds / readSeconds;
+    state.counters["zstd_warm_MBps"] = megabytes / warmSeconds;
+    state.counters["of_zstd_warm"] = warmSeconds / readSeconds;
 }
 BENCHMARK(BM_ReadEveryBlock)->Unit(benchmark::kMillisecond);
 

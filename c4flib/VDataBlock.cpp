@@ -15,6 +15,7 @@
 
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/platform/VHugePageAllocator.h"
 #include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
@@ -201,17 +202,35 @@ void VDataBlock::Clear()
     ResetFields();
 }
 
+void VBlockBufferRelease::operator()(std::uint8_t* buffer) const noexcept
+{
+    platform::VHugePageAllocator<std::uint8_t>().deallocate(buffer, bytes);
+}
+
 bool VDataBlock::Allocate(std::uint64_t length, VBufferFill fill)
 {
+    owned.reset();
+    data = nullptr;
     if (length > VMappedFile::MaxFileSize)
         return false;
-    // A buffer that a read fills whole is not cleared first; one that a writer fills is, so that bytes it
-    // leaves out never reach a file as whatever the memory held.
+    // A buffer of megabytes is a mapping of its own in transparent huge pages: a read that fills it takes one
+    // page fault, and one zeroing by the kernel, per 2 MiB instead of per 4 KiB, which cost a block of a long
+    // ride about a third of its decompression.
     const std::size_t size = static_cast<std::size_t>(length);
-    owned.reset(fill == VBufferFill::Zeros ? new (std::nothrow) std::uint8_t[size]()
-                                           : new (std::nothrow) std::uint8_t[size]);
+    try
+    {
+        owned = {platform::VHugePageAllocator<std::uint8_t>().allocate(size), VBlockBufferRelease{size}};
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
     data = owned.get();
-    return owned != nullptr;
+    // A buffer that a read fills whole is not cleared first; one that a writer fills is, so that bytes it
+    // leaves out never reach a file as whatever the memory held. A mapping of its own comes zero filled.
+    if (fill == VBufferFill::Zeros && size < platform::HugePageAllocationThreshold)
+        std::memset(owned.get(), 0, size);
+    return true;
 }
 
 bool VDataBlock::Create(std::int32_t type, std::int32_t element, std::uint64_t length, std::uint64_t count,

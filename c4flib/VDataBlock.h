@@ -9,6 +9,7 @@
 // is valid only until the block is unmapped, the file's layout changes or the file is closed; writing
 // such a buffer first makes it own a copy of its bytes.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -97,6 +98,13 @@ enum class VBufferFill
     Uncleared, // for a buffer that is filled whole at once
 };
 
+// Gives a block's own buffer back to the allocator that made it, which takes its size.
+struct VBlockBufferRelease
+{
+    std::size_t bytes = 0;
+    void operator()(std::uint8_t* buffer) const noexcept;
+};
+
 class VDataBlock
 {
 public:
@@ -174,7 +182,7 @@ private:
     bool multiRecord = false;
     bool compressed = false;
     const std::uint8_t* data = nullptr;
-    std::unique_ptr<std::uint8_t[]> owned;
+    std::unique_ptr<std::uint8_t[], VBlockBufferRelease> owned;
     std::int32_t dataType = -1;
     std::uint32_t recordVersion = 0;
     VDateTime creationTime;
