@@ -117,9 +117,10 @@ long long Count(VIBDatabase& database, const char* text)
     return ReadInt(answer, 0, 0);
 }
 
-// Writes rows until the disk refuses one, which must come as an error of the connection; the connection is then
-// ended, so that its engine has let the file go before the other program writes.
-bool WriteUntilTold(VIBDatabase& database, int number)
+// Writes rows until the disk refuses one, which must come as an error of the connection that names the database
+// file, says that its disk is full and what to do; the connection is then ended, so that its engine has let the file
+// go before the other program writes.
+bool WriteUntilTold(VIBDatabase& database, const std::string& path, int number)
 {
     try
     {
@@ -128,9 +129,14 @@ bool WriteUntilTold(VIBDatabase& database, int number)
     }
     catch (const VException& error)
     {
-        std::cerr << "program " << number << " told: " << WStringToString(error.what()) << std::endl;
+        const std::string told = WStringToString(error.what());
+        const std::string details = WStringToString(error.GetDetails());
         database.Disconnect();
-        return true;
+        return Check(told == "Нет места на диске для файла " + path + ".",
+                     "program " + std::to_string(number) + " told: " + told + "\n" + details) &&
+               Check(details.find("заполнен") != std::string::npos &&
+                         details.find("Освободите место на этом диске") != std::string::npos,
+                     "the full disk and what to do: " + details);
     }
     return Check(false, "program " + std::to_string(number) + " wrote 8 MB on a full disk");
 }
@@ -155,7 +161,7 @@ bool Program(const std::string& path, int number, int answers, int orders)
         Count(database, "select count(*) from note");
     }
     return ::write(answers, "d", 1) == 1 && ReadByte(orders, std::chrono::steady_clock::now() + kPatience) &&
-           WriteUntilTold(database, number) && ::write(answers, "t", 1) == 1;
+           WriteUntilTold(database, path, number) && ::write(answers, "t", 1) == 1;
 }
 
 // Writes the disk full.
