@@ -7,6 +7,7 @@
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/CurrentError.h"
 
+#include "baselib/folders/tests/SmallFileSystem.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
@@ -24,7 +25,6 @@
 #include <iostream>
 #include <random>
 #include <string>
-#include <sys/mount.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -454,29 +454,22 @@ TEST(EmbeddedDatabase, AFolderTheEngineCannotUseIsNamedWithWhatToDo)
 
 // A home on a full disk: the engine's lock table, mapped into memory from the lock folder there, would end the
 // process with SIGBUS at its first page; the start is refused in Russian with what to do instead. Only root mounts
-// the small disk of the test.
+// the small disk of the test, in a mount namespace of the test's process, so that it goes with it however it ends.
 TEST(EmbeddedDatabase, AHomeOnAFullDiskIsToldAndTheProcessGoesOn)
 {
-    ScratchHome home;
-    if (::geteuid() != 0 || ::mount("tmpfs", home.Path().c_str(), "tmpfs", 0, "size=2m") != 0)
+    if (::geteuid() != 0)
         GTEST_SKIP() << "a small disk needs root";
-    // Unmounted before the scratch folder goes, whatever the test's end.
-    struct Unmount
-    {
-        const fs::path& folder;
-        ~Unmount() { ::umount(folder.c_str()); }
-    } unmount{home.Path()};
-    {
-        std::ofstream fill(home.Path() / "fill", std::ios::binary);
-        const std::string block(4096, '\0');
-        while (fill.write(block.data(), block.size()))
-        {
-        }
-    }
+    ScratchHome home;
     RunInFreshProcess(
         home, "",
         [&]
         {
+            if (!Check(EnterOwnMountNamespace(), "a mount namespace of its own"))
+                return false;
+            SmallFileSystem disk(2u << 20, home.Path());
+            if (!Check(disk.Mounted(), disk.SkipReason()))
+                return false;
+            disk.Fill();
             try
             {
                 CreateEmbeddedDatabase((home.Path() / "full.fdb").string(), kUser, kPassword, SqlFolder());

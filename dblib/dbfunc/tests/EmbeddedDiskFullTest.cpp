@@ -30,8 +30,6 @@
 #include <thread>
 
 #include <poll.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -164,22 +162,11 @@ bool Program(const std::string& path, int number, int answers, int orders)
            WriteUntilTold(database, path, number) && ::write(answers, "t", 1) == 1;
 }
 
-// Writes the disk full.
-void Fill(const fs::path& folder)
-{
-    std::ofstream fill(folder / "fill", std::ios::binary);
-    const std::string block(4096, 'f');
-    while (fill.write(block.data(), block.size()))
-    {
-    }
-}
-
 // The machine of the test in its own mount namespace: the home on a small disk, the database made there, two
 // programs of the home connected, the disk filled under them.
 bool DiskFillsUnderTwoPrograms()
 {
-    if (!Check(::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0,
-               "a mount namespace of its own"))
+    if (!Check(EnterOwnMountNamespace(), "a mount namespace of its own"))
         return false;
     SmallFileSystem disk(48u << 20);
     if (!Check(disk.Mounted(), disk.SkipReason()))
@@ -223,7 +210,7 @@ bool DiskFillsUnderTwoPrograms()
     { return ::write(orders[number - 1][1], order, 1) == 1 && answered(1); };
     const bool connected = Check(answered(2), "both programs connected");
     if (connected)
-        Fill(disk.Path());
+        disk.Fill();
     const bool steps = connected && Check(inTurn(1, "g") && inTurn(2, "g"), "both programs read on the full disk") &&
                        Check(inTurn(1, "w"), "program 1 told") && Check(inTurn(2, "w"), "program 2 told");
     bool ended = true;
@@ -232,7 +219,7 @@ bool DiskFillsUnderTwoPrograms()
         const std::string end = WaitForEnd(programs[number - 1], std::chrono::steady_clock::now() + kPatience);
         ended = Check(end == "exit 0", "program " + std::to_string(number) + " ended: " + end) && ended;
     }
-    fs::remove(disk.Path() / "fill");
+    disk.Unfill();
     // What was committed before the disk ran full stays, and the database opens.
     const std::string kept =
         WaitForEnd(Spawn(
