@@ -124,6 +124,20 @@ void CheckEmbeddedEngineRoom()
         ThrowLowRoom(folder, space);
 }
 
+void CheckEmbeddedWriteRoom(const std::string& file)
+{
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::absolute(file, error).parent_path();
+    const std::filesystem::space_info space = std::filesystem::space(folder, error);
+    if (error || space.available >= kLockFolderRoom)
+        return;
+    throw VSIMPLE_EXCEPTION(
+        L"На диске файла базы данных " + StringToWString(file) + L" мало места.",
+        L"На диске (" + platform::ToWide(MountFolder(folder)) + L") свободно " +
+            std::to_wstring(space.available >> 20) + L" МБ, а для записи в базу данных нужно не меньше " +
+            std::to_wstring(kLockFolderRoom >> 20) + L" МБ. Освободите место на этом диске и повторите действие.");
+}
+
 void ReserveEmbeddedEngineRoom()
 {
     const std::string folder = EmbeddedLockFolder();

@@ -17,6 +17,11 @@ std::filesystem::path OwnEmbeddedLockFolder();
 // 16 MB free: the engine's files mapped there would end the process with SIGBUS at the first page it cannot write.
 // The refusal names the disk by the folder it is mounted at, and the room it has.
 void CheckEmbeddedEngineRoom();
+// Refuses a write of the embedded engine to the database file, in Russian with what to do, when its disk has less than
+// 16 MB free: two programs whose engines meet a full disk at the same moment can wait for each other inside the
+// engine for ever, and the write of a page that one of them could not write is told to the other only as a
+// transaction made invalid. Reads go on.
+void CheckEmbeddedWriteRoom(const std::string& file);
 // Gives the engine's mapped files of the lock folder their blocks on the disk, for their size and for one growth as
 // large again, so that a disk that fills later never leaves a page of theirs without its block: the engine makes and
 // grows these files with no blocks (sparse), and its first write into such a page on a full disk ends the process

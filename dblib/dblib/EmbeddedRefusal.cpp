@@ -6,6 +6,7 @@
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/EmbeddedEngineFile.h"
 #include "dblib/dblib/EmbeddedLockFolder.h"
+#include "dblib/dblib/StatusArguments.h"
 #include "dblib/dblib/UnsupportedStructure.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBException.h"
@@ -23,47 +24,10 @@
 
 namespace
 {
-// The vector holds the argument of the kind (isc_arg_gds: an error code, isc_arg_unix: the operating system's).
-bool StatusHoldsArgument(const ISC_STATUS* status, ISC_STATUS kind, ISC_STATUS value)
-{
-    for (std::size_t i = 0; i + 1 < ISC_STATUS_LENGTH && status[i] != isc_arg_end;)
-    {
-        if (status[i] == kind && status[i + 1] == value)
-            return true;
-        // A counted string takes its length and its address.
-        i += status[i] == isc_arg_cstring ? 3 : 2;
-    }
-    return false;
-}
-
-// The vector names the error code among its errors.
-bool StatusHolds(const ISC_STATUS* status, ISC_STATUS code)
-{
-    return StatusHoldsArgument(status, isc_arg_gds, code);
-}
-
 // The vector names the operating system's error EACCES or EROFS: the user may not write there.
 bool StatusHoldsNoWriteRight(const ISC_STATUS* status)
 {
     return StatusHoldsArgument(status, isc_arg_unix, EACCES) || StatusHoldsArgument(status, isc_arg_unix, EROFS);
-}
-
-// The file of the engine's input or output error ("I/O error during "open" operation for file ..."): the second text
-// after the code; empty when the vector names none.
-std::string FailedFile(const ISC_STATUS* status)
-{
-    int texts = -1;
-    for (std::size_t i = 0; i + 1 < ISC_STATUS_LENGTH && status[i] != isc_arg_end;)
-    {
-        if (status[i] == isc_arg_gds)
-            texts = status[i + 1] == isc_io_error ? 0 : -1;
-        else if (texts >= 0 && (status[i] == isc_arg_string || status[i] == isc_arg_cstring) && ++texts == 2)
-            return status[i] == isc_arg_string ? std::string(reinterpret_cast<const char*>(status[i + 1]))
-                                               : std::string(reinterpret_cast<const char*>(status[i + 2]),
-                                                             static_cast<std::size_t>(status[i + 1]));
-        i += status[i] == isc_arg_cstring ? 3 : 2;
-    }
-    return {};
 }
 
 // The name of the user of the id, or the id when the computer knows no name for it.

@@ -5,6 +5,7 @@
 #include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "dblib/dblib/EmbeddedEngineFile.h"
 #include "dblib/dblib/EmbeddedEngineRoot.h"
 #include "dblib/dblib/EmbeddedLockFolder.h"
 #include "dblib/dblib/EmbeddedRefusal.h"
@@ -206,6 +207,7 @@ void VIBDatabase::ConnectEmbedded(const char* newPath, const char* newUser, cons
     serverClass = SV_FIREBIRD_3;
     CheckEmbeddedEngineRoom();
     claim = std::make_unique<VEmbeddedFileClaim>(path, EmbeddedLockFolder());
+    embeddedFile = EmbeddedEngineFile(path);
     try
     {
         Attach(block, logging);
@@ -365,6 +367,7 @@ void VIBDatabase::RollbackOpenTransactions(const wchar_t* failure)
 
 VIBTransaction& VIBDatabase::StartTransaction(VIBTransaction& transaction)
 {
+    RefuseWritesOnAFullDisk();
     return Start(transaction, nullptr, 0);
 }
 
@@ -379,6 +382,7 @@ VIBTransaction& VIBDatabase::StartReadOnlyTransaction(VIBTransaction& transactio
 VIBTransaction& VIBDatabase::StartTransactionWaitingAtMost(VIBTransaction& transaction,
                                                            unsigned char lockTimeoutSeconds)
 {
+    RefuseWritesOnAFullDisk();
     // The timeout is a clumplet of one byte: its length, then its value.
     const char block[] = {isc_tpb_version3,
                           isc_tpb_write,
@@ -388,6 +392,12 @@ VIBTransaction& VIBDatabase::StartTransactionWaitingAtMost(VIBTransaction& trans
                           1,
                           static_cast<char>(lockTimeoutSeconds)};
     return Start(transaction, block, sizeof(block));
+}
+
+void VIBDatabase::RefuseWritesOnAFullDisk() const
+{
+    if (claim)
+        CheckEmbeddedWriteRoom(embeddedFile);
 }
 
 VIBTransaction& VIBDatabase::Start(VIBTransaction& transaction, const char* parameterBlock, unsigned short blockLength)

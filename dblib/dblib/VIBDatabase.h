@@ -194,6 +194,9 @@ private:
     friend class VIBDatabaseTestAccess;
 
     VIBTransaction& Start(VIBTransaction& transaction, const char* parameterBlock, unsigned short blockLength);
+    // Refuses a transaction that may write on an embedded connection whose file's disk is nearly full
+    // (CheckEmbeddedWriteRoom); a server's connection is the server's concern.
+    void RefuseWritesOnAFullDisk() const;
     // The statement cache of the running transaction, made at its first use.
     VIBStatementCache& StatementCache(const VIBTransaction& transaction, const std::string& text);
     void StoreTexts(const char* newServer, const char* newPath, const char* newUser, const char* newPassword);
@@ -221,6 +224,8 @@ private:
     isc_db_handle dbHandle = 0;
     // The claim of an embedded connection's file for this process's lock table, held while it is attached.
     std::unique_ptr<VEmbeddedFileClaim> claim;
+    // The file the engine of an embedded connection works on (EmbeddedEngineFile), while the claim is held.
+    std::string embeddedFile;
     VIBStatusVector status{};
     std::set<isc_tr_handle> openTransactions;
     std::map<isc_tr_handle, std::unique_ptr<VIBStatementCache>> statementCaches;

@@ -1,6 +1,7 @@
 #include "dblib/dblib/VIBException.h"
 
 #include "baselib/strlib/Strings.h"
+#include "dblib/dblib/DiskFullRefusal.h"
 #include "dblib/dblib/VIBStatusText.h"
 
 #include <algorithm>
@@ -45,5 +46,6 @@ bool VIBException::HasCode(ISC_STATUS code) const
 
 void ThrowStatusException(const std::wstring& message, const ISC_STATUS* status, const char* path, int line)
 {
+    ThrowIfDiskFull(message, status, path, line);
     throw VIBException(message, StringToWString(StatusVectorToText(status)), status, path, line);
 }

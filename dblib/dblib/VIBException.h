@@ -38,7 +38,8 @@ private:
     ISC_LONG sqlCode = 0;
 };
 
-// VIBException with the message and the status text of the vector as details.
+// VIBException with the message and the status text of the vector as details; a write refused for want of room on
+// the disk is told as such (DiskFullRefusal.h), the message before what to do.
 [[noreturn]] void ThrowStatusException(const std::wstring& message, const ISC_STATUS* status, const char* path,
                                        int line);
 #define STATUS_EXCEPTION(message, status) ThrowStatusException((message), (status), __FILE__, __LINE__)

@@ -2,16 +2,28 @@
 
 // A file system of a few pages of its own, for the tests of what a program does when its disk runs full: a
 // memory file system of the given size mounted on a fresh folder (the tests run as root), unmounted and removed at
-// the end. Mounted() is false where mounting is not permitted; the test then skips and says why.
+// the end. Mounted() is false where mounting is not permitted; the test then skips and says why. Mounted in a mount
+// namespace of the test's own (EnterOwnMountNamespace), it goes with the last process of that namespace however the
+// test ends, and no other process sees it.
 
+#include <sched.h>
 #include <sys/mount.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "baselib/folders/tests/TempFolder.h"
+
+// Puts the calling process in a mount namespace of its own, the mounts it holds made private: what it mounts from
+// then on no other process sees, and it goes with the last process of the namespace, a killed test's too. False
+// where that is not permitted. The process stays in it: call it in a process of the test's own (a death test).
+inline bool EnterOwnMountNamespace()
+{
+    return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
 
 class SmallFileSystem
 {
@@ -44,6 +56,22 @@ public:
         return mounted && ::mount("tmpfs", root.c_str(), "tmpfs", MS_REMOUNT, options.c_str()) == 0;
     }
 
+    // Writes the file system full: a file of its own takes all the room left, until Unfill.
+    void Fill() const
+    {
+        std::ofstream fill(root / kFill, std::ios::binary);
+        const std::string block(4096, 'f');
+        while (fill.write(block.data(), block.size()))
+        {
+        }
+    }
+    // Gives back the room that Fill took.
+    void Unfill() const
+    {
+        std::error_code ignored;
+        std::filesystem::remove(root / kFill, ignored);
+    }
+
     // Gives the room back: what was written on it is gone.
     void Unmount()
     {
@@ -53,6 +81,8 @@ public:
     }
 
 private:
+    static constexpr const char* kFill = "fill";
+
     TempFolder own;
     std::filesystem::path root;
     bool mounted = false;

@@ -7,6 +7,7 @@
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/CurrentError.h"
 
+#include "baselib/folders/tests/SmallFileSystem.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
@@ -24,7 +25,6 @@
 #include <iostream>
 #include <random>
 #include <string>
-#include <sys/mount.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -454,45 +454,22 @@ TEST(EmbeddedDatabase, AFolderTheEngineCannotUseIsNamedWithWhatToDo)
 
 // A home on a full disk: the engine's lock table, mapped into memory from the lock folder there, would end the
 // process with SIGBUS at its first page; the start is refused in Russian with what to do instead. Only root mounts
-// the small disk of the test.
-// A small disk mounted on the scratch home, unmounted before the home goes whatever the test's end. Only root mounts
-// it.
-class SmallDisk
-{
-public:
-    SmallDisk(const ScratchHome& home, const char* size)
-        : folder(home.Path()), mounted(::geteuid() == 0 && ::mount("tmpfs", folder.c_str(), "tmpfs", 0, size) == 0)
-    {
-    }
-    ~SmallDisk()
-    {
-        if (mounted)
-            ::umount(folder.c_str());
-    }
-    bool Mounted() const { return mounted; }
-
-private:
-    fs::path folder;
-    bool mounted;
-};
-
+// the small disk of the test, in a mount namespace of the test's process, so that it goes with it however it ends.
 TEST(EmbeddedDatabase, AHomeOnAFullDiskIsToldAndTheProcessGoesOn)
 {
-    ScratchHome home;
-    SmallDisk disk(home, "size=2m");
-    if (!disk.Mounted())
+    if (::geteuid() != 0)
         GTEST_SKIP() << "a small disk needs root";
-    {
-        std::ofstream fill(home.Path() / "fill", std::ios::binary);
-        const std::string block(4096, '\0');
-        while (fill.write(block.data(), block.size()))
-        {
-        }
-    }
+    ScratchHome home;
     RunInFreshProcess(
         home, "",
         [&]
         {
+            if (!Check(EnterOwnMountNamespace(), "a mount namespace of its own"))
+                return false;
+            SmallFileSystem disk(2u << 20, home.Path());
+            if (!Check(disk.Mounted(), disk.SkipReason()))
+                return false;
+            disk.Fill();
             try
             {
                 CreateEmbeddedDatabase((home.Path() / "full.fdb").string(), kUser, kPassword, SqlFolder());
@@ -515,16 +492,20 @@ TEST(EmbeddedDatabase, AHomeOnAFullDiskIsToldAndTheProcessGoesOn)
 // file is written, with the room both need.
 TEST(EmbeddedDatabase, ADiskWithoutRoomForTheNewDatabaseBesideTheLockFilesIsTold)
 {
-    ScratchHome home;
-    SmallDisk disk(home, "size=24m");
-    if (!disk.Mounted())
+    if (::geteuid() != 0)
         GTEST_SKIP() << "a small disk needs root";
+    ScratchHome home;
     const fs::path path = home.Path() / "data" / "first.fdb";
-    fs::create_directories(path.parent_path());
     RunInFreshProcess(
         home, "",
         [&]
         {
+            if (!Check(EnterOwnMountNamespace(), "a mount namespace of its own"))
+                return false;
+            SmallFileSystem disk(24u << 20, home.Path());
+            if (!Check(disk.Mounted(), disk.SkipReason()))
+                return false;
+            fs::create_directories(path.parent_path());
             try
             {
                 CreateEmbeddedDatabase(path.string(), kUser, kPassword, SqlFolder());

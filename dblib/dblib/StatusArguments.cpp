@@ -1,0 +1,36 @@
+#include "dblib/dblib/StatusArguments.h"
+
+#include <cstddef>
+
+bool StatusHoldsArgument(const ISC_STATUS* status, ISC_STATUS kind, ISC_STATUS value)
+{
+    for (std::size_t i = 0; i + 1 < ISC_STATUS_LENGTH && status[i] != isc_arg_end;)
+    {
+        if (status[i] == kind && status[i + 1] == value)
+            return true;
+        // A counted string takes its length and its address.
+        i += status[i] == isc_arg_cstring ? 3 : 2;
+    }
+    return false;
+}
+
+bool StatusHolds(const ISC_STATUS* status, ISC_STATUS code)
+{
+    return StatusHoldsArgument(status, isc_arg_gds, code);
+}
+
+std::string FailedFile(const ISC_STATUS* status)
+{
+    int texts = -1;
+    for (std::size_t i = 0; i + 1 < ISC_STATUS_LENGTH && status[i] != isc_arg_end;)
+    {
+        if (status[i] == isc_arg_gds)
+            texts = status[i + 1] == isc_io_error ? 0 : -1;
+        else if (texts >= 0 && (status[i] == isc_arg_string || status[i] == isc_arg_cstring) && ++texts == 2)
+            return status[i] == isc_arg_string ? std::string(reinterpret_cast<const char*>(status[i + 1]))
+                                               : std::string(reinterpret_cast<const char*>(status[i + 2]),
+                                                             static_cast<std::size_t>(status[i + 1]));
+        i += status[i] == isc_arg_cstring ? 3 : 2;
+    }
+    return {};
+}

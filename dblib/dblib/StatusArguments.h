@@ -1,0 +1,16 @@
+#pragma once
+
+// What a status vector of the Firebird client names beside its texts: the error codes, the operating system's error
+// numbers, the file of an input or output error.
+
+#include <ibase.h>
+
+#include <string>
+
+// The vector holds the argument of the kind (isc_arg_gds: an error code, isc_arg_unix: the operating system's).
+bool StatusHoldsArgument(const ISC_STATUS* status, ISC_STATUS kind, ISC_STATUS value);
+// The vector names the error code among its errors.
+bool StatusHolds(const ISC_STATUS* status, ISC_STATUS code);
+// The file of the engine's input or output error ("I/O error during "open" operation for file ..."): the second text
+// after the code; empty when the vector names none.
+std::string FailedFile(const ISC_STATUS* status);
