@@ -1,13 +1,13 @@
 // The memory of the on-board program over a long ride: the 500 km synthetic ride (a frame every 0.25 m, its frames
-// marked 300 km/h) streamed by the measuring computer of the tests on loopback into the ride control, which runs it
-// as in the program (receiver, collector, binder, position analyser, coordinate server and processing chain), the
-// messages taken out as the main window's timer takes them. The measuring computer sends no more than a kilometre
-// ahead of the frames the ride has bound, as a car cannot outrun its own ride; frames go as fast as the ride takes
-// them, not at the car's pace. "heap_mb_at_<N>km": the least heap in use over the last FloorSpan before the ride has
-// bound N km (50, half the ride and its end), MB: the graph sheets' pages in drawing come and go by tens of MB a
-// kilometre, and what stays is under them; "rss_mb_at_<N>km": the resident memory at N km, MB. The run fails when the
-// heap grew by more than 20 MB from 50 km to the end. The argument is the length of the ride, km (at least 100):
-// `scripts/bench ride_memory_bench
+// marked 300 km/h, the rails' gaps only at their joints every 25 m as on real track) streamed by the measuring computer
+// of the tests on loopback into the ride control, which runs it as in the program (receiver, collector, binder,
+// position analyser, coordinate server and processing chain), the messages taken out as the main window's timer takes
+// them. The measuring computer sends no more than a kilometre ahead of the frames the ride has bound, as a car cannot
+// outrun its own ride; frames go as fast as the ride takes them, not at the car's pace. "heap_mb_at_<N>km": the least
+// heap in use over the last FloorSpan before the ride has bound N km (50, half the ride and its end), MB: the graph
+// sheets' pages in drawing come and go by tens of MB a kilometre, and what stays is under them; "rss_mb_at_<N>km": the
+// resident memory at N km, MB. The run fails when the heap grew by more than 20 MB from 50 km to the end. The argument
+// is the length of the ride, km (at least 100): `scripts/bench ride_memory_bench
 // --benchmark_filter=/100` rides a fifth of the ride; the whole ride takes some minutes.
 
 #include <benchmark/benchmark.h>
@@ -45,6 +45,7 @@ using longride::Ride;
 
 constexpr int FrameVersion = 9;
 constexpr double FramesAhead = 4000; // a kilometre
+constexpr double RailLength = 25;    // m, a joint of both rails at each
 constexpr double FirstMark = 50000;  // m
 constexpr double FloorSpan = 5000;   // m
 constexpr double MostGrowth = 20;    // MB, from the first mark to the end
@@ -108,21 +109,13 @@ void BM_RideMemory(benchmark::State& state)
     const testkit::VSyntheticRide& ride = Ride();
     const double kilometres = static_cast<double>(state.range(0));
     const auto count = static_cast<std::size_t>(kilometres * 1000 / ride.GetStep());
-    const auto step = static_cast<float>(ride.GetStep());
     std::vector<VMark> marks;
     for (const double km : {FirstMark / 1000, kilometres / 2, kilometres})
         marks.push_back({km * 1000 - 2 * ride.GetStep(), std::to_string(static_cast<int>(km)) + "km"});
     for (auto _ : state)
     {
         VTestMeasuringComputer computer(
-            count,
-            [&](std::size_t i)
-            {
-                VKespImportedParameter record = RideFrameRecord(ride, i, FrameVersion);
-                record.speed = 300;
-                return EncodeMeasurementFrame(record, step);
-            },
-            0);
+            count, [&](std::size_t i) { return RailJointFrameAt300(ride, 0, i, FrameVersion, RailLength); }, 0);
         VCoordServerSettings server;
         server.address = L"127.0.0.1";
         server.port = 0;

@@ -234,7 +234,6 @@ public:
     std::vector<VAprinfoBasicLabel> GetJointsInRange(const zel::interval<double>& range) const;
     std::size_t GetJointMessageCount() const { return jointMessages.size(); }
     const VJointMessage& GetJointMessage(std::size_t index) const;
-    // The joints reported of the side (-1 left, 1 right) within 2 km of the newest report, oldest first.
     const std::deque<double>& GetJointDetections(std::int32_t side) const;
     // Writes the switch table as CSV; false, with an error line in the log, when the file cannot be written.
     [[nodiscard]] bool WriteSwitchesCsv(const std::wstring& path) const;

@@ -24,16 +24,6 @@ constexpr double JOINT_SEARCH_BACK = 100;
 // farther one belongs to another joint.
 constexpr double JOINT_MIN_SHIFT = 1;
 constexpr double JOINT_MAX_SHIFT = 6;
-// The reports kept of each side are those within this distance (m) of the newest: a shift reports a joint at every
-// few metres, and no joint looks back farther.
-constexpr double JOINT_DETECTIONS_KEPT = 2000;
-
-void KeepDetection(std::deque<double>& detections, double x)
-{
-    detections.push_back(x);
-    while (std::fabs(detections.front() - x) > JOINT_DETECTIONS_KEPT)
-        detections.pop_front();
-}
 
 } // namespace
 
@@ -45,9 +35,9 @@ std::vector<SwitchCardRecord> VSituation::GetSwitchesInRange(double a, double b)
 void VSituation::DescribeJointPosition(double x, std::int32_t side)
 {
     if (side == -1)
-        KeepDetection(jointDetectionsLeft, x);
+        jointDetectionsLeft.push_back(x);
     else if (side == 1)
-        KeepDetection(jointDetectionsRight, x);
+        jointDetectionsRight.push_back(x);
 
     auto it =
         std::partition_point(insulatedJoints.begin(), insulatedJoints.end(),

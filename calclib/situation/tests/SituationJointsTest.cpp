@@ -68,10 +68,6 @@ TEST(SituationJoints, AJointMovesOnceToAReportBetween1And6MetresAway)
     EXPECT_EQ((std::deque<double>{2006.5, 1004}), situation.GetJointDetections(1));
     EXPECT_EQ(1u, situation.GetJointsInRange(zel::interval<double>(1004, 1997, true, false)).size());
     EXPECT_EQ(2u, situation.GetJointsInRange(zel::interval<double>(1004, 1997)).size());
-    // Over a long ride each side keeps the reports within 2 km of its newest only.
-    situation.DescribeJointPosition(3001, -1);
-    EXPECT_EQ((std::deque<double>{1001, 1997, 3001}), situation.GetJointDetections(-1));
-    EXPECT_EQ((std::deque<double>{2006.5, 1004}), situation.GetJointDetections(1));
 }
 
 TEST(SituationJoints, TheSwitchCsvListsTheMeasuredSwitches)

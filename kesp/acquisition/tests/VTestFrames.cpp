@@ -1,5 +1,6 @@
 #include "kesp/acquisition/tests/VTestFrames.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <stdexcept>
@@ -85,12 +86,10 @@ struct VPprField
 };
 
 const VPprField PPR_FIELDS[] = {
-    {0, InmFrame::PprWidth, false},        {1, InmFrame::PprWearLeft, false},
-    {2, InmFrame::PprWearRight, false},    {3, InmFrame::PprPodLeft, true},
-    {4, InmFrame::PprPodRight, true},      {5, InmFrame::PprNakLeft, true},
-    {6, InmFrame::PprNakRight, true},      {7, InmFrame::PprWearIntLeft, false},
-    {8, InmFrame::PprWearIntRight, false}, {9, InmFrame::PprWearExtLeft, false},
-    {10, InmFrame::PprWearExtRight, false},
+    {0, InmFrame::PprWidth, false},       {1, InmFrame::PprWearLeft, false},      {2, InmFrame::PprWearRight, false},
+    {3, InmFrame::PprPodLeft, true},      {4, InmFrame::PprPodRight, true},       {5, InmFrame::PprNakLeft, true},
+    {6, InmFrame::PprNakRight, true},     {7, InmFrame::PprWearIntLeft, false},   {8, InmFrame::PprWearIntRight, false},
+    {9, InmFrame::PprWearExtLeft, false}, {10, InmFrame::PprWearExtRight, false},
 };
 
 } // namespace
@@ -177,13 +176,20 @@ VKespImportedParameter RideFrameRecord(const testkit::VSyntheticRide& ride, std:
     record.gpsLatitude.value = ride.Value(PRM_GPS_LATITUDE, frame);
     record.gpsLongitude.value = ride.Value(PRM_GPS_LONGITUDE, frame);
     const std::pair<VConstValueChecker Record::*, std::int32_t> channels[] = {
-        {&Record::kurs, PRM_KURS},           {&Record::level, PRM_LEVEL},
-        {&Record::curv, PRM_CURV},           {&Record::width, PRM_WIDTH},
-        {&Record::pitLeft, PRM_PIT_LEFT},    {&Record::pitRight, PRM_PIT_RIGHT},
-        {&Record::richLeft, PRM_RICH_LEFT},  {&Record::richRight, PRM_RICH_RIGHT},
-        {&Record::wearLeft, PRM_WEAR_LEFT},  {&Record::wearRight, PRM_WEAR_RIGHT},
-        {&Record::latitude, PRM_LATITUDE},   {&Record::longitude, PRM_LONGITUDE},
-        {&Record::zazorLeft, PRM_ZAZOR_LEFT}, {&Record::zazorRight, PRM_ZAZOR_RIGHT},
+        {&Record::kurs, PRM_KURS},
+        {&Record::level, PRM_LEVEL},
+        {&Record::curv, PRM_CURV},
+        {&Record::width, PRM_WIDTH},
+        {&Record::pitLeft, PRM_PIT_LEFT},
+        {&Record::pitRight, PRM_PIT_RIGHT},
+        {&Record::richLeft, PRM_RICH_LEFT},
+        {&Record::richRight, PRM_RICH_RIGHT},
+        {&Record::wearLeft, PRM_WEAR_LEFT},
+        {&Record::wearRight, PRM_WEAR_RIGHT},
+        {&Record::latitude, PRM_LATITUDE},
+        {&Record::longitude, PRM_LONGITUDE},
+        {&Record::zazorLeft, PRM_ZAZOR_LEFT},
+        {&Record::zazorRight, PRM_ZAZOR_RIGHT},
     };
     for (const auto& [member, code] : channels)
         (record.*member).value = static_cast<float>(ride.Value(code, frame));
@@ -228,29 +234,37 @@ std::vector<VFrameBytes> RideFramesAt300(const testkit::VSyntheticRide& ride, st
     return frames;
 }
 
-std::vector<VFrameBytes> RailJointFramesAt300(const testkit::VSyntheticRide& ride, std::uint64_t first,
-                                              std::uint64_t count, int version, double railLength)
+VFrameBytes RailJointFrameAt300(const testkit::VSyntheticRide& ride, std::uint64_t first, std::uint64_t frame,
+                                int version, double railLength)
 {
     // Gaps off the joints read -1 mm, the measuring computer's "no gap"; at a joint the gap of the ride's own rails.
     constexpr float NoGap = -1;
     const double start = ride.GetCoord(first);
+    // The joint nearest the frame's coordinate is the only one whose frame it can be: rails are far longer than a
+    // frame's step. No joint lies before the first frame.
+    const auto atJoint = [&](std::uint64_t i)
+    {
+        const double joint =
+            std::max(std::ceil(start / railLength), std::round(ride.GetCoord(i) / railLength)) * railLength;
+        return ride.GetFrame(joint) == i;
+    };
+    VKespImportedParameter record = RideFrameRecord(ride, frame, version);
+    record.speed = 300;
+    record.wayPassed = record.absCoord - start;
+    record.zazorLeft.value = atJoint(frame) ? record.zazorLeft.value : NoGap;
+    record.zazorRight.value = frame > first && atJoint(frame - 1) ? record.zazorRight.value : NoGap;
+    record.magZazorLeft.value = NoGap;
+    record.magZazorRight.value = NoGap;
+    return EncodeMeasurementFrame(record, static_cast<float>(ride.GetStep()));
+}
+
+std::vector<VFrameBytes> RailJointFramesAt300(const testkit::VSyntheticRide& ride, std::uint64_t first,
+                                              std::uint64_t count, int version, double railLength)
+{
     std::vector<VFrameBytes> frames;
     frames.reserve(count);
-    double joint = std::ceil(start / railLength) * railLength;
     for (std::uint64_t i = first; i < first + count; ++i)
-    {
-        VKespImportedParameter record = RideFrameRecord(ride, i, version);
-        record.speed = 300;
-        record.wayPassed = record.absCoord - start;
-        const std::uint64_t left = ride.GetFrame(joint);
-        record.zazorLeft.value = i == left ? record.zazorLeft.value : NoGap;
-        record.zazorRight.value = i == left + 1 ? record.zazorRight.value : NoGap;
-        record.magZazorLeft.value = NoGap;
-        record.magZazorRight.value = NoGap;
-        if (i == left + 1)
-            joint += railLength;
-        frames.push_back(EncodeMeasurementFrame(record, static_cast<float>(ride.GetStep())));
-    }
+        frames.push_back(RailJointFrameAt300(ride, first, i, version, railLength));
     return frames;
 }
 

@@ -61,7 +61,9 @@ std::vector<VFrameBytes> RideFramesAt300(const testkit::VSyntheticRide& ride, st
 // The frames from the frame first on of a test-kit ride as the measuring computer of a car at 300 km/h sends them
 // over rails of the length (m): the optical gaps of both rails only on the frames of their joints, one at every
 // multiple of the rail length of the coordinate (the right rail's a frame later), no magnetic gap, the path from the
-// first frame.
+// first frame. One frame of them, made alone, for a stream too long to hold.
+VFrameBytes RailJointFrameAt300(const testkit::VSyntheticRide& ride, std::uint64_t first, std::uint64_t frame,
+                                int version, double railLength);
 std::vector<VFrameBytes> RailJointFramesAt300(const testkit::VSyntheticRide& ride, std::uint64_t first,
                                               std::uint64_t count, int version, double railLength);
 
