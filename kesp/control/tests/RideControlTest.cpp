@@ -1482,6 +1482,21 @@ TEST_F(RideControlTest, ACarThatStandsGetsTheRowsBehindItWhileItStandsAndGoesOnA
                          rail});
     }
     {
+        // Over rails of 12.5 m, the car standing where a joint splits its frames: on the frame of the left rail's gap
+        // just past the end of the first kilometre (the right rail's gap not yet sent), 0.5 m past a joint, 1 m past
+        // the joint at the end of kilometre 2, twice 2 m apart past the pit, then many short stands past kilometre 3,
+        // at joints and just past them.
+        const std::uint64_t first = passport.GetFrame(1301);
+        cases.push_back({"the passport stood on at its rail joints",
+                         passport,
+                         PassportRideFrames(passport) - first,
+                         true,
+                         true,
+                         {{}, {2012.5, 2500.5, 3001, 3509, 3511, 4000.5, 4001, 4003, 4012.5, 4025.5, 4100}},
+                         first,
+                         12.5});
+    }
+    {
         // Over the passport's whole way: 2 m past the end of kilometre 11, 1.5 km past the passport's curve, whose
         // beginning lies just past the warm-up of the frames kept for the car. Their evaluation gives the curve's
         // rows at other places than the chain gave them: none of those may show.
