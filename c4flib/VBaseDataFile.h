@@ -96,6 +96,9 @@ public:
     std::uint64_t GetFileSize() const { return file.GetSize(); }
     // Null when the index is not below the block count.
     const VBlockEntry* GetEntry(std::size_t index) const;
+    // Whether the block lies whole in the file: the header of one cut short by the end of the file may be partly
+    // zero bytes of the scan's copy.
+    bool IsWhole(const VBlockEntry& entry) const;
     // The 1020-byte ride header inside the mapped file header; null while the header is not mapped.
     // Writable only when the file was opened for writing.
     // A header that a committed save left in its header block, not yet stored in place, is read from there.
@@ -148,7 +151,6 @@ private:
     };
     // Bytes of the file that no listed block holds: free blocks, superseded blocks, a broken end.
     std::uint64_t GetUnusedBytes() const;
-    bool IsWhole(const VBlockEntry& entry) const;
     // InsertBlockAnyType without the scan that lists the new block: the header stays mapped, the list is stale.
     // Returns the block's offset.
     std::uint64_t WriteBlockInFrontOf(const VBlockHeader& header, const std::uint8_t* payload, std::size_t index);

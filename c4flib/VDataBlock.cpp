@@ -432,7 +432,18 @@ const VBlockEntry* VDataBlock::MapByType(VBaseDataFile& file, std::int32_t type)
         SetStatus(VBlockStatus::NoBlock);
         return nullptr;
     }
-    const VBlockEntry* entry = file.GetBlock(static_cast<std::size_t>(index));
+    const VBlockEntry* entry = nullptr;
+    try
+    {
+        entry = file.GetBlock(static_cast<std::size_t>(index));
+    }
+    catch (const VException& error)
+    {
+        // A block cut short by the end of the file (a copy or a save cut off) is refused with its text, as a damaged
+        // one is: the blocks before it stay readable.
+        statusText = error.what();
+        return nullptr;
+    }
     if (!entry || !entry->header)
     {
         SetStatus(VBlockStatus::BlockUnavailable);

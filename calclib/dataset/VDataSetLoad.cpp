@@ -346,9 +346,10 @@ bool VDataSet::LoadInputs(std::initializer_list<std::int32_t> inputs, bool& keep
 
 bool VDataSet::SeriesFitsFrames(std::int32_t code, std::wstring& status)
 {
-    // A loaded series is not read again; a missing block is the load's own failure, with its own text.
+    // A loaded series is not read again; a missing block, or one cut short by the end of the file (its listed header
+    // may be partly zero bytes), is the load's own failure, with its own text.
     const std::int64_t index = FindBlock(GetBlockType(code), 0);
-    if (IsLoaded(code) || index < 0)
+    if (IsLoaded(code) || index < 0 || !IsWhole(*GetEntry(static_cast<std::size_t>(index))))
         return true;
     // The header as the block list read it: its record count is checked before the payload is mapped or
     // unpacked, so that a block of millions of records beside a short coordinate takes no memory. A header

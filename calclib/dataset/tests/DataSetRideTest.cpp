@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/VException.h"
 #include "c4flib/VBaseDataFile.h"
@@ -309,23 +310,30 @@ TEST_F(DataSetRide, LoadAllLeavesWhatTheLoadsOneAfterTheOtherLeave)
               4);
 }
 
+// Stores the block of the data type again, at the end of the file; the offset it has there once the file is closed.
+std::uint64_t MoveBlockLast(const std::filesystem::path& path, std::int32_t dataType)
+{
+    {
+        VBaseDataFile file;
+        file.Open(platform::ToWide(path), VFileOpenMode::ReadWrite);
+        VDataBlock block;
+        EXPECT_TRUE(block.LoadByType(file, dataType, VPayloadUse::Copy));
+        EXPECT_TRUE(block.Write(file));
+    }
+    VBaseDataFile file;
+    file.Open(platform::ToWide(path), VFileOpenMode::Read);
+    const VBlockEntry* last = file.GetEntry(0);
+    for (std::size_t i = 0; i < file.GetBlockCount(); ++i)
+        if (const VBlockEntry* entry = file.GetEntry(i); entry->offset >= last->offset)
+            last = entry;
+    EXPECT_EQ(last->copy.GetDataType(), static_cast<std::uint32_t>(dataType));
+    return last->offset;
+}
+
 // Stores the ride's a-priori block again, at the end of the file.
 void MoveAprinfoLast(const std::filesystem::path& path)
 {
-    VBaseDataFile file;
-    file.Open(platform::ToWide(path), VFileOpenMode::ReadWrite);
-    VDataBlock block;
-    ASSERT_TRUE(block.LoadByType(file, static_cast<std::int32_t>(VAprinfo::BLOCK_TYPE_APRINFO), VPayloadUse::Copy));
-    ASSERT_TRUE(block.Write(file));
-    std::uint64_t last = 0;
-    std::uint32_t lastType = 0;
-    for (std::size_t i = 0; i < file.GetBlockCount(); ++i)
-        if (const VBlockEntry* entry = file.GetEntry(i); entry->offset >= last)
-        {
-            last = entry->offset;
-            lastType = entry->copy.GetDataType();
-        }
-    ASSERT_EQ(lastType, VAprinfo::BLOCK_TYPE_APRINFO);
+    MoveBlockLast(path, static_cast<std::int32_t>(VAprinfo::BLOCK_TYPE_APRINFO));
 }
 
 // A ride whose last block, its a-priori data, is cut short by one byte: the block is damaged like one whose payload
@@ -352,6 +360,54 @@ TEST_F(DataSetRide, ACutLastBlockIsRefusedLikeADamagedOneAndTheRestOfTheRideLoad
     ASSERT_NO_THROW(cut = loads(path));
     EXPECT_EQ(cut, loads(damaged));
     EXPECT_GT(std::count(cut.begin(), cut.end(), true), 10);
+}
+
+// A ride cut anywhere in the header or the first bytes of the payload of its last block, a measured series: the
+// ride opens and logs the cut block, every other code loads, and the cut block's code is refused, by the text of
+// a block that cannot be loaded once the fragment still names its data type. A write to the file cuts the fragment
+// off before it appends, so that the file it leaves is whole.
+TEST_F(DataSetRide, ARideCutInsideItsLastBlockOpensRefusesOnlyThatBlockAndAWriteCutsTheFragmentOff)
+{
+    const std::uint64_t last = MoveBlockLast(path, GetParameterDataType(PRM_CURV));
+    const std::vector<std::int32_t> codes = VSyntheticRide::MeasuredCodes();
+    const auto othersLoad = [&codes](VDataSet& dataSet)
+    {
+        for (std::int32_t code : codes)
+            if (code != PRM_CURV)
+                EXPECT_TRUE(dataSet.Load(code)) << code << " " << dataSet.GetLastError();
+    };
+    const std::filesystem::path cut = folder.Path() / "cut.c4f";
+    for (std::uint64_t left = 1; left <= VBlockHeader::Size + 16; ++left)
+    {
+        SCOPED_TRACE(left);
+        std::filesystem::copy_file(path, cut, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::resize_file(cut, last + left);
+        {
+            const VLogCapture capture;
+            VDataSet dataSet;
+            ASSERT_NO_THROW(EXPECT_TRUE(dataSet.Open(platform::ToWide(cut), VFileOpenMode::Read))
+                            << dataSet.GetLastError());
+            EXPECT_TRUE(capture.HasStart(L"Некорректные данные заголовка блока данных для типа данных"));
+            othersLoad(dataSet);
+            // The data type is bytes 8 to 11 of the header; the curvature's fits in the first of them.
+            const std::wstring refusal =
+                left > 8 ? L"(Не удалось загрузить блок данных)" : L"(Отсутствует блок данных в файле)";
+            EXPECT_FALSE(dataSet.Load(PRM_CURV));
+            EXPECT_TRUE(dataSet.GetLastError().ends_with(refusal)) << dataSet.GetLastError();
+        }
+        {
+            VBaseDataFile file;
+            file.Open(platform::ToWide(cut), VFileOpenMode::ReadWrite);
+            VDataBlock level;
+            ASSERT_TRUE(level.LoadByType(file, GetParameterDataType(PRM_LEVEL), VPayloadUse::Copy));
+            ASSERT_TRUE(level.Write(file));
+        }
+        const VLogCapture capture;
+        VDataSet saved;
+        ASSERT_TRUE(saved.Open(platform::ToWide(cut), VFileOpenMode::Read)) << saved.GetLastError();
+        EXPECT_EQ(capture.Texts(LogLevelError), std::vector<std::string>{});
+        othersLoad(saved);
+    }
 }
 
 // Series stored shorter than the coordinate (a damaged file) are refused by their record count, naming the block:
