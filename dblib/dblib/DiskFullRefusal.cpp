@@ -2,6 +2,7 @@
 
 #include "baselib/strlib/Strings.h"
 #include "dblib/dblib/StatusArguments.h"
+#include "dblib/dblib/VIBClientText.h"
 #include "dblib/dblib/VIBException.h"
 #include "dblib/dblib/VIBStatusText.h"
 
@@ -14,8 +15,9 @@ void ThrowIfDiskFull(const std::wstring& failure, const ISC_STATUS* status, cons
     const bool quota = StatusHoldsArgument(status, isc_arg_unix, EDQUOT);
     if (!quota && !StatusHoldsArgument(status, isc_arg_unix, ENOSPC))
         return;
+    // The engine gives the file's name in the connection's character set (WIN1251 for the suite's databases).
     const std::string failed = FailedFile(status);
-    const std::wstring file = failed.empty() ? L"базы данных" : StringToWString(failed);
+    const std::wstring file = failed.empty() ? L"базы данных" : DecodeClientMessage(failed);
     const std::wstring full = quota ? L"Место, отведённое пользователю на диске этого файла (квота), исчерпано"
                                     : L"Диск, на котором лежит этот файл, заполнен";
     const std::wstring remedy =
