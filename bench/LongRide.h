@@ -14,9 +14,25 @@
 
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
+#include "calclib/options/VCalcOptions.h"
+#include "calclib/options/VDetectOptions.h"
+#include "kesp/acquisition/VKespConfig.h"
 
 namespace longride
 {
+// The options of a live chain over the ride: the defaults, the gauge from the standard channel, which is the one the
+// synthetic ride records, and the on-board configuration of a fresh start.
+inline void SetChainOptions()
+{
+    VDetectOptions::Instance().SetDefaults();
+    VDetectOptions::SetInitialized();
+    VCalcOptions::Instance().SetDefaults();
+    VCalcOptions::SetInitialized();
+    VDetectOptions::Instance().GetVar(L"WIDTH_SOURCE").SetValue(L"стандарт");
+    VKespConfig::Instance() = VKespConfig();
+    VKespConfig::SetInitialized();
+}
+
 constexpr double KILOMETRES = 500;
 constexpr double CURVE_SPACING = 5000;   // m
 constexpr double DEFECT_SPACING = 250;   // m

@@ -55,18 +55,6 @@ using longride::ResidentKilobytes;
 using longride::Ride;
 using longride::RideFile;
 
-void SetOptions()
-{
-    VDetectOptions::Instance().SetDefaults();
-    VDetectOptions::SetInitialized();
-    VCalcOptions::Instance().SetDefaults();
-    VCalcOptions::SetInitialized();
-    // The synthetic ride records the standard gauge channel only.
-    VDetectOptions::Instance().GetVar(L"WIDTH_SOURCE").SetValue(L"стандарт");
-    VKespConfig::Instance() = VKespConfig();
-    VKespConfig::SetInitialized();
-}
-
 // The distances between the car and the rows it was given, m.
 struct VLag
 {
@@ -95,7 +83,7 @@ VRideDirectory Directory()
 
 void BM_ProcessingChain(benchmark::State& state)
 {
-    SetOptions();
+    longride::SetChainOptions();
     VDataSet data;
     if (!data.Open(platform::ToWide(RideFile()), VFileOpenMode::Read) || !LoadRequiredParameters(data))
     {
@@ -147,7 +135,7 @@ BENCHMARK(BM_ProcessingChain)->Unit(benchmark::kSecond)->Iterations(1)->UseRealT
 
 void BM_RowsBehindTheNewestFrame(benchmark::State& state)
 {
-    SetOptions();
+    longride::SetChainOptions();
     const testkit::VSyntheticRide ride = PassportRide();
     const std::uint64_t count = PassportRideFrames(ride);
     const std::vector<VFrameBytes> stream = RideFramesAt300(ride, count, 9);

@@ -52,17 +52,6 @@ constexpr double MostGrowth = 20;    // MB, from the first mark to the end
 constexpr auto TimerPeriod = 100ms;  // the main window's timer
 constexpr double Megabyte = 1024.0 * 1024.0;
 
-void SetOptions()
-{
-    VDetectOptions::Instance().SetDefaults();
-    VDetectOptions::SetInitialized();
-    VCalcOptions::Instance().SetDefaults();
-    VCalcOptions::SetInitialized();
-    VDetectOptions::Instance().GetVar(L"WIDTH_SOURCE").SetValue(L"стандарт");
-    VKespConfig::Instance() = VKespConfig();
-    VKespConfig::SetInitialized();
-}
-
 double HeapInUseMegabytes()
 {
     const struct mallinfo2 info = mallinfo2();
@@ -105,7 +94,7 @@ struct VMark
 
 void BM_RideMemory(benchmark::State& state)
 {
-    SetOptions();
+    longride::SetChainOptions();
     const testkit::VSyntheticRide& ride = Ride();
     const double kilometres = static_cast<double>(state.range(0));
     const auto count = static_cast<std::size_t>(kilometres * 1000 / ride.GetStep());

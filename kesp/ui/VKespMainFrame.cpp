@@ -94,13 +94,6 @@ template <class Options> void LoadOptions(const wchar_t* file)
     options.LoadFile(ConfigFile(file));
     Options::SetInitialized();
 }
-
-// The geometry keys of the lists, in the order they are restored and saved.
-struct GeometryEntry
-{
-    const wchar_t* name;
-    wxListCtrl* list;
-};
 } // namespace
 
 VKespMainFrame::VKespMainFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& position,
@@ -496,36 +489,28 @@ void VKespMainFrame::Broadcast(const std::wstring& text)
         std::async(std::launch::async, [settings = GetKespConfig(), text] { SendUdpDatagram(settings, text); }));
 }
 
+std::array<std::pair<const wchar_t*, wxListCtrl*>, 8> VKespMainFrame::ColumnWidthLists() const
+{
+    return {{{L"OvrMain", ovrLists[0]},
+             {L"OvrAdd", ovrLists[1]},
+             {L"OvrExpress", ovrLists[2]},
+             {L"KmList", kmList},
+             {L"CtrlAreas", ctrlAreaList},
+             {L"ZazorList", zazorList},
+             {L"AprObjs", aprInfoPanel->GetObjectList()},
+             {L"OpMarks", aprInfoPanel->GetMarkList()}}};
+}
+
 void VKespMainFrame::SaveColumnWidths(wxConfigBase& config) const
 {
-    const GeometryEntry entries[] = {
-        {L"OvrMain", ovrLists[0]},
-        {L"OvrAdd", ovrLists[1]},
-        {L"OvrExpress", ovrLists[2]},
-        {L"KmList", kmList},
-        {L"CtrlAreas", ctrlAreaList},
-        {L"ZazorList", zazorList},
-        {L"AprObjs", aprInfoPanel->GetObjectList()},
-        {L"OpMarks", aprInfoPanel->GetMarkList()},
-    };
-    for (const GeometryEntry& entry : entries)
-        SaveListColumnWidths(*entry.list, config, entry.name);
+    for (const auto& [name, list] : ColumnWidthLists())
+        SaveListColumnWidths(*list, config, name);
 }
 
 void VKespMainFrame::RestoreColumnWidths(const VTagTree& tree)
 {
-    const GeometryEntry entries[] = {
-        {L"OvrMain", ovrLists[0]},
-        {L"OvrAdd", ovrLists[1]},
-        {L"OvrExpress", ovrLists[2]},
-        {L"KmList", kmList},
-        {L"CtrlAreas", ctrlAreaList},
-        {L"ZazorList", zazorList},
-        {L"AprObjs", aprInfoPanel->GetObjectList()},
-        {L"OpMarks", aprInfoPanel->GetMarkList()},
-    };
-    for (const GeometryEntry& entry : entries)
-        RestoreListColumnWidths(*entry.list, tree, entry.name);
+    for (const auto& [name, list] : ColumnWidthLists())
+        RestoreListColumnWidths(*list, tree, name);
 }
 
 void VKespMainFrame::CreateFileWatcher()

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
@@ -46,6 +47,7 @@ class VKespZazorList;
 class VLogViewer;
 class VPrintQueue;
 class VRideDirectory;
+class wxListCtrl;
 class wxConfigBase;
 class wxFileConfig;
 class wxListEvent;
@@ -114,6 +116,8 @@ public:
     // The watcher of the config folder, made once when the main loop is first entered.
     void CreateFileWatcher();
     // Writes the column widths of the lists under their keys.
+    // The lists whose column widths are kept, with their geometry keys, in the order they are restored and saved.
+    std::array<std::pair<const wchar_t*, wxListCtrl*>, 8> ColumnWidthLists() const;
     void SaveColumnWidths(wxConfigBase& config) const;
     void RestoreColumnWidths(const VTagTree& tree);
     // One tick of the ride timer (also what the timer event runs). While a box of the ride is open the tick
