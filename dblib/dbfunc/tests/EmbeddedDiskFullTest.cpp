@@ -14,12 +14,14 @@
 #include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "baselib/time/tests/WaitFor.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBTransactionGuard.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <csignal>
@@ -29,7 +31,6 @@
 #include <functional>
 #include <iostream>
 #include <string>
-#include <thread>
 
 #include <poll.h>
 #include <sys/wait.h>
@@ -72,15 +73,12 @@ pid_t Spawn(const std::function<bool()>& body)
 std::string WaitForEnd(pid_t child, std::chrono::steady_clock::time_point deadline)
 {
     int status = 0;
-    while (::waitpid(child, &status, WNOHANG) == 0)
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (!WaitFor([&] { return ::waitpid(child, &status, WNOHANG) == child; }, std::max(left, decltype(left)::zero())))
     {
-        if (std::chrono::steady_clock::now() >= deadline)
-        {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &status, 0);
-            return "hung";
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        return "hung";
     }
     return WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
                                : "exit " + std::to_string(WEXITSTATUS(status));

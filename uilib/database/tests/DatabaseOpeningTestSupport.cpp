@@ -36,34 +36,12 @@ bool Check(bool condition, const std::string& what)
     return condition;
 }
 
-void StartInFreshProcess(const fs::path& home, const std::function<bool()>& start, VEngineEnd engineEnd)
+namespace
 {
-    const auto child = [&]
-    {
-        ::setenv("HOME", home.c_str(), 1);
-        ::unsetenv("FIREBIRD_LOCK");
-        int code = 1;
-        try
-        {
-            code = start() ? 0 : 1;
-        }
-        catch (...)
-        {
-            std::cerr << WStringToString(CurrentErrorText(VErrorText::FullText)) << std::endl;
-        }
-        if (engineEnd == VEngineEnd::ShutDown)
-            fb_shutdown(0, fb_shutrsn_app_stopped);
-        std::cerr.flush();
-        std::_Exit(code);
-    };
-    EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
-}
-
-pid_t ForkStart(const fs::path& home, const std::function<bool()>& start)
+// The child's part: the start in the home, without FIREBIRD_LOCK; exit 0 when it returns true, without the
+// toolkit's clean-up, which belongs to the parent's display connection.
+[[noreturn]] void StartAndExit(const fs::path& home, const std::function<bool()>& start, VEngineEnd engineEnd)
 {
-    const pid_t pid = ::fork();
-    if (pid != 0)
-        return pid;
     ::setenv("HOME", home.c_str(), 1);
     ::unsetenv("FIREBIRD_LOCK");
     int code = 1;
@@ -75,9 +53,24 @@ pid_t ForkStart(const fs::path& home, const std::function<bool()>& start)
     {
         std::cerr << WStringToString(CurrentErrorText(VErrorText::FullText)) << std::endl;
     }
-    fb_shutdown(0, fb_shutrsn_app_stopped);
+    if (engineEnd == VEngineEnd::ShutDown)
+        fb_shutdown(0, fb_shutrsn_app_stopped);
     std::cerr.flush();
     std::_Exit(code);
+}
+} // namespace
+
+void StartInFreshProcess(const fs::path& home, const std::function<bool()>& start, VEngineEnd engineEnd)
+{
+    EXPECT_EXIT(StartAndExit(home, start, engineEnd), ::testing::ExitedWithCode(0), "");
+}
+
+pid_t ForkStart(const fs::path& home, const std::function<bool()>& start)
+{
+    const pid_t pid = ::fork();
+    if (pid != 0)
+        return pid;
+    StartAndExit(home, start, VEngineEnd::ShutDown);
 }
 
 int ExitCode(pid_t pid)
