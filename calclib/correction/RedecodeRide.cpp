@@ -364,8 +364,8 @@ private:
         position.ShiftFrame();
     }
 
-    // To the overstep collector (and its messages to the message collector), the sheets, the reports and, in
-    // repair-estimate mode, the caller.
+    // To the overstep collector (and its messages to the message collector), the sheets, the reports and the
+    // caller.
     void TakeKilometre(const VKESPKmDataPtr& km)
     {
         ++kilometreCount;
@@ -373,8 +373,7 @@ private:
         PumpTo(collector, messages);
         sheets->Put(km);
         report.Put(km);
-        if (repairMode)
-            kilometres.push_back(km);
+        kilometres.push_back(km);
     }
 
     std::wstring KmProgress(const VKESPKmData& km) const
@@ -645,10 +644,10 @@ bool RedecodeRide(bool save, bool repairMode, bool reverse, VDataSet& dataSet, V
             result = false;
         }
 
+        kmResultsOut = run->GetKilometres();
         if (repairMode)
         {
             overstepsOut = oversteps;
-            kmResultsOut = run->GetKilometres();
             VLogStream(3) << L"Для оценки ремонта: " << oversteps.size() << L" отступлений на " << kmResultsOut.size()
                           << L" км";
             for (const VTapeImage& image : ReadTapeImages(imageFolder))

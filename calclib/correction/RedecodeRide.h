@@ -54,7 +54,8 @@ std::wstring MakeRedecodeBaseName(const std::wstring& dirCode, const std::wstrin
 // [firstFrame, endFrame) of the ride, end clipped to the frame count. A progress that is cancelled (its window's
 // cancel, or the program asked to end) stops the run at its next frame: false, nothing stored into the ride file,
 // the run's documents removed, outputFolder and imageFolder empty. The sheets come from the factory; an empty one
-// runs without sheets.
+// runs without sheets. The kilometre scores of the run come out whatever the mode; the oversteps in repair-estimate
+// mode or when they are saved.
 bool RedecodeRide(bool save, bool repairMode, bool reverse, VDataSet& dataSet, VAprinfo& aprinfo,
                   VProgressInterface* progress, std::uint64_t firstFrame, std::uint64_t endFrame,
                   std::vector<VBasicOverstepPtr>& overstepsOut, std::vector<VKESPKmDataPtr>& kmResultsOut,

@@ -24,6 +24,7 @@
 #include "calclib/dataset/VJaggyPlan.h"
 #include "calclib/dataset/VLevelWeight.h"
 #include "calclib/dataset/VPlanOffset.h"
+#include "calclib/params/CarOrientation.h"
 #include "calclib/profile/VProfile.h"
 #include "calclib/dataset/VDataSetSources.h"
 
@@ -207,7 +208,7 @@ void VDataSet::TakeOrientationFromSpeed()
     double sum = 0;
     for (std::uint64_t i = 0; i < n; i += step)
         sum += speed.GetItem(i);
-    orientation = sum > 0 ? 1 : (sum < 0 ? -1 : 0);
+    orientation = CarOrientationOfSpeed(sum);
 }
 
 void VDataSet::CloseFile()

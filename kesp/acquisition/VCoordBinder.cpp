@@ -9,6 +9,7 @@
 #include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/VException.h"
 #include "calclib/joints/VWayMarkerCorrection.h"
+#include "calclib/params/CarOrientation.h"
 #include "calclib/params/VOpMark.h"
 #include "kesp/acquisition/VKespConfig.h"
 
@@ -90,7 +91,23 @@ void VCoordBinder::Rerun()
 
 void VCoordBinder::Put(const VKespImportedParameter& frame)
 {
-    Bind(MakeKespParameter(frame));
+    VKespParameter record = MakeKespParameter(frame);
+    GiveOrientation(record);
+    Bind(std::move(record));
+}
+
+void VCoordBinder::GiveOrientation(VKespParameter& record)
+{
+    // A frame that does not move keeps the orientation of the last one that did; the records held since the first
+    // frame, before any frame moved, get the first that moves.
+    const std::int32_t own = CarOrientationOfSpeed(record.speed);
+    if (own != 0 && orientation == 0)
+        for (std::deque<VKespParameter>* held : {&pending, &ready})
+            for (VKespParameter& earlier : *held)
+                earlier.carOrientation = static_cast<float>(own);
+    if (own != 0)
+        orientation = own;
+    record.carOrientation = static_cast<float>(orientation);
 }
 
 void VCoordBinder::Bind(VKespParameter record)

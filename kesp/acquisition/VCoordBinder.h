@@ -6,7 +6,8 @@
 // switch, picket or bridge mark that the settings enable, or the end of the section's length), the operator
 // confirms the point when that is asked for, and then every held and every following record is bound by the
 // path travelled since the point. The measuring computer's own coordinate can stand in for the binding point
-// (the setting SensorCoord).
+// (the setting SensorCoord). Each record also gets the car orientation from the speed, the one the ride file will
+// give the frame when it is re-decoded.
 //
 // The confirmation is the one exchange with another thread: the binder raises the request and polls for the
 // answer; the point it proposes, which the operator may change, lies in a locked value of its own.
@@ -100,6 +101,8 @@ private:
         double lastPos = 0;
     };
 
+    // The car orientation of the record from its speed (CarOrientationOfSpeed), as the ride file will give it.
+    void GiveOrientation(VKespParameter& record);
     void Bind(VKespParameter record);
     void ApplyMarks(VKespParameter& record);
     // True when the section is bound by this record.
@@ -133,6 +136,8 @@ private:
     double sensorCorrection = 0;
     double sensorStart = 0;
     std::int32_t nextKm = 1;
+    // The orientation of the last frame that moved; 0 before the first.
+    std::int32_t orientation = 0;
     double firstAbs = 0;
     std::array<VMarkDetector, MarkMasks.size()> markDetectors{};
     VMarkDetector rfidDetector;

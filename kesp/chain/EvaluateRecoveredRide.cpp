@@ -27,13 +27,10 @@ VRecoveredRideResults EvaluateRecoveredRide(const std::wstring& rideFile, const 
             return results;
         }
         // The a-priori data the section was recorded with, which the ride file holds.
-        std::vector<VBasicOverstepPtr> oversteps;
-        std::vector<VKESPKmDataPtr> kilometres;
         std::vector<VPicture> images;
-        results.evaluated = RedecodeRide(true, false, false, ride, ride.GetFileAprinfo(), progress, 0, UINT64_MAX, oversteps,
-                                         kilometres, images, results.outputFolder, imageFolder, sheets);
-        results.oversteps = oversteps.size();
-        results.kilometres = kilometres.size();
+        results.evaluated =
+            RedecodeRide(true, false, false, ride, ride.GetFileAprinfo(), progress, 0, UINT64_MAX, results.oversteps,
+                         results.kilometres, images, results.outputFolder, imageFolder, sheets);
     }
     catch (...)
     {
@@ -47,7 +44,7 @@ VRecoveredRideResults EvaluateRecoveredRide(const std::wstring& rideFile, const 
                                  << L" прерван: файл поездки сохранён без результатов расчёта, их даст перешифровка";
     else if (results.evaluated)
         VLogStream(LogLevelInfo) << L"Рассчитана восстановленная поездка " << rideFile << L": отступлений "
-                                 << results.oversteps << L", результаты в папке " << results.outputFolder;
+                                 << results.oversteps.size() << L", результаты в папке " << results.outputFolder;
     else
         VLogStream(LogLevelError) << L"Расчёт восстановленной поездки " << rideFile << L" завершён с ошибкой";
     return results;

@@ -6,6 +6,7 @@
 // result pages and sheets go into a fresh output folder of the spooler, as a re-decoding writes them.
 
 #include <string>
+#include <vector>
 
 #include "calclib/kmscore/VSheetStage.h"
 
@@ -19,8 +20,9 @@ struct VRecoveredRideResults
     bool cancelled = false;
     // The output folder of the tables, pages and sheets; empty when none was made.
     std::wstring outputFolder;
-    std::size_t oversteps = 0;
-    std::size_t kilometres = 0;
+    // The ride's oversteps and kilometre scores, as a finished ride gives them.
+    std::vector<VBasicOverstepPtr> oversteps;
+    std::vector<VKESPKmDataPtr> kilometres;
 };
 
 // Never throws: a failure is logged ("Расчёт восстановленной поездки ...") and leaves the ride file as written. The

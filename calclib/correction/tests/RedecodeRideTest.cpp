@@ -213,9 +213,9 @@ TEST_F(RedecodeRideTest, ARunWritesItsFilesUnderTheBaseNameAndLeavesTheRideFileA
     for (const wchar_t* suffix : {L"_aprinfo.html", L"_options.log", L"_switches.csv", L"_plan.csv", L"_level.csv",
                                   L"_km.xlsx", L"_oversteps.xlsx", L"_control.xlsx", L"_kmresult.html"})
         EXPECT_TRUE(fs::exists(output / NativePath(base + suffix))) << WStringToUtf8(base + suffix);
-    // Without save mode the image folder stays the caller's.
+    // Without save mode the image folder stays the caller's, and the caller gets the kilometre scores alone.
     EXPECT_TRUE(result.imageFolder.empty());
-    EXPECT_TRUE(result.kms.empty());
+    EXPECT_EQ(result.kms.size(), ride.GetKilometres().size());
     EXPECT_TRUE(result.oversteps.empty());
 }
 
@@ -388,7 +388,7 @@ TEST_F(RedecodeRideTest, SaveModeStoresOverstepsTapeImagesZeroLinesAndAHistoryLi
     const VResult result = Run(true, false, false, {L"X_101_2.tmp", L"G_101_1.tmp", L"Q_102_3.tmp", L"G_102.tmp"});
     ASSERT_TRUE(result.ok);
     EXPECT_FALSE(result.oversteps.empty());
-    EXPECT_TRUE(result.kms.empty());
+    EXPECT_EQ(result.kms.size(), ride.GetKilometres().size());
     // The temporary image folder is gone again.
     EXPECT_NE(result.imageFolder.find(L"recalc."), std::wstring::npos);
     EXPECT_FALSE(fs::exists(NativePath(result.imageFolder)));

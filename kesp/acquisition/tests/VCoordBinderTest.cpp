@@ -356,3 +356,38 @@ TEST_F(CoordBinderTest, ARecordWhosePathGoesBackIsDroppedAndAGapInTheNumbersIsLo
                         L"Пройденный путь 5.00 меньше предыдущего кадра 13.00 - измерение пропущено (абс.к-та 0.00)"));
     EXPECT_EQ(log.Texts(LogLevelWarn), std::vector<std::string>{WStringToUtf8(L"Выдан кадр с номером 3 после 1")});
 }
+
+// Each record gets the car orientation that the sign of the speed tells, as a ride file gives it to its frames: a
+// frame that does not move keeps the orientation of the last one that did, and the records held from the first frame
+// on, before any frame moved, get that of the first that moves.
+TEST_F(CoordBinderTest, EachRecordGetsTheCarOrientationOfTheLastFrameThatMoved)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<float> speeds;
+        std::vector<float> orientations;
+    };
+    const std::vector<Case> cases = {
+        {"forward from a standstill", {0, 0, 80, 0, 80}, {1, 1, 1, 1, 1}},
+        {"backward", {-60, 0, -60}, {-1, -1, -1}},
+        {"forward, then backward after a stop", {80, 0, -80, 0}, {1, 1, -1, -1}},
+        {"never moving", {0, 0}, {0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        VCoordBinder binder(settings, confirmation, stop);
+        binder.StartSection(aprinfo, 0, 100, 1000, 1, false, false);
+        for (std::size_t i = 0; i < c.speeds.size(); ++i)
+        {
+            VKespImportedParameter frame = Frame(100 + static_cast<double>(i), static_cast<double>(i));
+            frame.speed = c.speeds[i];
+            binder.Put(frame);
+        }
+        std::vector<float> orientations;
+        for (const VKespParameter& record : TakeAll(binder))
+            orientations.push_back(record.carOrientation);
+        EXPECT_EQ(orientations, c.orientations);
+    }
+}

@@ -40,6 +40,8 @@
 #include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/aprinfo/VWayMarker.h"
 #include "calclib/aprinfo/VWayMarkerCollectors.h"
+#include "calclib/correction/RedecodeRide.h"
+#include "calclib/correction/tests/RideAcceptanceFixture.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/RecordingCarRide.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
@@ -52,6 +54,7 @@
 #include "kesp/acquisition/tests/VTestFrames.h"
 #include "kesp/acquisition/tests/VTestMeasuringComputer.h"
 #include "kesp/acquisition/tests/VTestUdpListener.h"
+#include "kesp/chain/EvaluateRecoveredRide.h"
 #include "kesp/chain/VMemoryMappedContainer.h"
 #include "kesp/chain/WriteRideFile.h"
 #include "kesp/control/VKespRideControl.h"
@@ -1381,6 +1384,175 @@ TEST_F(RideControlTest, TheRowsOfARideAt300KmHReachTheWindowCloseBehindTheCar)
                 "on the mean, %.1f m at most; the shown car %.1f m on the mean, %.1f m at most\n",
                 MeanOf(oversteps.lags), MostOf(oversteps.lags), MeanOf(kilometres.lags), MostOf(kilometres.lags),
                 MeanOf(shownBehind), MostOf(shownBehind));
+}
+
+namespace
+{
+// The passport ride as its measuring computer sends it, its front and back gauge channels apart from the standard
+// one: a narrowing of 8 mm over 30 m that only the front channel reads, a widening of 20 mm over 30 m that only the
+// back channel reads, a kilometre after it.
+std::vector<VFrameBytes> TwoGaugeChannelFrames(const testkit::VSyntheticRide& ride, std::uint64_t count)
+{
+    std::vector<VFrameBytes> frames;
+    frames.reserve(count);
+    for (std::uint64_t i = 0; i < count; ++i)
+    {
+        VKespImportedParameter record = RideFrameRecord(ride, i, FrameVersion);
+        const double x = record.absCoord;
+        if (x >= 2900 && x < 2930)
+            record.widthFront.value -= 8;
+        if (x >= 3600 && x < 3630)
+            record.widthBack.value += 20;
+        frames.push_back(EncodeMeasurementFrame(record, static_cast<float>(ride.GetStep())));
+    }
+    return frames;
+}
+
+// The oversteps that count and the kilometre scores, one a line; only those of the kilometres that end before the
+// coordinate, and the oversteps that end there too.
+struct VRideRows
+{
+    std::string oversteps;
+    std::string kilometres;
+};
+
+VRideRows RowsBefore(const std::vector<VBasicOverstepPtr>& oversteps, const std::vector<VKESPKmDataPtr>& kms,
+                     double before)
+{
+    VRideRows rows;
+    double end = -1e300;
+    for (const VKESPKmDataPtr& km : kms)
+        if (std::max(km->GetAbsStart(), km->GetAbsEnd()) < before)
+        {
+            end = std::max({end, km->GetAbsStart(), km->GetAbsEnd()});
+            rows.kilometres += "km " + std::to_string(km->km) + " rating " + std::to_string(km->GetKmRating()) +
+                               " score " + std::to_string(km->GetKmScore()) + " curves " +
+                               std::to_string(km->GetCurveScore()) + " extra " + std::to_string(km->GetExtraScore()) +
+                               "\n";
+        }
+    std::vector<std::string> lines;
+    for (const rideacceptance::VExpectedOverstep& o : rideacceptance::Counted(oversteps))
+        if (std::max(o.start, o.end) <= end)
+            lines.push_back(rideacceptance::Describe(o));
+    std::sort(lines.begin(), lines.end());
+    for (const std::string& line : lines)
+        rows.oversteps += line + "\n";
+    return rows;
+}
+
+// The oversteps the ride keeps: those stored with its kilometres.
+std::vector<VBasicOverstepPtr> KeptOversteps(const std::vector<VKESPKmDataPtr>& kms)
+{
+    std::vector<VBasicOverstepPtr> kept;
+    for (const VKESPKmDataPtr& km : kms)
+        for (const VBasicOverstepPtr& o : km->CopyOversteps())
+            kept.push_back(o);
+    return kept;
+}
+} // namespace
+
+// A ride on the test kit's passport streamed by the measuring computer on loopback, whose front and back gauge
+// channels read other faults, is evaluated alike by the car, by the re-decoding of its ride file and by the recovery
+// of the same ride killed 1 km before its end, under every gauge source, the shipped "авто" first: the same
+// oversteps and kilometre scores, those of the kilometres the killed ride had finished for the recovery. The car
+// runs forward, so "авто" reads the back channel: the widening, not the narrowing.
+TEST_F(RideControlTest, TheCarTheRedecodingAndTheRecoveryOfAKilledRideEvaluateTheSameFramesAlike)
+{
+    // The test kit leaves the channels of a flat track at 0, which a ride file would otherwise leave out.
+    WRITE_ZEROS::Mutable().SetValue(1);
+    const std::shared_ptr<void> restore(nullptr, [](void*) { WRITE_ZEROS::Mutable().SetValue(0); });
+    ride = PassportRide();
+    const std::uint64_t count = PassportRideFrames(ride);
+    const std::vector<VFrameBytes> frames = TwoGaugeChannelFrames(ride, count);
+    const double killedAt = ride.GetCoord(count - 1) - 1000;
+    for (const wchar_t* source : {L"авто", L"стандарт", L"спереди", L"сзади", L"ППР"})
+    {
+        SCOPED_TRACE(WStringToUtf8(source));
+        VDetectOptions::Instance().SetDefaults();
+        VDetectOptions::Instance().GetVar(L"WIDTH_SOURCE").SetValue(source);
+        const std::filesystem::path run = folder.Path() / WStringToUtf8(source);
+        const VRideDirectory killed(run / "killed", static_cast<std::uint32_t>(getpid()));
+        std::vector<VKESPKmDataPtr> liveKms;
+        {
+            VTestMeasuringComputer computer(frames, {}, 4000);
+            const auto control = MakeControl();
+            ASSERT_TRUE(control->StartRide(OnThePassport(Network(computer.Port()), ride)));
+            // The run is killed once its section holds the frames up to a kilometre before the ride's end: what it
+            // has written so far is what a killed run leaves.
+            const auto keptPast = static_cast<std::uint64_t>((killedAt - ride.GetStart()) / ride.GetStep());
+            ASSERT_TRUE(WaitFor(
+                [&]
+                {
+                    const std::optional<VSectionFrames> kept = Directory().ReadSectionFrames(0);
+                    return kept && kept->kept >= keptPast;
+                }));
+            std::filesystem::create_directories(killed.TempSectionFolder(0).parent_path());
+            std::filesystem::copy(Directory().TempSectionFolder(0), killed.TempSectionFolder(0),
+                                  std::filesystem::copy_options::recursive);
+            ASSERT_TRUE(WaitFor([&] { return AllFramesTaken(*control, count); }));
+            Finish(*control, true);
+            for (const VKespMessageData& m : control->messages.Get())
+                if (m.kind == MESSAGE_KM_RESULT)
+                    liveKms.push_back(m.kmData);
+        }
+        ASSERT_EQ(liveKms.size(), 5u);
+        const std::optional<VWrittenRideFile> written = WriteTheRideFile(run / "files");
+        ASSERT_TRUE(written.has_value());
+
+        // The re-decoding of the ride file, as the workstation makes it, over the a-priori data the file holds.
+        VDataSet file;
+        ASSERT_TRUE(file.Open(written->file.GetFullName(), VFileOpenMode::Read));
+        std::vector<VBasicOverstepPtr> oversteps;
+        std::vector<VKESPKmDataPtr> kms;
+        std::vector<VPicture> images;
+        std::wstring output;
+        std::wstring imageFolder;
+        const bool redecoded = RedecodeRide(true, false, false, file, file.GetFileAprinfo(), nullptr, 0, UINT64_MAX,
+                                            oversteps, kms, images, output, imageFolder, {});
+        std::filesystem::remove_all(platform::ToPath(output));
+        RemoveRecalcFolder(imageFolder);
+        file.CloseFile();
+        ASSERT_TRUE(redecoded);
+
+        // The recovery of the killed run's section at the next start.
+        VFileName recoveredFile;
+        std::uint32_t recoveredFrames = 0;
+        std::wstring text;
+        std::vector<VShortParameter> shortened;
+        std::filesystem::create_directories(run / "recovered");
+        ASSERT_TRUE(WriteFile(killed, 0, recoveredFile, platform::ToWide(run / "recovered"),
+                              platform::ToWide(run / "recovered"), recoveredFrames, text, shortened))
+            << WStringToUtf8(text);
+        const VRecoveredRideResults recovered = EvaluateRecoveredRide(recoveredFile.GetFullName(), {}, nullptr);
+        std::filesystem::remove_all(platform::ToPath(recovered.outputFolder));
+        ASSERT_TRUE(recovered.evaluated);
+
+        const double end = ride.GetCoord(count - 1) + 1;
+        const VRideRows live = RowsBefore(KeptOversteps(liveKms), liveKms, end);
+        const VRideRows again = RowsBefore(oversteps, kms, end);
+        EXPECT_FALSE(live.oversteps.empty());
+        EXPECT_EQ(live.oversteps, again.oversteps);
+        EXPECT_EQ(live.kilometres, again.kilometres);
+        // The kilometres the killed run had finished 400 m before it was killed.
+        const VRideRows liveBeforeKill = RowsBefore(KeptOversteps(liveKms), liveKms, killedAt - 400);
+        const VRideRows recoveredRows = RowsBefore(recovered.oversteps, recovered.kilometres, killedAt - 400);
+        EXPECT_FALSE(liveBeforeKill.kilometres.empty());
+        EXPECT_EQ(liveBeforeKill.oversteps, recoveredRows.oversteps);
+        EXPECT_EQ(liveBeforeKill.kilometres, recoveredRows.kilometres);
+        if (std::wstring(source) == L"авто")
+        {
+            // The back channel's widening, not the front channel's narrowing.
+            const auto near = [&](double at)
+            {
+                const std::vector<VBasicOverstepPtr> kept = KeptOversteps(liveKms);
+                return std::count_if(kept.begin(), kept.end(),
+                                     [&](const VBasicOverstepPtr& o)
+                                     { return o->GetStart() < at + 40 && o->GetEnd() > at - 10; });
+            };
+            EXPECT_GT(near(3600), 0);
+            EXPECT_EQ(near(2900), 0);
+        }
+    }
 }
 
 namespace
