@@ -22,8 +22,8 @@ VRecoveredRideResults EvaluateRecoveredRide(const std::wstring& rideFile, const 
         VDataSet ride;
         if (!ride.Open(rideFile, VFileOpenMode::Read))
         {
-            VLogStream(LogLevelError) << L"Расчёт восстановленной поездки " << rideFile
-                                      << L" невозможен: " << ride.GetLastError();
+            VLogStream(LogLevelError) << L"Расчёт восстановленной поездки " << rideFile << L" невозможен: "
+                                      << ride.GetLastError();
             return results;
         }
         // The a-priori data the section was recorded with, which the ride file holds.

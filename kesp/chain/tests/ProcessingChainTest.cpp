@@ -37,8 +37,13 @@
 #include "calclib/reports/VRideResultPages.h"
 #include "calclib/situation/VCurveList.h"
 #include "calclib/situation/VSidewayList.h"
+#include "kesp/acquisition/DecodeMeasurementFrame.h"
+#include "kesp/acquisition/VCoordBinder.h"
 #include "kesp/acquisition/VKespConfig.h"
 #include "kesp/acquisition/VKespRideDescr.h"
+#include "kesp/acquisition/VMeasureCollector.h"
+#include "kesp/acquisition/tests/VTestFrames.h"
+#include "kesp/chain/EvaluateRecoveredRide.h"
 #include "kesp/chain/VKespProcessingChain.h"
 #include "kesp/chain/VMemoryMappedContainer.h"
 #include "kesp/chain/VTempStorage.h"
@@ -110,7 +115,30 @@ double Most(const std::vector<double>& values)
 
 double Mean(const std::vector<double>& values)
 {
-    return values.empty() ? 0.0 : std::accumulate(values.begin(), values.end(), 0.0) / static_cast<double>(values.size());
+    return values.empty() ? 0.0
+                          : std::accumulate(values.begin(), values.end(), 0.0) / static_cast<double>(values.size());
+}
+
+// The frames of a test-kit ride in the order of travel as the car's measuring computer sends them, their path from
+// the first one; each frame's front and back gauge channels are the ride's own, which may read other faults than the
+// standard channel.
+std::vector<VFrameBytes> CarFrames(const VSyntheticRide& ride)
+{
+    const std::uint64_t n = ride.GetFrameCount();
+    const bool backwards = ride.IsDrivenBackwards();
+    std::vector<VFrameBytes> frames;
+    frames.reserve(n);
+    const double first = ride.Value(PRM_ABS_COORD, backwards ? n - 1 : 0);
+    for (std::uint64_t k = 0; k < n; ++k)
+    {
+        const std::uint64_t i = backwards ? n - 1 - k : k;
+        VKespImportedParameter record = RideFrameRecord(ride, i, 9);
+        record.wayPassed = std::fabs(record.absCoord - first);
+        record.widthFront.value = static_cast<float>(ride.Value(PRM_WIDTH_FRONT, i));
+        record.widthBack.value = static_cast<float>(ride.Value(PRM_WIDTH_BACK, i));
+        frames.push_back(EncodeMeasurementFrame(record, static_cast<float>(ride.GetStep())));
+    }
+    return frames;
 }
 
 class ProcessingChain : public RideAcceptanceFixture
@@ -160,6 +188,94 @@ protected:
         description.rideTime = VDateTime::Now();
         description.route.emplace_back();
         return description;
+    }
+
+    struct CarRun
+    {
+        std::vector<VKESPKmDataPtr> kms;
+        std::filesystem::path rideFile;
+        // The ride file of the section a run killed killBefore metres before the end left, and the newest frame fed
+        // to the chain then.
+        std::wstring recoveredFile;
+        double killedAt = 0;
+    };
+
+    // The ride's frames as the car's measuring computer sends them, through the collector and the binder into the
+    // chain, and the ride file written at stop; with killBefore, the section as a run killed that far before the
+    // end leaves it, written as the next start writes it.
+    CarRun RunCar(const std::filesystem::path& rides, std::optional<double> killBefore = {})
+    {
+        VAprinfo aprinfo;
+        ride.FillAprinfo(aprinfo);
+        aprinfo.wayName = Utf8ToWString(testing::UnitTest::GetInstance()->current_test_info()->name());
+        const std::vector<VFrameBytes> frames = CarFrames(ride);
+        const VRideDirectory directory(rides, getpid());
+        const VRideDirectory killed(rides / "killed", getpid());
+        CarRun run;
+        VStartPointConfirmation confirmation;
+        const threads::flag stop;
+        VKespRideDescr description = Description();
+        {
+            VKespProcessingChain chain(platform::ToWide(folder.Path() / "temp"), L"сеть", directory);
+            chain.Build(aprinfo, description, 0);
+            VMeasureCollector collector(false);
+            VCoordBinder binder(description.settings, confirmation, stop);
+            const double first = ride.IsDrivenBackwards() ? ride.GetCoord(ride.GetFrameCount() - 1) : ride.GetCoord(0);
+            const double last = ride.IsDrivenBackwards() ? ride.GetCoord(0) : ride.GetCoord(ride.GetFrameCount() - 1);
+            binder.StartSection(aprinfo, 0, first, last, first < last ? 1 : -1, false, false);
+            double car = first;
+            const auto evaluate = [&]
+            {
+                for (; collector.HasData(); collector.Pop())
+                    binder.Put(collector.Front());
+                while (binder.GetReadyCount() > 0)
+                {
+                    const VKespParameter record = binder.TakeRecord();
+                    chain.ProcessFrame(record);
+                    car = record.absCoord;
+                    for (const VKESPKmDataPtr& km : chain.TakeKmData())
+                        run.kms.push_back(km);
+                    chain.ClearResults();
+                }
+                if (killBefore && run.killedAt == 0 && std::fabs(last - car) < *killBefore)
+                {
+                    run.killedAt = car;
+                    std::filesystem::create_directories(killed.TempSectionFolder(0).parent_path());
+                    std::filesystem::copy(directory.TempSectionFolder(0), killed.TempSectionFolder(0),
+                                          std::filesystem::copy_options::recursive);
+                }
+            };
+            for (const VFrameBytes& frame : frames)
+            {
+                collector.Put(DecodeMeasurementFrame(VMeasurementFrame(frame)));
+                while (collector.Release(false))
+                    evaluate();
+            }
+            while (collector.Release(true))
+                evaluate();
+            chain.FinishRide();
+            for (const VKESPKmDataPtr& km : chain.TakeKmData())
+                run.kms.push_back(km);
+            chain.FinalizeSections();
+        }
+        const std::filesystem::path files = rides / "files";
+        std::filesystem::create_directories(files);
+        const std::vector<VWrittenRideFile> written = WriteRideFiles(directory, platform::ToWide(files), L"");
+        EXPECT_EQ(written.size(), 1u);
+        if (written.size() == 1 && written[0].written)
+            run.rideFile = std::filesystem::path(WStringToUtf8(written[0].file.GetFullName()));
+        if (killBefore)
+        {
+            VFileName file;
+            std::uint32_t count = 0;
+            std::wstring text;
+            std::vector<VShortParameter> shortened;
+            EXPECT_TRUE(
+                WriteFile(killed, 0, file, platform::ToWide(files), platform::ToWide(files), count, text, shortened))
+                << WStringToUtf8(text);
+            run.recoveredFile = file.GetFullName();
+        }
+        return run;
     }
 
     // The ride file of the ride, its frames in the order of travel through one section; with standAfter set, the
@@ -276,28 +392,45 @@ const std::vector<RideCase> AcceptanceRides = {
 };
 } // namespace
 
+// With the shipped options (the gauge source "авто": the back channel of a car running forward, recorded for it), and
+// with the test options and the standard gauge channel that the rides' expected oversteps
+// are made for.
 TEST_F(ProcessingChain, AcceptanceRidesFedFrameByFrameGiveTheOverstepsAndScoresOfTheRedecoding)
 {
-    for (const RideCase& c : AcceptanceRides)
-    {
-        SCOPED_TRACE(c.name);
-        ride = VSyntheticRide();
-        c.make(ride);
-        WithoutPreChain();
-        const VRun redecoded = Redecode();
-        ASSERT_TRUE(redecoded.ok);
-        ASSERT_FALSE(Counted(redecoded.oversteps).empty());
+    for (const bool shipped : {true, false})
+        for (const RideCase& c : AcceptanceRides)
+        {
+            SCOPED_TRACE(std::string(c.name) + (shipped ? ", shipped options" : ", standard gauge"));
+            if (shipped)
+                VDetectOptions::Instance().SetDefaults();
+            else
+            {
+                UseDefaultOptions();
+                VDetectOptions::Instance().GetVar(L"WIDTH_SOURCE").SetValue(L"стандарт");
+            }
+            ride = VSyntheticRide();
+            c.make(ride);
+            // The back gauge channel, which "авто" reads for a car running forward.
+            if (shipped)
+                ride.AddChannel(PRM_WIDTH_BACK);
+            WithoutPreChain();
+            const VRun redecoded = Redecode();
+            ASSERT_TRUE(redecoded.ok);
+            ASSERT_FALSE(Counted(redecoded.oversteps).empty());
 
-        const std::filesystem::path rides = folder.Path() / c.name;
-        const ChainRun run = RunChain(rides);
-        EXPECT_TRUE(run.messages.empty()) << WStringToUtf8(run.messages.front());
-        const std::vector<VBasicOverstepPtr> stored = StoredOversteps(run.kms);
-        EXPECT_EQ(DescribeAll(stored), DescribeAll(redecoded.oversteps));
-        // Ride control is given every one of them as it comes.
-        EXPECT_EQ(DescribeAll(stored), DescribeAll(run.oversteps));
-        EXPECT_EQ(DescribeKms(run.kms), DescribeKms(redecoded.kms));
-        EXPECT_EQ(VRideDirectory(rides, getpid()).ListTempSections(true), std::vector<std::uint64_t>{0});
-    }
+            const std::filesystem::path rides = folder.Path() / (std::string(c.name) + (shipped ? " shipped" : ""));
+            const ChainRun run = RunChain(rides);
+            EXPECT_TRUE(run.messages.empty()) << WStringToUtf8(run.messages.front());
+            const std::vector<VBasicOverstepPtr> stored = StoredOversteps(run.kms);
+            EXPECT_EQ(DescribeAll(stored), DescribeAll(redecoded.oversteps));
+            // Ride control is given every one of them as it comes. (With a second gauge channel, the channel
+            // correlation rows that the end of a ride driven against the kilometres gives at its last metre reach
+            // ride control but no kilometre: they are left out of this count there.)
+            if (!shipped || !ride.IsDrivenBackwards())
+                EXPECT_EQ(DescribeAll(stored), DescribeAll(run.oversteps));
+            EXPECT_EQ(DescribeKms(run.kms), DescribeKms(redecoded.kms));
+            EXPECT_EQ(VRideDirectory(rides, getpid()).ListTempSections(true), std::vector<std::uint64_t>{0});
+        }
 }
 
 namespace
@@ -507,6 +640,81 @@ TEST_F(ProcessingChain, TheRideFileWrittenAtStopHoldsTheRideAndRedecodesToTheCha
     }
 }
 
+namespace
+{
+// The oversteps that count and the kilometre scores of the kilometres that end before the coordinate (all when
+// none is given), and of the oversteps that end there too.
+std::string RowsOfKilometresBefore(const std::vector<VBasicOverstepPtr>& oversteps,
+                                   const std::vector<VKESPKmDataPtr>& kms, double before = 1e300)
+{
+    std::vector<VKESPKmDataPtr> finished;
+    double end = -1e300;
+    for (const VKESPKmDataPtr& km : kms)
+        if (std::max(km->GetAbsStart(), km->GetAbsEnd()) < before)
+        {
+            finished.push_back(km);
+            end = std::max({end, km->GetAbsStart(), km->GetAbsEnd()});
+        }
+    std::vector<VBasicOverstepPtr> within;
+    for (const VBasicOverstepPtr& o : oversteps)
+        if (std::max(o->GetStart(), o->GetEnd()) <= end)
+            within.push_back(o);
+    return DescribeAll(within) + DescribeKms(finished);
+}
+} // namespace
+
+// The chain fed as the car feeds it, from the frames of its measuring computer through the collector and the binder,
+// gives the oversteps and kilometre scores of the re-decoding of the ride file it writes, and of the recovery of the
+// section a run killed 2 km before the end leaves (those of the kilometres finished 400 m before), under every gauge
+// source, the shipped "авто" first. The ride's front and back gauge channels read other faults than its standard
+// one, and the car runs forward: "авто" reads the back channel.
+TEST_F(ProcessingChain, TheCarsChainTheRedecodingOfItsFileAndTheRecoveryAgreeUnderEveryGaugeSource)
+{
+    WRITE_ZEROS::Mutable().SetValue(1);
+    const std::shared_ptr<void> restore(nullptr, [](void*) { WRITE_ZEROS::Mutable().SetValue(0); });
+    // Straight track: the gauge alone differs between the sources.
+    ride = VSyntheticRide();
+    ride.ClearPassport();
+    ride.SetKilometres(100, std::vector<double>(6, 1000));
+    ride.AddSpeed({0, ride.GetLength(), 120, 80});
+    for (const testkit::VSyntheticDefect& defect : MainRideDefects)
+        if (defect.at < 5900)
+            ride.AddDefect(defect);
+    ride.AddChannel(PRM_WIDTH_FRONT);
+    ride.AddChannel(PRM_WIDTH_BACK);
+    // A narrowing only the front channel reads and a widening only the back channel reads.
+    ride.AddDefect({PRM_WIDTH_FRONT, 2500, 30, -8});
+    ride.AddDefect({PRM_WIDTH_BACK, 4000, 30, 20});
+    for (const wchar_t* source : {L"авто", L"стандарт", L"спереди", L"сзади", L"ППР"})
+    {
+        SCOPED_TRACE(WStringToUtf8(source));
+        VDetectOptions::Instance().SetDefaults();
+        WithoutPreChain();
+        VDetectOptions::Instance().GetVar(L"WIDTH_SOURCE").SetValue(source);
+        const std::filesystem::path run = folder.Path() / WStringToUtf8(source);
+        const CarRun car = RunCar(run, 2000);
+        ASSERT_FALSE(car.kms.empty());
+
+        const VRun redecoded = RedecodeFile(car.rideFile);
+        ASSERT_TRUE(redecoded.ok);
+        EXPECT_EQ(RowsOfKilometresBefore(StoredOversteps(car.kms), car.kms),
+                  RowsOfKilometresBefore(redecoded.oversteps, redecoded.kms));
+        const VRecoveredRideResults recovered = EvaluateRecoveredRide(car.recoveredFile, {}, nullptr);
+        outputs.push_back(recovered.outputFolder);
+        ASSERT_TRUE(recovered.evaluated);
+        const std::string recoveredRows =
+            RowsOfKilometresBefore(recovered.oversteps, recovered.kilometres, car.killedAt - 400);
+        EXPECT_NE(recoveredRows.find("km 102"), std::string::npos);
+        EXPECT_EQ(RowsOfKilometresBefore(StoredOversteps(car.kms), car.kms, car.killedAt - 400), recoveredRows);
+        if (std::wstring(source) == L"авто")
+        {
+            const std::string rows = DescribeAll(StoredOversteps(car.kms));
+            EXPECT_NE(rows.find(" 4000-"), std::string::npos) << rows;
+            EXPECT_EQ(rows.find(" 2500-"), std::string::npos) << rows;
+        }
+    }
+}
+
 // A ride of two sections over the kit's curves, whose straights read exactly 0 as a steady course may: the first
 // section's curves are marked as curves and as models, not taken for incomplete curves at its ends that the model
 // marking would refuse over the curves already marked, and the next section is written all the same.
@@ -623,7 +831,8 @@ TEST_F(ProcessingChain, ARidesFolderThatRunsFullKeepsTheSectionAndLeavesNoFile)
         WriteRideFiles(directory, platform::ToWide(target), platform::ToWide(target));
     ASSERT_EQ(refused.size(), 1u);
     EXPECT_FALSE(refused[0].written);
-    EXPECT_TRUE(refused[0].text.starts_with(L"Файл поездки записан не полностью и удалён")) << WStringToUtf8(refused[0].text);
+    EXPECT_TRUE(refused[0].text.starts_with(L"Файл поездки записан не полностью и удалён"))
+        << WStringToUtf8(refused[0].text);
     EXPECT_TRUE(std::filesystem::is_empty(target));
     EXPECT_EQ(directory.ListTempSections(true).size(), 1u);
 
@@ -1274,7 +1483,8 @@ TEST_F(ProcessingChain, ASectionRecordedWithFallingCoordinateIsWrittenReversed)
     // Sections that start within one second have one name: the second file takes the next second's name
     // instead of replacing the first.
     VFileName again;
-    ASSERT_TRUE(WriteFile(directory, 0, again, platform::ToWide(folder.Path() / "files"), L"", frames, text, shortened));
+    ASSERT_TRUE(
+        WriteFile(directory, 0, again, platform::ToWide(folder.Path() / "files"), L"", frames, text, shortened));
     EXPECT_NE(again.GetFullName(), name.GetFullName());
     EXPECT_TRUE(std::filesystem::exists(WStringToUtf8(name.GetFullName())));
 }

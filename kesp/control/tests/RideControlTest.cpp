@@ -150,8 +150,7 @@ protected:
         description->settings.StartFromButton.value = false;
         description->kmDirection = 1;
         description->startPosition = VWayCoord(100, 0);
-        VRideSection section(std::make_shared<VDirWay>(), std::make_shared<VWayPoint>(),
-                             std::make_shared<VWayPoint>());
+        VRideSection section(std::make_shared<VDirWay>(), std::make_shared<VWayPoint>(), std::make_shared<VWayPoint>());
         section.start->kind = PointWayStart;
         section.start->position = VWayCoord(100, 0);
         section.end->kind = PointWayEnd;
@@ -269,12 +268,8 @@ TEST(RideStateNameTest, NamesTheEightStatesAndNothingElse)
 TEST(PositionMetreTest, TruncatesTowardsMinusInfinityAndRefusesWhatIsNoMetre)
 {
     const std::vector<std::pair<double, std::optional<std::int32_t>>> cases = {
-        {1234.2, 1234},
-        {1234.9, 1234},
-        {-0.5, -1},
-        {std::nan(""), std::nullopt},
-        {1e12, std::nullopt},
-        {-1e12, std::nullopt},
+        {1234.2, 1234},       {1234.9, 1234},        {-0.5, -1}, {std::nan(""), std::nullopt},
+        {1e12, std::nullopt}, {-1e12, std::nullopt},
     };
     for (const auto& [coord, metre] : cases)
     {
@@ -352,8 +347,8 @@ TEST_F(RideControlTest, ANetworkRideRunsToStopWithTheServerTheDatagramsAndEveryF
     for (const std::int32_t kind : {MESSAGE_OVERSTEP, MESSAGE_KM_RESULT})
     {
         SCOPED_TRACE(kind);
-        EXPECT_TRUE(std::any_of(messages.begin(), messages.end(),
-                                [&](const VKespMessageData& m) { return m.kind == kind; }));
+        EXPECT_TRUE(
+            std::any_of(messages.begin(), messages.end(), [&](const VKespMessageData& m) { return m.kind == kind; }));
     }
     std::vector<std::string> pages;
     for (const auto& entry : std::filesystem::directory_iterator(platform::ToPath(messages.front().text)))
@@ -366,8 +361,9 @@ TEST_F(RideControlTest, ANetworkRideRunsToStopWithTheServerTheDatagramsAndEveryF
     // The ride's time follows the measuring computer's clock.
     const VDateTime clock = VDateTime::FromUnixSeconds(RideFrameRecord(ride, 0, FrameVersion).rideTime);
     EXPECT_TRUE(std::any_of(messages.begin(), messages.end(),
-                            [&](const VKespMessageData& m)
-                            { return m.kind == MESSAGE_RIDE_TIME && m.time.FormatIsoDate() == clock.FormatIsoDate(); }));
+                            [&](const VKespMessageData& m) {
+                                return m.kind == MESSAGE_RIDE_TIME && m.time.FormatIsoDate() == clock.FormatIsoDate();
+                            }));
     {
         const std::lock_guard lock(control->routeMutex);
         EXPECT_EQ(description->rideTime.FormatIsoDate(), clock.FormatIsoDate());
@@ -404,8 +400,8 @@ std::vector<std::string> RideFileContent(const std::wstring& name)
 {
     VDataSet file;
     EXPECT_TRUE(file.Open(name, VFileOpenMode::Read));
-    constexpr std::int32_t Channels[] = {PRM_WIDTH, PRM_LEVEL, PRM_PIT_LEFT, PRM_PIT_RIGHT, PRM_RICH_LEFT,
-                                         PRM_RICH_RIGHT};
+    constexpr std::int32_t Channels[] = {PRM_WIDTH,     PRM_LEVEL,     PRM_PIT_LEFT,
+                                         PRM_PIT_RIGHT, PRM_RICH_LEFT, PRM_RICH_RIGHT};
     EXPECT_TRUE(file.Load(PRM_ABS_COORD) && file.Load(PRM_DPP) && file.Load(PRM_OVRS3));
     for (const std::int32_t code : Channels)
         EXPECT_TRUE(file.Load(code)) << code;
@@ -508,7 +504,8 @@ TEST_F(RideControlTest, TheFirstSectionWithoutABindingPointIsBoundOnceItsLengthI
     ASSERT_TRUE(WaitFor([&] { return log.HasStart(L"RideControl: Участок номер 0 пройден без точки привязки: "); }));
     // The records go on while the car runs: the ride decodes and its live values pass the section's length.
     ASSERT_TRUE(WaitFor([&] { return control->state.Get() == RideDecoding; }));
-    ASSERT_TRUE(WaitFor([&] { return control->liveValues.Read([](const VKespLiveValues& v) { return v.wayPassed; }) > 300; }));
+    ASSERT_TRUE(
+        WaitFor([&] { return control->liveValues.Read([](const VKespLiveValues& v) { return v.wayPassed; }) > 300; }));
     ASSERT_TRUE(WaitFor([&] { return AllFramesTaken(*control, RideFrameCount); }));
     Finish(*control, true);
     EXPECT_FALSE(log.HasStart(L"RideControl: Участок номер 0 завершён без точки привязки: "));
@@ -546,7 +543,8 @@ TEST_F(RideControlTest, ThePlaceOfTheCarNamesItsStageOneWayWhereverItIsTold)
     const std::string published = AskCoordinate(control->coordServer.GetPort(), 0);
     ASSERT_EQ(published.size(), OldCoordAnswerSize);
     EXPECT_EQ(text(published, 121, 80), expected) << "the published answer";
-    const std::string asked = AskCoordinate(control->coordServer.GetPort(), RideFrameRecord(ride, 400, FrameVersion).dpp);
+    const std::string asked =
+        AskCoordinate(control->coordServer.GetPort(), RideFrameRecord(ride, 400, FrameVersion).dpp);
     ASSERT_EQ(asked.size(), OldCoordAnswerSize);
     EXPECT_EQ(text(asked, 121, 80), expected) << "the answer on request";
     Finish(*control, true);
@@ -967,8 +965,8 @@ TEST_F(RideControlTest, AResultPageThatCannotBeWrittenIsLoggedAndTheRideGoesOn)
     EXPECT_TRUE(std::any_of(errors.begin(), errors.end(),
                             [](const std::string& text)
                             {
-                                return text.starts_with(
-                                           WStringToUtf8(L"RideControl: Не удалось записать страницу результатов поездки ")) &&
+                                return text.starts_with(WStringToUtf8(
+                                           L"RideControl: Не удалось записать страницу результатов поездки ")) &&
                                        text.ends_with("_aprinfo_log.html");
                             }));
     EXPECT_EQ(SectionCoords(0).size(), RideFrameCount);
@@ -1012,11 +1010,12 @@ TEST_F(RideControlTest, WithAnImmediateChangeTheApproachPostsItsMessageAndChange
     Finish(*control, false);
 
     const auto messages = control->messages.Get();
-    const auto approach = std::find_if(messages.begin(), messages.end(), [](const VKespMessageData& m)
-                                       { return m.text == L"RideControl: 1000 м до смены направления"; });
+    const auto approach =
+        std::find_if(messages.begin(), messages.end(),
+                     [](const VKespMessageData& m) { return m.text == L"RideControl: 1000 м до смены направления"; });
     ASSERT_NE(approach, messages.end());
-    EXPECT_TRUE(std::any_of(approach, messages.end(),
-                            [](const VKespMessageData& m) { return m.kind == MESSAGE_END_OF_RIDE; }));
+    EXPECT_TRUE(
+        std::any_of(approach, messages.end(), [](const VKespMessageData& m) { return m.kind == MESSAGE_END_OF_RIDE; }));
     // The first section ends with the record at the change; the second one waits for its start point.
     const std::vector<double> first = SectionCoords(0);
     ASSERT_FALSE(first.empty());
