@@ -2,8 +2,9 @@
 // frame through the pre-chain, the evaluation network with the on-board stages, the express detection, the graph
 // sheets (not printed), the workbooks and the parameter writer into the ride directory, the four results taken
 // after each frame; then the end of the section. Frames per second (items_per_second) on one core; "realtime" is
-// that against the 333 frames a second of a car at 300 km/h, whose aim is at least 100. "rss_growth_kb": resident
-// memory after the ride less before it (the ride file's channels loaded before), which should stay flat.
+// that against the 333 frames a second of a car at 300 km/h, printed beside its aim "realtime_aim", 300.
+// "rss_growth_kb": resident memory after the ride less before it (the ride file's channels loaded before), which
+// should stay flat.
 // "overstep_lag_m" and "km_lag_m" (mean and "_max"): how far the car had gone past an overstep's end, or past a
 // kilometre's end, when its row came out of the chain, m; the aims are 100 m and 1000 m (the frames are
 // at the ride's step whatever the speed, so the distance is that of a car at 300 km/h).
@@ -54,6 +55,9 @@ using longride::REAL_TIME_FRAMES;
 using longride::ResidentKilobytes;
 using longride::Ride;
 using longride::RideFile;
+
+// Times real time the on-board chain is to run at, at least.
+constexpr double REAL_TIME_AIM = 300;
 
 // The distances between the car and the rows it was given, m.
 struct VLag
@@ -127,6 +131,7 @@ void BM_ProcessingChain(benchmark::State& state)
     state.SetItemsProcessed(static_cast<std::int64_t>(frames));
     state.counters["realtime"] =
         benchmark::Counter(static_cast<double>(frames) / REAL_TIME_FRAMES, benchmark::Counter::kIsRate);
+    state.counters["realtime_aim"] = REAL_TIME_AIM;
     state.counters["rss_growth_kb"] = growth;
     overstepLag.Report(state, "overstep_lag_m");
     kmLag.Report(state, "km_lag_m");
