@@ -512,7 +512,7 @@ TEST_F(RideFile, BlockThatWouldPassTwoGigabytesIsRefusedBeforeAnythingMoves)
     EXPECT_EQ(oracle::ReadFile(path), before);
 }
 
-TEST_F(RideFile, MainFileAcceptsOnlyRidesOfOneKindWithTheirBlocks)
+TEST_F(RideFile, MainFileAcceptsOnlyRidesOfOneKind)
 {
     struct Case
     {
@@ -524,9 +524,10 @@ TEST_F(RideFile, MainFileAcceptsOnlyRidesOfOneKindWithTheirBlocks)
     };
     const std::vector<Case> cases = {
         {"main track with both blocks", {{AbsCoordType, "c"}, {AprinfoType, "a"}}, 11001, 0, true},
-        {"main track without APRINFO", {{AbsCoordType, "c"}}, 11001, 0, false},
+        // A ride that lost a block opens with the others.
+        {"main track without APRINFO", {{AbsCoordType, "c"}}, 11001, 0, true},
         {"station track", {{AbsCoordType, "c"}}, 0, 2000, true},
-        {"no ABS_COORD", {{AprinfoType, "a"}}, 11001, 0, false},
+        {"no ABS_COORD", {{AprinfoType, "a"}}, 11001, 0, true},
         {"both direction and station", {{AbsCoordType, "c"}, {AprinfoType, "a"}}, 11001, 2000, false},
         {"neither", {{AbsCoordType, "c"}, {AprinfoType, "a"}}, 0, 0, false},
     };
