@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/progress/VProgressInterface.h"
@@ -334,6 +335,7 @@ TEST_F(DataSetCopy, BlockByBlockCopyOfARideWithoutAprioriDataWritesNothing)
 TEST_F(DataSetCopy, BlockByBlockCopyOfARideCutInsideItsLastBlockCopiesTheOthers)
 {
     const auto curvature = GetParameterDataType(PRM_CURV);
+    source.Close();
     {
         VMainFile file;
         file.Open(platform::ToWide(path), VFileOpenMode::ReadWrite);
@@ -341,7 +343,6 @@ TEST_F(DataSetCopy, BlockByBlockCopyOfARideCutInsideItsLastBlockCopiesTheOthers)
         ASSERT_TRUE(block.LoadByType(file, curvature, VPayloadUse::Copy));
         ASSERT_TRUE(block.Write(file));
     }
-    source.Close();
     std::filesystem::resize_file(path, std::filesystem::file_size(path) - 100);
     VDataSet copy;
     const VLogCapture log;
