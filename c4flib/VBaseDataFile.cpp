@@ -24,6 +24,8 @@ using namespace VDataFileLayout;
 namespace
 {
 constexpr std::uint64_t BlockHeaderSize = VBlockHeader::Size;
+// The bytes of a block header up to the end of its data type (a u32 at 8).
+constexpr std::uint64_t DataTypeEnd = 12;
 // Details of an insert refused because the file would pass the size that ride files keep to.
 const wchar_t* const FileTooLargeText = L"Размер файла превысил бы 2 ГБ";
 // A file up to this size is compacted whenever a settled change left unused bytes in it: the copy costs little.
@@ -126,6 +128,12 @@ bool VBaseDataFile::Close()
         return true;
     if (inSave)
         AbandonSave();
+    // A file being created replaces the file of its name only as a file of its type.
+    if (file.GetMode() == VFileOpenMode::Create && !writeFailed && !IsValidFileType())
+    {
+        VLogStream(LogLevelError) << MakeSaveErrorText(fileName + L": неверный тип файла");
+        writeFailed = true;
+    }
     const bool dropped = writeFailed && file.GetMode() == VFileOpenMode::Create;
     if (layoutChanged && !dropped)
     {
@@ -156,6 +164,11 @@ bool VBaseDataFile::Close()
     writeFailed = false;
     isOpen = false;
     return closed;
+}
+
+const std::uint8_t* VBaseDataFile::GetHeaderAfterSave() const
+{
+    return inSave && !savedHeader.empty() ? savedHeader.data() : GetUserHeader();
 }
 
 const VBlockEntry* VBaseDataFile::GetEntry(std::size_t index) const
@@ -305,19 +318,22 @@ bool VBaseDataFile::InitBlockList()
     else if (tail < size && size - tail < BlockHeaderSize)
     {
         // Cut inside its header, it leaves fewer than 128 bytes behind the block before it, which no scan
-        // position covers. Those bytes are listed as a block all the same (the rest of its header zero), so
-        // that its loss is seen as that of a block cut inside its payload: mapping it fails.
+        // position covers. Once they hold its data type, those bytes are listed as a block all the same (the rest
+        // of its header zero), so that its loss is seen as that of a block cut inside its payload: mapping it fails.
+        // Fewer bytes name no block: the cut one is missing, and no other type is taken for its.
         std::uint8_t bytes[BlockHeaderSize] = {};
         if (!window.Copy(tail, static_cast<std::size_t>(size - tail), bytes))
             return false;
         VBlockEntry entry;
         entry.offset = tail;
         entry.copy = VBlockHeader(bytes);
+        const bool typed = size - tail >= DataTypeEnd;
         VLogStream(LogLevelError) << L"Некорректные данные заголовка блока данных для типа данных " +
-                                         std::to_wstring(entry.copy.GetDataType());
+                                         (typed ? std::to_wstring(entry.copy.GetDataType()) : std::wstring(L"?"));
         VLogStream(LogLevelError) << L"Фактический размер заголовка блока данных " + std::to_wstring(size - tail) +
                                          L" меньше " + std::to_wstring(BlockHeaderSize);
-        blocks.push_back(entry);
+        if (typed)
+            blocks.push_back(entry);
     }
     SortOutSaves();
     if (HoldsOneBlockPerType())
@@ -955,6 +971,12 @@ void VBaseDataFile::CommitSave()
     {
         inSave = false;
         return;
+    }
+    // What the save leaves is checked before the commit, which would put it in place of what is stored.
+    if (!IsValidFileType())
+    {
+        AbandonSave();
+        throw VSIMPLE_EXCEPTION(L"Неверный тип файла", file.GetFileName());
     }
     std::optional<std::uint64_t> headerBlock;
     std::optional<std::uint64_t> deletionRecord;

@@ -85,8 +85,9 @@ public:
 
     // Raises VSimpleException with the file name as details when the file cannot be opened.
     void Open(const std::wstring& fileName, VFileOpenMode mode);
-    // A file being created replaces the file of its name only now, and only when no block failed to be written and
-    // it was not dropped. False when it did not replace it, or the file could not be closed.
+    // A file being created replaces the file of its name only now, and only when no block failed to be written, it
+    // was not dropped and its file type accepts it. False when it did not replace it, or the file could not be
+    // closed.
     bool Close();
     // A file being created is dropped at its close: the file of its name stays as it was.
     void DropCreation();
@@ -113,7 +114,8 @@ public:
     // being created, which has no stored state to keep, or inside a save. Raises VSimpleException on failure.
     void BeginSave();
     // Commits the open save (two flushes, three with a changed ride header) and frees what it replaced. Raises
-    // VSimpleException on failure: before the commit the file is then as before the save.
+    // VSimpleException on failure: before the commit the file is then as before the save. A save whose result the
+    // file type refuses is given up so ("Неверный тип файла").
     void CommitSave();
 
     // Maps the block; the entry's addresses stay null when its header cannot be viewed. Raises
@@ -138,6 +140,9 @@ public:
     bool MapHeader();
 
 protected:
+    // The ride header that the file holds once the open save is committed: the one the save stores, else the stored
+    // one; null while the header is not mapped.
+    const std::uint8_t* GetHeaderAfterSave() const;
     // True for a file type whose rules allow one block per data type: the scan then lists only the newest whole
     // block of a type (one a killed save left beside an older one), the others being superseded.
     virtual bool HoldsOneBlockPerType() const { return false; }

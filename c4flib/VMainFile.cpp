@@ -1,21 +1,18 @@
 #include "c4flib/VMainFile.h"
 
 #include "c4flib/LittleEndian.h"
-#include "c4flib/paramdesc/parameters.h"
 
 bool VMainFile::IsValidFileType()
 {
-    const auto hasBlock = [this](std::int32_t code)
-    { return FindBlock(static_cast<std::uint32_t>(GetParameterDataType(code)), 0) >= 0; };
-    const std::uint8_t* ride = GetUserHeader();
-    if (!ride || !hasBlock(PRM_ABS_COORD))
+    // The header the file holds once an open save is committed: a save is refused before its commit, never
+    // found out by the open that follows it.
+    const std::uint8_t* ride = GetHeaderAfterSave();
+    if (!ride)
         return false;
     using namespace VRideHeaderLayout;
     const bool hasDirection = le::U32(ride + DirectionCode) != 0 || ride[DirectionCodeText] != 0;
     const bool hasStation = le::U32(ride + StationCode) != 0 || ride[StationCodeText] != 0;
-    if (hasDirection && !hasStation)
-        return hasBlock(PRM_APRINFO);
-    return hasStation && !hasDirection;
+    return hasDirection != hasStation;
 }
 
 bool VMainFile::AppendBlock(const VBlockHeader& header, const std::uint8_t* payload)

@@ -1,8 +1,9 @@
 #pragma once
 
-// A ride data file: the block container with the rules of a ride. It must hold an ABS_COORD block; a
-// main-track ride (a direction and no station) also an APRINFO block; a station-track ride (a station
-// and no direction) nothing more. It never holds two blocks of one data type.
+// A ride data file: the block container with the rules of a ride. Its header names a direction (a main-track ride)
+// or a station (a station-track ride), never both. No block is asked for: a ride that lost one, its coordinate or
+// its a-priori data too (a copy cut short, a disk that filled), opens with the others, and the codes of the lost one
+// are refused with their message. It never holds two blocks of one data type.
 
 #include "c4flib/VBaseDataFile.h"
 

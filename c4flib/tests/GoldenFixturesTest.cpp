@@ -85,9 +85,11 @@ TEST(GoldenFixtures, DamagedRideFilesGiveTheirErrors)
     }
     {
         VMainFile ride;
-        EXPECT_EQ(OpenError(ride, Data / "small_ride_no_abs_coord.s4f"), L"Неверный тип файла");
-        VBaseDataFile base;
-        EXPECT_EQ(OpenError(base, Data / "small_ride_no_abs_coord.s4f"), L"");
+        // A ride that lost its coordinate opens; the coordinate is missing.
+        EXPECT_EQ(OpenError(ride, Data / "small_ride_no_abs_coord.s4f"), L"");
+        VDataBlock coords;
+        EXPECT_FALSE(coords.LoadByType(ride, 11, VPayloadUse::Copy));
+        EXPECT_EQ(coords.GetStatusText(), L"Отсутствует блок данных в файле");
     }
     {
         VMainFile ride;
@@ -159,7 +161,9 @@ TEST(BadRideFiles, EachGivesItsErrorAndStaysAsItWas)
         // Too little of the header is left to name its data type.
         {"cut before the last header's data type", good.substr(0, blocks[2].offset + 6),
          L";;Отсутствует блок данных в файле;"},
-        {"no ABS_COORD", withU32(blocks[0].offset + 8, 99), L"Неверный тип файла"},
+        {"no ABS_COORD", withU32(blocks[0].offset + 8, 99), L"Отсутствует блок данных в файле;;;"},
+        {"a header naming a direction too",
+         withU32(VDataFileLayout::RideHeaderOffset + VRideHeaderLayout::DirectionCode, 11001), L"Неверный тип файла"},
     };
     TempFolder folder;
     for (const Case& c : cases)

@@ -512,7 +512,7 @@ TEST_F(RideFile, BlockThatWouldPassTwoGigabytesIsRefusedBeforeAnythingMoves)
     EXPECT_EQ(oracle::ReadFile(path), before);
 }
 
-TEST_F(RideFile, MainFileAcceptsOnlyRidesOfOneKindWithTheirBlocks)
+TEST_F(RideFile, MainFileAcceptsOnlyRidesOfOneKind)
 {
     struct Case
     {
@@ -524,9 +524,10 @@ TEST_F(RideFile, MainFileAcceptsOnlyRidesOfOneKindWithTheirBlocks)
     };
     const std::vector<Case> cases = {
         {"main track with both blocks", {{AbsCoordType, "c"}, {AprinfoType, "a"}}, 11001, 0, true},
-        {"main track without APRINFO", {{AbsCoordType, "c"}}, 11001, 0, false},
+        // A ride that lost a block opens with the others.
+        {"main track without APRINFO", {{AbsCoordType, "c"}}, 11001, 0, true},
         {"station track", {{AbsCoordType, "c"}}, 0, 2000, true},
-        {"no ABS_COORD", {{AprinfoType, "a"}}, 11001, 0, false},
+        {"no ABS_COORD", {{AprinfoType, "a"}}, 11001, 0, true},
         {"both direction and station", {{AbsCoordType, "c"}, {AprinfoType, "a"}}, 11001, 2000, false},
         {"neither", {{AbsCoordType, "c"}, {AprinfoType, "a"}}, 0, 0, false},
     };
@@ -540,6 +541,50 @@ TEST_F(RideFile, MainFileAcceptsOnlyRidesOfOneKindWithTheirBlocks)
         VBaseDataFile base;
         EXPECT_EQ(OpenError(base, path, VFileOpenMode::Read), L"");
     }
+}
+
+// A save whose ride header would name a station beside the direction is refused before its commit, with the text of
+// the open: the stored header stays, and the file opens as the ride it was. A creation of no ride kind never takes the
+// name of the file it would replace.
+TEST_F(RideFile, ASaveOrCreationThatWouldLeaveNoRideIsRefusedBeforeItTakesEffect)
+{
+    const auto path = MakeFile({{AbsCoordType, "c"}, {AprinfoType, "a"}}, 11001, 0);
+    const auto withStation = [](const std::uint8_t* header)
+    {
+        std::vector<std::uint8_t> bytes(header, header + VDataFileLayout::RideHeaderSize);
+        le::Store<std::uint32_t>(bytes.data() + VRideHeaderLayout::StationCode, 2000);
+        return bytes;
+    };
+    {
+        VMainFile ride;
+        ride.Open(platform::ToWide(path), VFileOpenMode::ReadWrite);
+        try
+        {
+            ride.StoreUserHeader(withStation(ride.GetUserHeader()).data());
+            ADD_FAILURE() << "the save was committed";
+        }
+        catch (const VException& error)
+        {
+            EXPECT_EQ(error.what(), std::wstring(L"Неверный тип файла"));
+        }
+    }
+    {
+        VMainFile ride;
+        EXPECT_EQ(OpenError(ride, path, VFileOpenMode::Read), L"");
+        EXPECT_EQ(le::U32(ride.GetUserHeader() + VRideHeaderLayout::StationCode), 0u);
+    }
+    const std::string before = oracle::ReadFile(path);
+    {
+        const VLogCapture log;
+        VMainFile created;
+        created.Open(platform::ToWide(path), VFileOpenMode::Create);
+        std::memcpy(created.GetUserHeader(), withStation(created.GetUserHeader()).data(),
+                    VDataFileLayout::RideHeaderSize);
+        le::Store<std::uint32_t>(created.GetUserHeader() + VRideHeaderLayout::DirectionCode, 11001);
+        EXPECT_FALSE(created.Close());
+        EXPECT_TRUE(log.HasStart(MakeSaveErrorText(platform::ToWide(path) + L": неверный тип файла")));
+    }
+    EXPECT_EQ(oracle::ReadFile(path), before);
 }
 
 TEST_F(RideFile, IdentityTextsCountLikeTheirCodes)

@@ -587,6 +587,8 @@ private:
     bool UnloadMember(std::int32_t code);
     bool WriteChanged(std::int32_t code);
     bool OpenTargetForSave(const std::wstring& path);
+    // The header's frame count and way bounds from the coordinate, as far as the ride holds what gives them.
+    void RefreshHeaderExtent();
 
     // Header fields by offset.
     std::wstring HeaderText(std::size_t offset, std::size_t size) const;

@@ -475,8 +475,18 @@ void VDataSet::CopyParametersToNewFile(VDataSet& destination, const std::wstring
     };
     for (std::size_t i = 0; i < blocks.GetBlockCount(); ++i)
     {
-        const VBlockEntry* entry = blocks.GetBlock(i);
+        const VBlockEntry* entry = nullptr;
         VDataBlock block;
+        try
+        {
+            entry = blocks.GetBlock(i);
+        }
+        catch (const VException& error)
+        {
+            // A block cut short by the end of the file is skipped with its text, as a damaged one is.
+            WriteLog(LogLevelError, L"Не удалось подготовить блок данных: " + std::wstring(error.what()));
+            continue;
+        }
         if (entry == nullptr || !block.ReadHeader(entry))
         {
             WriteLog(LogLevelError, L"Не удалось подготовить блок данных: " + block.GetStatusText());

@@ -174,6 +174,18 @@ bool VDataSet::OpenTargetForSave(const std::wstring& path)
     return true;
 }
 
+void VDataSet::RefreshHeaderExtent()
+{
+    // A ride that lost its coordinate keeps the frame count and the bounds its header holds; one that lost its
+    // a-priori data keeps the bounds, which only the passport of a main-track ride gives.
+    if (!IsLoaded(PRM_ABS_COORD))
+        return;
+    const bool mainTrack = le::U32(header.data() + H::DirectionCode) != 0 || header[H::DirectionCodeText] != 0;
+    if (!mainTrack || aprinfo.isLoaded || fileAprinfo.isLoaded)
+        SetHeaderWayBounds(GetRideBounds());
+    le::Store<std::uint32_t>(header.data() + H::FrameCount, static_cast<std::uint32_t>(absCoord.GetCount()));
+}
+
 bool VDataSet::Save(const std::wstring& path)
 {
     // Opened for a list with the kilometres of its a-priori data only: nothing it holds is written.
@@ -187,8 +199,7 @@ bool VDataSet::Save(const std::wstring& path)
 
     if (!IsLoaded(PRM_ABS_COORD) && absCoord.Load(*this, static_cast<std::int32_t>(GetBlockType(PRM_ABS_COORD))))
         RecordLoaded(PRM_ABS_COORD);
-    SetHeaderWayBounds(GetRideBounds());
-    le::Store<std::uint32_t>(header.data() + H::FrameCount, static_cast<std::uint32_t>(absCoord.GetCount()));
+    RefreshHeaderExtent();
     le::StoreDateTime(header.data() + H::UpdateTime, VDateTime::Now());
     if (IsChanged(PRM_APRINFO))
     {

@@ -15,6 +15,7 @@
 
 #include "baselib/log/VProgramLog.h"
 #include "baselib/progress/VProgressInterface.h"
+#include "baselib/strlib/VException.h"
 #include "baselib/tagtree/VTagTree.h"
 #include "baselib/types/Directions.h"
 #include "baselib/types/VWayCoord.h"
@@ -256,7 +257,16 @@ void AddBlocks(wxTreeCtrl& tree, const wxTreeItemId& group, VMainFile& blocks, V
     progress.SetRange(0, static_cast<unsigned>(blocks.GetBlockCount()));
     for (std::size_t i = 0; i < blocks.GetBlockCount(); ++i)
     {
-        const VBlockEntry* entry = blocks.GetBlock(i);
+        const VBlockEntry* entry = nullptr;
+        try
+        {
+            entry = blocks.GetBlock(i);
+        }
+        catch (const VException&)
+        {
+            // A block cut short by the end of the file is named as one that does not load.
+            entry = blocks.GetEntry(i);
+        }
         VDataBlock block;
         if (!block.ReadHeader(entry))
         {

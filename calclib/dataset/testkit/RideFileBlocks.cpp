@@ -12,6 +12,7 @@
 #include "c4flib/VBaseDataFile.h"
 #include "c4flib/VBlockHeader.h"
 #include "c4flib/VDataBlock.h"
+#include "c4flib/VMainFile.h"
 
 namespace testkit
 {
@@ -81,5 +82,13 @@ void ReplaceWithZeroSeries(const std::filesystem::path& path, std::uint32_t data
     if (!file.AppendBlock(header, packed.data()))
         throw std::runtime_error("the series block is not written");
     file.Close();
+}
+std::string OfNoRideKind(std::string bytes)
+{
+    if (bytes.size() < VDataFileLayout::FileHeaderSize)
+        throw std::invalid_argument("OfNoRideKind: no ride header");
+    for (std::size_t field : {VRideHeaderLayout::DirectionCode, VRideHeaderLayout::StationCode})
+        bytes[VDataFileLayout::RideHeaderOffset + field] |= 1;
+    return bytes;
 }
 } // namespace testkit

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace testkit
@@ -15,4 +16,7 @@ std::map<std::uint32_t, std::vector<std::uint8_t>> ReadBlockPayloads(const std::
 // Replaces the block of the data type with a float series of so many zero records under an honest header,
 // compressed as zstd frames of repeated bytes: a few bytes a megabyte, written without holding the records.
 void ReplaceWithZeroSeries(const std::filesystem::path& path, std::uint32_t dataType, std::uint32_t records);
+// The bytes of a ride file whose header names a station beside its direction, or a direction beside its station: a
+// file of no ride kind, which no ride reader opens.
+std::string OfNoRideKind(std::string bytes);
 } // namespace testkit

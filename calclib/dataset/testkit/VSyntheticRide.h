@@ -194,7 +194,7 @@ public:
     // the frames run from the first kilometre's metre firstMetre to the last one's metre of its length, as the
     // header's extent says. The default ride has 0 and 0.
     void SetOrigin(double origin, float firstMetre);
-    // Without the a-priori block the file is a ride the library refuses; for tests of that case.
+    // Without the a-priori block the file is a ride that lost its passport; for tests of that case.
     void SetWriteAprinfo(bool write) { writeAprinfo = write; }
     void SetStep(double metres) { step = metres; }
     // The car ran against the kilometres: the header's direction of movement is -1 and the pulse counter falls

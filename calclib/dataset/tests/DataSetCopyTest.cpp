@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/progress/VProgressInterface.h"
 #include "c4flib/LittleEndian.h"
@@ -326,6 +328,33 @@ TEST_F(DataSetCopy, BlockByBlockCopyOfARideWithoutAprioriDataWritesNothing)
     VDataSet copy;
     VDataSet::CopyParametersToNewFile(copy, platform::ToWide(barePath), Range, nullptr);
     EXPECT_TRUE(copy.GetChangedCodes().empty());
+}
+
+// A source ride cut inside its last block, a series: the block by block copy skips that block with its text and
+// copies the others.
+TEST_F(DataSetCopy, BlockByBlockCopyOfARideCutInsideItsLastBlockCopiesTheOthers)
+{
+    const auto curvature = GetParameterDataType(PRM_CURV);
+    source.Close();
+    {
+        VMainFile file;
+        file.Open(platform::ToWide(path), VFileOpenMode::ReadWrite);
+        VDataBlock block;
+        ASSERT_TRUE(block.LoadByType(file, curvature, VPayloadUse::Copy));
+        ASSERT_TRUE(block.Write(file));
+    }
+    std::filesystem::resize_file(path, std::filesystem::file_size(path) - 100);
+    VDataSet copy;
+    const VLogCapture log;
+    ASSERT_NO_THROW(VDataSet::CopyParametersToNewFile(copy, platform::ToWide(path), Range, nullptr));
+    EXPECT_TRUE(log.Has(LogLevelError, L"Не удалось подготовить блок данных: Не удалось загрузить блок данных"));
+    const std::filesystem::path target = folder.Path() / "blocks.c4f";
+    ASSERT_TRUE(copy.CreateFile(platform::ToWide(target)));
+    ASSERT_TRUE(copy.Save(L"")) << copy.GetLastError();
+    VDataSet stored;
+    ASSERT_TRUE(stored.Open(platform::ToWide(target), VFileOpenMode::Read)) << stored.GetLastError();
+    EXPECT_TRUE(stored.Load(PRM_WIDTH)) << stored.GetLastError();
+    EXPECT_FALSE(stored.Load(PRM_CURV));
 }
 
 TEST_F(DataSetCopy, MeasurementFileHoldsOneFrameAPoint)

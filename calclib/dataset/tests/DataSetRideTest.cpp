@@ -364,8 +364,8 @@ TEST_F(DataSetRide, ACutLastBlockIsRefusedLikeADamagedOneAndTheRestOfTheRideLoad
 
 // A ride cut anywhere in the header or the first bytes of the payload of its last block, a measured series: the
 // ride opens and logs the cut block, every other code loads, and the cut block's code is refused, by the text of
-// a block that cannot be loaded once the fragment still names its data type. A write to the file cuts the fragment
-// off before it appends, so that the file it leaves is whole.
+// a block that cannot be loaded once the fragment still holds its whole data type. A write to the file cuts the
+// fragment off before it appends, so that the file it leaves is whole.
 TEST_F(DataSetRide, ARideCutInsideItsLastBlockOpensRefusesOnlyThatBlockAndAWriteCutsTheFragmentOff)
 {
     const std::uint64_t last = MoveBlockLast(path, GetParameterDataType(PRM_CURV));
@@ -389,9 +389,9 @@ TEST_F(DataSetRide, ARideCutInsideItsLastBlockOpensRefusesOnlyThatBlockAndAWrite
                             << dataSet.GetLastError());
             EXPECT_TRUE(capture.HasStart(L"Некорректные данные заголовка блока данных для типа данных"));
             othersLoad(dataSet);
-            // The data type is bytes 8 to 11 of the header; the curvature's fits in the first of them.
+            // The data type is bytes 8 to 11 of the header: a fragment without all of them names no block.
             const std::wstring refusal =
-                left > 8 ? L"(Не удалось загрузить блок данных)" : L"(Отсутствует блок данных в файле)";
+                left >= 12 ? L"(Не удалось загрузить блок данных)" : L"(Отсутствует блок данных в файле)";
             EXPECT_FALSE(dataSet.Load(PRM_CURV));
             EXPECT_TRUE(dataSet.GetLastError().ends_with(refusal)) << dataSet.GetLastError();
         }

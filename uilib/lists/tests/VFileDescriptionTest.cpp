@@ -9,6 +9,7 @@
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/MarkedCurves.h"
+#include "calclib/dataset/testkit/RideFileBlocks.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "uilib/lists/DescriptionCache.h"
 #include "uilib/lists/ListCache.h"
@@ -194,8 +195,8 @@ TEST_F(FileDescription, AFileThatCouldNotBeReadIsReadAgainOnceItCan)
     EXPECT_EQ(description.FileSize, static_cast<std::int64_t>(bytes.size()));
 }
 
-// A ride file cut short and a file of another kind (a tag tree such as the list's cache) under a ride's name: the
-// description says why in the words of its row, the reason without its details and source place, while the log
+// A ride file of no ride kind and a file of another kind (a tag tree such as the list's cache) under a ride's name:
+// the description says why in the words of its row, the reason without its details and source place, while the log
 // keeps the error's full text; once the file reads again, the damage is gone.
 TEST_F(FileDescription, ADamagedFileNamesTheReasonWithoutItsSourcePlace)
 {
@@ -212,7 +213,8 @@ TEST_F(FileDescription, ADamagedFileNamesTheReasonWithoutItsSourcePlace)
         std::wstring error;
     };
     const std::vector<Case> cases = {
-        {"cut short", bytes.substr(0, bytes.size() / 2), L"Файл поврежден: неверный тип файла", L"Неверный тип файла"},
+        {"of no ride kind", testkit::OfNoRideKind(bytes), L"Файл поврежден: неверный тип файла",
+         L"Неверный тип файла"},
         {"another kind of file", ReadBytes(otherPath), L"Файл поврежден: не удалось прочитать заголовок файла",
          L"Не удалось прочитать заголовок файла"},
     };

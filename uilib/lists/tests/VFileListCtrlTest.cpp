@@ -3,6 +3,9 @@
 // rides, the filters by the trees and by the dates, the keys and right clicks, and the list saved as CSV.
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include <boost/make_shared.hpp>
 
@@ -11,6 +14,7 @@
 #include "baselib/strlib/Strings.h"
 #include "baselib/texttable/tests/CsvReader.h"
 #include "baselib/types/Directions.h"
+#include "calclib/dataset/testkit/RideFileBlocks.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "uilib/common/ListCtrlExport.h"
@@ -275,15 +279,21 @@ TEST_F(FileListCtrl, TheDateFilterTakesTheClosedRangeAndHidesZeroDates)
     EXPECT_EQ(list->GetItemCount(), 6);
 }
 
-// A test-kit ride cut short beside a whole one: its row says what is wrong with the file where the stretch would be,
-// is drawn in the colour of errors, and stays on show whatever node and days the filters choose, having neither.
+// A test-kit ride of no ride kind beside a whole one: its row says what is wrong with the file where the stretch
+// would be, is drawn in the colour of errors, and stays on show whatever node and days the filters choose, having
+// neither.
 TEST_F(FileListCtrl, ADamagedFileShowsItsDamageInTheColourOfErrorsUnderEveryFilter)
 {
     TempFolder folder;
     const FilePtr whole = RideFile(folder, "whole.c4f", {2025, 5, 14, 9, 30, 0, 0}, 10101, "1");
     const fs::path cut = folder.Path() / "cut.c4f";
     testkit::VSyntheticRide().Write(cut);
-    fs::resize_file(cut, fs::file_size(cut) / 2);
+    std::string bytes;
+    {
+        std::ifstream in(cut, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::ofstream(cut, std::ios::binary | std::ios::trunc) << testkit::OfNoRideKind(bytes);
     const FilePtr damaged = boost::make_shared<VFileDescription>(VFileName(platform::ToWide(cut)), true);
     Show({whole, damaged});
     ASSERT_EQ(ColumnTexts(*list, 7), (std::vector<std::wstring>{L"whole.c4f", L"cut.c4f"}));

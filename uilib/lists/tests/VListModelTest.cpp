@@ -26,6 +26,7 @@
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/tagtree/VTagTree.h"
+#include "calclib/dataset/testkit/RideFileBlocks.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "uilib/common/VProgressWindow.h"
 #include "uilib/common/tests/DialogDriving.h"
@@ -463,12 +464,12 @@ TEST_F(ListModel, TransientlyUnreadableFileIsReadAgainLater)
     EXPECT_FALSE(Item(model.GetMainFiles(), L"b.c4f")->IsDamaged());
 }
 
-// A ride cut short and a file of another kind among the rides: both stay listed, each kind in its list, marked with
-// their damage, and so does a later start that takes the cache.
+// A ride of no ride kind and a file of another kind among the rides: both stay listed, each kind in its list, marked
+// with their damage, and so does a later start that takes the cache.
 TEST_F(ListModel, DamagedFilesStayListedMarkedWithTheirDamage)
 {
     const std::string ride = ReadFileBytes(data.Path() / "c.c4f");
-    data.Write("cut.c4f", ride.substr(0, ride.size() / 2));
+    data.Write("cut.c4f", testkit::OfNoRideKind(ride));
     data.Write("other.s4f", ReadFileBytes(data.Path() / "a.c4f").substr(0, 100));
     for (int start = 0; start < 2; ++start)
     {
@@ -595,12 +596,12 @@ TEST_F(ListModelCopy, CopyInAsksBeforeReplacingAndListsWhatItCopied)
     }
 }
 
-// Among the files to add, a ride cut short and a file of another kind: neither is copied, the good one is, and the
-// closing message names the two with their damage.
+// Among the files to add, a ride of no ride kind and a file of another kind: neither is copied, the good one is, and
+// the closing message names the two with their damage.
 TEST_F(ListModelCopy, CopyInRefusesDamagedFilesAndNamesThemAtTheEnd)
 {
     const std::string ride = ReadFileBytes(source.Path() / "n.c4f");
-    source.Write("cut.c4f", ride.substr(0, ride.size() / 2));
+    source.Write("cut.c4f", testkit::OfNoRideKind(ride));
     source.Write("other.c4f", std::string(ride.size(), 'x'));
     VListModel model(Folder());
     ReadBoth(model);

@@ -195,17 +195,14 @@ TEST_F(SyntheticRide, CorruptFramesGapsAndOperatorMarksAreWhereAsked)
     EXPECT_TRUE(sawAdded);
 }
 
-TEST_F(SyntheticRide, WithoutTheAprinfoBlockTheMainTrackRideIsRefused)
+TEST_F(SyntheticRide, WithoutTheAprinfoBlockTheMainTrackRideOpensWithoutItsAprioriData)
 {
     ride.SetWriteAprinfo(false);
     path = folder.Path() / "ride.c4f";
     ride.Write(path);
-    EXPECT_THROW(file.Open(platform::ToWide(path), VFileOpenMode::Read), VSimpleException);
-
-    VBaseDataFile container;
-    container.Open(platform::ToWide(path), VFileOpenMode::Read);
+    file.Open(platform::ToWide(path), VFileOpenMode::Read);
     VAprinfo aprinfo;
-    EXPECT_FALSE(aprinfo.LoadFromFileBlock(container, ride.rideDate, VAprinfo::BLOCK_TYPE_APRINFO));
+    EXPECT_FALSE(aprinfo.LoadFromFileBlock(file, ride.rideDate, VAprinfo::BLOCK_TYPE_APRINFO));
     EXPECT_EQ(aprinfo.message, L"Отсутствует блок данных в файле");
 }
 
