@@ -181,7 +181,9 @@ bool VDataSet::OpenWithLosses(const std::wstring& fileName, VFileOpenMode mode)
     // A data set open on another file refuses this one.
     if (!IsOpen() || VBaseDataFile::GetFileName() != fileName)
         return false;
-    VProgramLog::Instance().Write(VLogRecord(fileName + L": " + lastError, LogLevelError));
+    // A ride without an a-priori block (a station ride) has lost nothing.
+    if (IsLostBlock(PRM_APRINFO))
+        VProgramLog::Instance().Write(VLogRecord(fileName + L": " + lastError, LogLevelError));
     return true;
 }
 

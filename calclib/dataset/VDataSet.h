@@ -134,11 +134,11 @@ public:
     // kilometres only gives the ride's bounds as the whole open does, and is for readers that take no more: its
     // Save refuses, the file as it was, until an Open of the same file asks for the whole.
     bool Open(const std::wstring& fileName, VFileOpenMode mode, VAprinfoPart aprinfoPart);
-    // Open for a program that shows or works on what a ride holds: true when the file is open, whole or with its
-    // a-priori block lost. A ride that opened without its a-priori data says so in the program log at the error
-    // level, naming the file, beside the block reader's line of the damaged block; its other codes load, and those
-    // made from the a-priori data are refused with the block's text. False, with the last error text, only when
-    // the file did not open; exceptions of the file layer pass through.
+    // Open for a program that shows or works on what a ride holds: true when the file is open, whole, without an
+    // a-priori block or with that block lost. A ride whose a-priori block cannot be read says so in the program log
+    // at the error level, naming the file, beside the block reader's line of the damaged block; its other codes
+    // load, and those made from the a-priori data are refused with the block's text. False, with the last error
+    // text, only when the file did not open; exceptions of the file layer pass through.
     bool OpenWithLosses(const std::wstring& fileName, VFileOpenMode mode);
 
     // Loading by code (the loading table is in VDataSetLoad.cpp). Throws nothing of its own: false leaves the

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
 #include "c4flib/VBlockHeader.h"
@@ -152,4 +153,38 @@ TEST_P(DataSetLostBlock, CodesMadeFromTheLostBlockAreRefusedWithItsTextAndTheOth
 INSTANTIATE_TEST_SUITE_P(Losses, DataSetLostBlock,
                          testing::Values(VLossCase{VLoss::Corrupt, "Corrupt"}, VLossCase{VLoss::Cut, "Cut"}),
                          [](const testing::TestParamInfo<VLossCase>& info) { return info.param.name; });
+} // namespace
+
+namespace
+{
+// The programs' open: a ride that lost its a-priori block opens, and the log names the file and what it lost; a
+// station ride without an a-priori block opens without a word; a data set open on one ride refuses another.
+TEST(DataSetOpenWithLosses, OpensWhatTheRideHoldsAndTellsOnlyALoss)
+{
+    TempFolder folder;
+    const std::filesystem::path lost = folder.Path() / "поездка 1.c4f";
+    testkit::VSyntheticRide().Write(lost);
+    testkit::DamageBlock(lost, PRM_APRINFO, testkit::VDamage::Checksum);
+    testkit::VSyntheticRide stationRide;
+    stationRide.SetStationRide(7, L"Станция", L"Парк");
+    stationRide.SetWriteAprinfo(false);
+    const std::filesystem::path station = folder.Path() / "станция.c4f";
+    stationRide.Write(station);
+
+    VDataSet damaged;
+    {
+        const VLogCapture capture;
+        ASSERT_TRUE(damaged.OpenWithLosses(platform::ToWide(lost), VFileOpenMode::Read));
+        const std::vector<std::wstring> texts = capture.Texts();
+        EXPECT_TRUE(std::find(texts.begin(), texts.end(), platform::ToWide(lost) + L": " + damaged.GetLastError()) !=
+                    texts.end());
+    }
+    EXPECT_TRUE(damaged.Load(PRM_LEVEL)) << damaged.GetLastError();
+    EXPECT_FALSE(damaged.OpenWithLosses(platform::ToWide(station), VFileOpenMode::Read));
+
+    VDataSet plain;
+    const VLogCapture capture;
+    EXPECT_TRUE(plain.OpenWithLosses(platform::ToWide(station), VFileOpenMode::Read));
+    EXPECT_EQ(capture.Texts(LogLevelError), std::vector<std::string>{});
+}
 } // namespace
