@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
+#include "baselib/strlib/Strings.h"
 #include "c4flib/VBlockHeader.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/aprinfo/VAprinfo.h"
@@ -132,10 +134,9 @@ TEST_P(DataSetLostBlock, CodesMadeFromTheLostBlockAreRefusedWithItsTextAndTheOth
         EXPECT_TRUE(SameValues(Values(damaged, code), Values(reference, code)));
         ++same;
     }
-    const std::set<std::int32_t> passportDerived{PRM_SITUATION,     PRM_UNI_WEAR,       PRM_UNI_WEAR_UNLOADED,
-                                                 PRM_SUM_WEAR,      PRM_PLAN_ELEM_LIST, PRM_LEVEL_WEIGHT,
-                                                 PRM_WEIGHTED_LEVEL, PRM_CLIMBING_SPEED, PRM_RAIL_SWITCHES,
-                                                 PRM_RAILS_LEFT};
+    const std::set<std::int32_t> passportDerived{
+        PRM_SITUATION,    PRM_UNI_WEAR,       PRM_UNI_WEAR_UNLOADED, PRM_SUM_WEAR,      PRM_PLAN_ELEM_LIST,
+        PRM_LEVEL_WEIGHT, PRM_WEIGHTED_LEVEL, PRM_CLIMBING_SPEED,    PRM_RAIL_SWITCHES, PRM_RAILS_LEFT};
     for (std::int32_t code : passportDerived)
         EXPECT_TRUE(refused.contains(code)) << code;
     // The measured channels and what is made from them alone still load.
@@ -186,5 +187,91 @@ TEST(DataSetOpenWithLosses, OpensWhatTheRideHoldsAndTellsOnlyALoss)
     const VLogCapture capture;
     EXPECT_TRUE(plain.OpenWithLosses(platform::ToWide(station), VFileOpenMode::Read));
     EXPECT_EQ(capture.Texts(LogLevelError), std::vector<std::string>{});
+}
+} // namespace
+
+namespace
+{
+// The outcome of every code on one data set, loaded in the given order: the refusal text, or the values.
+struct VOutcomes
+{
+    std::map<std::int32_t, std::wstring> refused;
+    std::map<std::int32_t, std::vector<float>> loaded;
+};
+
+VOutcomes LoadEvery(VDataSet& dataSet, const std::vector<std::int32_t>& codes)
+{
+    VOutcomes outcomes;
+    const VLogCapture capture;
+    for (std::int32_t code : codes)
+        if (dataSet.Load(code))
+            outcomes.loaded[code] = Values(dataSet, code);
+        else
+            outcomes.refused[code] = dataSet.GetLastError();
+    return outcomes;
+}
+
+// Every stored block in turn is damaged: each code that loads from the whole ride either loads from the damaged one
+// with the same values, or is refused with a lost block's text, never computed without it, whichever the order the
+// codes are loaded in; none loads there that the whole ride refuses.
+TEST(DataSetLostAnyBlock, CodesAreRefusedOrLoadAsFromTheWholeRideInEitherLoadOrder)
+{
+    VDetectOptions::SetInitialized();
+    VCalcOptions::SetInitialized();
+    TempFolder folder;
+    const std::filesystem::path whole = folder.Path() / "whole.c4f";
+    testkit::RecordingCarRide().Write(whole);
+    std::vector<std::int32_t> codes;
+    for (std::int32_t code = PRM_APRINFO_2 + 1; code < PARAMETER_CODE_COUNT; ++code)
+        codes.push_back(code);
+    std::vector<std::int32_t> reversed(codes.rbegin(), codes.rend());
+    VDataSet reference;
+    ASSERT_TRUE(reference.Open(platform::ToWide(whole), VFileOpenMode::Read)) << reference.GetLastError();
+    // The situation takes the a-priori data loaded already: the reference is the whole ride in the same order.
+    std::map<const std::vector<std::int32_t>*, VOutcomes> expectedByOrder;
+    for (const std::vector<std::int32_t>* order : {&codes, &reversed})
+    {
+        VDataSet ride;
+        ASSERT_TRUE(ride.Open(platform::ToWide(whole), VFileOpenMode::Read));
+        expectedByOrder[order] = LoadEvery(ride, *order);
+    }
+
+    std::size_t damagedBlocks = 0;
+    for (std::int32_t block : codes)
+    {
+        if (block == PRM_ABS_COORD || !reference.HasBlock(block))
+            continue;
+        SCOPED_TRACE(block);
+        const std::filesystem::path lost = folder.Path() / ("lost " + std::to_string(block) + ".c4f");
+        std::filesystem::copy_file(whole, lost);
+        testkit::DamageBlock(lost, block, testkit::VDamage::Checksum);
+        for (const std::vector<std::int32_t>* order : {&codes, &reversed})
+        {
+            const VOutcomes& expected = expectedByOrder[order];
+            VDataSet damaged;
+            {
+                const VLogCapture capture;
+                ASSERT_TRUE(damaged.Open(platform::ToWide(lost), VFileOpenMode::Read)) << damaged.GetLastError();
+                if (damaged.Load(block))
+                    break;
+            }
+            VDataSet fresh;
+            ASSERT_TRUE(fresh.Open(platform::ToWide(lost), VFileOpenMode::Read));
+            const VOutcomes outcomes = LoadEvery(fresh, *order);
+            ++damagedBlocks;
+            for (const auto& [code, values] : expected.loaded)
+            {
+                SCOPED_TRACE(code);
+                if (const auto refusal = outcomes.refused.find(code); refusal != outcomes.refused.end())
+                    EXPECT_TRUE(refusal->second.starts_with(L"Не загружен параметр: "))
+                        << WStringToUtf8(refusal->second);
+                else
+                    EXPECT_TRUE(SameValues(outcomes.loaded.at(code), values));
+            }
+            for (const auto& [code, text] : expected.refused)
+                EXPECT_TRUE(outcomes.refused.contains(code)) << code;
+        }
+    }
+    EXPECT_GT(damagedBlocks, 10u);
 }
 } // namespace
