@@ -31,6 +31,7 @@
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "calclib/dataset/testkit/RecordingCarRide.h"
+#include "calclib/dataset/testkit/RideFileBlocks.h"
 #include "calclib/detectors/VChainCurveWearBuilder.h"
 #include "grlib/drawing/VDrawing.h"
 #include "grlib/drawing/tests/PictureFiles.h"
@@ -328,10 +329,9 @@ TEST(FirstRun, TheSampleRidesAreEvaluatedDrawnWrittenAndReportedAndADamagedRideI
         EXPECT_NE(built.find(type), std::string::npos) << type;
     EXPECT_TRUE(Opened(report));
 
-    // A ride file cut short, copied into the ride folder: listed after "Обновить список", marked damaged.
+    // A ride file of no ride kind, copied into the ride folder: listed after "Обновить список", marked damaged.
     const fs::path cut = rides / "cut.c4f";
-    fs::copy_file(rides / samples[0].fileName, cut);
-    fs::resize_file(cut, fs::file_size(cut) / 2);
+    std::ofstream(cut, std::ios::binary) << testkit::OfNoRideKind(ReadAll(rides / samples[0].fileName));
     EXPECT_TRUE(SendCommand(window, VAdminMainFrame::IdRefreshList));
     const VFileDescription* damaged = Shown(*window.GetFileList(), L"cut.c4f");
     ASSERT_NE(damaged, nullptr);

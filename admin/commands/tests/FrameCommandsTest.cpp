@@ -37,6 +37,7 @@
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/aprinfo/tests/AprinfoDbFixture.h"
 #include "calclib/dataset/VDataSet.h"
+#include "calclib/dataset/testkit/RideFileBlocks.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/joints/PackedDateTime.h"
 #include "calclib/options/VCalcOptions.h"
@@ -269,12 +270,12 @@ TEST_F(FrameCommands, AddedRidesAreCopiedIntoTheDataFolderAndListedWithoutMoving
     EXPECT_EQ(fs::current_path(), workingFolder);
 }
 
-// A ride cut short and a file of another kind in the data folder when it is read again: both stay in the list, their
-// rows marked with their damage, and the status bar counts the files as the list shows them.
+// A ride file of no ride kind and a file of another kind in the data folder when it is read again: both stay in the
+// list, their rows marked with their damage, and the status bar counts the files as the list shows them.
 TEST_F(FrameCommands, DamagedRidesAreListedMarkedAndCountedAsTheListShowsThem)
 {
     const std::string ride = ReadAll(rides.Path() / "ride-1.c4f");
-    std::ofstream(rides.Path() / "cut.c4f", std::ios::binary) << ride.substr(0, ride.size() / 2);
+    std::ofstream(rides.Path() / "cut.c4f", std::ios::binary) << testkit::OfNoRideKind(ride);
     std::ofstream(rides.Path() / "other.c4f", std::ios::binary) << std::string(ride.size(), 'x');
     frame->GetLists().ReadFolder(true);
 
@@ -293,12 +294,13 @@ TEST_F(FrameCommands, DamagedRidesAreListedMarkedAndCountedAsTheListShowsThem)
             << frame->GetStatusBar()->GetStatusText(field).utf8_string();
 }
 
-// "Добавить файл(ы)" with a ride cut short: nothing is copied or listed, and the closing message names the file.
+// "Добавить файл(ы)" with a ride file of no ride kind: nothing is copied or listed, and the closing message names the
+// file.
 TEST_F(FrameCommands, AnAddedDamagedRideIsRefusedAndNamedInTheClosingMessage)
 {
     TempFolder elsewhere;
     const std::string ride = ReadAll(rides.Path() / "ride-1.c4f");
-    std::ofstream(elsewhere.Path() / "cut.c4f", std::ios::binary) << ride.substr(0, ride.size() / 2);
+    std::ofstream(elsewhere.Path() / "cut.c4f", std::ios::binary) << testkit::OfNoRideKind(ride);
     VModalDialogRecorder dialogs(ChooseFile(elsewhere.Path() / "cut.c4f"));
     Run(22);
 
@@ -705,7 +707,7 @@ TEST_F(FrameCommands, AnotherDatabaseIsConnectedOnlyByTheOpenButtonOfTheDatabase
 TEST_F(FrameCommands, ADamagedRowOfTheSelectionIsSkippedWithItsMessageAndTheOthersAreRestored)
 {
     const std::string ride = ReadAll(rides.Path() / "ride-1.c4f");
-    std::ofstream(rides.Path() / "cut.c4f", std::ios::binary) << ride.substr(0, ride.size() / 2);
+    std::ofstream(rides.Path() / "cut.c4f", std::ios::binary) << testkit::OfNoRideKind(ride);
     frame->GetLists().ReadFolder(true);
     ASSERT_EQ(frame->GetFileList()->GetItemCount(), 3);
     frame->GetFileList()->SetItemState(-1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
@@ -748,16 +750,17 @@ TEST_F(FrameCommands, TheCourseIsRestoredFromTheRichInEverySelectedRideFile)
     }
 }
 
-// The first ride of the selection cut short after it was listed: the other is restored all the same, and the box at
-// the end counts and names the one that failed.
+// The first ride of the selection made a file of no ride kind after it was listed: the other is restored all the
+// same, and the box at the end counts and names the one that failed.
 TEST_F(FrameCommands, ARideThatCannotBeOpenedLeavesTheCourseOfTheOthersRestored)
 {
     frame->GetFileList()->SetItemState(-1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
     frame->GetLists().UpdateSelection();
     const std::vector<VFileName> selected = frame->GetLists().GetSelectedFilePaths();
     ASSERT_EQ(selected.size(), 2u);
-    const fs::path cut = platform::ToPath(selected[0].GetFullName());
-    fs::resize_file(cut, fs::file_size(cut) / 2);
+    const fs::path spoilt = platform::ToPath(selected[0].GetFullName());
+    const std::string bytes = ReadAll(spoilt);
+    std::ofstream(spoilt, std::ios::binary | std::ios::trunc) << testkit::OfNoRideKind(bytes);
     VModalDialogRecorder dialogs;
     VLogCapture log;
     Run(139);

@@ -50,6 +50,7 @@
 #include "calclib/aprinfo/tests/AprinfoDbFixture.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/MarkedCurves.h"
+#include "calclib/dataset/testkit/RideFileBlocks.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/dbwriter/CurvePictureRenderer.h"
 #include "calclib/options/VDetectOptions.h"
@@ -575,18 +576,19 @@ TEST_F(RoadCommands, MaximumSpeedsAreSavedPerKilometre)
     EXPECT_TRUE(HasLineStarting(log, 3, "Вычисление макс. скорости ГРК для 2 файлов заняло "));
 }
 
-// Three rides, the middle one cut short after the test kit wrote it: the re-decoding with its results saved and the
-// maximum speeds by kilometre go on past it, so that the first and third rides are evaluated and saved; the middle
-// one is named in its error line and, counted, in the closing line of the run.
-TEST_F(RoadCommands, ARideCutShortIsNamedAndCountedAndTheRunGoesOn)
+// Three rides, the middle one made a file of no ride kind after the test kit wrote it: the re-decoding with its
+// results saved and the maximum speeds by kilometre go on past it, so that the first and third rides are evaluated
+// and saved; the middle one is named in its error line and, counted, in the closing line of the run.
+TEST_F(RoadCommands, ARideThatDoesNotOpenIsNamedAndCountedAndTheRunGoesOn)
 {
     ride.Write(rides.Path() / "ride-3.c4f");
     // The maximum speeds are a command of the developer's menu items.
     DEVELOPER_MODE::Mutable().SetValue(true);
     VAdminMainFrame& window = Open();
-    // Cut once listed: the list does not show a ride file that does not read.
+    // Spoilt once listed: the list does not show a ride file that does not read.
     const fs::path cut = rides.Path() / "ride-2.c4f";
-    fs::resize_file(cut, fs::file_size(cut) / 2);
+    const std::string bytes = ReadAll(cut);
+    std::ofstream(cut, std::ios::binary | std::ios::trunc) << testkit::OfNoRideKind(bytes);
     struct Case
     {
         int id;
@@ -627,7 +629,7 @@ TEST_F(RoadCommands, ARideCutShortIsNamedAndCountedAndTheRunGoesOn)
         RunCommand(window, c.id);
 
         const std::wstring failed = c.failedStart + platform::ToWide(cut) + c.failedEnd;
-        // The file layer's text: a cut block leaves the ride without a block it must have.
+        // The file layer's text: the header names no kind of ride.
         EXPECT_TRUE(HasLineStarting(log, 1, WStringToUtf8(failed + L"Неверный тип файла " + platform::ToWide(cut))))
             << testing::PrintToString(log.Texts(1));
         std::size_t closing = 0;

@@ -200,7 +200,7 @@ TEST_F(ListModel, CacheMadeDuringTheScanIsTheCacheOfTheListedItems)
              SetLastWrite(data.Path() / "b.c4f", before + 10);
          }},
         {"one file new", [this] { SmallRide(50, 5).Write(data.Path() / "d.c4f"); }},
-        // Its read fails: the item stays, marked with its damage.
+        // It opens with the blocks it holds: the item is read again from what is left.
         {"one file cut short",
          [this] { fs::resize_file(data.Path() / "a.c4f", fs::file_size(data.Path() / "a.c4f") / 2); }},
         // Read on two threads, the small ones done before the large ones begun earlier.
