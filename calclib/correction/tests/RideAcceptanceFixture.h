@@ -18,6 +18,7 @@
 #include "calclib/correction/RedecodeRide.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
+#include "calclib/detectors/VKespMessageData.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
 #include "calclib/options/tests/DefaultOptions.h"
@@ -72,6 +73,16 @@ inline std::vector<VExpectedOverstep> Counted(const std::vector<VBasicOverstepPt
     std::sort(measured.begin(), measured.end(),
               [](const VExpectedOverstep& a, const VExpectedOverstep& b) { return a.start < b.start; });
     return measured;
+}
+
+// The oversteps stored with the kilometres, which the parameter writer puts into the ride directory.
+inline std::vector<VBasicOverstepPtr> StoredOversteps(const std::vector<VKESPKmDataPtr>& kms)
+{
+    std::vector<VBasicOverstepPtr> stored;
+    for (const VKESPKmDataPtr& km : kms)
+        for (const VBasicOverstepPtr& o : km->CopyOversteps())
+            stored.push_back(o);
+    return stored;
 }
 
 // The oversteps that count, in coordinate order, against the expected ones.

@@ -34,6 +34,7 @@ std::uint64_t MoveBlockLast(const std::filesystem::path& path, std::int32_t data
         if (const VBlockEntry* entry = file.GetEntry(i); entry->offset >= last->offset)
             last = entry;
     EXPECT_EQ(last->copy.GetDataType(), static_cast<std::uint32_t>(dataType));
+    EXPECT_EQ(last->offset + VBlockHeader::Size + last->copy.GetStoredLength(), file.GetFileSize());
     return last->offset;
 }
 

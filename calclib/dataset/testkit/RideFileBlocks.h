@@ -29,6 +29,7 @@ enum class VDamage
 
 // Damages the block of the code's data type in place; a ride without that block fails the calling test.
 void DamageBlock(const std::filesystem::path& path, std::int32_t code, VDamage damage);
-// Stores the block of the data type again, at the end of the file; the offset it has there once the file is closed.
+// Stores the block of the data type again, at the end of the file, which it ends; the offset it has there once the
+// file is closed.
 std::uint64_t MoveBlockLast(const std::filesystem::path& path, std::int32_t dataType);
 } // namespace testkit

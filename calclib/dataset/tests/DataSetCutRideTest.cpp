@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
@@ -16,10 +15,10 @@
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/VException.h"
 #include "c4flib/VBaseDataFile.h"
-#include "c4flib/VDataBlock.h"
+#include "c4flib/VBlockHeader.h"
 #include "c4flib/paramdesc/parameters.h"
-#include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/dataset/VDataSet.h"
+#include "calclib/dataset/testkit/RideFileBlocks.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 
 using testkit::VSyntheticRide;
@@ -57,44 +56,6 @@ std::set<std::int32_t> LoadedCodes(const std::filesystem::path& path, const std:
         if (dataSet.Load(code))
             loaded.insert(code);
     return loaded;
-}
-
-// Stores the block of the data type again, at the end of the file; its offset there.
-std::uint64_t MoveBlockLast(const std::filesystem::path& path, std::uint32_t dataType)
-{
-    {
-        VBaseDataFile file;
-        file.Open(platform::ToWide(path), VFileOpenMode::ReadWrite);
-        VDataBlock block;
-        EXPECT_TRUE(block.LoadByType(file, static_cast<std::int32_t>(dataType), VPayloadUse::Copy));
-        EXPECT_TRUE(block.Write(file));
-    }
-    VBaseDataFile file;
-    file.Open(platform::ToWide(path), VFileOpenMode::Read);
-    const std::int64_t index = file.FindBlock(dataType, 0);
-    EXPECT_GE(index, 0);
-    const VBlockEntry* entry = file.GetEntry(static_cast<std::size_t>(index));
-    EXPECT_EQ(entry->offset + VBlockHeader::Size + entry->copy.GetStoredLength(), file.GetFileSize());
-    return entry->offset;
-}
-
-// A checksum that the payload of the block of the data type no longer matches.
-void DamagePayload(const std::filesystem::path& path, std::uint32_t dataType)
-{
-    std::uint64_t at = 0;
-    {
-        VBaseDataFile file;
-        file.Open(platform::ToWide(path), VFileOpenMode::Read);
-        const std::int64_t index = file.FindBlock(dataType, 0);
-        ASSERT_GE(index, 0);
-        at = file.GetEntry(static_cast<std::size_t>(index))->offset + 76;
-    }
-    std::fstream stream(path, std::ios::binary | std::ios::in | std::ios::out);
-    stream.seekg(static_cast<std::streamoff>(at));
-    const auto byte = static_cast<char>(stream.get() ^ 0x5A);
-    stream.seekp(static_cast<std::streamoff>(at));
-    stream.put(byte);
-    ASSERT_TRUE(stream.good());
 }
 
 // The frame count and the way bounds that the ride header holds.
@@ -153,8 +114,8 @@ struct VLastBlock
     const char* name;
     // Makes the ride whose last block is the one to be cut.
     std::function<void(VSyntheticRide&)> ride;
-    // The data type of the block to be stored last; 0 keeps the kit's last block, its a-priori data.
-    std::uint32_t moved = 0;
+    // The code of the block to be stored last; the kit's last block is its a-priori data.
+    std::int32_t moved = PRM_APRINFO;
     // Without the block the save cannot tell the way bounds of the frames: the header keeps those it holds.
     bool keepsBounds = false;
 };
@@ -174,11 +135,11 @@ TEST_F(DataSetCutRide, ARideCutAnywhereInItsLastBlockOpensWithTheOtherCodesAndSa
 {
     const auto none = [](VSyntheticRide&) {};
     const std::vector<VLastBlock> cases = {
-        {"a-priori data", none, 0, true},
-        {"a series", none, static_cast<std::uint32_t>(GetParameterDataType(PRM_CURV))},
-        {"a list", none, static_cast<std::uint32_t>(GetParameterDataType(PRM_OP_MARKS))},
-        {"a tag-tree list", none, static_cast<std::uint32_t>(GetParameterDataType(PRM_ZAZOR_RIGHT))},
-        {"the coordinate", none, static_cast<std::uint32_t>(GetParameterDataType(PRM_ABS_COORD)), true},
+        {"a-priori data", none, PRM_APRINFO, true},
+        {"a series", none, PRM_CURV},
+        {"a list", none, PRM_OP_MARKS},
+        {"a tag-tree list", none, PRM_ZAZOR_RIGHT},
+        {"the coordinate", none, PRM_ABS_COORD, true},
         {"a station ride's last block",
          [](VSyntheticRide& ride) { ride.SetStationRide(2000, L"Москва-Сорт.", L"Парк А"); }},
     };
@@ -189,13 +150,12 @@ TEST_F(DataSetCutRide, ARideCutAnywhereInItsLastBlockOpensWithTheOtherCodesAndSa
         c.ride(ride);
         const std::filesystem::path whole = folder.Path() / "whole.c4f";
         ride.Write(whole);
-        const std::uint32_t type = c.moved != 0 ? c.moved : VAprinfo::BLOCK_TYPE_APRINFO;
-        const std::uint64_t last = MoveBlockLast(whole, type);
+        const std::uint64_t last = testkit::MoveBlockLast(whole, GetParameterDataType(c.moved));
         const std::uint64_t size = std::filesystem::file_size(whole);
         const std::vector<std::int32_t> codes = StoredCodes(whole);
         const std::filesystem::path damaged = folder.Path() / "damaged.c4f";
         std::filesystem::copy_file(whole, damaged, std::filesystem::copy_options::overwrite_existing);
-        DamagePayload(damaged, type);
+        testkit::DamageBlock(damaged, c.moved, testkit::VDamage::Checksum);
         const std::set<std::int32_t> expected = LoadedCodes(damaged, codes);
         ASSERT_LT(expected.size(), codes.size());
 
@@ -216,7 +176,7 @@ TEST_F(DataSetCutRide, ARideCutAnywhereInItsLastBlockOpensWithTheOtherCodesAndSa
 
             const std::vector<std::uint8_t> extent = HeaderExtent(cut);
             const std::vector<std::uint8_t> saved =
-                SaveAChange(cut, ride, type != static_cast<std::uint32_t>(GetParameterDataType(PRM_ABS_COORD)));
+                SaveAChange(cut, ride, c.moved != PRM_ABS_COORD);
             EXPECT_EQ(std::vector<std::uint8_t>(saved.begin(), saved.begin() + 4),
                       std::vector<std::uint8_t>(extent.begin(), extent.begin() + 4));
             if (c.keepsBounds)

@@ -77,16 +77,6 @@ std::string DescribeKms(const std::vector<VKESPKmDataPtr>& kms)
     return text;
 }
 
-// The oversteps stored with the kilometres, which the parameter writer puts into the ride directory.
-std::vector<VBasicOverstepPtr> StoredOversteps(const std::vector<VKESPKmDataPtr>& kms)
-{
-    std::vector<VBasicOverstepPtr> stored;
-    for (const VKESPKmDataPtr& km : kms)
-        for (const VBasicOverstepPtr& o : km->CopyOversteps())
-            stored.push_back(o);
-    return stored;
-}
-
 struct ChainRun
 {
     std::vector<VBasicOverstepPtr> oversteps;

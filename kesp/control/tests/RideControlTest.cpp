@@ -1438,16 +1438,6 @@ VRideRows RowsBefore(const std::vector<VBasicOverstepPtr>& oversteps, const std:
         rows.oversteps += line + "\n";
     return rows;
 }
-
-// The oversteps the ride keeps: those stored with its kilometres.
-std::vector<VBasicOverstepPtr> KeptOversteps(const std::vector<VKESPKmDataPtr>& kms)
-{
-    std::vector<VBasicOverstepPtr> kept;
-    for (const VKESPKmDataPtr& km : kms)
-        for (const VBasicOverstepPtr& o : km->CopyOversteps())
-            kept.push_back(o);
-    return kept;
-}
 } // namespace
 
 // A ride on the test kit's passport streamed by the measuring computer on loopback, whose front and back gauge
@@ -1527,13 +1517,13 @@ TEST_F(RideControlTest, TheCarTheRedecodingAndTheRecoveryOfAKilledRideEvaluateTh
         ASSERT_TRUE(recovered.evaluated);
 
         const double end = ride.GetCoord(count - 1) + 1;
-        const VRideRows live = RowsBefore(KeptOversteps(liveKms), liveKms, end);
+        const VRideRows live = RowsBefore(rideacceptance::StoredOversteps(liveKms), liveKms, end);
         const VRideRows again = RowsBefore(oversteps, kms, end);
         EXPECT_FALSE(live.oversteps.empty());
         EXPECT_EQ(live.oversteps, again.oversteps);
         EXPECT_EQ(live.kilometres, again.kilometres);
         // The kilometres the killed run had finished 400 m before it was killed.
-        const VRideRows liveBeforeKill = RowsBefore(KeptOversteps(liveKms), liveKms, killedAt - 400);
+        const VRideRows liveBeforeKill = RowsBefore(rideacceptance::StoredOversteps(liveKms), liveKms, killedAt - 400);
         const VRideRows recoveredRows = RowsBefore(recovered.oversteps, recovered.kilometres, killedAt - 400);
         EXPECT_FALSE(liveBeforeKill.kilometres.empty());
         EXPECT_EQ(liveBeforeKill.oversteps, recoveredRows.oversteps);
@@ -1543,7 +1533,7 @@ TEST_F(RideControlTest, TheCarTheRedecodingAndTheRecoveryOfAKilledRideEvaluateTh
             // The back channel's widening, not the front channel's narrowing.
             const auto near = [&](double at)
             {
-                const std::vector<VBasicOverstepPtr> kept = KeptOversteps(liveKms);
+                const std::vector<VBasicOverstepPtr> kept = rideacceptance::StoredOversteps(liveKms);
                 return std::count_if(kept.begin(), kept.end(),
                                      [&](const VBasicOverstepPtr& o)
                                      { return o->GetStart() < at + 40 && o->GetEnd() > at - 10; });
