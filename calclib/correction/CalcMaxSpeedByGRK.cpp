@@ -152,10 +152,7 @@ std::vector<VSpeeds> MaxSpeedCandidates(bool specialSpeeds)
 
 bool LoadMaxSpeedParameters(VDataSet& dataSet)
 {
-    if (!LoadRequiredParameters(dataSet))
-        return false;
-    LoadEvaluationParameters(dataSet, false);
-    return true;
+    return LoadRequiredParameters(dataSet) && LoadEvaluationParameters(dataSet, false);
 }
 
 bool FindMaxSpeedsByGRK(VDataSet& dataSet, const VAprinfo& aprinfo, VProgressInterface* progress,

@@ -33,7 +33,7 @@ bool CalcMaxSpeedByGRK(std::shared_ptr<VDataSet>& dataSet, VAprinfo& aprinfo, VP
                        const std::function<bool()>& stopped = {});
 
 // The two halves of CalcMaxSpeedByGRK. The loads of the parameters the search reads: false, with the error logged,
-// when ABS_COORD or CORRUPT does not load.
+// when ABS_COORD or CORRUPT does not load or a channel the file holds cannot be read.
 bool LoadMaxSpeedParameters(VDataSet& dataSet);
 // The search over a ride whose parameters are loaded: it loads nothing, only reads the ride and the a-priori data,
 // and changes only the situation its thread answers to (a stand-in lets it run beside another evaluation of the

@@ -598,9 +598,8 @@ bool RedecodeRide(bool save, bool repairMode, bool reverse, VDataSet& dataSet, V
     Message(progress, L"Загрузка параметров");
     if (progress && progress->IsCancelled())
         return false;
-    if (!LoadRequiredParameters(dataSet))
+    if (!LoadRequiredParameters(dataSet) || !LoadRedecodeParameters(dataSet, aprinfo, reverse))
         return false;
-    LoadRedecodeParameters(dataSet, aprinfo, reverse);
     Message(progress, L"Инициализация расшифровщика");
     bool madeFolder = false;
     outputFolder = CreateOutputFolder(aprinfo, repairMode, madeFolder);

@@ -53,19 +53,29 @@ bool LoadRequiredParameters(VDataSet& dataSet)
     return true;
 }
 
-void LoadEvaluationParameters(VDataSet& dataSet, bool gapAndTimeChannels)
+bool LoadEvaluationParameters(VDataSet& dataSet, bool gapAndTimeChannels)
 {
     // In one call, so that the channels' blocks are unpacked at once.
     std::vector<std::int32_t> codes;
     for (const VLoad& load : LOADS)
         if (gapAndTimeChannels || !load.gapOrTime)
             codes.push_back(load.code);
-    dataSet.LoadAll(codes);
+    if (dataSet.LoadAll(codes))
+        return true;
+    for (std::int32_t code : codes)
+        // A failed load leaves the lost block's text as the last error; a second one fails the same way.
+        if (!dataSet.IsLoaded(code) && dataSet.HasBlock(code) && !dataSet.Load(code))
+        {
+            VLogStream(1) << dataSet.GetLastError();
+            return false;
+        }
+    return true;
 }
 
-void LoadRedecodeParameters(VDataSet& dataSet, const VAprinfo& aprinfo, bool reverse)
+bool LoadRedecodeParameters(VDataSet& dataSet, const VAprinfo& aprinfo, bool reverse)
 {
-    LoadEvaluationParameters(dataSet, true);
+    if (!LoadEvaluationParameters(dataSet, true))
+        return false;
     if (reverse && dataSet.IsLoaded(PRM_GRADIENT))
         dataSet.GetParameter(PRM_GRADIENT).MultiplyValues(-1);
     const VDetectOptions& options = VDetectOptions::Instance();
@@ -74,4 +84,5 @@ void LoadRedecodeParameters(VDataSet& dataSet, const VAprinfo& aprinfo, bool rev
         for (std::int32_t code :
              {PRM_JAGGY_PLAN, PRM_JAGGY_ACCELERATION_HORIZONTAL, PRM_JAGGY_PROFILE, PRM_JAGGY_ACCELERATION_VERTICAL})
             dataSet.Load(code);
+    return true;
 }

@@ -13,10 +13,8 @@
 bool VGrkSpeedSearch::Start(VDataSet& ride, std::uint64_t firstFrame, std::uint64_t endFrame)
 {
     // The re-decoding of the repair area runs with the ride (no reverse).
-    if (!LoadRequiredParameters(ride))
-        return false;
-    LoadRedecodeParameters(ride, ride.GetAprinfo(), false);
-    if (!LoadMaxSpeedParameters(ride))
+    if (!LoadRequiredParameters(ride) || !LoadRedecodeParameters(ride, ride.GetAprinfo(), false) ||
+        !LoadMaxSpeedParameters(ride))
         return false;
     // The first record source of a ride fixes the ride's start time in it; the two frame passes then only read it.
     const VFrameRecordSource records(ride);

@@ -39,6 +39,7 @@
 #include "calclib/correction/UnevaluatedRides.h"
 #include "calclib/correction/VRunMark.h"
 #include "calclib/dataset/VDataSet.h"
+#include "calclib/dataset/testkit/RideFileBlocks.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/detectors/VKespMessageData.h"
 #include "calclib/options/VCalcOptions.h"
@@ -438,6 +439,35 @@ TEST_F(RedecodeRideTest, AFailedSaveGivesFalseAfterEveryOtherStep)
         for (const char* suffix : {"_switches.csv", "_plan.csv", "_level.csv", "_km.xlsx", "_oversteps.xlsx"})
             written += entry.path().string().ends_with(suffix) ? 1 : 0;
     EXPECT_EQ(written, 5U);
+}
+
+// A measured channel whose block the ride holds but that cannot be read (damaged, or cut short by a copy): the run
+// fails with the block's text in the log before it evaluates a frame, and a save stores nothing, rather than the
+// ride being scored as if it had no such channel.
+TEST_F(RedecodeRideTest, AChannelWhoseBlockIsLostFailsTheRunWithTheBlocksText)
+{
+    const std::string whole = ReadFileBytes(path);
+    for (std::int32_t code : {PRM_WIDTH, PRM_CURV})
+    {
+        SCOPED_TRACE(code);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << whole;
+        testkit::DamageBlock(path, code, testkit::VDamage::Checksum);
+        std::wstring lost;
+        {
+            VDataSet data;
+            ASSERT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::Read));
+            ASSERT_FALSE(data.Load(code));
+            lost = data.GetLastError();
+        }
+        const std::string before = ReadFileBytes(path);
+        VLogCapture log;
+        const VResult result = Run(true, false, false);
+        EXPECT_FALSE(result.ok);
+        EXPECT_TRUE(log.Has(1, lost)) << WStringToUtf8(lost);
+        EXPECT_TRUE(result.kms.empty());
+        EXPECT_TRUE(result.oversteps.empty());
+        EXPECT_EQ(ReadFileBytes(path), before);
+    }
 }
 
 TEST_F(RedecodeRideTest, TheRepairEstimateGetsEveryKilometreAndTheGeometryImages)
