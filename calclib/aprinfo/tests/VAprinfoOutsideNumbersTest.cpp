@@ -186,3 +186,27 @@ TEST(AprinfoOutsideNumbers, PicketsOfKilometresNumberedFarApart)
     EXPECT_EQ(pickets.front().km, LEAST);
     EXPECT_EQ(pickets.back().km, GREATEST);
 }
+
+TEST(AprinfoOutsideNumbers, CountsOfAnyNumberReadWhatTheBlockHolds)
+{
+    for (std::int32_t count : NUMBERS)
+    {
+        SCOPED_TRACE(count);
+        // One norm record follows the count: a negative count reads none, a count above one runs out of data.
+        VLegacyBytes b = BlockWithKilometres();
+        b.Put(WIDTH_NORMS).Put(count).Put<double>(0).Put<double>(5000).Put<std::int32_t>(1530);
+        b.Put(LIST_END);
+        VAprinfo a;
+        const bool read = b.Read(a);
+        if (count > 1)
+        {
+            EXPECT_FALSE(read);
+            EXPECT_EQ(a.message, L"Неожиданный конец блока");
+            continue;
+        }
+        // The record that a count of 0 or less leaves unread is taken for the next list code, which no list has.
+        EXPECT_EQ(read, count == 1);
+        if (read)
+            EXPECT_EQ(a.GetStraightWidthNorm(100), 1530);
+    }
+}
