@@ -1702,3 +1702,64 @@ TEST_F(RideControlTest, ACarThatStandsInACurveLongerThanTheFramesKeptShowsNoRowT
             moving = messages;
     }
 }
+
+// A car that stands 3 and 3.5 m past a widening to 1551 mm, streamed over rails of 25 m as the measuring computer
+// sends them: the joint calculator holds the frames since the joint before the widening for its phasing, and the
+// express detection, fed after it, has not seen them. While it stands it is shown both rows of the widening, the
+// express detection's and the main one, as the ride gives them; once it goes on, the ride's rows are those of the ride
+// that did not stand, none twice.
+TEST_F(RideControlTest, ACarStandingJustPastAWideningIsShownItsExpressRowOnce)
+{
+    WRITE_ZEROS::Mutable().SetValue(1);
+    const std::shared_ptr<void> restore(nullptr, [](void*) { WRITE_ZEROS::Mutable().SetValue(0); });
+    ride = PassportRide();
+    // Above the express threshold of 1548 mm from 4304 to 4306 m; a rail joint at 4300 m.
+    ride.AddDefect({PRM_WIDTH, 4305, 10, 31});
+    const std::uint64_t first = ride.GetFrame(1301);
+    const std::uint64_t count = PassportRideFrames(ride) - first;
+    const std::vector<VFrameBytes> frames = RailJointFramesAt300(ride, first, count, FrameVersion, 25);
+    std::deque<VKespMessageData> moving;
+    // The rows of the widening in the ride that did not stand.
+    const auto widening = [&]
+    {
+        std::vector<std::string> rows;
+        for (const std::string& row : RowTexts(moving))
+            if (row.find(" 1551 ") != std::string::npos)
+                rows.push_back(row);
+        return Sorted(rows);
+    };
+    for (const std::optional<double> place : {std::optional<double>(), std::optional(4309.0), std::optional(4309.5)})
+    {
+        SCOPED_TRACE(place ? "the car stands at " + std::to_string(*place) : "the car goes on");
+        VTestMeasuringComputer computer(frames, {}, 0);
+        const std::uint64_t stand = place ? ride.GetFrame(*place) + 1 - first : count;
+        computer.Allow(stand);
+        const auto control = MakeControl();
+        const VWayCoord start(1, static_cast<float>(ride.GetCoord(first) - 1000));
+        ASSERT_TRUE(control->StartRide(OnThePassport(Network(computer.Port()), ride, start)));
+        if (place)
+        {
+            ASSERT_TRUE(WaitFor([&] { return computer.FramesSent() == stand; }));
+            const std::vector<std::string> expected = widening();
+            ASSERT_EQ(expected.size(), 2u);
+            const auto got = [&] { return Sorted(RowTexts(control->messages.Get())); };
+            EXPECT_TRUE(WaitFor(
+                [&]
+                {
+                    const std::vector<std::string> rows = got();
+                    return std::includes(rows.begin(), rows.end(), expected.begin(), expected.end());
+                },
+                90s))
+                << testing::PrintToString(expected) << "\n"
+                << testing::PrintToString(got());
+            EXPECT_EQ(computer.FramesSent(), stand);
+            computer.Allow(count);
+        }
+        ASSERT_TRUE(WaitFor([&] { return AllFramesTaken(*control, count); }));
+        Finish(*control, true);
+        if (place)
+            EXPECT_EQ(Sorted(RowTexts(control->messages.Get())), Sorted(RowTexts(moving)));
+        else
+            moving = control->messages.Get();
+    }
+}
