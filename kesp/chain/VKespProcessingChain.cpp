@@ -346,18 +346,18 @@ VKespProcessingChain::VSpeculation VKespProcessingChain::Speculate()
             setup.overstepTap = &found;
             VRideEvaluation evaluation(std::move(setup));
             // The express detection of its own gets each record after the evaluation, as the chain's does.
-            VKESPExpressDetector expressTwin;
+            const std::unique_ptr<VKESPExpressDetector> expressTwin = express.Twin();
             const auto put = [&](const VKespParameterPtr& frame)
             {
                 evaluation.Put(frame);
-                expressTwin.Put(frame);
+                expressTwin->Put(frame);
             };
             // The stages write into the records they get: the kept copies stay as they came.
             frames.ForEach([&](const VKespParameter& frame) { put(std::make_shared<VKespParameter>(frame)); });
             for (const VKespParameterPtr& frame : ahead)
                 put(frame);
             evaluation.Flush();
-            expressTwin.Flush();
+            expressTwin->Flush();
             // One that reaches the last metre of the frames is cut by their end.
             const auto cut = [&](const VBasicOverstep& overstep)
             {
@@ -365,9 +365,9 @@ VKespProcessingChain::VSpeculation VKespProcessingChain::Speculate()
                 const double b = along(overstep.GetEnd());
                 return std::min(a, b) < warmUp || std::max(a, b) >= end - SpeculationCut;
             };
-            for (; !expressTwin.IsEmpty(); expressTwin.Pop())
-                if (!cut(*expressTwin.Front()))
-                    result.express.push_back(expressTwin.Front());
+            for (; !expressTwin->IsEmpty(); expressTwin->Pop())
+                if (!cut(*expressTwin->Front()))
+                    result.express.push_back(expressTwin->Front());
             for (; !found.IsEmpty(); found.Pop())
             {
                 const VBasicOverstepPtr& overstep = found.Front();
