@@ -373,9 +373,10 @@ VKespProcessingChain::VSpeculation VKespProcessingChain::Speculate()
                 const VBasicOverstepPtr& overstep = found.Front();
                 const double a = along(overstep->GetStart());
                 const double b = along(overstep->GetEnd());
-                // One cut by the end of the frames, or a check of the whole ride made at it: not a row of what the
-                // car has passed.
-                if (cut(*overstep))
+                // One cut by the end of the frames, or a check of the whole ride made at it, or one a detector gave
+                // at that end from points it still held, which the frames to come could place elsewhere: not a row
+                // of what the car has passed.
+                if (cut(*overstep) || evaluation.CutByEnd(*overstep))
                     continue;
                 // A curve's summary and its measured facts stand for the whole curve, which its place does not
                 // show: the frames may have cut the curve short.

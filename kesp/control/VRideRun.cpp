@@ -439,6 +439,7 @@ void VRideRun::DrainChain()
     TakeChainResults();
     ShowSpeculatedRows();
     HandOverMessages();
+    WriteLog(LogLevelDebug, L"RideControl: Стоящему вагону показаны строки пройденного");
 }
 
 void VRideRun::QueueRow(VKespMessageData row)

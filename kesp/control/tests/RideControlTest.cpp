@@ -46,6 +46,9 @@
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
 #include "calclib/overstep/VCurveInfoOverstep.h"
+#include "calclib/overstep/VDistortionOverstep.h"
+#include "calclib/overstep/VPitOverstep.h"
+#include "calclib/overstep/VRichOverstep.h"
 #include "kesp/acquisition/CoordAnswer.h"
 #include "kesp/acquisition/VCoordDatagramSender.h"
 #include "kesp/acquisition/VKespConfig.h"
@@ -1399,6 +1402,14 @@ std::vector<std::string> RowTexts(const std::deque<VKespMessageData>& messages)
     return texts;
 }
 
+// How many times the rows of what a standing car passed were shown to it.
+std::size_t StandsShown(const VLogCapture& log)
+{
+    const std::string line = WStringToUtf8(L"RideControl: Стоящему вагону показаны строки пройденного");
+    const std::vector<std::string> texts = log.Texts(LogLevelDebug);
+    return static_cast<std::size_t>(std::count(texts.begin(), texts.end(), line));
+}
+
 // The log's lines of the rows a standing car was not shown: those it doubted or found to differ.
 std::vector<std::string> StandLines(const VLogCapture& log)
 {
@@ -1408,6 +1419,18 @@ std::vector<std::string> StandLines(const VLogCapture& log)
         if (text.starts_with(line))
             lines.push_back(text);
     return lines;
+}
+
+// How far (m) a car must be past the end of a wave's row (a pit, a twist, a lateral irregularity) before it is sure
+// to be shown it while standing: the waves its detector's finders still hold could place it elsewhere, or a wave
+// joining it replace it, until then. Closer, the row may be shown or not, but never another.
+double WaveReach(const VBasicOverstep& overstep)
+{
+    if (overstep.IsType(PIT_LEFT_TYPE) || overstep.IsType(PIT_RIGHT_TYPE))
+        return 30;
+    if (overstep.IsType(DISTORTION_TYPE) || overstep.IsType(RICH_TYPE) || overstep.IsType(RICH_OTHER_RAIL_TYPE))
+        return 100;
+    return 0;
 }
 
 std::vector<std::string> Sorted(std::vector<std::string> texts)
@@ -1458,6 +1481,22 @@ TEST_F(RideControlTest, ACarThatStandsGetsTheRowsBehindItWhileItStandsAndGoesOnA
     // kilometre.
     for (const double at : {3100.0, 3200.0, 3350.0})
         passport.AddDefect({PRM_WIDTH, at, 20, -20});
+    {
+        // Inside and just past the pit (3497-3507 m), whose rising half alone, all the frames give inside its falling
+        // half, would place its row 5 m back, and past a level fault, whose twist the frames ending inside it place
+        // elsewhere: the car is shown no row the ride does not keep, and none twice.
+        testkit::VSyntheticRide faults = PassportRide();
+        faults.AddDefect({PRM_LEVEL, 4603, 10, 25});
+        const std::uint64_t first = faults.GetFrame(1301);
+        cases.push_back({"the passport stood on inside its faults",
+                         faults,
+                         PassportRideFrames(faults) - first,
+                         true,
+                         true,
+                         {{}, {3503, 3504.5, 3506, 3507, 3540, 4607, 4608.5, 4610, 4611, 4612, 4720}},
+                         first,
+                         12.5});
+    }
     // The pit's row ends at 3506 m.
     cases.push_back({"the passport",
                      passport,
@@ -1541,7 +1580,8 @@ TEST_F(RideControlTest, ACarThatStandsGetsTheRowsBehindItWhileItStandsAndGoesOnA
         {
             std::vector<std::string> rows;
             for (const VKespMessageData& m : moving)
-                if ((m.kind == MESSAGE_OVERSTEP && std::max(m.overstep->GetStart(), m.overstep->GetEnd()) < place &&
+                if ((m.kind == MESSAGE_OVERSTEP &&
+                     std::max(m.overstep->GetStart(), m.overstep->GetEnd()) + WaveReach(*m.overstep) < place &&
                      !m.overstep->IsType(SUMMARY_CURVE_TYPE) && !m.overstep->IsType(CURVE_INFO_TYPE)) ||
                     (m.kind == MESSAGE_KM_RESULT && m.kmData->GetAbsEnd() <= place))
                     rows.push_back(RowTexts({m}).front());
@@ -1568,6 +1608,7 @@ TEST_F(RideControlTest, ACarThatStandsGetsTheRowsBehindItWhileItStandsAndGoesOnA
             for (const std::uint64_t stand : stands)
             {
                 SCOPED_TRACE(sentUpTo(stand));
+                const std::size_t shownBefore = StandsShown(log);
                 computer.Allow(stand);
                 ASSERT_TRUE(WaitFor([&] { return computer.FramesSent() == stand; }));
                 const auto stoodFrom = std::chrono::steady_clock::now();
@@ -1585,7 +1626,7 @@ TEST_F(RideControlTest, ACarThatStandsGetsTheRowsBehindItWhileItStandsAndGoesOnA
                 // No frame comes while the car stands: the rows come through the stand alone. How long they took is the
                 // figure of the result; a machine that is loaded, or a checking build whose chain runs behind the
                 // frames, takes longer than the seconds the program needs on its own.
-                EXPECT_TRUE(WaitFor([&] { return missing().empty(); }, 90s))
+                EXPECT_TRUE(WaitFor([&] { return missing().empty() && StandsShown(log) > shownBefore; }, 90s))
                     << testing::PrintToString(missing()) << "\n"
                     << testing::PrintToString(StandLines(log));
                 EXPECT_EQ(computer.FramesSent(), stand);
@@ -1632,8 +1673,8 @@ TEST_F(RideControlTest, ACarThatStandsGetsTheRowsBehindItWhileItStandsAndGoesOnA
     }
 }
 
-// A car that stands inside a curve longer than the frames kept for a standing car, just past a level defect and a
-// pit, the link open: the frames kept begin inside the curve, and the rows they would give if the data ended there
+// A car that stands inside a curve longer than the frames kept for a standing car, past a level defect and a pit by
+// little more than the reach of their detectors, the link open: the frames kept begin inside the curve, and the rows they would give if the data ended there
 // are not all those of the ride, so while it stands the rows it doubts are withheld (and logged), the rows just behind
 // it that it does not doubt are shown, and only rows that the ride gives; the ride goes on with the rows of the ride
 // that did not stand.
@@ -1650,7 +1691,7 @@ TEST_F(RideControlTest, ACarThatStandsInACurveLongerThanTheFramesKeptShowsNoRowT
     ride.AddDefect({PRM_LEVEL, ride.GetStart() + 3480, 10, 25});
     ride.AddDefect({PRM_PIT_LEFT, ride.GetStart() + 3440, 10, 20});
     const std::uint64_t count = ride.GetFrame(ride.GetStart() + 4200);
-    const std::uint64_t stand = ride.GetFrame(ride.GetStart() + 3495) + 1;
+    const std::uint64_t stand = ride.GetFrame(ride.GetStart() + 3595) + 1;
     std::deque<VKespMessageData> moving;
     for (const bool standing : {false, true})
     {
@@ -1671,12 +1712,14 @@ TEST_F(RideControlTest, ACarThatStandsInACurveLongerThanTheFramesKeptShowsNoRowT
                                    [&](const std::string& text) { return text.starts_with(line); });
             };
             EXPECT_TRUE(WaitFor(disagreed, 90s));
-            // The rows it does not doubt still come: the pit's and the level fault's, which end just behind the car.
+            // The rows it does not doubt still come: the pit's and the level fault's, which end behind the car by
+            // more than their reach.
             const double place = ride.GetCoord(stand - 1);
             std::vector<std::string> justBehind;
             for (const VKespMessageData& m : moving)
-                if (m.kind == MESSAGE_OVERSTEP && std::max(m.overstep->GetStart(), m.overstep->GetEnd()) < place &&
-                    std::max(m.overstep->GetStart(), m.overstep->GetEnd()) > place - 60)
+                if (m.kind == MESSAGE_OVERSTEP &&
+                    std::max(m.overstep->GetStart(), m.overstep->GetEnd()) + WaveReach(*m.overstep) < place &&
+                    std::max(m.overstep->GetStart(), m.overstep->GetEnd()) > place - 160)
                     justBehind.push_back(RowTexts({m}).front());
             EXPECT_EQ(justBehind.size(), 2u);
             justBehind = Sorted(justBehind);
