@@ -308,9 +308,10 @@ TEST(WaveOverstepDetector, AnOverstepGivenAtAnEndOfPointsAndNotCutByItIsTheOneTh
             whole = RunRide(*detector, points);
         }
         ASSERT_FALSE(whole.empty());
-        const VBasicOverstepPtr defect = *std::min_element(
-            whole.begin(), whole.end(), [&](const VBasicOverstepPtr& a, const VBasicOverstepPtr& b)
-            { return std::fabs(a->GetCoord() - at) < std::fabs(b->GetCoord() - at); });
+        const VBasicOverstepPtr defect =
+            *std::min_element(whole.begin(), whole.end(),
+                              [&](const VBasicOverstepPtr& a, const VBasicOverstepPtr& b)
+                              { return std::fabs(a->GetCoord() - at) < std::fabs(b->GetCoord() - at); });
         std::size_t cutEnds = 0;
         bool givenPast = false;
         for (std::size_t end = 1; end <= points.size(); ++end)

@@ -1448,10 +1448,12 @@ std::vector<std::string> Sorted(std::vector<std::string> texts)
 // kilometre 3, each a few metres past a rail joint. Inside a curve of 2.2 km begun within the frames kept for a
 // standing car, whose rows the chain holds to the ends of its kilometres: 3 m past the end of a kilometre, then 3 m
 // past a pit and 3 m past a level fault inside the kilometre after it, whose rows wait for its end. Over the passport's
-// whole way 2 m past the end of kilometre 11, where the frames kept begin just before the passport's curve. While it
-// stands, every overstep row of what it has passed and the rows of the kilometres it has finished are shown, however
-// close behind it they end (as at the end of a ride), but a curve's summary and facts, which come once the chain closes
-// the curve; the time they took after its last frame is recorded. The ride then goes on; its rows, its warnings and its
+// whole way 2 m past the end of kilometre 11, where the frames kept begin just before the passport's curve. Inside
+// and just past the pit and a level fault, where the frames end inside the waves of their rows. While it stands,
+// every overstep row of what it has passed and the rows of the kilometres it has finished are shown, however close
+// behind it they end (as at the end of a ride), but a curve's summary and facts, which come once the chain closes the
+// curve, and the rows of waves its detectors' finders may still place elsewhere, which come once it is past their
+// reach; the time they took after its last frame is recorded. The ride then goes on; its rows, its warnings and its
 // ride file are those of the same ride without the stands, no row twice.
 TEST_F(RideControlTest, ACarThatStandsGetsTheRowsBehindItWhileItStandsAndGoesOnAsIfItHadNotStood)
 {
@@ -1674,10 +1676,10 @@ TEST_F(RideControlTest, ACarThatStandsGetsTheRowsBehindItWhileItStandsAndGoesOnA
 }
 
 // A car that stands inside a curve longer than the frames kept for a standing car, past a level defect and a pit by
-// little more than the reach of their detectors, the link open: the frames kept begin inside the curve, and the rows they would give if the data ended there
-// are not all those of the ride, so while it stands the rows it doubts are withheld (and logged), the rows just behind
-// it that it does not doubt are shown, and only rows that the ride gives; the ride goes on with the rows of the ride
-// that did not stand.
+// little more than the reach of their detectors, the link open: the frames kept begin inside the curve, and the rows
+// they would give if the data ended there are not all those of the ride, so while it stands the rows it doubts are
+// withheld (and logged), the rows behind it that it does not doubt are shown, and only rows that the ride gives; the
+// ride goes on with the rows of the ride that did not stand.
 TEST_F(RideControlTest, ACarThatStandsInACurveLongerThanTheFramesKeptShowsNoRowThatTheRideDoesNotGive)
 {
     testkit::VSyntheticCurve curve;
