@@ -175,13 +175,10 @@ const VRow& RowOf(std::int32_t code)
     return LoadTable()[static_cast<std::size_t>(code)];
 }
 
-// The threads that unpack the read aheads of one LoadAll, the loading thread among them.
-constexpr std::size_t READ_AHEAD_THREADS = 4;
-
-// Runs every fetch once, on up to READ_AHEAD_THREADS threads that take them in turn, and returns when all have
-// run: the threads are joined on the way out whatever happens. A fetch throws nothing and writes only its own
-// series' read ahead; the log is muted while they run, as the Loads that take the values write the log. A
-// thread that cannot be started leaves its share to the others.
+// Runs every fetch once, on up to VDataSet::ReadAheadThreads threads that take them in turn, and returns when all
+// have run: the threads are joined on the way out whatever happens. A fetch throws nothing and writes only its own
+// series' read ahead; the log is muted while they run, as the Loads that take the values write the log. A thread
+// that cannot be started leaves its share to the others.
 void FetchAll(const std::vector<std::function<void()>>& fetches)
 {
     std::atomic<std::size_t> next{0};
@@ -192,7 +189,7 @@ void FetchAll(const std::vector<std::function<void()>>& fetches)
             fetches[i]();
     };
     std::vector<std::jthread> helpers;
-    const std::size_t helperCount = std::min(fetches.size(), READ_AHEAD_THREADS) - 1;
+    const std::size_t helperCount = std::min(fetches.size(), VDataSet::ReadAheadThreads) - 1;
     try
     {
         helpers.reserve(helperCount);
