@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include <unistd.h>
+
 namespace
 {
 // More idle threads than this are ended as they are given back: no more run at once in the suite's programs.
@@ -10,7 +12,20 @@ constexpr std::size_t MostIdle = 16;
 struct VIdleThreads
 {
     std::mutex mutex;
+    // The process whose threads they are: a child forked from it has none of them.
+    pid_t process = getpid();
     std::vector<std::unique_ptr<VHelperThread>> threads;
+
+    // Under the lock. In a forked child the parent's threads are forgotten, never waited for: they do not run there.
+    void ForgetOtherProcesses()
+    {
+        if (process == getpid())
+            return;
+        for (std::unique_ptr<VHelperThread>& thread : threads)
+            static_cast<void>(thread.release());
+        threads.clear();
+        process = getpid();
+    }
 };
 
 VIdleThreads& Idle()
@@ -38,6 +53,7 @@ std::unique_ptr<VHelperThread> VHelperThread::Take()
     {
         VIdleThreads& idle = Idle();
         const std::lock_guard lock(idle.mutex);
+        idle.ForgetOtherProcesses();
         if (!idle.threads.empty())
         {
             std::unique_ptr<VHelperThread> helper = std::move(idle.threads.back());
@@ -53,6 +69,7 @@ void VHelperThread::GiveBack(std::unique_ptr<VHelperThread> helper)
     VIdleThreads& idle = Idle();
     {
         const std::lock_guard lock(idle.mutex);
+        idle.ForgetOtherProcesses();
         if (idle.threads.size() < MostIdle)
         {
             idle.threads.push_back(std::move(helper));

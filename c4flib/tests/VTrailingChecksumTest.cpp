@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <random>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include "c4flib/BlockCrc32.h"
 #include "c4flib/VTrailingChecksum.h"
@@ -53,4 +56,24 @@ TEST(TrailingChecksum, GivesTheBlockChecksumOnKeptHelpersOnSeveralThreads)
         thread.join();
     for (const auto& seeds : wrong)
         EXPECT_TRUE(seeds.empty()) << ::testing::PrintToString(seeds);
+}
+
+// A child forked from a process that kept helpers has none of their threads: its sums start helpers of its own
+// and end, instead of waiting for threads that do not run there.
+TEST(TrailingChecksum, AForkedChildSumsWithHelpersOfItsOwn)
+{
+    std::vector<std::uint8_t> buffer(2000000);
+    ASSERT_TRUE(FillAndSum(buffer, 1, -1));
+    const auto child = [&buffer]
+    {
+        alarm(60);
+        for (std::uint32_t seed = 2; seed < 6; ++seed)
+        {
+            const std::optional<std::uint32_t> sum = FillAndSum(buffer, seed, -1);
+            if (sum != ComputeBlockCrc32(buffer.data(), buffer.size()))
+                std::_Exit(1);
+        }
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
 }
