@@ -109,9 +109,9 @@ constexpr std::size_t TrailingChecksumBytes = std::size_t{1} << 20;
 constexpr std::size_t ChecksumPieceBytes = std::size_t{1} << 20;
 
 // Decompresses a payload of one zstd frame straight into target, one zstd block a call, and sums each piece on a
-// helper thread as it is decompressed (VTrailingChecksum). The checksum of target when the frame filled exactly its length from
-// the whole payload; nothing for anything else (a damaged frame, a frame of another length, bytes after it, no
-// thread to be had): the one-shot decompression then judges the payload, with its own messages.
+// helper thread as it is decompressed (VTrailingChecksum). The checksum of target when the frame filled exactly its
+// length from the whole payload; nothing for anything else (a damaged frame, a frame of another length, bytes after
+// it, no thread to be had): the one-shot decompression then judges the payload, with its own messages.
 std::optional<std::uint32_t> DecompressSummed(ZSTD_DCtx* context, const std::uint8_t* payload, std::size_t stored,
                                               std::uint8_t* target, std::size_t length)
 {
