@@ -142,6 +142,8 @@ public:
     // results, the texts and the log are those of the Loads one after the other; the stored series among the
     // codes are only read ahead, their blocks unpacked on worker threads at once, for the Loads to take.
     bool LoadAll(std::span<const std::int32_t> codes);
+    // The threads that unpack the read aheads of one LoadAll, the loading thread among them.
+    static constexpr std::size_t ReadAheadThreads = 4;
     bool IsLoaded(std::int32_t code) const { return loadedCodes.contains(code); }
     // Number of ABS_COORD values; loads ABS_COORD first when it is not recorded.
     std::uint64_t GetFrameCount();
