@@ -283,8 +283,10 @@ bool VDataSet::LoadOrDoWithout(std::int32_t code)
 
 bool VDataSet::IsLostBlock(std::int32_t code) const
 {
-    // The a-priori data is read from the block of the new form when the ride has one.
-    return HasBlock(code) || (code == PRM_APRINFO && HasBlock(PRM_APRINFO_2));
+    // The a-priori data is read from the block of the new form when the ride has one, the corrupt marks from the
+    // corrupt blocks.
+    return HasBlock(code) || (code == PRM_APRINFO && HasBlock(PRM_APRINFO_2)) ||
+           (code == PRM_CORRUPT && HasBlock(PRM_CORRUPT_BLOCK));
 }
 
 void VDataSet::DependOnAprinfo(const VAprinfo& used)
