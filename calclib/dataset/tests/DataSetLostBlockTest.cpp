@@ -40,7 +40,7 @@ struct VLossCase
     const char* name;
 };
 
-// The codes whose members are float series, which the test compares value by value.
+// The codes whose members are float series, which the test compares value by value, flag by flag.
 bool IsFloatSeries(std::int32_t code)
 {
     const auto has = [code](const auto& codes) { return std::find(codes.begin(), codes.end(), code) != codes.end(); };
@@ -53,8 +53,12 @@ std::vector<float> Values(VDataSet& dataSet, std::int32_t code)
         return {};
     const VParameter& series = dataSet.GetParameter(code);
     std::vector<float> values;
+    // Each value beside its corrupt flag.
     for (std::uint64_t i = 0; i < series.GetCount(); ++i)
+    {
         values.push_back(series.GetItem(i));
+        values.push_back(series.IsCorrupt(i) ? 1.0f : 0.0f);
+    }
     return values;
 }
 
