@@ -132,7 +132,7 @@ void Evaluate(const fs::path& path, VIBDatabase& database, const VSheetStageFact
 {
     const std::wstring file = platform::ToWide(path);
     const auto ride = std::make_unique<VDataSet>();
-    if (!ride->Open(file, VFileOpenMode::Read) || !ride->LoadAprinfoFromDB(database, VDateTime()))
+    if (!ride->OpenWithLosses(file, VFileOpenMode::Read) || !ride->LoadAprinfoFromDB(database, VDateTime()))
         throw VSIMPLE_EXCEPTION(L"Не удалось загрузить априорные данные для файла " + file, ride->GetLastError());
     std::vector<VBasicOverstepPtr> oversteps;
     std::vector<VKESPKmDataPtr> kms;

@@ -125,7 +125,7 @@ std::size_t ImportAccelerations(VIBDatabase& database, const std::wstring& rideP
 {
     VDataSet ride;
     // A ride without its own copy of the passport opens all the same: the passport comes from the database.
-    if (!ride.Open(ridePath, VFileOpenMode::ReadWrite) && !ride.IsOpen())
+    if (!ride.OpenWithLosses(ridePath, VFileOpenMode::ReadWrite))
         throw VSIMPLE_EXCEPTION(L"Не удалось открыть файл", ridePath + L": " + ride.GetLastError());
     if (!ride.LoadAprinfoFromDB(database, VDateTime()))
         throw VSIMPLE_EXCEPTION(L"Не удалось загрузить априорную информацию", ride.GetAprinfo().message);

@@ -14,7 +14,7 @@
 std::string MakeLsfFileNames(const VFileName& ride)
 {
     VDataSet data;
-    if (!data.Open(ride.GetFullName(), VFileOpenMode::Read))
+    if (!data.OpenWithLosses(ride.GetFullName(), VFileOpenMode::Read))
         throw VSIMPLE_EXCEPTION(L"Не удалось открыть файл " + ride.GetFullName(), data.GetLastError());
     LoadRideParameters(data, {PRM_PPR_FILE_CODE});
     const VUlongParameter& codes = data.GetUlongParameter(PRM_PPR_FILE_CODE);

@@ -21,7 +21,7 @@ bool LoadsAll(VDataSet& ride, std::initializer_list<std::int32_t> codes)
 
 void Open(VDataSet& ride, const std::wstring& path, VFileOpenMode mode)
 {
-    if (!ride.Open(path, mode) && !ride.IsOpen())
+    if (!ride.OpenWithLosses(path, mode))
         throw VSIMPLE_EXCEPTION(L"Не удалось открыть файл", path + L": " + ride.GetLastError());
 }
 

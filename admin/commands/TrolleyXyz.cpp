@@ -180,7 +180,7 @@ std::deque<VPlanePoint> ReadReferencePoints(const std::wstring& path)
 void CalcXyzFromTrolley(const std::wstring& ridePath, const std::deque<VPlanePoint>& references)
 {
     VDataSet ride;
-    if (!ride.Open(ridePath, VFileOpenMode::ReadWrite) && !ride.IsOpen())
+    if (!ride.OpenWithLosses(ridePath, VFileOpenMode::ReadWrite))
         throw VSIMPLE_EXCEPTION(L"Не удалось открыть файл", ridePath + L": " + ride.GetLastError());
     LoadRideParameters(ride,
                        {PRM_ABS_COORD, PRM_OP_MARKS, PRM_KURS, PRM_WIDTH, PRM_CURV_FROM_KURS, PRM_KREN, PRM_TANGAGE});

@@ -65,7 +65,7 @@ void VAdminRideCommands::OnUnderCarCameras(wxCommandEvent&)
 {
     parts.lists.UpdateSelection();
     auto ride = std::make_shared<VDataSet>();
-    if (!ride->Open(FirstMainFile(parts.listModel).GetFullName(), VFileOpenMode::Read))
+    if (!ride->OpenWithLosses(FirstMainFile(parts.listModel).GetFullName(), VFileOpenMode::Read))
     {
         ShowErrorMessage(ride->GetLastError(), &parts.window);
         return;
@@ -80,8 +80,12 @@ void VAdminRideCommands::OnImportAvikonImages(wxCommandEvent&)
     parts.lists.UpdateSelection();
     const VFileName file = FirstMainFile(parts.listModel);
     auto ride = std::make_shared<VDataSet>();
+    // The pictures are saved into the ride: a ride without its a-priori data is not written, and is told why.
     if (!ride->Open(file.GetFullName(), VFileOpenMode::ReadWrite))
+    {
+        ShowErrorMessage(ride->GetLastError(), &parts.window);
         return;
+    }
     VAvikonDialog dialog(&parts.window, ride);
     if (dialog.ShowModal() != wxID_OK)
         return;

@@ -53,7 +53,7 @@ VCar ReadCar(const std::wstring& file)
     try
     {
         VDataSet ride;
-        if (ride.Open(file, VFileOpenMode::Read) && ride.Load(PRM_HEADER_ADDON))
+        if (ride.OpenWithLosses(file, VFileOpenMode::Read) && ride.Load(PRM_HEADER_ADDON))
             car = {ride.GetCarName(), ride.GetCarEkasuiCode(), ride.GetHeaderAddon().GetVpsVendor()};
     }
     catch (...)

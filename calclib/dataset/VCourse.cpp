@@ -72,8 +72,8 @@ bool VCourse::Load(VDataSet& dataSet)
         loaded = false;
         return false;
     }
-    const bool gps = dataSet.Load(PRM_GPS_LATITUDE) && dataSet.Load(PRM_GPS_LONGITUDE);
-    if (!gps && !(dataSet.Load(PRM_LATITUDE) && dataSet.Load(PRM_LONGITUDE)))
+    const bool gps = dataSet.LoadOrDoWithout(PRM_GPS_LATITUDE) && dataSet.LoadOrDoWithout(PRM_GPS_LONGITUDE);
+    if (!gps && !(dataSet.LoadOrDoWithout(PRM_LATITUDE) && dataSet.LoadOrDoWithout(PRM_LONGITUDE)))
         VProgramLog::Instance().Write(VLogRecord(L"Курс рассчитан без учета схождения меридианов.", LogLevelWarn));
 
     VParameter& kurs = dataSet.GetParameter(PRM_KURS);

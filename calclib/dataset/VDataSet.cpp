@@ -174,6 +174,19 @@ bool VDataSet::Open(const std::wstring& fileName, VFileOpenMode mode, VAprinfoPa
     return LoadFileAprinfo();
 }
 
+bool VDataSet::OpenWithLosses(const std::wstring& fileName, VFileOpenMode mode)
+{
+    if (Open(fileName, mode))
+        return true;
+    // A data set open on another file refuses this one.
+    if (!IsOpen() || VBaseDataFile::GetFileName() != fileName)
+        return false;
+    // A ride without an a-priori block (a station ride) has lost nothing.
+    if (IsLostBlock(PRM_APRINFO))
+        VProgramLog::Instance().Write(VLogRecord(fileName + L": " + lastError, LogLevelError));
+    return true;
+}
+
 bool VDataSet::LoadFileAprinfo()
 {
     openCompleted = false;

@@ -134,6 +134,12 @@ public:
     // kilometres only gives the ride's bounds as the whole open does, and is for readers that take no more: its
     // Save refuses, the file as it was, until an Open of the same file asks for the whole.
     bool Open(const std::wstring& fileName, VFileOpenMode mode, VAprinfoPart aprinfoPart);
+    // Open for a program that shows or works on what a ride holds: true when the file is open, whole, without an
+    // a-priori block or with that block lost. A ride whose a-priori block cannot be read says so in the program log
+    // at the error level, naming the file, beside the block reader's line of the damaged block; its other codes
+    // load, and those made from the a-priori data are refused with the block's text. False, with the last error
+    // text, only when the file did not open; exceptions of the file layer pass through.
+    bool OpenWithLosses(const std::wstring& fileName, VFileOpenMode mode);
 
     // Loading by code (the loading table is in VDataSetLoad.cpp). Throws nothing of its own: false leaves the
     // reason in the last error text.
@@ -144,6 +150,13 @@ public:
     bool LoadAll(std::span<const std::int32_t> codes);
     // The threads that unpack the read aheads of one LoadAll, the loading thread among them.
     static constexpr std::size_t ReadAheadThreads = 4;
+    // Load of an input that a computation does without when it fails, a channel that then contributes nothing:
+    // its failure, that of a lost block too, is not the computation's.
+    bool LoadOrDoWithout(std::int32_t code);
+    // The a-priori data a computation reads as it stands, without loading it (the working copy or the file
+    // copy): when it is empty because the ride's a-priori block cannot be read, the load under way is refused
+    // with that block's text, as when the computation loads it.
+    void DependOnAprinfo(const VAprinfo& used);
     bool IsLoaded(std::int32_t code) const { return loadedCodes.contains(code); }
     // Number of ABS_COORD values; loads ABS_COORD first when it is not recorded.
     std::uint64_t GetFrameCount();
@@ -581,6 +594,11 @@ private:
     std::vector<std::int32_t> WearCurveSigns();
     void TakeRailWear(VParameter& result, std::uint64_t i, std::int32_t code);
     bool Fail(std::int32_t code, const std::wstring& detail);
+    // Load of the code and the inputs it loads, with the refusal of one that met a lost block.
+    bool LoadReachable(std::int32_t code, std::uint16_t category);
+    // Whether the code's failure is that of a block in the file whose data cannot be taken (a damaged, cut or
+    // inconsistent block), rather than of a block the ride does not have.
+    bool IsLostBlock(std::int32_t code) const;
     void RecordLoaded(std::int32_t code) { loadedCodes.emplace(code, false); }
     void TakeOrientationFromSpeed();
     // Marks ABS_COORD changed, and each coordinate-bound mark list that loads.
@@ -648,6 +666,10 @@ private:
     std::map<std::int32_t, bool> loadedCodes;
     std::set<std::int32_t> changedCodes;
     std::wstring lastError;
+    // The text of the first lost block that the load under way met, itself or through the inputs it loaded: a
+    // code made from a lost block is refused with that block's text instead of being computed without it, and so
+    // is every code that loaded it. Empty outside a load that met none.
+    std::wstring lossText;
 };
 
 using VDataSetPtr = std::shared_ptr<VDataSet>;

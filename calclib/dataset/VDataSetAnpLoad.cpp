@@ -48,6 +48,7 @@ bool VDataSet::LoadAnpRow(std::int32_t code, std::uint16_t category, std::wstrin
     {
         if (!LoadInputs({PRM_ABS_COORD, PRM_CURV_FROM_KURS, PRM_PLAN_ELEM_LIST, PRM_LEVEL}, keepText))
             return false;
+        DependOnAprinfo(aprinfo);
         VAnpReal& anp = CategoryMember(anpReal, category);
         const bool ok = anp.Load(*this, category);
         detail = anp.message;
@@ -57,6 +58,7 @@ bool VDataSet::LoadAnpRow(std::int32_t code, std::uint16_t category, std::wstrin
     {
         if (!LoadInputs({PRM_ABS_COORD}, keepText))
             return false;
+        DependOnAprinfo(aprinfo);
         VAnpModel& model = CategoryMember(anpModel, category);
         const bool ok = model.Load(*this, category);
         detail = model.message;
@@ -69,6 +71,7 @@ bool VDataSet::LoadAnpRow(std::int32_t code, std::uint16_t category, std::wstrin
             keepText = true;
             return false;
         }
+        DependOnAprinfo(aprinfo);
         VPsiReal& psi = CategoryMember(psiReal, category);
         const bool ok = psi.Load(*this, category);
         detail = psi.message;

@@ -113,6 +113,7 @@ bool VDataSet::LoadListRow(std::int32_t code, std::wstring& detail, bool& keepTe
     case PRM_SITUATION:
         // The process-wide situation of the ride, from the a-priori data loaded already; it is built anew on
         // every load.
+        DependOnAprinfo(aprinfo);
         if (!aprinfo.isLoaded)
         {
             detail = L"Не загружена априорная информация";
@@ -129,6 +130,9 @@ bool VDataSet::LoadListRow(std::int32_t code, std::wstring& detail, bool& keepTe
     case PRM_LINE_MARKS:
     {
         VLineMarkList& marks = lists->lineMarks;
+        // The marks are placed by the file copy of the a-priori data.
+        if (HasBlock(code))
+            DependOnAprinfo(fileAprinfo);
         const bool ok = marks.Load(*this, type, absCoord, fileAprinfo);
         detail = marks.message;
         return ok;
@@ -168,6 +172,9 @@ bool VDataSet::LoadListRow(std::int32_t code, std::wstring& detail, bool& keepTe
     case PRM_PROF_MARKS:
     {
         VProfileMarkList& marks = lists->profileMarks;
+        // The marks are placed by the file copy of the a-priori data.
+        if (HasBlock(code))
+            DependOnAprinfo(fileAprinfo);
         const bool ok = marks.Load(*this, type, absCoord, fileAprinfo);
         detail = marks.message;
         return ok;
@@ -180,6 +187,7 @@ bool VDataSet::LoadListRow(std::int32_t code, std::wstring& detail, bool& keepTe
         Load(curveCode);
         Load(PRM_LINE_MARKS);
         VPlanElemList& elements = GetPlanElemList(code);
+        DependOnAprinfo(passport);
         const bool ok =
             elements.Build(GetCurveList(curveCode), lists->lineMarks, lists->sideways, passport, absCoord, false, true);
         detail = elements.message;
@@ -207,6 +215,7 @@ bool VDataSet::LoadListRow(std::int32_t code, std::wstring& detail, bool& keepTe
         for (std::int32_t input : {PRM_MODEL_CURVES, PRM_LINE_MARKS, PRM_SIDEWAYS, PRM_PLAN})
             Load(input);
         lines = VLineList();
+        DependOnAprinfo(fileAprinfo);
         const bool ok = lines.Build(lists->modelCurves, lists->lineMarks, lists->sideways, fileAprinfo, absCoord);
         detail = lines.message;
         return ok;

@@ -15,6 +15,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "baselib/log/VLogMute.h"
 #include "baselib/log/VProgramLog.h"
@@ -250,6 +251,52 @@ template <class Visit> void VDataSet::VisitStoredSeries(std::int32_t code, Visit
 }
 
 bool VDataSet::Load(std::int32_t code, std::uint16_t category)
+{
+    // Each load gathers the lost blocks of its own inputs; the first one met goes up to the load that called it.
+    const std::wstring outer = std::exchange(lossText, std::wstring());
+    const bool wasLoaded = IsLoaded(code);
+    bool loaded = LoadReachable(code, category);
+    if (!loaded && lossText.empty() && IsLostBlock(code))
+        lossText = lastError;
+    std::wstring met = std::exchange(lossText, outer);
+    // A code loaded before this call keeps what it was made from then.
+    if (wasLoaded || met.empty())
+        return loaded;
+    if (loaded)
+    {
+        UnloadMember(code);
+        loadedCodes.erase(code);
+    }
+    lastError = met;
+    if (lossText.empty())
+        lossText = std::move(met);
+    return false;
+}
+
+bool VDataSet::LoadOrDoWithout(std::int32_t code)
+{
+    const std::wstring kept = lossText;
+    const bool loaded = Load(code);
+    lossText = kept;
+    return loaded;
+}
+
+bool VDataSet::IsLostBlock(std::int32_t code) const
+{
+    // The a-priori data is read from the block of the new form when the ride has one, the corrupt marks from the
+    // corrupt blocks.
+    return HasBlock(code) || (code == PRM_APRINFO && HasBlock(PRM_APRINFO_2)) ||
+           (code == PRM_CORRUPT && HasBlock(PRM_CORRUPT_BLOCK));
+}
+
+void VDataSet::DependOnAprinfo(const VAprinfo& used)
+{
+    if (used.isLoaded || fileAprinfo.isLoaded || !IsLostBlock(PRM_APRINFO) || !lossText.empty())
+        return;
+    lossText = MakeNotLoadedText(PRM_APRINFO, fileAprinfo.message);
+}
+
+bool VDataSet::LoadReachable(std::int32_t code, std::uint16_t category)
 {
     if (!IsOpen())
     {
@@ -663,6 +710,7 @@ bool VDataSet::LoadByRow(std::int32_t code, std::uint16_t category, std::wstring
             detail = L"Ошибка при загрузке износа рамного рельса";
         else
         {
+            DependOnAprinfo(aprinfo);
             // The marks read the detection options; a failure there fails the load with its text and no list.
             try
             {

@@ -318,10 +318,10 @@ bool VDataSet::LoadOverstepRow(std::int32_t code, std::wstring& detail, bool& ke
              {PRM_WIDTH, PRM_PPR_WIDTH, PRM_WIDTH_FRONT, PRM_WIDTH_BACK, PRM_LEVEL, PRM_PPR_POD_LEFT, PRM_PPR_POD_RIGHT,
               PRM_PPR_IZN_LEFT, PRM_PPR_IZN_RIGHT, PRM_PPR_IZN_EXT_LEFT, PRM_PPR_IZN_EXT_RIGHT, PRM_WEAR_LEFT,
               PRM_WEAR_RIGHT, PRM_BALLAST_ARM_LEFT, PRM_BALLAST_ARM_RIGHT, PRM_BALLAST_DEPTH_PERCENT})
-            Load(input);
+            LoadOrDoWithout(input);
         const std::int32_t gauge = GetWidthSourceCode(*this);
         if (gauge != PRM_NONE)
-            Load(gauge);
+            LoadOrDoWithout(gauge);
         const VSituation situation = local();
         std::vector<VControlSectionFeed> feeds = MakeControlSectionFeeds(gauge);
         const VControlSectionRide ride{

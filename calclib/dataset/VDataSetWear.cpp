@@ -85,6 +85,8 @@ bool VDataSet::LoadWear(std::int32_t code)
 // a curve is the right one for -1 and the left one otherwise.
 std::vector<std::int32_t> VDataSet::WearCurveSigns()
 {
+    // The signs and the rail types of every wear read the passport.
+    DependOnAprinfo(aprinfo);
     if (!Load(PRM_CURVE_MARKS))
         WriteLog(LogLevelWarn, L"Объединенный износ: кривые на загружены");
     const std::uint64_t n = absCoord.GetCount();

@@ -16,6 +16,7 @@ bool VIdealCourse::Load(VDataSet& dataSet)
     dataSet.Load(curveCode);
     dataSet.Load(PRM_LINE_MARKS);
     VAprinfo& aprinfo = dataSet.GetAprinfo().isLoaded ? dataSet.GetAprinfo() : dataSet.GetFileAprinfo();
+    dataSet.DependOnAprinfo(aprinfo);
     VPlanElemList elements;
     elements.Build(dataSet.GetCurveList(curveCode), dataSet.GetLineMarkList(), dataSet.GetSidewayList(), aprinfo,
                    dataSet.GetAbsCoord(), true, true);

@@ -114,7 +114,8 @@ void VParameterDrawing::OpenDataSets(const std::vector<VFileName>& files)
         // The file layer's own failures become the drawing's one kind of load error.
         try
         {
-            opened = dataSet->Open(file.GetFullName(), VFileOpenMode::Read);
+            // A ride that lost its a-priori block is drawn with what it holds; the log says what it lost.
+            opened = dataSet->OpenWithLosses(file.GetFullName(), VFileOpenMode::Read);
         }
         catch (const VException& error)
         {

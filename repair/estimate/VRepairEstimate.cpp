@@ -222,7 +222,7 @@ bool VRepairEstimate::FindTrail(const VFileName& file, const std::wstring& ride,
 bool VRepairEstimate::OpenRide(const VFileName& file, const std::wstring& prefix, std::shared_ptr<VDataSet>& ride)
 {
     ride = std::make_shared<VDataSet>();
-    if (ride->Open(file.GetFullName(), VFileOpenMode::Read) && ride->Load(PRM_ABS_COORD))
+    if (ride->OpenWithLosses(file.GetFullName(), VFileOpenMode::Read) && ride->Load(PRM_ABS_COORD))
         return true;
     return Fail(prefix + ride->GetLastError());
 }

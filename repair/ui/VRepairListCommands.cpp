@@ -96,7 +96,7 @@ void VRepairListCommands::OnSaveEstimateHtml(wxCommandEvent&)
     // Without a selected ride this throws out of range: the item is disabled then.
     const VFileName ride = *ridesAfter.GetSelected().GetItems().at(0);
     VDataSet data;
-    if (!data.Open(ride.GetFullName(), VFileOpenMode::Read))
+    if (!data.OpenWithLosses(ride.GetFullName(), VFileOpenMode::Read))
     {
         ShowError(L"Не удалось открыть файл", &frame);
         return;

@@ -143,7 +143,7 @@ std::vector<std::wstring> RowsNamed(const VFileListCtrl& list, const std::wstrin
 std::wstring MissingRepairEstimate(const std::wstring& ride)
 {
     const auto data = std::make_shared<VDataSet>();
-    if (!data->Open(ride, VFileOpenMode::Read) || !data->Load(PRM_REPAIR_ESTIMATION))
+    if (!data->OpenWithLosses(ride, VFileOpenMode::Read) || !data->Load(PRM_REPAIR_ESTIMATION))
         return data->GetLastError();
     return std::wstring();
 }

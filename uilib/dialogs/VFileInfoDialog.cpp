@@ -434,7 +434,7 @@ void VFileInfoDialog::ImportMeasurements()
 void VFileInfoDialog::LoadAvikonPictures()
 {
     const auto ride = std::make_shared<VDataSet>();
-    if (!ride->Open(file.GetFullName(), VFileOpenMode::Read))
+    if (!ride->OpenWithLosses(file.GetFullName(), VFileOpenMode::Read))
     {
         VMessageBox(Text("Не доступен файл: ") + wxString(file.GetFullName()), wxMessageBoxCaptionStr,
                     wxOK | wxCENTRE, this);
@@ -449,7 +449,7 @@ void VFileInfoDialog::ShowCameras()
 {
     const auto ride = std::make_shared<VDataSet>();
     // The viewer shows what the file gives; a file that does not open is said so, not shown empty.
-    if (!ride->Open(file.GetFullName(), VFileOpenMode::Read))
+    if (!ride->OpenWithLosses(file.GetFullName(), VFileOpenMode::Read))
     {
         VMessageBox(Text("Не доступен файл: ") + wxString(file.GetFullName()), wxMessageBoxCaptionStr,
                     wxOK | wxCENTRE, this);

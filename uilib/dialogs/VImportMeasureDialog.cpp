@@ -55,7 +55,7 @@ void VImportMeasureDialog::Offer(const VFileName& ride)
     const auto data = std::make_shared<VDataSet>();
     try
     {
-        if (!data->Open(ride.GetFullName(), VFileOpenMode::Read))
+        if (!data->OpenWithLosses(ride.GetFullName(), VFileOpenMode::Read))
             return;
     }
     catch (const VException&)

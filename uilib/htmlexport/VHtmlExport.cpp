@@ -76,15 +76,14 @@ bool VHtmlExport::Open(const VFileName& ride)
     try
     {
         // A ride without a stored passport still opens; the passport step decides what that means.
-        data->Open(ride.GetFullName(), VFileOpenMode::Read);
+        if (data->OpenWithLosses(ride.GetFullName(), VFileOpenMode::Read))
+            return true;
     }
     catch (...)
     {
         RethrowUnlessError();
     }
-    if (!data->IsOpen())
-        return Fail(L"Не доступен локальный файл " + ride.GetFullName());
-    return true;
+    return Fail(L"Не доступен локальный файл " + ride.GetFullName());
 }
 
 VDataSet& VHtmlExport::GetData() const

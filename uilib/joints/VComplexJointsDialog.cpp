@@ -173,7 +173,7 @@ VComplexJointsDialog::VComplexJointsDialog(wxWindow* parent, const std::wstring&
 
     phase(L"Открытие файла");
     // A ride that does not open would be saved as an empty one.
-    if (!ride->Open(rideFile, VFileOpenMode::Read))
+    if (!ride->OpenWithLosses(rideFile, VFileOpenMode::Read))
         throw std::runtime_error(WStringToUtf8(ride->GetLastError()));
 
     phase(L"Загрузка априорной информации");

@@ -112,7 +112,7 @@ bool OpenRide(VDataSet& dataSet, const std::wstring& rideFile)
 {
     try
     {
-        return dataSet.Open(VFileName(rideFile).GetFullName(), VFileOpenMode::Read) || dataSet.IsOpen();
+        return dataSet.OpenWithLosses(VFileName(rideFile).GetFullName(), VFileOpenMode::Read);
     }
     catch (const VException& e)
     {

@@ -4,6 +4,7 @@
 #include <zstd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 
@@ -12,9 +13,48 @@
 #include "c4flib/VBaseDataFile.h"
 #include "c4flib/VBlockHeader.h"
 #include "c4flib/VDataBlock.h"
+#include "c4flib/paramdesc/parameters.h"
 
 namespace testkit
 {
+std::uint64_t MoveBlockLast(const std::filesystem::path& path, std::int32_t dataType)
+{
+    {
+        VBaseDataFile file;
+        file.Open(platform::ToWide(path), VFileOpenMode::ReadWrite);
+        VDataBlock block;
+        EXPECT_TRUE(block.LoadByType(file, dataType, VPayloadUse::Copy));
+        EXPECT_TRUE(block.Write(file));
+    }
+    VBaseDataFile file;
+    file.Open(platform::ToWide(path), VFileOpenMode::Read);
+    const VBlockEntry* last = file.GetEntry(0);
+    for (std::size_t i = 0; i < file.GetBlockCount(); ++i)
+        if (const VBlockEntry* entry = file.GetEntry(i); entry->offset >= last->offset)
+            last = entry;
+    EXPECT_EQ(last->copy.GetDataType(), static_cast<std::uint32_t>(dataType));
+    return last->offset;
+}
+
+void DamageBlock(const std::filesystem::path& path, std::int32_t code, VDamage damage)
+{
+    std::uint64_t at = 0;
+    {
+        VBaseDataFile file;
+        file.Open(platform::ToWide(path), VFileOpenMode::Read);
+        const std::int64_t index = file.FindBlock(static_cast<std::uint32_t>(GetParameterDataType(code)), 0);
+        ASSERT_GE(index, 0);
+        // The checksum at 76, the high byte of the 32-bit unpacked length at 84.
+        at = file.GetEntry(static_cast<std::size_t>(index))->offset + (damage == VDamage::Checksum ? 76 : 87);
+    }
+    std::fstream stream(path, std::ios::binary | std::ios::in | std::ios::out);
+    stream.seekg(static_cast<std::streamoff>(at));
+    const auto byte = static_cast<char>(stream.get() ^ 0x5A);
+    stream.seekp(static_cast<std::streamoff>(at));
+    stream.put(byte);
+    ASSERT_TRUE(stream.good());
+}
+
 std::map<std::uint32_t, std::vector<std::uint8_t>> ReadBlockPayloads(const std::filesystem::path& path)
 {
     std::map<std::uint32_t, std::vector<std::uint8_t>> blocks;

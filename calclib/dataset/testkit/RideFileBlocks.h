@@ -1,7 +1,7 @@
 #pragma once
 
-// The stored payload of every block of a ride file, for tests that compare a file before and after a change, and
-// the hostile series block of a ride file.
+// The stored payload of every block of a ride file, for tests that compare a file before and after a change, the
+// hostile series block of a ride file, and a block damaged by one byte.
 
 #include <cstdint>
 #include <filesystem>
@@ -15,4 +15,16 @@ std::map<std::uint32_t, std::vector<std::uint8_t>> ReadBlockPayloads(const std::
 // Replaces the block of the data type with a float series of so many zero records under an honest header,
 // compressed as zstd frames of repeated bytes: a few bytes a megabyte, written without holding the records.
 void ReplaceWithZeroSeries(const std::filesystem::path& path, std::uint32_t dataType, std::uint32_t records);
+
+// How a damaged block is changed, by one byte of it.
+enum class VDamage
+{
+    Checksum, // a stored checksum that the payload no longer matches
+    Unpacked, // a zstd block whose header declares far more unpacked bytes than its frame yields
+};
+
+// Damages the block of the code's data type in place; a ride without that block fails the calling test.
+void DamageBlock(const std::filesystem::path& path, std::int32_t code, VDamage damage);
+// Stores the block of the data type again, at the end of the file; the offset it has there once the file is closed.
+std::uint64_t MoveBlockLast(const std::filesystem::path& path, std::int32_t dataType);
 } // namespace testkit

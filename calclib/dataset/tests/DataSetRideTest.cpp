@@ -29,6 +29,9 @@
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
 
+using testkit::DamageBlock;
+using testkit::MoveBlockLast;
+using testkit::VDamage;
 using testkit::VSyntheticRide;
 
 namespace
@@ -177,32 +180,6 @@ void StoreGpsStatus(const std::filesystem::path& path)
     ASSERT_TRUE(dataSet.Save(L"")) << dataSet.GetLastError();
 }
 
-// How a damaged block is changed, by one byte of it.
-enum class VDamage
-{
-    Checksum, // a stored checksum that the payload no longer matches
-    Unpacked, // a zstd block whose header declares far more unpacked bytes than its frame yields
-};
-
-void DamageBlock(const std::filesystem::path& path, std::int32_t code, VDamage damage)
-{
-    std::uint64_t at = 0;
-    {
-        VBaseDataFile file;
-        file.Open(platform::ToWide(path), VFileOpenMode::Read);
-        const std::int64_t index = file.FindBlock(static_cast<std::uint32_t>(GetParameterDataType(code)), 0);
-        ASSERT_GE(index, 0);
-        // The checksum at 76, the high byte of the 32-bit unpacked length at 84.
-        at = file.GetEntry(static_cast<std::size_t>(index))->offset + (damage == VDamage::Checksum ? 76 : 87);
-    }
-    std::fstream stream(path, std::ios::binary | std::ios::in | std::ios::out);
-    stream.seekg(static_cast<std::streamoff>(at));
-    const auto byte = static_cast<char>(stream.get() ^ 0x5A);
-    stream.seekp(static_cast<std::streamoff>(at));
-    stream.put(byte);
-    ASSERT_TRUE(stream.good());
-}
-
 // Stores the blocks of the codes again compressed with zstd, as a writer with compression on leaves them.
 void PackSeries(const std::filesystem::path& path, std::initializer_list<std::int32_t> codes)
 {
@@ -308,26 +285,6 @@ TEST_F(DataSetRide, LoadAllLeavesWhatTheLoadsOneAfterTheOtherLeave)
                                        line.find("Размер разархивированного") != std::string::npos;
                             }),
               4);
-}
-
-// Stores the block of the data type again, at the end of the file; the offset it has there once the file is closed.
-std::uint64_t MoveBlockLast(const std::filesystem::path& path, std::int32_t dataType)
-{
-    {
-        VBaseDataFile file;
-        file.Open(platform::ToWide(path), VFileOpenMode::ReadWrite);
-        VDataBlock block;
-        EXPECT_TRUE(block.LoadByType(file, dataType, VPayloadUse::Copy));
-        EXPECT_TRUE(block.Write(file));
-    }
-    VBaseDataFile file;
-    file.Open(platform::ToWide(path), VFileOpenMode::Read);
-    const VBlockEntry* last = file.GetEntry(0);
-    for (std::size_t i = 0; i < file.GetBlockCount(); ++i)
-        if (const VBlockEntry* entry = file.GetEntry(i); entry->offset >= last->offset)
-            last = entry;
-    EXPECT_EQ(last->copy.GetDataType(), static_cast<std::uint32_t>(dataType));
-    return last->offset;
 }
 
 // Stores the ride's a-priori block again, at the end of the file.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -11,10 +12,12 @@
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
+#include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/dataset/VDataSet.h"
+#include "calclib/dataset/testkit/RideFileBlocks.h"
 #include "grlib/paramdrawing/VParameterDrawing.h"
 #include "grlib/paramdrawing/tests/ParameterDrawingFixture.h"
 
@@ -91,6 +94,33 @@ TEST_F(ParameterDrawingRides, OfTwoRidesTheReferenceIsTheOneThatIsNotActiveAndOn
     EXPECT_EQ(drawing->GetReferenceDataSet(), rides[0]);
     EXPECT_EQ(dialog->captions.size(), 1u) << "the reference of two rides is not asked for";
     EXPECT_TRUE(rides[0]->GetAprinfo().IsKmInRange(100)) << "every ride gets the passport data";
+}
+
+// A ride that lost its a-priori block is drawn beside the others with what it holds: the drawing opens it and gives
+// it the passport of the active ride, its codes load from that, and the log names the file and what it lost.
+TEST_F(ParameterDrawingRides, ARideThatLostItsAprioriBlockIsDrawnWithWhatItHoldsAndTheLogSaysWhatItLost)
+{
+    const auto older = WriteRide("older.c4f", 3);
+    const auto newer = WriteRide("newer.c4f", 20);
+    testkit::DamageBlock(older, PRM_APRINFO, testkit::VDamage::Checksum);
+    auto drawing = MakeDrawing();
+    // The newer, whole ride is the active one.
+    dialog->answer = 0;
+    const VLogCapture log;
+    ASSERT_NO_THROW(drawing->LoadDataSets(Files({older, newer}), db, VWayDescriptor{}));
+    const auto& rides = drawing->GetDataSets();
+    ASSERT_EQ(rides.size(), 2u);
+    const auto damaged = rides[1];
+    ASSERT_EQ(platform::ToPath(damaged->GetFileName()).filename(), "older.c4f");
+    EXPECT_TRUE(damaged->IsLoaded(PRM_ABS_COORD));
+    EXPECT_TRUE(damaged->GetAprinfo().IsKmInRange(100));
+    EXPECT_TRUE(damaged->Load(PRM_CLIMBING_SPEED)) << damaged->GetLastError();
+    const std::vector<std::string> errors = log.Texts(LogLevelError);
+    const std::string lost = WStringToUtf8(damaged->GetFileName() + L": Не загружен параметр: " +
+                                           GetParameterDisplayName(PRM_APRINFO));
+    EXPECT_TRUE(std::any_of(errors.begin(), errors.end(),
+                            [&lost](const std::string& line) { return line.starts_with(lost); }))
+        << testing::PrintToString(errors);
 }
 
 TEST_F(ParameterDrawingRides, TheReferenceRequestedFirstAsksForTheActiveRideFirst)
