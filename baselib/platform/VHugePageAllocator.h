@@ -88,7 +88,7 @@ public:
         if (bytes >= HugePageAllocationThreshold)
             UnmapHugePageBlock(p, bytes);
         else
-            ::operator delete(p, bytes);
+            ::operator delete(p);
     }
 
     friend bool operator==(const VHugePageAllocator&, const VHugePageAllocator&) noexcept { return true; }
