@@ -223,6 +223,7 @@ std::string TemplateCopy(const VTestDbSettings& settings, VScratchCharset charse
 
 VTestDbSettings VTestDbSettings::FromEnvironment()
 {
+    PrepareEmbeddedEngine();
     return {Environment("TG_DB_SERVER"), Environment("TG_DB_USER"), Environment("TG_DB_PASSWORD"),
             Environment("TG_DB_SCRATCH")};
 }

@@ -24,6 +24,11 @@ struct VTestDbSettings
     std::string password;
     std::string scratch;
 
+    // Every test reads them before it reaches the test server, and so before the client's first call of any kind in
+    // its process, which fixes the embedded engine's environment: the engine is prepared here first
+    // (PrepareEmbeddedEngine), as a program prepares it at its start, so that an embedded database a test makes
+    // after it has reached the server keeps its locks in the user's own lock folder, never in the engine's default
+    // one, which only the server's account and root may write.
     static VTestDbSettings FromEnvironment();
 };
 
