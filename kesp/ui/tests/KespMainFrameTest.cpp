@@ -40,6 +40,7 @@
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
+#include "baselib/platform/tests/RootTests.h"
 #include "baselib/strlib/Strings.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/aprinfo/VAprinfo.h"
@@ -1027,6 +1028,8 @@ TEST_F(MainFrame, ARideOnAFullDiskLosesOnlyTheDataThatFoundNoRoomAndGoesOnToItsF
 {
     const fs::path root = platform::ToPath(VDirectory::Instance().GetTempDir().GetFullName());
     // A disk of 1 MiB under the ride directory: full after some hundred frames of the ride.
+    if (LacksRoot())
+        GTEST_SKIP() << "only root mounts a small disk";
     if (::mount("tmpfs", root.c_str(), "tmpfs", 0, "size=1m,mode=0700") != 0)
         GTEST_SKIP() << "no small disk can be mounted here";
     struct Unmount
