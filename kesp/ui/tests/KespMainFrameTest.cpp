@@ -535,8 +535,7 @@ TEST_F(MainFrame, ARideRunsFromItsSourceToAWrittenRideFileWithItsResultsListed)
             EXPECT_TRUE(
                 WaitFor([&] { return Status(3).starts_with(L"Пройдено: ") && Status(2).starts_with(L"Сеть "); }))
                 << wxString(Status(3)) << " / " << wxString(Status(2));
-            const wxImage shot =
-                CaptureWindow(window, std::string(UILIB_TEST_OUTPUT_DIR) + "/kesp-main-window-ride.png");
+            const wxImage shot = CaptureWindow(window, CapturePath("kesp-main-window-ride.png"));
             ASSERT_TRUE(shot.IsOk());
             EXPECT_GT(CountPixelsNear(shot, window.GetBackgroundColour(), 40), shot.GetWidth() * 5)
                 << "the window's own background shows";
