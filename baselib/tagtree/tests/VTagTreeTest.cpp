@@ -519,7 +519,7 @@ TEST(TagTreeDump, EveryKindOfValueIsWrittenAsTheClassicStreamWritesIt)
                   row("e", "VSpeeds</td><td>", speeds) + row("f", "VTime</td><td>", "2024-02-29 23:59:59") +
                   row("g", "VWayCoord</td><td>", "-3 км 1000 м") +
                   row("h", "&mdash;</td><td>", "Значение не определено") +
-                  row("i", "VPicture</td><td class=left>", "снимок &lt;1&gt; &amp; &quot;2&quot;; 3 байт") +
+                  row("i", "VPicture</td><td class=left>", "снимок &lt;1&gt; &amp; &quot;2&quot;; 3 байта") +
                   row("j", "int64_t</td><td>", "0") + "</table>");
 
     const std::string separated = tree.ToHtml(L"", L"", VTagDumpForm::SeparatedValues, VHtmlWrapping::Page);
