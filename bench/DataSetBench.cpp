@@ -2,16 +2,21 @@
 // - opening the ride (header, add-on texts, the speed for the car orientation, the a-priori block);
 // - loading every measured channel of the ride through VDataSet::Load, one code after the other and in one
 //   VDataSet::LoadAll, beside the raw block reads of the ride file layer for the same blocks (decompression and
-//   checksum included): the data set adds the copy into its series, the fault masks and the bookkeeping of the
-//   loaded codes, and should stay within 20 % of the raw reads;
+//   checksum included), LoadAll's beside raw reads on as many threads as it unpacks on, from the same run: the data
+//   set adds the copy into its series, the fault masks and the bookkeeping of the loaded codes, and should stay
+//   within 20 % of the raw reads;
 // - saving one changed channel, which rewrites one block and reopens the ride.
 // The derived plan and level parameters and the kilometre statistics are not part of the data set yet.
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "baselib/platform/WidePaths.h"
@@ -155,11 +160,91 @@ void BM_DataSetLoadMeasured(benchmark::State& state)
 }
 BENCHMARK(BM_DataSetLoadMeasured)->Unit(benchmark::kMillisecond);
 
+// The main fault flags, which the masked channels take their masks from.
+constexpr std::int32_t FaultFlagsType = 13;
+
+// The blocks that a LoadAll of the channels reads after Open: the channels Open has not loaded and the fault flags.
+std::vector<std::int32_t> TypesLoadAllReads(const VDataSet& opened)
+{
+    std::vector<std::int32_t> types{FaultFlagsType};
+    for (std::int32_t code : Channels())
+        if (!opened.IsLoaded(code))
+            types.push_back(static_cast<std::int32_t>(GetParameterDataType(code)));
+    return types;
+}
+
+// The blocks of the types read raw from the open file, each into a buffer of its own, on as many threads as LoadAll
+// unpacks on, in seconds: every block is mapped on this thread, as the file layer is one thread's, and the threads
+// take the reads in turn; the buffers are given back before the clock stops, as a data set's series are at its end.
+double ReadRawOnThreads(VBaseDataFile& file, const std::vector<std::int32_t>& types)
+{
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<const VBlockEntry*> entries;
+    for (std::int32_t type : types)
+        entries.push_back(file.GetBlock(static_cast<std::size_t>(file.FindBlock(static_cast<std::uint32_t>(type), 0))));
+    std::vector<std::unique_ptr<VDataBlock>> blocks(entries.size());
+    std::atomic<std::size_t> next{0};
+    const auto work = [&]
+    {
+        for (std::size_t i = next++; i < entries.size(); i = next++)
+        {
+            blocks[i] = std::make_unique<VDataBlock>();
+            blocks[i]->Read(entries[i], VPayloadUse::Copy);
+        }
+    };
+    {
+        std::vector<std::jthread> helpers;
+        for (std::size_t i = 1; i < VDataSet::ReadAheadThreads; ++i)
+            helpers.emplace_back(work);
+        work();
+    }
+    bool read = true;
+    for (const auto& block : blocks)
+        read = block->IsLoaded() && read;
+    blocks.clear();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    file.UnmapAll();
+    return read ? seconds : -1;
+}
+
 // The same channels in one LoadAll, as a view that opens a ride asks for its channels: their blocks are unpacked
-// on worker threads at once.
+// on worker threads at once. Its reference from the same run, between the timed loads, reads the blocks it reads raw
+// on as many threads (ReadRawOnThreads): raw_MBps is that rate and of_raw the load's rate as a share of it.
 void BM_DataSetLoadAllMeasured(benchmark::State& state)
 {
-    MeasureDataSetLoad(state, [](VDataSet& dataSet) { return dataSet.LoadAll(Channels()); });
+    BenchRide& ride = Ride();
+    VBaseDataFile file;
+    file.Open(platform::ToWide(ride.Path()), VFileOpenMode::Read);
+    std::vector<std::int32_t> types;
+    double loadSeconds = 0;
+    double rawSeconds = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto dataSet = std::make_unique<VDataSet>();
+        dataSet->Open(platform::ToWide(ride.Path()), VFileOpenMode::Read);
+        if (types.empty())
+            types = TypesLoadAllReads(*dataSet);
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        if (!dataSet->LoadAll(Channels()))
+            state.SkipWithError("a channel did not load");
+        benchmark::DoNotOptimize(dataSet->GetParameter(PRM_LEVEL).GetValues().data());
+        dataSet.reset();
+        loadSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.PauseTiming();
+        const double raw = ReadRawOnThreads(file, types);
+        if (raw < 0)
+            state.SkipWithError("a block did not read");
+        rawSeconds += raw;
+        state.ResumeTiming();
+    }
+    const double megabytes = static_cast<double>(state.iterations() * ride.ChannelBytes()) / 1e6;
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * ride.ChannelBytes()));
+    state.counters["threads"] = static_cast<double>(VDataSet::ReadAheadThreads);
+    state.counters["load_MBps"] = megabytes / loadSeconds;
+    state.counters["raw_MBps"] = megabytes / rawSeconds;
+    state.counters["of_raw"] = rawSeconds / loadSeconds;
 }
 BENCHMARK(BM_DataSetLoadAllMeasured)->Unit(benchmark::kMillisecond);
 

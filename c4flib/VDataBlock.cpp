@@ -101,17 +101,17 @@ ZSTD_DCtx* DecompressionContext()
 }
 
 // Payloads of at least this many decompressed bytes are summed beside their decompression; for smaller ones a
-// thread costs more than the pass over the bytes that it saves.
+// helper thread's wake-ups cost more than the pass over the bytes that it saves.
 constexpr std::size_t TrailingChecksumBytes = std::size_t{1} << 20;
-// Decompressed bytes handed to the checksum's thread at a time: each hand-over wakes the thread, which costs the
+// Decompressed bytes handed to the checksum's helper at a time: each hand-over wakes the helper, which costs the
 // decompression more than the bytes it sums below about a MiB; what is left to sum after the last zstd block is at
 // most one piece.
 constexpr std::size_t ChecksumPieceBytes = std::size_t{1} << 20;
 
 // Decompresses a payload of one zstd frame straight into target, one zstd block a call, and sums each piece on a
-// thread of its own as it is decompressed. The checksum of target when the frame filled exactly its length from
-// the whole payload; nothing for anything else (a damaged frame, a frame of another length, bytes after it, no
-// thread to be had): the one-shot decompression then judges the payload, with its own messages.
+// helper thread as it is decompressed (VTrailingChecksum). The checksum of target when the frame filled exactly its
+// length from the whole payload; nothing for anything else (a damaged frame, a frame of another length, bytes after
+// it, no thread to be had): the one-shot decompression then judges the payload, with its own messages.
 std::optional<std::uint32_t> DecompressSummed(ZSTD_DCtx* context, const std::uint8_t* payload, std::size_t stored,
                                               std::uint8_t* target, std::size_t length)
 {

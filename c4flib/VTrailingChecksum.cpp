@@ -2,48 +2,69 @@
 
 #include "baselib/platform/MemoryAdvice.h"
 #include "c4flib/BlockCrc32.h"
+#include "c4flib/VHelperThread.h"
 
 VTrailingChecksum::VTrailingChecksum(const std::uint8_t* data, std::size_t length, std::span<const std::uint8_t> source)
-    : data(data), length(length), source(source), thread(&VTrailingChecksum::Sum, this)
+    : shared(std::make_shared<VShared>()), helper(VHelperThread::Take())
 {
+    shared->data = data;
+    shared->length = length;
+    shared->source = source;
+    helper->Run([job = shared] { Sum(*job); });
 }
 
 VTrailingChecksum::~VTrailingChecksum()
 {
-    if (!thread.joinable())
+    if (!helper)
         return;
-    filled.store(Abandoned, std::memory_order_release);
-    filled.notify_one();
-    thread.join();
+    const bool begun = shared->taken.exchange(true);
+    if (begun)
+    {
+        shared->filled.store(Abandoned, std::memory_order_release);
+        shared->filled.notify_one();
+    }
+    Release(begun);
 }
 
 void VTrailingChecksum::Filled(std::size_t end)
 {
-    filled.store(end, std::memory_order_release);
-    filled.notify_one();
+    shared->filled.store(end, std::memory_order_release);
+    shared->filled.notify_one();
 }
 
 std::uint32_t VTrailingChecksum::Result()
 {
-    thread.join();
-    return sum;
+    const bool begun = shared->taken.exchange(true);
+    if (!begun)
+        shared->sum = ComputeBlockCrc32(shared->data, shared->length);
+    Release(begun);
+    return shared->sum;
 }
 
-void VTrailingChecksum::Sum()
+void VTrailingChecksum::Release(bool begun)
 {
-    platform::MapPagesForReading(source.data(), source.size());
+    if (begun)
+        helper->Wait();
+    VHelperThread::GiveBack(std::move(helper));
+}
+
+void VTrailingChecksum::Sum(VShared& shared)
+{
+    if (shared.taken.exchange(true))
+        return;
+    platform::MapPagesForReading(shared.source.data(), shared.source.size());
     std::size_t done = 0;
-    while (done < length)
+    while (done < shared.length)
     {
-        const std::size_t ready = filled.load(std::memory_order_acquire);
+        const std::size_t ready = shared.filled.load(std::memory_order_acquire);
         if (ready == Abandoned)
             return;
         if (ready == done)
         {
-            filled.wait(done, std::memory_order_acquire);
+            shared.filled.wait(done, std::memory_order_acquire);
             continue;
         }
-        sum = ComputeBlockCrc32(data + done, ready - done, sum);
+        shared.sum = ComputeBlockCrc32(shared.data + done, ready - done, shared.sum);
         done = ready;
     }
 }

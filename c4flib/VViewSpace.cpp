@@ -6,8 +6,12 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "baselib/platform/MemoryAdvice.h"
+
 namespace
 {
+constexpr std::uint64_t HugePage = platform::HugePageBytes;
+
 // A range of up to this many bytes is read soon after it is mapped (a block header and a small payload, the scan of a
 // small file): its pages are mapped in at once rather than at one fault after another.
 constexpr std::uint64_t PopulatedBytes = 64 * 1024;
@@ -23,10 +27,18 @@ std::unique_ptr<VViewSpace> VViewSpace::Reserve(std::uint64_t length)
     const std::uint64_t reserved = (length + page - 1) / page * page;
     if (reserved == 0)
         return nullptr;
-    void* base = mmap(nullptr, static_cast<std::size_t>(reserved), PROT_NONE, Reservation, -1, 0);
-    if (base == MAP_FAILED)
+    // Reserved a huge page longer than needed, so that a boundary lies inside; the ends beyond the range go.
+    const std::uint64_t overReserved = reserved + HugePage;
+    void* room = mmap(nullptr, static_cast<std::size_t>(overReserved), PROT_NONE, Reservation, -1, 0);
+    if (room == MAP_FAILED)
         return nullptr;
-    return std::unique_ptr<VViewSpace>(new VViewSpace(static_cast<std::uint8_t*>(base), reserved, page));
+    const auto start = reinterpret_cast<std::uintptr_t>(room);
+    const std::uintptr_t base = (start + HugePage - 1) & ~std::uintptr_t{HugePage - 1};
+    if (base > start)
+        munmap(room, base - start);
+    if (const std::uintptr_t end = base + reserved; end < start + overReserved)
+        munmap(reinterpret_cast<void*>(end), start + overReserved - end);
+    return std::unique_ptr<VViewSpace>(new VViewSpace(reinterpret_cast<std::uint8_t*>(base), reserved, page));
 }
 
 VViewSpace::VViewSpace(std::uint8_t* base, std::uint64_t length, std::uint64_t page)
@@ -42,6 +54,15 @@ VViewSpace::~VViewSpace()
 std::uint64_t VViewSpace::PageEnd(std::uint64_t end) const
 {
     return (end + page - 1) / page * page;
+}
+
+VViewSpace::VPages VViewSpace::PagesOf(std::uint64_t offset, std::size_t viewLength) const
+{
+    const std::uint64_t end = PageEnd(offset + viewLength);
+    // A view of a few pages is read at once and mapped in whole (PopulatedBytes): its own pages only.
+    if (end - offset <= PopulatedBytes)
+        return {offset, end};
+    return {offset / HugePage * HugePage, std::min(length, (end + HugePage - 1) / HugePage * HugePage)};
 }
 
 std::vector<VViewSpace::VPages> VViewSpace::Unheld(std::uint64_t start, std::uint64_t end) const
@@ -68,14 +89,14 @@ void VViewSpace::GiveBack(VPages pages)
 
 std::uint8_t* VViewSpace::Place(int file, int protection, std::uint64_t offset, std::size_t viewLength)
 {
-    const std::uint64_t end = PageEnd(offset + viewLength);
-    if (offset % page != 0 || end > length || viewLength == 0)
+    if (offset % page != 0 || PageEnd(offset + viewLength) > length || viewLength == 0)
     {
         errno = EINVAL;
         return nullptr;
     }
-    const int populate = end - offset <= PopulatedBytes ? MAP_POPULATE : 0;
-    const std::vector<VPages> missing = Unheld(offset, end);
+    const VPages pagesOfView = PagesOf(offset, viewLength);
+    const int populate = pagesOfView.second - pagesOfView.first <= PopulatedBytes ? MAP_POPULATE : 0;
+    const std::vector<VPages> missing = Unheld(pagesOfView.first, pagesOfView.second);
     for (auto pages = missing.begin(); pages != missing.end(); ++pages)
     {
         // Fixed inside the reserved range only, which holds nothing of anyone else's: the pages replace reserved
@@ -93,14 +114,14 @@ std::uint8_t* VViewSpace::Place(int file, int protection, std::uint64_t offset, 
             return nullptr;
         }
     }
-    held.emplace(offset, end);
+    held.insert(pagesOfView);
     return base + offset;
 }
 
 void VViewSpace::Drop(const void* view, std::size_t viewLength)
 {
     const auto offset = static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(view) - base);
-    const VPages pages{offset, PageEnd(offset + viewLength)};
+    const VPages pages = PagesOf(offset, viewLength);
     const auto found = held.find(pages);
     if (found == held.end())
         return;

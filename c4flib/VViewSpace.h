@@ -5,6 +5,10 @@
 // header and its payload, read through views that overlap, cost one mapping of their pages. A released view's pages
 // that no other view shows are given back at its release, so that the pages in place are those of the views held.
 // Ten thousand small rides were listed on two threads in 2.0-2.1 s so, against 3.7-4.3 s through views of their own.
+// The range starts on a 2 MiB boundary and a view of more than a few pages is mapped over the whole 2 MiB pages it
+// touches, so that every view lies at an address as far from a 2 MiB boundary as its offset: the system then maps a
+// file's large page-cache folios whole, one entry a 2 MiB page, instead of 512 small pages each faulted in and given
+// back: the first touch of every page of a 200 MB file in the page cache took 1.7 ms so, against 12.7 ms.
 
 #include <cstddef>
 #include <cstdint>
@@ -37,6 +41,8 @@ private:
     // [start, end) of file offsets, whole pages.
     using VPages = std::pair<std::uint64_t, std::uint64_t>;
     std::uint64_t PageEnd(std::uint64_t end) const;
+    // The pages that a view of [offset, offset + length) is mapped with.
+    VPages PagesOf(std::uint64_t offset, std::size_t length) const;
     // The parts of [start, end) that no held view shows.
     std::vector<VPages> Unheld(std::uint64_t start, std::uint64_t end) const;
     // Reserved room again in place of the pages; pages the system will not give back stay until the range goes,

@@ -2,8 +2,9 @@
 // byte chooses the block header: bit 0 clear gives a plain block whose payload is the rest (the binary
 // forms, version 1 and version 2, with every record reader); bit 0 set gives a tag-tree block whose entry
 // count is the next four bytes (little-endian) and whose payload is what follows. Reading must take any
-// bytes without a crash, an exception or a read past the data; what was read must go through the tag form
-// and back.
+// bytes without a crash, an exception or a read past the data; the lookups that compute from the numbers
+// read must stay defined at the ends and in the middle of the range; what was read must go through the tag
+// form and back.
 
 #include <cstddef>
 #include <cstdint>
@@ -42,6 +43,25 @@ bool MakeBlock(VDataBlock& block, const std::uint8_t* data, std::size_t size)
     std::uint64_t position = 0;
     return block.WriteBytes(data + skip, length, position);
 }
+// The lookups whose results are computed from the numbers of the block: way coordinates and kilometres,
+// pickets, speeds with their ramps, the side of a curve and the station texts.
+void LookUp(const VAprinfo& aprinfo)
+{
+    const double base = aprinfo.absCoordBase;
+    const double end = aprinfo.absCoordEnd;
+    for (const double x : {base, base / 2 + end / 2, end})
+    {
+        const VWayCoord coord = aprinfo.GetWayCoord(x);
+        aprinfo.GetAbsCoord(coord);
+        aprinfo.GetKmSection(coord.km);
+        aprinfo.GetPicket(x);
+        aprinfo.GetSpeedWithRamps(PassengerCategory, x);
+        aprinfo.GetPassportCurveSign(x);
+        aprinfo.GetStationText(x, 1, VDistanceText::Show);
+    }
+    aprinfo.GetPickets(base, end, VSelectClip::Clip);
+    aprinfo.GetStationRangeText(base, end);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -52,6 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     VAprinfo aprinfo;
     if (!aprinfo.ReadBlock(block, VDateTime(2024, 1, 1)))
         return 0;
+    LookUp(aprinfo);
     VTagTree tree;
     aprinfo.WriteTags(tree);
     VAprinfo again;

@@ -47,12 +47,6 @@ using testkit::VSyntheticRide;
 
 namespace
 {
-std::string ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 void WriteBytes(const fs::path& path, const std::string& bytes)
 {
     fs::create_directories(path.parent_path());
@@ -148,7 +142,7 @@ void DataSetSeeds(const fs::path& corpus)
                          {
                              LoadOrFail(set, code);
                              VParameter& series = set.GetParameter(code);
-                             const std::vector<float> values = series.GetValues();
+                             const VParameterValues<float> values = series.GetValues();
                              series.Create(values.size() / 2, 0, 0.0f);
                              series.SetValues({values.begin(), values.begin() + values.size() / 2});
                              set.MarkChanged(code);
@@ -330,7 +324,7 @@ void StationRideSeeds(const fs::path& corpus)
 
     // The station ride the import writes, for the data set and its way markers.
     const fs::path inm = folder / "measurements.inm";
-    for (const fs::path target :
+    for (const fs::path& target :
          {corpus / "data_set_fuzz" / "station_ride.s4f", corpus / "way_marker_fuzz" / "station_ride.s4f"})
     {
         VStationRideFileInfo info;

@@ -11,6 +11,7 @@
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/progress/VProgressInterface.h"
+#include "baselib/strlib/RussianCounts.h"
 #include "baselib/types/Directions.h"
 #include "c4flib/VCorruptMask.h"
 #include "c4flib/VDataSetBlocks.h"
@@ -182,7 +183,7 @@ void PhaseAgainstJointBars(VDataSet& ride, const std::vector<VFetched>& fetched,
                 continue;
             ride.GetZazorList(code).Shift(shift, static_cast<std::int64_t>(frameCount));
             ride.AddHistory(L"Фазировка зазоров ППР и накладок (" + GetParameterDisplayName(code) + L"). Сдвиг на " +
-                            std::to_wstring(shift) + L" кадров.");
+                            SignedCountedText(shift, {L"кадр", L"кадра", L"кадров"}) + L".");
         }
     }
     if (shifts.empty())
@@ -203,7 +204,8 @@ void PhaseAgainstJointBars(VDataSet& ride, const std::vector<VFetched>& fetched,
                 ride.GetParameter(code).ShiftValues(mean);
         }
     }
-    ride.AddHistory(L"Привязка параметров ППР к номеру кадра. Сдвиг на " + std::to_wstring(mean) + L" кадров.");
+    ride.AddHistory(L"Привязка параметров ППР к номеру кадра. Сдвиг на " +
+                    SignedCountedText(mean, {L"кадр", L"кадра", L"кадров"}) + L".");
 }
 
 // Every series over the whole ride; false, logged, at the first one that comes back short.

@@ -7,6 +7,7 @@
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/progress/VProgressInterface.h"
+#include "baselib/strlib/RussianCounts.h"
 #include "baselib/types/VSpeeds.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
@@ -133,7 +134,7 @@ bool ImportPprRailProfiles(const VFileName& file, VProgressInterface& progress, 
         return false;
     }
     ride->AddHistory(L"Загрузка диаграмм поперечных сечений рельсов с машины ППР (" +
-                     std::to_wstring(diagrams.GetCount()) + L" изображений)");
+                     CountedText(diagrams.GetCount(), {L"изображение", L"изображения", L"изображений"}) + L")");
     ride->MarkChanged(PRM_PPR_GRAPH);
     if (!ride->Save(path))
     {

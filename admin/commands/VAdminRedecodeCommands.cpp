@@ -16,6 +16,7 @@
 #include "admin/mainframe/VAdminPaneLayout.h"
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/strlib/RussianCounts.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VTextFileWriter.h"
 #include "baselib/time/VDateTime.h"
@@ -363,7 +364,7 @@ void VAdminRedecodeCommands::Redecode()
     if (end == VRunEnd::ProgramEnd)
         LogProgramEnd(batch, L"Перешифровка прервана", started, files.size());
     else if (end == VRunEnd::Finished)
-        batch.LogClosing(L"Перешифровка " + std::to_wstring(files.size()) + L" файлов заняла " +
+        batch.LogClosing(L"Перешифровка " + CountedText(files.size(), {L"файла", L"файлов", L"файлов"}) + L" заняла " +
                          FormatDuration(SecondsNow() - runStart));
     parts.controls.fileList.Refresh();
 }
@@ -384,7 +385,8 @@ void VAdminRedecodeCommands::OnMaxSpeedByTrackGeometry(wxCommandEvent&)
     if (end == VRunEnd::ProgramEnd)
         LogProgramEnd(batch, L"Вычисление макс. скорости ГРК прервано", started, files.size());
     else if (end == VRunEnd::Finished)
-        batch.LogClosing(L"Вычисление макс. скорости ГРК для " + std::to_wstring(files.size()) + L" файлов заняло " +
+        batch.LogClosing(L"Вычисление макс. скорости ГРК для " +
+                         CountedText(files.size(), {L"файла", L"файлов", L"файлов"}) + L" заняло " +
                          FormatDuration(SecondsNow() - runStart));
     parts.controls.fileList.Refresh();
 }

@@ -165,7 +165,7 @@ void VAdminMainFrame::RegisterViewCommands()
         {IdToggleNoParks, [this] { ToggleNoParks(); }},
     };
     for (const auto& [id, action] : view)
-        commands.Add(id, [action](wxCommandEvent&) { action(); });
+        commands.Add(id, [run = action](wxCommandEvent&) { run(); });
 }
 
 wxMenu& VAdminMainFrame::GetFileListMenu()

@@ -1,5 +1,8 @@
 #include "admin/mainframe/VAdminRideLists.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include <boost/format.hpp>
 #include <boost/make_shared.hpp>
 
@@ -12,6 +15,7 @@
 #include "admin/mainframe/VAdminPaneLayout.h"
 #include "admin/mainframe/VAdminToolbar.h"
 #include "baselib/progress/ProgressHelpers.h"
+#include "baselib/strlib/RussianCounts.h"
 #include "calclib/dbwriter/RideDataStatus.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
@@ -56,7 +60,13 @@ template <typename List> double Megabytes(const List& list)
 
 template <typename List> std::wstring FilesText(const wchar_t* format, const List& list)
 {
-    return boost::str(boost::wformat(format) % Megabytes(list) % list.GetCount());
+    return boost::str(boost::wformat(format) % Megabytes(list) %
+                      CountedText(list.GetCount(), {L"файле", L"файлах", L"файлах"}));
+}
+
+std::wstring RidesText(std::size_t count)
+{
+    return L"В базе: " + CountedText(count, {L"проезд", L"проезда", L"проездов"});
 }
 
 // Sets the message of the window's line and starts its bar anew at 0 of 100.
@@ -168,15 +178,15 @@ void VAdminRideLists::ShowStatistics()
     std::wstring all, shown, rides;
     if (kind == MainWays)
     {
-        all = FilesText(L"Всего: %.2f МБ в %zu файлах", controls.fileList.GetAll());
-        shown = FilesText(L"В списке: %.2f МБ в %zu файлах", controls.fileList.GetShown());
-        rides = boost::str(boost::wformat(L"В базе: %zu проездов") % controls.trailList.GetAll().GetCount());
+        all = FilesText(L"Всего: %.2f МБ в %s", controls.fileList.GetAll());
+        shown = FilesText(L"В списке: %.2f МБ в %s", controls.fileList.GetShown());
+        rides = RidesText(controls.trailList.GetAll().GetCount());
     }
     else if (kind == StationWays)
     {
-        all = FilesText(L"Всего: %.2f МБ в %zu файлах", controls.stationList.GetAll());
-        shown = FilesText(L"В списке: %.2f МБ в %zu файлах", controls.stationList.GetShown());
-        rides = boost::str(boost::wformat(L"В базе: %zu проездов") % controls.stationTrailList.GetAll().GetCount());
+        all = FilesText(L"Всего: %.2f МБ в %s", controls.stationList.GetAll());
+        shown = FilesText(L"В списке: %.2f МБ в %s", controls.stationList.GetShown());
+        rides = RidesText(controls.stationTrailList.GetAll().GetCount());
     }
     if (frame.GetStatusBar() == nullptr || frame.GetStatusBar()->GetFieldsCount() < 3)
         return;
@@ -262,8 +272,11 @@ void VAdminRideLists::DeleteFiles()
         details += file.GetFullName() + L"\n";
     const int count =
         station ? controls.stationList.GetSelectedItemCount() : controls.fileList.GetSelectedItemCount();
-    wxRichMessageDialog question(&frame, wxString::Format(wxString::FromUTF8("Удалить %d файлов?"), count),
-                                 wxString::FromUTF8("Удаление файлов"), wxYES_NO | wxICON_WARNING);
+    wxRichMessageDialog question(
+        &frame,
+        wxString(L"Удалить " +
+                 CountedText(static_cast<std::uint64_t>(std::max(count, 0)), {L"файл", L"файла", L"файлов"}) + L"?"),
+        wxString::FromUTF8("Удаление файлов"), wxYES_NO | wxICON_WARNING);
     question.ShowDetailedText(wxString(details));
     question.ShowCheckBox(wxString::FromUTF8("Переместить в корзину"),
                           settings.ReadBool(L"delete_to_recycle_bin", true));

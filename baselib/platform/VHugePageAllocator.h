@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <new>
+#include <type_traits>
+#include <utility>
 
 #include "baselib/platform/MemoryAdvice.h"
 
@@ -22,6 +24,23 @@ void* MapHugePageBlock(std::size_t bytes);
 // Gives back a block of MapHugePageBlock with the bytes it was asked for.
 void UnmapHugePageBlock(void* block, std::size_t bytes) noexcept;
 
+// While one lives on a thread, the numbers that a VHugePageAllocator's vectors grow by are left as the memory gives
+// them instead of being cleared: for an array that a read fills whole right after, or drops, which a clearing would
+// only pass over once more (a pass of 8 MB for a channel of a long ride).
+class VUnclearedGrowth
+{
+public:
+    VUnclearedGrowth() { ++depth; }
+    ~VUnclearedGrowth() { --depth; }
+    VUnclearedGrowth(const VUnclearedGrowth&) = delete;
+    VUnclearedGrowth& operator=(const VUnclearedGrowth&) = delete;
+
+    static bool Active() { return depth > 0; }
+
+private:
+    static inline thread_local int depth = 0;
+};
+
 // std::allocator's behaviour with large blocks served by MapHugePageBlock. Stateless: every instance frees what
 // any other allocated.
 template <class T> class VHugePageAllocator
@@ -33,6 +52,22 @@ public:
 
     VHugePageAllocator() = default;
     template <class U> VHugePageAllocator(const VHugePageAllocator<U>&) noexcept {}
+
+    // Value-initialises as std::allocator does, except numbers while a VUnclearedGrowth lives on the thread.
+    template <class U> void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>)
+    {
+        if constexpr (std::is_arithmetic_v<U>)
+            if (VUnclearedGrowth::Active())
+            {
+                ::new (static_cast<void*>(p)) U;
+                return;
+            }
+        ::new (static_cast<void*>(p)) U();
+    }
+    template <class U, class... Args> void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
 
     T* allocate(std::size_t n)
     {
@@ -53,7 +88,7 @@ public:
         if (bytes >= HugePageAllocationThreshold)
             UnmapHugePageBlock(p, bytes);
         else
-            ::operator delete(p, bytes);
+            ::operator delete(p);
     }
 
     friend bool operator==(const VHugePageAllocator&, const VHugePageAllocator&) noexcept { return true; }

@@ -1,5 +1,7 @@
 #include "baselib/strlib/VXmlMarkupCheck.h"
 
+#include "baselib/strlib/RussianCounts.h"
+
 #include <fstream>
 #include <string>
 
@@ -83,7 +85,7 @@ void VXmlMarkupCheck::Step(char byte)
         }
         // Outside quotes a start tag holds '=' only between an attribute's name and its value.
         else if (byte == '=' && ++attributes > limits.attributes)
-            Fail(L"у элемента больше " + std::to_wstring(limits.attributes) + L" атрибутов");
+            Fail(L"у элемента больше " + CountedText(limits.attributes, {L"атрибута", L"атрибутов", L"атрибутов"}));
         else if (byte == '>')
         {
             if (previous == '/')
@@ -233,7 +235,7 @@ void VXmlMarkupCheck::StepEntityHead(char byte)
 void VXmlMarkupCheck::StepAttributeList(char byte)
 {
     if (inAttributeList && IsQuote(byte) && ++declared > limits.attributes)
-        Fail(L"у элемента больше " + std::to_wstring(limits.attributes) + L" атрибутов");
+        Fail(L"у элемента больше " + CountedText(limits.attributes, {L"атрибута", L"атрибутов", L"атрибутов"}));
     else if (inAttributeList && byte == '>')
         inAttributeList = false;
     listMatched = byte == AttributeListOpen[listMatched] ? listMatched + 1 : (byte == '<' ? 1 : 0);

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <vector>
 
+#include "baselib/strlib/RussianCounts.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VTextFileWriter.h"
 #include "baselib/tagtree/HtmlPage.h"
@@ -79,7 +80,7 @@ std::wstring ValueText(const VTagValue& value, VEscaping escaping)
         const VPicture& picture = std::get<VPicture>(value.data);
         std::wstring text;
         AppendPiece(text, Escape(picture.comment, escaping));
-        return text + L"; " + std::to_wstring(picture.data.size()) + L" байт";
+        return text + L"; " + CountedText(picture.data.size(), {L"байт", L"байта", L"байт"});
     }
     case VTagKind::None:
         break;

@@ -1,5 +1,6 @@
 #include "brenk/passport/PassportColumn.h"
 
+#include "baselib/strlib/RussianCounts.h"
 #include "baselib/strlib/Strings.h"
 #include "brenk/passport/PassportText.h"
 
@@ -193,7 +194,7 @@ std::wstring RefusedTextReason(const VIBStatement& statement, const std::string&
 {
     if (const std::size_t outside = OutsideCodePage(text); outside < text.size())
         return OutsideCodePageReason(text, outside);
-    return L"длиннее " + std::to_wstring(statement.GetTextCapacity(column)) + L" знаков";
+    return L"длиннее " + CountedText(statement.GetTextCapacity(column), {L"знака", L"знаков", L"знаков"});
 }
 
 std::wstring RefusedText(const VIBStatement& statement, const std::string& column, const std::wstring& text)

@@ -25,6 +25,7 @@
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
+#include "baselib/platform/tests/RootTests.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "baselib/types/VSpeeds.h"
@@ -778,7 +779,7 @@ TEST_F(DataBlock, ASaveKeepsTheFilesLinksNamesAndPermissions)
 // right to write it, though the copy that compacts it cannot be given back to its owner.
 TEST_F(DataBlock, ASaveByAnotherUserLeavesTheFileItsOwners)
 {
-    if (geteuid() != 0)
+    if (LacksRoot())
         GTEST_SKIP() << "only root can make a file of one user and run a save as another";
     constexpr uid_t Owner = 65533;
     constexpr uid_t Saver = 65534;

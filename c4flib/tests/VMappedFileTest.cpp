@@ -15,6 +15,7 @@
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/FileReplacement.h"
 #include "baselib/platform/WidePaths.h"
+#include "baselib/platform/tests/RootTests.h"
 #include "baselib/strlib/Strings.h"
 #include "c4flib/VMappedFile.h"
 
@@ -423,7 +424,7 @@ TEST(MappedFile, ACreationRefusesANameThatIsNoFile)
 // who could not give it back leaves it as it was.
 TEST(MappedFile, AFileCreatedOverAnotherUsersStaysItsOwners)
 {
-    if (geteuid() != 0)
+    if (LacksRoot())
         GTEST_SKIP() << "only root can make a file of one user and create over it as another";
     constexpr uid_t Owner = 65533;
     constexpr uid_t Creator = 65534;
@@ -474,7 +475,7 @@ TEST(MappedFile, AFileCreatedOverAnotherUsersStaysItsOwners)
 // name; another one's stays without stopping it.
 TEST(MappedFile, AKilledCreationOfAnotherUserStopsNoLaterOne)
 {
-    if (geteuid() != 0)
+    if (LacksRoot())
         GTEST_SKIP() << "only root can leave a file of another user";
     constexpr uid_t User = 65534;
     struct VCase

@@ -357,8 +357,8 @@ public:
 
     // Passport curve queries on crvPassport.
     std::int64_t GetPassportCurveId(double x) const;          // 0
-    std::int32_t GetPassportCurveOrientation(double x) const; // 0
-    std::int32_t GetPassportCurveSign(double x) const;        // the orientation negated; 0
+    std::int32_t GetPassportCurveOrientation(double x) const; // the curve's side, -1, 0 or 1; 0
+    std::int32_t GetPassportCurveSign(double x) const;        // the side negated; 0
     // Radius in metres of the circular part or transition at x; 50000 outside every curve element.
     float GetPassportRadius(double x) const;
     std::size_t GetPassportRadiusCount(double x) const;

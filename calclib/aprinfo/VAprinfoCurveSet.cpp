@@ -30,6 +30,13 @@ template <class R> void SortList(VAprinfoParameter<R>& list)
     std::sort(list.GetRecords().begin(), list.GetRecords().end());
 }
 
+// Metres of ramp between two gauge norms. The norms come from files and the database as any 32-bit numbers, so
+// their difference is taken in double.
+double RampLength(const VAprinfoIndexRecord& a, const VAprinfoIndexRecord& b)
+{
+    return NORM_RAMP_PER_MM * std::fabs(static_cast<double>(b.value) - static_cast<double>(a.value));
+}
+
 std::wstring Number(double value)
 {
     std::wostringstream text;
@@ -198,7 +205,7 @@ VAprinfoWidthRecord CurveWidth(const VAprinfoPlanCurve& curve, const VAprinfoZLR
     else if (k % 2 == 0)
     {
         const VAprinfoPlanRadius& circle = RadiusAt(curve, k / 2 - 1);
-        width.Radius = static_cast<float>(curve.orientation * circle.radius);
+        width.Radius = static_cast<float>(curve.GetSide() * circle.radius);
         width.width_begin = width.width_end = static_cast<float>(circle.width);
         wearFrom = &circle;
     }
@@ -253,8 +260,7 @@ std::vector<VWidthNormPoint> MakeWidthNormSteps(const std::vector<VAprinfoIndexR
         if (inner)
         {
             // A norm section too short for its ramps on both sides is left out.
-            const std::int32_t ramps =
-                5 * std::abs(r.value - merged[i - 1].value) + 5 * std::abs(merged[i + 1].value - r.value);
+            const double ramps = RampLength(merged[i - 1], r) + RampLength(r, merged[i + 1]);
             if (!(r.end - r.base > ramps))
                 continue;
         }
@@ -274,7 +280,7 @@ std::vector<VWidthNormPoint> MakeWidthNormSteps(const std::vector<VAprinfoIndexR
     {
         const VAprinfoIndexRecord& a = steps[i - 1];
         const VAprinfoIndexRecord& b = steps[i];
-        const double ramp = NORM_RAMP_PER_MM * std::abs(b.value - a.value);
+        const double ramp = RampLength(a, b);
         if (a.end - a.base > ramp)
             points.push_back({a.end - ramp, static_cast<double>(a.value)});
         if (b.end - b.base > ramp)
@@ -402,7 +408,7 @@ std::vector<std::wstring> VAprinfoCurveSet::BuildPlanLine(double from, double to
         VAprinfoIndexRecord thread;
         thread.base = curve.base;
         thread.end = curve.end;
-        thread.value = -curve.orientation;
+        thread.value = -curve.GetSide();
         threadList.Add(thread);
     }
     SortList(zlPlanList);

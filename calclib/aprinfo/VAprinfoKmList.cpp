@@ -274,14 +274,25 @@ std::vector<VPicket> VAprinfo::GetPickets(double from, double to, VSelectClip cl
     const std::int32_t direction = GetKmDirection();
     if (direction == 0)
         return pickets; // made-up kilometres have no pickets
-    // Only listed kilometres have pickets, so the walk is cut to the numbers of the list; a to whose
-    // kilometre lies against the numbering ends it after the first kilometre.
+    // Only listed kilometres have pickets, so the walk is cut to the ends of the list; a to whose kilometre lies
+    // against the numbering ends it after the first kilometre.
     const std::vector<VAprinfoKmRecord>& kms = kmList.GetRecords();
     const std::int64_t d = direction;
     const std::int64_t first = std::max<std::int64_t>(GetWayCoord(from).km * d, kms.front().km * d);
     const std::int64_t last =
         std::min<std::int64_t>(std::max<std::int64_t>(GetWayCoord(to).km * d, first), kms.back().km * d);
-    for (std::int64_t k = first; k <= last; ++k)
+    // Within them it visits the numbers that the list holds, in the order of numbering, not every number between:
+    // the numbers come from files, and a damaged list may span billions of them.
+    std::vector<std::int64_t> numbers;
+    for (const VAprinfoKmRecord& record : kms)
+    {
+        const std::int64_t k = record.km * d;
+        if (first <= k && k <= last)
+            numbers.push_back(k);
+    }
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    for (const std::int64_t k : numbers)
     {
         for (const VPicket& picket : GetKmPickets(static_cast<std::int32_t>(k * d)))
         {

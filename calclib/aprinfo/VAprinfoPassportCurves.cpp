@@ -80,7 +80,7 @@ std::int64_t VAprinfo::GetPassportCurveId(double x) const
 std::int32_t VAprinfo::GetPassportCurveOrientation(double x) const
 {
     const VAprinfoPlanCurve* curve = RecordAt(crvPassport.curvePlanList, x);
-    return curve == nullptr ? 0 : curve->orientation;
+    return curve == nullptr ? 0 : curve->GetSide();
 }
 
 std::int32_t VAprinfo::GetPassportCurveSign(double x) const

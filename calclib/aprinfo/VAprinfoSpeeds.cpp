@@ -18,6 +18,13 @@ VSpeed LowerSpeed(VSpeed a, VSpeed b)
     return SpeedLess(a, b) ? a : b;
 }
 
+// How far two speeds lie apart, km/h. A speed read from a file may be any 32-bit number, so the difference is taken
+// in double.
+double SpeedDifference(VSpeed a, VSpeed b)
+{
+    return std::fabs(static_cast<double>(a.GetValue()) - static_cast<double>(b.GetValue()));
+}
+
 template <class R>
 VSpeed MinSpeedOver(const VAprinfoParameter<R>& list, VSpeedCategory category, double from, double to)
 {
@@ -80,10 +87,10 @@ std::int32_t VAprinfo::GetSpeedWithRamps(VSpeedCategory category, double x) cons
     const VSpeed vp = speedOf(p);
     const VSpeed vn = speedOf(n);
 
-    const double s1 = std::max(std::abs(v.GetValue() - vp.GetValue()) / length, MIN_RAMP_SLOPE);
+    const double s1 = std::max(SpeedDifference(v, vp) / length, MIN_RAMP_SLOPE);
     const double x0 = std::min(record.base, previous.end);
     const double left = LowerSpeed(vp, v).GetValue() + s1 * (x - x0);
-    const double s2 = std::max(std::abs(v.GetValue() - vn.GetValue()) / length, MIN_RAMP_SLOPE);
+    const double s2 = std::max(SpeedDifference(v, vn) / length, MIN_RAMP_SLOPE);
     const double x1 = std::max(next.base, record.end);
     const double right = LowerSpeed(vn, v).GetValue() - s2 * (x - x1);
     // Halves round to even.

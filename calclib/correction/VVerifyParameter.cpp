@@ -6,6 +6,7 @@
 #include <locale>
 
 #include "baselib/progress/VProgressInterface.h"
+#include "baselib/strlib/RussianCounts.h"
 #include "c4flib/VDataSetBlocks.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
@@ -188,7 +189,9 @@ void VVerifyParameter::Correct(VProgressInterface* sink)
     comments[1] = L"Проведена фазировка";
     comments[2] = L"Потенциальный коэффициент корреляции макс.";
     status = VVerifyStatus::Passed;
-    dataSet->AddHistory(boost::str(Format(L"%s: %i кадров (%.1f метров)") % names[side == 0 ? 0 : 1] % frames % metres));
+    // A length with a fraction takes the noun's genitive singular whatever its digits ("2.5 метра", "10.0 метра").
+    dataSet->AddHistory(boost::str(Format(L"%s: %s (%.1f метра)") % names[side == 0 ? 0 : 1] %
+                                   SignedCountedText(frames, {L"кадр", L"кадра", L"кадров"}) % metres));
     correctable = false;
     pending = true;
 }

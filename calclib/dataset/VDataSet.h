@@ -148,6 +148,8 @@ public:
     // results, the texts and the log are those of the Loads one after the other; the stored series among the
     // codes are only read ahead, their blocks unpacked on worker threads at once, for the Loads to take.
     bool LoadAll(std::span<const std::int32_t> codes);
+    // The threads that unpack the read aheads of one LoadAll, the loading thread among them.
+    static constexpr std::size_t ReadAheadThreads = 4;
     // Load of an input that a computation does without when it fails, a channel that then contributes nothing:
     // its failure, that of a lost block too, is not the computation's.
     bool LoadOrDoWithout(std::int32_t code);

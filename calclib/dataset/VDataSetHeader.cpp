@@ -51,13 +51,16 @@ std::wstring Base36(std::uint64_t value)
     return text;
 }
 
+// The largest time stamp in seconds that a 64-bit count holds, in round figures.
+constexpr double LARGEST_STAMP = 9.2e18;
+
 // Local calendar day of seconds since 1970.
 std::int64_t LocalDay(std::int64_t seconds)
 {
     const std::time_t t = static_cast<std::time_t>(seconds);
     std::tm local{};
     localtime_r(&t, &local);
-    return (local.tm_year + 1900) * 10000LL + (local.tm_mon + 1) * 100LL + local.tm_mday;
+    return (local.tm_year + 1900LL) * 10000LL + (local.tm_mon + 1) * 100LL + local.tm_mday;
 }
 
 template <class Series, class Seconds> std::uint64_t FirstDayChange(const Series& series, Seconds seconds)
@@ -436,7 +439,12 @@ std::uint64_t VDataSet::GetDateChangeIndex()
     }
     if (!Load(PRM_TIMESTAMP))
         return 0;
+    // A stamp of the file may be any float: one that is no count of seconds (not a number, or beyond the 64-bit
+    // seconds) counts as 0.
     const auto fromFloat = [](float v)
-    { return static_cast<std::int64_t>(std::floor(std::round(v * 1000.0) / 1000.0)); };
+    {
+        const double seconds = std::floor(std::round(v * 1000.0) / 1000.0);
+        return std::fabs(seconds) < LARGEST_STAMP ? static_cast<std::int64_t>(seconds) : std::int64_t{0};
+    };
     return FirstDayChange(GetParameter(PRM_TIMESTAMP), fromFloat);
 }

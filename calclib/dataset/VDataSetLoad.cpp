@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <limits>
 #include <new>
+#include <optional>
 #include <set>
 #include <string>
 #include <system_error>
@@ -176,14 +177,12 @@ const VRow& RowOf(std::int32_t code)
     return LoadTable()[static_cast<std::size_t>(code)];
 }
 
-// The threads that unpack the read aheads of one LoadAll, the loading thread among them.
-constexpr std::size_t READ_AHEAD_THREADS = 4;
-
-// Runs every fetch once, on up to READ_AHEAD_THREADS threads that take them in turn, and returns when all have
-// run: the threads are joined on the way out whatever happens. A fetch throws nothing and writes only its own
-// series' read ahead; the log is muted while they run, as the Loads that take the values write the log. A
-// thread that cannot be started leaves its share to the others.
-void FetchAll(const std::vector<std::function<void()>>& fetches)
+// Runs every fetch once, on up to VDataSet::ReadAheadThreads threads that take them in turn, and returns when all
+// have run: the threads are joined on the way out whatever happens. A fetch throws nothing and writes only its own
+// series' read ahead; the log is muted while they run, as the Loads that take the values write the log. A thread
+// that cannot be started leaves its share to the others. The loading thread first runs its own work, unmuted, while
+// the other threads fetch.
+template <class Own> void FetchAll(const std::vector<std::function<void()>>& fetches, Own&& own)
 {
     std::atomic<std::size_t> next{0};
     const auto work = [&fetches, &next]
@@ -193,7 +192,7 @@ void FetchAll(const std::vector<std::function<void()>>& fetches)
             fetches[i]();
     };
     std::vector<std::jthread> helpers;
-    const std::size_t helperCount = std::min(fetches.size(), READ_AHEAD_THREADS) - 1;
+    const std::size_t helperCount = std::min(fetches.size(), VDataSet::ReadAheadThreads) - 1;
     try
     {
         helpers.reserve(helperCount);
@@ -206,6 +205,7 @@ void FetchAll(const std::vector<std::function<void()>>& fetches)
     catch (const std::bad_alloc&)
     {
     }
+    own();
     work();
 }
 
@@ -283,8 +283,10 @@ bool VDataSet::LoadOrDoWithout(std::int32_t code)
 
 bool VDataSet::IsLostBlock(std::int32_t code) const
 {
-    // The a-priori data is read from the block of the new form when the ride has one.
-    return HasBlock(code) || (code == PRM_APRINFO && HasBlock(PRM_APRINFO_2));
+    // The a-priori data is read from the block of the new form when the ride has one, the corrupt marks from the
+    // corrupt blocks.
+    return HasBlock(code) || (code == PRM_APRINFO && HasBlock(PRM_APRINFO_2)) ||
+           (code == PRM_CORRUPT && HasBlock(PRM_CORRUPT_BLOCK));
 }
 
 void VDataSet::DependOnAprinfo(const VAprinfo& used)
@@ -351,9 +353,11 @@ bool VDataSet::LoadAll(std::span<const std::int32_t> codes)
 void VDataSet::ReadAhead(std::span<const std::int32_t> codes, std::vector<std::function<void()>>& drops)
 {
     // Only looks: whatever fails here, the Load of the code meets it again in its turn, with its own texts.
-    const VLogMute quiet;
+    std::optional<VLogMute> quiet(std::in_place);
     std::vector<std::function<void()>> fetches;
     std::set<const void*> prepared;
+    // A masked channel is read ahead: its Load loads the fault flags.
+    bool masked = false;
     const auto prepare = [&](auto& series, std::int32_t code)
     {
         std::wstring status;
@@ -361,6 +365,7 @@ void VDataSet::ReadAhead(std::span<const std::int32_t> codes, std::vector<std::f
             !series.PrepareReadAhead(*this, static_cast<std::int32_t>(GetBlockType(code))))
             return;
         prepared.insert(&series);
+        masked = masked || RowOf(code).kind == VLoadKind::MaskedFloat;
         drops.push_back([&series] { series.DropReadAhead(); });
         fetches.push_back([&series] { series.FetchReadAhead(); });
     };
@@ -374,8 +379,18 @@ void VDataSet::ReadAhead(std::span<const std::int32_t> codes, std::vector<std::f
         {
         }
     }
-    if (!fetches.empty())
-        FetchAll(fetches);
+    if (fetches.empty())
+        return;
+    quiet.reset();
+    // The fault flags that the masked channels take their masks from are loaded on this thread, which the file is,
+    // while the others unpack the channels: the Load that the first masked channel's Load makes, with its texts and
+    // its log, which a failed one makes again in its turn.
+    FetchAll(fetches,
+             [this, masked]
+             {
+                 if (masked)
+                     Load(PRM_CORRUPT);
+             });
 }
 
 bool VDataSet::LoadInputs(std::initializer_list<std::int32_t> inputs, bool& keepText)

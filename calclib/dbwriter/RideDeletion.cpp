@@ -3,6 +3,7 @@
 #include "baselib/folders/VFileName.h"
 #include "baselib/log/WriteLog.h"
 #include "baselib/progress/ProgressHelpers.h"
+#include "baselib/strlib/RussianCounts.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "calclib/dbwriter/RideRegistration.h"
@@ -114,7 +115,7 @@ std::wstring DeleteStationCurvesOfRide(boost::shared_ptr<VIBDatabase> database, 
 std::wstring DeleteRidesFromDatabase(boost::shared_ptr<VIBDatabase> database, const std::vector<VFileName>& files,
                                      VProgressInterface* progress)
 {
-    WriteLog(LogLevelDebug, L"Удаление " + std::to_wstring(files.size()) + L" проездов");
+    WriteLog(LogLevelDebug, L"Удаление " + CountedText(files.size(), {L"проезда", L"проездов", L"проездов"}));
     ProgressSetRange(progress, 0, static_cast<unsigned>(files.size()));
     VIBTransaction transaction;
     database->StartTransaction(transaction);

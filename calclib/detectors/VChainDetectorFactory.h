@@ -49,6 +49,13 @@ public:
         else
             return zel::interval<double>(1, 0);
     }
+    bool CutByEnd(const VBasicOverstep& overstep) const override
+    {
+        if constexpr (std::derived_from<Node, VHeldOversteps>)
+            return inner.CutByEnd(overstep);
+        else
+            return false;
+    }
 
 private:
     Node inner;

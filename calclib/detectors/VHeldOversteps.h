@@ -6,6 +6,8 @@
 
 #include "baselib/types/VRange.h"
 
+class VBasicOverstep;
+
 class VHeldOversteps
 {
 public:
@@ -13,6 +15,10 @@ public:
     // The span (m) of the points behind the oversteps the detector may still give from what it has been given;
     // empty when it holds nothing. An overstep still to come lies in it or beyond it in the order of travel.
     virtual zel::interval<double> HeldSpan() const = 0;
+    // Whether the overstep is one it gave at the last end of its data from the points its stages still held there:
+    // an overstep that lay within their reach of the last point, which later points could have placed elsewhere or
+    // replaced. Such an end is a ride's own end, or one made early to see what the points so far give.
+    virtual bool CutByEnd(const VBasicOverstep&) const { return false; }
 };
 
 // The smallest closed interval that holds both; an empty one adds nothing.

@@ -33,6 +33,7 @@ public:
     void Clear() override;
     // What the distortion detector holds.
     zel::interval<double> HeldSpan() const override { return distortion.HeldSpan(); }
+    bool CutByEnd(const VBasicOverstep& overstep) const override { return distortion.CutByEnd(overstep); }
 
     // The coordinate lies in the closed range of a distortion overstep of degree 2 or above, ends rounded to the
     // metre.

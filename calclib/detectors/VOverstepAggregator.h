@@ -12,6 +12,7 @@
 // What an aggregator may still give is told by MayStillGiveUpTo: the oversteps its output holds and the spans its
 // detectors hold open, so that the kilometres there wait for them.
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -155,6 +156,13 @@ public:
         for (const VHeldOversteps* holder : holders)
             held = SpanHull(held, holder->HeldSpan());
         return held;
+    }
+
+    // Whether one of its detectors gave the overstep at the last end of its data from what that end cut short.
+    bool CutByEnd(const VBasicOverstep& overstep) const
+    {
+        return std::any_of(holders.begin(), holders.end(),
+                           [&](const VHeldOversteps* holder) { return holder->CutByEnd(overstep); });
     }
 
     // The coordinate of the last frame it was given, m; none before the first. Its detectors have given nothing of

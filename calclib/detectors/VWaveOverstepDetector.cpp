@@ -97,13 +97,30 @@ void VWaveOverstepDetector::Put(const VPoint& point)
 
 void VWaveOverstepDetector::Clear()
 {
-    auto output = MakeDataSink<VBasicOverstepPtr>([this](const VBasicOverstepPtr& o) { Emit(o); });
+    cutByEnd.clear();
+    // A wave still to come begins no further back than the look-behind, and joins a group within the selector's
+    // distance of it.
+    const std::optional<double> last = lastCoord;
+    const double reach = last ? LookBehind(*last) + selectorDistance : 0.0;
+    auto output = MakeDataSink<VBasicOverstepPtr>(
+        [&](const VBasicOverstepPtr& o)
+        {
+            if (last && !FarBeyond(o->GetRange(), *last, reach))
+                cutByEnd.push_back(o);
+            Emit(o);
+        });
     FinishAndPump(constantFilter, extremumFinder);
     FinishAndPump(extremumFinder, waveFinder);
     FinishAndPump(waveFinder, waveFilter);
     FinishAndPump(waveFilter, *check);
     FinishAndPump(*check, selector);
     FinishAndDrain(selector, output);
+}
+
+bool VWaveOverstepDetector::CutByEnd(const VBasicOverstep& overstep) const
+{
+    return std::any_of(cutByEnd.begin(), cutByEnd.end(),
+                       [&](const VBasicOverstepPtr& given) { return given.get() == &overstep; });
 }
 
 namespace

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "calclib/detectors/VDetectorNode.h"
 #include "calclib/detectors/VHeldOversteps.h"
@@ -55,6 +56,9 @@ public:
     {
         return SpanHull(waveFilter.GetClusterSpan(), selector.GetHeldSpan());
     }
+    // One of those the last Clear gave within the look-behind and the selector's distance of the last point: a wave
+    // still to come could have joined its group or completed a wave of it the end cut short.
+    bool CutByEnd(const VBasicOverstep& overstep) const override;
 
 protected:
     VWaveOverstepDetector(const wchar_t* className, const VWaveDetectorSetup& setup, std::unique_ptr<VWaveCheck> check);
@@ -82,6 +86,8 @@ private:
     double lookBehind;
     // The coordinate of the last point, m; none before the first.
     std::optional<double> lastCoord;
+    // What the last Clear gave within the reach of its last point.
+    std::vector<VBasicOverstepPtr> cutByEnd;
 };
 
 class VPitOverstepDetector : public VWaveOverstepDetector

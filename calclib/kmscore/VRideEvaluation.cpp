@@ -167,6 +167,11 @@ zel::interval<double> VRideEvaluation::GetDetectorsHeldSpan() const
     return SpanHull(SpanHull(geometry->DetectorsHeldSpan(), extra->DetectorsHeldSpan()), service->DetectorsHeldSpan());
 }
 
+bool VRideEvaluation::CutByEnd(const VBasicOverstep& overstep) const
+{
+    return geometry->CutByEnd(overstep) || extra->CutByEnd(overstep) || service->CutByEnd(overstep);
+}
+
 void VRideEvaluation::PumpOversteps()
 {
     PumpTo(*geometry, km->OverstepInput());

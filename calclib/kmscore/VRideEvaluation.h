@@ -87,6 +87,9 @@ public:
 
     // The hull of the spans the detectors of the three aggregators hold open (m); empty when they hold nothing.
     zel::interval<double> GetDetectorsHeldSpan() const;
+    // Whether a detector of the aggregators gave the overstep at the end of data from points that end cut short:
+    // frames still to come could have placed it elsewhere or replaced it.
+    bool CutByEnd(const VBasicOverstep& overstep) const;
     // The coordinate of the last frame the detectors were given, m (the three aggregators get each frame alike);
     // none before the first. The stages before them may hold the frames after it (a curve not yet ended).
     std::optional<double> GetDetectorsLastFrame() const { return geometry->LastFrameCoord(); }

@@ -1,11 +1,13 @@
 #include "dblib/dbfunc/DbFunctions.h"
 
+#include "baselib/strlib/RussianCounts.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBTransactionGuard.h"
 
+#include <cstdint>
 #include <locale>
 
 namespace
@@ -35,9 +37,10 @@ void CollectColumn(const VIBDataHandlerParameter& result, std::vector<std::wstri
         texts.push_back(result.GetField(row, 0).GetText(std::locale::classic()));
 }
 
-std::wstring AgeText(int days, const wchar_t* unit)
+std::wstring AgeText(int days)
 {
-    return days < 0 ? std::wstring(L"информация отсутствует") : std::to_wstring(days) + unit;
+    return days < 0 ? std::wstring(L"информация отсутствует")
+                    : CountedText(static_cast<std::uint64_t>(days), {L"день", L"дня", L"дней"});
 }
 } // namespace
 
@@ -72,8 +75,8 @@ std::wstring GetDatabaseInfoText(VIBDatabase& database)
     text += L"\n";
     text += L"ID базы данных: " + GetDatabaseId(database) + L"\n";
     text += L"Кодовая страница: " + GetDatabaseCharacterSet(database) + L"\n";
-    text += L"Время с последнего резервного копирования: " + AgeText(database.DaysSinceBackup(), L" дней(я)") + L"\n";
-    text += L"Время с последней проверки: " + AgeText(database.DaysSinceCheck(), L" дней") + L"\n";
+    text += L"Время с последнего резервного копирования: " + AgeText(database.DaysSinceBackup()) + L"\n";
+    text += L"Время с последней проверки: " + AgeText(database.DaysSinceCheck()) + L"\n";
     text += L"Путь к файлам через БД: " + GetLocalFolder(database) + L"\n";
     return text;
 }

@@ -23,7 +23,7 @@ VSituationOverstepLookups Situation()
 } // namespace
 
 VExpressRunDetector::VExpressRunDetector(std::wstring name, double lowest, double highest)
-    : name(std::move(name)),
+    : name(std::move(name)), lowest(lowest), highest(highest),
       condition(zel::interval<double>(lowest, highest, true, true), zel::interval<double>(0, Largest, true, true))
 {
 }
@@ -57,8 +57,10 @@ void VExpressRunDetector::JudgeFinished()
     }
 }
 
-VWidenExpressDetector::VWidenExpressDetector()
-    : VExpressRunDetector(L"VWidenExpressDetector", DetectOptions().GetExpressWidenThreshold(), Largest)
+VWidenExpressDetector::VWidenExpressDetector() : VWidenExpressDetector(DetectOptions().GetExpressWidenThreshold()) {}
+
+VWidenExpressDetector::VWidenExpressDetector(double threshold)
+    : VExpressRunDetector(L"VWidenExpressDetector", threshold, Largest)
 {
 }
 
@@ -72,8 +74,12 @@ VBasicOverstepPtr VWidenExpressDetector::Make(const VExcess& excess) const
     return boost::make_shared<VWidenExpress>(excess, Situation());
 }
 
-VNarrowExpressDetector::VNarrowExpressDetector()
-    : VExpressRunDetector(L"VNarrowExpressDetector", 0, DetectOptions().GetExpressNarrowThreshold())
+VNarrowExpressDetector::VNarrowExpressDetector() : VNarrowExpressDetector(DetectOptions().GetExpressNarrowThreshold())
+{
+}
+
+VNarrowExpressDetector::VNarrowExpressDetector(double threshold)
+    : VExpressRunDetector(L"VNarrowExpressDetector", 0, threshold)
 {
 }
 
@@ -88,7 +94,12 @@ VBasicOverstepPtr VNarrowExpressDetector::Make(const VExcess& excess) const
 }
 
 VWearExpressDetector::VWearExpressDetector(std::int32_t side)
-    : VExpressRunDetector(L"VWearExpressDetector", DetectOptions().GetExpressWearThreshold(), Largest), side(side)
+    : VWearExpressDetector(side, DetectOptions().GetExpressWearThreshold())
+{
+}
+
+VWearExpressDetector::VWearExpressDetector(std::int32_t side, double threshold)
+    : VExpressRunDetector(L"VWearExpressDetector", threshold, Largest), side(side)
 {
 }
 
@@ -125,17 +136,25 @@ VKESPExpressDetector::VKESPExpressDetector()
     const VDetectOptions& options = DetectOptions();
     if (options.UseWidth())
     {
-        group.AddProcessor(std::make_shared<VWidenExpressDetector>());
-        group.AddProcessor(std::make_shared<VNarrowExpressDetector>());
+        Add(std::make_shared<VWidenExpressDetector>());
+        Add(std::make_shared<VNarrowExpressDetector>());
     }
     if (options.UseWearLeft())
-        group.AddProcessor(std::make_shared<VWearExpressDetector>(-1));
+        Add(std::make_shared<VWearExpressDetector>(-1));
     if (options.UseWearRight())
-        group.AddProcessor(std::make_shared<VWearExpressDetector>(1));
+        Add(std::make_shared<VWearExpressDetector>(1));
     if (options.UseZazorLeft())
-        group.AddProcessor(std::make_shared<VZazorExpressDetector>(-1));
+        Add(std::make_shared<VZazorExpressDetector>(-1));
     if (options.UseZazorRight())
-        group.AddProcessor(std::make_shared<VZazorExpressDetector>(1));
+        Add(std::make_shared<VZazorExpressDetector>(1));
+}
+
+std::unique_ptr<VKESPExpressDetector> VKESPExpressDetector::Twin() const
+{
+    std::unique_ptr<VKESPExpressDetector> twin(new VKESPExpressDetector(VEmpty{}));
+    for (const std::function<void(VKESPExpressDetector&)>& makeTwin : twins)
+        makeTwin(*twin);
+    return twin;
 }
 
 VKESPExpressDetector::~VKESPExpressDetector()

@@ -9,9 +9,11 @@
 // corrupt point gives no overstep, and neither does a corrupt gap reading.
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "baselib/dataflow/VDataProcessor.h"
 #include "calclib/overstep/VBasicOverstep.h"
@@ -37,6 +39,8 @@ public:
 protected:
     // name: the class name of the log line; [lowest, highest]: the accepted values, both ends closed.
     VExpressRunDetector(std::wstring name, double lowest, double highest);
+    double Lowest() const { return lowest; }
+    double Highest() const { return highest; }
 
     virtual VPoint Extract(const VKespParameter& record) const = 0;
     // Whether a finished run of this span (m) makes an overstep.
@@ -47,6 +51,8 @@ private:
     void JudgeFinished();
 
     std::wstring name;
+    double lowest;
+    double highest;
     VRangeCondition condition;
     VFindExcess finder;
 };
@@ -54,8 +60,11 @@ private:
 class VWidenExpressDetector : public VExpressRunDetector
 {
 public:
-    // The threshold EXPRESS_WIDEN_THRESHOLD as it stands now.
+    // The threshold EXPRESS_WIDEN_THRESHOLD as it stands now, or the one given (mm).
     VWidenExpressDetector();
+    explicit VWidenExpressDetector(double threshold);
+    // One of the same threshold that holds no run.
+    std::shared_ptr<VWidenExpressDetector> Twin() const { return std::make_shared<VWidenExpressDetector>(Lowest()); }
 
 private:
     VPoint Extract(const VKespParameter& record) const override;
@@ -66,8 +75,10 @@ private:
 class VNarrowExpressDetector : public VExpressRunDetector
 {
 public:
-    // The threshold EXPRESS_NARROW_THRESHOLD as it stands now.
+    // The threshold EXPRESS_NARROW_THRESHOLD as it stands now, or the one given (mm).
     VNarrowExpressDetector();
+    explicit VNarrowExpressDetector(double threshold);
+    std::shared_ptr<VNarrowExpressDetector> Twin() const { return std::make_shared<VNarrowExpressDetector>(Highest()); }
 
 private:
     VPoint Extract(const VKespParameter& record) const override;
@@ -78,8 +89,13 @@ private:
 class VWearExpressDetector : public VExpressRunDetector
 {
 public:
-    // side -1 left, 1 right; the threshold EXPRESS_WEAR_THRESHOLD as it stands now.
+    // side -1 left, 1 right; the threshold EXPRESS_WEAR_THRESHOLD as it stands now, or the one given (mm).
     explicit VWearExpressDetector(std::int32_t side);
+    VWearExpressDetector(std::int32_t side, double threshold);
+    std::shared_ptr<VWearExpressDetector> Twin() const
+    {
+        return std::make_shared<VWearExpressDetector>(side, Lowest());
+    }
 
 private:
     VPoint Extract(const VKespParameter& record) const override;
@@ -100,6 +116,7 @@ public:
     VZazorExpressDetector& operator=(const VZazorExpressDetector&) = delete;
 
     void Put(const VKespParameterPtr& record) override;
+    std::shared_ptr<VZazorExpressDetector> Twin() const { return std::make_shared<VZazorExpressDetector>(side); }
 
 private:
     std::int32_t side;
@@ -124,9 +141,24 @@ public:
     void Flush() override;
     void Clear() override {}
 
+    // A group of its own with this one's channels and thresholds, holding no run: what it is given it treats as this
+    // one would, though the options have changed since this one was made.
+    std::unique_ptr<VKESPExpressDetector> Twin() const;
+
 private:
+    struct VEmpty
+    {
+    };
+    explicit VKESPExpressDetector(VEmpty) {}
+    template <typename T> void Add(const std::shared_ptr<T>& detector)
+    {
+        group.AddProcessor(detector);
+        twins.push_back([detector](VKESPExpressDetector& into) { into.Add(detector->Twin()); });
+    }
     void Collect();
 
     VDataParallel<VKespParameterPtr, VBasicOverstepPtr> group;
+    // Each puts the twin of one detector of the group into another group.
+    std::vector<std::function<void(VKESPExpressDetector&)>> twins;
     VKespOverstepAggregator aggregator;
 };

@@ -345,20 +345,38 @@ VKespProcessingChain::VSpeculation VKespProcessingChain::Speculate()
             setup.levelWeightsFollowMeans = false;
             setup.overstepTap = &found;
             VRideEvaluation evaluation(std::move(setup));
-            // The stages write into the records they get: the kept copies stay as they came.
-            frames.ForEach([&](const VKespParameter& frame)
-                           { evaluation.Put(std::make_shared<VKespParameter>(frame)); });
-            for (const VKespParameterPtr& frame : ahead)
+            // The express detection of its own gets each record after the evaluation, as the chain's does.
+            const std::unique_ptr<VKESPExpressDetector> expressTwin = express.Twin();
+            const auto put = [&](const VKespParameterPtr& frame)
+            {
                 evaluation.Put(frame);
+                expressTwin->Put(frame);
+            };
+            // The stages write into the records they get: the kept copies stay as they came.
+            frames.ForEach([&](const VKespParameter& frame) { put(std::make_shared<VKespParameter>(frame)); });
+            for (const VKespParameterPtr& frame : ahead)
+                put(frame);
             evaluation.Flush();
+            expressTwin->Flush();
+            // One that reaches the last metre of the frames is cut by their end.
+            const auto cut = [&](const VBasicOverstep& overstep)
+            {
+                const double a = along(overstep.GetStart());
+                const double b = along(overstep.GetEnd());
+                return std::min(a, b) < warmUp || std::max(a, b) >= end - SpeculationCut;
+            };
+            for (; !expressTwin->IsEmpty(); expressTwin->Pop())
+                if (!cut(*expressTwin->Front()))
+                    result.express.push_back(expressTwin->Front());
             for (; !found.IsEmpty(); found.Pop())
             {
                 const VBasicOverstepPtr& overstep = found.Front();
                 const double a = along(overstep->GetStart());
                 const double b = along(overstep->GetEnd());
-                // One that reaches the last metre of the frames is cut by their end, or a check of the whole ride
-                // made at it: not a row of what the car has passed.
-                if (std::min(a, b) < warmUp || std::max(a, b) >= end - SpeculationCut)
+                // One cut by the end of the frames, or a check of the whole ride made at it, or one a detector gave
+                // at that end from points it still held, which the frames to come could place elsewhere: not a row
+                // of what the car has passed.
+                if (cut(*overstep) || evaluation.CutByEnd(*overstep))
                     continue;
                 // A curve's summary and its measured facts stand for the whole curve, which its place does not
                 // show: the frames may have cut the curve short.

@@ -97,6 +97,10 @@ public:
         VSpeculatedRows settled;
         VSpeculatedRows ahead;
         VSpeculatedRows doubtful;
+        // The express oversteps of the frames kept and of those the stages ahead of the express detection hold, as
+        // an express detection of their own gives them, but those cut by the end of the frames; the chain's express
+        // detection gives each of them once it has the frames.
+        std::vector<VBasicOverstepPtr> express;
         // The coordinate of the first frame kept for it, m.
         double firstFrame = 0;
     };

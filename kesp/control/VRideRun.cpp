@@ -439,6 +439,7 @@ void VRideRun::DrainChain()
     TakeChainResults();
     ShowSpeculatedRows();
     HandOverMessages();
+    WriteLog(LogLevelDebug, L"RideControl: Стоящему вагону показаны строки пройденного");
 }
 
 void VRideRun::QueueRow(VKespMessageData row)
@@ -518,6 +519,22 @@ void VRideRun::ShowSpeculatedRows()
         rowKeys.insert(key);
         shownAhead.emplace(key, text);
         analyser->GetQueue().push_back(std::move(row));
+    }
+    ShowSpeculatedExpress(speculation.express);
+}
+
+void VRideRun::ShowSpeculatedExpress(const std::vector<VBasicOverstepPtr>& express)
+{
+    // A text the section gave, or showed ahead, as often as the speculation gives it is no new row.
+    std::multiset<std::wstring> seen;
+    for (const VBasicOverstepPtr& overstep : express)
+    {
+        const std::wstring text = overstep->GetDescription();
+        seen.insert(text);
+        if (seen.count(text) <= givenExpress.count(text) + shownExpressAhead.count(text))
+            continue;
+        shownExpressAhead.insert(text);
+        analyser->GetQueue().push_back(VKespMessageData::OfOverstep(overstep));
     }
 }
 
@@ -817,7 +834,15 @@ void VRideRun::TakeChainResults()
     for (const VBasicOverstepPtr& overstep : chain->TakeOversteps())
         QueueRow(VKespMessageData::OfOverstep(overstep));
     for (const VBasicOverstepPtr& overstep : chain->TakeExpressOversteps())
-        queue.push_back(VKespMessageData::OfOverstep(overstep));
+    {
+        // One a standing car was shown before the express detection had its frames is not shown again.
+        const std::wstring text = overstep->GetDescription();
+        givenExpress.insert(text);
+        if (const auto ahead = shownExpressAhead.find(text); ahead != shownExpressAhead.end())
+            shownExpressAhead.erase(ahead);
+        else
+            queue.push_back(VKespMessageData::OfOverstep(overstep));
+    }
     for (const VKESPKmDataPtr& km : chain->TakeKmData())
         QueueRow(VKespMessageData::OfKmResult(km));
     for (const VKespZazorValue& gap : chain->TakeZazorValues())
@@ -866,6 +891,8 @@ void VRideRun::OpenSection(std::size_t index)
     givenRows.clear();
     shownAhead.clear();
     rowKeys.clear();
+    givenExpress.clear();
+    shownExpressAhead.clear();
     aprinfo->Assign(section.aprinfo ? *section.aprinfo : VAprinfo());
     chain->Build(*aprinfo, *description, index);
     client = section.client;

@@ -16,6 +16,7 @@
 
 #include "baselib/version/WorkstationId.h"
 #include "calclib/aprinfo/VAprinfo.h"
+#include "calclib/overstep/VBasicOverstep.h"
 #include "kesp/acquisition/DppPointTracker.h"
 #include "kesp/acquisition/VKespReceiverASIO.h"
 #include "kesp/control/VKespRideControl.h"
@@ -83,6 +84,8 @@ private:
     // The rows the section would give if its data ended where the car stands that it has not given yet, shown
     // at once; the chain gives them again once the car moves on, and then they are not shown twice.
     void ShowSpeculatedRows();
+    // The express rows of the speculation that the section has neither given nor shown, shown at once.
+    void ShowSpeculatedExpress(const std::vector<VBasicOverstepPtr>& express);
     void HandOverMessages();
 
     void CloseSection();
@@ -149,4 +152,7 @@ private:
     std::map<std::wstring, std::wstring> shownAhead;
     // The keys of those rows (type, side and start; kilometre number), of which the chain gives one row each.
     std::set<std::wstring> rowKeys;
+    // The texts of the express rows the chain gave, and of those a standing car was shown before the chain gave them.
+    std::multiset<std::wstring> givenExpress;
+    std::multiset<std::wstring> shownExpressAhead;
 };

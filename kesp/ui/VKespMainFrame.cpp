@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cwchar>
 #include <filesystem>
 
@@ -24,6 +25,7 @@
 #include "baselib/log/WriteLog.h"
 #include "baselib/settings/DeveloperSettings.h"
 #include "baselib/strlib/CurrentError.h"
+#include "baselib/strlib/RussianCounts.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "baselib/version/ProgramVersion.h"
@@ -746,9 +748,10 @@ void VKespMainFrame::CheckDatabaseMaintenance()
     if (current.checkWarnDays != VRegisteredDatabase::NeverWarn && database->IsCheckOverdue(current.checkWarnDays))
     {
         const int days = database->DaysSinceCheck();
-        const std::wstring text =
-            days < 0 ? std::wstring(L"Выполнить проверку БД?\nБД ни разу не проверялась.")
-                     : L"Выполнить проверку БД?\nВремя с последней проверки БД: " + std::to_wstring(days) + L" дней";
+        const std::wstring text = days < 0
+                                      ? std::wstring(L"Выполнить проверку БД?\nБД ни разу не проверялась.")
+                                      : L"Выполнить проверку БД?\nВремя с последней проверки БД: " +
+                                            CountedText(static_cast<std::uint64_t>(days), {L"день", L"дня", L"дней"});
         if (wxMessageBox(text, L"Рекомендуется проверка БД", wxYES_NO | wxICON_WARNING) == wxYES &&
             wxMessageBox(L"Исправление БД займет длительное время.\nВо время исправления работа с БД будет "
                          L"невозможна!\n\nНачать проверку БД?",

@@ -472,7 +472,7 @@ TEST_F(OstifFrame, ScreenshotOfTheMainWindowWithRecords)
     PumpEvents();
     VOstifFrame::LogViewer* records = frame->GetPanel(0)->GetRecordList();
     ASSERT_EQ(records->GetItemCount(), 6);
-    const std::string path = std::string(UILIB_TEST_OUTPUT_DIR) + "/ostif_main_window.png";
+    const std::string path = CapturePath("ostif_main_window.png");
     const wxColour warning = records->OnGetItemAttr(2)->GetTextColour();
     const wxImage list =
         CaptureWindowUntil(*records, path, [&](const wxImage& shown) { return CountPixelsNear(shown, warning) > 20; });

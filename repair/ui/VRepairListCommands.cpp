@@ -5,6 +5,7 @@
 #include <wx/msgdlg.h>
 
 #include "baselib/folders/VDirectory.h"
+#include "baselib/strlib/RussianCounts.h"
 #include "baselib/tagtree/VTagTree.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
@@ -131,9 +132,10 @@ void VRepairListCommands::OnImportXml(wxCommandEvent&)
 void VRepairListCommands::OnKeyDown(wxKeyEvent& event)
 {
     if (event.GetKeyCode() == WXK_DELETE && repairs.GetSelectedItemCount() > 0)
-        DeleteSelectedRepairs((boost::wformat(L"Удалить %d ремонтов? Данные будут потеряны безвозвратно.") %
-                               repairs.GetSelectedItemCount())
-                                  .str(),
+        DeleteSelectedRepairs(L"Удалить " +
+                                  CountedText(static_cast<std::uint64_t>(repairs.GetSelectedItemCount()),
+                                              {L"ремонт", L"ремонта", L"ремонтов"}) +
+                                  L"? Данные будут потеряны безвозвратно.",
                               L"Удаление файлов");
     event.Skip();
 }

@@ -14,6 +14,7 @@
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/WriteLog.h"
 #include "baselib/progress/VProgressInterface.h"
+#include "baselib/strlib/RussianCounts.h"
 #include "calclib/dbwriter/RideDataStatus.h"
 #include "repair/ui/VRepairDatabase.h"
 #include "repair/ui/VRepairFilterBar.h"
@@ -140,8 +141,8 @@ void VRepairLists::ReloadRepairList(const std::wstring& roadName, std::int32_t s
 
 void VRepairLists::ShowRepairCount(const wchar_t* prefix)
 {
-    frame.PushStatusText(wxString(prefix) +
-                         wxString((boost::wformat(L"В списке %zu ремонтов") % repairs.GetShown().GetCount()).str()));
+    frame.PushStatusText(wxString(prefix) + wxString(L"В списке " + CountedText(repairs.GetShown().GetCount(),
+                                                                                {L"ремонт", L"ремонта", L"ремонтов"})));
 }
 
 void VRepairLists::FillRideLists()

@@ -1,5 +1,7 @@
 #include "uilib/database/DatabaseOpening.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <locale>
 
 #include <boost/format.hpp>
@@ -10,6 +12,7 @@
 
 #include "baselib/folders/VDirectory.h"
 #include "baselib/log/WriteLog.h"
+#include "baselib/strlib/RussianCounts.h"
 #include "baselib/strlib/Strings.h"
 #include "dblib/dbfunc/EmbeddedDatabase.h"
 #include "dblib/dblib/VIBDataHandler.h"
@@ -74,14 +77,18 @@ bool OfferUpdate(wxWindow* parent, const boost::shared_ptr<VIBDatabase>& databas
     return true;
 }
 
+// "5 дней", none before the first.
+std::wstring DaysText(int days)
+{
+    return CountedText(static_cast<std::uint64_t>(std::max(days, 0)), {L"день", L"дня", L"дней"});
+}
+
 void RemindOfBackup(wxWindow* parent, const boost::shared_ptr<VIBDatabase>& database, int interval)
 {
     if (!database->IsBackupOverdue(interval))
         return;
-    const std::wstring text =
-        (boost::wformat(L"Выполнить резервное копирование?\nВремя с последнего резервного копирования (%i дней)") %
-         database->DaysSinceBackup())
-            .str();
+    const std::wstring text = L"Выполнить резервное копирование?\nВремя с последнего резервного копирования (" +
+                              DaysText(database->DaysSinceBackup()) + L")";
     if (AskYesNo(parent, text, L"Рекомендуется резервное копирование"))
         BackupDatabase(parent, database, EditorBackupFolder());
 }
@@ -92,9 +99,8 @@ void RemindOfValidation(wxWindow* parent, const boost::shared_ptr<VIBDatabase>& 
     if (!database->IsCheckOverdue(interval))
         return;
     const int days = database->DaysSinceCheck();
-    const std::wstring text =
-        days < 0 ? std::wstring(L"Выполнить проверку БД?\nБД ни разу не проверялась.")
-                 : (boost::wformat(L"Выполнить проверку БД?\nВремя с последней проверки БД: %i дней") % days).str();
+    const std::wstring text = days < 0 ? std::wstring(L"Выполнить проверку БД?\nБД ни разу не проверялась.")
+                                       : L"Выполнить проверку БД?\nВремя с последней проверки БД: " + DaysText(days);
     if (!AskYesNo(parent, text, L"Рекомендуется проверка БД"))
         return;
     if (!AskYesNo(parent,

@@ -225,14 +225,14 @@ TEST_F(PprMachineImport, PhasesTheGapsOntoTheJointBarsAndTheOtherSeriesByTheMean
         std::vector<std::wstring> lines;
     };
     const std::wstring right = L"Фазировка зазоров ППР и накладок (" +
-                               GetParameterDisplayName(PRM_PPR_ZAZOR_RIGHT) + L"). Сдвиг на 3 кадров.";
+                               GetParameterDisplayName(PRM_PPR_ZAZOR_RIGHT) + L"). Сдвиг на 3 кадра.";
     const std::wstring left = L"Фазировка зазоров ППР и накладок (" + GetParameterDisplayName(PRM_PPR_ZAZOR_LEFT) +
-                              L"). Сдвиг на -2 кадров.";
+                              L"). Сдвиг на -2 кадра.";
     const std::vector<Case> cases = {
         {"both rails", {{20, 10}, {60, 10}, {100, 10}}, {{50, 8}, {90, 8}}, {23, 63, 103}, {48, 88}, 0,
          {right, left, L"Привязка параметров ППР к номеру кадра. Сдвиг на 0 кадров."}},
         {"right rail only", {{20, 10}, {60, 10}, {100, 10}}, {}, {23, 63, 103}, {}, 3,
-         {right, L"Привязка параметров ППР к номеру кадра. Сдвиг на 3 кадров."}},
+         {right, L"Привязка параметров ППР к номеру кадра. Сдвиг на 3 кадра."}},
         // Gaps too far from every mark: no shift, yet the line of the stored series.
         {"no mark in reach", {{160, 10}}, {}, {160}, {}, 0,
          {L"Привязка параметров ППР к номеру кадра. Сдвиг на 0 кадров."}},

@@ -134,7 +134,7 @@ TEST_F(PprRailProfiles, EachCircleGetsTheDiagramOfItsWorstWearAndANewImportRepla
     const VHistory& history = data.GetHistory();
     ASSERT_GT(history.GetCount(), 0u);
     EXPECT_EQ(history.GetItem(history.GetCount() - 1).text,
-              L"Загрузка диаграмм поперечных сечений рельсов с машины ППР (2 изображений)");
+              L"Загрузка диаграмм поперечных сечений рельсов с машины ППР (2 изображения)");
 }
 
 TEST_F(PprRailProfiles, NoDiagramLeavesTheRideAsItWas)

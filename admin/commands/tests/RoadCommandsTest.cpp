@@ -309,7 +309,7 @@ TEST_F(RoadCommands, ARedecodedRideGoesIntoTheDatabaseAndOutAgain)
     EXPECT_EQ(shown[1].title, wxString::FromUTF8("Внимание"));
     EXPECT_EQ(shown[1].message, wxString::FromUTF8("Сохранить результаты перешифровки?"));
     EXPECT_TRUE(log.Has(3, L"Перешифровка файла " + platform::ToWide(rides.Path() / "ride-1.c4f")));
-    EXPECT_TRUE(HasLineStarting(log, 3, "Перешифровка 1 файлов заняла "));
+    EXPECT_TRUE(HasLineStarting(log, 3, "Перешифровка 1 файла заняла "));
     const std::size_t oversteps = StoredOversteps(rides.Path() / "ride-1.c4f");
     ASSERT_GT(oversteps, 0u);
     EXPECT_EQ(StoredOversteps(rides.Path() / "ride-2.c4f"), 0u) << "a ride not selected stays as it was";
@@ -391,7 +391,7 @@ TEST_F(RoadCommands, WithoutSavingTheRideFileStaysAsItWas)
         SelectRides(*window.GetFileList(), {L"ride-1.c4f"});
         VLogCapture log;
         EXPECT_EQ(Redecode(window, answer).size(), 2u);
-        EXPECT_EQ(HasLineStarting(log, 3, "Перешифровка 1 файлов заняла "), answer == wxID_NO);
+        EXPECT_EQ(HasLineStarting(log, 3, "Перешифровка 1 файла заняла "), answer == wxID_NO);
         EXPECT_TRUE(ReadAll(file) == before);
         EXPECT_EQ(Listed(window.GetListModel()->GetMainFiles(), L"ride-1.c4f").CntOversteps, 0);
     }

@@ -131,7 +131,7 @@ TEST_F(VerifyDialog, ACorrectionMadeInTheGridIsSavedIntoTheRideFile)
     ASSERT_GT(history.GetCount(), 0u);
     EXPECT_EQ(history.GetItem(history.GetCount() - 1).text,
               L"Фазировка параметра '" + GetParameterDisplayName(PRM_RICH_LEFT) + L"' относительно '" +
-                  GetParameterDisplayName(PRM_CURV) + L"': -10 кадров (-10.0 метров)");
+                  GetParameterDisplayName(PRM_CURV) + L"': -10 кадров (-10.0 метра)");
 }
 
 TEST_F(VerifyDialog, CancelAfterACorrectionLeavesTheFileAndAFailedSaveKeepsTheDialog)
@@ -234,7 +234,7 @@ TEST_F(VerifyDialog, ScreenshotShowsTheTestsWithTheirCommentsAndButtons)
     VVerifyDialog dialog(nullptr, platform::ToWide(path));
     dialog.ClickCell(DISPLACED_ROW, VVerifyDialog::CALCULATE);
     dialog.Show();
-    const wxImage screen = CaptureScreenImage((fs::path(UILIB_TEST_OUTPUT_DIR) / "verify_dialog.png").string());
+    const wxImage screen = CaptureScreenImage(CapturePath("verify_dialog.png"));
     ASSERT_TRUE(screen.IsOk());
     ExpectDrawn(screen, dialog);
     // Each button's label is drawn inside its cell, which is wide enough for it, in the colour of its state: the

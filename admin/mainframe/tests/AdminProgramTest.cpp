@@ -23,6 +23,7 @@
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/time/tests/WaitFor.h"
 #include "uilib/common/tests/ProcessWindows.h"
+#include "uilib/common/tests/WxTestApp.h"
 
 extern char** environ;
 
@@ -138,10 +139,10 @@ TEST(AdminProgram, TheFirstRunOpensTheNewDatabaseWithTheTwoSampleRidesListedAndA
     EXPECT_EQ(log.find("[  1|error]"), std::string::npos) << log;
     // The caption names the database of the first run.
     ASSERT_TRUE(WaitFor([&] { return ShowsWindowTitleWith(program.Pid(), "[Локальная база данных]"); }, 30s, 100ms));
-    // The window has drawn itself: the capture of the screen holds more than the background's one colour. It stays in
-    // the test's working folder to be looked at.
+    // The window has drawn itself: the capture of the screen holds more than the background's one colour. It stays
+    // with the window tests' captures to be looked at.
     // The window is mapped before it has painted, so the screen is captured again until it shows the window.
-    const fs::path capture = fs::current_path() / "admin-first-run.png";
+    const fs::path capture = CapturePath("admin-first-run.png");
     std::string colours;
     const bool painted = WaitFor(
         [&]

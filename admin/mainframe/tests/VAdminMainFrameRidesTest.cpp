@@ -168,7 +168,7 @@ TEST_F(FrameRides, StoredRidesAreRegisteredInBothLists)
     EXPECT_EQ(window.GetStatusBar()->GetStatusText(0).utf8_string(), std::string("Всего: ") + sizes + " МБ в 2 файлах");
     EXPECT_EQ(window.GetStatusBar()->GetStatusText(1).utf8_string(),
               std::string("В списке: ") + sizes + " МБ в 2 файлах");
-    EXPECT_EQ(window.GetStatusBar()->GetStatusText(2).utf8_string(), "В базе: 2 проездов");
+    EXPECT_EQ(window.GetStatusBar()->GetStatusText(2).utf8_string(), "В базе: 2 проезда");
 
     Exec("DELETE FROM msr_trail WHERE filename = 'ride-2.c4f'");
     window.GetLists().CheckRegistration(window.GetLists().GetSelectedFilePaths());
@@ -281,7 +281,7 @@ TEST_F(FrameRides, DeletingAFileAsksFirst)
     SendCommand(window, VAdminMainFrame::IdDeleteFiles);
     ASSERT_EQ(declined.GetDialogs().size(), 1u);
     EXPECT_EQ(declined.GetDialogs()[0].title, wxString::FromUTF8("Удаление файлов"));
-    EXPECT_EQ(message, wxString::FromUTF8("Удалить 1 файлов?"));
+    EXPECT_EQ(message, wxString::FromUTF8("Удалить 1 файл?"));
     EXPECT_EQ(details, wxString(doomed.string() + "\n"));
     EXPECT_TRUE(recycled) << "the recycle bin is the default";
     EXPECT_TRUE(fs::exists(doomed));

@@ -31,6 +31,7 @@
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/platform/WidePaths.h"
+#include "baselib/platform/tests/RootTests.h"
 #include "baselib/settings/DeveloperSettings.h"
 #include "calclib/aprinfo/tests/AprinfoDbFixture.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
@@ -426,6 +427,8 @@ TEST_F(AdminMainFrame, OutdatedLogsOfTheProgramGoAndOneThatCannotGoCostsALogLine
 
     // A log that even root cannot remove: the folder made immutable.
     writeOld(outdated);
+    if (LacksRoot())
+        GTEST_SKIP() << "only root can make the log folder immutable";
     if (std::system(("chattr +i '" + logs.string() + "' 2>/dev/null").c_str()) != 0)
         GTEST_SKIP() << "chattr cannot make the log folder immutable here";
     struct Mutable

@@ -1,10 +1,10 @@
 #pragma once
 
 // A file system of a few pages of its own, for the tests of what a program does when its disk runs full: a
-// memory file system of the given size mounted on a fresh folder (the tests run as root), unmounted and removed at
-// the end. Mounted() is false where mounting is not permitted; the test then skips and says why. Mounted in a mount
-// namespace of the test's own (EnterOwnMountNamespace), it goes with the last process of that namespace however the
-// test ends, and no other process sees it.
+// memory file system of the given size mounted on a fresh folder, unmounted and removed at the end. Only root mounts
+// one (its tests carry the label root, RootTests.h). Mounted() is false where mounting is not permitted; the test
+// then skips and says why. Mounted in a mount namespace of the test's own (EnterOwnMountNamespace), it goes with the
+// last process of that namespace however the test ends, and no other process sees it.
 
 #include <sched.h>
 #include <sys/mount.h>
@@ -16,6 +16,7 @@
 #include <string>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/tests/RootTests.h"
 
 // Puts the calling process in a mount namespace of its own, the mounts it holds made private: what it mounts from
 // then on no other process sees, and it goes with the last process of the namespace, a killed test's too. False
@@ -32,6 +33,11 @@ public:
     explicit SmallFileSystem(std::size_t bytes, std::filesystem::path at = {})
         : root(at.empty() ? own.Path() / "small" : std::move(at))
     {
+        if (LacksRoot())
+        {
+            failure = "only root mounts one";
+            return;
+        }
         std::error_code ignored;
         std::filesystem::create_directories(root, ignored);
         const std::string options = "size=" + std::to_string(bytes) + ",mode=0777";

@@ -14,6 +14,7 @@
 #include <iterator>
 #include <thread>
 
+#include "baselib/platform/tests/RootTests.h"
 #include "baselib/strlib/Strings.h"
 
 namespace fs = std::filesystem;
@@ -132,7 +133,7 @@ TEST(FileReplacement, ASaveKeepsTheFilesModeAndOwner)
     for (const bool another : {false, true})
     {
         SCOPED_TRACE(another ? "another owner's" : "own");
-        if (another && ::geteuid() != 0)
+        if (another && LacksRoot())
         {
             std::cout << "skipped: only root can save a file of another owner\n";
             continue;
@@ -178,7 +179,7 @@ TEST(FileReplacement, ALeftoverThatCannotBeClearedIsNamed)
         EXPECT_NE(refusal.find(StringToWString(std::strerror(EISDIR))), std::wstring::npos) << WStringToString(refusal);
         EXPECT_EQ(Read(target), "прежнее");
     }
-    if (::geteuid() != 0)
+    if (LacksRoot())
     {
         std::cout << "skipped: only root can leave a file of another user\n";
         return;

@@ -72,6 +72,27 @@ TEST(HugePageAllocator, AnArrayKeepsItsValuesAsItGrowsAndShrinksAcrossTheThresho
     }
 }
 
+// Growth into capacity that held values, small and large, gives zeros, as std::allocator's does, on a thread where an
+// uncleared growth lived before and beside one where one lives; only the growth inside its scope is left uncleared.
+TEST(HugePageAllocator, GrowthIsClearedOutsideAnUnclearedGrowth)
+{
+    for (std::size_t count : {std::size_t{1000}, 2 * Threshold})
+    {
+        VValues values(count);
+        {
+            const platform::VUnclearedGrowth uncleared;
+            VValues filled;
+            filled.resize(count);
+            for (std::size_t i = 0; i < count; ++i)
+                filled[i] = ValueAt(i);
+            values.swap(filled);
+        }
+        values.clear();
+        values.resize(count);
+        EXPECT_TRUE(HoldsValuesThenZeros(values, 0)) << count;
+    }
+}
+
 // A large block is a mapping of its own, advised for huge pages before its first write, and is given back whole.
 // It ends on a huge page where its last huge page is at least half used; a shorter end is left to small pages,
 // so that no block takes a huge page of memory for a few bytes.

@@ -158,7 +158,7 @@ TEST(XmlMarkupCheck, ReadsTheRestOfTheTextInTheEncodingItsDeclarationNames)
     EXPECT_EQ(XmlMarkupFailure("<?xml version='1.0' encoding='no-such-code'?><r/>"),
               L"текст в неизвестной кодировке no-such-code");
     EXPECT_EQ(XmlMarkupFailure("\xEF\xBB\xBF<?xml version='1.0' encoding='UTF-8'?><r a='1' b='2'/>", {.attributes = 1}),
-              L"у элемента больше 1 атрибутов");
+              L"у элемента больше 1 атрибута");
 }
 
 // The parsers give an element every default its DOCTYPE declares for it, one by one.
@@ -194,6 +194,6 @@ TEST(XmlMarkupCheck, ReadsAnEncodingOnlyFromTheXmlDeclaration)
         VXmlMarkupCheck check({.attributes = 1});
         for (std::size_t at = 0; at < declared.size(); at += piece)
             check.Feed(std::string_view(declared).substr(at, piece));
-        EXPECT_EQ(check.Failure(), L"у элемента больше 1 атрибутов") << piece;
+        EXPECT_EQ(check.Failure(), L"у элемента больше 1 атрибута") << piece;
     }
 }

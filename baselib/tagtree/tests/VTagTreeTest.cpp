@@ -519,7 +519,7 @@ TEST(TagTreeDump, EveryKindOfValueIsWrittenAsTheClassicStreamWritesIt)
                   row("e", "VSpeeds</td><td>", speeds) + row("f", "VTime</td><td>", "2024-02-29 23:59:59") +
                   row("g", "VWayCoord</td><td>", "-3 км 1000 м") +
                   row("h", "&mdash;</td><td>", "Значение не определено") +
-                  row("i", "VPicture</td><td class=left>", "снимок &lt;1&gt; &amp; &quot;2&quot;; 3 байт") +
+                  row("i", "VPicture</td><td class=left>", "снимок &lt;1&gt; &amp; &quot;2&quot;; 3 байта") +
                   row("j", "int64_t</td><td>", "0") + "</table>");
 
     const std::string separated = tree.ToHtml(L"", L"", VTagDumpForm::SeparatedValues, VHtmlWrapping::Page);
@@ -530,7 +530,7 @@ TEST(TagTreeDump, EveryKindOfValueIsWrittenAsTheClassicStreamWritesIt)
           "\nd" + sep + "std::wstring" + sep + "Перегон <А> & \"Б\"\n", "\ne" + sep + "VSpeeds" + sep + speeds + "\n",
           "\nf" + sep + "VTime" + sep + "2024-02-29 23:59:59\n", "\ng" + sep + "VWayCoord" + sep + "-3 км 1000 м\n",
           "\nh" + sep + sep + sep + "Значение не определено\n",
-          "\ni" + sep + "VPicture" + sep + "снимок <1> & \"2\"; 3 байт\n", "\nj" + sep + "int64_t" + sep + "0\n"})
+          "\ni" + sep + "VPicture" + sep + "снимок <1> & \"2\"; 3 байта\n", "\nj" + sep + "int64_t" + sep + "0\n"})
         EXPECT_NE(separated.find(line), std::string::npos) << line;
 }
 
@@ -554,7 +554,7 @@ TEST(TagTreeDump, ATextEndingInAnUnpairedHighSurrogateLeavesTheMarkupAfterItWhol
         values.SetPicture(L"p", picture);
         const std::string html = values.ToHtml(L"", L"", VTagDumpForm::HtmlTable, VHtmlWrapping::Fragment);
         EXPECT_NE(html.find("<tr><th class=left>p</th>\n<td class=\"left\">VPicture</td><td class=left>" + alone +
-                            "; 3 байт</td></tr>\n"),
+                            "; 3 байта</td></tr>\n"),
                   std::string::npos)
             << html;
         EXPECT_NE(
@@ -562,7 +562,7 @@ TEST(TagTreeDump, ATextEndingInAnUnpairedHighSurrogateLeavesTheMarkupAfterItWhol
             std::string::npos)
             << html;
         const std::string separated = values.ToHtml(L"", L"", VTagDumpForm::SeparatedValues, VHtmlWrapping::Page);
-        EXPECT_NE(separated.find(sep + "VPicture" + sep + alone + "; 3 байт\n"), std::string::npos) << separated;
+        EXPECT_NE(separated.find(sep + "VPicture" + sep + alone + "; 3 байта\n"), std::string::npos) << separated;
         VTagTree keys;
         keys.SetInt(text, 1);
         EXPECT_EQ(keys.ToHtml(L"", L"", VTagDumpForm::HtmlTable, VHtmlWrapping::Fragment),

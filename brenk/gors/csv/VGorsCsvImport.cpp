@@ -5,6 +5,7 @@
 #include "baselib/log/WriteLog.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/progress/VProgressInterface.h"
+#include "baselib/strlib/RussianCounts.h"
 #include "baselib/strlib/Strings.h"
 #include "dblib/dbfunc/DbHelperQueries.h"
 #include "dblib/dbfunc/VNstKmCacheDeferral.h"
@@ -77,12 +78,12 @@ VCsvLine SplitLine(const std::string& bytes)
     }
 }
 
-// "Всего занесено N записей", or with failures "При занесении данных неудачей закончились F операций из N [P%]".
+// "Всего занесено 2 записи", or with failures "При занесении данных неудачей закончились операции: F из N [P%]".
 std::wstring TotalsText(const VGorsCsvTotals& totals)
 {
     if (totals.failures == 0)
-        return L"Всего занесено " + std::to_wstring(totals.rows) + L" записей";
-    return L"При занесении данных неудачей закончились " + std::to_wstring(totals.failures) + L" операций из " +
+        return L"Всего занесено " + CountedText(totals.rows, {L"запись", L"записи", L"записей"});
+    return L"При занесении данных неудачей закончились операции: " + std::to_wstring(totals.failures) + L" из " +
            std::to_wstring(totals.rows) + L" [" + std::to_wstring(totals.failures * 100 / totals.rows) + L"%]";
 }
 

@@ -317,7 +317,7 @@ std::optional<std::wstring> TakenKey(const VGorsValue& value, VColumnKind kind)
 
 void VGorsTableSync::ReadStoredRows()
 {
-    stored.emplace();
+    stored = VStoredRows{};
     std::string sql = "select id";
     for (const std::string& column : matchColumns)
         sql += ", " + column;

@@ -246,7 +246,8 @@ void VGorsImportRun::Mark(const VRowPlan& plan, const VRowToWrite& row, VStepMar
         marks.trimmed.emplace_back(rows, index, place);
         const VPlaceColumns& columns = rows->columns;
         const auto [first, last] = rows->byStart.equal_range(StartKey(columns, place));
-        rows->byStart.erase(std::find_if(first, last, [&](const auto& entry) { return entry.second == index; }));
+        rows->byStart.erase(
+            std::find_if(first, last, [slot = index](const auto& entry) { return entry.second == slot; }));
         rows->byStart.emplace(StartKey(columns, at), index);
         place = at;
     }
@@ -266,7 +267,8 @@ void VGorsImportRun::VStepMarks::Undo()
         VGorsStretch& place = rows->storedRows[index].at;
         const VPlaceColumns& columns = rows->columns;
         const auto [first, last] = rows->byStart.equal_range(StartKey(columns, place));
-        rows->byStart.erase(std::find_if(first, last, [&](const auto& entry) { return entry.second == index; }));
+        rows->byStart.erase(
+            std::find_if(first, last, [slot = index](const auto& entry) { return entry.second == slot; }));
         rows->byStart.emplace(StartKey(columns, before), index);
         place = before;
     }

@@ -207,6 +207,8 @@ public:
     // Turning angle in degrees: the stored angle when it is given, else the integral of the marks.
     double GetAngle() const;
     void Clear();
+    // The side of the curve: the sign of the orientation, -1, 0 or 1; a stored orientation may be any number.
+    std::int32_t GetSide() const { return (orientation > 0) - (orientation < 0); }
 
     std::int32_t orientation = 0;
     double latStart = 0;

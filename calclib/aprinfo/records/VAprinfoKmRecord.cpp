@@ -103,13 +103,14 @@ void VAprinfoKmRecord::BuildPickets()
 void VAprinfoKmRecord::BuildPicketsFromLengths(const std::map<std::int32_t, std::int32_t>& lengths,
                                                std::int32_t direction, VKmAnchor anchor)
 {
+    // Numbers and lengths come from the database as any 32-bit numbers: the arithmetic on them is in double.
     std::vector<VAprinfoPkRecord> pickets;
     for (const auto& [number, length] : lengths)
     {
         VAprinfoPkRecord picket;
         picket.km = km;
         picket.pk = number;
-        picket.len = static_cast<float>(direction * length);
+        picket.len = static_cast<float>(static_cast<double>(direction) * length);
         pickets.push_back(picket);
     }
     while (!pickets.empty() && pickets.front().len == 0)
@@ -127,7 +128,7 @@ void VAprinfoKmRecord::BuildPicketsFromLengths(const std::map<std::int32_t, std:
         pk.clear();
         return;
     }
-    start_m = static_cast<float>((pickets.front().pk - 1) * PICKET_LENGTH);
+    start_m = static_cast<float>((static_cast<double>(pickets.front().pk) - 1) * PICKET_LENGTH);
     float metre = start_m;
     for (VAprinfoPkRecord& picket : pickets)
     {

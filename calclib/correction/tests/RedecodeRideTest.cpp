@@ -28,6 +28,7 @@
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/FileReplacement.h"
 #include "baselib/platform/WidePaths.h"
+#include "baselib/platform/tests/RootTests.h"
 #include "baselib/profiler/Profiler.h"
 #include "baselib/progress/tests/VQuietProgress.h"
 #include "baselib/settings/DeveloperSettings.h"
@@ -614,7 +615,7 @@ public:
 // the output folder can be made. The folders belong to the test's user; as "nobody" it cannot write them.
 TEST_F(RedecodeRideTest, AnImageFolderThatCannotBeMadeIsAnError)
 {
-    if (::geteuid() != 0)
+    if (LacksRoot())
         GTEST_SKIP() << "only a test run as root can take another user's rights";
     VDataSet data;
     ASSERT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::Read));

@@ -201,7 +201,7 @@ TEST_F(VerifyFile, ASideOneCorrectionMovesTheReferenceTheOtherWay)
     ASSERT_GT(history.GetCount(), 0u);
     EXPECT_EQ(history.GetItem(history.GetCount() - 1).text,
               L"Фазировка параметра '" + GetParameterDisplayName(PRM_CURV) + L"' относительно '" +
-                  GetParameterDisplayName(PRM_RICH_LEFT) + L"': 10 кадров (10.0 метров)");
+                  GetParameterDisplayName(PRM_RICH_LEFT) + L"': 10 кадров (10.0 метра)");
 }
 
 TEST_F(VerifyFile, ShortRidesAndShiftsAtTheWindowsEdge)

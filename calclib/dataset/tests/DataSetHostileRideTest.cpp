@@ -342,6 +342,26 @@ TEST_F(DataSetHostileRide, AGpsStatusOfAnotherLengthIsRefusedByName)
         << dataSet.GetLastError();
 }
 
+// A speed of a damaged ride so near 0 that the time stamps computed from it run beyond any clock (their seconds
+// beyond the 64-bit counts, then infinite): such stamps count as 0 seconds, so they make no change of the date.
+TEST_F(DataSetHostileRide, TimeStampsBeyondAnyClockMakeNoDateChange)
+{
+    const std::filesystem::path path = WriteChanged("stamps",
+                                                    [](VDataSet& set)
+                                                    {
+                                                        ASSERT_TRUE(set.Load(PRM_SPEED));
+                                                        VParameter& speed = set.GetParameter(PRM_SPEED);
+                                                        for (std::uint64_t i = 0; i < speed.GetCount(); ++i)
+                                                            speed.GetItem(i) = 1e-38f;
+                                                        set.MarkChanged(PRM_SPEED);
+                                                    });
+    VDataSet dataSet;
+    ASSERT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::Read));
+    ASSERT_TRUE(dataSet.Load(PRM_TIMESTAMP));
+    ASSERT_GT(dataSet.GetParameter(PRM_TIMESTAMP).GetItem(1), 1e19f);
+    EXPECT_EQ(dataSet.GetDateChangeIndex(), 0u);
+}
+
 // Four float series of 64 Mi records each (honest headers, zstd frames of a few bytes a megabyte) beside a
 // coordinate of 101 frames: each is refused by its header, naming it, before its records take memory. In a child
 // process whose address space may grow by 64 MB only, the 256 MB of one series would not fit.

@@ -40,7 +40,7 @@ struct VLossCase
     const char* name;
 };
 
-// The codes whose members are float series, which the test compares value by value.
+// The codes whose members are float series, which the test compares value by value, flag by flag.
 bool IsFloatSeries(std::int32_t code)
 {
     const auto has = [code](const auto& codes) { return std::find(codes.begin(), codes.end(), code) != codes.end(); };
@@ -53,8 +53,12 @@ std::vector<float> Values(VDataSet& dataSet, std::int32_t code)
         return {};
     const VParameter& series = dataSet.GetParameter(code);
     std::vector<float> values;
+    // Each value beside its corrupt flag.
     for (std::uint64_t i = 0; i < series.GetCount(); ++i)
+    {
         values.push_back(series.GetItem(i));
+        values.push_back(series.IsCorrupt(i) ? 1.0f : 0.0f);
+    }
     return values;
 }
 
@@ -212,8 +216,8 @@ VOutcomes LoadEvery(VDataSet& dataSet, const std::vector<std::int32_t>& codes)
 }
 
 // Every stored block in turn is damaged: each code that loads from the whole ride either loads from the damaged one
-// with the same values, or is refused with a lost block's text, never computed without it, whichever the order the
-// codes are loaded in; none loads there that the whole ride refuses.
+// with the same values, or is refused with the text of the lost block (or of the corrupt marks read from it), never
+// computed without it, whichever the order the codes are loaded in; none loads there that the whole ride refuses.
 TEST(DataSetLostAnyBlock, CodesAreRefusedOrLoadAsFromTheWholeRideInEitherLoadOrder)
 {
     VDetectOptions::SetInitialized();
@@ -249,11 +253,16 @@ TEST(DataSetLostAnyBlock, CodesAreRefusedOrLoadAsFromTheWholeRideInEitherLoadOrd
         {
             const VOutcomes& expected = expectedByOrder[order];
             VDataSet damaged;
+            // The texts a refusal may carry: the damaged block's own, and that of the corrupt marks read from it.
+            std::set<std::wstring> lossTexts;
             {
                 const VLogCapture capture;
                 ASSERT_TRUE(damaged.Open(platform::ToWide(lost), VFileOpenMode::Read)) << damaged.GetLastError();
                 if (damaged.Load(block))
                     break;
+                lossTexts.insert(damaged.GetLastError());
+                if (!damaged.Load(PRM_CORRUPT))
+                    lossTexts.insert(damaged.GetLastError());
             }
             VDataSet fresh;
             ASSERT_TRUE(fresh.Open(platform::ToWide(lost), VFileOpenMode::Read));
@@ -263,8 +272,7 @@ TEST(DataSetLostAnyBlock, CodesAreRefusedOrLoadAsFromTheWholeRideInEitherLoadOrd
             {
                 SCOPED_TRACE(code);
                 if (const auto refusal = outcomes.refused.find(code); refusal != outcomes.refused.end())
-                    EXPECT_TRUE(refusal->second.starts_with(L"Не загружен параметр: "))
-                        << WStringToUtf8(refusal->second);
+                    EXPECT_TRUE(lossTexts.contains(refusal->second)) << WStringToUtf8(refusal->second);
                 else
                     EXPECT_TRUE(SameValues(outcomes.loaded.at(code), values));
             }

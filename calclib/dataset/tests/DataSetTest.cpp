@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "baselib/platform/WidePaths.h"
+#include "baselib/platform/tests/RootTests.h"
 #include "calclib/dataset/testkit/RideFileBlocks.h"
 
 #include <cmath>
@@ -369,6 +370,10 @@ TEST_F(DataSet, AFileCreatedOverAnotherIsSavedWholeOrLeavesTheOther)
         } immutable{folder.string()};
         if (fault == VFault::UnwritableParameter)
             dataSet.MarkChanged(PRM_LEVEL);
+        else if (LacksRoot())
+        {
+            GTEST_SKIP() << "only root can make the folder immutable";
+        }
         else if (immutable.Set(true); !immutable.on)
         {
             GTEST_SKIP() << "chattr cannot make the folder immutable here";

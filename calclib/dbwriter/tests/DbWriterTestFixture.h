@@ -87,10 +87,6 @@ protected:
     static void SetUpTestSuite()
     {
         std::setlocale(LC_CTYPE, "C.UTF-8");
-        // The first call of the client fixes the embedded engine's environment, as in a program: prepared before the
-        // test server is reached, the first-run databases of a test keep their locks in the user's own lock folder,
-        // not in the engine's default one, which only the server's account and root may write.
-        PrepareEmbeddedEngine();
         try
         {
             const auto settings = VTestDbSettings::FromEnvironment();

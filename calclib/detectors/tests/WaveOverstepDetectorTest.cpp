@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "baselib/log/VProgramLog.h"
@@ -261,4 +263,83 @@ TEST(PitOverstepDetector, UnreadOutputIsLoggedUnderItsClassName)
         ASSERT_FALSE(detector.IsEmpty());
     }
     EXPECT_TRUE(log.Has(LogLevelError, L"VDistortionOverstepDetector: Необработанные данные..."));
+}
+
+// The points of a ride cut at every point from inside a pit or a distortion to well past it, as a car standing there
+// gives them: every overstep the end of those points gives that the detector does not tell cut by that end is one
+// the whole ride gives, at its place, and once the points run past the detector's reach the ride's overstep is given
+// so.
+TEST(WaveOverstepDetector, AnOverstepGivenAtAnEndOfPointsAndNotCutByItIsTheOneTheWholeRideGives)
+{
+    struct Case
+    {
+        const char* name;
+        std::int32_t channel;
+        double length; // m, of the defect
+        float amplitude;
+        std::function<std::unique_ptr<VWaveOverstepDetector>(const VFixedDetectorSituation&)> make;
+    };
+    const std::vector<Case> cases{
+        {"a pit", PRM_PIT_LEFT, 10, 20,
+         [](const VFixedDetectorSituation& s) { return std::make_unique<VPitOverstepDetector>(-1, s, s); }},
+        {"a distortion", PRM_LEVEL, 10, 25,
+         [](const VFixedDetectorSituation& s) { return std::make_unique<VDistortionOverstepDetector>(s, s); }},
+    };
+    VInstructionGuard instruction(L"ЦДИ-436/р");
+    const double at = 3501;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        VSyntheticRide ride = StraightRide();
+        ride.AddDefect(VSyntheticDefect{c.channel, at, c.length, c.amplitude});
+        std::vector<VPoint> points;
+        for (const VPoint& point : ReadChannel(ride, c.channel))
+            if (std::fabs(point.coord - at) < 400)
+                points.push_back(point);
+        VFixedDetectorSituation situation;
+        const auto same = [](const VBasicOverstep& a, const VBasicOverstep& b)
+        {
+            return a.GetStart() == b.GetStart() && a.GetEnd() == b.GetEnd() && a.GetValue() == b.GetValue() &&
+                   a.GetDegree() == b.GetDegree();
+        };
+        std::vector<VBasicOverstepPtr> whole;
+        {
+            const std::unique_ptr<VWaveOverstepDetector> detector = c.make(situation);
+            whole = RunRide(*detector, points);
+        }
+        ASSERT_FALSE(whole.empty());
+        const VBasicOverstepPtr defect =
+            *std::min_element(whole.begin(), whole.end(),
+                              [&](const VBasicOverstepPtr& a, const VBasicOverstepPtr& b)
+                              { return std::fabs(a->GetCoord() - at) < std::fabs(b->GetCoord() - at); });
+        std::size_t cutEnds = 0;
+        bool givenPast = false;
+        for (std::size_t end = 1; end <= points.size(); ++end)
+        {
+            const double last = points[end - 1].coord;
+            if (last < at - c.length / 2 || last > at + 150)
+                continue;
+            SCOPED_TRACE(last);
+            const std::unique_ptr<VWaveOverstepDetector> detector = c.make(situation);
+            const std::vector<VBasicOverstepPtr> found =
+                RunRide(*detector, std::vector<VPoint>(points.begin(), points.begin() + static_cast<long>(end)));
+            bool cut = false;
+            for (const VBasicOverstepPtr& overstep : found)
+            {
+                if (detector->CutByEnd(*overstep))
+                {
+                    cut = true;
+                    continue;
+                }
+                EXPECT_TRUE(std::any_of(whole.begin(), whole.end(),
+                                        [&](const VBasicOverstepPtr& w) { return same(*w, *overstep); }))
+                    << overstep->GetCoord();
+                givenPast = givenPast || (last > at + 120 && same(*overstep, *defect));
+            }
+            cutEnds += cut ? 1 : 0;
+        }
+        // The ends inside the defect are cut.
+        EXPECT_GT(cutEnds, 0U);
+        EXPECT_TRUE(givenPast);
+    }
 }

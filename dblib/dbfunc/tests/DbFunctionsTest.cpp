@@ -72,8 +72,8 @@ TEST_F(DatabaseInfo, DescriptionOfAPopulatedDatabase)
     EXPECT_EQ(Lines(GetDatabaseInfoText(*db)),
               (std::vector<std::string>{
                   "Путь к базе данных: " + Scratch().Path(), "Версия базы данных: 800", "ID базы данных: 42",
-                  "Кодовая страница: WIN1251", "Время с последнего резервного копирования: 1 дней(я)",
-                  "Время с последней проверки: 3 дней", "Путь к файлам через БД: \\\\server\\files"}));
+                  "Кодовая страница: WIN1251", "Время с последнего резервного копирования: 1 день",
+                  "Время с последней проверки: 3 дня", "Путь к файлам через БД: \\\\server\\files"}));
     EXPECT_FALSE(db->IsBackupOverdue(1));
     EXPECT_TRUE(db->IsBackupOverdue(0));
     EXPECT_TRUE(db->IsCheckOverdue(2));

@@ -5,6 +5,7 @@
 
 #include "dblib/dbfunc/EmbeddedDatabase.h"
 #include "baselib/platform/WidePaths.h"
+#include "baselib/platform/tests/RootTests.h"
 #include "baselib/strlib/CurrentError.h"
 
 #include "baselib/folders/tests/SmallFileSystem.h"
@@ -414,7 +415,7 @@ TEST(EmbeddedDatabase, AFolderTheEngineCannotUseIsNamedWithWhatToDo)
     {
         SCOPED_TRACE(test.name);
         // The user's own lock folder is given back its rights by the program: only one of root's stays closed.
-        if (test.closed == ownLocks && ::geteuid() != 0)
+        if (test.closed == ownLocks && LacksRoot())
             continue;
         std::error_code error;
         fs::create_directories(test.closed, error);
@@ -457,7 +458,7 @@ TEST(EmbeddedDatabase, AFolderTheEngineCannotUseIsNamedWithWhatToDo)
 // the small disk of the test, in a mount namespace of the test's process, so that it goes with it however it ends.
 TEST(EmbeddedDatabase, AHomeOnAFullDiskIsToldAndTheProcessGoesOn)
 {
-    if (::geteuid() != 0)
+    if (LacksRoot())
         GTEST_SKIP() << "a small disk needs root";
     ScratchHome home;
     RunInFreshProcess(
@@ -492,7 +493,7 @@ TEST(EmbeddedDatabase, AHomeOnAFullDiskIsToldAndTheProcessGoesOn)
 // file is written, with the room both need.
 TEST(EmbeddedDatabase, ADiskWithoutRoomForTheNewDatabaseBesideTheLockFilesIsTold)
 {
-    if (::geteuid() != 0)
+    if (LacksRoot())
         GTEST_SKIP() << "a small disk needs root";
     ScratchHome home;
     const fs::path path = home.Path() / "data" / "first.fdb";

@@ -11,6 +11,7 @@
 #include "dblib/dbfunc/EmbeddedDatabase.h"
 
 #include "baselib/folders/tests/SmallFileSystem.h"
+#include "baselib/platform/tests/RootTests.h"
 #include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
@@ -265,14 +266,14 @@ bool DiskFillsUnderTwoPrograms(bool atOnce)
 
 TEST(EmbeddedDiskFull, ADiskFilledAfterTheAttachIsToldInBothProgramsOfOneHomeInTurn)
 {
-    if (::geteuid() != 0)
+    if (LacksRoot())
         GTEST_SKIP() << "a small disk needs root";
     EXPECT_EXIT(std::exit(DiskFillsUnderTwoPrograms(false) ? 0 : 1), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(EmbeddedDiskFull, TwoProgramsOfOneHomeThatStartToWriteAtOnceOnAFullDiskAreBothTold)
 {
-    if (::geteuid() != 0)
+    if (LacksRoot())
         GTEST_SKIP() << "a small disk needs root";
     EXPECT_EXIT(std::exit(DiskFillsUnderTwoPrograms(true) ? 0 : 1), ::testing::ExitedWithCode(0), "");
 }

@@ -1,7 +1,7 @@
 #include "dblib/dblib/tests/VFirebird21Server.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
+#include "dblib/dblib/tests/VIBTestDatabase.h"
+
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -74,18 +74,6 @@ private:
     std::string received;
 };
 
-std::string Host(const std::string& server)
-{
-    const std::string host = server.substr(0, server.find('/'));
-    return host == "localhost" ? std::string("127.0.0.1") : host;
-}
-
-unsigned short Port(const std::string& server)
-{
-    const std::size_t slash = server.find('/');
-    return slash == std::string::npos ? 3050 : static_cast<unsigned short>(std::stoi(server.substr(slash + 1)));
-}
-
 std::string XdrInt(std::uint32_t value)
 {
     return {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
@@ -106,7 +94,7 @@ std::string Response(std::uint32_t object, const std::string& data = {})
 } // namespace
 
 VFirebird21Server::VFirebird21Server(const std::string& testServer)
-    : testHost(Host(testServer)), testPort(Port(testServer)), thread([this] { Serve(); })
+    : testServer(testServer), thread([this] { Serve(); })
 {
 }
 
@@ -206,17 +194,9 @@ void VFirebird21Server::AnswerServiceManager(int client)
 
 void VFirebird21Server::PassOn(int client, const std::string& received)
 {
-    const int server = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(testPort);
-    if (server < 0 || ::inet_pton(AF_INET, testHost.c_str(), &address.sin_addr) != 1 ||
-        ::connect(server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-    {
-        if (server >= 0)
-            ::close(server);
+    const int server = ConnectToServerPort(testServer);
+    if (server < 0)
         return;
-    }
     loopback::Send(server, received);
     pollfd ends[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
     char buffer[65536];

@@ -32,8 +32,7 @@ private:
     void AnswerServiceManager(int client);
     void PassOn(int client, const std::string& received);
 
-    const std::string testHost;
-    const unsigned short testPort;
+    const std::string testServer;
     VLoopbackListener listener;
     std::atomic<bool> stopping{false};
     std::mutex mutex;

@@ -1,5 +1,6 @@
 #include "dblib/dblib/tests/VIBTestDatabase.h"
 
+#include "baselib/platform/tests/RootTests.h"
 #include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
@@ -160,6 +161,8 @@ TEST_F(Database, UnreachableServerAndRefusedAttachAreReported)
 // The refusal names the file, both structures and the way over by gbak; the header is put back for the file's drop.
 TEST_F(Database, AFileOfAnOlderOnDiskStructureIsToldWithTheWayOverThroughTheServer)
 {
+    if (LacksRoot())
+        GTEST_SKIP() << "only root may write the server's file";
     const VScratchDatabase older("dblib-прежняя-структура");
     std::fstream header(older.Path(), std::ios::in | std::ios::out | std::ios::binary);
     if (!header)

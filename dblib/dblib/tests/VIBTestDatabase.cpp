@@ -23,7 +23,9 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <netdb.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -223,6 +225,7 @@ std::string TemplateCopy(const VTestDbSettings& settings, VScratchCharset charse
 
 VTestDbSettings VTestDbSettings::FromEnvironment()
 {
+    PrepareEmbeddedEngine();
     return {Environment("TG_DB_SERVER"), Environment("TG_DB_USER"), Environment("TG_DB_PASSWORD"),
             Environment("TG_DB_SCRATCH")};
 }
@@ -368,9 +371,30 @@ VRefusedCommits::~VRefusedCommits()
     }
 }
 
-void WaitForServer(const VTestDbSettings& settings, std::chrono::seconds deadline)
+int ConnectToServerPort(const std::string& server)
 {
-    const auto end = std::chrono::steady_clock::now() + deadline;
+    const std::size_t slash = server.find('/');
+    const std::string host = server.substr(0, slash);
+    const std::string port = slash == std::string::npos ? std::string("3050") : server.substr(slash + 1);
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(host == "localhost" ? "127.0.0.1" : host.c_str(), port.c_str(), &hints, &found) != 0)
+        return -1;
+    const std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> addresses(found, &::freeaddrinfo);
+    const int socket = ::socket(found->ai_family, found->ai_socktype | SOCK_CLOEXEC, found->ai_protocol);
+    if (socket >= 0 && ::connect(socket, found->ai_addr, found->ai_addrlen) == 0)
+        return socket;
+    if (socket >= 0)
+        ::close(socket);
+    return -1;
+}
+
+void WaitForServer(const VTestDbSettings& settings, std::chrono::seconds deadline, std::chrono::seconds grace)
+{
+    const auto start = std::chrono::steady_clock::now();
+    auto listened = start;
     for (;;)
     {
         try
@@ -382,7 +406,13 @@ void WaitForServer(const VTestDbSettings& settings, std::chrono::seconds deadlin
         }
         catch (const std::exception&)
         {
-            if (std::chrono::steady_clock::now() >= end)
+            const auto now = std::chrono::steady_clock::now();
+            if (const int socket = ConnectToServerPort(settings.server); socket >= 0)
+            {
+                ::close(socket);
+                listened = now;
+            }
+            if (now >= start + deadline || now >= listened + grace)
                 throw;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(200));

@@ -24,6 +24,11 @@ struct VTestDbSettings
     std::string password;
     std::string scratch;
 
+    // Every test reads them before it reaches the test server, and so before the client's first call of any kind in
+    // its process, which fixes the embedded engine's environment: the engine is prepared here first
+    // (PrepareEmbeddedEngine), as a program prepares it at its start, so that an embedded database a test makes
+    // after it has reached the server keeps its locks in the user's own lock folder, never in the engine's default
+    // one, which only the server's account and root may write.
     static VTestDbSettings FromEnvironment();
 };
 
@@ -90,9 +95,15 @@ private:
 // (it logs "MONITOR: mutex mutexLock error" and ends).
 std::int64_t DatabaseShutdownMode(const VTestDbSettings& settings, const std::string& path);
 
+// A TCP connection to the port of a test server setting ("host" or "host/port", 3050 when no port is given; localhost
+// is 127.0.0.1): its socket, or -1 when nothing listens there.
+int ConnectToServerPort(const std::string& server);
 // Waits until the server accepts an attachment of its service manager again (after a restart, which the server's
 // guard makes after a crash); a server that does not within the deadline is the std::runtime_error of the last try.
-void WaitForServer(const VTestDbSettings& settings, std::chrono::seconds deadline = std::chrono::seconds(180));
+// A server that is gone fails within seconds: the error of the last try, once nothing has listened on its port for
+// the grace its guard takes to start it again.
+void WaitForServer(const VTestDbSettings& settings, std::chrono::seconds deadline = std::chrono::seconds(180),
+                   std::chrono::seconds grace = std::chrono::seconds(5));
 
 class DbTest : public ::testing::Test
 {

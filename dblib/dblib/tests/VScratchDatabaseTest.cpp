@@ -1,7 +1,8 @@
 // Scratch databases built from scripts: the first of a set of scripts is built by running them, the later ones are
-// restored from the template's copy, and each is a database of its own.
+// restored from the template's copy, and each is a database of its own. The wait for a test server that restarts.
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/tests/LoopbackSockets.h"
 #include "baselib/strlib/Strings.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBService.h"
@@ -9,9 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 namespace
 {
@@ -102,3 +109,40 @@ TEST_F(ScratchFromScripts, AFailingScriptIsReportedWithTheServersText)
         << "no template was kept from the failed run";
 }
 } // namespace
+
+// A server whose port nobody listens on is gone: the wait fails within seconds, not at its deadline. One whose port
+// still takes connections (a server its guard is starting again, which ends each one at once) is waited for up to
+// the deadline.
+TEST(TestServerWait, FailsWithinSecondsOnlyWhenNothingListensOnThePort)
+{
+    VTestDbSettings settings = VTestDbSettings::FromEnvironment();
+    for (const bool listening : {false, true})
+    {
+        SCOPED_TRACE(listening ? "a port that takes connections" : "a port nobody listens on");
+        std::optional<VLoopbackListener> listener(std::in_place);
+        settings.server = "127.0.0.1/" + std::to_string(listener->Port());
+        std::atomic<bool> stopping{false};
+        std::thread ending;
+        if (listening)
+            ending = std::thread(
+                [&]
+                {
+                    while (!stopping)
+                        if (const int client = listener->Accept(50); client >= 0)
+                            ::close(client);
+                });
+        else
+            listener.reset();
+        const auto deadline = std::chrono::seconds(listening ? 3 : 120);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_ANY_THROW(WaitForServer(settings, deadline, std::chrono::seconds(1)));
+        const auto waited = std::chrono::steady_clock::now() - start;
+        stopping = true;
+        if (ending.joinable())
+            ending.join();
+        if (listening)
+            EXPECT_GE(waited, deadline);
+        else
+            EXPECT_LT(waited, std::chrono::seconds(30));
+    }
+}

@@ -252,6 +252,39 @@ TEST_F(ExpressDetector, OnlyTheChannelsInUseAreChecked)
     EXPECT_EQ(Run(Records(PRM_ZAZOR_LEFT, {{30, 40}})).size(), 1u);
 }
 
+// The twin of a node in the middle of a widening, made after the thresholds and the channels in use changed: it
+// judges by the node's thresholds and channels, and holds no run of the node's, which goes on unchanged.
+TEST_F(ExpressDetector, ATwinJudgesAsItsNodeDoesFromNothingHeld)
+{
+    SetOption(L"USE_ZAZOR_RIGHT", L"Нет");
+    VKESPExpressDetector node;
+    const std::vector<VKespParameterPtr> wide = Records(PRM_WIDTH, WideRun);
+    for (std::size_t i = 0; i < 3; ++i)
+        node.Put(wide[i]);
+    SetOption(L"EXPRESS_WIDEN_THRESHOLD", L"1560.0");
+    SetOption(L"USE_ZAZOR_RIGHT", L"Да");
+    const std::unique_ptr<VKESPExpressDetector> twin = node.Twin();
+    const auto drain = [](VKESPExpressDetector& detector)
+    {
+        std::vector<VBasicOverstepPtr> found;
+        for (detector.Flush(); !detector.IsEmpty(); detector.Pop())
+            found.push_back(detector.Front());
+        return found;
+    };
+    for (const auto& record : Records(PRM_WIDTH, {{20.0, 1540}, {20.25, 1551}, {20.5, 1550}, {20.75, 1540}}))
+        twin->Put(record);
+    for (const auto& record : Records(PRM_ZAZOR_RIGHT, {{30, 40}}))
+        twin->Put(record);
+    const std::vector<VBasicOverstepPtr> fromTwin = drain(*twin);
+    ASSERT_EQ(fromTwin.size(), 1u);
+    EXPECT_DOUBLE_EQ(fromTwin[0]->GetExactCoord(), 20.25);
+    for (std::size_t i = 3; i < wide.size(); ++i)
+        node.Put(wide[i]);
+    const std::vector<VBasicOverstepPtr> fromNode = drain(node);
+    ASSERT_EQ(fromNode.size(), 1u);
+    EXPECT_DOUBLE_EQ(fromNode[0]->GetExactCoord(), 10.25);
+}
+
 TEST_F(ExpressDetector, ANodeLeftWithOverstepsSaysSo)
 {
     VLogCapture log;

@@ -48,6 +48,9 @@
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
 #include "calclib/overstep/VCurveInfoOverstep.h"
+#include "calclib/overstep/VDistortionOverstep.h"
+#include "calclib/overstep/VPitOverstep.h"
+#include "calclib/overstep/VRichOverstep.h"
 #include "kesp/acquisition/CoordAnswer.h"
 #include "kesp/acquisition/VCoordDatagramSender.h"
 #include "kesp/acquisition/VKespConfig.h"
@@ -1560,6 +1563,14 @@ std::vector<std::string> RowTexts(const std::deque<VKespMessageData>& messages)
     return texts;
 }
 
+// How many times the rows of what a standing car passed were shown to it.
+std::size_t StandsShown(const VLogCapture& log)
+{
+    const std::string line = WStringToUtf8(L"RideControl: Стоящему вагону показаны строки пройденного");
+    const std::vector<std::string> texts = log.Texts(LogLevelDebug);
+    return static_cast<std::size_t>(std::count(texts.begin(), texts.end(), line));
+}
+
 // The log's lines of the rows a standing car was not shown: those it doubted or found to differ.
 std::vector<std::string> StandLines(const VLogCapture& log)
 {
@@ -1569,6 +1580,18 @@ std::vector<std::string> StandLines(const VLogCapture& log)
         if (text.starts_with(line))
             lines.push_back(text);
     return lines;
+}
+
+// How far (m) a car must be past the end of a wave's row (a pit, a twist, a lateral irregularity) before it is sure
+// to be shown it while standing: the waves its detector's finders still hold could place it elsewhere, or a wave
+// joining it replace it, until then. Closer, the row may be shown or not, but never another.
+double WaveReach(const VBasicOverstep& overstep)
+{
+    if (overstep.IsType(PIT_LEFT_TYPE) || overstep.IsType(PIT_RIGHT_TYPE))
+        return 30;
+    if (overstep.IsType(DISTORTION_TYPE) || overstep.IsType(RICH_TYPE) || overstep.IsType(RICH_OTHER_RAIL_TYPE))
+        return 100;
+    return 0;
 }
 
 std::vector<std::string> Sorted(std::vector<std::string> texts)
@@ -1586,10 +1609,12 @@ std::vector<std::string> Sorted(std::vector<std::string> texts)
 // kilometre 3, each a few metres past a rail joint. Inside a curve of 2.2 km begun within the frames kept for a
 // standing car, whose rows the chain holds to the ends of its kilometres: 3 m past the end of a kilometre, then 3 m
 // past a pit and 3 m past a level fault inside the kilometre after it, whose rows wait for its end. Over the passport's
-// whole way 2 m past the end of kilometre 11, where the frames kept begin just before the passport's curve. While it
-// stands, every overstep row of what it has passed and the rows of the kilometres it has finished are shown, however
-// close behind it they end (as at the end of a ride), but a curve's summary and facts, which come once the chain closes
-// the curve; the time they took after its last frame is recorded. The ride then goes on; its rows, its warnings and its
+// whole way 2 m past the end of kilometre 11, where the frames kept begin just before the passport's curve. Inside
+// and just past the pit and a level fault, where the frames end inside the waves of their rows. While it stands,
+// every overstep row of what it has passed and the rows of the kilometres it has finished are shown, however close
+// behind it they end (as at the end of a ride), but a curve's summary and facts, which come once the chain closes the
+// curve, and the rows of waves its detectors' finders may still place elsewhere, which come once it is past their
+// reach; the time they took after its last frame is recorded. The ride then goes on; its rows, its warnings and its
 // ride file are those of the same ride without the stands, no row twice.
 TEST_F(RideControlTest, ACarThatStandsGetsTheRowsBehindItWhileItStandsAndGoesOnAsIfItHadNotStood)
 {
@@ -1619,6 +1644,22 @@ TEST_F(RideControlTest, ACarThatStandsGetsTheRowsBehindItWhileItStandsAndGoesOnA
     // kilometre.
     for (const double at : {3100.0, 3200.0, 3350.0})
         passport.AddDefect({PRM_WIDTH, at, 20, -20});
+    {
+        // Inside and just past the pit (3497-3507 m), whose rising half alone, all the frames give inside its falling
+        // half, would place its row 5 m back, and past a level fault, whose twist the frames ending inside it place
+        // elsewhere: the car is shown no row the ride does not keep, and none twice.
+        testkit::VSyntheticRide faults = PassportRide();
+        faults.AddDefect({PRM_LEVEL, 4603, 10, 25});
+        const std::uint64_t first = faults.GetFrame(1301);
+        cases.push_back({"the passport stood on inside its faults",
+                         faults,
+                         PassportRideFrames(faults) - first,
+                         true,
+                         true,
+                         {{}, {3503, 3504.5, 3506, 3507, 3540, 4607, 4608.5, 4610, 4611, 4612, 4720}},
+                         first,
+                         12.5});
+    }
     // The pit's row ends at 3506 m.
     cases.push_back({"the passport",
                      passport,
@@ -1702,7 +1743,8 @@ TEST_F(RideControlTest, ACarThatStandsGetsTheRowsBehindItWhileItStandsAndGoesOnA
         {
             std::vector<std::string> rows;
             for (const VKespMessageData& m : moving)
-                if ((m.kind == MESSAGE_OVERSTEP && std::max(m.overstep->GetStart(), m.overstep->GetEnd()) < place &&
+                if ((m.kind == MESSAGE_OVERSTEP &&
+                     std::max(m.overstep->GetStart(), m.overstep->GetEnd()) + WaveReach(*m.overstep) < place &&
                      !m.overstep->IsType(SUMMARY_CURVE_TYPE) && !m.overstep->IsType(CURVE_INFO_TYPE)) ||
                     (m.kind == MESSAGE_KM_RESULT && m.kmData->GetAbsEnd() <= place))
                     rows.push_back(RowTexts({m}).front());
@@ -1729,6 +1771,7 @@ TEST_F(RideControlTest, ACarThatStandsGetsTheRowsBehindItWhileItStandsAndGoesOnA
             for (const std::uint64_t stand : stands)
             {
                 SCOPED_TRACE(sentUpTo(stand));
+                const std::size_t shownBefore = StandsShown(log);
                 computer.Allow(stand);
                 ASSERT_TRUE(WaitFor([&] { return computer.FramesSent() == stand; }));
                 const auto stoodFrom = std::chrono::steady_clock::now();
@@ -1746,7 +1789,7 @@ TEST_F(RideControlTest, ACarThatStandsGetsTheRowsBehindItWhileItStandsAndGoesOnA
                 // No frame comes while the car stands: the rows come through the stand alone. How long they took is the
                 // figure of the result; a machine that is loaded, or a checking build whose chain runs behind the
                 // frames, takes longer than the seconds the program needs on its own.
-                EXPECT_TRUE(WaitFor([&] { return missing().empty(); }, 90s))
+                EXPECT_TRUE(WaitFor([&] { return missing().empty() && StandsShown(log) > shownBefore; }, 90s))
                     << testing::PrintToString(missing()) << "\n"
                     << testing::PrintToString(StandLines(log));
                 EXPECT_EQ(computer.FramesSent(), stand);
@@ -1793,11 +1836,11 @@ TEST_F(RideControlTest, ACarThatStandsGetsTheRowsBehindItWhileItStandsAndGoesOnA
     }
 }
 
-// A car that stands inside a curve longer than the frames kept for a standing car, just past a level defect and a
-// pit, the link open: the frames kept begin inside the curve, and the rows they would give if the data ended there
-// are not all those of the ride, so while it stands the rows it doubts are withheld (and logged), the rows just behind
-// it that it does not doubt are shown, and only rows that the ride gives; the ride goes on with the rows of the ride
-// that did not stand.
+// A car that stands inside a curve longer than the frames kept for a standing car, past a level defect and a pit by
+// little more than the reach of their detectors, the link open: the frames kept begin inside the curve, and the rows
+// they would give if the data ended there are not all those of the ride, so while it stands the rows it doubts are
+// withheld (and logged), the rows behind it that it does not doubt are shown, and only rows that the ride gives; the
+// ride goes on with the rows of the ride that did not stand.
 TEST_F(RideControlTest, ACarThatStandsInACurveLongerThanTheFramesKeptShowsNoRowThatTheRideDoesNotGive)
 {
     testkit::VSyntheticCurve curve;
@@ -1811,7 +1854,7 @@ TEST_F(RideControlTest, ACarThatStandsInACurveLongerThanTheFramesKeptShowsNoRowT
     ride.AddDefect({PRM_LEVEL, ride.GetStart() + 3480, 10, 25});
     ride.AddDefect({PRM_PIT_LEFT, ride.GetStart() + 3440, 10, 20});
     const std::uint64_t count = ride.GetFrame(ride.GetStart() + 4200);
-    const std::uint64_t stand = ride.GetFrame(ride.GetStart() + 3495) + 1;
+    const std::uint64_t stand = ride.GetFrame(ride.GetStart() + 3595) + 1;
     std::deque<VKespMessageData> moving;
     for (const bool standing : {false, true})
     {
@@ -1832,12 +1875,14 @@ TEST_F(RideControlTest, ACarThatStandsInACurveLongerThanTheFramesKeptShowsNoRowT
                                    [&](const std::string& text) { return text.starts_with(line); });
             };
             EXPECT_TRUE(WaitFor(disagreed, 90s));
-            // The rows it does not doubt still come: the pit's and the level fault's, which end just behind the car.
+            // The rows it does not doubt still come: the pit's and the level fault's, which end behind the car by
+            // more than their reach.
             const double place = ride.GetCoord(stand - 1);
             std::vector<std::string> justBehind;
             for (const VKespMessageData& m : moving)
-                if (m.kind == MESSAGE_OVERSTEP && std::max(m.overstep->GetStart(), m.overstep->GetEnd()) < place &&
-                    std::max(m.overstep->GetStart(), m.overstep->GetEnd()) > place - 60)
+                if (m.kind == MESSAGE_OVERSTEP &&
+                    std::max(m.overstep->GetStart(), m.overstep->GetEnd()) + WaveReach(*m.overstep) < place &&
+                    std::max(m.overstep->GetStart(), m.overstep->GetEnd()) > place - 160)
                     justBehind.push_back(RowTexts({m}).front());
             EXPECT_EQ(justBehind.size(), 2u);
             justBehind = Sorted(justBehind);
@@ -1861,5 +1906,66 @@ TEST_F(RideControlTest, ACarThatStandsInACurveLongerThanTheFramesKeptShowsNoRowT
             EXPECT_EQ(Sorted(RowTexts(messages)), Sorted(RowTexts(moving)));
         else
             moving = messages;
+    }
+}
+
+// A car that stands 3 and 3.5 m past a widening to 1551 mm, streamed over rails of 25 m as the measuring computer
+// sends them: the joint calculator holds the frames since the joint before the widening for its phasing, and the
+// express detection, fed after it, has not seen them. While it stands it is shown both rows of the widening, the
+// express detection's and the main one, as the ride gives them; once it goes on, the ride's rows are those of the ride
+// that did not stand, none twice.
+TEST_F(RideControlTest, ACarStandingJustPastAWideningIsShownItsExpressRowOnce)
+{
+    WRITE_ZEROS::Mutable().SetValue(1);
+    const std::shared_ptr<void> restore(nullptr, [](void*) { WRITE_ZEROS::Mutable().SetValue(0); });
+    ride = PassportRide();
+    // Above the express threshold of 1548 mm from 4304 to 4306 m; a rail joint at 4300 m.
+    ride.AddDefect({PRM_WIDTH, 4305, 10, 31});
+    const std::uint64_t first = ride.GetFrame(1301);
+    const std::uint64_t count = PassportRideFrames(ride) - first;
+    const std::vector<VFrameBytes> frames = RailJointFramesAt300(ride, first, count, FrameVersion, 25);
+    std::deque<VKespMessageData> moving;
+    // The rows of the widening in the ride that did not stand.
+    const auto widening = [&]
+    {
+        std::vector<std::string> rows;
+        for (const std::string& row : RowTexts(moving))
+            if (row.find(" 1551 ") != std::string::npos)
+                rows.push_back(row);
+        return Sorted(rows);
+    };
+    for (const std::optional<double> place : {std::optional<double>(), std::optional(4309.0), std::optional(4309.5)})
+    {
+        SCOPED_TRACE(place ? "the car stands at " + std::to_string(*place) : "the car goes on");
+        VTestMeasuringComputer computer(frames, {}, 0);
+        const std::uint64_t stand = place ? ride.GetFrame(*place) + 1 - first : count;
+        computer.Allow(stand);
+        const auto control = MakeControl();
+        const VWayCoord start(1, static_cast<float>(ride.GetCoord(first) - 1000));
+        ASSERT_TRUE(control->StartRide(OnThePassport(Network(computer.Port()), ride, start)));
+        if (place)
+        {
+            ASSERT_TRUE(WaitFor([&] { return computer.FramesSent() == stand; }));
+            const std::vector<std::string> expected = widening();
+            ASSERT_EQ(expected.size(), 2u);
+            const auto got = [&] { return Sorted(RowTexts(control->messages.Get())); };
+            EXPECT_TRUE(WaitFor(
+                [&]
+                {
+                    const std::vector<std::string> rows = got();
+                    return std::includes(rows.begin(), rows.end(), expected.begin(), expected.end());
+                },
+                90s))
+                << testing::PrintToString(expected) << "\n"
+                << testing::PrintToString(got());
+            EXPECT_EQ(computer.FramesSent(), stand);
+            computer.Allow(count);
+        }
+        ASSERT_TRUE(WaitFor([&] { return AllFramesTaken(*control, count); }));
+        Finish(*control, true);
+        if (place)
+            EXPECT_EQ(Sorted(RowTexts(control->messages.Get())), Sorted(RowTexts(moving)));
+        else
+            moving = control->messages.Get();
     }
 }

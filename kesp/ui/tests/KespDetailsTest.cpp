@@ -442,8 +442,7 @@ TEST_F(KespDetails, ScreenshotShowsThePictureWithItsLinesBesideTheEmptySide)
         dialog.Refresh();
         dialog.Update();
         PumpEvents();
-        screen =
-            dialog_test::CaptureScreenImage((fs::path(UILIB_TEST_OUTPUT_DIR) / "kesp_dual_image_view.png").string());
+        screen = dialog_test::CaptureScreenImage(CapturePath("kesp_dual_image_view.png"));
     } while ((!screen.IsOk() ||
               dialog_test::PixelsNear(screen, *dialog.GetPanel(-1), wxColour(200, 30, 30), 40) <= 320 * 150 ||
               dialog_test::DarkPixels(screen, *dialog.GetText(1)) <= 50) &&

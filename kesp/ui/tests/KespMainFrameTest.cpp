@@ -40,6 +40,7 @@
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
+#include "baselib/platform/tests/RootTests.h"
 #include "baselib/strlib/Strings.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/aprinfo/VAprinfo.h"
@@ -534,8 +535,7 @@ TEST_F(MainFrame, ARideRunsFromItsSourceToAWrittenRideFileWithItsResultsListed)
             EXPECT_TRUE(
                 WaitFor([&] { return Status(3).starts_with(L"Пройдено: ") && Status(2).starts_with(L"Сеть "); }))
                 << wxString(Status(3)) << " / " << wxString(Status(2));
-            const wxImage shot =
-                CaptureWindow(window, std::string(UILIB_TEST_OUTPUT_DIR) + "/kesp-main-window-ride.png");
+            const wxImage shot = CaptureWindow(window, CapturePath("kesp-main-window-ride.png"));
             ASSERT_TRUE(shot.IsOk());
             EXPECT_GT(CountPixelsNear(shot, window.GetBackgroundColour(), 40), shot.GetWidth() * 5)
                 << "the window's own background shows";
@@ -1027,6 +1027,8 @@ TEST_F(MainFrame, ARideOnAFullDiskLosesOnlyTheDataThatFoundNoRoomAndGoesOnToItsF
 {
     const fs::path root = platform::ToPath(VDirectory::Instance().GetTempDir().GetFullName());
     // A disk of 1 MiB under the ride directory: full after some hundred frames of the ride.
+    if (LacksRoot())
+        GTEST_SKIP() << "only root mounts a small disk";
     if (::mount("tmpfs", root.c_str(), "tmpfs", 0, "size=1m,mode=0700") != 0)
         GTEST_SKIP() << "no small disk can be mounted here";
     struct Unmount

@@ -764,7 +764,7 @@ TEST_F(StartRideDialog, ScreenshotShowsTheTreesTheSettingsAndTheStatus)
                 dialog.Refresh();
                 dialog.Update();
                 PumpEvents();
-                screen = CaptureScreenImage((fs::path(UILIB_TEST_OUTPUT_DIR) / "kesp_start_ride.png").string());
+                screen = CaptureScreenImage(CapturePath("kesp_start_ride.png"));
             } while (!drawn(screen) && std::chrono::steady_clock::now() < deadline);
             ASSERT_TRUE(screen.IsOk());
             ExpectDrawn(screen, dialog);

@@ -176,7 +176,7 @@ TEST_F(RepairFrame, OpensOnTheDatabaseWithItsPanesTheRepairsAndOnlyTheBuiltComma
         EXPECT_TRUE(window.GetPaneManager().GetPane(pane).IsShown()) << pane;
     EXPECT_TRUE(window.GetRepairList()->IsShownOnScreen());
     EXPECT_EQ(window.GetRepairList()->GetItemCount(), 2);
-    EXPECT_EQ(StatusText(window), "В списке 2 ремонтов");
+    EXPECT_EQ(StatusText(window), "В списке 2 ремонта");
     // Without a settings file both filters are off, their controls disabled, the road is every road.
     EXPECT_FALSE(window.GetTimeLimitBox()->GetValue());
     EXPECT_FALSE(window.GetDateFrom()->IsEnabled());
@@ -254,7 +254,7 @@ TEST_F(RepairFrame, TheFiltersOfTheToolBarRebuildTheListAndClosingWritesThemBack
     EXPECT_TRUE(window.GetDateFrom()->IsEnabled());
     ASSERT_EQ(window.GetRepairList()->GetItemCount(), 1);
     EXPECT_EQ(window.GetRepairList()->GetShown().GetItems()[0]->Id, late);
-    EXPECT_EQ(StatusText(window), "В списке 1 ремонтов");
+    EXPECT_EQ(StatusText(window), "В списке 1 ремонт");
 
     window.GetTimeLimitBox()->SetValue(false);
     window.GetTimeLimitBox()->GetEventHandler()->ProcessEvent(check);
@@ -343,7 +343,7 @@ TEST_F(RepairFrame, TheReadyFilterInDeveloperModeAndItsFailingQueryGivesTheFilte
     toggle(true);
     ASSERT_EQ(window.GetRepairList()->GetItemCount(), 1);
     EXPECT_EQ(window.GetRepairList()->GetShown().GetItems()[0]->Id, ready);
-    EXPECT_EQ(StatusText(window), "Включен фильтр по доступности оценки :: В списке 1 ремонтов");
+    EXPECT_EQ(StatusText(window), "Включен фильтр по доступности оценки :: В списке 1 ремонт");
     EXPECT_FALSE(window.GetTimeLimitBox()->IsEnabled());
     EXPECT_FALSE(window.GetDateFrom()->IsEnabled());
     EXPECT_TRUE(window.GetReadyBox()->IsEnabled());
@@ -363,7 +363,7 @@ TEST_F(RepairFrame, TheReadyFilterInDeveloperModeAndItsFailingQueryGivesTheFilte
                                                                window.GetDirWayText(), window.GetApplyButton()})
         EXPECT_TRUE(control->IsEnabled());
     EXPECT_EQ(window.GetRepairList()->GetItemCount(), 2);
-    EXPECT_EQ(StatusText(window), "В списке 2 ремонтов");
+    EXPECT_EQ(StatusText(window), "В списке 2 ремонта");
 }
 
 namespace
@@ -469,7 +469,7 @@ TEST_F(RepairFrame, ARepairAddedAndChangedThroughTheDialogIsSelectedWithItsRides
     ASSERT_NE(added, other);
     EXPECT_EQ(window.GetRepairList()->GetItemCount(), 2);
     EXPECT_EQ(window.GetRepairList()->GetSelected()->Id, added);
-    EXPECT_EQ(StatusText(window), "В списке 2 ремонтов");
+    EXPECT_EQ(StatusText(window), "В списке 2 ремонта");
     // The ride lists are those of the new repair, not of the one selected before.
     EXPECT_EQ(Rides(*window.GetRidesBefore()), (std::vector<std::string>{"апрель.c4f", "в ту же минуту.c4f"}));
     EXPECT_EQ(Rides(*window.GetRidesAfter()), (std::vector<std::string>{"в день конца.c4f", "июнь.c4f"}));
@@ -689,5 +689,5 @@ TEST_F(RepairFrame, TheXmlImportRefreshesTheRepairList)
         EXPECT_EQ(Titles(boxes.GetDialogs()), (std::vector<std::string>{"Открыть файл...", "Подтверждение"}));
     }
     EXPECT_EQ(window.GetRepairList()->GetItemCount(), 2);
-    EXPECT_EQ(StatusText(window), "В списке 2 ремонтов");
+    EXPECT_EQ(StatusText(window), "В списке 2 ремонта");
 }

@@ -20,6 +20,7 @@
 #include "baselib/folders/tests/VOpenedDocuments.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/tests/RootTests.h"
 #include "baselib/strlib/Strings.h"
 #include "calclib/options/VBuildReportOptions.h"
 #include "calclib/options/VExportOptions.h"
@@ -422,6 +423,8 @@ TEST(AboutBox, WithoutALocalServerTheBoxAndTheLogSayTheEmbeddedBaseIsUsed)
     const std::wstring embedded = L"Локальный сервер не запущен; используется встроенная база";
     // The test server runs on this computer: whether or not it lets the service account in, it is not absent.
     EXPECT_TRUE(LocalServerLine().starts_with(L"Локальный сервер: ")) << WStringToString(LocalServerLine());
+    if (LacksRoot())
+        GTEST_SKIP() << "only root can make a network of the test's own";
     const VIsolatedNetwork network;
     if (!network.Entered())
         GTEST_SKIP() << "no right to make a network of the test's own";

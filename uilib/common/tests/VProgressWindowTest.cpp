@@ -190,7 +190,7 @@ TEST(ProgressWindow, ScreenshotShowsTheWindow)
     window.SetRange(0, 10);
     window.SetPosition(0, 3);
     window.SetMessage(1, L"Чтение блоков");
-    const std::string path = std::string(UILIB_TEST_OUTPUT_DIR) + "/progress-window.png";
+    const std::string path = CapturePath("progress-window.png");
     // Each line is drawn: its text colour is on the screen where it stands.
     const auto lineInk = [&](const wxImage& shown, unsigned line)
     {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -22,6 +23,7 @@
 #include <wx/window.h>
 
 #include <X11/Xlib.h>
+#include <unistd.h>
 
 namespace
 {
@@ -181,6 +183,12 @@ int VModalDialogRecorder::Enter(wxDialog* dialog)
         shown.title = shown.message;
     dialogs.push_back(shown);
     return answer(dialog);
+}
+
+std::string CapturePath(const std::string& name)
+{
+    const std::filesystem::path build(UILIB_TEST_OUTPUT_DIR);
+    return ((::access(build.c_str(), W_OK) == 0 ? build : std::filesystem::temp_directory_path()) / name).string();
 }
 
 namespace

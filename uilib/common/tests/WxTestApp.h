@@ -57,6 +57,10 @@ private:
     std::vector<VShownDialog> dialogs;
 };
 
+// The file of a window test's screen capture of that name: in the build folder, where it stays for a look after the
+// run, or in the tests' temporary folder when the tree is another user's, who may only read it (CI builds it as root
+// and runs the tests as a user who is not root).
+std::string CapturePath(const std::string& name);
 // Saves the whole screen of the test display into the file with ImageMagick's "import" and tells whether
 // the picture holds more than one colour (a window was drawn): captured again, the events running between, until it
 // does or half a minute has passed.

@@ -25,6 +25,7 @@
 
 #include "baselib/folders/VDirectory.h"
 #include "baselib/platform/WidePaths.h"
+#include "baselib/platform/tests/RootTests.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBDatabase.h"
@@ -545,7 +546,7 @@ TEST(EmbeddedFirstRun, AWholeDatabaseTheEngineRefusesIsToldAndKeptInPlace)
     for (const Case& test : cases)
     {
         SCOPED_TRACE(test.name);
-        if (test.needsRoot && ::geteuid() != 0)
+        if (test.needsRoot && LacksRoot())
             continue;
         const fs::path home = fs::temp_directory_path() / Unique(std::string("отказ ") + test.name);
         const fs::path data = home / "Vornek3" / "data";

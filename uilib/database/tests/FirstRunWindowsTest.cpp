@@ -13,6 +13,8 @@
 #include <wx/stattext.h>
 #include <wx/toplevel.h>
 
+#include <unistd.h>
+
 #include "uilib/common/tests/WxTestApp.h"
 #include "uilib/database/FirstRunDatabase.h"
 
@@ -47,9 +49,11 @@ TEST(FirstRunWindows, TheCreationWindowIsDrawnWithItsTextWithoutAnEventLoopAndGo
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->GetTitle(), wxString(L"Первый запуск"));
     // No events run here, as none run while the engine builds the database: the screen is captured from outside.
-    const std::filesystem::path capture = std::filesystem::current_path() / "first-run-creation.png";
+    const std::filesystem::path capture =
+        std::filesystem::temp_directory_path() / ("first-run-creation-" + std::to_string(::getpid()) + ".png");
     ASSERT_EQ(std::system(("import -window root '" + capture.string() + "'").c_str()), 0);
     wxImage screen(capture.string(), wxBITMAP_TYPE_PNG);
+    std::filesystem::remove(capture);
     ASSERT_TRUE(screen.IsOk());
     const wxRect area = window->GetScreenRect().Intersect(wxRect(0, 0, screen.GetWidth(), screen.GetHeight()));
     ASSERT_FALSE(area.IsEmpty());

@@ -83,10 +83,6 @@ VSuiteDatabase::VSuiteDatabase()
 {
     // The suite's texts are UTF-8 in the tests' local code page.
     std::setlocale(LC_CTYPE, "C.UTF-8");
-    // The first call of the client fixes the embedded engine's environment, as in a program: prepared before the
-    // test server is reached, the embedded databases of a test keep their locks in the user's own lock folder and
-    // never in the engine's default one, which belongs to the server's account for a user who is not root.
-    PrepareEmbeddedEngine();
     try
     {
         settings = VTestDbSettings::FromEnvironment();

@@ -311,7 +311,7 @@ TEST_F(CopyParamDialog, ScreenshotShowsTheVariantsTheBoundsAndTheButtons)
 {
     VCopyParamDialog dialog(nullptr, platform::ToWide(path));
     dialog.Show();
-    const wxImage screen = CaptureScreenImage((fs::path(UILIB_TEST_OUTPUT_DIR) / "copy_param_dialog.png").string());
+    const wxImage screen = CaptureScreenImage(CapturePath("copy_param_dialog.png"));
     ASSERT_TRUE(screen.IsOk());
     ExpectDrawn(screen, dialog);
     // The X server gives the shown window its input focus in an event of its own, late on a loaded machine.

@@ -350,7 +350,7 @@ TEST_F(RecountDialog, ScreenshotShowsTheCoordinateValuesTheGridAndTheButtons)
 {
     VRecountDialog dialog(nullptr, platform::ToWide(path));
     dialog.Show();
-    const wxImage screen = CaptureScreenImage((fs::path(UILIB_TEST_OUTPUT_DIR) / "recount_dialog.png").string());
+    const wxImage screen = CaptureScreenImage(CapturePath("recount_dialog.png"));
     ASSERT_TRUE(screen.IsOk());
     ExpectDrawn(screen, dialog);
     // The labels of the coordinate box, the column labels and names of the grid, the button texts: each drawn.

@@ -112,7 +112,7 @@ protected:
         Canvas()->Refresh();
         Canvas()->Update();
         PumpEvents();
-        return CaptureWindowUntil(*Canvas(), (std::filesystem::path(UILIB_TEST_OUTPUT_DIR) / name).string(), shows);
+        return CaptureWindowUntil(*Canvas(), CapturePath(name), shows);
     }
     // The canvas with or without the marks at the columns.
     wxImage ScreenWithMarks(const std::string& name, const std::vector<double>& columns, bool shown)

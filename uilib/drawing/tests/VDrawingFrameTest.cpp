@@ -303,7 +303,7 @@ TEST(DrawingFrame, PaintShowsTheDrawingAndScalesItOnce)
     EXPECT_EQ(fixture.drawing->autoScales, 1);
     EXPECT_EQ(fixture.drawing->scrolledTo, 100);
     EXPECT_EQ(fixture.drawing->GetWidth(), fixture.Canvas()->GetClientSize().x);
-    const auto picture = std::filesystem::path(UILIB_TEST_OUTPUT_DIR) / "drawing-frame.png";
+    const auto picture = std::filesystem::path(CapturePath("drawing-frame.png"));
     EXPECT_TRUE(CaptureScreen(picture.string())) << picture;
 }
 

@@ -259,7 +259,7 @@ TEST(LogViewer, ScreenshotShowsTheLog)
     WriteLog(LogLevelInfo, L"Соединение с базой установлено");
     WriteLog(LogLevelError, L"Файл проезда не найден");
     window.viewer->Update();
-    const std::string path = std::string(UILIB_TEST_OUTPUT_DIR) + "/log-viewer.png";
+    const std::string path = CapturePath("log-viewer.png");
     const long last = window.viewer->GetItemCount() - 1;
     const wxColour errorColour = window.viewer->OnGetItemAttr(last)->GetTextColour();
     const wxImage shown = CaptureWindowUntil(

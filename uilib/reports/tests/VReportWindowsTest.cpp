@@ -71,9 +71,9 @@ bool WaitShown(wxWebView* view)
 // own time.
 long RedPixels(wxWindow& window, const std::string& name, long expected)
 {
-    const wxImage shown = CaptureWindowUntil(window, std::string(UILIB_TEST_OUTPUT_DIR) + "/" + name,
-                                             [&](const wxImage& image)
-                                             { return CountPixelsNear(image, *wxRED, 30) >= expected; });
+    const wxImage shown =
+        CaptureWindowUntil(window, CapturePath(name),
+                           [&](const wxImage& image) { return CountPixelsNear(image, *wxRED, 30) >= expected; });
     return CountPixelsNear(shown, *wxRED, 30);
 }
 

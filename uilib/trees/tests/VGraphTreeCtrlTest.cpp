@@ -194,7 +194,7 @@ TEST_F(GraphTree, GroupsAndNamesInCodeUnitOrderWithImages)
     EXPECT_EQ(tree->FindOrAddGroup(""), tree->GetRootItem());
     EXPECT_EQ(tree->FindOrAddGroup(L"Пути"), Find(tree, "Пути", ""));
     tree->Expand(Find(tree, "Пути", ""));
-    EXPECT_TRUE(CaptureScreen(UILIB_TEST_OUTPUT_DIR "/graph-description-tree.png"));
+    EXPECT_TRUE(CaptureScreen(CapturePath("graph-description-tree.png")));
 }
 
 TEST_F(GraphTree, OnlyGraphsCanBeSelected)

@@ -118,7 +118,7 @@ TEST_F(AreaTree, FillMirrorsAreasAndStaticGraphsOnly)
     EXPECT_TRUE(tree->IsStaticGraphSelected());
     tree->SelectItem(areas[0]);
     EXPECT_FALSE(tree->IsStaticGraphSelected());
-    EXPECT_TRUE(CaptureScreen(UILIB_TEST_OUTPUT_DIR "/graph-area-tree.png"));
+    EXPECT_TRUE(CaptureScreen(CapturePath("graph-area-tree.png")));
 }
 
 TEST_F(AreaTree, EmptyAreasShareTheFreeHeight)

@@ -101,7 +101,7 @@ TEST_F(GorsCsvCommand, AFileCutOffOrNotInUtf8DeletesNothingAndIsNamedAndAByteOrd
     {
         SCOPED_TRACE(test.name);
         ASSERT_EQ(RunCommand(WriteCategories("1", "2")),
-                  L"Импорт паспортных данных ГОРС (CSV)|Всего занесено 2 записей");
+                  L"Импорт паспортных данных ГОРС (CSV)|Всего занесено 2 записи");
         const std::vector<std::string> stored = Rows(Categories);
         ASSERT_EQ(stored, (std::vector<std::string>{"5|0|6|0|1", "6|0|7|0|2"}));
 
@@ -111,7 +111,7 @@ TEST_F(GorsCsvCommand, AFileCutOffOrNotInUtf8DeletesNothingAndIsNamedAndAByteOrd
         const std::wstring box = RunCommand(path);
         if (test.replaces)
         {
-            EXPECT_EQ(box, L"Импорт паспортных данных ГОРС (CSV)|Всего занесено 2 записей");
+            EXPECT_EQ(box, L"Импорт паспортных данных ГОРС (CSV)|Всего занесено 2 записи");
             EXPECT_EQ(Rows(Categories), (std::vector<std::string>{"5|0|6|0|3", "6|0|7|0|4"}));
             continue;
         }
@@ -142,13 +142,13 @@ TEST_F(GorsCsvCommand, AWholeLastLineWithoutItsLineEndIsNoCutLineAlsoWhenItsTabl
     {
         SCOPED_TRACE(test.name);
         ASSERT_EQ(RunCommand(WriteCategories("1", "2")),
-                  L"Импорт паспортных данных ГОРС (CSV)|Всего занесено 2 записей");
+                  L"Импорт паспортных данных ГОРС (CSV)|Всего занесено 2 записи");
         const std::filesystem::path path = WriteCategories("3", "4");
         std::string bytes = ReadBytes(path);
         const std::string whole = ";;6.0;7.0;4;\n";
         ASSERT_EQ(bytes.rfind(whole), bytes.size() - whole.size());
         WriteBytes(path, bytes.substr(0, bytes.size() - whole.size()) + test.last);
-        EXPECT_EQ(RunCommand(path), L"Импорт паспортных данных ГОРС (CSV)|Всего занесено 1 записей");
+        EXPECT_EQ(RunCommand(path), L"Импорт паспортных данных ГОРС (CSV)|Всего занесено 1 запись");
         EXPECT_EQ(Rows(Categories), std::vector<std::string>{"5|0|6|0|3"});
     }
 }
@@ -159,7 +159,7 @@ TEST_F(GorsCsvCommand, TheKilometresOfAFileCutOffPlaceNothingOfTheOtherFiles)
     const std::filesystem::path bridges = platform::ToPath(
         Write("мосты.csv", {"Мосты и тоннели", 2, {Way({{"7", {{"", "", "6", "400", "200", "б", ""}}}})}, {}}));
     const char* const placed = "select start_km, start_m, end_km, end_m from bld_bridge_section";
-    ASSERT_EQ(RunCommand(bridges), L"Импорт паспортных данных ГОРС (CSV)|Всего занесено 1 записей");
+    ASSERT_EQ(RunCommand(bridges), L"Импорт паспортных данных ГОРС (CSV)|Всего занесено 1 запись");
     const std::vector<std::string> alone = Rows(placed);
     ASSERT_EQ(alone, std::vector<std::string>{"6|300|6|500"});
 
@@ -170,7 +170,7 @@ TEST_F(GorsCsvCommand, TheKilometresOfAFileCutOffPlaceNothingOfTheOtherFiles)
     std::string bytes = ReadBytes(kilometres);
     WriteBytes(kilometres, bytes.substr(0, bytes.size() - 4));
     const std::wstring box = RunCommand({kilometres, bridges});
-    EXPECT_EQ(box.find(L"Импорт выполнен не полностью|Всего занесено 1 записей\nФайл " + platform::ToWide(kilometres)),
+    EXPECT_EQ(box.find(L"Импорт выполнен не полностью|Всего занесено 1 запись\nФайл " + platform::ToWide(kilometres)),
               0u)
         << WStringToUtf8(box);
     EXPECT_EQ(Rows(placed), alone);

@@ -274,7 +274,7 @@ TEST_F(GorsCsvTables, StretchesOfSleepersGaugeNormsRaisedAndAlignedRails)
                   aligned + L": Неизвестный формат таблицы CSV с левой рихт. нитью. Просьба предоставить файл "
                             L"разработчику: ; ; 7.0; 8.0; ; ; "}));
     EXPECT_EQ(Starting(log, L"При занесении данных"),
-              std::vector<std::wstring>{L"При занесении данных неудачей закончились 1 операций из 10 [10%]"});
+              std::vector<std::wstring>{L"При занесении данных неудачей закончились операции: 1 из 10 [10%]"});
 
     const std::vector<std::string> before = Snapshot(queries);
     EXPECT_EQ(Import({aligned, raised, norms, sleepers}).failures, 1u);

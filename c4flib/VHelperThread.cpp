@@ -1,0 +1,114 @@
+#include "c4flib/VHelperThread.h"
+
+#include <vector>
+
+#include <unistd.h>
+
+namespace
+{
+// More idle threads than this are ended as they are given back: no more run at once in the suite's programs.
+constexpr std::size_t MostIdle = 16;
+
+struct VIdleThreads
+{
+    std::mutex mutex;
+    // The process whose threads they are: a child forked from it has none of them.
+    pid_t process = getpid();
+    std::vector<std::unique_ptr<VHelperThread>> threads;
+
+    // Under the lock. In a forked child the parent's threads are forgotten, never waited for: they do not run there.
+    void ForgetOtherProcesses()
+    {
+        if (process == getpid())
+            return;
+        for (std::unique_ptr<VHelperThread>& thread : threads)
+            static_cast<void>(thread.release());
+        threads.clear();
+        process = getpid();
+    }
+};
+
+VIdleThreads& Idle()
+{
+    static VIdleThreads idle;
+    return idle;
+}
+} // namespace
+
+VHelperThread::VHelperThread() : thread(&VHelperThread::Serve, this) {}
+
+VHelperThread::~VHelperThread()
+{
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [this] { return !job; });
+        ending = true;
+    }
+    changed.notify_all();
+    thread.join();
+}
+
+std::unique_ptr<VHelperThread> VHelperThread::Take()
+{
+    {
+        VIdleThreads& idle = Idle();
+        const std::lock_guard lock(idle.mutex);
+        idle.ForgetOtherProcesses();
+        if (!idle.threads.empty())
+        {
+            std::unique_ptr<VHelperThread> helper = std::move(idle.threads.back());
+            idle.threads.pop_back();
+            return helper;
+        }
+    }
+    return std::make_unique<VHelperThread>();
+}
+
+void VHelperThread::GiveBack(std::unique_ptr<VHelperThread> helper)
+{
+    VIdleThreads& idle = Idle();
+    {
+        const std::lock_guard lock(idle.mutex);
+        idle.ForgetOtherProcesses();
+        if (idle.threads.size() < MostIdle)
+        {
+            idle.threads.push_back(std::move(helper));
+            return;
+        }
+    }
+    // Ended outside the lock: its job may still be running.
+    helper.reset();
+}
+
+void VHelperThread::Run(std::function<void()> next)
+{
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [this] { return !job; });
+        job = std::move(next);
+    }
+    changed.notify_all();
+}
+
+void VHelperThread::Wait()
+{
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [this] { return !job; });
+}
+
+void VHelperThread::Serve()
+{
+    std::unique_lock lock(mutex);
+    for (;;)
+    {
+        changed.wait(lock, [this] { return job || ending; });
+        if (!job)
+            return;
+        const std::function<void()> current = job;
+        lock.unlock();
+        current();
+        lock.lock();
+        job = nullptr;
+        changed.notify_all();
+    }
+}
