@@ -672,6 +672,8 @@ private:
     // code made from a lost block is refused with that block's text instead of being computed without it, and so
     // is every code that loaded it. Empty outside a load that met none.
     std::wstring lossText;
+    // Loads refused so far, the nested ones among them: tells a code's own failure from that of an input.
+    std::uint64_t refusedLoads = 0;
 };
 
 using VDataSetPtr = std::shared_ptr<VDataSet>;

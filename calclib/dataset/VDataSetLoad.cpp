@@ -255,13 +255,19 @@ bool VDataSet::Load(std::int32_t code, std::uint16_t category)
     // Each load gathers the lost blocks of its own inputs; the first one met goes up to the load that called it.
     const std::wstring outer = std::exchange(lossText, std::wstring());
     const bool wasLoaded = IsLoaded(code);
+    const std::uint64_t refusedBefore = refusedLoads;
     bool loaded = LoadReachable(code, category);
-    if (!loaded && lossText.empty() && IsLostBlock(code))
+    // A code whose block is in the file but which an input refused (a block the ride does not have) lost nothing:
+    // only a failure of its own block is a loss.
+    if (!loaded && lossText.empty() && refusedLoads == refusedBefore && IsLostBlock(code))
         lossText = lastError;
     std::wstring met = std::exchange(lossText, outer);
     // A code loaded before this call keeps what it was made from then.
     if (wasLoaded || met.empty())
+    {
+        refusedLoads += loaded ? 0 : 1;
         return loaded;
+    }
     if (loaded)
     {
         UnloadMember(code);
@@ -270,6 +276,7 @@ bool VDataSet::Load(std::int32_t code, std::uint16_t category)
     lastError = met;
     if (lossText.empty())
         lossText = std::move(met);
+    ++refusedLoads;
     return false;
 }
 
