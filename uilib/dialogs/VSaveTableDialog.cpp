@@ -25,6 +25,7 @@
 #include "baselib/platform/WidePaths.h"
 #include "baselib/progress/VProgressInterface.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
 #include "baselib/strlib/VTextFileWriter.h"
 #include "baselib/tagtree/VTagTree.h"
 #include "c4flib/VBaseDataFile.h"
@@ -372,7 +373,9 @@ void VSaveTableDialog::WriteStatisticsTable()
     if (database)
         ride->LoadAprinfoFromDB(*database, VDateTime());
     progress->SetMessage(0, L"Загрузка статистических характеристик...");
-    ride->Load(PRM_STATISTICS);
+    // Made from the passport among others: a ride that lost its own and has none from the database has none.
+    if (!ride->Load(PRM_STATISTICS))
+        throw VSIMPLE_EXCEPTION(MakeNotLoadedText(PRM_STATISTICS, L""), ride->GetLastError());
     progress->SetMessage(0, L"Сохранение [0%%]");
 
     const bool byPickets = groupingBox->GetSelection() == 0;

@@ -21,9 +21,11 @@
 #include "baselib/folders/tests/FileBytes.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
 #include "baselib/texttable/tests/CsvReader.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
+#include "calclib/dataset/testkit/RideFileBlocks.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "uilib/common/tests/DialogDriving.h"
 #include "uilib/dialogs/VSaveTableDialog.h"
@@ -244,6 +246,24 @@ TEST_F(SaveTableDialog, TheStatisticsTableOfKilometresWithTheEstimatesOnly)
         EXPECT_EQ(rows[i][3], "") << "every cell is followed by the separator";
         EXPECT_EQ(std::stoi(rows[i][0]), 99 + static_cast<int>(i));
     }
+}
+
+TEST_F(SaveTableDialog, TheStatisticsOfARideThatLostItsAprioriBlockWithoutADatabaseAreRefusedWithTheBlocksText)
+{
+    testkit::DamageBlock(path, PRM_APRINFO, testkit::VDamage::Checksum);
+    VDataSet reference;
+    reference.OpenWithLosses(platform::ToWide(path), VFileOpenMode::Read);
+    ASSERT_FALSE(reference.Load(PRM_STATISTICS));
+    const std::wstring lost = WithoutLocation(reference.GetLastError());
+    database.reset();
+    auto dialog = Dialog(VSaveTableDialog::KIND_STATISTICS, L"ssko.csv");
+    const fs::path out = folder.Path() / "ssko.csv";
+    int result = 0;
+    const auto shown = Save(*dialog, out, result);
+    EXPECT_NE(result, wxID_OK);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].message.ToStdWstring().find(lost), std::wstring::npos) << shown[0].message.utf8_string();
+    EXPECT_FALSE(fs::exists(out));
 }
 
 TEST_F(SaveTableDialog, ARideWithACyrillicNameInAFolderWithASpaceGetsItsStatementAndTable)
