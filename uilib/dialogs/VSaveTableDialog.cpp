@@ -358,8 +358,10 @@ void VSaveTableDialog::WriteParameterTable()
 
     const std::unique_ptr<VProgressInterface> progress(CreateProgressWindow(1, L"Сохранение отчета", false));
     VTextFileWriter writer(VWriterLocale::Classic);
-    ride->ExportCsv(writer, codes, frameStep, metreStep, range, sidewayBox->GetSelection(), options.separator,
-                    progress.get());
+    const std::uint64_t rows = ride->ExportCsv(writer, codes, frameStep, metreStep, range, sidewayBox->GetSelection(),
+                                               options.separator, progress.get());
+    if (rows == 0 && !ride->GetLastError().empty())
+        throw VSIMPLE_EXCEPTION(L"Таблица не записана", ride->GetLastError());
     if (const std::wstring failure = SaveWriter(writer); !failure.empty())
         throw std::runtime_error(WStringToUtf8(failure));
 }

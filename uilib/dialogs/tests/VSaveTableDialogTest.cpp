@@ -248,22 +248,27 @@ TEST_F(SaveTableDialog, TheStatisticsTableOfKilometresWithTheEstimatesOnly)
     }
 }
 
-TEST_F(SaveTableDialog, TheStatisticsOfARideThatLostItsAprioriBlockWithoutADatabaseAreRefusedWithTheBlocksText)
+TEST_F(SaveTableDialog, TheTablesOfARideThatLostItsAprioriBlockWithoutADatabaseAreRefusedWithTheBlocksText)
 {
     testkit::DamageBlock(path, PRM_APRINFO, testkit::VDamage::Checksum);
     VDataSet reference;
     reference.OpenWithLosses(platform::ToWide(path), VFileOpenMode::Read);
-    ASSERT_FALSE(reference.Load(PRM_STATISTICS));
+    ASSERT_FALSE(reference.Load(PRM_APRINFO));
     const std::wstring lost = WithoutLocation(reference.GetLastError());
     database.reset();
-    auto dialog = Dialog(VSaveTableDialog::KIND_STATISTICS, L"ssko.csv");
-    const fs::path out = folder.Path() / "ssko.csv";
-    int result = 0;
-    const auto shown = Save(*dialog, out, result);
-    EXPECT_NE(result, wxID_OK);
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_NE(shown[0].message.ToStdWstring().find(lost), std::wstring::npos) << shown[0].message.utf8_string();
-    EXPECT_FALSE(fs::exists(out));
+    for (const auto& [kind, name] : {std::pair{int(VSaveTableDialog::KIND_STATISTICS), L"ssko.csv"},
+                                     std::pair{int(VSaveTableDialog::KIND_PARAMETERS), L"measures.csv"}})
+    {
+        SCOPED_TRACE(kind);
+        auto dialog = Dialog(kind, name);
+        const fs::path out = folder.Path() / name;
+        int result = 0;
+        const auto shown = Save(*dialog, out, result);
+        EXPECT_NE(result, wxID_OK);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_NE(shown[0].message.ToStdWstring().find(lost), std::wstring::npos) << shown[0].message.utf8_string();
+        EXPECT_FALSE(fs::exists(out));
+    }
 }
 
 TEST_F(SaveTableDialog, ARideWithACyrillicNameInAFolderWithASpaceGetsItsStatementAndTable)
