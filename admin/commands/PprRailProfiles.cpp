@@ -122,8 +122,8 @@ bool ImportPprRailProfiles(const VFileName& file, VProgressInterface& progress, 
                                   << ride->GetLastError();
         return false;
     }
-    for (std::int32_t code : {PRM_ABS_COORD, PRM_DPP, PRM_PPR_FILE_CODE, PRM_PPR_KADR_CODE, PRM_PPR_DPP,
-                              PRM_OVRS3, PRM_CURVE_MARKS, PRM_PPR_GRAPH, PRM_HISTORY})
+    for (std::int32_t code : {PRM_ABS_COORD, PRM_DPP, PRM_PPR_FILE_CODE, PRM_PPR_KADR_CODE, PRM_PPR_DPP, PRM_OVRS3,
+                              PRM_CURVE_MARKS, PRM_PPR_GRAPH, PRM_HISTORY})
         ride->Load(code);
     VPictureList& diagrams = ride->GetPictureList(PRM_PPR_GRAPH);
     diagrams.RemoveType(DIAGRAM_TYPE);

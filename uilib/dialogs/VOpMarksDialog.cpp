@@ -170,9 +170,9 @@ void VOpMarksDialog::FillList()
         if (mark.index >= coords.GetCount() || !IsListed(mark))
             continue;
         const double x = coords.GetItem(mark.index);
-        const long row = list->InsertItem(list->GetItemCount(), wxString(WayText(x)),
-                                          mark.flags[0] ? VOpMarksListCtrl::IMAGE_UNCHECKED
-                                                        : VOpMarksListCtrl::IMAGE_CHECKED);
+        const long row =
+            list->InsertItem(list->GetItemCount(), wxString(WayText(x)),
+                             mark.flags[0] ? VOpMarksListCtrl::IMAGE_UNCHECKED : VOpMarksListCtrl::IMAGE_CHECKED);
         list->SetItemData(row, static_cast<long>(i));
         list->SetItem(row, COLUMN_ABS, wxString(AbsText(x)));
         list->SetItem(row, COLUMN_KIND, wxString(mark.GetKindText()));

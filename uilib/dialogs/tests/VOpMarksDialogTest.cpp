@@ -15,9 +15,9 @@
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
 #include "baselib/texttable/tests/CsvReader.h"
 #include "c4flib/paramdesc/parameters.h"
-#include "baselib/strlib/VException.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/RideFileBlocks.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
@@ -121,7 +121,8 @@ TEST_F(OpMarksDialog, ARideThatLostItsAprioriBlockListsItsMarksWithoutKilometres
     for (long row = 0; row < list->GetItemCount(); ++row)
         EXPECT_EQ(list->GetItemText(row, VOpMarksDialog::COLUMN_WAY).utf8_string(), "") << row;
     int result = 0;
-    const auto shown = RunModal(*dialog, [] {}, result);
+    const auto shown = RunModal(
+        *dialog, [] {}, result);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].message.ToStdWstring(), lost);
 }
