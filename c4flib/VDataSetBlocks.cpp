@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <bit>
 #include <stdexcept>
+#include <tuple>
 
 #include "c4flib/LittleEndian.h"
+#include "c4flib/VBaseDataFile.h"
 #include "c4flib/paramdesc/parameters.h"
 
 namespace
@@ -245,11 +247,20 @@ bool VDataSetBlocks::Load(VBaseDataFile& file)
         statusText = mainBlock.GetStatusText();
         return false;
     }
-    additionalBlock.LoadByType(file, AdditionalType(), VPayloadUse::Copy);
+    // The other blocks may be absent; one that is there but does not read is lost, and the marks are not made
+    // without it.
     VDataBlock handMain;
     VDataBlock handAdditional;
-    handMain.LoadByType(file, HandMainType(), VPayloadUse::InPlace);
-    handAdditional.LoadByType(file, HandAdditionalType(), VPayloadUse::InPlace);
+    for (auto [block, type, use] : {std::tuple{&additionalBlock, AdditionalType(), VPayloadUse::Copy},
+                                    std::tuple{&handMain, HandMainType(), VPayloadUse::InPlace},
+                                    std::tuple{&handAdditional, HandAdditionalType(), VPayloadUse::InPlace}})
+        if (!block->LoadByType(file, type, use) && file.FindBlock(static_cast<std::uint32_t>(type), 0) >= 0)
+        {
+            const std::wstring lost = block->GetStatusText();
+            Reset();
+            statusText = lost;
+            return false;
+        }
 
     const VDataBlock& lowSource = handMain.IsLoaded() && handMain.GetRecordVersion() != 0 ? handMain : mainBlock;
     const VDataBlock& highSource = handMain.IsLoaded() ? handMain : mainBlock;

@@ -115,9 +115,16 @@ bool ImportPprRailProfiles(const VFileName& file, VProgressInterface& progress, 
     progress.SetTitle(L"Загрузка диаграмм поперечных сечений рельсов с машины ППР");
     const std::wstring path = file.GetFullName();
     auto ride = std::make_shared<VDataSet>();
-    ride->Open(path, VFileOpenMode::Read);
-    for (std::int32_t code : {PRM_ABS_COORD, PRM_APRINFO, PRM_DPP, PRM_PPR_FILE_CODE, PRM_PPR_KADR_CODE, PRM_PPR_DPP,
-                              PRM_OVRS3, PRM_CURVE_MARKS, PRM_PPR_GRAPH, PRM_HISTORY})
+    ride->OpenWithLosses(path, VFileOpenMode::Read);
+    // Each diagram is captioned with its kilometre by the passport: a ride that lost it is left as it is.
+    if (!ride->Load(PRM_APRINFO) && ride->HasBlock(PRM_APRINFO))
+    {
+        VLogStream(LogLevelError) << L"Диаграммы машины ППР не загружены в файл " << path << L": "
+                                  << ride->GetLastError();
+        return false;
+    }
+    for (std::int32_t code : {PRM_ABS_COORD, PRM_DPP, PRM_PPR_FILE_CODE, PRM_PPR_KADR_CODE, PRM_PPR_DPP, PRM_OVRS3,
+                              PRM_CURVE_MARKS, PRM_PPR_GRAPH, PRM_HISTORY})
         ride->Load(code);
     VPictureList& diagrams = ride->GetPictureList(PRM_PPR_GRAPH);
     diagrams.RemoveType(DIAGRAM_TYPE);

@@ -15,6 +15,7 @@
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/signal/VZazor.h"
 #include "dblib/dblib/VIBDatabase.h"
+#include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/VProgressWindow.h"
 
 namespace
@@ -39,7 +40,7 @@ bool LoadRideDataWithProgress(wxWindow* parent, const VFileName& file, const boo
         progress->SetRange(0, 14);
         progress->SetMessage(0, L"Загрузка файла");
         // A ride without its own a-priori block still opens; the database gives the passport.
-        ride->Open(file.GetFullName(), VFileOpenMode::Read);
+        ride->OpenWithLosses(file.GetFullName(), VFileOpenMode::Read);
         progress->Step(0);
         progress->SetMessage(0, L"Абсолютная координата");
         if (!ride->Load(PRM_ABS_COORD))
@@ -63,10 +64,15 @@ bool LoadRideDataWithProgress(wxWindow* parent, const VFileName& file, const boo
         }
         progress->Step(0);
         progress->SetMessage(0, L"Априорная информация");
+        // The gaps are shown against the passport: a ride that lost its own and finds none in the database is
+        // refused with the lost block's text.
         if (database)
             ride->LoadAprinfoOrUseFile(*database, VDateTime());
-        else
-            ride->GetAprinfo().Assign(ride->GetFileAprinfo());
+        if (!ride->Load(PRM_APRINFO))
+        {
+            ShowErrorMessage(ride->GetLastError(), parent);
+            return false;
+        }
         progress->Step(0);
     }
     if (std::find(available.begin(), available.end(), true) == available.end())

@@ -146,6 +146,30 @@ TEST_F(DataSetBlocks, RecordCountBeyondTheStoredWordsIsRefused)
     }
 }
 
+TEST_F(DataSetBlocks, ADamagedCorrectedOrAdditionalBlockIsRefusedWithItsStatusNotLeftOut)
+{
+    for (std::int32_t damaged : {AdditionalFlags, HandMainFlags, HandAdditionalFlags})
+    {
+        SCOPED_TRACE(damaged);
+        file.Close();
+        file.Open(platform::ToWide(Path()), VFileOpenMode::Create);
+        WriteFlags(file, MainFlags, {1u << 2, 0});
+        WriteFlags(file, damaged, {0, 1u << 2});
+        file.Close();
+        // The last payload byte of the file, that of the damaged block, no longer matches the block's checksum.
+        std::string bytes = oracle::ReadFile(Path());
+        bytes.back() = static_cast<char>(bytes.back() ^ 0x5A);
+        oracle::WriteFile(Path(), bytes);
+        file.Open(platform::ToWide(Path()), VFileOpenMode::Read);
+        VDataBlock alone;
+        ASSERT_FALSE(alone.LoadByType(file, damaged, VPayloadUse::Copy));
+        VDataSetBlocks loaded;
+        EXPECT_FALSE(loaded.Load(file));
+        EXPECT_EQ(loaded.GetStatusText(), alone.GetStatusText());
+        EXPECT_EQ(loaded.GetFrameCount(), 0u);
+    }
+}
+
 TEST_F(DataSetBlocks, SwappingRailsSwapsMasksAndStoredBits)
 {
     WriteFlags(file, MainFlags, {1u << 10, 1u << 11, (1u << 10) | (1u << 11), 0});

@@ -7,6 +7,7 @@
 #include "baselib/platform/WidePaths.h"
 #include "baselib/progress/VProgressInterface.h"
 #include "baselib/settings/DeveloperSettings.h"
+#include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 
@@ -18,6 +19,9 @@ std::wstring ProposedCopyName(const std::wstring& sourceFile)
 
 VWaySection WholeKilometres(VDataSet& source, std::int32_t firstKm, std::int32_t lastKm)
 {
+    // The kilometres are those of the passport: a ride that lost it, or has none, has none to take.
+    if (!source.GetFileAprinfo().isLoaded && !source.Load(PRM_APRINFO))
+        throw VSIMPLE_EXCEPTION(MakeNotLoadedText(PRM_APRINFO, L""), source.GetLastError());
     const VAprinfo& passport = source.GetFileAprinfo();
     const VAprinfoKmRecord first = passport.GetKm(firstKm);
     const VAprinfoKmRecord last = passport.GetKm(lastKm);

@@ -16,7 +16,7 @@ class VProgressInterface;
 std::wstring ProposedCopyName(const std::wstring& sourceFile);
 
 // From the start of the first kilometre to the end of the last, by the kilometre list of the passport data stored
-// in the source file.
+// in the source file; throws, with the text of the failed load, when the file has no passport that reads.
 VWaySection WholeKilometres(VDataSet& source, std::int32_t firstKm, std::int32_t lastKm);
 
 // Empty when the target may take a copy of the source file, else "Имя копируемого файла не должно совпадать с

@@ -382,7 +382,9 @@ public:
     // Text tables of the export dialog (VDataSetCsvExport.cpp, VDataSetMarkTables.cpp). Each writes into the
     // writer and returns the number of data rows; 0, and nothing written, when its parameters do not load.
     // ExportCsv: sidewayMode 0 keeps rows on sideways, 1 writes them with zero values, 2 leaves them out; a range
-    // wholly outside the ride is an error (0 rows, the last error text says so), one partly outside is clamped.
+    // wholly outside the ride is an error (0 rows, the last error text says so), one partly outside is clamped; a
+    // ride without a passport that loads writes nothing, the text of the passport's failed load the last error. A
+    // table written leaves no last error text.
     std::uint64_t ExportCsv(VTextFileWriter& writer, const std::set<std::int32_t>& codes, std::uint64_t frameThinning,
                             double metreThinning, const VWaySection& range, int sidewayMode,
                             const std::wstring& separator, VProgressInterface* progress);

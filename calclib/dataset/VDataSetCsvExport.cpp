@@ -136,8 +136,10 @@ std::uint64_t VDataSet::ExportCsv(VTextFileWriter& writer, const std::set<std::i
         progress->SetMessage(0, L"Загрузка параметров");
     for (std::int32_t code : {PRM_CORRUPT, PRM_ABS_COORD, PRM_OP_MARKS, PRM_DPP, PRM_GPS_STATUS, PRM_RA_SYSCOORD})
         Load(code);
-    if (!IsLoaded(PRM_APRINFO))
-        Load(PRM_APRINFO);
+    // The rows are placed by the passport: the text of its failed load is the export's.
+    std::wstring passportText;
+    if (!IsLoaded(PRM_APRINFO) && !Load(PRM_APRINFO))
+        passportText = lastError;
     if (progress)
         progress->SetRange(0, static_cast<unsigned>(codes.size()));
     for (std::int32_t code : codes)
@@ -154,7 +156,11 @@ std::uint64_t VDataSet::ExportCsv(VTextFileWriter& writer, const std::set<std::i
     const bool useSideways = (sidewayMode == 1 || sidewayMode == 2) && Load(PRM_SIDEWAYS);
 
     if (!IsLoaded(PRM_ABS_COORD) || !IsLoaded(PRM_APRINFO) || absCoord.GetCount() == 0)
+    {
+        if (!passportText.empty())
+            lastError = passportText;
         return 0;
+    }
 
     // The range, before anything is written: one wholly outside the ride would otherwise give one edge frame.
     double from = aprinfo.GetAbsCoord(range.start, VAprinfoKmRecord::VClamp::Unclamped);
@@ -170,6 +176,8 @@ std::uint64_t VDataSet::ExportCsv(VTextFileWriter& writer, const std::set<std::i
         return 0;
     }
 
+    // What failed to load before is no error of a table that is written.
+    lastError.clear();
     // Header.
     const bool hasDpp = IsLoaded(PRM_DPP);
     writer << L"Номер кадра";

@@ -139,9 +139,25 @@ VOpMarksDialog::~VOpMarksDialog() = default;
 void VOpMarksDialog::OpenRide()
 {
     ride = std::make_unique<VDataSet>();
-    ride->Open(fileName, VFileOpenMode::Read);
-    for (std::int32_t code : {PRM_ABS_COORD, PRM_APRINFO, PRM_OP_MARKS})
+    ride->OpenWithLosses(fileName, VFileOpenMode::Read);
+    lostAprinfo = ride->Load(PRM_APRINFO) ? std::wstring() : ride->GetLastError();
+    for (std::int32_t code : {PRM_ABS_COORD, PRM_OP_MARKS})
         ride->Load(code);
+}
+
+int VOpMarksDialog::ShowModal()
+{
+    if (!lostAprinfo.empty())
+        CallAfter([this] { ShowErrorMessage(lostAprinfo, this); });
+    return wxDialog::ShowModal();
+}
+
+std::wstring VOpMarksDialog::WayText(double absCoord) const
+{
+    if (!lostAprinfo.empty())
+        return {};
+    const VWayCoord way = ride->GetAprinfo().GetWayCoord(absCoord);
+    return boost::str(boost::wformat(L"%d км %.0f м") % way.km % way.m);
 }
 
 void VOpMarksDialog::FillList()
@@ -154,10 +170,9 @@ void VOpMarksDialog::FillList()
         if (mark.index >= coords.GetCount() || !IsListed(mark))
             continue;
         const double x = coords.GetItem(mark.index);
-        const VWayCoord way = ride->GetAprinfo().GetWayCoord(x);
-        const long row = list->InsertItem(
-            list->GetItemCount(), wxString(boost::str(boost::wformat(L"%d км %.0f м") % way.km % way.m)),
-            mark.flags[0] ? VOpMarksListCtrl::IMAGE_UNCHECKED : VOpMarksListCtrl::IMAGE_CHECKED);
+        const long row =
+            list->InsertItem(list->GetItemCount(), wxString(WayText(x)),
+                             mark.flags[0] ? VOpMarksListCtrl::IMAGE_UNCHECKED : VOpMarksListCtrl::IMAGE_CHECKED);
         list->SetItemData(row, static_cast<long>(i));
         list->SetItem(row, COLUMN_ABS, wxString(AbsText(x)));
         list->SetItem(row, COLUMN_KIND, wxString(mark.GetKindText()));

@@ -4,7 +4,8 @@
 // switches, pickets and kilometre posts) listed with a check box each, to switch them on and off, and the list
 // exported as an HTML or CSV table. Each row belongs to its own mark (two marks of one frame are two rows). "ОК"
 // writes the marks back into the ride file when any changed and ends with wxID_OK only when that succeeded;
-// "Отмена" changes nothing.
+// "Отмена" changes nothing. A ride whose a-priori block cannot be read lists its marks without their kilometres,
+// and the block's text is shown as the dialog opens.
 
 #include <memory>
 #include <string>
@@ -55,6 +56,9 @@ public:
     VOpMarksDialog(wxWindow* parent, const std::wstring& fileName, const std::wstring& exportFolder);
     ~VOpMarksDialog() override;
 
+    // Shows the text of the lost a-priori block over the dialog once it is up, then runs it as wxDialog does.
+    int ShowModal() override;
+
     VOpMarksListCtrl* GetList() const { return list; }
     const std::wstring& GetExportFolder() const { return exportFolder; }
     wxButton* GetOkButton() const { return okButton; }
@@ -63,6 +67,8 @@ public:
 private:
     void OpenRide();
     void FillList();
+    // The kilometre and metre of the coordinate by the ride's a-priori data; empty when that data is lost.
+    std::wstring WayText(double absCoord) const;
     void OnOk(wxCommandEvent& event);
     void OnExport(wxCommandEvent& event);
     void OnCancel(wxCommandEvent& event);
@@ -70,6 +76,8 @@ private:
     std::wstring fileName;
     std::wstring exportFolder;
     std::unique_ptr<VDataSet> ride;
+    // Why the marks have no kilometres: the text of the a-priori data's failed load; empty when it loaded.
+    std::wstring lostAprinfo;
     VOpMarksListCtrl* list = nullptr;
     wxButton* okButton = nullptr;
     wxButton* exportButton = nullptr;

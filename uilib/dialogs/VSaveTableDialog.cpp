@@ -25,6 +25,7 @@
 #include "baselib/platform/WidePaths.h"
 #include "baselib/progress/VProgressInterface.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
 #include "baselib/strlib/VTextFileWriter.h"
 #include "baselib/tagtree/VTagTree.h"
 #include "c4flib/VBaseDataFile.h"
@@ -357,8 +358,10 @@ void VSaveTableDialog::WriteParameterTable()
 
     const std::unique_ptr<VProgressInterface> progress(CreateProgressWindow(1, L"Сохранение отчета", false));
     VTextFileWriter writer(VWriterLocale::Classic);
-    ride->ExportCsv(writer, codes, frameStep, metreStep, range, sidewayBox->GetSelection(), options.separator,
-                    progress.get());
+    const std::uint64_t rows = ride->ExportCsv(writer, codes, frameStep, metreStep, range, sidewayBox->GetSelection(),
+                                               options.separator, progress.get());
+    if (rows == 0 && !ride->GetLastError().empty())
+        throw VSIMPLE_EXCEPTION(L"Таблица не записана", ride->GetLastError());
     if (const std::wstring failure = SaveWriter(writer); !failure.empty())
         throw std::runtime_error(WStringToUtf8(failure));
 }
@@ -372,7 +375,9 @@ void VSaveTableDialog::WriteStatisticsTable()
     if (database)
         ride->LoadAprinfoFromDB(*database, VDateTime());
     progress->SetMessage(0, L"Загрузка статистических характеристик...");
-    ride->Load(PRM_STATISTICS);
+    // Made from the passport among others: a ride that lost its own and has none from the database has none.
+    if (!ride->Load(PRM_STATISTICS))
+        throw VSIMPLE_EXCEPTION(MakeNotLoadedText(PRM_STATISTICS, L""), ride->GetLastError());
     progress->SetMessage(0, L"Сохранение [0%%]");
 
     const bool byPickets = groupingBox->GetSelection() == 0;

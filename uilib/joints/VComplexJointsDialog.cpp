@@ -180,8 +180,10 @@ VComplexJointsDialog::VComplexJointsDialog(wxWindow* parent, const std::wstring&
     // Without a database the ride's own copy of its passport places the joints.
     if (database)
         ride->LoadAprinfoOrUseFile(*database, VDateTime());
-    else
-        ride->Load(PRM_APRINFO);
+    // The joints are placed and evaluated by the passport: a ride that lost its own and has none from the
+    // database is refused with the block's text.
+    if (!ride->Load(PRM_APRINFO) && ride->HasBlock(PRM_APRINFO))
+        throw std::runtime_error(WStringToUtf8(ride->GetLastError()));
 
     phase(L"Загрузка оценки стыка");
     VComplexJointList& joints = ride->GetComplexJointList();

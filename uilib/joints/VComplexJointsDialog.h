@@ -34,7 +34,8 @@ class VComplexJointsDialog : public wxDialog
 {
 public:
     // Opens the ride file and loads its passport from the database and its joint evaluation (the default one
-    // from its gaps when the file has none). A ride file that does not open raises its error.
+    // from its gaps when the file has none). A ride file that does not open raises its error, and so does one
+    // whose a-priori block cannot be read when the database gives no passport.
     VComplexJointsDialog(wxWindow* parent, const std::wstring& rideFile, boost::shared_ptr<VIBDatabase> database);
 
     const std::shared_ptr<VDataSet>& GetRide() const { return ride; }

@@ -10,6 +10,7 @@
 
 #include "admin/commands/PprRailProfiles.h"
 #include "baselib/folders/VFileName.h"
+#include "baselib/folders/tests/FileBytes.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
@@ -19,6 +20,7 @@
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/MarkedCurves.h"
+#include "calclib/dataset/testkit/RideFileBlocks.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/joints/tests/VTestReplyServer.h"
 #include "calclib/options/VCalcOptions.h"
@@ -135,6 +137,22 @@ TEST_F(PprRailProfiles, EachCircleGetsTheDiagramOfItsWorstWearAndANewImportRepla
     ASSERT_GT(history.GetCount(), 0u);
     EXPECT_EQ(history.GetItem(history.GetCount() - 1).text,
               L"Загрузка диаграмм поперечных сечений рельсов с машины ППР (2 изображения)");
+}
+
+TEST_F(PprRailProfiles, ARideThatLostItsAprioriBlockIsLeftAsItWasWithTheBlocksTextInTheLog)
+{
+    testkit::DamageBlock(path, PRM_APRINFO, testkit::VDamage::Checksum);
+    VDataSet reference;
+    reference.OpenWithLosses(platform::ToWide(path), VFileOpenMode::Read);
+    ASSERT_FALSE(reference.Load(PRM_APRINFO));
+    const std::string before = ReadFileBytes(path);
+    VTestReplyServer server(8, [](const VBytes& request) { return LengthPrefixed(DiagramOf(request)); });
+    Choose(L"Нет", L"Да", L"Нет");
+    VLogCapture log;
+    EXPECT_FALSE(Import(server));
+    EXPECT_TRUE(ReadFileBytes(path) == before);
+    EXPECT_TRUE(log.Has(LogLevelError, L"Диаграммы машины ППР не загружены в файл " + platform::ToWide(path) + L": " +
+                                           reference.GetLastError()));
 }
 
 TEST_F(PprRailProfiles, NoDiagramLeavesTheRideAsItWas)

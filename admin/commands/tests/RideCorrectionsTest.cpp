@@ -14,8 +14,10 @@
 #include "baselib/folders/tests/FileBytes.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/platform/WidePaths.h"
+#include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
+#include "calclib/dataset/testkit/RideFileBlocks.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/overstep/tests/OverstepTestSupport.h"
 #include "calclib/params/VHistory.h"
@@ -113,6 +115,22 @@ TEST_F(RideCorrections, AGapDialogConfirmedWithoutChangesOrARideWithoutGapsLeave
     EXPECT_EQ(boxes.GetDialogs()[0].message, L"В файле отсутствуют зазоры");
     EXPECT_EQ(boxes.GetDialogs()[0].title, L"Ошибка");
     EXPECT_TRUE(ReadFileBytes(path) == withoutGaps);
+}
+
+TEST_F(RideCorrections, ARideThatLostItsAprioriBlockWithoutADatabaseIsRefusedWithTheBlocksText)
+{
+    testkit::DamageBlock(path, PRM_APRINFO, testkit::VDamage::Checksum);
+    VDataSet reference;
+    reference.OpenWithLosses(platform::ToWide(path), VFileOpenMode::Read);
+    ASSERT_FALSE(reference.Load(PRM_APRINFO));
+    const std::string before = ReadFileBytes(path);
+    std::array<bool, 10> offered{};
+    VModalDialogRecorder boxes(GapAnswers(1, true, offered));
+    EXPECT_FALSE(LoadRideDataWithProgress(nullptr, File(), nullptr));
+    ASSERT_EQ(boxes.GetDialogs().size(), 1u);
+    EXPECT_EQ(boxes.GetDialogs()[0].message.ToStdWstring(), WithoutLocation(reference.GetLastError()));
+    EXPECT_EQ(boxes.GetDialogs()[0].title, L"Ошибка");
+    EXPECT_TRUE(ReadFileBytes(path) == before);
 }
 
 class OverstepCorrections : public RideCorrections

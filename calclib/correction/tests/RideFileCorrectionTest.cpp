@@ -11,10 +11,12 @@
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/correction/CopyRideRange.h"
 #include "calclib/correction/RecountRide.h"
 #include "calclib/dataset/VDataSet.h"
+#include "calclib/dataset/testkit/RideFileBlocks.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 
 namespace fs = std::filesystem;
@@ -116,6 +118,25 @@ TEST_F(RideFileCorrection, ATextThatIsNoNumberChangesNothing)
     corrections.rows.clear();
     ASSERT_TRUE(RecountRide(data, corrections));
     EXPECT_NEAR(data.GetAbsCoord().GetItem(10), first + 10, 1e-6);
+}
+
+TEST_F(RideFileCorrection, WholeKilometresOfARideThatLostItsAprioriBlockAreRefusedWithTheBlocksText)
+{
+    testkit::DamageBlock(path, PRM_APRINFO, testkit::VDamage::Checksum);
+    VDataSet reference;
+    reference.OpenWithLosses(platform::ToWide(path), VFileOpenMode::Read);
+    ASSERT_FALSE(reference.Load(PRM_APRINFO));
+    VDataSet source;
+    source.OpenWithLosses(platform::ToWide(path), VFileOpenMode::Read);
+    try
+    {
+        WholeKilometres(source, 101, 102);
+        ADD_FAILURE() << "kilometres taken from an empty passport";
+    }
+    catch (const VException& error)
+    {
+        EXPECT_EQ(error.GetDetails(), reference.GetLastError());
+    }
 }
 
 TEST_F(RideFileCorrection, ARangeIsCopiedIntoANewRideOrMeasurementFile)

@@ -15,9 +15,11 @@
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
 #include "baselib/texttable/tests/CsvReader.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
+#include "calclib/dataset/testkit/RideFileBlocks.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "uilib/common/ListCtrlExport.h"
 #include "uilib/common/tests/DialogDriving.h"
@@ -70,7 +72,7 @@ protected:
     std::vector<std::pair<bool, std::wstring>> StoredMarks()
     {
         VDataSet data;
-        EXPECT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::Read));
+        EXPECT_TRUE(data.OpenWithLosses(platform::ToWide(path), VFileOpenMode::Read));
         EXPECT_TRUE(data.Load(PRM_OP_MARKS));
         std::vector<std::pair<bool, std::wstring>> marks;
         for (std::uint64_t i = 0; i < data.GetOpMarkList().GetCount(); ++i)
@@ -101,6 +103,28 @@ TEST_F(OpMarksDialog, TheObjectMarksAreListedCheckedWithTheirPlaces)
         bridge = bridge || list->GetItemText(row, VOpMarksDialog::COLUMN_KIND).utf8_string() == "мост";
     }
     EXPECT_TRUE(bridge);
+}
+
+TEST_F(OpMarksDialog, ARideThatLostItsAprioriBlockListsItsMarksWithoutKilometresAndSaysWhy)
+{
+    testkit::DamageBlock(path, PRM_APRINFO, testkit::VDamage::Checksum);
+    VDataSet reference;
+    reference.OpenWithLosses(platform::ToWide(path), VFileOpenMode::Read);
+    ASSERT_FALSE(reference.Load(PRM_APRINFO));
+    const std::wstring lost = WithoutLocation(reference.GetLastError());
+    ASSERT_FALSE(lost.empty());
+
+    auto dialog = Dialog();
+    VOpMarksDialog::VOpMarksListCtrl* list = dialog->GetList();
+    ASSERT_EQ(list->GetItemCount(), 12);
+    EXPECT_EQ(list->GetItemText(0, VOpMarksDialog::COLUMN_ABS).utf8_string(), "0.00");
+    for (long row = 0; row < list->GetItemCount(); ++row)
+        EXPECT_EQ(list->GetItemText(row, VOpMarksDialog::COLUMN_WAY).utf8_string(), "") << row;
+    int result = 0;
+    const auto shown = RunModal(
+        *dialog, [] {}, result);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].message.ToStdWstring(), lost);
 }
 
 TEST_F(OpMarksDialog, AClickOnTheIconTogglesAndOkStoresTheUncheckedMarkOnly)

@@ -21,9 +21,11 @@
 #include "baselib/folders/tests/FileBytes.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
 #include "baselib/texttable/tests/CsvReader.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
+#include "calclib/dataset/testkit/RideFileBlocks.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "uilib/common/tests/DialogDriving.h"
 #include "uilib/dialogs/VSaveTableDialog.h"
@@ -243,6 +245,29 @@ TEST_F(SaveTableDialog, TheStatisticsTableOfKilometresWithTheEstimatesOnly)
         ASSERT_EQ(rows[i].size(), 4u);
         EXPECT_EQ(rows[i][3], "") << "every cell is followed by the separator";
         EXPECT_EQ(std::stoi(rows[i][0]), 99 + static_cast<int>(i));
+    }
+}
+
+TEST_F(SaveTableDialog, TheTablesOfARideThatLostItsAprioriBlockWithoutADatabaseAreRefusedWithTheBlocksText)
+{
+    testkit::DamageBlock(path, PRM_APRINFO, testkit::VDamage::Checksum);
+    VDataSet reference;
+    reference.OpenWithLosses(platform::ToWide(path), VFileOpenMode::Read);
+    ASSERT_FALSE(reference.Load(PRM_APRINFO));
+    const std::wstring lost = WithoutLocation(reference.GetLastError());
+    database.reset();
+    for (const auto& [kind, name] : {std::pair{int(VSaveTableDialog::KIND_STATISTICS), L"ssko.csv"},
+                                     std::pair{int(VSaveTableDialog::KIND_PARAMETERS), L"measures.csv"}})
+    {
+        SCOPED_TRACE(kind);
+        auto dialog = Dialog(kind, name);
+        const fs::path out = folder.Path() / name;
+        int result = 0;
+        const auto shown = Save(*dialog, out, result);
+        EXPECT_NE(result, wxID_OK);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_NE(shown[0].message.ToStdWstring().find(lost), std::wstring::npos) << shown[0].message.utf8_string();
+        EXPECT_FALSE(fs::exists(out));
     }
 }
 

@@ -17,8 +17,10 @@
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/strlib/Strings.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
+#include "calclib/dataset/testkit/RideFileBlocks.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/joints/VComplexJoint.h"
 #include "calclib/joints/VPictureList.h"
@@ -156,6 +158,25 @@ TEST_F(ComplexJointsDialog, ARideWithoutAStoredEvaluationOpensWithTheDefaultOneA
     EXPECT_EQ(gaps.GetItem(0).corrupt, 0);
     EXPECT_TRUE(saved->Load(PRM_COMPLEX_JOINTS)) << "the evaluation is stored";
     EXPECT_TRUE(saved->Load(PRM_JOINT_DEFECTS));
+}
+
+TEST_F(ComplexJointsDialog, ARideThatLostItsAprioriBlockOpensOnTheDatabasePassportAndIsRefusedWithoutIt)
+{
+    testkit::DamageBlock(path, PRM_APRINFO, testkit::VDamage::Checksum);
+    EXPECT_EQ(Dialog()->GetRide()->GetAprinfo().dirName, L"Москва - Петушки");
+    VDataSet reference;
+    reference.OpenWithLosses(platform::ToWide(path), VFileOpenMode::Read);
+    ASSERT_FALSE(reference.Load(PRM_APRINFO));
+    database.reset();
+    try
+    {
+        Dialog();
+        ADD_FAILURE() << "joints placed by an empty passport";
+    }
+    catch (const std::runtime_error& error)
+    {
+        EXPECT_EQ(error.what(), WStringToUtf8(reference.GetLastError()));
+    }
 }
 
 TEST_F(ComplexJointsDialog, CancelLeavesTheRideFileAsItWas)
