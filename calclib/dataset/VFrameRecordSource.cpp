@@ -7,6 +7,7 @@
 
 #include "baselib/dataflow/VReusingAllocator.h"
 #include "c4flib/paramdesc/parameters.h"
+#include "calclib/params/CompleteRideRecord.h"
 #include "calclib/situation/VSidewayList.h"
 
 namespace
@@ -139,15 +140,13 @@ VKespParameterPtr VFrameRecordSource::Make(const VAprinfo& aprinfo, std::uint64_
     FillPlace(*record, aprinfo, i);
     FillChannels(*record, i);
     FillMarksAndTimes(*record, i);
-    record->valid = 1;
     return record;
 }
 
 void VFrameRecordSource::FillPlace(VKespParameter& frame, const VAprinfo& aprinfo, std::uint64_t i) const
 {
     const auto direction = static_cast<std::int8_t>(dataSet.GetMoveDirection());
-    frame.direction = direction;
-    frame.moveDirection = direction;
+    CompleteRideRecord(frame, direction);
     // The car orientation of the ride: the gauge channel choice and the chord arms of the chain follow it.
     frame.carOrientation = static_cast<float>(dataSet.GetCarOrientation());
 

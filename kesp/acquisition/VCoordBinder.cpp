@@ -10,6 +10,7 @@
 #include "baselib/strlib/VException.h"
 #include "calclib/joints/VWayMarkerCorrection.h"
 #include "calclib/params/CarOrientation.h"
+#include "calclib/params/CompleteRideRecord.h"
 #include "calclib/params/VOpMark.h"
 #include "kesp/acquisition/VKespConfig.h"
 
@@ -311,6 +312,7 @@ void VCoordBinder::Finish(VKespParameter& record) const
         record.correctedCoord = record.coordCorrected ? correction.Correct(record.absCoord) : record.absCoord;
     }
     record.wayCoord = aprinfo.GetWayCoord(record.correctedCoord);
+    CompleteRideRecord(record, dirSign > 0 ? 1 : (dirSign < 0 ? -1 : 0));
 }
 
 VKespParameter VCoordBinder::TakeRecord()

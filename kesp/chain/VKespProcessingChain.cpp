@@ -27,6 +27,7 @@
 #include "calclib/kmscore/VRideEvaluation.h"
 #include "calclib/options/VDetectOptions.h"
 #include "calclib/overstep/VCurveInfoOverstep.h"
+#include "calclib/overstep/VLevelOverstep.h"
 #include "calclib/situation/VSituation.h"
 #include "grlib/sheets/VKESPGraphProcessor.h"
 #include "kesp/acquisition/VKespConfig.h"
@@ -379,8 +380,10 @@ VKespProcessingChain::VSpeculation VKespProcessingChain::Speculate()
                 if (cut(*overstep) || evaluation.CutByEnd(*overstep))
                     continue;
                 // A curve's summary and its measured facts stand for the whole curve, which its place does not
-                // show: the frames may have cut the curve short.
-                const bool wholeCurve = overstep->IsType(SUMMARY_CURVE_TYPE) || overstep->IsType(CURVE_INFO_TYPE);
+                // show, and so does the passport level row, found on the elements of the curve's level zero lines:
+                // the frames may have cut the curve short.
+                const bool wholeCurve = overstep->IsType(SUMMARY_CURVE_TYPE) || overstep->IsType(CURVE_INFO_TYPE) ||
+                                        overstep->IsType(PASSPORT_LEVEL_TYPE);
                 (wholeCurve ? result.doubtful : rowsOf(a, b)).oversteps.push_back(overstep);
             }
             for (; !evaluation.IsEmpty(); evaluation.Pop())

@@ -391,3 +391,25 @@ TEST_F(CoordBinderTest, EachRecordGetsTheCarOrientationOfTheLastFrameThatMoved)
         EXPECT_EQ(orientations, c.orientations);
     }
 }
+
+// Each bound record is complete and has the direction of its section's coordinate in both direction fields, as the
+// ride file gives its frames: 1 where the coordinate grows along the path, -1 where it falls.
+TEST_F(CoordBinderTest, EachBoundRecordIsCompleteWithTheDirectionOfItsSection)
+{
+    for (const double direction : {1.0, -1.0})
+    {
+        SCOPED_TRACE(direction);
+        VCoordBinder binder(settings, confirmation, stop);
+        binder.StartSection(aprinfo, 0, 500, 500 + direction * 400, direction, false, false);
+        for (int i = 0; i < 4; ++i)
+            binder.Put(Frame(500 + direction * i, i));
+        const std::vector<VKespParameter> records = TakeAll(binder);
+        ASSERT_EQ(records.size(), 4u);
+        for (const VKespParameter& record : records)
+        {
+            EXPECT_EQ(record.valid, 1);
+            EXPECT_EQ(record.direction, static_cast<std::int32_t>(direction));
+            EXPECT_EQ(record.moveDirection, static_cast<std::int32_t>(direction));
+        }
+    }
+}

@@ -252,6 +252,8 @@ protected:
         std::filesystem::create_directories(files);
         const std::vector<VWrittenRideFile> written = WriteRideFiles(directory, platform::ToWide(files), L"");
         EXPECT_EQ(written.size(), 1u);
+        if (written.size() == 1)
+            EXPECT_TRUE(written[0].written) << WStringToUtf8(written[0].text);
         if (written.size() == 1 && written[0].written)
             run.rideFile = std::filesystem::path(WStringToUtf8(written[0].file.GetFullName()));
         if (killBefore)
@@ -702,6 +704,34 @@ TEST_F(ProcessingChain, TheCarsChainTheRedecodingOfItsFileAndTheRecoveryAgreeUnd
             EXPECT_NE(rows.find(" 4000-"), std::string::npos) << rows;
             EXPECT_EQ(rows.find(" 2500-"), std::string::npos) << rows;
         }
+    }
+}
+
+// The acceptance rides of a main track fed as the car feeds them, through the collector and the binder, with the
+// shipped options: a ride against the kilometres and the kit's curved track give the oversteps and kilometre scores
+// of the re-decoding of the ride file the chain writes, the level norms of the curves' zero lines among them.
+TEST_F(ProcessingChain, TheAcceptanceRidesFedAsTheCarFeedsThemGiveTheRowsOfTheRedecodingOfTheirFile)
+{
+    WRITE_ZEROS::Mutable().SetValue(1);
+    const std::shared_ptr<void> restore(nullptr, [](void*) { WRITE_ZEROS::Mutable().SetValue(0); });
+    for (const RideCase& c : AcceptanceRides)
+    {
+        // The car records a station track under a station description, which the run here does not give.
+        if (std::string(c.name) == "station ride")
+            continue;
+        SCOPED_TRACE(c.name);
+        VDetectOptions::Instance().SetDefaults();
+        WithoutPreChain();
+        ride = VSyntheticRide();
+        c.make(ride);
+        ride.AddChannel(PRM_WIDTH_BACK);
+        const CarRun car = RunCar(folder.Path() / (std::string(c.name) + " car"));
+        ASSERT_FALSE(car.kms.empty());
+        ASSERT_FALSE(car.rideFile.empty());
+        const VRun redecoded = RedecodeFile(car.rideFile);
+        ASSERT_TRUE(redecoded.ok);
+        EXPECT_EQ(RowsOfKilometresBefore(StoredOversteps(car.kms), car.kms),
+                  RowsOfKilometresBefore(redecoded.oversteps, redecoded.kms));
     }
 }
 

@@ -49,6 +49,7 @@
 #include "calclib/options/VDetectOptions.h"
 #include "calclib/overstep/VCurveInfoOverstep.h"
 #include "calclib/overstep/VDistortionOverstep.h"
+#include "calclib/overstep/VLevelOverstep.h"
 #include "calclib/overstep/VPitOverstep.h"
 #include "calclib/overstep/VRichOverstep.h"
 #include "kesp/acquisition/CoordAnswer.h"
@@ -1738,14 +1739,17 @@ TEST_F(RideControlTest, ACarThatStandsGetsTheRowsBehindItWhileItStandsAndGoesOnA
         std::deque<VKespMessageData> moving;
         std::vector<std::string> movingWarnings;
         // The rows of what the car standing at the place has passed: those of the ride without the stands that end
-        // behind it, but a curve's summary and facts.
+        // behind it, but a curve's summary, facts and passport level row. These stand for the whole curve, and the
+        // frames kept for a standing car give its level zero line other elements than the ride's (a passport level
+        // row of 299 m where the ride has 300 m): the row waits for the car to move on, never shown wrong or twice.
         const auto behind = [&](double place)
         {
             std::vector<std::string> rows;
             for (const VKespMessageData& m : moving)
                 if ((m.kind == MESSAGE_OVERSTEP &&
                      std::max(m.overstep->GetStart(), m.overstep->GetEnd()) + WaveReach(*m.overstep) < place &&
-                     !m.overstep->IsType(SUMMARY_CURVE_TYPE) && !m.overstep->IsType(CURVE_INFO_TYPE)) ||
+                     !m.overstep->IsType(SUMMARY_CURVE_TYPE) && !m.overstep->IsType(CURVE_INFO_TYPE) &&
+                     !m.overstep->IsType(PASSPORT_LEVEL_TYPE)) ||
                     (m.kind == MESSAGE_KM_RESULT && m.kmData->GetAbsEnd() <= place))
                     rows.push_back(RowTexts({m}).front());
             return Sorted(rows);
