@@ -112,7 +112,7 @@ void VImportCartTrailDialog::LoadWays()
     wayBox->Clear();
     const std::wstring direction = directionBox->GetStringSelection().ToStdWstring();
     VIBTransaction transaction;
-    database->StartTransaction(transaction);
+    database->StartReadOnlyTransaction(transaction);
     const VIBTransactionGuard exit(*database, transaction);
     VIBDataHandlerParameter rows;
     database->QueryWithParams(transaction, WaysQuery, {MakeTextParam(direction)}, rows);

@@ -205,7 +205,7 @@ void VAdminRideLists::CheckRegistration(const std::vector<VFileName>& files)
     progress.SetRange(0, static_cast<unsigned>(files.size()));
     const boost::shared_ptr<VIBDatabase>& database = sources.connection.Get();
     VIBTransaction transaction;
-    database->StartTransaction(transaction);
+    database->StartReadOnlyTransaction(transaction);
     // Only read: the scope rolls it back, and the rides checked before an error keep their state.
     const VIBTransactionGuard exit(*database, transaction);
     for (size_t n = 0; n < files.size(); ++n)

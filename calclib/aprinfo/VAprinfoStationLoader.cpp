@@ -247,7 +247,7 @@ bool VAprinfo::LoadStationProfileMarks(VIBDatabase& database, const std::wstring
                                   "inner join stw_point_to_object pt on pt.id = op.stw_point_to_object_id "
                                   "where tr.filename = ? and pt.height is not null order by o.abscoord";
     VIBTransaction transaction;
-    database.StartTransaction(transaction);
+    database.StartReadOnlyTransaction(transaction);
     VIBTransactionGuard guard(database, transaction);
     VIBDataHandlerParameter rows;
     try

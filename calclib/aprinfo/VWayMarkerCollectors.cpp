@@ -85,7 +85,7 @@ bool LoadWayMarkersFromDatabase(VWayMarkerList& list, VIBDatabase& database, con
         "where r.reference_file = 1 and d.code = ? and w.code = ? "
         "order by r.date_trail desc, m.abscoord";
     VIBTransaction transaction;
-    database.StartTransaction(transaction);
+    database.StartReadOnlyTransaction(transaction);
     VIBTransactionGuard guard(database, transaction);
     VIBDataHandlerParameter rows;
     database.QueryWithParams(transaction, query, {MakeTextParam(dirCode), MakeTextParam(wayCode)}, rows);

@@ -155,7 +155,7 @@ bool CheckRideRegistered(boost::shared_ptr<VIBDatabase> database, const VFileNam
     VIBTransactionGuard guard(*database, transaction);
     try
     {
-        database->StartTransaction(transaction);
+        database->StartReadOnlyTransaction(transaction);
         VDbRowWriter key;
         key.Assign("msr_trail");
         key.AddWideString("filename", file.GetName());

@@ -58,7 +58,7 @@ std::int64_t CountStationRideData(boost::shared_ptr<VIBDatabase> database, const
     if (!database->IsConnected())
         return -1;
     VIBTransaction transaction;
-    database->StartTransaction(transaction);
+    database->StartReadOnlyTransaction(transaction);
     VIBTransactionGuard guard(*database, transaction);
     try
     {

@@ -18,7 +18,7 @@ std::wstring LastRowText(VIBDatabase& database, const wchar_t* sql)
     if (!database.IsConnected())
         return std::wstring();
     VIBTransaction transaction;
-    database.StartTransaction(transaction);
+    database.StartReadOnlyTransaction(transaction);
     VIBTransactionGuard exit(database, transaction);
     VIBDataHandlerParameter result;
     database.ExecuteQueryW(transaction, sql, result);
@@ -84,7 +84,7 @@ std::wstring GetDatabaseInfoText(VIBDatabase& database)
 std::vector<std::wstring> SelectStrings(const boost::shared_ptr<VIBDatabase>& database, const std::wstring& sql)
 {
     VIBTransaction transaction;
-    database->StartTransaction(transaction);
+    database->StartReadOnlyTransaction(transaction);
     VIBTransactionGuard guard(*database, transaction);
     VIBDataHandlerParameter result;
     database->ExecuteQueryW(transaction, sql, result);

@@ -62,6 +62,16 @@ bool SameDisk(const std::filesystem::path& one, const std::filesystem::path& oth
     return ::stat(one.c_str(), &first) == 0 && ::stat(other.c_str(), &second) == 0 && first.st_dev == second.st_dev;
 }
 
+// The folder that holds the file itself, on the disk the engine writes it to: the links of its name, and of the
+// folders on the way, followed. A name whose end does not exist yet keeps that end as given.
+std::filesystem::path RealFolder(const std::string& file)
+{
+    std::error_code error;
+    const std::filesystem::path given = std::filesystem::absolute(platform::ToPath(StringToWString(file)), error);
+    const std::filesystem::path real = std::filesystem::weakly_canonical(given, error);
+    return (error ? given : real).parent_path();
+}
+
 // "На диске (/home) свободно 9 МБ, а <what>. Освободите место на диске и запустите программу снова."
 std::wstring RoomText(const std::filesystem::path& folder, const std::filesystem::space_info& space,
                       const std::wstring& what)
@@ -127,7 +137,7 @@ void CheckEmbeddedEngineRoom()
 void CheckEmbeddedWriteRoom(const std::string& file)
 {
     std::error_code error;
-    const std::filesystem::path folder = std::filesystem::absolute(file, error).parent_path();
+    const std::filesystem::path folder = RealFolder(file);
     const std::filesystem::space_info space = std::filesystem::space(folder, error);
     if (error || space.available >= kLockFolderRoom)
         return;
@@ -150,7 +160,7 @@ void ReserveEmbeddedEngineRoom()
 
 void CheckEmbeddedCreationRoom(const std::string& file)
 {
-    const std::filesystem::path folder = std::filesystem::absolute(file).parent_path();
+    const std::filesystem::path folder = RealFolder(file);
     std::error_code error;
     const std::filesystem::space_info space = std::filesystem::space(folder, error);
     const bool besideLocks = SameDisk(folder, EmbeddedLockFolder());

@@ -100,9 +100,12 @@ public:
     int GetServerClass() const { return serverClass; }
 
     // Transactions.
+    // A snapshot transaction that may write: on an embedded connection it is refused first when the disk of the
+    // database file has too little room for a write (RefuseWritesOnAFullDisk).
     VIBTransaction& StartTransaction(VIBTransaction& transaction);
-    // A snapshot transaction in which the server refuses every change: for statements that come from outside
-    // the program (report templates).
+    // A snapshot transaction in which the server refuses every change: for the work that only reads, and for
+    // statements that come from outside the program (report templates). It is never refused for the room on the disk,
+    // so that a program on a nearly full disk still opens and shows what is stored.
     VIBTransaction& StartReadOnlyTransaction(VIBTransaction& transaction);
     // A snapshot transaction that waits for a row that another transaction holds at most lockTimeoutSeconds (1 to
     // 255), then is refused with isc_lock_timeout: for work on the GUI thread that must not wait without end.

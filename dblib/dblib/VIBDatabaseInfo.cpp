@@ -39,7 +39,7 @@ int VIBDatabase::GetDbVersion()
     if (!IsConnected())
         return -1;
     VIBTransaction transaction;
-    StartTransaction(transaction);
+    StartReadOnlyTransaction(transaction);
     VIBTransactionGuard exit(*this, transaction);
     const int version = SingleInt(*this, transaction, L"select max(version) from srv_version;").value_or(0);
     Commit(transaction);
@@ -51,7 +51,7 @@ int VIBDatabase::DaysSinceBackup()
     if (!IsConnected())
         return -1;
     VIBTransaction transaction;
-    StartTransaction(transaction);
+    StartReadOnlyTransaction(transaction);
     VIBTransactionGuard exit(*this, transaction);
     const int version = GetDbVersion();
     std::optional<int> days;
@@ -78,7 +78,7 @@ int VIBDatabase::DaysSinceCheck()
     if (GetDbVersion() < kValidationDateVersion)
         return -1;
     VIBTransaction transaction;
-    StartTransaction(transaction);
+    StartReadOnlyTransaction(transaction);
     VIBTransactionGuard exit(*this, transaction);
     // last_check is a DATE in the suite's structure: both sides are made timestamps, for the server subtracts no
     // date from a timestamp.
@@ -96,7 +96,7 @@ std::wstring VIBDatabase::GetCharacterSet()
     if (!IsConnected())
         return L"нет соединения с базой";
     VIBTransaction transaction;
-    StartTransaction(transaction);
+    StartReadOnlyTransaction(transaction);
     VIBTransactionGuard exit(*this, transaction);
     VIBDataHandlerParameter result;
     ExecuteQuery(transaction, "SELECT r.RDB$CHARACTER_SET_NAME FROM RDB$DATABASE r;", result);

@@ -80,7 +80,7 @@ void ReadDirectionName(VRideSection& section, const VKespConfig& settings)
     VIBTransactionGuard guard(connection, transaction);
     try
     {
-        connection.StartTransaction(transaction);
+        connection.StartReadOnlyTransaction(transaction);
         VIBDataHandlerParameter rows;
         connection.QueryWithParams(transaction, "select name from adm_direction where code = ?",
                                    {MakeTextParam(dirWay.directionCode)}, rows);
@@ -149,7 +149,7 @@ bool HasDirectionWay(VIBDatabase& connection, const VRideSection& section)
     VIBTransactionGuard guard(connection, transaction);
     try
     {
-        connection.StartTransaction(transaction);
+        connection.StartReadOnlyTransaction(transaction);
         const std::int32_t startKm = dirWay.wayRange.start.km;
         const std::int32_t endKm = dirWay.wayRange.end.km;
         VIBDataHandlerParameter rows;

@@ -49,7 +49,7 @@ VDateTime GetRideDate(VIBDatabase& database, const std::wstring& fileName)
     key.Assign("msr_trail");
     key.AddWideString("filename", fileName);
     VIBTransaction transaction;
-    database.StartTransaction(transaction);
+    database.StartReadOnlyTransaction(transaction);
     const VIBTransactionGuard exit(database, transaction);
     VIBDataHandlerParameter rows;
     database.QueryWithParams(transaction, RideDate, key.GetValues(), rows);
@@ -64,7 +64,7 @@ std::vector<std::wstring> GetEstimateRideNames(VIBDatabase& database, std::int32
 {
     const std::vector<VIBField> params = RepairKey(repairId);
     VIBTransaction transaction;
-    database.StartTransaction(transaction);
+    database.StartReadOnlyTransaction(transaction);
     const VIBTransactionGuard exit(database, transaction);
 
     std::vector<std::wstring> names;

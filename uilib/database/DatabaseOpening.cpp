@@ -153,7 +153,7 @@ void OfferUpdateAndMaintenance(wxWindow* parent, const boost::shared_ptr<VIBData
 void SettleRoadName(VIBDatabase& database, std::wstring& roadName)
 {
     VIBTransaction transaction;
-    database.StartTransaction(transaction);
+    database.StartReadOnlyTransaction(transaction);
     // Only read: the scope rolls it back.
     VIBTransactionGuard exit(database, transaction);
     VIBDataHandlerParameter rows;
@@ -166,7 +166,7 @@ void SettleRoadName(VIBDatabase& database, std::wstring& roadName)
 std::vector<std::wstring> ReadRoadNames(VIBDatabase& database)
 {
     VIBTransaction transaction;
-    database.StartTransaction(transaction);
+    database.StartReadOnlyTransaction(transaction);
     // Only read: the scope rolls it back.
     VIBTransactionGuard exit(database, transaction);
     VIBDataHandlerParameter rows;

@@ -144,7 +144,7 @@ void VTrailInfoDialog::FillTree(VIBDatabase& database)
 {
     const wxTreeItemId root = tree->AddRoot(wxString(fileName));
     VIBTransaction transaction;
-    database.StartTransaction(transaction);
+    database.StartReadOnlyTransaction(transaction);
     const VIBTransactionGuard exit(database, transaction);
     std::unique_ptr<VProgressInterface> progress(CreateProgressWindow(1, fileName, false));
     progress->SetRange(0, static_cast<unsigned>(std::size(CountSections)));

@@ -33,7 +33,7 @@ const std::string StationWayListQuery = std::string("select distinct ") + Statio
 std::wstring ReadLocalFolder(VIBDatabase& database)
 {
     VIBTransaction transaction;
-    database.StartTransaction(transaction);
+    database.StartReadOnlyTransaction(transaction);
     const VIBTransactionGuard exit(database, transaction);
     VIBDataHandlerParameter rows;
     database.ExecuteQuery(transaction, "select path from srv_local_folder", rows);
@@ -194,7 +194,7 @@ void VListTrails::ReadFromDatabase(VIBDatabase& database, std::int32_t kind, std
 void VListTrails::ReadMainWays(VIBDatabase& database, const std::wstring& localFolder, VProgressInterface* progress)
 {
     VIBTransaction transaction;
-    database.StartTransaction(transaction);
+    database.StartReadOnlyTransaction(transaction);
     const VIBTransactionGuard exit(database, transaction);
     VIBDataHandlerParameter rows;
     database.ExecuteQuery(transaction, MainWayListQuery.c_str(), rows);
@@ -231,7 +231,7 @@ void VListTrails::ReadMainWays(VIBDatabase& database, const std::wstring& localF
 void VListTrails::ReadStationWays(VIBDatabase& database, const std::wstring& localFolder, VProgressInterface* progress)
 {
     VIBTransaction transaction;
-    database.StartTransaction(transaction);
+    database.StartReadOnlyTransaction(transaction);
     const VIBTransactionGuard exit(database, transaction);
     VIBDataHandlerParameter rows;
     database.ExecuteQuery(transaction, StationWayListQuery.c_str(), rows);

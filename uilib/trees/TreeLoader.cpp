@@ -24,7 +24,7 @@ void RunTreeLoader(wxTreeCtrl& tree, const wxTreeItemId& item, VIBDatabase& data
     };
     try
     {
-        database.StartTransaction(transaction);
+        database.StartReadOnlyTransaction(transaction);
         body(transaction);
         if (ending == VLoaderEnding::CommitOrRollback)
             guard.CommitOrRollback();
