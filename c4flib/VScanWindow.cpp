@@ -5,6 +5,7 @@
 
 #include <boost/format.hpp>
 
+#include "baselib/strlib/RussianCounts.h"
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
 #include "c4flib/VBaseDataFile.h"
@@ -65,8 +66,8 @@ bool VScanWindow::MapFrom(std::uint64_t position)
     if (!view)
     {
         VLogStream(LogLevelError) << (boost::wformat(L"VBaseDataFile::InitBlockList(): Не удалось спроецировать "
-                                                     L"память размером %1% байт по смещению %2%") %
-                                      (end - start) % start)
+                                                     L"память размером %1% по смещению %2%") %
+                                      ByteCountText(end - start) % start)
                                          .str();
         return false;
     }

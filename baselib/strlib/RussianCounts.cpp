@@ -18,6 +18,16 @@ std::wstring CountedText(std::uint64_t count, const VCountedNoun& noun)
     return std::to_wstring(count) + L" " + CountedForm(count, noun);
 }
 
+std::wstring ByteCountText(std::uint64_t count)
+{
+    return CountedText(count, {L"байт", L"байта", L"байт"});
+}
+
+std::wstring ByteCountFromText(std::uint64_t count)
+{
+    return CountedText(count, {L"байта", L"байт", L"байт"});
+}
+
 std::wstring SignedCountedText(std::int64_t count, const VCountedNoun& noun)
 {
     const std::uint64_t magnitude =

@@ -19,5 +19,9 @@ struct VCountedNoun
 std::wstring CountedForm(std::uint64_t count, const VCountedNoun& noun);
 // The count and the noun in that form, "2 проезда".
 std::wstring CountedText(std::uint64_t count, const VCountedNoun& noun);
+// A size in bytes, "2 байта", "5 байт".
+std::wstring ByteCountText(std::uint64_t count);
+// The same after "из" or "до", "из 1 байта", "из 2 байт".
+std::wstring ByteCountFromText(std::uint64_t count);
 // The count with its sign and the noun in the form its magnitude asks for, "-2 кадра".
 std::wstring SignedCountedText(std::int64_t count, const VCountedNoun& noun);

@@ -80,7 +80,7 @@ std::wstring ValueText(const VTagValue& value, VEscaping escaping)
         const VPicture& picture = std::get<VPicture>(value.data);
         std::wstring text;
         AppendPiece(text, Escape(picture.comment, escaping));
-        return text + L"; " + CountedText(picture.data.size(), {L"байт", L"байта", L"байт"});
+        return text + L"; " + ByteCountText(picture.data.size());
     }
     case VTagKind::None:
         break;

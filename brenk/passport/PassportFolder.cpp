@@ -1,5 +1,6 @@
 #include "brenk/passport/PassportFolder.h"
 
+#include "baselib/strlib/RussianCounts.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/log/WriteLog.h"
 #include "baselib/platform/WidePaths.h"
@@ -274,7 +275,7 @@ VUnpackResult UnpackEntries(const std::wstring& zipPath, const fs::path& folder,
             ((stat.valid & ZIP_STAT_COMP_SIZE) == 0 || stat.size > limits.ratio * stat.comp_size))
         {
             WriteLog(LogLevelError, L"Ошибка обработки ZIP: файл " + wideName + L" распаковывается из " +
-                                        std::to_wstring(stat.comp_size) + L" байт в " + std::to_wstring(stat.size) +
+                                        ByteCountFromText(stat.comp_size) + L" в " + std::to_wstring(stat.size) +
                                         L", больше чем в " + std::to_wstring(limits.ratio) + L" раз");
             return result;
         }
@@ -286,8 +287,8 @@ VUnpackResult UnpackEntries(const std::wstring& zipPath, const fs::path& folder,
         declared += stat.size;
         if (declared > limits.ratioFree && (sizeError || declared > limits.ratio * archiveBytes))
         {
-            WriteLog(LogLevelError, L"Ошибка обработки ZIP: архив распаковывается из " + std::to_wstring(archiveBytes) +
-                                        L" байт в " + std::to_wstring(declared) + L", больше чем в " +
+            WriteLog(LogLevelError, L"Ошибка обработки ZIP: архив распаковывается из " + ByteCountFromText(archiveBytes) +
+                                        L" в " + std::to_wstring(declared) + L", больше чем в " +
                                         std::to_wstring(limits.ratio) + L" раз");
             return result;
         }

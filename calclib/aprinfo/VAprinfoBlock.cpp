@@ -1,6 +1,7 @@
 // The a-priori data block of a ride file: recognising its three forms, the version-2 list form, and
 // writing the tag form.
 
+#include "baselib/strlib/RussianCounts.h"
 #include "calclib/aprinfo/VAprinfo.h"
 
 #include "baselib/strlib/VException.h"
@@ -419,8 +420,8 @@ bool VAprinfo::ReadBlockData(const VDataBlock& block, std::uint64_t position)
         if (listSection == nullptr)
         {
             LogAprinfo(VAprinfoLogLevel::Error, L"Пропущен параметр с кодом " + Hex(type) + L": " +
-                                                    std::to_wstring(count) + L" записей, " + std::to_wstring(size) +
-                                                    L" байт.");
+                                                    CountedText(count, {L"запись", L"записи", L"записей"}) + L", " +
+                                                    ByteCountText(size) + L".");
             position += size;
             continue;
         }

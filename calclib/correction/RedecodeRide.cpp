@@ -164,7 +164,7 @@ VSheetStageSetup SheetSetup(VDataSet& dataSet, const std::wstring& outputFolder,
     setup.geometryImagesOnly = repairMode;
     setup.baseName = baseName;
     setup.rideDateTime = dataSet.GetRideDate().FormatDot(VTimeKind::Seconds);
-    setup.title = L" перешифровка [" + dataSet.GetFileName() + L"]";
+    setup.title = L" перешифровка [" + VFileName(dataSet.GetFileName()).GetName() + L"]";
     setup.dateText = situation.GetPassportVersionText();
     setup.rideTypeShort = RideKindShortText(dataSet.GetRideType());
     setup.carNumber = situation.GetCarNumber();

@@ -3,6 +3,7 @@
 #include <boost/asio/error.hpp>
 #include <boost/system/system_error.hpp>
 
+#include "baselib/strlib/RussianCounts.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/Strings.h"
 #include "c4flib/LittleEndian.h"
@@ -108,7 +109,7 @@ bool VAvikonClient::ReadFirstField(const char* code, std::int32_t least, std::ws
         return Fail(L"Сервер вернул ошибку " + AvikonErrorName(value) + L" (" + std::to_wstring(value) + L")", error);
     // The result of SSET is 0; the length of any other answer counts at least its own fields.
     if (least == 0 ? value != 0 : value < least)
-        return Fail(L"Некорректный ответ (" + std::to_wstring(value) + L" байт)", error);
+        return Fail(L"Некорректный ответ (" + ByteCountText(value) + L")", error);
     return true;
 }
 
@@ -156,14 +157,14 @@ bool VAvikonClient::GetFrame(bool first, std::uint8_t channel, std::int32_t& fra
     const std::uint32_t size = le::U32(answer + 5);
     picture.clear();
     if (size > MAX_REPLY_BYTES)
-        return Fail(L"Некорректный ответ (" + std::to_wstring(size) + L" байт)", error);
+        return Fail(L"Некорректный ответ (" + ByteCountText(size) + L")", error);
     std::vector<std::uint8_t> received(size);
     std::size_t count = 0;
     while (count < size)
     {
         const std::optional<std::size_t> read = connection.ReadSome(received.data() + count, size - count);
         if (!read || *read == 0)
-            return Fail(L"Получено " + std::to_wstring(count) + L" байт вместо " + std::to_wstring(size), error);
+            return Fail(L"Получено " + ByteCountText(count) + L" вместо " + std::to_wstring(size), error);
         count += *read;
     }
     picture = std::move(received);

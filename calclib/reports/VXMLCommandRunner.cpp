@@ -1,5 +1,6 @@
 #include "calclib/reports/VXMLCommandRunner.h"
 
+#include "baselib/strlib/RussianCounts.h"
 #include "baselib/digest/Base64.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/progress/VProgressInterface.h"
@@ -180,7 +181,7 @@ void VXMLCommandRunner::Execute(const VXMLStatement& statement)
     {
         GetProgramLog().Write(
             VLogRecord(L"Импорт данных: " + statement.sql +
-                           (statement.blob ? L" [BLOB " + std::to_wstring(statement.blob->size()) + L" байт]" : L""),
+                           (statement.blob ? L" [BLOB " + ByteCountText(statement.blob->size()) + L"]" : L""),
                        LogLevelInfo));
         std::vector<VIBField> parameters;
         if (statement.blob)

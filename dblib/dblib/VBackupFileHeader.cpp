@@ -1,5 +1,6 @@
 #include "dblib/dblib/VBackupFileHeader.h"
 
+#include "baselib/strlib/RussianCounts.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 
@@ -57,8 +58,8 @@ std::optional<VBackupAttribute> VBackupHeaderReader::Next()
     if (length > bytes.size() - start)
         throw VSIMPLE_EXCEPTION(BadHeader,
                                 boost::str(boost::wformat(L"Атрибут %1% длиной %2% на байте %3% выходит за конец "
-                                                          L"заголовка (%4% байт).") %
-                                           int(attribute.tag) % length % position % bytes.size()));
+                                                          L"заголовка (%4%).") %
+                                           int(attribute.tag) % length % position % ByteCountText(bytes.size())));
     attribute.value = bytes.substr(start, length);
     position = start + length;
     return attribute;
@@ -80,8 +81,8 @@ std::string ReadBackupHeaderBytes(const std::string& path)
 std::uint32_t BackupAttributeNumber(const VBackupAttribute& attribute)
 {
     if (attribute.value.empty() || attribute.value.size() > 4)
-        throw VSIMPLE_EXCEPTION(BadHeader, boost::str(boost::wformat(L"Числовой атрибут %1% длиной %2% байт.") %
-                                                      int(attribute.tag) % attribute.value.size()));
+        throw VSIMPLE_EXCEPTION(BadHeader, boost::str(boost::wformat(L"Числовой атрибут %1% длиной %2%.") %
+                                                      int(attribute.tag) % ByteCountText(attribute.value.size())));
     std::uint32_t number = 0;
     for (std::size_t i = 0; i < attribute.value.size(); ++i)
         number |= std::uint32_t(static_cast<unsigned char>(attribute.value[i])) << (8 * i);

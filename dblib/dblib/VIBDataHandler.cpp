@@ -1,5 +1,6 @@
 #include "dblib/dblib/VIBDataHandler.h"
 
+#include "baselib/strlib/RussianCounts.h"
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBBlobData.h"
 #include "dblib/dblib/VIBStatusText.h"
@@ -111,8 +112,8 @@ void VIBDataHandlerParameter::AddRow(XSQLDA* area, isc_db_handle* database, VIBT
         std::string text = ReadTextBlob(database, transaction, column);
         if (text.size() > kMaxFieldText)
         {
-            DbLog(VDbLogLevel::Warn, boost::str(boost::wformat(L"Текст BLOB (%1% байт) сокращён до %2% байт") %
-                                                text.size() % kMaxFieldText));
+            DbLog(VDbLogLevel::Warn, L"Текст BLOB (" + ByteCountText(text.size()) + L") сокращён до " +
+                                                         ByteCountFromText(kMaxFieldText));
             text.resize(kMaxFieldText);
         }
         VIBField field;

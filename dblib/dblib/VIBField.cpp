@@ -1,5 +1,6 @@
 #include "dblib/dblib/VIBField.h"
 
+#include "baselib/strlib/RussianCounts.h"
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBClientText.h"
 
@@ -128,7 +129,7 @@ void VIBField::Assign(short type, const void* value, int size)
     if (size <= 0)
         size = SqlValueSize(type, value);
     if (size > 32767)
-        throw VSIMPLE_EXCEPTION(L"Значение не помещается в поле.", boost::str(boost::wformat(L"%1% байт") % size));
+        throw VSIMPLE_EXCEPTION(L"Значение не помещается в поле.", ByteCountText(static_cast<std::uint64_t>(size)));
     Release();
     entry.sqltype = type;
     entry.sqllen = static_cast<short>(size);

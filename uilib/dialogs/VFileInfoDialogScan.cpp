@@ -1,6 +1,7 @@
 // The scan of the ride-file information dialog: the ride read once as a data set and once as a bare block file,
 // written as the lines of the tree.
 
+#include "baselib/strlib/RussianCounts.h"
 #include "baselib/log/WriteLog.h"
 #include "uilib/dialogs/VFileInfoDialog.h"
 
@@ -222,16 +223,16 @@ void AddBlockLines(wxTreeCtrl& tree, const wxTreeItemId& item, VDataBlock& block
         Add(tree, item, L"Версия ПМО: " + block.GetProgramVersion());
     }
     if (block.GetRecordSize() != 0)
-        Add(tree, item, L"Размер записи: " + std::to_wstring(block.GetRecordSize()) + L" байт");
+        Add(tree, item, L"Размер записи: " + ByteCountText(block.GetRecordSize()));
     const std::uint64_t full = block.GetDataLength();
-    WriteLog(LogLevelDebug, L"Полный размер данных: " + std::to_wstring(full) + L" байт");
-    Add(tree, item, L"Полный размер данных: " + std::to_wstring(full) + L" байт");
+    WriteLog(LogLevelDebug, L"Полный размер данных: " + ByteCountText(full));
+    Add(tree, item, L"Полный размер данных: " + ByteCountText(full));
     if ((flags & VBlockFlag::Compressed) != 0)
     {
         const std::uint64_t stored = block.GetStoredLength();
         // A block without data has no share to show.
         const std::wstring share = full == 0 ? L"" : L" [" + std::to_wstring(stored * 100 / full) + L"%]";
-        Add(tree, item, L"Размер на диске: " + std::to_wstring(stored) + L" байт" + share);
+        Add(tree, item, L"Размер на диске: " + ByteCountText(stored) + share);
         Add(tree, item, block.GetAlgorithm() == 1 ? L"Алгоритм архивации: zstd" : L"Алгоритм архивации: не указан");
     }
     Add(tree, item, L"Версия записи: " + std::to_wstring(block.GetRecordVersion()));

@@ -42,3 +42,14 @@ TEST(RussianCounts, CountsAHundredApartTakeOneForm)
         for (std::uint64_t hundreds : {100u, 1000u, 123400u})
             EXPECT_EQ(CountedForm(count + hundreds, Rides), CountedForm(count, Rides)) << count + hundreds;
 }
+
+// Sizes in bytes, as a count of its own and after "из" or "до".
+TEST(RussianCounts, ASizeInBytesTakesTheFormOfItsCase)
+{
+    EXPECT_EQ(ByteCountText(1), L"1 байт");
+    EXPECT_EQ(ByteCountText(3), L"3 байта");
+    EXPECT_EQ(ByteCountText(12), L"12 байт");
+    EXPECT_EQ(ByteCountFromText(21), L"21 байта");
+    EXPECT_EQ(ByteCountFromText(3), L"3 байт");
+    EXPECT_EQ(ByteCountFromText(111), L"111 байт");
+}

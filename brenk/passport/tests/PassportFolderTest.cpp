@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "baselib/strlib/RussianCounts.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/tests/FileBytes.h"
 #include "baselib/folders/tests/TempFolder.h"
@@ -179,7 +180,7 @@ TEST_F(PassportFolder, RefusesAnEntryThatUnpacksToMoreThanRealDataDeflatesTo)
     const auto errors = log.Texts(LogLevelError);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].rfind("Ошибка обработки ZIP: файл KM.xml распаковывается из ", 0), 0u) << errors[0];
-    EXPECT_NE(errors[0].find(" байт в 67108864, больше чем в 200 раз"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find(" в 67108864, больше чем в 200 раз"), std::string::npos) << errors[0];
     // The package is refused whole: the file written before the refusal goes too.
     EXPECT_TRUE(Unpacked().empty());
 }
@@ -197,8 +198,8 @@ TEST_F(PassportFolder, RefusesManySmallEntriesThatTogetherUnpackToMoreThanRealDa
     EXPECT_FALSE(result.ok);
     const auto errors = log.Texts(LogLevelError);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].rfind("Ошибка обработки ZIP: архив распаковывается из " + std::to_string(fs::file_size(zip)) +
-                                  " байт в ",
+    EXPECT_EQ(errors[0].rfind("Ошибка обработки ZIP: архив распаковывается из " +
+                                  WStringToUtf8(ByteCountFromText(fs::file_size(zip))) + " в ",
                               0),
               0u)
         << errors[0];

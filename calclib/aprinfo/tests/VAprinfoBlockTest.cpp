@@ -410,7 +410,7 @@ TEST(AprinfoBlock, DamagedSectionsAreLoggedAndSkippedOrStopTheReading)
         VAprinfo a;
         EXPECT_TRUE(a.ReadBlock(*BlockOf(b.bytes), RIDE_DATE));
         EXPECT_EQ(a.bridgeList.GetCount(), 1u);
-        EXPECT_TRUE(log.Has(LogLevelError, L"Пропущен параметр с кодом ac7ff0d: 3 записей, 60 байт."));
+        EXPECT_TRUE(log.Has(LogLevelError, L"Пропущен параметр с кодом ac7ff0d: 3 записи, 60 байт."));
     }
     {
         SCOPED_TRACE("records shorter than the declared size: the next section starts where they end");

@@ -108,7 +108,7 @@ TEST_F(AvikonExchange, SessionIsSetByNameWithAClosingZero)
     EXPECT_EQ(error, L"");
     EXPECT_TRUE(client.SetSession("{A1-Б}", error));
     EXPECT_FALSE(client.SetSession("x", error));
-    EXPECT_EQ(error, L"SSET Answer: Некорректный ответ (3 байт)");
+    EXPECT_EQ(error, L"SSET Answer: Некорректный ответ (3 байта)");
     EXPECT_FALSE(client.SetSession("x", error));
     EXPECT_EQ(error, L"SSET Answer: Сервер вернул ошибку SET_REQUIRED (-5)");
     EXPECT_TRUE(log.Has(LogLevelError, L"SSET Answer: Сервер вернул ошибку SET_REQUIRED (-5)"));
@@ -146,7 +146,7 @@ TEST_F(AvikonExchange, FrameOfACoordinate)
     EXPECT_EQ(channel, 3);
     EXPECT_EQ(frame, 4711);
     EXPECT_FALSE(client.FindFrame(2, 1, channel, frame, error));
-    EXPECT_EQ(error, L"FMRK Answer: Некорректный ответ (4 байт)");
+    EXPECT_EQ(error, L"FMRK Answer: Некорректный ответ (4 байта)");
     EXPECT_FALSE(client.FindFrame(2, 1, channel, frame, error));
     EXPECT_EQ(error, L"FMRK Answer: Сервер вернул ошибку GENERIC (-99)");
     EXPECT_EQ(server->Requests()[0], Join({Le32(13), Text("FMRK"), {2}, Le32(-300)}));

@@ -53,10 +53,9 @@ inline int PdfPageCount(const std::filesystem::path& path)
     return count == std::string::npos ? -1 : std::stoi(text.substr(count + 7));
 }
 
-// The texts of a PDF file as a PDF reader extracts them (pdftotext); empty when it reads nothing.
-inline std::string PdfText(const std::filesystem::path& path)
+// What a command prints on its standard output; empty when it prints nothing.
+inline std::string CommandOutput(const std::string& command)
 {
-    const std::string command = "pdftotext -q '" + path.string() + "' -";
     std::string text;
     if (FILE* pipe = popen(command.c_str(), "r"))
     {
@@ -66,4 +65,16 @@ inline std::string PdfText(const std::filesystem::path& path)
         pclose(pipe);
     }
     return text;
+}
+
+// The texts of a PDF file as a PDF reader extracts them (pdftotext).
+inline std::string PdfText(const std::filesystem::path& path)
+{
+    return CommandOutput("pdftotext -q '" + path.string() + "' -");
+}
+
+// The document information of a PDF file as a PDF reader shows it (pdfinfo), a "Subject:" line among them.
+inline std::string PdfInfo(const std::filesystem::path& path)
+{
+    return CommandOutput("pdfinfo '" + path.string() + "' 2>/dev/null");
 }

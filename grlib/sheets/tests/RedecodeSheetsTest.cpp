@@ -139,6 +139,10 @@ TEST_F(RedecodeSheets, TheSheetsWriteTheirDocumentsAndTheRideFileKeepsTheirPages
         ASSERT_EQ(combined.size(), 1u);
         EXPECT_EQ(combined.front().parent_path().filename(), fs::path(WStringToUtf8(outputFolder)).filename());
         EXPECT_EQ(PdfPageCount(combined.front()), 3);
+        // The document names the ride, never the folders of the machine it was made on.
+        const std::string info = PdfInfo(combined.front());
+        EXPECT_NE(info.find("перешифровка [" + path.filename().string() + "]"), std::string::npos) << info;
+        EXPECT_EQ(info.find(path.parent_path().string()), std::string::npos) << info;
     }
     // One document per kilometre and sheet in "Графики".
     std::size_t kmDocuments = 0;

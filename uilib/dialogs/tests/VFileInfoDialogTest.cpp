@@ -17,6 +17,7 @@
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
 
+#include "baselib/strlib/RussianCounts.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/platform/WidePaths.h"
 #include "c4flib/VBlockHeader.h"
@@ -147,7 +148,7 @@ TEST_F(FileInfoDialog, ShowsTheRideAndEveryBlockOfItsFile)
         hex << std::hex << data;
         EXPECT_EQ(block.at(0), L"Смещение в файле: 0x" + hex.str() + L" (" + std::to_wstring(data) + L")");
         EXPECT_EQ(block.at(1), L"Код параметра: " + std::to_wstring(first->copy.GetDataType()));
-        EXPECT_TRUE(Holds(block, L"Полный размер данных: " + std::to_wstring(first->copy.GetDataLength()) + L" байт"));
+        EXPECT_TRUE(Holds(block, L"Полный размер данных: " + ByteCountText(first->copy.GetDataLength())));
         EXPECT_TRUE(Holds(block, L"Количество записей: " + std::to_wstring(first->copy.GetRecordCount())));
 
         const wxTreeItemId extra = Child(tree, root, L"Дополнительные параметры поездки");
