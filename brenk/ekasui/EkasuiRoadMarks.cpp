@@ -1,7 +1,7 @@
 #include "brenk/ekasui/EkasuiRoadMarks.h"
 
 #include "baselib/strlib/Strings.h"
-#include "brenk/ekasui/EkasuiImportStructure.h"
+#include "brenk/ekasui/EkasuiRoadColumns.h"
 #include "brenk/ekasui/VEkasuiRoadRows.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"

@@ -1,6 +1,6 @@
 #include "brenk/ekasui/VEkasuiRoadRows.h"
 
-#include "brenk/ekasui/EkasuiImportStructure.h"
+#include "brenk/ekasui/EkasuiRoadColumns.h"
 
 std::string VEkasuiRoadRows::ReplaceableOnly(const std::string& replaceable)
 {

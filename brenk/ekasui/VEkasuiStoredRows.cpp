@@ -1,6 +1,6 @@
 #include "brenk/ekasui/VEkasuiStoredRows.h"
 
-#include "brenk/ekasui/EkasuiImportStructure.h"
+#include "brenk/ekasui/EkasuiRoadColumns.h"
 #include "brenk/passport/PassportText.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
