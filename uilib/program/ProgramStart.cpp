@@ -12,6 +12,7 @@
 
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/WriteLog.h"
+#include "baselib/platform/SocketTemporaryFolder.h"
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "uilib/common/AppearanceSetting.h"
@@ -56,6 +57,8 @@ void HandleMainLoopException()
 
 void PrepareProgramEnvironment()
 {
+    // Before the toolkit starts: its web views make their local sockets in the temporary folder.
+    platform::KeepTemporaryFolderShortForSockets();
     PrepareEmbeddedEngine();
 }
 

@@ -1,5 +1,6 @@
 #include "uilib/common/tests/WxTestApp.h"
 
+#include "baselib/platform/SocketTemporaryFolder.h"
 #include "uilib/common/VBackgroundFetch.h"
 
 #include <wx/mstream.h>
@@ -101,6 +102,7 @@ void EnsureWxStarted()
     static int argc = 1;
     static char name[] = "uilib_tests";
     static char* argv[] = {name, nullptr};
+    platform::KeepTemporaryFolderShortForSockets();
     wxApp::SetInstance(new wxApp());
     const VHeldDisplay held = HoldDisplay();
     if (!held || !wxEntryStart(argc, argv))
