@@ -34,7 +34,8 @@ namespace
 constexpr const char* SigningKeySetting = "REPORT_SIGNING_KEY";
 constexpr std::size_t SigningKeyLength = 16;
 // Whitespace-only text stays (it takes part in the digest); no DTD or network is fetched, no entity expanded.
-constexpr int ReadOptions = XML_PARSE_NONET;
+// The text is the markup check's UTF-8: the declaration's encoding is not read again.
+constexpr int ReadOptions = XML_PARSE_NONET | XML_PARSE_IGNORE_ENC;
 
 void XmlErrorSink(void* context, xmlError* error);
 
@@ -294,7 +295,7 @@ VXmlDocument ParseCheckedXml(const std::string& text, const char* url)
     VXmlLibraries::Use();
     if (text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
         return nullptr;
-    return VXmlDocument(xmlReadMemory(text.data(), static_cast<int>(text.size()), url, nullptr, ReadOptions));
+    return VXmlDocument(xmlReadMemory(text.data(), static_cast<int>(text.size()), url, "UTF-8", ReadOptions));
 }
 
 void LogRefusedXml(const std::wstring& name, const std::wstring& failure)
@@ -304,12 +305,13 @@ void LogRefusedXml(const std::wstring& name, const std::wstring& failure)
 
 VXmlDocument ReadCheckedXml(const std::string& text, const char* url, const std::wstring& name)
 {
-    if (const std::wstring failure = XmlMarkupFailure(text); !failure.empty())
+    std::string checked;
+    if (const std::wstring failure = CheckedXmlText(text, checked); !failure.empty())
     {
         LogRefusedXml(name, failure);
         return nullptr;
     }
-    return ParseCheckedXml(text, url);
+    return ParseCheckedXml(checked, url);
 }
 
 enum class VHtmlBytes

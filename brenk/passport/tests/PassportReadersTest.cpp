@@ -457,7 +457,7 @@ TEST(PassportXml, ARowWithMoreAttributesThanAnyRealOneEndsTheFile)
         {"attributes", "<NAKL_result>" + rows + many("") + rows + "</NAKL_result>", L"у элемента больше 500 атрибутов"},
         {"attributes in UTF-16", utf16("<NAKL_result>" + rows + many("\x01") + rows + "</NAKL_result>"),
          L"у элемента больше 500 атрибутов"},
-        {"declared defaults", defaults + "<NAKL_result>" + rows + "</NAKL_result>", L"текст объявляет атрибуты"},
+        {"declared defaults", defaults + "<NAKL_result>" + rows + "</NAKL_result>", InternalSubsetFailure},
     };
     for (const Case& c : cases)
     {
@@ -481,14 +481,12 @@ TEST(PassportXml, OutsideEntitiesAndDtdsAreNeverLoaded)
                                                     "<!ATTLIST way nom CDATA 'FROM-DTD'>"
                                                     "<!ATTLIST nakl nom CDATA 'FROM-DTD'>");
     const std::string outside = "<!DOCTYPE NAKL_result [<!ENTITY secret SYSTEM 'file://" + secret.string() + "'>]>";
-    // An EKASUI file whose field refers to an outside file.
+    // An EKASUI file whose field refers to an outside file it declares: no passport format has an internal subset.
     const fs::path ekasui = temp.Write(
         "NAKL.xml", outside + "<NAKL_result><nakl><NOM>a&secret;b</NOM></nakl><nakl><NOM>c</NOM></nakl></NAKL_result>");
     VEkasuiXmlReader reader(platform::ToWide(ekasui), L"NAKL_result", L"nakl", VEkasuiFields::ChildElements);
-    ASSERT_TRUE(reader.IsValid());
-    EXPECT_EQ(reader.GetAttribute(L"NOM"), L"ab");
-    ASSERT_TRUE(reader.Next());
-    EXPECT_EQ(reader.GetAttribute(L"NOM"), L"c");
+    EXPECT_FALSE(reader.IsValid());
+    EXPECT_EQ(reader.GetError(), InternalSubsetFailure);
 
     // A package file with an outside DTD that declares default attributes: the DTD is never read.
     temp.Write("way.00.xml", "<!DOCTYPE objects SYSTEM 'file://" + dtd.string() +

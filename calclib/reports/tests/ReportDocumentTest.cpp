@@ -188,7 +188,8 @@ TEST(ReadXml, RefusesMoreAttributesThanAnyRealOneInUtf16AndByDeclaration)
     EXPECT_EQ(ReadXmlText(utf16(50000)), nullptr);
     EXPECT_EQ(ReadXmlText(defaults), nullptr);
     EXPECT_EQ(log.Texts(LogLevelError),
-              std::vector<std::string>(2, "XML не прочитан: у элемента больше 500 атрибутов"));
+              (std::vector<std::string>{"XML не прочитан: у элемента больше 500 атрибутов",
+                                        "XML не прочитан: " + WStringToString(InternalSubsetFailure)}));
 }
 
 TEST(Transform, StylesheetGivesHtml)

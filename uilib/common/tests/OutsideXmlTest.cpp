@@ -51,7 +51,6 @@ TEST(OutsideXml, BuildsTheTreeTheToolkitsLoadingBuilt)
         "<r>&#1071;\n  b</r>",
         "<r>  <![CDATA[]]>  </r>",
         "<!DOCTYPE r><r>&lt;a&gt;</r>",
-        "<!DOCTYPE r [<!ENTITY e SYSTEM 'x.xml'>]><r>a &e; b</r>",
         "\xEF\xBB\xBF<r x='\xD0\xAF'>\xD0\xAF</r>",
         "<?xml version='1.0' encoding='windows-1251'?><r a='\xC0\xC1'>\xDF &#1071; \xE0</r>",
         "<r xmlns='urn:a' xmlns:p='urn:p'><p:e p:a='1'/></r>",
