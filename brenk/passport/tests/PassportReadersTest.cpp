@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -19,10 +20,13 @@
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "baselib/strlib/VXmlMarkupCheck.h"
+#include "baselib/strlib/tests/HostileXml.h"
 #include "brenk/passport/PassportText.h"
 #include "brenk/passport/VBpdPackageReader.h"
 #include "brenk/passport/VEkasuiXmlReader.h"
 #include "brenk/passport/VGorsXmlReader.h"
+#include "brenk/passport/VXmlRowStream.h"
 #include "brenk/testkit/PassportTestData.h"
 TEST(BpdPackageReader, AFileNotInTheEncodingItDeclaresIsLeftOutWithoutAWordOnTheConsole)
 {
@@ -505,6 +509,68 @@ TEST(PassportXml, OutsideEntitiesAndDtdsAreNeverLoaded)
     temp.Write("km.00.xml", "<!DOCTYPE objects [<!ENTITY secret SYSTEM 'file://" + secret.string() +
                                 "'>]><objects package_num='1' package_count='1'><km nom='&secret;'/></objects>");
     EXPECT_FALSE(VBpdPackageReader(temp.Wide(), L"km").IsValid());
+}
+
+// The length of the first row's attribute "a" as each passport reader reads it; none when the file is refused.
+TEST(PassportXml, HostileDocumentsAreRefusedOrReadInOnePass)
+{
+    using VRead = std::function<std::optional<std::size_t>(const fs::path& folder)>;
+    const auto length = [](const std::optional<std::wstring>& value)
+    { return value ? std::optional<std::size_t>(value->size()) : std::nullopt; };
+    struct Family
+    {
+        const char* name;
+        const char* file;
+        std::string root;
+        std::string row;
+        std::string rootAttributes;
+        VRead read;
+    };
+    const Family families[] = {
+        {"EKASUI", "NAKL.xml", "NAKL_result", "nakl", "",
+         [&](const fs::path& folder)
+         {
+             VEkasuiXmlReader reader(platform::ToWide(folder / "NAKL.xml"), L"NAKL_result", L"nakl",
+                                     VEkasuiFields::Attributes);
+             return reader.IsValid() && reader.GetError().empty() ? length(reader.GetAttribute(L"a")) : std::nullopt;
+         }},
+        {"GORS", "kv_put.xml", "objects", "put", "",
+         [&](const fs::path& folder) -> std::optional<std::size_t>
+         {
+             try
+             {
+                 VGorsXmlReader reader(platform::ToWide(folder / "kv_put.xml"), L"put");
+                 return reader.HasRow() ? length(reader.GetAttribute(L"a")) : std::nullopt;
+             }
+             catch (const VSimpleException&)
+             {
+                 return std::nullopt;
+             }
+         }},
+        {"BPD", "way.00.xml", "objects", "way", " package_num='1' package_count='1'",
+         [&](const fs::path& folder)
+         {
+             VBpdPackageReader reader(platform::ToWide(folder), L"way");
+             return reader.IsValid() ? length(reader.GetAttribute(L"a")) : std::nullopt;
+         }},
+    };
+    for (const Family& family : families)
+        for (const VHostileXml& document : HostileXmlDocuments(family.root, family.row, family.rootAttributes))
+        {
+            SCOPED_TRACE(std::string(family.name) + ": " + document.name);
+            TempFolder temp;
+            const fs::path path = temp.Write(family.file, document.bytes);
+            const std::optional<std::size_t> read = family.read(temp.Path());
+            EXPECT_EQ(read, document.refused ? std::nullopt : std::optional<std::size_t>(LongValueSize));
+            if (document.refused)
+                continue;
+            // The parser is handed each character once, in pieces that end after markup: the long value in one.
+            VXmlRowStream stream;
+            ASSERT_TRUE(stream.Open(platform::ToWide(path)));
+            ASSERT_TRUE(stream.NextElement(1));
+            EXPECT_EQ(stream.Fed().characters, document.bytes.size());
+            EXPECT_LE(stream.Fed().pieces, 2u);
+        }
 }
 
 TEST(GorsXmlReader, ReadsBothLayouts)
