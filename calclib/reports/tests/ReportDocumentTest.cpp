@@ -11,6 +11,7 @@
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "baselib/strlib/VXmlMarkupCheck.h"
+#include "baselib/strlib/tests/HostileXml.h"
 
 #include <gtest/gtest.h>
 
@@ -406,4 +407,24 @@ TEST(Transform, FilesTakeTheOutputEncodingWindowsUtf8)
     ReplaceFirst(shown, "%1%", "UTF-8");
     EXPECT_EQ(TransformToHtml(Report, stylesheet, L""), WStringToCp1251(Utf8ToWString(saved)));
     EXPECT_EQ(TransformToUtf8Html(Report, stylesheet, L""), shown);
+}
+
+// Report templates, command documents, route lists and comparison pages: refused with a line of the program log, or
+// read with the long value whole.
+TEST(ReadXml, HostileDocumentsAreRefusedOrReadInOnePass)
+{
+    for (const VHostileXml& document : HostileXmlDocuments("report", "row"))
+    {
+        SCOPED_TRACE(document.name);
+        VLogCapture log;
+        const VXmlDocument read = ReadXmlText(document.bytes);
+        EXPECT_EQ(read == nullptr, document.refused);
+        EXPECT_EQ(log.Texts(LogLevelError).size(), document.refused ? 1u : 0u);
+        if (read)
+        {
+            xmlChar* value = xmlGetProp(xmlDocGetRootElement(read.get())->children, reinterpret_cast<const xmlChar*>("a"));
+            EXPECT_EQ(xmlStrlen(value), static_cast<int>(LongValueSize));
+            xmlFree(value);
+        }
+    }
 }

@@ -1,5 +1,7 @@
 #include "uilib/common/OutsideXml.h"
 
+#include "baselib/strlib/tests/HostileXml.h"
+
 #include <gtest/gtest.h>
 
 #include <wx/mstream.h>
@@ -73,4 +75,20 @@ TEST(OutsideXml, BuildsTheTreeTheToolkitsLoadingBuilt)
     const auto differs = std::mismatch(outside.begin(), outside.end(), toolkit.begin(), toolkit.end());
     EXPECT_TRUE(outside == toolkit) << std::string(differs.first, outside.end()).substr(0, 300) << "\n----\n"
                                     << std::string(differs.second, toolkit.end()).substr(0, 300);
+}
+
+// The RA import's file and the export service's reply: refused, or read with the long value whole.
+TEST(OutsideXml, HostileDocumentsAreRefusedOrReadInOnePass)
+{
+    for (const VHostileXml& document : HostileXmlDocuments("Proezd", "j"))
+    {
+        SCOPED_TRACE(document.name);
+        wxXmlDocument loaded;
+        std::wstring failure;
+        const bool read = LoadOutsideXml(loaded, document.bytes, failure);
+        EXPECT_EQ(read, !document.refused);
+        EXPECT_EQ(failure.empty(), !document.refused);
+        if (read)
+            EXPECT_EQ(loaded.GetRoot()->GetChildren()->GetAttribute("a").length(), LongValueSize);
+    }
 }
