@@ -3,6 +3,8 @@
 // Outside XML documents that cost a parser far more than their size, for the tests of every reader of outside XML:
 // each is refused by the markup check, or read in one pass.
 
+#include "baselib/strlib/VXmlMarkupCheck.h"
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -11,8 +13,9 @@ struct VHostileXml
 {
     const char* name;
     std::string bytes;
-    // Refused before a parser sees it; else read, its row's attribute "a" holding LongValueSize characters.
-    bool refused;
+    // A part of the message it is refused with before a parser sees it; empty when it is read, its row's attribute
+    // "a" holding LongValueSize characters.
+    std::wstring failure;
 };
 
 constexpr std::size_t LongValueSize = std::size_t{2} << 20;
@@ -49,12 +52,11 @@ inline std::vector<VHostileXml> HostileXmlDocuments(const std::string& root, con
         "<!DOCTYPE " + root + " [<!ENTITY e \"" + Row(row, "&#60;") + "\">]>" + open + "&e;" + close;
     const std::string body = "?>" + open + Row(row, "<") + close;
     return {
-        {"an entity of 50,000 attributes", entity, true},
-        {"its '<' a character reference", referenced, true},
-        {"in UTF-16", "\xFF\xFE" + Utf16(entity, false), true},
+        {"an entity of 50,000 attributes", entity, InternalSubsetFailure},
+        {"its '<' a character reference", referenced, InternalSubsetFailure},
+        {"in UTF-16", "\xFF\xFE" + Utf16(entity, false), InternalSubsetFailure},
         {"an encoding switch", "\xFF\xFE" + Utf16("<?xml version='1.0' encoding='UTF-16BE'", false) + Utf16(body, true),
-         true},
-        {"a long value of '>'",
-         open + "<" + row + " a='" + std::string(LongValueSize, '>') + "'/>" + close, false},
+         L"кодировка UTF-16BE в объявлении XML не совпадает с кодировкой UTF-16LE"},
+        {"a long value of '>'", open + "<" + row + " a='" + std::string(LongValueSize, '>') + "'/>" + close, L""},
     };
 }

@@ -511,10 +511,10 @@ TEST(PassportXml, OutsideEntitiesAndDtdsAreNeverLoaded)
     EXPECT_FALSE(VBpdPackageReader(temp.Wide(), L"km").IsValid());
 }
 
-// The length of the first row's attribute "a" as each passport reader reads it; none when the file is refused.
+// Each passport reader: the length of its row's attribute "a", or none and the message the file is refused with.
 TEST(PassportXml, HostileDocumentsAreRefusedOrReadInOnePass)
 {
-    using VRead = std::function<std::optional<std::size_t>(const fs::path& folder)>;
+    using VRead = std::function<std::optional<std::size_t>(const fs::path& folder, std::wstring& failure)>;
     const auto length = [](const std::optional<std::wstring>& value)
     { return value ? std::optional<std::size_t>(value->size()) : std::nullopt; };
     struct Family
@@ -528,30 +528,37 @@ TEST(PassportXml, HostileDocumentsAreRefusedOrReadInOnePass)
     };
     const Family families[] = {
         {"EKASUI", "NAKL.xml", "NAKL_result", "nakl", "",
-         [&](const fs::path& folder)
+         [&](const fs::path& folder, std::wstring& failure)
          {
              VEkasuiXmlReader reader(platform::ToWide(folder / "NAKL.xml"), L"NAKL_result", L"nakl",
                                      VEkasuiFields::Attributes);
-             return reader.IsValid() && reader.GetError().empty() ? length(reader.GetAttribute(L"a")) : std::nullopt;
+             failure = reader.GetError();
+             return reader.IsValid() ? length(reader.GetAttribute(L"a")) : std::nullopt;
          }},
         {"GORS", "kv_put.xml", "objects", "put", "",
-         [&](const fs::path& folder) -> std::optional<std::size_t>
+         [&](const fs::path& folder, std::wstring& failure) -> std::optional<std::size_t>
          {
              try
              {
                  VGorsXmlReader reader(platform::ToWide(folder / "kv_put.xml"), L"put");
-                 return reader.HasRow() ? length(reader.GetAttribute(L"a")) : std::nullopt;
+                 return length(reader.GetAttribute(L"a"));
              }
-             catch (const VSimpleException&)
+             catch (const VSimpleException& error)
              {
+                 failure = error.GetDetails();
                  return std::nullopt;
              }
          }},
-        {"BPD", "way.00.xml", "objects", "way", " package_num='1' package_count='1'",
-         [&](const fs::path& folder)
+        // The second file of a package, after a sound first one.
+        {"BPD", "way.01.xml", "objects", "way", " package_num='2' package_count='2'",
+         [&](const fs::path& folder, std::wstring& failure)
          {
+             std::ofstream(folder / "way.00.xml") << "<objects package_num='1' package_count='2'><way/></objects>";
              VBpdPackageReader reader(platform::ToWide(folder), L"way");
-             return reader.IsValid() ? length(reader.GetAttribute(L"a")) : std::nullopt;
+             const bool second = reader.IsValid() && reader.Next();
+             for (const VPackageFileProblem& problem : reader.Problems())
+                 failure += problem.reason;
+             return second ? length(reader.GetAttribute(L"a")) : std::nullopt;
          }},
     };
     for (const Family& family : families)
@@ -560,10 +567,16 @@ TEST(PassportXml, HostileDocumentsAreRefusedOrReadInOnePass)
             SCOPED_TRACE(std::string(family.name) + ": " + document.name);
             TempFolder temp;
             const fs::path path = temp.Write(family.file, document.bytes);
-            const std::optional<std::size_t> read = family.read(temp.Path());
-            EXPECT_EQ(read, document.refused ? std::nullopt : std::optional<std::size_t>(LongValueSize));
-            if (document.refused)
+            std::wstring failure;
+            const std::optional<std::size_t> read = family.read(temp.Path(), failure);
+            if (!document.failure.empty())
+            {
+                EXPECT_EQ(read, std::nullopt);
+                EXPECT_NE(failure.find(document.failure), std::wstring::npos) << WStringToString(failure);
                 continue;
+            }
+            EXPECT_EQ(read, LongValueSize);
+            EXPECT_EQ(failure, L"");
             // The parser is handed each character once, in pieces that end after markup: the long value in one.
             VXmlRowStream stream;
             ASSERT_TRUE(stream.Open(platform::ToWide(path)));

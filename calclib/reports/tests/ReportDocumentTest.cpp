@@ -418,10 +418,17 @@ TEST(ReadXml, HostileDocumentsAreRefusedOrReadInOnePass)
         SCOPED_TRACE(document.name);
         VLogCapture log;
         const VXmlDocument read = ReadXmlText(document.bytes);
-        EXPECT_EQ(read == nullptr, document.refused);
-        EXPECT_EQ(log.Texts(LogLevelError).size(), document.refused ? 1u : 0u);
-        if (read)
+        const std::vector<std::string> refusal{"XML не прочитан: " + WStringToString(document.failure)};
+        if (!document.failure.empty())
         {
+            EXPECT_EQ(read, nullptr);
+            ASSERT_EQ(log.Texts(LogLevelError).size(), 1u);
+            EXPECT_TRUE(log.Texts(LogLevelError)[0].starts_with(refusal[0])) << log.Texts(LogLevelError)[0];
+        }
+        else
+        {
+            ASSERT_NE(read, nullptr);
+            EXPECT_TRUE(log.Texts(LogLevelError).empty());
             xmlChar* value = xmlGetProp(xmlDocGetRootElement(read.get())->children, reinterpret_cast<const xmlChar*>("a"));
             EXPECT_EQ(xmlStrlen(value), static_cast<int>(LongValueSize));
             xmlFree(value);

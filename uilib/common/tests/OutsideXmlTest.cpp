@@ -86,9 +86,12 @@ TEST(OutsideXml, HostileDocumentsAreRefusedOrReadInOnePass)
         wxXmlDocument loaded;
         std::wstring failure;
         const bool read = LoadOutsideXml(loaded, document.bytes, failure);
-        EXPECT_EQ(read, !document.refused);
-        EXPECT_EQ(failure.empty(), !document.refused);
-        if (read)
-            EXPECT_EQ(loaded.GetRoot()->GetChildren()->GetAttribute("a").length(), LongValueSize);
+        EXPECT_EQ(read, document.failure.empty());
+        EXPECT_NE(failure.find(document.failure), std::wstring::npos);
+        if (!read || !document.failure.empty())
+            continue;
+        const wxXmlNode* row = loaded.GetRoot()->GetChildren();
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->GetAttribute("a").length(), LongValueSize);
     }
 }
