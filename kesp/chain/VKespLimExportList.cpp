@@ -230,7 +230,9 @@ std::int32_t VKespLimExportList::ExportPackage(const VOverstepPackage& package, 
             {
                 status = VOverstepPackage::Failed;
                 skipWeb = true;
-                Both(exportLog, L"Не удалось получить ответ web-службы (некорректный ответ): " + httpAddress,
+                Both(exportLog,
+                     L"Не удалось получить ответ web-службы (некорректный ответ): " + httpAddress + L" (" +
+                         description + L")",
                      LogLevelError);
             }
             else if (CodeValue(code) != 0)

@@ -40,9 +40,11 @@ inline std::string Utf16(const std::string& text, bool bigEndian)
 }
 } // namespace hostile_xml
 
-// The documents with the root and row elements of a reader's format, the root's start tag holding the attributes.
+// The documents with the root and row elements of a reader's format, the root's start tag holding the attributes;
+// the long value shorter where the reader takes less.
 inline std::vector<VHostileXml> HostileXmlDocuments(const std::string& root, const std::string& row,
-                                                    const std::string& rootAttributes = "")
+                                                    const std::string& rootAttributes = "",
+                                                    std::size_t valueSize = LongValueSize)
 {
     using namespace hostile_xml;
     const std::string open = "<" + root + rootAttributes + ">";
@@ -57,6 +59,6 @@ inline std::vector<VHostileXml> HostileXmlDocuments(const std::string& root, con
         {"in UTF-16", "\xFF\xFE" + Utf16(entity, false), InternalSubsetFailure},
         {"an encoding switch", "\xFF\xFE" + Utf16("<?xml version='1.0' encoding='UTF-16BE'", false) + Utf16(body, true),
          L"кодировка UTF-16BE в объявлении XML не совпадает с кодировкой UTF-16LE"},
-        {"a long value of '>'", open + "<" + row + " a='" + std::string(LongValueSize, '>') + "'/>" + close, L""},
+        {"a long value of '>'", open + "<" + row + " a='" + std::string(valueSize, '>') + "'/>" + close, L""},
     };
 }
