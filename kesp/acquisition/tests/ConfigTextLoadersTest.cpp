@@ -1,5 +1,7 @@
 #include "kesp/acquisition/ConfigTextLoaders.h"
+#include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VXmlMarkupCheck.h"
+#include "baselib/strlib/tests/HostileXml.h"
 #include "baselib/platform/WidePaths.h"
 #include "kesp/acquisition/VFileConfig.h"
 
@@ -241,4 +243,21 @@ TEST(VFileConfig, RejectedFileIsLoggedAndNeverOverwritten)
     empty.tree.Clear();
     EXPECT_FALSE(empty.Save()) << "an empty tree writes nothing";
     EXPECT_FALSE(std::filesystem::exists(folder.Path() / "none"));
+}
+
+// A command packet comes as characters already: the documents in 8 bits are refused with their message or read.
+TEST(ConfigTextLoaders, HostileXmlIsRefusedOrReadInOnePass)
+{
+    for (const VHostileXml& document : HostileXmlDocuments("r", "row"))
+    {
+        if (document.bytes.starts_with("\xFF\xFE"))
+            continue;
+        SCOPED_TRACE(document.name);
+        VTagTree tree;
+        EXPECT_EQ(LoadXmlText(tree, Utf8ToWString(document.bytes)), document.failure.empty());
+        if (!document.failure.empty())
+        {
+            EXPECT_NE(GetTextRef(tree, ErrorMessageKey).find(document.failure), std::wstring::npos);
+        }
+    }
 }
