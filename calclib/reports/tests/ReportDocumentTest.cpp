@@ -310,6 +310,40 @@ TEST_F(TemplateFolder, StylesheetIncludesImportsAndReadsFilesOfItsFolder)
     EXPECT_EQ(Transform(stylesheet), "<p>шапка-итог-справка</p>\n");
 }
 
+// The files a stylesheet reads pass the markup check as the stylesheet does: one that declares an entity is refused.
+TEST_F(TemplateFolder, FilesTheStylesheetReadsAreCheckedAsItIs)
+{
+    const std::string entity = "<!DOCTYPE d [<!ENTITY e 'x'>]><d>&e;</d>";
+    Write("data.xml", entity);
+    Write("parts/total.xsl", "<!DOCTYPE xsl:stylesheet [<!ENTITY e 'x'>]>" + StylesheetHead +
+                                 R"(<xsl:template name="part">&e;</xsl:template></xsl:stylesheet>)");
+    const std::string reads = StylesheetHead + R"(<xsl:output method="html" encoding="UTF-8"/>
+  <xsl:template match="/"><p><xsl:value-of select="document('data.xml')/d"/></p></xsl:template></xsl:stylesheet>)";
+    const std::string imports = StylesheetHead + R"(<xsl:import href="parts/total.xsl"/></xsl:stylesheet>)";
+    // A document() that cannot be read gives nothing; an import that cannot be read, no stylesheet.
+    const auto read = [&](const std::string& stylesheet)
+    {
+        try
+        {
+            return Transform(stylesheet);
+        }
+        catch (const std::exception& error)
+        {
+            return std::string(error.what());
+        }
+    };
+    const std::pair<std::string, std::string> cases[] = {{reads, "<p></p>\n"},
+                                                         {imports, "Ошибка разбора таблицы стилей."}};
+    for (const auto& [stylesheet, outcome] : cases)
+    {
+        VLogCapture log;
+        EXPECT_TRUE(read(stylesheet).starts_with(outcome)) << read(stylesheet);
+        const std::vector<std::string> errors = log.Texts(LogLevelError);
+        EXPECT_TRUE(std::any_of(errors.begin(), errors.end(), [](const std::string& line)
+                                { return line.find(WStringToString(InternalSubsetFailure)) != std::string::npos; }));
+    }
+}
+
 // Nothing outside the template's folder is read, by any way of naming it, and nothing at all over the network.
 TEST_F(TemplateFolder, StylesheetReadsNothingOutsideItsFolder)
 {
