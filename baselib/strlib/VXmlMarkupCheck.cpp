@@ -5,15 +5,13 @@
 #include <fstream>
 #include <string>
 
+const wchar_t* const InternalSubsetFailure =
+    L"документ содержит внутреннюю часть DTD (объявления сущностей или атрибутов), обменные форматы её не допускают";
+
 namespace
 {
 constexpr std::string_view CommentOpen = "--";
 constexpr std::string_view CDataOpen = "[CDATA[";
-constexpr std::string_view EntityOpen = "<!ENTITY";
-constexpr std::string_view AttributeListOpen = "<!ATTLIST";
-constexpr std::string_view DeclarationCommentOpen = "<!--";
-// The bytes of an entity declaration kept up to its value: its name and the word that makes it an outside one.
-constexpr std::size_t MaxEntityHead = 256;
 
 bool IsQuote(char byte)
 {
@@ -21,25 +19,43 @@ bool IsQuote(char byte)
 }
 } // namespace
 
-// The characters of a text are the bytes' own in UTF-8 and the single-byte code pages; in other encodings the
-// decoder gives them as UTF-8, whose bytes of a character outside ASCII are never markup.
-bool VXmlMarkupCheck::Feed(std::string_view bytes)
+// The decoder's characters are UTF-8, whose bytes of a character outside ASCII are never markup.
+bool VXmlMarkupCheck::Feed(std::string_view bytes, std::string& text)
 {
     if (!failure.empty())
         return false;
-    characters.clear();
     if (!decoder.Decode(bytes, characters))
     {
         Fail(decoder.Failure());
         return false;
     }
-    for (const char byte : characters)
+    std::size_t complete = 0;
+    for (; stepped < characters.size() && failure.empty(); ++stepped)
     {
-        if (!failure.empty())
-            return false;
-        Step(byte);
+        const State before = state;
+        Step(characters[stepped]);
+        if (before != State::Text && state == State::Text)
+            complete = stepped + 1;
     }
-    return failure.empty();
+    if (!failure.empty())
+        return false;
+    text.append(characters, 0, complete);
+    characters.erase(0, complete);
+    stepped -= complete;
+    return true;
+}
+
+bool VXmlMarkupCheck::Finish(std::string& text)
+{
+    if (!failure.empty())
+        return false;
+    decoder.Finish(characters);
+    if (!Feed({}, text))
+        return false;
+    text += characters;
+    characters.clear();
+    stepped = 0;
+    return true;
 }
 
 void VXmlMarkupCheck::Fail(std::wstring text)
@@ -49,6 +65,9 @@ void VXmlMarkupCheck::Fail(std::wstring text)
 
 void VXmlMarkupCheck::Step(char byte)
 {
+    // A parser told that its input is UTF-8 would still take "<\0?\0" for UTF-16; U+0000 is no XML character.
+    if (byte == 0)
+        return Fail(L"текст содержит символ с кодом 0");
     switch (state)
     {
     case State::Text:
@@ -71,7 +90,7 @@ void VXmlMarkupCheck::Step(char byte)
         else
         {
             state = State::StartTag;
-            attributes = declared;
+            attributes = 0;
             previous = byte;
             if (limits.depth > 0 && ++depth > limits.depth)
                 Fail(L"вложенность элементов глубже " + std::to_wstring(limits.depth));
@@ -128,7 +147,6 @@ void VXmlMarkupCheck::Step(char byte)
         break;
     case State::Declaration:
     case State::DeclarationQuoted:
-    case State::DeclarationComment:
         StepDeclaration(byte);
         break;
     }
@@ -150,108 +168,39 @@ void VXmlMarkupCheck::StepBang(char byte)
     }
     else if (!CommentOpen.starts_with(bang) && !CDataOpen.starts_with(bang))
     {
-        // A declaration: "<!DOCTYPE …>" with its internal subset, or one of the subset's own. Its first bytes are
-        // read again as a declaration's, "<!" already matched of "<!ENTITY".
+        // A declaration ("<!DOCTYPE …>"): its first bytes are read again as a declaration's.
         state = State::Declaration;
-        brackets = 0;
-        matched = 2;
-        listMatched = 2;
-        commentMatched = 2;
         for (const char first : std::string(std::move(bang)))
             StepDeclaration(first);
         bang.clear();
     }
 }
 
+// A declaration outside quotes opens its internal subset with '['; its outside identifiers are quoted.
 void VXmlMarkupCheck::StepDeclaration(char byte)
 {
     if (state == State::DeclarationQuoted)
     {
         if (byte == quote)
             state = State::Declaration;
-        return;
     }
-    if (state == State::DeclarationComment)
-    {
-        if (byte == '>' && closing >= 2)
-            state = State::Declaration;
-        closing = byte == '-' ? closing + 1 : 0;
-        return;
-    }
-    // The subset's comments may hold quotes and brackets of their own.
-    commentMatched = byte == DeclarationCommentOpen[commentMatched] ? commentMatched + 1 : (byte == '<' ? 1 : 0);
-    if (commentMatched == DeclarationCommentOpen.size())
-    {
-        state = State::DeclarationComment;
-        closing = 0;
-        commentMatched = 0;
-        matched = 0;
-        listMatched = 0;
-        return;
-    }
-    StepEntityHead(byte);
-    StepAttributeList(byte);
-    if (IsQuote(byte))
+    else if (IsQuote(byte))
     {
         quote = byte;
         state = State::DeclarationQuoted;
     }
     else if (byte == '[')
-        ++brackets;
-    else if (byte == ']')
-        --brackets;
-    else if (byte == '>' && brackets <= 0)
+        Fail(InternalSubsetFailure);
+    else if (byte == '>')
         state = State::Text;
 }
 
-// An entity declared with its value in quotes (not SYSTEM or PUBLIC: an outside one, which no reader here fetches)
-// expands where it is referred to.
-void VXmlMarkupCheck::StepEntityHead(char byte)
+std::wstring CheckedXmlText(std::string_view bytes, std::string& text, const VXmlMarkupLimits& limits)
 {
-    if (entityHead && (IsQuote(byte) || byte == '>'))
-    {
-        entityHead = false;
-        const bool internal =
-            IsQuote(byte) && head.find("SYSTEM") == std::string::npos && head.find("PUBLIC") == std::string::npos;
-        const std::size_t name = head.find_first_not_of(" \t\r\n");
-        if (internal && name != std::string::npos && head[name] == '%')
-            Fail(L"текст объявляет параметрические сущности");
-        else if (internal && !limits.internalEntities)
-            Fail(L"текст объявляет свои сущности");
-    }
-    else if (entityHead && head.size() < MaxEntityHead)
-        head += byte;
-    matched = byte == EntityOpen[matched] ? matched + 1 : (byte == '<' ? 1 : 0);
-    if (matched == EntityOpen.size())
-    {
-        entityHead = true;
-        head.clear();
-        matched = 0;
-    }
-}
-
-// An attribute list's quotes hold only default values (its types and the words #REQUIRED, #IMPLIED and #FIXED have
-// none): each quote that opens one is an attribute the parsers add.
-void VXmlMarkupCheck::StepAttributeList(char byte)
-{
-    if (inAttributeList && IsQuote(byte) && ++declared > limits.attributes)
-        Fail(L"у элемента больше " + CountedText(limits.attributes, {L"атрибута", L"атрибутов", L"атрибутов"}));
-    else if (inAttributeList && byte == '>')
-        inAttributeList = false;
-    listMatched = byte == AttributeListOpen[listMatched] ? listMatched + 1 : (byte == '<' ? 1 : 0);
-    if (listMatched == AttributeListOpen.size())
-    {
-        listMatched = 0;
-        if (!limits.attributeDeclarations)
-            Fail(L"текст объявляет атрибуты");
-        inAttributeList = true;
-    }
-}
-
-std::wstring XmlMarkupFailure(std::string_view text, const VXmlMarkupLimits& limits)
-{
+    text.clear();
     VXmlMarkupCheck check(limits);
-    check.Feed(text);
+    if (!check.Feed(bytes, text) || !check.Finish(text))
+        text.clear();
     return check.Failure();
 }
 
@@ -265,17 +214,20 @@ bool ReadCheckedXmlFile(const std::filesystem::path& path, std::string& text, st
         return false;
     VXmlMarkupCheck check(limits);
     constexpr std::size_t Piece = std::size_t{1} << 16;
+    std::string bytes(Piece, '\0');
     while (file)
     {
-        const std::size_t at = text.size();
-        text.resize(at + Piece);
-        file.read(text.data() + at, static_cast<std::streamsize>(Piece));
-        text.resize(at + static_cast<std::size_t>(file.gcount()));
-        if (!check.Feed(std::string_view(text).substr(at)))
+        file.read(bytes.data(), static_cast<std::streamsize>(Piece));
+        if (!check.Feed(std::string_view(bytes).substr(0, static_cast<std::size_t>(file.gcount())), text))
         {
             failure = check.Failure();
             return false;
         }
     }
-    return file.eof() && !file.bad();
+    if (!file.eof() || file.bad() || !check.Finish(text))
+    {
+        failure = check.Failure();
+        return false;
+    }
+    return true;
 }

@@ -1,16 +1,15 @@
 #pragma once
 
-// A check of outside XML text as its bytes pass, before a parser builds anything of it. The parsers' own work grows
-// with the square of an element's attributes (each new one is compared with those before it: libxml2's start tag,
-// wxWidgets' property list), and a document that declares entities can make a short text expand without bound.
-// No real exchange file comes near these limits: a passport row has a few dozen attributes.
+// The one way outside XML text reaches a parser. The parsers' own work grows with the square of an element's
+// attributes (each new one is compared with those before it), a document that declares entities can make a short text
+// expand without bound, and a push parser scans an unfinished token again for every piece it is given.
 //
-// The check reads the text's characters in its own encoding (VXmlTextDecoder): start tags with their quoted
-// attribute values, end tags, comments, CDATA sections, processing instructions and declarations. Attributes a DOCTYPE
-// declares with a default value ("<!ATTLIST r a CDATA '1'>") are given by the parsers to every element they name,
-// one by one as if written in its start tag: they count to the attributes of every element. A parameter entity with
-// a value of its own ("<!ENTITY % p '…'>") could hide such declarations from the check; no reader needs one, and
-// the text is refused.
+// The check decodes the text to UTF-8 itself (VXmlTextDecoder), reads its markup in those characters (start tags with
+// their quoted attribute values, end tags, comments, CDATA sections, processing instructions, declarations) and
+// hands on the same characters, in pieces that end where a piece of markup ends. The parser is told they are UTF-8
+// and to ignore the declaration's encoding, so it reads exactly the characters the check read. A document with an
+// internal DTD subset ("<!DOCTYPE r [ … ]>": entities, attribute defaults) is refused: no exchange format needs one.
+// No real exchange file comes near these limits: a passport row has a few dozen attributes.
 
 #include "baselib/strlib/VXmlTextDecoder.h"
 
@@ -27,11 +26,6 @@ struct VXmlMarkupLimits
     int attributes = MaxXmlAttributes;
     // Elements open inside each other at most; 0 leaves the nesting to the parser.
     int depth = 0;
-    // Whether the text may declare entities with a value of its own (a DOCTYPE's "<!ENTITY name 'value'>"), whose
-    // references expand where they stand; an outside entity (SYSTEM, PUBLIC), which no reader fetches, may be.
-    bool internalEntities = true;
-    // Whether the text may declare attributes ("<!ATTLIST …>"); no exchange format needs to.
-    bool attributeDeclarations = true;
 };
 
 class VXmlMarkupCheck
@@ -39,11 +33,15 @@ class VXmlMarkupCheck
 public:
     explicit VXmlMarkupCheck(const VXmlMarkupLimits& limits = VXmlMarkupLimits()) : limits(limits) {}
 
-    // Takes the next bytes of the text; false once the text has broken a limit, then and ever after.
-    bool Feed(std::string_view bytes);
+    // Takes the next bytes of the text and appends to the text the characters checked, as UTF-8, up to the end of
+    // the last markup among them (a '>' outside quotes); the rest waits for the bytes that end it. False once the
+    // text has broken a limit, then and ever after.
+    bool Feed(std::string_view bytes, std::string& text);
+    // At the end of the bytes: appends the characters that wait.
+    bool Finish(std::string& text);
     // What the text broke, empty while it broke nothing: "у элемента больше 500 атрибутов",
-    // "вложенность элементов глубже N", "текст объявляет свои сущности", "текст объявляет параметрические сущности",
-    // "текст объявляет атрибуты", or the decoder's refusal of the text's encoding.
+    // "вложенность элементов глубже N", InternalSubsetFailure, "текст содержит символ с кодом 0", or the decoder's
+    // refusal of the text's encoding.
     const std::wstring& Failure() const { return failure; }
 
 private:
@@ -60,20 +58,18 @@ private:
         Instruction,
         Declaration,
         DeclarationQuoted,
-        DeclarationComment,
     };
 
     void Step(char byte);
     void StepBang(char byte);
     void StepDeclaration(char byte);
     void Fail(std::wstring text);
-    void StepEntityHead(char byte);
-    void StepAttributeList(char byte);
 
     VXmlMarkupLimits limits;
     VXmlTextDecoder decoder;
-    // The characters of the bytes fed last, as the decoder gives them.
+    // The characters decoded and not yet handed on; the first `stepped` of them are checked.
     std::string characters;
+    std::size_t stepped = 0;
     State state = State::Text;
     std::wstring failure;
     char quote = 0;
@@ -83,26 +79,17 @@ private:
     int depth = 0;
     // The bytes after "<!" while they may still open a comment ("--") or a CDATA section ("[CDATA[").
     std::string bang;
-    // Bytes of a declaration matched so far of "<!ENTITY", of "<!ATTLIST" and of a comment's "<!--".
-    std::size_t matched = 0;
-    std::size_t listMatched = 0;
-    std::size_t commentMatched = 0;
-    // Inside "<!ATTLIST …>", and the default values declared so far: each is an attribute of some element.
-    bool inAttributeList = false;
-    int declared = 0;
-    // After "<!ENTITY": the bytes up to the declaration's first quote, which tell an outside entity.
-    bool entityHead = false;
-    std::string head;
-    // Brackets open inside a declaration (a DOCTYPE's internal subset).
-    int brackets = 0;
     // Consecutive closing bytes seen: '-' of a comment's "-->", ']' of a CDATA section's "]]>", '?' of "?>".
     int closing = 0;
 };
 
-// The whole text checked: empty when it keeps within the limits, else what it broke.
-std::wstring XmlMarkupFailure(std::string_view text, const VXmlMarkupLimits& limits = VXmlMarkupLimits());
+extern const wchar_t* const InternalSubsetFailure;
 
-// The whole file's bytes into the text, checked as they are read. False when the file cannot be read to its end
-// (failure empty) or its text breaks a limit (failure says which, and the rest is not read).
+// The whole text checked into its UTF-8 characters: empty when it keeps within the limits, else what it broke.
+std::wstring CheckedXmlText(std::string_view bytes, std::string& text,
+                            const VXmlMarkupLimits& limits = VXmlMarkupLimits());
+
+// The whole file's characters into the text as UTF-8, checked as they are read. False when the file cannot be read to
+// its end (failure empty) or its text breaks a limit (failure says which, and the rest is not read).
 bool ReadCheckedXmlFile(const std::filesystem::path& path, std::string& text, std::wstring& failure,
                         const VXmlMarkupLimits& limits = VXmlMarkupLimits());

@@ -58,10 +58,23 @@ std::string NamedEncoding(const std::string& declaration)
     return at >= Word.size() && declaration.compare(at - Word.size(), Word.size(), Word) == 0 ? name : std::string();
 }
 
-bool IsUnicodeName(const std::string& upper)
+// The name without its case, dashes and underscores: "utf-16le" and "UTF_16LE" name one encoding.
+std::string Plain(const std::string& name)
 {
-    return upper.starts_with("UTF-16") || upper.starts_with("UTF16") || upper.starts_with("UTF-32") ||
-           upper.starts_with("UCS");
+    std::string plain;
+    for (const char c : Upper(name))
+        if (c != '-' && c != '_')
+            plain += c;
+    return plain;
+}
+
+// Whether a declaration's encoding names the encoding the first bytes show: its family without a byte order, or
+// the very encoding.
+bool Agrees(const std::string& declared, const std::string& detected)
+{
+    const std::string plain = Plain(declared);
+    const std::string family = Plain(detected).substr(0, 5);
+    return plain == Plain(detected) || plain == family || (family == "UTF32" && plain == "UCS4");
 }
 } // namespace
 
@@ -113,12 +126,16 @@ std::size_t VXmlTextDecoder::Detect(std::string_view first)
         return 0;
     }
     if (encoding == nullptr)
-        return starts(Utf8Mark) ? Utf8Mark.size() : 0;
-    wide = true;
-    unit = encoding[4] == '3' ? 4 : 2;
+    {
+        if (!starts(Utf8Mark))
+            return 0;
+        detected = "UTF-8";
+        return Utf8Mark.size();
+    }
+    detected = encoding;
     OpenConverter(encoding);
     const bool marked = starts("\xFE\xFF") || starts("\xFF\xFE") || starts(std::string_view("\x00\x00\xFE\xFF", 4));
-    return marked ? unit : 0;
+    return marked ? (encoding[4] == '3' ? 4 : 2) : 0;
 }
 
 void VXmlTextDecoder::OpenConverter(const std::string& encoding)
@@ -130,6 +147,7 @@ void VXmlTextDecoder::OpenConverter(const std::string& encoding)
         return;
     }
     converter.reset(opened);
+    source = encoding;
     mode = Mode::Convert;
 }
 
@@ -171,9 +189,7 @@ void VXmlTextDecoder::Convert(std::string_view bytes, std::string& output)
         // A character cut at the end of these bytes waits for the next ones.
         if (error == EINVAL)
             break;
-        const std::size_t skip = std::min(unit, inLeft);
-        in += skip;
-        inLeft -= skip;
+        failure = L"текст содержит байты, которые не составляют символа кодировки " + Utf8ToWString(source);
     }
     pending.erase(0, pending.size() - inLeft);
 }
@@ -202,17 +218,26 @@ void VXmlTextDecoder::ScanDeclaration(char byte)
         declaration = std::string();
 }
 
+// The byte order mark or the first bytes and the declaration must name one encoding: a parser that believed the
+// declaration would read other characters than the check, in another byte order or width.
 void VXmlTextDecoder::Switch(const std::string& encoding)
 {
-    const std::string upper = Upper(encoding);
-    if (wide)
-    {
-        if (!IsUnicodeName(upper))
-            failure = L"текст в UTF-16 или UTF-32 объявляет кодировку " + Utf8ToWString(encoding);
+    if (!detected.empty() && !Agrees(encoding, detected))
+        failure = L"кодировка " + Utf8ToWString(encoding) + L" в объявлении XML не совпадает с кодировкой " +
+                  Utf8ToWString(detected) + L", которую показывают первые байты текста";
+    else if (detected.empty() && Plain(encoding).starts_with("UTF16"))
+        failure = L"текст объявляет кодировку " + Utf8ToWString(encoding) + L", но записан в 8-битной";
+    else if (detected.empty() && Plain(encoding) != "UTF8")
+        OpenConverter(encoding);
+}
+
+void VXmlTextDecoder::Finish(std::string& output)
+{
+    if (mode != Mode::Detect || !failure.empty())
         return;
-    }
-    // A parser reads UTF-8 itself, and a text labelled UTF-16 whose first bytes are not UTF-16 stays in 8 bits.
-    if (upper == "UTF-8" || upper == "UTF8" || upper == "UTF-16" || upper == "UTF16")
-        return;
-    OpenConverter(encoding);
+    // A text of fewer than four bytes: no encoding but 8 bits makes a document of them.
+    mode = Mode::Bytes;
+    const std::string first = std::move(pending);
+    pending.clear();
+    Take(first, output);
 }

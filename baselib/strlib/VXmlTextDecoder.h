@@ -1,12 +1,13 @@
 #pragma once
 
-// The characters of an XML text as its parser will read them, as UTF-8 (or the text's own bytes, where its encoding
-// keeps ASCII's bytes for ASCII's characters), for a check of its markup that reads bytes. A parser tells the
-// encoding as the XML rules say: by a byte order mark or the first characters' pattern (UTF-16, UTF-32), else by the
-// XML declaration's encoding, which it switches to right after the name's closing quote. In UTF-16 a letter such as
+// The characters of an XML text as UTF-8, for a check of its markup that reads bytes and for the parser, which is
+// handed these very characters. The encoding is told as the XML rules say: by a byte order mark or the first
+// characters' pattern (UTF-16, UTF-32), else by the XML declaration's encoding, which a parser switches to right
+// after the name's closing quote. In UTF-16 a letter such as
 // U+4E22 holds the byte of '"': read byte by byte, such a text would hide its markup from the check. Encodings are
 // converted by the C library's iconv; an encoding it does not know, and a text whose declaration names another
-// encoding than its first characters show, are refused (a parser stops there too, or reads what no check could).
+// encoding than its byte order mark or first characters show, are refused (a parser stops there too, or switches to
+// the declared encoding and reads what no check read).
 
 #include <cstddef>
 #include <memory>
@@ -17,8 +18,10 @@ class VXmlTextDecoder
 {
 public:
     // Appends the characters of the text's next bytes to the output; false once the text is refused, then and ever
-    // after. Bytes of no character of the encoding are skipped: the parser stops at them.
+    // after: also at bytes of no character of the encoding, which would otherwise vanish from the text.
     bool Decode(std::string_view bytes, std::string& output);
+    // At the end of the text: the characters of a text shorter than the bytes that tell its encoding.
+    void Finish(std::string& output);
     // Why the text was refused, empty while it was not.
     const std::wstring& Failure() const { return failure; }
 
@@ -48,10 +51,11 @@ private:
     void OpenConverter(const std::string& encoding);
 
     Mode mode = Mode::Detect;
-    // The text starts in UTF-16 or UTF-32, told by its first bytes, not by its declaration.
-    bool wide = false;
-    // Bytes of one character skipped at once where the converter finds none.
-    std::size_t unit = 1;
+    // The encoding the byte order mark or the first bytes show (UTF-8 only by its mark), empty when they show none:
+    // the declaration must name the same.
+    std::string detected;
+    // The encoding the converter reads.
+    std::string source;
     std::unique_ptr<void, VConverterClose> converter;
     // The first bytes before the encoding is told; after, the bytes of a character not yet whole.
     std::string pending;

@@ -125,7 +125,7 @@ bool VBpdPackageReader::OpenNextFile()
                 return failed = true, false;
             const bool exists = std::filesystem::exists(platform::ToPath(path));
             NoteProblem(next, exists ? VPackageFileFault::Broken : VPackageFileFault::Missing,
-                        L"Не удалось загрузить файл " + path);
+                        LoadFailure(path));
             // The walk goes on past one missing file, not along a package count that no files follow.
             if (!exists && (next + 1 >= fileCount || !std::filesystem::exists(platform::ToPath(FilePath(next + 1)))))
                 return false;
@@ -135,7 +135,7 @@ bool VBpdPackageReader::OpenNextFile()
         {
             if (!checking)
                 return failed = true, false;
-            NoteProblem(next, VPackageFileFault::Broken, L"Не удалось загрузить файл " + path);
+            NoteProblem(next, VPackageFileFault::Broken, LoadFailure(path));
             continue;
         }
         if (packageNumber != next + 1)
@@ -181,9 +181,15 @@ bool VBpdPackageReader::Next()
             return false;
         }
         NoteProblem(suffix, VPackageFileFault::Broken,
-                    L"Не удалось загрузить файл " + FilePath(suffix) + L" (" + stream.Error() + L")");
+                    LoadFailure(FilePath(suffix)));
     }
     return OpenNextFile();
+}
+
+// What the log says of a file that did not load, with the parser's or the markup check's reason where there is one.
+std::wstring VBpdPackageReader::LoadFailure(const std::wstring& path) const
+{
+    return L"Не удалось загрузить файл " + path + (stream.Error().empty() ? L"" : L" (" + stream.Error() + L")");
 }
 
 std::optional<std::wstring> VBpdPackageReader::GetAttribute(const std::wstring& name, VNameCase nameCase) const

@@ -99,6 +99,7 @@ private:
     // The root "objects" (any case) with whole numbers in package_num and package_count, and a first row named
     // after the entity (any case), whose attributes are read.
     bool ReadHeader();
+    std::wstring LoadFailure(const std::wstring& path) const;
     // Opens the next file after the current one that is whole as far as the reader knows and stands on its first
     // row; false after the last file. While the package is checked, a file found faulty is logged and noted.
     bool OpenNextFile();

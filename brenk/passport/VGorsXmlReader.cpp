@@ -11,7 +11,8 @@ VGorsXmlReader::VGorsXmlReader(const std::wstring& path, const std::wstring& row
 
 void VGorsXmlReader::ThrowParseError() const
 {
-    throw VSIMPLE_EXCEPTION(L"Ошибка разбора XML", L"Ошибка разбора файла " + path);
+    const std::wstring reason = stream.Error().empty() ? std::wstring() : L" (" + stream.Error() + L")";
+    throw VSIMPLE_EXCEPTION(L"Ошибка разбора XML", L"Ошибка разбора файла " + path + reason);
 }
 
 bool VGorsXmlReader::Load(const std::wstring& newPath)

@@ -14,7 +14,7 @@ class VGorsXmlReader
 public:
     // An empty row name selects the recordset layout, another one the objects layout with that row name. A file
     // that cannot be opened or is not well-formed before its first row throws VSimpleException "Ошибка разбора
-    // XML" with the details "Ошибка разбора файла PATH".
+    // XML" with the details "Ошибка разбора файла PATH (WHY)", where the parser or the markup check says why.
     explicit VGorsXmlReader(const std::wstring& path, const std::wstring& rowName = std::wstring());
 
     // Opens the file and positions on its first row (as First); false when it cannot be opened or is not

@@ -3,8 +3,9 @@
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 
-#include <libxml/xmlreader.h>
+#include <libxml/parser.h>
 
+#include <limits>
 #include <string>
 
 #include <cerrno>
@@ -14,17 +15,28 @@
 
 namespace
 {
-// No passport format declares attributes; a DOCTYPE that does is hostile.
-constexpr VXmlMarkupLimits PassportLimits{.attributeDeclarations = false};
+// The file's bytes read at once; the parser is handed them up to the last markup they end.
+constexpr std::size_t ReadPiece = std::size_t{1} << 16;
 
 std::wstring FromXml(const xmlChar* text)
 {
     return text == nullptr ? std::wstring() : Utf8ToWString(reinterpret_cast<const char*>(text));
 }
 
-// libxml2 reports a failed conversion from the file's declared encoding through the thread's generic error channel,
-// which prints, not through the reader's handler: while the reader reads, that channel says nothing (the read
-// fails all the same, and the stream keeps its own error).
+std::wstring FromXml(const xmlChar* begin, const xmlChar* end)
+{
+    return Utf8ToWString(std::string(reinterpret_cast<const char*>(begin), reinterpret_cast<const char*>(end)));
+}
+
+// The name as written: "prefix:name", or the name alone.
+std::wstring QualifiedName(const xmlChar* prefix, const xmlChar* name)
+{
+    return prefix == nullptr ? FromXml(name) : FromXml(prefix) + L":" + FromXml(name);
+}
+
+// libxml2 reports some failures through the thread's generic error channel, which prints, not through the parser's
+// handler: while the parser parses, that channel says nothing (the parse fails all the same, and the stream keeps its
+// own error).
 class VQuietGenericErrors
 {
 public:
@@ -49,17 +61,26 @@ VXmlRowStream::~VXmlRowStream()
     Close();
 }
 
-void VXmlRowStream::Close()
+void VXmlRowStream::End()
 {
-    if (reader != nullptr)
-        xmlFreeTextReader(reader);
-    reader = nullptr;
+    if (parser != nullptr)
+        xmlFreeParserCtxt(parser);
+    parser = nullptr;
     if (descriptor >= 0)
         ::close(descriptor);
     descriptor = -1;
-    error.clear();
-    check = VXmlMarkupCheck(PassportLimits);
+    nodes.clear();
+    open.clear();
+    onNode = false;
     atStart = false;
+}
+
+void VXmlRowStream::Close()
+{
+    End();
+    error.clear();
+    check = VXmlMarkupCheck();
+    fed = VFed();
 }
 
 bool VXmlRowStream::Open(const std::wstring& path)
@@ -68,33 +89,115 @@ bool VXmlRowStream::Open(const std::wstring& path)
     descriptor = ::open(platform::ToPath(path).c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0)
         return false;
-    // No base address: a relative reference of the file leads nowhere either. Making the reader reads the file's
-    // first bytes already, before the reader's handler is set.
-    const VQuietGenericErrors quiet;
-    reader =
-        xmlReaderForIO(&VXmlRowStream::OnRead, nullptr, this, nullptr, nullptr, XML_PARSE_NONET | XML_PARSE_NOCDATA);
-    if (reader == nullptr)
+    xmlSAXHandler handler{};
+    handler.initialized = XML_SAX2_MAGIC;
+    handler.startElementNs = &VXmlRowStream::OnStart;
+    handler.endElementNs = &VXmlRowStream::OnEnd;
+    handler.characters = &VXmlRowStream::OnText;
+    handler.ignorableWhitespace = &VXmlRowStream::OnText;
+    handler.cdataBlock = &VXmlRowStream::OnText;
+    handler.serror = &VXmlRowStream::OnError;
+    // No base address: a relative reference of the file leads nowhere either. No handler loads an outside DTD or
+    // entity; the predefined entities and character references are replaced where they stand.
+    parser = xmlCreatePushParserCtxt(&handler, this, nullptr, 0, nullptr);
+    if (parser == nullptr)
         return false;
-    xmlTextReaderSetStructuredErrorHandler(reader, &VXmlRowStream::OnError, this);
+    xmlCtxtUseOptions(parser, XML_PARSE_NONET | XML_PARSE_NOENT | XML_PARSE_IGNORE_ENC);
     return NextElement(0);
 }
 
-int VXmlRowStream::OnRead(void* self, char* buffer, int length)
+void VXmlRowStream::Parse(const std::string& piece, bool last)
+{
+    if (piece.empty() && !last)
+        return;
+    if (piece.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+    {
+        error = L"ошибка разбора XML";
+        return;
+    }
+    ++fed.pieces;
+    fed.characters += piece.size();
+    const VQuietGenericErrors quiet;
+    if (xmlParseChunk(parser, piece.data(), static_cast<int>(piece.size()), last ? 1 : 0) != 0 && error.empty())
+        error = L"ошибка разбора XML";
+}
+
+bool VXmlRowStream::Fill()
+{
+    std::string bytes(ReadPiece, '\0');
+    while (nodes.empty() && parser != nullptr && error.empty())
+    {
+        ssize_t count = 0;
+        do
+            count = ::read(descriptor, bytes.data(), bytes.size());
+        while (count < 0 && errno == EINTR);
+        if (count < 0)
+        {
+            error = L"ошибка чтения файла";
+            break;
+        }
+        std::string piece;
+        const bool last = count == 0;
+        const bool checked = last ? check.Finish(piece)
+                                  : check.Feed(std::string_view(bytes).substr(0, static_cast<std::size_t>(count)), piece);
+        if (!checked)
+        {
+            error = check.Failure();
+            break;
+        }
+        Parse(piece, last);
+        if (last)
+            break;
+    }
+    return !nodes.empty() && error.empty();
+}
+
+void VXmlRowStream::OnStart(void* self, const xmlChar* name, const xmlChar* prefix, const xmlChar*, int namespaceCount,
+                            const xmlChar** namespaces, int attributeCount, int, const xmlChar** attributes)
 {
     auto* stream = static_cast<VXmlRowStream*>(self);
-    ssize_t count = 0;
-    do
-        count = ::read(stream->descriptor, buffer, static_cast<std::size_t>(length));
-    while (count < 0 && errno == EINTR);
-    if (count < 0)
-        return -1;
-    if (!stream->check.Feed(std::string_view(buffer, static_cast<std::size_t>(count))))
+    VNode node;
+    node.kind = VNode::Kind::Start;
+    node.depth = static_cast<int>(stream->open.size());
+    node.name = QualifiedName(prefix, name);
+    // The parser stands at the end of the start tag: on "/>" of an element written empty.
+    const xmlParserInput* input = stream->parser->input;
+    node.empty = input != nullptr && input->cur != nullptr && input->cur[0] == '/';
+    // Namespace declarations first, as attributes named as written.
+    for (int i = 0; i < namespaceCount; ++i)
+        node.attributes.emplace_back(namespaces[2 * i] == nullptr ? L"xmlns" : L"xmlns:" + FromXml(namespaces[2 * i]),
+                                     FromXml(namespaces[2 * i + 1]));
+    for (int i = 0; i < attributeCount; ++i)
     {
-        if (stream->error.empty())
-            stream->error = stream->check.Failure();
-        return -1;
+        const xmlChar* const* attribute = attributes + 5 * i;
+        node.attributes.emplace_back(QualifiedName(attribute[1], attribute[0]), FromXml(attribute[3], attribute[4]));
     }
-    return static_cast<int>(count);
+    stream->open.push_back(node.empty);
+    stream->nodes.push_back(std::move(node));
+}
+
+void VXmlRowStream::OnEnd(void* self, const xmlChar* name, const xmlChar* prefix, const xmlChar*)
+{
+    auto* stream = static_cast<VXmlRowStream*>(self);
+    const bool empty = !stream->open.empty() && stream->open.back();
+    if (!stream->open.empty())
+        stream->open.pop_back();
+    if (empty)
+        return;
+    VNode node;
+    node.kind = VNode::Kind::End;
+    node.depth = static_cast<int>(stream->open.size());
+    node.name = QualifiedName(prefix, name);
+    stream->nodes.push_back(std::move(node));
+}
+
+void VXmlRowStream::OnText(void* self, const xmlChar* text, int length)
+{
+    auto* stream = static_cast<VXmlRowStream*>(self);
+    VNode node;
+    node.depth = static_cast<int>(stream->open.size());
+    node.text = FromXml(text, text + length);
+    stream->nodes.push_back(std::move(node));
 }
 
 void VXmlRowStream::OnError(void* self, struct _xmlError* error)
@@ -114,56 +217,54 @@ void VXmlRowStream::NoteError(const char* message, int line)
     error = L"строка " + std::to_wstring(line) + L": " + text;
 }
 
+// Once the parse has failed, the walk ends: the nodes the last piece gave before the error are not walked.
 bool VXmlRowStream::Read()
 {
-    if (reader == nullptr)
-        return false;
-    const VQuietGenericErrors quiet;
-    const int result = xmlTextReaderRead(reader);
-    if (result < 0 && error.empty())
-        error = L"ошибка разбора XML";
-    if (result != 1)
+    if (!error.empty() || (nodes.empty() && !Fill()))
     {
-        xmlFreeTextReader(reader);
-        reader = nullptr;
-        atStart = false;
+        End();
         return false;
     }
-    return !Failed();
+    current = std::move(nodes.front());
+    nodes.pop_front();
+    onNode = true;
+    return true;
+}
+
+bool VXmlRowStream::Skip()
+{
+    if (current.kind == VNode::Kind::Start && !current.empty)
+    {
+        const int depth = current.depth;
+        while (Read())
+            if (current.kind == VNode::Kind::End && current.depth == depth)
+                break;
+    }
+    return onNode && Read();
 }
 
 bool VXmlRowStream::NextElement(int depth)
 {
-    if (reader == nullptr)
+    if (!onNode && parser == nullptr)
         return false;
-    const VQuietGenericErrors quiet;
     // The rest of an element at or below the depth is not wanted: skip it whole.
-    if (atStart && xmlTextReaderDepth(reader) >= depth)
+    if (atStart && current.depth >= depth)
     {
         atStart = false;
-        const int result = xmlTextReaderNext(reader);
-        if (result < 0 && error.empty())
-            error = L"ошибка разбора XML";
-        if (result != 1 || Failed())
-        {
-            xmlFreeTextReader(reader);
-            reader = nullptr;
+        if (!Skip())
             return false;
-        }
     }
     else if (!Read())
         return false;
     for (;;)
     {
-        const int type = xmlTextReaderNodeType(reader);
-        const int nodeDepth = xmlTextReaderDepth(reader);
-        const bool element = type == XML_READER_TYPE_ELEMENT;
-        if (nodeDepth < depth && (element || type == XML_READER_TYPE_END_ELEMENT))
+        const bool element = current.kind == VNode::Kind::Start;
+        if (current.depth < depth && (element || current.kind == VNode::Kind::End))
         {
             atStart = element;
             return false;
         }
-        if (element && nodeDepth == depth)
+        if (element && current.depth == depth)
         {
             atStart = true;
             return true;
@@ -175,57 +276,53 @@ bool VXmlRowStream::NextElement(int depth)
 
 std::wstring VXmlRowStream::Name() const
 {
-    return reader == nullptr ? std::wstring() : FromXml(xmlTextReaderConstName(reader));
+    return onNode && current.kind != VNode::Kind::Text ? current.name : std::wstring();
 }
 
 bool VXmlRowStream::IsEmptyElement() const
 {
-    return reader != nullptr && xmlTextReaderIsEmptyElement(reader) == 1;
+    return onNode && current.kind == VNode::Kind::Start && current.empty;
 }
 
 void VXmlRowStream::ReadAttributes(VXmlRow& row)
 {
     row.clear();
-    if (reader == nullptr)
+    if (!onNode || current.kind != VNode::Kind::Start)
         return;
-    while (xmlTextReaderMoveToNextAttribute(reader) == 1)
-        row.emplace(FromXml(xmlTextReaderConstName(reader)), FromXml(xmlTextReaderConstValue(reader)));
-    xmlTextReaderMoveToElement(reader);
+    for (const auto& [name, value] : current.attributes)
+        row.emplace(name, value);
 }
 
 void VXmlRowStream::ReadChildTexts(VXmlRow& row)
 {
     row.clear();
-    if (reader == nullptr || !atStart)
+    if (!onNode || !atStart)
         return;
     atStart = false;
     if (IsEmptyElement())
         return;
-    const int depth = xmlTextReaderDepth(reader);
+    const int depth = current.depth;
     std::wstring name;
     std::wstring text;
     bool inChild = false;
     while (Read())
     {
-        const int type = xmlTextReaderNodeType(reader);
-        const int nodeDepth = xmlTextReaderDepth(reader);
-        if (nodeDepth <= depth)
+        if (current.depth <= depth)
             return;
-        if (nodeDepth == depth + 1 && type == XML_READER_TYPE_ELEMENT)
+        if (current.depth == depth + 1 && current.kind == VNode::Kind::Start)
         {
-            name = FromXml(xmlTextReaderConstName(reader));
+            name = current.name;
             text.clear();
-            inChild = !IsEmptyElement();
+            inChild = !current.empty;
             if (!inChild)
                 row.emplace(name, text);
         }
-        else if (nodeDepth == depth + 1 && type == XML_READER_TYPE_END_ELEMENT && inChild)
+        else if (current.depth == depth + 1 && current.kind == VNode::Kind::End && inChild)
         {
             row.emplace(name, text);
             inChild = false;
         }
-        else if (inChild && (type == XML_READER_TYPE_TEXT || type == XML_READER_TYPE_CDATA ||
-                             type == XML_READER_TYPE_SIGNIFICANT_WHITESPACE || type == XML_READER_TYPE_WHITESPACE))
-            text += FromXml(xmlTextReaderConstValue(reader));
+        else if (inChild && current.kind == VNode::Kind::Text)
+            text += current.text;
     }
 }

@@ -1,17 +1,24 @@
 #pragma once
 
-// The rows of an XML file as libxml2's text reader streams them: one element at a time, so that memory stays flat
-// however large the file. The file is parsed without the network, without loading a DTD, without default
-// attributes of a DTD and without substituting entities: a reference to an outside entity is never fetched.
-// The parser's messages are kept, not printed. The bytes pass a markup check on their way to the parser: an element
-// of more attributes than any real row, or a DOCTYPE that declares attributes, ends the walk with the check's message.
+// The rows of an XML file streamed one element at a time, so that memory stays flat however large the file. The file's
+// bytes pass the markup check (VXmlMarkupCheck), which decodes them to UTF-8 and hands them on in pieces that end
+// where markup ends; libxml2's push parser takes each piece whole, so it never scans an unfinished token again (its
+// text reader feeds it 512 bytes at a time, and one long attribute value full of '>' cost the square of its length).
+// The file is parsed without the network and without loading a DTD: a reference to an outside entity is never
+// fetched. The parser's messages are kept, not printed. An element of more attributes than any real row, or a
+// DOCTYPE with an internal subset, ends the walk with the check's message.
 
 #include "baselib/strlib/VXmlMarkupCheck.h"
 
+#include <cstddef>
+#include <deque>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
-typedef struct _xmlTextReader xmlTextReader;
+typedef struct _xmlParserCtxt xmlParserCtxt;
+typedef unsigned char xmlChar;
 
 // The fields of one row: name to value, the first of two equal names wins; names compare as exact texts.
 using VXmlRow = std::map<std::wstring, std::wstring>;
@@ -46,18 +53,59 @@ public:
     bool Failed() const { return !error.empty(); }
     const std::wstring& Error() const { return error; }
 
+    // The parser's work on the file so far: the pieces it was handed and their characters.
+    struct VFed
+    {
+        std::size_t pieces = 0;
+        std::size_t characters = 0;
+    };
+    const VFed& Fed() const { return fed; }
+
 private:
-    // One step of the parser; false at the end or at an error.
+    // A node of the walk as the parser reports it: an element's start (its end too when written "<e/>"), an
+    // element's end, or characters. The root's start has depth 0, the characters inside it and its end depth 1 and 0.
+    struct VNode
+    {
+        enum class Kind
+        {
+            Start,
+            End,
+            Text,
+        };
+        Kind kind = Kind::Text;
+        int depth = 0;
+        bool empty = false;
+        std::wstring name;
+        std::vector<std::pair<std::wstring, std::wstring>> attributes;
+        std::wstring text;
+    };
+
+    // Onto the next node; false at the end or at an error.
     bool Read();
+    // Past the rest of the current element onto the node after it.
+    bool Skip();
+    // The parser handed pieces until it has reported nodes or the file has ended.
+    bool Fill();
+    void Parse(const std::string& piece, bool last);
+    void End();
     void NoteError(const char* message, int line);
     static void OnError(void* self, struct _xmlError* error);
-    // The parser's input: the file's next bytes, checked; -1 at a read error or a broken limit.
-    static int OnRead(void* self, char* buffer, int length);
+    static void OnStart(void* self, const xmlChar* name, const xmlChar* prefix, const xmlChar* uri, int namespaceCount,
+                        const xmlChar** namespaces, int attributeCount, int defaulted, const xmlChar** attributes);
+    static void OnEnd(void* self, const xmlChar* name, const xmlChar* prefix, const xmlChar* uri);
+    static void OnText(void* self, const xmlChar* text, int length);
 
-    xmlTextReader* reader = nullptr;
+    xmlParserCtxt* parser = nullptr;
     int descriptor = -1;
     VXmlMarkupCheck check;
+    // The nodes reported and not yet walked, the node the walk stands on, and whether it stands on one.
+    std::deque<VNode> nodes;
+    VNode current;
+    bool onNode = false;
+    // For each element open in the parser: whether it was written "<e/>".
+    std::vector<bool> open;
     std::wstring error;
+    VFed fed;
     // The current node is a start element that the walk has not entered.
     bool atStart = false;
 };

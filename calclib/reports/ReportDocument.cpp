@@ -12,6 +12,7 @@
 #include <libxml/parser.h>
 #include <libxml/uri.h>
 #include <libxml/xmlerror.h>
+#include <libxslt/documents.h>
 #include <libxslt/security.h>
 #include <libxslt/transform.h>
 #include <libxslt/xslt.h>
@@ -34,7 +35,8 @@ namespace
 constexpr const char* SigningKeySetting = "REPORT_SIGNING_KEY";
 constexpr std::size_t SigningKeyLength = 16;
 // Whitespace-only text stays (it takes part in the digest); no DTD or network is fetched, no entity expanded.
-constexpr int ReadOptions = XML_PARSE_NONET;
+// The text is the markup check's UTF-8: the declaration's encoding is not read again.
+constexpr int ReadOptions = XML_PARSE_NONET | XML_PARSE_IGNORE_ENC;
 
 void XmlErrorSink(void* context, xmlError* error);
 
@@ -125,6 +127,10 @@ struct VUriFree
 {
     void operator()(xmlURI* uri) const { xmlFreeURI(uri); }
 };
+struct VParserContextFree
+{
+    void operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
+};
 
 // The folder whose files the running transformation may read; empty outside a transformation.
 std::filesystem::path& ReadableFolder()
@@ -181,6 +187,24 @@ xmlParserInput* ConfinedEntityLoader(const char* url, const char* id, xmlParserC
     return nullptr;
 }
 
+VXmlDocument ReadCheckedFile(const std::wstring& path, const char* url, xmlDict* dict, int options);
+
+// Every file a stylesheet reads as XML (imported and included stylesheets, document()) passes the markup check and is
+// parsed from its checked characters, as the stylesheet itself is; no DTD is loaded and no entity substituted.
+xmlDoc* CheckedDocumentLoader(const xmlChar* uri, xmlDict* dict, int options, void* /*context*/, xsltLoadType /*type*/)
+{
+    const char* url = reinterpret_cast<const char*>(uri);
+    const std::optional<std::string> file = LocalFile(url);
+    if (!file || !IsReadable(file->c_str()))
+    {
+        GetProgramLog().Write(VLogRecord(
+            L"Чтение вне папки шаблона запрещено: " + Utf8ToWString(url == nullptr ? "" : url), LogLevelError));
+        return nullptr;
+    }
+    constexpr int Unwanted = XML_PARSE_NOENT | XML_PARSE_DTDLOAD | XML_PARSE_DTDATTR | XML_PARSE_DTDVALID;
+    return ReadCheckedFile(Utf8ToWString(*file), url, dict, (options & ~Unwanted) | ReadOptions).release();
+}
+
 // Guards the libraries' process-wide loader and default preferences: the on-board program transforms on its ride
 // thread while its window may build a report.
 std::mutex& SandboxMutex()
@@ -212,11 +236,13 @@ public:
             ReadableFolder().clear();
         OuterEntityLoader() = xmlGetExternalEntityLoader();
         xmlSetExternalEntityLoader(&ConfinedEntityLoader);
+        xsltSetLoaderFunc(&CheckedDocumentLoader);
         xsltSetDefaultSecurityPrefs(prefs.get());
     }
     ~VTransformSandbox()
     {
         xsltSetDefaultSecurityPrefs(outerPrefs);
+        xsltSetLoaderFunc(nullptr);
         xmlSetExternalEntityLoader(OuterEntityLoader());
         ReadableFolder().clear();
         FlushXsltErrors();
@@ -289,12 +315,23 @@ void XmlErrorSink(void* /*context*/, xmlError* error)
 
 // The parser's start tag compares each attribute with those before it: an element with more than any real one is
 // refused before the parser sees the text. The URL names the document for its relative references (stylesheets).
-VXmlDocument ParseCheckedXml(const std::string& text, const char* url)
+// The dictionary, where given, is the stylesheet's whose names the document shares.
+VXmlDocument ParseCheckedXml(const std::string& text, const char* url, xmlDict* dict = nullptr,
+                             int options = ReadOptions)
 {
     VXmlLibraries::Use();
     if (text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
         return nullptr;
-    return VXmlDocument(xmlReadMemory(text.data(), static_cast<int>(text.size()), url, nullptr, ReadOptions));
+    if (dict == nullptr)
+        return VXmlDocument(xmlReadMemory(text.data(), static_cast<int>(text.size()), url, "UTF-8", options));
+    const std::unique_ptr<xmlParserCtxt, VParserContextFree> context(xmlNewParserCtxt());
+    if (!context)
+        BAD_ALLOCATION_ERROR;
+    xmlDictFree(context->dict);
+    context->dict = dict;
+    xmlDictReference(dict);
+    return VXmlDocument(
+        xmlCtxtReadMemory(context.get(), text.data(), static_cast<int>(text.size()), url, "UTF-8", options));
 }
 
 void LogRefusedXml(const std::wstring& name, const std::wstring& failure)
@@ -304,12 +341,26 @@ void LogRefusedXml(const std::wstring& name, const std::wstring& failure)
 
 VXmlDocument ReadCheckedXml(const std::string& text, const char* url, const std::wstring& name)
 {
-    if (const std::wstring failure = XmlMarkupFailure(text); !failure.empty())
+    std::string checked;
+    if (const std::wstring failure = CheckedXmlText(text, checked); !failure.empty())
     {
         LogRefusedXml(name, failure);
         return nullptr;
     }
-    return ParseCheckedXml(text, url);
+    return ParseCheckedXml(checked, url);
+}
+
+VXmlDocument ReadCheckedFile(const std::wstring& path, const char* url, xmlDict* dict, int options)
+{
+    std::string text;
+    std::wstring failure;
+    if (!ReadCheckedXmlFile(platform::ToPath(path), text, failure))
+    {
+        if (!failure.empty())
+            LogRefusedXml(path, failure);
+        return nullptr;
+    }
+    return ParseCheckedXml(text, url, dict, options);
 }
 
 enum class VHtmlBytes
@@ -365,15 +416,7 @@ std::string Transform(const std::string& documentText, const std::string& styles
 
 VXmlDocument ReadXmlFile(const std::wstring& path)
 {
-    std::string text;
-    std::wstring failure;
-    if (!ReadCheckedXmlFile(platform::ToPath(path), text, failure))
-    {
-        if (!failure.empty())
-            LogRefusedXml(path, failure);
-        return nullptr;
-    }
-    return ParseCheckedXml(text, WStringToString(path).c_str());
+    return ReadCheckedFile(path, WStringToString(path).c_str(), nullptr, ReadOptions);
 }
 
 VXmlDocument ReadXmlText(const std::string& text)

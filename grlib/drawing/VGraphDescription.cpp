@@ -390,7 +390,9 @@ void ReadGraphDescription(VGraphDescription& description, const std::wstring& pa
         return;
     }
     const VXmlDocument document(xmlReadMemory(text.data(), static_cast<int>(text.size()), WStringToString(path).c_str(),
-                                              nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+                                              "UTF-8",
+                                              XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING |
+                                                  XML_PARSE_IGNORE_ENC));
     if (!document)
         return;
     xmlNodePtr root = xmlDocGetRootElement(document.get());

@@ -28,7 +28,7 @@ constexpr const char* WhiteSpace = " \t\n\v\f\r";
 // A packet of the measuring computer nests a few levels and declares no entities. The JSON reader and the tree
 // built from an XML text recurse once a level, and an attribute's entity references would expand without bound.
 constexpr int MaxNesting = 64;
-const VXmlMarkupLimits PacketXmlLimits{.depth = MaxNesting, .internalEntities = false};
+const VXmlMarkupLimits PacketXmlLimits{.depth = MaxNesting};
 
 // libxml2 sets up its global state once, before the control receiver's thread parses a packet: at program start,
 // on the main thread.
@@ -186,8 +186,8 @@ bool LoadJsonText(VTagTree& tree, const std::wstring& text)
 bool LoadXmlText(VTagTree& tree, const std::wstring& text)
 {
     StartLoad(tree, L"xml");
-    const std::string bytes = ToUtf8(text);
-    if (const std::wstring failure = XmlMarkupFailure(bytes, PacketXmlLimits); !failure.empty())
+    std::string checked;
+    if (const std::wstring failure = CheckedXmlText(ToUtf8(text), checked, PacketXmlLimits); !failure.empty())
     {
         tree.SetString(ErrorMessageKey, failure);
         return false;
@@ -197,8 +197,8 @@ bool LoadXmlText(VTagTree& tree, const std::wstring& text)
         return FailLoad(tree, "XML parser could not be created");
     // No entity substitution, no DTD loading, no network: a packet from outside reads no file and no address.
     std::unique_ptr<xmlDoc, XmlDocumentFree> document(
-        xmlCtxtReadMemory(context.get(), bytes.data(), static_cast<int>(bytes.size()), nullptr, "UTF-8",
-                          XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+        xmlCtxtReadMemory(context.get(), checked.data(), static_cast<int>(checked.size()), nullptr, "UTF-8",
+                          XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_IGNORE_ENC));
     if (!document)
         return FailLoad(tree, XmlErrorMessage(context.get()));
     pt::ptree root;

@@ -72,7 +72,7 @@ VHttpPostResult PostHttp(const VHttpAddress& address, const std::string& content
             return VHttpPostResult::NoAnswer;
         if (*read == 0)
             break;
-        reply.append(piece, strnlen(piece, *read));
+        reply.append(piece, *read);
         if (reply.size() > maxAnswer)
             return VHttpPostResult::NoAnswer;
     }

@@ -65,13 +65,14 @@ bool ReadServiceAnswer(const std::string& answer, std::wstring& code, std::wstri
 {
     code = L"1";
     description = L"Не удалось получить корректный ответ web-службы";
-    if (const std::wstring failure = XmlMarkupFailure(answer); !failure.empty())
+    std::string checked;
+    if (const std::wstring failure = CheckedXmlText(answer, checked); !failure.empty())
     {
         description += L": " + failure;
         return false;
     }
-    xmlDocPtr document = xmlReadMemory(answer.data(), static_cast<int>(answer.size()), nullptr, nullptr,
-                                       XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    xmlDocPtr document = xmlReadMemory(checked.data(), static_cast<int>(checked.size()), nullptr, "UTF-8",
+                                       XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_IGNORE_ENC);
     if (!document)
         return false;
     const xmlNode* root = xmlDocGetRootElement(document);
@@ -229,7 +230,9 @@ std::int32_t VKespLimExportList::ExportPackage(const VOverstepPackage& package, 
             {
                 status = VOverstepPackage::Failed;
                 skipWeb = true;
-                Both(exportLog, L"Не удалось получить ответ web-службы (некорректный ответ): " + httpAddress,
+                Both(exportLog,
+                     L"Не удалось получить ответ web-службы (некорректный ответ): " + httpAddress + L" (" +
+                         description + L")",
                      LogLevelError);
             }
             else if (CodeValue(code) != 0)

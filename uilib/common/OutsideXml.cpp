@@ -3,10 +3,8 @@
 #include "baselib/strlib/VXmlMarkupCheck.h"
 
 #include <expat.h>
-#include <iconv.h>
 
 #include <algorithm>
-#include <array>
 #include <memory>
 #include <new>
 #include <string>
@@ -17,17 +15,9 @@
 
 namespace
 {
-// No exchange format declares attributes; a DOCTYPE that does is hostile.
-constexpr VXmlMarkupLimits OutsideLimits{.attributeDeclarations = false};
-
 struct VParserFree
 {
     void operator()(XML_Parser parser) const { XML_ParserFree(parser); }
-};
-
-struct VConverterClose
-{
-    void operator()(void* converter) const { iconv_close(static_cast<iconv_t>(converter)); }
 };
 
 wxString FromParser(const XML_Char* text)
@@ -63,7 +53,6 @@ public:
         // that cannot be expanded (it opens an element it does not close) or expands past the parser's
         // amplification limit is left as it stands.
         XML_SetDefaultHandler(parser, &VTreeBuilder::OnDefault);
-        XML_SetUnknownEncodingHandler(parser, &VTreeBuilder::OnUnknownEncoding, nullptr);
     }
 
     bool TooDeep() const { return tooDeep; }
@@ -176,34 +165,6 @@ private:
 
     static void XMLCALL OnDefault(void*, const XML_Char*, int) {}
 
-    // The single-byte code pages the parser does not know itself (windows-1251 above all), each byte's character
-    // told by the C library's converter as the toolkit's loading does; a page of several bytes a character is not
-    // read.
-    static int XMLCALL OnUnknownEncoding(void*, const XML_Char* name, XML_Encoding* info)
-    {
-        const iconv_t opened = iconv_open("UTF-32LE", name);
-        if (opened == reinterpret_cast<iconv_t>(-1))
-            return XML_STATUS_ERROR;
-        const std::unique_ptr<void, VConverterClose> converter(opened);
-        for (int byte = 0; byte < 256; ++byte)
-        {
-            iconv(opened, nullptr, nullptr, nullptr, nullptr);
-            char in = static_cast<char>(byte);
-            std::array<unsigned char, 4> out{};
-            char* inAt = &in;
-            char* outAt = reinterpret_cast<char*>(out.data());
-            std::size_t inLeft = 1;
-            std::size_t outLeft = out.size();
-            const bool one = iconv(opened, &inAt, &inLeft, &outAt, &outLeft) != static_cast<std::size_t>(-1) &&
-                             inLeft == 0 && outLeft == 0;
-            info->map[byte] = one ? static_cast<int>(out[0] | out[1] << 8 | out[2] << 16) : -1;
-        }
-        info->data = nullptr;
-        info->convert = nullptr;
-        info->release = nullptr;
-        return XML_STATUS_OK;
-    }
-
     XML_Parser parser;
     std::unique_ptr<wxXmlNode> document;
     // The elements open, the document's node first, each with its last child so far.
@@ -216,10 +177,10 @@ private:
     bool tooDeep = false;
 };
 
-// The text's markup is checked already.
+// The text is the markup check's UTF-8: the encoding given the parser overrides the declaration's.
 bool LoadCheckedXml(wxXmlDocument& document, const std::string& text, std::wstring& failure)
 {
-    const std::unique_ptr<XML_ParserStruct, VParserFree> parser(XML_ParserCreate(nullptr));
+    const std::unique_ptr<XML_ParserStruct, VParserFree> parser(XML_ParserCreate("UTF-8"));
     if (!parser)
         throw std::bad_alloc();
     VTreeBuilder builder(parser.get());
@@ -252,12 +213,13 @@ bool LoadCheckedXml(wxXmlDocument& document, const std::string& text, std::wstri
 
 bool LoadOutsideXml(wxXmlDocument& document, const std::string& text, std::wstring& failure)
 {
-    failure = XmlMarkupFailure(text, OutsideLimits);
-    return failure.empty() && LoadCheckedXml(document, text, failure);
+    std::string checked;
+    failure = CheckedXmlText(text, checked);
+    return failure.empty() && LoadCheckedXml(document, checked, failure);
 }
 
 bool LoadOutsideXmlFile(wxXmlDocument& document, const std::filesystem::path& path, std::wstring& failure)
 {
     std::string text;
-    return ReadCheckedXmlFile(path, text, failure, OutsideLimits) && LoadCheckedXml(document, text, failure);
+    return ReadCheckedXmlFile(path, text, failure) && LoadCheckedXml(document, text, failure);
 }

@@ -16,7 +16,8 @@ constexpr int MaxOutsideXmlDepth = 256;
 
 // Loads the XML text into the document. False when the text is nested deeper than MaxOutsideXmlDepth (failure:
 // "вложенность элементов глубже 256"), has an element of more than MaxXmlAttributes attributes (failure:
-// "у элемента больше 500 атрибутов"), declares attributes ("текст объявляет атрибуты"), or is not XML the document can
+// "у элемента больше 500 атрибутов"), has an internal DTD subset (InternalSubsetFailure), declares an encoding its
+// first bytes do not show, or is not XML the document can
 // read (failure empty: the parser's own complaint is kept out of the user's way).
 bool LoadOutsideXml(wxXmlDocument& document, const std::string& text, std::wstring& failure);
 

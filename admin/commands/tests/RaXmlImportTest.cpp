@@ -19,6 +19,7 @@
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VXmlMarkupCheck.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
@@ -391,8 +392,9 @@ TEST_F(RaXmlImport, AnXmlThatCannotBeUsedIsAFailureAndLeavesTheRideFileAsItWas)
         {"150,000 levels", nested("<a>", "</a>"), tooDeep},
         {"150,000 levels of a Cyrillic name in windows-1251", nested("<\xC0>", "</\xC0>"), tooDeep,
          "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n"},
-        // The document leaves the entity unexpanded; expanded, it opens an element it does not close.
-        {"150,000 levels after an entity that cannot be expanded", nested("<a>&e;", "</a>"), tooDeep,
+        // No exchange format declares entities, one that opens an element it does not close least of all.
+        {"150,000 levels after an entity that cannot be expanded", nested("<a>&e;", "</a>"),
+         L"Ошибка загрузки XML " + xmlPath + L": " + InternalSubsetFailure,
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE Proezd [<!ENTITY e \"<x>\">]>\n"},
         // The document compares each attribute of an element with those before it: 25,000 took over a minute.
         {"an element of 50,000 attributes", manyAttributes(),
@@ -400,7 +402,7 @@ TEST_F(RaXmlImport, AnXmlThatCannotBeUsedIsAFailureAndLeavesTheRideFileAsItWas)
         {"50,000 attributes in UTF-16", utf16Attributes(),
          L"Ошибка загрузки XML " + xmlPath + L": у элемента больше 500 атрибутов", ""},
         {"50,000 declared defaults", declaredDefaults(),
-         L"Ошибка загрузки XML " + xmlPath + L": текст объявляет атрибуты"},
+         L"Ошибка загрузки XML " + xmlPath + L": " + InternalSubsetFailure},
         // The parser once scanned the unfinished token again for every piece of the file it was handed.
         {"2 MiB of one unfinished token", "<Proezd><j km=\"100\">" + std::string(std::size_t{2} << 20, '7'),
          L"Ошибка загрузки XML " + xmlPath},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -48,6 +49,25 @@ std::u32string QuoteByteAttributes(int count)
     return tag + U"/>";
 }
 
+std::wstring XmlMarkupFailure(std::string_view bytes, const VXmlMarkupLimits& limits = VXmlMarkupLimits())
+{
+    std::string text;
+    return CheckedXmlText(bytes, text, limits);
+}
+
+// The characters the check hands on, the bytes fed in pieces of the size.
+std::string CheckedInPieces(std::string_view bytes, std::size_t piece, const VXmlMarkupLimits& limits,
+                            std::wstring& failure)
+{
+    VXmlMarkupCheck check(limits);
+    std::string text;
+    for (std::size_t at = 0; at < bytes.size(); at += piece)
+        check.Feed(bytes.substr(at, piece), text);
+    check.Finish(text);
+    failure = check.Failure();
+    return text;
+}
+
 std::string Nested(int depth)
 {
     std::string text;
@@ -75,20 +95,20 @@ TEST(XmlMarkupCheck, CountsTheAttributesOfEachElementOnlyInItsMarkup)
         {"<r><!-- <s a='1' b='2' c='3' d='4'> = = = = --></r>", false},
         {"<r><![CDATA[<s a='1' b='2' c='3' d='4'> ]] > ]]></r>", false},
         {"<?pi a='1' b='2' c='3' d='4'?><r/>", false},
-        {"<!DOCTYPE r [ <!-- it's = = = = --> <!ATTLIST r a CDATA '= = = ='> ]><r a='1'/>", false},
-        {"<!DOCTYPE r [ <!ENTITY e 'x'> ]><r a='1' b='2' c='3' d='4'/>", true},
-        {"<!DOCTYPE r [ <!-- c --> ]><r a='1' b='2' c='3' d='4'/>", true},
+        {"<!DOCTYPE r SYSTEM 'r[1].dtd'><r a='1' b='2' c='3'/>", false},
+        {"<r a='1' b='2' c='3' d='4'/>", true},
     };
     for (const Case& item : cases)
     {
         SCOPED_TRACE(item.text);
-        // Bytes in pieces of every size read as the whole text does.
+        // Bytes in pieces of every size read as the whole text does, and hand on the same characters.
         for (std::size_t piece = 1; piece <= item.text.size(); piece += 3)
         {
-            VXmlMarkupCheck check(limits);
-            for (std::size_t at = 0; at < item.text.size(); at += piece)
-                check.Feed(std::string_view(item.text).substr(at, piece));
-            EXPECT_EQ(!check.Failure().empty(), item.refused) << piece;
+            std::wstring failure;
+            const std::string text = CheckedInPieces(item.text, piece, limits, failure);
+            EXPECT_EQ(!failure.empty(), item.refused) << piece;
+            if (!item.refused && item.text.find("windows-1251") == std::string::npos)
+                EXPECT_EQ(text, item.text) << piece;
         }
     }
     EXPECT_EQ(XmlMarkupFailure("<r a='1' b='2' c='3' d='4'/>", limits), L"у элемента больше 3 атрибутов");
@@ -101,19 +121,46 @@ TEST(XmlMarkupCheck, RefusesAnElementWithMoreAttributesThanAnyRealOne)
               L"у элемента больше " + std::to_wstring(MaxXmlAttributes) + L" атрибутов");
 }
 
-TEST(XmlMarkupCheck, HoldsTheNestingAndTheEntityDeclarationsWhereAsked)
+TEST(XmlMarkupCheck, HoldsTheNestingWhereAsked)
 {
-    const VXmlMarkupLimits strict{.depth = 8, .internalEntities = false};
+    const VXmlMarkupLimits strict{.depth = 8};
     EXPECT_EQ(XmlMarkupFailure(Nested(8) + "<a/><b></b>" + Nested(8), strict), L"");
     EXPECT_EQ(XmlMarkupFailure("<r>" + Nested(8) + "</r>", strict), L"вложенность элементов глубже 8");
     EXPECT_EQ(XmlMarkupFailure(Nested(1000)), L"");
-    const std::string entities = "<!DOCTYPE r [<!ENTITY a 'aaaa'><!ENTITY b '&a;&a;&a;'>]><r v='&b;&b;'/>";
-    EXPECT_EQ(XmlMarkupFailure(entities, strict), L"текст объявляет свои сущности");
-    EXPECT_EQ(XmlMarkupFailure(entities), L"");
-    EXPECT_EQ(XmlMarkupFailure("<!DOCTYPE r [<!ATTLIST r a CDATA '<!ENTITY'>]><r/>", strict), L"");
-    EXPECT_EQ(XmlMarkupFailure("<!DOCTYPE r [<!ENTITY % p 'x'>]><r/>"), L"текст объявляет параметрические сущности");
-    // An outside entity is never fetched, so nothing of it expands.
-    EXPECT_EQ(XmlMarkupFailure("<!DOCTYPE r [<!ENTITY e SYSTEM 'file:///etc/passwd'>]><r>&e;</r>", strict), L"");
+}
+
+// Entities and attribute defaults are declared only in a DOCTYPE's internal subset; its outside identifier, never
+// fetched, may be.
+TEST(XmlMarkupCheck, RefusesAnInternalSubset)
+{
+    for (const std::string text : {"<!DOCTYPE r [<!ENTITY a 'aaaa'><!ENTITY b '&a;&a;&a;'>]><r v='&b;&b;'/>",
+                                   "<!DOCTYPE r [<!ATTLIST r a CDATA '1'>]><r/>", "<!DOCTYPE r [<!ENTITY % p 'x'>]><r/>",
+                                   "<!DOCTYPE r [<!ENTITY e SYSTEM 'file:///etc/passwd'>]><r>&e;</r>",
+                                   "<!DOCTYPE r SYSTEM 'r.dtd' [ ]><r/>", "<!DOCTYPE r []><r/>"})
+        EXPECT_EQ(XmlMarkupFailure(text), InternalSubsetFailure) << text;
+    EXPECT_EQ(XmlMarkupFailure("<!DOCTYPE r PUBLIC '-//[x]//' 'r.dtd'><r/>"), L"");
+}
+
+// The characters are handed on in pieces that end where markup ends, so that no token reaches a parser in parts.
+TEST(XmlMarkupCheck, HandsOnPiecesThatEndAfterMarkup)
+{
+    const std::string text = "<?xml version='1.0'?><r a='>>'><!-- > --><![CDATA[>]]>x > y<s/></r>\n";
+    VXmlMarkupCheck check;
+    std::string handed;
+    std::vector<std::string> pieces;
+    for (const char byte : text)
+    {
+        std::string piece;
+        check.Feed(std::string_view(&byte, 1), piece);
+        if (!piece.empty())
+            pieces.push_back(piece);
+        handed += piece;
+    }
+    const std::vector<std::string> expected = {"<?xml version='1.0'?>", "<r a='>>'>", "<!-- > -->", "<![CDATA[>]]>",
+                                               "x > y<s/>", "</r>"};
+    EXPECT_EQ(pieces, expected);
+    check.Finish(handed);
+    EXPECT_EQ(handed, text);
 }
 
 // Each width and byte order, with and without a mark, as the parsers tell them from the first bytes.
@@ -125,7 +172,8 @@ TEST(XmlMarkupCheck, ReadsTheCharactersOfUtf16AndUtf32)
             for (const bool mark : {false, true})
             {
                 SCOPED_TRACE(std::to_string(width) + (big ? " big" : " little") + (mark ? " marked" : ""));
-                const std::u32string declaration = U"<?xml version='1.0' encoding='UTF-16'?>";
+                const std::u32string declaration =
+                    width == 2 ? U"<?xml version='1.0' encoding='UTF-16'?>" : U"<?xml version='1.0' encoding='UTF-32'?>";
                 EXPECT_EQ(XmlMarkupFailure(Encoded(declaration + QuoteByteAttributes(50000), width, big, mark)),
                           tooMany);
                 EXPECT_EQ(XmlMarkupFailure(Encoded(QuoteByteAttributes(50000), width, big, mark)), tooMany);
@@ -135,15 +183,46 @@ TEST(XmlMarkupCheck, ReadsTheCharactersOfUtf16AndUtf32)
     const std::string text = Encoded(QuoteByteAttributes(4), 2, false, true);
     for (std::size_t piece = 1; piece <= 7; ++piece)
     {
-        VXmlMarkupCheck check({.attributes = 3});
-        for (std::size_t at = 0; at < text.size(); at += piece)
-            check.Feed(std::string_view(text).substr(at, piece));
-        EXPECT_EQ(check.Failure(), L"у элемента больше 3 атрибутов") << piece;
+        std::wstring failure;
+        CheckedInPieces(text, piece, {.attributes = 3}, failure);
+        EXPECT_EQ(failure, L"у элемента больше 3 атрибутов") << piece;
     }
-    // A declaration of another encoding than the first bytes show, UCS-4 in an unusual order.
-    EXPECT_EQ(XmlMarkupFailure(Encoded(U"<?xml version='1.0' encoding='windows-1251'?><r/>", 2, false, true)),
-              L"текст в UTF-16 или UTF-32 объявляет кодировку windows-1251");
+    // UCS-4 in an unusual order, U+0000, which a parser would take for the pattern of UTF-16.
     EXPECT_NE(XmlMarkupFailure(std::string("\x00\x00<\x00", 4)), L"");
+    EXPECT_EQ(XmlMarkupFailure(std::string("\xFF\xFE<\0\0\0?\0", 8)), L"текст содержит символ с кодом 0");
+}
+
+// The byte order mark or the first bytes and the declaration must name one encoding: read in the declared one, the
+// rest would be other characters than the check read.
+TEST(XmlMarkupCheck, RefusesADeclarationThatDisagreesWithTheFirstBytes)
+{
+    const std::u32string body = U"?><r a='1' b='2'/>";
+    const std::string switched = Encoded(U"<?xml version='1.0' encoding='UTF-16BE'", 2, false, true) +
+                                 Encoded(body, 2, true, false);
+    EXPECT_EQ(XmlMarkupFailure(switched), L"кодировка UTF-16BE в объявлении XML не совпадает с кодировкой UTF-16LE, "
+                                          L"которую показывают первые байты текста");
+    struct Case
+    {
+        std::string text;
+        bool refused;
+    };
+    const Case cases[] = {
+        {Encoded(U"<?xml version='1.0' encoding='windows-1251'" + body, 2, false, true), true},
+        {Encoded(U"<?xml version='1.0' encoding='UTF-16'" + body, 4, false, true), true},
+        {Encoded(U"<?xml version='1.0' encoding='UTF-32BE'" + body, 4, false, false), true},
+        {"\xEF\xBB\xBF<?xml version='1.0' encoding='windows-1251'?><r/>", true},
+        {"<?xml version='1.0' encoding='UTF-16'?><r/>", true},
+        {Encoded(U"<?xml version='1.0' encoding='utf-16le'" + body, 2, false, true), false},
+        {Encoded(U"<?xml version='1.0' encoding='UTF-16BE'" + body, 2, true, false), false},
+        {Encoded(U"<?xml version='1.0' encoding='UCS-4'" + body, 4, true, true), false},
+        {"\xEF\xBB\xBF<?xml version='1.0' encoding='utf8'?><r/>", false},
+    };
+    for (const Case& item : cases)
+        EXPECT_EQ(!XmlMarkupFailure(item.text).empty(), item.refused) << item.text.size();
+    // What is handed on is UTF-8 without the mark.
+    std::string text;
+    EXPECT_EQ(CheckedXmlText(Encoded(U"<r a='\u4E22'/>", 2, true, true), text), L"");
+    EXPECT_EQ(text, "<r a='\xE4\xB8\xA2'/>");
 }
 
 // The rest of the text after its declaration's encoding is read in that encoding: in UTF-7 "+AD0-" is '='.
@@ -153,29 +232,14 @@ TEST(XmlMarkupCheck, ReadsTheRestOfTheTextInTheEncodingItsDeclarationNames)
     for (int i = 0; i < 600; ++i)
         utf7 += " a" + std::to_string(i) + "+AD0-\"1\"";
     EXPECT_EQ(XmlMarkupFailure(utf7 + "/>"), L"у элемента больше 500 атрибутов");
-    EXPECT_EQ(XmlMarkupFailure("<?xml version='1.0' encoding='windows-1251'?><r \xC0='\xC1'/>", {.attributes = 1}),
+    std::string text;
+    EXPECT_EQ(CheckedXmlText("<?xml version='1.0' encoding='windows-1251'?><r \xC0='\xC1'/>", text, {.attributes = 1}),
               L"");
+    EXPECT_EQ(text, "<?xml version='1.0' encoding='windows-1251'?><r \xD0\x90='\xD0\x91'/>");
     EXPECT_EQ(XmlMarkupFailure("<?xml version='1.0' encoding='no-such-code'?><r/>"),
               L"текст в неизвестной кодировке no-such-code");
     EXPECT_EQ(XmlMarkupFailure("\xEF\xBB\xBF<?xml version='1.0' encoding='UTF-8'?><r a='1' b='2'/>", {.attributes = 1}),
               L"у элемента больше 1 атрибута");
-}
-
-// The parsers give an element every default its DOCTYPE declares for it, one by one.
-TEST(XmlMarkupCheck, CountsTheAttributesTheDeclarationsAdd)
-{
-    std::string defaults = "<!DOCTYPE r [<!ATTLIST r";
-    for (int i = 0; i < 50000; ++i)
-        defaults += " a" + std::to_string(i) + " CDATA \"1\"";
-    defaults += ">]><r/>";
-    EXPECT_EQ(XmlMarkupFailure(defaults), L"у элемента больше 500 атрибутов");
-    const std::string declared = "<!DOCTYPE r [<!ATTLIST r a CDATA #IMPLIED b (x|y) 'x' c CDATA #FIXED \"1\">]>";
-    EXPECT_EQ(XmlMarkupFailure(declared + "<r d='1'/>", {.attributes = 3}), L"");
-    EXPECT_EQ(XmlMarkupFailure(declared + "<r d='1' e='2'/>", {.attributes = 3}), L"у элемента больше 3 атрибутов");
-    EXPECT_EQ(XmlMarkupFailure(declared + "<r/>", {.attributeDeclarations = false}), L"текст объявляет атрибуты");
-    // A parameter entity's value may hold declarations, its character references even their '<'.
-    EXPECT_EQ(XmlMarkupFailure("<!DOCTYPE r [<!ENTITY % p \"&#60;!ATTLIST r a CDATA '1'>\"> %p;]><r/>"),
-              L"текст объявляет параметрические сущности");
 }
 
 // Only the XML declaration names the text's encoding: a parser reads the encoding word of any other processing
@@ -191,9 +255,8 @@ TEST(XmlMarkupCheck, ReadsAnEncodingOnlyFromTheXmlDeclaration)
     const std::string declared = "<?xml\r\n\tversion='1.0'\tencoding = 'UTF-7' ?><r a+AD0-'1' b+AD0-'2'/>";
     for (std::size_t piece = 1; piece <= declared.size(); ++piece)
     {
-        VXmlMarkupCheck check({.attributes = 1});
-        for (std::size_t at = 0; at < declared.size(); at += piece)
-            check.Feed(std::string_view(declared).substr(at, piece));
-        EXPECT_EQ(check.Failure(), L"у элемента больше 1 атрибута") << piece;
+        std::wstring failure;
+        CheckedInPieces(declared, piece, {.attributes = 1}, failure);
+        EXPECT_EQ(failure, L"у элемента больше 1 атрибута") << piece;
     }
 }

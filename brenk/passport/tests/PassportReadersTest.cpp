@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -19,10 +20,13 @@
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "baselib/strlib/VXmlMarkupCheck.h"
+#include "baselib/strlib/tests/HostileXml.h"
 #include "brenk/passport/PassportText.h"
 #include "brenk/passport/VBpdPackageReader.h"
 #include "brenk/passport/VEkasuiXmlReader.h"
 #include "brenk/passport/VGorsXmlReader.h"
+#include "brenk/passport/VXmlRowStream.h"
 #include "brenk/testkit/PassportTestData.h"
 TEST(BpdPackageReader, AFileNotInTheEncodingItDeclaresIsLeftOutWithoutAWordOnTheConsole)
 {
@@ -457,7 +461,7 @@ TEST(PassportXml, ARowWithMoreAttributesThanAnyRealOneEndsTheFile)
         {"attributes", "<NAKL_result>" + rows + many("") + rows + "</NAKL_result>", L"у элемента больше 500 атрибутов"},
         {"attributes in UTF-16", utf16("<NAKL_result>" + rows + many("\x01") + rows + "</NAKL_result>"),
          L"у элемента больше 500 атрибутов"},
-        {"declared defaults", defaults + "<NAKL_result>" + rows + "</NAKL_result>", L"текст объявляет атрибуты"},
+        {"declared defaults", defaults + "<NAKL_result>" + rows + "</NAKL_result>", InternalSubsetFailure},
     };
     for (const Case& c : cases)
     {
@@ -481,14 +485,12 @@ TEST(PassportXml, OutsideEntitiesAndDtdsAreNeverLoaded)
                                                     "<!ATTLIST way nom CDATA 'FROM-DTD'>"
                                                     "<!ATTLIST nakl nom CDATA 'FROM-DTD'>");
     const std::string outside = "<!DOCTYPE NAKL_result [<!ENTITY secret SYSTEM 'file://" + secret.string() + "'>]>";
-    // An EKASUI file whose field refers to an outside file.
+    // An EKASUI file whose field refers to an outside file it declares: no passport format has an internal subset.
     const fs::path ekasui = temp.Write(
         "NAKL.xml", outside + "<NAKL_result><nakl><NOM>a&secret;b</NOM></nakl><nakl><NOM>c</NOM></nakl></NAKL_result>");
     VEkasuiXmlReader reader(platform::ToWide(ekasui), L"NAKL_result", L"nakl", VEkasuiFields::ChildElements);
-    ASSERT_TRUE(reader.IsValid());
-    EXPECT_EQ(reader.GetAttribute(L"NOM"), L"ab");
-    ASSERT_TRUE(reader.Next());
-    EXPECT_EQ(reader.GetAttribute(L"NOM"), L"c");
+    EXPECT_FALSE(reader.IsValid());
+    EXPECT_EQ(reader.GetError(), InternalSubsetFailure);
 
     // A package file with an outside DTD that declares default attributes: the DTD is never read.
     temp.Write("way.00.xml", "<!DOCTYPE objects SYSTEM 'file://" + dtd.string() +
@@ -507,6 +509,81 @@ TEST(PassportXml, OutsideEntitiesAndDtdsAreNeverLoaded)
     temp.Write("km.00.xml", "<!DOCTYPE objects [<!ENTITY secret SYSTEM 'file://" + secret.string() +
                                 "'>]><objects package_num='1' package_count='1'><km nom='&secret;'/></objects>");
     EXPECT_FALSE(VBpdPackageReader(temp.Wide(), L"km").IsValid());
+}
+
+// Each passport reader: the length of its row's attribute "a", or none and the message the file is refused with.
+TEST(PassportXml, HostileDocumentsAreRefusedOrReadInOnePass)
+{
+    using VRead = std::function<std::optional<std::size_t>(const fs::path& folder, std::wstring& failure)>;
+    const auto length = [](const std::optional<std::wstring>& value)
+    { return value ? std::optional<std::size_t>(value->size()) : std::nullopt; };
+    struct Family
+    {
+        const char* name;
+        const char* file;
+        std::string root;
+        std::string row;
+        std::string rootAttributes;
+        VRead read;
+    };
+    const Family families[] = {
+        {"EKASUI", "NAKL.xml", "NAKL_result", "nakl", "",
+         [&](const fs::path& folder, std::wstring& failure)
+         {
+             VEkasuiXmlReader reader(platform::ToWide(folder / "NAKL.xml"), L"NAKL_result", L"nakl",
+                                     VEkasuiFields::Attributes);
+             failure = reader.GetError();
+             return reader.IsValid() ? length(reader.GetAttribute(L"a")) : std::nullopt;
+         }},
+        {"GORS", "kv_put.xml", "objects", "put", "",
+         [&](const fs::path& folder, std::wstring& failure) -> std::optional<std::size_t>
+         {
+             try
+             {
+                 VGorsXmlReader reader(platform::ToWide(folder / "kv_put.xml"), L"put");
+                 return length(reader.GetAttribute(L"a"));
+             }
+             catch (const VSimpleException& error)
+             {
+                 failure = error.GetDetails();
+                 return std::nullopt;
+             }
+         }},
+        // The second file of a package, after a sound first one.
+        {"BPD", "way.01.xml", "objects", "way", " package_num='2' package_count='2'",
+         [&](const fs::path& folder, std::wstring& failure)
+         {
+             std::ofstream(folder / "way.00.xml") << "<objects package_num='1' package_count='2'><way/></objects>";
+             VBpdPackageReader reader(platform::ToWide(folder), L"way");
+             const bool second = reader.IsValid() && reader.Next();
+             for (const VPackageFileProblem& problem : reader.Problems())
+                 failure += problem.reason;
+             return second ? length(reader.GetAttribute(L"a")) : std::nullopt;
+         }},
+    };
+    for (const Family& family : families)
+        for (const VHostileXml& document : HostileXmlDocuments(family.root, family.row, family.rootAttributes))
+        {
+            SCOPED_TRACE(std::string(family.name) + ": " + document.name);
+            TempFolder temp;
+            const fs::path path = temp.Write(family.file, document.bytes);
+            std::wstring failure;
+            const std::optional<std::size_t> read = family.read(temp.Path(), failure);
+            if (!document.failure.empty())
+            {
+                EXPECT_EQ(read, std::nullopt);
+                EXPECT_NE(failure.find(document.failure), std::wstring::npos) << WStringToString(failure);
+                continue;
+            }
+            EXPECT_EQ(read, LongValueSize);
+            EXPECT_EQ(failure, L"");
+            // The parser is handed each character once, in pieces that end after markup: the long value in one.
+            VXmlRowStream stream;
+            ASSERT_TRUE(stream.Open(platform::ToWide(path)));
+            ASSERT_TRUE(stream.NextElement(1));
+            EXPECT_EQ(stream.Fed().characters, document.bytes.size());
+            EXPECT_LE(stream.Fed().pieces, 2u);
+        }
 }
 
 TEST(GorsXmlReader, ReadsBothLayouts)

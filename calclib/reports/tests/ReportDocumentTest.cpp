@@ -11,6 +11,7 @@
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "baselib/strlib/VXmlMarkupCheck.h"
+#include "baselib/strlib/tests/HostileXml.h"
 
 #include <gtest/gtest.h>
 
@@ -188,7 +189,8 @@ TEST(ReadXml, RefusesMoreAttributesThanAnyRealOneInUtf16AndByDeclaration)
     EXPECT_EQ(ReadXmlText(utf16(50000)), nullptr);
     EXPECT_EQ(ReadXmlText(defaults), nullptr);
     EXPECT_EQ(log.Texts(LogLevelError),
-              std::vector<std::string>(2, "XML не прочитан: у элемента больше 500 атрибутов"));
+              (std::vector<std::string>{"XML не прочитан: у элемента больше 500 атрибутов",
+                                        "XML не прочитан: " + WStringToString(InternalSubsetFailure)}));
 }
 
 TEST(Transform, StylesheetGivesHtml)
@@ -308,6 +310,40 @@ TEST_F(TemplateFolder, StylesheetIncludesImportsAndReadsFilesOfItsFolder)
     EXPECT_EQ(Transform(stylesheet), "<p>шапка-итог-справка</p>\n");
 }
 
+// The files a stylesheet reads pass the markup check as the stylesheet does: one that declares an entity is refused.
+TEST_F(TemplateFolder, FilesTheStylesheetReadsAreCheckedAsItIs)
+{
+    const std::string entity = "<!DOCTYPE d [<!ENTITY e 'x'>]><d>&e;</d>";
+    Write("data.xml", entity);
+    Write("parts/total.xsl", "<!DOCTYPE xsl:stylesheet [<!ENTITY e 'x'>]>" + StylesheetHead +
+                                 R"(<xsl:template name="part">&e;</xsl:template></xsl:stylesheet>)");
+    const std::string reads = StylesheetHead + R"(<xsl:output method="html" encoding="UTF-8"/>
+  <xsl:template match="/"><p><xsl:value-of select="document('data.xml')/d"/></p></xsl:template></xsl:stylesheet>)";
+    const std::string imports = StylesheetHead + R"(<xsl:import href="parts/total.xsl"/></xsl:stylesheet>)";
+    // A document() that cannot be read gives nothing; an import that cannot be read, no stylesheet.
+    const auto read = [&](const std::string& stylesheet)
+    {
+        try
+        {
+            return Transform(stylesheet);
+        }
+        catch (const std::exception& error)
+        {
+            return std::string(error.what());
+        }
+    };
+    const std::pair<std::string, std::string> cases[] = {{reads, "<p></p>\n"},
+                                                         {imports, "Ошибка разбора таблицы стилей."}};
+    for (const auto& [stylesheet, outcome] : cases)
+    {
+        VLogCapture log;
+        EXPECT_TRUE(read(stylesheet).starts_with(outcome)) << read(stylesheet);
+        const std::vector<std::string> errors = log.Texts(LogLevelError);
+        EXPECT_TRUE(std::any_of(errors.begin(), errors.end(), [](const std::string& line)
+                                { return line.find(WStringToString(InternalSubsetFailure)) != std::string::npos; }));
+    }
+}
+
 // Nothing outside the template's folder is read, by any way of naming it, and nothing at all over the network.
 TEST_F(TemplateFolder, StylesheetReadsNothingOutsideItsFolder)
 {
@@ -405,4 +441,31 @@ TEST(Transform, FilesTakeTheOutputEncodingWindowsUtf8)
     ReplaceFirst(shown, "%1%", "UTF-8");
     EXPECT_EQ(TransformToHtml(Report, stylesheet, L""), WStringToCp1251(Utf8ToWString(saved)));
     EXPECT_EQ(TransformToUtf8Html(Report, stylesheet, L""), shown);
+}
+
+// Report templates, command documents, route lists and comparison pages: refused with a line of the program log, or
+// read with the long value whole.
+TEST(ReadXml, HostileDocumentsAreRefusedOrReadInOnePass)
+{
+    for (const VHostileXml& document : HostileXmlDocuments("report", "row"))
+    {
+        SCOPED_TRACE(document.name);
+        VLogCapture log;
+        const VXmlDocument read = ReadXmlText(document.bytes);
+        const std::vector<std::string> refusal{"XML не прочитан: " + WStringToString(document.failure)};
+        if (!document.failure.empty())
+        {
+            EXPECT_EQ(read, nullptr);
+            ASSERT_EQ(log.Texts(LogLevelError).size(), 1u);
+            EXPECT_TRUE(log.Texts(LogLevelError)[0].starts_with(refusal[0])) << log.Texts(LogLevelError)[0];
+        }
+        else
+        {
+            ASSERT_NE(read, nullptr);
+            EXPECT_TRUE(log.Texts(LogLevelError).empty());
+            xmlChar* value = xmlGetProp(xmlDocGetRootElement(read.get())->children, reinterpret_cast<const xmlChar*>("a"));
+            EXPECT_EQ(xmlStrlen(value), static_cast<int>(LongValueSize));
+            xmlFree(value);
+        }
+    }
 }

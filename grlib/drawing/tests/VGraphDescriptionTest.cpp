@@ -1,9 +1,12 @@
 // Graph descriptions written to and read from XML files of a temporary folder.
 
 #include "grlib/drawing/VGraphDescription.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "baselib/strlib/tests/HostileXml.h"
 
 #include <boost/lexical_cast/bad_lexical_cast.hpp>
 
@@ -439,4 +442,25 @@ TEST(GraphDescriptionRecord, SetDefaultsKeepsListsAndName)
     EXPECT_EQ(axes.legend_y, L"");
     // The axes' relative flag is not one of the eight display flags.
     EXPECT_TRUE(axes.relative);
+}
+
+// A description is refused with a line of the program log, or read at once.
+TEST_F(GraphDescriptionFile, HostileDocumentsAreRefusedOrReadInOnePass)
+{
+    for (const VHostileXml& document : HostileXmlDocuments("graph", "area", " name='g'"))
+    {
+        SCOPED_TRACE(document.name);
+        VLogCapture log;
+        const VGraphDescription description = Read(document.bytes);
+        const std::vector<std::string> errors = log.Texts(LogLevelError);
+        if (document.failure.empty())
+        {
+            EXPECT_EQ(description.name, L"g");
+            EXPECT_TRUE(errors.empty());
+            continue;
+        }
+        EXPECT_EQ(description.name, L"");
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find(WStringToUtf8(document.failure)), std::string::npos) << errors[0];
+    }
 }

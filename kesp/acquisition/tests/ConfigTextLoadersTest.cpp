@@ -1,4 +1,7 @@
 #include "kesp/acquisition/ConfigTextLoaders.h"
+#include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VXmlMarkupCheck.h"
+#include "baselib/strlib/tests/HostileXml.h"
 #include "baselib/platform/WidePaths.h"
 #include "kesp/acquisition/VFileConfig.h"
 
@@ -89,11 +92,6 @@ TEST(ConfigTextLoaders, TextsFlattenIntoPathKeys)
           {L"a/b<recCount>", std::int64_t(2)},
           {L"a/<xmlcomment>", L"примечание"},
           {L"a/c", L"п&р"}}},
-        {"xml entity reference of a DTD is not expanded from outside",
-         LoadXmlText,
-         L"xml",
-         L"<!DOCTYPE r [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><r><v>&e;</v><w>1</w></r>",
-         {{L"r/w", L"1"}}},
     };
     for (const Case& c : cases)
     {
@@ -150,7 +148,9 @@ TEST(ConfigTextLoaders, RejectedTextLeavesOnlyTheFormatAndTheMessage)
         // Each reference doubles the one before: an attribute of 35 KB took half a minute and a gigabyte.
         {"xml entities in an attribute", LoadXmlText, L"xml",
          L"<!DOCTYPE r [<!ENTITY a 'aaaaaaaa'><!ENTITY b '&a;&a;&a;&a;'><!ENTITY c '&b;&b;&b;&b;'>]><r v='&c;&c;'/>",
-         L"текст объявляет свои сущности"},
+         InternalSubsetFailure},
+        {"xml entity reference of a DTD", LoadXmlText, L"xml",
+         L"<!DOCTYPE r [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><r><v>&e;</v><w>1</w></r>", InternalSubsetFailure},
     };
     for (const Case& c : cases)
     {
@@ -243,4 +243,21 @@ TEST(VFileConfig, RejectedFileIsLoggedAndNeverOverwritten)
     empty.tree.Clear();
     EXPECT_FALSE(empty.Save()) << "an empty tree writes nothing";
     EXPECT_FALSE(std::filesystem::exists(folder.Path() / "none"));
+}
+
+// A command packet comes as characters already: the documents in 8 bits are refused with their message or read.
+TEST(ConfigTextLoaders, HostileXmlIsRefusedOrReadInOnePass)
+{
+    for (const VHostileXml& document : HostileXmlDocuments("r", "row"))
+    {
+        if (document.bytes.starts_with("\xFF\xFE"))
+            continue;
+        SCOPED_TRACE(document.name);
+        VTagTree tree;
+        EXPECT_EQ(LoadXmlText(tree, Utf8ToWString(document.bytes)), document.failure.empty());
+        if (!document.failure.empty())
+        {
+            EXPECT_NE(GetTextRef(tree, ErrorMessageKey).find(document.failure), std::wstring::npos);
+        }
+    }
 }

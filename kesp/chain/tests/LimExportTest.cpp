@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/strlib/tests/HostileXml.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/tests/VTestFtpServer.h"
@@ -188,6 +189,36 @@ TEST_F(LimExport, AnAnswerThatIsNoXmlFailsTheWebForTheRestOfTheRun)
     EXPECT_LT(log.find(Utf8(Package(100).overstep->GetDescription())),
               log.find(Utf8(Package(200).overstep->GetDescription())))
         << "rows in ascending order";
+}
+
+// The service's answer: refused with the markup check's message, or read at once. The client takes 1 MiB at most:
+// a longer answer (the UTF-16 ones) is refused before any parser sees it.
+TEST_F(LimExport, HostileAnswersAreRefusedOrReadInOnePass)
+{
+    constexpr std::size_t MaxAnswer = std::size_t{1} << 20;
+    for (const VHostileXml& answer : HostileXmlDocuments("answer", "code", "", MaxAnswer - 256))
+    {
+        SCOPED_TRACE(answer.name);
+        TearDown();
+        SetUp();
+        std::filesystem::remove(section.Path() / "export.log");
+        VTestHttpServer web(200, answer.bytes);
+        UseWeb(web);
+        list.ClearPackages();
+        list.AddPackage(Package(100));
+        Export({0});
+        const std::string log = ExportLog();
+        if (answer.bytes.size() > MaxAnswer)
+            EXPECT_NE(log.find(Utf8(L"Не удалось получить ответ web-службы: http")), std::string::npos) << log;
+        else if (answer.failure.empty())
+            EXPECT_EQ(list.GetStatus(0), VOverstepPackage::ExportedWeb);
+        else
+            EXPECT_NE(log.find(Utf8(L"(некорректный ответ)")), std::string::npos);
+        if (answer.bytes.size() <= MaxAnswer)
+        {
+            EXPECT_NE(log.find(Utf8(answer.failure)), std::string::npos) << log;
+        }
+    }
 }
 
 TEST_F(LimExport, OutcomesOfTheWebAndFtpSteps)

@@ -1,5 +1,7 @@
 #include "uilib/common/OutsideXml.h"
 
+#include "baselib/strlib/tests/HostileXml.h"
+
 #include <gtest/gtest.h>
 
 #include <wx/mstream.h>
@@ -51,7 +53,6 @@ TEST(OutsideXml, BuildsTheTreeTheToolkitsLoadingBuilt)
         "<r>&#1071;\n  b</r>",
         "<r>  <![CDATA[]]>  </r>",
         "<!DOCTYPE r><r>&lt;a&gt;</r>",
-        "<!DOCTYPE r [<!ENTITY e SYSTEM 'x.xml'>]><r>a &e; b</r>",
         "\xEF\xBB\xBF<r x='\xD0\xAF'>\xD0\xAF</r>",
         "<?xml version='1.0' encoding='windows-1251'?><r a='\xC0\xC1'>\xDF &#1071; \xE0</r>",
         "<r xmlns='urn:a' xmlns:p='urn:p'><p:e p:a='1'/></r>",
@@ -74,4 +75,23 @@ TEST(OutsideXml, BuildsTheTreeTheToolkitsLoadingBuilt)
     const auto differs = std::mismatch(outside.begin(), outside.end(), toolkit.begin(), toolkit.end());
     EXPECT_TRUE(outside == toolkit) << std::string(differs.first, outside.end()).substr(0, 300) << "\n----\n"
                                     << std::string(differs.second, toolkit.end()).substr(0, 300);
+}
+
+// The RA import's file and the export service's reply: refused, or read with the long value whole.
+TEST(OutsideXml, HostileDocumentsAreRefusedOrReadInOnePass)
+{
+    for (const VHostileXml& document : HostileXmlDocuments("Proezd", "j"))
+    {
+        SCOPED_TRACE(document.name);
+        wxXmlDocument loaded;
+        std::wstring failure;
+        const bool read = LoadOutsideXml(loaded, document.bytes, failure);
+        EXPECT_EQ(read, document.failure.empty());
+        EXPECT_NE(failure.find(document.failure), std::wstring::npos);
+        if (!read || !document.failure.empty())
+            continue;
+        const wxXmlNode* row = loaded.GetRoot()->GetChildren();
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->GetAttribute("a").length(), LongValueSize);
+    }
 }

@@ -272,7 +272,7 @@ TEST(PostFileHTTP, AnAnswerWithMoreAttributesThanAnyRealOneIsNotRead)
     const std::pair<std::string, std::wstring> cases[] = {
         {WithAttributes(MaxXmlAttributes), L"Ответ web-службы: Принято"},
         {WithAttributes(50000), L"Не удалось прочитать ответ web-службы: у элемента больше 500 атрибутов"},
-        {defaults, L"Не удалось прочитать ответ web-службы: текст объявляет атрибуты"},
+        {defaults, L"Не удалось прочитать ответ web-службы: " + std::wstring(InternalSubsetFailure)},
     };
     for (const auto& [answer, logText] : cases)
     {
