@@ -622,10 +622,11 @@ void VGorsImportRun::RunRefusedStep(const std::vector<VRowToWrite>& rows)
 
 void VGorsImportRun::HandOffStep()
 {
-    flight = VStepInFlight{std::exchange(queued, {}), {}, false, nullptr};
-    flight.plan = PlanStep(flight.rows);
+    // The thread first: a run that cannot have one ends with its rows still queued.
     if (!sender)
         sender = VHelperThread::Take();
+    flight = VStepInFlight{std::exchange(queued, {}), {}, false, nullptr};
+    flight.plan = PlanStep(flight.rows);
     inFlight = true;
     // The job throws nothing: what fails is thrown on the loop's thread, under the importer's guard (Settle).
     sender->Run(
