@@ -17,6 +17,7 @@
 #include "calclib/overstep/VKESPKmData.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBStatementCache.h"
 #include "dblib/dblib/VIBTransaction.h"
 #include "dblib/dblib/VIBTransactionGuard.h"
 #include "repair/estimate/RepairSettings.h"
@@ -30,6 +31,7 @@ constexpr std::size_t COMMENT_LENGTH = 1000;
 const char* const ESTIMATE_KEY = "select id from repair_estim where repair_project_id = ?";
 const std::string SECTION_KEY =
     std::string("select id from repair_sections where repair_estim_id = (") + ESTIMATE_KEY + ") and msr_trail_id = ?";
+// The kilometre row of a section (one a kilometre: UNQ_KM_ESTIM_REPAIR).
 const char* const KM_KEY = "select id from repair_km_estim where repair_sections_id = ? and num_km = ?";
 
 std::wstring Number(std::int64_t value)
@@ -240,8 +242,31 @@ void AddCountOverstepColumns(VDbRowWriter& row, const VKESPKmData& km, const VSi
 }
 
 VRepairResultWriter::VRepairResultWriter(VIBDatabase& database, VIBTransaction& transaction, std::int64_t projectId)
-    : database(database), transaction(transaction), projectId(projectId), inserts(database)
+    : database(database), transaction(transaction), projectId(projectId), inserts(database),
+      batch(database, transaction,
+            [this](std::size_t index, const std::exception_ptr& failure)
+            {
+                if (!failure || refusal)
+                    return;
+                // The database's error text is the refusal's while it is told.
+                try
+                {
+                    std::rethrow_exception(failure);
+                }
+                catch (...)
+                {
+                    refusal = CurrentErrorText(VErrorText::Message) + L": " +
+                              StringToWString(this->database.GetErrorText()) + L"\n\n" +
+                              StringToWString(queuedTexts.at(index - firstQueued));
+                }
+            })
 {
+}
+
+std::size_t VRepairResultWriter::GetPrepareCount() const
+{
+    const VIBStatementCache* cache = database.FindStatementCache(transaction);
+    return inserts.GetPrepareCount() + (cache != nullptr ? cache->GetPrepareCount() : 0);
 }
 
 void VRepairResultWriter::Fail(const std::wstring& text)
@@ -254,18 +279,38 @@ void VRepairResultWriter::Fail(const std::wstring& text)
 
 bool VRepairResultWriter::ExecuteSql(const std::string& sql, const std::vector<VIBField>& params)
 {
-    return Guarded([&] { return sql; }, [&] { database.ExecuteCachedWithParams(transaction, sql, params); });
+    return FlushRows() && Guarded([&] { return sql; }, [&] { database.ExecuteCachedWithParams(transaction, sql, params); });
 }
 
 bool VRepairResultWriter::InsertRow(const VDbRowWriter& insert)
 {
-    return Guarded([&] { return insert.BuildInsert(); }, [&] { inserts.Insert(transaction, insert); });
+    return QueueRow(insert) && FlushRows();
+}
+
+bool VRepairResultWriter::QueueRow(const VDbRowWriter& insert)
+{
+    std::string text = insert.BuildInsert();
+    queuedTexts.push_back(text);
+    return Guarded([&] { return queuedTexts.back(); }, [&] { batch.Add(text, insert.GetValues()); });
+}
+
+bool VRepairResultWriter::FlushRows()
+{
+    const bool flushed =
+        Guarded([&] { return queuedTexts.empty() ? std::string() : queuedTexts.back(); }, [&] { batch.Flush(); });
+    firstQueued += queuedTexts.size();
+    queuedTexts.clear();
+    if (flushed && refusal)
+        Fail(*refusal);
+    const bool written = flushed && !refusal;
+    refusal.reset();
+    return written;
 }
 
 bool VRepairResultWriter::InsertReturningId(const VDbRowWriter& insert, std::int64_t& id)
 {
-    return Guarded([&] { return BuildInsertReturningId(insert); },
-                   [&] { id = inserts.InsertReturningId(transaction, insert); });
+    return FlushRows() && Guarded([&] { return BuildInsertReturningId(insert); },
+                                  [&] { id = inserts.InsertReturningId(transaction, insert); });
 }
 
 bool VRepairResultWriter::Guarded(const std::function<std::string()>& sql, const std::function<void()>& statement)
@@ -335,8 +380,6 @@ bool VRepairResultWriter::WriteArea(const VRepairArea& area, std::int64_t trailI
     std::int64_t section = 0;
     if (!InsertReturningId(row, section))
         return false;
-    // The deviations take the ids their kilometre rows got; one of a kilometre the area has no row of finds none.
-    std::map<std::int32_t, std::int64_t> kmIds;
     for (std::size_t i = 0; i < area.kms.size(); ++i)
     {
         row.Assign("repair_km_estim");
@@ -344,24 +387,21 @@ bool VRepairResultWriter::WriteArea(const VRepairArea& area, std::int64_t trailI
         AddKmColumns(row, area.kms[i], withGeometry);
         if (extra)
             extra(row, i);
-        std::int64_t id = 0;
-        if (!InsertReturningId(row, id))
+        if (!QueueRow(row))
             return false;
-        kmIds[area.kms[i].km] = id;
     }
+    // The deviations take the ids their kilometre rows got, found by the section and the kilometre as the rows go
+    // in after them; one of a kilometre the area has no row of finds none.
     for (const VRepairOverstep& overstep : area.oversteps)
     {
         if (overstep.km == -1)
             continue;
         row.Assign("repair_ovr_km");
-        if (const auto km = kmIds.find(overstep.km); km != kmIds.end())
-            row.AddInt("repair_km_estim_id", km->second);
-        else
-            row.AddBoundExpression("repair_km_estim_id", KM_KEY, {Number(section), Number(overstep.km)});
-        if (AddOverstepColumns(row, overstep) && !InsertRow(row))
+        row.AddBoundExpression("repair_km_estim_id", KM_KEY, {Number(section), Number(overstep.km)});
+        if (AddOverstepColumns(row, overstep) && !QueueRow(row))
             return false;
     }
-    return true;
+    return FlushRows();
 }
 
 bool VRepairResultWriter::WriteCountOversteps(const VRepairArea& after, std::int64_t trailId,
@@ -383,10 +423,10 @@ bool VRepairResultWriter::WriteCountOversteps(const VRepairArea& after, std::int
         row.Assign("repair_count_oversteps");
         row.AddInt("repair_sections_id", sectionId);
         AddCountOverstepColumns(row, *km, situation);
-        if (!InsertRow(row))
+        if (!QueueRow(row))
             return false;
     }
-    return true;
+    return FlushRows();
 }
 
 bool VRepairResultWriter::WriteYearAfter(const std::vector<VRepairAreaKm>& kms, std::int64_t trailId)
@@ -404,8 +444,8 @@ bool VRepairResultWriter::WriteYearAfter(const std::vector<VRepairAreaKm>& kms, 
         else
             row.AddExpression("sssp", "NULL");
         row.AddProgramVersion("prog_version");
-        if (!InsertRow(row))
+        if (!QueueRow(row))
             return false;
     }
-    return true;
+    return FlushRows();
 }

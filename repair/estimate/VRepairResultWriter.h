@@ -4,17 +4,21 @@
 // evaluated ride, its kilometres and deviations, the scored kilometres of the re-decoding (ПУ-32) and the СССП of
 // the ride a year after. A section finds its estimate by a sub-select of the project id, the kilometres of an
 // area take the id its section row got, a deviation the id its kilometre row got, the scored kilometres take the
-// id of the section of the project and trail ids; every value travels as a bound parameter, and each insert text
-// is prepared once and run for every row of it. All statements run in the evaluation's one transaction: a failed
-// one leaves the error text and rolls the transaction back.
+// id of the section of the project and trail ids; every value travels as a bound parameter. The rows of a table go
+// through the suite's statement batch (VIBStatementBatch), many in one round trip, and each writing ends with them
+// written; the section row, whose id its kilometres take, goes alone through an insert prepared once. All
+// statements run in the evaluation's one transaction: a failed one leaves the error text (of the first row refused)
+// and rolls the transaction back.
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "calclib/dbwriter/VDbRowWriter.h"
 #include "calclib/dbwriter/VPreparedInserts.h"
+#include "dblib/dblib/VIBStatementBatch.h"
 #include "repair/estimate/VRepairArea.h"
 
 class VIBDatabase;
@@ -45,6 +49,7 @@ public:
     // One statement with its bound values in the transaction; false with the error text, the transaction rolled
     // back.
     bool ExecuteSql(const std::string& sql, const std::vector<VIBField>& params = {});
+    // The row queued in the batch and, with the rows queued before it, written: false as ExecuteSql.
     bool InsertRow(const VDbRowWriter& row);
 
     // Deletes the stored estimate of the project with every row under it, its curve rows first.
@@ -62,8 +67,9 @@ public:
 
     // The text of the last failure.
     const std::wstring& GetError() const { return error; }
-    // Insert statements prepared since the writer was made.
-    std::size_t GetPrepareCount() const { return inserts.GetPrepareCount(); }
+    // Statements prepared since the writer was made: the inserts that give an id, and those of the transaction's
+    // cache, where the batch keeps its blocks.
+    std::size_t GetPrepareCount() const;
 
 private:
     // False, with "<ride> должен быть занесен в базу", for a trail id that is not positive.
@@ -75,13 +81,23 @@ private:
     // rolls back.
     bool Guarded(const std::function<std::string()>& sql, const std::function<void()>& statement);
     bool CheckTrail(std::int64_t trailId, const wchar_t* ride);
+    // The row queued in the batch; false for a failure before it, which the error text tells.
+    bool QueueRow(const VDbRowWriter& insert);
+    // The queued rows written; false, with the first refused row's error and text, the transaction rolled back.
+    bool FlushRows();
     void Fail(const std::wstring& text);
 
     VIBDatabase& database;
     VIBTransaction& transaction;
     std::int64_t projectId;
     VDbRowWriter row;
-    // The inserts of every table, each prepared at its first row.
+    // The inserts that give an id, each prepared at its first row.
     VPreparedInserts inserts;
+    // The rows queued and not yet written, their texts by their index in the batch from the first one queued, and
+    // the text of the first row the database refused.
+    VIBStatementBatch batch;
+    std::vector<std::string> queuedTexts;
+    std::size_t firstQueued = 0;
+    std::optional<std::wstring> refusal;
     std::wstring error;
 };

@@ -56,7 +56,7 @@ void ImportCurvePoints(VGorsImportRun& run)
     insert.SetParamInt32("bpd_id", 0);
     std::int32_t km = 0;
     std::int32_t m = 0;
-    run.Reporter().SetRowPosition(km, m);
+    run.SetRowPosition(km, m);
 
     while (run.NextRow())
     {
@@ -92,7 +92,7 @@ void ImportCurvePoints(VGorsImportRun& run)
         }
         km = *pointKm;
         m = *pointM;
-        run.Reporter().SetRowPosition(km, m);
+        run.SetRowPosition(km, m);
         insert.SetParamInt64("adm_way_id", *wayId);
         insert.SetParamInt32("km", km);
         insert.SetParamInt32("m", m);

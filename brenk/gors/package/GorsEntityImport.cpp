@@ -58,7 +58,7 @@ void ImportGorsEntity(VGorsImportRun& run, const VGorsEntity& entity)
     std::int32_t m = 0;
     const bool position = !entity.positionKm.empty() && !entity.positionM.empty();
     if (position)
-        run.Reporter().SetRowPosition(km, m);
+        run.SetRowPosition(km, m);
 
     std::vector<VGorsValue> values(entity.columns.size());
     while (run.NextRow())
@@ -116,7 +116,7 @@ void ImportGorsEntity(VGorsImportRun& run, const VGorsEntity& entity)
                 startM = whole;
         }
         if (position)
-            run.Reporter().SetRowPosition(km, m);
+            run.SetRowPosition(km, m);
         if (startKm && startM)
             run.WarnOnOtherRoad(direction, way, *startKm, *startM);
         run.Queue(insert, direction, way);

@@ -68,7 +68,7 @@ void ImportKilometres(VGorsImportRun& run)
     insert.AddInt32("len", IB_PARAM_NULLABLE);
     insert.Init();
     insert.SetParamNull("len");
-    run.Reporter().SetRowPosition(0, 0);
+    run.SetRowPosition(0, 0);
 
     while (run.NextRow())
     {
@@ -116,7 +116,7 @@ void ImportKilometres(VGorsImportRun& run)
         const auto period = run.Period(table, direction, way);
         if (!period)
             continue;
-        run.Reporter().SetRowPosition(*kmValue, *start);
+        run.SetRowPosition(*kmValue, *start);
         insert.SetParamInt64("tpl_nst_km_period_id", *period);
         insert.SetParamInt32("km", *kmValue);
         insert.SetParamInt32("start_m", *start);

@@ -207,7 +207,7 @@ void ImportRepairs(VGorsImportRun& run)
     insert.SetParamInt32("bpd_id", 0);
     std::int32_t km = 0;
     std::int32_t m = 0;
-    run.Reporter().SetRowPosition(km, m);
+    run.SetRowPosition(km, m);
 
     std::map<std::int64_t, VWayProjects> ways;
     const bool clearing = run.Context().clearData;
@@ -263,7 +263,7 @@ void ImportRepairs(VGorsImportRun& run)
         }
         km = range[0];
         m = range[1];
-        run.Reporter().SetRowPosition(km, m);
+        run.SetRowPosition(km, m);
         const VRepairKey key{date, range[0], static_cast<double>(range[1])};
         const VRepairValues values{RepairTypes[static_cast<std::size_t>(*type)], date, range[2],
                                    static_cast<double>(range[3])};

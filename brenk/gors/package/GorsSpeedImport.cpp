@@ -74,7 +74,7 @@ void ImportSpeeds(VGorsImportRun& run)
     train.AddInt32("speed", IB_PARAM_REQUIRED);
     train.Init();
     VSpeedRange range;
-    run.Reporter().SetRowPosition(range.startKm, range.startM);
+    run.SetRowPosition(range.startKm, range.startM);
 
     const std::vector<VGorsColumn> rangeColumns = GorsRangeColumns();
     while (run.NextRow())
@@ -105,7 +105,7 @@ void ImportSpeeds(VGorsImportRun& run)
         if (!period)
             continue;
         range = {values[0], values[1], values[2], values[3]};
-        run.Reporter().SetRowPosition(range.startKm, range.startM);
+        run.SetRowPosition(range.startKm, range.startM);
         // Once for the row, its train types' speeds included: they share its place.
         run.WarnOnOtherRoad(direction, way, range.startKm, range.startM);
 

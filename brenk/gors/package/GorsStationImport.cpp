@@ -179,7 +179,7 @@ private:
             section.AddInt32(column, IB_PARAM_REQUIRED);
         section.Init();
         section.SetParamInt32("enu_point_object_type_id", SectionPointObjectType);
-        run.Reporter().SetRowPosition(0, 0);
+        run.SetRowPosition(0, 0);
 
         std::deque<VStationSection> deferred;
         while (run.NextRow())
@@ -196,7 +196,7 @@ private:
             }
             const auto axisKm = Whole(run.Attribute(L"km"));
             const auto axisM = Whole(run.Attribute(L"m"));
-            run.Reporter().SetRowPosition(axisKm.value_or(0), axisM.value_or(0));
+            run.SetRowPosition(axisKm.value_or(0), axisM.value_or(0));
             const auto stationId = FindOrAddStation(station, *codeText, direction, way);
             if (!stationId)
             {
@@ -314,7 +314,7 @@ private:
 
     void Write(VIBStatement& section, const VStationSection& found)
     {
-        run.Reporter().SetRowPosition(found.axisKm, found.axisM);
+        run.SetRowPosition(found.axisKm, found.axisM);
         section.SetParamInt64("adm_station_id", found.stationId);
         section.SetParamInt64("tpl_station_section_period_id", found.periodId);
         section.SetParamInt32("start_km", found.start.km);

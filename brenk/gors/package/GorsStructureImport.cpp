@@ -83,7 +83,7 @@ void ImportStructures(VGorsImportRun& run)
 {
     std::array<VTarget, 3> targets{MakeTarget(run, VStructure::Bridge), MakeTarget(run, VStructure::Tunnel),
                                    MakeTarget(run, VStructure::Crossing)};
-    run.Reporter().SetRowPosition(0, 0);
+    run.SetRowPosition(0, 0);
     struct VField
     {
         const char* column;
@@ -139,7 +139,7 @@ void ImportStructures(VGorsImportRun& run)
         const auto period = run.Period(target.table, direction, way);
         if (!period)
             continue;
-        run.Reporter().SetRowPosition(values[0], values[1]);
+        run.SetRowPosition(values[0], values[1]);
         target.insert->SetParamInt64(target.periodColumn, *period);
         for (std::size_t i = 0; i < values.size(); ++i)
             target.insert->SetParamInt32(Fields[i].column, values[i]);

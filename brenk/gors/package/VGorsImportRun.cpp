@@ -66,6 +66,14 @@ VGorsImportRun::VGorsImportRun(VGorsImportContext& context, VImportCounter& prog
                                               transaction, &context.ways);
 }
 
+VGorsImportRun::~VGorsImportRun()
+{
+    if (!sender)
+        return;
+    sender->Wait();
+    VHelperThread::GiveBack(std::move(sender));
+}
+
 bool VGorsImportRun::EndEarly(int code, const std::wstring& message, bool log)
 {
     if (log)
@@ -154,7 +162,11 @@ bool VGorsImportRun::NextRow()
     // or gives fewer rows or more, changed under the run, and what this run wrote of the package goes back.
     const bool onRow = walked == 0 || reader->Next();
     if (onRow != (walked < packageRows) || reader->BrokeOff())
+    {
+        // What the importer's frames undo on the way out reaches the database after the step on its way there.
+        Settle();
         throw VSIMPLE_EXCEPTION(L"Пакет изменился во время импорта", L"");
+    }
     if (!onRow)
         return false;
     // A row that went no further than its period lookup replaces nothing.
@@ -205,6 +217,7 @@ std::optional<std::int64_t> VGorsImportRun::Period(const VPeriodTable& table, co
             Attach(PeriodKey(table, *cached->second));
         return cached->second;
     }
+    Settle();
     const VPeriodLookup lookup =
         FindCurrentPeriod(*context.database, transaction, context.ways, table, directionCode, wayCode);
     std::optional<std::int64_t> id;
@@ -398,6 +411,7 @@ std::string VGorsImportRun::OffOtherRoads(const std::string& table, std::int64_t
 {
     // The way's latest distance period, and whether another road holds a stretch of it: a way that no other road
     // holds keeps nothing.
+    Settle();
     VIBDataHandlerParameter latest;
     context.database->QueryWithParams(transaction,
                                       "select first 1 p.id, (select count(*) from tpl_dist_section s join "
@@ -429,6 +443,7 @@ void VGorsImportRun::WarnOnOtherRoad(const std::wstring& directionCode, const st
     auto stretches = otherRoads.find(wayId->second);
     if (stretches == otherRoads.end())
     {
+        Settle();
         VIBDataHandlerParameter rows;
         context.database->QueryWithParams(
             transaction,
@@ -467,6 +482,8 @@ void VGorsImportRun::Reject(VSrvKind kind, int code, const std::wstring& message
     // refusal of a row's value, whose place the importer gives next (RefuseRow) for the queued rows to respect.
     if (code != srv_code::InvalidValue)
         RunStep();
+    else
+        Settle();
     if (kind == VSrvKind::Error)
         ++refusedRows;
     VLogStream(kind == VSrvKind::Warning ? LogLevelWarn : LogLevelError) << message;
@@ -530,6 +547,7 @@ void VGorsImportRun::KeepStored(const std::wstring& kept, VKeptBy by)
 void VGorsImportRun::RefuseRow(const VPeriodTable& table, const std::wstring& directionCode,
                                const std::wstring& wayCode, const std::optional<VGorsStretch>& at)
 {
+    Settle();
     ++refusedRows;
     if (Period(table, directionCode, wayCode))
         RefuseReplacing(at);
@@ -537,6 +555,7 @@ void VGorsImportRun::RefuseRow(const VPeriodTable& table, const std::wstring& di
 
 void VGorsImportRun::RefuseReplacing(const std::optional<VGorsStretch>& at)
 {
+    Settle();
     for (const std::string& key : replacing)
     {
         VStoredRows& rows = stored.at(key);
@@ -585,7 +604,13 @@ void VGorsImportRun::CommitStep(int count)
 {
     if (!StepCommitDue(attempts, context.commitCadence, count))
         return;
-    RunStep();
+    // Queued rows go to the server beside the reading of the next step's, and are committed there.
+    Settle();
+    if (!queued.empty())
+    {
+        HandOffStep();
+        return;
+    }
     ::CommitStep(*context.database, transaction, VStepCommitKind::Restart);
 }
 
@@ -667,6 +692,11 @@ void VGorsImportRun::Finish(const std::wstring& countWords, std::int32_t written
 
 void VGorsImportRun::Break(const std::wstring& message)
 {
+    // The step on its way to the server ends before the rollback; what it wrote goes back with the rest.
+    if (inFlight)
+        sender->Wait();
+    inFlight = false;
+    flight = {};
     queued.clear();
     if (transaction.handle != 0)
         context.database->Rollback(transaction);

@@ -5,7 +5,10 @@
 // filter by direction and import mode, find each way's current period, queue their rows, which go by commit step
 // through the statement batch (VGorsImportRunStep.cpp: the stored rows that a row replaces go only with a row that
 // the database accepts, a stored row of its place is updated by its id) and report every rejected row; its end
-// writes the count line into the audit trail and the context's summary. RunGorsImporter runs an importer under the
+// writes the count line into the audit trail and the context's summary. A commit step that the row loop fills goes
+// to the server on a helper thread (VHelperThread) while the loop reads the next one: the loop touches neither the
+// database nor the stored rows until it has waited for that step (Settle), which every member that reaches the
+// database does first, so that the effects come in the order they would one by one. RunGorsImporter runs an importer under the
 // guard that every worker thread of the import needs: whatever the importer throws is logged, written as an audit
 // row and rolls its transaction back, and the finished flag is set on every way out.
 
@@ -21,7 +24,10 @@
 #include "dblib/dblib/VIBTransaction.h"
 #include "dblib/dblib/VIBTransactionGuard.h"
 
+#include "c4flib/VHelperThread.h"
+
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -46,12 +52,25 @@ class VGorsImportRun
 public:
     // Starts the transaction and the audit writer; throws what the database throws.
     VGorsImportRun(VGorsImportContext& context, VImportCounter& progress, const VGorsImporter& importer);
+    // Waits for the step on its way to the server.
+    ~VGorsImportRun();
     VGorsImportRun(const VGorsImportRun&) = delete;
     VGorsImportRun& operator=(const VGorsImportRun&) = delete;
 
     VGorsImportContext& Context() { return context; }
-    VIBTransaction& Transaction() { return transaction; }
-    VSrvReporter& Reporter() { return *reporter; }
+    // The run's transaction and reporter, once the step on its way to the server is written (Settle).
+    VIBTransaction& Transaction()
+    {
+        Settle();
+        return transaction;
+    }
+    VSrvReporter& Reporter()
+    {
+        Settle();
+        return *reporter;
+    }
+    // The position that the reporter gives the audit rows of the rows that follow (VSrvReporter::SetRowPosition).
+    void SetRowPosition(std::int32_t km, std::int32_t m) { reporter->SetRowPosition(km, m); }
     // For an importer that counts its total and its processed rows itself.
     VImportCounter& Progress() { return progress; }
     // The package's road in ADM_ROAD, after Open.
@@ -157,8 +176,9 @@ public:
     // Executes the statement; a refusal is logged and reported. True when the row was written; nothing counts.
     bool Execute(VIBStatement& statement, const std::wstring& directionCode, const std::wstring& wayCode);
 
-    // The run ended by an error (the message of the worker's guard): the transaction rolled back and the message
-    // written as an audit row in the transaction begun anew. Throws what the database throws.
+    // The run ended by an error (the message of the worker's guard): the step on its way to the server waited
+    // for and dropped, the transaction rolled back and the message written as an audit row in the transaction begun
+    // anew. Throws what the database throws.
     void Break(const std::wstring& message);
 
 private:
@@ -249,6 +269,32 @@ private:
         std::vector<std::tuple<VStoredRows*, std::size_t, VGorsStretch>> trimmed;
         bool held = false;
     };
+    // A statement with its values.
+    using VSql = std::pair<std::string, std::vector<VIBField>>;
+    // What a step sends, planned before it goes: the stored rows deleted by id and cut (their new places), then each
+    // row's set deletes of the stored rows that it replaces before it and its statement; and what tells the step
+    // once it is written: the rows held and those that the stored rows hold already, the rows updated by id, the
+    // marks to take back when the database refuses it.
+    struct VStepPlan
+    {
+        VStepMarks marks;
+        std::map<std::string, std::vector<std::int64_t>> takenIds;
+        std::vector<VSql> places;
+        std::vector<std::vector<VSql>> deletesBefore;
+        std::vector<VSql> statements;
+        std::vector<bool> held;
+        std::vector<bool> same;
+        std::vector<std::optional<std::int64_t>> updated;
+        std::size_t deleted = 0;
+    };
+    // The step on its way to the server: its rows, its plan, and how it went (run while the loop reads on).
+    struct VStepInFlight
+    {
+        std::vector<VRowToWrite> rows;
+        VStepPlan plan;
+        bool refused = false;
+        std::exception_ptr failure;
+    };
     // The database's refusal of a row: its texts for the log and the audit row, and the statement with its values.
     struct VRowRefusal
     {
@@ -268,6 +314,21 @@ private:
     // The rows and what they replace under one savepoint; false (and nothing changed) when the database refused
     // any of it. The rows held (PlanRow) are told once the step is written.
     bool RunStepAtOnce(const std::vector<VRowToWrite>& rows);
+    // RunStepAtOnce in its three parts: the plan (the marks on the stored rows set), the statements sent under the
+    // savepoint (false: the database refused some of it, and nothing changed), which reaches nothing but the
+    // database, and the step told, or its marks taken back when it was refused (false).
+    VStepPlan PlanStep(const std::vector<VRowToWrite>& rows);
+    bool SendStep(const VStepPlan& plan);
+    bool TellStep(const std::vector<VRowToWrite>& rows, VStepPlan& plan, bool sent);
+    // Of a step that the database refused: the rows it refuses learnt (Probe), told and kept, the others written.
+    void RunRefusedStep(const std::vector<VRowToWrite>& rows);
+    // The queued rows planned and handed to the helper thread, which sends them and commits; the loop reads on.
+    void HandOffStep();
+    // Waits for the step on its way to the server and tells it (a step refused runs as RunStep runs it, and is
+    // committed then); what failed on the helper thread is thrown here.
+    void Settle();
+    // The rows of the table deleted by id through one statement prepared once, on the thread that calls it.
+    void DeleteIds(const std::string& table, const std::vector<std::int64_t>& ids);
     // The rows run one by one, as ExecuteRow runs them, and all of it taken back: the database's refusal of each.
     std::vector<std::optional<VRowRefusal>> Probe(const std::vector<VRowToWrite>& rows);
     // What the row does to the stored rows of its keys, as they stand now.
@@ -289,6 +350,7 @@ private:
     void TellHeld(const VRowToWrite& row);
     // The new places of stored rows, written by their ids through one statement a table.
     void WritePlaces(const std::vector<std::tuple<VStoredRows*, std::size_t, VGorsStretch>>& trimmed);
+    std::vector<VSql> PlaceStatements(const std::vector<std::tuple<VStoredRows*, std::size_t, VGorsStretch>>& trimmed);
     // The key's stored rows (when asked for) replaced by the next insert too.
     void Attach(const std::string& key);
     // The stored rows of the keys whose every row was refused, among the rows kept; the tracked rows that no
@@ -353,6 +415,10 @@ private:
     std::uint16_t attempts = 0;
     // The rows queued for the step, and what the batches learnt of their texts.
     std::vector<VRowToWrite> queued;
+    // The step on its way to the server, and the helper thread that sends it (taken at the first step handed off).
+    VStepInFlight flight;
+    bool inFlight = false;
+    std::unique_ptr<VHelperThread> sender;
     std::shared_ptr<VIBStatementBatch::VShapes> shapes = std::make_shared<VIBStatementBatch::VShapes>();
     // The refusals of rows with an error (a check, the database; a row may count twice): a run with any is not
     // done.

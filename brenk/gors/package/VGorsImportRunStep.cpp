@@ -9,6 +9,7 @@
 #include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "brenk/passport/VImportRun.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
@@ -79,6 +80,12 @@ std::optional<VGorsStretch> MetresAfter(bool points, const VGorsStretch& stored,
 } // namespace
 
 void VGorsImportRun::DeleteByIds(const std::string& table, const std::vector<std::int64_t>& ids)
+{
+    Settle();
+    DeleteIds(table, ids);
+}
+
+void VGorsImportRun::DeleteIds(const std::string& table, const std::vector<std::int64_t>& ids)
 {
     // Every chunk has the same text, so that one prepared statement takes them all: the last one repeats its last id.
     constexpr std::size_t Chunk = 128;
@@ -284,19 +291,26 @@ void VGorsImportRun::VStepMarks::Undo()
     replaced.clear();
 }
 
-void VGorsImportRun::WritePlaces(const std::vector<std::tuple<VStoredRows*, std::size_t, VGorsStretch>>& trimmed)
+std::vector<VGorsImportRun::VSql>
+VGorsImportRun::PlaceStatements(const std::vector<std::tuple<VStoredRows*, std::size_t, VGorsStretch>>& trimmed)
 {
+    std::vector<VSql> statements;
     for (const auto& [rows, index, at] : trimmed)
     {
         const VPlaceColumns& columns = PlaceColumns(rows->table);
-        const std::string sql = "update " + rows->table + " set " + columns.startKm + " = ?, " + columns.startM +
-                                " = ?, " + columns.endKm + " = ?, " + columns.endM + " = ? where id = ?";
-        context.database->ExecuteCachedWithParams(transaction, sql,
-                                                  {MakeInt32Param(at.startKm), MakeDoubleParam(at.startM),
-                                                   MakeInt32Param(at.endKm), MakeDoubleParam(at.endM),
-                                                   MakeInt64Param(rows->storedRows[index].id)},
-                                                  VFirstExecution::Prepared);
+        statements.emplace_back("update " + rows->table + " set " + columns.startKm + " = ?, " + columns.startM +
+                                    " = ?, " + columns.endKm + " = ?, " + columns.endM + " = ? where id = ?",
+                                std::vector<VIBField>{MakeInt32Param(at.startKm), MakeDoubleParam(at.startM),
+                                                      MakeInt32Param(at.endKm), MakeDoubleParam(at.endM),
+                                                      MakeInt64Param(rows->storedRows[index].id)});
     }
+    return statements;
+}
+
+void VGorsImportRun::WritePlaces(const std::vector<std::tuple<VStoredRows*, std::size_t, VGorsStretch>>& trimmed)
+{
+    for (const auto& [sql, values] : PlaceStatements(trimmed))
+        context.database->ExecuteCachedWithParams(transaction, sql, values, VFirstExecution::Prepared);
 }
 
 std::optional<VGorsImportRun::VRowRefusal> VGorsImportRun::TryRow(const VRowToWrite& row,
@@ -328,7 +342,7 @@ std::optional<VGorsImportRun::VRowRefusal> VGorsImportRun::TryRow(const VRowToWr
                 if (!plan.update)
                     ids[rows->table].push_back(rows->storedRows[index].id);
             for (const auto& [table, tableIds] : ids)
-                DeleteByIds(table, tableIds);
+                DeleteIds(table, tableIds);
             WritePlaces(plan.trimmed);
         }
         if (plan.update)
@@ -399,61 +413,69 @@ void VGorsImportRun::Refuse(const VRowToWrite& row, const VRowRefusal& refusal)
                      refusal.statement);
 }
 
-bool VGorsImportRun::RunStepAtOnce(const std::vector<VRowToWrite>& rows)
+VGorsImportRun::VStepPlan VGorsImportRun::PlanStep(const std::vector<VRowToWrite>& rows)
 {
     // The plan, as the rows would go one by one: what each takes and cuts of the stored rows, marked at once so
     // that the next row sees it.
-    VStepMarks marks;
-    std::map<std::string, std::vector<std::int64_t>> takenIds;
-    std::vector<std::vector<const VStoredRows*>> dueOf(rows.size());
-    std::vector<bool> held(rows.size(), false);
-    std::vector<bool> same(rows.size(), false);
-    std::vector<std::optional<std::int64_t>> updated(rows.size());
+    VStepPlan plan;
+    plan.deletesBefore.resize(rows.size());
+    plan.statements.resize(rows.size());
+    plan.held.assign(rows.size(), false);
+    plan.same.assign(rows.size(), false);
+    plan.updated.resize(rows.size());
     std::set<std::pair<const VStoredRows*, std::size_t>> deletedRows;
     for (std::size_t i = 0; i < rows.size(); ++i)
     {
-        VRowPlan plan = PlanRow(rows[i]);
-        held[i] = plan.held;
-        same[i] = plan.same;
-        if (plan.held)
+        VRowPlan row = PlanRow(rows[i]);
+        plan.held[i] = row.held;
+        plan.same[i] = row.same;
+        if (row.held)
             continue;
-        Mark(plan, rows[i], marks);
-        if (plan.update)
-            updated[i] = plan.id;
-        if (plan.same || plan.update)
+        Mark(row, rows[i], plan.marks);
+        if (row.update)
+            plan.updated[i] = row.id;
+        if (row.same)
             continue;
-        for (const auto& [stored, index] : plan.taken)
+        plan.statements[i] = row.update ? VSql{UpdateText(rows[i].table, rows[i].text), UpdateValues(rows[i], row.id)}
+                                        : VSql{rows[i].text, rows[i].values};
+        if (row.update)
+            continue;
+        for (const auto& [stored, index] : row.taken)
         {
-            takenIds[stored->table].push_back(stored->storedRows[index].id);
+            plan.takenIds[stored->table].push_back(stored->storedRows[index].id);
             deletedRows.emplace(stored, index);
+            ++plan.deleted;
         }
-        dueOf[i].assign(plan.due.begin(), plan.due.end());
+        for (const VStoredRows* due : row.due)
+            plan.deletesBefore[i].emplace_back("delete from " + due->rows, due->values);
     }
     // A stored row cut again by a later row is written once, at its last place; one that a row deletes, not at
     // all. One that a row then updates by its id (or holds) is cut first too, so that it leaves its start to the
     // rows of the metres cut off it whatever the order of the step's statements.
     std::vector<std::tuple<VStoredRows*, std::size_t, VGorsStretch>> trimmed;
     std::set<std::pair<const VStoredRows*, std::size_t>> placed;
-    for (auto mark = marks.trimmed.rbegin(); mark != marks.trimmed.rend(); ++mark)
+    for (auto mark = plan.marks.trimmed.rbegin(); mark != plan.marks.trimmed.rend(); ++mark)
     {
         VStoredRows* storedRows = std::get<0>(*mark);
         const std::size_t index = std::get<1>(*mark);
         if (deletedRows.count({storedRows, index}) == 0 && placed.emplace(storedRows, index).second)
             trimmed.emplace_back(storedRows, index, storedRows->storedRows[index].at);
     }
+    plan.places = PlaceStatements(trimmed);
+    return plan;
+}
+
+bool VGorsImportRun::SendStep(const VStepPlan& plan)
+{
     VIBDatabase& database = *context.database;
     bool refused = false;
-    std::size_t deleted = 0;
-    std::size_t sent = 0;
     database.ExecuteImmediate(transaction, "savepoint gors_step");
     try
     {
-        for (const auto& [table, ids] : takenIds)
-        {
-            DeleteByIds(table, ids);
-            deleted += ids.size();
-        }
-        WritePlaces(trimmed);
+        for (const auto& [table, ids] : plan.takenIds)
+            DeleteIds(table, ids);
+        for (const auto& [sql, values] : plan.places)
+            database.ExecuteCachedWithParams(transaction, sql, values, VFirstExecution::Prepared);
         // A batch for each text, so that rows of several tables (a speed section and its train speeds) still go
         // in blocks; the set deletes of a key's stored rows go after the rows before them, as they would alone.
         std::map<std::string, std::unique_ptr<VIBStatementBatch>> batches;
@@ -462,26 +484,24 @@ bool VGorsImportRun::RunStepAtOnce(const std::vector<VRowToWrite>& rows)
             for (auto& [text, batch] : batches)
                 batch->Flush();
         };
-        for (std::size_t i = 0; i < rows.size() && !refused; ++i)
+        for (std::size_t i = 0; i < plan.statements.size() && !refused; ++i)
         {
-            if (held[i] || same[i])
+            const auto& [text, values] = plan.statements[i];
+            if (text.empty())
                 continue;
-            const VRowToWrite& row = rows[i];
-            if (!dueOf[i].empty())
+            if (!plan.deletesBefore[i].empty())
             {
                 flush();
-                for (const VStoredRows* due : dueOf[i])
-                    database.ExecuteCachedWithParams(transaction, "delete from " + due->rows, due->values);
+                for (const auto& [sql, keys] : plan.deletesBefore[i])
+                    database.ExecuteCachedWithParams(transaction, sql, keys);
             }
-            const std::string& text = updated[i] ? UpdateText(row.table, row.text) : row.text;
             std::unique_ptr<VIBStatementBatch>& batch = batches[text];
             if (!batch)
                 batch = std::make_unique<VIBStatementBatch>(
                     database, transaction,
                     [&refused](std::size_t, const std::exception_ptr& refusal) { refused = refused || refusal; },
                     shapes);
-            batch->Add(text, updated[i] ? UpdateValues(row, *updated[i]) : row.values);
-            ++sent;
+            batch->Add(text, values);
         }
         if (!refused)
             flush();
@@ -494,35 +514,51 @@ bool VGorsImportRun::RunStepAtOnce(const std::vector<VRowToWrite>& rows)
     {
         database.ExecuteImmediate(transaction, "rollback to savepoint gors_step");
         database.ExecuteImmediate(transaction, "release savepoint gors_step");
-        marks.Undo();
         return false;
     }
     database.ExecuteImmediate(transaction, "release savepoint gors_step");
-    const auto unchanged = static_cast<std::size_t>(std::count(same.begin(), same.end(), true));
-    inserted += static_cast<std::int32_t>(sent + unchanged);
-    VLogStream(LogLevelDebug) << L"VGorsImportRun: " << importer.function << L": записано строк: " << sent
+    return true;
+}
+
+bool VGorsImportRun::TellStep(const std::vector<VRowToWrite>& rows, VStepPlan& plan, bool sent)
+{
+    if (!sent)
+    {
+        plan.marks.Undo();
+        return false;
+    }
+    const auto written = static_cast<std::size_t>(std::count_if(
+        plan.statements.begin(), plan.statements.end(), [](const VSql& statement) { return !statement.first.empty(); }));
+    const auto unchanged = static_cast<std::size_t>(std::count(plan.same.begin(), plan.same.end(), true));
+    inserted += static_cast<std::int32_t>(written + unchanged);
+    VLogStream(LogLevelDebug) << L"VGorsImportRun: " << importer.function << L": записано строк: " << written
                               << L" (из них обновлено: "
-                              << std::count_if(updated.begin(), updated.end(), [](const auto& id) { return id; })
-                              << L"), без изменений: " << unchanged << L", удалено прежних: " << deleted
-                              << L", укорочено прежних: " << trimmed.size();
+                              << std::count_if(plan.updated.begin(), plan.updated.end(),
+                                               [](const auto& id) { return id; })
+                              << L"), без изменений: " << unchanged << L", удалено прежних: " << plan.deleted
+                              << L", укорочено прежних: " << plan.places.size();
     // Only a log whose level asks for the SQL trace gets the statements written, each with its values (a line a
     // row); the rows that the stored rows hold already wrote nothing.
     if (VProgramLog::Instance().GetLevel() >= LogLevelSql)
-        for (std::size_t i = 0; i < rows.size(); ++i)
-            if (!held[i] && !same[i])
-                VLogStream(LogLevelSql)
-                    .WriteString(updated[i] ? TextWithValues(UpdateText(rows[i].table, rows[i].text),
-                                                             UpdateValues(rows[i], *updated[i]))
-                                            : TextWithValues(rows[i].text, rows[i].values));
+        for (const auto& [text, values] : plan.statements)
+            if (!text.empty())
+                VLogStream(LogLevelSql).WriteString(TextWithValues(text, values));
     const auto position = reporter->RowPosition();
     for (std::size_t i = 0; i < rows.size(); ++i)
-        if (held[i])
+        if (plan.held[i])
         {
             reporter->RestoreRowPosition(rows[i].position);
             TellHeld(rows[i]);
         }
     reporter->RestoreRowPosition(position);
     return true;
+}
+
+bool VGorsImportRun::RunStepAtOnce(const std::vector<VRowToWrite>& rows)
+{
+    VStepPlan plan = PlanStep(rows);
+    const bool sent = SendStep(plan);
+    return TellStep(rows, plan, sent);
 }
 
 std::vector<std::optional<VGorsImportRun::VRowRefusal>> VGorsImportRun::Probe(const std::vector<VRowToWrite>& rows)
@@ -547,12 +583,17 @@ std::vector<std::optional<VGorsImportRun::VRowRefusal>> VGorsImportRun::Probe(co
 
 void VGorsImportRun::RunStep()
 {
+    Settle();
     if (queued.empty())
         return;
     // Taken out first: a row told on its way (Reject) finds nothing queued.
     const std::vector<VRowToWrite> rows = std::exchange(queued, {});
-    if (RunStepAtOnce(rows))
-        return;
+    if (!RunStepAtOnce(rows))
+        RunRefusedStep(rows);
+}
+
+void VGorsImportRun::RunRefusedStep(const std::vector<VRowToWrite>& rows)
+{
     // The database refused some of the step: which rows is learnt row by row and taken back; those rows are told,
     // each at its own row position, and keep what they were to replace, at their places, as a check's refusals do;
     // the others run at once again, so that no accepted row takes the metres of a refused one that came later.
@@ -577,4 +618,45 @@ void VGorsImportRun::RunStep()
                 ++inserted;
         }
     reporter->RestoreRowPosition(position);
+}
+
+void VGorsImportRun::HandOffStep()
+{
+    // The thread first: a run that cannot have one ends with its rows still queued.
+    if (!sender)
+        sender = VHelperThread::Take();
+    flight = VStepInFlight{std::exchange(queued, {}), {}, false, nullptr};
+    flight.plan = PlanStep(flight.rows);
+    inFlight = true;
+    // The job throws nothing: what fails is thrown on the loop's thread, under the importer's guard (Settle).
+    sender->Run(
+        [this]
+        {
+            try
+            {
+                flight.refused = !SendStep(flight.plan);
+                if (!flight.refused)
+                    ::CommitStep(*context.database, transaction, VStepCommitKind::Restart);
+            }
+            catch (...)
+            {
+                flight.failure = std::current_exception();
+            }
+        });
+}
+
+void VGorsImportRun::Settle()
+{
+    if (!inFlight)
+        return;
+    sender->Wait();
+    inFlight = false;
+    VStepInFlight step = std::move(flight);
+    flight = {};
+    if (step.failure)
+        std::rethrow_exception(step.failure);
+    if (TellStep(step.rows, step.plan, !step.refused))
+        return;
+    RunRefusedStep(step.rows);
+    ::CommitStep(*context.database, transaction, VStepCommitKind::Restart);
 }

@@ -280,8 +280,8 @@ TEST_F(RepairResultWriterDb, AStatementOnAClosedConnectionIsAnErrorTextNotAnExce
     transaction = VIBTransaction{};
 }
 
-// Thousands of rows of a table cost one prepare: each insert text is prepared at its first row, and a second
-// estimate of the same writer prepares nothing more.
+// Thousands of rows of a table cost one prepare: each statement (an insert, a block of the batch's rows) is
+// prepared by its second use at the latest, and a third estimate of the same writer prepares nothing more.
 TEST_F(RepairResultWriterDb, EachInsertIsPreparedOnceForAllItsRows)
 {
     VRepairArea after = Area(false);
@@ -295,17 +295,18 @@ TEST_F(RepairResultWriterDb, EachInsertIsPreparedOnceForAllItsRows)
     }
     VRepairResultWriter writer(*db, transaction, PROJECT);
     std::size_t prepared = 0;
-    for (int run = 0; run < 2; ++run)
+    for (int run = 0; run < 3; ++run)
     {
         SCOPED_TRACE(run);
         ASSERT_TRUE(writer.DeleteEstimate() && writer.WriteEstimate() && writer.WriteArea(after, TRAIL_AFTER, true))
             << WStringToUtf8(writer.GetError());
-        if (run == 0)
+        if (run == 1)
             prepared = writer.GetPrepareCount();
-        // The estimate, the section, the kilometre and the deviation rows.
-        EXPECT_EQ(writer.GetPrepareCount(), 4u);
-        EXPECT_EQ(writer.GetPrepareCount(), prepared);
+        // A few statements, however many rows: the deletes of the estimate, the section's insert, the blocks of the
+        // estimate, kilometre and deviation rows.
+        EXPECT_LE(writer.GetPrepareCount(), 10u);
     }
+    EXPECT_EQ(writer.GetPrepareCount(), prepared);
     db->Commit(transaction);
     EXPECT_EQ(Value("select count(*) from repair_km_estim"), "60");
     EXPECT_EQ(Value("select count(*) from repair_ovr_km"), "60");

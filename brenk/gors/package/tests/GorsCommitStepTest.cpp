@@ -6,6 +6,7 @@
 
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/strlib/Strings.h"
 
 #include <algorithm>
 #include <string>
@@ -128,4 +129,76 @@ TEST_F(GorsCommitSteps, TheLogAtTheEditorsLevelHoldsNoStatementOfARowsValues)
                   0);
     }
     VProgramLog::Instance().SetLevel(level);
+}
+
+TEST_F(GorsCommitSteps, ManyCommitStepsCommitWhatOneStepCommits)
+{
+    // Stored rows that the package replaces and rows that a check or the database refuses, spread over the
+    // package (apart from the stored rows, whose keeping depends on the steps): run as one commit step, then as
+    // steps of four rows, each sent while the next one is read. The audit rows are the same, a step's refusals by
+    // the database told at its end.
+    std::vector<VGorsRow> rows;
+    for (int km = 1; km <= 60; ++km)
+    {
+        const std::string from = std::to_string(km);
+        const std::string to = std::to_string(km + 1);
+        if (km % 17 == 0)
+            rows.push_back(Category(from, "0", to, "0", "x"));
+        else if (km % 23 == 0)
+            rows.push_back(Category(to, "0", from, "0", "4"));
+        else
+        {
+            rows.push_back(Category(from, "0", from, "500", std::to_string(km % 5 + 1)));
+            rows.push_back(Category(from, "500", to, "0", "4"));
+        }
+    }
+    WriteGorsRows(folder, "CAT", rows);
+    std::vector<std::string> results[2];
+    std::vector<std::string> audits[2];
+    const std::uint16_t cadences[2] = {10000, 3};
+    for (int run = 0; run < 2; ++run)
+    {
+        SCOPED_TRACE(run);
+        Exec("delete from apr_waycat");
+        Exec("insert into apr_waycat (id, apr_waycat_period_id, start_km, start_m, end_km, end_m, enu_waycat_id) "
+             "values (77, 5, 10, 0, 16, 0, 3)");
+        Exec("insert into apr_waycat (id, apr_waycat_period_id, start_km, start_m, end_km, end_m, enu_waycat_id) "
+             "values (78, 5, 40, 0, 44, 0, 2)");
+        context.commitCadence = cadences[run];
+        --context.importNumber;
+        Run(GorsWayCategoryImporter());
+        results[run] = Rows("select start_km, start_m, end_km, end_m, enu_waycat_id from apr_waycat order by 1, 2");
+        audits[run] = Audit();
+        std::sort(audits[run].begin(), audits[run].end());
+    }
+    EXPECT_EQ(results[1], results[0]);
+
+    EXPECT_EQ(audits[1], audits[0]);
+    // Two rows a kilometre but for the five refused ones; the stored rows replaced.
+    EXPECT_EQ(results[0].size(), 110u);
+}
+
+TEST_F(GorsCommitSteps, ACommitRefusedWhileTheNextStepIsReadLeavesNothingOfTheRun)
+{
+    // The server refuses the commit of the first step, which it runs while the import reads the second one.
+    Exec("insert into apr_waycat (id, apr_waycat_period_id, start_km, start_m, end_km, end_m, enu_waycat_id) "
+         "values (77, 5, 1, 0, 5, 0, 3)");
+    Exec("create exception e_gors_test_commit 'refused'");
+    Exec("create trigger t_gors_test_commit on transaction commit as begin if (exists(select 1 from apr_waycat "
+         "where start_km = 2 and enu_waycat_id = 5)) then exception e_gors_test_commit; end");
+    std::vector<VGorsRow> rows;
+    for (int km = 1; km <= 8; ++km)
+        rows.push_back(Category(std::to_string(km), "0", std::to_string(km + 1), "0", km == 2 ? "5" : "4"));
+    WriteGorsRows(folder, "CAT", rows);
+    context.commitCadence = 2;
+    --context.importNumber;
+    Run(GorsWayCategoryImporter());
+    const std::vector<std::string> left = Rows("select id, start_km, end_km, enu_waycat_id from apr_waycat");
+    const std::vector<std::string> audit = Audit();
+    Exec("drop trigger t_gors_test_commit");
+    Exec("drop exception e_gors_test_commit");
+    EXPECT_EQ(left, std::vector<std::string>{"77|1|5|3"});
+    ASSERT_FALSE(audit.empty());
+    EXPECT_NE(audit.back().find("Импорт прерван ошибкой"), std::string::npos) << audit.back();
+    EXPECT_NE(WStringToUtf8(context.Summary()).find("Импорт прерван ошибкой"), std::string::npos);
 }
