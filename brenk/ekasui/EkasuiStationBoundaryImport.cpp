@@ -7,6 +7,7 @@
 #include "baselib/strlib/VException.h"
 #include "baselib/types/VWayCoord.h"
 #include "brenk/ekasui/EkasuiStationFile.h"
+#include "brenk/ekasui/VEkasuiRoadRows.h"
 #include "brenk/ekasui/EkasuiWays.h"
 #include "brenk/ekasui/VEkasuiImportContext.h"
 #include "brenk/ekasui/VEkasuiRowSavepoint.h"
@@ -482,7 +483,8 @@ private:
         {
             context.database->ExecuteCachedWithParams(
                 transaction,
-                "delete from tpl_station_section where tpl_station_section_period_id = ? and bpd_id = ?" + ofRoad,
+                "delete from tpl_station_section where " +
+                    VEkasuiRoadRows::AfterIdIndex("tpl_station_section_period_id") + " = ? and bpd_id = ?" + ofRoad,
                 {MakeInt64Param(boundary.period), MakeInt64Param(boundary.id), MakeInt64Param(opened.roadId)});
             return true;
         }

@@ -2,6 +2,11 @@
 
 #include "brenk/ekasui/EkasuiRoadColumns.h"
 
+std::string VEkasuiRoadRows::AfterIdIndex(const std::string& column)
+{
+    return "(" + column + " + 0)";
+}
+
 std::string VEkasuiRoadRows::ReplaceableOnly(const std::string& replaceable)
 {
     return replaceable.empty() ? std::string() : " and (" + replaceable + ")";
@@ -22,7 +27,7 @@ std::string VEkasuiRoadRows::ByIds(const VEkasuiKeys& keys, const std::vector<st
     // stored them, or by the direction of their way and their stretch.
     if (!roadColumn.empty())
     {
-        where += " and " + roadColumn + " = ?";
+        where += " and " + AfterIdIndex(roadColumn) + " = ?";
         params.push_back(MakeInt64Param(roadId));
         return where;
     }
@@ -61,14 +66,14 @@ std::string VEkasuiRoadRows::SectionsAtStart(const std::string& way, const std::
 std::string VEkasuiRoadRows::OwnOrOnWay(const std::string& table, const VEkasuiKeys& keys,
                                         const std::optional<std::int64_t>& way, std::vector<VIBField>& params) const
 {
-    const std::string road = table + "." + EkasuiRoadColumn;
+    const std::string road = AfterIdIndex(table + "." + EkasuiRoadColumn);
     params.push_back(MakeInt64Param(roadId));
     if (!way)
         return " and " + road + " = ?";
     params.push_back(MakeInt64Param(*way));
     const std::string column = table + "." + keys.column;
     const std::string onWay =
-        keys.byWay ? column + " = ?"
+        keys.byWay ? AfterIdIndex(column) + " = ?"
                    : column + " in (select rp.id from " + keys.periodTable.periodTable + " rp where rp.adm_way_id = ?)";
     return " and (" + road + " = ? or " + road + " is null and " + onWay + ")";
 }
@@ -81,7 +86,7 @@ std::string VEkasuiRoadRows::OfFileRoad(const std::string& table, const VEkasuiK
     if (!keys.marked)
         return unmarked.empty() ? std::string() : " and (" + unmarked + ")";
     params.insert(params.begin() + static_cast<std::ptrdiff_t>(at), MakeInt64Param(roadId));
-    const std::string road = table + "." + EkasuiRoadColumn;
+    const std::string road = AfterIdIndex(table + "." + EkasuiRoadColumn);
     return " and (" + road + " = ? or " + road + " is null" + (unmarked.empty() ? "" : " and " + unmarked) + ")";
 }
 

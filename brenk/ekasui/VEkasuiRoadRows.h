@@ -15,6 +15,10 @@
 class VEkasuiRoadRows
 {
 public:
+    // A numeric column as a condition on the rows that the source id index gives: the sum is no column, so no
+    // statistics of the column's own index (a road's foreign key, a period's, few rows while the table was small)
+    // can make the optimizer read the table by it instead of by the source ids.
+    static std::string AfterIdIndex(const std::string& column);
     // The condition of the rows that the import may delete, joined to a where clause.
     static std::string ReplaceableOnly(const std::string& replaceable);
 
