@@ -4,8 +4,9 @@
 // with debug off, as the floor runs. Each iteration imports the package into a database without directions, as
 // its first import does, then the same package again, as the monthly run does, whose rows the stored rows hold
 // already, then an update package, whose every row's category differs. Counters: the category rows imported per
-// second of the first run (aim: at least 0.6 of CategoryInsertFloor's of the same rows, which the same run
-// prints: bench/GorsInsertFloorBench.cpp) and of the second, the second run's and the update's time over the
+// second of the first run and, beside it, the floor of as many category rows measured right after it
+// (floor_rows_per_s, bench/GorsInsertFloor.h) and the first run's share of it (first_to_floor; aim: at least 0.9),
+// the rows per second of the second run, the second run's and the update's time over the
 // first's (aim: at most 1.1), the peak resident memory of the process while the first run runs and its growth
 // over the memory before it (aim: flat in the package's size, as the package readers stream; compare the two
 // sizes).
@@ -14,6 +15,7 @@
 // TG_DB_SCRATCH (`. scripts/services` exports them).
 
 #include "BenchToolkit.h"
+#include "GorsInsertFloor.h"
 #include "SuiteBenchDatabase.h"
 #include "baselib/platform/WidePaths.h"
 #include "brenk/gors/package/GorsDirectionWayImport.h"
@@ -169,6 +171,9 @@ void GorsPackageImport(benchmark::State& state)
     }
     frame->Destroy();
     wxTheApp->ProcessPendingEvents();
+    const double floor = seconds > 0 ? CategoryInsertFloorSeconds(static_cast<std::int64_t>(rows)) : 0.0;
+    state.counters["floor_rows_per_s"] = floor > 0 ? static_cast<double>(rows) / floor : 0.0;
+    state.counters["first_to_floor"] = seconds > 0 ? floor * static_cast<double>(state.iterations()) / seconds : 0.0;
     state.counters["rows"] = static_cast<double>(rows);
     state.counters["rows_per_s"] = seconds > 0 ? static_cast<double>(rows * state.iterations()) / seconds : 0.0;
     state.counters["again_rows_per_s"] =

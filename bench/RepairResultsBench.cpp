@@ -1,12 +1,14 @@
 // Rows per second of the repair result writers: the estimate, the section, a kilometre and a deviation row for each
 // of thousands of kilometres and the scored kilometre rows of the re-decoding, written into a scratch suite database
 // in one transaction and committed, as the evaluation stores them. The estimate of an iteration is deleted before
-// the next one, outside its time. The writers are to keep above 5,000 rows a second and 0.7 of the bare-insert
-// floor of the same server, CategoryInsertFloor, which the same run prints (bench/GorsInsertFloorBench.cpp).
+// the next one, outside its time. The writers are to keep above 5,000 rows a second and 0.9 of the floor of as many
+// rows of the same server, measured after the writers and printed beside them (floor_rows_per_s, writers_to_floor:
+// bench/GorsInsertFloor.h).
 //
 // Needs the server settings of the db tests (`. scripts/services`).
 
 #include "DbBenchSupport.h"
+#include "GorsInsertFloor.h"
 
 #include "baselib/strlib/Strings.h"
 #include "calclib/overstep/VKESPKmData.h"
@@ -112,6 +114,9 @@ void RepairResultWriters(benchmark::State& state)
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * rows));
     state.counters["repair_rows_per_s"] = seconds > 0 ? state.iterations() * rows / seconds : 0;
+    const double floor = CategoryInsertFloorSeconds(static_cast<std::int64_t>(rows));
+    state.counters["floor_rows_per_s"] = floor > 0 ? rows / floor : 0;
+    state.counters["writers_to_floor"] = seconds > 0 ? floor * state.iterations() / seconds : 0;
 }
 } // namespace
 

@@ -123,6 +123,8 @@ void ImportKilometres(VGorsImportRun& run)
         insert.SetParamInt32("end_m", *end);
         run.Queue(insert, direction, {});
     }
+    // The trigger comes back after the rows of the last step sent.
+    run.Settle();
     trigger.Restore();
     run.Finish(L"нестандартных километров");
 }

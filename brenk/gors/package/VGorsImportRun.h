@@ -176,6 +176,11 @@ public:
     // Executes the statement; a refusal is logged and reported. True when the row was written; nothing counts.
     bool Execute(VIBStatement& statement, const std::wstring& directionCode, const std::wstring& wayCode);
 
+    // Waits for the step on its way to the server and tells it (a step refused runs as RunStep runs it, and is
+    // committed then); what failed on the helper thread is thrown here. Every member that reaches the database
+    // waits so; an importer that reaches the run's transaction through a reference it holds waits first itself.
+    void Settle();
+
     // The run ended by an error (the message of the worker's guard): the step on its way to the server waited
     // for and dropped, the transaction rolled back and the message written as an audit row in the transaction begun
     // anew. Throws what the database throws.
@@ -324,9 +329,6 @@ private:
     void RunRefusedStep(const std::vector<VRowToWrite>& rows);
     // The queued rows planned and handed to the helper thread, which sends them and commits; the loop reads on.
     void HandOffStep();
-    // Waits for the step on its way to the server and tells it (a step refused runs as RunStep runs it, and is
-    // committed then); what failed on the helper thread is thrown here.
-    void Settle();
     // The rows of the table deleted by id through one statement prepared once, on the thread that calls it.
     void DeleteIds(const std::string& table, const std::vector<std::int64_t>& ids);
     // The rows run one by one, as ExecuteRow runs them, and all of it taken back: the database's refusal of each.
