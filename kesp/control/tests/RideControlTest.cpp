@@ -1647,6 +1647,18 @@ TEST_F(RideControlTest, ACarThatStandsGetsTheRowsBehindItWhileItStandsAndGoesOnA
         std::vector<zel::interval<double>> curves = {};
     };
     std::vector<VStandRides> cases;
+    // A curve of the test ride 1700 m from its start, of radius 1000 m and level 100 mm, its transitions 100 m long.
+    const auto curveOf = [&](double circle)
+    {
+        testkit::VSyntheticCurve curve;
+        curve.start = ride.GetStart() + 1700;
+        curve.transitionIn = 100;
+        curve.circle = circle;
+        curve.transitionOut = 100;
+        curve.radius = 1000;
+        curve.level = 100;
+        return curve;
+    };
     testkit::VSyntheticRide passport = PassportRide();
     // Narrowings to 1510 under the gauge norm of 1530 of kilometre 3, behind a car that stands inside that
     // kilometre.
@@ -1715,13 +1727,7 @@ TEST_F(RideControlTest, ACarThatStandsGetsTheRowsBehindItWhileItStandsAndGoesOnA
     }
     {
         testkit::VSyntheticRide curved = ride;
-        testkit::VSyntheticCurve curve;
-        curve.start = curved.GetStart() + 1700;
-        curve.transitionIn = 100;
-        curve.circle = 2000;
-        curve.transitionOut = 100;
-        curve.radius = 1000;
-        curve.level = 100;
+        const testkit::VSyntheticCurve curve = curveOf(2000);
         curved.AddCurve(curve);
         // The pit's row ends at 3445 m, the level fault's at 3485 m.
         curved.AddDefect({PRM_PIT_LEFT, curved.GetStart() + 3440, 10, 20});
@@ -1741,13 +1747,7 @@ TEST_F(RideControlTest, ACarThatStandsGetsTheRowsBehindItWhileItStandsAndGoesOnA
         // A curve of 600 m, inside it and 200 m past its end, where the chain has closed it and the frames kept
         // hold it whole.
         testkit::VSyntheticRide curved = ride;
-        testkit::VSyntheticCurve curve;
-        curve.start = curved.GetStart() + 1700;
-        curve.transitionIn = 100;
-        curve.circle = 400;
-        curve.transitionOut = 100;
-        curve.radius = 1000;
-        curve.level = 100;
+        const testkit::VSyntheticCurve curve = curveOf(400);
         curved.AddCurve(curve);
         const double at = curved.GetStart();
         cases.push_back({"a short curve",
