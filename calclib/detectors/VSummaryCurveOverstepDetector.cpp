@@ -73,8 +73,17 @@ void VSummaryCurveOverstepDetector::Put(const VKespParameterPtr& frame)
         EvaluateQueue(right, 1);
 }
 
+void VSummaryCurveOverstepDetector::Give(const VBasicOverstepPtr& overstep)
+{
+    if (ending)
+        cutByEnd.push_back(overstep);
+    Emit(overstep);
+}
+
 void VSummaryCurveOverstepDetector::Clear()
 {
+    cutByEnd.clear();
+    ending = true;
     for (auto [queue, side] : {std::pair{&left, -1}, std::pair{&right, 1}})
     {
         if (queue->empty())
@@ -85,6 +94,7 @@ void VSummaryCurveOverstepDetector::Clear()
         if (lookups.CountPlanZeroLinePoints(range) > 1)
             EvaluateQueue(*queue, side);
     }
+    ending = false;
 }
 
 zel::interval<double> VSummaryCurveOverstepDetector::HeldSpan() const
@@ -132,7 +142,7 @@ void VSummaryCurveOverstepDetector::Evaluate(const std::deque<VKespParameterPtr>
     EmitSummaries(summary);
     EmitCurveInfo(cuts);
     for (const VBasicOverstepPtr& overstep : cuts.whole.GetWearOversteps(situation, track))
-        Emit(overstep);
+        Give(overstep);
     if (IsYes(L"APPLY_DIFF_WIDTH_OVERSTEPS"))
         EvaluateGauge(frames, true);
 }
@@ -197,12 +207,12 @@ void VSummaryCurveOverstepDetector::EvaluateAverageAnp(const VCurveCuts& cuts,
             const VBasicOverstepPtr overstep = boost::make_shared<VAnpAverageOverstep>(part, category, situation);
             if (overstep->HasRestriction())
             {
-                Emit(overstep);
+                Give(overstep);
                 summary.push_back(overstep);
                 restricting.push_back(overstep);
             }
             else if (overstep->IsCloseToUnsafe())
-                Emit(overstep);
+                Give(overstep);
         }
         if (!restricting.empty())
             summary.push_back(boost::make_shared<VAnpAverageGroupOverstep>(restricting, situation));
@@ -218,7 +228,7 @@ void VSummaryCurveOverstepDetector::EvaluateRamps(const VCurveCuts& cuts, const 
             const VBasicOverstepPtr overstep = boost::make_shared<VTapOverstep>(ramp, category, situation);
             if (overstep->HasRestriction())
             {
-                Emit(overstep);
+                Give(overstep);
                 summary.push_back(overstep);
             }
         }
@@ -234,7 +244,7 @@ void VSummaryCurveOverstepDetector::EvaluateRamps(const VCurveCuts& cuts, const 
             continue;
         for (VSpeedCategory category : categories)
             if (condition.Test(stretch.GetModelAnpRange(category, situation), stretch.GetLength()))
-                Emit(boost::make_shared<VTapMismatchOverstep>(stretch, category, situation));
+                Give(boost::make_shared<VTapMismatchOverstep>(stretch, category, situation));
     }
 }
 
@@ -264,12 +274,12 @@ void VSummaryCurveOverstepDetector::EvaluateWholeCurve(const VCurveCuts& cuts,
             if (overstep->HasRestriction() && !covered)
             {
                 summary.push_back(overstep);
-                Emit(overstep);
+                Give(overstep);
             }
             else if (showExcluded)
             {
                 overstep->MarkCloseToUnsafe(true);
-                Emit(overstep);
+                Give(overstep);
             }
         }
         for (const VExcessPtr& excess : cuts.whole.GetPsiExcesses(category, situation))
@@ -279,7 +289,7 @@ void VSummaryCurveOverstepDetector::EvaluateWholeCurve(const VCurveCuts& cuts,
             if (overstep->HasRestriction())
             {
                 summary.push_back(overstep);
-                Emit(overstep);
+                Give(overstep);
             }
         }
     }
@@ -293,12 +303,12 @@ void VSummaryCurveOverstepDetector::EvaluateLevel(const std::deque<VKespParamete
     RunOnFrames(passport, frames, meanLevel,
                 [&](const VBasicOverstepPtr& overstep)
                 {
-                    Emit(overstep);
+                    Give(overstep);
                     if (overstep->GetSeverityClass() == 3)
                         summary.push_back(overstep);
                 });
     VLevel150OverstepDetector level150(situation, track);
-    RunOnFrames(level150, frames, meanLevel, [&](const VBasicOverstepPtr& overstep) { Emit(overstep); });
+    RunOnFrames(level150, frames, meanLevel, [&](const VBasicOverstepPtr& overstep) { Give(overstep); });
     VReverseLevelOverstepDetector reverse(situation, track);
     std::vector<VBasicOverstepPtr> reversed;
     RunOnFrames(
@@ -307,12 +317,12 @@ void VSummaryCurveOverstepDetector::EvaluateLevel(const std::deque<VKespParamete
         { return SelectReverseLevelPoint(ExtractLevelPoint(VSideExtractor{}, f), VLevelExtractor{}.Extract(f)); },
         [&](const VBasicOverstepPtr& overstep) { reversed.push_back(overstep); });
     if (!reversed.empty())
-        Emit(*WorstInRange(reversed.begin(), reversed.end()));
+        Give(*WorstInRange(reversed.begin(), reversed.end()));
 }
 
 void VSummaryCurveOverstepDetector::EvaluateGauge(const std::deque<VKespParameterPtr>& frames, bool difference)
 {
-    const auto emit = [&](const VBasicOverstepPtr& overstep) { Emit(overstep); };
+    const auto emit = [&](const VBasicOverstepPtr& overstep) { Give(overstep); };
     if (difference)
     {
         VDiffWidthOverstepDetector node(situation);
@@ -336,7 +346,7 @@ void VSummaryCurveOverstepDetector::EmitSummaries(std::vector<VBasicOverstepPtr>
         const auto last = std::find_if(first, summary.end(),
                                        [&](const VBasicOverstepPtr& o)
                                        { return situation.GetKmAndDivisionIndex(o->GetCoord()) != index; });
-        Emit(boost::make_shared<VSummaryCurveOverstep>(std::vector<VBasicOverstepPtr>(first, last), situation));
+        Give(boost::make_shared<VSummaryCurveOverstep>(std::vector<VBasicOverstepPtr>(first, last), situation));
         first = last;
     }
 }
@@ -349,7 +359,7 @@ void VSummaryCurveOverstepDetector::EmitCurveInfo(const VCurveCuts& cuts)
         for (const VCurveFrameCalc& level : cuts.levelCircles)
             if (RangesMeet(plan, level))
             {
-                Emit(boost::make_shared<VCurveInfoOverstep>(plan, level, situation));
+                Give(boost::make_shared<VCurveInfoOverstep>(plan, level, situation));
                 any = true;
             }
         if (any)
@@ -357,8 +367,14 @@ void VSummaryCurveOverstepDetector::EmitCurveInfo(const VCurveCuts& cuts)
         const auto ramp = std::find_if(cuts.levelTransitions.begin(), cuts.levelTransitions.end(),
                                        [&](const VCurveFrameCalc& level) { return RangesMeet(plan, level); });
         if (ramp != cuts.levelTransitions.end())
-            Emit(boost::make_shared<VCurveInfoOverstep>(plan, *ramp, situation));
+            Give(boost::make_shared<VCurveInfoOverstep>(plan, *ramp, situation));
         else
-            Emit(boost::make_shared<VCurveInfoOverstep>(plan, situation));
+            Give(boost::make_shared<VCurveInfoOverstep>(plan, situation));
     }
+}
+
+bool VSummaryCurveOverstepDetector::CutByEnd(const VBasicOverstep& overstep) const
+{
+    return std::any_of(cutByEnd.begin(), cutByEnd.end(),
+                       [&](const VBasicOverstepPtr& given) { return given.get() == &overstep; });
 }

@@ -36,6 +36,8 @@ public:
     void Clear() override;
     // The frames of the curves gathered on either side.
     zel::interval<double> HeldSpan() const override;
+    // One of those the last Clear gave: the curve it evaluated was still gathered, and the end may have cut it short.
+    bool CutByEnd(const VBasicOverstep& overstep) const override;
 
     // The evaluation of one curve's frames, side -1 or +1; its oversteps go to the output.
     void Evaluate(const std::deque<VKespParameterPtr>& frames, std::int32_t side);
@@ -63,6 +65,8 @@ private:
     void EmitSummaries(std::vector<VBasicOverstepPtr>& summary);
     void EmitCurveInfo(const VCurveCuts& cuts);
     void EvaluateQueue(std::deque<VKespParameterPtr>& frames, std::int32_t side);
+    // Hands the overstep on, noting it among those cut by the end during Clear.
+    void Give(const VBasicOverstepPtr& overstep);
 
     const VOverstepSituation& situation;
     const VGaugeSituation& track;
@@ -70,4 +74,6 @@ private:
     const VCurveSituation& curves;
     std::deque<VKespParameterPtr> left;
     std::deque<VKespParameterPtr> right;
+    bool ending = false;
+    std::vector<VBasicOverstepPtr> cutByEnd;
 };

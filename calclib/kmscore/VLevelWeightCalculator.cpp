@@ -46,6 +46,7 @@ void VLevelWeightCalculator::Put(const VKespParameterPtr& record)
     if (!record)
         NULL_POINTER_ERROR;
     pending.push_back(record);
+    pendingInCurve += record->curveSign == side ? 1 : 0;
     LevelWeight(*record, side) = 1.0f;
     // At most one record is weighted for each record that comes.
     const double centre = pending.front()->absCoord;
@@ -61,14 +62,20 @@ void VLevelWeightCalculator::Flush()
     {
         if (!pending.empty())
             WeightNext();
-        behind.pop_front();
+        PopBehind();
     }
 }
 
 void VLevelWeightCalculator::ForgetBehind(double centre)
 {
     while (!behind.empty() && std::fabs(behind.front().coord - centre) > window / 2)
-        behind.pop_front();
+        PopBehind();
+}
+
+void VLevelWeightCalculator::PopBehind()
+{
+    behindInCurve -= behind.front().inCurve ? 1 : 0;
+    behind.pop_front();
 }
 
 void VLevelWeightCalculator::WeightNext()
@@ -78,11 +85,10 @@ void VLevelWeightCalculator::WeightNext()
     if (d->curveSign != side)
     {
         // Counted before and after it, the record itself on both sides.
-        double sameBefore = 0, otherBefore = 1, sameAfter = 0, otherAfter = 0;
-        for (const VBehind& b : behind)
-            (b.inCurve ? sameBefore : otherBefore) += 1;
-        for (const VKespParameterPtr& p : pending)
-            (p->curveSign == side ? sameAfter : otherAfter) += 1;
+        const auto sameBefore = static_cast<double>(behindInCurve);
+        const auto otherBefore = static_cast<double>(1 + behind.size() - behindInCurve);
+        const auto sameAfter = static_cast<double>(pendingInCurve);
+        const auto otherAfter = static_cast<double>(pending.size() - pendingInCurve);
         const double before = sameBefore + otherBefore;
         const double after = sameAfter + otherAfter;
         if (sameBefore > 0 && sameAfter > 0)
@@ -92,6 +98,8 @@ void VLevelWeightCalculator::WeightNext()
     }
     LevelWeight(*d, side) = static_cast<float>(w);
     behind.push_back({d->absCoord, d->curveSign == side});
+    behindInCurve += behind.back().inCurve ? 1 : 0;
+    pendingInCurve -= d->curveSign == side ? 1 : 0;
     pending.pop_front();
     Emit(d);
 }

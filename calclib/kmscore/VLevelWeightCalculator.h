@@ -42,6 +42,7 @@ private:
     void WeightNext();
     // Forgets the marks more than 50 m behind the coordinate.
     void ForgetBehind(double centre);
+    void PopBehind();
 
     std::int32_t side;
     double window;
@@ -49,6 +50,9 @@ private:
     std::deque<VKespParameterPtr> pending;
     // The marks of the weighted records still within the neighbourhood, oldest first.
     std::deque<VBehind> behind;
+    // How many of the pending records and of the marks behind lie in a curve of the side.
+    std::size_t pendingInCurve = 0;
+    std::size_t behindInCurve = 0;
 };
 
 // The weights of side -1 and of side +1, each by its own VLevelWeightCalculator. Both get every record as it comes,

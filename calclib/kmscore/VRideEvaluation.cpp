@@ -53,7 +53,7 @@ VRideEvaluation::VRideEvaluation(VRideEvaluationSetup setupIn)
       rater(situation, lookups),
       fanOut(FrameReceivers({geometry.get(), extra.get(), service.get()}, setup.frameTap, *km))
 {
-    AssembleFrameChain(chain, setup, zeroLines);
+    AssembleFrameChain(chain, setup, setup.zeroLines ? *setup.zeroLines : zeroLines);
     geometry->SetEntryTap(setup.overstepTap);
     extra->SetEntryTap(setup.overstepTap);
     service->SetEntryTap(setup.overstepTap);

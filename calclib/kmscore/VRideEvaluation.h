@@ -58,6 +58,9 @@ struct VRideEvaluationSetup
     VDataIn<VBasicOverstepPtr>* overstepTap = nullptr;
     // Gets every frame that leaves the chain, after the aggregators and before the kilometre processor; may be null.
     VDataIn<VKespParameterPtr>* frameTap = nullptr;
+    // Fits the zero lines of the curves the chain closes; the track situation's own builder when null. It must
+    // outlive the network.
+    VCurveZeroLineBuilder* zeroLines = nullptr;
 };
 
 // Appends the frame stages of the setup's chain to the chain; the zero-line creator builds into the builder, which

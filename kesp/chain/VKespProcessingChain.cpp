@@ -39,6 +39,7 @@
 #include "kesp/chain/VCorrectionVerificator.h"
 #include "kesp/chain/VJointCalculator.h"
 #include "kesp/chain/VJointValidator.h"
+#include "kesp/chain/VLookAheadZeroLines.h"
 #include "kesp/chain/VMarkerDetector.h"
 #include "kesp/chain/VParameterSourcePPR.h"
 #include "kesp/chain/VRailCalculator.h"
@@ -339,12 +340,15 @@ VKespProcessingChain::VSpeculation VKespProcessingChain::Speculate()
         {
             // What it finds is not the ride's: the log hears nothing of it (an error that ends it is logged still).
             const VLogMute quiet;
-            VSituation copy = VSituation::CheckedInstance();
+            const VSituation& own = VSituation::CheckedInstance();
+            VSituation copy = own;
             const VSituationStandIn standIn(copy);
+            VLookAheadZeroLines zeroLines(own, copy);
             VKespOverstepAggregator found;
             VRideEvaluationSetup setup;
             setup.levelWeightsFollowMeans = false;
             setup.overstepTap = &found;
+            setup.zeroLines = &zeroLines;
             VRideEvaluation evaluation(std::move(setup));
             // The express detection of its own gets each record after the evaluation, as the chain's does.
             const std::unique_ptr<VKESPExpressDetector> expressTwin = express.Twin();
@@ -374,17 +378,20 @@ VKespProcessingChain::VSpeculation VKespProcessingChain::Speculate()
                 const VBasicOverstepPtr& overstep = found.Front();
                 const double a = along(overstep->GetStart());
                 const double b = along(overstep->GetEnd());
-                // One cut by the end of the frames, or a check of the whole ride made at it, or one a detector gave
-                // at that end from points it still held, which the frames to come could place elsewhere: not a row
-                // of what the car has passed.
-                if (cut(*overstep) || evaluation.CutByEnd(*overstep))
+                // One cut by the end of the frames, or a check of the whole ride made at it: not a row of what the
+                // car has passed.
+                if (cut(*overstep))
                     continue;
-                // A curve's summary and its measured facts stand for the whole curve, which its place does not
-                // show, and so does the passport level row, found on the elements of the curve's level zero lines:
-                // the frames may have cut the curve short.
-                const bool wholeCurve = overstep->IsType(SUMMARY_CURVE_TYPE) || overstep->IsType(CURVE_INFO_TYPE) ||
-                                        overstep->IsType(PASSPORT_LEVEL_TYPE);
-                (wholeCurve ? result.doubtful : rowsOf(a, b)).oversteps.push_back(overstep);
+                // One a detector gave at that end from the points or the curve it still held, which the frames to
+                // come could place elsewhere, is doubtful. So are a curve's summary and its measured facts, which
+                // stand for the whole curve, which its place does not show: the frames may have cut the curve
+                // short. So may they a curve the chain has not closed, whose level zero line they fitted themselves:
+                // the passport level rows found on its elements.
+                const bool doubtful = evaluation.CutByEnd(*overstep) || overstep->IsType(SUMMARY_CURVE_TYPE) ||
+                                      overstep->IsType(CURVE_INFO_TYPE) ||
+                                      (overstep->IsType(PASSPORT_LEVEL_TYPE) &&
+                                       zeroLines.LevelFittedHere(overstep->GetRange()));
+                (doubtful ? result.doubtful : rowsOf(a, b)).oversteps.push_back(overstep);
             }
             for (; !evaluation.IsEmpty(); evaluation.Pop())
             {

@@ -84,8 +84,11 @@ public:
     // chain has finished, before the span its detectors hold open and before the frames its stages hold back from the
     // detectors (a curve not yet ended) are apart: the drained chain has given them itself, so each of them must be
     // one it gave, or the speculation differs; a row it may still hold to the end of its kilometre is not one of them,
-    // however far behind. Doubtful are a curve's summary, measured facts and passport level rows, which stand for a
-    // whole curve the frames may have cut short, and, when the chain's detectors hold a span open from before the
+    // however far behind. The evaluation keeps the zero lines of the curves the chain has closed, whole. Doubtful are
+    // the rows a detector gave at the end of the frames from the points or the curve it still held, which frames to
+    // come could place elsewhere, a curve's summary and measured facts, which stand for a whole curve the frames may
+    // have cut short, the passport level rows of a curve the chain has not closed, found on the elements of a level
+    // zero line fitted on the frames kept, and, when the chain's detectors hold a span open from before the
     // speculation's rows begin (a curve begun before the frames kept), every row that reaches into it: the
     // speculation saw that span only in part.
     struct VSpeculatedRows

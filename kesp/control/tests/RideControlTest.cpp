@@ -47,11 +47,14 @@
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
+#include "calclib/overstep/VAnpOverstep.h"
 #include "calclib/overstep/VCurveInfoOverstep.h"
 #include "calclib/overstep/VDistortionOverstep.h"
 #include "calclib/overstep/VLevelOverstep.h"
 #include "calclib/overstep/VPitOverstep.h"
+#include "calclib/overstep/VPsiOverstep.h"
 #include "calclib/overstep/VRichOverstep.h"
+#include "calclib/overstep/VTapOverstep.h"
 #include "kesp/acquisition/CoordAnswer.h"
 #include "kesp/acquisition/VCoordDatagramSender.h"
 #include "kesp/acquisition/VKespConfig.h"
@@ -1611,11 +1614,12 @@ std::vector<std::string> Sorted(std::vector<std::string> texts)
 // standing car, whose rows the chain holds to the ends of its kilometres: 3 m past the end of a kilometre, then 3 m
 // past a pit and 3 m past a level fault inside the kilometre after it, whose rows wait for its end. Over the passport's
 // whole way 2 m past the end of kilometre 11, where the frames kept begin just before the passport's curve. Inside
-// and just past the pit and a level fault, where the frames end inside the waves of their rows. While it stands,
-// every overstep row of what it has passed and the rows of the kilometres it has finished are shown, however close
-// behind it they end (as at the end of a ride), but a curve's summary and facts, which come once the chain closes the
-// curve, and the rows of waves its detectors' finders may still place elsewhere, which come once it is past their
-// reach; the time they took after its last frame is recorded. The ride then goes on; its rows, its warnings and its
+// and just past the pit and a level fault, where the frames end inside the waves of their rows. Inside a curve of
+// 600 m and past its end. While it stands, every overstep row of what it has passed and the rows of the kilometres it
+// has finished are shown, however close behind it they end (as at the end of a ride), but a curve's summary and
+// facts, which come once the chain closes the curve, the rows that a curve's zero lines and whole evaluation place,
+// which come once the car is past the curve, and the rows of waves its detectors' finders may still place elsewhere,
+// which come once it is past their reach; the time they took after its last frame is recorded. The ride then goes on; its rows, its warnings and its
 // ride file are those of the same ride without the stands, no row twice.
 TEST_F(RideControlTest, ACarThatStandsGetsTheRowsBehindItWhileItStandsAndGoesOnAsIfItHadNotStood)
 {
@@ -1638,8 +1642,23 @@ TEST_F(RideControlTest, ACarThatStandsGetsTheRowsBehindItWhileItStandsAndGoesOnA
         // The rails the measuring computer's stream runs over, m; none when every frame carries a gap, as the ride
         // file gives them.
         double railLength = 0;
+        // The ride's curves, m: the passport level rows of one come once the car is past its end, when the chain has
+        // closed it and fitted its level zero line on the whole curve.
+        std::vector<zel::interval<double>> curves = {};
     };
     std::vector<VStandRides> cases;
+    // A curve of the test ride 1700 m from its start, of radius 1000 m and level 100 mm, its transitions 100 m long.
+    const auto curveOf = [&](double circle)
+    {
+        testkit::VSyntheticCurve curve;
+        curve.start = ride.GetStart() + 1700;
+        curve.transitionIn = 100;
+        curve.circle = circle;
+        curve.transitionOut = 100;
+        curve.radius = 1000;
+        curve.level = 100;
+        return curve;
+    };
     testkit::VSyntheticRide passport = PassportRide();
     // Narrowings to 1510 under the gauge norm of 1530 of kilometre 3, behind a car that stands inside that
     // kilometre.
@@ -1708,20 +1727,38 @@ TEST_F(RideControlTest, ACarThatStandsGetsTheRowsBehindItWhileItStandsAndGoesOnA
     }
     {
         testkit::VSyntheticRide curved = ride;
-        testkit::VSyntheticCurve curve;
-        curve.start = curved.GetStart() + 1700;
-        curve.transitionIn = 100;
-        curve.circle = 2000;
-        curve.transitionOut = 100;
-        curve.radius = 1000;
-        curve.level = 100;
+        const testkit::VSyntheticCurve curve = curveOf(2000);
         curved.AddCurve(curve);
         // The pit's row ends at 3445 m, the level fault's at 3485 m.
         curved.AddDefect({PRM_PIT_LEFT, curved.GetStart() + 3440, 10, 20});
         curved.AddDefect({PRM_LEVEL, curved.GetStart() + 3480, 10, 25});
         const double at = curved.GetStart();
-        cases.push_back(
-            {"a curve", curved, curved.GetFrame(at + 4200), false, false, {{}, {at + 3003, at + 3448, at + 3488}}});
+        cases.push_back({"a curve",
+                         curved,
+                         curved.GetFrame(at + 4200),
+                         false,
+                         false,
+                         {{}, {at + 3003, at + 3448, at + 3488}},
+                         0,
+                         0,
+                         {{curve.start, curve.start + 2200}}});
+    }
+    {
+        // A curve of 600 m, inside it and 200 m past its end, where the chain has closed it and the frames kept
+        // hold it whole.
+        testkit::VSyntheticRide curved = ride;
+        const testkit::VSyntheticCurve curve = curveOf(400);
+        curved.AddCurve(curve);
+        const double at = curved.GetStart();
+        cases.push_back({"a short curve",
+                         curved,
+                         curved.GetFrame(at + 2800),
+                         false,
+                         false,
+                         {{}, {at + 2100, at + 2500}},
+                         0,
+                         0,
+                         {{curve.start, curve.start + 600}}});
     }
 
     for (const VStandRides& rides : cases)
@@ -1738,10 +1775,25 @@ TEST_F(RideControlTest, ACarThatStandsGetsTheRowsBehindItWhileItStandsAndGoesOnA
         const auto sentUpTo = [&](std::uint64_t sent) { return ride.GetCoord(rides.first + sent - 1); };
         std::deque<VKespMessageData> moving;
         std::vector<std::string> movingWarnings;
+        // Whether the overstep is a row of a curve the car has not passed that the curve's zero lines or its whole
+        // evaluation place: the passport level rows and those of the curve's evaluation at its end (unbalanced
+        // accelerations, ramps, level limits). The frames kept for a standing car would give the curve's lines other
+        // elements than the ride's (a passport level row of 299 m where the ride has 300 m), so these wait for the
+        // chain to close the curve.
+        const auto inOpenCurve = [&](const VBasicOverstep& overstep, double place)
+        {
+            static constexpr std::uint32_t CurveRows[] = {
+                PASSPORT_LEVEL_TYPE, ANP_AVERAGE_TYPE, ANP_HORIZONTAL_TYPE, ANP_AVERAGE_GROUP_TYPE, PSI_TYPE, TAP_TYPE,
+                TAP_MISMATCH_TYPE,   LEVEL_150_TYPE,   LEVEL_75_TYPE,       REVERSE_LEVEL_TYPE};
+            return std::any_of(std::begin(CurveRows), std::end(CurveRows),
+                               [&](std::uint32_t type) { return overstep.IsType(static_cast<int>(type)); }) &&
+                   std::any_of(rides.curves.begin(), rides.curves.end(),
+                               [&](const zel::interval<double>& curve)
+                               { return overstep.GetStart() <= curve.right && curve.right >= place; });
+        };
         // The rows of what the car standing at the place has passed: those of the ride without the stands that end
-        // behind it, but a curve's summary, facts and passport level row. These stand for the whole curve, and the
-        // frames kept for a standing car give its level zero line other elements than the ride's (a passport level
-        // row of 299 m where the ride has 300 m): the row waits for the car to move on, never shown wrong or twice.
+        // behind it, but a curve's summary and facts, which stand for the whole curve, and the passport level rows of
+        // a curve it has not passed.
         const auto behind = [&](double place)
         {
             std::vector<std::string> rows;
@@ -1749,7 +1801,7 @@ TEST_F(RideControlTest, ACarThatStandsGetsTheRowsBehindItWhileItStandsAndGoesOnA
                 if ((m.kind == MESSAGE_OVERSTEP &&
                      std::max(m.overstep->GetStart(), m.overstep->GetEnd()) + WaveReach(*m.overstep) < place &&
                      !m.overstep->IsType(SUMMARY_CURVE_TYPE) && !m.overstep->IsType(CURVE_INFO_TYPE) &&
-                     !m.overstep->IsType(PASSPORT_LEVEL_TYPE)) ||
+                     !inOpenCurve(*m.overstep, place)) ||
                     (m.kind == MESSAGE_KM_RESULT && m.kmData->GetAbsEnd() <= place))
                     rows.push_back(RowTexts({m}).front());
             return Sorted(rows);
