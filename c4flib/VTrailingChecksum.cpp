@@ -2,15 +2,15 @@
 
 #include "baselib/platform/MemoryAdvice.h"
 #include "c4flib/BlockCrc32.h"
-#include "c4flib/VHelperThread.h"
+#include "c4flib/VHelperThreads.h"
 
 VTrailingChecksum::VTrailingChecksum(const std::uint8_t* data, std::size_t length, std::span<const std::uint8_t> source)
-    : shared(std::make_shared<VShared>()), helper(VHelperThread::Take())
+    : shared(std::make_shared<VShared>()), helper(VHelperThreads::Take())
 {
     shared->data = data;
     shared->length = length;
     shared->source = source;
-    helper->Run([job = shared] { Sum(*job); });
+    helper->Start([job = shared] { Sum(*job); });
 }
 
 VTrailingChecksum::~VTrailingChecksum()
@@ -45,7 +45,7 @@ void VTrailingChecksum::Release(bool begun)
 {
     if (begun)
         helper->Wait();
-    VHelperThread::GiveBack(std::move(helper));
+    VHelperThreads::GiveBack(std::move(helper));
 }
 
 void VTrailingChecksum::Sum(VShared& shared)

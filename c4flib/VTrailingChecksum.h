@@ -1,6 +1,6 @@
 #pragma once
 
-// The block checksum of a buffer that its owner fills from the start, summed on a helper thread (VHelperThread) while
+// The block checksum of a buffer that its owner fills from the start, summed on a helper thread (VHelperThreads) while
 // the filling goes on: the owner reports each prefix that is final, the helper sums every reported piece once, in
 // order, and the sum of the whole is ready soon after the last byte, instead of one more pass over it.
 //
@@ -16,7 +16,7 @@
 #include <memory>
 #include <span>
 
-class VHelperThread;
+class VWorkerThread;
 
 class VTrailingChecksum
 {
@@ -54,5 +54,5 @@ private:
     void Release(bool begun);
 
     std::shared_ptr<VShared> shared;
-    std::unique_ptr<VHelperThread> helper;
+    std::unique_ptr<VWorkerThread> helper;
 };

@@ -70,7 +70,7 @@ void VAdminRideCommands::OnUnderCarCameras(wxCommandEvent&)
         ShowErrorMessage(ride->GetLastError(), &parts.window);
         return;
     }
-    ride->LoadAprinfoFromDB(*parts.database.Get(), ride->GetRideDate());
+    ride->LoadAprinfoOrUseFile(*parts.database.Get(), ride->GetRideDate());
     VRailViewDialog dialog(&parts.window, ride);
     dialog.ShowModal();
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -7,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include <poll.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "c4flib/BlockCrc32.h"
@@ -76,4 +80,74 @@ TEST(TrailingChecksum, AForkedChildSumsWithHelpersOfItsOwn)
         std::_Exit(0);
     };
     EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
+}
+
+namespace
+{
+volatile std::sig_atomic_t terminationAsked = 0;
+
+void AskTermination(int)
+{
+    terminationAsked = 1;
+}
+
+// The child's work until SIGTERM: sum after sum of a long block, each given up as soon as the end is asked for, as a
+// program's read stops; one byte on the pipe once a few sums went through and the helper is in its stride. Then the child ends as a program does, its
+// kept helpers joined at exit.
+[[noreturn]] void SumUntilTerminated(int ready)
+{
+    std::signal(SIGTERM, AskTermination);
+    std::vector<std::uint8_t> buffer(8 << 20);
+    std::minstd_rand random(1);
+    for (std::uint32_t round = 0; terminationAsked == 0; ++round)
+    {
+        VTrailingChecksum sum(buffer.data(), buffer.size(), {});
+        for (std::size_t filled = 0; filled < buffer.size() && terminationAsked == 0; filled += 65536)
+        {
+            // At about the pace of a decompression.
+            for (std::size_t at = filled; at < filled + 65536; ++at)
+                buffer[at] = static_cast<std::uint8_t>(random());
+            sum.Filled(filled + 65536);
+            if (round == 3 && filled == 0)
+                static_cast<void>(::write(ready, "r", 1));
+        }
+        if (terminationAsked == 0)
+            static_cast<void>(sum.Result());
+    }
+    std::exit(0);
+}
+} // namespace
+
+// SIGTERM while helpers sum: the program ends within seconds, its helpers joined, nothing left waiting.
+TEST(TrailingChecksum, SigtermWhileTheHelperSumsEndsTheProgramWithinSeconds)
+{
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        ::close(pipeEnds[0]);
+        SumUntilTerminated(pipeEnds[1]);
+    }
+    ::close(pipeEnds[1]);
+    pollfd ready{pipeEnds[0], POLLIN, 0};
+    ASSERT_EQ(::poll(&ready, 1, 30000), 1) << "the child never began to sum";
+    ::close(pipeEnds[0]);
+    // Into the middle of a sum.
+    ::poll(nullptr, 0, 2);
+    ASSERT_EQ(::kill(child, SIGTERM), 0);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    int status = 0;
+    pid_t ended = 0;
+    while ((ended = ::waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < limit)
+        ::poll(nullptr, 0, 10);
+    if (ended == 0)
+    {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        FAIL() << "the child still ran 5 s after SIGTERM";
+    }
+    ASSERT_EQ(ended, child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }

@@ -611,6 +611,11 @@ private:
     bool OpenTargetForSave(const std::wstring& path);
     // The header's frame count and way bounds from the coordinate, as far as the ride holds what gives them.
     void RefreshHeaderExtent();
+    // Whether the header names a direction: a main-track ride.
+    bool IsMainTrackHeader() const;
+    // Whether a save would cut off the a-priori block of a main-track ride that the end of the file cuts short,
+    // writing none in its place: the releases before this one refuse a main-track ride without the block.
+    bool SaveCutsOffAprioriBlock() const;
 
     // Header fields by offset.
     std::wstring HeaderText(std::size_t offset, std::size_t size) const;

@@ -221,7 +221,10 @@ void VDataSet::MarkIncompleteCurvesAtEnds(std::pair<std::uint64_t, std::uint64_t
     const std::uint64_t count = GetFrameCount();
     if (range.first >= count || range.second >= count)
         return;
-    Load(PRM_SIDEWAYS);
+    // The incomplete curves go into the sideways list: one whose block cannot be read is left as the file holds it,
+    // never written over with them alone, and the marking goes on without them.
+    if (!LoadOrDoWithout(PRM_SIDEWAYS) && IsLostBlock(PRM_SIDEWAYS))
+        return;
     if (GetSidewayList().RemoveKind(SIDEWAY_CURVE_HALF) > 0)
         MarkChanged(PRM_SIDEWAYS);
     Load(PRM_APRINFO);

@@ -55,6 +55,9 @@ std::vector<std::int32_t> SaveOrder()
 const wchar_t* const CreateFailedText = L"Не удалось создать файл";
 const wchar_t* const PartialOpenText =
     L"Файл открыт только с километрами априорной информации и не может быть сохранен";
+const wchar_t* const CutAprioriBlockText =
+    L"Блок априорной информации обрезан концом файла: файл не сохранен, без этого блока его не откроют прежние "
+    L"версии программ. Замените априорную информацию из БД и сохраните снова";
 } // namespace
 
 bool VDataSet::WriteChanged(std::int32_t code)
@@ -174,14 +177,26 @@ bool VDataSet::OpenTargetForSave(const std::wstring& path)
     return true;
 }
 
+bool VDataSet::IsMainTrackHeader() const
+{
+    return le::U32(header.data() + H::DirectionCode) != 0 || header[H::DirectionCodeText] != 0;
+}
+
+bool VDataSet::SaveCutsOffAprioriBlock() const
+{
+    if (IsChanged(PRM_APRINFO) || IsChanged(PRM_APRINFO_2) || !IsMainTrackHeader())
+        return false;
+    const std::int64_t index = FindBlock(GetBlockType(PRM_APRINFO), 0);
+    return index >= 0 && !IsWhole(*GetEntry(static_cast<std::size_t>(index)));
+}
+
 void VDataSet::RefreshHeaderExtent()
 {
     // A ride that lost its coordinate keeps the frame count and the bounds its header holds; one that lost its
     // a-priori data keeps the bounds, which only the passport of a main-track ride gives.
     if (!IsLoaded(PRM_ABS_COORD))
         return;
-    const bool mainTrack = le::U32(header.data() + H::DirectionCode) != 0 || header[H::DirectionCodeText] != 0;
-    if (!mainTrack || aprinfo.isLoaded || fileAprinfo.isLoaded)
+    if (!IsMainTrackHeader() || aprinfo.isLoaded || fileAprinfo.isLoaded)
         SetHeaderWayBounds(GetRideBounds());
     le::Store<std::uint32_t>(header.data() + H::FrameCount, static_cast<std::uint32_t>(absCoord.GetCount()));
 }
@@ -192,6 +207,12 @@ bool VDataSet::Save(const std::wstring& path)
     if (fileAprinfoPart != VAprinfoPart::Whole)
     {
         lastError = std::wstring(PartialOpenText) + L" (" + VBaseDataFile::GetFileName() + L")";
+        return false;
+    }
+    // The file stays as it was, readable by every release that read it before.
+    if (SaveCutsOffAprioriBlock())
+    {
+        lastError = std::wstring(CutAprioriBlockText) + L" (" + VBaseDataFile::GetFileName() + L")";
         return false;
     }
     if (!OpenTargetForSave(path))

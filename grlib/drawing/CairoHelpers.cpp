@@ -161,6 +161,15 @@ std::mutex& DrawingPassLock()
     return lock;
 }
 
+std::function<void()> UnderDrawingPassLock(std::function<void()> pass)
+{
+    return [pass = std::move(pass)]
+    {
+        const std::lock_guard drawing(DrawingPassLock());
+        pass();
+    };
+}
+
 VFontFace CreateFontFace(const std::wstring& faceName, int slant, int weight)
 {
     const auto cairoSlant = static_cast<cairo_font_slant_t>(std::clamp(slant, 0, 2));

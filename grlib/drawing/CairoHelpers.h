@@ -5,6 +5,7 @@
 #include <cairo.h>
 #include <cstdint>
 #include <memory>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -74,6 +75,8 @@ using VFontFace = std::unique_ptr<cairo_font_face_t, DestroyFontFace>;
 // when several threads draw text at once (an assertion on a scaled font's frozen cache ends the program), so passes
 // draw one at a time.
 std::mutex& DrawingPassLock();
+// The pass as a job for a worker thread: it runs under the lock above.
+std::function<void()> UnderDrawingPassLock(std::function<void()> pass);
 
 // The face of that name through fontconfig; a face that cannot be made falls back to "Arial". Slant 0 normal,
 // 1 italic, 2 oblique; weight 0 normal, 1 bold.

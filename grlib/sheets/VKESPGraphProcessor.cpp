@@ -9,6 +9,7 @@
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "calclib/options/VDetectOptions.h"
+#include "grlib/drawing/CairoHelpers.h"
 #include "calclib/situation/VSituation.h"
 
 VKESPGraphProcessor::VKESPGraphProcessor(const std::wstring& outputFolder, const std::wstring& tempFolder,
@@ -82,7 +83,7 @@ void VKESPGraphProcessor::Put(const VKESPKmDataPtr& km)
         try
         {
             sheets[i]->BeginKm(km, situation);
-            workers[i].Start([sheet = sheets[i]] { sheet->FinishKm(); });
+            workers[i].Start(UnderDrawingPassLock([sheet = sheets[i]] { sheet->FinishKm(); }));
         }
         catch (...)
         {

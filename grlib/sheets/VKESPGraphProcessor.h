@@ -24,7 +24,7 @@
 #include "grlib/sheets/VKESPExtraGraph.h"
 #include "grlib/sheets/VKESPExtraGraph2230.h"
 #include "grlib/sheets/VKESPGeometryGraph.h"
-#include "grlib/sheets/VSheetWorker.h"
+#include "baselib/threads/VWorkerThread.h"
 
 class VKESPGraphProcessor : public VSheetStage
 {
@@ -83,5 +83,5 @@ private:
     bool documentsWritten = false;
     bool drawingBehind = false;
     // One per sheet, in the order of Sheets(); joined before the sheets go.
-    std::array<VSheetWorker, 3> workers;
+    std::array<VWorkerThread, 3> workers;
 };

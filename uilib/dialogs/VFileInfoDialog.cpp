@@ -456,7 +456,7 @@ void VFileInfoDialog::ShowCameras()
         return;
     }
     if (database)
-        ride->LoadAprinfoFromDB(*database, VDateTime());
+        ride->LoadAprinfoOrUseFile(*database, VDateTime());
     VRailViewDialog dialog(this, ride);
     if (dialog.ShowModal() == wxID_OK)
         Rescan();

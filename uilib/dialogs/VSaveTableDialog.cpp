@@ -268,7 +268,7 @@ void VSaveTableDialog::FillFromRide(const std::wstring& ridePath)
     ride->Open(ridePath, VFileOpenMode::Read);
     ride->Load(PRM_ABS_COORD);
     if (database)
-        ride->LoadAprinfoFromDB(*database, VDateTime());
+        ride->LoadAprinfoOrUseFile(*database, VDateTime());
     const VWaySection bounds = ride->GetRideBounds();
     rangeFields[START_KM]->SetValue(std::to_string(bounds.start.km));
     rangeFields[START_M]->SetValue(boost::str(boost::format("%.0f") % std::floor(bounds.start.m)));
@@ -373,7 +373,7 @@ void VSaveTableDialog::WriteStatisticsTable()
     progress->SetMessage(0, L"Загрузка априорной информации...");
     ride->Load(PRM_APRINFO);
     if (database)
-        ride->LoadAprinfoFromDB(*database, VDateTime());
+        ride->LoadAprinfoOrUseFile(*database, VDateTime());
     progress->SetMessage(0, L"Загрузка статистических характеристик...");
     // Made from the passport among others: a ride that lost its own and has none from the database has none.
     if (!ride->Load(PRM_STATISTICS))

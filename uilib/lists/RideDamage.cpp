@@ -49,3 +49,11 @@ std::wstring ReadingDamage(const std::wstring& path, const std::function<void(VD
         return Damage(CurrentExceptionText(VErrorText::Message), CurrentExceptionText(VErrorText::FullText), logErrors);
     }
 }
+
+bool IsCutShort(const VDataSet& data)
+{
+    for (std::size_t i = 0; i < data.GetBlockCount(); ++i)
+        if (const VBlockEntry* entry = data.GetEntry(i); entry != nullptr && !data.IsWhole(*entry))
+            return true;
+    return false;
+}

@@ -13,3 +13,7 @@ class VDataSet;
 // файла"). With logErrors the full text of the error goes to the program log as an error.
 std::wstring ReadingDamage(const std::wstring& path, const std::function<void(VDataSet&)>& readFields,
                            bool logErrors);
+
+// Whether the end of the file cuts one of its blocks short (a copy or a save cut off): the ride opens with what it
+// holds, and its row carries the mark of a damaged file beside its fields.
+bool IsCutShort(const VDataSet& data);

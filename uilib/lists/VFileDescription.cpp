@@ -76,9 +76,21 @@ bool VFileDescription::ReadFromFile()
         return true;
     FileModified = times.lastWriteTime;
     FileSize = times.size;
+    CutShort = false;
     Damage = ReadingDamage(
-        GetFullName(), [this](VDataSet& data) { ReadFields(data); },
+        GetFullName(),
+        [this](VDataSet& data)
+        {
+            CutShort = IsCutShort(data);
+            ReadFields(data);
+        },
         true);
+    if (CutShort)
+    {
+        // Current, and read again at the next refresh: the mark is not cached.
+        FileModified = 0;
+        FileSize = 0;
+    }
     if (!IsDamaged())
         return true;
     // Not current: the next refresh reads the file again, so that a file that could not be read for a while

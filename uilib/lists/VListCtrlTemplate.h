@@ -53,13 +53,13 @@ public:
 
     wxString OnGetItemText(long row, long column) const override = 0;
 
-    // The row of a damaged ride file in the colour of errors; the toolkit's own for the others.
+    // The row of a damaged ride file, or one cut short, in the colour of errors; the toolkit's own for the others.
     wxItemAttr* OnGetItemAttr(long row) const override
     {
-        if constexpr (requires(const D& item) { item.IsDamaged(); })
+        if constexpr (requires(const D& item) { item.ShowsDamage(); })
         {
             const D* item = ShownItem(row);
-            if (item != nullptr && item->IsDamaged())
+            if (item != nullptr && item->ShowsDamage())
                 return &m_damagedRow;
         }
         return nullptr;

@@ -27,9 +27,21 @@ bool VStationDescription::ReadFromFile()
     FileModified = times.lastWriteTime;
     FileSize = times.size;
     // Unlike a main-way file, the reason of a station-way file goes to its row only, not to the log.
+    CutShort = false;
     Damage = ReadingDamage(
-        GetFullName(), [this](VDataSet& data) { ReadFields(data); },
+        GetFullName(),
+        [this](VDataSet& data)
+        {
+            CutShort = IsCutShort(data);
+            ReadFields(data);
+        },
         false);
+    if (CutShort)
+    {
+        // Current, and read again at the next refresh: the mark is not cached.
+        FileModified = 0;
+        FileSize = 0;
+    }
     if (!IsDamaged())
         return true;
     // Not current: the next refresh reads the file again, once it can be read.

@@ -27,6 +27,8 @@ public:
     // read so far stay, Damage tells why, and the next call reads the file again).
     bool ReadFromFile();
     bool IsDamaged() const { return !Damage.empty(); }
+    // A damaged file, or one that the end of the file cuts short (CutShort): its row is marked.
+    bool ShowsDamage() const { return IsDamaged() || CutShort; }
     // Record `index` of the list cache under "index.Field" keys. Always true.
     bool WriteCache(VTagTree& cache, std::size_t index) const;
     // Fills the fields from record `index`; the path becomes the bare cached file name. Always true.
@@ -50,6 +52,9 @@ public:
     std::int32_t CntPrfMarks = 0;
     // Why the file could not be read at its last reading; empty for a file that could. Not cached.
     std::wstring Damage;
+    // The end of the file cuts a block short at its last reading: the fields are what the ride holds. Not cached,
+    // as Damage is not.
+    bool CutShort = false;
 
 private:
     // The fields taken from the open ride file; throws what the data set throws.

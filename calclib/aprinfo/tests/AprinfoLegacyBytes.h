@@ -1,6 +1,7 @@
 #pragma once
 
-// The version-1 a-priori block as the tests build it: the fixed header, then the lists put field by field.
+// A-priori block payloads as the tests build them, field by field in little-endian order: VPayloadBytes the bytes
+// of any block, VLegacyBytes the version-1 block (the fixed header, then the lists).
 
 #include "baselib/strlib/Strings.h"
 #include "c4flib/VDataBlock.h"
@@ -12,7 +13,29 @@
 #include <utility>
 #include <vector>
 
-class VLegacyBytes
+// The bytes put so far; each call returns the builder D for the next one.
+template <class D> class VPayloadBytes
+{
+public:
+    template <class T> D& Put(T value)
+    {
+        const auto* p = reinterpret_cast<const std::uint8_t*>(&value);
+        bytes.insert(bytes.end(), p, p + sizeof(T));
+        return static_cast<D&>(*this);
+    }
+    // The text in a field of the width, padded with zero bytes or cut.
+    D& Raw(const std::string& text, std::size_t width)
+    {
+        std::string field = text;
+        field.resize(width, '\0');
+        bytes.insert(bytes.end(), field.begin(), field.end());
+        return static_cast<D&>(*this);
+    }
+
+    std::vector<std::uint8_t> bytes;
+};
+
+class VLegacyBytes : public VPayloadBytes<VLegacyBytes>
 {
 public:
     // The 256-byte header: direction number, direction text, short and long way names.
@@ -26,19 +49,6 @@ public:
         for (std::uint16_t field : {2020, 3, 0, 15, 0, 0, 0, 0})
             Put(field);
         Raw(dirText, 8).Raw("", 48);
-    }
-    template <class T> VLegacyBytes& Put(T value)
-    {
-        const auto* p = reinterpret_cast<const std::uint8_t*>(&value);
-        bytes.insert(bytes.end(), p, p + sizeof(T));
-        return *this;
-    }
-    VLegacyBytes& Raw(const std::string& text, std::size_t width)
-    {
-        std::string field = text;
-        field.resize(width, '\0');
-        bytes.insert(bytes.end(), field.begin(), field.end());
-        return *this;
     }
     VLegacyBytes& Marks(std::initializer_list<std::pair<double, float>> marks)
     {
@@ -56,6 +66,4 @@ public:
         block.WriteBytes(bytes.data(), bytes.size(), position);
         return a.ReadBlock(block, VDateTime(2024, 1, 1));
     }
-
-    std::vector<std::uint8_t> bytes;
 };

@@ -1,5 +1,6 @@
 #include "baselib/platform/WidePaths.h"
 #include "calclib/aprinfo/VAprinfo.h"
+#include "calclib/aprinfo/tests/AprinfoLegacyBytes.h"
 
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
@@ -21,24 +22,10 @@
 namespace
 {
 
-// Little-endian payload bytes built field by field.
-class VBytes
+// Payload bytes with the fields of the tagged versions: texts, times, records and their sections.
+class VBytes : public VPayloadBytes<VBytes>
 {
-public:
-    template <class T> VBytes& Put(T value)
-    {
-        const auto* p = reinterpret_cast<const std::uint8_t*>(&value);
-        bytes.insert(bytes.end(), p, p + sizeof(T));
-        return *this;
-    }
-    VBytes& Raw(const std::string& text, std::size_t width)
-    {
-        std::string field = text;
-        field.resize(width, '\0');
-        bytes.insert(bytes.end(), field.begin(), field.end());
-        return *this;
-    }
-    VBytes& Text(const std::wstring& text)
+public:    VBytes& Text(const std::wstring& text)
     {
         const std::string utf8 = WStringToUtf8(text);
         Put<std::uint32_t>(0xABECAE13).Put<std::uint32_t>(static_cast<std::uint32_t>(utf8.size()));
@@ -71,8 +58,6 @@ public:
         bytes.insert(bytes.end(), body.bytes.begin(), body.bytes.end());
         return *this;
     }
-
-    std::vector<std::uint8_t> bytes;
 };
 
 std::unique_ptr<VDataBlock> BlockOf(const std::vector<std::uint8_t>& bytes)

@@ -122,24 +122,7 @@ TEST(AprinfoCurveSet, PlanLineWidthsAndThread)
 {
     VAprinfo a;
     VAprinfoCurveSet set;
-    VAprinfoPlanCurve curve;
-    curve.isThere = 1;
-    curve.orientation = -1;
-    curve.base = 100;
-    curve.end = 400;
-    for (auto [coord, value] : {std::pair{100.0, 0.0f}, {150.0, 83.3f}, {350.0, 83.3f}, {400.0, 0.0f}})
-    {
-        VAprinfoCrvLabel mark;
-        mark.coord = coord;
-        mark.value = value;
-        curve.label.push_back(mark);
-    }
-    VAprinfoPlanRadius radius;
-    radius.radius = 600;
-    radius.width = 1530;
-    radius.wear = 4;
-    curve.radius.push_back(radius);
-    set.curvePlanList.Add(curve);
+    set.curvePlanList.Add(RampedCurve(-1, 600, 1530, 4));
     set.CheckPlan(0, 1000, a);
 
     ASSERT_EQ(set.widthList.GetCount(), 5u);

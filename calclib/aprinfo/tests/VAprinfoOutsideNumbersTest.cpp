@@ -1,7 +1,8 @@
 // The numbers of an a-priori block (and of the database) may be any 32-bit value: what the container computes from
 // them stays defined and follows the values, whatever they are.
 
-#include "AprinfoLegacyBytes.h"
+#include "calclib/aprinfo/tests/AprinfoLegacyBytes.h"
+#include "calclib/aprinfo/tests/AprinfoTestRecords.h"
 #include "calclib/aprinfo/VAprinfo.h"
 
 #include <gtest/gtest.h>
@@ -111,22 +112,7 @@ TEST(AprinfoOutsideNumbers, ACurveOfAnyOrientationHasItsSide)
     {
         SCOPED_TRACE(orientation);
         VAprinfo a;
-        VAprinfoPlanCurve curve;
-        curve.isThere = 1;
-        curve.orientation = orientation;
-        curve.base = 100;
-        curve.end = 400;
-        for (auto [coord, value] : {std::pair{100.0, 0.0f}, {150.0, 83.3f}, {350.0, 83.3f}, {400.0, 0.0f}})
-        {
-            VAprinfoCrvLabel mark;
-            mark.coord = coord;
-            mark.value = value;
-            curve.label.push_back(mark);
-        }
-        VAprinfoPlanRadius radius;
-        radius.radius = 600;
-        curve.radius.push_back(radius);
-        a.crvPassport.curvePlanList.Add(curve);
+        a.crvPassport.curvePlanList.Add(RampedCurve(orientation, 600));
         a.crvPassport.CheckPlan(0, 1000, a);
 
         const std::int32_t side = Sign(orientation);

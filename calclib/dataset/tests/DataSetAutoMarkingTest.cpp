@@ -15,6 +15,7 @@
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/VIdealPlan.h"
+#include "calclib/dataset/testkit/RideFileBlocks.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
@@ -229,6 +230,23 @@ TEST_F(AutoMarkingInCurve, RideStartInCurveBecomesIncompleteCurve)
     EXPECT_TRUE(dataSet.IsChanged(PRM_SIDEWAYS));
     // The two whole curves of the kit are marked; the cut one is not.
     EXPECT_EQ(dataSet.GetCurveList(PRM_CURVE_MARKS).GetCount(), 2u);
+}
+
+// A ride whose sideways block cannot be read: the curves are marked, and the incomplete curve at the start, which
+// would go into that list, is left out rather than written over the block with the list's other marks lost.
+TEST_F(AutoMarkingInCurve, ALostSidewaysBlockIsNotWrittenOver)
+{
+    dataSet.GetSidewayList().Add({F(9500), F(9600), SIDEWAY_CURVE_HALF});
+    dataSet.GetSidewayList().loaded = true;
+    dataSet.MarkChanged(PRM_SIDEWAYS);
+    ASSERT_TRUE(dataSet.Save(L"")) << dataSet.GetLastError();
+    dataSet.CloseFile();
+    testkit::DamageBlock(path, PRM_SIDEWAYS, testkit::VDamage::Checksum);
+    VDataSet damaged;
+    damaged.OpenWithLosses(platform::ToWide(path), VFileOpenMode::Read);
+    damaged.AutomarkCurves(nullptr, PRM_CURVE_MARKS);
+    EXPECT_EQ(damaged.GetCurveList(PRM_CURVE_MARKS).GetCount(), 2u);
+    EXPECT_FALSE(damaged.IsChanged(PRM_SIDEWAYS));
 }
 
 TEST_F(AutoMarkingInCurve, RefusedIncompleteCurveRestoresTheMarking)

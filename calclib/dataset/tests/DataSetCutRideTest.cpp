@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "baselib/folders/tests/FileBytes.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
@@ -109,6 +110,31 @@ std::vector<std::uint8_t> SaveAChange(const std::filesystem::path& path, const V
     return HeaderExtent(path);
 }
 
+// Whether the scan of the file lists a block of the code's type.
+bool ListsBlock(const std::filesystem::path& path, std::int32_t code)
+{
+    VBaseDataFile file;
+    file.Open(platform::ToWide(path), VFileOpenMode::Read);
+    return file.FindBlock(GetParameterDataType(code), 0) >= 0;
+}
+
+// A change that the save refuses, with its text: the file keeps every byte.
+void SaveIsRefused(const std::filesystem::path& path, const std::wstring& text)
+{
+    const std::string before = ReadFileBytes(path);
+    {
+        VDataSet dataSet;
+        EXPECT_NO_THROW(dataSet.Open(platform::ToWide(path), VFileOpenMode::Read));
+        dataSet.GetComment().text = L"Правка";
+        dataSet.MarkChanged(PRM_COMMENT);
+        bool saved = true;
+        EXPECT_NO_THROW(saved = dataSet.Save(L""));
+        EXPECT_FALSE(saved);
+        EXPECT_NE(dataSet.GetLastError().find(text), std::wstring::npos);
+    }
+    EXPECT_EQ(ReadFileBytes(path), before);
+}
+
 struct VLastBlock
 {
     const char* name;
@@ -118,6 +144,9 @@ struct VLastBlock
     std::int32_t moved = PRM_APRINFO;
     // Without the block the save cannot tell the way bounds of the frames: the header keeps those it holds.
     bool keepsBounds = false;
+    // A save that would cut off the listed fragment of the block is refused, the file left as it was: a main-track
+    // ride without its a-priori block is one that the releases before refuse.
+    bool refusedWhileListed = false;
 };
 
 class DataSetCutRide : public testing::Test
@@ -130,12 +159,13 @@ protected:
 // to samples of its payload: the ride opens, the codes of the cut block are refused as those of a block whose payload
 // fails its checksum are and every other code loads. A change saved is written, and the file opens again with the
 // codes that loaded before the save and the frame count of its header; the bounds too once the block that gives
-// them is lost.
+// them is lost. A main-track ride's a-priori block whose fragment the scan lists is not cut off by a save: the save
+// is refused and the file keeps every byte.
 TEST_F(DataSetCutRide, ARideCutAnywhereInItsLastBlockOpensWithTheOtherCodesAndSavesWhatItHolds)
 {
     const auto none = [](VSyntheticRide&) {};
     const std::vector<VLastBlock> cases = {
-        {"a-priori data", none, PRM_APRINFO, true},
+        {"a-priori data", none, PRM_APRINFO, true, true},
         {"a series", none, PRM_CURV},
         {"a list", none, PRM_OP_MARKS},
         {"a tag-tree list", none, PRM_ZAZOR_RIGHT},
@@ -174,6 +204,12 @@ TEST_F(DataSetCutRide, ARideCutAnywhereInItsLastBlockOpensWithTheOtherCodesAndSa
             const std::set<std::int32_t> opened = LoadedCodes(cut, codes);
             EXPECT_EQ(opened, expected);
 
+            if (c.refusedWhileListed && ListsBlock(cut, c.moved))
+            {
+                SaveIsRefused(cut, L"Блок априорной информации обрезан концом файла");
+                EXPECT_EQ(LoadedCodes(cut, codes), opened);
+                continue;
+            }
             const std::vector<std::uint8_t> extent = HeaderExtent(cut);
             const std::vector<std::uint8_t> saved =
                 SaveAChange(cut, ride, c.moved != PRM_ABS_COORD);

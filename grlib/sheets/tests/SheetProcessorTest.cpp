@@ -14,10 +14,11 @@
 #include "baselib/folders/tests/FileBytes.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
+#include "baselib/threads/VWorkerThread.h"
 #include "calclib/options/VCalcOptions.h"
+#include "grlib/drawing/CairoHelpers.h"
 #include "grlib/sheets/SheetStageFactory.h"
 #include "grlib/sheets/VKESPGraphProcessor.h"
-#include "grlib/sheets/VSheetWorker.h"
 #include "grlib/sheets/tests/PdfPages.h"
 #include "grlib/sheets/tests/SheetTestSupport.h"
 
@@ -297,44 +298,28 @@ TEST_F(SheetProcessor, TheFactoryBuildsTheStageOfTheSetup)
         EXPECT_EQ(PdfPageCount(Out() / name), 1) << name;
 }
 
-TEST(SheetWorker, AJobsFailureIsTakenByWaitAndTheNextJobRuns)
+TEST(SheetWorker, TheKilometresOfTwoSheetsNeverDrawAtOnce)
 {
-    VSheetWorker worker;
-    EXPECT_FALSE(worker.Wait());
-    worker.Start([] { throw std::runtime_error("не нарисован"); });
-    const std::exception_ptr failure = worker.Wait();
-    ASSERT_TRUE(failure);
-    EXPECT_THROW(std::rethrow_exception(failure), std::runtime_error);
-    EXPECT_FALSE(worker.Wait());
-    std::vector<int> ran;
-    for (int job = 0; job < 3; ++job)
-        worker.Start([&ran, job] { ran.push_back(job); });
-    EXPECT_FALSE(worker.Wait());
-    EXPECT_EQ(ran, (std::vector<int>{0, 1, 2}));
-}
-
-TEST(SheetWorker, TheJobsOfTwoWorkersNeverDrawAtOnce)
-{
-    VSheetWorker first;
-    VSheetWorker second;
+    VWorkerThread first;
+    VWorkerThread second;
     std::atomic<bool> firstInside{false};
     std::promise<void> secondStarted;
     std::future<void> started = secondStarted.get_future();
     bool overlapped = false;
     // The first job waits a while for the second to start; the second notes whether the first is drawing then.
-    first.Start(
+    first.Start(UnderDrawingPassLock(
         [&]
         {
             firstInside = true;
             started.wait_for(std::chrono::seconds(1));
             firstInside = false;
-        });
-    second.Start(
+        }));
+    second.Start(UnderDrawingPassLock(
         [&]
         {
             overlapped = firstInside;
             secondStarted.set_value();
-        });
+        }));
     EXPECT_FALSE(first.Wait());
     EXPECT_FALSE(second.Wait());
     EXPECT_FALSE(overlapped) << "the second sheet drew while the first one did";

@@ -214,37 +214,44 @@ TEST_F(SaveTableDialog, AFieldThatIsNoWholeNumberKeepsTheDialogOpenAndWritesNoth
     EXPECT_FALSE(fs::exists(out));
 }
 
+// Without a connection, or with one whose database does not know the ride's way, the ride's own passport counts: the
+// kit's ten kilometres 100 to 109.
 TEST_F(SaveTableDialog, TheStatisticsTableOfKilometresWithTheEstimatesOnly)
 {
-    // Without a connection the ride's own passport counts: the kit's ten kilometres 100 to 109.
-    ride = testkit::VSyntheticRide();
-    ride.Write(path);
-    database.reset();
-    auto dialog = Dialog(VSaveTableDialog::KIND_STATISTICS, L"ssko.csv");
-    wxCheckListBox* list = dialog->GetParameterList();
-    ASSERT_EQ(list->GetCount(), 9u);
-    EXPECT_EQ(list->GetString(7).utf8_string(), "Сигма");
-    for (unsigned i = 0; i < 7; ++i)
-        list->Check(i, false);
-    const fs::path out = folder.Path() / "ssko.csv";
-    int result = 0;
-    Save(*dialog, out, result,
-         [&]
-         {
-             dialog->GetFormatCheck()->SetValue(false);
-             dialog->GetGroupingBox()->SetSelection(1);
-         });
-    ASSERT_EQ(result, wxID_OK);
-    const csv_test::Rows rows = ReadCsv(out.string(), ",");
-    ASSERT_FALSE(rows.empty());
-    EXPECT_EQ(rows[0], (std::vector<std::string>{"км", "Сигма", "СССП", ""}));
-    ASSERT_EQ(rows.size(), 11u) << "the kilometres of the ride";
-    for (std::size_t i = 1; i < rows.size(); ++i)
+    for (const bool connected : {true, false})
     {
-        SCOPED_TRACE(i);
-        ASSERT_EQ(rows[i].size(), 4u);
-        EXPECT_EQ(rows[i][3], "") << "every cell is followed by the separator";
-        EXPECT_EQ(std::stoi(rows[i][0]), 99 + static_cast<int>(i));
+        SCOPED_TRACE(connected ? "a database without the way" : "no database");
+        ride = testkit::VSyntheticRide();
+        ride.directionCode = 54321;
+        ride.Write(path);
+        if (!connected)
+            database.reset();
+        auto dialog = Dialog(VSaveTableDialog::KIND_STATISTICS, L"ssko.csv");
+        wxCheckListBox* list = dialog->GetParameterList();
+        ASSERT_EQ(list->GetCount(), 9u);
+        EXPECT_EQ(list->GetString(7).utf8_string(), "Сигма");
+        for (unsigned i = 0; i < 7; ++i)
+            list->Check(i, false);
+        const fs::path out = folder.Path() / "ssko.csv";
+        int result = 0;
+        Save(*dialog, out, result,
+             [&]
+             {
+                 dialog->GetFormatCheck()->SetValue(false);
+                 dialog->GetGroupingBox()->SetSelection(1);
+             });
+        ASSERT_EQ(result, wxID_OK);
+        const csv_test::Rows rows = ReadCsv(out.string(), ",");
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows[0], (std::vector<std::string>{"км", "Сигма", "СССП", ""}));
+        ASSERT_EQ(rows.size(), 11u) << "the kilometres of the ride";
+        for (std::size_t i = 1; i < rows.size(); ++i)
+        {
+            SCOPED_TRACE(i);
+            ASSERT_EQ(rows[i].size(), 4u);
+            EXPECT_EQ(rows[i][3], "") << "every cell is followed by the separator";
+            EXPECT_EQ(std::stoi(rows[i][0]), 99 + static_cast<int>(i));
+        }
     }
 }
 

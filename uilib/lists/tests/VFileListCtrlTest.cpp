@@ -279,6 +279,26 @@ TEST_F(FileListCtrl, TheDateFilterTakesTheClosedRangeAndHidesZeroDates)
     EXPECT_EQ(list->GetItemCount(), 6);
 }
 
+// A ride whose last block the end of the file cuts short beside a whole one: its row keeps its stretch and is drawn
+// in the colour of errors, as a damaged file's is.
+TEST_F(FileListCtrl, ARideCutShortShowsItsFieldsInTheColourOfErrors)
+{
+    TempFolder folder;
+    const FilePtr whole = RideFile(folder, "whole.c4f", {2025, 5, 14, 9, 30, 0, 0}, 10101, "1");
+    const fs::path cut = folder.Path() / "cut.c4f";
+    testkit::VSyntheticRide ride;
+    ride.Write(cut);
+    fs::resize_file(cut, fs::file_size(cut) - 100);
+    const FilePtr shortened = boost::make_shared<VFileDescription>(VFileName(platform::ToWide(cut)), true);
+    EXPECT_FALSE(shortened->IsDamaged()) << WStringToString(shortened->Damage);
+    Show({whole, shortened});
+    ASSERT_EQ(ColumnTexts(*list, 7), (std::vector<std::wstring>{L"whole.c4f", L"cut.c4f"}));
+    EXPECT_EQ(list->GetItemText(1, 2).ToStdWstring(), shortened->Peregon);
+    ASSERT_NE(list->OnGetItemAttr(1), nullptr);
+    EXPECT_EQ(list->OnGetItemAttr(1)->GetTextColour(), wxColour(192, 0, 0));
+    EXPECT_EQ(list->OnGetItemAttr(0), nullptr);
+}
+
 // A test-kit ride of no ride kind beside a whole one: its row says what is wrong with the file where the stretch
 // would be, is drawn in the colour of errors, and stays on show whatever node and days the filters choose, having
 // neither.

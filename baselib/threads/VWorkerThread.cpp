@@ -1,14 +1,17 @@
-#include "grlib/sheets/VSheetWorker.h"
+#include "baselib/threads/VWorkerThread.h"
 
-#include "grlib/drawing/CairoHelpers.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
+#include "baselib/strlib/CurrentError.h"
 
 #include <utility>
 
-VSheetWorker::~VSheetWorker()
+VWorkerThread::~VWorkerThread()
 {
     {
         std::unique_lock lock(mutex);
         changed.wait(lock, [this] { return !busy; });
+        LogUntaken();
         stopping = true;
     }
     changed.notify_all();
@@ -16,26 +19,27 @@ VSheetWorker::~VSheetWorker()
         thread.join();
 }
 
-void VSheetWorker::Start(std::function<void()> next)
+void VWorkerThread::Start(std::function<void()> next)
 {
     std::unique_lock lock(mutex);
     changed.wait(lock, [this] { return !busy; });
     if (!thread.joinable())
         thread = std::thread([this] { Work(); });
+    LogUntaken();
     job = std::move(next);
     busy = true;
     lock.unlock();
     changed.notify_all();
 }
 
-std::exception_ptr VSheetWorker::Wait()
+std::exception_ptr VWorkerThread::Wait()
 {
     std::unique_lock lock(mutex);
     changed.wait(lock, [this] { return !busy; });
     return std::exchange(failure, nullptr);
 }
 
-void VSheetWorker::Work()
+void VWorkerThread::Work()
 {
     std::unique_lock lock(mutex);
     for (;;)
@@ -45,22 +49,25 @@ void VSheetWorker::Work()
             return;
         const std::function<void()> running = std::exchange(job, nullptr);
         lock.unlock();
-        std::exception_ptr error;
-        try
-        {
-            const std::lock_guard drawing(DrawingPassLock());
-            running();
-        }
-        catch (...)
-        {
-            error = std::current_exception();
-        }
-        Ended(std::move(error));
+        Ended(RunGuarded(running));
         lock.lock();
     }
 }
 
-void VSheetWorker::Ended(std::exception_ptr error) noexcept
+std::exception_ptr VWorkerThread::RunGuarded(const std::function<void()>& running) noexcept
+{
+    try
+    {
+        running();
+        return nullptr;
+    }
+    catch (...)
+    {
+        return std::current_exception();
+    }
+}
+
+void VWorkerThread::Ended(std::exception_ptr error) noexcept
 {
     {
         const std::lock_guard lock(mutex);
@@ -68,4 +75,19 @@ void VSheetWorker::Ended(std::exception_ptr error) noexcept
         busy = false;
     }
     changed.notify_all();
+}
+
+void VWorkerThread::LogUntaken() noexcept
+{
+    const std::exception_ptr untaken = std::exchange(failure, nullptr);
+    if (!untaken)
+        return;
+    try
+    {
+        std::rethrow_exception(untaken);
+    }
+    catch (...)
+    {
+        WriteLog(LogLevelError, CurrentErrorText(VErrorText::FullText));
+    }
 }

@@ -1,5 +1,6 @@
-#include "c4flib/VHelperThread.h"
+#include "c4flib/VHelperThreads.h"
 
+#include <mutex>
 #include <vector>
 
 #include <unistd.h>
@@ -14,14 +15,14 @@ struct VIdleThreads
     std::mutex mutex;
     // The process whose threads they are: a child forked from it has none of them.
     pid_t process = getpid();
-    std::vector<std::unique_ptr<VHelperThread>> threads;
+    std::vector<std::unique_ptr<VWorkerThread>> threads;
 
     // Under the lock. In a forked child the parent's threads are forgotten, never waited for: they do not run there.
     void ForgetOtherProcesses()
     {
         if (process == getpid())
             return;
-        for (std::unique_ptr<VHelperThread>& thread : threads)
+        for (std::unique_ptr<VWorkerThread>& thread : threads)
             static_cast<void>(thread.release());
         threads.clear();
         process = getpid();
@@ -35,20 +36,7 @@ VIdleThreads& Idle()
 }
 } // namespace
 
-VHelperThread::VHelperThread() : thread(&VHelperThread::Serve, this) {}
-
-VHelperThread::~VHelperThread()
-{
-    {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [this] { return !job; });
-        ending = true;
-    }
-    changed.notify_all();
-    thread.join();
-}
-
-std::unique_ptr<VHelperThread> VHelperThread::Take()
+std::unique_ptr<VWorkerThread> VHelperThreads::Take()
 {
     {
         VIdleThreads& idle = Idle();
@@ -56,15 +44,15 @@ std::unique_ptr<VHelperThread> VHelperThread::Take()
         idle.ForgetOtherProcesses();
         if (!idle.threads.empty())
         {
-            std::unique_ptr<VHelperThread> helper = std::move(idle.threads.back());
+            std::unique_ptr<VWorkerThread> helper = std::move(idle.threads.back());
             idle.threads.pop_back();
             return helper;
         }
     }
-    return std::make_unique<VHelperThread>();
+    return std::make_unique<VWorkerThread>();
 }
 
-void VHelperThread::GiveBack(std::unique_ptr<VHelperThread> helper)
+void VHelperThreads::GiveBack(std::unique_ptr<VWorkerThread> helper)
 {
     VIdleThreads& idle = Idle();
     {
@@ -78,37 +66,4 @@ void VHelperThread::GiveBack(std::unique_ptr<VHelperThread> helper)
     }
     // Ended outside the lock: its job may still be running.
     helper.reset();
-}
-
-void VHelperThread::Run(std::function<void()> next)
-{
-    {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [this] { return !job; });
-        job = std::move(next);
-    }
-    changed.notify_all();
-}
-
-void VHelperThread::Wait()
-{
-    std::unique_lock lock(mutex);
-    changed.wait(lock, [this] { return !job; });
-}
-
-void VHelperThread::Serve()
-{
-    std::unique_lock lock(mutex);
-    for (;;)
-    {
-        changed.wait(lock, [this] { return job || ending; });
-        if (!job)
-            return;
-        const std::function<void()> current = job;
-        lock.unlock();
-        current();
-        lock.lock();
-        job = nullptr;
-        changed.notify_all();
-    }
 }
