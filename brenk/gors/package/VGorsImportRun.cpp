@@ -68,10 +68,10 @@ VGorsImportRun::VGorsImportRun(VGorsImportContext& context, VImportCounter& prog
 
 VGorsImportRun::~VGorsImportRun()
 {
-    if (!sender)
-        return;
-    sender->Wait();
-    VHelperThread::GiveBack(std::move(sender));
+    // The step on its way ends before the members it uses go; a run that did not settle it was broken, and its
+    // failure is the break's.
+    if (inFlight)
+        sender.Wait();
 }
 
 bool VGorsImportRun::EndEarly(int code, const std::wstring& message, bool log)
@@ -694,7 +694,7 @@ void VGorsImportRun::Break(const std::wstring& message)
 {
     // The step on its way to the server ends before the rollback; what it wrote goes back with the rest.
     if (inFlight)
-        sender->Wait();
+        sender.Wait();
     inFlight = false;
     flight = {};
     queued.clear();

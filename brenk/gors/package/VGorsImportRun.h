@@ -6,7 +6,7 @@
 // through the statement batch (VGorsImportRunStep.cpp: the stored rows that a row replaces go only with a row that
 // the database accepts, a stored row of its place is updated by its id) and report every rejected row; its end
 // writes the count line into the audit trail and the context's summary. A commit step that the row loop fills goes
-// to the server on a helper thread (VHelperThread) while the loop reads the next one: the loop touches neither the
+// to the server on a worker thread (VWorkerThread) while the loop reads the next one: the loop touches neither the
 // database nor the stored rows until it has waited for that step (Settle), which every member that reaches the
 // database does first, so that the effects come in the order they would one by one. RunGorsImporter runs an importer under the
 // guard that every worker thread of the import needs: whatever the importer throws is logged, written as an audit
@@ -24,7 +24,7 @@
 #include "dblib/dblib/VIBTransaction.h"
 #include "dblib/dblib/VIBTransactionGuard.h"
 
-#include "c4flib/VHelperThread.h"
+#include "baselib/threads/VWorkerThread.h"
 
 #include <cstdint>
 #include <exception>
@@ -298,7 +298,6 @@ private:
         std::vector<VRowToWrite> rows;
         VStepPlan plan;
         bool refused = false;
-        std::exception_ptr failure;
     };
     // The database's refusal of a row: its texts for the log and the audit row, and the statement with its values.
     struct VRowRefusal
@@ -417,10 +416,11 @@ private:
     std::uint16_t attempts = 0;
     // The rows queued for the step, and what the batches learnt of their texts.
     std::vector<VRowToWrite> queued;
-    // The step on its way to the server, and the helper thread that sends it (taken at the first step handed off).
+    // The step on its way to the server, and the worker thread that sends it (made at the first step handed off,
+    // joined when the run goes, after its step).
     VStepInFlight flight;
     bool inFlight = false;
-    std::unique_ptr<VHelperThread> sender;
+    VWorkerThread sender;
     std::shared_ptr<VIBStatementBatch::VShapes> shapes = std::make_shared<VIBStatementBatch::VShapes>();
     // The refusals of rows with an error (a check, the database; a row may count twice): a run with any is not
     // done.

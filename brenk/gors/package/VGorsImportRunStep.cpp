@@ -622,39 +622,39 @@ void VGorsImportRun::RunRefusedStep(const std::vector<VRowToWrite>& rows)
 
 void VGorsImportRun::HandOffStep()
 {
-    // The thread first: a run that cannot have one ends with its rows still queued.
-    if (!sender)
-        sender = VHelperThread::Take();
-    flight = VStepInFlight{std::exchange(queued, {}), {}, false, nullptr};
+    flight = VStepInFlight{std::exchange(queued, {}), {}, false};
     flight.plan = PlanStep(flight.rows);
-    inFlight = true;
-    // The job throws nothing: what fails is thrown on the loop's thread, under the importer's guard (Settle).
-    sender->Run(
-        [this]
-        {
-            try
+    // What the job throws is kept by the worker and thrown on the loop's thread, under the importer's guard (Settle).
+    try
+    {
+        sender.Start(
+            [this]
             {
                 flight.refused = !SendStep(flight.plan);
                 if (!flight.refused)
                     ::CommitStep(*context.database, transaction, VStepCommitKind::Restart);
-            }
-            catch (...)
-            {
-                flight.failure = std::current_exception();
-            }
-        });
+            });
+    }
+    catch (...)
+    {
+        // No thread: the run ends with its rows still queued.
+        queued = std::move(flight.rows);
+        flight = {};
+        throw;
+    }
+    inFlight = true;
 }
 
 void VGorsImportRun::Settle()
 {
     if (!inFlight)
         return;
-    sender->Wait();
+    const std::exception_ptr failure = sender.Wait();
     inFlight = false;
     VStepInFlight step = std::move(flight);
     flight = {};
-    if (step.failure)
-        std::rethrow_exception(step.failure);
+    if (failure)
+        std::rethrow_exception(failure);
     if (TellStep(step.rows, step.plan, !step.refused))
         return;
     RunRefusedStep(step.rows);
