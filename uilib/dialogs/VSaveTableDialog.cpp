@@ -450,7 +450,9 @@ void VSaveTableDialog::OpenRide(const VFileName& file, std::initializer_list<std
 
 std::wstring VSaveTableDialog::SaveWriter(const VTextFileWriter& writer) const
 {
-    return writer.SaveToFile(fileName) ? std::wstring() : MakeSaveErrorText(fileName);
+    std::wstring refusal;
+    return writer.SaveToFile(fileName, VByteOrderMark::Written, &refusal) ? std::wstring()
+                                                                           : MakeSaveErrorText(fileName) + L"\n" + refusal;
 }
 
 std::wstring VSaveTableDialog::SaveAprinfoFromFileHtml(const VFileName& file)
