@@ -205,8 +205,10 @@ VFileReplacement::VFileReplacement(const std::filesystem::path& target, VReplace
         Refuse(S_ISDIR(facts.st_mode) ? EISDIR : EINVAL, L"Файл " + Named(replaced) + L" не является обычным файлом");
         return;
     }
-    // A file the user may not write stays as it is: its owner made it read-only, or it is another user's.
-    if (exists && S_ISREG(facts.st_mode) && ::faccessat(AT_FDCWD, replaced.c_str(), W_OK, AT_EACCESS) != 0)
+    // A file the user may not write stays as it is: its owner made it read-only, or it is another user's. What a
+    // writer makes itself (the engine's own entries, a copy that keeps its source's mode) replaces what it made.
+    if (exists && S_ISREG(facts.st_mode) && !rules.writerMakes &&
+        ::faccessat(AT_FDCWD, replaced.c_str(), W_OK, AT_EACCESS) != 0)
     {
         const int error = errno;
         Refuse(error, L"Нет права на запись в файл " + Named(replaced) + L", он не заменён: " + Why(error));

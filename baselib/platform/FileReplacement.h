@@ -25,8 +25,9 @@ struct VReplacementRules
 {
     // A link at the target stays and the file it leads to is replaced, beside that file; otherwise the name itself.
     bool followLink = true;
-    // The writer makes the file at the beside-name itself (an engine creating its database, a copy, a link);
-    // otherwise it is created here, empty, before the writer opens it.
+    // The writer makes the file at the beside-name itself (an engine creating its database, a copy, a link), and
+    // replaces a file it made before whatever its mode; otherwise it is created here, empty, before the writer opens
+    // it.
     bool writerMakes = false;
     // The new file takes the target's name only when no file has it (never renamed over one).
     bool neverOver = false;

@@ -72,10 +72,13 @@ void CompleteDocument(VPdfOutput& output, const std::wstring& path)
 }
 
 // A document is written beside its file (VFileReplacement) and takes its name only when whole: a run cut on the way
-// leaves no document that looks finished, and a file the user may not replace is refused before a page is drawn.
+// leaves no document that looks finished, and a file the user may not replace is refused before a page is drawn. A
+// sheet holds its document for a whole ride: a second sheet of this program writing the same document is refused
+// at once rather than made to wait for the ride's end.
 std::unique_ptr<VFileReplacement> BeginDocument(const std::wstring& path)
 {
-    auto replacement = std::make_unique<VFileReplacement>(platform::ToPath(path));
+    auto replacement =
+        std::make_unique<VFileReplacement>(platform::ToPath(path), VReplacementRules{.waitForOther = false});
     if (replacement->Failed())
         LOCATION_ERROR(L"Не удалось открыть файл для записи " + path + L": " + replacement->Refusal());
     return replacement;
