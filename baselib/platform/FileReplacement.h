@@ -9,8 +9,8 @@
 // is created exclusively and never through a link; a leftover there is taken away unopened. Before the rename the
 // file is given the target's mode, owner and group (a file of another user that this process may not give back is
 // not replaced) and is synced, and the folder is synced before and after the rename. A file this user may not write
-// (the user's own read-only file too) is not replaced, as it would not be written in place. What a process that has ended
-// left under its own such name is removed by the next save of the target. A target name too long to carry the
+// (the user's own read-only file too) is not replaced, as it would not be written in place. What a process that has
+// ended left under its own such name is removed by the next save of the target. A target name too long to carry the
 // beside-name's additions has its beside-name shortened (its start, and a digest of the whole name), the target's
 // name staying as it is. Every refusal names the file it is about and why.
 

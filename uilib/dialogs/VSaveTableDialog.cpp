@@ -451,8 +451,9 @@ void VSaveTableDialog::OpenRide(const VFileName& file, std::initializer_list<std
 std::wstring VSaveTableDialog::SaveWriter(const VTextFileWriter& writer) const
 {
     std::wstring refusal;
-    return writer.SaveToFile(fileName, VByteOrderMark::Written, &refusal) ? std::wstring()
-                                                                           : MakeSaveErrorText(fileName) + L"\n" + refusal;
+    if (writer.SaveToFile(fileName, VByteOrderMark::Written, &refusal))
+        return std::wstring();
+    return MakeSaveErrorText(fileName) + L"\n" + refusal;
 }
 
 std::wstring VSaveTableDialog::SaveAprinfoFromFileHtml(const VFileName& file)
