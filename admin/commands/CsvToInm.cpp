@@ -11,12 +11,12 @@
 
 #include "admin/commands/CommandSupport.h"
 #include "admin/commands/TextFields.h"
-#include "admin/commands/VReplacingFile.h"
 #include "baselib/folders/VFileName.h"
 #include "baselib/geometry/RailwayFormulas.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "baselib/strlib/WholeFiles.h"
 #include "c4flib/LittleEndian.h"
 #include "c4flib/VInmFrame.h"
 #include "calclib/dataset/VRailJaggyKm.h"
@@ -223,21 +223,12 @@ private:
     std::vector<double> trolleyCoords;
     double trolleyWay = 0;
 };
-} // namespace
 
-std::wstring InmPathOf(const std::wstring& csvPath)
+// The frames of the rows of the file after its title line, written to the stream; their number.
+std::uint64_t ConvertRows(std::ifstream& in, const std::wstring& csvPath, VCsvLayout layout, std::ofstream& output)
 {
-    return platform::ToWide(platform::ToPath(csvPath).replace_extension("inm"));
-}
-
-std::uint64_t ConvertCsvToInm(const std::wstring& csvPath, VCsvLayout layout)
-{
-    std::ifstream in(platform::ToPath(csvPath), std::ios::binary);
-    if (!in.is_open())
-        throw VSIMPLE_EXCEPTION(L"Не удалось открыть файл", csvPath);
     const VLayoutRules& rules = RulesOf(layout);
-    VReplacingFile output(InmPathOf(csvPath));
-    VCsvConverter converter(layout, output.Stream());
+    VCsvConverter converter(layout, output);
     std::string line;
     std::getline(in, line);
     std::vector<double> numbers;
@@ -270,8 +261,29 @@ std::uint64_t ConvertCsvToInm(const std::wstring& csvPath, VCsvLayout layout)
     }
     if (in.bad())
         throw VSIMPLE_EXCEPTION(L"Не удалось прочитать файл", csvPath);
-    const std::uint64_t frames = converter.Finish();
-    output.Commit();
+    return converter.Finish();
+}
+} // namespace
+
+std::wstring InmPathOf(const std::wstring& csvPath)
+{
+    return platform::ToWide(platform::ToPath(csvPath).replace_extension("inm"));
+}
+
+std::uint64_t ConvertCsvToInm(const std::wstring& csvPath, VCsvLayout layout)
+{
+    std::ifstream in(platform::ToPath(csvPath), std::ios::binary);
+    if (!in.is_open())
+        throw VSIMPLE_EXCEPTION(L"Не удалось открыть файл", csvPath);
+    std::uint64_t frames = 0;
+    ReplaceWholeFile(InmPathOf(csvPath),
+                     [&](const std::filesystem::path& temporary)
+                     {
+                         std::ofstream output(temporary, std::ios::binary | std::ios::trunc);
+                         frames = ConvertRows(in, csvPath, layout, output);
+                         output.close();
+                         return !output.fail();
+                     });
     return frames;
 }
 
@@ -306,10 +318,8 @@ bool ShortWaveTestCommand(wxWindow* parent)
                                                             source.GetName() + L".html", L"Файлы html|*.html");
                       if (page.empty())
                           return;
-                      VReplacingFile output(page);
-                      if (!WriteWaveTableHtml(csv, output.GetTemporaryPath()))
-                          throw VSIMPLE_EXCEPTION(L"Не удалось сохранить файл", page);
-                      output.Commit();
+                      ReplaceWholeFile(page, [&](const std::filesystem::path& temporary)
+                                       { return WriteWaveTableHtml(csv, platform::ToWide(temporary)); });
                       written = true;
                   });
     return written;

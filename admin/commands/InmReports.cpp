@@ -6,12 +6,12 @@
 #include <sstream>
 
 #include "admin/commands/CommandSupport.h"
-#include "admin/commands/VReplacingFile.h"
 #include "baselib/folders/VFileName.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "baselib/strlib/WholeFiles.h"
 #include "baselib/tagtree/HtmlPage.h"
 #include "baselib/time/VDateTime.h"
 #include "c4flib/InmDump.h"
@@ -62,7 +62,6 @@ std::uint64_t ConvertInmToCsv(const std::wstring& inmPath, const std::wstring& c
     const std::uint64_t total = reader.GetFrameCount();
     reader.Close();
 
-    VReplacingFile output(csvPath);
     const std::int64_t start = Seconds();
     if (progress != nullptr)
     {
@@ -70,32 +69,30 @@ std::uint64_t ConvertInmToCsv(const std::wstring& inmPath, const std::wstring& c
         progress->SetMessage(0, InmCsvProgressMessage(0, total, 0, 0));
     }
     std::uint64_t before = 0;
-    const bool complete = ConvertInmFileToCsv(
-        inmPath, output.GetTemporaryPath(),
-        [&](std::uint64_t done, std::uint64_t)
+    const auto convert = [&](const std::filesystem::path& temporary)
+    {
+        const auto shown = [&](std::uint64_t done, std::uint64_t)
         {
             if (progress == nullptr)
                 return;
             std::error_code ignored;
-            const auto bytes = std::filesystem::file_size(platform::ToPath(output.GetTemporaryPath()), ignored);
+            const auto bytes = std::filesystem::file_size(temporary, ignored);
             progress->SetMessage(0, InmCsvProgressMessage(before, total, Seconds() - start,
                                                           ignored ? 0 : static_cast<std::uint64_t>(bytes)));
             progress->SetPosition(0, static_cast<unsigned>(before));
             progress->Update();
             before = done;
-        });
-    if (!complete)
-    {
-        if (!std::filesystem::exists(platform::ToPath(output.GetTemporaryPath())))
-            throw VSIMPLE_EXCEPTION(L"Не удалось открыть файл для записи " + csvPath, L"");
-        throw VSIMPLE_EXCEPTION(L"Не удалось прочитать файл", inmPath);
-    }
-    if (progress != nullptr)
-    {
-        progress->SetPosition(0, static_cast<unsigned>(total));
-        progress->SetMessage(0, L"Завершение записи");
-    }
-    output.Commit();
+        };
+        if (!ConvertInmFileToCsv(inmPath, platform::ToWide(temporary), shown))
+            throw VSIMPLE_EXCEPTION(L"Не удалось прочитать файл", inmPath);
+        if (progress != nullptr)
+        {
+            progress->SetPosition(0, static_cast<unsigned>(total));
+            progress->SetMessage(0, L"Завершение записи");
+        }
+        return true;
+    };
+    ReplaceWholeFile(csvPath, convert);
     GetProgramLog().Write(VLogRecord(L"Экспорт измерений в файл " + csvPath + L" (" + std::to_wstring(total) +
                                          L" записей) занял " + FormatDuration(Seconds() - start),
                                      LogLevelInfo));
@@ -120,9 +117,9 @@ bool InmInfoCommand(wxWindow* parent, const std::wstring& openCommand)
                       {
                           WriteWholeFile(page, MakeInmInfoPage(inm));
                       }
-                      catch (const VException&)
+                      catch (const VException& error)
                       {
-                          ShowErrorMessage(L"Не удалось сохранить файл: " + page, parent);
+                          ShowErrorMessage(L"Не удалось сохранить файл: " + page + L"\n" + error.GetDetails(), parent);
                           return;
                       }
                       written = true;

@@ -3,18 +3,19 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 
 #include <wx/msgdlg.h>
 
 #include "admin/commands/ProgressScale.h"
 #include "admin/commands/RideOpening.h"
-#include "admin/commands/VReplacingFile.h"
 #include "admin/commands/VRideBatch.h"
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/progress/VProgressInterface.h"
 #include "baselib/strlib/VException.h"
+#include "baselib/strlib/WholeFiles.h"
 #include "baselib/types/VWayCoord.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
@@ -123,21 +124,26 @@ bool ExportRideGaps(const VFileName& file, const std::wstring& folder, VProgress
     {
         std::error_code ignored;
         std::filesystem::create_directory(platform::ToPath(folder), ignored);
-        VReplacingFile csv(platform::ToWide(target));
-        VRaGapExport context{csv.Stream(), ride, progress};
-        context.total = total;
-        context.shift = ProgressShift(total);
-        context.range = total >> context.shift;
-        progress.SetRange(0, static_cast<unsigned>(context.range));
-        for (const auto& [list, side] : lists)
-            ExportGapList(*list, side, context);
-        csv.Commit();
-        added = context.added;
+        ReplaceWholeFile(platform::ToWide(target),
+                         [&](const std::filesystem::path& temporary)
+                         {
+                             std::ofstream csv(temporary, std::ios::binary | std::ios::trunc);
+                             VRaGapExport context{csv, ride, progress};
+                             context.total = total;
+                             context.shift = ProgressShift(total);
+                             context.range = total >> context.shift;
+                             progress.SetRange(0, static_cast<unsigned>(context.range));
+                             for (const auto& [list, side] : lists)
+                                 ExportGapList(*list, side, context);
+                             added = context.added;
+                             csv.close();
+                             return !csv.fail();
+                         });
     }
     catch (const VException& error)
     {
         VLogStream(LogLevelError) << L"Ошибка создания CSV файла " << platform::ToWide(target);
-        VLogStream(LogLevelError) << error.what();
+        VLogStream(LogLevelError) << error.what() << L": " << error.GetDetails();
         return false;
     }
     progress.Step(1);

@@ -9,7 +9,6 @@
 
 #include "admin/commands/CommandSupport.h"
 #include "admin/commands/TextFields.h"
-#include "admin/commands/VReplacingFile.h"
 #include "baselib/folders/VFileName.h"
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
@@ -18,6 +17,7 @@
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "baselib/strlib/WholeFiles.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 

@@ -1,5 +1,6 @@
 #include "admin/commands/VAdminFileCommands.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,8 +11,7 @@
 
 #include "admin/commands/CommandSupport.h"
 #include "admin/commands/LsfFileNames.h"
-#include "admin/commands/RideFileRename.h"
-#include "admin/commands/VReplacingFile.h"
+#include "uilib/lists/RideFileRename.h"
 #include "admin/dialogs/VCommentDialog.h"
 #include "admin/dialogs/VImportStationTrailDialog.h"
 #include "admin/mainframe/SaveErrorLogOnFailure.h"
@@ -20,7 +20,9 @@
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/VFileName.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/VException.h"
+#include "baselib/strlib/WholeFiles.h"
 #include "baselib/time/VDateTime.h"
 #include "calclib/dataset/VStationRideImport.h"
 #include "calclib/options/VDetectOptions.h"
@@ -151,10 +153,8 @@ void VAdminFileCommands::OnOverstepTypes(wxCommandEvent&)
     ShowingErrors(&parts.window,
                   [&]
                   {
-                      VReplacingFile table(path);
-                      if (!WriteOverstepTypeTable(table.GetTemporaryPath()))
-                          throw VSIMPLE_EXCEPTION(L"Не удалось сохранить файл " + path, L"");
-                      table.Commit();
+                      ReplaceWholeFile(path, [](const std::filesystem::path& temporary)
+                                       { return WriteOverstepTypeTable(platform::ToWide(temporary)); });
                   });
 }
 

@@ -315,7 +315,10 @@ bool SaveMaxSpeeds(const VAdminCommandContext& parts, const VFileName& file, VPr
         writer << km << separator << (highest.IsSet() ? highest.GetValue() : -1) << L"\n";
     }
     const std::wstring& name = dialog.GetFileName();
-    dialog.ReportResult(writer.SaveToFile(name) ? std::wstring() : MakeSaveErrorText(name));
+    std::wstring refusal;
+    dialog.ReportResult(writer.SaveToFile(name, VByteOrderMark::Written, &refusal)
+                            ? std::wstring()
+                            : MakeSaveErrorText(name) + L"\n" + refusal);
     VLogStream(LogLevelInfo) << L"Вычисление макс. скорости ГРК для файла " << path << L" заняло "
                              << FormatDuration(SecondsNow() - fileStart);
     return true;

@@ -7,7 +7,8 @@
 
 #include <wx/mstream.h>
 
-#include "admin/commands/VReplacingFile.h"
+#include "baselib/strlib/WholeFiles.h"
+
 
 wxXmlNode* AddElement(wxXmlNode* parent, const wxString& name,
                       std::initializer_list<std::pair<wxString, wxString>> attributes)

@@ -18,5 +18,5 @@ wxXmlNode* AddTextElement(wxXmlNode* parent, const wxString& name, const wxStrin
 wxString FormatFixed(double value, int digits);
 // The document's text: declaration, two-blank indentation, UTF-8.
 std::string XmlDocumentText(const wxXmlDocument& document);
-// The document's text as the whole content of the file (VReplacingFile).
+// The document's text as the whole content of the file (WriteWholeFile).
 void SaveXmlDocument(const wxXmlDocument& document, const std::wstring& path);

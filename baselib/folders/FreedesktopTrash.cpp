@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "baselib/platform/MoveWithoutReplacing.h"
 #include "baselib/platform/PlatformPaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/time/VDateTime.h"
@@ -91,9 +92,10 @@ VTrashResult MoveToTrash(const std::string& path)
     if (trashName.empty())
         return VTrashResult::NoTrash;
     const std::filesystem::path target = filesDir / trashName;
-    if (std::rename(source.c_str(), target.c_str()) == 0)
+    // Never over a file another trash put under the name meanwhile.
+    const int renameError = MoveWithoutReplacing(source, target);
+    if (renameError == 0)
         return VTrashResult::Moved;
-    const int renameError = errno;
     std::filesystem::remove(infoDir / (trashName + ".trashinfo"), error);
     return renameError == EXDEV ? VTrashResult::NoTrash : VTrashResult::Failed;
 }

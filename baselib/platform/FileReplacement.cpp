@@ -199,9 +199,19 @@ VFileReplacement::VFileReplacement(const std::filesystem::path& target, VReplace
     struct stat facts
     {
     };
-    if (::lstat(replaced.c_str(), &facts) == 0 && !S_ISREG(facts.st_mode) && !S_ISLNK(facts.st_mode))
+    const bool exists = ::lstat(replaced.c_str(), &facts) == 0;
+    if (exists && !S_ISREG(facts.st_mode) && !S_ISLNK(facts.st_mode))
     {
         Refuse(S_ISDIR(facts.st_mode) ? EISDIR : EINVAL, L"Файл " + Named(replaced) + L" не является обычным файлом");
+        return;
+    }
+    // A file the user may not write stays as it is: its owner made it read-only, or it is another user's. What a
+    // writer makes itself (the engine's own entries, a copy that keeps its source's mode) replaces what it made.
+    if (exists && S_ISREG(facts.st_mode) && !rules.writerMakes &&
+        ::faccessat(AT_FDCWD, replaced.c_str(), W_OK, AT_EACCESS) != 0)
+    {
+        const int error = errno;
+        Refuse(error, L"Нет права на запись в файл " + Named(replaced) + L", он не заменён: " + Why(error));
         return;
     }
     beside = TemporaryPathOf(replaced);
@@ -260,7 +270,7 @@ bool VFileReplacement::CreateBeside()
 {
     // Private until it is given the target's mode at Place; a new file gets the mode a creation of it would.
     std::error_code missing;
-    const mode_t mode = std::filesystem::exists(replaced, missing) ? 0600 : 0666;
+    const mode_t mode = std::filesystem::exists(replaced, missing) ? 0600 : rules.newFileMode;
     for (int attempt = 0; attempt < 2; ++attempt)
     {
         descriptor = ::open(beside.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);

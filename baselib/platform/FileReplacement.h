@@ -8,8 +8,9 @@
 // saver of the file waits for the first (or is told, when the first holds the file open for long). The file under it
 // is created exclusively and never through a link; a leftover there is taken away unopened. Before the rename the
 // file is given the target's mode, owner and group (a file of another user that this process may not give back is
-// not replaced) and is synced, and the folder is synced before and after the rename. What a process that has ended
-// left under its own such name is removed by the next save of the target. A target name too long to carry the
+// not replaced) and is synced, and the folder is synced before and after the rename. A file this user may not write
+// (the user's own read-only file too) is not replaced, as it would not be written in place. What a process that has
+// ended left under its own such name is removed by the next save of the target. A target name too long to carry the
 // beside-name's additions has its beside-name shortened (its start, and a digest of the whole name), the target's
 // name staying as it is. Every refusal names the file it is about and why.
 
@@ -24,13 +25,17 @@ struct VReplacementRules
 {
     // A link at the target stays and the file it leads to is replaced, beside that file; otherwise the name itself.
     bool followLink = true;
-    // The writer makes the file at the beside-name itself (an engine creating its database, a copy, a link);
-    // otherwise it is created here, empty, before the writer opens it.
+    // The writer makes the file at the beside-name itself (an engine creating its database, a copy, a link), and
+    // replaces a file it made before whatever its mode; otherwise it is created here, empty, before the writer opens
+    // it.
     bool writerMakes = false;
     // The new file takes the target's name only when no file has it (never renamed over one).
     bool neverOver = false;
     // A second saver of the target in this process waits for the first; otherwise it is refused at once.
     bool waitForOther = true;
+    // The mode a file new at the target is created with (under the umask): 0600 keeps a secret private from its
+    // first byte on. A replaced file takes the mode of the file it replaces.
+    mode_t newFileMode = 0666;
 };
 
 // One replacement of a file: begun by the constructor, finished by Place; dropped, the beside-file removed, when it

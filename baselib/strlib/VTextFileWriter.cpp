@@ -127,10 +127,11 @@ void VTextFileWriter::Put(const std::string& bytes)
     }
 }
 
-bool VTextFileWriter::SaveToFile(const std::wstring& name, VByteOrderMark mark) const
+bool VTextFileWriter::SaveToFile(const std::wstring& name, VByteOrderMark mark, std::wstring* refusal) const
 {
-    return ReplaceFile(platform::ToPath(name),
-                       [&](const std::filesystem::path& temporary) { return WriteNewFile(temporary, mark, buffer); });
+    return ReplaceFile(
+        platform::ToPath(name),
+        [&](const std::filesystem::path& temporary) { return WriteNewFile(temporary, mark, buffer); }, refusal);
 }
 
 bool VTextFileWriter::AppendToFile(const std::wstring& name) const

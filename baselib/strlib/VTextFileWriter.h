@@ -67,8 +67,9 @@ public:
 
     // Writes EF BB BF (unless omitted) and the whole buffer as the file's new content, all or nothing: built
     // beside it and renamed over it when whole (ReplaceFile); on a failure the file keeps what it held. The
-    // buffer is kept.
-    bool SaveToFile(const std::wstring& name, VByteOrderMark mark = VByteOrderMark::Written) const;
+    // buffer is kept. The reason of a failure in refusal when given.
+    bool SaveToFile(const std::wstring& name, VByteOrderMark mark = VByteOrderMark::Written,
+                    std::wstring* refusal = nullptr) const;
     // Appends the buffer to the file, without a byte-order mark.
     bool AppendToFile(const std::wstring& name) const;
     // Direct mode: bytes written to the file, the mark included; buffered mode: bytes in the buffer.

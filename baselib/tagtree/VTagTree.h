@@ -119,8 +119,8 @@ public:
                        const std::function<bool(std::string_view key)>& keep);
 
     // "MultiData000", the entry count and the block form, never compressed; all or nothing (ReplaceFile). False,
-    // the file as it was, when it cannot be written.
-    bool SaveToFile(const std::wstring& fileName) const;
+    // the file as it was, when it cannot be written, with the reason in refusal when given.
+    bool SaveToFile(const std::wstring& fileName, std::wstring* refusal = nullptr) const;
     // False, the tree unchanged, when the file cannot be opened or is not headed "MultiData000"; false
     // after reading what it could when the entries are malformed.
     bool ReadFile(const std::wstring& fileName);

@@ -250,7 +250,7 @@ bool VTagTree::ReadBlockForm(std::span<const std::uint8_t> bytes, std::uint64_t 
     return true;
 }
 
-bool VTagTree::SaveToFile(const std::wstring& fileName) const
+bool VTagTree::SaveToFile(const std::wstring& fileName, std::wstring* refusal) const
 {
     std::vector<std::uint8_t> payload(GetBlockFormSize());
     std::uint64_t count = WriteBlockForm(payload);
@@ -271,7 +271,8 @@ bool VTagTree::SaveToFile(const std::wstring& fileName) const
                                       static_cast<std::streamsize>(payload.size()));
                            file.close();
                            return !file.fail();
-                       });
+                       },
+                       refusal);
 }
 
 bool VTagTree::ReadFile(const std::wstring& fileName)

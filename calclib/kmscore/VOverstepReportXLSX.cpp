@@ -38,14 +38,16 @@ std::wstring DefaultNumber(double x)
 }
 
 // One workbook with one sheet, built in a file beside its path that becomes the workbook only when Close
-// succeeds (ReplaceFile): a workbook whose writing fails is not saved, and an earlier one of the same path stays.
+// succeeds (VFileReplacement): a workbook whose writing fails is not saved, and an earlier one of the same path stays.
+// The file beside is made before the workbook is, so the library writes into a file of this save's own.
 class VWorkbook
 {
 public:
-    explicit VWorkbook(const std::wstring& path)
-        : path(path), target(platform::ToPath(path)), building(TemporaryPathOf(target))
+    explicit VWorkbook(const std::wstring& path) : path(path), replacement(platform::ToPath(path))
     {
-        book = workbook_new(building.c_str());
+        if (replacement.Failed())
+            throw VSIMPLE_EXCEPTION(L"Не удалось создать файл отчёта", replacement.Refusal());
+        book = workbook_new(replacement.Beside().c_str());
         if (!book)
             throw VSIMPLE_EXCEPTION(L"Не удалось создать файл отчёта", path);
         sheet = workbook_add_worksheet(book, nullptr);
@@ -79,23 +81,11 @@ public:
     }
     void Close()
     {
-        lxw_error result = LXW_NO_ERROR;
-        const bool written = ReplaceFile(target,
-                                         [&](const std::filesystem::path& temporary)
-                                         {
-                                             result = workbook_close(book);
-                                             book = nullptr;
-                                             return result == LXW_NO_ERROR && MoveTo(temporary);
-                                         });
-        if (!written)
-        {
-            std::error_code ignored;
-            std::filesystem::remove(building, ignored);
-            throw VSIMPLE_EXCEPTION(L"Не удалось записать файл отчёта",
-                                    path + L": " +
-                                        (result != LXW_NO_ERROR ? Utf8ToWString(lxw_strerror(result))
-                                                                : std::wstring(L"файл не сохранён на диске")));
-        }
+        const lxw_error result = workbook_close(book);
+        book = nullptr;
+        Check(result);
+        if (!replacement.Place())
+            throw VSIMPLE_EXCEPTION(L"Не удалось записать файл отчёта", replacement.Refusal());
     }
 
 private:
@@ -105,28 +95,15 @@ private:
             throw VSIMPLE_EXCEPTION(L"Не удалось записать файл отчёта",
                                     path + L": " + Utf8ToWString(lxw_strerror(result)));
     }
-    // The workbook took its file name when it was made; a link or a device at the path has the save want the
-    // file elsewhere.
-    bool MoveTo(const std::filesystem::path& temporary) const
-    {
-        if (temporary == building)
-            return true;
-        std::error_code error;
-        std::filesystem::rename(building, temporary, error);
-        return !error;
-    }
-    // The unfinished workbook leaves no file.
+    // The unfinished workbook leaves no file: what it wrote goes with the replacement.
     void Discard()
     {
         workbook_close(book);
         book = nullptr;
-        std::error_code ignored;
-        std::filesystem::remove(building, ignored);
     }
 
     std::wstring path;
-    std::filesystem::path target;
-    std::filesystem::path building;
+    VFileReplacement replacement;
     lxw_workbook* book = nullptr;
     lxw_worksheet* sheet = nullptr;
 };

@@ -4,12 +4,15 @@
 #include "baselib/digest/HmacSha256.h"
 #include "baselib/digest/Sha256.h"
 #include "baselib/folders/VDirectory.h"
+#include "baselib/platform/FileReplacement.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <filesystem>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/random.h>
@@ -56,27 +59,25 @@ bool ReadKeyFile(const std::string& path, std::string& key)
     return true;
 }
 
-// Writes a new key to a private file and links it into place, so that of two programs making the key at once
-// one wins and both use its key.
-bool MakeKeyFile(const std::string& path)
+// Writes a new key to a file private from its creation and puts it in place, never over a key there (VFileReplacement),
+// so that of two programs making the key at once one wins and both use its key. The empty text, or why no key was
+// placed.
+std::wstring MakeKeyFile(const std::string& path)
 {
     std::string key(KeySize, '\0');
     if (::getrandom(key.data(), key.size(), 0) != static_cast<ssize_t>(key.size()))
-        return false;
-    const std::string temporary = path + "." + std::to_string(::getpid()) + ".new";
-    const int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (descriptor < 0)
-        return false;
-    const bool written =
-        ::write(descriptor, key.data(), key.size()) == static_cast<ssize_t>(key.size()) && ::fsync(descriptor) == 0;
-    ::close(descriptor);
-    const bool linked = written && (::link(temporary.c_str(), path.c_str()) == 0 || errno == EEXIST);
-    ::unlink(temporary.c_str());
-    return linked;
+        return L"Не удалось получить случайные байты ключа: " + StringToWString(std::strerror(errno));
+    VFileReplacement making(std::filesystem::path(path), VReplacementRules{.neverOver = true, .newFileMode = 0600});
+    if (making.Failed())
+        return making.Refusal();
+    if (::write(making.Descriptor(), key.data(), key.size()) != static_cast<ssize_t>(key.size()))
+        return L"Не удалось записать файл " + StringToWString(making.Beside().string()) + L": " +
+               StringToWString(std::strerror(errno));
+    return making.Place() || making.Code() == EEXIST ? std::wstring() : making.Refusal();
 }
 
-// The user key, read or made on first use. Empty when there is none and none can be made.
-std::string UserKey(bool create)
+// The user key, read or made on first use. Empty when there is none and none can be made, with the reason in why.
+std::string UserKey(bool create, std::wstring* why = nullptr)
 {
     std::lock_guard<std::mutex> lock(keyMutex);
     if (!userKey.empty())
@@ -84,8 +85,13 @@ std::string UserKey(bool create)
     if (keyFolder.empty())
         keyFolder = WStringToString(VDirectory::Instance().GetConfigDir().GetFullName());
     const std::string path = keyFolder + "/.optionkey";
-    if (!ReadKeyFile(path, userKey) && create && MakeKeyFile(path))
-        ReadKeyFile(path, userKey);
+    if (ReadKeyFile(path, userKey) || !create)
+        return userKey;
+    const std::wstring refusal = MakeKeyFile(path);
+    if (refusal.empty() && ReadKeyFile(path, userKey))
+        return userKey;
+    if (why)
+        *why = !refusal.empty() ? refusal : L"Не удалось прочитать файл ключа " + StringToWString(path);
     return userKey;
 }
 
@@ -109,9 +115,10 @@ void SetOptionKeyFolder(const std::string& folder)
 
 std::wstring SealOptionSecret(const std::wstring& optionKey, const std::wstring& value)
 {
-    const std::string key = UserKey(true);
+    std::wstring why;
+    const std::string key = UserKey(true, &why);
     if (key.empty())
-        LOCATION_ERROR(L"Не удалось создать ключ защиты паролей");
+        LOCATION_ERROR(L"Не удалось создать ключ защиты паролей: " + why);
     const std::string plain = WStringToUtf8(value);
     const std::string nonce = SyntheticNonce(key, optionKey, plain);
     return SealedPrefix + Utf8ToWString(Base64Encode(nonce + ApplyKeystream(DeriveKey(key, "cipher"), nonce, plain)));

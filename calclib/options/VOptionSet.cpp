@@ -4,7 +4,9 @@
 #include "baselib/folders/VFileName.h"
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/VException.h"
+#include "baselib/strlib/WholeFiles.h"
 #include "c4flib/VBaseDataFile.h"
 #include "c4flib/VDataBlock.h"
 #include "calclib/options/OptionFileStorage.h"
@@ -117,12 +119,14 @@ void VOptionSet::LoadFile(const std::wstring& file)
 void VOptionSet::Save(const std::wstring& file) const
 {
     int error = 0;
-    if (ReplaceFileContents(WStringToString(file), GetText(VLineEnd::CrLf), &error))
+    std::wstring reason;
+    if (ReplaceFileContents(platform::ToPath(file), GetText(VLineEnd::CrLf), &reason, &error))
         return;
-    // A full disk is told as such: the operator can free room, and nothing else is wrong.
-    const wchar_t* text = error == ENOSPC || error == EDQUOT ? L"Недостаточно места на диске для файла конфигурации %1%"
-                                                             : L"Не удалось записать файл конфигурации %1%";
-    LOCATION_ERROR(boost::str(boost::wformat(text) % file));
+    // A full disk is told as such: the operator can free room, and nothing else is wrong. Any other failure names
+    // its reason (a read-only file, a leftover that stays).
+    if (error == ENOSPC || error == EDQUOT)
+        LOCATION_ERROR(boost::str(boost::wformat(L"Недостаточно места на диске для файла конфигурации %1%") % file));
+    LOCATION_ERROR(boost::str(boost::wformat(L"Не удалось записать файл конфигурации %1%: %2%") % file % reason));
 }
 
 void VOptionSet::Save() const

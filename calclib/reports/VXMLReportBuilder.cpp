@@ -9,6 +9,7 @@
 #include "baselib/progress/VProgressInterface.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "baselib/strlib/WholeFiles.h"
 #include "baselib/version/ProgramVersion.h"
 #include "calclib/options/OptionFileStorage.h"
 #include "calclib/options/VBuildReportOptions.h"
@@ -764,8 +765,9 @@ std::wstring VXMLReportBuilder::BuildReportFile(const std::wstring& defaultFolde
         file.replace_extension("html");
     }
     const std::filesystem::path path = ConfinedFolder(defaultOutFolder, templateOutFolder) / file;
-    if (!ReplaceFileContents(path.string(), bytes))
-        LOCATION_ERROR(L"Не удалось открыть файл (" + StringToWString(path.string()) + L")");
+    std::wstring reason;
+    if (!ReplaceFileContents(path, bytes, &reason))
+        LOCATION_ERROR(L"Не удалось открыть файл (" + StringToWString(path.string()) + L"): " + reason);
     return StringToWString(path.string());
 }
 

@@ -112,12 +112,14 @@ void VCopyParametersAction::Execute()
     VProgressInterface* const display = shown ? &*shown : nullptr;
     VDataSet copy;
     VDataSet::CopyParameters(copy, *dataSet, section, display);
-    const bool written = HasInmExtension(target)
-                             ? ReplaceFile(PathOf(target), [&](const std::filesystem::path& temporary)
-                                           { return copy.WriteInmFile(TextOf(temporary), display); })
-                             : WriteNewRideFile(copy, target);
+    std::wstring refusal;
+    const auto writeInm = [&](const std::filesystem::path& temporary)
+    { return copy.WriteInmFile(TextOf(temporary), display); };
+    const bool written = HasInmExtension(target) ? ReplaceFile(PathOf(target), writeInm, &refusal)
+                                                 : WriteNewRideFile(copy, target);
     if (!written)
-        LOCATION_ERROR(L"Не удалось записать данные. " + copy.GetLastError());
+        LOCATION_ERROR(L"Не удалось записать данные. " +
+                       (copy.GetLastError().empty() ? refusal : copy.GetLastError()));
 }
 
 VGraphExportAction::VGraphExportAction(std::shared_ptr<VDataProvider> provider,
@@ -144,14 +146,17 @@ void VGraphExportAction::Execute()
     if (!saveFile->Show())
         return;
     const std::wstring target = saveFile->GetPath();
-    const bool written = ReplaceFile(PathOf(target),
-                                     [&](const std::filesystem::path& temporary)
-                                     {
-                                         Write(*provider, TextOf(temporary), range);
-                                         return std::filesystem::exists(temporary);
-                                     });
+    std::wstring refusal;
+    const bool written = ReplaceFile(
+        PathOf(target),
+        [&](const std::filesystem::path& temporary)
+        {
+            Write(*provider, TextOf(temporary), range);
+            return std::filesystem::exists(temporary);
+        },
+        &refusal);
     if (!written)
-        LOCATION_ERROR(L"Не удалось записать файл " + target);
+        LOCATION_ERROR(L"Не удалось записать файл " + target + L": " + refusal);
 }
 
 void VSaveDataAsCSVAction::Write(VDataProvider& target, const std::wstring& file, const zel::interval<double>& range)
@@ -212,21 +217,24 @@ void VRawPPR::Execute()
         shown.emplace(*progress, L"Сохранение данных ППР");
         shown->SetRange(0, static_cast<unsigned>(end - first));
     }
-    const bool written = ReplaceFile(PathOf(target),
-                                     [&](const std::filesystem::path& temporary)
-                                     {
-                                         std::ofstream file(temporary, std::ios::binary);
-                                         for (std::uint64_t i = 0; i < end - first; ++i)
-                                         {
-                                             if (i > 0)
-                                                 client.StepForward();
-                                             file << client.GetText().str() << "\n";
-                                             if (shown)
-                                                 shown->SetPosition(0, static_cast<unsigned>(i));
-                                         }
-                                         file.close();
-                                         return !file.fail();
-                                     });
+    std::wstring refusal;
+    const bool written = ReplaceFile(
+        PathOf(target),
+        [&](const std::filesystem::path& temporary)
+        {
+            std::ofstream file(temporary, std::ios::binary);
+            for (std::uint64_t i = 0; i < end - first; ++i)
+            {
+                if (i > 0)
+                    client.StepForward();
+                file << client.GetText().str() << "\n";
+                if (shown)
+                    shown->SetPosition(0, static_cast<unsigned>(i));
+            }
+            file.close();
+            return !file.fail();
+        },
+        &refusal);
     if (!written)
-        LOCATION_ERROR(L"Не удалось записать файл " + target);
+        LOCATION_ERROR(L"Не удалось записать файл " + target + L": " + refusal);
 }

@@ -12,12 +12,13 @@
 #include <boost/format.hpp>
 
 #include "baselib/folders/VFileName.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "baselib/strlib/WholeFiles.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/dataset/VDataSet.h"
-#include "calclib/options/OptionFileStorage.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/situation/VCurve.h"
 #include "calclib/situation/VCurveList.h"
@@ -131,8 +132,9 @@ std::string PicketsFile(const VAprinfo& aprinfo)
 
 void WriteFile(const std::wstring& file, const std::string& bytes)
 {
-    if (!ReplaceFileContents(WStringToString(file), bytes))
-        throw VSIMPLE_EXCEPTION(L"Не удалось записать файл", file);
+    std::wstring reason;
+    if (!ReplaceFileContents(platform::ToPath(file), bytes, &reason))
+        throw VSIMPLE_EXCEPTION(L"Не удалось записать файл", reason);
 }
 
 [[noreturn]] void ZipError(int code)

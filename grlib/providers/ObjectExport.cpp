@@ -3,10 +3,11 @@
 #include <cstdint>
 #include <string>
 
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "baselib/strlib/WholeFiles.h"
 #include "calclib/aprinfo/VAprinfo.h"
-#include "calclib/options/OptionFileStorage.h"
 #include "calclib/options/VCalcOptions.h"
 #include "grlib/providers/ProviderTexts.h"
 #include "grlib/providers/VDataProvider.h"
@@ -30,6 +31,7 @@ void SaveObjectsAsCsv(const VDataProvider& objects, const VAprinfo& aprinfo, con
                 std::to_string(static_cast<std::int32_t>(flags >> 32)) + ", " + WStringToUtf8(objects.GetLabel(i)) +
                 "\r\n";
     }
-    if (!ReplaceFileContents(WStringToString(file), text))
-        throw VSIMPLE_EXCEPTION(L"Не удалось записать файл", file);
+    std::wstring reason;
+    if (!ReplaceFileContents(platform::ToPath(file), text, &reason))
+        throw VSIMPLE_EXCEPTION(L"Не удалось записать файл", reason);
 }

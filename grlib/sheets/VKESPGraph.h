@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "baselib/dataflow/VRawData.h"
+#include "baselib/platform/FileReplacement.h"
 #include "calclib/aprinfo/records/VAprinfoKmRecord.h"
 #include "calclib/kmscore/VKESPKmProcessor.h"
 #include "grlib/drawing/VArea.h"
@@ -244,8 +245,11 @@ private:
         // Whether its pages go to the print queue: the print switch on and the kilometre chosen for print.
         bool print = false;
         VAprinfoKmRecord kmRecord;
-        std::optional<VPdfOutput> document;
+        // The kilometre's own document, written beside its file until the kilometre is drawn whole (closed before
+        // the replacement goes, which then removes what was written).
         std::wstring documentPath;
+        std::unique_ptr<VFileReplacement> documentFile;
+        std::optional<VPdfOutput> document;
         std::optional<VImageOutput> image;
     };
 
@@ -274,8 +278,8 @@ private:
     std::deque<VRawData> printQueue;
     // The combined document, written page by page in drawing order into its spool file beside it until the end
     // of the ride; a spool file that never became the document is removed with the sheet.
+    std::unique_ptr<VFileReplacement> combinedFile;
     std::optional<VPdfOutput> combined;
-    std::wstring combinedSpoolPath;
     std::size_t combinedPages = 0;
     // The kilometre images take their surfaces from the writer, which keeps them from one kilometre to the next;
     // the surface of the print pages is kept from one page to the next while its size stays.

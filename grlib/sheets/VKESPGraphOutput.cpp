@@ -16,6 +16,7 @@
 
 #include "baselib/folders/VFileName.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/platform/FileReplacement.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
@@ -70,19 +71,28 @@ void CompleteDocument(VPdfOutput& output, const std::wstring& path)
         LOCATION_ERROR(L"Не удалось записать файл " + path);
 }
 
-// A document is written under its name with ".part" and takes its name only when whole: a run cut on the way
-// leaves no document that looks finished.
-std::wstring PartPath(const std::wstring& path)
+// A document is written beside its file (VFileReplacement) and takes its name only when whole: a run cut on the way
+// leaves no document that looks finished, and a file the user may not replace is refused before a page is drawn. A
+// sheet holds its document for a whole ride: a second sheet of this program writing the same document is refused
+// at once rather than made to wait for the ride's end.
+std::unique_ptr<VFileReplacement> BeginDocument(const std::wstring& path)
 {
-    return path + L".part";
+    auto replacement =
+        std::make_unique<VFileReplacement>(platform::ToPath(path), VReplacementRules{.waitForOther = false});
+    if (replacement->Failed())
+        LOCATION_ERROR(L"Не удалось открыть файл для записи " + path + L": " + replacement->Refusal());
+    return replacement;
 }
 
-void RenameWhole(const std::wstring& partPath, const std::wstring& path)
+std::wstring BesidePath(const VFileReplacement& replacement)
 {
-    std::error_code error;
-    std::filesystem::rename(platform::ToPath(partPath), platform::ToPath(path), error);
-    if (error)
-        LOCATION_ERROR(L"Не удалось записать файл " + path);
+    return platform::ToWide(replacement.Beside());
+}
+
+void PlaceWhole(VFileReplacement& replacement, const std::wstring& path)
+{
+    if (!replacement.Place())
+        LOCATION_ERROR(L"Не удалось записать файл " + path + L": " + replacement.Refusal());
 }
 
 // Reverses the page order of a completed document that holds the number of pages in one page list, in place: the
@@ -184,20 +194,13 @@ VPdfOutput& VKESPGraph::CombinedDocument()
 {
     if (!combined)
     {
-        combinedSpoolPath = PartPath(VFileName(outputFolder, GetDocumentFileName()).GetFullName());
-        combined = OpenDocument(combinedSpoolPath, IsYes(L"PORTRAIT_ORIENTATION_SINGLE_PDF"));
+        combinedFile = BeginDocument(VFileName(outputFolder, GetDocumentFileName()).GetFullName());
+        combined = OpenDocument(BesidePath(*combinedFile), IsYes(L"PORTRAIT_ORIENTATION_SINGLE_PDF"));
     }
     return *combined;
 }
 
-VKESPGraph::~VKESPGraph()
-{
-    if (!combined)
-        return;
-    combined.reset();
-    std::error_code ignored;
-    std::filesystem::remove(platform::ToPath(combinedSpoolPath), ignored);
-}
+VKESPGraph::~VKESPGraph() = default;
 
 void VKESPGraph::SetOriginX(double x)
 {
@@ -270,8 +273,9 @@ void VKESPGraph::BeginKm(const VKESPKmDataPtr& km, const VSituation& situation)
         if (std::filesystem::is_directory(platform::ToPath(outputs->documentPath), error))
             LOCATION_ERROR(L"Не удалось открыть файл для записи " + outputs->documentPath + L": " +
                            StringToWString(std::strerror(EISDIR)));
+        outputs->documentFile = BeginDocument(outputs->documentPath);
         outputs->document =
-            OpenDocument(PartPath(outputs->documentPath), IsYes(L"PORTRAIT_ORIENTATION_SPLITTED_PDF"));
+            OpenDocument(BesidePath(*outputs->documentFile), IsYes(L"PORTRAIT_ORIENTATION_SPLITTED_PDF"));
     }
     const bool kmOnly = situation.IsKmOnlyMode();
     if (pageImages && (kmOnly || (IsYes(L"SAVE_POLICY_C4F") && !tempFolder.empty())))
@@ -321,19 +325,12 @@ void VKESPGraph::FinishKm()
     {
         CompleteDocument(*outputs->document, outputs->documentPath);
         outputs->document.reset();
-        RenameWhole(PartPath(outputs->documentPath), outputs->documentPath);
+        PlaceWhole(*outputs->documentFile, outputs->documentPath);
     }
 }
 
-VKESPGraph::VKmOutputs::~VKmOutputs()
-{
-    // A kilometre that did not finish leaves no part of its sheet.
-    if (!document)
-        return;
-    document.reset();
-    std::error_code ignored;
-    std::filesystem::remove(platform::ToPath(PartPath(documentPath)), ignored);
-}
+// A kilometre that did not finish leaves no part of its sheet: its document closes, then its replacement goes.
+VKESPGraph::VKmOutputs::~VKmOutputs() = default;
 
 // A kilometre that fails leaves nothing of itself for the next one.
 void VKESPGraph::EmptyKm()
@@ -396,8 +393,9 @@ void VKESPGraph::WriteCombinedDocument()
     const bool reverse = (coordDirection == 1 && sorting.ValueIs(L"на убывание пикетажа")) ||
                          (coordDirection == -1 && sorting.ValueIs(L"на нарастание пикетажа"));
     if (reverse && combinedPages > 1)
-        ReversePageOrder(combinedSpoolPath, combinedPages, path);
-    RenameWhole(combinedSpoolPath, path);
+        ReversePageOrder(BesidePath(*combinedFile), combinedPages, path);
+    PlaceWhole(*combinedFile, path);
     combined.reset();
+    combinedFile.reset();
     combinedPages = 0;
 }

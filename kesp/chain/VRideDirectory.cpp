@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -19,6 +20,7 @@
 #include "baselib/folders/VDirectory.h"
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/platform/MoveWithoutReplacing.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/tagtree/VTagTree.h"
@@ -157,13 +159,13 @@ void SetAside(const VRideDirectory& earlier)
     if (!free)
         return;
     const VRideDirectory aside(earlier.Root(), free->first);
-    std::error_code error;
     for (const std::uint64_t index : sections)
     {
-        fs::rename(earlier.TempSectionFolder(index), aside.TempSectionFolder(index), error);
-        if (error)
+        if (const int failure = MoveWithoutReplacing(earlier.TempSectionFolder(index), aside.TempSectionFolder(index));
+            failure != 0)
             VLogStream(LogLevelError) << L"Не удалось отложить участок прошлой работы программы "
-                                      << PathText(earlier.TempSectionFolder(index));
+                                      << PathText(earlier.TempSectionFolder(index)) << L": "
+                                      << StringToWString(std::strerror(failure));
     }
     VLogStream(LogLevelInfo) << L"Участки прошлой работы программы с тем же номером процесса отложены в "
                              << PathText(aside.TempSectionFolder(sections.front()).parent_path()) << L": "

@@ -10,6 +10,7 @@
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/VFileName.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/platform/MoveWithoutReplacing.h"
 #include "baselib/platform/WidePaths.h"
 
 namespace fs = std::filesystem;
@@ -52,8 +53,9 @@ std::vector<std::wstring> RotateLegacyLog(const std::wstring& logFolder, const s
     if (!LastWriteTime(legacy, written))
         return removed;
     fs::create_directories(platform::ToPath(backupFolder), error);
-    fs::rename(legacy, platform::ToPath(backupFolder) / platform::ToPath(name + LegacyLogStamp(written)), error);
-    if (error)
+    // An earlier backup of the same stamp stays, and so does the log then.
+    const fs::path backup = platform::ToPath(backupFolder) / platform::ToPath(name + LegacyLogStamp(written));
+    if (MoveWithoutReplacing(legacy, backup) != 0)
         GetProgramLog().Write(VLogRecord(L"Не удалось перенести журнал " + platform::ToWide(legacy), LogLevelError));
 
     const std::wstring cutOff = name + LegacyLogStamp(written - BackupKeepSeconds);

@@ -1,6 +1,8 @@
 #include "uilib/database/VEditBaseDialog.h"
 
 #include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
+#include "dblib/dbfunc/EmbeddedDatabase.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/LabelledButton.h"
@@ -29,7 +31,8 @@ void ShowCheckFailure(wxWindow* parent, const wchar_t* message)
     wxMessageBox(message, L"Ошибка", wxOK | wxICON_ERROR, parent);
 }
 
-// Opens a connection with the application account and closes it again; a failure is shown.
+// Opens a connection with the application account as the programs will, through the embedded engine for a
+// database without a server, and closes it again; a failure is shown, a connection never made too.
 bool TryConnection(const std::wstring& server, const std::wstring& path)
 {
     const VApplicationDbAccount account = GetApplicationDbAccount();
@@ -37,8 +40,11 @@ bool TryConnection(const std::wstring& server, const std::wstring& path)
                          [&]
                          {
                              VIBDatabase trial;
-                             trial.Connect(WStringToString(server).c_str(), WStringToString(path).c_str(),
-                                           account.user.c_str(), account.password.c_str(), VConnectLogging::Quiet);
+                             ConnectServerOrEmbedded(trial, WStringToString(server), WStringToString(path),
+                                                     account.user, account.password, VConnectLogging::Quiet);
+                             if (!trial.IsConnected())
+                                 throw VSIMPLE_EXCEPTION(L"Не удалось соединиться с базой.",
+                                                         L"Не задана служебная учётная запись.");
                              trial.Disconnect();
                          });
 }

@@ -1,7 +1,6 @@
 #include "uilib/dialogs/VFileInfoDialog.h"
 
 #include <exception>
-#include <filesystem>
 #include <memory>
 #include <utility>
 
@@ -14,7 +13,6 @@
 #include <wx/treectrl.h>
 
 #include "baselib/folders/VDirectory.h"
-#include "baselib/platform/WidePaths.h"
 #include "baselib/progress/VProgressInterface.h"
 #include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
@@ -43,6 +41,7 @@
 #include "uilib/htmlexport/VAdminReport.h"
 #include "uilib/joints/VAvikonDialog.h"
 #include "uilib/joints/VComplexJointsDialog.h"
+#include "uilib/lists/RideFileRename.h"
 
 namespace
 {
@@ -371,9 +370,10 @@ void VFileInfoDialog::SaveReport()
     if (chooser.ShowModal() != wxID_OK)
         return;
     const std::wstring path = ChosenFilePath(chooser).ToStdWstring();
-    if (!page.SaveToFile(path))
+    std::wstring refusal;
+    if (!page.SaveToFile(path, VByteOrderMark::Written, &refusal))
     {
-        ShowErrorMessage(L"Не удалось сохранить файл: " + path, this);
+        ShowErrorMessage(L"Не удалось сохранить файл: " + path + L"\n" + refusal, this);
         return;
     }
     ShowingErrors(this, [&] { OpenDocumentWithCommand(DefaultOpenCommand, path); });
@@ -387,16 +387,9 @@ void VFileInfoDialog::CorrectRideInformation()
         {
             // The correction dialog answers a plain name in the ride's own folder; a file that took the name
             // since is not replaced.
-            const std::filesystem::path target(platform::ToPath(dialog.GetFilePath()));
-            std::error_code failed;
-            if (std::filesystem::exists(target, failed))
-                failed = std::make_error_code(std::errc::file_exists);
-            else
-                std::filesystem::rename(platform::ToPath(file.GetFullName()), target, failed);
-            if (failed)
-                ShowErrorMessage(L"Не удалось переименовать файл " + file.GetFullName() + L": " +
-                                     StringToWString(failed.message()),
-                                 this);
+            const std::wstring failure = RenameRideFile(file.GetFullName(), dialog.GetFilePath());
+            if (!failure.empty())
+                ShowErrorMessage(failure, this);
             else
             {
                 file = VFileName(dialog.GetFilePath());

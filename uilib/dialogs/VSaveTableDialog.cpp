@@ -450,7 +450,10 @@ void VSaveTableDialog::OpenRide(const VFileName& file, std::initializer_list<std
 
 std::wstring VSaveTableDialog::SaveWriter(const VTextFileWriter& writer) const
 {
-    return writer.SaveToFile(fileName) ? std::wstring() : MakeSaveErrorText(fileName);
+    std::wstring refusal;
+    if (writer.SaveToFile(fileName, VByteOrderMark::Written, &refusal))
+        return std::wstring();
+    return MakeSaveErrorText(fileName) + L"\n" + refusal;
 }
 
 std::wstring VSaveTableDialog::SaveAprinfoFromFileHtml(const VFileName& file)

@@ -209,9 +209,10 @@ void VTrailInfoDialog::OnSaveReport(wxCommandEvent&)
     if (chooser.ShowModal() != wxID_OK)
         return;
     const std::wstring path = ChosenFilePath(chooser).ToStdWstring();
-    if (!page.SaveToFile(path))
+    std::wstring refusal;
+    if (!page.SaveToFile(path, VByteOrderMark::Written, &refusal))
     {
-        ShowErrorMessage(L"Не удалось сохранить файл: " + path, this);
+        ShowErrorMessage(L"Не удалось сохранить файл: " + path + L"\n" + refusal, this);
         return;
     }
     ShowingErrors(this, [&] { OpenDocumentWithCommand(DefaultOpenCommand, path); });

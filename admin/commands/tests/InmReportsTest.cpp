@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <iomanip>
@@ -208,7 +210,10 @@ TEST_F(InmCommands, TheInformationCommandSavesThePageAndOpensIt)
     EXPECT_FALSE(written);
     ASSERT_EQ(failed.size(), 3u);
     EXPECT_EQ(failed[2].title.utf8_string(), "Ошибка");
-    EXPECT_EQ(failed[2].message.utf8_string(), "Не удалось сохранить файл: " + unwritable.string());
+    // The box's line, then the reason.
+    const std::string message = failed[2].message.utf8_string();
+    EXPECT_TRUE(message.starts_with("Не удалось сохранить файл: " + unwritable.string() + "\n")) << message;
+    EXPECT_NE(message.find(std::strerror(ENOENT)), std::string::npos) << message;
 }
 
 TEST_F(InmCommands, TheConversionCommandWritesTheTableUnderItsProgressWindow)

@@ -4,6 +4,7 @@
 
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/FileReplacement.h"
 #include "baselib/strlib/Strings.h"
 #include "calclib/kmscore/VKmDataBuild.h"
 #include "calclib/kmscore/VOverstepReportXLSX.h"
@@ -289,6 +290,6 @@ TEST_F(OverstepReportXlsx, AWorkbookWhoseWritingFailsMidwayIsNotSavedAndItsError
     EXPECT_EQ(errors.find(L"Отчёт по километрам"), std::wstring::npos);
     EXPECT_EQ(ReadFirstSheet(File("_oversteps.xlsx")).size(), 1u);
     EXPECT_EQ(fs::last_write_time(File("_oversteps.xlsx")), before);
-    EXPECT_FALSE(fs::exists(File("_oversteps.xlsx.part")));
+    EXPECT_FALSE(fs::exists(TemporaryPathOf(fs::path(File("_oversteps.xlsx")))));
     EXPECT_EQ(ReadFirstSheet(File("_km.xlsx")).size(), 2u);
 }

@@ -248,7 +248,7 @@ TEST_F(RedecodeSheets, TheRunAfterAKilledOneClearsItsBrokenDocumentsAndTapeImage
     const auto writing = [&]
     {
         for (const fs::path& file : BrokenDocuments(spooler))
-            if (file.extension() == ".part" && file.stem().extension() == ".pdf")
+            if (file.extension() == ".part" && file.filename().string().find(".pdf.") != std::string::npos)
                 return true;
         return false;
     };

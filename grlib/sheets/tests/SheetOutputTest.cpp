@@ -247,9 +247,10 @@ TEST_F(SheetOutput, EachKilometreImageOfOneSheetEqualsTheImageOfAFreshSheet)
         const Case& c = cases[i];
         SCOPED_TRACE(c.km);
         VScopedDetectOption portrait(L"PORTRAIT_ORIENTATION_TMP", c.portrait);
-        // The fresh sheet numbers its page as the kept one does.
+        // The fresh sheet numbers its page as the kept one does; its documents go to a folder of its own, as one
+        // document is written by one sheet at a time.
         const std::wstring fresh = platform::ToWide(folder.Path() / ("fresh" + std::to_string(i)));
-        VTestSheet alone(Out(), fresh, L"ride");
+        VTestSheet alone(fresh, fresh, L"ride");
         alone.pageCounter = sheet.pageCounter;
         alone.SetPrint(true);
         sheet.DrawKm(byNumber.at(c.km), VSituation::Instance());
@@ -324,7 +325,8 @@ TEST_F(SheetOutput, AKilometreThatFailsLeavesNothingForTheNext)
     sheet.failAfterLoading = false;
     sheet.DrawKm(byNumber.at(102), VSituation::Instance());
 
-    VTestSheet fresh(Out(), L"", L"ride");
+    // Its documents in a folder of its own, as one document is written by one sheet at a time.
+    VTestSheet fresh(platform::ToWide(folder.Path() / "fresh"), L"", L"ride");
     fresh.DrawKm(byNumber.at(102), VSituation::Instance());
     EXPECT_EQ(sheet.eventsLoaded.back(), fresh.eventsLoaded.back());
     EXPECT_EQ(sheet.origins, fresh.origins);

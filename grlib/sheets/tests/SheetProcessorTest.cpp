@@ -13,6 +13,7 @@
 
 #include "baselib/folders/tests/FileBytes.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/FileReplacement.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/threads/VWorkerThread.h"
 #include "calclib/options/VCalcOptions.h"
@@ -370,7 +371,7 @@ TEST_F(SheetProcessor, ALongRideGoesToDiskPageByPageAndItsCombinedDocumentRunsBy
         auto processor = Processor(out.Path());
         for (const VKESPKmDataPtr& km : *kilometres)
             processor->Put(km);
-        const std::filesystem::path spool = out.Path() / "ride_ГРК.pdf.part";
+        const std::filesystem::path spool = TemporaryPathOf(out.Path() / "ride_ГРК.pdf");
         ASSERT_TRUE(std::filesystem::exists(spool));
         const std::uintmax_t drawn = std::filesystem::file_size(spool);
         processor->Flush();

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -125,6 +126,44 @@ TEST_F(EditBaseDialog, LocalDatabaseIsTriedWithTheApplicationAccount)
     EXPECT_EQ(dialog.ShowModal(), wxID_SAVE);
     EXPECT_EQ(dialogs.GetDialogs().size(), 1u);
     EXPECT_EQ(dialog.GetDatabase().GetText(), L"Тестовая;localhost;" + path + L";" + rides + L";30;60");
+}
+
+// A database without a server is tried through the embedded engine, as the programs open it: a file that holds no
+// database is refused with the engine's reason, and a server's database with no password of the account is refused
+// too instead of passing untried.
+TEST_F(EditBaseDialog, ALocalDatabaseIsReallyAttached)
+{
+    const VSuiteDatabase& suite = VSuiteDatabase::Instance();
+    struct Case
+    {
+        const wchar_t* server;
+        std::wstring path;
+        VApplicationDbAccount account;
+    };
+    const std::vector<Case> cases = {
+        {L"", Path("exists.fdb"), {suite.Settings().user, suite.Settings().password}},
+        {L"localhost", StringToWString(suite.Path()), {suite.Settings().user, ""}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(WStringToString(c.path));
+        SetApplicationDbAccount(c.account);
+        VModalDialogRecorder dialogs(AnswerInTurn({Drive(
+                                                       [&](wxDialog* shown)
+                                                       {
+                                                           Fill(shown, L"Своя", c.server, c.path, Path("rides"));
+                                                           Click(shown, wxID_SAVE);
+                                                           if (shown->IsModal())
+                                                               Click(shown, wxID_CLOSE);
+                                                       }),
+                                                   Reply(wxID_OK)}));
+        VEditBaseDialog dialog(nullptr, VRegisteredDatabase(), false);
+        EXPECT_EQ(dialog.ShowModal(), wxID_CANCEL);
+        ASSERT_EQ(dialogs.GetDialogs().size(), 2u);
+        EXPECT_EQ(dialogs.GetDialogs()[1].title, wxString(L"Ошибка"));
+        EXPECT_TRUE(dialogs.GetDialogs()[1].message.Contains(L"Не удалось соединиться с базой"))
+            << dialogs.GetDialogs()[1].message;
+    }
 }
 
 TEST_F(EditBaseDialog, MissingRidesFolderIsCreatedOnlyWhenTheUserAgrees)

@@ -4,7 +4,9 @@
 #include "baselib/platform/WidePaths.h"
 #include "calclib/aprinfo/tests/AprinfoDbFixture.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -385,7 +387,10 @@ TEST_F(SaveTableDialog, ASaverIntoAMissingFolderNamesThePath)
     int result = 0;
     Save(*dialog, out, result);
     ASSERT_EQ(result, wxID_OK);
-    EXPECT_EQ(dialog->SaveOpMarksTable(VFileName(platform::ToWide(path))),
-              L"Не удалось сохранить файл: " + platform::ToWide(out));
+    // The message's line, then the reason.
+    const std::wstring message = dialog->SaveOpMarksTable(VFileName(platform::ToWide(path)));
+    EXPECT_TRUE(message.starts_with(L"Не удалось сохранить файл: " + platform::ToWide(out) + L"\n"))
+        << WStringToUtf8(message);
+    EXPECT_NE(message.find(StringToWString(std::strerror(ENOENT))), std::wstring::npos) << WStringToUtf8(message);
 }
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
-// Renaming a ride file in one step and never over another file: a ride of the new name stays as it is.
+// Renaming a ride file in one step and never over another file (MoveWithoutReplacing): a ride of the new name stays
+// as it is, also one that took the name while the user chose it.
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "admin/commands/RideFileRename.h"
+#include "uilib/lists/RideFileRename.h"
 
 #include <cerrno>
 #include <cstring>

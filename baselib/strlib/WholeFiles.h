@@ -1,0 +1,23 @@
+#pragma once
+
+// Files written whole or not at all (ReplaceFile), with the reason of a failure for the caller to show.
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+// Replaces the file with the bytes: the old file stays whole until the new one is, and the new one keeps its mode
+// and owners. False when any step fails (the new file is removed), with the text naming the file and why in reason
+// and errno of the failed write of the bytes in error (0 when another step failed), when given.
+bool ReplaceFileContents(const std::filesystem::path& target, const std::string& bytes, std::wstring* reason = nullptr,
+                         int* error = nullptr);
+
+// The writer writes the whole file at the temporary path it is given and answers whether it succeeded; the file then
+// takes the target's place. VSimpleException "Не удалось сохранить файл" with the target and the reason when the
+// replacement is refused (a read-only file, a leftover that stays) or the writer fails; the file at the target stays
+// as it was. An exception of the writer passes on.
+void ReplaceWholeFile(const std::wstring& target,
+                      const std::function<bool(const std::filesystem::path& temporary)>& writer);
+
+// The bytes as the whole content of the file, or VSimpleException as ReplaceWholeFile.
+void WriteWholeFile(const std::wstring& target, const std::string& bytes);
