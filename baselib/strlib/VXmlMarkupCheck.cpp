@@ -39,6 +39,9 @@ bool VXmlMarkupCheck::Feed(std::string_view bytes, std::string& text)
     }
     if (!failure.empty())
         return false;
+    // Character data goes on as it comes: a parser reads it as far as it is given, and a long text is not held here.
+    if (state == State::Text)
+        complete = stepped;
     text.append(characters, 0, complete);
     characters.erase(0, complete);
     stepped -= complete;

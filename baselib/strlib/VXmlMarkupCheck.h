@@ -34,8 +34,8 @@ public:
     explicit VXmlMarkupCheck(const VXmlMarkupLimits& limits = VXmlMarkupLimits()) : limits(limits) {}
 
     // Takes the next bytes of the text and appends to the text the characters checked, as UTF-8, up to the end of
-    // the last markup among them (a '>' outside quotes); the rest waits for the bytes that end it. False once the
-    // text has broken a limit, then and ever after.
+    // the last markup among them (a '>' outside quotes) or of the character data after it; the rest of a piece of
+    // markup waits for the bytes that end it. False once the text has broken a limit, then and ever after.
     bool Feed(std::string_view bytes, std::string& text);
     // At the end of the bytes: appends the characters that wait.
     bool Finish(std::string& text);
