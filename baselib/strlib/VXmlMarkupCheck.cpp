@@ -198,10 +198,10 @@ void VXmlMarkupCheck::StepDeclaration(char byte)
         state = State::Text;
 }
 
-std::wstring CheckedXmlText(std::string_view bytes, std::string& text, const VXmlMarkupLimits& limits)
+std::wstring CheckedXmlText(std::string_view bytes, std::string& text, const VXmlMarkupLimits& limits, VXmlInput input)
 {
     text.clear();
-    VXmlMarkupCheck check(limits);
+    VXmlMarkupCheck check(limits, input);
     if (!check.Feed(bytes, text) || !check.Finish(text))
         text.clear();
     return check.Failure();
