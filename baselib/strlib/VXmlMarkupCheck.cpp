@@ -39,6 +39,9 @@ bool VXmlMarkupCheck::Feed(std::string_view bytes, std::string& text)
     }
     if (!failure.empty())
         return false;
+    // Character data goes on as it comes: a parser reads it as far as it is given, and a long text is not held here.
+    if (state == State::Text)
+        complete = stepped;
     text.append(characters, 0, complete);
     characters.erase(0, complete);
     stepped -= complete;
@@ -195,10 +198,10 @@ void VXmlMarkupCheck::StepDeclaration(char byte)
         state = State::Text;
 }
 
-std::wstring CheckedXmlText(std::string_view bytes, std::string& text, const VXmlMarkupLimits& limits)
+std::wstring CheckedXmlText(std::string_view bytes, std::string& text, const VXmlMarkupLimits& limits, VXmlInput input)
 {
     text.clear();
-    VXmlMarkupCheck check(limits);
+    VXmlMarkupCheck check(limits, input);
     if (!check.Feed(bytes, text) || !check.Finish(text))
         text.clear();
     return check.Failure();

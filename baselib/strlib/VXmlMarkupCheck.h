@@ -31,11 +31,14 @@ struct VXmlMarkupLimits
 class VXmlMarkupCheck
 {
 public:
-    explicit VXmlMarkupCheck(const VXmlMarkupLimits& limits = VXmlMarkupLimits()) : limits(limits) {}
+    explicit VXmlMarkupCheck(const VXmlMarkupLimits& limits = VXmlMarkupLimits(), VXmlInput input = VXmlInput::Bytes)
+        : limits(limits), decoder(input)
+    {
+    }
 
     // Takes the next bytes of the text and appends to the text the characters checked, as UTF-8, up to the end of
-    // the last markup among them (a '>' outside quotes); the rest waits for the bytes that end it. False once the
-    // text has broken a limit, then and ever after.
+    // the last markup among them (a '>' outside quotes) or of the character data after it; the rest of a piece of
+    // markup waits for the bytes that end it. False once the text has broken a limit, then and ever after.
     bool Feed(std::string_view bytes, std::string& text);
     // At the end of the bytes: appends the characters that wait.
     bool Finish(std::string& text);
@@ -87,7 +90,7 @@ extern const wchar_t* const InternalSubsetFailure;
 
 // The whole text checked into its UTF-8 characters: empty when it keeps within the limits, else what it broke.
 std::wstring CheckedXmlText(std::string_view bytes, std::string& text,
-                            const VXmlMarkupLimits& limits = VXmlMarkupLimits());
+                            const VXmlMarkupLimits& limits = VXmlMarkupLimits(), VXmlInput input = VXmlInput::Bytes);
 
 // The whole file's characters into the text as UTF-8, checked as they are read. False when the file cannot be read to
 // its end (failure empty) or its text breaks a limit (failure says which, and the rest is not read).

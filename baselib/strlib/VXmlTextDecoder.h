@@ -14,9 +14,19 @@
 #include <string>
 #include <string_view>
 
+// What a decoder is given: the bytes of a document, or its characters in UTF-8 already (a text the program holds as
+// characters), whose declaration names the encoding it was once in.
+enum class VXmlInput
+{
+    Bytes,
+    Utf8Characters,
+};
+
 class VXmlTextDecoder
 {
 public:
+    explicit VXmlTextDecoder(VXmlInput input = VXmlInput::Bytes) : scanning(input == VXmlInput::Bytes) {}
+
     // Appends the characters of the text's next bytes to the output; false once the text is refused, then and ever
     // after: also at bytes of no character of the encoding, which would otherwise vanish from the text.
     bool Decode(std::string_view bytes, std::string& output);
@@ -61,6 +71,6 @@ private:
     std::string pending;
     // The XML declaration's characters so far; scanning ends with it or on the first sign of no declaration.
     std::string declaration;
-    bool scanning = true;
+    bool scanning;
     std::wstring failure;
 };

@@ -71,6 +71,7 @@ void VXmlRowStream::End()
     descriptor = -1;
     nodes.clear();
     open.clear();
+    parsedAll = false;
     onNode = false;
     atStart = false;
 }
@@ -122,10 +123,10 @@ void VXmlRowStream::Parse(const std::string& piece, bool last)
         error = L"ошибка разбора XML";
 }
 
-bool VXmlRowStream::Fill()
+bool VXmlRowStream::Fill(bool toEnd)
 {
     std::string bytes(ReadPiece, '\0');
-    while (nodes.empty() && parser != nullptr && error.empty())
+    while ((toEnd || nodes.empty()) && parser != nullptr && error.empty() && !parsedAll)
     {
         ssize_t count = 0;
         do
@@ -146,8 +147,7 @@ bool VXmlRowStream::Fill()
             break;
         }
         Parse(piece, last);
-        if (last)
-            break;
+        parsedAll = last;
     }
     return !nodes.empty() && error.empty();
 }
@@ -228,6 +228,10 @@ bool VXmlRowStream::Read()
     current = std::move(nodes.front());
     nodes.pop_front();
     onNode = true;
+    // The root has ended: the rest of the file is parsed now, so that what follows it, broken or not, is known
+    // before the walk trusts the file.
+    if (current.kind == VNode::Kind::End && current.depth == 0)
+        Fill(true);
     return true;
 }
 

@@ -84,8 +84,9 @@ private:
     bool Read();
     // Past the rest of the current element onto the node after it.
     bool Skip();
-    // The parser handed pieces until it has reported nodes or the file has ended.
-    bool Fill();
+    // The parser handed pieces until it has reported nodes (or, to the end, until the file has ended) or the file
+    // has ended.
+    bool Fill(bool toEnd = false);
     void Parse(const std::string& piece, bool last);
     void End();
     void NoteError(const char* message, int line);
@@ -106,6 +107,8 @@ private:
     std::vector<bool> open;
     std::wstring error;
     VFed fed;
+    // The parser was handed the last piece.
+    bool parsedAll = false;
     // The current node is a start element that the walk has not entered.
     bool atStart = false;
 };

@@ -187,7 +187,7 @@ bool LoadXmlText(VTagTree& tree, const std::wstring& text)
 {
     StartLoad(tree, L"xml");
     std::string checked;
-    if (const std::wstring failure = CheckedXmlText(ToUtf8(text), checked, PacketXmlLimits); !failure.empty())
+    if (const std::wstring failure = CheckedXmlText(ToUtf8(text), checked, PacketXmlLimits, VXmlInput::Utf8Characters); !failure.empty())
     {
         tree.SetString(ErrorMessageKey, failure);
         return false;

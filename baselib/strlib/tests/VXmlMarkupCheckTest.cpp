@@ -108,7 +108,9 @@ TEST(XmlMarkupCheck, CountsTheAttributesOfEachElementOnlyInItsMarkup)
             const std::string text = CheckedInPieces(item.text, piece, limits, failure);
             EXPECT_EQ(!failure.empty(), item.refused) << piece;
             if (!item.refused && item.text.find("windows-1251") == std::string::npos)
+            {
                 EXPECT_EQ(text, item.text) << piece;
+            }
         }
     }
     EXPECT_EQ(XmlMarkupFailure("<r a='1' b='2' c='3' d='4'/>", limits), L"у элемента больше 3 атрибутов");
@@ -141,7 +143,8 @@ TEST(XmlMarkupCheck, RefusesAnInternalSubset)
     EXPECT_EQ(XmlMarkupFailure("<!DOCTYPE r PUBLIC '-//[x]//' 'r.dtd'><r/>"), L"");
 }
 
-// The characters are handed on in pieces that end where markup ends, so that no token reaches a parser in parts.
+// The characters are handed on in pieces that end where markup ends or hold character data only, so that no piece
+// of markup reaches a parser in parts.
 TEST(XmlMarkupCheck, HandsOnPiecesThatEndAfterMarkup)
 {
     const std::string text = "<?xml version='1.0'?><r a='>>'><!-- > --><![CDATA[>]]>x > y<s/></r>\n";
@@ -156,10 +159,14 @@ TEST(XmlMarkupCheck, HandsOnPiecesThatEndAfterMarkup)
             pieces.push_back(piece);
         handed += piece;
     }
-    const std::vector<std::string> expected = {"<?xml version='1.0'?>", "<r a='>>'>", "<!-- > -->", "<![CDATA[>]]>",
-                                               "x > y<s/>", "</r>"};
-    EXPECT_EQ(pieces, expected);
-    check.Finish(handed);
+    const std::vector<std::string> markup = {"<?xml version='1.0'?>", "<r a='>>'>", "<!-- > -->", "<![CDATA[>]]>",
+                                             "<s/>", "</r>"};
+    std::vector<std::string> ended;
+    for (const std::string& piece : pieces)
+        if (piece.find('<') != std::string::npos)
+            ended.push_back(piece);
+    EXPECT_EQ(ended, markup);
+    EXPECT_TRUE(check.Finish(handed));
     EXPECT_EQ(handed, text);
 }
 

@@ -261,3 +261,11 @@ TEST(ConfigTextLoaders, HostileXmlIsRefusedOrReadInOnePass)
         }
     }
 }
+
+// A packet held as characters reads as them, whatever encoding its declaration names.
+TEST(ConfigTextLoaders, APacketOfCharactersIgnoresTheEncodingItsDeclarationNames)
+{
+    VTagTree tree;
+    ASSERT_TRUE(LoadXmlText(tree, L"<?xml version='1.0' encoding='windows-1251'?><r><v>Путь</v></r>"));
+    EXPECT_EQ(GetTextRef(tree, L"r/v"), L"Путь");
+}
