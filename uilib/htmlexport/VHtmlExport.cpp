@@ -167,7 +167,7 @@ void VHtmlExport::WriteHead(const std::wstring& title)
 void VHtmlExport::WriteHeadWithHeading(const std::wstring& title, const std::wstring& heading)
 {
     page << HtmlPageHeader(HtmlEscape(title), L"", VHtmlCharset::Utf8);
-    page << L"<h3>" << HtmlEscape(VFileName(data->GetFileName()).GetName()) << heading;
+    page << L"<h3>" << HtmlEscape(data->GetFileName()) << heading;
     page.WriteLineEnds(1);
 }
 
