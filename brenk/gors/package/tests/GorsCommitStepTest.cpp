@@ -202,3 +202,33 @@ TEST_F(GorsCommitSteps, ACommitRefusedWhileTheNextStepIsReadLeavesNothingOfTheRu
     EXPECT_NE(audit.back().find("Импорт прерван ошибкой"), std::string::npos) << audit.back();
     EXPECT_NE(WStringToUtf8(context.Summary()).find("Импорт прерван ошибкой"), std::string::npos);
 }
+
+TEST_F(GorsCommitSteps, TheWarningOfARowHeldStaysWithItsCommittedStepWhenALaterStepBreaksTheRun)
+{
+    // The stored row km 1 - 5: its ends refused by the category's check, so that the accepted row inside it is
+    // held, in the first commit step; the server refuses the commit of the second step.
+    Exec("insert into apr_waycat (id, apr_waycat_period_id, start_km, start_m, end_km, end_m, enu_waycat_id) "
+         "values (77, 5, 1, 0, 5, 0, 3)");
+    Exec("create exception e_gors_test_commit 'refused'");
+    Exec("create trigger t_gors_test_commit on transaction commit as begin if (exists(select 1 from apr_waycat "
+         "where start_km = 12 and enu_waycat_id = 5)) then exception e_gors_test_commit; end");
+    WriteGorsRows(folder, "CAT",
+                  {Category("1", "0", "2", "0", "x"), Category("4", "0", "5", "0", "x"), Category("2", "0", "3", "0", "4"),
+                   Category("10", "0", "11", "0", "4"), Category("11", "0", "12", "0", "4"),
+                   Category("12", "0", "13", "0", "5")});
+    context.commitCadence = 1;
+    --context.importNumber;
+    Run(GorsWayCategoryImporter());
+    const std::vector<std::string> left = Rows("select start_km, end_km, enu_waycat_id from apr_waycat order by 1");
+    const std::vector<std::string> audit = Audit();
+    Exec("drop trigger t_gors_test_commit");
+    Exec("drop exception e_gors_test_commit");
+    // The first step committed, the held row in it; the second step's row gone back.
+    EXPECT_EQ(left, (std::vector<std::string>{"1|5|3", "10|11|4", "11|12|4"}));
+    ASSERT_FALSE(audit.empty());
+    EXPECT_NE(audit.back().find("Импорт прерван ошибкой"), std::string::npos) << audit.back();
+    EXPECT_EQ(std::count_if(audit.begin(), audit.end(),
+                            [](const std::string& row)
+                            { return row.find("сохранена для отказанной строки рядом") != std::string::npos; }),
+              1);
+}
