@@ -7,9 +7,16 @@
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/time/tests/WaitFor.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBTransaction.h"
+#include "dblib/dblib/tests/VIBTestDatabase.h"
+
+#include <boost/make_shared.hpp>
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -231,4 +238,37 @@ TEST_F(GorsCommitSteps, TheWarningOfARowHeldStaysWithItsCommittedStepWhenALaterS
                             [](const std::string& row)
                             { return row.find("сохранена для отказанной строки рядом") != std::string::npos; }),
               1);
+}
+
+TEST_F(GorsCommitSteps, AConnectionEndedByTheServerWhileAStepIsSentBreaksTheRunAndLeavesNothingOfIt)
+{
+    // The import over a connection of its own; the rows of its first step, which the helper thread sends, wait for
+    // the stored row km 1 - 5 that the test holds, and the server ends the import's connection meanwhile.
+    Exec("insert into apr_waycat (id, apr_waycat_period_id, start_km, start_m, end_km, end_m, enu_waycat_id) "
+         "values (77, 5, 1, 0, 5, 0, 3)");
+    WriteGorsRows(folder, "CAT",
+                  {Category("10", "0", "11", "0", "4"), Category("11", "0", "12", "0", "4"),
+                   Category("12", "0", "13", "0", "4"), Category("1", "0", "3", "0", "4"),
+                   Category("20", "0", "21", "0", "4"), Category("21", "0", "22", "0", "4")});
+    const auto settings = VTestDbSettings::FromEnvironment();
+    context.database = boost::make_shared<VIBDatabase>();
+    context.database->Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
+                              settings.password.c_str(), VConnectLogging::Quiet);
+    context.commitCadence = 1;
+    --context.importNumber;
+    VIBTransaction hold;
+    database->StartTransaction(hold);
+    database->ExecuteImmediate(hold, "update apr_waycat set enu_waycat_id = 3 where id = 77");
+    std::thread import([this] { Run(GorsWayCategoryImporter()); });
+    const bool waited = WaitFor([this] { return AnotherConnectionRuns("execute block"); });
+    Exec("delete from mon$attachments where mon$attachment_id <> current_connection and mon$system_flag = 0");
+    database->Rollback(hold);
+    import.join();
+    context.database->Disconnect();
+    ASSERT_TRUE(waited);
+    EXPECT_EQ(Rows("select start_km, end_km, enu_waycat_id from apr_waycat order by 1"),
+              std::vector<std::string>{"1|5|3"});
+    EXPECT_NE(WStringToUtf8(context.Summary()).find("Импорт прерван ошибкой"), std::string::npos)
+        << WStringToUtf8(context.Summary());
+    EXPECT_TRUE(progress->Finished());
 }
