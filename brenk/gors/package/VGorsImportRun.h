@@ -326,7 +326,8 @@ private:
     bool TellStep(const std::vector<VRowToWrite>& rows, VStepPlan& plan, bool sent);
     // Of a step that the database refused: the rows it refuses learnt (Probe), told and kept, the others written.
     void RunRefusedStep(const std::vector<VRowToWrite>& rows);
-    // The queued rows planned and handed to the helper thread, which sends them and commits; the loop reads on.
+    // The queued rows planned and handed to the helper thread, which sends them and commits; the loop reads on. A
+    // step with rows held goes at once, so that their warnings are committed with it.
     void HandOffStep();
     // The rows of the table deleted by id through one statement prepared once, on the thread that calls it.
     void DeleteIds(const std::string& table, const std::vector<std::int64_t>& ids);

@@ -624,6 +624,16 @@ void VGorsImportRun::HandOffStep()
 {
     flight = VStepInFlight{std::exchange(queued, {}), {}, false};
     flight.plan = PlanStep(flight.rows);
+    // The warnings of rows held are written once the step is sent, and belong to its commit: such a step goes at
+    // once, as RunStep runs it.
+    if (std::find(flight.plan.held.begin(), flight.plan.held.end(), true) != flight.plan.held.end())
+    {
+        VStepInFlight step = std::exchange(flight, {});
+        if (!TellStep(step.rows, step.plan, SendStep(step.plan)))
+            RunRefusedStep(step.rows);
+        ::CommitStep(*context.database, transaction, VStepCommitKind::Restart);
+        return;
+    }
     // What the job throws is kept by the worker and thrown on the loop's thread, under the importer's guard (Settle).
     try
     {

@@ -259,6 +259,8 @@ void DatabaseKinds::GorsImport()
         VGorsImportContext import;
         import.database = database;
         import.folder = platform::ToWide(folder);
+        // Commit steps of a few rows, which go to the server on the import's helper thread.
+        import.commitCadence = 3;
         VModalDialogRecorder boxes;
         EXPECT_TRUE(
             RunGorsImport(nullptr, import, std::vector<bool>(GorsImporters().size(), true), [] { return true; }));

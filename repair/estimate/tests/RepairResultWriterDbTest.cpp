@@ -311,3 +311,38 @@ TEST_F(RepairResultWriterDb, EachInsertIsPreparedOnceForAllItsRows)
     EXPECT_EQ(Value("select count(*) from repair_km_estim"), "60");
     EXPECT_EQ(Value("select count(*) from repair_ovr_km"), "60");
 }
+
+// A row that the database refuses in the middle of a batch of rows: the first refused row's error and text are told,
+// and nothing of the evaluation is left.
+TEST_F(RepairResultWriterDb, ARowRefusedInTheMiddleOfABatchLeavesItsErrorAndNothingElse)
+{
+    struct Case
+    {
+        const char* table;
+        const char* refused;
+    };
+    // The kilometre row refused also leaves its deviation without the kilometre it names, which the database
+    // refuses too: the error told is the kilometre row's.
+    const Case cases[] = {{"repair_km_estim", "new.num_km = 101"}, {"repair_ovr_km", "new.repair_km_estim_id = (select id from repair_km_estim where num_km = 101)"}};
+    Exec("create exception e_repair_test_refused 'refused'");
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.table);
+        Exec(std::string("create trigger t_repair_test_refused for ") + test.table +
+             " before insert as begin if (" + test.refused + ") then exception e_repair_test_refused; end");
+        if (transaction.handle == 0)
+            db->StartTransaction(transaction);
+        VRepairResultWriter writer(*db, transaction, PROJECT);
+        ASSERT_TRUE(writer.WriteEstimate()) << WStringToUtf8(writer.GetError());
+        const bool written = writer.WriteArea(Area(false), TRAIL_AFTER, true);
+        Exec("drop trigger t_repair_test_refused");
+        EXPECT_FALSE(written);
+        const std::string error = WStringToUtf8(writer.GetError());
+        EXPECT_NE(error.find("E_REPAIR_TEST_REFUSED"), std::string::npos) << error;
+        EXPECT_NE(error.find(std::string("\n\ninsert into ") + test.table + " ("), std::string::npos) << error;
+        EXPECT_EQ(transaction.handle, 0u);
+        for (const char* table : {"repair_estim", "repair_sections", "repair_km_estim", "repair_ovr_km"})
+            EXPECT_EQ(Value(std::string("select count(*) from ") + table), "0") << table;
+    }
+    Exec("drop exception e_repair_test_refused");
+}

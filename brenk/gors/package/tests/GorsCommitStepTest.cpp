@@ -7,9 +7,17 @@
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/time/tests/WaitFor.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBTransaction.h"
+#include "dblib/dblib/tests/VIBTestDatabase.h"
+
+#include <boost/make_shared.hpp>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -30,6 +38,34 @@ protected:
     }
 
     std::string LastInfo() { return Audit().back(); }
+
+    // The category import of the package's rows in commit steps of the cadence over the stored row km 1 - 5 (id 77)
+    // while the server refuses the commit of a transaction that holds the row of the start kilometre and category;
+    // the rows left (start, end, category) and the audit rows, the last of them the run's break.
+    std::vector<std::string> RunRefusingACommit(const std::vector<VGorsRow>& rows, std::uint16_t cadence,
+                                                const std::string& startKm, const std::string& category)
+    {
+        Exec("insert into apr_waycat (id, apr_waycat_period_id, start_km, start_m, end_km, end_m, enu_waycat_id) "
+             "values (77, 5, 1, 0, 5, 0, 3)");
+        Exec("create exception e_gors_test_commit 'refused'");
+        Exec("create trigger t_gors_test_commit on transaction commit as begin if (exists(select 1 from apr_waycat "
+             "where start_km = " + startKm + " and enu_waycat_id = " + category +
+             ")) then exception e_gors_test_commit; end");
+        WriteGorsRows(folder, "CAT", rows);
+        context.commitCadence = cadence;
+        --context.importNumber;
+        Run(GorsWayCategoryImporter());
+        const std::vector<std::string> left = Rows("select start_km, end_km, enu_waycat_id from apr_waycat order by 1");
+        audit = Audit();
+        Exec("drop trigger t_gors_test_commit");
+        Exec("drop exception e_gors_test_commit");
+        EXPECT_FALSE(audit.empty());
+        EXPECT_NE(audit.empty() ? std::string::npos : audit.back().find("Импорт прерван ошибкой"), std::string::npos);
+        EXPECT_NE(WStringToUtf8(context.Summary()).find("Импорт прерван ошибкой"), std::string::npos);
+        return left;
+    }
+
+    std::vector<std::string> audit;
 };
 
 VGorsRow Category(const std::string& startKm, const std::string& startM, const std::string& endKm,
@@ -181,24 +217,57 @@ TEST_F(GorsCommitSteps, ManyCommitStepsCommitWhatOneStepCommits)
 TEST_F(GorsCommitSteps, ACommitRefusedWhileTheNextStepIsReadLeavesNothingOfTheRun)
 {
     // The server refuses the commit of the first step, which it runs while the import reads the second one.
-    Exec("insert into apr_waycat (id, apr_waycat_period_id, start_km, start_m, end_km, end_m, enu_waycat_id) "
-         "values (77, 5, 1, 0, 5, 0, 3)");
-    Exec("create exception e_gors_test_commit 'refused'");
-    Exec("create trigger t_gors_test_commit on transaction commit as begin if (exists(select 1 from apr_waycat "
-         "where start_km = 2 and enu_waycat_id = 5)) then exception e_gors_test_commit; end");
     std::vector<VGorsRow> rows;
     for (int km = 1; km <= 8; ++km)
         rows.push_back(Category(std::to_string(km), "0", std::to_string(km + 1), "0", km == 2 ? "5" : "4"));
-    WriteGorsRows(folder, "CAT", rows);
-    context.commitCadence = 2;
+    EXPECT_EQ(RunRefusingACommit(rows, 2, "2", "5"), std::vector<std::string>{"1|5|3"});
+}
+
+TEST_F(GorsCommitSteps, TheWarningOfARowHeldStaysWithItsCommittedStepWhenALaterStepBreaksTheRun)
+{
+    // The stored row's ends refused by the category's check, so that the accepted row inside it is held, in the
+    // first commit step; the server refuses the commit of the second step.
+    const std::vector<std::string> left = RunRefusingACommit(
+        {Category("1", "0", "2", "0", "x"), Category("4", "0", "5", "0", "x"), Category("2", "0", "3", "0", "4"),
+         Category("10", "0", "11", "0", "4"), Category("11", "0", "12", "0", "4"), Category("12", "0", "13", "0", "5")},
+        1, "12", "5");
+    // The first step committed, the held row in it; the second step's row gone back.
+    EXPECT_EQ(left, (std::vector<std::string>{"1|5|3", "10|11|4", "11|12|4"}));
+    EXPECT_EQ(std::count_if(audit.begin(), audit.end(),
+                            [](const std::string& row)
+                            { return row.find("сохранена для отказанной строки рядом") != std::string::npos; }),
+              1);
+}
+
+TEST_F(GorsCommitSteps, AConnectionEndedByTheServerWhileAStepIsSentBreaksTheRunAndLeavesNothingOfIt)
+{
+    // The import over a connection of its own; the rows of its first step, which the helper thread sends, wait for
+    // the stored row km 1 - 5 that the test holds, and the server ends the import's connection meanwhile.
+    Exec("insert into apr_waycat (id, apr_waycat_period_id, start_km, start_m, end_km, end_m, enu_waycat_id) "
+         "values (77, 5, 1, 0, 5, 0, 3)");
+    WriteGorsRows(folder, "CAT",
+                  {Category("10", "0", "11", "0", "4"), Category("11", "0", "12", "0", "4"),
+                   Category("12", "0", "13", "0", "4"), Category("1", "0", "3", "0", "4"),
+                   Category("20", "0", "21", "0", "4"), Category("21", "0", "22", "0", "4")});
+    const auto settings = VTestDbSettings::FromEnvironment();
+    context.database = boost::make_shared<VIBDatabase>();
+    context.database->Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
+                              settings.password.c_str(), VConnectLogging::Quiet);
+    context.commitCadence = 1;
     --context.importNumber;
-    Run(GorsWayCategoryImporter());
-    const std::vector<std::string> left = Rows("select id, start_km, end_km, enu_waycat_id from apr_waycat");
-    const std::vector<std::string> audit = Audit();
-    Exec("drop trigger t_gors_test_commit");
-    Exec("drop exception e_gors_test_commit");
-    EXPECT_EQ(left, std::vector<std::string>{"77|1|5|3"});
-    ASSERT_FALSE(audit.empty());
-    EXPECT_NE(audit.back().find("Импорт прерван ошибкой"), std::string::npos) << audit.back();
-    EXPECT_NE(WStringToUtf8(context.Summary()).find("Импорт прерван ошибкой"), std::string::npos);
+    VIBTransaction hold;
+    database->StartTransaction(hold);
+    database->ExecuteImmediate(hold, "update apr_waycat set enu_waycat_id = 3 where id = 77");
+    std::thread import([this] { Run(GorsWayCategoryImporter()); });
+    const bool waited = WaitFor([this] { return AnotherConnectionRuns("execute block"); });
+    Exec("delete from mon$attachments where mon$attachment_id <> current_connection and mon$system_flag = 0");
+    database->Rollback(hold);
+    import.join();
+    context.database->Disconnect();
+    ASSERT_TRUE(waited);
+    EXPECT_EQ(Rows("select start_km, end_km, enu_waycat_id from apr_waycat order by 1"),
+              std::vector<std::string>{"1|5|3"});
+    EXPECT_NE(WStringToUtf8(context.Summary()).find("Импорт прерван ошибкой"), std::string::npos)
+        << WStringToUtf8(context.Summary());
+    EXPECT_TRUE(progress->Finished());
 }
