@@ -107,7 +107,8 @@ std::string VCoordinateShape::Describe() const
 {
     std::string text = "seed " + std::to_string(seed) + ":";
     for (const VSegment& segment : segments)
-        text += std::string(" ") + KindName(segment.kind) + " " + std::to_string(std::lround(100 * segment.share)) + "%";
+        text +=
+            std::string(" ") + KindName(segment.kind) + " " + std::to_string(std::lround(100 * segment.share)) + "%";
     return text;
 }
 

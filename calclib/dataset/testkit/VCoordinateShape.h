@@ -1,9 +1,9 @@
 #pragma once
 
 // Coordinates of the shapes a ride's records take in the world, drawn from a seed: a chain of segments of random
-// kinds and lengths after a first one forward, each a share of the ride, so that one seed gives the same shape at any number of points. A
-// segment goes forward a step a point, stands (every point at one place), jumps back or forward and goes on from
-// there, drifts a few millimetres a point, or scatters its points by a few centimetres around one place.
+// kinds and lengths after a first one forward, each a share of the ride, so that one seed gives the same shape at any
+// number of points. A segment goes forward a step a point, stands (every point at one place), jumps back or forward and
+// goes on from there, drifts a few millimetres a point, or scatters its points by a few centimetres around one place.
 
 #include <cstdint>
 #include <string>

@@ -141,8 +141,8 @@ TEST(WindowCost, EveryStatisticCostsNLogNOverEveryShape)
 
 // The series a data set makes of windows around each frame: the moving means over their bases, the plan
 // irregularities and the horizontal accelerations they cause.
-const std::vector<std::int32_t> WindowCodes{PRM_MID_LEVEL,   PRM_MID_CURV, PRM_AWMA_LEVEL_LOW, PRM_AWMA_CURV_LOW,
-                                            PRM_JAGGY_PLAN, PRM_JAGGY_ACCELERATION_HORIZONTAL};
+const std::vector<std::int32_t> WindowCodes{PRM_MID_LEVEL,     PRM_MID_CURV,   PRM_AWMA_LEVEL_LOW,
+                                            PRM_AWMA_CURV_LOW, PRM_JAGGY_PLAN, PRM_JAGGY_ACCELERATION_HORIZONTAL};
 
 class WindowCostOfLoads : public testing::Test
 {

@@ -69,7 +69,8 @@ std::optional<float> FirstExtreme(const std::vector<float>& v, std::uint64_t a, 
 // Rank k by a full sort: numbers ascending, -0 before +0, NaN last.
 float SortedRank(const std::vector<float>& v, std::uint64_t a, std::uint64_t b, std::uint64_t k)
 {
-    std::vector<float> window(v.begin() + static_cast<std::ptrdiff_t>(a), v.begin() + static_cast<std::ptrdiff_t>(b) + 1);
+    std::vector<float> window(v.begin() + static_cast<std::ptrdiff_t>(a),
+                              v.begin() + static_cast<std::ptrdiff_t>(b) + 1);
     std::sort(window.begin(), window.end(),
               [](float x, float y)
               { return RanksBefore(x, y) || (x == 0 && y == 0 && std::signbit(x) && !std::signbit(y)); });
@@ -117,7 +118,8 @@ TEST(WindowIndex, EveryAnswerIsThatOfThePlainComputationOverRandomWindows)
             {
                 // Windows anywhere, of one point, short ones and long ones.
                 std::uint64_t a = place(random);
-                std::uint64_t b = shape(random) == 0 ? a : std::min(n - 1, a + place(random) % (shape(random) * 20 + 1));
+                std::uint64_t b =
+                    shape(random) == 0 ? a : std::min(n - 1, a + place(random) % (shape(random) * 20 + 1));
                 if (shape(random) == 0)
                     b = place(random);
                 if (a > b)
@@ -195,8 +197,8 @@ TEST(WindowIndex, AQuestionVisitsAFewBlocksAndTheLogarithmOfTheSeries)
                     index.Largest(v, a, b);
                 else
                     index.ValueAtRank(v, a, b, (b - a + 1) / 2);
-                ASSERT_LE(VWindowWork::Total() - before, bound) << n << " points, question " << question << " of "
-                                                                << a << ".." << b;
+                ASSERT_LE(VWindowWork::Total() - before, bound)
+                    << n << " points, question " << question << " of " << a << ".." << b;
             }
         }
     }
