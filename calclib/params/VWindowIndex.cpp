@@ -12,6 +12,8 @@ namespace
 // Points of a block of the kept sums, moments and extremes: a window costs at most about this many points at each
 // end beside the nodes of the trees.
 constexpr std::uint64_t BLOCK = 16;
+// Points by which a window may differ from the last for its sum to be moved rather than taken from the blocks.
+constexpr std::uint64_t SLIDE = 4;
 constexpr float NONE = std::numeric_limits<float>::quiet_NaN();
 
 using VMoments = VWindowIndex::VMoments;
@@ -214,9 +216,29 @@ double VWindowIndex::Sum(std::span<const float> values, std::uint64_t a, std::ui
     Follow(values);
     if (blockSums.empty())
         MakeSums(values);
-    VExactSum sum = SumBefore(values, b + 1);
-    sum.Remove(SumBefore(values, a));
-    return sum.Get();
+    const auto distance = [](std::uint64_t x, std::uint64_t y) { return x > y ? x - y : y - x; };
+    const std::uint64_t moved = distance(a, lastStart) + distance(b, lastEnd);
+    if (hasLast && a <= lastEnd && lastStart <= b && moved <= SLIDE)
+    {
+        for (std::uint64_t k = lastStart; k < a; ++k)
+            lastSum.Remove(values[k]);
+        for (std::uint64_t k = a; k < lastStart; ++k)
+            lastSum.Add(values[k]);
+        for (std::uint64_t k = b + 1; k <= lastEnd; ++k)
+            lastSum.Remove(values[k]);
+        for (std::uint64_t k = lastEnd + 1; k <= b; ++k)
+            lastSum.Add(values[k]);
+        VWindowWork::Add(1 + moved);
+    }
+    else
+    {
+        lastSum = SumBefore(values, b + 1);
+        lastSum.Remove(SumBefore(values, a));
+    }
+    hasLast = true;
+    lastStart = a;
+    lastEnd = b;
+    return lastSum.Get();
 }
 
 void VWindowIndex::MakeMoments(std::span<const float> values)

@@ -72,6 +72,12 @@ private:
 
     // blockSums[j] is the exact sum of values[0 .. j·BLOCK).
     std::vector<VExactSum> blockSums;
+    // The sum of the last window [lastStart, lastEnd]: the next one that differs from it by a few points moves it,
+    // which costs those points instead of the ends' blocks (a steady ride asks for windows one point apart).
+    VExactSum lastSum;
+    std::uint64_t lastStart = 0;
+    std::uint64_t lastEnd = 0;
+    bool hasLast = false;
     // Trees over the blocks, leaves from leaves on, node j over nodes 2j and 2j + 1.
     std::uint64_t leaves = 0;
     std::vector<VMoments> moments;

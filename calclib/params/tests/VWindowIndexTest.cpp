@@ -134,6 +134,20 @@ TEST(WindowIndex, EveryAnswerIsThatOfThePlainComputationOverRandomWindows)
                     EXPECT_TRUE(std::isnan(sum));
                 else
                     EXPECT_EQ(sum, exact.Get());
+                // The next window a point on, one point longer at each end, and back: moved, not taken afresh.
+                for (const auto& [c, d] : {std::pair{a + 1, b + 1}, std::pair{a, b + 2}, std::pair{a, b}})
+                {
+                    if (d >= n)
+                        continue;
+                    VExactSum moved;
+                    for (std::uint64_t k = c; k <= d; ++k)
+                        moved.Add(v[k]);
+                    const double got = index.Sum(v, c, d);
+                    if (std::isnan(moved.Get()))
+                        EXPECT_TRUE(std::isnan(got));
+                    else
+                        EXPECT_EQ(got, moved.Get()) << c << ".." << d;
+                }
 
                 for (const double mean : {exact.Get() / static_cast<double>(b - a + 1), 0.0, 123.5})
                     ExpectSameDouble(index.SumOfSquares(v, a, b, mean), SumOfSquaresDirect(v, a, b, mean), 1e-9);
