@@ -126,30 +126,25 @@ TEST(WindowIndex, EveryAnswerIsThatOfThePlainComputationOverRandomWindows)
                     std::swap(a, b);
                 SCOPED_TRACE(testing::Message() << "window " << a << ".." << b);
 
-                VExactSum exact;
-                for (std::uint64_t k = a; k <= b; ++k)
-                    exact.Add(v[k]);
-                const double sum = index.Sum(v, a, b);
-                if (std::isnan(exact.Get()))
-                    EXPECT_TRUE(std::isnan(sum));
-                else
-                    EXPECT_EQ(sum, exact.Get());
-                // The next window a point on, one point longer at each end, and back: moved, not taken afresh.
-                for (const auto& [c, d] : {std::pair{a + 1, b + 1}, std::pair{a, b + 2}, std::pair{a, b}})
+                // The exact sum, then the next window a point on, one point longer at each end, and back: moved,
+                // not taken afresh.
+                const auto expectExactSum = [&](std::uint64_t c, std::uint64_t d)
                 {
-                    if (d >= n)
-                        continue;
-                    VExactSum moved;
+                    VExactSum exact;
                     for (std::uint64_t k = c; k <= d; ++k)
-                        moved.Add(v[k]);
+                        exact.Add(v[k]);
                     const double got = index.Sum(v, c, d);
-                    if (std::isnan(moved.Get()))
+                    if (std::isnan(exact.Get()))
                         EXPECT_TRUE(std::isnan(got));
                     else
-                        EXPECT_EQ(got, moved.Get()) << c << ".." << d;
-                }
-
-                for (const double mean : {exact.Get() / static_cast<double>(b - a + 1), 0.0, 123.5})
+                        EXPECT_EQ(got, exact.Get()) << c << ".." << d;
+                    return exact.Get();
+                };
+                const double sum = expectExactSum(a, b);
+                for (const auto& [c, d] : {std::pair{a + 1, b + 1}, std::pair{a, b + 2}, std::pair{a, b}})
+                    if (d < n)
+                        expectExactSum(c, d);
+                for (const double mean : {sum / static_cast<double>(b - a + 1), 0.0, 123.5})
                     ExpectSameDouble(index.SumOfSquares(v, a, b, mean), SumOfSquaresDirect(v, a, b, mean), 1e-9);
 
                 ExpectSameFloat(index.Smallest(v, a, b), FirstExtreme(v, a, b, false, false));
