@@ -2,9 +2,10 @@
 // - ascends, 0.25 m a point (a normal ride);
 // - rises 0.25 m a point and starts again every 4,000 points (a recorder that counts metres within the
 //   kilometre);
-// - is random over the same span (a damaged file).
-// Each should take about four times as long at the larger size, and the sawtooth and the random coordinate no more
-// than twice as long as the ascending one of their size.
+// - is random over the same span (a damaged file);
+// - runs in the test kit's segments of seed 3 (forward, standing, jumping, drifting and scattered stretches).
+// Each should take about four times as long at the larger size, and the other shapes no more than twice as long as
+// the ascending one of their size.
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +16,7 @@
 #include <random>
 #include <utility>
 
+#include "calclib/dataset/testkit/VCoordinateShape.h"
 #include "calclib/params/VAbsCoordData.h"
 #include "calclib/params/VParameter.h"
 #include "calclib/signal/VWindowStatistics.h"
@@ -26,6 +28,7 @@ enum class VShape
     Ascending,
     Sawtooth,
     Random,
+    Segments,
 };
 
 struct Channel
@@ -53,6 +56,8 @@ struct Channel
             p.SetCorrupt(i, i % 5000 == 0);
             speed.GetItem(i) = 120;
         }
+        if (shape == VShape::Segments)
+            testkit::VCoordinateShape(3).Apply(coords);
         p.ResetCaches();
     }
 };
@@ -156,6 +161,10 @@ void MeanOnAnpBase(Channel& c)
         ->Arg(400'000)                                                                                                 \
         ->Unit(benchmark::kMillisecond);                                                                               \
     BENCHMARK_CAPTURE(Statistic, name##Random, VShape::Random, &name)                                                  \
+        ->Arg(100'000)                                                                                                 \
+        ->Arg(400'000)                                                                                                 \
+        ->Unit(benchmark::kMillisecond);                                                                               \
+    BENCHMARK_CAPTURE(Statistic, name##Segments, VShape::Segments, &name)                                              \
         ->Arg(100'000)                                                                                                 \
         ->Arg(400'000)                                                                                                 \
         ->Unit(benchmark::kMillisecond)

@@ -220,7 +220,6 @@ template <typename PerFrame> void SumOverFrames(benchmark::State& state, PerFram
 void SlidingMean(benchmark::State& state)
 {
     Ride ride;
-    ride.level.SetMeanCacheEnabled(true);
     SumOverFrames(state, [&ride](std::uint64_t i) { return ride.level.GetMeanAround(i, WINDOW, ride.coords); });
 }
 
@@ -252,7 +251,6 @@ void SlidingMedianDirect(benchmark::State& state)
 void SlidingStdDev(benchmark::State& state)
 {
     Ride ride;
-    ride.level.SetMeanCacheEnabled(true);
     SumOverFrames(state,
                   [&ride](std::uint64_t i) {
                       return ride.level.GetStdDevAround(i, WINDOW, ride.coords,
@@ -264,7 +262,6 @@ void SlidingStdDev(benchmark::State& state)
 void SlidingStdDevDirect(benchmark::State& state)
 {
     Ride ride;
-    ride.level.SetMeanCacheEnabled(true);
     SumOverFrames(state,
                   [&ride](std::uint64_t i)
                   {

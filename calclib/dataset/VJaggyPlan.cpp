@@ -120,7 +120,6 @@ bool VJaggyPlan::Load(VDataSet& dataSet)
         const JAGGY_BASE norm;
         const VGreatestSpeeds speedAt(aprinfo);
         const VPointWindows windows(coords);
-        offset.SetMeanCacheEnabled(false);
         for (std::uint64_t i = first; i < last; ++i)
         {
             const double x = coords.GetItem(i);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -21,15 +22,6 @@ double Larger(double x, double y)
 double Smaller(double x, double y)
 {
     return std::min(x, y);
-}
-
-// Folds the values of [from, to) into seed: seed = pick(seed, value).
-template <typename Pick>
-double FoldValues(const VParameter& parameter, std::uint64_t from, std::uint64_t to, double seed, Pick pick)
-{
-    for (std::uint64_t k = from; k < to; ++k)
-        seed = pick(seed, static_cast<double>(parameter.GetItem(k)));
-    return seed;
 }
 
 // Mean of the values of [a, b] that keep accepts, summed in T; 0 when none is.
@@ -84,6 +76,12 @@ double OfNonZeroRange(VParameter& parameter, double (VParameter::*get)(std::uint
 }
 } // namespace
 
+void VParameter::RequireInside(std::uint64_t end) const
+{
+    if (end > GetCount())
+        throw std::out_of_range("range past the values");
+}
+
 std::uint64_t VParameter::GetFirstNonZeroIndex()
 {
     if (firstNonZero != NOT_SEARCHED)
@@ -108,22 +106,11 @@ bool VParameter::IsInNonZeroRange(std::uint64_t i)
     return i < GetCount() && GetFirstNonZeroIndex() <= i && i <= GetLastNonZeroIndex();
 }
 
-// a <= b < count: the callers have checked the range.
-double VParameter::SumRange(std::uint64_t a, std::uint64_t b) const
-{
-    double sum = 0;
-    for (std::uint64_t k = a; k <= b; ++k)
-        sum += values[k];
-    return sum;
-}
-
 double VParameter::GetMean(std::uint64_t a, std::uint64_t b)
 {
     if (!ValidRange(a, b) || a < GetFirstNonZeroIndex() || b > GetLastNonZeroIndex())
         return 0;
-    // The cache slides an exact sum, which is the fresh sum whenever adding in double loses nothing.
-    const double sum = meanCacheEnabled ? meanWindow.Sum(values, a, b) : SumRange(a, b);
-    return sum / static_cast<double>(b - a + 1);
+    return windowIndex.Sum(values, a, b) / static_cast<double>(b - a + 1);
 }
 
 double VParameter::GetMeanAbs(std::uint64_t a, std::uint64_t b)
@@ -161,30 +148,47 @@ double VParameter::GetMax(std::uint64_t a, std::uint64_t b) const
 {
     if (GetCount() == 0 || a >= b)
         return 0;
-    return FoldValues(*this, a + 1, b, GetItem(a), Larger);
+    RequireInside(b);
+    // A NaN at a seeds the maximum and stays; one after it takes no part.
+    if (std::isnan(values[a]))
+        return values[a];
+    return *windowIndex.Largest(values, a, b - 1);
 }
 
 double VParameter::GetMin(std::uint64_t a, std::uint64_t b) const
 {
     if (GetCount() == 0 || a >= b)
         return 0;
-    return FoldValues(*this, a + 1, b, GetItem(a), Smaller);
+    RequireInside(b);
+    if (std::isnan(values[a]))
+        return values[a];
+    return *windowIndex.Smallest(values, a, b - 1);
 }
 
 double VParameter::GetMaxAbs(std::uint64_t a, std::uint64_t b) const
 {
+    const double seed = std::numeric_limits<float>::min();
     if (GetCount() == 0)
         return 0;
-    return FoldValues(*this, a, b, std::numeric_limits<float>::min(),
-                      [](double result, double v) { return std::max(result, std::fabs(v)); });
+    if (a >= b)
+        return seed;
+    RequireInside(b);
+    const std::optional<float> smallest = windowIndex.Smallest(values, a, b - 1);
+    if (!smallest)
+        return seed;
+    const float largest = *windowIndex.Largest(values, a, b - 1);
+    return std::max({seed, std::fabs(static_cast<double>(*smallest)), std::fabs(static_cast<double>(largest))});
 }
 
 double VParameter::GetMinAbs(std::uint64_t a, std::uint64_t b) const
 {
+    const double seed = std::numeric_limits<float>::max();
     if (GetCount() == 0)
         return 0;
-    return FoldValues(*this, a, b, std::numeric_limits<float>::max(),
-                      [](double result, double v) { return std::min(result, std::fabs(v)); });
+    if (a >= b)
+        return seed;
+    RequireInside(b);
+    return std::min<double>(seed, windowIndex.SmallestMagnitude(values, a, b - 1).value_or(seed));
 }
 
 std::uint64_t VParameter::GetMaxAbsIndex(std::uint64_t a, std::uint64_t b) const
@@ -254,7 +258,7 @@ double VParameter::GetVariance(std::uint64_t a, std::uint64_t b, double mean) co
 {
     if (!ValidRange(a, b))
         return 0;
-    return deviationWindow.SumOfSquares(values, a, b, mean) / static_cast<double>(b - a + 1);
+    return windowIndex.SumOfSquares(values, a, b, mean) / static_cast<double>(b - a + 1);
 }
 
 double VParameter::GetStdDev(std::uint64_t a, std::uint64_t b, double mean) const
@@ -291,7 +295,7 @@ double VParameter::GetMedian(std::uint64_t a, std::uint64_t b) const
 {
     if (b < a || b >= GetCount())
         throw std::out_of_range("median range out of range");
-    return medianWindow.ValueAtRank(values, a, b, (b - a + 1) / 2);
+    return windowIndex.ValueAtRank(values, a, b, (b - a + 1) / 2);
 }
 
 double VParameter::GetDifference(std::uint64_t a, std::uint64_t b) const

@@ -51,11 +51,9 @@ bool VParameter::Load(VBaseDataFile& file, std::int32_t dataType)
 
 void VParameter::ResetCaches()
 {
-    meanWindow.Reset();
+    windowIndex.Reset();
     firstNonZero = NOT_SEARCHED;
     lastNonZero = NOT_SEARCHED;
-    medianWindow.Reset();
-    deviationWindow.Reset();
 }
 
 void VParameter::SetValues(std::span<const float> source)

@@ -7,9 +7,10 @@
 // GetRange) take [a, b) with b excluded; every other operation takes [a, b] with both ends included.
 // A valid point is one whose corrupt bit is clear.
 //
-// The mean cache, the sliding windows of the median and the variance and the non-zero indices make even
-// reading operations write to the object: one thread at a time. Every operation of the array that changes its
-// values drops them; whoever writes values through GetItem calls ResetCaches before asking for statistics.
+// The window index (sums, deviations, extremes and ranks of any range at the cost of about the logarithm of the
+// series, made on the first question) and the non-zero indices make even reading operations write to the object:
+// one thread at a time. Every operation of the array that changes its values drops them; whoever writes values
+// through GetItem calls ResetCaches before asking for statistics.
 
 #include <cstdint>
 #include <functional>
@@ -21,7 +22,7 @@
 #include "baselib/geometry/PlaneGeometry.h"
 #include "baselib/numeric/RunningStatistics.h"
 #include "baselib/types/VRange.h"
-#include "calclib/params/SlidingWindows.h"
+#include "calclib/params/VWindowIndex.h"
 #include "calclib/params/VAbsCoordData.h"
 #include "calclib/params/VTemplateParameter.h"
 #include "calclib/signal/VPoint.h"
@@ -64,8 +65,9 @@ public:
     bool Load(VBaseDataFile& file, std::int32_t dataType);
     using VTemplateParameter<float>::Load;
 
-    // Statistics over index ranges.
-    void SetMeanCacheEnabled(bool enabled) { meanCacheEnabled = enabled; }
+    // Statistics over index ranges. The means, the variances, the extremes, the ranges and the medians are answered
+    // by the window index: a range costs about the logarithm of the series wherever it lies. A mean is the exact
+    // sum rounded once, divided by the count: the plain sum in double wherever no step of it rounds.
     double GetMean(std::uint64_t a, std::uint64_t b);
     double GetMeanAbs(std::uint64_t a, std::uint64_t b);
     double GetMeanOfNonZeroRange();
@@ -82,13 +84,13 @@ public:
     // index, when given, receives the index of the maximum (see the .cpp for the seeding rule).
     double GetMaxOfValid(std::uint64_t a, std::uint64_t b, std::uint64_t* index = nullptr) const;
     float GetMaxOfValidFloat(std::uint64_t a, std::uint64_t b) const;
-    // Consecutive overlapping ranges slide running sums (equal to the direct sum within 1e-9 relative).
+    // Equal to the direct sum of the squared deviations within 1e-9 relative.
     double GetVariance(std::uint64_t a, std::uint64_t b, double mean) const;
     double GetStdDev(std::uint64_t a, std::uint64_t b, double mean) const;
     double GetStdDev(double mean) const;
     double GetStdDevOfValid(std::uint64_t a, std::uint64_t b, double mean) const;
     // The upper middle value for an even count, a NaN ranking above every number; std::out_of_range for an
-    // empty range or b >= count. Consecutive overlapping ranges slide one sorted window.
+    // empty range or b >= count.
     double GetMedian(std::uint64_t a, std::uint64_t b) const;
     double GetDifference(std::uint64_t a, std::uint64_t b) const;
     std::uint64_t GetCorruptCount(std::uint64_t a, std::uint64_t b) const;
@@ -124,6 +126,8 @@ public:
     void ShiftValuesPadded(std::int16_t k, VShiftPadding padding);
     void ReverseValues();
     void ResetCaches();
+    // The index of the windows over the values, for the statistics that stream windows of their own.
+    VWindowIndex& GetWindowIndex() { return windowIndex; }
 
     // Windows of length metres centred on point i (parallel to the coordinates); the speed forms take the
     // length |speed(i) × seconds × 1000 / 3600| from the speed in km/h.
@@ -164,7 +168,8 @@ protected:
 private:
     // Window length of the speed forms, m.
     double SpeedWindow(std::uint64_t i, double seconds, const VParameter& speed) const;
-    double SumRange(std::uint64_t a, std::uint64_t b) const;
+    // std::out_of_range unless a range ending before end lies within the values.
+    void RequireInside(std::uint64_t end) const;
     bool ValidRange(std::uint64_t a, std::uint64_t b) const { return a < b && b < GetCount(); }
     bool LoadedRange(std::uint64_t a, std::uint64_t b) const { return loaded && ValidRange(a, b); }
 
@@ -172,14 +177,9 @@ private:
     // answer is kept like any other.
     static constexpr std::uint64_t NOT_SEARCHED = BAD_INDEX - 1;
 
-    bool meanCacheEnabled = false;
-    // The sum of the last range of the mean cache.
-    VExactSumWindow meanWindow;
     std::uint64_t firstNonZero = NOT_SEARCHED;
     std::uint64_t lastNonZero = NOT_SEARCHED;
-    // The windows of the last median and variance; kept by the reading operations.
-    mutable VSortedWindow medianWindow;
-    mutable VDeviationWindow deviationWindow;
+    mutable VWindowIndex windowIndex;
 };
 
 // Time stamps of the ride from its speed and coordinate (TIMESTAMP, s).

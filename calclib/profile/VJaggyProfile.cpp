@@ -121,7 +121,6 @@ bool ComputeJaggyProfile(VParameter& jaggy, const VParameter& gradient, const VP
         jaggy.message = raw.message;
         return false;
     }
-    raw.SetMeanCacheEnabled(true);
     const VPointWindows windows(coords);
     const std::uint64_t n = coords.GetCount();
     const JAGGY_BASE norm;

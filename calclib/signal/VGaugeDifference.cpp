@@ -13,6 +13,7 @@
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/overstep/VOverstepSituation.h"
 #include "calclib/params/VAbsCoordData.h"
+#include "calclib/params/SlidingWindows.h"
 #include "calclib/params/VParameter.h"
 #include "calclib/signal/VExcess.h"
 #include "calclib/signal/VRangeCondition.h"
@@ -27,14 +28,12 @@ bool Present(const VParameter* p, std::uint64_t n)
     return p != nullptr && p->loaded && p->GetCount() == n;
 }
 
-// A channel whose mean and corrupt count over a window follow the window from point to point rather than
-// taking every point of it again: a ride whose coordinate stands still has every point in each window. The
-// channel's mean cache is on while the object lives.
+// A channel whose mean (from the parameter's window index) and corrupt count over a window cost no more than a few
+// blocks wherever the window lies: a ride whose coordinate stands still has every point in each window.
 class VSlidingChannel
 {
 public:
-    explicit VSlidingChannel(VParameter& p) : parameter(p) { parameter.SetMeanCacheEnabled(true); }
-    ~VSlidingChannel() { parameter.SetMeanCacheEnabled(false); }
+    explicit VSlidingChannel(VParameter& p) : parameter(p) {}
     VSlidingChannel(const VSlidingChannel&) = delete;
     VSlidingChannel& operator=(const VSlidingChannel&) = delete;
 

@@ -3,8 +3,8 @@
 // Values of a point of a parameter over windows of metres around it, for loaders that take one or two windows a
 // point (the plan and profile irregularities and their accelerations). The ends are found as the window statistics
 // find them (VWindowFinder): on a steady coordinate the lookups of the bounds over the whole ride, by position
-// around the point where the coordinate goes back; so a window costs a search and its own points, or a few blocks
-// of kept totals when it lies far from the last one, whatever the coordinate does.
+// around the point where the coordinate goes back; so a window costs a search and a few blocks of kept totals (the
+// parameter's window index, the kept corrupt counts), whatever the coordinate does.
 //
 // The points are taken in order, by one thread. The corrupt counts are kept for one parameter: an object answers
 // HasCorrupt for the parameter it was first asked about, whose bits must not change while it is used.
@@ -23,7 +23,7 @@ public:
     explicit VPointWindows(const VAbsCoordData& coords);
 
     // The value of point i less the mean (VParameter::GetMean) of its window of length m; 0 where the window has
-    // no mean. With the parameter's mean cache on, a window far from the last one is a difference of kept sums.
+    // no mean.
     double DeviationFromMean(VParameter& p, std::uint64_t i, double length) const;
     // Whether the window of w m around point i, its ends clamped to the points within, holds a corrupt point.
     bool HasCorrupt(const VParameter& p, std::uint64_t i, double w);

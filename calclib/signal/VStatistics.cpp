@@ -162,7 +162,6 @@ void BuildDerived(const VStatisticsInput& in, VDerivedSeries& d)
     d.levelDeviation.Create(n, 0, 0.0f);
     d.shortWave.Create(n, 0, 0.0f);
     d.zeroLineDeviation.Create(n, 0, 0.0f);
-    in.level->SetMeanCacheEnabled(true);
     for (std::uint64_t i = 0; i < n; ++i)
     {
         const double level = in.level->GetItem(i);
@@ -176,7 +175,6 @@ void BuildDerived(const VStatisticsInput& in, VDerivedSeries& d)
         d.shortWave.SetCorrupt(i, corrupt);
         d.zeroLineDeviation.SetCorrupt(i, corrupt);
     }
-    in.level->SetMeanCacheEnabled(false);
     for (VParameter* p : {&d.levelDeviation, &d.shortWave, &d.zeroLineDeviation})
     {
         p->loaded = true;

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <deque>
 #include <limits>
 #include <map>
 #include <span>
@@ -13,9 +12,9 @@
 
 #include "baselib/numeric/RunningStatistics.h"
 #include "baselib/strlib/VException.h"
-#include "calclib/params/SlidingWindows.h"
 #include "calclib/params/VAbsCoordData.h"
 #include "calclib/params/VParameter.h"
+#include "calclib/params/VWindowIndex.h"
 #include "calclib/signal/ParameterStore.h"
 #include "calclib/signal/VWindowFinder.h"
 
@@ -41,40 +40,34 @@ double SpeedWindow(const VParameter& speed, std::uint64_t i, double seconds)
     return std::fabs(static_cast<double>(speed.GetItem(i)) * seconds * 1000 / 3600);
 }
 
-// The mean of values[a..b] (a <= b < size) from an exact window sum: a window that shares most of its points with
-// the last one slides, any other is taken afresh or as a difference of kept sums from the start, so that no
-// window costs more than a few blocks beyond its own points, however far it lies from the last one. NaN when a
-// value in the window is not finite: no sum of finite floats leaves the doubles.
-double WindowMean(VExactSumWindow& window, std::span<const float> values, std::uint64_t a, std::uint64_t b)
+// The mean of p over [a, b] (a <= b < count) from the exact sum of its window index; NaN when a value in the window is
+// not finite: no sum of finite floats leaves the doubles.
+double WindowMean(VParameter& p, std::uint64_t a, std::uint64_t b)
 {
-    const double sum = window.Sum(values, a, b);
+    const double sum = p.GetWindowIndex().Sum(p.GetValues(), a, b);
     if (!std::isfinite(sum))
         return std::numeric_limits<double>::quiet_NaN();
     return sum / static_cast<double>(b - a + 1);
 }
 
 // The mean of a parameter over [a, b] under the rules of VParameter::GetMean (0 unless a < b < count and
-// the range lies within the non-zero range), streamed.
+// the range lies within the non-zero range).
 class VWindowMean
 {
 public:
-    explicit VWindowMean(VParameter& p)
-        : values(p.GetValues()), first(p.GetFirstNonZeroIndex()), last(p.GetLastNonZeroIndex())
-    {
-    }
+    explicit VWindowMean(VParameter& p) : p(p), first(p.GetFirstNonZeroIndex()), last(p.GetLastNonZeroIndex()) {}
 
     double operator()(std::uint64_t a, std::uint64_t b)
     {
-        if (!(a < b && b < values.size()) || a < first || b > last)
+        if (!(a < b && b < p.GetCount()) || a < first || b > last)
             return 0;
-        return WindowMean(window, values, a, b);
+        return WindowMean(p, a, b);
     }
 
 private:
-    std::span<const float> values;
+    VParameter& p;
     std::uint64_t first;
     std::uint64_t last;
-    VExactSumWindow window;
 };
 
 // Corrupt points of any inclusive range in constant time. Points past the mask's bits count as valid.
@@ -101,86 +94,52 @@ private:
     std::vector<std::uint64_t> prefix;
 };
 
-// The smallest key of values[a, b) for windows whose ends move mostly forward: a monotonic deque of the
-// indexes whose keys rise strictly from front to back. The start may also step back (an earlier point is
-// kept only when it is below every later one); an end that steps back rebuilds the deque. Either way a window
-// costs at most twice its own points, however far it lies from the last one. Keys that are not numbers take no
-// part.
-template <typename KeyOf> class VExtremeWindow
-{
-public:
-    // Empty when [a, b) holds no number.
-    std::optional<double> Smallest(std::span<const float> values, std::uint64_t a, std::uint64_t b)
-    {
-        if (!built || b < end || a > end)
-        {
-            indexes.clear();
-            start = end = a;
-            built = true;
-        }
-        while (start > a)
-        {
-            --start;
-            const double key = KeyOf{}(values[start]);
-            if (!std::isnan(key) && (indexes.empty() || key < KeyOf{}(values[indexes.front()])))
-                indexes.push_front(start);
-        }
-        for (; end < b; ++end)
-        {
-            const double key = KeyOf{}(values[end]);
-            if (std::isnan(key))
-                continue;
-            while (!indexes.empty() && KeyOf{}(values[indexes.back()]) >= key)
-                indexes.pop_back();
-            indexes.push_back(end);
-        }
-        start = std::max(start, a);
-        while (!indexes.empty() && indexes.front() < a)
-            indexes.pop_front();
-        if (indexes.empty())
-            return std::nullopt;
-        return KeyOf{}(values[indexes.front()]);
-    }
-
-private:
-    std::deque<std::uint64_t> indexes;
-    std::uint64_t start = 0;
-    std::uint64_t end = 0;
-    bool built = false;
-};
-
+// The smallest key of p's values over [a, b) from its window index: the value, its negation (the largest value) or
+// its magnitude. Keys that are not numbers take no part; empty when [a, b) holds no number.
 struct ValueKey
 {
-    double operator()(float v) const { return v; }
+    static std::optional<double> Smallest(VWindowIndex& index, std::span<const float> values, std::uint64_t a,
+                                          std::uint64_t b)
+    {
+        return index.Smallest(values, a, b);
+    }
 };
 
 struct NegatedKey
 {
-    double operator()(float v) const { return -static_cast<double>(v); }
+    static std::optional<double> Smallest(VWindowIndex& index, std::span<const float> values, std::uint64_t a,
+                                          std::uint64_t b)
+    {
+        const std::optional<float> largest = index.Largest(values, a, b);
+        return largest ? std::optional<double>(-static_cast<double>(*largest)) : std::nullopt;
+    }
 };
 
 struct AbsKey
 {
-    double operator()(float v) const { return std::fabs(static_cast<double>(v)); }
-};
-
-// Largest minus smallest of values[a, b); empty when [a, b) holds no number.
-class VRangeWindow
-{
-public:
-    std::optional<double> Range(std::span<const float> values, std::uint64_t a, std::uint64_t b)
+    static std::optional<double> Smallest(VWindowIndex& index, std::span<const float> values, std::uint64_t a,
+                                          std::uint64_t b)
     {
-        const std::optional<double> smallest = low.Smallest(values, a, b);
-        const std::optional<double> negatedLargest = high.Smallest(values, a, b);
-        if (!smallest || !negatedLargest)
-            return std::nullopt;
-        return -*negatedLargest - *smallest;
+        return index.SmallestMagnitude(values, a, b);
     }
-
-private:
-    VExtremeWindow<ValueKey> low;
-    VExtremeWindow<NegatedKey> high;
 };
+
+template <typename KeyOf> std::optional<double> SmallestKey(VParameter& p, std::uint64_t a, std::uint64_t b)
+{
+    if (a >= b)
+        return std::nullopt;
+    return KeyOf::Smallest(p.GetWindowIndex(), p.GetValues(), a, b - 1);
+}
+
+// Largest minus smallest of p's values over [a, b); empty when [a, b) holds no number.
+std::optional<double> RangeOf(VParameter& p, std::uint64_t a, std::uint64_t b)
+{
+    const std::optional<double> smallest = SmallestKey<ValueKey>(p, a, b);
+    const std::optional<double> negatedLargest = SmallestKey<NegatedKey>(p, a, b);
+    if (!smallest || !negatedLargest)
+        return std::nullopt;
+    return -*negatedLargest - *smallest;
+}
 
 // The window ends of point i: the indexes of c_i - w/2 and c_i + w/2 found without clamping (by position
 // around the point where the coordinate goes back). Valid when both are points of the ride and of the
@@ -239,7 +198,6 @@ void CalcSmallest(VParameter& p, double w, VParameter& result, const VAbsCoordDa
     const VNonZeroRange range = NonZeroRange(p, coords);
     const VCorruptCounts corrupt(p);
     const VWindowFinder finder(coords);
-    VExtremeWindow<KeyOf> window;
     for (std::uint64_t i = range.first; i < range.last; ++i)
     {
         const VWindowEnds ends = WindowAround(finder, coords, p.GetCount(), i, w);
@@ -251,7 +209,7 @@ void CalcSmallest(VParameter& p, double w, VParameter& result, const VAbsCoordDa
             StoreParameterValue(result, i, emptyValue);
             continue;
         }
-        const std::optional<double> smallest = window.Smallest(p.GetValues(), ends.b, ends.e);
+        const std::optional<double> smallest = SmallestKey<KeyOf>(p, ends.b, ends.e);
         StoreParameterValue(result, i, smallest ? *smallest : emptyValue);
     }
     result.ResetCaches();
@@ -312,10 +270,8 @@ void VWindowStatistics::CalcMean(VParameter& p, double w, VParameter& result, co
 {
     RequireParameterInput(p, result);
     RequireLoaded(coords.loaded);
-    const std::span<const float> values = p.GetValues();
     const std::uint64_t n = std::min(p.GetCount(), coords.GetCount());
     const VWindowFinder finder(coords);
-    VExactSumWindow sum;
     // The running window is [head, tail): left bound inclusive, right bound exclusive. It runs within the
     // ascending stretch of the point: where the coordinate goes back it starts again.
     VWindowSpan stretch{0, finder.IsAscending() ? n : 0};
@@ -349,7 +305,7 @@ void VWindowStatistics::CalcMean(VParameter& p, double w, VParameter& result, co
             StoreParameterValue(result, i, std::numeric_limits<double>::quiet_NaN());
             continue;
         }
-        StoreParameterValue(result, i, WindowMean(sum, values, window.head, window.tail - 1));
+        StoreParameterValue(result, i, WindowMean(p, window.head, window.tail - 1));
     }
     result.ResetCaches();
 }
@@ -362,8 +318,6 @@ void VWindowStatistics::CalcAwma(VParameter& p, double w, VParameter& result, co
     const std::span<const float> values = p.GetValues();
     const std::span<const double> c = coords.GetValues();
     const VWindowFinder finder(coords);
-    VRangeWindow spread;
-    VExactSumWindow sum;
     for (std::uint64_t i = range.first; i < range.last; ++i)
     {
         const double x = c[i];
@@ -379,7 +333,7 @@ void VWindowStatistics::CalcAwma(VParameter& p, double w, VParameter& result, co
         }
         result.SetCorrupt(i, corrupt(b, e) > 0);
         // A window of only non-numbers has no range: the table's fallback length.
-        const double valueRange = spread.Range(values, b, e + 1).value_or(std::numeric_limits<double>::quiet_NaN());
+        const double valueRange = RangeOf(p, b, e + 1).value_or(std::numeric_limits<double>::quiet_NaN());
         const double centre = (c[b] + c[e]) / 2;
         const double half = AwmaLengthTable(valueRange) / 2;
         const VWindowSpan averaged = finder.InStretchOf(i, b, e) ? CloseToCentre(c, b, e, centre, half)
@@ -389,7 +343,7 @@ void VWindowStatistics::CalcAwma(VParameter& p, double w, VParameter& result, co
             StoreParameterValue(result, i, std::numeric_limits<double>::quiet_NaN());
             continue;
         }
-        StoreParameterValue(result, i, WindowMean(sum, values, averaged.head, averaged.tail - 1));
+        StoreParameterValue(result, i, WindowMean(p, averaged.head, averaged.tail - 1));
     }
     result.ResetCaches();
 }
@@ -464,10 +418,8 @@ void VWindowStatistics::CalcMinAbs(VParameter& p, double w, VParameter& result, 
 void VWindowStatistics::CalcRange(VParameter& p, double w, VParameter& result, const VAbsCoordData& coords)
 {
     RequireParameterInput(p, result);
-    const std::span<const float> values = p.GetValues();
     const std::uint64_t n = std::min(p.GetCount(), coords.GetCount());
     const VWindowFinder finder(coords);
-    VRangeWindow window;
     // The window is [head, tail), in order. It trails within the ascending stretch of the point: where the
     // coordinate goes back it starts again.
     VWindowSpan stretch{0, finder.IsAscending() ? n : 0};
@@ -485,7 +437,7 @@ void VWindowStatistics::CalcRange(VParameter& p, double w, VParameter& result, c
             ++tail;
         while (head < tail && coords.GetItem(tail - 1) - coords.GetItem(head) > w)
             ++head;
-        StoreParameterValue(result, i, head == tail ? 0.0 : window.Range(values, head, tail).value_or(0.0));
+        StoreParameterValue(result, i, head == tail ? 0.0 : RangeOf(p, head, tail).value_or(0.0));
     }
     result.ResetCaches();
 }
@@ -551,14 +503,13 @@ void VWindowStatistics::CalcTimeRange(VParameter& p, double t, VParameter& resul
     RequireSpeed(p, speed);
     const VNonZeroRange range = NonZeroRange(p, coords);
     const VWindowFinder finder(coords);
-    VRangeWindow window;
     for (std::uint64_t i = range.first; i < range.last; ++i)
     {
         const VWindowEnds ends = WindowAround(finder, coords, p.GetCount(), i, SpeedWindow(speed, i, t));
         if (!ends.valid || ends.b >= ends.e)
             continue;
         StoreParameterValue(
-            result, i, window.Range(p.GetValues(), ends.b, ends.e).value_or(std::numeric_limits<double>::quiet_NaN()));
+            result, i, RangeOf(p, ends.b, ends.e).value_or(std::numeric_limits<double>::quiet_NaN()));
     }
     result.ResetCaches();
 }

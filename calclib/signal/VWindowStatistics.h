@@ -21,11 +21,9 @@
 // points, SNR over zero noise or a zero mean, a non-finite input inside the window) the point gets 0 and its
 // corrupt bit.
 //
-// The windows are streamed: sums come from exact window sums (slid, or as differences of sums kept from the
-// start), corrupt counts from prefix counts, extremes from monotonic deques, the deviation and the median from
-// the parameter's sliding windows, so the cost per point does not grow with the window on a steady ride; a
-// window far from the last one costs its own points at most, never the distance between them; the window ends
-// cost a search of the logarithm of the window however the coordinate runs.
+// Sums, deviations, extremes and medians come from the parameter's window index and corrupt counts from prefix
+// counts, so a window costs about the logarithm of the ride whatever it holds and wherever the last one lay; the
+// window ends cost a search of the logarithm of the window however the coordinate runs.
 
 #include <cstdint>
 #include <functional>

@@ -31,6 +31,6 @@ public:
 private:
     void Compute();
 
-    // One value per frame, before the smoothing; mutable for the mean cache of the windows.
+    // One value per frame, before the smoothing; mutable for the window index of the parameter.
     mutable VParameter series;
 };

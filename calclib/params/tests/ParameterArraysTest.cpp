@@ -389,7 +389,6 @@ TEST_F(ParameterArrays, StatisticsFollowANewLoadOrCreate)
 {
     WriteBlock(CHANNEL_TYPE, 0, Bytes(std::vector<float>{1, 2, 3, 4, 5}), 5, 4);
     VParameter p;
-    p.SetMeanCacheEnabled(true);
     p.Create(5, 0, 0.0f);
     p.SetValues(std::vector<float>{0, 0, 0, 7, 0});
     EXPECT_EQ(p.GetFirstNonZeroIndex(), 3u);

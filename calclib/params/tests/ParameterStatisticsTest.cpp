@@ -50,24 +50,23 @@ TEST_F(ParameterStatistics, MeanNeedsARangeInsideTheNonZeroSpan)
     EXPECT_EQ(p.GetMaxOfNonZeroRange(), 0);
 }
 
-TEST_F(ParameterStatistics, CachedMeanSlidesAndMatchesAFreshSum)
+TEST_F(ParameterStatistics, MeansFollowTheValuesAfterAReset)
 {
     Fill({1, 2, 3, 4, 5, 6});
-    p.SetMeanCacheEnabled(true);
     EXPECT_DOUBLE_EQ(p.GetMean(2, 4), 4);
     EXPECT_DOUBLE_EQ(p.GetMean(3, 5), 5);
     EXPECT_DOUBLE_EQ(p.GetMean(3, 5), 5);
     EXPECT_DOUBLE_EQ(p.GetMean(0, 1), 1.5);
-    // A new fill must go through ResetCaches, or the cached sum would answer for the old values.
+    // A new fill must go through ResetCaches, or the window index would answer for the old values.
     p.GetItem(0) = 11;
     p.ResetCaches();
     EXPECT_DOUBLE_EQ(p.GetMean(0, 1), 6.5);
 }
 
-TEST_F(ParameterStatistics, CachedMeanForgetsAValueThatLeftItsWindow)
+TEST_F(ParameterStatistics, AMeanForgetsAValueOutsideItsWindow)
 {
-    // A window of four sliding over 1.5, 2.5, ... with one wild value: once the value has left, the slid mean
-    // is the fresh one again, and a window that moves back or jumps ahead is the fresh one too.
+    // A window of four sliding over 1.5, 2.5, ... with one wild value: once the value has left, the mean is that
+    // of a parameter asked once, and so is that of a window that moves back or jumps ahead.
     for (const float wild : {1e30f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
     {
         SCOPED_TRACE(wild);
@@ -79,7 +78,6 @@ TEST_F(ParameterStatistics, CachedMeanForgetsAValueThatLeftItsWindow)
         VParameter fresh;
         fresh.Create(values.size(), 0, 0.0f);
         fresh.SetValues(values);
-        p.SetMeanCacheEnabled(true);
         std::vector<std::pair<std::uint64_t, std::uint64_t>> windows;
         for (std::uint64_t a = 0; a + 3 < values.size(); ++a)
             windows.emplace_back(a, a + 3);
@@ -115,7 +113,6 @@ TEST_F(ParameterStatistics, MovingTheValuesDropsTheCaches)
     {
         SCOPED_TRACE(c.name);
         Fill({0, 0, 0, 1, 2});
-        p.SetMeanCacheEnabled(true);
         EXPECT_EQ(p.GetFirstNonZeroIndex(), 3u);
         EXPECT_EQ(p.GetLastNonZeroIndex(), 4u);
         c.move(p);

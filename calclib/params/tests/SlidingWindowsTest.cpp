@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <time.h>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
 #include <vector>
 
+#include "calclib/params/SlidingWindows.h"
 #include "calclib/params/VParameter.h"
 
 namespace
@@ -173,80 +172,4 @@ TEST(SlidingWindows, RangesThatJumpCostAFewBlocksEachAndCountAsTheDirectOnes)
     }
     // The counts from the start are made once (n tests); every range after that takes at most a few blocks.
     EXPECT_LE(tests, n + rounds * cycle.size() * 1000);
-}
-
-double CpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-TEST(SlidingWindows, AMedianOverRangesThatJumpCostsAboutTheDirectOne)
-{
-    // The windows of a coordinate that jumps: eleven points in the middle of the array, the same moved by one, then
-    // the whole array, in turn. Each shares its points with the last, but a slide from the small ones to the whole
-    // would shift the sorted window once for every point that enters; taken directly, each costs about its own
-    // points.
-    constexpr std::uint64_t n = 50'000;
-    std::mt19937 random(9);
-    std::normal_distribution<float> noise(0.0f, 1.0f);
-    std::vector<float> values(n);
-    for (float& v : values)
-        v = noise(random);
-    const std::vector<std::pair<std::uint64_t, std::uint64_t>> cycle{
-        {n / 2, n / 2 + 10}, {n / 2 + 1, n / 2 + 11}, {0, n - 1}};
-    constexpr int rounds = 10;
-    std::vector<float> direct;
-    const double directStart = CpuSeconds();
-    for (int round = 0; round < rounds; ++round)
-        for (const auto& [a, b] : cycle)
-            direct.push_back(ValueAtRankDirect(values, a, b, (b - a + 1) / 2));
-    const double directSeconds = CpuSeconds() - directStart;
-    VSortedWindow window;
-    std::vector<float> slid;
-    const double windowStart = CpuSeconds();
-    for (int round = 0; round < rounds; ++round)
-        for (const auto& [a, b] : cycle)
-            slid.push_back(window.ValueAtRank(values, a, b, (b - a + 1) / 2));
-    const double windowSeconds = CpuSeconds() - windowStart;
-    EXPECT_EQ(slid, direct);
-    // A few hundredths of a second beside the factor for the grain of the clock.
-    EXPECT_LT(windowSeconds, 5 * directSeconds + 0.05) << "direct " << directSeconds << " s";
-}
-
-TEST(SlidingWindows, ASumOverRangesThatJumpIsTheFreshExactSum)
-{
-    std::mt19937 random(5);
-    const std::vector<float> values = RideValues(random);
-    const std::uint64_t n = values.size();
-    VExactSumWindow window;
-    const auto check = [&](std::uint64_t a, std::uint64_t b)
-    {
-        VExactSum fresh;
-        for (std::uint64_t k = a; k <= b; ++k)
-            fresh.Add(values[k]);
-        const double expected = fresh.Get();
-        const double got = window.Sum(values, a, b);
-        if (std::isnan(expected))
-            EXPECT_TRUE(std::isnan(got)) << a << ' ' << b;
-        else
-            EXPECT_EQ(got, expected) << a << ' ' << b;
-    };
-    std::uniform_int_distribution<std::uint64_t> index(0, n - 1);
-    for (int call = 0; !HasFailure() && call < 2000; ++call)
-    {
-        // Jumps of every size, forward and back, a range shrunk to one point, then a step of one point.
-        std::uint64_t a = index(random);
-        std::uint64_t b = call % 3 == 1 ? a : index(random);
-        if (a > b)
-            std::swap(a, b);
-        check(a, b);
-        if (b + 1 < n)
-            check(a + 1, b + 1);
-    }
-    // The ends of the array, with the huge, NaN and infinite points in and out.
-    for (const auto& [a, b] : std::vector<std::pair<std::uint64_t, std::uint64_t>>{
-             {0, n - 1}, {2101, n - 1}, {0, 2100}, {4401, n - 1}, {0, 0}, {n - 1, n - 1}, {0, n - 1}})
-        check(a, b);
 }

@@ -1,0 +1,232 @@
+// The window index against the plain computation over random windows of values of every kind, and the work of each
+// question against the logarithm of the series.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <random>
+#include <vector>
+
+#include "baselib/numeric/VExactSum.h"
+#include "calclib/params/SlidingWindows.h"
+#include "calclib/params/VWindowIndex.h"
+#include "calclib/params/VWindowWork.h"
+
+namespace
+{
+constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float Infinity = std::numeric_limits<float>::infinity();
+
+// Values of the kinds that trouble kept sums and trees: a large level with tiny noise, spikes, a constant stretch,
+// both zeros, repeated values, a drifting level, and where nonFinite is set NaN and infinities of both signs.
+std::vector<float> Values(std::mt19937& random, std::uint64_t n, bool nonFinite)
+{
+    std::normal_distribution<float> noise(0.0f, 1.0f);
+    std::uniform_int_distribution<int> kind(0, 99);
+    std::vector<float> v(n);
+    for (std::uint64_t k = 0; k < n; ++k)
+    {
+        const int what = kind(random);
+        v[k] = k < n / 4   ? 1000.0f + 0.01f * noise(random)
+               : k < n / 2 ? 7.25f
+                           : 30.0f + 20.0f * static_cast<float>(std::sin(static_cast<double>(k) * 0.01)) +
+                                 std::round(noise(random) * 4) / 4;
+        if (what == 0)
+            v[k] = 1e6f * noise(random);
+        else if (what == 1)
+            v[k] = -0.0f;
+        else if (what == 2)
+            v[k] = 0.0f;
+        else if (nonFinite && what == 3)
+            v[k] = NaN;
+        else if (nonFinite && what == 4)
+            v[k] = k % 2 == 0 ? Infinity : -Infinity;
+    }
+    return v;
+}
+
+// The first of equals in order, NaN taking no part.
+std::optional<float> FirstExtreme(const std::vector<float>& v, std::uint64_t a, std::uint64_t b, bool largest,
+                                  bool magnitude)
+{
+    std::optional<float> best;
+    for (std::uint64_t k = a; k <= b; ++k)
+    {
+        const float x = magnitude ? std::fabs(v[k]) : v[k];
+        if (std::isnan(x))
+            continue;
+        if (!best || (largest ? x > *best : x < *best))
+            best = x;
+    }
+    return best;
+}
+
+// Rank k by a full sort: numbers ascending, -0 before +0, NaN last.
+float SortedRank(const std::vector<float>& v, std::uint64_t a, std::uint64_t b, std::uint64_t k)
+{
+    std::vector<float> window(v.begin() + static_cast<std::ptrdiff_t>(a),
+                              v.begin() + static_cast<std::ptrdiff_t>(b) + 1);
+    std::sort(window.begin(), window.end(),
+              [](float x, float y)
+              { return RanksBefore(x, y) || (x == 0 && y == 0 && std::signbit(x) && !std::signbit(y)); });
+    return window[k];
+}
+
+void ExpectSameFloat(std::optional<float> got, std::optional<float> expected)
+{
+    ASSERT_EQ(got.has_value(), expected.has_value());
+    if (!expected)
+        return;
+    if (std::isnan(*expected))
+    {
+        EXPECT_TRUE(std::isnan(*got));
+        return;
+    }
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(*got), std::bit_cast<std::uint32_t>(*expected)) << *got << " " << *expected;
+}
+
+void ExpectSameDouble(double got, double expected, double tolerance)
+{
+    if (std::isnan(expected))
+        EXPECT_TRUE(std::isnan(got)) << got;
+    else if (std::isinf(expected))
+        EXPECT_EQ(got, expected);
+    else
+        EXPECT_LE(std::fabs(got - expected), tolerance * std::fabs(expected)) << got << " against " << expected;
+}
+} // namespace
+
+TEST(WindowIndex, EveryAnswerIsThatOfThePlainComputationOverRandomWindows)
+{
+    for (const bool nonFinite : {false, true})
+    {
+        SCOPED_TRACE(nonFinite ? "with NaN and infinities" : "numbers");
+        std::mt19937 random(nonFinite ? 21 : 12);
+        for (const std::uint64_t n : {1, 2, 17, 33, 1000, 5003})
+        {
+            SCOPED_TRACE(n);
+            const std::vector<float> v = Values(random, n, nonFinite);
+            VWindowIndex index;
+            std::uniform_int_distribution<std::uint64_t> place(0, n - 1);
+            std::uniform_int_distribution<int> shape(0, 3);
+            for (int call = 0; call < 400 && !HasFailure(); ++call)
+            {
+                // Windows anywhere, of one point, short ones and long ones.
+                std::uint64_t a = place(random);
+                std::uint64_t b =
+                    shape(random) == 0 ? a : std::min(n - 1, a + place(random) % (shape(random) * 20 + 1));
+                if (shape(random) == 0)
+                    b = place(random);
+                if (a > b)
+                    std::swap(a, b);
+                SCOPED_TRACE(testing::Message() << "window " << a << ".." << b);
+
+                // The exact sum, then the next window a point on, one point longer at each end, and back: moved,
+                // not taken afresh.
+                const auto expectExactSum = [&](std::uint64_t c, std::uint64_t d)
+                {
+                    VExactSum exact;
+                    for (std::uint64_t k = c; k <= d; ++k)
+                        exact.Add(v[k]);
+                    const double got = index.Sum(v, c, d);
+                    if (std::isnan(exact.Get()))
+                        EXPECT_TRUE(std::isnan(got));
+                    else
+                        EXPECT_EQ(got, exact.Get()) << c << ".." << d;
+                    return exact.Get();
+                };
+                const double sum = expectExactSum(a, b);
+                for (const auto& [c, d] : {std::pair{a + 1, b + 1}, std::pair{a, b + 2}, std::pair{a, b}})
+                    if (d < n)
+                        expectExactSum(c, d);
+                for (const double mean : {sum / static_cast<double>(b - a + 1), 0.0, 123.5})
+                    ExpectSameDouble(index.SumOfSquares(v, a, b, mean), SumOfSquaresDirect(v, a, b, mean), 1e-9);
+
+                ExpectSameFloat(index.Smallest(v, a, b), FirstExtreme(v, a, b, false, false));
+                ExpectSameFloat(index.Largest(v, a, b), FirstExtreme(v, a, b, true, false));
+                ExpectSameFloat(index.SmallestMagnitude(v, a, b), FirstExtreme(v, a, b, false, true));
+
+                const std::uint64_t k = place(random) % (b - a + 1);
+                ExpectSameFloat(index.ValueAtRank(v, a, b, k), SortedRank(v, a, b, k));
+                ExpectSameFloat(index.ValueAtRank(v, a, b, (b - a + 1) / 2), SortedRank(v, a, b, (b - a + 1) / 2));
+            }
+        }
+    }
+}
+
+TEST(WindowIndex, AMeanFarFromZeroKeepsItsDeviations)
+{
+    // A level of 1000 with deviations of a hundredth: the squares about the mean are not lost to the level.
+    std::vector<float> v(4096);
+    for (std::size_t k = 0; k < v.size(); ++k)
+        v[k] = 1000.0f + (k % 2 == 0 ? 0.0078125f : -0.0078125f);
+    VWindowIndex index;
+    const double mean = index.Sum(v, 3, 4000) / 3998;
+    ExpectSameDouble(index.SumOfSquares(v, 3, 4000, mean), SumOfSquaresDirect(v, 3, 4000, mean), 1e-9);
+    // All one value: no deviation at all.
+    const std::vector<float> flat(1000, 7.25f);
+    VWindowIndex flatIndex;
+    EXPECT_EQ(flatIndex.SumOfSquares(flat, 0, 999, 7.25), 0);
+}
+
+TEST(WindowIndex, AQuestionVisitsAFewBlocksAndTheLogarithmOfTheSeries)
+{
+    // After the structures are made, each window costs at most two blocks of points and about twice the
+    // logarithm in nodes, whatever its length and wherever the last one lay.
+    for (const std::uint64_t n : {1000, 100000})
+    {
+        std::mt19937 random(4);
+        const std::vector<float> v = Values(random, n, true);
+        VWindowIndex index;
+        index.Sum(v, 0, 0);
+        index.SumOfSquares(v, 0, 0, 0);
+        index.Smallest(v, 0, 0);
+        index.ValueAtRank(v, 0, 0, 0);
+        const auto bound = static_cast<std::uint64_t>(2 * 16 + 4 * std::bit_width(n) + 4);
+        std::uniform_int_distribution<std::uint64_t> place(0, n - 1);
+        for (int call = 0; call < 1000; ++call)
+        {
+            std::uint64_t a = place(random);
+            std::uint64_t b = place(random);
+            if (a > b)
+                std::swap(a, b);
+            for (int question = 0; question < 4; ++question)
+            {
+                const std::uint64_t before = VWindowWork::Total();
+                if (question == 0)
+                    index.Sum(v, a, b);
+                else if (question == 1)
+                    index.SumOfSquares(v, a, b, 1);
+                else if (question == 2)
+                    index.Largest(v, a, b);
+                else
+                    index.ValueAtRank(v, a, b, (b - a + 1) / 2);
+                ASSERT_LE(VWindowWork::Total() - before, bound)
+                    << n << " points, question " << question << " of " << a << ".." << b;
+            }
+        }
+    }
+}
+
+TEST(WindowIndex, NewValuesInPlaceNeedAResetAndAnotherArrayNone)
+{
+    std::vector<float> v{5, 1, 4, 2, 8, 3};
+    VWindowIndex index;
+    EXPECT_EQ(index.ValueAtRank(v, 0, 3, 2), 4);
+    EXPECT_EQ(index.Sum(v, 1, 4), 15);
+    v.assign({-5, -1, -4, -2, -8, -3});
+    index.Reset();
+    EXPECT_EQ(index.ValueAtRank(v, 0, 3, 2), -2);
+    EXPECT_EQ(index.Sum(v, 1, 4), -15);
+    EXPECT_EQ(index.Smallest(v, 0, 5), -8);
+    // Another array is another series: it needs no Reset.
+    const std::vector<float> longer{1, 2, 3, 4, 5, 6, 7};
+    EXPECT_EQ(index.Sum(longer, 0, 6), 28);
+    EXPECT_EQ(index.Largest(longer, 0, 6), 7);
+    EXPECT_EQ(index.ValueAtRank(longer, 2, 6, 0), 3);
+}
