@@ -188,6 +188,7 @@ void VIBService::Attach(const std::string& newServer, const std::string& newUser
     if (server.empty())
     {
         PrepareEmbeddedEngine();
+        CheckEmbeddedEngineRoom();
         AppendText(block, isc_spb_config, EmbeddedProviderConfig());
     }
     const std::string name = server.empty() ? std::string("service_mgr") : server + ":service_mgr";
