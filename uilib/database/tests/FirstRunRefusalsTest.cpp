@@ -401,7 +401,7 @@ TEST(EmbeddedFirstRun, AKilledHolderLeavesTheFileToAProgramOfAnotherHome)
 }
 
 // A registered name that the engine opens as another file than it spells: an alias of the engine's databases.conf
-// (in the engine folder FIREBIRD names) is claimed as the file it names, so that a program of another home is refused
+// (in the engine folder FIREBIRD names), or of a file its include line names, is claimed as the file it names, so that a program of another home is refused
 // the file that a program of the first home holds; a pipe, named or behind an alias, is refused at once in Russian,
 // naming it, where opening it to claim it would wait without end.
 TEST(EmbeddedFirstRun, ARegisteredAliasIsClaimedAsItsFileAndAPipeIsRefusedAtOnce)
@@ -421,7 +421,11 @@ TEST(EmbeddedFirstRun, ARegisteredAliasIsClaimedAsItsFileAndAPipeIsRefusedAtOnce
     fs::remove(engine / "databases.conf");
     std::ofstream(engine / "databases.conf")
         << "# aliases of the test\nобщая = " << file.string()
-        << "\n{\n\tDefaultDbCachePages = 64\n}\nканал = \"$(this)/../" << pipe.filename().string() << "\"\n";
+        << "\n{\n\tDefaultDbCachePages = 64\n}\nканал = \"$(this)/../" << pipe.filename().string() << "\"\n"
+        << "include aliases.d/*.conf\n";
+    // An alias of the file that only an included file defines.
+    fs::create_directories(engine / "aliases.d");
+    std::ofstream(engine / "aliases.d" / "first.conf") << "включённая = " << file.string() << "\n";
     int holds[2];
     int done[2];
     ASSERT_EQ(::pipe(holds), 0);
@@ -446,6 +450,8 @@ TEST(EmbeddedFirstRun, ARegisteredAliasIsClaimedAsItsFileAndAPipeIsRefusedAtOnce
     const std::string pipeTold =
         "Файл базы данных " + (engine / ".." / pipe.filename()).lexically_normal().string() + " — не файл базы данных.";
     for (const Case& test : {Case{"an alias of a file another home holds", L"общая",
+                                  "База данных открыта другой программой.", "Файл " + file.string() + " сейчас открыт"},
+                             Case{"an alias of an included file", L"включённая",
                                   "База данных открыта другой программой.", "Файл " + file.string() + " сейчас открыт"},
                              Case{"a pipe", platform::ToWide(pipe),
                                   "Файл базы данных " + pipe.string() + " — не файл базы данных.", "именованный канал"},
