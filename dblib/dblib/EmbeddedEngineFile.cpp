@@ -2,6 +2,7 @@
 
 #include <firebird/Interface.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace
 {
@@ -104,13 +106,44 @@ std::optional<std::string> Expanded(const std::string& value, const fs::path& co
     return result;
 }
 
+// The files an include line of the configuration file names: its value with the macros expanded, a relative one
+// against the folder of the file ($(this)), and a star in its last part matching any name there, in name order.
+std::vector<fs::path> IncludedFiles(const std::string& value, const fs::path& conf)
+{
+    const std::optional<std::string> expanded = Expanded(value, conf);
+    if (!expanded)
+        return {};
+    fs::path named(*expanded);
+    if (named.is_relative())
+        named = ThisFolder(conf) / named;
+    const std::string pattern = named.filename().string();
+    const std::size_t star = pattern.find('*');
+    if (star == std::string::npos)
+        return {named};
+    std::vector<fs::path> files;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(named.parent_path(), error))
+    {
+        const std::string name = entry.path().filename().string();
+        if (name.size() + 1 >= pattern.size() && name.starts_with(pattern.substr(0, star)) &&
+            name.ends_with(pattern.substr(star + 1)) && entry.is_regular_file(error))
+            files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// The includes the engine follows, one within another, at most.
+constexpr int kIncludeDepth = 16;
+
 // The file the alias names in the configuration file: its lines "alias = file" outside the braces of a database's
-// own settings, names compared exactly as the engine compares them on this system.
-std::optional<std::string> AliasFile(const std::string& alias, const fs::path& conf)
+// own settings, and those of the files its include lines name, where they stand, names compared exactly as the engine
+// compares them on this system.
+std::optional<std::string> AliasFile(const std::string& alias, const fs::path& conf, int depth = 0)
 {
     std::ifstream lines(conf);
     std::string line;
-    int depth = 0;
+    int braces = 0;
     while (std::getline(lines, line))
     {
         line = Trimmed(line.substr(0, line.find('#')));
@@ -118,13 +151,21 @@ std::optional<std::string> AliasFile(const std::string& alias, const fs::path& c
             continue;
         if (line.front() == '{' || line.front() == '}')
         {
-            depth += line.front() == '{' ? 1 : -1;
+            braces += line.front() == '{' ? 1 : -1;
             if (line.size() > 1 && line.back() == '}' && line.front() == '{')
-                --depth;
+                --braces;
+            continue;
+        }
+        if (braces == 0 && depth < kIncludeDepth && line.starts_with("include") && line.size() > 7 &&
+            (line[7] == ' ' || line[7] == '\t'))
+        {
+            for (const fs::path& included : IncludedFiles(Trimmed(line.substr(7)), conf))
+                if (const std::optional<std::string> file = AliasFile(alias, included, depth + 1))
+                    return file;
             continue;
         }
         const std::size_t equals = line.find('=');
-        if (depth > 0 || equals == std::string::npos || Trimmed(line.substr(0, equals)) != alias)
+        if (braces > 0 || equals == std::string::npos || Trimmed(line.substr(0, equals)) != alias)
             continue;
         std::string value = Trimmed(line.substr(equals + 1));
         if (value.size() >= 2 && value.front() == '"' && value.back() == '"')

@@ -7,18 +7,74 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/statfs.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace
+{
+// FNV-1a: the same name of the folder for the same home in every program of the user, whatever its build.
+std::uint64_t NameHash(const std::string& text)
+{
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    for (const char letter : text)
+        hash = (hash ^ static_cast<unsigned char>(letter)) * 0x100000001b3ULL;
+    return hash;
+}
+
+// The memory file system of the user's own that holds the lock folders: XDG_RUNTIME_DIR when it names a folder of
+// the user's, otherwise /dev/shm, which every user may make a folder in.
+std::filesystem::path MemoryFolder(uid_t user)
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    struct stat folder = {};
+    if (runtime != nullptr && runtime[0] == '/' && ::lstat(runtime, &folder) == 0 && S_ISDIR(folder.st_mode) &&
+        folder.st_uid == user && (folder.st_mode & 077) == 0)
+        return runtime;
+    return "/dev/shm";
+}
+
+// The lock folder is of the user's own when it is a folder, no link, of the user's, that no one else may enter.
+bool OwnFolderIsSafe(const std::filesystem::path& folder)
+{
+    struct stat state = {};
+    return ::lstat(folder.c_str(), &state) == 0 && S_ISDIR(state.st_mode) && state.st_uid == ::geteuid() &&
+           (state.st_mode & 077) == 0;
+}
+
+// The file system keeps its files in memory: a disk that fills can take no page of theirs.
+bool InMemory(const std::string& folder)
+{
+    struct statfs system = {};
+    return ::statfs(folder.c_str(), &system) == 0 &&
+           (system.f_type == TMPFS_MAGIC || system.f_type == RAMFS_MAGIC);
+}
+} // namespace
+
+std::filesystem::path OwnEmbeddedLockFolder(const std::filesystem::path& tempFolder, uid_t user)
+{
+    // One folder per home, named by the home's real path, so that every program of the home finds the same one
+    // (the claim and the lock table of a database file are those of its folder), and by the user, so that a program
+    // started through sudo with the user's home keeps off the user's files.
+    std::error_code error;
+    const std::filesystem::path real = std::filesystem::weakly_canonical(tempFolder, error);
+    char hash[17];
+    std::snprintf(hash, sizeof hash, "%016llx",
+                  static_cast<unsigned long long>(NameHash((error ? tempFolder : real).string())));
+    return MemoryFolder(user) / ("tg-firebird-" + std::to_string(user) + "-" + hash);
+}
+
 std::filesystem::path OwnEmbeddedLockFolder()
 {
-    return platform::ToPath(VDirectory::Instance().GetTempDir().GetFullName()) / "firebird";
+    return OwnEmbeddedLockFolder(platform::ToPath(VDirectory::Instance().GetTempDir().GetFullName()), ::geteuid());
 }
 
 namespace
@@ -127,6 +183,7 @@ int ReserveBlocks(const std::filesystem::path& path)
 
 void CheckEmbeddedEngineRoom()
 {
+    CheckEmbeddedLockFolder();
     const std::string folder = EmbeddedLockFolder();
     std::error_code error;
     const std::filesystem::space_info space = std::filesystem::space(folder, error);
@@ -151,6 +208,8 @@ void CheckEmbeddedWriteRoom(const std::string& file)
 void ReserveEmbeddedEngineRoom()
 {
     const std::string folder = EmbeddedLockFolder();
+    if (InMemory(folder))
+        return;
     std::error_code error;
     for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(folder, error))
         // The engine names each of its files there "fb…".
@@ -164,12 +223,16 @@ void CheckEmbeddedCreationRoom(const std::string& file)
     std::error_code error;
     const std::filesystem::space_info space = std::filesystem::space(folder, error);
     const bool besideLocks = SameDisk(folder, EmbeddedLockFolder());
-    const std::uintmax_t needed = kNewDatabaseRoom + (besideLocks ? kLockFolderRoom : 0);
+    // The scripts that fill the new file write in transactions, each of which needs the room of a write at its start
+    // (CheckEmbeddedWriteRoom): refused there, the making would name the file it is made in.
+    const std::uintmax_t needed = kNewDatabaseRoom + kLockFolderRoom + (besideLocks ? kLockFolderRoom : 0);
     if (!error && space.available < needed)
         throw VSIMPLE_EXCEPTION(L"На диске папки " + platform::ToWide(folder) + L" мало места для новой базы данных.",
                                 RoomText(folder, space,
                                          L"новой базе данных нужно не меньше " + Megabytes(kNewDatabaseRoom) +
-                                             (besideLocks ? L" и встроенному движку ещё " + Megabytes(kLockFolderRoom) +
+                                             L" и ещё " + Megabytes(kLockFolderRoom) + L" для записи в неё" +
+                                             (besideLocks ? L", и встроенному движку ещё " +
+                                                                Megabytes(kLockFolderRoom) +
                                                                 L" для его файлов в папке блокировок на том же диске"
                                                           : L"")));
 }
@@ -180,10 +243,20 @@ std::string EmbeddedLockFolder()
     if (given != nullptr && *given != '\0')
         return given;
     const std::filesystem::path folder = OwnEmbeddedLockFolder();
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    // Only this user works with the engine's lock files.
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, error);
-    ::setenv("FIREBIRD_LOCK", folder.string().c_str(), 0);
+    // Made for this user alone; one that is there already is taken only when it is the user's own
+    // (CheckEmbeddedLockFolder).
+    ::mkdir(folder.c_str(), 0700);
+    ::setenv("FIREBIRD_LOCK", folder.c_str(), 0);
     return std::getenv("FIREBIRD_LOCK");
+}
+
+void CheckEmbeddedLockFolder()
+{
+    const std::string folder = EmbeddedLockFolder();
+    if (std::filesystem::path(folder) != OwnEmbeddedLockFolder() || OwnFolderIsSafe(folder))
+        return;
+    throw VSIMPLE_EXCEPTION(L"Папка блокировок " + StringToWString(folder) + L" чужая.",
+                            L"Встроенному движку базы данных нужна папка блокировок, в которую может входить только "
+                            L"пользователь, а по этому пути ссылка, не папка, папка другого пользователя или папка, "
+                            L"открытая другим. Удалите её (sudo rm -r с именем папки) и запустите программу снова.");
 }

@@ -1,6 +1,5 @@
 #include "dblib/dblib/EmbeddedRefusal.h"
 
-#include "baselib/folders/VDirectory.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
@@ -58,8 +57,9 @@ bool SameFile(const std::string& one, const std::string& other)
                                 what + L"Её назначает переменная окружения FIREBIRD_LOCK: дайте пользователю право "
                                        L"записи в эту папку или уберите переменную и запустите программу снова.");
     throw VSIMPLE_EXCEPTION(L"Нет доступа к папке " + StringToWString(folder) + L".",
-                            what + L"Дайте пользователю право записи в неё или в папку данных " +
-                                VDirectory::Instance().GetRootDir().GetFullName() + L" и запустите программу снова.");
+                            what + L"Дайте пользователю право записи в неё или в папку " +
+                                platform::ToWide(std::filesystem::path(folder).parent_path()) +
+                                L" и запустите программу снова.");
 }
 
 // The refusal with its own message and what to do before the engine's text, its codes kept.

@@ -8,6 +8,7 @@
 #include "dblib/dblib/EmbeddedEngineFile.h"
 #include "dblib/dblib/EmbeddedEngineRoot.h"
 #include "dblib/dblib/EmbeddedLockFolder.h"
+#include "dblib/dblib/StatusArguments.h"
 #include "dblib/dblib/EmbeddedRefusal.h"
 #include "dblib/dblib/UnsupportedStructure.h"
 #include "dblib/dblib/VEmbeddedFileClaim.h"
@@ -341,6 +342,13 @@ void VIBDatabase::Disconnect()
         return;
     RollbackOpenTransactions(L"Не удалось отключиться от базы.");
     isc_detach_database(status, &dbHandle);
+    // A transaction whose rollback the engine could not write (a full disk) stays open in the engine, which then
+    // refuses the detach: the attachment is aborted, and the engine takes its transactions as rolled back.
+    if (StatusFailed(status) && StatusHolds(status, isc_open_trans))
+    {
+        fb_cancel_operation(status, &dbHandle, fb_cancel_abort);
+        isc_detach_database(status, &dbHandle);
+    }
     if (StatusFailed(status))
         STATUS_EXCEPTION(L"Не удалось отключиться от базы.", status);
     dbHandle = 0;

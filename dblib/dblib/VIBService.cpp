@@ -1,5 +1,6 @@
 #include "dblib/dblib/VIBService.h"
 
+#include "dblib/dblib/EmbeddedEngineFile.h"
 #include "dblib/dblib/EmbeddedLockFolder.h"
 #include "dblib/dblib/VEmbeddedFileClaim.h"
 
@@ -188,6 +189,7 @@ void VIBService::Attach(const std::string& newServer, const std::string& newUser
     if (server.empty())
     {
         PrepareEmbeddedEngine();
+        CheckEmbeddedEngineRoom();
         AppendText(block, isc_spb_config, EmbeddedProviderConfig());
     }
     const std::string name = server.empty() ? std::string("service_mgr") : server + ":service_mgr";
@@ -221,6 +223,12 @@ void VIBService::ClaimDatabase(const std::string& databasePath)
     // The new claim is made while the old one holds: the file is never unclaimed between two actions.
     auto next = std::make_unique<VEmbeddedFileClaim>(databasePath, EmbeddedLockFolder());
     claim = std::move(next);
+}
+
+void VIBService::RefuseWritesOnAFullDisk(const std::string& databasePath) const
+{
+    if (server.empty())
+        CheckEmbeddedWriteRoom(EmbeddedEngineFile(databasePath));
 }
 
 void VIBService::Detach()

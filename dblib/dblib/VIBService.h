@@ -56,6 +56,10 @@ struct VIBService
     // (VEmbeddedFileClaim), refused as it is; the claim is held until the next action's or the detach. Nothing for a
     // server's service manager.
     void ClaimDatabase(const std::string& databasePath);
+    // Before an action of the embedded service manager that writes the database file (all but a backup, which only
+    // reads it), refuses it as a connection's write is refused when the file's disk has too little room
+    // (CheckEmbeddedWriteRoom). Nothing for a server's service manager.
+    void RefuseWritesOnAFullDisk(const std::string& databasePath) const;
 
 private:
     // The server and login of the last attach.

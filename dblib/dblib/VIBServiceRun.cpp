@@ -40,6 +40,8 @@ std::array<char, kLineAnswerSize> QueryOutputLine(VIBService& service, ISC_STATU
 void StartService(VIBService& service, const std::string& request, const std::string& databasePath)
 {
     service.ClaimDatabase(databasePath);
+    if (request.empty() || request.front() != isc_action_svc_backup)
+        service.RefuseWritesOnAFullDisk(databasePath);
     StartService(service, request);
 }
 

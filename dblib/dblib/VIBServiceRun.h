@@ -14,7 +14,8 @@
 // Starts the action of a request block; a refusal is a std::runtime_error with the server's text.
 void StartService(VIBService& service, const std::string& request);
 // The same for an action on the database file: the embedded service manager's claims the file first
-// (VIBService::ClaimDatabase).
+// (VIBService::ClaimDatabase), and refuses an action that writes it on a disk without room for a write
+// (VIBService::RefuseWritesOnAFullDisk).
 void StartService(VIBService& service, const std::string& request, const std::string& databasePath);
 
 // How the progress window shows each output line.

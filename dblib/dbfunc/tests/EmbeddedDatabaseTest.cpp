@@ -12,6 +12,7 @@
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "dblib/dblib/EmbeddedLockFolder.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBService.h"
 
@@ -26,6 +27,7 @@
 #include <iostream>
 #include <random>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -122,14 +124,24 @@ TEST(EmbeddedDatabase, IsCreatedWithLocksInTheUsersOwnFolderAndOpensAgain)
 {
     ScratchHome home;
     const std::string path = (home.Path() / "suite.fdb").string();
-    // No lock folder given: the engine's lock files go to the working temp folder of this HOME.
+    // No lock folder given: the engine's lock files go to the user's own folder of this HOME on a memory file
+    // system, none to the home's disk.
     RunInFreshProcess(home, "",
                       [&]
                       {
                           CreateEmbeddedDatabase(path, kUser, kPassword, SqlFolder());
-                          const fs::path locks = home.Path() / "Vornek3" / "temp" / "firebird";
+                          const fs::path locks = OwnEmbeddedLockFolder();
+                          const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+                          struct stat folder = {};
                           return Check(std::getenv("FIREBIRD_LOCK") == locks.string(), "FIREBIRD_LOCK set") &&
+                                 Check(locks.parent_path() == "/dev/shm" ||
+                                           (runtime != nullptr && locks.parent_path() == runtime),
+                                       "on a memory file system of the user's: " + locks.string()) &&
+                                 Check(::lstat(locks.c_str(), &folder) == 0 && (folder.st_mode & 0777) == 0700,
+                                       "the user's alone") &&
                                  Check(fs::exists(locks / "fb_init"), "lock files in " + locks.string()) &&
+                                 Check(!fs::exists(home.Path() / "Vornek3" / "temp" / "firebird"),
+                                       "none in the home") &&
                                  OpensWithCurrentStructure(path);
                       });
     ASSERT_TRUE(fs::exists(path));
@@ -186,7 +198,7 @@ TEST(EmbeddedDatabase, AUserWhoIsNotRootOpensItAfterAskingTheRunningServerOnceTh
                           AskServerVersion("127.0.0.1");
                           CreateEmbeddedDatabase(path, kUser, kPassword, SqlFolder());
                           return OpensWithCurrentStructure(path) &&
-                                 Check(fs::exists(home.Path() / "Vornek3" / "temp" / "firebird" / "fb_init"),
+                                 Check(fs::exists(OwnEmbeddedLockFolder() / "fb_init"),
                                        "the lock files in the user's own folder");
                       });
     EXPECT_TRUE(fs::exists(path));
@@ -286,39 +298,98 @@ TEST(EmbeddedDatabase, AFailingScriptLeavesNoFile)
     EXPECT_FALSE(fs::exists(path));
 }
 
-// A data folder the user may not write leaves the engine without its lock folder: the error names the folder and
-// says what to do, in place of the engine's text.
-TEST(EmbeddedDatabase, ADataFolderTheUserMayNotWriteIsNamedInTheError)
+// A data folder closed to writing keeps the engine from nothing: its lock files lie on a memory file system of the
+// user's own, not in the data folder, and the database is made where the user may write.
+TEST(EmbeddedDatabase, AUserWhoseDataFolderIsClosedMakesTheDatabaseElsewhere)
 {
     ScratchHome home;
-    const std::string path = (home.Path() / "closed.fdb").string();
+    const std::string path = (home.Path() / "beside.fdb").string();
     GiveToAPlainUser(home);
-    // The data folder is closed to writing, the user's own one or another's.
     fs::create_directories(home.Path() / "Vornek3");
     fs::permissions(home.Path() / "Vornek3", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                                  fs::perms::group_exec | fs::perms::others_read |
                                                  fs::perms::others_exec);
-    const std::string locks = (home.Path() / "Vornek3" / "temp" / "firebird").string();
     RunInFreshProcess(home, "",
                       [&]
                       {
                           if (!BecomeAPlainUser() || !Check(::geteuid() != 0, "a plain user"))
                               return false;
-                          try
-                          {
-                              CreateEmbeddedDatabase(path, kUser, kPassword, SqlFolder());
-                          }
-                          catch (const VException& error)
-                          {
-                              const std::string text = WStringToString(error.what() + error.GetDetails());
-                              return Check(text.starts_with("Нет доступа к папке " + locks + "."), text) &&
-                                     Check(text.find((home.Path() / "Vornek3").string()) != std::string::npos,
-                                           "names the data folder") &&
-                                     Check(text.find("Can not access") == std::string::npos, "no engine text");
-                          }
-                          return Check(false, "refused");
+                          CreateEmbeddedDatabase(path, kUser, kPassword, SqlFolder());
+                          return OpensWithCurrentStructure(path);
                       });
-    EXPECT_FALSE(fs::exists(path));
+    EXPECT_TRUE(fs::exists(path));
+}
+
+// The user's own lock folder lies where every user may make folders (/dev/shm): one that another user put there
+// first, a link planted at its name, or one open to others, is refused with what to do before the engine makes a
+// file there, and the engine's files go nowhere else.
+TEST(EmbeddedDatabase, AnOwnLockFolderPlantedByAnotherIsRefused)
+{
+    if (LacksRoot())
+        GTEST_SKIP() << "another user's folder needs root";
+    enum class VPlanted
+    {
+        AnotherUsersFolder,
+        ALink,
+        AFolderOpenToOthers,
+    };
+    ScratchHome home;
+    const fs::path elsewhere = home.Path() / "elsewhere";
+    fs::create_directories(elsewhere);
+    GiveToAPlainUser(home);
+    ASSERT_EQ(::chown(elsewhere.c_str(), nobody, nobody), 0);
+    for (const VPlanted planted : {VPlanted::AnotherUsersFolder, VPlanted::ALink, VPlanted::AFolderOpenToOthers})
+    {
+        SCOPED_TRACE(static_cast<int>(planted));
+        const std::string path = (home.Path() / "planted.fdb").string();
+        RunInFreshProcess(home, "",
+                          [&]
+                          {
+                              // The folder's name is the plain user's; root plants what is there.
+                              if (!Check(::seteuid(nobody) == 0, "the plain user's name"))
+                                  return false;
+                              const fs::path locks = OwnEmbeddedLockFolder();
+                              std::error_code ignored;
+                              fs::remove_all(locks, ignored);
+                              const bool made =
+                                  ::seteuid(0) == 0 &&
+                                  (planted == VPlanted::ALink ? ::symlink(elsewhere.c_str(), locks.c_str()) == 0
+                                                              : ::mkdir(locks.c_str(), 0777) == 0 &&
+                                                                    ::chmod(locks.c_str(), 0777) == 0) &&
+                                  (planted != VPlanted::AFolderOpenToOthers ||
+                                   ::chown(locks.c_str(), nobody, nobody) == 0);
+                              if (!Check(made, "planted") || !BecomeAPlainUser())
+                                  return false;
+                              bool told = false;
+                              try
+                              {
+                                  CreateEmbeddedDatabase(path, kUser, kPassword, SqlFolder());
+                              }
+                              catch (const VException& error)
+                              {
+                                  const std::string text = WStringToString(error.what() + error.GetDetails());
+                                  told = Check(text.starts_with("Папка блокировок " + locks.string() + " чужая."),
+                                               text) &&
+                                         Check(text.find("запустите программу снова") != std::string::npos,
+                                               "what to do");
+                              }
+                              return Check(told, "refused") && Check(fs::is_empty(elsewhere), "nothing elsewhere");
+                          });
+        EXPECT_FALSE(fs::exists(path));
+        // The planted folder is removed for the next case and the next test.
+        RunInFreshProcess(home, "",
+                          [&]
+                          {
+                              std::error_code ignored;
+                              return ::seteuid(nobody) == 0 && [&]
+                              {
+                                  const fs::path locks = OwnEmbeddedLockFolder();
+                                  ::seteuid(0);
+                                  fs::remove_all(locks, ignored);
+                                  return true;
+                              }();
+                          });
+    }
 }
 
 // An update of the distribution replaces its character set module by one of the same size whose time, that of its
@@ -387,8 +458,8 @@ TEST(EmbeddedDatabase, AZeroFilledCopyOfTheCharacterSetModuleIsCopiedAgain)
 }
 
 // A folder the engine cannot use at a first start is named in Russian with what to do, not in the engine's words
-// naming the file it was making: a lock folder that exists but the user may not write (the user's own, or one that
-// FIREBIRD_LOCK names), and a data folder the user may not write.
+// naming the file it was making: a lock folder that FIREBIRD_LOCK names but the user may not write, and a data
+// folder the user may not write.
 TEST(EmbeddedDatabase, AFolderTheEngineCannotUseIsNamedWithWhatToDo)
 {
     struct Case
@@ -400,10 +471,8 @@ TEST(EmbeddedDatabase, AFolderTheEngineCannotUseIsNamedWithWhatToDo)
     };
     ScratchHome home;
     const fs::path data = home.Path() / "data";
-    const std::string ownLocks = (home.Path() / "Vornek3" / "temp" / "firebird").string();
     const std::string givenLocks = (home.Path() / "given-locks").string();
     const std::vector<Case> cases = {
-        {"the user's lock folder", ownLocks, "", "Нет доступа к папке " + ownLocks + "."},
         {"the lock folder FIREBIRD_LOCK names", givenLocks, givenLocks, "Нет доступа к папке " + givenLocks + "."},
         {"the data folder", data.string(), "", "Нет права записи в папку " + data.string() + "."},
     };
@@ -414,9 +483,6 @@ TEST(EmbeddedDatabase, AFolderTheEngineCannotUseIsNamedWithWhatToDo)
     for (const Case& test : cases)
     {
         SCOPED_TRACE(test.name);
-        // The user's own lock folder is given back its rights by the program: only one of root's stays closed.
-        if (test.closed == ownLocks && LacksRoot())
-            continue;
         std::error_code error;
         fs::create_directories(test.closed, error);
         if (::geteuid() == 0)
@@ -488,10 +554,9 @@ TEST(EmbeddedDatabase, AHomeOnAFullDiskIsToldAndTheProcessGoesOn)
         });
 }
 
-// A disk with room for the lock files but not for them and the new database beside them: the engine would fill the
-// disk while it writes the file, with the lock files mapped from the same disk. The making is refused before any
-// file is written, with the room both need.
-TEST(EmbeddedDatabase, ADiskWithoutRoomForTheNewDatabaseBesideTheLockFilesIsTold)
+// A disk with room for the new database but not for it and the writes that fill it: the making is refused before any
+// file is written, with the room both need, and the refusal names the database, not the file it is made in.
+TEST(EmbeddedDatabase, ADiskWithoutRoomForTheNewDatabaseAndItsWritesIsTold)
 {
     if (LacksRoot())
         GTEST_SKIP() << "a small disk needs root";
@@ -517,9 +582,10 @@ TEST(EmbeddedDatabase, ADiskWithoutRoomForTheNewDatabaseBesideTheLockFilesIsTold
                 return Check(text.starts_with("На диске папки " + path.parent_path().string() +
                                               " мало места для новой базы данных."),
                              text) &&
-                       Check(text.find("новой базе данных нужно не меньше 16 МБ и встроенному движку ещё 16 МБ") !=
+                       Check(text.find("новой базе данных нужно не меньше 16 МБ и ещё 16 МБ для записи в неё") !=
                                  std::string::npos,
                              text) &&
+                       Check(text.find(".part") == std::string::npos, "no name of the making") &&
                        Check(fs::is_empty(path.parent_path()), "no file left");
             }
             return Check(false, "refused");

@@ -5,8 +5,13 @@
 // each other inside the engine, or tell one of the programs only that its transaction was made invalid: a write that
 // starts on a nearly full disk is refused before the engine tries.
 //
-// The small disk is a memory file system mounted in a mount namespace of the test's own: it goes with the last of
-// its processes, however they end, and no other process ever sees it. Only root mounts it.
+// The engine's lock folder lies on a memory file system of the user's own, off the disk that fills, whatever that
+// disk's file system: a memory one, ext4, or ext2, which has no fallocate. Where both programs start to write at once, their
+// lock table is grown past its starting size first (a cache of 40,000 pages, read by both programs). A disk that fills during a long transaction
+// of a database alone on it is told as well, and what was committed stays.
+//
+// The small disk is mounted in a mount namespace of the test's own: it goes with the last of its processes, however
+// they end, and no other process ever sees it. Only root mounts it.
 
 #include "dblib/dbfunc/EmbeddedDatabase.h"
 
@@ -18,9 +23,11 @@
 #include "baselib/time/tests/WaitFor.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/EmbeddedLockFolder.h"
 #include "dblib/dblib/VIBTransactionGuard.h"
 
 #include <gtest/gtest.h>
+#include <ibase.h>
 
 #include <algorithm>
 #include <array>
@@ -118,6 +125,50 @@ long long Count(VIBDatabase& database, const char* text)
     return ReadInt(answer, 0, 0);
 }
 
+// The lock table's size now, the largest of the engine's lock tables of the lock folder, in bytes.
+std::uintmax_t LockTableSize()
+{
+    std::uintmax_t largest = 0;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(EmbeddedLockFolder(), error))
+        if (entry.path().filename().string().starts_with("fb_lock_"))
+            largest = std::max(largest, entry.file_size(error));
+    return largest;
+}
+
+// The cache of the database's programs made so many pages (gfix -buffers), set in the database's header: each page
+// a program's engine keeps there holds a lock of the lock table, which grows with them.
+bool SetPageBuffers(const std::string& path, int pages)
+{
+    std::string block(1, static_cast<char>(isc_dpb_version1));
+    const auto text = [&](char tag, const std::string& value)
+    {
+        block += tag;
+        block += static_cast<char>(value.size());
+        block += value;
+    };
+    text(isc_dpb_user_name, kUser);
+    text(isc_dpb_config, EmbeddedProviderConfig());
+    block += static_cast<char>(isc_dpb_set_page_buffers);
+    block += static_cast<char>(4);
+    for (int shift = 0; shift < 32; shift += 8)
+        block += static_cast<char>((pages >> shift) & 0xFF);
+    ISC_STATUS_ARRAY status{};
+    isc_db_handle handle = 0;
+    PrepareEmbeddedEngine();
+    isc_attach_database(status, static_cast<short>(path.size()), path.c_str(), &handle,
+                        static_cast<short>(block.size()), block.data());
+    const bool set = status[0] != 1 || status[1] == 0;
+    if (set)
+        isc_detach_database(status, &handle);
+    return Check(set, "the page buffers set");
+}
+
+// Notes of about 100 MB, some 12,000 pages of the database.
+const char* const kManyNotes = "execute block as declare n integer = 0; begin while (n < 12000) do begin "
+                               "insert into note values (0, rpad('', 4000, uuid_to_char(gen_uuid()))); n = n + 1; "
+                               "end end";
+
 // What a program is told when the disk has no room for its write: the engine's refused write of the file (the disk
 // filled while the transaction wrote, 'w'), or the write refused before the engine tries ('m', the disk nearly full
 // at the transaction's start).
@@ -162,9 +213,11 @@ bool Program(const std::string& path, int number, int answers, int orders)
     VIBDatabase database;
     ConnectServerOrEmbedded(database, "", path, kUser, kPassword, VConnectLogging::Quiet);
     Execute(database, ("insert into mark values (" + std::to_string(number) + ")").c_str());
+    // Every page of the notes in the cache, each with its lock.
+    Count(database, "select sum(char_length(text)) from note");
     if (::write(answers, "r", 1) != 1 || ReadByte(orders, std::chrono::steady_clock::now() + kPatience) == 0)
         return Check(false, "the disk filled");
-    for (int round = 0; round < 300; ++round)
+    for (int round = 0; round < 30; ++round)
     {
         Count(database, "select count(*) from mon$statements");
         Count(database, "select count(*) from mon$attachments");
@@ -183,12 +236,13 @@ bool Program(const std::string& path, int number, int answers, int orders)
 // refused its write on the disk that the first left full; or, at once, both start to write on the full disk: two
 // engines that meet a full disk at the same moment can wait for each other inside the engine for ever, so that
 // their writes must be refused before the engine tries.
-bool DiskFillsUnderTwoPrograms(bool atOnce)
+bool DiskFillsUnderTwoPrograms(VSmallDisk kind, bool atOnce)
 {
     if (!Check(EnterOwnMountNamespace(), "a mount namespace of its own"))
         return false;
-    constexpr std::size_t kSize = 48u << 20;
-    SmallFileSystem disk(kSize);
+    // Room for the many notes of the grown lock table.
+    const std::size_t kSize = atOnce ? 192u << 20 : 48u << 20;
+    SmallFileSystem disk(kSize, {}, kind);
     if (!Check(disk.Mounted(), disk.SkipReason()))
         return false;
     ::setenv("HOME", disk.Path().c_str(), 1);
@@ -204,7 +258,15 @@ bool DiskFillsUnderTwoPrograms(bool atOnce)
                                             [&]
                                             {
                                                 CreateEmbeddedDatabase(path, kUser, kPassword, scripts.string());
-                                                return true;
+                                                if (atOnce)
+                                                {
+                                                    VIBDatabase database;
+                                                    database.ConnectEmbedded(path.c_str(), kUser, kPassword,
+                                                                             VConnectLogging::Quiet);
+                                                    Execute(database, kManyNotes);
+                                                    database.Disconnect();
+                                                }
+                                                return !atOnce || SetPageBuffers(path, 40000);
                                             }),
                                         deadline);
     if (!Check(made == "exit 0", "the database made: " + made))
@@ -229,12 +291,18 @@ bool DiskFillsUnderTwoPrograms(bool atOnce)
     const auto inTurn = [&](int number, const char* order)
     { return ::write(orders[number - 1][1], order, 1) == 1 && answered(1); };
     const bool connected = Check(answered(2), "both programs connected");
+    // Past the lock table's start of 1 MB and past twice that, which a reservation of its blocks at the attach
+    // would have covered.
+    const std::uintmax_t table = LockTableSize();
+    const bool grown =
+        connected && (!atOnce || Check(table > (2u << 20), "the lock table grown: " + std::to_string(table)));
     if (connected)
         disk.Fill();
-    const bool read = connected && Check(inTurn(1, "g") && inTurn(2, "g"), "both programs read on the full disk");
+    const bool read = grown && Check(inTurn(1, "g") && inTurn(2, "g"), "both programs read on the full disk");
     const auto inTurnAfterRoom = [&]
     {
-        return Check(disk.Resize(kSize + (24u << 20)), "room for a part of a transaction") &&
+        return Check(disk.Leave(24u << 20), "room for a part of a transaction beside " +
+                                                std::to_string(fs::file_size(path)) + " bytes of the database") &&
                Check(inTurn(1, "w"), "program 1 told") && Check(inTurn(2, "m"), "program 2 told");
     };
     const auto atOnceOnTheFullDisk = [&]
@@ -262,18 +330,126 @@ bool DiskFillsUnderTwoPrograms(bool atOnce)
                    std::chrono::steady_clock::now() + kPatience);
     return steps && ended && Check(kept == "exit 0", "kept: " + kept);
 }
+
+// A program that commits its mark ('r'), then writes rows in one long transaction; once it has begun ('s'), another
+// process fills the disk under it. It must be told that the disk has no room ('t'), its transaction rolled back.
+bool LongWriter(const std::string& path, int answers)
+{
+    VIBDatabase database;
+    ConnectServerOrEmbedded(database, "", path, kUser, kPassword, VConnectLogging::Quiet);
+    Execute(database, "insert into mark values (1)");
+    if (::write(answers, "r", 1) != 1)
+        return false;
+    try
+    {
+        VIBTransaction transaction;
+        database.StartTransaction(transaction);
+        VIBTransactionGuard guard(database, transaction);
+        for (int round = 0; round < 40000; ++round)
+        {
+            database.ExecuteSql(transaction, "insert into note values (1, rpad('', 4000, uuid_to_char(gen_uuid())))");
+            if (round == 100 && ::write(answers, "s", 1) != 1)
+                return false;
+        }
+        guard.Commit();
+    }
+    catch (const VException& error)
+    {
+        const std::string told = WStringToString(error.what());
+        const std::string details = WStringToString(error.GetDetails());
+        database.Disconnect();
+        return Check(told == FullDiskMessage('w', path), "told: " + told + "\n" + details) &&
+               Check(details.find("Освободите место на этом диске") != std::string::npos, "what to do: " + details) &&
+               ::write(answers, "t", 1) == 1;
+    }
+    return Check(false, "wrote 160 MB on a small disk");
+}
+
+// The home with the lock folder's settings on a roomy disk, the database alone on the small one; another process
+// fills the small disk while the program's long transaction writes.
+bool DiskFillsDuringALongTransaction(VSmallDisk kind)
+{
+    if (!Check(EnterOwnMountNamespace(), "a mount namespace of its own"))
+        return false;
+    SmallFileSystem roomy(256u << 20);
+    SmallFileSystem disk(64u << 20, {}, kind);
+    if (!Check(roomy.Mounted() && disk.Mounted(), disk.SkipReason()))
+        return false;
+    ::setenv("HOME", roomy.Path().c_str(), 1);
+    ::unsetenv("FIREBIRD_LOCK");
+    const fs::path scripts = roomy.Path() / "sql";
+    fs::create_directories(scripts);
+    std::ofstream(scripts / "create.sql") << "CREATE TABLE mark (program INTEGER);\n"
+                                             "CREATE TABLE note (program INTEGER, text VARCHAR(4000));\n";
+    std::ofstream(scripts / "insert.sql") << "INSERT INTO note VALUES (0, 'made');\n";
+    const std::string path = (disk.Path() / "suite.fdb").string();
+    const std::string made = WaitForEnd(Spawn(
+                                            [&]
+                                            {
+                                                CreateEmbeddedDatabase(path, kUser, kPassword, scripts.string());
+                                                return true;
+                                            }),
+                                        std::chrono::steady_clock::now() + kPatience);
+    std::array<int, 2> answers{};
+    if (!Check(made == "exit 0", "the database made: " + made) || !Check(::pipe(answers.data()) == 0, "a pipe"))
+        return false;
+    const pid_t program = Spawn([&] { return LongWriter(path, answers[1]); });
+    const auto answer = [&] { return ReadByte(answers[0], std::chrono::steady_clock::now() + kPatience); };
+    const bool begun = Check(answer() == 'r', "the mark committed") && Check(answer() == 's', "the transaction begun");
+    if (begun)
+    {
+        const std::string filled = WaitForEnd(Spawn(
+                                                  [&]
+                                                  {
+                                                      disk.Fill();
+                                                      return true;
+                                                  }),
+                                              std::chrono::steady_clock::now() + kPatience);
+        Check(filled == "exit 0", "the disk filled: " + filled);
+    }
+    const bool told = begun && Check(answer() == 't', "the program told");
+    const std::string end = WaitForEnd(program, std::chrono::steady_clock::now() + kPatience);
+    disk.Unfill();
+    const std::string kept = WaitForEnd(
+        Spawn(
+            [&]
+            {
+                VIBDatabase database;
+                ConnectServerOrEmbedded(database, "", path, kUser, kPassword, VConnectLogging::Quiet);
+                return Check(Count(database, "select count(*) from mark") == 1, "the mark kept") &&
+                       Check(Count(database, "select count(*) from note") == 1, "the long transaction rolled back");
+            }),
+        std::chrono::steady_clock::now() + kPatience);
+    return told && Check(end == "exit 0", "the program ended: " + end) && Check(kept == "exit 0", "kept: " + kept);
+}
 } // namespace
 
-TEST(EmbeddedDiskFull, ADiskFilledAfterTheAttachIsToldInBothProgramsOfOneHomeInTurn)
+class EmbeddedDiskFull : public ::testing::TestWithParam<VSmallDisk>
+{
+};
+
+TEST_P(EmbeddedDiskFull, ADiskFilledAfterTheAttachIsToldInBothProgramsOfOneHomeInTurn)
 {
     if (LacksRoot())
         GTEST_SKIP() << "a small disk needs root";
-    EXPECT_EXIT(std::exit(DiskFillsUnderTwoPrograms(false) ? 0 : 1), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(std::exit(DiskFillsUnderTwoPrograms(GetParam(), false) ? 0 : 1), ::testing::ExitedWithCode(0), "");
 }
 
-TEST(EmbeddedDiskFull, TwoProgramsOfOneHomeThatStartToWriteAtOnceOnAFullDiskAreBothTold)
+TEST_P(EmbeddedDiskFull, TwoProgramsOfOneHomeThatStartToWriteAtOnceOnAFullDiskAreBothTold)
 {
     if (LacksRoot())
         GTEST_SKIP() << "a small disk needs root";
-    EXPECT_EXIT(std::exit(DiskFillsUnderTwoPrograms(true) ? 0 : 1), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(std::exit(DiskFillsUnderTwoPrograms(GetParam(), true) ? 0 : 1), ::testing::ExitedWithCode(0), "");
 }
+
+TEST_P(EmbeddedDiskFull, ADiskFilledByAnotherProcessDuringALongTransactionOfADatabaseAloneOnItIsTold)
+{
+    if (LacksRoot())
+        GTEST_SKIP() << "a small disk needs root";
+    EXPECT_EXIT(std::exit(DiskFillsDuringALongTransaction(GetParam()) ? 0 : 1), ::testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, EmbeddedDiskFull,
+                         ::testing::Values(VSmallDisk::Memory, VSmallDisk::Ext4, VSmallDisk::Ext2),
+                         [](const ::testing::TestParamInfo<VSmallDisk>& info)
+                         { return std::string(SmallDiskName(info.param)); });

@@ -1,6 +1,6 @@
 // The room a write of the embedded engine needs is looked for on the disk that holds the database file itself: a
 // database named through a link lives on the disk of the file the link leads to, not on that of the link. Reads are
-// never refused for room.
+// never refused for room, nor is a backup of the service manager; its validation is refused as a write is.
 //
 // The disks are memory file systems mounted in a mount namespace of the test's own (only root mounts them).
 
@@ -12,6 +12,7 @@
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBService.h"
 #include "dblib/dblib/VIBTransactionGuard.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +86,31 @@ long long Marks(VIBDatabase& database)
     return ReadInt(answer, 0, 0);
 }
 
+// The embedded service manager's runs keep the rules of a connection: a backup, which only reads the database, runs
+// (into a file of the roomy disk); a validation, which writes it, is refused as a write is.
+bool ServiceKeepsTheRoomRules(const VRoomCase& room, const std::string& name, const fs::path& backup)
+{
+    VIBService service;
+    service.Attach("", kUser, kPassword);
+    std::string refusal;
+    try
+    {
+        ServiceBackupDatabase(service, name, backup.string(), {});
+        std::string report;
+        ServiceValidateDatabase(service, name, report, VValidationShutdown::KeepOnline, {});
+    }
+    catch (const VException& error)
+    {
+        refusal = WStringToString(error.what()) + "\n" + WStringToString(error.GetDetails());
+    }
+    service.Detach();
+    return Check(fs::exists(backup), "the backup made") &&
+           (room.writeRefused ? Check(refusal.starts_with("На диске файла базы данных") &&
+                                          refusal.find("нужно не меньше 16 МБ") != std::string::npos,
+                                      "the validation refused: " + refusal)
+                              : Check(refusal.empty(), "the validation ran: " + refusal));
+}
+
 // A roomy disk with the home and its lock folder, a small one with under 16 MB left; the database made on the disk
 // the case names, opened by the case's name, read and written.
 bool RoomOfTheCase(const VRoomCase& room)
@@ -122,7 +148,7 @@ bool RoomOfTheCase(const VRoomCase& room)
             : Check(refusal.empty(), "the write went through: " + refusal);
     const bool kept = Check(Marks(database) == (room.writeRefused ? 1 : 2), "the marks after the write");
     database.Disconnect();
-    return read && told && kept;
+    return read && told && kept && ServiceKeepsTheRoomRules(room, name, roomy.Path() / "копия.fbk");
 }
 
 class EmbeddedWriteRoom : public ::testing::TestWithParam<VRoomCase>

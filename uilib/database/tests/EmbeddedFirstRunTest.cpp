@@ -15,6 +15,7 @@
 #include "baselib/folders/VDirectory.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
+#include "dblib/dblib/EmbeddedLockFolder.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
 #include "uilib/database/DatabaseOpening.h"
@@ -38,7 +39,7 @@ TEST(EmbeddedFirstRun, IsCreatedRegisteredAndOpenedAgainWithoutAServer)
             int version = 0;
             std::vector<std::wstring> roads;
             return OpenFirstRunDatabase(expected, version, roads, L"Первая") && Check(version == 1395, "srv_version") &&
-                   Check(fs::exists(home / "Vornek3" / "temp" / "firebird" / "fb_init"), "own lock folder");
+                   Check(fs::exists(OwnEmbeddedLockFolder() / "fb_init"), "own lock folder");
         });
     ASSERT_TRUE(fs::exists(file));
     {

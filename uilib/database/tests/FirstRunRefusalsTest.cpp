@@ -28,6 +28,7 @@
 #include "baselib/platform/tests/RootTests.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "dblib/dblib/EmbeddedLockFolder.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBService.h"
@@ -55,13 +56,13 @@ TEST(EmbeddedFirstRun, AFileHeldByAProgramThatDoesNotShareItIsToldInRussian)
         bool besideAProgram = false;
     };
     for (const Case& holding :
-         {Case{"alone, the engine's default mode", false, "Vornek3/temp/firebird", false},
-          Case{"alone, at a start without descriptions", false, "Vornek3/temp/firebird", false, true},
+         {Case{"alone, the engine's default mode", false, "", false},
+          Case{"alone, at a start without descriptions", false, "", false, true},
           Case{"the user's engine folder, other locks", true, "other-locks", false},
           Case{"the user's engine folder, other locks, beside a program of the home", true, "other-locks", false, false,
                true},
-          Case{"the user's engine folder and locks", true, "Vornek3/temp/firebird", true},
-          Case{"the user's engine folder and locks, beside a program of the home", true, "Vornek3/temp/firebird", true,
+          Case{"the user's engine folder and locks", true, "", true},
+          Case{"the user's engine folder and locks, beside a program of the home", true, "", true,
                false, true}})
     {
         SCOPED_TRACE(holding.name);
@@ -112,8 +113,10 @@ TEST(EmbeddedFirstRun, AFileHeldByAProgramThatDoesNotShareItIsToldInRussian)
                     ::setenv("FIREBIRD", fs::canonical(home / "Vornek3" / "temp" / "firebird-root").c_str(), 1);
                 else
                     ::unsetenv("FIREBIRD");
-                fs::create_directories(home / holding.lockFolder);
-                ::setenv("FIREBIRD_LOCK", (home / holding.lockFolder).c_str(), 1);
+                // None named: the user's own.
+                const fs::path locks = *holding.lockFolder != '\0' ? home / holding.lockFolder : OwnEmbeddedLockFolder();
+                fs::create_directories(locks);
+                ::setenv("FIREBIRD_LOCK", locks.c_str(), 1);
                 std::string block(1, static_cast<char>(isc_dpb_version1));
                 for (const auto& [tag, text] : {std::pair{isc_dpb_user_name, std::string("VELTA")},
                                                 std::pair{isc_dpb_config, std::string("Providers = Engine12")}})
@@ -398,7 +401,7 @@ TEST(EmbeddedFirstRun, AKilledHolderLeavesTheFileToAProgramOfAnotherHome)
 }
 
 // A registered name that the engine opens as another file than it spells: an alias of the engine's databases.conf
-// (in the engine folder FIREBIRD names) is claimed as the file it names, so that a program of another home is refused
+// (in the engine folder FIREBIRD names), or of a file its include line names, is claimed as the file it names, so that a program of another home is refused
 // the file that a program of the first home holds; a pipe, named or behind an alias, is refused at once in Russian,
 // naming it, where opening it to claim it would wait without end.
 TEST(EmbeddedFirstRun, ARegisteredAliasIsClaimedAsItsFileAndAPipeIsRefusedAtOnce)
@@ -418,7 +421,11 @@ TEST(EmbeddedFirstRun, ARegisteredAliasIsClaimedAsItsFileAndAPipeIsRefusedAtOnce
     fs::remove(engine / "databases.conf");
     std::ofstream(engine / "databases.conf")
         << "# aliases of the test\nобщая = " << file.string()
-        << "\n{\n\tDefaultDbCachePages = 64\n}\nканал = \"$(this)/../" << pipe.filename().string() << "\"\n";
+        << "\n{\n\tDefaultDbCachePages = 64\n}\nканал = \"$(this)/../" << pipe.filename().string() << "\"\n"
+        << "include aliases.d/*.conf\n";
+    // An alias of the file that only an included file defines.
+    fs::create_directories(engine / "aliases.d");
+    std::ofstream(engine / "aliases.d" / "first.conf") << "включённая = " << file.string() << "\n";
     int holds[2];
     int done[2];
     ASSERT_EQ(::pipe(holds), 0);
@@ -443,6 +450,8 @@ TEST(EmbeddedFirstRun, ARegisteredAliasIsClaimedAsItsFileAndAPipeIsRefusedAtOnce
     const std::string pipeTold =
         "Файл базы данных " + (engine / ".." / pipe.filename()).lexically_normal().string() + " — не файл базы данных.";
     for (const Case& test : {Case{"an alias of a file another home holds", L"общая",
+                                  "База данных открыта другой программой.", "Файл " + file.string() + " сейчас открыт"},
+                             Case{"an alias of an included file", L"включённая",
                                   "База данных открыта другой программой.", "Файл " + file.string() + " сейчас открыт"},
                              Case{"a pipe", platform::ToWide(pipe),
                                   "Файл базы данных " + pipe.string() + " — не файл базы данных.", "именованный канал"},
@@ -512,13 +521,16 @@ TEST(EmbeddedFirstRun, AWholeDatabaseTheEngineRefusesIsToldAndKeptInPlace)
         {"a lock-folder file of another user",
          [](const fs::path& file, const fs::path&)
          {
-             const fs::path init = file.parent_path().parent_path() / "temp" / "firebird" / "fb_init";
+             const fs::path init =
+                 OwnEmbeddedLockFolder(file.parent_path().parent_path() / "temp",
+                                       ::geteuid() == 0 ? kNobody : ::geteuid()) /
+                 "fb_init";
              ASSERT_TRUE(fs::exists(init));
              ASSERT_EQ(::chown(init.c_str(), 0, 0), 0);
              fs::permissions(init, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                                        fs::perms::group_write);
          },
-         "temp/firebird/fb_init в папке блокировок.", true},
+         "/fb_init в папке блокировок.", true},
         // The engine's folder that FIREBIRD names holds a character set module cut to zeros.
         {"a damaged character set module",
          [](const fs::path& file, const fs::path&)
