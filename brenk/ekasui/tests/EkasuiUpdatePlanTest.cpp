@@ -91,10 +91,14 @@ std::set<std::string> IndexesOf(const std::string& plan, const std::string& tabl
 
 VGorsRow Slot(int id, int km, const VGorsRow& extra = {})
 {
-    VGorsRow row{{"SITEID", "1"},        {"UP_NOM", "11000"},
-                 {"PUT_NOM", "1"},       {"NAKLID", std::to_string(id)},
-                 {"BEGIN_KM", std::to_string(km)}, {"BEGIN_M", "0"},
-                 {"END_KM", std::to_string(km)},   {"END_M", "500"},
+    VGorsRow row{{"SITEID", "1"},
+                 {"UP_NOM", "11000"},
+                 {"PUT_NOM", "1"},
+                 {"NAKLID", std::to_string(id)},
+                 {"BEGIN_KM", std::to_string(km)},
+                 {"BEGIN_M", "0"},
+                 {"END_KM", std::to_string(km)},
+                 {"END_M", "500"},
                  {"TYPE", "0"}};
     row.insert(row.end(), extra.begin(), extra.end());
     return row;
@@ -207,8 +211,8 @@ TEST_P(EkasuiUpdatePlan, AnUpdateThatFillsATableOfFewRowsReadsNoMoreThanTheFullI
     Run(BoltslotImporter);
     const long long fullReads = read() - beforeFull;
     ASSERT_EQ(Rows("select count(*) from apr_boltslot"), Lines{std::to_string(Brought)});
-    EXPECT_LE(updateReads, 2 * fullReads) << "rows read by the update " << updateReads << ", by the full import "
-                                          << fullReads;
+    EXPECT_LE(updateReads, 2 * fullReads)
+        << "rows read by the update " << updateReads << ", by the full import " << fullReads;
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EkasuiUpdatePlan, ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
