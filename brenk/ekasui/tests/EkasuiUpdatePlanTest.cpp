@@ -6,6 +6,7 @@
 #include "brenk/ekasui/VEkasuiRoadRows.h"
 #include "brenk/ekasui/VEkasuiTarget.h"
 #include "brenk/ekasui/tests/EkasuiTestDatabase.h"
+#include "brenk/passport/tests/VDatabaseKind.h"
 
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/platform/WidePaths.h"
@@ -28,24 +29,6 @@
 namespace
 {
 using Lines = std::vector<std::string>;
-
-enum class VDatabaseKind
-{
-    Server,
-    Embedded,
-};
-
-void PrintTo(VDatabaseKind kind, std::ostream* out)
-{
-    *out << (kind == VDatabaseKind::Server ? "server" : "embedded");
-}
-
-// The engine's threads must end before the process does, or its exit may crash.
-void ShutDownTheEngineAtExit()
-{
-    static const bool registered = std::atexit([] { fb_shutdown(0, fb_shutrsn_app_stopped); }) == 0;
-    (void)registered;
-}
 
 // The plan that the engine makes for the statement, as it tells it.
 std::string PlanOf(VIBDatabase& database, const std::string& sql)
@@ -110,18 +93,11 @@ class EkasuiUpdatePlan : public EkasuiDbTest, public ::testing::WithParamInterfa
 protected:
     void SetUp() override
     {
-        settings = VTestDbSettings::FromEnvironment();
         if (GetParam() == VDatabaseKind::Server)
             OpenTestDatabase("пакет ЕКАСУИ");
         else
         {
-            ShutDownTheEngineAtExit();
-            const std::string file = (local.Path() / "Первая база.fdb").string();
-            CreateEmbeddedDatabase(file, settings.user, settings.password, TG_SQL_DIR);
-            const auto connected = boost::make_shared<VIBDatabase>();
-            connected->ConnectEmbedded(file.c_str(), settings.user.c_str(), settings.password.c_str(),
-                                       VConnectLogging::Quiet);
-            UseTestDatabase(connected, "пакет ЕКАСУИ");
+            UseTestDatabase(ConnectFirstRunDatabase(local.Path(), TG_SQL_DIR), "пакет ЕКАСУИ");
         }
         Exec("delete from srv_ekasui");
         context.database = database;
@@ -138,7 +114,6 @@ protected:
             Exec("set statistics index " + index);
     }
 
-    VTestDbSettings settings;
     TempFolder local;
 };
 

@@ -7,40 +7,15 @@
 #include "brenk/gors/package/tests/GorsTestDatabase.h"
 
 #include "baselib/platform/WidePaths.h"
-#include "dblib/dbfunc/EmbeddedDatabase.h"
-#include "dblib/dblib/VIBDatabase.h"
-
-#include <boost/make_shared.hpp>
-
-#include <ibase.h>
+#include "brenk/passport/tests/VDatabaseKind.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <ostream>
 #include <string>
 #include <vector>
 
 namespace
 {
 using Lines = std::vector<std::string>;
-
-enum class VDatabaseKind
-{
-    Server,
-    Embedded,
-};
-
-void PrintTo(VDatabaseKind kind, std::ostream* out)
-{
-    *out << (kind == VDatabaseKind::Server ? "server" : "embedded");
-}
-
-// The engine's threads must end before the process does, or its exit may crash.
-void ShutDownTheEngineAtExit()
-{
-    static const bool registered = std::atexit([] { fb_shutdown(0, fb_shutrsn_app_stopped); }) == 0;
-    (void)registered;
-}
 
 VGorsRow Category(const std::string& way, const std::string& startKm, const std::string& startM,
                   const std::string& endKm, const std::string& endM, const std::string& category)
@@ -58,14 +33,7 @@ protected:
             OpenTestDatabase("пакет ГОРС");
         else
         {
-            ShutDownTheEngineAtExit();
-            const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
-            const std::string file = (local.Path() / "Первая база.fdb").string();
-            CreateEmbeddedDatabase(file, settings.user, settings.password, TG_SQL_DIR);
-            const auto connected = boost::make_shared<VIBDatabase>();
-            connected->ConnectEmbedded(file.c_str(), settings.user.c_str(), settings.password.c_str(),
-                                       VConnectLogging::Quiet);
-            UseTestDatabase(connected, "пакет ГОРС");
+            UseTestDatabase(ConnectFirstRunDatabase(local.Path(), TG_SQL_DIR), "пакет ГОРС");
         }
         context.database = database;
         context.folder = platform::ToWide(folder);
