@@ -172,7 +172,7 @@ bool RunEkasuiImport(wxWindow* parent, VEkasuiImportContext& context, const std:
     // happens to the package's own files while the import runs.
     const VPackageSnapshot snapshot(platform::ToPath(context.folder));
     const VSnapshotFolderName reading(context.folder, snapshot);
-    const VImportRun run;
+    VImportRun run;
     VIBDatabase& database = *context.database;
     // A database made before what the importers need is brought to it first, in a transaction of its own.
     if (const std::wstring told = BringUpEkasuiImportStructure(database); !told.empty())

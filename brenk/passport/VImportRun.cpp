@@ -51,10 +51,14 @@ std::wstring ModeLine(VImportScope scope, const std::wstring& direction, const s
 {
     switch (scope)
     {
-    case VImportScope::All: return L"Полный импорт";
-    case VImportScope::MainOnly: return L"Частичный импорт (только главные)";
-    case VImportScope::StationOnly: return L"Частичный импорт (только станционные)";
-    case VImportScope::OneWay: return L"Частичный импорт (" + direction + L" - " + way + L")";
+    case VImportScope::All:
+        return L"Полный импорт";
+    case VImportScope::MainOnly:
+        return L"Частичный импорт (только главные)";
+    case VImportScope::StationOnly:
+        return L"Частичный импорт (только станционные)";
+    case VImportScope::OneWay:
+        return L"Частичный импорт (" + direction + L" - " + way + L")";
     }
     return {};
 }
@@ -62,17 +66,24 @@ std::wstring ModeLine(VImportScope scope, const std::wstring& direction, const s
 
 VImportRun::VImportRun() : start(std::chrono::steady_clock::now()) {}
 
-VImportOutcome VImportRun::Run(VProgressInterface& progress, const std::vector<VImportStep>& steps) const
+VImportOutcome VImportRun::Run(VProgressInterface& progress, const std::vector<VImportStep>& steps)
 {
     progress.SetRange(RunBar, static_cast<unsigned>(std::count_if(
                                   steps.begin(), steps.end(), [](const VImportStep& step) { return step.counted; })));
     progress.SetMessage(RunBar, L"Всего:");
+    endedBefore.reset();
     for (const VImportStep& step : steps)
     {
+        const auto endBefore = [&](VImportOutcome outcome)
+        {
+            endedBefore = step.name.empty() ? step.preparing : step.name;
+            VLogStream(LogLevelError) << L"Импорт прерван на шаге «" << *endedBefore << L"»";
+            return outcome;
+        };
         if (progress.IsCancelled())
-            return VImportOutcome::Cancelled;
+            return endBefore(VImportOutcome::Cancelled);
         if (step.worker && !RunStep(progress, step))
-            return VImportOutcome::Abandoned;
+            return endBefore(VImportOutcome::Abandoned);
         if (step.after)
             step.after();
         if (step.counted)
@@ -136,10 +147,13 @@ std::wstring VImportRun::Summary(const std::wstring& lines) const
 {
     const auto seconds =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
-    return lines +
-           (boost::wformat(L"\nИмпорт выполнен за %02lld:%02lld:%02lld") % static_cast<long long>(seconds / 3600) %
-            static_cast<long long>(seconds / 60 % 60) % static_cast<long long>(seconds % 60))
-               .str();
+    const std::wstring time = (boost::wformat(L"%02lld:%02lld:%02lld") % static_cast<long long>(seconds / 3600) %
+                               static_cast<long long>(seconds / 60 % 60) % static_cast<long long>(seconds % 60))
+                                  .str();
+    if (endedBefore)
+        return lines + L"\nИмпорт прерван на шаге «" + *endedBefore + L"» через " + time +
+               L": этот шаг и следующие не выполнены";
+    return lines + L"\nИмпорт выполнен за " + time;
 }
 
 void ReportImportMode(VSrvReporter& reporter, VImportScope scope, const std::wstring& direction,

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -43,6 +44,8 @@ public:
 
 struct VImportStep
 {
+    // What the step imports ("Категория пути"), for the summary of a run that ends before it.
+    std::wstring name;
     // Line 0 before the worker starts.
     std::wstring preparing;
     // Line 0 while the worker runs, by phase (the last one for any phase beyond), with the percentage and the
@@ -75,16 +78,23 @@ public:
     // The run's time starts now.
     VImportRun();
 
-    // The steps in their order; bar 1 gets "Всего:" and the count of the counted steps as its range.
-    VImportOutcome Run(VProgressInterface& progress, const std::vector<VImportStep>& steps) const;
+    // The steps in their order; bar 1 gets "Всего:" and the count of the counted steps as its range. A run that
+    // ends before a step (cancelled, or its worker did not start) notes that step.
+    VImportOutcome Run(VProgressInterface& progress, const std::vector<VImportStep>& steps);
 
-    // The importers' summary lines and, after an empty line, "Импорт выполнен за 00:00:00" since the start.
+    // The importers' summary lines and, after an empty line, "Импорт выполнен за 00:00:00" since the start; for a
+    // run that ended before a step, "Импорт прерван на шаге «...» через 00:00:00: этот шаг и следующие не
+    // выполнены" (the step's name, or else its preparing line) instead.
     std::wstring Summary(const std::wstring& lines) const;
+    // Whether the run ended before one of its steps.
+    bool EndedEarly() const { return endedBefore.has_value(); }
 
 private:
     bool RunStep(VProgressInterface& progress, const VImportStep& step) const;
 
     std::chrono::steady_clock::time_point start;
+    // The name of the step before which the run ended.
+    std::optional<std::wstring> endedBefore;
 };
 
 // Which directions and ways an import takes, by the entry of the import dialog's filter.

@@ -5,6 +5,7 @@
 #include "brenk/ekasui/EkasuiImportStructure.h"
 #include "brenk/ekasui/EkasuiEntityImporters.h"
 #include "brenk/ekasui/tests/EkasuiTestDatabase.h"
+#include "brenk/passport/tests/VDatabaseKind.h"
 
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/platform/WidePaths.h"
@@ -31,17 +32,6 @@ namespace
 {
 using Lines = std::vector<std::string>;
 
-enum class VDatabaseKind
-{
-    Server,
-    Embedded,
-};
-
-void PrintTo(VDatabaseKind kind, std::ostream* out)
-{
-    *out << (kind == VDatabaseKind::Server ? "server" : "embedded");
-}
-
 const std::string ReleaseScripts = TG_EKASUI_RELEASE_SQL_DIR;
 
 // What the imports need of the structure: the road columns with their types, their foreign keys with the table they
@@ -66,12 +56,6 @@ VGorsRow Slot(const std::string& road, const std::string& id, const std::string&
     return row;
 }
 
-// The engine's threads must end before the process does, or its exit may crash.
-void ShutDownTheEngineAtExit()
-{
-    static const bool registered = std::atexit([] { fb_shutdown(0, fb_shutrsn_app_stopped); }) == 0;
-    (void)registered;
-}
 } // namespace
 
 class EkasuiReleaseDatabase : public EkasuiDbTest, public ::testing::WithParamInterface<VDatabaseKind>

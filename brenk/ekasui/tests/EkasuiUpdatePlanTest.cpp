@@ -6,6 +6,7 @@
 #include "brenk/ekasui/VEkasuiRoadRows.h"
 #include "brenk/ekasui/VEkasuiTarget.h"
 #include "brenk/ekasui/tests/EkasuiTestDatabase.h"
+#include "brenk/passport/tests/VDatabaseKind.h"
 
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/platform/WidePaths.h"
@@ -28,24 +29,6 @@
 namespace
 {
 using Lines = std::vector<std::string>;
-
-enum class VDatabaseKind
-{
-    Server,
-    Embedded,
-};
-
-void PrintTo(VDatabaseKind kind, std::ostream* out)
-{
-    *out << (kind == VDatabaseKind::Server ? "server" : "embedded");
-}
-
-// The engine's threads must end before the process does, or its exit may crash.
-void ShutDownTheEngineAtExit()
-{
-    static const bool registered = std::atexit([] { fb_shutdown(0, fb_shutrsn_app_stopped); }) == 0;
-    (void)registered;
-}
 
 // The plan that the engine makes for the statement, as it tells it.
 std::string PlanOf(VIBDatabase& database, const std::string& sql)
@@ -91,10 +74,14 @@ std::set<std::string> IndexesOf(const std::string& plan, const std::string& tabl
 
 VGorsRow Slot(int id, int km, const VGorsRow& extra = {})
 {
-    VGorsRow row{{"SITEID", "1"},        {"UP_NOM", "11000"},
-                 {"PUT_NOM", "1"},       {"NAKLID", std::to_string(id)},
-                 {"BEGIN_KM", std::to_string(km)}, {"BEGIN_M", "0"},
-                 {"END_KM", std::to_string(km)},   {"END_M", "500"},
+    VGorsRow row{{"SITEID", "1"},
+                 {"UP_NOM", "11000"},
+                 {"PUT_NOM", "1"},
+                 {"NAKLID", std::to_string(id)},
+                 {"BEGIN_KM", std::to_string(km)},
+                 {"BEGIN_M", "0"},
+                 {"END_KM", std::to_string(km)},
+                 {"END_M", "500"},
                  {"TYPE", "0"}};
     row.insert(row.end(), extra.begin(), extra.end());
     return row;
@@ -106,18 +93,11 @@ class EkasuiUpdatePlan : public EkasuiDbTest, public ::testing::WithParamInterfa
 protected:
     void SetUp() override
     {
-        settings = VTestDbSettings::FromEnvironment();
         if (GetParam() == VDatabaseKind::Server)
             OpenTestDatabase("пакет ЕКАСУИ");
         else
         {
-            ShutDownTheEngineAtExit();
-            const std::string file = (local.Path() / "Первая база.fdb").string();
-            CreateEmbeddedDatabase(file, settings.user, settings.password, TG_SQL_DIR);
-            const auto connected = boost::make_shared<VIBDatabase>();
-            connected->ConnectEmbedded(file.c_str(), settings.user.c_str(), settings.password.c_str(),
-                                       VConnectLogging::Quiet);
-            UseTestDatabase(connected, "пакет ЕКАСУИ");
+            UseTestDatabase(ConnectFirstRunDatabase(local.Path(), TG_SQL_DIR), "пакет ЕКАСУИ");
         }
         Exec("delete from srv_ekasui");
         context.database = database;
@@ -134,7 +114,6 @@ protected:
             Exec("set statistics index " + index);
     }
 
-    VTestDbSettings settings;
     TempFolder local;
 };
 
@@ -207,8 +186,8 @@ TEST_P(EkasuiUpdatePlan, AnUpdateThatFillsATableOfFewRowsReadsNoMoreThanTheFullI
     Run(BoltslotImporter);
     const long long fullReads = read() - beforeFull;
     ASSERT_EQ(Rows("select count(*) from apr_boltslot"), Lines{std::to_string(Brought)});
-    EXPECT_LE(updateReads, 2 * fullReads) << "rows read by the update " << updateReads << ", by the full import "
-                                          << fullReads;
+    EXPECT_LE(updateReads, 2 * fullReads)
+        << "rows read by the update " << updateReads << ", by the full import " << fullReads;
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EkasuiUpdatePlan, ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));

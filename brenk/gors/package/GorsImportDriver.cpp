@@ -325,6 +325,7 @@ std::vector<VImportStep> EngineSteps(VGorsDriverRun& run, const std::vector<bool
         const VGorsStepRecord& record = GorsSteps()[index];
         const VGorsImporter& importer = *record.importer;
         VImportStep step;
+        step.name = importer.title;
         step.preparing = importer.preparing;
         step.labels = {importer.running};
         if (index < checked.size() && checked[index])
@@ -393,7 +394,7 @@ bool RunGorsImport(wxWindow* parent, VGorsImportContext& context, const std::vec
     // with the way before: the package's rows replace them, as when the data is cleared.
     if (context.clearDirectionsAndWays && clearsWays)
         context.clearData = true;
-    const VImportRun run;
+    VImportRun run;
     VIBDatabase& database = *context.database;
     VIBTransaction transaction;
     database.StartTransaction(transaction);
@@ -422,13 +423,14 @@ bool RunGorsImport(wxWindow* parent, VGorsImportContext& context, const std::vec
     {
         VProgressWindow progress(2, L"Импорт данных из БПД ГОРС", false, parent);
         VGorsDriverRun driver{parent, context, transaction, reporter};
-        // The window has no cancel button and every importer starts: the run always goes through.
+        // The window has no cancel button: the run goes through unless an importer does not start or the program
+        // is asked to end (SIGTERM), when the summary names the step it reached.
         run.Run(progress, EngineSteps(driver, checked));
     }
 
-    // Rows refused, and stored rows kept because their replacements were refused: the run is not done, and the box
-    // says so.
-    const bool done = context.keptStored == 0 && context.refusedRows == 0;
+    // Rows refused, stored rows kept because their replacements were refused, or steps not run: the run is not done,
+    // and the box says so.
+    const bool done = context.keptStored == 0 && context.refusedRows == 0 && !run.EndedEarly();
     ReportImportSummary(run.Summary(context.Summary()), *reporter,
                         [parent, done](const std::wstring& text)
                         {

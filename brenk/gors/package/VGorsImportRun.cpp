@@ -238,6 +238,15 @@ std::optional<std::int64_t> VGorsImportRun::Period(const VPeriodTable& table, co
                 LowerCase(periodName) % wayCode % directionCode % dataName)
                    .str());
     periods[key] = id;
+    if (!id && context.clearData && !context.ways.contains(directionCode + L" - " + wayCode))
+    {
+        // The rows of a way that cannot be told may be of any way of its direction: each of them keeps its stored
+        // rows that no accepted row covers, as for a refused row of an unknown place on it.
+        unknownWays.emplace(table.dataTable, directionCode);
+        for (auto& [storedKey, rows] : stored)
+            if (rows.tracked && rows.table == table.dataTable && rows.direction == directionCode)
+                RefuseAnywhere(rows);
+    }
     if (id && context.clearData)
     {
         const auto wayId = context.ways.find(directionCode + L" - " + wayCode);
@@ -251,7 +260,12 @@ std::optional<std::int64_t> VGorsImportRun::Period(const VPeriodTable& table, co
                        wayCode % directionCode % dataName)
                           .str());
         if (VStoredRows& periodRows = stored.at(periodKey); !periodRows.tracked)
+        {
             Track(periodRows, table.dataTable);
+            periodRows.direction = directionCode;
+            if (unknownWays.contains({table.dataTable, directionCode}))
+                RefuseAnywhere(periodRows);
+        }
     }
     return id;
 }
@@ -551,6 +565,12 @@ void VGorsImportRun::RefuseRow(const VPeriodTable& table, const std::wstring& di
     ++refusedRows;
     if (Period(table, directionCode, wayCode))
         RefuseReplacing(at);
+}
+
+void VGorsImportRun::RefuseAnywhere(VStoredRows& rows)
+{
+    rows.refused = rows.refused.value_or(VKeptBy::Check);
+    rows.refusedAt.emplace_back(std::nullopt);
 }
 
 void VGorsImportRun::RefuseReplacing(const std::optional<VGorsStretch>& at)

@@ -32,6 +32,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -98,8 +99,9 @@ public:
     // the rows of the period in the data table are replaced (ReplaceStored) by the way's rows of the package, those
     // on the stretches of other roads kept: a stored row goes with the accepted row of its start or of some of its
     // metres, the others at Finish when a row of the way was accepted, but for those that meet the place of a row of
-    // the way that a check or the database refused, before or after the accepted ones. None: skip the row (the first
-    // call reported why).
+    // the way that a check or the database refused, before or after the accepted ones. The rows of a way that the
+    // database lacks count as refused rows of no known place on every way of their direction. None: skip the row (the
+    // first call reported why).
     std::optional<std::int64_t> Period(const VPeriodTable& table, const std::wstring& directionCode,
                                        const std::wstring& wayCode);
     // The period's stored rows in the data table (when Period asked for their replacement) replaced by the next
@@ -229,6 +231,8 @@ private:
         std::size_t left = 0;
         // The places of the key's refused rows; none: a refused row of no known place, which keeps every row.
         std::vector<std::optional<VGorsStretch>> refusedAt{};
+        // The direction code of the period's way.
+        std::wstring direction{};
         // By an insert's text, the stored rows' values of its columns, as one text a row (by their index), read
         // once: a row of the package that a stored row holds already is not written again.
         std::map<std::string, std::vector<std::string>> signatures{};
@@ -358,6 +362,8 @@ private:
     // The stored rows of the keys whose every row was refused, among the rows kept; the tracked rows that no
     // refused row keeps deleted.
     void CollectKeptStored();
+    // A refused row of an unknown place among the tracked rows' refusals.
+    static void RefuseAnywhere(VStoredRows& rows);
     // The place columns of a data table, read once per run from the schema.
     const VPlaceColumns& PlaceColumns(const std::string& table);
     // A period key's stored rows read one by one, when its table has place columns and ids.
@@ -394,6 +400,9 @@ private:
     std::vector<std::pair<std::wstring, VKeptBy>> keptRows;
     // The stored rows by key, and the keys whose rows the next insert replaces.
     std::map<std::string, VStoredRows> stored;
+    // The data tables and direction codes of the refused rows whose way was not told: every tracked period of the
+    // direction's ways in the table counts a refused row of an unknown place.
+    std::set<std::pair<std::string, std::wstring>> unknownWays;
     std::vector<std::string> replacing;
     // A stretch of another road on a way, and the other roads' stretches by way id.
     struct VOtherRoadStretch

@@ -65,17 +65,17 @@ std::string ValueKey(const VIBField& value)
     return number;
 }
 
-// The metres of a stored row of a table of stretches that run on after the accepted row; none for a row of a point,
-// and for a stored row that ends within the accepted row.
-std::optional<VGorsStretch> MetresAfter(bool points, const VGorsStretch& stored, const VGorsStretch& accepted)
+// The metres of a stored row of a table of stretches that the accepted row leaves, for a refused row that a later
+// commit step may bring: those after the accepted row, else those before it; none for a row of a point, and for a
+// stored row within the accepted row.
+std::optional<VGorsStretch> MetresBeyond(bool points, const VGorsStretch& stored, const VGorsStretch& accepted)
 {
     if (points || IsPoint(accepted))
         return std::nullopt;
-    const VGorsStretch a = Ordered(accepted);
-    const VGorsStretch s = Ordered(stored);
-    if (!Before(a.endKm, a.endM, s.endKm, s.endM))
+    const std::vector<VGorsStretch> left = LeftOf(stored, accepted);
+    if (left.empty())
         return std::nullopt;
-    return VGorsStretch{a.endKm, a.endM, s.endKm, s.endM};
+    return left.back();
 }
 } // namespace
 
@@ -171,28 +171,31 @@ VGorsImportRun::VRowPlan VGorsImportRun::PlanRow(const VRowToWrite& row)
     for (VStoredRows* rows : tracked)
         for (const std::size_t index : ReplacedBy(*rows, *plan.at))
         {
-            // A stored row that a refused row of a known place was to replace keeps the metres that the accepted
-            // row leaves of it, of which the refused row's; a row of unknown place keeps only what no accepted row
-            // takes (CollectKeptStored).
+            // A stored row that a refused row was to replace keeps the metres that the accepted row leaves of it: of
+            // a refused row of a known place, those of its place; of one whose place is unknown (its start, its end
+            // or its way unread), all of them, so that the refused row's metres, wherever they are, keep their row.
             const VGorsStretch& storedAt = rows->storedRows[index].at;
+            const bool points = rows->columns.endKm.empty();
             std::vector<VGorsStretch> refusedHere;
+            bool unknownPlace = false;
             for (const std::optional<VGorsStretch>& refused : rows->refusedAt)
-                if (refused && LeftBare(*refused, storedAt, *plan.at))
+                if (!refused)
+                    unknownPlace = !points;
+                else if (LeftBare(*refused, storedAt, *plan.at))
                     refusedHere.push_back(*refused);
-            if (refusedHere.empty())
+            if (refusedHere.empty() && !unknownPlace)
             {
-                // No refused row known meets it: the metres that it runs on after the row stay its own, for a
+                // No refused row known meets it: the metres that it runs on beyond the row stay its own, for a
                 // refused row that a later commit step may bring; what no row takes goes at the end of the run.
-                if (const std::optional<VGorsStretch> after =
-                        MetresAfter(rows->columns.endKm.empty(), storedAt, *plan.at))
-                    plan.trimmed.emplace_back(rows, index, *after);
+                if (const std::optional<VGorsStretch> beyond = MetresBeyond(points, storedAt, *plan.at))
+                    plan.trimmed.emplace_back(rows, index, *beyond);
                 else
                     plan.taken.emplace_back(rows, index);
                 continue;
             }
             // A row of a point (a table without end columns) keeps its place whole: beside it the row of another
             // key goes in; the row of its own key cannot.
-            if (rows->columns.endKm.empty())
+            if (points)
             {
                 if (StartKey(rows->columns, storedAt) == StartKey(rows->columns, *plan.at))
                 {
@@ -203,8 +206,8 @@ VGorsImportRun::VRowPlan VGorsImportRun::PlanRow(const VRowToWrite& row)
             }
             std::vector<VGorsStretch> kept;
             for (const VGorsStretch& left : LeftOf(storedAt, *plan.at))
-                if (std::any_of(refusedHere.begin(), refusedHere.end(),
-                                [&](const VGorsStretch& refused) { return Replaces(refused, left); }))
+                if (unknownPlace || std::any_of(refusedHere.begin(), refusedHere.end(),
+                                                [&](const VGorsStretch& refused) { return Replaces(refused, left); }))
                     kept.push_back(left);
             // One row cannot keep two stretches: the accepted row inside it is held.
             if (kept.size() > 1)

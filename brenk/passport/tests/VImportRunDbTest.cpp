@@ -256,7 +256,7 @@ protected:
 
 TEST_F(ImportRunDb, ShowsEachStepsCountsOnBarsHalvedToAThousandPositions)
 {
-    const VImportRun run;
+    VImportRun run;
     std::vector<VImportStep> steps{Step({"km", 3000}, L"Импорт километров: "), Step({"way", 7}, L"Импорт путей: "),
                                    VImportStep{}};
     steps[2].counted = false;
@@ -300,10 +300,18 @@ TEST_F(ImportRunDb, EachPhaseOfAStepOfSeveralLabelsGetsItsRangeAndItsLabel)
         std::string lastMessage;
     } const cases[] = {
         // The second phase: a range of its own, 2000 rows halved once, and the second label.
-        {"phases", {L"Парки: ", L"Пути: "}, false, phases, {"range 1 1", "range 0 4", "range 0 1000"},
+        {"phases",
+         {L"Парки: ", L"Пути: "},
+         false,
+         phases,
+         {"range 1 1", "range 0 4", "range 0 1000"},
          "message 0 Пути: 100% (2000 из 2000)"},
         // One label: the phase keeps the step's range.
-        {"one label", {L"Импорт: "}, false, phases, {"range 1 1", "range 0 4"},
+        {"one label",
+         {L"Импорт: "},
+         false,
+         phases,
+         {"range 1 1", "range 0 4"},
          "message 0 Импорт: 100% (2000 из 2000)"},
         {"empty", {L"Импорт: "}, false, empty, {"range 1 1", "range 0 0"}, "message 0 Импорт: 0% (0 из 0)"},
         // An empty total of a step that waits for rows keeps the preparing text.
@@ -344,7 +352,7 @@ TEST_F(ImportRunDb, AFailingStepKeepsWhatItsStepCommitsCommittedAndTheRunGoesOn)
         SCOPED_TRACE(test.cadence);
         Exec("delete from srv_report");
         VJournal fresh;
-        const VImportRun run;
+        VImportRun run;
         const std::vector<VImportStep> steps{Step({"broken", 9, true, test.cadence}, L"Импорт: ", fresh),
                                              Step({"next", 2}, L"Импорт: ", fresh)};
         EXPECT_EQ(run.Run(progress, steps), VImportOutcome::Done);
@@ -392,7 +400,12 @@ TEST_F(ImportRunDb, AWorkerThatDoesNotStartAbandonsTheRunAndIsStoppedAndJoined)
     std::vector<VImportStep> steps{Step({"a", 1}, L""), VImportStep{}, Step({"c", 1}, L"")};
     steps[1].worker = [this](VImportCounter&) { return std::make_unique<VSilentWorker>(journal); };
     steps[1].after = Hook("silent");
-    EXPECT_EQ(VImportRun().Run(progress, steps), VImportOutcome::Abandoned);
+    steps[1].name = L"Пути";
+    VImportRun run;
+    EXPECT_EQ(run.Run(progress, steps), VImportOutcome::Abandoned);
+    // The summary tells the run ended early, at the step that did not start.
+    EXPECT_TRUE(run.EndedEarly());
+    EXPECT_EQ(run.Summary(L"a").rfind(L"a\nИмпорт прерван на шаге «Пути» через 00:", 0), 0u) << run.Summary(L"a");
     // Stopped and joined before the run returned; neither its hook nor a later step ran.
     EXPECT_EQ(journal.Entries(), (std::vector<std::string>{"work a", "joined a", "stopped"}));
     EXPECT_EQ(Count("c"), "0");
@@ -404,7 +417,15 @@ TEST_F(ImportRunDb, ACancelledRunStopsBeforeTheNextStep)
     steps[0].after = Hook("a");
     steps[1].after = Hook("b");
     progress.cancelAfter = 1;
-    EXPECT_EQ(VImportRun().Run(progress, steps), VImportOutcome::Cancelled);
+    steps[1].preparing = L"Подготовка путей...";
+    VImportRun run;
+    EXPECT_EQ(run.Run(progress, steps), VImportOutcome::Cancelled);
+    // A step without a name is named by its preparing line.
+    EXPECT_TRUE(run.EndedEarly());
+    const std::wstring summary = run.Summary(L"a");
+    EXPECT_NE(summary.find(L"\nИмпорт прерван на шаге «Подготовка путей...» через 00:"), std::wstring::npos) << summary;
+    EXPECT_NE(summary.find(L": этот шаг и следующие не выполнены"), std::wstring::npos) << summary;
+    EXPECT_EQ(summary.find(L"выполнен за"), std::wstring::npos) << summary;
     EXPECT_EQ(journal.Entries(), (std::vector<std::string>{"work a", "joined a", "after a"}));
     EXPECT_EQ(Count("a"), "1");
     EXPECT_EQ(Count("b"), "0");

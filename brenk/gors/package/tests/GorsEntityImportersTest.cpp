@@ -568,8 +568,10 @@ TEST_F(GorsEntityImport, AKillAfterCommitStepsLeavesNoOldRowBesideANewOneAndTheR
     // test holds, after way 100 - 1's rows were committed.
     context.commitCadence = 1;
     // The quoted way's row, of its stored row's place, updates that row by its id; the update at work is the
-    // quoted way's once way 100 - 1's new rows are committed.
-    const std::vector<std::string> committed{"11|1|0|1|500|4", "11|1|500|3|0|4", "11|3|500|4|0|4", "21|1|0|2|0|3"};
+    // quoted way's once way 100 - 1's new rows are committed; the stored row of km 3 - 4 keeps the metres that no
+    // new row covers until the run's end, for a refused row that a later step might bring.
+    const std::vector<std::string> committed{"11|1|0|1|500|4", "11|1|500|3|0|4", "11|3|0|3|500|3", "11|3|500|4|0|4",
+                                             "21|1|0|2|0|3"};
     const bool blocked = RunKilledWhileHolding(
         "update apr_waycat set enu_waycat_id = 3 where apr_waycat_period_id = 6",
         [&](const boost::shared_ptr<VIBDatabase>& own)

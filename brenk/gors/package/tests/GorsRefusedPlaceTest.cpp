@@ -1,0 +1,130 @@
+// A refused row whose place cannot be read, or which comes after accepted rows of its way, on the server and in a
+// first-run file of the embedded engine: whatever the order of the rows and the commit steps between them, every
+// metre of the way that had a row has one afterwards, the stored row keeping by its id what the accepted rows
+// leave.
+
+#include "brenk/gors/package/GorsSectionAttributeImport.h"
+#include "brenk/gors/package/tests/GorsTestDatabase.h"
+
+#include "baselib/platform/WidePaths.h"
+#include "brenk/passport/tests/VDatabaseKind.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace
+{
+using Lines = std::vector<std::string>;
+
+VGorsRow Category(const std::string& way, const std::string& startKm, const std::string& startM,
+                  const std::string& endKm, const std::string& endM, const std::string& category)
+{
+    return {{"up_nom", "100"}, {"put_nom", way}, {"begin_km", startKm}, {"begin_m", startM},
+            {"end_km", endKm}, {"end_m", endM},  {"cat", category}};
+}
+
+class GorsRefusedPlace : public GorsDbTest, public ::testing::WithParamInterface<VDatabaseKind>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == VDatabaseKind::Server)
+            OpenTestDatabase("пакет ГОРС");
+        else
+        {
+            UseTestDatabase(ConnectFirstRunDatabase(local.Path(), TG_SQL_DIR), "пакет ГОРС");
+        }
+        context.database = database;
+        context.folder = platform::ToWide(folder);
+        context.importNumber = -1;
+        AddWay(1, "100", 0, 11, "1");
+        Exec("insert into apr_waycat_period (id, adm_way_id, start_date) values (5, 11, '2000-01-01')");
+    }
+
+    // The package's rows imported over the stored category row km 1 - 7.5 (id 77); with steps, each row of the
+    // package in a commit step of its own (two rows elsewhere on the way after it). The rows of km 1 - 8 afterwards,
+    // and the count line.
+    std::pair<Lines, std::string> Import(const std::vector<VGorsRow>& rows, bool steps)
+    {
+        Exec("delete from apr_waycat");
+        Exec("insert into apr_waycat (id, apr_waycat_period_id, start_km, start_m, end_km, end_m, enu_waycat_id) "
+             "values (77, 5, 1, 0, 7, 500, 3)");
+        std::vector<VGorsRow> package;
+        int fill = 10;
+        for (const VGorsRow& row : rows)
+        {
+            package.push_back(row);
+            for (int i = 0; steps && i < 2; ++i, ++fill)
+                package.push_back(Category("1", std::to_string(fill), "0", std::to_string(fill + 1), "0", "4"));
+        }
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        WriteGorsRows(folder, "CAT", package);
+        context.commitCadence = steps ? 1 : 10000;
+        --context.importNumber;
+        Run(GorsWayCategoryImporter());
+        context.commitCadence = 10000;
+        return {Rows("select start_km, start_m, end_km, end_m, enu_waycat_id from apr_waycat where start_km < 8 "
+                     "order by 1, 2"),
+                Audit().back()};
+    }
+
+    TempFolder local;
+};
+} // namespace
+
+TEST_P(GorsRefusedPlace, ARefusedRowOfAnUnknownPlaceKeepsTheStoredMetresNoAcceptedRowCovers)
+{
+    // Km 1 - 3 and 5 - 7.5 accepted, km 3 - 5 refused for a start, an end or a way that cannot be read.
+    const VGorsRow first = Category("1", "1", "0", "3", "0", "4");
+    const VGorsRow last = Category("1", "5", "0", "7", "500", "4");
+    struct Unknown
+    {
+        const char* name;
+        VGorsRow refused;
+    };
+    const Unknown unknowns[] = {{"its start", Category("1", "x", "0", "5", "0", "4")},
+                                {"its end", Category("1", "3", "0", "x", "0", "4")},
+                                {"its way", Category("x", "3", "0", "5", "0", "4")}};
+    for (const Unknown& unknown : unknowns)
+        for (const bool steps : {false, true})
+        {
+            std::vector<int> order{0, 1, 2};
+            do
+            {
+                const VGorsRow given[] = {first, unknown.refused, last};
+                std::vector<VGorsRow> rows;
+                std::string name = unknown.name + std::string(steps ? ", a step a row:" : ", one step:");
+                for (const int i : order)
+                {
+                    rows.push_back(given[i]);
+                    name += " " + std::to_string(i);
+                }
+                SCOPED_TRACE(name);
+                const auto [after, count] = Import(rows, steps);
+                EXPECT_EQ(after, (Lines{"1|0|3|0|4", "3|0|5|0|3", "5|0|7|500|4"}));
+                EXPECT_EQ(Rows("select start_km from apr_waycat where id = 77"), Lines{"3"});
+                EXPECT_NE(count.find("не заменено из-за отказа проверки: 1 (прежние данные сохранены)"),
+                          std::string::npos)
+                    << count;
+            } while (std::next_permutation(order.begin(), order.end()));
+        }
+}
+
+TEST_P(GorsRefusedPlace, ARefusedRowAStepAfterAnAcceptedRowPlacedLaterOnTheWayKeepsTheMetresBeforeIt)
+{
+    // Km 3 - 7.5 accepted first; km 1 - 3 refused in a later commit step, by the category's check or by the
+    // database (its end before its start).
+    const VGorsRow later = Category("1", "3", "0", "7", "500", "4");
+    for (const VGorsRow& refused : {Category("1", "1", "0", "3", "0", "x"), Category("1", "3", "0", "1", "0", "4")})
+    {
+        SCOPED_TRACE(refused.back().second);
+        const auto [after, count] = Import({later, refused}, true);
+        EXPECT_EQ(after, (Lines{"1|0|3|0|3", "3|0|7|500|4"}));
+        EXPECT_EQ(Rows("select start_km from apr_waycat where id = 77"), Lines{"1"});
+        EXPECT_NE(count.find("(прежние данные сохранены)"), std::string::npos) << count;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, GorsRefusedPlace, ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
