@@ -1,0 +1,264 @@
+#pragma once
+
+// The run of one EKASUI entity file into its tables (ImportEkasuiEntity): the rows read, checked and stored
+// one by one, or an update package's rows of a way in one group (VEkasuiEntityRunGroups.cpp).
+
+#include "brenk/ekasui/EkasuiEntityImport.h"
+
+#include "baselib/strlib/Strings.h"
+#include "brenk/ekasui/EkasuiDatedPeriods.h"
+#include "brenk/ekasui/EkasuiImportStructure.h"
+#include "brenk/ekasui/EkasuiVersions.h"
+#include "brenk/ekasui/VEkasuiRoadRows.h"
+#include "brenk/ekasui/VEkasuiRowReader.h"
+#include "brenk/ekasui/VEkasuiRowSavepoint.h"
+#include "brenk/ekasui/VEkasuiStoredRows.h"
+#include "brenk/ekasui/VEkasuiTarget.h"
+#include "brenk/passport/PassportDate.h"
+#include "brenk/passport/PassportPeriods.h"
+#include "brenk/passport/PassportText.h"
+#include "brenk/passport/VEkasuiXmlReader.h"
+#include "brenk/passport/VImportRun.h"
+#include "brenk/passport/VSrvReporter.h"
+#include "dblib/dbfunc/VNstKmCacheDeferral.h"
+#include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBField.h"
+#include "dblib/dblib/VIBNotedBatch.h"
+#include "dblib/dblib/VIBStatement.h"
+#include "dblib/dblib/VIBTransaction.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <tuple>
+#include <utility>
+
+class VEkasuiEntityRun
+{
+public:
+    VEkasuiEntityRun(VEkasuiEntityContext& context, VIBTransaction& transaction, const VEkasuiEntity& entity);
+
+    void Run();
+
+private:
+    // The inserts go to the server in blocks; what each sent one reports of its outcome.
+    struct VPendingInsert
+    {
+        VEkasuiRow row;
+        std::string text;
+        std::uint32_t* counted;
+        // A statement of a way's group (FlushGroup): its refusal undoes the group, which goes again row by row.
+        bool grouped = false;
+    };
+
+    // An update row that waits for the other rows of its way: the deletes of the way's source ids and the rows'
+    // inserts go to the server together under one savepoint (FlushGroup).
+    struct VGroupedRow
+    {
+        VEkasuiRow row;
+        VEkasuiTarget* target = nullptr;
+        std::int32_t id = 0;
+        // The row's inserts, their values and their texts with the values; none for a row that deletes.
+        std::vector<std::pair<std::vector<VIBField>, std::string>> inserts;
+    };
+
+    // The most rows in a group, and so the most source ids in one delete.
+    static constexpr std::size_t GroupRows = 256;
+
+    std::optional<std::wstring> Attribute(const std::wstring& name) const { return fields.Attribute(name); }
+
+    std::wstring Text(const std::wstring& name) const { return fields.Text(name); }
+
+    bool Open();
+
+    bool Refused();
+
+    // A table that must tell the roads' rows apart by the road column and lacks it in this database (one that
+    // BringUpEkasuiImportStructure could not bring up): the file is not imported, since the rule of distance
+    // sections would take the rows of another road's direction without sections for the file's.
+    bool LacksRoadColumn();
+
+    // Whether the table keeps the road of the package that stored its rows.
+    static bool Marked(const std::string& table) { return IsEkasuiRoadColumnTable(table); }
+
+    bool Sourced() const { return !entity.idAttribute.empty(); }
+
+    // The insert of the target's table; the road is bound once.
+    void Prepare(VEkasuiTarget& target);
+
+    // The insert of the train-kind speeds; none when the entity has none.
+    std::unique_ptr<VIBStatement> PrepareKindInsert();
+
+    // The table of a row by the filter attribute; none when no table takes it.
+    VEkasuiTarget* TargetOf(const std::optional<std::wstring>& kind);
+
+    void Rows();
+
+    // An update package's rows of the plain tables go in by way groups; a table of ways updated in place, the
+    // points of a way and the train-kind speeds go row by row.
+    bool Groups() const;
+
+    // The row's inserts with the row's values bound (with the repeat column, one per repeat value).
+    std::vector<std::pair<std::vector<VIBField>, std::string>> Bound(VEkasuiTarget& target, std::int64_t key,
+                                                                     std::int32_t id,
+                                                                     const std::vector<std::int32_t>& coded,
+                                                                     const std::optional<std::int64_t>& stamp);
+
+    // The row joins the group of its way; a row of another way, a source id that the group has already (its
+    // rows must follow the earlier row's) and a full group send the group first.
+    void Group(const VEkasuiRow& row, VEkasuiTarget& target, std::int32_t id,
+               std::vector<std::pair<std::vector<VIBField>, std::string>> inserts);
+
+    // The group under one savepoint: the stored rows of its source ids deleted by one statement per table, then
+    // the rows' inserts. A refusal of any undoes the group, and its rows go again one by one, each under a
+    // savepoint of its own, so that the refused row alone keeps its stored rows and is reported.
+    void FlushGroup();
+
+    // The starts of the group's way in one pass. A refusal of the database refuses the group, as a refused row's
+    // does: its rows go again one by one with the trigger keeping the starts, and the run goes on.
+    void RecomputeKmStarts(VNstKmCacheDeferral& kmStarts, std::int64_t way);
+
+    // The ADM_WAY id of the kilometre period that the group's rows found; none before a row of it found one.
+    std::optional<std::int64_t> KilometreWay(const VGroupedRow& first);
+
+    // A row of a refused group on its own: a deleting row deletes (a refusal reported), another takes the place of
+    // its source id's stored rows under its savepoint.
+    void ReplaceAlone(const VGroupedRow& grouped);
+
+    // The stored row that the row names again takes the row's values and source id, keeping its id; false when
+    // there is none, and the row is to be inserted.
+    bool UpdateStored(const VEkasuiRow& row, const VEkasuiTarget& target, std::int64_t key, std::int32_t id,
+                      const std::vector<std::int64_t>& same, const std::vector<std::int32_t>& coded,
+                      const std::optional<std::int64_t>& stamp);
+
+    void Declare(VIBStatement& insert, const VPassportColumn& column) const;
+
+    // A date column's value is the server's day number.
+    void Set(VIBStatement& insert, const VPassportColumn& column, const VPassportValue& value) const;
+
+    void ReadCoded(const VEkasuiRow& row, std::vector<std::int32_t>& coded);
+
+    void Note(const VEkasuiRow& row, const VEkasuiNote& note, const std::wstring& rowstamp = {});
+
+    // The rows that the ways' points make, way by way: the way's current period is looked up (and emptied) at its
+    // first row to insert; the count line counts the attempts.
+    void Pair(VIBStatement& insert,
+              std::map<std::pair<std::wstring, std::wstring>, std::vector<std::vector<VPassportValue>>>& points);
+
+    // The row's train-kind speeds, each under the way's period of its kind; a full import replaces a way's period
+    // of a kind with the first speed of the kind on the way that the database takes.
+    void InsertKinds(VIBStatement& insert, const VEkasuiRow& row, const std::vector<VPassportValue>& values,
+                     std::int32_t id, const std::optional<std::int64_t>& stamp, bool replaces);
+
+    // A stored row that the import may not delete, of the row's source id or of its values of the match columns,
+    // keeps the package's row out.
+    bool KeepsStoredRow(const VEkasuiTarget& target, std::int32_t id, const std::vector<std::int64_t>& same) const;
+
+    // The target's stored rows that the import may not delete, with their source ids, read once before the first
+    // row.
+    void ReadKept(VEkasuiTarget& target);
+
+    // An audit row of the row: its way and its own position (none when the row has no readable one).
+    void Audit(const VEkasuiRow& row, VSrvKind kind, int code, const std::wstring& message, const std::string& sql = {},
+               const std::wstring& rowstamp = {});
+
+    // A rejected value: the error line, the row's stamp in the debug line and the audit row.
+    void Reject(const VEkasuiRow& row, VSrvKind kind, int code, const std::wstring& message,
+                const std::wstring& logLine);
+
+    bool KeepsDirection(const VEkasuiRow& row) { return context.TakesDirection(row.direction, row.way, reporter); }
+
+    // Deletes the stored rows of the source id from the target's table and from the tables that share the file's
+    // source ids (and, with kinds, from the train-kind table); false when the database refused any (reported).
+    bool DeleteById(const VEkasuiRow& row, const VEkasuiTarget& target, std::int32_t id, bool withKinds = true);
+
+    // Deletes the stored train-kind speeds of the source id (none without a train-kind table); false when the
+    // database refused (reported).
+    bool DeleteKinds(const VEkasuiRow& row, std::int32_t id);
+
+    // The ADM_WAY id of the row's way, as the run's way table or the database has it; none when neither does (a
+    // deleting row makes no way).
+    std::optional<std::int64_t> StoredWay(const VEkasuiRow& row);
+
+    bool DeleteFrom(const VEkasuiRow& row, const std::string& tableWhere, const std::vector<VIBField>& params,
+                    const std::wstring& prefix);
+
+    // The period (or way) of the row in the keys.
+    std::optional<std::int64_t> Key(const VEkasuiRow& row, VEkasuiKeys& keys);
+
+    // The way's period, looked up (and made) once per way (and dates) and run; a full import empties it at the
+    // first lookup. None: skip the row (the first lookup reported why).
+    std::optional<std::int64_t> Period(const VEkasuiRow& row, VEkasuiKeys& keys);
+
+    VPeriodLookup LookUp(const VEkasuiRow& row, const VEkasuiKeys& keys,
+                         const std::optional<std::pair<ISC_DATE, ISC_DATE>>& dates);
+
+    // The way of a table of ways, found (or made) once per way and run. None: skip the row (the first lookup
+    // reported why).
+    std::optional<std::int64_t> Way(const VEkasuiRow& row, VEkasuiKeys& keys);
+
+    // Keeps the key's period (or way) for the run; a full import replaces its stored rows (those it may delete)
+    // with the first of its rows that the database takes.
+    std::optional<std::int64_t> Enter(const std::wstring& key, VEkasuiKeys& keys, std::optional<std::int64_t> id);
+
+    // The stored rows of the period (or way) that a full import may delete, off other roads' stretches.
+    void EmptyStored(const VEkasuiKeys& keys, std::int64_t id);
+
+    // Before the inserts of a row that replaces stored rows (an update row that deletes those of its source id,
+    // or the first row of a period whose stored rows wait for their replacement, which are deleted now): the
+    // row's savepoint, after the outcomes of the rows sent before. False when the row replaces nothing.
+    bool OpenRow(const VEkasuiKeys& keys, std::int64_t id, bool replaces);
+
+    // After the inserts of a row that OpenRow guarded: false when the database refused one of them (the row's
+    // deletes and inserts are undone, a period's stored rows wait on for their replacement). Then a step commit
+    // that fell due meanwhile.
+    bool CloseRow();
+
+    // Enters the way into the way table: through the driver's resolution, else when the database holds it.
+    bool ResolveWay(const VEkasuiRow& row);
+
+    void Insert(VIBStatement& insert, const VEkasuiRow& row);
+
+    // One insert attempt, sent with the next ones of its statement, then the periodic commit; the count (if any)
+    // counts it once the database has taken it, a refusal is reported.
+    void Execute(VIBStatement& insert, const VEkasuiRow& row, std::uint32_t* counted);
+
+    // The outcome of an insert sent.
+    void Inserted(const VPendingInsert& sent, const std::exception_ptr& refusal);
+
+    // The periodic commit that keeps the transaction, after the inserts sent so far.
+    void CountCommit();
+
+    // A step commit would release the savepoint of a row between its inserts: one that falls due meanwhile waits
+    // for the row's close.
+    void CommitDue();
+
+    void Finish();
+
+    VEkasuiEntityContext& context;
+    const VEkasuiEntity& entity;
+    VIBTransaction& transaction;
+    VSrvReporter reporter;
+    std::vector<VEkasuiTarget> targets;
+    std::vector<VEkasuiKeys> kinds;
+    // The tables of the entities that share the file's source ids (VEkasuiEntity::sharesSourceIds).
+    std::vector<VEkasuiKeys> sharing;
+    VEkasuiEntityFile opened;
+    VEkasuiXmlReader* reader = nullptr;
+    bool update = false;
+    std::uint32_t imported = 0;
+    std::uint32_t kindValues = 0;
+    std::uint32_t kindImported = 0;
+    std::uint16_t commits = 0;
+    bool commitDue = false;
+    VIBNotedBatch<VPendingInsert> batch;
+    VEkasuiRowSavepoint rowSavepoint;
+    std::vector<VGroupedRow> group;
+    std::set<std::pair<const VEkasuiTarget*, std::int32_t>> groupIds;
+    bool groupRefused = false;
+    // The file's road, set once it is open, and the stored rows of a table updated in place of the road.
+    VEkasuiRoadRows road;
+    VEkasuiStoredRows stored;
+    VEkasuiRowReader fields;
+};
