@@ -7,7 +7,6 @@
 #include <ctime>
 #include <exception>
 #include <functional>
-#include <set>
 #include <stdexcept>
 #include <utility>
 
@@ -107,48 +106,6 @@ bool HasChangeMark(const VKespParameter& record, std::int32_t button)
 // The joint-bar picture marks of the binder's mark entries.
 constexpr std::size_t LeftJointBarMark = 12;
 constexpr std::size_t RightJointBarMark = 13;
-
-// What tells an overstep or kilometre row from the others of its section; nothing for other messages.
-std::optional<std::wstring> RowText(const VKespMessageData& message)
-{
-    if (message.kind == MESSAGE_OVERSTEP && message.overstep)
-        return message.overstep->GetDescription();
-    if (message.kind == MESSAGE_KM_RESULT && message.kmData)
-        return L"км " + std::to_wstring(message.kmData->km) + L" " + std::to_wstring(message.kmData->GetKmRating()) +
-               L" " + std::to_wstring(message.kmData->GetKmScore());
-    return std::nullopt;
-}
-
-// What names an overstep or kilometre row whatever its values, of which the chain gives one: an overstep's type,
-// side and start, a kilometre's number; nothing for other messages.
-std::optional<std::wstring> RowKey(const VKespMessageData& message)
-{
-    if (message.kind == MESSAGE_OVERSTEP && message.overstep)
-        return L"отступление " + message.overstep->GetTypeText() + L" " + std::to_wstring(message.overstep->GetSide()) +
-               L" " + std::to_wstring(std::lround(message.overstep->GetStart() * 100));
-    if (message.kind == MESSAGE_KM_RESULT && message.kmData)
-        return L"км " + std::to_wstring(message.kmData->km);
-    return std::nullopt;
-}
-
-// The ends of an overstep or kilometre row, m.
-std::pair<double, double> RowSpan(const VKespMessageData& message)
-{
-    if (message.kind == MESSAGE_OVERSTEP)
-        return {message.overstep->GetStart(), message.overstep->GetEnd()};
-    return {message.kmData->GetAbsStart(), message.kmData->GetAbsEnd()};
-}
-
-// The rows of a speculation as messages.
-std::vector<VKespMessageData> RowsOf(const VKespProcessingChain::VSpeculatedRows& rows)
-{
-    std::vector<VKespMessageData> messages;
-    for (const VBasicOverstepPtr& overstep : rows.oversteps)
-        messages.push_back(VKespMessageData::OfOverstep(overstep));
-    for (const VKESPKmDataPtr& km : rows.kilometres)
-        messages.push_back(VKespMessageData::OfKmResult(km));
-    return messages;
-}
 } // namespace
 
 VFrameSource FrameSourceOf(const VKespRideDescr& description)
@@ -424,118 +381,6 @@ void VRideRun::Work()
         idleAt = collector->GetAcceptedCount();
     if (StandingUndrained())
         DrainChain();
-}
-
-bool VRideRun::StandingUndrained() const
-{
-    return !finishing && collector->LinkQuiet() && collector->GetWaitingCount() == 0 &&
-           collector->GetAcceptedCount() != drainedAt;
-}
-
-void VRideRun::DrainChain()
-{
-    drainedAt = collector->GetAcceptedCount();
-    chain->Drain();
-    TakeChainResults();
-    ShowSpeculatedRows();
-    HandOverMessages();
-    WriteLog(LogLevelDebug, L"RideControl: Стоящему вагону показаны строки пройденного");
-}
-
-void VRideRun::QueueRow(VKespMessageData row)
-{
-    if (const std::optional<std::wstring> text = RowText(row))
-    {
-        givenRows.insert(*text);
-        const std::wstring key = *RowKey(row);
-        rowKeys.insert(key);
-        // Shown ahead by its key, with these values or those the frames then gave, or by its text at another start (a
-        // curve's row, placed by the curve): the chain's row is that one.
-        auto ahead = shownAhead.find(key);
-        if (ahead == shownAhead.end())
-            ahead = std::find_if(shownAhead.begin(), shownAhead.end(),
-                                 [&](const auto& shown) { return shown.second == *text; });
-        if (ahead != shownAhead.end())
-        {
-            shownAhead.erase(ahead);
-            return;
-        }
-    }
-    analyser->GetQueue().push_back(std::move(row));
-}
-
-void VRideRun::ShowSpeculatedRows()
-{
-    const VKespProcessingChain::VSpeculation speculation = chain->Speculate();
-    // How far from the first frame the speculation kept a row reaches, m.
-    const auto reach = [&](const VKespMessageData& row)
-    {
-        const auto [a, b] = RowSpan(row);
-        return std::max(std::fabs(a - speculation.firstFrame), std::fabs(b - speculation.firstFrame));
-    };
-    // A text the section gave, or showed ahead, as often as the speculation gives it is no new row. A new row where
-    // the chain has given every row it will give (settled), or of a key the section gave or showed with another
-    // text, differs: what the speculation lacks of the ride before its frames changed it, and that lack may have
-    // changed every row that reaches no farther from those frames. Another new row is one the chain has not reached
-    // or holds to the end of a curve or a kilometre.
-    std::vector<std::pair<VKespMessageData, bool>> rows;
-    for (VKespMessageData& row : RowsOf(speculation.settled))
-        rows.emplace_back(std::move(row), true);
-    for (VKespMessageData& row : RowsOf(speculation.ahead))
-        rows.emplace_back(std::move(row), false);
-    std::multiset<std::wstring> shownTexts;
-    for (const auto& [key, text] : shownAhead)
-        shownTexts.insert(text);
-    std::multiset<std::wstring> seen;
-    std::set<std::wstring> keys = rowKeys;
-    std::vector<VKespMessageData> fresh;
-    double doubtfulUpTo = -1;
-    for (auto& [row, settled] : rows)
-    {
-        const std::wstring text = *RowText(row);
-        seen.insert(text);
-        if (seen.count(text) <= givenRows.count(text) + shownTexts.count(text))
-            continue;
-        if (!keys.insert(*RowKey(row)).second || settled)
-        {
-            WriteLog(LogLevelDebug, L"RideControl: Строка стоящего вагона не совпала с выданной: " + text);
-            doubtfulUpTo = std::max(doubtfulUpTo, reach(row));
-            continue;
-        }
-        fresh.push_back(std::move(row));
-    }
-    for (const VKespMessageData& row : RowsOf(speculation.doubtful))
-        if (!givenRows.contains(*RowText(row)))
-            WriteLog(LogLevelDebug, L"RideControl: Строка стоящего вагона под сомнением: " + *RowText(row));
-    for (VKespMessageData& row : fresh)
-    {
-        const std::wstring text = *RowText(row);
-        if (reach(row) <= doubtfulUpTo)
-        {
-            WriteLog(LogLevelDebug, L"RideControl: Строка стоящего вагона под сомнением: " + text);
-            continue;
-        }
-        const std::wstring key = *RowKey(row);
-        rowKeys.insert(key);
-        shownAhead.emplace(key, text);
-        analyser->GetQueue().push_back(std::move(row));
-    }
-    ShowSpeculatedExpress(speculation.express);
-}
-
-void VRideRun::ShowSpeculatedExpress(const std::vector<VBasicOverstepPtr>& express)
-{
-    // A text the section gave, or showed ahead, as often as the speculation gives it is no new row.
-    std::multiset<std::wstring> seen;
-    for (const VBasicOverstepPtr& overstep : express)
-    {
-        const std::wstring text = overstep->GetDescription();
-        seen.insert(text);
-        if (seen.count(text) <= givenExpress.count(text) + shownExpressAhead.count(text))
-            continue;
-        shownExpressAhead.insert(text);
-        analyser->GetQueue().push_back(VKespMessageData::OfOverstep(overstep));
-    }
 }
 
 void VRideRun::TakeReleasedFrames()
