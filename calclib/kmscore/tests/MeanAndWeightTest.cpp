@@ -2,9 +2,12 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdint>
+#include <deque>
 #include <random>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "calclib/kmscore/VLevelWeightCalculator.h"
 #include "calclib/kmscore/VMeanCalculator.h"
@@ -648,4 +651,116 @@ TEST_F(MeanCalculator, ExperimentalLevelWeightsByShareAndByDistance)
     // No curve of the side within 50 m.
     EXPECT_FLOAT_EQ(between[30]->levelWeightRight, 0);
     EXPECT_FLOAT_EQ(between[150]->levelWeightLeft, 0);
+}
+
+namespace
+{
+// The weighting walked anew for every record: the curve marks of the records behind and of those pending counted one
+// by one, the way the weights were first computed.
+class VWalkedLevelWeights
+{
+public:
+    explicit VWalkedLevelWeights(std::int32_t side) : side(side), window(LevelWeightWindow()) {}
+
+    // The records weighted on the way, in order.
+    std::vector<VKespParameterPtr> Put(const VKespParameterPtr& record)
+    {
+        std::vector<VKespParameterPtr> out;
+        pending.push_back(record);
+        LevelWeight(*record, side) = 1.0f;
+        const double centre = pending.front()->absCoord;
+        if (std::fabs(pending.back()->absCoord - pending.front()->absCoord) > window / 2)
+            out.push_back(WeightNext());
+        while (!behind.empty() && std::fabs(behind.front().first - centre) > window / 2)
+            behind.pop_front();
+        return out;
+    }
+
+    std::vector<VKespParameterPtr> Flush()
+    {
+        std::vector<VKespParameterPtr> out;
+        while (!pending.empty() || !behind.empty())
+        {
+            if (!pending.empty())
+                out.push_back(WeightNext());
+            behind.pop_front();
+        }
+        return out;
+    }
+
+private:
+    VKespParameterPtr WeightNext()
+    {
+        const VKespParameterPtr d = pending.front();
+        double w = 1;
+        if (d->curveSign != side)
+        {
+            double sameBefore = 0, otherBefore = 1, sameAfter = 0, otherAfter = 0;
+            for (const std::pair<double, bool>& b : behind)
+                (b.second ? sameBefore : otherBefore) += 1;
+            for (const VKespParameterPtr& p : pending)
+                (p->curveSign == side ? sameAfter : otherAfter) += 1;
+            if (sameBefore > 0 && sameAfter > 0)
+                w = std::fabs(otherBefore - otherAfter) / (otherBefore + otherAfter);
+            else
+                w = std::max(sameAfter / (sameAfter + otherAfter), sameBefore / (sameBefore + otherBefore));
+        }
+        LevelWeight(*d, side) = static_cast<float>(w);
+        behind.emplace_back(d->absCoord, d->curveSign == side);
+        pending.pop_front();
+        return d;
+    }
+
+    std::int32_t side;
+    double window;
+    std::deque<VKespParameterPtr> pending;
+    std::deque<std::pair<double, bool>> behind;
+};
+} // namespace
+
+// Over generated rides (stands, leaps, turns, odd coordinates) with curves of either side that begin and end
+// anywhere, also a frame long, the running counts give every record of each side the weight the walk over the
+// neighbourhood gives it, bit for bit, and send it on at the same record.
+TEST_F(MeanCalculator, RunningCountsGiveTheWalkedLevelWeightsBitForBit)
+{
+    VRideDice dice{std::mt19937_64(4711)};
+    for (int ride = 0; ride < 120; ++ride)
+    {
+        SCOPED_TRACE(ride);
+        const std::vector<double> coords =
+            DiceCoords(dice, ride % 40 == 0 ? 4000 : 1 + dice.Below(ride % 5 == 0 ? 30 : 900), ride % 3 != 0);
+        std::vector<VKespParameterPtr> frames;
+        std::int32_t sign = 0;
+        for (const double x : coords)
+        {
+            if (dice.OneIn(dice.OneIn(4) ? 2 : 60))
+                sign = static_cast<std::int32_t>(dice.Below(3)) - 1;
+            frames.push_back(MakeFrame(x, false, 60, sign));
+        }
+        for (const std::int32_t side : {-1, 1, 0})
+        {
+            SCOPED_TRACE(side);
+            VLevelWeightCalculator running(side);
+            VWalkedLevelWeights walked(side);
+            std::vector<float> expected;
+            std::vector<float> got;
+            for (std::size_t i = 0; i <= frames.size(); ++i)
+            {
+                const bool end = i == frames.size();
+                const VKespParameterPtr copy = end ? nullptr : std::make_shared<VKespParameter>(*frames[i]);
+                for (const VKespParameterPtr& out : end ? walked.Flush() : walked.Put(frames[i]))
+                    expected.push_back(LevelWeight(*out, side));
+                if (end)
+                    running.Flush();
+                else
+                    running.Put(copy);
+                for (; running.HasData(); running.Pop())
+                    got.push_back(LevelWeight(*running.Front(), side));
+                ASSERT_EQ(got.size(), expected.size()) << i;
+            }
+            ASSERT_EQ(got.size(), frames.size());
+            for (std::size_t i = 0; i < got.size(); ++i)
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(got[i]), std::bit_cast<std::uint32_t>(expected[i])) << i;
+        }
+    }
 }

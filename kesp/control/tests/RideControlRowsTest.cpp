@@ -3,6 +3,9 @@
 
 #include "kesp/control/tests/RideControlFixture.h"
 
+#include <map>
+#include <random>
+
 using namespace std::chrono_literals;
 
 namespace
@@ -805,5 +808,114 @@ TEST_F(RideControlTest, ACarStandingJustPastAWideningIsShownItsExpressRowOnce)
             EXPECT_EQ(Sorted(RowTexts(control->messages.Get())), Sorted(RowTexts(moving)));
         else
             moving = control->messages.Get();
+    }
+}
+
+// Generated rides, each from its seed: two curves of one side a few tens of metres apart, so that the frames kept
+// for a car standing in the second begin in the first, a pit inside the second, a level fault and a widening
+// anywhere; the car stands a few times at places drawn among the start of the first curve, inside it, its end and
+// just past it, the second's transition, inside it, inside and just past the pit, past the level fault and past the
+// widening. Each time it is shown the rows of what it has passed, every row shown is one the ride without the
+// stands gives (same place, same text), and none is shown twice; at the end the ride's rows are those of the ride
+// without the stands, none twice.
+TEST_F(RideControlTest, ACarStandingAnywhereIsShownOnlyRowsOfTheRideAndNoneTwice)
+{
+    const testkit::VSyntheticRide plain;
+    for (const std::uint64_t seed : {1u, 2u})
+    {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937_64 engine(seed);
+        const auto below = [&](std::uint64_t n) { return static_cast<double>(engine() % n); };
+        // The test kit's kilometres and speeds, its curves replaced by these (the passport's curves in order).
+        ride = plain;
+        ride.ClearPassport();
+        ride.SetKilometres(100, {1000, 1000, 1000, 1000, 1100, 1000, 1000, 1000, 1000, 1000});
+        ride.AddSpeed({0, ride.GetLength(), 120, 80});
+        testkit::VSyntheticCurve first;
+        first.start = ride.GetStart() + 150 + below(150);
+        first.transitionIn = 60;
+        first.circle = 150 + below(200);
+        first.transitionOut = 60;
+        first.radius = 900;
+        first.level = 90;
+        testkit::VSyntheticCurve second = first;
+        second.start = first.End() + 10 + below(30);
+        second.circle = 200 + below(200);
+        second.radius = 700;
+        second.level = 110;
+        ride.AddCurve(first);
+        ride.AddCurve(second);
+        const double pit = second.start + second.transitionIn + 20 + below(static_cast<std::uint64_t>(second.circle) - 40);
+        const double level = ride.GetStart() + 100 + below(1300);
+        const double widening = ride.GetStart() + 100 + below(1300);
+        ride.AddDefect({PRM_PIT_LEFT, pit, 10, 20});
+        ride.AddDefect({PRM_LEVEL, level, 10, 25});
+        ride.AddDefect({PRM_WIDTH, widening, 20, 14});
+        // Inside the second curve always; two more places drawn among the others.
+        std::vector<double> candidates = {first.start + 5,     first.start + first.transitionIn + first.circle / 2,
+                                          first.End(),         first.End() + 3,
+                                          second.start + 30,   pit,
+                                          pit + 8,             level + 10,
+                                          widening + 15};
+        std::vector<double> places = {second.start + second.transitionIn + second.circle / 2};
+        for (int i = 0; i < 2; ++i)
+        {
+            const std::size_t pick = static_cast<std::size_t>(below(candidates.size()));
+            places.push_back(candidates[pick]);
+            candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(pick));
+        }
+        std::sort(places.begin(), places.end());
+        places.erase(std::unique(places.begin(), places.end(),
+                                 [](double a, double b) { return std::fabs(a - b) < 1; }),
+                     places.end());
+        const std::uint64_t count = ride.GetFrame(second.End() + 200);
+        const std::vector<VFrameBytes> frames = Frames(count);
+
+        std::map<std::string, std::size_t> given;
+        for (const bool standing : {false, true})
+        {
+            SCOPED_TRACE(standing ? "the car stands" : "the car goes on");
+            const VLogCapture log;
+            VTestMeasuringComputer computer(frames, {}, 0);
+            computer.Allow(standing ? ride.GetFrame(places.front()) + 1 : count);
+            const auto control = MakeControl();
+            ASSERT_TRUE(control->StartRide(Network(computer.Port())));
+            // The rows shown that the ride without the stands does not give, or gives fewer times.
+            const auto strays = [&]
+            {
+                std::map<std::string, std::size_t> shown;
+                std::vector<std::string> rows;
+                for (const std::string& row : RowTexts(control->messages.Get()))
+                    if (++shown[row] > given[row])
+                        rows.push_back(row);
+                return rows;
+            };
+            for (const double place : standing ? places : std::vector<double>())
+            {
+                SCOPED_TRACE("the car stands at " + std::to_string(place));
+                const std::uint64_t stand = ride.GetFrame(place) + 1;
+                const std::size_t shownBefore = StandsShown(log);
+                computer.Allow(stand);
+                ASSERT_TRUE(WaitFor([&] { return computer.FramesSent() == stand; }));
+                ASSERT_TRUE(WaitFor([&] { return StandsShown(log) > shownBefore; }, 90s))
+                    << testing::PrintToString(StandLines(log));
+                EXPECT_EQ(strays(), std::vector<std::string>()) << testing::PrintToString(StandLines(log));
+            }
+            computer.Allow(count);
+            ASSERT_TRUE(WaitFor([&] { return AllFramesTaken(*control, count); }));
+            Finish(*control, true);
+            if (!standing)
+            {
+                for (const std::string& row : RowTexts(control->messages.Get()))
+                    ++given[row];
+                ASSERT_FALSE(given.empty());
+                continue;
+            }
+            EXPECT_EQ(strays(), std::vector<std::string>());
+            std::vector<std::string> all;
+            for (const auto& [row, times] : given)
+                all.insert(all.end(), times, row);
+            EXPECT_EQ(Sorted(RowTexts(control->messages.Get())), all);
+        }
     }
 }
