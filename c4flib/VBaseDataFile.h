@@ -50,6 +50,9 @@ constexpr std::uint64_t RideHeaderSize = 1020;
 constexpr std::uint64_t FileHeaderSize = 1088;
 // The block scan looks at the file through windows of at most this many bytes.
 constexpr std::uint64_t ScanWindowSize = 16 * 1024 * 1024;
+// Data type of the blocks that carry a save's ride header (1020 bytes) and its deletion record (any other length) to
+// its commit; no parameter has it.
+constexpr std::uint32_t SaveHeaderType = 0xC4F5EADE;
 } // namespace VDataFileLayout
 
 // One block as the scan found it.

@@ -1,0 +1,380 @@
+// Loading the parameters of a data set: a row for every code, failures that name the parameter, fault bits and
+// masks, unloading, a round trip of every block, damaged and long channels refused, and the codes the options choose.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "baselib/log/VLogStream.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/WidePaths.h"
+#include "c4flib/BlockCrc32.h"
+#include "c4flib/LittleEndian.h"
+#include "c4flib/VDataBlock.h"
+#include "c4flib/VMainFile.h"
+#include "c4flib/paramdesc/parameters.h"
+#include "calclib/dataset/VDataSet.h"
+#include "calclib/dataset/VDataSetSources.h"
+#include "calclib/dataset/testkit/RideFileBlocks.h"
+
+#include "calclib/dataset/tests/DataSetFixture.h"
+
+namespace
+{
+namespace H = VRideHeaderLayout;
+
+// Every code of the parameter table has a row: it loads, fails for want of its block or an input, or is one of
+// the codes that have no reader at all.
+TEST_F(DataSet, EveryCodeHasALoadingRow)
+{
+    const auto dataSet = OpenRide();
+    const std::set<std::int32_t> unknown{5, 11, 12, 54, 55, 56, 64, 187, 188, 258, 259};
+    for (std::int32_t code = 1; code < PARAMETER_CODE_COUNT; ++code)
+    {
+        SCOPED_TRACE(code);
+        if (code == PRM_JOINTS_LEFT || code == PRM_JOINTS_RIGHT)
+        {
+            EXPECT_FALSE(dataSet->Load(code));
+            EXPECT_FALSE(dataSet->IsLoaded(code));
+            continue;
+        }
+        if (dataSet->Load(code))
+        {
+            EXPECT_TRUE(dataSet->IsLoaded(code) || code == PRM_ZAZOR_LEFT_FROM_CONFIG ||
+                        code == PRM_ZAZOR_RIGHT_FROM_CONFIG);
+            continue;
+        }
+        const std::wstring& error = dataSet->GetLastError();
+        const bool isUnknown = error.find(L"Неизвестный параметр") != std::wstring::npos;
+        EXPECT_EQ(isUnknown, unknown.contains(code)) << error;
+    }
+    EXPECT_TRUE(dataSet->IsLoaded(PRM_LEVEL));
+    EXPECT_TRUE(dataSet->IsLoaded(PRM_GPS_LATITUDE));
+    EXPECT_TRUE(dataSet->IsLoaded(PRM_DPP));
+    EXPECT_TRUE(dataSet->IsLoaded(PRM_HEADER_ADDON));
+}
+
+TEST_F(DataSet, LoadFailuresNameTheParameter)
+{
+    VDataSet closed;
+    EXPECT_FALSE(closed.Load(PRM_LEVEL));
+    EXPECT_EQ(closed.GetLastError(), L"Не загружен файл.");
+
+    const auto dataSet = OpenRide();
+    struct Case
+    {
+        std::int32_t code;
+        std::wstring error;
+    };
+    const std::vector<Case> cases{
+        {PRM_WAY_COORD, L"Не загружен параметр: Путевая координата (Неизвестный параметр)"},
+        {0, MakeNotLoadedText(0, L"Неизвестный параметр")},
+        {266, MakeNotLoadedText(266, L"Неизвестный параметр")},
+        {PRM_PIT_LEFT, MakeNotLoadedText(PRM_PIT_LEFT, GetBlockStatusText(VBlockStatus::NoBlock))},
+        // The ride has no course and no rich: the courses fail with their whole texts.
+        {PRM_COURSE, L"Не удалось загрузить скорректированный курс"},
+        {PRM_IDEAL_COURSE, L"Не удалось загрузить скорректированный курс"},
+        {PRM_COURSE_LEFT, L"Не удалось загрузить курс по левой рихтовке"},
+        {PRM_COURSE_RIGHT, L"Не удалось загрузить курс по  правой рихтовке"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.code);
+        EXPECT_FALSE(dataSet->Load(c.code));
+        EXPECT_EQ(dataSet->GetLastError(), c.error);
+    }
+}
+
+TEST_F(DataSet, SecondLoadOfALoadedCodeSucceedsWithoutReading)
+{
+    const auto dataSet = OpenRide();
+    for (std::int32_t code : {PRM_LEVEL, PRM_OPTIONS, PRM_USK_BUKS_SUM_LEFT})
+    {
+        SCOPED_TRACE(code);
+        const bool first = dataSet->Load(code);
+        if (code == PRM_OPTIONS)
+        {
+            EXPECT_FALSE(first);
+            continue;
+        }
+        EXPECT_TRUE(first) << dataSet->GetLastError();
+        const std::wstring before = dataSet->GetLastError();
+        EXPECT_TRUE(dataSet->Load(code));
+        EXPECT_EQ(dataSet->GetLastError(), before);
+    }
+}
+
+TEST_F(DataSet, MaskedSeriesTakeTheirFaultBitsFromTheFaultBlocks)
+{
+    VRideContent content;
+    content.levelCorruptFrame = 9;
+    const auto dataSet = OpenRide(content);
+    ASSERT_TRUE(dataSet->Load(PRM_LEVEL)) << dataSet->GetLastError();
+    const VParameter& level = dataSet->GetParameter(PRM_LEVEL);
+    ASSERT_EQ(level.GetCount(), Frames);
+    EXPECT_FLOAT_EQ(level.GetItem(4), 2.0f);
+    for (std::uint64_t i = 0; i < Frames; ++i)
+        EXPECT_EQ(level.IsCorrupt(i), i == 9) << i;
+    EXPECT_TRUE(dataSet->IsLoaded(PRM_CORRUPT));
+}
+
+TEST_F(DataSet, FaultFlagsShorterThanTheChannelLeaveEveryFrameReadable)
+{
+    const std::filesystem::path path = Ride();
+    {
+        VMainFile file;
+        file.Open(platform::ToWide(path), VFileOpenMode::ReadWrite);
+        std::vector<std::uint32_t> faults(Frames / 2, 0);
+        faults[3] = 1u << 2;
+        WriteSeries(file, 13, faults, VElementType::UnsignedInt);
+    }
+    VDataSet dataSet;
+    ASSERT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::Read));
+    VLogCapture log;
+    ASSERT_TRUE(dataSet.Load(PRM_LEVEL)) << dataSet.GetLastError();
+    EXPECT_TRUE(log.Has(LogLevelWarn,
+                        L"Длина блока сбоев не совпадает с длиной параметра: " + GetParameterDisplayName(PRM_LEVEL)));
+    const VParameter& level = dataSet.GetParameter(PRM_LEVEL);
+    EXPECT_TRUE(level.IsCorrupt(3));
+    EXPECT_FALSE(level.IsCorrupt(Frames - 1));
+    EXPECT_NO_THROW(dataSet.GetParameterAt(PRM_LEVEL, Frames - 1));
+}
+
+TEST_F(DataSet, AxleBoxSumIsTheLengthOfTheThreeAxes)
+{
+    const auto dataSet = OpenRide();
+    ASSERT_TRUE(dataSet->Load(PRM_USK_BUKS_SUM_LEFT)) << dataSet->GetLastError();
+    const VParameter& sum = dataSet->GetParameter(PRM_USK_BUKS_SUM_LEFT);
+    ASSERT_EQ(sum.GetCount(), Frames);
+    EXPECT_FLOAT_EQ(sum.GetItem(0), std::sqrt(3.0f * 3 + 3 * 3 + 12 * 12));
+    // The right side has no axis blocks.
+    EXPECT_FALSE(dataSet->Load(PRM_USK_BUKS_SUM_RIGHT));
+    EXPECT_EQ(dataSet->GetLastError().rfind(MakeNotLoadedText(PRM_USK_BUKS_X_RIGHT, L""), 0), 0u);
+}
+
+TEST_F(DataSet, UnloadingASourceUnloadsWhatWasComputedFromIt)
+{
+    const auto dataSet = OpenRide();
+    ASSERT_TRUE(dataSet->Load(PRM_USK_BUKS_SUM_LEFT));
+    ASSERT_TRUE(dataSet->Load(PRM_TIMESTAMP)) << dataSet->GetLastError();
+    EXPECT_EQ(dataSet->UnloadParameter(PRM_USK_BUKS_Y_LEFT),
+              (std::set<std::int32_t>{PRM_USK_BUKS_Y_LEFT, PRM_USK_BUKS_SUM_LEFT}));
+    EXPECT_FALSE(dataSet->IsLoaded(PRM_USK_BUKS_SUM_LEFT));
+    EXPECT_EQ(dataSet->GetParameter(PRM_USK_BUKS_SUM_LEFT).GetCount(), 0u);
+    EXPECT_EQ(dataSet->UnloadParameter(PRM_SPEED), (std::set<std::int32_t>{PRM_SPEED, PRM_TIMESTAMP}));
+    EXPECT_FALSE(dataSet->IsLoaded(PRM_TIMESTAMP));
+}
+
+TEST_F(DataSet, UnloadFollowsItsFixedLists)
+{
+    const auto dataSet = OpenRide();
+    ASSERT_TRUE(dataSet->Load(PRM_LEVEL));
+    VLogCapture log;
+    EXPECT_EQ(dataSet->UnloadParameter(PRM_ANP_REAL), (std::set<std::int32_t>{PRM_ANP_REAL}));
+    EXPECT_TRUE(log.Has(LogLevelError, L"Не удалось выгрузить параметр: " + GetParameterDisplayName(PRM_ANP_REAL)));
+    EXPECT_TRUE(dataSet->UnloadParameter(PRM_APRINFO_2).empty());
+    EXPECT_TRUE(dataSet->UnloadParameter(PRM_DPP).empty());
+    const std::set<std::int32_t> all = dataSet->UnloadParameter(VDataSet::ALL_CODES);
+    EXPECT_TRUE(all.contains(PRM_ABS_COORD) && all.contains(PRM_LEVEL) && all.contains(PRM_GPS_LATITUDE));
+    EXPECT_FALSE(all.contains(PRM_DPP));
+    EXPECT_FALSE(dataSet->IsLoaded(PRM_LEVEL));
+    EXPECT_TRUE(dataSet->Load(PRM_LEVEL));
+}
+
+TEST_F(DataSet, RemoveParameterBlockDeletesOnlyAReadableBlock)
+{
+    auto dataSet = std::make_shared<VDataSet>();
+    ASSERT_TRUE(dataSet->Open(platform::ToWide(Ride()), VFileOpenMode::ReadWrite));
+    ASSERT_TRUE(dataSet->Load(PRM_KREN));
+    EXPECT_FALSE(dataSet->RemoveParameterBlock(PRM_PIT_LEFT));
+    EXPECT_TRUE(dataSet->RemoveParameterBlock(PRM_KREN));
+    EXPECT_FALSE(dataSet->IsLoaded(PRM_KREN));
+    EXPECT_FALSE(dataSet->HasBlock(PRM_KREN));
+    EXPECT_TRUE(dataSet->HasBlock(PRM_LEVEL));
+}
+
+// A ride through the data set: open, load every code, change one, save, reopen. Every block reads back as it
+// was, except the changed one, which holds the new values.
+TEST_F(DataSet, RoundTripChangesOnlyTheChangedBlock)
+{
+    const std::filesystem::path path = Ride();
+    const auto before = testkit::ReadBlockPayloads(path);
+    {
+        auto dataSet = std::make_shared<VDataSet>();
+        ASSERT_TRUE(dataSet->Open(platform::ToWide(path), VFileOpenMode::Read));
+        for (std::int32_t code = 1; code < PARAMETER_CODE_COUNT; ++code)
+            dataSet->Load(code);
+        VParameter& level = dataSet->GetParameter(PRM_LEVEL);
+        for (std::uint64_t i = 0; i < level.GetCount(); ++i)
+            level.GetItem(i) = 100.0f + static_cast<float>(i);
+        dataSet->MarkChanged(PRM_LEVEL);
+        ASSERT_TRUE(dataSet->Save(L"")) << dataSet->GetLastError();
+        EXPECT_EQ(dataSet->GetLastError(), L"");
+        EXPECT_EQ(dataSet->GetOpenMode(), static_cast<int>(VFileOpenMode::Read));
+        EXPECT_FALSE(dataSet->IsChanged(PRM_LEVEL));
+        EXPECT_EQ(dataSet->GetHeaderFrameCount(), Frames);
+    }
+    const auto after = testkit::ReadBlockPayloads(path);
+    const auto levelType = static_cast<std::uint32_t>(GetParameterDataType(PRM_LEVEL));
+    ASSERT_EQ(before.size(), after.size());
+    for (const auto& [type, bytes] : before)
+    {
+        SCOPED_TRACE(type);
+        ASSERT_TRUE(after.contains(type));
+        if (type != levelType)
+        {
+            EXPECT_EQ(after.at(type), bytes);
+        }
+    }
+    EXPECT_NE(after.at(levelType), before.at(levelType));
+
+    VDataSet reopened;
+    ASSERT_TRUE(reopened.Open(platform::ToWide(path), VFileOpenMode::Read));
+    ASSERT_TRUE(reopened.Load(PRM_LEVEL));
+    EXPECT_FLOAT_EQ(reopened.GetParameter(PRM_LEVEL).GetItem(3), 103.0f);
+    // The fault bit of the level survives: the mask was not written, the fault block was left alone.
+    EXPECT_TRUE(reopened.GetParameter(PRM_LEVEL).IsCorrupt(7));
+}
+
+// Blocks from another machine that do not hold what their headers claim: each gives its status, the file stays
+// as it was, and the rest of the ride loads.
+TEST_F(DataSet, DamagedBlocksFailAloneAndLeaveTheFileAsItWas)
+{
+    const std::filesystem::path path = Ride();
+    {
+        VMainFile file;
+        file.Open(platform::ToWide(path), VFileOpenMode::ReadWrite);
+        const auto damaged = [&file](std::int32_t code, std::uint64_t records, std::uint64_t recordSize)
+        {
+            VDataBlock block;
+            ASSERT_TRUE(block.Create(GetParameterDataType(code), VElementType::Float, Frames * 4, records, recordSize,
+                                     1, VBlockLayout::Records, VBlockCompression::Plain));
+            const std::vector<float> values(Frames, 1.0f);
+            std::uint64_t position = 0;
+            ASSERT_TRUE(block.WriteBytes(values.data(), Frames * 4, position));
+            ASSERT_TRUE(block.Write(file));
+        };
+        damaged(PRM_PIT_LEFT, Frames, 2);      // wrong record size
+        damaged(PRM_RICH_LEFT, Frames * 3, 4); // more records than the payload holds
+    }
+    const auto bytesBefore = testkit::ReadBlockPayloads(path);
+    const auto sizeBefore = std::filesystem::file_size(path);
+    {
+        VDataSet dataSet;
+        ASSERT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::Read));
+        for (std::int32_t code : {PRM_PIT_LEFT, PRM_RICH_LEFT})
+        {
+            SCOPED_TRACE(code);
+            EXPECT_FALSE(dataSet.Load(code));
+            EXPECT_EQ(dataSet.GetLastError(), MakeNotLoadedText(code, dataSet.GetParameter(code).message));
+            EXPECT_FALSE(dataSet.GetParameter(code).message.empty());
+            EXPECT_EQ(dataSet.GetParameter(code).GetCount(), 0u);
+        }
+        EXPECT_TRUE(dataSet.Load(PRM_WIDTH)) << dataSet.GetLastError();
+        EXPECT_TRUE(dataSet.Load(PRM_LEVEL)) << dataSet.GetLastError();
+        EXPECT_EQ(dataSet.GetParameter(PRM_WIDTH).GetCount(), Frames);
+    }
+    EXPECT_EQ(std::filesystem::file_size(path), sizeBefore);
+    EXPECT_EQ(testkit::ReadBlockPayloads(path), bytesBefore);
+}
+
+// A long channel's payload is summed on a thread beside its decompression: a checksum that fails in any piece of it
+// (the first byte, the two sides of the first MiB, the last byte) refuses its Load and LoadAll as a short channel's
+// failure does, and none of its values is kept.
+TEST_F(DataSet, ALongChannelWhoseChecksumFailsInAnyPieceIsRefusedWithoutItsValues)
+{
+    constexpr std::uint64_t LongFrames = 300'000; // 1.2 MB of floats
+    constexpr std::size_t Unchanged = SIZE_MAX;
+    const std::int32_t levelType = GetParameterDataType(PRM_LEVEL);
+    std::vector<float> level(LongFrames);
+    for (std::uint64_t i = 0; i < LongFrames; ++i)
+        level[i] = 0.01f * static_cast<float>(i % 7001);
+    const std::filesystem::path path = folder / "long.c4f";
+    for (const std::size_t flipped :
+         {std::size_t{0}, (std::size_t{1} << 20) - 1, std::size_t{1} << 20, LongFrames * 4 - 1, Unchanged})
+    {
+        SCOPED_TRACE(flipped);
+        std::uint64_t checksumAt = 0;
+        {
+            VMainFile file;
+            file.Open(platform::ToWide(path), VFileOpenMode::Create);
+            le::Store<std::uint32_t>(file.GetUserHeader() + H::DirectionCode, 24601);
+            std::vector<double> coords(LongFrames);
+            for (std::uint64_t i = 0; i < LongFrames; ++i)
+                coords[i] = 1000.0 + 0.25 * static_cast<double>(i);
+            WriteSeries(file, 11, coords, VElementType::Double);
+            VAprinfo aprinfo;
+            aprinfo.isLoaded = true;
+            ASSERT_TRUE(aprinfo.WriteBlock(file, VAprinfo::BLOCK_TYPE_APRINFO));
+            WriteSeries(file, 13, std::vector<std::uint32_t>(LongFrames, 0), VElementType::UnsignedInt);
+            WriteSeries(file, levelType, level, VElementType::Float);
+            const std::int64_t index = file.FindBlock(static_cast<std::uint32_t>(levelType), 0);
+            ASSERT_GE(index, 0);
+            checksumAt = file.GetEntry(static_cast<std::size_t>(index))->offset + 76;
+        }
+        if (flipped != Unchanged)
+        {
+            std::string bytes(reinterpret_cast<const char*>(level.data()), level.size() * sizeof(float));
+            bytes[flipped] ^= 0x10;
+            std::uint8_t crc[4];
+            le::Store<std::uint32_t>(crc, ComputeBlockCrc32(bytes.data(), bytes.size()));
+            std::fstream stream(path, std::ios::binary | std::ios::in | std::ios::out);
+            stream.seekp(static_cast<std::streamoff>(checksumAt));
+            stream.write(reinterpret_cast<const char*>(crc), sizeof crc);
+            ASSERT_TRUE(stream.good());
+        }
+        const bool intact = flipped == Unchanged;
+        const std::wstring checksumLine =
+            L"Контрольная сумма блока не совпадает с записанной в заголовке [" + std::to_wstring(levelType) + L"]";
+        for (const bool together : {false, true})
+        {
+            SCOPED_TRACE(together ? "LoadAll" : "Load");
+            VDataSet dataSet;
+            ASSERT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::Read)) << dataSet.GetLastError();
+            // A line of its own before each read: the log writes a line repeated many times in a row only as a count.
+            VLogStream(LogLevelInfo) << L"Чтение со сбоем в байте " + std::to_wstring(flipped);
+            const VLogCapture log;
+            const std::vector<std::int32_t> codes{PRM_LEVEL};
+            EXPECT_EQ(together ? dataSet.LoadAll(codes) : dataSet.Load(PRM_LEVEL), intact);
+            const VParameter& series = dataSet.GetParameter(PRM_LEVEL);
+            if (intact)
+            {
+                EXPECT_EQ(series.GetValues(), VParameterValues<float>(level.begin(), level.end()));
+                continue;
+            }
+            EXPECT_EQ(series.GetCount(), 0u);
+            EXPECT_FALSE(dataSet.IsLoaded(PRM_LEVEL));
+            EXPECT_EQ(dataSet.GetLastError(), MakeNotLoadedText(PRM_LEVEL, series.message));
+            EXPECT_TRUE(log.Has(checksumLine));
+        }
+    }
+}
+
+TEST_F(DataSet, SourceOptionsChooseTheCode)
+{
+    const auto dataSet = OpenRide();
+    ASSERT_EQ(dataSet->GetCarOrientation(), 1);
+    EXPECT_EQ(GetWidthSourceCode(*dataSet), PRM_WIDTH_BACK);
+    VDetectOptions::Instance().GetVar(L"WIDTH_SOURCE").SetValue(L"ППР");
+    EXPECT_EQ(GetWidthSourceCode(*dataSet), PRM_PPR_WIDTH);
+    EXPECT_EQ(GetZazorSourceCode(-1), PRM_ZAZOR_LEFT);
+    EXPECT_EQ(GetZazorSourceCode(5), PRM_ZAZOR_RIGHT);
+    VDetectOptions::Instance().GetVar(L"TEMPERATURE_SOURCE").SetValue(L"Радиоавионика");
+    EXPECT_EQ(GetTemperatureSourceCode(-1), PRM_RA_TEMP_LEFT);
+    EXPECT_FALSE(dataSet->Load(GetTemperatureSourceCode(1)));
+    EXPECT_NE(dataSet->GetLastError().find(L"Неизвестный параметр"), std::wstring::npos);
+    EXPECT_EQ(dataSet->FindAvailableWidthCode(), PRM_WIDTH_BACK);
+    VDetectOptions::Instance().GetVar(L"ZAZOR_SOURCE").SetValue(L"ППР");
+    EXPECT_EQ(GetZazorSourceCode(1), PRM_PPR_ZAZOR_RIGHT);
+    // The alias stands for the chosen gap list and is not recorded itself.
+    EXPECT_FALSE(dataSet->Load(PRM_ZAZOR_LEFT_FROM_CONFIG));
+    EXPECT_EQ(dataSet->GetLastError(),
+              MakeNotLoadedText(PRM_PPR_ZAZOR_LEFT, dataSet->GetZazorList(PRM_PPR_ZAZOR_LEFT).message));
+    EXPECT_FALSE(dataSet->IsLoaded(PRM_ZAZOR_LEFT_FROM_CONFIG));
+}
+} // namespace
