@@ -312,6 +312,8 @@ TEST_F(RoadCommands, ARedecodedStationRideStaysInTheStationList)
     station.SetStationRide(230000, L"Купавна", L"Парк А");
     station.wayText = "3";
     station.Write(rides.Path() / "st-1.s4f");
+    // The file's time moves by whole seconds: the ride is dated back, so that the re-decoding's write moves it on.
+    fs::last_write_time(rides.Path() / "st-1.s4f", fs::file_time_type::clock::now() - std::chrono::seconds(5));
     VAdminMainFrame& window = Open();
     RunCommand(window, VAdminMainFrame::IdStationWays);
     SelectRides(*window.GetStationList(), {L"st-1.s4f"});
@@ -320,8 +322,6 @@ TEST_F(RoadCommands, ARedecodedStationRideStaysInTheStationList)
         const VListStations& files = window.GetListModel()->GetStationFiles();
         return files.GetItems().at(static_cast<size_t>(files.FindByName(L"st-1.s4f")))->FileModified;
     }();
-    // The file's time moves on by whole seconds.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
     VLogCapture log;
     Redecode(window, wxID_YES);
     bool evaluated = false;

@@ -246,10 +246,10 @@ TEST_F(RideControlTest, AnIdleRideCostsNextToNoProcessorTime)
     ASSERT_TRUE(WaitFor([&] { return AllFramesTaken(*control, ShortRideFrames); }));
     // The collector holds the last 50 m, more frames than a batch, which it cannot release yet.
     ASSERT_GE(control->queueLength.Get(), 100);
-    // A ride thread that spins costs the whole second; the bound leaves room for the slow checking build.
+    // A ride thread that spins reaches the bound of processor time within the second the test watches it, and the
+    // test fails as soon as it does; the bound leaves room for the slow checking build.
     const double before = ProcessCpuSeconds();
-    std::this_thread::sleep_for(1s);
-    EXPECT_LT(ProcessCpuSeconds() - before, 0.6);
+    EXPECT_FALSE(WaitFor([&] { return ProcessCpuSeconds() - before >= 0.6; }, 1s, 50ms));
     Finish(*control, true);
     EXPECT_EQ(SectionCoords(0).size(), ShortRideFrames);
 }
