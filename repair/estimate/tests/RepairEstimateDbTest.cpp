@@ -67,8 +67,9 @@ protected:
         VDetectOptions::Instance().GetVar(L"WIDTH_SOURCE").SetValue(L"стандарт");
         Exec("delete from repair_estim");
         Exec("delete from msr_trail");
-        // The repair reaches into km 9 up to m 600, so that the re-decoding gives both its kilometres.
-        Exec("update repair_project set end_m = 600 where id = 1");
+        // The repair reaches into km 9 up to m 600, so that the re-decoding gives both its kilometres (a test may have
+        // moved its end further).
+        Exec("update repair_project set end_km = 9, end_m = 600 where id = 1");
         Exec("update repair_speeds set end_m = 600 where repair_project_id = 1");
         Exec("update repair_norma_level set end_m = 600 where repair_project_id = 1");
         const std::vector<testkit::VSampleRide> samples = testkit::SampleRides();
