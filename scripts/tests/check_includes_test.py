@@ -4,8 +4,9 @@
 import os
 import subprocess
 import sys
-import tempfile
 import unittest
+
+from checker_tree import run_on_tree
 
 CHECKER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "check-includes")
 REPOSITORY = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
@@ -21,14 +22,7 @@ BASE_FILES = {
 
 
 def run(files):
-    with tempfile.TemporaryDirectory(prefix="включения ") as root:
-        for name, text in files.items():
-            path = os.path.join(root, name)
-            os.makedirs(os.path.dirname(path), exist_ok=True)
-            with open(path, "w", encoding="utf-8") as f:
-                f.write(text)
-        done = subprocess.run([sys.executable, CHECKER, root], capture_output=True, text=True)
-        return done.returncode, done.stderr
+    return run_on_tree(CHECKER, files, "Включения ")
 
 
 class CheckIncludes(unittest.TestCase):

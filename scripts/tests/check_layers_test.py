@@ -9,6 +9,8 @@ import sys
 import tempfile
 import unittest
 
+from checker_tree import run_on_tree
+
 CHECKER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "check-layers")
 REPOSITORY = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 
@@ -41,18 +43,7 @@ BASE_FILES = {
 
 
 def run_checker(changes):
-    with tempfile.TemporaryDirectory() as root:
-        files = dict(BASE_FILES)
-        files.update(changes)
-        for path, text in files.items():
-            if text is None:
-                continue
-            full = os.path.join(root, path)
-            os.makedirs(os.path.dirname(full), exist_ok=True)
-            with open(full, "w", encoding="utf-8") as f:
-                f.write(text)
-        done = subprocess.run([sys.executable, CHECKER, root], capture_output=True, text=True)
-        return done.returncode, done.stdout + done.stderr
+    return run_on_tree(CHECKER, {**BASE_FILES, **changes})
 
 
 class CheckLayersTest(unittest.TestCase):

@@ -3,25 +3,17 @@
 conversion file and runs scripts/check-paths on it as CI does."""
 
 import os
-import subprocess
-import sys
-import tempfile
 import unittest
+
+from checker_tree import run_on_tree
 
 CHECKER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "check-paths")
 CONVERSION = "baselib/platform/WidePaths.cpp"
 
 
 def run_checker(files):
-    with tempfile.TemporaryDirectory(prefix="Проверка путей ") as root:
-        files = {CONVERSION: "std::wstring ToWide(const path& p) { return p.wstring(); }\n", **files}
-        for path, text in files.items():
-            full = os.path.join(root, path)
-            os.makedirs(os.path.dirname(full), exist_ok=True)
-            with open(full, "w", encoding="utf-8") as f:
-                f.write(text)
-        done = subprocess.run([sys.executable, CHECKER, root], capture_output=True, text=True)
-        return done.returncode, done.stdout + done.stderr
+    files = {CONVERSION: "std::wstring ToWide(const path& p) { return p.wstring(); }\n", **files}
+    return run_on_tree(CHECKER, files, "Проверка путей ")
 
 
 class CheckPathsTest(unittest.TestCase):
