@@ -2,6 +2,7 @@
 // rewrite exactly the kinds whose blocks in the file changed.
 
 #include "calclib/dbwriter/RideWriter.h"
+#include "baselib/time/tests/WaitFor.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dbwriter/MainWayRideWriter.h"
@@ -11,9 +12,9 @@
 #include "calclib/situation/VSidewayList.h"
 
 #include <chrono>
+#include <ctime>
 #include <fstream>
 #include <limits>
-#include <thread>
 
 namespace
 {
@@ -32,6 +33,14 @@ void RemoveFaultBlock(VDataSet& ride)
 {
     ASSERT_TRUE(ride.HasBlock(PRM_CORRUPT_BLOCK));
     ASSERT_TRUE(ride.RemoveParameterBlock(PRM_CORRUPT_BLOCK));
+}
+
+// The dates of the ride file's blocks and of the database move by whole seconds: a change is dated later than the
+// write before it once the clock's second has moved on.
+bool WaitForTheNextSecond()
+{
+    const std::time_t written = std::time(nullptr);
+    return WaitFor([written] { return std::time(nullptr) > written; }, std::chrono::seconds(5));
 }
 
 void RewriteOpMarks(VDataSet& ride)
@@ -198,7 +207,7 @@ TEST_F(DbWriter, ChangedOnlyRewritesTheKindsWhoseBlocksChanged)
     ASSERT_GT(markIds, 0);
 
     // The operator marks change a second later than they were written.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    ASSERT_TRUE(WaitForTheNextSecond());
     ChangeRide(file, RewriteOpMarks);
     std::set<int> expected = settled;
     expected.insert(4);
@@ -222,7 +231,7 @@ TEST_F(DbWriter, ChangedOnlyRewritesTheKindsWhoseBlocksChanged)
     EXPECT_EQ(GetDataKindsToUpdate(db, file), settled);
 
     // New gaps: the gaps, the rail lengths and the joints they make are due.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    ASSERT_TRUE(WaitForTheNextSecond());
     ChangeRide(file,
                [](VDataSet& change)
                {
