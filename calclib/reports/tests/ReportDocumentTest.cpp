@@ -527,8 +527,7 @@ TEST_F(TemplateFolder, FilesTheStylesheetReadsAreCheckedAsItIs)
         VLogCapture log;
         EXPECT_TRUE(read(stylesheet).starts_with(outcome)) << read(stylesheet);
         const std::vector<std::string> errors = log.Texts(LogLevelError);
-        EXPECT_TRUE(std::any_of(errors.begin(), errors.end(),
-                                [](const std::string& line)
+        EXPECT_TRUE(std::any_of(errors.begin(), errors.end(), [](const std::string& line)
                                 { return line.find(WStringToString(InternalSubsetFailure)) != std::string::npos; }));
     }
 }
@@ -652,8 +651,7 @@ TEST(ReadXml, HostileDocumentsAreRefusedOrReadInOnePass)
         {
             ASSERT_NE(read, nullptr);
             EXPECT_TRUE(log.Texts(LogLevelError).empty());
-            xmlChar* value =
-                xmlGetProp(xmlDocGetRootElement(read.get())->children, reinterpret_cast<const xmlChar*>("a"));
+            xmlChar* value = xmlGetProp(xmlDocGetRootElement(read.get())->children, reinterpret_cast<const xmlChar*>("a"));
             EXPECT_EQ(xmlStrlen(value), static_cast<int>(LongValueSize));
             xmlFree(value);
         }
