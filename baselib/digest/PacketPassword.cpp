@@ -1,11 +1,13 @@
 #include "baselib/digest/PacketPassword.h"
 
 #include <cctype>
+#include <mutex>
 #include <optional>
 #include <random>
 
 #include "baselib/digest/Sha256.h"
 #include "baselib/settings/VDebugSetting.h"
+#include "baselib/strlib/VException.h"
 
 namespace
 {
@@ -15,20 +17,25 @@ bool IsBlank(char c)
 {
     return c == ' ' || c == '\t';
 }
+
+std::mutex wordsMutex;
+// The process's words once read or set.
+std::optional<std::optional<VPacketPasswordWords>> processWords;
+
+std::optional<VPacketPasswordWords> ProcessWords()
+{
+    const std::lock_guard<std::mutex> lock(wordsMutex);
+    if (!processWords)
+        processWords = ReadPacketPasswordWords(DebugSettingsPath(VDebugFile::Debug));
+    return *processWords;
+}
 } // namespace
 
-const VPacketPasswordWords& DefaultPacketPasswordWords()
-{
-    static const VPacketPasswordWords words{"TrackGeometry", "RailDiagnostics", "SdmiPacket", "EkasuiExport",
-                                            "MeasuringCar"};
-    return words;
-}
-
-VPacketPasswordWords ReadPacketPasswordWords(const std::string& settingsPath)
+std::optional<VPacketPasswordWords> ReadPacketPasswordWords(const std::string& settingsPath)
 {
     const std::optional<std::string> line = FindDebugSettingLine(settingsPath, PacketPasswordWordsKey);
     if (!line)
-        return DefaultPacketPasswordWords();
+        return std::nullopt;
     VPacketPasswordWords words;
     std::size_t count = 0;
     std::size_t begin = line->find('=') + 1;
@@ -41,19 +48,32 @@ VPacketPasswordWords ReadPacketPasswordWords(const std::string& settingsPath)
         while (last > begin && IsBlank((*line)[last - 1]))
             --last;
         if (count == words.size() || last == begin)
-            return DefaultPacketPasswordWords();
+            return std::nullopt;
         words[count++] = line->substr(begin, last - begin);
         if (end == std::string::npos)
             break;
         begin = end + 1;
     }
-    return count == words.size() ? words : DefaultPacketPasswordWords();
+    return count == words.size() ? std::optional(words) : std::nullopt;
 }
 
-const VPacketPasswordWords& PacketPasswordWords()
+bool HasPacketPasswordWords()
 {
-    static const VPacketPasswordWords words = ReadPacketPasswordWords(DebugSettingsPath(VDebugFile::Debug));
-    return words;
+    return ProcessWords().has_value();
+}
+
+VPacketPasswordWords PacketPasswordWords()
+{
+    const std::optional<VPacketPasswordWords> words = ProcessWords();
+    if (!words)
+        LOCATION_ERROR(NoPacketPasswordWordsText);
+    return *words;
+}
+
+void SetPacketPasswordWords(const std::optional<VPacketPasswordWords>& words)
+{
+    const std::lock_guard<std::mutex> lock(wordsMutex);
+    processWords = words;
 }
 
 std::string BuildPasswordFromNames(const std::string& a, const std::string& b, const std::string& c,

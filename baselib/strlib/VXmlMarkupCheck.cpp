@@ -1,6 +1,7 @@
 #include "baselib/strlib/VXmlMarkupCheck.h"
 
 #include "baselib/strlib/RussianCounts.h"
+#include "baselib/strlib/Strings.h"
 
 #include <fstream>
 #include <string>
@@ -12,10 +13,17 @@ namespace
 {
 constexpr std::string_view CommentOpen = "--";
 constexpr std::string_view CDataOpen = "[CDATA[";
+// The bytes of a start tag's name that a failure names.
+constexpr std::size_t NamedBytes = 64;
 
 bool IsQuote(char byte)
 {
     return byte == '"' || byte == '\'';
+}
+
+bool IsNameEnd(char byte)
+{
+    return byte == ' ' || byte == '\t' || byte == '\r' || byte == '\n' || byte == '/' || byte == '>' || byte == '=';
 }
 } // namespace
 
@@ -66,16 +74,57 @@ void VXmlMarkupCheck::Fail(std::wstring text)
     failure = std::move(text);
 }
 
+std::wstring VXmlMarkupCheck::UnclosedMarkup() const
+{
+    std::wstring what;
+    switch (state)
+    {
+    case State::Text:
+    case State::Open:
+    case State::StartTag:
+    case State::StartTagQuoted:
+        what = L"начальный тег <" + Utf8ToWString(name);
+        break;
+    case State::EndTag:
+        what = L"конечный тег";
+        break;
+    case State::Comment:
+        what = L"комментарий";
+        break;
+    case State::CData:
+        what = L"раздел CDATA";
+        break;
+    case State::Instruction:
+        what = L"инструкция обработки";
+        break;
+    case State::Bang:
+    case State::Declaration:
+    case State::DeclarationQuoted:
+        what = L"объявление";
+        break;
+    }
+    return L"нет конца разметки: " + what + L" из строки " + std::to_wstring(markupLine) + L" длиннее " +
+           ByteCountFromText(limits.markupBytes);
+}
+
 void VXmlMarkupCheck::Step(char byte)
 {
     // A parser told that its input is UTF-8 would still take "<\0?\0" for UTF-16; U+0000 is no XML character.
     if (byte == 0)
         return Fail(L"текст содержит символ с кодом 0");
+    if (byte == '\n')
+        ++line;
+    if (state != State::Text && ++markupLength > limits.markupBytes)
+        return Fail(UnclosedMarkup());
     switch (state)
     {
     case State::Text:
         if (byte == '<')
+        {
             state = State::Open;
+            markupLine = line;
+            markupLength = 1;
+        }
         break;
     case State::Open:
         if (byte == '!')
@@ -95,11 +144,16 @@ void VXmlMarkupCheck::Step(char byte)
             state = State::StartTag;
             attributes = 0;
             previous = byte;
+            name.assign(1, byte);
             if (limits.depth > 0 && ++depth > limits.depth)
                 Fail(L"вложенность элементов глубже " + std::to_wstring(limits.depth));
         }
         break;
     case State::StartTag:
+        // The name goes on to the first blank, '/' or '>' (a character outside ASCII is kept whole).
+        if (name.size() == markupLength - 2 && !IsNameEnd(byte) &&
+            (name.size() < NamedBytes || (static_cast<unsigned char>(byte) & 0xC0) == 0x80))
+            name += byte;
         if (IsQuote(byte))
         {
             quote = byte;

@@ -20,10 +20,17 @@
 
 // More attributes than any real element carries.
 constexpr int MaxXmlAttributes = 500;
+// Longer than any piece of markup a parser takes: libxml2 refuses an attribute value, a comment, a CDATA section or a
+// processing instruction of more than 10,000,000 bytes. The check holds a piece of markup whole until it ends, so
+// one that never ends would otherwise be held to the end of the text.
+constexpr std::size_t MaxXmlMarkupBytes = std::size_t{16} << 20;
 
 struct VXmlMarkupLimits
 {
     int attributes = MaxXmlAttributes;
+    // The bytes of one piece of markup (a start or end tag, a comment, a CDATA section, a processing instruction,
+    // a declaration), from its '<' to its '>'.
+    std::size_t markupBytes = MaxXmlMarkupBytes;
     // Elements open inside each other at most; 0 leaves the nesting to the parser.
     int depth = 0;
 };
@@ -43,8 +50,9 @@ public:
     // At the end of the bytes: appends the characters that wait.
     bool Finish(std::string& text);
     // What the text broke, empty while it broke nothing: "у элемента больше 500 атрибутов",
-    // "вложенность элементов глубже N", InternalSubsetFailure, "текст содержит символ с кодом 0", or the decoder's
-    // refusal of the text's encoding.
+    // "вложенность элементов глубже N", InternalSubsetFailure, "текст содержит символ с кодом 0", "нет конца
+    // разметки: начальный тег <row из строки 3 длиннее 16777216 байт" (what was open, where it opened), or the
+    // decoder's refusal of the text's encoding.
     const std::wstring& Failure() const { return failure; }
 
 private:
@@ -67,6 +75,8 @@ private:
     void StepBang(char byte);
     void StepDeclaration(char byte);
     void Fail(std::wstring text);
+    // The failure of markup that has not ended within its limit.
+    std::wstring UnclosedMarkup() const;
 
     VXmlMarkupLimits limits;
     VXmlTextDecoder decoder;
@@ -80,6 +90,12 @@ private:
     char previous = 0;
     int attributes = 0;
     int depth = 0;
+    // The line of the character being checked, the line where the markup open now began, its bytes so far and, of a
+    // start tag, the first bytes of its name.
+    std::size_t line = 1;
+    std::size_t markupLine = 0;
+    std::size_t markupLength = 0;
+    std::string name;
     // The bytes after "<!" while they may still open a comment ("--") or a CDATA section ("[CDATA[").
     std::string bang;
     // Consecutive closing bytes seen: '-' of a comment's "-->", ']' of a CDATA section's "]]>", '?' of "?>".

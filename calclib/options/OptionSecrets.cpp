@@ -8,14 +8,16 @@
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <fcntl.h>
+#include <filesystem>
 #include <mutex>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -43,36 +45,86 @@ std::mutex keyMutex;
 std::string keyFolder;
 std::string userKey;
 
-bool ReadKeyFile(const std::string& path, std::string& key)
+// What reading the key file came to.
+enum class VKeyFileState
 {
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0)
-        return false;
+    Read,
+    Absent,
+    Refused
+};
+
+// Why the open key file does not hold a key (empty when it does: the key is then in key). Only a regular file of
+// this user that no one else may read, of exactly the key's size, holds one.
+std::wstring ReadOpenKeyFile(int descriptor, const std::wstring& name, std::string& key)
+{
+    struct stat status
+    {
+    };
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid() ||
+        (status.st_mode & 077) != 0)
+        return L"файл ключа " + name + L" не личный файл пользователя (нужны его владелец и права 0600)";
     std::array<char, KeySize + 1> buffer{};
-    ssize_t total = 0;
-    for (ssize_t got; (got = ::read(descriptor, buffer.data() + total, buffer.size() - total)) > 0;)
-        total += got;
-    ::close(descriptor);
-    if (total != static_cast<ssize_t>(KeySize))
-        return false;
+    size_t total = 0;
+    while (total < buffer.size())
+    {
+        const ssize_t got = ::read(descriptor, buffer.data() + total, buffer.size() - total);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return L"не удалось прочитать файл ключа " + name + L": " + StringToWString(std::strerror(errno));
+        if (got == 0)
+            break;
+        total += static_cast<size_t>(got);
+    }
+    if (total != KeySize)
+        return L"файл ключа " + name + L" повреждён: в нём " + (total > KeySize ? L"больше " : L"") +
+               std::to_wstring(std::min(total, KeySize)) + L" байт, а ключ — " + std::to_wstring(KeySize) + L" байта";
     key.assign(buffer.data(), KeySize);
-    return true;
+    return std::wstring();
 }
 
-// Writes a new key to a file private from its creation and puts it in place, never over a key there (VFileReplacement),
-// so that of two programs making the key at once one wins and both use its key. The empty text, or why no key was
-// placed.
+// Reads the key file. A link at the key's place is refused, not followed: what it leads to is not the user's to
+// trust.
+VKeyFileState ReadKeyFile(const std::string& path, std::string& key, std::wstring& why)
+{
+    const std::wstring name = StringToWString(path);
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (descriptor < 0 && errno == ENOENT)
+        return VKeyFileState::Absent;
+    if (descriptor < 0)
+        why = errno == ELOOP ? L"на месте файла ключа " + name + L" стоит ссылка"
+                             : L"не удалось открыть файл ключа " + name + L": " + StringToWString(std::strerror(errno));
+    else
+    {
+        why = ReadOpenKeyFile(descriptor, name, key);
+        ::close(descriptor);
+    }
+    return why.empty() ? VKeyFileState::Read : VKeyFileState::Refused;
+}
+
+// Writes a new key to a file private from its creation and puts it in place, never over a key there nor through a
+// link (VFileReplacement), so that of two programs making the key at once one wins and both use its key. The empty
+// text, or why no key was placed.
 std::wstring MakeKeyFile(const std::string& path)
 {
     std::string key(KeySize, '\0');
     if (::getrandom(key.data(), key.size(), 0) != static_cast<ssize_t>(key.size()))
-        return L"Не удалось получить случайные байты ключа: " + StringToWString(std::strerror(errno));
-    VFileReplacement making(std::filesystem::path(path), VReplacementRules{.neverOver = true, .newFileMode = 0600});
+        return L"не удалось получить случайные байты ключа: " + StringToWString(std::strerror(errno));
+    VFileReplacement making(std::filesystem::path(path),
+                            VReplacementRules{.followLink = false, .neverOver = true, .newFileMode = 0600});
     if (making.Failed())
         return making.Refusal();
-    if (::write(making.Descriptor(), key.data(), key.size()) != static_cast<ssize_t>(key.size()))
-        return L"Не удалось записать файл " + StringToWString(making.Beside().string()) + L": " +
-               StringToWString(std::strerror(errno));
+    for (size_t written = 0; written < key.size();)
+    {
+        const ssize_t put = ::write(making.Descriptor(), key.data() + written, key.size() - written);
+        if (put > 0)
+            written += static_cast<size_t>(put);
+        else if (put == 0 || errno == ENOSPC)
+            return L"недостаточно места на диске для файла ключа " + StringToWString(path);
+        else if (errno != EINTR)
+            return L"не удалось записать файл " + StringToWString(making.Beside().string()) + L": " +
+                   StringToWString(std::strerror(errno));
+    }
     return making.Place() || making.Code() == EEXIST ? std::wstring() : making.Refusal();
 }
 
@@ -85,13 +137,18 @@ std::string UserKey(bool create, std::wstring* why = nullptr)
     if (keyFolder.empty())
         keyFolder = WStringToString(VDirectory::Instance().GetConfigDir().GetFullName());
     const std::string path = keyFolder + "/.optionkey";
-    if (ReadKeyFile(path, userKey) || !create)
-        return userKey;
-    const std::wstring refusal = MakeKeyFile(path);
-    if (refusal.empty() && ReadKeyFile(path, userKey))
-        return userKey;
+    std::wstring reason;
+    VKeyFileState state = ReadKeyFile(path, userKey, reason);
+    if (state == VKeyFileState::Absent && create)
+    {
+        reason = MakeKeyFile(path);
+        if (reason.empty())
+            state = ReadKeyFile(path, userKey, reason);
+    }
+    if (state != VKeyFileState::Read)
+        userKey.clear();
     if (why)
-        *why = !refusal.empty() ? refusal : L"Не удалось прочитать файл ключа " + StringToWString(path);
+        *why = state == VKeyFileState::Absent && reason.empty() ? L"нет файла ключа " + StringToWString(path) : reason;
     return userKey;
 }
 
@@ -150,4 +207,22 @@ std::optional<std::wstring> OpenOptionSecret(const std::wstring& optionKey, cons
     if (!DigestsEqual(SyntheticNonce(key, optionKey, plain), nonce))
         return std::nullopt;
     return Utf8ToWString(plain);
+}
+
+std::string UserKeyText(const std::string& purpose, size_t length)
+{
+    static constexpr char Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    constexpr unsigned Letters = sizeof(Alphabet) - 1;
+    std::wstring why;
+    const std::string key = UserKey(true, &why);
+    if (key.empty())
+        LOCATION_ERROR(L"Не удалось получить ключ пользователя: " + why);
+    const std::string derived = DeriveKey(key, purpose.c_str());
+    std::string text;
+    for (std::uint32_t block = 0; text.size() < length; ++block)
+        // Bytes from 248 on would favour the first letters: they are left out.
+        for (const char c : HmacSha256(derived, std::to_string(block)))
+            if (static_cast<unsigned char>(c) < 256 / Letters * Letters && text.size() < length)
+                text += Alphabet[static_cast<unsigned char>(c) % Letters];
+    return text;
 }

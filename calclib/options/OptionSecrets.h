@@ -4,13 +4,15 @@
 // option file does not give the passwords away.
 //
 // The key is 32 random bytes in the file ".optionkey" of the user's settings folder, readable by the user alone,
-// made the first time a value is sealed. A sealed value is the text "{protected}" and the Base64 of a 16-byte
-// synthetic nonce followed by the ciphertext:
+// made the first time a value is sealed or a key of the user's is asked for. A file there that is not the user's own
+// private regular file of 32 bytes (a link, another user's file, a damaged one) is refused, never replaced. A sealed
+// value is the text "{protected}" and the Base64 of a 16-byte synthetic nonce followed by the ciphertext:
 //   nonce      = first 16 bytes of HMAC-SHA-256(mac key, option key, 0x00, UTF-8 value)
 //   ciphertext = UTF-8 value XOR SHA-256(cipher key, nonce, block number) blocks
 // with the mac and cipher keys derived from the user key. The nonce depends on the value only, so an unchanged
 // option set writes an unchanged file, and the nonce authenticates the value when it is opened again.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -22,6 +24,11 @@ bool IsSealedOptionSecret(const std::wstring& stored);
 
 // The password of a sealed text; nothing when it was sealed with another key or was changed.
 std::optional<std::wstring> OpenOptionSecret(const std::wstring& optionKey, const std::wstring& stored);
+
+// A key of the user's own for another purpose than passwords: length letters and digits derived from the user key
+// and the purpose's name, the same on every call for one user and different for every other user. Raises a runtime
+// error naming why when the user key can be neither read nor made.
+std::string UserKeyText(const std::string& purpose, std::size_t length);
 
 // Where the user key is kept: the settings folder of the working-folder layout, unless a caller chose another
 // folder first (the tests keep theirs in a temporary folder).

@@ -8,6 +8,7 @@
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "baselib/strlib/VXmlMarkupCheck.h"
+#include "calclib/options/OptionSecrets.h"
 
 #include <libxml/parser.h>
 #include <libxml/uri.h>
@@ -34,6 +35,8 @@ namespace
 {
 constexpr const char* SigningKeySetting = "REPORT_SIGNING_KEY";
 constexpr std::size_t SigningKeyLength = 16;
+// The name under which the signing key is derived from the user's key.
+constexpr const char* SigningKeyPurpose = "report signing";
 // Whitespace-only text stays (it takes part in the digest); no DTD or network is fetched, no entity expanded.
 // The text is the markup check's UTF-8: the declaration's encoding is not read again.
 constexpr int ReadOptions = XML_PARSE_NONET | XML_PARSE_IGNORE_ENC;
@@ -436,19 +439,17 @@ std::string WriteXmlText(xmlDoc* document)
     return text;
 }
 
-const std::string& DefaultReportSigningKey()
-{
-    static const std::string key = "Vornek3RprtSign7";
-    return key;
-}
-
 std::string ReadReportSigningKey(const std::string& settingsPath)
 {
     const std::optional<std::string> line = FindDebugSettingLine(settingsPath, SigningKeySetting);
     if (!line)
-        return DefaultReportSigningKey();
+        return UserKeyText(SigningKeyPurpose, SigningKeyLength);
     const std::string key = Trimmed(line->substr(line->find('=') + 1));
-    return IsKey(key) ? key : DefaultReportSigningKey();
+    if (IsKey(key))
+        return key;
+    WriteLog(LogLevelWarn, L"Ключ подписи отчетов в " + StringToWString(settingsPath) +
+                               L" не из 16 латинских букв и цифр: отчеты подписываются ключом пользователя");
+    return UserKeyText(SigningKeyPurpose, SigningKeyLength);
 }
 
 const std::string& ReportSigningKey()

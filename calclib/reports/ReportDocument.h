@@ -26,11 +26,12 @@ VXmlDocument ReadXmlText(const std::string& text);
 std::string WriteXmlText(xmlDoc* document);
 
 // The 16 ASCII letters and digits that start every digest: the line "REPORT_SIGNING_KEY=..." of the developer
-// settings file ".debug", else the built-in key. Every program that signs or verifies must use the same key.
+// settings file ".debug", else the user's own signing key, made once from random bytes and kept private with the
+// user's key of sealed passwords (UserKeyText). Every program that signs or verifies for a user uses the same key.
+// A key that can be neither read nor made is a runtime error naming why; there is no built-in key.
 const std::string& ReportSigningKey();
-// The built-in key, and the key that a settings file gives (the built-in one when the file has no line or the
-// line is not 16 letters and digits).
-const std::string& DefaultReportSigningKey();
+// The key that a settings file gives, else (no line, or a line that is not 16 letters and digits, a warning in the
+// program log) the user's own key.
 std::string ReadReportSigningKey(const std::string& settingsPath);
 
 // SHA-1 over the key and, from the root element down in document order, the UTF-8 attribute values of every

@@ -14,11 +14,12 @@
 #include <string>
 
 // The server administrator account with which the version question is asked. Programs set it from their
-// configuration at start-up; the default is the suite's historical account.
+// configuration at start-up. The programs carry no password: without one configured a server refuses the account,
+// and a connection says so ("Сервер Firebird отклонил служебную учётную запись.").
 struct VServiceAccount
 {
     std::string user = "SYSDBA";
-    std::string password = "quillpond";
+    std::string password;
 };
 VServiceAccount GetServiceAdminAccount();
 void SetServiceAdminAccount(const VServiceAccount& account);

@@ -4,7 +4,8 @@
 // every connection, backups and validations). Every program sets it at start-up from its database descriptions
 // (".databases"): the keys "ServiceUser" and "ServicePassword" when they are given; otherwise the account that the
 // Firebird installation keeps in its SYSDBA.password file (ISC_USER, ISC_PASSWORD), where that file exists and can
-// be read; otherwise the built-in account of VServiceAccount. The password is never logged nor written back.
+// be read; otherwise SYSDBA without a password, which a server refuses (VServiceAccount). The password is never
+// logged nor written back.
 
 #include <string>
 

@@ -272,6 +272,8 @@ void VSDMI_Processor::SetEncryption(bool on)
 {
     if (on && !IsEncryptionSupported())
         Fail(NoEncryptionText);
+    if (on && !HasPacketPasswordWords())
+        Fail(NoPacketPasswordWordsText);
     encryption = on;
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <regex>
 #include <stdexcept>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "baselib/digest/Sha1.h"
 #include "baselib/digest/Sha256.h"
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/strlib/Strings.h"
 
 namespace
 {
@@ -168,12 +170,13 @@ TEST(Base64, RejectsMalformedText)
 
 TEST(PacketPassword, IsTheDigestOfTheNamesAndOneOfTheWords)
 {
-    std::string password = BuildPasswordFromNames("24001", "ПЧ-1", "KM", "2024-05-17");
+    const VPacketPasswordWords words{"one", "two", "three", "four", "five"};
+    std::string password = BuildPasswordFromNames("24001", "ПЧ-1", "KM", "2024-05-17", words);
     ASSERT_EQ(password.size(), 95u);
     EXPECT_TRUE(std::regex_match(password, std::regex("([0-9A-F]{2}-){31}[0-9A-F]{2}")));
 
     bool matched = false;
-    for (const std::string& word : PacketPasswordWords())
+    for (const std::string& word : words)
     {
         std::string digest = Sha256Hex(std::string("24001") + "ПЧ-1" + "KM" + "2024-05-17" + word);
         std::string expected;
@@ -189,7 +192,8 @@ TEST(PacketPassword, IsTheDigestOfTheNamesAndOneOfTheWords)
     EXPECT_EQ(BuildPasswordFromNames("a", "b", "c", "d", same), BuildPasswordFromNames("abcd", "", "", "", same));
 }
 
-TEST(PacketPassword, WordsComeFromTheSettingWithTheBuiltInListAsDefault)
+// The program carries no words: they come from the setting, and without five of them there are none.
+TEST(PacketPassword, WordsComeFromTheSettingOnly)
 {
     TempFolder folder;
     struct Case
@@ -208,9 +212,22 @@ TEST(PacketPassword, WordsComeFromTheSettingWithTheBuiltInListAsDefault)
     {
         SCOPED_TRACE(c.file);
         const std::string path = folder.Write(".debug", c.file).string();
-        const VPacketPasswordWords expected =
-            c.fromSetting ? VPacketPasswordWords{"one", "two", "three", "four", "five"} : DefaultPacketPasswordWords();
+        const std::optional<VPacketPasswordWords> expected =
+            c.fromSetting ? std::optional(VPacketPasswordWords{"one", "two", "three", "four", "five"}) : std::nullopt;
         EXPECT_EQ(ReadPacketPasswordWords(path), expected);
     }
-    EXPECT_EQ(ReadPacketPasswordWords((folder.Path() / "missing").string()), DefaultPacketPasswordWords());
+    EXPECT_EQ(ReadPacketPasswordWords((folder.Path() / "missing").string()), std::nullopt);
+    // Without words a password is an error that says what to configure.
+    SetPacketPasswordWords(std::nullopt);
+    EXPECT_FALSE(HasPacketPasswordWords());
+    try
+    {
+        BuildPasswordFromNames("a", "b", "c", "d");
+        ADD_FAILURE() << "no error";
+    }
+    catch (const std::runtime_error& error)
+    {
+        EXPECT_NE(std::string(error.what()).find(WStringToUtf8(NoPacketPasswordWordsText)), std::string::npos)
+            << error.what();
+    }
 }

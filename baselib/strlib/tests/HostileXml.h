@@ -1,8 +1,9 @@
 #pragma once
 
-// Outside XML documents that cost a parser far more than their size, for the tests of every reader of outside XML:
-// each is refused by the markup check, or read in one pass.
+// Outside XML documents that cost a parser far more than their size, or that a reader would hold whole, for the tests
+// of every reader of outside XML: each is refused by the markup check, or read in one pass.
 
+#include "baselib/strlib/RussianCounts.h"
 #include "baselib/strlib/VXmlMarkupCheck.h"
 
 #include <cstddef>
@@ -53,6 +54,10 @@ inline std::vector<VHostileXml> HostileXmlDocuments(const std::string& root, con
     const std::string referenced =
         "<!DOCTYPE " + root + " [<!ENTITY e \"" + Row(row, "&#60;") + "\">]>" + open + "&e;" + close;
     const std::string body = "?>" + open + Row(row, "<") + close;
+    const std::string endless(MaxXmlMarkupBytes, 'x');
+    const auto unclosed = [&](const std::wstring& what)
+    { return L"нет конца разметки: " + what + L" из строки 1 длиннее " + ByteCountFromText(MaxXmlMarkupBytes); };
+    const std::wstring rowName(row.begin(), row.end());
     return {
         {"an entity of 50,000 attributes", entity, InternalSubsetFailure},
         {"its '<' a character reference", referenced, InternalSubsetFailure},
@@ -60,5 +65,9 @@ inline std::vector<VHostileXml> HostileXmlDocuments(const std::string& root, con
         {"an encoding switch", "\xFF\xFE" + Utf16("<?xml version='1.0' encoding='UTF-16BE'", false) + Utf16(body, true),
          L"кодировка UTF-16BE в объявлении XML не совпадает с кодировкой UTF-16LE"},
         {"a long value of '>'", open + "<" + row + " a='" + std::string(valueSize, '>') + "'/>" + close, L""},
+        {"a start tag that never ends", open + "<" + row + " a='" + endless, unclosed(L"начальный тег <" + rowName)},
+        {"a comment that never ends", open + "<!--" + endless, unclosed(L"комментарий")},
+        {"a CDATA section that never ends", open + "<![CDATA[" + endless, unclosed(L"раздел CDATA")},
+        {"an instruction that never ends", open + "<?pi " + endless, unclosed(L"инструкция обработки")},
     };
 }

@@ -267,3 +267,43 @@ TEST(XmlMarkupCheck, ReadsAnEncodingOnlyFromTheXmlDeclaration)
         EXPECT_EQ(failure, L"у элемента больше 1 атрибута") << piece;
     }
 }
+
+// Markup that never ends is refused once it passes its limit, as the bytes come, naming what was open and the line
+// it opened on; markup of the limit's length, and character data of any length, pass.
+TEST(XmlMarkupCheck, RefusesMarkupThatDoesNotEndWithinItsLimit)
+{
+    const VXmlMarkupLimits limits{.markupBytes = 64};
+    struct Case
+    {
+        std::string open;
+        std::wstring what;
+    };
+    const std::vector<Case> cases = {
+        {"<row a='1' b='", L"начальный тег <row"},
+        {"<строка a=1 ", L"начальный тег <строка"},
+        {"</row ", L"конечный тег"},
+        {"<!-- ", L"комментарий"},
+        {"<![CDATA[", L"раздел CDATA"},
+        {"<?pi ", L"инструкция обработки"},
+        {"<!DOCTYPE r SYSTEM '", L"объявление"},
+    };
+    const std::string head = "<r>\n" + std::string(1000, 't') + "\n";
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.open);
+        const std::string text = head + c.open + std::string(1000, 'x');
+        VXmlMarkupCheck check(limits);
+        std::string handed;
+        std::size_t fed = 0;
+        while (fed < text.size() && check.Feed(std::string_view(text).substr(fed, 1), handed))
+            ++fed;
+        EXPECT_EQ(fed, head.size() + 64) << "refused at the first byte past the limit";
+        EXPECT_EQ(check.Failure(), L"нет конца разметки: " + c.what + L" из строки 3 длиннее 64 байт");
+        EXPECT_EQ(handed, head);
+    }
+    EXPECT_EQ(XmlMarkupFailure("<r a='" + std::string(55, 'x') + "'/>" + std::string(4096, 't') + "</r>", limits), L"");
+    EXPECT_NE(XmlMarkupFailure("<r a='" + std::string(56, 'x') + "'/></r>", limits), L"");
+    // A long start tag names the first bytes of its name only, never half a character.
+    EXPECT_EQ(XmlMarkupFailure("<" + std::string(63, 'n') + "\xD0\xB6" + std::string(100, 'n'), {.markupBytes = 120}),
+              L"нет конца разметки: начальный тег <" + std::wstring(63, L'n') + L"ж из строки 1 длиннее 120 байт");
+}

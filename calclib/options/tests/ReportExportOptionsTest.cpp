@@ -1,6 +1,9 @@
 #include "calclib/options/VBuildReportOptions.h"
 #include "calclib/options/VExportOptions.h"
 
+#include "calclib/options/VCalcOptions.h"
+#include "calclib/options/VDetectOptions.h"
+
 #include "calclib/options/OptionFileStorage.h"
 #include "calclib/options/OptionSecrets.h"
 
@@ -111,6 +114,29 @@ TEST(OptionSecrets, SealedPasswordOpensAgainAndHidesTheText)
     EXPECT_FALSE(OpenOptionSecret(L"FTP_PASSWORD", L"MOLtixe"));
 }
 
+// The program carries no password: every password option is empty until the user enters one.
+TEST(OptionSecrets, NoPasswordHasABuiltInValue)
+{
+    std::size_t passwords = 0;
+    const auto check = [&passwords](const char* name, const VOptionSet& set)
+    {
+        for (size_t i = 0; i < set.GetVarCount(); ++i)
+        {
+            const VOptionVar& var = set.GetVarAt(i);
+            if (var.GetStorage() != VOptionStorage::Sealed && var.GetTitle().find(L"Пароль") == std::wstring::npos)
+                continue;
+            ++passwords;
+            EXPECT_EQ(var.GetValue(), L"") << name << ": " << WStringToUtf8(var.GetKey());
+            EXPECT_EQ(var.GetStorage(), VOptionStorage::Sealed) << name << ": " << WStringToUtf8(var.GetKey());
+        }
+    };
+    check("calc", VCalcOptions());
+    check("detect", VDetectOptions());
+    check("report", VBuildReportOptions());
+    check("export", VExportOptions());
+    EXPECT_EQ(passwords, 6u);
+}
+
 TEST(OptionSecrets, ExportFileKeepsPasswordsSealed)
 {
     const fs::path folder = fs::temp_directory_path() / ("export-options-" + std::to_string(::getpid()));
@@ -131,7 +157,7 @@ TEST(OptionSecrets, ExportFileKeepsPasswordsSealed)
     EXPECT_NE(std::string::npos, written.find("\r\nFTP_DIRECTORY=\r\n"));
     const VExportOptions reread(path);
     EXPECT_EQ(L"в открытом виде", reread.GetVar(L"FTP_PASSWORD").GetValue());
-    EXPECT_EQ(L"MOLtixe", reread.GetVar(L"OVERSTEPS_FTP_PASSWORD").GetValue());
+    EXPECT_EQ(L"", reread.GetVar(L"OVERSTEPS_FTP_PASSWORD").GetValue());
 
     // A password sealed with another user's key keeps the value the set had.
     std::istringstream foreign("OVERSTEPS_FTP_PASSWORD={protected}AAAAAAAAAAAAAAAAAAAAAAAAAAAA\n");

@@ -3,6 +3,9 @@
 
 #include "calclib/reports/ReportDocument.h"
 
+#include "calclib/options/OptionSecrets.h"
+
+#include "baselib/folders/tests/SmallFileSystem.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
@@ -15,14 +18,20 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -109,26 +118,77 @@ TEST(SignedDocument, VerifiesUntilAValueOrATextChanges)
 // The digest is SHA-1 over the key and the values below the root, written word by word without leading zeros.
 TEST(SignedDocument, DigestCoversKeyAndValuesOnly)
 {
+    const std::string key = "abcdEFGH12345678";
     const VXmlDocument document = ReadXmlText("<?pi ignored?><a x=\"1\" y=\"23\"><!--c--><![CDATA[zz]]>t<b/>u</a>");
-    // SHA-1 of "Vornek3RprtSign7" "1" "23" "t" "u".
+    // SHA-1 of "abcdEFGH12345678" "1" "23" "t" "u"; its fourth word 0a27b6f0 loses its leading zero.
+    EXPECT_EQ(DocumentDigest(document.get(), key), "5de0e02fda191f411e79550a27b6f079cecdcac9");
     const VXmlDocument same = ReadXmlText("<r p=\"1\"><s q=\"23\">t</s><?x y?>u</r>");
-    EXPECT_EQ(DocumentDigest(document.get(), DefaultReportSigningKey()),
-              DocumentDigest(same.get(), DefaultReportSigningKey()));
-    EXPECT_NE(DocumentDigest(document.get(), DefaultReportSigningKey()),
-              DocumentDigest(document.get(), "0123456789abcdef"));
-    const std::string digest = DocumentDigest(document.get(), DefaultReportSigningKey());
-    EXPECT_GE(digest.size(), 5u);
-    EXPECT_LE(digest.size(), 40u);
-    EXPECT_EQ(digest.find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_EQ(DocumentDigest(document.get(), key), DocumentDigest(same.get(), key));
+    EXPECT_NE(DocumentDigest(document.get(), key), DocumentDigest(document.get(), "0123456789abcdef"));
 
     const VXmlDocument empty(xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0")));
-    EXPECT_THROW(VerifySignature(empty.get()), std::runtime_error);
+    EXPECT_THROW(VerifySignature(empty.get(), key), std::runtime_error);
 }
 
-// The key comes from the developer settings file when its line holds 16 letters and digits.
-TEST(SigningKey, SettingOverridesTheBuiltInKey)
+namespace
 {
-    const TempFolder folder;
+bool IsSigningKey(const std::string& key)
+{
+    return key.size() == 16 &&
+           std::all_of(key.begin(), key.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+void WriteKeyFile(const std::filesystem::path& path, const std::string& bytes, int mode)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+    std::filesystem::permissions(path, std::filesystem::perms(mode));
+}
+
+// The user's key folder of a test, the default one again after it.
+class SigningKey : public testing::Test
+{
+protected:
+    ~SigningKey() override { SetOptionKeyFolder(std::string()); }
+
+    // The key of a user whose key folder is the given one, as a program of that user reads it.
+    static std::string KeyOf(const std::filesystem::path& folder)
+    {
+        SetOptionKeyFolder(folder.string());
+        return ReadReportSigningKey((folder / "no settings").string());
+    }
+    // The message of the error the key of that user raises.
+    static std::string ErrorOf(const std::filesystem::path& folder)
+    {
+        try
+        {
+            KeyOf(folder);
+        }
+        catch (const std::runtime_error& error)
+        {
+            return error.what();
+        }
+        return "no error";
+    }
+};
+} // namespace
+
+// Without a configured key every user gets one of his own, made once from random bytes, kept private and the same
+// in every program of his; a configured key of 16 letters and digits wins.
+TEST_F(SigningKey, EveryUserHasAPrivateKeyOfHisOwnUnlessOneIsConfigured)
+{
+    const TempFolder first;
+    const TempFolder second;
+    const std::string key = KeyOf(first.Path());
+    EXPECT_TRUE(IsSigningKey(key)) << key;
+    EXPECT_NE(KeyOf(second.Path()), key);
+    EXPECT_EQ(KeyOf(first.Path()), key);
+    struct stat status
+    {
+    };
+    ASSERT_EQ(::lstat((first.Path() / ".optionkey").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISREG(status.st_mode));
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+
     struct Case
     {
         const char* file;
@@ -136,17 +196,145 @@ TEST(SigningKey, SettingOverridesTheBuiltInKey)
     };
     const std::vector<Case> cases = {
         {"REPORT_SIGNING_KEY = abcdEFGH12345678\n", "abcdEFGH12345678"},
-        {"OTHER=1\nREPORT_SIGNING_KEY=short\n", DefaultReportSigningKey()},
-        {"REPORT_SIGNING_KEY=abcdEFGH1234567!\n", DefaultReportSigningKey()},
-        {"OTHER=1\n", DefaultReportSigningKey()},
+        {"OTHER=1\nREPORT_SIGNING_KEY=short\n", key},
+        {"REPORT_SIGNING_KEY=abcdEFGH1234567!\n", key},
+        {"OTHER=1\n", key},
     };
+    SetOptionKeyFolder(first.Path().string());
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.file);
-        EXPECT_EQ(ReadReportSigningKey(folder.Write(".debug", c.file).string()), c.expected);
+        EXPECT_EQ(ReadReportSigningKey(first.Write(".debug", c.file).string()), c.expected);
     }
-    EXPECT_EQ(ReadReportSigningKey((folder.Path() / "missing").string()), DefaultReportSigningKey());
-    EXPECT_EQ(DefaultReportSigningKey().size(), 16u);
+    // A report signed with the configured key verifies with it, and not with the user's own.
+    const VXmlDocument document = ReadXmlText(Report);
+    SignDocument(document.get(), ReadReportSigningKey(first.Write(".debug", cases[0].file).string()));
+    EXPECT_TRUE(VerifySignature(document.get(), "abcdEFGH12345678"));
+    EXPECT_FALSE(VerifySignature(document.get(), key));
+}
+
+// A key file that cannot be trusted or read is an error naming it and why, and stays as it was: never a key of
+// another making, never a built-in one.
+TEST_F(SigningKey, AKeyFileThatCannotBeTrustedIsAnErrorAndStays)
+{
+    const TempFolder elsewhere;
+    const std::filesystem::path planted = elsewhere.Write("planted", std::string(32, 'k'));
+    const std::filesystem::path nothing = elsewhere.Path() / "none";
+    struct Case
+    {
+        const char* name;
+        std::function<void(const std::filesystem::path& key)> make;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"a link to a key", [&](const std::filesystem::path& key) { std::filesystem::create_symlink(planted, key); },
+         "стоит ссылка"},
+        {"a link to nothing", [&](const std::filesystem::path& key) { std::filesystem::create_symlink(nothing, key); },
+         "стоит ссылка"},
+        {"a short file", [](const std::filesystem::path& key) { WriteKeyFile(key, "12345", 0600); },
+         "повреждён: в нём 5 байт, а ключ — 32 байта"},
+        {"a long file", [](const std::filesystem::path& key) { WriteKeyFile(key, std::string(33, 'k'), 0600); },
+         "повреждён: в нём больше 32 байт"},
+        {"a file others read", [](const std::filesystem::path& key) { WriteKeyFile(key, std::string(32, 'k'), 0640); },
+         "не личный файл пользователя"},
+        {"a folder", [](const std::filesystem::path& key) { std::filesystem::create_directory(key); },
+         "не личный файл пользователя"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const TempFolder folder;
+        const std::filesystem::path key = folder.Path() / ".optionkey";
+        c.make(key);
+        const auto before = std::filesystem::symlink_status(key).type();
+        const std::string message = ErrorOf(folder.Path());
+        EXPECT_NE(message.find("Не удалось получить ключ пользователя: "), std::string::npos) << message;
+        EXPECT_NE(message.find(c.message), std::string::npos) << message;
+        EXPECT_NE(message.find(key.string()), std::string::npos) << message;
+        EXPECT_EQ(std::filesystem::symlink_status(key).type(), before);
+        EXPECT_FALSE(std::filesystem::exists(nothing));
+    }
+    std::ifstream stays(planted);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(stays), {}), std::string(32, 'k'));
+}
+
+// A settings folder this user may not open is an error naming the file and why.
+TEST_F(SigningKey, AnUnreadableFolderIsAnError)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root opens every folder";
+    const TempFolder folder;
+    KeyOf(folder.Path());
+    std::filesystem::permissions(folder.Path(), std::filesystem::perms::none);
+    const std::string message = ErrorOf(folder.Path());
+    std::filesystem::permissions(folder.Path(), std::filesystem::perms::owner_all);
+    EXPECT_NE(message.find("не удалось открыть файл ключа " + (folder.Path() / ".optionkey").string() + ": "),
+              std::string::npos)
+        << message;
+}
+
+// Programs that make the key at once all get the one key that came to its place.
+TEST_F(SigningKey, ProgramsMakingTheKeyAtOnceShareIt)
+{
+    const TempFolder folder;
+    constexpr int Programs = 6;
+    std::vector<std::pair<pid_t, int>> programs;
+    for (int i = 0; i < Programs; ++i)
+    {
+        int ends[2];
+        ASSERT_EQ(::pipe(ends), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            ::close(ends[0]);
+            std::string key;
+            try
+            {
+                key = KeyOf(folder.Path());
+            }
+            catch (const std::exception& error)
+            {
+                key = error.what();
+            }
+            const bool written = ::write(ends[1], key.data(), key.size()) == static_cast<ssize_t>(key.size());
+            ::_exit(written ? 0 : 1);
+        }
+        ::close(ends[1]);
+        programs.emplace_back(child, ends[0]);
+    }
+    std::set<std::string> keys;
+    for (const auto& program : programs)
+    {
+        std::string key(256, '\0');
+        const ssize_t got = ::read(program.second, key.data(), key.size());
+        key.resize(got > 0 ? static_cast<size_t>(got) : 0);
+        ::close(program.second);
+        int status = 0;
+        ::waitpid(program.first, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        keys.insert(key);
+    }
+    ASSERT_EQ(keys.size(), 1u) << *keys.begin();
+    EXPECT_TRUE(IsSigningKey(*keys.begin())) << *keys.begin();
+    EXPECT_EQ(KeyOf(folder.Path()), *keys.begin());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
+}
+
+// A disk that is full when the key is first made is an error that says so, and leaves no key file behind.
+TEST_F(SigningKey, AFullDiskWhenTheKeyIsFirstMadeIsAnError)
+{
+    SmallFileSystem disk(4096);
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.SkipReason();
+    disk.Fill();
+    const std::string message = ErrorOf(disk.Path());
+    EXPECT_NE(message.find("недостаточно места на диске для файла ключа " + (disk.Path() / ".optionkey").string()),
+              std::string::npos)
+        << message;
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(disk.Path() / ".optionkey")));
+    disk.Unfill();
+    EXPECT_TRUE(IsSigningKey(KeyOf(disk.Path())));
 }
 
 TEST(SignedDocument, VerificationOfAFileIsLogged)

@@ -139,18 +139,23 @@ TEST_F(Database, UnreachableServerAndRefusedAttachAreReported)
         EXPECT_EQ(WhatOf(error), "Не удалось соединиться с базой.");
         EXPECT_FALSE(error.GetDetails().empty());
     }
-    // A service account the server refuses is named as such, not taken for a missing server.
+    // A service account the server refuses, a wrong password or none configured (the programs carry none), is named
+    // as such, not taken for a missing server.
     const VServiceAccount account = GetServiceAdminAccount();
-    SetServiceAdminAccount({account.user, account.password + "-wrong"});
-    try
+    for (const VServiceAccount& refused : {VServiceAccount{account.user, account.password + "-wrong"}, VServiceAccount{}})
     {
-        other.Connect(settings.server.c_str(), Scratch().Path().c_str(), settings.user.c_str(),
-                      settings.password.c_str(), VConnectLogging::Quiet);
-        ADD_FAILURE() << "connected with a refused service account";
-    }
-    catch (const VException& error)
-    {
-        EXPECT_EQ(WhatOf(error), "Сервер Firebird отклонил служебную учётную запись.");
+        SCOPED_TRACE(refused.password.empty() ? "no password" : "a wrong password");
+        SetServiceAdminAccount(refused);
+        try
+        {
+            other.Connect(settings.server.c_str(), Scratch().Path().c_str(), settings.user.c_str(),
+                          settings.password.c_str(), VConnectLogging::Quiet);
+            ADD_FAILURE() << "connected with a refused service account";
+        }
+        catch (const VException& error)
+        {
+            EXPECT_EQ(WhatOf(error), "Сервер Firebird отклонил служебную учётную запись.");
+        }
     }
     SetServiceAdminAccount(account);
     EXPECT_FALSE(other.IsConnected());

@@ -10,7 +10,7 @@
 #include "baselib/folders/tests/TempFolder.h"
 #include "uilib/database/ServiceAccountSetting.h"
 
-TEST(ServiceAccountSetting, TheSettingsThenTheInstallationsFileThenTheBuiltInAccount)
+TEST(ServiceAccountSetting, TheSettingsThenTheInstallationsFileThenNoPassword)
 {
     TempFolder folder;
     const std::string file = (folder.Path() / "SYSDBA.password").string();
@@ -22,13 +22,13 @@ TEST(ServiceAccountSetting, TheSettingsThenTheInstallationsFileThenTheBuiltInAcc
         const char* user;
         const char* password;
     };
-    const VServiceAccount builtIn;
+    const VServiceAccount unset;
     for (const Case& c : {
              Case{"ServiceUser=ADMIN\nServicePassword=из настроек\n", file, "ADMIN", "из настроек"},
-             Case{"ServicePassword=из настроек\n", file, builtIn.user.c_str(), "из настроек"},
+             Case{"ServicePassword=из настроек\n", file, unset.user.c_str(), "из настроек"},
              Case{"", file, "sysdba", "из файла"},
              Case{"ServiceUser=ADMIN\n", file, "ADMIN", "из файла"},
-             Case{"", (folder.Path() / "missing").string(), builtIn.user.c_str(), builtIn.password.c_str()},
+             Case{"", (folder.Path() / "missing").string(), "SYSDBA", ""},
          })
     {
         SCOPED_TRACE(c.settings);

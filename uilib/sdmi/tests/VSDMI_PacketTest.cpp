@@ -219,11 +219,28 @@ TEST_F(SdmiPacket, EncryptedPacketOpensWithThePasswordOfItsNames)
 {
     Stage(L"a.csv", "1;2\r\n");
     Stage(L"info.xml", "<result/>");
+    ConfigurePacketPasswordWords();
     processor->SetEncryption(true);
     processor->WritePacket(L"kaps");
     EXPECT_TRUE(OpenAsReceiver(PacketPath(L"kaps"), "13", "kaps").empty()) << "another password";
     EXPECT_EQ(OpenAsReceiver(PacketPath(L"kaps"), "12", "kaps"),
               (std::map<std::string, std::string>{{"a.csv", "1;2\r\n"}, {"info.xml", "<result/>"}}));
+}
+
+// Without the words that sender and receiver share the export is not encrypted with words of the program's own:
+// it is refused and says what to configure.
+TEST_F(SdmiPacket, EncryptionWithoutTheSharedWordsIsRefused)
+{
+    SetPacketPasswordWords(std::nullopt);
+    try
+    {
+        processor->SetEncryption(true);
+        ADD_FAILURE() << "no error";
+    }
+    catch (const VException& error)
+    {
+        EXPECT_EQ(error.GetDetails(), NoPacketPasswordWordsText);
+    }
 }
 
 TEST_F(SdmiPacket, PacketFailures)

@@ -599,6 +599,7 @@ TEST_F(SdmiParts, EncryptedPacketOpensWithTraditionalPkwareByThePasswordOfItsNam
     };
     const std::vector<Case> cases{{"track distance at the middle", {}, "12"},
                                   {"middle outside the direction", {{L"34", 0, 3000}, {L"35", 7000, 20000}}, "34"}};
+    ConfigurePacketPasswordWords();
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
