@@ -10,6 +10,7 @@
 #include "admin/commands/SdmiExport.h"
 #include "admin/dialogs/VSDMI_ExportDialog.h"
 #include "admin/mainframe/VAdminSettings.h"
+#include "baselib/digest/PacketPassword.h"
 #include "baselib/progress/VProgressInterface.h"
 #include "uilib/common/VMessageBox.h"
 #include "uilib/common/VProgressWindow.h"
@@ -58,6 +59,12 @@ void VAdminSdmiCommands::OnExportSdmi(wxCommandEvent&)
     {
         VMessageBox(wxString(VSDMI_Processor::NoEncryptionText), wxMessageBoxCaptionStr, wxOK | wxICON_ERROR,
                     &parts.window);
+        return;
+    }
+    // Without the words that sender and receiver share no packet can be encrypted: told once, before any ride.
+    if (dialog.IsEncryptionChecked() && !HasPacketPasswordWords())
+    {
+        VMessageBox(wxString(NoPacketPasswordWordsText), wxMessageBoxCaptionStr, wxOK | wxICON_ERROR, &parts.window);
         return;
     }
     wxDirDialog chooser(&parts.window, wxString::FromUTF8("Выберите папку"),

@@ -28,6 +28,7 @@
 #include "admin/mainframe/VAdminCommandRegistry.h"
 #include "admin/mainframe/VAdminMainFrame.h"
 #include "admin/mainframe/tests/VAdminFrameFixture.h"
+#include "baselib/digest/PacketPassword.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
@@ -175,6 +176,8 @@ protected:
         VAdminFrameFixture::SetUp();
         RegisterAdminCommands();
         closeAnswer = wxID_NO;
+        // The words of the packet password, as the sender's settings give them.
+        SetPacketPasswordWords(VPacketPasswordWords{"Отправка", "Sender", "Receiver", "Шифр", "Packet"});
     }
     void TearDown() override
     {
@@ -321,6 +324,26 @@ TEST_F(SdmiExportCommand, NothingTickedOrCancelled)
     VModalDialogRecorder boxes(wxID_CANCEL);
     RunExport(window);
     EXPECT_EQ(boxes.GetDialogs().size(), 1u) << Describe(boxes.GetDialogs());
+}
+
+// Encryption ticked where no packet password words are configured: told once, before the folder is asked for, and
+// nothing is exported; without encryption the packets are made.
+TEST_F(SdmiExportCommand, AnEncryptedExportWithoutThePacketPasswordWordsIsRefusedBeforeAnyRide)
+{
+    SetPacketPasswordWords(std::nullopt);
+    AddRide("ride-1.c4f");
+    VAdminMainFrame& window = Open();
+    SelectRides(*window.GetFileList(), {L"ride-1.c4f"});
+    const VExportRun refused = Export(window, {{PartProfile}, true, packets.Path()});
+    ASSERT_EQ(refused.dialogs.size(), 2u) << Describe(refused.dialogs);
+    EXPECT_EQ(refused.dialogs[1].message, wxString(NoPacketPasswordWordsText));
+    EXPECT_NE(refused.dialogs[1].style & wxICON_ERROR, 0);
+    EXPECT_TRUE(fs::is_empty(packets.Path()));
+
+    Export(window, {{PartProfile}, false, packets.Path()});
+    const auto kinds = PacketsByKind(packets.Path());
+    ASSERT_EQ(kinds.count("prof"), 1u);
+    EXPECT_FALSE(ReadPacket(kinds.at("prof")[0]).encrypted);
 }
 
 // A folder where no packet can be created: the box for each ride, which still counts as exported.

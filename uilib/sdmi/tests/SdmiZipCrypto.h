@@ -125,13 +125,14 @@ private:
     std::string bytes;
 };
 
-// The entries of a packet of the test-kit ride (direction 10101, ride of 14.05.2025) that open with one of the
-// passwords the receiver builds from the track distance and the kind, each word in turn.
 // The words of the packet password that sender and receiver share, as the sender's settings would give them.
 inline void ConfigurePacketPasswordWords()
 {
     SetPacketPasswordWords(VPacketPasswordWords{"Отправка", "Sender", "Receiver", "Шифр", "Packet"});
 }
+
+// The entries of a packet of the test-kit ride (direction 10101, ride of 14.05.2025) that open with one of the
+// passwords the receiver builds from the track distance and the kind, each word in turn.
 
 inline std::map<std::string, std::string> OpenAsReceiver(const std::wstring& path, const std::string& pch,
                                                          const std::string& kind)
