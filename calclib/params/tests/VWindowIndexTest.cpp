@@ -141,6 +141,10 @@ TEST(WindowIndex, EveryAnswerIsThatOfThePlainComputationOverRandomWindows)
                     return exact.Get();
                 };
                 const double sum = expectExactSum(a, b);
+                VExactSum magnitudes;
+                for (std::uint64_t k = a; k <= b; ++k)
+                    magnitudes.Add(std::fabs(v[k]));
+                ExpectSameDouble(index.SumOfMagnitudes(v, a, b), magnitudes.Get(), 0);
                 for (const auto& [c, d] : {std::pair{a + 1, b + 1}, std::pair{a, b + 2}, std::pair{a, b}})
                     if (d < n)
                         expectExactSum(c, d);
