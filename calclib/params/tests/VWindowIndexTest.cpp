@@ -249,7 +249,7 @@ TEST(WindowIndex, AQuestionVisitsAFewBlocksAndTheLogarithmOfTheSeries)
         index.Sum(v, 0, 0);
         index.SumOfSquares(v, 0, 0, 0);
         index.Smallest(v, 0, 0);
-        for (int turn = 0; turn < 2 * std::bit_width(n) + 2; ++turn)
+        for (int turn = 0; turn < 2 * static_cast<int>(std::bit_width(n)) + 2; ++turn)
             index.ValueAtRank(v, 0, turn % 2 == 0 ? n - 1 : n / 2, 0);
         const auto bound = static_cast<std::uint64_t>(2 * 16 + 4 * std::bit_width(n) + 4);
         std::uniform_int_distribution<std::uint64_t> place(0, n - 1);

@@ -244,7 +244,9 @@ TEST(WindowOperationsOverAnyRide, EachAnswerIsThatOfThePointByPointComputation)
                     EXPECT_EQ(std::isnan(largest - smallest), std::isnan(ride.p.GetMin(us, ue + 1)) ||
                                                                   std::isnan(ride.p.GetMax(us, ue + 1)));
                     if (!std::isnan(largest - smallest))
+                    {
                         EXPECT_EQ(largest - smallest, ride.p.GetMax(us, ue + 1) - ride.p.GetMin(us, ue + 1));
+                    }
                 }
                 else
                     EXPECT_NE(point.corrupt, 0);
