@@ -187,6 +187,58 @@ void SlideIndices(std::uint64_t s, std::uint64_t e, std::uint64_t a, std::uint64
         enter(k);
 }
 
+// The first place of the ascending keys whose key is not below key (Below = less) or above it (Below = less or
+// equal), by halving with a conditional move rather than a branch, which keys of noise would defeat.
+template <class Below> std::size_t Bound(const std::vector<std::uint32_t>& keys, std::uint32_t key, Below below)
+{
+    if (keys.empty())
+        return 0;
+    const std::uint32_t* base = keys.data();
+    std::size_t n = keys.size();
+    while (n > 1)
+    {
+        const std::size_t half = n / 2;
+        base = below(base[half], key) ? base + half : base;
+        n -= half;
+    }
+    return static_cast<std::size_t>(base - keys.data()) + (below(*base, key) ? 1 : 0);
+}
+
+std::size_t LowerBound(const std::vector<std::uint32_t>& keys, std::uint32_t key)
+{
+    return Bound(keys, key, [](std::uint32_t x, std::uint32_t y) { return x < y; });
+}
+
+std::size_t UpperBound(const std::vector<std::uint32_t>& keys, std::uint32_t key)
+{
+    return Bound(keys, key, [](std::uint32_t x, std::uint32_t y) { return x <= y; });
+}
+
+// Takes the key of leaving out of the sorted keys and puts that of entering in, with one shift of the keys between
+// their places; nothing when the keys hold no such key (values changed without a Reset).
+void Replace(std::vector<std::uint32_t>& sorted, float leaving, float entering)
+{
+    const std::uint32_t out = RankKey(leaving);
+    const std::uint32_t in = RankKey(entering);
+    const std::size_t from = LowerBound(sorted, out);
+    if (from == sorted.size() || sorted[from] != out)
+        return;
+    const std::size_t to = UpperBound(sorted, in);
+    const auto keys = sorted.begin();
+    if (to > from)
+    {
+        std::move(keys + static_cast<std::ptrdiff_t>(from) + 1, keys + static_cast<std::ptrdiff_t>(to),
+                  keys + static_cast<std::ptrdiff_t>(from));
+        sorted[to - 1] = in;
+    }
+    else
+    {
+        std::move_backward(keys + static_cast<std::ptrdiff_t>(to), keys + static_cast<std::ptrdiff_t>(from),
+                           keys + static_cast<std::ptrdiff_t>(from) + 1);
+        sorted[to] = in;
+    }
+}
+
 std::optional<float> Found(float value)
 {
     return std::isnan(value) ? std::nullopt : std::optional<float>(value);
@@ -291,13 +343,14 @@ void VWindowIndex::VSquares::Take(float value, double sign)
         count(value > 0 ? counts.positiveInfinities : counts.negativeInfinities);
     else
     {
-        // Each step rounds by at most half an ulp of its result: the difference, its square and the two sums.
+        // A point leaves with the very terms it entered with, so only the roundings of the sums accumulate; those
+        // of the terms in the window are bounded with the answer.
         const double d = static_cast<double>(value) - reference;
         counts.count += sign;
         deviations += sign * d;
         squares += sign * d * d;
-        deviationsError += UNIT * (std::fabs(d) + std::fabs(deviations));
-        squaresError += UNIT * (3 * d * d + std::fabs(squares));
+        deviationsError += UNIT * std::fabs(deviations);
+        squaresError += UNIT * std::fabs(squares);
     }
 }
 
@@ -306,8 +359,9 @@ double VWindowIndex::VSquares::About(double mean, double* bound) const
     const double d = mean - reference;
     const double shift = 2 * d * deviations;
     const double spread = counts.count * d * d;
+    // The terms in the window are each within three roundings of their exact values, the formula within a few.
     *bound = squaresError + 2 * std::fabs(d) * deviationsError +
-             4 * UNIT * (std::fabs(squares) + std::fabs(shift) + spread);
+             8 * UNIT * (std::fabs(squares) + std::fabs(shift) + spread);
     return squares - shift + spread;
 }
 
@@ -328,22 +382,25 @@ void VWindowIndex::StartSquares(std::span<const float> values, std::uint64_t a, 
     lastSquares.window = {a, b, true};
 }
 
-double VWindowIndex::SumOfSquares(std::span<const float> values, std::uint64_t a, std::uint64_t b, double mean)
+bool VWindowIndex::MoveSquares(std::span<const float> values, std::uint64_t a, std::uint64_t b)
 {
     Follow(values);
-    bool moved = false;
-    if (lastSquares.window.Near(a, b, SLIDE))
+    if (!lastSquares.window.Near(a, b, SLIDE))
     {
-        VWindowWork::Add(1 + lastSquares.window.Moved(a, b));
-        SlideIndices(
-            lastSquares.window.start, lastSquares.window.end, a, b,
-            [&](std::uint64_t k) { lastSquares.Take(values[k], -1); },
-            [&](std::uint64_t k) { lastSquares.Take(values[k], 1); });
-        lastSquares.window = {a, b, true};
-        moved = true;
-    }
-    else
         StartSquares(values, a, b);
+        return false;
+    }
+    VWindowWork::Add(1 + lastSquares.window.Moved(a, b));
+    SlideIndices(
+        lastSquares.window.start, lastSquares.window.end, a, b, [&](std::uint64_t k) { lastSquares.Take(values[k], -1); },
+        [&](std::uint64_t k) { lastSquares.Take(values[k], 1); });
+    lastSquares.window = {a, b, true};
+    return true;
+}
+
+double VWindowIndex::SquaresAbout(std::span<const float> values, std::uint64_t a, std::uint64_t b, double mean,
+                                  bool moved)
+{
     double bound = 0;
     double squares = lastSquares.About(mean, &bound);
     if (moved && std::isfinite(mean) && bound > PRECISION * squares)
@@ -351,6 +408,13 @@ double VWindowIndex::SumOfSquares(std::span<const float> values, std::uint64_t a
         StartSquares(values, a, b);
         squares = lastSquares.About(mean, &bound);
     }
+    return squares;
+}
+
+double VWindowIndex::SumOfSquares(std::span<const float> values, std::uint64_t a, std::uint64_t b, double mean)
+{
+    const bool moved = MoveSquares(values, a, b);
+    const double squares = SquaresAbout(values, a, b, mean, moved);
     const VMoments& m = lastSquares.counts;
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
     constexpr double infinity = std::numeric_limits<double>::infinity();
@@ -498,21 +562,25 @@ float VWindowIndex::FromSorted(std::span<const float> values, std::uint64_t a, s
     {
         // Each point that leaves or enters is found by halving and moves the keys after it.
         VWindowWork::Add(1 + lastRanks.Moved(a, b) * (static_cast<std::uint64_t>(std::bit_width(size)) + size / 64));
-        SlideIndices(
-            lastRanks.start, lastRanks.end, a, b,
-            [&](std::uint64_t j)
-            {
-                // Values changed without a Reset may have no key here: nothing to take then.
-                const std::uint32_t key = RankKey(values[j]);
-                const auto at = std::lower_bound(sortedKeys.begin(), sortedKeys.end(), key);
-                if (at != sortedKeys.end() && *at == key)
-                    sortedKeys.erase(at);
-            },
-            [&](std::uint64_t j)
-            {
-                const std::uint32_t key = RankKey(values[j]);
-                sortedKeys.insert(std::upper_bound(sortedKeys.begin(), sortedKeys.end(), key), key);
-            });
+        if (a == lastRanks.start + 1 && b == lastRanks.end + 1)
+            Replace(sortedKeys, values[lastRanks.start], values[b]);
+        else
+            SlideIndices(
+                lastRanks.start, lastRanks.end, a, b,
+                [&](std::uint64_t j)
+                {
+                    // Values changed without a Reset may have no key here: nothing to take then.
+                    const std::uint32_t key = RankKey(values[j]);
+                    const std::size_t at = LowerBound(sortedKeys, key);
+                    if (at < sortedKeys.size() && sortedKeys[at] == key)
+                        sortedKeys.erase(sortedKeys.begin() + static_cast<std::ptrdiff_t>(at));
+                },
+                [&](std::uint64_t j)
+                {
+                    const std::uint32_t key = RankKey(values[j]);
+                    sortedKeys.insert(sortedKeys.begin() + static_cast<std::ptrdiff_t>(UpperBound(sortedKeys, key)),
+                                      key);
+                });
     }
     else
     {

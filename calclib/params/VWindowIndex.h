@@ -69,6 +69,10 @@ private:
     void MakeMoments(std::span<const float> values);
     // Takes the moments of [a, b] from the tree as the start of the next slides.
     void StartSquares(std::span<const float> values, std::uint64_t a, std::uint64_t b);
+    // Moves the kept squares to [a, b], or takes them from the tree: true when moved.
+    bool MoveSquares(std::span<const float> values, std::uint64_t a, std::uint64_t b);
+    // The kept squares about mean, taken from the tree again when a move left them too uncertain.
+    double SquaresAbout(std::span<const float> values, std::uint64_t a, std::uint64_t b, double mean, bool moved);
     void MakeExtremes(std::span<const float> values);
     VExtremes ExtremesOf(std::span<const float> values, std::uint64_t a, std::uint64_t b);
     void MakeRanks(std::span<const float> values);
