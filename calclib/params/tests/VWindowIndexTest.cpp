@@ -10,6 +10,7 @@
 #include <limits>
 #include <optional>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "baselib/numeric/VExactSum.h"
@@ -166,7 +167,8 @@ TEST(WindowIndex, EveryAnswerIsThatOfThePlainComputationOverRandomWindows)
 TEST(WindowIndex, AWindowMovedAlongTheSeriesAnswersAsThePlainComputation)
 {
     // Windows of one point, short ones, ones kept sorted and longer ones, walked along the series as a ride asks
-    // for them: mostly a point on, sometimes longer or shorter at an end, back, or far away; every answer from the
+    // for them: mostly a point on, sometimes longer or shorter at an end, back, the same again (a car that stands) or
+    // far away; every answer from the
     // moved window is that of the plain computation, the deviations within 1e-9 after thousands of moves.
     for (const bool nonFinite : {false, true})
     {
@@ -207,7 +209,9 @@ TEST(WindowIndex, AWindowMovedAlongTheSeriesAnswersAsThePlainComputation)
                         ++a;
                     else if (what == 16 && a > 0)
                         --a, --b;
-                    else if (what >= 17)
+                    else if (what == 17)
+                        continue;
+                    else if (what >= 18)
                     {
                         a = std::uniform_int_distribution<std::uint64_t>(0, n - 1)(random);
                         b = std::min(n - 1, a + length - 1);
@@ -293,4 +297,19 @@ TEST(WindowIndex, NewValuesInPlaceNeedAResetAndAnotherArrayNone)
     EXPECT_EQ(index.Sum(longer, 0, 6), 28);
     EXPECT_EQ(index.Largest(longer, 0, 6), 7);
     EXPECT_EQ(index.ValueAtRank(longer, 2, 6, 0), 3);
+}
+
+TEST(WindowWork, TheWorkOfAThreadThatEndedStaysInTheTotal)
+{
+    const std::vector<float> v(5000, 1.5f);
+    const std::uint64_t before = VWindowWork::Total();
+    std::thread worker(
+        [&v]
+        {
+            VWindowIndex index;
+            index.Sum(v, 0, v.size() - 1);
+        });
+    worker.join();
+    // The kept sums visit every point once.
+    EXPECT_GE(VWindowWork::Total() - before, v.size());
 }
