@@ -360,8 +360,8 @@ double VWindowIndex::VSquares::About(double mean, double* bound) const
     const double shift = 2 * d * deviations;
     const double spread = counts.count * d * d;
     // The terms in the window are each within three roundings of their exact values, the formula within a few.
-    *bound = squaresError + 2 * std::fabs(d) * deviationsError +
-             8 * UNIT * (std::fabs(squares) + std::fabs(shift) + spread);
+    *bound =
+        squaresError + 2 * std::fabs(d) * deviationsError + 8 * UNIT * (std::fabs(squares) + std::fabs(shift) + spread);
     return squares - shift + spread;
 }
 
@@ -392,7 +392,8 @@ bool VWindowIndex::MoveSquares(std::span<const float> values, std::uint64_t a, s
     }
     VWindowWork::Add(1 + lastSquares.window.Moved(a, b));
     SlideIndices(
-        lastSquares.window.start, lastSquares.window.end, a, b, [&](std::uint64_t k) { lastSquares.Take(values[k], -1); },
+        lastSquares.window.start, lastSquares.window.end, a, b,
+        [&](std::uint64_t k) { lastSquares.Take(values[k], -1); },
         [&](std::uint64_t k) { lastSquares.Take(values[k], 1); });
     lastSquares.window = {a, b, true};
     return true;

@@ -115,9 +115,9 @@ const std::vector<VStatisticCase>& Statistics()
         {"VAR_MEAN",
          [](VChannel& c)
          {
-             VParameterFunctions::CalcVarMean(c.p, c.result, c.coords, JAGGY_BASE(),
-                                              [](double x)
-                                              { return static_cast<std::int64_t>(x / 2000) % 2 == 0 ? VSpeed(100) : VSpeed(160); });
+             VParameterFunctions::CalcVarMean(
+                 c.p, c.result, c.coords, JAGGY_BASE(),
+                 [](double x) { return static_cast<std::int64_t>(x / 2000) % 2 == 0 ? VSpeed(100) : VSpeed(160); });
          }},
         // The parameter's operations over a window around every point.
         {"MEAN_ABS",
@@ -126,8 +126,8 @@ const std::vector<VStatisticCase>& Statistics()
              for (std::uint64_t i = 0; i < c.coords.GetCount(); ++i)
              {
                  const double x = c.coords.GetItem(i);
-                 c.result.GetItem(i) = static_cast<float>(c.p.GetMeanAbs(c.coords.FindIndex(x - WINDOW / 2, VClamp::On),
-                                                                         c.coords.FindIndex(x + WINDOW / 2, VClamp::On)));
+                 c.result.GetItem(i) = static_cast<float>(c.p.GetMeanAbs(
+                     c.coords.FindIndex(x - WINDOW / 2, VClamp::On), c.coords.FindIndex(x + WINDOW / 2, VClamp::On)));
              }
          }},
         {"MAX_SLOPE", [](VChannel& c) { c.p.GetMaxSlopeAround(0, c.coords.GetCount() - 1, WINDOW, c.coords); }},
@@ -164,14 +164,10 @@ TEST(WindowCost, EveryStatisticCostsNLogNOverEveryShape)
 
 // The series a data set makes of windows around each frame: the moving means over their bases, the plan
 // irregularities and the horizontal accelerations they cause.
-const std::vector<std::int32_t> WindowCodes{PRM_MID_LEVEL,
-                                            PRM_MID_CURV,
-                                            PRM_AWMA_LEVEL_LOW,
-                                            PRM_AWMA_CURV_LOW,
-                                            PRM_JAGGY_PLAN,
-                                            PRM_JAGGY_ACCELERATION_HORIZONTAL,
-                                            PRM_JAGGY_PROFILE,
-                                            PRM_JAGGY_ACCELERATION_VERTICAL};
+const std::vector<std::int32_t> WindowCodes{PRM_MID_LEVEL,      PRM_MID_CURV,
+                                            PRM_AWMA_LEVEL_LOW, PRM_AWMA_CURV_LOW,
+                                            PRM_JAGGY_PLAN,     PRM_JAGGY_ACCELERATION_HORIZONTAL,
+                                            PRM_JAGGY_PROFILE,  PRM_JAGGY_ACCELERATION_VERTICAL};
 
 class WindowCostOfLoads : public testing::Test
 {

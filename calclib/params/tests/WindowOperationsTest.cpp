@@ -241,8 +241,8 @@ TEST(WindowOperationsOverAnyRide, EachAnswerIsThatOfThePointByPointComputation)
                         smallest = std::min(smallest, static_cast<double>(ride.p.GetItem(k)));
                         largest = std::max(largest, static_cast<double>(ride.p.GetItem(k)));
                     }
-                    EXPECT_EQ(std::isnan(largest - smallest), std::isnan(ride.p.GetMin(us, ue + 1)) ||
-                                                                  std::isnan(ride.p.GetMax(us, ue + 1)));
+                    EXPECT_EQ(std::isnan(largest - smallest),
+                              std::isnan(ride.p.GetMin(us, ue + 1)) || std::isnan(ride.p.GetMax(us, ue + 1)));
                     if (!std::isnan(largest - smallest))
                     {
                         EXPECT_EQ(largest - smallest, ride.p.GetMax(us, ue + 1) - ride.p.GetMin(us, ue + 1));
