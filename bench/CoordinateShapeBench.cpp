@@ -5,17 +5,22 @@
 // - is random over the same span (a damaged file);
 // - runs in the test kit's segments of seed 3 (forward, standing, jumping, drifting and scattered stretches).
 // Each should take about four times as long at the larger size, and the other shapes no more than twice as long as
-// the ascending one of their size.
+// the ascending one of their size. Beside the ascending SKO and MEDIAN stands the direct sliding computation of
+// the same windows (running sums of the values and their squares, a sorted window that points leave and enter),
+// the fastest way a steady ride allows: the statistics should take no longer.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
 #include <optional>
 #include <random>
 #include <utility>
+#include <vector>
 
+#include "baselib/numeric/VExactSum.h"
 #include "calclib/dataset/testkit/VCoordinateShape.h"
 #include "calclib/params/VAbsCoordData.h"
 #include "calclib/params/VParameter.h"
@@ -149,6 +154,84 @@ void MeanOnAnpBase(Channel& c)
                          [](double x)
                          { return static_cast<std::int64_t>(x / 2000) % 2 == 0 ? VSpeed(100) : VSpeed(160); });
 }
+// The windows [x − w/2, x + w/2] of an ascending coordinate, moved along it: the first and the last point of each
+// and whether it lies inside the ride.
+struct VSlidingEnds
+{
+    const VAbsCoordData& coords;
+    std::uint64_t b = 0;
+    std::uint64_t e = 0;
+
+    bool MoveTo(std::uint64_t i)
+    {
+        const std::uint64_t n = coords.GetCount();
+        const double x = coords.GetItem(i);
+        while (b < n && coords.GetItem(b) < x - WINDOW / 2)
+            ++b;
+        while (e + 1 < n && coords.GetItem(e + 1) <= x + WINDOW / 2)
+            ++e;
+        return coords.GetItem(0) <= x - WINDOW / 2 && x + WINDOW / 2 <= coords.GetLast();
+    }
+};
+
+// SKO by running sums that each move updates: the exact sum of the values for the mean, as the statistic takes it,
+// and the sums of the values and of their squares about the first value for the deviation.
+void SkoSlidingReference(Channel& c)
+{
+    VSlidingEnds ends{c.coords};
+    VExactSum exact;
+    const double reference = c.p.GetItem(0);
+    double sum = 0;
+    double squares = 0;
+    std::uint64_t first = 0;
+    std::uint64_t end = 0;
+    for (std::uint64_t i = 0; i < c.p.GetCount(); ++i)
+    {
+        if (!ends.MoveTo(i))
+            continue;
+        for (; end <= ends.e; ++end)
+        {
+            exact.Add(c.p.GetItem(end));
+            const double v = c.p.GetItem(end) - reference;
+            sum += v;
+            squares += v * v;
+        }
+        for (; first < ends.b; ++first)
+        {
+            exact.Remove(c.p.GetItem(first));
+            const double v = c.p.GetItem(first) - reference;
+            sum -= v;
+            squares -= v * v;
+        }
+        const auto count = static_cast<double>(end - first);
+        const double d = exact.Get() / count - reference;
+        c.result.SetCorrupt(i, false);
+        c.result.GetItem(i) = static_cast<float>(std::sqrt(std::max(0.0, (squares - 2 * d * sum) / count + d * d)));
+    }
+}
+
+// MEDIAN by a sorted window that each move takes points out of and puts points into.
+void MedianSlidingReference(Channel& c)
+{
+    VSlidingEnds ends{c.coords};
+    std::vector<float> sorted;
+    std::uint64_t first = 0;
+    std::uint64_t end = 0;
+    for (std::uint64_t i = 0; i < c.p.GetCount(); ++i)
+    {
+        if (!ends.MoveTo(i))
+            continue;
+        for (; end <= ends.e; ++end)
+        {
+            const float v = c.p.GetItem(end);
+            sorted.insert(std::upper_bound(sorted.begin(), sorted.end(), v), v);
+        }
+        for (; first < ends.b; ++first)
+            sorted.erase(std::lower_bound(sorted.begin(), sorted.end(), c.p.GetItem(first)));
+        c.result.SetCorrupt(i, false);
+        c.result.GetItem(i) = sorted[sorted.size() / 2];
+    }
+}
 } // namespace
 
 #define SHAPE_BENCHMARKS(name)                                                                                         \
@@ -182,3 +265,11 @@ SHAPE_BENCHMARKS(TimeSko);
 SHAPE_BENCHMARKS(TimeRange);
 SHAPE_BENCHMARKS(PicketSko);
 SHAPE_BENCHMARKS(MeanOnAnpBase);
+BENCHMARK_CAPTURE(Statistic, SkoSlidingReferenceAscending, VShape::Ascending, &SkoSlidingReference)
+    ->Arg(100'000)
+    ->Arg(400'000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Statistic, MedianSlidingReferenceAscending, VShape::Ascending, &MedianSlidingReference)
+    ->Arg(100'000)
+    ->Arg(400'000)
+    ->Unit(benchmark::kMillisecond);

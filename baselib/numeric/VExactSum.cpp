@@ -123,7 +123,9 @@ double VExactSum::Get() const
         sticky = magnitude[w] != 0;
     if (sticky)
         chunk |= 1;
-    const double result = std::ldexp(static_cast<double>(chunk), lowest + LOWEST_EXPONENT);
+    // The scale is a normal double for every sum the words hold (2^-149 .. 2^171), so the product is exact.
+    const auto scale = std::bit_cast<double>(static_cast<std::uint64_t>(lowest + LOWEST_EXPONENT + 1023) << 52);
+    const double result = static_cast<double>(chunk) * scale;
     return negative ? -result : result;
 }
 

@@ -11,6 +11,7 @@
 #include "calclib/params/VParameter.h"
 #include "calclib/signal/VExcess.h"
 #include "calclib/signal/VPoint.h"
+#include "calclib/signal/VPointWindows.h"
 #include "calclib/signal/VRangeCondition.h"
 
 namespace
@@ -39,9 +40,9 @@ VRangeCondition SpreadAtLeast(double threshold)
 // Feeds the spread of the window around i to the finder; a window with a corrupt point feeds nothing and
 // leaves the run open.
 void PutSpread(VFindExcess& finder, const VRangeCondition& condition, const VParameter& gradient,
-               const VAbsCoordData& coords, std::uint64_t i, double window)
+               const VAbsCoordData& coords, VPointWindows& windows, std::uint64_t i, double window)
 {
-    if (gradient.GetCorruptCountAround(i, window, coords) != 0)
+    if (windows.HasCorrupt(gradient, i, window))
         return;
     VPoint point;
     point.Init(coords.GetItem(i), std::fabs(gradient.GetRangeAround(i, window, coords)));
@@ -81,11 +82,14 @@ bool VUklonList::Calculate(const VAbsCoordData& coords, const VParameter& gradie
     VFindExcess longFinder;
     const VRangeCondition shortCondition = SpreadAtLeast(SHORT_THRESHOLD);
     const std::uint64_t n = std::min(coords.GetCount(), gradient.GetCount());
+    // A window of each length moves along the ride.
+    VPointWindows shortWindows(coords);
+    VPointWindows longWindows(coords);
     for (std::uint64_t i = 0; i < n; ++i)
     {
-        PutSpread(shortFinder, shortCondition, gradient, coords, i, SHORT_WINDOW);
+        PutSpread(shortFinder, shortCondition, gradient, coords, shortWindows, i, SHORT_WINDOW);
         const VRangeCondition longCondition = SpreadAtLeast(LongThresholdAt(aprinfo, coords.GetItem(i)));
-        PutSpread(longFinder, longCondition, gradient, coords, i, LONG_WINDOW);
+        PutSpread(longFinder, longCondition, gradient, coords, longWindows, i, LONG_WINDOW);
     }
     // The finders are not flushed: a run still open at the last point has no known end and is not reported.
     for (; shortFinder.HasData(); shortFinder.Pop())

@@ -10,6 +10,7 @@
 #include "baselib/numeric/NumericFunctions.h"
 #include "baselib/strlib/VException.h"
 #include "calclib/params/VParameter.h"
+#include "calclib/params/VWindowWork.h"
 #include "calclib/params/ValueAccumulator.h"
 
 namespace
@@ -24,10 +25,12 @@ double Smaller(double x, double y)
     return std::min(x, y);
 }
 
-// Mean of the values of [a, b] that keep accepts, summed in T; 0 when none is.
+// Mean of the values of [a, b] that keep accepts, summed in T; 0 when none is. These point-by-point forms count
+// their points in the window work as the window index does.
 template <typename T, typename Keep>
 T MeanWhere(const VParameter& parameter, std::uint64_t a, std::uint64_t b, Keep keep)
 {
+    VWindowWork::Add(b - a + 1);
     T sum = 0;
     std::uint64_t count = 0;
     for (std::uint64_t k = a; k <= b; ++k)
@@ -45,6 +48,7 @@ T MeanWhere(const VParameter& parameter, std::uint64_t a, std::uint64_t b, Keep 
 template <typename T, typename Keep, typename Pick>
 T ExtremeWhere(const VParameter& parameter, std::uint64_t a, std::uint64_t b, Keep keep, T seed, Pick pick)
 {
+    VWindowWork::Add(b - a + 1);
     bool any = false;
     for (std::uint64_t k = a; k <= b; ++k)
     {
@@ -59,6 +63,7 @@ T ExtremeWhere(const VParameter& parameter, std::uint64_t a, std::uint64_t b, Ke
 
 template <typename Keep> std::uint64_t CountWhere(std::uint64_t a, std::uint64_t b, Keep keep)
 {
+    VWindowWork::Add(b - a + 1);
     std::uint64_t count = 0;
     for (std::uint64_t k = a; k <= b; ++k)
         count += keep(k) ? 1 : 0;
@@ -117,10 +122,7 @@ double VParameter::GetMeanAbs(std::uint64_t a, std::uint64_t b)
 {
     if (!ValidRange(a, b) || a < GetFirstNonZeroIndex() || b > GetLastNonZeroIndex())
         return 0;
-    double sum = 0;
-    for (std::uint64_t k = a; k <= b; ++k)
-        sum += std::fabs(static_cast<double>(GetItem(k)));
-    return sum / static_cast<double>(b - a + 1);
+    return windowIndex.SumOfMagnitudes(values, a, b) / static_cast<double>(b - a + 1);
 }
 
 double VParameter::GetMeanOfNonZeroRange()

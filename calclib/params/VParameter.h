@@ -65,9 +65,12 @@ public:
     bool Load(VBaseDataFile& file, std::int32_t dataType);
     using VTemplateParameter<float>::Load;
 
-    // Statistics over index ranges. The means, the variances, the extremes, the ranges and the medians are answered
-    // by the window index: a range costs about the logarithm of the series wherever it lies. A mean is the exact
-    // sum rounded once, divided by the count: the plain sum in double wherever no step of it rounds.
+    // Statistics over index ranges. The means (of the values and of their magnitudes), the variances, the extremes,
+    // the ranges and the medians are answered by the window index: a range costs about the logarithm of the series
+    // wherever it lies. A mean is the exact sum rounded once, divided by the count: the plain sum in double wherever
+    // no step of it rounds. The forms over the valid points or those a predicate accepts, and the corrupt counts,
+    // visit their points one by one (and count them in VWindowWork): the corrupt bits may be shared with other
+    // arrays of the ride and change without this one knowing, so nothing is kept of them between calls.
     double GetMean(std::uint64_t a, std::uint64_t b);
     double GetMeanAbs(std::uint64_t a, std::uint64_t b);
     double GetMeanOfNonZeroRange();

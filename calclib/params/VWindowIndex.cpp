@@ -15,6 +15,13 @@ constexpr std::uint64_t BLOCK = 16;
 // Points by which a window may differ from the last for its sum to be moved rather than taken from the blocks.
 constexpr std::uint64_t SLIDE = 4;
 constexpr float NONE = std::numeric_limits<float>::quiet_NaN();
+// The longest window of ranks kept sorted while it moves, and the longest that jumps and is taken directly.
+constexpr std::uint64_t SORTED_WINDOW = 1024;
+constexpr std::uint64_t DIRECT_WINDOW = 32;
+// Half an ulp of 1 in double: the largest relative rounding of one step.
+constexpr double UNIT = std::numeric_limits<double>::epsilon() / 2;
+// The part of a moved sum of squares its error bound may reach before the window is taken from the tree again.
+constexpr double PRECISION = 1e-11;
 
 using VMoments = VWindowIndex::VMoments;
 using VExtremes = VWindowIndex::VExtremes;
@@ -161,6 +168,77 @@ std::uint64_t BlocksOf(std::uint64_t n)
     return std::max<std::uint64_t>(1, std::bit_ceil((n + BLOCK - 1) / BLOCK));
 }
 
+float Term(float value, bool magnitude)
+{
+    return magnitude ? std::fabs(value) : value;
+}
+
+// Moves a window from [s, e] to the overlapping [a, b]: leave for each index that drops out, enter for each new one.
+template <class Leave, class Enter>
+void SlideIndices(std::uint64_t s, std::uint64_t e, std::uint64_t a, std::uint64_t b, Leave leave, Enter enter)
+{
+    for (std::uint64_t k = s; k < a; ++k)
+        leave(k);
+    for (std::uint64_t k = b + 1; k <= e; ++k)
+        leave(k);
+    for (std::uint64_t k = a; k < s; ++k)
+        enter(k);
+    for (std::uint64_t k = e + 1; k <= b; ++k)
+        enter(k);
+}
+
+// The first place of the ascending keys whose key is not below key (Below = less) or above it (Below = less or
+// equal), by halving with a conditional move rather than a branch, which keys of noise would defeat.
+template <class Below> std::size_t Bound(const std::vector<std::uint32_t>& keys, std::uint32_t key, Below below)
+{
+    if (keys.empty())
+        return 0;
+    const std::uint32_t* base = keys.data();
+    std::size_t n = keys.size();
+    while (n > 1)
+    {
+        const std::size_t half = n / 2;
+        base = below(base[half], key) ? base + half : base;
+        n -= half;
+    }
+    return static_cast<std::size_t>(base - keys.data()) + (below(*base, key) ? 1 : 0);
+}
+
+std::size_t LowerBound(const std::vector<std::uint32_t>& keys, std::uint32_t key)
+{
+    return Bound(keys, key, [](std::uint32_t x, std::uint32_t y) { return x < y; });
+}
+
+std::size_t UpperBound(const std::vector<std::uint32_t>& keys, std::uint32_t key)
+{
+    return Bound(keys, key, [](std::uint32_t x, std::uint32_t y) { return x <= y; });
+}
+
+// Takes the key of leaving out of the sorted keys and puts that of entering in, with one shift of the keys between
+// their places; nothing when the keys hold no such key (values changed without a Reset).
+void Replace(std::vector<std::uint32_t>& sorted, float leaving, float entering)
+{
+    const std::uint32_t out = RankKey(leaving);
+    const std::uint32_t in = RankKey(entering);
+    const std::size_t from = LowerBound(sorted, out);
+    if (from == sorted.size() || sorted[from] != out)
+        return;
+    const std::size_t to = UpperBound(sorted, in);
+    const auto keys = sorted.begin();
+    if (to > from)
+    {
+        std::move(keys + static_cast<std::ptrdiff_t>(from) + 1, keys + static_cast<std::ptrdiff_t>(to),
+                  keys + static_cast<std::ptrdiff_t>(from));
+        sorted[to - 1] = in;
+    }
+    else
+    {
+        std::move_backward(keys + static_cast<std::ptrdiff_t>(to), keys + static_cast<std::ptrdiff_t>(from),
+                           keys + static_cast<std::ptrdiff_t>(from) + 1);
+        sorted[to] = in;
+    }
+}
+
 std::optional<float> Found(float value)
 {
     return std::isnan(value) ? std::nullopt : std::optional<float>(value);
@@ -181,64 +259,73 @@ void VWindowIndex::Follow(std::span<const float> values)
     madeOfSize = values.size();
 }
 
-void VWindowIndex::MakeSums(std::span<const float> values)
+bool VWindowIndex::VLastWindow::Near(std::uint64_t a, std::uint64_t b, std::uint64_t slide) const
 {
-    const std::uint64_t n = values.size();
-    blockSums.assign(n / BLOCK + 1, VExactSum{});
-    VExactSum running;
-    for (std::uint64_t k = 0; k < n; ++k)
-    {
-        running.Add(values[k]);
-        if ((k + 1) % BLOCK == 0)
-            blockSums[(k + 1) / BLOCK] = running;
-    }
-    VWindowWork::Add(n);
+    return held && a <= end && start <= b && Moved(a, b) <= slide;
 }
 
-VExactSum VWindowIndex::SumBefore(std::span<const float> values, std::uint64_t k) const
+std::uint64_t VWindowIndex::VLastWindow::Moved(std::uint64_t a, std::uint64_t b) const
+{
+    return (a > start ? a - start : start - a) + (b > end ? b - end : end - b);
+}
+
+VExactSum VWindowIndex::VSums::Before(std::span<const float> values, std::uint64_t k, bool magnitudes) const
 {
     // From the nearer kept sum: at most half a block of points.
     const std::uint64_t block = k / BLOCK;
-    const bool fromAbove = k - block * BLOCK > BLOCK / 2 && block + 1 < blockSums.size();
-    VExactSum sum = blockSums[fromAbove ? block + 1 : block];
+    const bool fromAbove = k - block * BLOCK > BLOCK / 2 && block + 1 < sums.size();
+    VExactSum sum = sums[fromAbove ? block + 1 : block];
     if (fromAbove)
         for (std::uint64_t j = k; j < (block + 1) * BLOCK; ++j)
-            sum.Remove(values[j]);
+            sum.Remove(Term(values[j], magnitudes));
     else
         for (std::uint64_t j = block * BLOCK; j < k; ++j)
-            sum.Add(values[j]);
+            sum.Add(Term(values[j], magnitudes));
     VWindowWork::Add(1 + (fromAbove ? (block + 1) * BLOCK - k : k - block * BLOCK));
     return sum;
+}
+
+double VWindowIndex::VSums::Sum(std::span<const float> values, std::uint64_t a, std::uint64_t b, bool magnitudes)
+{
+    if (sums.empty())
+    {
+        const std::uint64_t n = values.size();
+        sums.assign(n / BLOCK + 1, VExactSum{});
+        VExactSum running;
+        for (std::uint64_t k = 0; k < n; ++k)
+        {
+            running.Add(Term(values[k], magnitudes));
+            if ((k + 1) % BLOCK == 0)
+                sums[(k + 1) / BLOCK] = running;
+        }
+        VWindowWork::Add(n);
+    }
+    if (window.Near(a, b, SLIDE))
+    {
+        VWindowWork::Add(1 + window.Moved(a, b));
+        SlideIndices(
+            window.start, window.end, a, b, [&](std::uint64_t k) { last.Remove(Term(values[k], magnitudes)); },
+            [&](std::uint64_t k) { last.Add(Term(values[k], magnitudes)); });
+    }
+    else
+    {
+        last = Before(values, b + 1, magnitudes);
+        last.Remove(Before(values, a, magnitudes));
+    }
+    window = {a, b, true};
+    return last.Get();
 }
 
 double VWindowIndex::Sum(std::span<const float> values, std::uint64_t a, std::uint64_t b)
 {
     Follow(values);
-    if (blockSums.empty())
-        MakeSums(values);
-    const auto distance = [](std::uint64_t x, std::uint64_t y) { return x > y ? x - y : y - x; };
-    const std::uint64_t moved = distance(a, lastStart) + distance(b, lastEnd);
-    if (hasLast && a <= lastEnd && lastStart <= b && moved <= SLIDE)
-    {
-        for (std::uint64_t k = lastStart; k < a; ++k)
-            lastSum.Remove(values[k]);
-        for (std::uint64_t k = a; k < lastStart; ++k)
-            lastSum.Add(values[k]);
-        for (std::uint64_t k = b + 1; k <= lastEnd; ++k)
-            lastSum.Remove(values[k]);
-        for (std::uint64_t k = lastEnd + 1; k <= b; ++k)
-            lastSum.Add(values[k]);
-        VWindowWork::Add(1 + moved);
-    }
-    else
-    {
-        lastSum = SumBefore(values, b + 1);
-        lastSum.Remove(SumBefore(values, a));
-    }
-    hasLast = true;
-    lastStart = a;
-    lastEnd = b;
-    return lastSum.Get();
+    return plainSums.Sum(values, a, b, false);
+}
+
+double VWindowIndex::SumOfMagnitudes(std::span<const float> values, std::uint64_t a, std::uint64_t b)
+{
+    Follow(values);
+    return magnitudeSums.Sum(values, a, b, true);
 }
 
 void VWindowIndex::MakeMoments(std::span<const float> values)
@@ -247,12 +334,89 @@ void VWindowIndex::MakeMoments(std::span<const float> values)
     moments = MakeTree(values, leaves, VMoments{}, MomentsOf);
 }
 
-double VWindowIndex::SumOfSquares(std::span<const float> values, std::uint64_t a, std::uint64_t b, double mean)
+void VWindowIndex::VSquares::Take(float value, double sign)
 {
-    Follow(values);
+    const auto count = [sign](std::uint32_t& kind) { kind = sign > 0 ? kind + 1 : kind - 1; };
+    if (std::isnan(value))
+        count(counts.nans);
+    else if (std::isinf(value))
+        count(value > 0 ? counts.positiveInfinities : counts.negativeInfinities);
+    else
+    {
+        // A point leaves with the very terms it entered with, so only the roundings of the sums accumulate; those
+        // of the terms in the window are bounded with the answer.
+        const double d = static_cast<double>(value) - reference;
+        counts.count += sign;
+        deviations += sign * d;
+        squares += sign * d * d;
+        deviationsError += UNIT * std::fabs(deviations);
+        squaresError += UNIT * std::fabs(squares);
+    }
+}
+
+double VWindowIndex::VSquares::About(double mean, double* bound) const
+{
+    const double d = mean - reference;
+    const double shift = 2 * d * deviations;
+    const double spread = counts.count * d * d;
+    // The terms in the window are each within three roundings of their exact values, the formula within a few.
+    *bound =
+        squaresError + 2 * std::fabs(d) * deviationsError + 8 * UNIT * (std::fabs(squares) + std::fabs(shift) + spread);
+    return squares - shift + spread;
+}
+
+void VWindowIndex::StartSquares(std::span<const float> values, std::uint64_t a, std::uint64_t b)
+{
     if (moments.empty())
         MakeMoments(values);
     const VMoments m = Fold(moments, leaves, values, a, b, VMoments{}, MomentsOf);
+    // About the window's own mean the deviations sum to the rounding of that mean, and the squares carry the
+    // roundings of the pairwise joins.
+    const double joins = static_cast<double>(std::bit_width(static_cast<std::uint64_t>(m.count)) + 2);
+    lastSquares.counts = m;
+    lastSquares.reference = m.mean;
+    lastSquares.deviations = 0;
+    lastSquares.squares = m.squares;
+    lastSquares.deviationsError = joins * UNIT * m.count * std::fabs(m.mean);
+    lastSquares.squaresError = joins * UNIT * m.squares;
+    lastSquares.window = {a, b, true};
+}
+
+bool VWindowIndex::MoveSquares(std::span<const float> values, std::uint64_t a, std::uint64_t b)
+{
+    Follow(values);
+    if (!lastSquares.window.Near(a, b, SLIDE))
+    {
+        StartSquares(values, a, b);
+        return false;
+    }
+    VWindowWork::Add(1 + lastSquares.window.Moved(a, b));
+    SlideIndices(
+        lastSquares.window.start, lastSquares.window.end, a, b,
+        [&](std::uint64_t k) { lastSquares.Take(values[k], -1); },
+        [&](std::uint64_t k) { lastSquares.Take(values[k], 1); });
+    lastSquares.window = {a, b, true};
+    return true;
+}
+
+double VWindowIndex::SquaresAbout(std::span<const float> values, std::uint64_t a, std::uint64_t b, double mean,
+                                  bool moved)
+{
+    double bound = 0;
+    double squares = lastSquares.About(mean, &bound);
+    if (moved && std::isfinite(mean) && bound > PRECISION * squares)
+    {
+        StartSquares(values, a, b);
+        squares = lastSquares.About(mean, &bound);
+    }
+    return squares;
+}
+
+double VWindowIndex::SumOfSquares(std::span<const float> values, std::uint64_t a, std::uint64_t b, double mean)
+{
+    const bool moved = MoveSquares(values, a, b);
+    const double squares = SquaresAbout(values, a, b, mean, moved);
+    const VMoments& m = lastSquares.counts;
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
     constexpr double infinity = std::numeric_limits<double>::infinity();
     if (std::isnan(mean) || m.nans > 0)
@@ -261,8 +425,7 @@ double VWindowIndex::SumOfSquares(std::span<const float> values, std::uint64_t a
         return (mean > 0 ? m.positiveInfinities : m.negativeInfinities) > 0 ? nan : infinity;
     if (m.positiveInfinities + m.negativeInfinities > 0)
         return infinity;
-    const double d = m.mean - mean;
-    return m.squares + m.count * d * d;
+    return squares;
 }
 
 void VWindowIndex::MakeExtremes(std::span<const float> values)
@@ -333,11 +496,8 @@ void VWindowIndex::MakeRanks(std::span<const float> values)
     VWindowWork::Add(n * static_cast<std::uint64_t>(std::bit_width(n) + height));
 }
 
-float VWindowIndex::ValueAtRank(std::span<const float> values, std::uint64_t a, std::uint64_t b, std::uint64_t k)
+float VWindowIndex::RankFromMatrix(std::uint64_t a, std::uint64_t b, std::uint64_t k) const
 {
-    Follow(values);
-    if (!ranksMade)
-        MakeRanks(values);
     std::uint64_t l = a;
     std::uint64_t r = b + 1;
     std::uint32_t code = 0;
@@ -362,6 +522,102 @@ float VWindowIndex::ValueAtRank(std::span<const float> values, std::uint64_t a, 
     }
     VWindowWork::Add(1 + levels.size());
     return ValueOfKey(keys[code]);
+}
+
+float VWindowIndex::ValueAtRank(std::span<const float> values, std::uint64_t a, std::uint64_t b, std::uint64_t k)
+{
+    Follow(values);
+    if (!budgetSet)
+    {
+        // As much as sorting the series would cost, which making the wavelet matrix does.
+        directBudget = values.size() * static_cast<std::uint64_t>(std::bit_width(values.size()));
+        budgetSet = true;
+    }
+    const std::uint64_t size = b - a + 1;
+    const bool same = lastRanks.held && a == lastRanks.start && b == lastRanks.end && k == lastRank;
+    const bool near = size <= SORTED_WINDOW && lastRanks.Near(a, b, SLIDE);
+    float answer = 0;
+    if (same)
+    {
+        // A car that stands asks for one window again and again.
+        VWindowWork::Add(1);
+        return lastAnswer;
+    }
+    if (near)
+        answer = FromSorted(values, a, b, k);
+    else
+    {
+        sortedHeld = false;
+        answer = JumpingRank(values, a, b, k);
+    }
+    lastRanks = {a, b, true};
+    lastRank = k;
+    lastAnswer = answer;
+    return answer;
+}
+
+float VWindowIndex::FromSorted(std::span<const float> values, std::uint64_t a, std::uint64_t b, std::uint64_t k)
+{
+    const std::uint64_t size = b - a + 1;
+    if (sortedHeld)
+    {
+        // Each point that leaves or enters is found by halving and moves the keys after it.
+        VWindowWork::Add(1 + lastRanks.Moved(a, b) * (static_cast<std::uint64_t>(std::bit_width(size)) + size / 64));
+        if (a == lastRanks.start + 1 && b == lastRanks.end + 1)
+            Replace(sortedKeys, values[lastRanks.start], values[b]);
+        else
+            SlideIndices(
+                lastRanks.start, lastRanks.end, a, b,
+                [&](std::uint64_t j)
+                {
+                    // Values changed without a Reset may have no key here: nothing to take then.
+                    const std::uint32_t key = RankKey(values[j]);
+                    const std::size_t at = LowerBound(sortedKeys, key);
+                    if (at < sortedKeys.size() && sortedKeys[at] == key)
+                        sortedKeys.erase(sortedKeys.begin() + static_cast<std::ptrdiff_t>(at));
+                },
+                [&](std::uint64_t j)
+                {
+                    const std::uint32_t key = RankKey(values[j]);
+                    sortedKeys.insert(sortedKeys.begin() + static_cast<std::ptrdiff_t>(UpperBound(sortedKeys, key)),
+                                      key);
+                });
+    }
+    else
+    {
+        // The second window of a run: sorted once, then moved.
+        KeysOf(values, a, b);
+        std::sort(sortedKeys.begin(), sortedKeys.end());
+        sortedHeld = true;
+        VWindowWork::Add(size * static_cast<std::uint64_t>(std::bit_width(size)));
+    }
+    return ValueOfKey(sortedKeys[k]);
+}
+
+float VWindowIndex::JumpingRank(std::span<const float> values, std::uint64_t a, std::uint64_t b, std::uint64_t k)
+{
+    // Its own points while they are few, or while the points taken so far stay below what the wavelet matrix
+    // costs to make, else the matrix.
+    const std::uint64_t size = b - a + 1;
+    if (size <= DIRECT_WINDOW || (!ranksMade && size <= directBudget))
+    {
+        directBudget -= std::min(directBudget, size);
+        KeysOf(values, a, b);
+        const auto rank = sortedKeys.begin() + static_cast<std::ptrdiff_t>(k);
+        std::nth_element(sortedKeys.begin(), rank, sortedKeys.end());
+        VWindowWork::Add(size);
+        return ValueOfKey(*rank);
+    }
+    if (!ranksMade)
+        MakeRanks(values);
+    return RankFromMatrix(a, b, k);
+}
+
+void VWindowIndex::KeysOf(std::span<const float> values, std::uint64_t a, std::uint64_t b)
+{
+    sortedKeys.resize(b - a + 1);
+    std::transform(values.begin() + static_cast<std::ptrdiff_t>(a), values.begin() + static_cast<std::ptrdiff_t>(b) + 1,
+                   sortedKeys.begin(), RankKey);
 }
 
 void VWindowIndex::Reset()

@@ -5,7 +5,9 @@
 // of points at each end and about the logarithm of the series in kept nodes. Sums are exact (VExactSum), so a mean
 // is the sum of the values rounded once; deviations come from kept counts, means and squared deviations of blocks
 // merged pairwise; extremes from kept extremes of blocks; ranks from a wavelet matrix of the values' rank keys.
-// Every point and node visited is counted in VWindowWork.
+// A window that differs from the last one of its question by a few points is moved instead, at the cost of those
+// points: the sums and the sums of squares follow it, and a short window of ranks is kept sorted. Every point and
+// node visited is counted in VWindowWork.
 //
 // The index holds nothing of the series but what it made of it: whoever changes the values in place calls Reset, or
 // it answers for the old ones; values of another array or of another length (moved, made anew) start it afresh. The
@@ -26,8 +28,9 @@ class VWindowIndex
 {
 public:
     // The sum of values[a..b] rounded once to double: NaN when a NaN or both infinities are in the window, else the
-    // infinity in it.
+    // infinity in it; the sum of their magnitudes likewise.
     double Sum(std::span<const float> values, std::uint64_t a, std::uint64_t b);
+    double SumOfMagnitudes(std::span<const float> values, std::uint64_t a, std::uint64_t b);
     // Sum of (value - mean)² over values[a..b] as the direct sum would give it: NaN for a NaN in the window or a NaN
     // mean (or an infinite mean met by the same infinity), infinite for another infinity.
     double SumOfSquares(std::span<const float> values, std::uint64_t a, std::uint64_t b, double mean);
@@ -63,21 +66,77 @@ public:
 private:
     // Starts afresh for values other than those the structures were made of.
     void Follow(std::span<const float> values);
-    void MakeSums(std::span<const float> values);
-    VExactSum SumBefore(std::span<const float> values, std::uint64_t k) const;
     void MakeMoments(std::span<const float> values);
+    // Takes the moments of [a, b] from the tree as the start of the next slides.
+    void StartSquares(std::span<const float> values, std::uint64_t a, std::uint64_t b);
+    // Moves the kept squares to [a, b], or takes them from the tree: true when moved.
+    bool MoveSquares(std::span<const float> values, std::uint64_t a, std::uint64_t b);
+    // The kept squares about mean, taken from the tree again when a move left them too uncertain.
+    double SquaresAbout(std::span<const float> values, std::uint64_t a, std::uint64_t b, double mean, bool moved);
     void MakeExtremes(std::span<const float> values);
     VExtremes ExtremesOf(std::span<const float> values, std::uint64_t a, std::uint64_t b);
     void MakeRanks(std::span<const float> values);
+    float RankFromMatrix(std::uint64_t a, std::uint64_t b, std::uint64_t k) const;
+    // Rank k of a window near the last one, from the sorted keys moved or made; of one far from it.
+    float FromSorted(std::span<const float> values, std::uint64_t a, std::uint64_t b, std::uint64_t k);
+    float JumpingRank(std::span<const float> values, std::uint64_t a, std::uint64_t b, std::uint64_t k);
+    // The rank keys of values[a..b] in sortedKeys, in their order.
+    void KeysOf(std::span<const float> values, std::uint64_t a, std::uint64_t b);
 
-    // blockSums[j] is the exact sum of values[0 .. j·BLOCK).
-    std::vector<VExactSum> blockSums;
-    // The sum of the last window [lastStart, lastEnd]: the next one that differs from it by a few points moves it,
-    // which costs those points instead of the ends' blocks (a steady ride asks for windows one point apart).
-    VExactSum lastSum;
-    std::uint64_t lastStart = 0;
-    std::uint64_t lastEnd = 0;
-    bool hasLast = false;
+    // The last window of a question, which the next one moves when it differs by a few points.
+    struct VLastWindow
+    {
+        std::uint64_t start = 0;
+        std::uint64_t end = 0;
+        bool held = false;
+        // Whether [a, b] shares points with the window and differs from it by at most slide points.
+        bool Near(std::uint64_t a, std::uint64_t b, std::uint64_t slide) const;
+        // The points that leave and enter when the window becomes [a, b].
+        std::uint64_t Moved(std::uint64_t a, std::uint64_t b) const;
+    };
+
+    // Exact sums of the values, or of their magnitudes: sums[j] of values[0 .. j·BLOCK), and the sum of the last
+    // window, which the next one moves when it is near (a steady ride asks for windows one point apart).
+    struct VSums
+    {
+        std::vector<VExactSum> sums;
+        VExactSum last;
+        VLastWindow window;
+        double Sum(std::span<const float> values, std::uint64_t a, std::uint64_t b, bool magnitudes);
+        VExactSum Before(std::span<const float> values, std::uint64_t k, bool magnitudes) const;
+    };
+    VSums plainSums;
+    VSums magnitudeSums;
+
+    // The deviations of the last window of SumOfSquares from a reference K: the sums of v − K and of (v − K)² of
+    // its numbers with bounds of the rounding errors the moves left in them, and the counts of its values. The sum
+    // of squares about a mean m is then squares − 2 d deviations + count d² with d = m − K; when the bound of that
+    // grows past a small part of it, the window's moments are taken from the tree again, with K their mean.
+    struct VSquares
+    {
+        VMoments counts;
+        double reference = 0;
+        double deviations = 0;
+        double squares = 0;
+        double deviationsError = 0;
+        double squaresError = 0;
+        VLastWindow window;
+        void Take(float value, double sign);
+        // The sum of squares about mean and the bound of its error.
+        double About(double mean, double* bound) const;
+    };
+    VSquares lastSquares;
+
+    // The rank keys of the last window of ValueAtRank, ascending, while it is short and sorted; its rank asked for
+    // and the answer.
+    std::vector<std::uint32_t> sortedKeys;
+    bool sortedHeld = false;
+    VLastWindow lastRanks;
+    std::uint64_t lastRank = 0;
+    float lastAnswer = 0;
+    // Work the ranks may still spend on windows that jump before the wavelet matrix is made for them.
+    std::uint64_t directBudget = 0;
+    bool budgetSet = false;
     // Trees over the blocks, leaves from leaves on, node j over nodes 2j and 2j + 1.
     std::uint64_t leaves = 0;
     std::vector<VMoments> moments;

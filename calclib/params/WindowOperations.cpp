@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "baselib/numeric/VPiecewise.h"
+#include "calclib/params/SlidingWindows.h"
 #include "calclib/params/VParameter.h"
 #include "calclib/signal/VFindExtremum.h"
 #include "calclib/signal/VFindWave.h"
@@ -89,13 +90,16 @@ double VParameter::GetSlopeAroundBySpeed(std::uint64_t i, double seconds, const 
 double VParameter::GetMaxSlopeAround(std::uint64_t a, std::uint64_t b, double length, const VAbsCoordData& coords) const
 {
     const std::uint64_t n = GetCount();
+    // The windows of neighbouring points share most of their points: the count moves with them.
+    VCountWindow corrupt;
+    const auto isCorrupt = [this](std::uint64_t k) { return IsCorrupt(k); };
     double largest = 0;
     for (std::uint64_t k = a; k <= b; ++k)
     {
         const double x = coords.GetItem(k);
         const std::uint64_t s1 = coords.FindIndex(x - length / 2, VClamp::On);
         const std::uint64_t e1 = coords.FindIndex(x + length / 2, VClamp::On);
-        if (s1 < n && e1 < n && e1 >= s1 && GetCorruptCount(s1, e1) > 0)
+        if (s1 < n && e1 < n && e1 >= s1 && corrupt.Count(s1, e1, isCorrupt) > 0)
             continue;
         largest = std::max(largest, std::fabs(GetSlopeAround(k, length, coords)));
     }
@@ -185,15 +189,10 @@ VPoint VParameter::GetAdaptiveMeanPoint(std::uint64_t i, double length, const VA
         result.corrupt = 1;
         return result;
     }
-    bool corrupt = false;
-    double smallest = GetItem(s);
-    double largest = GetItem(s);
-    for (std::uint64_t k = s; k <= e; ++k)
-    {
-        corrupt = corrupt || IsCorrupt(k);
-        smallest = std::min(smallest, static_cast<double>(GetItem(k)));
-        largest = std::max(largest, static_cast<double>(GetItem(k)));
-    }
+    const bool corrupt = GetCorruptCount(s, e) > 0;
+    // A NaN at s makes the amplitude NaN; one after it takes no part.
+    const double smallest = GetMin(s, e + 1);
+    const double largest = GetMax(s, e + 1);
     const double centre = (coords.GetItem(s) + coords.GetItem(e)) / 2;
     // The table's (amplitude, length) points, the function not extended past the first and the last.
     std::vector<VPlanePoint> points;

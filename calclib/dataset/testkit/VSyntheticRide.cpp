@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <random>
 #include <stdexcept>
 
 #include "baselib/platform/WidePaths.h"
@@ -217,6 +218,30 @@ void VSyntheticRide::AddChannel(std::int32_t code, float offset)
         added->offset = offset;
     else
         addedChannels.push_back({code, offset});
+}
+
+void VSyntheticRide::SetGradientProfile(std::uint32_t seed)
+{
+    // Far enough for any ride of the kit; a grade goes on past the last one drawn.
+    constexpr double REACH = 1e6;
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> length(100, 1500);
+    std::uniform_real_distribution<double> grade(-12, 12);
+    grades.clear();
+    for (double from = 0; from < REACH; from += length(random))
+        grades.push_back({from, grade(random)});
+    if (std::none_of(addedChannels.begin(), addedChannels.end(),
+                     [](const VAddedChannel& channel) { return channel.code == PRM_GRADIENT; }))
+        addedChannels.push_back({PRM_GRADIENT, 0});
+}
+
+double VSyntheticRide::GradientAt(double coord) const
+{
+    const double along = coord - origin;
+    const auto after = std::upper_bound(grades.begin(), grades.end(), along,
+                                        [](double x, const VGrade& g) { return x < g.from; });
+    const double grade = after == grades.begin() ? grades.front().grade : std::prev(after)->grade;
+    return grade + 2 * std::sin(2 * std::numbers::pi * along / 60);
 }
 
 void VSyntheticRide::SetOrigin(double start, float metre)
@@ -475,6 +500,9 @@ double VSyntheticRide::Value(std::int32_t code, std::uint64_t frame) const
     case PRM_ZAZOR_LEFT:
     case PRM_ZAZOR_RIGHT:
         return GetGap(code == PRM_ZAZOR_LEFT ? -1 : 1, frame);
+    case PRM_GRADIENT:
+        value = GradientAt(x);
+        break;
     default:
         throw std::invalid_argument("VSyntheticRide: not a measured channel");
     }

@@ -194,6 +194,9 @@ public:
     // the frames run from the first kilometre's metre firstMetre to the last one's metre of its length, as the
     // header's extent says. The default ride has 0 and 0.
     void SetOrigin(double origin, float firstMetre);
+    // Writes the GRADIENT channel too, a profile drawn from the seed: grades of -12 to 12 ‰ of 100 to 1,500 m each
+    // from the ride's start, with a wave of 2 ‰ and 60 m on them, the same along the track at any frame count.
+    void SetGradientProfile(std::uint32_t seed);
     // Without the a-priori block the file is a ride that lost its passport; for tests of that case.
     void SetWriteAprinfo(bool write) { writeAprinfo = write; }
     void SetStep(double metres) { step = metres; }
@@ -260,6 +263,7 @@ public:
 private:
     double DefectAt(std::int32_t code, std::uint64_t frame) const;
     double AddedOffset(std::int32_t code) const;
+    double GradientAt(double coord) const;
     double CourseAt(double coord) const;
     double SpeedAt(double coord) const;
     // Seconds since the ride's start at the coordinate, driven at the measured speed.
@@ -293,6 +297,13 @@ private:
         float offset;
     };
     std::vector<VAddedChannel> addedChannels;
+    // The grades of the gradient profile: each from its metre on, from the ride's start.
+    struct VGrade
+    {
+        double from;
+        double grade;
+    };
+    std::vector<VGrade> grades;
 };
 
 } // namespace testkit

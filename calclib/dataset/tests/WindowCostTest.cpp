@@ -1,7 +1,8 @@
 // The cost of the windows over coordinates of every shape, counted in the points and nodes the window queries visit:
-// the loads of the series made of windows around each frame and every window statistic of the expression language,
-// over shapes drawn from several seeds at two sizes, cost no more than n log n between the sizes, however long a car
-// stood, however far the coordinate jumped.
+// the loads of the series made of windows around each frame, the slope list of the gradient, every window statistic
+// of the expression language and the parameter's own operations over a window around each point, over shapes drawn
+// from several seeds at two sizes, cost no more than n log n between the sizes, however long a car stood, however
+// far the coordinate jumped.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include "baselib/platform/WidePaths.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
+#include "calclib/dataset/VUklonList.h"
 #include "calclib/dataset/testkit/VCoordinateShape.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/options/VCalcOptions.h"
@@ -25,6 +27,8 @@
 #include "calclib/params/VAbsCoordData.h"
 #include "calclib/params/VParameter.h"
 #include "calclib/params/VWindowWork.h"
+#include "calclib/signal/SpeedDependedBase.h"
+#include "calclib/signal/VParameterFunctions.h"
 #include "calclib/signal/VWindowStatistics.h"
 
 using testkit::VCoordinateShape;
@@ -108,6 +112,25 @@ const std::vector<VStatisticCase>& Statistics()
                                   return std::optional<VPicketSpan>(VPicketSpan{start, start + 100});
                               });
          }},
+        {"VAR_MEAN",
+         [](VChannel& c)
+         {
+             VParameterFunctions::CalcVarMean(
+                 c.p, c.result, c.coords, JAGGY_BASE(),
+                 [](double x) { return static_cast<std::int64_t>(x / 2000) % 2 == 0 ? VSpeed(100) : VSpeed(160); });
+         }},
+        // The parameter's operations over a window around every point.
+        {"MEAN_ABS",
+         [](VChannel& c)
+         {
+             for (std::uint64_t i = 0; i < c.coords.GetCount(); ++i)
+             {
+                 const double x = c.coords.GetItem(i);
+                 c.result.GetItem(i) = static_cast<float>(c.p.GetMeanAbs(
+                     c.coords.FindIndex(x - WINDOW / 2, VClamp::On), c.coords.FindIndex(x + WINDOW / 2, VClamp::On)));
+             }
+         }},
+        {"MAX_SLOPE", [](VChannel& c) { c.p.GetMaxSlopeAround(0, c.coords.GetCount() - 1, WINDOW, c.coords); }},
         {"ANP_MEAN",
          [](VChannel& c)
          {
@@ -141,8 +164,10 @@ TEST(WindowCost, EveryStatisticCostsNLogNOverEveryShape)
 
 // The series a data set makes of windows around each frame: the moving means over their bases, the plan
 // irregularities and the horizontal accelerations they cause.
-const std::vector<std::int32_t> WindowCodes{PRM_MID_LEVEL,     PRM_MID_CURV,   PRM_AWMA_LEVEL_LOW,
-                                            PRM_AWMA_CURV_LOW, PRM_JAGGY_PLAN, PRM_JAGGY_ACCELERATION_HORIZONTAL};
+const std::vector<std::int32_t> WindowCodes{PRM_MID_LEVEL,      PRM_MID_CURV,
+                                            PRM_AWMA_LEVEL_LOW, PRM_AWMA_CURV_LOW,
+                                            PRM_JAGGY_PLAN,     PRM_JAGGY_ACCELERATION_HORIZONTAL,
+                                            PRM_JAGGY_PROFILE,  PRM_JAGGY_ACCELERATION_VERTICAL};
 
 class WindowCostOfLoads : public testing::Test
 {
@@ -153,11 +178,12 @@ protected:
         VCalcOptions::SetInitialized();
     }
 
-    // The standard ride of so many kilometres with its coordinate of the shape, saved; the level and the
-    // curvature lifted by 1, so that every frame has a value and every window a mean.
-    std::filesystem::path Write(const VCoordinateShape& shape, std::uint64_t kilometres)
+    // The standard ride of so many kilometres with its coordinate of the shape and a gradient profile of the seed,
+    // saved; the level and the curvature lifted by 1, so that every frame has a value and every window a mean.
+    std::filesystem::path Write(const VCoordinateShape& shape, std::uint32_t seed, std::uint64_t kilometres)
     {
         ride.ClearPassport();
+        ride.SetGradientProfile(seed);
         ride.SetKilometres(1, std::vector<double>(kilometres, 1000));
         ride.AddSpeed({0, ride.GetLength() + 1, 160, 90});
         const std::filesystem::path path = folder.Path() / ("shaped-" + std::to_string(kilometres) + ".c4f");
@@ -175,12 +201,13 @@ protected:
         return path;
     }
 
-    // The work of each load, in the order of WindowCodes, its inputs read first.
+    // The work of each load, in the order of WindowCodes, its inputs read first, and then of the slope list of the
+    // gradient.
     static std::vector<std::uint64_t> LoadWork(const std::filesystem::path& path)
     {
         VDataSet dataSet;
         EXPECT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::Read)) << dataSet.GetLastError();
-        for (std::int32_t code : {PRM_ABS_COORD, PRM_LEVEL, PRM_CURV, PRM_APRINFO, PRM_PLAN_ELEM_LIST})
+        for (std::int32_t code : {PRM_ABS_COORD, PRM_LEVEL, PRM_CURV, PRM_GRADIENT, PRM_APRINFO, PRM_PLAN_ELEM_LIST})
             EXPECT_TRUE(dataSet.Load(code)) << dataSet.GetLastError();
         VParameter& offset = dataSet.GetParameter(PRM_PLAN_OFFSET);
         offset.Create(dataSet.GetFrameCount(), 0, 0.0f);
@@ -193,6 +220,13 @@ protected:
         std::vector<std::uint64_t> work;
         for (std::int32_t code : WindowCodes)
             work.push_back(WorkOf([&] { EXPECT_TRUE(dataSet.Load(code)) << dataSet.GetLastError(); }));
+        work.push_back(WorkOf(
+            [&]
+            {
+                VUklonList slopes;
+                EXPECT_TRUE(slopes.Calculate(dataSet.GetAbsCoord(), dataSet.GetParameter(PRM_GRADIENT),
+                                             dataSet.GetFileAprinfo()));
+            }));
         return work;
     }
 
@@ -208,11 +242,11 @@ TEST_F(WindowCostOfLoads, EveryLoadOfWindowsCostsNLogNOverEveryShape)
     {
         const VCoordinateShape shape(seed);
         SCOPED_TRACE(shape.Describe());
-        const std::vector<std::uint64_t> smallWork = LoadWork(Write(shape, small));
-        const std::vector<std::uint64_t> largeWork = LoadWork(Write(shape, large));
-        for (std::size_t k = 0; k < WindowCodes.size(); ++k)
+        const std::vector<std::uint64_t> smallWork = LoadWork(Write(shape, seed, small));
+        const std::vector<std::uint64_t> largeWork = LoadWork(Write(shape, seed, large));
+        for (std::size_t k = 0; k < smallWork.size(); ++k)
         {
-            SCOPED_TRACE(GetParameterDisplayName(WindowCodes[k]));
+            SCOPED_TRACE(k < WindowCodes.size() ? GetParameterDisplayName(WindowCodes[k]) : L"slope list");
             ExpectGrowth(smallWork[k], largeWork[k], small * 4000, large * 4000);
         }
     }

@@ -10,6 +10,7 @@
 #include <limits>
 #include <optional>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "baselib/numeric/VExactSum.h"
@@ -141,6 +142,10 @@ TEST(WindowIndex, EveryAnswerIsThatOfThePlainComputationOverRandomWindows)
                     return exact.Get();
                 };
                 const double sum = expectExactSum(a, b);
+                VExactSum magnitudes;
+                for (std::uint64_t k = a; k <= b; ++k)
+                    magnitudes.Add(std::fabs(v[k]));
+                ExpectSameDouble(index.SumOfMagnitudes(v, a, b), magnitudes.Get(), 0);
                 for (const auto& [c, d] : {std::pair{a + 1, b + 1}, std::pair{a, b + 2}, std::pair{a, b}})
                     if (d < n)
                         expectExactSum(c, d);
@@ -154,6 +159,66 @@ TEST(WindowIndex, EveryAnswerIsThatOfThePlainComputationOverRandomWindows)
                 const std::uint64_t k = place(random) % (b - a + 1);
                 ExpectSameFloat(index.ValueAtRank(v, a, b, k), SortedRank(v, a, b, k));
                 ExpectSameFloat(index.ValueAtRank(v, a, b, (b - a + 1) / 2), SortedRank(v, a, b, (b - a + 1) / 2));
+            }
+        }
+    }
+}
+
+TEST(WindowIndex, AWindowMovedAlongTheSeriesAnswersAsThePlainComputation)
+{
+    // Windows of one point, short ones, ones kept sorted and longer ones, walked along the series as a ride asks
+    // for them: mostly a point on, sometimes longer or shorter at an end, back, the same again (a car that stands) or
+    // far away; every answer from the
+    // moved window is that of the plain computation, the deviations within 1e-9 after thousands of moves.
+    for (const bool nonFinite : {false, true})
+    {
+        SCOPED_TRACE(nonFinite ? "with NaN and infinities" : "numbers");
+        std::mt19937 random(nonFinite ? 31 : 13);
+        for (const std::uint64_t n : {1, 2, 17, 1000, 6000})
+        {
+            const std::vector<float> v = Values(random, n, nonFinite);
+            for (const std::uint64_t length : {1, 5, 80, 700, 1500})
+            {
+                SCOPED_TRACE(testing::Message() << n << " points, windows of " << length);
+                VWindowIndex index;
+                std::uniform_int_distribution<int> move(0, 19);
+                std::uint64_t a = 0;
+                std::uint64_t b = std::min(n, length) - 1;
+                for (int step = 0; step < 3000 && !HasFailure(); ++step)
+                {
+                    SCOPED_TRACE(testing::Message() << "window " << a << ".." << b);
+                    VExactSum exact;
+                    VExactSum magnitudes;
+                    for (std::uint64_t k = a; k <= b; ++k)
+                    {
+                        exact.Add(v[k]);
+                        magnitudes.Add(std::fabs(v[k]));
+                    }
+                    ExpectSameDouble(index.Sum(v, a, b), exact.Get(), 0);
+                    ExpectSameDouble(index.SumOfMagnitudes(v, a, b), magnitudes.Get(), 0);
+                    const double mean = exact.Get() / static_cast<double>(b - a + 1);
+                    ExpectSameDouble(index.SumOfSquares(v, a, b, mean), SumOfSquaresDirect(v, a, b, mean), 1e-9);
+                    const std::uint64_t middle = (b - a + 1) / 2;
+                    ExpectSameFloat(index.ValueAtRank(v, a, b, middle), SortedRank(v, a, b, middle));
+                    const int what = move(random);
+                    if (what < 14 && b + 1 < n)
+                        ++a, ++b;
+                    else if (what == 14 && b + 2 < n)
+                        b += 2;
+                    else if (what == 15 && a < b)
+                        ++a;
+                    else if (what == 16 && a > 0)
+                        --a, --b;
+                    else if (what == 17)
+                        continue;
+                    else if (what >= 18)
+                    {
+                        a = std::uniform_int_distribution<std::uint64_t>(0, n - 1)(random);
+                        b = std::min(n - 1, a + length - 1);
+                    }
+                    else if (b + 1 >= n)
+                        a = 0, b = std::min(n, length) - 1;
+                }
             }
         }
     }
@@ -177,7 +242,9 @@ TEST(WindowIndex, AMeanFarFromZeroKeepsItsDeviations)
 TEST(WindowIndex, AQuestionVisitsAFewBlocksAndTheLogarithmOfTheSeries)
 {
     // After the structures are made, each window costs at most two blocks of points and about twice the
-    // logarithm in nodes, whatever its length and wherever the last one lay.
+    // logarithm in nodes, whatever its length and wherever the last one lay. Ranks of windows that jump are taken
+    // directly until they have cost what sorting the series would: questions over the whole series and half of it in
+    // turn spend that, and the next one makes the wavelet matrix.
     for (const std::uint64_t n : {1000, 100000})
     {
         std::mt19937 random(4);
@@ -186,7 +253,8 @@ TEST(WindowIndex, AQuestionVisitsAFewBlocksAndTheLogarithmOfTheSeries)
         index.Sum(v, 0, 0);
         index.SumOfSquares(v, 0, 0, 0);
         index.Smallest(v, 0, 0);
-        index.ValueAtRank(v, 0, 0, 0);
+        for (int turn = 0; turn < 2 * static_cast<int>(std::bit_width(n)) + 2; ++turn)
+            index.ValueAtRank(v, 0, turn % 2 == 0 ? n - 1 : n / 2, 0);
         const auto bound = static_cast<std::uint64_t>(2 * 16 + 4 * std::bit_width(n) + 4);
         std::uniform_int_distribution<std::uint64_t> place(0, n - 1);
         for (int call = 0; call < 1000; ++call)
@@ -229,4 +297,19 @@ TEST(WindowIndex, NewValuesInPlaceNeedAResetAndAnotherArrayNone)
     EXPECT_EQ(index.Sum(longer, 0, 6), 28);
     EXPECT_EQ(index.Largest(longer, 0, 6), 7);
     EXPECT_EQ(index.ValueAtRank(longer, 2, 6, 0), 3);
+}
+
+TEST(WindowWork, TheWorkOfAThreadThatEndedStaysInTheTotal)
+{
+    const std::vector<float> v(5000, 1.5f);
+    const std::uint64_t before = VWindowWork::Total();
+    std::thread worker(
+        [&v]
+        {
+            VWindowIndex index;
+            index.Sum(v, 0, v.size() - 1);
+        });
+    worker.join();
+    // The kept sums visit every point once.
+    EXPECT_GE(VWindowWork::Total() - before, v.size());
 }

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <random>
 #include <stdexcept>
 #include <vector>
 
+#include "baselib/numeric/VExactSum.h"
 #include "calclib/params/SharedConstants.h"
 #include "calclib/params/VParameter.h"
 
@@ -159,4 +163,108 @@ TEST(LargestWave, TakesTheHighestWaveOfTheWindow)
     EXPECT_EQ(wave->second.coord, 8);
     // A window too short for any extremum gives no wave.
     EXPECT_FALSE(p.GetLargestWaveAround(5, 2, coords, 2.5, 10));
+}
+
+namespace
+{
+// Values with NaN and corrupt points now and then over a coordinate that goes on, stands, steps back and jumps ahead.
+struct VRandomRide
+{
+    VAbsCoordData coords;
+    VParameter p;
+
+    VRandomRide(std::mt19937& random, std::uint64_t n)
+    {
+        std::uniform_int_distribution<int> kind(0, 99);
+        std::normal_distribution<float> noise(0, 3);
+        coords.Create(n, 0, 0.0);
+        p.Create(n, 0, 0.0f);
+        double x = 0;
+        for (std::uint64_t i = 0; i < n; ++i)
+        {
+            const int what = kind(random);
+            x += what < 80 ? 0.25 : what < 90 ? 0 : what < 95 ? -7 : 30;
+            coords.GetItem(i) = x;
+            p.GetItem(i) = what == 0 ? std::numeric_limits<float>::quiet_NaN() : 1000 + noise(random);
+            p.SetCorrupt(i, kind(random) < 3);
+        }
+        p.ResetCaches();
+    }
+
+    std::uint64_t CorruptIn(std::uint64_t a, std::uint64_t b) const
+    {
+        std::uint64_t count = 0;
+        for (std::uint64_t k = a; k <= b && k < p.GetCount(); ++k)
+            count += p.IsCorrupt(k) ? 1 : 0;
+        return count;
+    }
+};
+} // namespace
+
+TEST(WindowOperationsOverAnyRide, EachAnswerIsThatOfThePointByPointComputation)
+{
+    // The mean of magnitudes (the exact sum rounded once), the greatest slope, whose windows skip those with a
+    // corrupt point, and the adaptive mean, whose amplitude comes from the window's extremes, over windows around
+    // every point of rides of 0, 1 and a few thousand points, of one point, short and past either end.
+    const std::vector<double> table{0, 50, 30, 40, 60, 20, 500, 10};
+    std::mt19937 random(8);
+    for (const std::uint64_t n : {0, 1, 2, 3000})
+    {
+        VRandomRide ride(random, n);
+        for (const double length : {0.0, 1.0, 20.0, 400.0})
+        {
+            SCOPED_TRACE(testing::Message() << n << " points, windows of " << length << " m");
+            for (std::uint64_t i = 0; i < n && !HasFailure(); ++i)
+            {
+                const double x = ride.coords.GetItem(i);
+                const std::uint64_t s = ride.coords.FindIndex(x - length / 2, VClamp::On);
+                const std::uint64_t e = ride.coords.FindIndex(x + length / 2, VClamp::On);
+                if (s < e && e < n)
+                {
+                    VExactSum magnitudes;
+                    for (std::uint64_t k = s; k <= e; ++k)
+                        magnitudes.Add(std::fabs(ride.p.GetItem(k)));
+                    const double expected = magnitudes.Get() / static_cast<double>(e - s + 1);
+                    const double got = ride.p.GetMeanAbs(s, e);
+                    EXPECT_TRUE(got == expected || (std::isnan(got) && std::isnan(expected))) << got << " " << expected;
+                }
+                const VPoint point = ride.p.GetAdaptiveMeanPoint(i, length, ride.coords, table);
+                const std::uint64_t us = ride.coords.FindIndex(x - length / 2, VClamp::Off);
+                const std::uint64_t ue = ride.coords.FindIndex(x + length / 2, VClamp::Off);
+                if (us < ue && ue < n)
+                {
+                    EXPECT_EQ(point.corrupt != 0, ride.CorruptIn(us, ue) > 0);
+                    double smallest = ride.p.GetItem(us);
+                    double largest = ride.p.GetItem(us);
+                    for (std::uint64_t k = us; k <= ue; ++k)
+                    {
+                        smallest = std::min(smallest, static_cast<double>(ride.p.GetItem(k)));
+                        largest = std::max(largest, static_cast<double>(ride.p.GetItem(k)));
+                    }
+                    EXPECT_EQ(std::isnan(largest - smallest),
+                              std::isnan(ride.p.GetMin(us, ue + 1)) || std::isnan(ride.p.GetMax(us, ue + 1)));
+                    if (!std::isnan(largest - smallest))
+                    {
+                        EXPECT_EQ(largest - smallest, ride.p.GetMax(us, ue + 1) - ride.p.GetMin(us, ue + 1));
+                    }
+                }
+                else
+                    EXPECT_NE(point.corrupt, 0);
+            }
+            if (n == 0)
+                continue;
+            double largest = 0;
+            for (std::uint64_t k = 0; k < n; ++k)
+            {
+                const double x = ride.coords.GetItem(k);
+                const std::uint64_t s = ride.coords.FindIndex(x - length / 2, VClamp::On);
+                const std::uint64_t e = ride.coords.FindIndex(x + length / 2, VClamp::On);
+                if (s < n && e < n && e >= s && ride.CorruptIn(s, e) > 0)
+                    continue;
+                largest = std::max(largest, std::fabs(ride.p.GetSlopeAround(k, length, ride.coords)));
+            }
+            const double got = ride.p.GetMaxSlopeAround(0, n - 1, length, ride.coords);
+            EXPECT_TRUE(got == largest || (std::isnan(got) && std::isnan(largest))) << got << " " << largest;
+        }
+    }
 }
