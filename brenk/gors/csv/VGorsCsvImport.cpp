@@ -693,6 +693,7 @@ std::size_t VGorsCsvRun::RunInserts()
     for (const std::size_t end : fileEnds)
     {
         failures += RunFileInserts(begin, end);
+        statistics.RenewChanged();
         begin = end;
     }
     return failures;
@@ -779,6 +780,7 @@ VGorsCsvTotals VGorsCsvRun::Run(const std::vector<std::wstring>& paths)
     RunPeriodUpdates();
     VNstKmCacheDeferral kmCache(database, transaction);
     RunDeletes();
+    statistics.RenewChanged();
     const VGorsCsvTotals totals{inserts.size() + kept, RunInserts(), filesNotRead};
     for (const PeriodKey& key : periods)
         if (key.table == "tpl_nst_km_period")

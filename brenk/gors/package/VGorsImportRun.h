@@ -33,6 +33,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <stop_token>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -51,8 +52,10 @@ enum class VKeptBy
 class VGorsImportRun
 {
 public:
-    // Starts the transaction and the audit writer; throws what the database throws.
-    VGorsImportRun(VGorsImportContext& context, VImportCounter& progress, const VGorsImporter& importer);
+    // Starts the transaction and the audit writer; throws what the database throws. A stop asked for through the
+    // token ends the run at its next row (StopIfAsked).
+    VGorsImportRun(VGorsImportContext& context, VImportCounter& progress, const VGorsImporter& importer,
+                   std::stop_token stop = {});
     // Waits for the step on its way to the server.
     ~VGorsImportRun();
     VGorsImportRun(const VGorsImportRun&) = delete;
@@ -82,8 +85,13 @@ public:
     // File, package and road checks and the count of the rows. False when the run ended early: its audit row is
     // committed and its reason is in the summary.
     bool Open();
-    // Steps to the next row, which counts as processed when the importer counts it (VGorsImporter::counts).
+    // Steps to the next row, which counts as processed when the importer counts it (VGorsImporter::counts); a stop
+    // asked for ends the run first (StopIfAsked).
     bool NextRow();
+    // When the stop was asked for (the program ends), throws: the run's guard drops the rows queued, waits for the
+    // step on its way to the server and rolls back all that was not committed, so that no commit step stays half
+    // written. For an importer that walks its rows itself, between two of them.
+    void StopIfAsked() const;
     // Rows that the total counts beside the package's (the speeds of the train types of a speed section).
     void CountMore(std::int32_t rows) { progress.AddToTotal(static_cast<std::uint32_t>(rows)); }
     // An attribute of the current row (its name in any case); none when the row lacks it.
@@ -182,6 +190,10 @@ public:
     // committed then); what failed on the helper thread is thrown here. Every member that reaches the database
     // waits so; an importer that reaches the run's transaction through a reference it holds waits first itself.
     void Settle();
+
+    // The step on its way to the server waited for and dropped with the rows queued, for a scope that rolls the
+    // run's transaction back as an error leaves it; a failure of the step is logged. Never throws.
+    void DropStep() noexcept;
 
     // The run ended by an error (the message of the worker's guard): the step on its way to the server waited
     // for and dropped, the transaction rolled back and the message written as an audit row in the transaction begun
@@ -387,6 +399,7 @@ private:
     VGorsImportContext& context;
     VImportCounter& progress;
     const VGorsImporter& importer;
+    std::stop_token stop;
     VIBTransaction transaction;
     // Rolls back what a run that did not reach its end left in its transaction.
     VIBTransactionGuard unfinished;
@@ -445,5 +458,7 @@ private:
 std::wstring PackageFileProblemText(const VPackageFileProblem& problem);
 
 // Runs the importer on the calling thread under the guard, publishing its counts on the counter: never throws,
-// always ends the counter's work.
-void RunGorsImporter(VGorsImportContext& context, VImportCounter& progress, const VGorsImporter& importer) noexcept;
+// always ends the counter's work. A stop asked for through the token ends the importer at its next row, with what
+// it did not commit rolled back and the break written into the audit trail.
+void RunGorsImporter(VGorsImportContext& context, VImportCounter& progress, const VGorsImporter& importer,
+                     std::stop_token stop = {}) noexcept;
