@@ -537,7 +537,7 @@ bool VGorsImportRun::Insert(VIBStatement& statement, const std::wstring& directi
 void VGorsImportRun::Queue(VIBStatement& statement, const std::wstring& directionCode, const std::wstring& wayCode)
 {
     queued.push_back({statement.GetTable(), statement.GetText(), statement.GetValues(), directionCode, wayCode,
-                      std::move(replacing), reporter->RowPosition()});
+                      std::move(replacing), reporter->RowPosition(), true});
     replacing.clear();
     CommitStep();
 }
@@ -647,9 +647,20 @@ void VGorsImportRun::CommitStep(int count)
 
 void VGorsImportRun::Finish(const std::wstring& countWords)
 {
-    // The queued rows count once they are written.
+    // The queued rows count once they are written, those deferred to the end too.
     RunStep();
+    WriteDeferred();
     Finish(countWords, inserted, static_cast<std::int32_t>(progress.Look().total));
+}
+
+void VGorsImportRun::WriteDeferred()
+{
+    if (deferred.empty())
+        return;
+    queued = std::exchange(deferred, {});
+    for (VRowToWrite& row : queued)
+        row.deferrable = false;
+    RunStep();
 }
 
 void VGorsImportRun::CollectKeptStored()
@@ -697,6 +708,7 @@ void VGorsImportRun::CollectKeptStored()
 void VGorsImportRun::Finish(const std::wstring& countWords, std::int32_t written, std::int32_t total)
 {
     RunStep();
+    WriteDeferred();
     CollectKeptStored();
     std::int32_t kept = 0;
     std::int32_t keptByCheck = 0;
@@ -736,6 +748,7 @@ void VGorsImportRun::DropStep() noexcept
     inFlight = false;
     flight = {};
     queued.clear();
+    deferred.clear();
 }
 
 void VGorsImportRun::Break(const std::wstring& message)

@@ -261,6 +261,8 @@ private:
         std::wstring wayCode;
         std::vector<std::string> replacing;
         std::optional<std::pair<std::int32_t, std::int32_t>> position;
+        // A queued row whose plan may wait for the end of the run (VRowPlan::deferred).
+        bool deferrable = false;
     };
     // What the plans of a step's rows marked before the rows ran, taken back when the database refused the step:
     // the stored rows gone, those cut to what the accepted rows leave (their places before), the keys replaced.
@@ -280,6 +282,10 @@ private:
     // nothing is written.
     struct VRowPlan
     {
+        // The row lies within a stored row whose metres on both of its sides no row takes yet: what it does to that
+        // row depends on every refused row of the run, so that it is planned and written at the end of the run
+        // (Finish), whatever the commit steps; nothing of it is marked now.
+        bool deferred = false;
         bool same = false;
         // The stored row of the row's place, updated by its id with the row's values.
         bool update = false;
@@ -304,6 +310,7 @@ private:
         std::vector<std::vector<VSql>> deletesBefore;
         std::vector<VSql> statements;
         std::vector<bool> held;
+        std::vector<bool> deferred;
         std::vector<bool> same;
         std::vector<std::optional<std::int64_t>> updated;
         std::size_t deleted = 0;
@@ -357,7 +364,8 @@ private:
     // gives its statement with the values for the audit row. Its marks go into marks when the database accepts it;
     // the refusal otherwise; held: the plan held it, and nothing ran.
     std::optional<VRowRefusal> TryRow(const VRowToWrite& row, const std::function<void()>& exec,
-                                      const std::function<std::string()>& text, VStepMarks& marks, bool& held);
+                                      const std::function<std::string()>& text, VStepMarks& marks, bool& held,
+                                      bool& deferred);
     // As TryRow, its refusal or its hold told. True when it was written.
     bool ExecuteRow(const VRowToWrite& row, const std::function<void()>& exec,
                     const std::function<std::string()>& text);
@@ -371,6 +379,8 @@ private:
     std::vector<VSql> PlaceStatements(const std::vector<std::tuple<VStoredRows*, std::size_t, VGorsStretch>>& trimmed);
     // The key's stored rows (when asked for) replaced by the next insert too.
     void Attach(const std::string& key);
+    // The rows deferred to the end of the run planned and written, with every refused row of the run known.
+    void WriteDeferred();
     // The stored rows of the keys whose every row was refused, among the rows kept; the tracked rows that no
     // refused row keeps deleted.
     void CollectKeptStored();
@@ -439,6 +449,8 @@ private:
     std::uint16_t attempts = 0;
     // The rows queued for the step, and what the batches learnt of their texts.
     std::vector<VRowToWrite> queued;
+    // The rows whose plans wait for the end of the run (VRowPlan::deferred), in their order.
+    std::vector<VRowToWrite> deferred;
     // The step on its way to the server, and the worker thread that sends it (made at the first step handed off,
     // joined when the run goes, after its step).
     VStepInFlight flight;
