@@ -29,7 +29,6 @@
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/VMessageBox.h"
 #include "uilib/common/VProgressWindow.h"
-#include "uilib/database/VEditBaseDialog.h"
 
 #include <boost/format.hpp>
 
