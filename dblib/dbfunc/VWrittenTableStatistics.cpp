@@ -68,11 +68,11 @@ std::vector<std::string> VWrittenTableStatistics::Renew(bool onlyMuch)
         VWrites& at = tables[name];
         const bool written = writes.inserts != at.inserts || writes.deletes != at.deletes;
         at = writes;
-        if (!written || (onlyMuch && !ChangedMuch(name)))
-            continue;
-        TakeStatistics(name);
-        renewed.push_back(name);
+        if (written && (!onlyMuch || ChangedMuch(name)))
+            renewed.push_back(name);
     }
+    if (!renewed.empty())
+        TakeStatistics(renewed);
     return renewed;
 }
 
@@ -129,15 +129,18 @@ std::map<std::string, VWrittenTableStatistics::VWrites> VWrittenTableStatistics:
     return writes;
 }
 
-void VWrittenTableStatistics::TakeStatistics(const std::string& table)
+void VWrittenTableStatistics::TakeStatistics(const std::vector<std::string>& names)
 {
+    // One block a table, which sets the statistics of each of its indexes by name on the server.
     VIBTransaction own;
     database.StartTransaction(own);
     VIBTransactionGuard exit(database, own);
-    VIBDataHandlerParameter indexes;
-    database.QueryWithParams(own, "select trim(rdb$index_name) from rdb$indices where rdb$relation_name = ?",
-                             {MakeTextParam(StringToWString(table))}, indexes);
-    for (std::size_t row = 0; row < indexes.GetRowCount(); ++row)
-        database.ExecuteImmediate(own, ("set statistics index " + Quoted(Text(indexes.GetField(row, 0)))).c_str());
+    for (const std::string& table : names)
+        database.ExecuteImmediateWithParams(
+            own,
+            "execute block (t varchar(63) = ?) as declare n varchar(63); begin for select trim(rdb$index_name) from "
+            "rdb$indices where rdb$relation_name = :t into :n do execute statement 'set statistics index \"' || "
+            "replace(n, '\"', '\"\"') || '\"'; end",
+            {MakeTextParam(StringToWString(table))});
     exit.Commit();
 }

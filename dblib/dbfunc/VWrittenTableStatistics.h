@@ -5,7 +5,7 @@
 // and deletes by table (the monitoring tables of the server or of the embedded engine) tell which tables it wrote; a
 // table written whose rows differ by much from the rows that its statistics saw (one over the selectivity of its most
 // selective index: a table of a few rows that a step filled, one that a step emptied) gets the statistics of its
-// indexes computed anew, each index by name, in a transaction of its own on the caller's connection; every other
+// indexes computed anew, each index by name, in a transaction of their own on the caller's connection; every other
 // table and index of the database keeps its statistics. The connection's account needs the right to set the
 // statistics (the owner, or the database administrator's role that the suite's application user attaches with).
 
@@ -34,7 +34,7 @@ public:
 
     // A change of a table's size is much when it is at least this many rows and at least half the rows that its
     // statistics saw.
-    static constexpr std::int64_t MuchRows = 100;
+    static constexpr std::int64_t MuchRows = 1000;
 
 private:
     // The connection's inserts and deletes of one table.
@@ -48,7 +48,8 @@ private:
     std::map<std::string, VWrites> ReadWrites();
     // Whether the table's rows differ by much from those that its statistics saw.
     bool ChangedMuch(const std::string& table);
-    void TakeStatistics(const std::string& table);
+    // The statistics of the tables' indexes taken anew, in one transaction.
+    void TakeStatistics(const std::vector<std::string>& tables);
 
     VIBDatabase& database;
     VIBTransaction* counting;

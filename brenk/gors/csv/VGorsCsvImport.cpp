@@ -693,7 +693,6 @@ std::size_t VGorsCsvRun::RunInserts()
     for (const std::size_t end : fileEnds)
     {
         failures += RunFileInserts(begin, end);
-        statistics.RenewChanged();
         begin = end;
     }
     return failures;
@@ -780,8 +779,10 @@ VGorsCsvTotals VGorsCsvRun::Run(const std::vector<std::wstring>& paths)
     RunPeriodUpdates();
     VNstKmCacheDeferral kmCache(database, transaction);
     RunDeletes();
-    statistics.RenewChanged();
     const VGorsCsvTotals totals{inserts.size() + kept, RunInserts(), filesNotRead};
+    // The import's own statements go by keys whatever the statistics say: the tables it changed by much get theirs
+    // once its rows are in.
+    statistics.RenewChanged();
     for (const PeriodKey& key : periods)
         if (key.table == "tpl_nst_km_period")
             kmCache.Recompute(key.wayId);

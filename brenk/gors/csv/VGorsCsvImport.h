@@ -193,7 +193,7 @@ private:
     // Whether the handler of the line being walked took it as a whole line of its table.
     bool wholeLine = false;
     std::vector<std::wstring> filesNotRead;
-    // The index statistics of the tables that the deletes and each file's rows change by much, renewed after them.
+    // The index statistics of the tables that the import changes by much, renewed once its rows are in.
     VWrittenTableStatistics statistics{database, &transaction};
 };
 
