@@ -3,10 +3,11 @@
 // The engine of the passport package imports: a run goes through a list of steps in their order. A step that runs
 // gets a worker thread of its own, which the run starts, follows on the progress display (bar 0: the running step,
 // bar 1: the steps) and joins before the next step starts; after each step, whether it ran or not, its hook runs.
+// The program asked to end (the progress display's cancel) stops the running step's worker and ends the run.
 // The importer family says how its workers start and end (VImportWorker); they publish their counts through the
 // step's counter (VImportCounter), which the run owns and reads. The run knows no window.
 // Beside the run: the guard of every worker, the stepwise commit of the importers and the work that the imports do
-// between their steps (the index statistics, the starts of the non-standard kilometres).
+// between their steps (the starts of the non-standard kilometres).
 
 #include "brenk/passport/VImportCounter.h"
 

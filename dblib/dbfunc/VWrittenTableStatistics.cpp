@@ -32,7 +32,18 @@ std::string Quoted(const std::string& name)
 VWrittenTableStatistics::VWrittenTableStatistics(VIBDatabase& database, VIBTransaction* counting)
     : database(database), counting(counting)
 {
-    tables = ReadWrites();
+    try
+    {
+        tables = ReadWrites();
+        monitored = true;
+    }
+    catch (...)
+    {
+        // A server without the monitoring tables of the writes (Firebird 2.1), or a connection that failed: the
+        // import goes on without renewing.
+        WriteLog(LogLevelError, L"Статистика индексов не будет обновлена: " +
+                                    CurrentExceptionText(VErrorText::FullText));
+    }
 }
 
 std::vector<std::string> VWrittenTableStatistics::RenewChanged() noexcept
@@ -63,6 +74,8 @@ std::vector<std::string> VWrittenTableStatistics::RenewWritten()
 std::vector<std::string> VWrittenTableStatistics::Renew(bool onlyMuch)
 {
     std::vector<std::string> renewed;
+    if (!monitored)
+        return renewed;
     for (const auto& [name, writes] : ReadWrites())
     {
         VWrites& at = tables[name];

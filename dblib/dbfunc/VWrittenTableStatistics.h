@@ -21,7 +21,8 @@ class VWrittenTableStatistics
 {
 public:
     // The counts of the connection's writes so far are where the import starts. The rows are counted in counting
-    // (an import that writes in the caller's transaction, uncommitted), or else in a transaction of its own.
+    // (an import that writes in the caller's transaction, uncommitted), or else in a transaction of its own. Where the
+    // counts cannot be read (a server without their monitoring tables), that is logged and nothing is ever renewed.
     explicit VWrittenTableStatistics(VIBDatabase& database, VIBTransaction* counting = nullptr);
 
     // After a step: the tables whose size the writes since their statistics were taken changed by much have their
@@ -53,8 +54,9 @@ private:
 
     VIBDatabase& database;
     VIBTransaction* counting;
-    // The writes by table counted at the last look.
+    // The writes by table counted at the last look, and whether they could be read at the start.
     std::map<std::string, VWrites> tables;
+    bool monitored = false;
     // The connection whose counts these are: a connection made anew counts from nothing.
     std::int64_t attachment = 0;
 };
