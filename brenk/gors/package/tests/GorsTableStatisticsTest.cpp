@@ -7,6 +7,8 @@
 
 #include "baselib/platform/WidePaths.h"
 #include "brenk/passport/tests/VDatabaseKind.h"
+#include "dblib/dbfunc/VWrittenTableStatistics.h"
+#include "dblib/dblib/VIBDatabase.h"
 #include "uilib/common/tests/WxTestApp.h"
 #include "uilib/database/VEditBaseDialog.h"
 
@@ -145,6 +147,56 @@ TEST_P(GorsTableStatistics, AStepThatFillsATableOfAFewRowsRenewsItsIndexesAndNoT
             EXPECT_EQ(last.at(index), was) << index;
         }
     Exec("delete from apr_waycat");
+    Exec("delete from srv_ekasui");
+}
+
+TEST_P(GorsTableStatistics, RowsOfTheCallersTransactionNotYetCommittedCountAsTheImportWritesThem)
+{
+    // The CSV import writes in the editor's transaction, which commits later: its rows count and their indexes get
+    // statistics, those of a table written by another connection stay.
+    TakeStatistics("APR_WAYCAT");
+    TakeStatistics("SRV_EKASUI");
+    const auto before = Statistics();
+    VIBTransaction lent;
+    database->StartTransaction(lent);
+    VWrittenTableStatistics statistics(*database, &lent);
+    database->ExecuteImmediate(
+        lent, "execute block as declare i integer = 0; begin while (i < 3000) do begin insert into apr_waycat "
+              "(apr_waycat_period_id, start_km, start_m, end_km, end_m, enu_waycat_id) values (5, :i, 0, :i + 1, 0, "
+              "4); i = i + 1; end end");
+    {
+        const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
+        VIBDatabase other;
+        if (GetParam() == VDatabaseKind::Server)
+            other.Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
+                          settings.password.c_str(), VConnectLogging::Quiet);
+        else
+            other.ConnectEmbedded(database->GetPath().c_str(), settings.user.c_str(), settings.password.c_str(),
+                                  VConnectLogging::Quiet);
+        VIBTransaction writing;
+        other.StartTransaction(writing);
+        other.ExecuteImmediate(writing, "execute block as declare i integer = 0; begin while (i < 3000) do begin "
+                                        "insert into srv_ekasui (entity) values ('другая'); i = i + 1; end end");
+        other.Commit(writing);
+        other.Disconnect();
+    }
+    EXPECT_EQ(statistics.RenewChanged(), std::vector<std::string>{"APR_WAYCAT"});
+    const auto after = Statistics();
+    for (const auto& [index, was] : before)
+    {
+        const std::string table = was.substr(0, was.find('|'));
+        if (table == "APR_WAYCAT" && index.rfind("RDB$PRIMARY", 0) == 0)
+        {
+            EXPECT_NE(after.at(index), was) << index;
+        }
+        else if (table != "APR_WAYCAT")
+        {
+            EXPECT_EQ(after.at(index), was) << index;
+        }
+    }
+    // Nothing written since: nothing renewed.
+    EXPECT_EQ(statistics.RenewChanged(), std::vector<std::string>{});
+    database->Rollback(lent);
     Exec("delete from srv_ekasui");
 }
 
