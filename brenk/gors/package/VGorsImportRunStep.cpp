@@ -673,7 +673,9 @@ void VGorsImportRun::HandOffStep()
             [this]
             {
                 flight.refused = !SendStep(flight.plan);
-                if (!flight.refused)
+                // Asked to stop meanwhile, the step stays uncommitted: the run ends at its next row and rolls it
+                // back with the rows read after it.
+                if (!flight.refused && !stop.stop_requested())
                     ::CommitStep(*context.database, transaction, VStepCommitKind::Restart);
             });
     }

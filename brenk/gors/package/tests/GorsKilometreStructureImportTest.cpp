@@ -288,9 +288,9 @@ TEST_F(GorsKilometreStructureImport, AKilometreOfTheWayReplacesItsStoredRowWhate
 TEST_F(GorsKilometreStructureImport, AStopWhileAStepIsOnItsWayEndsTheRunAfterThatStepWithTheTriggerOnAgain)
 {
     // The first commit step waits for a stored kilometre that the test holds while the row loop reads on and waits
-    // for it with the second step's rows read; the stop comes then, and the run ends at its next row with the second
-    // step on its way to the server: that step ends whole before the trigger's scope rolls back the rows read after
-    // it.
+    // for it with the second step's rows read; the stop comes then, the first step ends uncommitted, and the run ends
+    // at its next row with the second step on its way to the server: that step is waited for, and the trigger's scope
+    // rolls back both with the rows read after them.
     AddWay(1, "100", 0, 11, "1");
     Exec("insert into tpl_nst_km_period (id, adm_way_id, start_date) values (5, 11, '2000-01-01')");
     Exec("insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m) values (5, 5, 0, 1000)");
@@ -318,9 +318,8 @@ TEST_F(GorsKilometreStructureImport, AStopWhileAStepIsOnItsWayEndsTheRunAfterTha
     context.database->Disconnect();
     ASSERT_TRUE(waited);
     EXPECT_EQ(Trigger(), "0");
-    // The two steps whole; nothing of the rows read after them.
-    EXPECT_EQ(Rows("select km, end_m from tpl_nst_km order by km"),
-              (std::vector<std::string>{"5|1100", "6|1000", "7|1000", "8|1000", "9|1000", "10|1000"}));
+    // Nothing of the steps on their way, nor of the rows read after them: the stored kilometre as it was.
+    EXPECT_EQ(Rows("select km, end_m from tpl_nst_km order by km"), (std::vector<std::string>{"5|1000"}));
     const auto audit = Audit();
     ASSERT_FALSE(audit.empty());
     EXPECT_NE(audit.back().find("Импорт прерван ошибкой: Импорт остановлен: программа завершает работу"),
