@@ -3,9 +3,11 @@
 // dialog's run does, with its progress window and its summary box (answered at once), with the program log open
 // with debug off, as the floor runs. Each iteration imports the package into a database without directions, as
 // its first import does, then the same package again, as the monthly run does, whose rows the stored rows hold
-// already, then an update package, whose every row's category differs. Counters: the category rows imported per
-// second of the first run and, beside it, the floor of as many category rows measured right after it
-// (floor_rows_per_s, bench/GorsInsertFloor.h) and the first run's share of it (first_to_floor; aim: at least 0.9),
+// already, then an update package, whose every row's category differs. The first run and the floor of as many
+// category rows (bench/GorsInsertFloor.h) are measured in interleaved pairs, a first run and the floor right after
+// it, so that a machine whose load changes weighs on both alike. Counters: the category rows imported per second of
+// the first runs and of the floors (floor_rows_per_s), and the first run's share of its floor by pair: the median
+// (first_to_floor; aim: at least 0.9), the lowest and the highest,
 // the rows per second of the second run, the second run's and the update's time over the
 // first's (aim: at most 1.1), the peak resident memory of the process while the first run runs and its growth
 // over the memory before it (aim: flat in the package's size, as the package readers stream; compare the two
@@ -23,9 +25,11 @@
 #include "brenk/gors/package/GorsSectionAttributeImport.h"
 #include "brenk/testkit/PassportTestData.h"
 #include "dblib/dblib/VIBService.h"
-#include "uilib/database/VEditBaseDialog.h"
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
 
 #include <wx/app.h>
 #include <wx/frame.h>
@@ -96,13 +100,14 @@ struct VGorsBenchSuite : VSuiteBenchDatabase
 {
     VGorsBenchSuite() : VSuiteBenchDatabase("gors-import-bench")
     {
-        // The index statistics after the kilometres connect with the application account: here the server's.
-        SetApplicationDbAccount({settings.user, settings.password});
         Exec("insert into adm_road (code, name, start_date) values ('1', 'Первая', '2000-01-01')");
     }
 
     const VBenchProgramLog log{"gors", LogLevelInfo};
 };
+
+// The pairs of a first run and its floor.
+constexpr int FloorPairs = 5;
 
 // The checked entries of the dialog's list: the directions, the ways and the way categories.
 std::vector<bool> CheckedImporters()
@@ -152,34 +157,48 @@ void GorsPackageImport(benchmark::State& state)
         }
         return elapsed;
     };
+    std::vector<double> shares;
+    double floors = 0.0;
     for (auto _ : state)
     {
-        // Every iteration starts on a database without directions, as the first import of a package does.
-        suite.Exec("delete from srv_report");
-        suite.Exec("delete from adm_direction");
-        memory.Start();
-        const double first = import(package);
-        memory.Stop();
+        double first = 0.0;
+        for (int pair = 0; pair < FloorPairs && first >= 0; ++pair)
+        {
+            // Every first run starts on a database without directions, as the first import of a package does.
+            suite.Exec("delete from srv_report");
+            suite.Exec("delete from adm_direction");
+            memory.Start();
+            first = import(package);
+            memory.Stop();
+            if (first < 0)
+                break;
+            const double floor = CategoryInsertFloorSeconds(static_cast<std::int64_t>(rows));
+            shares.push_back(floor / first);
+            floors += floor;
+            seconds += first;
+        }
         const double again = first < 0 ? first : import(package);
         const double updated = again < 0 ? again : import(update);
         if (updated < 0)
             break;
         state.SetIterationTime(first);
-        seconds += first;
         againSeconds += again;
         updateSeconds += updated;
     }
     frame->Destroy();
     wxTheApp->ProcessPendingEvents();
-    const double floor = seconds > 0 ? CategoryInsertFloorSeconds(static_cast<std::int64_t>(rows)) : 0.0;
-    state.counters["floor_rows_per_s"] = floor > 0 ? static_cast<double>(rows) / floor : 0.0;
-    state.counters["first_to_floor"] = seconds > 0 ? floor * static_cast<double>(state.iterations()) / seconds : 0.0;
+    const auto runs = static_cast<double>(shares.size());
+    state.counters["floor_rows_per_s"] = floors > 0 ? static_cast<double>(rows) * runs / floors : 0.0;
+    std::sort(shares.begin(), shares.end());
+    state.counters["first_to_floor"] = shares.empty() ? 0.0 : shares[shares.size() / 2];
+    state.counters["first_to_floor_low"] = shares.empty() ? 0.0 : shares.front();
+    state.counters["first_to_floor_high"] = shares.empty() ? 0.0 : shares.back();
     state.counters["rows"] = static_cast<double>(rows);
-    state.counters["rows_per_s"] = seconds > 0 ? static_cast<double>(rows * state.iterations()) / seconds : 0.0;
+    state.counters["rows_per_s"] = seconds > 0 ? static_cast<double>(rows) * runs / seconds : 0.0;
     state.counters["again_rows_per_s"] =
         againSeconds > 0 ? static_cast<double>(rows * state.iterations()) / againSeconds : 0.0;
-    state.counters["again_to_first"] = seconds > 0 ? againSeconds / seconds : 0.0;
-    state.counters["update_to_first"] = seconds > 0 ? updateSeconds / seconds : 0.0;
+    state.counters["again_to_first"] = seconds > 0 ? againSeconds * runs / seconds : 0.0;
+    state.counters["update_to_first"] = seconds > 0 ? updateSeconds * runs / seconds : 0.0;
     memory.AddCounters(state);
 }
 BENCHMARK(GorsPackageImport)->Arg(20000)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);

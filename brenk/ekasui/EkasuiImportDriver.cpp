@@ -13,6 +13,7 @@
 #include "brenk/passport/VPackageSnapshot.h"
 #include "brenk/passport/VSrvReporter.h"
 #include "dblib/dbfunc/DbHelperQueries.h"
+#include "dblib/dbfunc/VWrittenTableStatistics.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBTransactionGuard.h"
@@ -73,16 +74,13 @@ struct VEkasuiDriverRun
     VEkasuiImportContext& context;
     VIBTransaction& transaction;
     std::unique_ptr<VSrvReporter>& reporter;
+    VWrittenTableStatistics& statistics;
 };
 
-// After the kilometres: the index statistics recomputed (which connects anew).
+// After the kilometres: the statistics of the indexes of the tables that the import has written so far.
 void AfterKilometres(VEkasuiDriverRun& run)
 {
-    VEkasuiImportContext& context = run.context;
-    RenewIndexStatistics(
-        *context.database, context.mainTransaction.get(), run.transaction, run.reporter,
-        [&] { return DriverReporter(context, run.transaction); },
-        [&] { UpdateIndexStatistics(context.database, context.applicationUser, context.applicationPassword); });
+    run.statistics.RenewWritten();
 }
 
 // After the administrative structure: the absolute starts of the kilometres.
@@ -199,7 +197,11 @@ bool RunEkasuiImport(wxWindow* parent, VEkasuiImportContext& context, const std:
 
     {
         VProgressWindow progress(2, L"Импорт данных из ЕКАСУИ", false, parent);
-        VEkasuiDriverRun driver{context, transaction, reporter};
+        VWrittenTableStatistics statistics(database);
+        VEkasuiDriverRun driver{context, transaction, reporter, statistics};
+        // A table whose size a step changed by much has its indexes' statistics renewed before the next step plans
+        // its statements.
+        run.AfterEachStep([&statistics] { statistics.RenewChanged(); });
         // The window has no cancel button: the run goes through unless an importer does not start or the program is
         // asked to end. A run cut short keeps what its importers committed but not the package's version, since an
         // update takes only the rows changed after the version stored.

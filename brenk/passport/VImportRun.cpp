@@ -84,8 +84,13 @@ VImportOutcome VImportRun::Run(VProgressInterface& progress, const std::vector<V
             return endBefore(VImportOutcome::Cancelled);
         if (step.worker && !RunStep(progress, step))
             return endBefore(VImportOutcome::Abandoned);
+        // Asked to end while the step ran: its worker stopped at its next row, and the step's hook does not run.
+        if (step.worker && progress.IsCancelled())
+            return endBefore(VImportOutcome::Cancelled);
         if (step.after)
             step.after();
+        if (step.worker && afterEach)
+            afterEach();
         if (step.counted)
             progress.Step(RunBar);
     }
@@ -137,6 +142,9 @@ bool VImportRun::RunStep(VProgressInterface& progress, const VImportStep& step) 
             progress.SetPosition(StepBar, state.done >> shift);
         }
         progress.Update();
+        // The program asked to end (SIGTERM): the worker is asked to stop and waited for.
+        if (!ended && !thread.get_stop_token().stop_requested() && progress.IsCancelled())
+            thread.request_stop();
     }
     thread.join();
     worker->Joined();
@@ -244,23 +252,6 @@ void CountStepCommit(VIBDatabase& database, VIBTransaction& transaction, std::ui
 {
     if (StepCommitDue(count, cadence, attempts))
         CommitStep(database, transaction, kind);
-}
-
-void RenewIndexStatistics(VIBDatabase& database, VIBTransaction* main, VIBTransaction& transaction,
-                          std::unique_ptr<VSrvReporter>& reporter,
-                          const std::function<std::unique_ptr<VSrvReporter>()>& makeReporter,
-                          const std::function<void()>& renew)
-{
-    const bool mainActive = main != nullptr && main->handle != 0;
-    if (mainActive)
-        database.Commit(*main);
-    reporter.reset();
-    database.Commit(transaction);
-    renew();
-    if (mainActive)
-        database.StartTransaction(*main);
-    database.StartTransaction(transaction);
-    reporter = makeReporter();
 }
 
 namespace

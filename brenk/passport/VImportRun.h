@@ -3,10 +3,11 @@
 // The engine of the passport package imports: a run goes through a list of steps in their order. A step that runs
 // gets a worker thread of its own, which the run starts, follows on the progress display (bar 0: the running step,
 // bar 1: the steps) and joins before the next step starts; after each step, whether it ran or not, its hook runs.
+// The program asked to end (the progress display's cancel) stops the running step's worker and ends the run.
 // The importer family says how its workers start and end (VImportWorker); they publish their counts through the
 // step's counter (VImportCounter), which the run owns and reads. The run knows no window.
 // Beside the run: the guard of every worker, the stepwise commit of the importers and the work that the imports do
-// between their steps (the index statistics, the starts of the non-standard kilometres).
+// between their steps (the starts of the non-standard kilometres).
 
 #include "brenk/passport/VImportCounter.h"
 
@@ -19,6 +20,7 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <utility>
 #include <vector>
 
 class VIBDatabase;
@@ -32,7 +34,9 @@ class VImportWorker
 {
 public:
     virtual ~VImportWorker() = default;
-    // The worker's body; never throws. The stop is asked for when the run gives the worker up before its start.
+    // The worker's body; never throws. The stop is asked for when the run gives the worker up before its start, and
+    // when the run is cancelled (the program asked to end) while the worker runs: a worker that honours it ends early
+    // with its uncommitted work rolled back.
     virtual void Work(std::stop_token stop) noexcept = 0;
     // After the thread started: whether the worker said that it runs. False abandons the run.
     virtual bool WaitForStart() = 0;
@@ -68,7 +72,7 @@ enum class VImportOutcome
     Done,
     // A worker did not start: the steps after it did not run.
     Abandoned,
-    // The user cancelled the run between two steps.
+    // The run was cancelled (the program asked to end) between two steps or during one.
     Cancelled,
 };
 
@@ -88,11 +92,14 @@ public:
     std::wstring Summary(const std::wstring& lines) const;
     // Whether the run ended before one of its steps.
     bool EndedEarly() const { return endedBefore.has_value(); }
+    // Work after every step that ran, after its hook (the index statistics of the tables that the step changed).
+    void AfterEachStep(std::function<void()> work) { afterEach = std::move(work); }
 
 private:
     bool RunStep(VProgressInterface& progress, const VImportStep& step) const;
 
     std::chrono::steady_clock::time_point start;
+    std::function<void()> afterEach;
     // The name of the step before which the run ended.
     std::optional<std::wstring> endedBefore;
 };
@@ -140,14 +147,6 @@ void CommitStep(VIBDatabase& database, VIBTransaction& transaction, VStepCommitK
 // The stepwise commit of the importers: the transaction committed whenever the count says it is due.
 void CountStepCommit(VIBDatabase& database, VIBTransaction& transaction, std::uint16_t& count, std::uint16_t cadence,
                      VStepCommitKind kind, int attempts = 1);
-
-// The index statistics renewed, which connects anew: the main window's transaction (when it is active) and the
-// run's are committed and the reporter dropped first; renew recomputes; then both transactions are begun again and
-// the reporter made again by makeReporter.
-void RenewIndexStatistics(VIBDatabase& database, VIBTransaction* main, VIBTransaction& transaction,
-                          std::unique_ptr<VSrvReporter>& reporter,
-                          const std::function<std::unique_ptr<VSrvReporter>()>& makeReporter,
-                          const std::function<void()>& renew);
 
 // The starts of the non-standard kilometres cleared, in a transaction of their own: one begun after the ways that
 // an import replaced, whose cascade deleted kilometres, were committed, so that it never updates a deleted row.

@@ -780,6 +780,9 @@ VGorsCsvTotals VGorsCsvRun::Run(const std::vector<std::wstring>& paths)
     VNstKmCacheDeferral kmCache(database, transaction);
     RunDeletes();
     const VGorsCsvTotals totals{inserts.size() + kept, RunInserts(), filesNotRead};
+    // The import's own statements go by keys whatever the statistics say: the tables it changed by much get theirs
+    // once its rows are in.
+    statistics.RenewChanged();
     for (const PeriodKey& key : periods)
         if (key.table == "tpl_nst_km_period")
             kmCache.Recompute(key.wayId);

@@ -12,6 +12,7 @@
 
 #include "brenk/gors/csv/GorsCsvRecords.h"
 #include "calclib/dbwriter/VDbRowWriter.h"
+#include "dblib/dbfunc/VWrittenTableStatistics.h"
 #include "dblib/dblib/VIBField.h"
 
 #include <boost/shared_ptr.hpp>
@@ -192,6 +193,8 @@ private:
     // Whether the handler of the line being walked took it as a whole line of its table.
     bool wholeLine = false;
     std::vector<std::wstring> filesNotRead;
+    // The index statistics of the tables that the import changes by much, renewed once its rows are in.
+    VWrittenTableStatistics statistics{database, &transaction};
 };
 
 // Runs the import of the files in the transaction (started when it is not) under a savepoint: an error that ends

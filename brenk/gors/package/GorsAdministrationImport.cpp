@@ -94,7 +94,11 @@ private:
     void Report();
     // The early end of a package that is missing or does not load: audit row, commit, the reason in the summary.
     void EndEarly(int code, const std::wstring& message, bool log);
-    void Processed() { run.Progress().Advance(); }
+    void Processed()
+    {
+        run.StopIfAsked();
+        run.Progress().Advance();
+    }
 
     VGorsImportRun& run;
     VGorsImportContext& context;
@@ -206,6 +210,7 @@ void VAdministrationImport::ReadUnits(VBpdPackageReader& reader)
     VSrvReporter& reporter = run.Reporter();
     for (bool row = true; row; row = reader.Next())
     {
+        run.StopIfAsked();
         const std::wstring type = reader.GetAttribute(L"TYPE").value_or(L"NULL");
         const auto kind = AdmKindOf(type);
         if (!kind)
@@ -275,6 +280,7 @@ void VAdministrationImport::ReadBoundaries(VBpdPackageReader& reader)
                    {L"ID", L" некорректный ID: "}};
     for (bool row = true; row; row = reader.Next())
     {
+        run.StopIfAsked();
         const std::wstring direction = reader.GetAttribute(L"UP_NOM").value_or(L"NULL");
         if (!run.KeepsDirection(direction))
             continue;

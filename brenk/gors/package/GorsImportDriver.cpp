@@ -20,6 +20,7 @@
 #include "brenk/passport/VImportRun.h"
 #include "brenk/passport/VPackageSnapshot.h"
 #include "dblib/dbfunc/DbHelperQueries.h"
+#include "dblib/dbfunc/VWrittenTableStatistics.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBException.h"
@@ -28,7 +29,6 @@
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/VMessageBox.h"
 #include "uilib/common/VProgressWindow.h"
-#include "uilib/database/VEditBaseDialog.h"
 
 #include <boost/format.hpp>
 
@@ -76,7 +76,7 @@ public:
     {
     }
 
-    void Work(std::stop_token) noexcept override { RunGorsImporter(context, counter, importer); }
+    void Work(std::stop_token stop) noexcept override { RunGorsImporter(context, counter, importer, stop); }
     bool WaitForStart() override { return true; }
     bool WaitForEnd() override { return counter.WaitForFinish(context.pollWait); }
     void Joined() override
@@ -98,6 +98,7 @@ struct VGorsDriverRun
     VGorsImportContext& context;
     VIBTransaction& transaction;
     std::unique_ptr<VSrvReporter>& reporter;
+    VWrittenTableStatistics& statistics;
 };
 
 // How long the removal of the ways waits for a row that another transaction holds.
@@ -241,23 +242,14 @@ void AfterWays(VGorsDriverRun& run)
     ShowingErrors(run.parent, [&run] { ClearKmStarts(run.context.database); });
 }
 
-// After the kilometres: the statistics of the indices, as the administrator; the driver's rows carry the entity
-// "import" from now on.
+// After the kilometres: the statistics of the indexes of the tables that the run has written so far; the driver's
+// rows carry the entity "import" from now on.
 void AfterKilometres(VGorsDriverRun& run)
 {
+    ShowingErrors(run.parent, [&run] { run.statistics.RenewWritten(); });
     VGorsImportContext& context = run.context;
-    RenewIndexStatistics(
-        *context.database, context.mainTransaction.get(), run.transaction, run.reporter,
-        [&]
-        {
-            return std::make_unique<VSrvReporter>(false, context.importNumber, "import", context.database,
+    run.reporter = std::make_unique<VSrvReporter>(false, context.importNumber, "import", context.database,
                                                   run.transaction, &context.ways);
-        },
-        [&]
-        {
-            const VApplicationDbAccount account = GetApplicationDbAccount();
-            ShowingErrors(run.parent, [&] { UpdateIndexStatistics(context.database, account.user, account.password); });
-        });
 }
 
 void AfterAdministration(VGorsDriverRun& run)
@@ -422,7 +414,11 @@ bool RunGorsImport(wxWindow* parent, VGorsImportContext& context, const std::vec
 
     {
         VProgressWindow progress(2, L"Импорт данных из БПД ГОРС", false, parent);
-        VGorsDriverRun driver{parent, context, transaction, reporter};
+        VWrittenTableStatistics statistics(database);
+        VGorsDriverRun driver{parent, context, transaction, reporter, statistics};
+        // A table whose size a step changed by much has its indexes' statistics renewed before the next step plans
+        // its statements; a failure of that is logged and the run goes on.
+        run.AfterEachStep([&statistics] { statistics.RenewChanged(); });
         // The window has no cancel button: the run goes through unless an importer does not start or the program
         // is asked to end (SIGTERM), when the summary names the step it reached.
         run.Run(progress, EngineSteps(driver, checked));

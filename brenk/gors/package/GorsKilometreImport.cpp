@@ -13,8 +13,9 @@
 #include <limits>
 #include <optional>
 
-VTriggerSwitchedOff::VTriggerSwitchedOff(VIBDatabase& database, VIBTransaction& transaction, std::string trigger)
-    : database(database), transaction(transaction), trigger(std::move(trigger)),
+VTriggerSwitchedOff::VTriggerSwitchedOff(VIBDatabase& database, VIBTransaction& transaction, std::string trigger,
+                                         std::function<void()> quiesce)
+    : database(database), transaction(transaction), trigger(std::move(trigger)), quiesce(std::move(quiesce)),
       exceptionsAtStart(std::uncaught_exceptions())
 {
     database.ExecuteImmediate(transaction, Statement(false).c_str());
@@ -26,6 +27,8 @@ VTriggerSwitchedOff::~VTriggerSwitchedOff()
 {
     if (restored && std::uncaught_exceptions() <= exceptionsAtStart)
         return;
+    if (quiesce)
+        quiesce();
     {
         VIBTransactionGuard callerWork(database, transaction);
     }
@@ -58,7 +61,9 @@ namespace
 void ImportKilometres(VGorsImportRun& run)
 {
     VGorsImportContext& context = run.Context();
-    VTriggerSwitchedOff trigger(*context.database, run.Transaction(), "TRG_AFTERINS_NON_STD_KM");
+    // Left by any error, the step on its way to the server ends before the rollback.
+    VTriggerSwitchedOff trigger(*context.database, run.Transaction(), "TRG_AFTERINS_NON_STD_KM",
+                                [&run] { run.DropStep(); });
     const VPeriodTable table = PeriodTableOf("TPL_NST_KM");
     VIBStatement insert(context.database, run.Transaction(), table.dataTable);
     insert.AddInt64("tpl_nst_km_period_id", IB_PARAM_REQUIRED);

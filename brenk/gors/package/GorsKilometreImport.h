@@ -7,6 +7,7 @@
 
 #include "brenk/gors/package/VGorsImportRun.h"
 
+#include <functional>
 #include <string>
 
 class VIBDatabase;
@@ -16,11 +17,13 @@ struct VIBTransaction;
 // goes on in a new one; Restore switches it on in the caller's transaction (committed with the caller's work).
 // Left by an error (also one after Restore, before the caller's commit) or without Restore, the scope rolls the
 // caller's transaction back and switches the trigger on in a transaction of its own; a failure of that is logged
-// and never leaves the destructor.
+// and never leaves the destructor. Before that rollback, quiesce (when given) ends the caller's work that still runs
+// in the transaction on another thread (a commit step on its way to the server); it must not throw.
 class VTriggerSwitchedOff
 {
 public:
-    VTriggerSwitchedOff(VIBDatabase& database, VIBTransaction& transaction, std::string trigger);
+    VTriggerSwitchedOff(VIBDatabase& database, VIBTransaction& transaction, std::string trigger,
+                        std::function<void()> quiesce = {});
     VTriggerSwitchedOff(const VTriggerSwitchedOff&) = delete;
     VTriggerSwitchedOff& operator=(const VTriggerSwitchedOff&) = delete;
     ~VTriggerSwitchedOff();
@@ -33,6 +36,7 @@ private:
     VIBDatabase& database;
     VIBTransaction& transaction;
     std::string trigger;
+    std::function<void()> quiesce;
     // Exceptions already in flight when the scope began; more of them at its end means it is left by one.
     int exceptionsAtStart;
     bool restored = false;

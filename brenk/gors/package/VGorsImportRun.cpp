@@ -2,7 +2,9 @@
 
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/platform/WidePaths.h"
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "brenk/passport/PassportColumn.h"
@@ -57,8 +59,10 @@ bool ModeKeeps(const VGorsImportContext& context, std::int32_t directionType, co
     return false;
 }
 
-VGorsImportRun::VGorsImportRun(VGorsImportContext& context, VImportCounter& progress, const VGorsImporter& importer)
-    : context(context), progress(progress), importer(importer), unfinished(*context.database, transaction)
+VGorsImportRun::VGorsImportRun(VGorsImportContext& context, VImportCounter& progress, const VGorsImporter& importer,
+                               std::stop_token stop)
+    : context(context), progress(progress), importer(importer), stop(std::move(stop)),
+      unfinished(*context.database, transaction)
 {
     context.database->StartTransaction(transaction);
     const std::wstring entity = importer.auditEntity != nullptr ? importer.auditEntity : importer.entity;
@@ -155,8 +159,15 @@ std::wstring PackageFileProblemText(const VPackageFileProblem& problem)
     return {};
 }
 
+void VGorsImportRun::StopIfAsked() const
+{
+    if (stop.stop_requested())
+        throw VSIMPLE_EXCEPTION(L"Импорт остановлен: программа завершает работу", L"");
+}
+
 bool VGorsImportRun::NextRow()
 {
+    StopIfAsked();
     // The reader stands on the first row after Open; each call moves one on, the first one to that row. The walk
     // gives the rows that Open counted and ends whole where the package ended then: a file that broke off since,
     // or gives fewer rows or more, changed under the run, and what this run wrote of the package goes back.
@@ -526,7 +537,7 @@ bool VGorsImportRun::Insert(VIBStatement& statement, const std::wstring& directi
 void VGorsImportRun::Queue(VIBStatement& statement, const std::wstring& directionCode, const std::wstring& wayCode)
 {
     queued.push_back({statement.GetTable(), statement.GetText(), statement.GetValues(), directionCode, wayCode,
-                      std::move(replacing), reporter->RowPosition()});
+                      std::move(replacing), reporter->RowPosition(), true});
     replacing.clear();
     CommitStep();
 }
@@ -636,9 +647,20 @@ void VGorsImportRun::CommitStep(int count)
 
 void VGorsImportRun::Finish(const std::wstring& countWords)
 {
-    // The queued rows count once they are written.
+    // The queued rows count once they are written, those deferred to the end too.
     RunStep();
+    WriteDeferred();
     Finish(countWords, inserted, static_cast<std::int32_t>(progress.Look().total));
+}
+
+void VGorsImportRun::WriteDeferred()
+{
+    if (deferred.empty())
+        return;
+    queued = std::exchange(deferred, {});
+    for (VRowToWrite& row : queued)
+        row.deferrable = false;
+    RunStep();
 }
 
 void VGorsImportRun::CollectKeptStored()
@@ -686,6 +708,7 @@ void VGorsImportRun::CollectKeptStored()
 void VGorsImportRun::Finish(const std::wstring& countWords, std::int32_t written, std::int32_t total)
 {
     RunStep();
+    WriteDeferred();
     CollectKeptStored();
     std::int32_t kept = 0;
     std::int32_t keptByCheck = 0;
@@ -710,14 +733,28 @@ void VGorsImportRun::Finish(const std::wstring& countWords, std::int32_t written
     context.database->Commit(transaction);
 }
 
-void VGorsImportRun::Break(const std::wstring& message)
+void VGorsImportRun::DropStep() noexcept
 {
-    // The step on its way to the server ends before the rollback; what it wrote goes back with the rest.
     if (inFlight)
-        sender.Wait();
+        if (const std::exception_ptr failure = sender.Wait())
+            try
+            {
+                std::rethrow_exception(failure);
+            }
+            catch (...)
+            {
+                WriteLog(LogLevelError, CurrentExceptionText(VErrorText::FullText));
+            }
     inFlight = false;
     flight = {};
     queued.clear();
+    deferred.clear();
+}
+
+void VGorsImportRun::Break(const std::wstring& message)
+{
+    // The step on its way to the server ends before the rollback; what it wrote goes back with the rest.
+    DropStep();
     if (transaction.handle != 0)
         context.database->Rollback(transaction);
     context.database->StartTransaction(transaction);
@@ -725,7 +762,8 @@ void VGorsImportRun::Break(const std::wstring& message)
     context.database->Commit(transaction);
 }
 
-void RunGorsImporter(VGorsImportContext& context, VImportCounter& progress, const VGorsImporter& importer) noexcept
+void RunGorsImporter(VGorsImportContext& context, VImportCounter& progress, const VGorsImporter& importer,
+                     std::stop_token stop) noexcept
 {
     struct VFinished
     {
@@ -737,7 +775,7 @@ void RunGorsImporter(VGorsImportContext& context, VImportCounter& progress, cons
         importer.function,
         [&]
         {
-            run = std::make_unique<VGorsImportRun>(context, progress, importer);
+            run = std::make_unique<VGorsImportRun>(context, progress, importer, stop);
             if (run->Open())
                 importer.rows(*run);
         },

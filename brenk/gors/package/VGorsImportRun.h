@@ -33,6 +33,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <stop_token>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -51,8 +52,10 @@ enum class VKeptBy
 class VGorsImportRun
 {
 public:
-    // Starts the transaction and the audit writer; throws what the database throws.
-    VGorsImportRun(VGorsImportContext& context, VImportCounter& progress, const VGorsImporter& importer);
+    // Starts the transaction and the audit writer; throws what the database throws. A stop asked for through the
+    // token ends the run at its next row (StopIfAsked).
+    VGorsImportRun(VGorsImportContext& context, VImportCounter& progress, const VGorsImporter& importer,
+                   std::stop_token stop = {});
     // Waits for the step on its way to the server.
     ~VGorsImportRun();
     VGorsImportRun(const VGorsImportRun&) = delete;
@@ -82,8 +85,13 @@ public:
     // File, package and road checks and the count of the rows. False when the run ended early: its audit row is
     // committed and its reason is in the summary.
     bool Open();
-    // Steps to the next row, which counts as processed when the importer counts it (VGorsImporter::counts).
+    // Steps to the next row, which counts as processed when the importer counts it (VGorsImporter::counts); a stop
+    // asked for ends the run first (StopIfAsked).
     bool NextRow();
+    // When the stop was asked for (the program ends), throws: the run's guard drops the rows queued, waits for the
+    // step on its way to the server and rolls back all that was not committed, so that no commit step stays half
+    // written. For an importer that walks its rows itself, between two of them.
+    void StopIfAsked() const;
     // Rows that the total counts beside the package's (the speeds of the train types of a speed section).
     void CountMore(std::int32_t rows) { progress.AddToTotal(static_cast<std::uint32_t>(rows)); }
     // An attribute of the current row (its name in any case); none when the row lacks it.
@@ -183,6 +191,10 @@ public:
     // waits so; an importer that reaches the run's transaction through a reference it holds waits first itself.
     void Settle();
 
+    // The step on its way to the server waited for and dropped with the rows queued, for a scope that rolls the
+    // run's transaction back as an error leaves it; a failure of the step is logged. Never throws.
+    void DropStep() noexcept;
+
     // The run ended by an error (the message of the worker's guard): the step on its way to the server waited
     // for and dropped, the transaction rolled back and the message written as an audit row in the transaction begun
     // anew. Throws what the database throws.
@@ -249,6 +261,8 @@ private:
         std::wstring wayCode;
         std::vector<std::string> replacing;
         std::optional<std::pair<std::int32_t, std::int32_t>> position;
+        // A queued row whose plan may wait for the end of the run (VRowPlan::deferred).
+        bool deferrable = false;
     };
     // What the plans of a step's rows marked before the rows ran, taken back when the database refused the step:
     // the stored rows gone, those cut to what the accepted rows leave (their places before), the keys replaced.
@@ -268,6 +282,10 @@ private:
     // nothing is written.
     struct VRowPlan
     {
+        // The row lies within a stored row whose metres on both of its sides no row takes yet: what it does to that
+        // row depends on every refused row of the run, so that it is planned and written at the end of the run
+        // (Finish), whatever the commit steps; nothing of it is marked now.
+        bool deferred = false;
         bool same = false;
         // The stored row of the row's place, updated by its id with the row's values.
         bool update = false;
@@ -292,6 +310,7 @@ private:
         std::vector<std::vector<VSql>> deletesBefore;
         std::vector<VSql> statements;
         std::vector<bool> held;
+        std::vector<bool> deferred;
         std::vector<bool> same;
         std::vector<std::optional<std::int64_t>> updated;
         std::size_t deleted = 0;
@@ -345,7 +364,8 @@ private:
     // gives its statement with the values for the audit row. Its marks go into marks when the database accepts it;
     // the refusal otherwise; held: the plan held it, and nothing ran.
     std::optional<VRowRefusal> TryRow(const VRowToWrite& row, const std::function<void()>& exec,
-                                      const std::function<std::string()>& text, VStepMarks& marks, bool& held);
+                                      const std::function<std::string()>& text, VStepMarks& marks, bool& held,
+                                      bool& deferred);
     // As TryRow, its refusal or its hold told. True when it was written.
     bool ExecuteRow(const VRowToWrite& row, const std::function<void()>& exec,
                     const std::function<std::string()>& text);
@@ -359,6 +379,8 @@ private:
     std::vector<VSql> PlaceStatements(const std::vector<std::tuple<VStoredRows*, std::size_t, VGorsStretch>>& trimmed);
     // The key's stored rows (when asked for) replaced by the next insert too.
     void Attach(const std::string& key);
+    // The rows deferred to the end of the run planned and written, with every refused row of the run known.
+    void WriteDeferred();
     // The stored rows of the keys whose every row was refused, among the rows kept; the tracked rows that no
     // refused row keeps deleted.
     void CollectKeptStored();
@@ -387,6 +409,7 @@ private:
     VGorsImportContext& context;
     VImportCounter& progress;
     const VGorsImporter& importer;
+    std::stop_token stop;
     VIBTransaction transaction;
     // Rolls back what a run that did not reach its end left in its transaction.
     VIBTransactionGuard unfinished;
@@ -426,6 +449,8 @@ private:
     std::uint16_t attempts = 0;
     // The rows queued for the step, and what the batches learnt of their texts.
     std::vector<VRowToWrite> queued;
+    // The rows whose plans wait for the end of the run (VRowPlan::deferred), in their order.
+    std::vector<VRowToWrite> deferred;
     // The step on its way to the server, and the worker thread that sends it (made at the first step handed off,
     // joined when the run goes, after its step).
     VStepInFlight flight;
@@ -445,5 +470,7 @@ private:
 std::wstring PackageFileProblemText(const VPackageFileProblem& problem);
 
 // Runs the importer on the calling thread under the guard, publishing its counts on the counter: never throws,
-// always ends the counter's work.
-void RunGorsImporter(VGorsImportContext& context, VImportCounter& progress, const VGorsImporter& importer) noexcept;
+// always ends the counter's work. A stop asked for through the token ends the importer at its next row, with what
+// it did not commit rolled back and the break written into the audit trail.
+void RunGorsImporter(VGorsImportContext& context, VImportCounter& progress, const VGorsImporter& importer,
+                     std::stop_token stop = {}) noexcept;

@@ -183,6 +183,25 @@ VGorsImportRun::VRowPlan VGorsImportRun::PlanRow(const VRowToWrite& row)
                     unknownPlace = !points;
                 else if (LeftBare(*refused, storedAt, *plan.at))
                     refusedHere.push_back(*refused);
+            // Within a stored row, which can keep only one of the stretches on its two sides: unless the refused
+            // rows known keep both already (the row is held, as it would be later), the refused rows of the whole
+            // run decide, at its end.
+            if (row.deferrable && !points && !IsPoint(*plan.at))
+                if (const std::vector<VGorsStretch> sides = LeftOf(storedAt, *plan.at); sides.size() > 1)
+                {
+                    const auto keeps = [&](const VGorsStretch& side)
+                    {
+                        return unknownPlace ||
+                               std::any_of(refusedHere.begin(), refusedHere.end(),
+                                           [&](const VGorsStretch& refused) { return Replaces(refused, side); });
+                    };
+                    if (!keeps(sides.front()) || !keeps(sides.back()))
+                    {
+                        plan = VRowPlan{};
+                        plan.deferred = true;
+                        return plan;
+                    }
+                }
             if (refusedHere.empty() && !unknownPlace)
             {
                 // No refused row known meets it: the metres that it runs on beyond the row stay its own, for a
@@ -319,11 +338,12 @@ void VGorsImportRun::WritePlaces(const std::vector<std::tuple<VStoredRows*, std:
 std::optional<VGorsImportRun::VRowRefusal> VGorsImportRun::TryRow(const VRowToWrite& row,
                                                                   const std::function<void()>& exec,
                                                                   const std::function<std::string()>& text,
-                                                                  VStepMarks& marks, bool& held)
+                                                                  VStepMarks& marks, bool& held, bool& deferred)
 {
     const VRowPlan plan = PlanRow(row);
     held = plan.held;
-    if (held)
+    deferred = plan.deferred;
+    if (held || deferred)
         return std::nullopt;
     if (plan.same)
     {
@@ -374,12 +394,15 @@ bool VGorsImportRun::ExecuteRow(const VRowToWrite& row, const std::function<void
 {
     VStepMarks marks;
     bool held = false;
-    const auto refusal = TryRow(row, exec, text, marks, held);
-    if (held)
+    bool later = false;
+    const auto refusal = TryRow(row, exec, text, marks, held, later);
+    if (later)
+        deferred.push_back(row);
+    else if (held)
         TellHeld(row);
     else if (refusal)
         Refuse(row, *refusal);
-    return !held && !refusal;
+    return !held && !later && !refusal;
 }
 
 void VGorsImportRun::TellHeld(const VRowToWrite& row)
@@ -424,6 +447,7 @@ VGorsImportRun::VStepPlan VGorsImportRun::PlanStep(const std::vector<VRowToWrite
     plan.deletesBefore.resize(rows.size());
     plan.statements.resize(rows.size());
     plan.held.assign(rows.size(), false);
+    plan.deferred.assign(rows.size(), false);
     plan.same.assign(rows.size(), false);
     plan.updated.resize(rows.size());
     std::set<std::pair<const VStoredRows*, std::size_t>> deletedRows;
@@ -431,8 +455,9 @@ VGorsImportRun::VStepPlan VGorsImportRun::PlanStep(const std::vector<VRowToWrite
     {
         VRowPlan row = PlanRow(rows[i]);
         plan.held[i] = row.held;
+        plan.deferred[i] = row.deferred;
         plan.same[i] = row.same;
-        if (row.held)
+        if (row.held || row.deferred)
             continue;
         Mark(row, rows[i], plan.marks);
         if (row.update)
@@ -546,6 +571,9 @@ bool VGorsImportRun::TellStep(const std::vector<VRowToWrite>& rows, VStepPlan& p
         for (const auto& [text, values] : plan.statements)
             if (!text.empty())
                 VLogStream(LogLevelSql).WriteString(TextWithValues(text, values));
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (plan.deferred[i])
+            deferred.push_back(rows[i]);
     const auto position = reporter->RowPosition();
     for (std::size_t i = 0; i < rows.size(); ++i)
         if (plan.held[i])
@@ -574,9 +602,10 @@ std::vector<std::optional<VGorsImportRun::VRowRefusal>> VGorsImportRun::Probe(co
     for (const VRowToWrite& row : rows)
     {
         bool held = false;
+        bool later = false;
         refusals.push_back(TryRow(
             row, [&] { database.ExecuteCachedWithParams(transaction, row.text, row.values); },
-            [&] { return TextWithValues(row.text, row.values); }, marks, held));
+            [&] { return TextWithValues(row.text, row.values); }, marks, held, later));
     }
     database.ExecuteImmediate(transaction, "rollback to savepoint gors_probe");
     database.ExecuteImmediate(transaction, "release savepoint gors_probe");
@@ -644,7 +673,9 @@ void VGorsImportRun::HandOffStep()
             [this]
             {
                 flight.refused = !SendStep(flight.plan);
-                if (!flight.refused)
+                // Asked to stop meanwhile, the step stays uncommitted: the run ends at its next row and rolls it
+                // back with the rows read after it.
+                if (!flight.refused && !stop.stop_requested())
                     ::CommitStep(*context.database, transaction, VStepCommitKind::Restart);
             });
     }

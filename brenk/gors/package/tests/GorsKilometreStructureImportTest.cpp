@@ -7,11 +7,18 @@
 #include "brenk/gors/package/tests/GorsTestDatabase.h"
 
 #include "baselib/strlib/Strings.h"
+#include "baselib/time/tests/WaitFor.h"
 #include "dblib/dblib/VIBDatabase.h"
+
+#include <boost/make_shared.hpp>
 
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
+#include <stop_token>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -276,4 +283,46 @@ TEST_F(GorsKilometreStructureImport, AKilometreOfTheWayReplacesItsStoredRowWhate
         EXPECT_EQ(Rows("select km, start_m, end_m from tpl_nst_km order by km"), test.after);
         EXPECT_EQ(Audit().back(), test.info);
     }
+}
+
+TEST_F(GorsKilometreStructureImport, AStopWhileAStepIsOnItsWayEndsTheRunAfterThatStepWithTheTriggerOnAgain)
+{
+    // The first commit step waits for a stored kilometre that the test holds while the row loop reads on and waits
+    // for it with the second step's rows read; the stop comes then, the first step ends uncommitted, and the run ends
+    // at its next row with the second step on its way to the server: that step is waited for, and the trigger's scope
+    // rolls back both with the rows read after them.
+    AddWay(1, "100", 0, 11, "1");
+    Exec("insert into tpl_nst_km_period (id, adm_way_id, start_date) values (5, 11, '2000-01-01')");
+    Exec("insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m) values (5, 5, 0, 1000)");
+    std::vector<VGorsRow> rows;
+    for (int km = 5; km < 30; ++km)
+        rows.push_back(Kilometre("100", "1", std::to_string(km).c_str(), "0", km == 5 ? "1100" : "1000"));
+    WriteGorsRows(folder, "KM", rows);
+    context.clearData = true;
+    context.commitCadence = 1;
+    // The import over a connection of its own.
+    const auto settings = VTestDbSettings::FromEnvironment();
+    context.database = boost::make_shared<VIBDatabase>();
+    context.database->Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
+                              settings.password.c_str(), VConnectLogging::Quiet);
+    VIBTransaction hold;
+    database->StartTransaction(hold);
+    database->ExecuteImmediate(hold, "update tpl_nst_km set end_m = end_m where km = 5");
+    std::stop_source stop;
+    progress = std::make_unique<VImportCounter>();
+    std::thread import([&] { RunGorsImporter(context, *progress, GorsKilometreImporter(), stop.get_token()); });
+    const bool waited = WaitFor([this] { return AnotherConnectionRuns("tpl_nst_km"); });
+    stop.request_stop();
+    database->Rollback(hold);
+    import.join();
+    context.database->Disconnect();
+    ASSERT_TRUE(waited);
+    EXPECT_EQ(Trigger(), "0");
+    // Nothing of the steps on their way, nor of the rows read after them: the stored kilometre as it was.
+    EXPECT_EQ(Rows("select km, end_m from tpl_nst_km order by km"), (std::vector<std::string>{"5|1000"}));
+    const auto audit = Audit();
+    ASSERT_FALSE(audit.empty());
+    EXPECT_NE(audit.back().find("Импорт прерван ошибкой: Импорт остановлен: программа завершает работу"),
+              std::string::npos)
+        << audit.back();
 }

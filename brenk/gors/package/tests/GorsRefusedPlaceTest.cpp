@@ -10,6 +10,9 @@
 #include "brenk/passport/tests/VDatabaseKind.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -70,6 +73,24 @@ protected:
                 Audit().back()};
     }
 
+    // The package imported over the stored row km 1 - 7.5 in commit steps of the cadence; the rows of km 0 - 8
+    // afterwards with their categories.
+    Lines ImportInSteps(const std::vector<VGorsRow>& package, std::uint16_t cadence)
+    {
+        Exec("delete from apr_waycat");
+        Exec("insert into apr_waycat (id, apr_waycat_period_id, start_km, start_m, end_km, end_m, enu_waycat_id) "
+             "values (77, 5, 1, 0, 7, 500, 3)");
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        WriteGorsRows(folder, "CAT", package);
+        context.commitCadence = cadence;
+        --context.importNumber;
+        Run(GorsWayCategoryImporter());
+        context.commitCadence = 10000;
+        return Rows("select start_km, start_m, end_km, end_m, enu_waycat_id from apr_waycat where start_km < 8 "
+                    "order by 1, 2");
+    }
+
     TempFolder local;
 };
 } // namespace
@@ -124,6 +145,65 @@ TEST_P(GorsRefusedPlace, ARefusedRowAStepAfterAnAcceptedRowPlacedLaterOnTheWayKe
         EXPECT_EQ(after, (Lines{"1|0|3|0|3", "3|0|7|500|4"}));
         EXPECT_EQ(Rows("select start_km from apr_waycat where id = 77"), Lines{"1"});
         EXPECT_NE(count.find("(прежние данные сохранены)"), std::string::npos) << count;
+    }
+}
+
+TEST_P(GorsRefusedPlace, TheStoredRowsAfterAnImportDoNotDependOnTheSizeOfItsCommitSteps)
+{
+    // Packages drawn from a seed: km 1 - 7.5, where the stored row lies, cut in half kilometres at random places, each
+    // piece accepted, refused by the category's check or by the database (its end before its start), in a random
+    // order, with rows elsewhere on the way between them. Whatever the commit step, the same rows stay, and every
+    // metre that had a row has one.
+    for (unsigned seed = 1; seed <= 12; ++seed)
+    {
+        std::mt19937 random(seed);
+        std::vector<int> cuts{2, 15};
+        for (int half = 3; half < 15; ++half)
+            if (random() % 3 == 0)
+                cuts.push_back(half);
+        std::sort(cuts.begin(), cuts.end());
+        const auto km = [](int half) { return std::to_string(half / 2); };
+        const auto m = [](int half) { return std::to_string(half % 2 * 500); };
+        std::vector<VGorsRow> package;
+        for (std::size_t i = 0; i + 1 < cuts.size(); ++i)
+        {
+            const int from = cuts[i];
+            const int to = cuts[i + 1];
+            switch (random() % 3)
+            {
+            case 0:
+                package.push_back(Category("1", km(from), m(from), km(to), m(to), "4"));
+                break;
+            case 1:
+                package.push_back(Category("1", km(from), m(from), km(to), m(to), "x"));
+                break;
+            default:
+                package.push_back(Category("1", km(to), m(to), km(from), m(from), "4"));
+            }
+            package.push_back(Category("1", std::to_string(20 + i), "0", std::to_string(21 + i), "0", "5"));
+        }
+        std::shuffle(package.begin(), package.end(), random);
+        std::optional<Lines> whole;
+        for (const std::uint16_t cadence : {10000, 10, 3, 1})
+        {
+            SCOPED_TRACE("seed " + std::to_string(seed) + ", commit step " + std::to_string(cadence));
+            const Lines after = ImportInSteps(package, cadence);
+            if (!whole)
+                whole = after;
+            EXPECT_EQ(after, *whole);
+            // Km 1 - 7.5 covered without a gap.
+            double reached = 1000;
+            for (const std::string& row : after)
+            {
+                int startKm = 0, startM = 0, endKm = 0, endM = 0;
+                std::sscanf(row.c_str(), "%d|%d|%d|%d", &startKm, &startM, &endKm, &endM);
+                if (startKm * 1000.0 + startM > 7500 || endKm * 1000.0 + endM < 1000)
+                    continue;
+                EXPECT_LE(startKm * 1000.0 + startM, reached) << row;
+                reached = std::max(reached, endKm * 1000.0 + endM);
+            }
+            EXPECT_GE(reached, 7500);
+        }
     }
 }
 

@@ -1,0 +1,159 @@
+#include "dblib/dbfunc/VWrittenTableStatistics.h"
+
+#include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
+#include "baselib/strlib/CurrentError.h"
+#include "baselib/strlib/Strings.h"
+#include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBField.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
+
+#include <boost/algorithm/string/replace.hpp>
+
+#include <cmath>
+#include <cstdlib>
+#include <locale>
+
+namespace
+{
+std::string Text(const VIBField& field)
+{
+    return WStringToString(field.GetText(std::locale::classic()));
+}
+
+// A name of the schema as a quoted identifier.
+std::string Quoted(const std::string& name)
+{
+    return "\"" + boost::algorithm::replace_all_copy(name, "\"", "\"\"") + "\"";
+}
+} // namespace
+
+VWrittenTableStatistics::VWrittenTableStatistics(VIBDatabase& database, VIBTransaction* counting)
+    : database(database), counting(counting)
+{
+    try
+    {
+        tables = ReadWrites();
+        monitored = true;
+    }
+    catch (...)
+    {
+        // A server without the monitoring tables of the writes (Firebird 2.1), or a connection that failed: the
+        // import goes on without renewing.
+        WriteLog(LogLevelError, L"Статистика индексов не будет обновлена: " +
+                                    CurrentExceptionText(VErrorText::FullText));
+    }
+}
+
+std::vector<std::string> VWrittenTableStatistics::RenewChanged() noexcept
+{
+    try
+    {
+        return Renew(true);
+    }
+    catch (...)
+    {
+        try
+        {
+            WriteLog(LogLevelError, L"Статистика индексов не обновлена: " + CurrentExceptionText(VErrorText::FullText));
+        }
+        catch (...)
+        {
+            // No memory for the log line: the import goes on.
+        }
+    }
+    return {};
+}
+
+std::vector<std::string> VWrittenTableStatistics::RenewWritten()
+{
+    return Renew(false);
+}
+
+std::vector<std::string> VWrittenTableStatistics::Renew(bool onlyMuch)
+{
+    std::vector<std::string> renewed;
+    if (!monitored)
+        return renewed;
+    for (const auto& [name, writes] : ReadWrites())
+    {
+        VWrites& at = tables[name];
+        const bool written = writes.inserts != at.inserts || writes.deletes != at.deletes;
+        at = writes;
+        if (written && (!onlyMuch || ChangedMuch(name)))
+            renewed.push_back(name);
+    }
+    if (!renewed.empty())
+        TakeStatistics(renewed);
+    return renewed;
+}
+
+bool VWrittenTableStatistics::ChangedMuch(const std::string& table)
+{
+    // The rows that the statistics saw: one over the selectivity of the table's most selective index (a unique
+    // key's); none when they were never taken or the table was empty then.
+    VIBTransaction own;
+    VIBTransaction& reading = counting != nullptr ? *counting : database.StartReadOnlyTransaction(own);
+    VIBTransactionGuard exit(database, own);
+    VIBDataHandlerParameter seen;
+    database.QueryWithParams(reading,
+                             "select min(rdb$statistics) from rdb$indices where rdb$relation_name = ? and "
+                             "rdb$statistics > 0",
+                             {MakeTextParam(StringToWString(table))}, seen);
+    const VIBField& selectivity = seen.GetField(0, 0);
+    const std::int64_t statisticsRows = selectivity.IsNull() ? 0 : std::llround(1 / selectivity.GetDouble());
+    VIBDataHandlerParameter count;
+    database.ExecuteQuery(reading, ("select count(*) from " + Quoted(table)).c_str(), count);
+    if (own.handle != 0)
+        exit.CommitOrRollback();
+    const std::int64_t change = std::llabs(count.GetField(0, 0).GetInt() - statisticsRows);
+    return change >= MuchRows && 2 * change >= statisticsRows;
+}
+
+std::map<std::string, VWrittenTableStatistics::VWrites> VWrittenTableStatistics::ReadWrites()
+{
+    // The monitoring tables are read as one snapshot a transaction: each look takes a transaction of its own.
+    VIBTransaction reading;
+    database.StartReadOnlyTransaction(reading);
+    VIBTransactionGuard exit(database, reading);
+    VIBDataHandlerParameter connection;
+    database.ExecuteQuery(reading, "select current_connection from rdb$database", connection);
+    const std::int64_t now = connection.GetField(0, 0).GetInt();
+    if (now != attachment)
+    {
+        // A connection made anew counts its writes from nothing.
+        for (auto& [name, writes] : tables)
+            writes = {};
+        attachment = now;
+    }
+    VIBDataHandlerParameter rows;
+    database.ExecuteQuery(reading,
+                          "select trim(t.mon$table_name), r.mon$record_inserts, r.mon$record_deletes from "
+                          "mon$table_stats t join mon$record_stats r on r.mon$stat_id = t.mon$record_stat_id join "
+                          "mon$attachments a on a.mon$stat_id = t.mon$stat_id join rdb$relations l on "
+                          "l.rdb$relation_name = t.mon$table_name where a.mon$attachment_id = current_connection and "
+                          "t.mon$stat_group = 1 and coalesce(l.rdb$system_flag, 0) = 0",
+                          rows);
+    std::map<std::string, VWrites> writes;
+    for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
+        writes[Text(rows.GetField(row, 0))] = {rows.GetField(row, 1).GetInt(), rows.GetField(row, 2).GetInt()};
+    exit.CommitOrRollback();
+    return writes;
+}
+
+void VWrittenTableStatistics::TakeStatistics(const std::vector<std::string>& names)
+{
+    // One block a table, which sets the statistics of each of its indexes by name on the server.
+    VIBTransaction own;
+    database.StartTransaction(own);
+    VIBTransactionGuard exit(database, own);
+    for (const std::string& table : names)
+        database.ExecuteImmediateWithParams(
+            own,
+            "execute block (t varchar(63) = ?) as declare n varchar(63); begin for select trim(rdb$index_name) from "
+            "rdb$indices where rdb$relation_name = :t into :n do execute statement 'set statistics index \"' || "
+            "replace(n, '\"', '\"\"') || '\"'; end",
+            {MakeTextParam(StringToWString(table))});
+    exit.Commit();
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+// The index statistics of the tables that an import writes, renewed as the import goes, so that the plans of its
+// later statements see the sizes that its earlier steps gave the tables. After a step the connection's own inserts
+// and deletes by table (the monitoring tables of the server or of the embedded engine) tell which tables it wrote; a
+// table written whose rows differ by much from the rows that its statistics saw (one over the selectivity of its most
+// selective index: a table of a few rows that a step filled, one that a step emptied) gets the statistics of its
+// indexes computed anew, each index by name, in a transaction of their own on the caller's connection; every other
+// table and index of the database keeps its statistics. The connection's account needs the right to set the
+// statistics (the owner, or the database administrator's role that the suite's application user attaches with).
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+class VIBDatabase;
+struct VIBTransaction;
+
+class VWrittenTableStatistics
+{
+public:
+    // The counts of the connection's writes so far are where the import starts. The rows are counted in counting
+    // (an import that writes in the caller's transaction, uncommitted), or else in a transaction of its own. Where the
+    // counts cannot be read (a server without their monitoring tables), that is logged and nothing is ever renewed.
+    explicit VWrittenTableStatistics(VIBDatabase& database, VIBTransaction* counting = nullptr);
+
+    // After a step: the tables whose size the writes since their statistics were taken changed by much have their
+    // indexes' statistics renewed; their names (upper case), in order. A failure is written to the program log, and
+    // the import goes on with the statistics it has: never throws.
+    std::vector<std::string> RenewChanged() noexcept;
+    // The tables written at all since their statistics were taken, for an import's fixed renewal point; throws what
+    // the database throws.
+    std::vector<std::string> RenewWritten();
+
+    // A change of a table's size is much when it is at least this many rows and at least half the rows that its
+    // statistics saw.
+    static constexpr std::int64_t MuchRows = 1000;
+
+private:
+    // The connection's inserts and deletes of one table.
+    struct VWrites
+    {
+        std::int64_t inserts = 0;
+        std::int64_t deletes = 0;
+    };
+    std::vector<std::string> Renew(bool onlyMuch);
+    // The connection's writes by user table, and the connection's id, read in a transaction of their own.
+    std::map<std::string, VWrites> ReadWrites();
+    // Whether the table's rows differ by much from those that its statistics saw.
+    bool ChangedMuch(const std::string& table);
+    // The statistics of the tables' indexes taken anew, in one transaction.
+    void TakeStatistics(const std::vector<std::string>& tables);
+
+    VIBDatabase& database;
+    VIBTransaction* counting;
+    // The writes by table counted at the last look, and whether they could be read at the start.
+    std::map<std::string, VWrites> tables;
+    bool monitored = false;
+    // The connection whose counts these are: a connection made anew counts from nothing.
+    std::int64_t attachment = 0;
+};
