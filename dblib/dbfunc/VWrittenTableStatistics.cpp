@@ -35,6 +35,7 @@ VWrittenTableStatistics::VWrittenTableStatistics(VIBDatabase& database, VIBTrans
     try
     {
         tables = ReadWrites();
+        renewedAt = tables;
         monitored = true;
     }
     catch (...)
@@ -81,16 +82,26 @@ std::vector<std::string> VWrittenTableStatistics::Renew(bool onlyMuch)
         VWrites& at = tables[name];
         const bool written = writes.inserts != at.inserts || writes.deletes != at.deletes;
         at = writes;
-        if (written && (!onlyMuch || ChangedMuch(name)))
+        if (written && (!onlyMuch || ChangedMuch(name, WrittenSinceRenewal(name, writes))))
             renewed.push_back(name);
     }
     if (!renewed.empty())
         TakeStatistics(renewed);
+    for (const std::string& name : renewed)
+        renewedAt[name] = tables[name];
     return renewed;
 }
 
-bool VWrittenTableStatistics::ChangedMuch(const std::string& table)
+std::int64_t VWrittenTableStatistics::WrittenSinceRenewal(const std::string& table, const VWrites& writes)
 {
+    const VWrites& at = renewedAt[table];
+    return (writes.inserts - at.inserts) + (writes.deletes - at.deletes);
+}
+
+bool VWrittenTableStatistics::ChangedMuch(const std::string& table, std::int64_t writtenSinceRenewal)
+{
+    if (writtenSinceRenewal < MuchRows)
+        return false;
     // The rows that the statistics saw: one over the selectivity of the table's most selective index (a unique
     // key's); none when they were never taken or the table was empty then.
     VIBTransaction own;
@@ -103,6 +114,12 @@ bool VWrittenTableStatistics::ChangedMuch(const std::string& table)
                              {MakeTextParam(StringToWString(table))}, seen);
     const VIBField& selectivity = seen.GetField(0, 0);
     const std::int64_t statisticsRows = selectivity.IsNull() ? 0 : std::llround(1 / selectivity.GetDouble());
+    if (2 * writtenSinceRenewal < statisticsRows)
+    {
+        if (own.handle != 0)
+            exit.CommitOrRollback();
+        return false;
+    }
     VIBDataHandlerParameter count;
     database.ExecuteQuery(reading, ("select count(*) from " + Quoted(table)).c_str(), count);
     if (own.handle != 0)
@@ -124,6 +141,8 @@ std::map<std::string, VWrittenTableStatistics::VWrites> VWrittenTableStatistics:
     {
         // A connection made anew counts its writes from nothing.
         for (auto& [name, writes] : tables)
+            writes = {};
+        for (auto& [name, writes] : renewedAt)
             writes = {};
         attachment = now;
     }

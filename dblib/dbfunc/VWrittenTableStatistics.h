@@ -45,10 +45,14 @@ private:
         std::int64_t deletes = 0;
     };
     std::vector<std::string> Renew(bool onlyMuch);
+    // The rows the connection inserted and deleted in the table since its statistics were last taken here (or since
+    // the start): the most by which the connection can have changed its size.
+    std::int64_t WrittenSinceRenewal(const std::string& table, const VWrites& writes);
     // The connection's writes by user table, and the connection's id, read in a transaction of their own.
     std::map<std::string, VWrites> ReadWrites();
-    // Whether the table's rows differ by much from those that its statistics saw.
-    bool ChangedMuch(const std::string& table);
+    // Whether the table's rows differ by much from those that its statistics saw. The rows are counted (a read of the
+    // whole table) only where the connection's writes since the last renewal could have made such a change.
+    bool ChangedMuch(const std::string& table, std::int64_t writtenSinceRenewal);
     // The statistics of the tables' indexes taken anew, in one transaction.
     void TakeStatistics(const std::vector<std::string>& tables);
 
@@ -56,6 +60,8 @@ private:
     VIBTransaction* counting;
     // The writes by table counted at the last look, and whether they could be read at the start.
     std::map<std::string, VWrites> tables;
+    // The writes by table counted when their statistics were last taken here, or at the start.
+    std::map<std::string, VWrites> renewedAt;
     bool monitored = false;
     // The connection whose counts these are: a connection made anew counts from nothing.
     std::int64_t attachment = 0;

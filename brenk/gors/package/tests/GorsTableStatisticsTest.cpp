@@ -200,5 +200,48 @@ TEST_P(GorsTableStatistics, RowsOfTheCallersTransactionNotYetCommittedCountAsThe
     Exec("delete from srv_ekasui");
 }
 
+TEST_P(GorsTableStatistics, StepsOfAFewRowsIntoALargeTableNeitherRenewItNorReadItWhole)
+{
+    // 3,000 category rows with statistics taken; steps of 10 rows cannot change its size by much, so the table is
+    // not counted after them. A count of its rows, the reference, reads every row once.
+    Exec("execute block as declare i integer = 0; begin while (i < 3000) do begin insert into apr_waycat "
+         "(apr_waycat_period_id, start_km, start_m, end_km, end_m, enu_waycat_id) values (5, :i, 0, :i + 1, 0, 4); "
+         "i = i + 1; end end");
+    TakeStatistics("APR_WAYCAT");
+    const auto sequentialReads = [this]
+    {
+        return std::stoll(Rows("select coalesce(sum(r.mon$record_seq_reads), 0) from mon$table_stats t join "
+                               "mon$record_stats r on r.mon$stat_id = t.mon$record_stat_id join mon$attachments a on "
+                               "a.mon$stat_id = t.mon$stat_id where a.mon$attachment_id = current_connection and "
+                               "t.mon$stat_group = 1 and t.mon$table_name = 'APR_WAYCAT'")
+                              .at(0));
+    };
+    VIBTransaction lent;
+    database->StartTransaction(lent);
+    VWrittenTableStatistics statistics(*database, &lent);
+    const std::int64_t start = sequentialReads();
+    for (int step = 0; step < 20; ++step)
+    {
+        const std::string km = std::to_string(5000 + 10 * step);
+        database->ExecuteImmediate(lent, ("execute block as declare i integer = 0; begin while (i < 10) do begin "
+                                          "insert into apr_waycat (apr_waycat_period_id, start_km, start_m, end_km, "
+                                          "end_m, enu_waycat_id) values (5, " + km + " + :i, 0, " + km +
+                                          " + :i + 1, 0, 4); i = i + 1; end end").c_str());
+        EXPECT_EQ(statistics.RenewChanged(), std::vector<std::string>{}) << "step " << step;
+    }
+    const std::int64_t steps = sequentialReads() - start;
+    Rows("select count(*) from apr_waycat");
+    const std::int64_t count = sequentialReads() - start - steps;
+    EXPECT_GE(count, 3000);
+    EXPECT_LT(steps, count) << "20 steps read the table as " << steps / std::max<std::int64_t>(count, 1)
+                            << " counts of its rows";
+    // 2,000 rows more are much: the table is counted once and renewed.
+    database->ExecuteImmediate(lent, "execute block as declare i integer = 0; begin while (i < 2000) do begin "
+                                     "insert into apr_waycat (apr_waycat_period_id, start_km, start_m, end_km, end_m, "
+                                     "enu_waycat_id) values (5, 6000 + :i, 0, 6001 + :i, 0, 4); i = i + 1; end end");
+    EXPECT_EQ(statistics.RenewChanged(), std::vector<std::string>{"APR_WAYCAT"});
+    database->Rollback(lent);
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, GorsTableStatistics,
                          ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
