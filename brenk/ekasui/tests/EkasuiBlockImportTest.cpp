@@ -2,7 +2,7 @@
 // its blocks go to the server while the next one is read, and the run ends as its rows would one by one — the rows
 // that the database refuses, first, last and in the blocks on their way, each told at its place and in the order of
 // the rows among the warnings of the rows read meanwhile, with commits falling due in the blocks, and the same file
-// again changes nothing.
+// again changes nothing; and a connection that the server ends while the sender waits.
 
 #include "brenk/ekasui/EkasuiEntityImporters.h"
 #include "brenk/ekasui/tests/EkasuiTestDatabase.h"
@@ -11,9 +11,16 @@
 
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/platform/WidePaths.h"
+#include "baselib/strlib/Strings.h"
+#include "baselib/time/tests/WaitFor.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/tests/VIBTestDatabase.h"
+
+#include <boost/make_shared.hpp>
 
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -136,3 +143,44 @@ TEST_P(EkasuiBlockImport, AFileOfManyBlocksEndsAsItsRowsOneByOneAndTheSameFileAg
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EkasuiBlockImport, ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
+
+// The import over a connection of its own; its first statements wait on the sender for a row that the test holds
+// (the insert of a bolt slot of the way's period, whose trigger the import's inserts meet), and the server ends the
+// import's connection meanwhile: the run breaks, nothing of it stays, and the importer's thread ends.
+TEST_F(EkasuiDbTest, AConnectionEndedWhileTheSenderWaitsBreaksTheRunAndLeavesNothingOfIt)
+{
+    AddWay(1, "11000", 0, 1, "1");
+    Exec("insert into apr_boltslot_period (id, adm_way_id, start_date) values (900, 1, '2000-01-01')");
+    std::vector<VGorsRow> rows;
+    for (int km = 1; km <= 3500; ++km)
+        rows.push_back({{"SITEID", "1"},
+                        {"UP_NOM", "11000"},
+                        {"PUT_NOM", "1"},
+                        {"NAKLID", std::to_string(km)},
+                        {"BEGIN_KM", std::to_string(km)},
+                        {"BEGIN_M", "0"},
+                        {"END_KM", std::to_string(km)},
+                        {"END_M", "500"},
+                        {"TYPE", "0"}});
+    Write("NAKL", rows);
+    const auto settings = VTestDbSettings::FromEnvironment();
+    context.database = boost::make_shared<VIBDatabase>();
+    context.database->Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
+                              settings.password.c_str(), VConnectLogging::Quiet);
+    context.commitInterval = 700;
+    VIBTransaction hold;
+    database->StartTransaction(hold);
+    database->ExecuteImmediate(hold, "insert into apr_boltslot (apr_boltslot_period_id, start_km, start_m, end_km, "
+                                     "end_m) values (900, 5000, 0, 5000, 500)");
+    std::thread import([this] { Run(BoltslotImporter); });
+    const bool waited = WaitFor([this] { return AnotherConnectionRuns("apr_boltslot"); });
+    Exec("delete from mon$attachments where mon$attachment_id <> current_connection and mon$system_flag = 0");
+    database->Rollback(hold);
+    import.join();
+    context.database->Disconnect();
+    ASSERT_TRUE(waited);
+    EXPECT_EQ(Rows("select count(*) from apr_boltslot"), Lines{"0"});
+    EXPECT_NE(WStringToUtf8(context.Summary()).find("Импорт прерван ошибкой"), std::string::npos)
+        << WStringToUtf8(context.Summary());
+    EXPECT_TRUE(progress->Finished());
+}
