@@ -23,13 +23,13 @@ namespace
 {
 // The rows of the file open in the reader from its first one, read to its end once for the file as it is now; the
 // reader stands at the end then, with the parser's message of a file that breaks off, unless the rows were known.
-std::uint32_t CountRows(VEkasuiEntityContext& context, const VEkasuiEntityFile& file,
-                        const std::filesystem::path& path)
+std::uint32_t CountRows(VEkasuiEntityContext& context, const VEkasuiEntityFile& file, const std::filesystem::path& path)
 {
     std::error_code failed;
     const std::uintmax_t size = std::filesystem::file_size(path, failed);
     const auto changed = failed ? std::filesystem::file_time_type() : std::filesystem::last_write_time(path, failed);
-    const auto key = std::tuple(platform::ToWide(path), size, static_cast<std::int64_t>(changed.time_since_epoch().count()));
+    const auto key =
+        std::tuple(platform::ToWide(path), size, static_cast<std::int64_t>(changed.time_since_epoch().count()));
     if (!failed)
         if (const auto known = context.wholeFileRows.find(key); known != context.wholeFileRows.end())
             return known->second;

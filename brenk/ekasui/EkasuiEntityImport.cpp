@@ -20,8 +20,9 @@ VEkasuiEntityRun::VEkasuiEntityRun(VEkasuiEntityContext& context, VIBTransaction
     : context(context), entity(entity), transaction(transaction),
       reporter(context.updateMode, context.importNumber, WStringToString(entity.entity), context.database, transaction,
                &context.ways),
-      batch(*context.database, transaction,
-            [this](VPendingInsert& sent, const std::exception_ptr& refusal) { Inserted(sent, refusal); }, SentBlock),
+      batch(
+          *context.database, transaction,
+          [this](VPendingInsert& sent, const std::exception_ptr& refusal) { Inserted(sent, refusal); }, SentBlock),
       rowSavepoint(*context.database, transaction), road{entity.roadColumn},
       stored(*context.database, transaction, entity, road),
       fields(entity, [this](const VEkasuiRow& row, VSrvKind kind, int code, const std::wstring& message,
@@ -210,12 +211,13 @@ void VEkasuiEntityRun::Rows()
                   row.storedRowstamp);
             continue;
         }
-        if (update && !context.ignoreDates && !PassesStoredVersion(reporter, Text(L"HRONODATE"), opened.threshold,
-                                                                   [this]
-                                                                   {
-                                                                       FlushGroup();
-                                                                       batch.Flush();
-                                                                   }))
+        if (update && !context.ignoreDates &&
+            !PassesStoredVersion(reporter, Text(L"HRONODATE"), opened.threshold,
+                                 [this]
+                                 {
+                                     FlushGroup();
+                                     batch.Flush();
+                                 }))
             continue;
         if (update && Text(L"ISDELETE") == L"1")
         {

@@ -27,8 +27,7 @@
 #include <utility>
 #include <vector>
 
-template <class Note>
-class VIBNotedBatch
+template <class Note> class VIBNotedBatch
 {
 public:
     // Called for every statement once it has run, as VIBStatementBatch's done is, with the statement's note.
@@ -37,8 +36,7 @@ public:
     // Without a block size every statement is sent on the caller's thread, as VIBStatementBatch sends it.
     VIBNotedBatch(VIBDatabase& database, VIBTransaction& transaction, VDone done, std::size_t block = 0)
         : done(std::move(done)), block(block),
-          batch(database, transaction,
-                [this](std::size_t, const std::exception_ptr& refusal) { Answered(refusal); })
+          batch(database, transaction, [this](std::size_t, const std::exception_ptr& refusal) { Answered(refusal); })
     {
     }
     VIBNotedBatch(const VIBNotedBatch&) = delete;
@@ -177,9 +175,9 @@ private:
             const std::string head = "insert into ";
             if (!byTable)
                 continue;
-            if (text.size() <= head.size() || !std::equal(head.begin(), head.end(), text.begin(),
-                                                          [](char a, char b)
-                                                          { return a == std::tolower(static_cast<unsigned char>(b)); }))
+            if (text.size() <= head.size() ||
+                !std::equal(head.begin(), head.end(), text.begin(),
+                            [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); }))
             {
                 byTable = false;
                 continue;

@@ -66,8 +66,11 @@ VEkasuiImporter AuditingImporter(std::size_t slot, const wchar_t* line, const st
             }};
 }
 
-const std::vector<std::string> kSetUp{"delete from srv_report", "delete from srv_ekasui", "delete from adm_direction",
-                                      "delete from adm_road", "delete from srv_options",
+const std::vector<std::string> kSetUp{"delete from srv_report",
+                                      "delete from srv_ekasui",
+                                      "delete from adm_direction",
+                                      "delete from adm_road",
+                                      "delete from srv_options",
                                       "insert into srv_options (default_km_length) values (1000)",
                                       "insert into adm_road (code, name) values ('17', 'Московская')",
                                       "insert into adm_direction (code, name, enu_dir_type_id) values ('100', "
@@ -110,8 +113,8 @@ TEST_P(EkasuiImportEnd, ARunCutShortBySigtermIsStoredAsEndedEarlyAndKeepsTheDone
     const boost::shared_ptr<VIBDatabase> database = Connect();
     const std::filesystem::path folder = root.Path() / "пакет ЕКАСУИ";
     std::filesystem::create_directories(folder);
-    WriteEkasuiRows(folder / "UP.xml", "UP", {{{"UP_NOM", "100"}, {"NAME", "Главное"}, {"TYPE", "Направление"},
-                                               {"SITEID", "17"}}},
+    WriteEkasuiRows(folder / "UP.xml", "UP",
+                    {{{"UP_NOM", "100"}, {"NAME", "Главное"}, {"TYPE", "Направление"}, {"SITEID", "17"}}},
                     "2024-05-01T10:20:30");
     WriteEkasuiRows(folder / "WAY.XML", "WAY", {{{"UP_NOM", "100"}, {"NOM", "1"}}});
     VEkasuiImportContext context;
@@ -146,8 +149,7 @@ TEST_P(EkasuiImportEnd, ARunCutShortBySigtermIsStoredAsEndedEarlyAndKeepsTheDone
     ASSERT_EQ(summary.size(), 1u);
     EXPECT_EQ(summary[0].find("Импорт выполнен за"), std::string::npos) << summary[0];
     EXPECT_NE(summary[0].find("первый"), std::string::npos) << summary[0];
-    EXPECT_NE(summary[0].find("Импорт прерван на шаге «" + WStringToUtf8(EkasuiEntityTitles().at(16)) +
-                              "» через "),
+    EXPECT_NE(summary[0].find("Импорт прерван на шаге «" + WStringToUtf8(EkasuiEntityTitles().at(16)) + "» через "),
               std::string::npos)
         << summary[0];
     EXPECT_NE(summary[0].find(": этот шаг и следующие не выполнены"), std::string::npos) << summary[0];

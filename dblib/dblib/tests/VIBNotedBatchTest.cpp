@@ -82,7 +82,8 @@ protected:
             }
         }
         batch.Flush();
-        for (const char* sql : {"select id, name, kind from noted_a order by id", "select id, code from noted_b order by id"})
+        for (const char* sql :
+             {"select id, name, kind from noted_a order by id", "select id, code from noted_b order by id"})
         {
             const std::vector<std::string> rows = Stored(sql);
             told.insert(told.end(), rows.begin(), rows.end());
