@@ -34,7 +34,7 @@ std::uint32_t CountRows(VEkasuiEntityContext& context, const VEkasuiEntityFile& 
         if (const auto known = context.wholeFileRows.find(key); known != context.wholeFileRows.end())
             return known->second;
     std::uint32_t rows = 1;
-    while (file.reader->Next())
+    while (file.reader->Skip())
         ++rows;
     if (!failed && file.reader->GetError().empty())
         context.wholeFileRows[key] = rows;
