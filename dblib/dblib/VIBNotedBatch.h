@@ -45,13 +45,14 @@ public:
     // Queues the statement as VIBStatementBatch::Add does; the statements answered meanwhile are the ones before it.
     void Add(const std::string& text, std::vector<VIBField> params, Note note)
     {
-        notes.push_back(std::move(note));
         if (block == 0)
         {
             batch.Add(text, std::move(params));
+            notes.push_back(std::move(note));
             return;
         }
         queued.push_back({text, std::move(params)});
+        notes.push_back(std::move(note));
         if (queued.size() >= block && !telling)
             Send({});
     }
