@@ -17,7 +17,7 @@
 // EkasuiUpdateAgainstFullImport and EkasuiFirstRunAgainstBatchFloor take NAKL.xml alone on one way, so that each
 // table holds all the rows of the run: the update of every row against the full import of the same rows before it
 // (aim: at most twice its time), and the first run against the same rows through the suite's statement batch (aim:
-// at least 0.6 of its speed), each pair under one log setting.
+// at least 0.9 of its speed), each pair under one log setting.
 //
 // Needs an X display (DISPLAY) and the server settings of the db tests: TG_DB_SERVER, TG_DB_USER, TG_DB_PASSWORD,
 // TG_DB_SCRATCH (`. scripts/services` exports them). The ZIP run unpacks into the profile's working folder, which
@@ -559,7 +559,7 @@ double BatchFloor(const VEkasuiBenchSuite& suite, const VBenchPackage& package)
 
 // The first run of NAKL.xml on one way against the floor of the same rows through the suite's batch in the same
 // run (floor_s), both without the program log. import_per_floor is the import's speed over the floor's (aim: at
-// least 0.6).
+// least 0.9).
 void EkasuiFirstRunAgainstBatchFloor(benchmark::State& state)
 {
     if (!StartToolkit("ekasui_import_bench"))

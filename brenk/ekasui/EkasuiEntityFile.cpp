@@ -13,7 +13,34 @@
 
 #include <boost/format.hpp>
 
+#include <filesystem>
+#include <system_error>
+#include <tuple>
+
 // The opening and the end of an entity file, which the frame and the importers of their own share.
+
+namespace
+{
+// The rows of the file open in the reader from its first one, read to its end once for the file as it is now; the
+// reader stands at the end then, with the parser's message of a file that breaks off, unless the rows were known.
+std::uint32_t CountRows(VEkasuiEntityContext& context, const VEkasuiEntityFile& file, const std::filesystem::path& path)
+{
+    std::error_code failed;
+    const std::uintmax_t size = std::filesystem::file_size(path, failed);
+    const auto changed = failed ? std::filesystem::file_time_type() : std::filesystem::last_write_time(path, failed);
+    const auto key =
+        std::tuple(platform::ToWide(path), size, static_cast<std::int64_t>(changed.time_since_epoch().count()));
+    if (!failed)
+        if (const auto known = context.wholeFileRows.find(key); known != context.wholeFileRows.end())
+            return known->second;
+    std::uint32_t rows = 1;
+    while (file.reader->Skip())
+        ++rows;
+    if (!failed && file.reader->GetError().empty())
+        context.wholeFileRows[key] = rows;
+    return rows;
+}
+} // namespace
 
 std::optional<VEkasuiEntityFile> OpenEkasuiEntityFile(VEkasuiEntityContext& context, VIBTransaction& transaction,
                                                       VSrvReporter& reporter, const VEkasuiEntity& entity)
@@ -53,9 +80,7 @@ std::optional<VEkasuiEntityFile> OpenEkasuiEntityFile(VEkasuiEntityContext& cont
         return endEarly(srv_code::NodUnknown, NodMissingText);
 
     // The rows are counted before any is imported: a file that breaks off is refused whole.
-    std::uint32_t rows = 1;
-    while (file.reader->Next())
-        ++rows;
+    const std::uint32_t rows = CountRows(context, file, *path);
     if (!file.reader->GetError().empty())
         return notLoadedEnd(notLoaded + L" " + file.reader->GetError());
     file.reader = std::make_unique<VEkasuiXmlReader>(wide, entity.root, entity.row, VEkasuiFields::Attributes);

@@ -20,8 +20,9 @@ VEkasuiEntityRun::VEkasuiEntityRun(VEkasuiEntityContext& context, VIBTransaction
     : context(context), entity(entity), transaction(transaction),
       reporter(context.updateMode, context.importNumber, WStringToString(entity.entity), context.database, transaction,
                &context.ways),
-      batch(*context.database, transaction,
-            [this](VPendingInsert& sent, const std::exception_ptr& refusal) { Inserted(sent, refusal); }),
+      batch(
+          *context.database, transaction,
+          [this](VPendingInsert& sent, const std::exception_ptr& refusal) { Inserted(sent, refusal); }, SentBlock),
       rowSavepoint(*context.database, transaction), road{entity.roadColumn},
       stored(*context.database, transaction, entity, road),
       fields(entity, [this](const VEkasuiRow& row, VSrvKind kind, int code, const std::wstring& message,
@@ -211,7 +212,12 @@ void VEkasuiEntityRun::Rows()
             continue;
         }
         if (update && !context.ignoreDates &&
-            !PassesStoredVersion(reporter, Text(L"HRONODATE"), opened.threshold, [this] { FlushGroup(); }))
+            !PassesStoredVersion(reporter, Text(L"HRONODATE"), opened.threshold,
+                                 [this]
+                                 {
+                                     FlushGroup();
+                                     batch.Flush();
+                                 }))
             continue;
         if (update && Text(L"ISDELETE") == L"1")
         {
@@ -239,6 +245,9 @@ void VEkasuiEntityRun::Rows()
         const auto key = Key(row, target->keys);
         if (!key)
             continue;
+        // The stored rows of the match columns are looked up once the rows sent before are written.
+        if (!entity.matchColumns.empty())
+            batch.Settle();
         const std::vector<std::int64_t> same = stored.Same(*target, *key);
         // The row is stored already, in a row that stays: the other stored rows of its way go.
         if (KeepsStoredRow(*target, *id, same))
@@ -635,6 +644,7 @@ std::optional<std::int64_t> VEkasuiEntityRun::Enter(const std::wstring& key, VEk
 
 void VEkasuiEntityRun::EmptyStored(const VEkasuiKeys& keys, std::int64_t id)
 {
+    batch.Settle();
     const std::string& table = keys.periodTable.dataTable;
     std::vector<VIBField> params{MakeInt64Param(id)};
     std::string sql =
@@ -736,8 +746,8 @@ void VEkasuiEntityRun::CommitDue()
     if (!commitDue || rowSavepoint.IsOpen())
         return;
     commitDue = false;
-    batch.Flush();
-    CommitStep(*context.database, transaction, VStepCommitKind::Retaining);
+    // On the sender after the rows queued, while the next block is read.
+    batch.Commit([this] { CommitStep(*context.database, transaction, VStepCommitKind::Retaining); });
 }
 
 void VEkasuiEntityRun::Finish()

@@ -133,6 +133,7 @@ std::vector<VImportStep> EngineSteps(VEkasuiDriverRun& run, const std::vector<bo
                 if (importer.slot == slot)
                 {
                     VImportStep step;
+                    step.name = EkasuiEntityTitles().at(slot);
                     step.preparing = importer.preparing;
                     step.labels = importer.progress;
                     step.fixedText = importer.fixedProgressText;
@@ -144,7 +145,7 @@ std::vector<VImportStep> EngineSteps(VEkasuiDriverRun& run, const std::vector<bo
                     steps.push_back(std::move(step));
                 }
         if (steps.size() == first)
-            steps.emplace_back();
+            steps.emplace_back().name = EkasuiEntityTitles().at(slot);
         VImportStep& last = steps.back();
         if (end.after != nullptr)
             last.after = [&run, after = end.after] { after(run); };
@@ -203,15 +204,10 @@ bool RunEkasuiImport(wxWindow* parent, VEkasuiImportContext& context, const std:
         // its statements.
         run.AfterEachStep([&statistics] { statistics.RenewChanged(); });
         // The window has no cancel button: the run goes through unless an importer does not start or the program is
-        // asked to end. A run cut short keeps what its importers committed but not the package's version, since an
-        // update takes only the rows changed after the version stored.
-        if (run.Run(progress, EngineSteps(driver, checked, importers)) != VImportOutcome::Done)
-        {
-            reporter.reset();
-            exit.Disarm();
-            database.Rollback(transaction);
-            return true;
-        }
+        // asked to end (SIGTERM), when the summary names the step it reached. A run cut short keeps what its
+        // importers committed but not the package's version, since an update takes only the rows changed after the
+        // version stored.
+        run.Run(progress, EngineSteps(driver, checked, importers));
     }
 
     // The counts and the stored version are read in a transaction that sees what the importers committed.
@@ -220,9 +216,13 @@ bool RunEkasuiImport(wxWindow* parent, VEkasuiImportContext& context, const std:
     database.StartTransaction(transaction);
     reporter = DriverReporter(context, transaction);
 
+    const bool whole = !run.EndedEarly();
     ReportImportSummary(run.Summary(context.Summary()), *reporter,
-                        [parent](const std::wstring& text)
-                        { VMessageBox(text, L"Результаты импорта", wxOK | wxICON_INFORMATION, parent); });
+                        [parent, whole](const std::wstring& text)
+                        {
+                            VMessageBox(text, whole ? L"Результаты импорта" : L"Импорт выполнен не полностью",
+                                        wxOK | (whole ? wxICON_INFORMATION : wxICON_WARNING), parent);
+                        });
     database.CommitRetaining(transaction);
 
     const long directions = CountOf(context, transaction, "select count(id) from adm_direction");
@@ -234,12 +234,16 @@ bool RunEkasuiImport(wxWindow* parent, VEkasuiImportContext& context, const std:
                                   .str();
     VLogStream(LogLevelInfo) << used;
     reporter->ReportInfo(used);
-    if (directions >= 1 &&
+    if (whole && directions >= 1 &&
         IsAfterHronoDate(context.packageVersion,
                          GetEkasuiVersion(context.database, transaction, context.roadCode, L"up")))
         SetEkasuiVersion(context.database, transaction, context.roadCode, L"up", context.packageVersion);
     reporter.reset();
     exit.Commit();
+    // The kilometres' starts that the run cleared are computed again when it ended before the administrative
+    // structure's step did it.
+    if (!whole)
+        RecalculateKmStarts(context.database);
     if (Active(main))
         database.CommitRetaining(*main);
     return true;

@@ -38,10 +38,15 @@ std::optional<bool> EkasuiFilterTakes(VEkasuiFilter filter, const std::wstring& 
     return filter == VEkasuiFilter::MainOnly ? kind->second == 0 : kind->second > 0;
 }
 
+std::optional<bool> VEkasuiEntityContext::Takes(const std::wstring& direction, const std::wstring& way) const
+{
+    return EkasuiFilterTakes(filter, filterDirection, filterWay, directionTypes, direction, way);
+}
+
 bool VEkasuiEntityContext::TakesDirection(const std::wstring& direction, const std::wstring& way,
                                           VSrvReporter& reporter) const
 {
-    if (const auto takes = EkasuiFilterTakes(filter, filterDirection, filterWay, directionTypes, direction, way))
+    if (const auto takes = Takes(direction, way))
         return *takes;
     const std::wstring message = L"Не удалось определить тип направления " + direction + L". Направление не загружено.";
     VLogStream(LogLevelError) << message;

@@ -18,6 +18,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 
 class VIBDatabase;
 struct VIBTransaction;
@@ -69,6 +70,9 @@ public:
     VEkasuiWayResolver resolveWay;
     // Insert attempts between two commits that keep the transaction open.
     std::uint16_t commitInterval = 10000;
+    // The rows of the package's files read whole, by the file as it was then (its path, size and time of change):
+    // the importers that read one file (the bolt slots and the long rails of NAKL.xml) count its rows once.
+    std::map<std::tuple<std::wstring, std::uintmax_t, std::int64_t>, std::uint32_t> wholeFileRows;
 
     // The importer's side: the counter of its step (the park importer's phases 1..4 each with a total of its own).
     VImportCounter& Progress() const { return *progress; }
@@ -77,6 +81,8 @@ public:
     // Whether the dialog's filter takes the row's direction and way; a direction of unknown kind is not taken, and
     // the warning "Не удалось определить тип направления ..." goes to the log and to the reporter.
     bool TakesDirection(const std::wstring& direction, const std::wstring& way, VSrvReporter& reporter) const;
+    // The same without the warning: none for a direction of unknown kind.
+    std::optional<bool> Takes(const std::wstring& direction, const std::wstring& way) const;
     // "     • " + line + a line break: a line beneath the one before it.
     void AppendSummaryDetail(const std::wstring& line);
 

@@ -1,7 +1,10 @@
 #pragma once
 
 // The run of one EKASUI entity file into its tables (ImportEkasuiEntity): the rows read, checked and stored
-// one by one, or an update package's rows of a way in one group (VEkasuiEntityRunGroups.cpp).
+// one by one, or an update package's rows of a way in one group (VEkasuiEntityRunGroups.cpp). The inserts go to the
+// server in blocks on the batch's sender while the next block is read (VIBNotedBatch): every step that reaches the
+// database on the reading thread waits for the block on its way first (Flush, or Settle where no statement queued
+// needs to run before it).
 
 #include "brenk/ekasui/EkasuiEntityImport.h"
 
@@ -62,6 +65,9 @@ private:
         // The row's inserts, their values and their texts with the values; none for a row that deletes.
         std::vector<std::pair<std::vector<VIBField>, std::string>> inserts;
     };
+
+    // The inserts that go to the server together while the next ones are read.
+    static constexpr std::size_t SentBlock = VIBStatementBatch::kRows * 16;
 
     // The most rows in a group, and so the most source ids in one delete.
     static constexpr std::size_t GroupRows = 256;
@@ -167,7 +173,14 @@ private:
     void Reject(const VEkasuiRow& row, VSrvKind kind, int code, const std::wstring& message,
                 const std::wstring& logLine);
 
-    bool KeepsDirection(const VEkasuiRow& row) { return context.TakesDirection(row.direction, row.way, reporter); }
+    // The warning of a direction of no known kind follows the outcomes of the rows before it.
+    bool KeepsDirection(const VEkasuiRow& row)
+    {
+        if (const auto takes = context.Takes(row.direction, row.way))
+            return *takes;
+        batch.Flush();
+        return context.TakesDirection(row.direction, row.way, reporter);
+    }
 
     // Deletes the stored rows of the source id from the target's table and from the tables that share the file's
     // source ids (and, with kinds, from the train-kind table); false when the database refused any (reported).

@@ -2,8 +2,8 @@
 
 #include "brenk/passport/PassportText.h"
 
-VEkasuiXmlReader::VEkasuiXmlReader(const std::wstring& path, const std::wstring& rootName,
-                                   const std::wstring& rowName, VEkasuiFields fields)
+VEkasuiXmlReader::VEkasuiXmlReader(const std::wstring& path, const std::wstring& rootName, const std::wstring& rowName,
+                                   VEkasuiFields fields)
     : rootName(rootName), rowName(rowName), fields(fields)
 {
     valid = Open(path);
@@ -47,6 +47,18 @@ bool VEkasuiXmlReader::Next()
     }
     hasRow = false;
     row.clear();
+    return false;
+}
+
+bool VEkasuiXmlReader::Skip()
+{
+    // A row of child elements is whole only once they are read.
+    if (fields == VEkasuiFields::ChildElements)
+        return Next();
+    row.clear();
+    if (hasRow && stream.NextElement(1) && !stream.Failed())
+        return true;
+    hasRow = false;
     return false;
 }
 

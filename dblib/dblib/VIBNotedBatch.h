@@ -3,25 +3,39 @@
 // A statement batch (VIBStatementBatch) whose statements each carry a note of their caller's: what tells the
 // statement's outcome, such as the row it came from and its text with the values. The note comes back with the
 // outcome, in the order the statements were added.
+//
+// Made with a block size, the batch sends what is queued on a worker thread of its own (VWorkerThread) once a block
+// is full, while its caller reads and plans the next one; the caller touches the database only after Settle, which
+// waits for the block on its way and tells its outcomes. A block of inserts only, each table of one text, goes to the
+// server by text, so that each text's rows fill their EXECUTE BLOCKs; any other block goes in its order. What the
+// sender throws (a lost connection) comes out of Settle, Flush or Commit on the caller's thread; the block's notes
+// are dropped with it. The sender is joined when the batch goes, after the block on its way, whose outcomes are not
+// told.
 
 #include "dblib/dblib/VIBStatementBatch.h"
 
+#include "baselib/threads/VWorkerThread.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstddef>
 #include <deque>
 #include <exception>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
-template <class Note>
-class VIBNotedBatch
+template <class Note> class VIBNotedBatch
 {
 public:
     // Called for every statement once it has run, as VIBStatementBatch's done is, with the statement's note.
     using VDone = std::function<void(Note& note, const std::exception_ptr& refusal)>;
 
-    VIBNotedBatch(VIBDatabase& database, VIBTransaction& transaction, VDone done)
-        : done(std::move(done)),
+    // Without a block size every statement is sent on the caller's thread, as VIBStatementBatch sends it.
+    VIBNotedBatch(VIBDatabase& database, VIBTransaction& transaction, VDone done, std::size_t block = 0)
+        : done(std::move(done)), block(block),
           batch(database, transaction, [this](std::size_t, const std::exception_ptr& refusal) { Answered(refusal); })
     {
     }
@@ -31,21 +45,197 @@ public:
     // Queues the statement as VIBStatementBatch::Add does; the statements answered meanwhile are the ones before it.
     void Add(const std::string& text, std::vector<VIBField> params, Note note)
     {
-        batch.Add(text, std::move(params));
+        if (block == 0)
+        {
+            batch.Add(text, std::move(params));
+            notes.push_back(std::move(note));
+            return;
+        }
+        queued.push_back({text, std::move(params)});
         notes.push_back(std::move(note));
+        if (queued.size() >= block && !telling)
+            Send({});
     }
-    // Runs what is queued.
-    void Flush() { batch.Flush(); }
+    // The block on its way waited for and its outcomes told; nothing more is sent.
+    void Settle()
+    {
+        if (!inFlight)
+            return;
+        inFlight = false;
+        const std::exception_ptr failure = sender.Wait();
+        const std::size_t count = std::exchange(flight, {}).size();
+        if (failure)
+        {
+            notes.erase(notes.begin(), notes.begin() + static_cast<std::ptrdiff_t>(count));
+            std::rethrow_exception(failure);
+        }
+        Tell(std::exchange(outcomes, {}));
+        // A commit that a refusal held back follows the refusals' own writes.
+        if (const std::function<void()> commit = std::exchange(pendingCommit, {}))
+            commit();
+    }
+    // Runs what is queued; its outcomes are told before it returns. While the outcomes of a block are told, what was
+    // queued after it waits for its turn.
+    void Flush()
+    {
+        if (telling)
+            return;
+        if (block == 0)
+        {
+            batch.Flush();
+            return;
+        }
+        Send({});
+        Settle();
+    }
+    // Runs what is queued, then commit: with a block size, on the sender without waiting, unless the database
+    // refused a statement, when the commit comes after the refusals are told.
+    void Commit(const std::function<void()>& commit)
+    {
+        if (block == 0 || telling)
+        {
+            Flush();
+            commit();
+            return;
+        }
+        Send(commit);
+    }
 
 private:
+    struct VQueued
+    {
+        std::string text;
+        std::vector<VIBField> params;
+    };
+
     void Answered(const std::exception_ptr& refusal)
     {
+        if (block != 0)
+        {
+            outcomes[order[answered++]] = refusal;
+            return;
+        }
         Note note = std::move(notes.front());
         notes.pop_front();
         done(note, refusal);
     }
 
+    void Send(const std::function<void()>& commit)
+    {
+        Settle();
+        if (queued.empty())
+        {
+            if (commit)
+                commit();
+            return;
+        }
+        flight = std::exchange(queued, {});
+        outcomes.assign(flight.size(), nullptr);
+        order = Order(flight);
+        answered = 0;
+        try
+        {
+            sender.Start(
+                [this, commit]
+                {
+                    for (const std::size_t i : order)
+                        batch.Add(flight[i].text, std::move(flight[i].params));
+                    batch.Flush();
+                    if (!commit)
+                        return;
+                    for (const std::exception_ptr& refusal : outcomes)
+                        if (refusal)
+                        {
+                            pendingCommit = commit;
+                            return;
+                        }
+                    commit();
+                });
+        }
+        catch (...)
+        {
+            // No thread: the block stays queued.
+            queued = std::exchange(flight, {});
+            throw;
+        }
+        inFlight = true;
+    }
+
+    // The order in which the block goes: by text when every statement inserts and each table has one text, else
+    // as added.
+    static std::vector<std::size_t> Order(const std::vector<VQueued>& statements)
+    {
+        std::vector<std::size_t> order(statements.size());
+        std::map<std::string, std::string> textOfTable;
+        std::map<std::string, std::vector<std::size_t>> byText;
+        bool byTable = true;
+        for (std::size_t i = 0; i < statements.size(); ++i)
+        {
+            order[i] = i;
+            const std::string& text = statements[i].text;
+            const std::string head = "insert into ";
+            if (!byTable)
+                continue;
+            if (text.size() <= head.size() ||
+                !std::equal(head.begin(), head.end(), text.begin(),
+                            [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); }))
+            {
+                byTable = false;
+                continue;
+            }
+            const std::string table = text.substr(head.size(), text.find_first_of(" (", head.size()) - head.size());
+            const auto [known, added] = textOfTable.emplace(table, text);
+            byTable = added || known->second == text;
+            byText[text].push_back(i);
+        }
+        if (!byTable)
+            return order;
+        // The texts in the order of their first statements.
+        std::vector<const std::vector<std::size_t>*> texts;
+        for (const auto& [text, indexes] : byText)
+            texts.push_back(&indexes);
+        std::sort(texts.begin(), texts.end(), [](const auto* a, const auto* b) { return a->front() < b->front(); });
+        order.clear();
+        for (const std::vector<std::size_t>* indexes : texts)
+            order.insert(order.end(), indexes->begin(), indexes->end());
+        return order;
+    }
+
+    // The outcomes of a block, in the order its statements were added.
+    void Tell(const std::vector<std::exception_ptr>& told)
+    {
+        telling = true;
+        try
+        {
+            for (const std::exception_ptr& refusal : told)
+            {
+                Note note = std::move(notes.front());
+                notes.pop_front();
+                done(note, refusal);
+            }
+        }
+        catch (...)
+        {
+            telling = false;
+            throw;
+        }
+        telling = false;
+    }
+
     VDone done;
+    std::size_t block;
     std::deque<Note> notes;
     VIBStatementBatch batch;
+    // With a block size: what waits for the next block, the block on its way with the order it goes in and its
+    // outcomes by statement, and the commit held back by a refusal.
+    std::vector<VQueued> queued;
+    std::vector<VQueued> flight;
+    std::vector<std::size_t> order;
+    std::vector<std::exception_ptr> outcomes;
+    std::size_t answered = 0;
+    std::function<void()> pendingCommit;
+    bool inFlight = false;
+    bool telling = false;
+    // Last, so that it is joined before the members its job uses go.
+    VWorkerThread sender;
 };

@@ -1,5 +1,5 @@
-// The EKASUI driver when the program is asked to end during a run, in a process of its own: the request stays for
-// the rest of the process.
+// The EKASUI driver when the program gets SIGTERM during a run, in a process of its own: the request stays for the
+// rest of the process. On the suite's database on the server and on a first-run database of the embedded engine.
 
 #include "brenk/ekasui/EkasuiImportDriver.h"
 
@@ -7,8 +7,10 @@
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/time/tests/WaitFor.h"
+#include "brenk/ekasui/EkasuiImporters.h"
 #include "brenk/ekasui/VEkasuiImportContext.h"
 #include "brenk/passport/VSrvReporter.h"
+#include "brenk/passport/tests/VDatabaseKind.h"
 #include "brenk/testkit/EkasuiPackageTestData.h"
 #include "brenk/testkit/PassportTestData.h"
 #include "dblib/dblib/VIBDataHandler.h"
@@ -22,7 +24,8 @@
 #include <wx/app.h>
 #include <wx/frame.h>
 
-#include <atomic>
+#include <signal.h>
+#include <unistd.h>
 
 namespace
 {
@@ -39,10 +42,11 @@ std::vector<std::string> Rows(VIBDatabase& database, const char* sql)
     return rows;
 }
 
-// An importer of slot 15 that writes one audit row and a summary line, and commits them.
-VEkasuiImporter AuditingImporter(const wchar_t* line, const std::function<void()>& then)
+// An importer of the slot that writes an audit row, calls then, writes a second one and a summary line, and commits
+// them.
+VEkasuiImporter AuditingImporter(std::size_t slot, const wchar_t* line, const std::function<void()>& then)
 {
-    return {15,
+    return {slot,
             L"ImportAuditing",
             L"way",
             L"Подготовка...",
@@ -55,32 +59,62 @@ VEkasuiImporter AuditingImporter(const wchar_t* line, const std::function<void()
                 VSrvReporter reporter(context.updateMode, context.importNumber, "way", context.database, transaction,
                                       &context.ways);
                 reporter.Report(VSrvKind::Error, -17, line, L"100", L"1");
+                then();
+                reporter.Report(VSrvKind::Error, -17, std::wstring(line) + L", конец", L"100", L"1");
                 context.AppendSummary(line);
                 context.database->Commit(transaction);
-                then();
             }};
 }
+
+const std::vector<std::string> kSetUp{"delete from srv_report",
+                                      "delete from srv_ekasui",
+                                      "delete from adm_direction",
+                                      "delete from adm_road",
+                                      "delete from srv_options",
+                                      "insert into srv_options (default_km_length) values (1000)",
+                                      "insert into adm_road (code, name) values ('17', 'Московская')",
+                                      "insert into adm_direction (code, name, enu_dir_type_id) values ('100', "
+                                      "'Главное', 0)"};
+
+class EkasuiImportEnd : public ::testing::TestWithParam<VDatabaseKind>
+{
+protected:
+    boost::shared_ptr<VIBDatabase> Connect()
+    {
+        if (GetParam() == VDatabaseKind::Server)
+        {
+            for (const std::string& sql : kSetUp)
+                VSuiteDatabase::Instance().Run({sql});
+            return VSuiteDatabase::Instance().Connect();
+        }
+        const auto database = ConnectFirstRunDatabase(root.Path(), TG_SQL_DIR);
+        VIBTransaction transaction;
+        database->StartTransaction(transaction);
+        for (const std::string& sql : kSetUp)
+            database->ExecuteImmediate(transaction, sql.c_str());
+        database->Commit(transaction);
+        return database;
+    }
+
+    TempFolder root;
+};
 } // namespace
 
-// The first importer's step is kept, the next one does not run, and the package's version is not stored: an update
-// takes only the rows changed after the stored version, so a stamp over a run cut short would lose the rest for good.
-TEST(EkasuiImportEnd, ARunCutShortByTheProgramsEndKeepsTheDoneStepsButNotThePackagesVersion)
+// The signal comes while the first importer's step runs: that step goes to its end and stays, the next one does not
+// run, the summary is stored and names it as the step the run reached, and the package's version is not stored: an
+// update takes only the rows changed after the stored version, so a stamp over a run cut short would lose the rest
+// for good.
+TEST_P(EkasuiImportEnd, ARunCutShortBySigtermIsStoredAsEndedEarlyAndKeepsTheDoneStepsButNotThePackagesVersion)
 {
     EnsureWxStarted();
-    const auto& settings = VSuiteDatabase::Instance().Settings();
+    const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
     SetServiceAdminAccount({settings.user, settings.password});
     SetApplicationDbAccount({settings.user, settings.password});
-    VSuiteDatabase::Instance().Run({"delete from srv_report", "delete from srv_ekasui", "delete from adm_direction",
-                                    "delete from adm_road", "delete from srv_options",
-                                    "insert into srv_options (default_km_length) values (1000)",
-                                    "insert into adm_road (code, name) values ('17', 'Московская')",
-                                    "insert into adm_direction (code, name, enu_dir_type_id) values ('100', 'Главное', 0)"});
-    const boost::shared_ptr<VIBDatabase> database = VSuiteDatabase::Instance().Connect();
-    const TempFolder root;
+    const boost::shared_ptr<VIBDatabase> database = Connect();
     const std::filesystem::path folder = root.Path() / "пакет ЕКАСУИ";
     std::filesystem::create_directories(folder);
-    WriteEkasuiRows(folder / "UP.xml", "UP", {{{"UP_NOM", "100"}, {"NAME", "Главное"}, {"TYPE", "Направление"},
-                                               {"SITEID", "17"}}},
+    WriteEkasuiRows(folder / "UP.xml", "UP",
+                    {{{"UP_NOM", "100"}, {"NAME", "Главное"}, {"TYPE", "Направление"}, {"SITEID", "17"}}},
                     "2024-05-01T10:20:30");
     WriteEkasuiRows(folder / "WAY.XML", "WAY", {{{"UP_NOM", "100"}, {"NOM", "1"}}});
     VEkasuiImportContext context;
@@ -93,29 +127,36 @@ TEST(EkasuiImportEnd, ARunCutShortByTheProgramsEndKeepsTheDoneStepsButNotThePack
     auto* frame = new wxFrame(nullptr, wxID_ANY, L"Редактор БД");
     frame->Show();
 
-    // The end is asked for on the GUI thread, as a signal is taken, while the first importer's step runs.
-    std::atomic<bool> requested = false;
-    const auto askToEnd = [&requested]
+    // The signal as the system sends it, taken by the program's end on the GUI thread while the first importer's
+    // step waits; the main window's close is left to the test.
+    VProgramTermination::Instance().Take([] {});
+    const auto signal = []
     {
-        wxTheApp->CallAfter(
-            [&requested]
-            {
-                VProgramTermination::Instance().Request();
-                requested = true;
-            });
-        WaitFor([&requested] { return requested.load(); });
+        ASSERT_EQ(kill(getpid(), SIGTERM), 0);
+        WaitFor([] { return VProgramTermination::Instance().IsRequested(); });
     };
     {
         const VModalDialogRecorder boxes(wxID_YES);
         EXPECT_TRUE(RunEkasuiImport(frame, context, std::vector<bool>(27, true),
-                                    {AuditingImporter(L"первый", askToEnd), AuditingImporter(L"второй", [] {})},
+                                    {AuditingImporter(15, L"первый", signal), AuditingImporter(16, L"второй", [] {})},
                                     [] { return true; }));
     }
-    EXPECT_TRUE(requested);
-    EXPECT_EQ(Rows(*database, "select description from srv_report where entity = 'way'"),
-              std::vector<std::string>{"первый"});
+    EXPECT_TRUE(VProgramTermination::Instance().IsRequested());
+    EXPECT_EQ(Rows(*database, "select description from srv_report where entity = 'way' order by id"),
+              (std::vector<std::string>{"первый", "первый, конец"}));
+    const std::vector<std::string> summary =
+        Rows(*database, "select description from srv_report where description starting with 'Импортировано:'");
+    ASSERT_EQ(summary.size(), 1u);
+    EXPECT_EQ(summary[0].find("Импорт выполнен за"), std::string::npos) << summary[0];
+    EXPECT_NE(summary[0].find("первый"), std::string::npos) << summary[0];
+    EXPECT_NE(summary[0].find("Импорт прерван на шаге «" + WStringToUtf8(EkasuiEntityTitles().at(16)) + "» через "),
+              std::string::npos)
+        << summary[0];
+    EXPECT_NE(summary[0].find(": этот шаг и следующие не выполнены"), std::string::npos) << summary[0];
     EXPECT_EQ(Rows(*database, "select entity || ' ' || ekasui_ver from srv_ekasui"), std::vector<std::string>{});
     EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
     frame->Destroy();
     database->Disconnect();
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, EkasuiImportEnd, ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));

@@ -421,6 +421,13 @@ TEST(EkasuiXmlReader, SmallFilesOfSingleFaults)
             ++rows;
         EXPECT_EQ(rows, c.rows);
         EXPECT_EQ(!reader.GetError().empty(), c.brokenOff);
+        // Counted without their fields, the rows end as read.
+        VEkasuiXmlReader counting(platform::ToWide(path), L"NAKL_result", L"nakl", VEkasuiFields::ChildElements);
+        std::size_t counted = counting.IsValid() ? 1 : 0;
+        while (counting.Skip())
+            ++counted;
+        EXPECT_EQ(counted, c.rows);
+        EXPECT_EQ(counting.GetError(), reader.GetError());
     }
 }
 
@@ -468,12 +475,18 @@ TEST(PassportXml, ARowWithMoreAttributesThanAnyRealOneEndsTheFile)
         SCOPED_TRACE(c.name);
         TempFolder temp;
         const fs::path path = temp.Write("NAKL.xml", c.text);
-        VEkasuiXmlReader reader(platform::ToWide(path), L"NAKL_result", L"nakl", VEkasuiFields::Attributes);
-        int read = reader.IsValid() ? 1 : 0;
-        while (reader.Next())
-            ++read;
-        EXPECT_LE(read, 10000);
-        EXPECT_EQ(reader.GetError(), c.error);
+        for (const bool fields : {true, false})
+        {
+            VEkasuiXmlReader reader(platform::ToWide(path), L"NAKL_result", L"nakl", VEkasuiFields::Attributes);
+            int read = reader.IsValid() ? 1 : 0;
+            while (fields ? reader.Next() : reader.Skip())
+            {
+                EXPECT_EQ(reader.GetAttribute(L"NOM").has_value(), fields);
+                ++read;
+            }
+            EXPECT_LE(read, 10000);
+            EXPECT_EQ(reader.GetError(), c.error);
+        }
     }
 }
 

@@ -1,0 +1,186 @@
+// A file of many more rows than one block of inserts, on the server and in a first-run file of the embedded engine:
+// its blocks go to the server while the next one is read, and the run ends as its rows would one by one — the rows
+// that the database refuses, first, last and in the blocks on their way, each told at its place and in the order of
+// the rows among the warnings of the rows read meanwhile, with commits falling due in the blocks, and the same file
+// again changes nothing; and a connection that the server ends while the sender waits.
+
+#include "brenk/ekasui/EkasuiEntityImporters.h"
+#include "brenk/ekasui/tests/EkasuiTestDatabase.h"
+#include "brenk/passport/SrvCodes.h"
+#include "brenk/passport/tests/VDatabaseKind.h"
+
+#include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
+#include "baselib/strlib/Strings.h"
+#include "baselib/time/tests/WaitFor.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/tests/VIBTestDatabase.h"
+
+#include <boost/make_shared.hpp>
+
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+using Lines = std::vector<std::string>;
+
+// The rows of a generated file and what a run of them one by one leaves.
+struct VGeneratedFile
+{
+    std::vector<VGorsRow> rows;
+    // The stored rows by source id, as PeriodRowsQuery gives them, and the audit rows other than the information ones,
+    // "kind|code|km", in the order of the rows.
+    Lines stored;
+    Lines told;
+    int accepted = 0;
+};
+
+// Bolt slots on two ways, a way's rows in runs; the rows at the metre 7 refused by the table's check (the first
+// and the last row among them), and rows of a direction of unknown kind among them.
+VGeneratedFile Generate(unsigned seed, int count)
+{
+    std::mt19937 random(seed);
+    VGeneratedFile file;
+    int km[2] = {1, 1};
+    int way = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        if (random() % 40 == 0)
+            way = 1 - way;
+        const bool unknown = random() % 300 == 0;
+        const bool refused = i == 0 || i == count - 1 || random() % 120 == 0;
+        const std::string id = std::to_string(1000 + i);
+        const std::string direction = unknown ? "99999" : way == 0 ? "11000" : "О'Кей";
+        const std::string wayCode = way == 0 ? "1" : "Главный №2";
+        const std::string begin = std::to_string(km[way]++);
+        file.rows.push_back({{"SITEID", "1"},
+                             {"UP_NOM", direction},
+                             {"PUT_NOM", wayCode},
+                             {"NAKLID", id},
+                             {"BEGIN_KM", begin},
+                             {"BEGIN_M", refused ? "7" : "0"},
+                             {"END_KM", begin},
+                             {"END_M", "500"},
+                             {"TYPE", std::to_string(random() % 2)}});
+        if (unknown)
+            file.told.push_back("W|" + std::to_string(srv_code::DirectionUnknown) + "|NULL");
+        else if (refused)
+            file.told.push_back("E|-32766|" + begin);
+        else
+        {
+            file.stored.push_back(direction + "|" + wayCode + "|" + id);
+            ++file.accepted;
+        }
+    }
+    return file;
+}
+} // namespace
+
+class EkasuiBlockImport : public EkasuiDbTest, public ::testing::WithParamInterface<VDatabaseKind>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == VDatabaseKind::Server)
+            OpenTestDatabase("пакет ЕКАСУИ");
+        else
+            UseTestDatabase(ConnectFirstRunDatabase(local.Path(), TG_SQL_DIR), "пакет ЕКАСУИ");
+        Exec("delete from srv_ekasui");
+        context.database = database;
+        context.folder = platform::ToWide(folder);
+        context.importNumber = -1;
+        context.filter = VEkasuiFilter::MainOnly;
+        AddWay(1, "11000", 0, 1, "1");
+        AddWay(2, "О'Кей", 0, 2, "Главный №2");
+        Exec("alter table apr_boltslot add constraint tg_no_metre_7 check (start_m <> 7)");
+    }
+
+    void TearDown() override
+    {
+        Exec("delete from apr_boltslot");
+        Exec("alter table apr_boltslot drop constraint tg_no_metre_7");
+        EkasuiDbTest::TearDown();
+    }
+
+    // The audit rows of the run other than the information ones, "kind|code|km".
+    Lines Told()
+    {
+        Lines told;
+        for (const std::string& line : Audit())
+            if (!line.starts_with("I|"))
+                told.push_back(line.substr(0, line.find('|', line.find('|', 2) + 1)));
+        return told;
+    }
+
+    TempFolder local;
+};
+
+TEST_P(EkasuiBlockImport, AFileOfManyBlocksEndsAsItsRowsOneByOneAndTheSameFileAgainChangesNothing)
+{
+    for (const unsigned seed : {1u, 2u})
+    {
+        SCOPED_TRACE(seed);
+        const VGeneratedFile file = Generate(seed, 3500);
+        // A commit retaining falls due inside the blocks of the first seed's run, and only at the end of the second's.
+        context.commitInterval = seed == 1 ? 700 : 10000;
+        Write("NAKL", file.rows);
+        for (int run = 0; run < 2; ++run)
+        {
+            SCOPED_TRACE(run);
+            Exec("delete from srv_report");
+            Exec("delete from srv_ekasui");
+            Run(BoltslotImporter);
+            EXPECT_EQ(Rows(PeriodRowsQuery("apr_boltslot", "t.bpd_id")), file.stored);
+            EXPECT_EQ(Told(), file.told);
+            EXPECT_EQ(Audit().back(), "I|-1|NULL|NULL|NULL|Импортировано диаметров отверстий: " +
+                                          std::to_string(file.accepted) + " из " + std::to_string(file.rows.size()));
+        }
+        EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, EkasuiBlockImport, ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
+
+// The import over a connection of its own; its first statements wait on the sender for a row that the test holds
+// (the insert of a bolt slot of the way's period, whose trigger the import's inserts meet), and the server ends the
+// import's connection meanwhile: the run breaks, nothing of it stays, and the importer's thread ends.
+TEST_F(EkasuiDbTest, AConnectionEndedWhileTheSenderWaitsBreaksTheRunAndLeavesNothingOfIt)
+{
+    AddWay(1, "11000", 0, 1, "1");
+    Exec("insert into apr_boltslot_period (id, adm_way_id, start_date) values (900, 1, '2000-01-01')");
+    std::vector<VGorsRow> rows;
+    for (int km = 1; km <= 3500; ++km)
+        rows.push_back({{"SITEID", "1"},
+                        {"UP_NOM", "11000"},
+                        {"PUT_NOM", "1"},
+                        {"NAKLID", std::to_string(km)},
+                        {"BEGIN_KM", std::to_string(km)},
+                        {"BEGIN_M", "0"},
+                        {"END_KM", std::to_string(km)},
+                        {"END_M", "500"},
+                        {"TYPE", "0"}});
+    Write("NAKL", rows);
+    const auto settings = VTestDbSettings::FromEnvironment();
+    context.database = boost::make_shared<VIBDatabase>();
+    context.database->Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
+                              settings.password.c_str(), VConnectLogging::Quiet);
+    context.commitInterval = 700;
+    VIBTransaction hold;
+    database->StartTransaction(hold);
+    database->ExecuteImmediate(hold, "insert into apr_boltslot (apr_boltslot_period_id, start_km, start_m, end_km, "
+                                     "end_m) values (900, 5000, 0, 5000, 500)");
+    std::thread import([this] { Run(BoltslotImporter); });
+    const bool waited = WaitFor([this] { return AnotherConnectionRuns("apr_boltslot"); });
+    Exec("delete from mon$attachments where mon$attachment_id <> current_connection and mon$system_flag = 0");
+    database->Rollback(hold);
+    import.join();
+    context.database->Disconnect();
+    ASSERT_TRUE(waited);
+    EXPECT_EQ(Rows("select count(*) from apr_boltslot"), Lines{"0"});
+    EXPECT_NE(WStringToUtf8(context.Summary()).find("Импорт прерван ошибкой"), std::string::npos)
+        << WStringToUtf8(context.Summary());
+    EXPECT_TRUE(progress->Finished());
+}

@@ -1,0 +1,126 @@
+// The noted batch that sends its blocks on its worker thread while its caller goes on, against the batch that sends
+// on the caller's thread: over statements drawn from a seed (inserts into two tables, some refused by the key, a
+// second text of one table, deletes, flushes and commits among them) both tell the same outcomes with the same notes
+// in the same order and store the same rows; what the sender throws comes out on the caller's thread.
+
+#include "dblib/dblib/VIBNotedBatch.h"
+
+#include "baselib/strlib/Strings.h"
+#include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/tests/VIBTestDatabase.h"
+
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace
+{
+class NotedBatch : public DbTransactionTest
+{
+protected:
+    void CreateTables() override
+    {
+        Run({"recreate table noted_a (id integer not null primary key, name varchar(12), kind integer)",
+             "recreate table noted_b (id integer not null primary key, code varchar(4))"});
+    }
+
+    std::vector<std::string> Stored(const char* sql)
+    {
+        VIBDataHandlerParameter rows;
+        db->ExecuteQuery(transaction, sql, rows);
+        std::vector<std::string> texts;
+        for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
+        {
+            std::string text;
+            for (std::size_t column = 0; column < rows.GetColumnCount(); ++column)
+                text += WStringToUtf8(rows.GetField(row, column).GetText(std::locale::classic())) + "|";
+            texts.push_back(text);
+        }
+        return texts;
+    }
+
+    // The statements drawn from the seed through a batch of the block size (0: on the caller's thread): the
+    // outcomes as "note:refused", then the rows stored.
+    std::vector<std::string> RunDrawn(unsigned seed, std::size_t block)
+    {
+        db->ExecuteImmediate(transaction, "delete from noted_a");
+        db->ExecuteImmediate(transaction, "delete from noted_b");
+        std::vector<std::string> told;
+        VIBNotedBatch<int> batch(
+            *db, transaction,
+            [&told](int& note, const std::exception_ptr& refusal)
+            { told.push_back(std::to_string(note) + (refusal ? ":refused" : ":taken")); },
+            block);
+        std::mt19937 random(seed);
+        for (int note = 0; note < 600; ++note)
+        {
+            const auto id = static_cast<std::int32_t>(random() % 150);
+            switch (random() % 20)
+            {
+            case 0:
+                batch.Add("delete from noted_a where id = ?", {MakeInt32Param(id)}, note);
+                break;
+            case 1:
+                batch.Add("insert into noted_a (id, kind) values (?, ?)", {MakeInt32Param(id), MakeInt32Param(note)},
+                          note);
+                break;
+            case 2:
+                batch.Flush();
+                break;
+            case 3:
+                batch.Commit([this] { db->CommitRetaining(transaction); });
+                break;
+            default:
+                if (random() % 3 == 0)
+                    batch.Add("insert into noted_b (id, code) values (?, ?)", {MakeInt32Param(id), MakeTextParam(L"б")},
+                              note);
+                else
+                    batch.Add("insert into noted_a (id, name) values (?, ?)",
+                              {MakeInt32Param(id), MakeTextParam(L"строка " + std::to_wstring(note))}, note);
+            }
+        }
+        batch.Flush();
+        for (const char* sql :
+             {"select id, name, kind from noted_a order by id", "select id, code from noted_b order by id"})
+        {
+            const std::vector<std::string> rows = Stored(sql);
+            told.insert(told.end(), rows.begin(), rows.end());
+        }
+        return told;
+    }
+};
+} // namespace
+
+TEST_F(NotedBatch, BlocksSentWhileTheCallerGoesOnEndAsTheStatementsSentOnItsThread)
+{
+    for (const unsigned seed : {1u, 2u, 3u})
+    {
+        SCOPED_TRACE(seed);
+        const std::vector<std::string> alone = RunDrawn(seed, 0);
+        ASSERT_NE(std::count_if(alone.begin(), alone.end(),
+                                [](const std::string& line) { return line.ends_with(":refused"); }),
+                  0);
+        for (const std::size_t block : {1u, 7u, 64u, 1024u})
+        {
+            SCOPED_TRACE(block);
+            EXPECT_EQ(RunDrawn(seed, block), alone);
+        }
+    }
+}
+
+TEST_F(NotedBatch, WhatTheSenderThrowsComesOutOnTheCallersThreadAndTheBatchGoesOn)
+{
+    std::vector<int> told;
+    VIBNotedBatch<int> batch(
+        *db, transaction, [&told](int& note, const std::exception_ptr&) { told.push_back(note); }, 4);
+    for (int note = 0; note < 6; ++note)
+        batch.Add("insert into noted_b (id, code) values (?, ?)", {MakeInt32Param(note), MakeTextParam(L"б")}, note);
+    batch.Commit([] { throw std::runtime_error("the connection is lost"); });
+    EXPECT_THROW(batch.Settle(), std::runtime_error);
+    // The notes of the block that failed are dropped; the next statements are told.
+    batch.Add("insert into noted_b (id, code) values (?, ?)", {MakeInt32Param(10), MakeTextParam(L"б")}, 10);
+    batch.Flush();
+    EXPECT_EQ(told, (std::vector<int>{0, 1, 2, 3, 10}));
+}
