@@ -358,13 +358,17 @@ bool ReplaceFile(const std::filesystem::path& target,
         !std::filesystem::is_directory(status))
         return writer(file);
     VFileReplacement replacement(target);
+    // A writer that fails keeps no cause of its own (a stream): errno is that of its write or close that failed.
+    errno = 0;
     bool written = !replacement.Failed() && writer(replacement.Beside());
+    const int failure = errno;
     if (written)
         written = replacement.Place();
     if (refusal)
         *refusal = replacement.Failed() ? replacement.Refusal()
                    : written            ? L""
-                                        : L"Файл " + Named(file) + L" не записан";
+                                        : L"Файл " + Named(file) + L" не записан" +
+                                   (failure != 0 ? L": " + Why(failure) : std::wstring());
     return written;
 }
 
