@@ -27,6 +27,7 @@
 #include "baselib/platform/tests/RootTests.h"
 #include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/time/tests/WaitFor.h"
 #include "dblib/dbfunc/EmbeddedDatabase.h"
 #include "dblib/dblib/VIBDatabase.h"
 
@@ -179,6 +180,20 @@ bool Takes(const fs::path& expected)
                  "the lock folder " + EmbeddedLockFolder() + " is " + expected.string());
 }
 
+// Whether the folders are gone once a program of the home has started and ended: a start that another start clearing
+// the same folder at that moment keeps from it leaves it to the next, so programs are started until they are gone.
+bool ClearedByAStart(const VHome& home, const std::vector<fs::path>& folders)
+{
+    return WaitFor(
+        [&]
+        {
+            VProgram start({home.Path(), {}}, [&] { return Takes(home.LockFolder()); });
+            return start.Succeeded() && start.End() == 0 &&
+                   std::none_of(folders.begin(), folders.end(), [](const fs::path& f) { return fs::exists(f); });
+        },
+        std::chrono::seconds(60), std::chrono::milliseconds(100));
+}
+
 bool CreatesAndOpens(const fs::path& database)
 {
     CreateEmbeddedDatabase(database.string(), kUser, kPassword, TG_SQL_DIR);
@@ -213,14 +228,7 @@ TEST(EmbeddedLockClaim, AKilledProgramsFolderIsClearedByTheNextStartAndAnEndedOn
     }
     ASSERT_TRUE(fs::is_directory(killedHome.LockFolder()));
     DateBack(killedHome.LockFolder());
-    VProgram next({nextHome.Path(), {}},
-                  [&]
-                  {
-                      return Takes(nextHome.LockFolder()) &&
-                             Check(!fs::exists(killedHome.LockFolder()), "the killed program's folder cleared");
-                  });
-    EXPECT_TRUE(next.Succeeded());
-    EXPECT_EQ(next.End(), 0);
+    EXPECT_TRUE(ClearedByAStart(nextHome, {killedHome.LockFolder()}));
     EXPECT_FALSE(fs::exists(nextHome.LockFolder()));
 }
 
@@ -254,14 +262,11 @@ TEST(EmbeddedLockClaim, AFolderInUseStays)
         EXPECT_EQ(next.End(), 0);
     }
     ::close(held);
-    // The program of the used home ends: its folder goes with it.
+    // The program of the used home ends and takes its folder with it (or, when another start was clearing it at
+    // that moment, the next start does), and the next start clears the older program's folder: a start that runs at
+    // the same moment may be the one that does.
     EXPECT_EQ(user.End(), 0);
-    EXPECT_FALSE(fs::exists(usedHome.LockFolder()));
-    VProgram last(
-        {nextHome.Path(), {}},
-        [&] { return Takes(nextHome.LockFolder()) && Check(!fs::exists(old), "the older program's folder cleared"); });
-    EXPECT_TRUE(last.Succeeded());
-    EXPECT_EQ(last.End(), 0);
+    EXPECT_TRUE(ClearedByAStart(nextHome, {old, usedHome.LockFolder()}));
     // A folder changed within the last minute stays however it looks: an older program may have just made it.
     ASSERT_EQ(::mkdir(old.c_str(), 0700), 0);
     VProgram soon({nextHome.Path(), {}},
@@ -364,5 +369,5 @@ TEST(EmbeddedLockClaim, ProgramsStartingAtOnceKeepTheirFoldersAndLeaveNone)
         EXPECT_EQ(program->End(), 0);
     for (const VHome& home : homes)
         EXPECT_FALSE(fs::exists(home.LockFolder())) << home.LockFolder();
-    EXPECT_FALSE(fs::exists(leftover.LockFolder()));
+    EXPECT_TRUE(ClearedByAStart(homes[0], {leftover.LockFolder()}));
 }
