@@ -505,19 +505,22 @@ bool WriteInmCsv(const std::wstring& inmPath, VTextFileWriter& csv, const VInmPr
 }
 } // namespace
 
-bool ConvertInmFileToCsv(const std::wstring& inmPath, const std::wstring& csvPath, const VInmProgress& progress)
+bool ConvertInmFileToCsv(const std::wstring& inmPath, const std::wstring& csvPath, const VInmProgress& progress,
+                         std::wstring* refusal)
 {
     // The dump grows beside its file and is renamed over it once written, the lines before a block that cannot be
     // read included: a conversion killed or cut by a full disk leaves the earlier dump whole.
     bool complete = false;
-    const bool written = ReplaceFile(platform::ToPath(csvPath),
-                                     [&](const std::filesystem::path& temporary)
-                                     {
-                                         VTextFileWriter csv;
-                                         if (!csv.OpenFile(platform::ToWide(temporary)))
-                                             return false;
-                                         complete = WriteInmCsv(inmPath, csv, progress);
-                                         return csv.CloseFile();
-                                     });
+    const bool written = ReplaceFile(
+        platform::ToPath(csvPath),
+        [&](const std::filesystem::path& temporary)
+        {
+            VTextFileWriter csv;
+            if (!csv.OpenFile(platform::ToWide(temporary)))
+                return false;
+            complete = WriteInmCsv(inmPath, csv, progress);
+            return csv.CloseFile();
+        },
+        refusal);
     return written && complete;
 }

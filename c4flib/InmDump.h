@@ -41,5 +41,6 @@ std::wstring MakeInmCsvLine(const std::uint8_t* frame, std::uint64_t index,
 using VInmProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
 // Writes the CSV dump of a measurement file, replacing the file once written (ReplaceFile); false when either file
 // cannot be opened or a block cannot be read (lines written until then stay), or the dump cannot be written whole
-// (the file then as it was).
-bool ConvertInmFileToCsv(const std::wstring& inmPath, const std::wstring& csvPath, const VInmProgress& progress);
+// (the file then as it was, and the reason in refusal when given).
+bool ConvertInmFileToCsv(const std::wstring& inmPath, const std::wstring& csvPath, const VInmProgress& progress,
+                         std::wstring* refusal = nullptr);

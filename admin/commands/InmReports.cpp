@@ -83,8 +83,14 @@ std::uint64_t ConvertInmToCsv(const std::wstring& inmPath, const std::wstring& c
             progress->Update();
             before = done;
         };
-        if (!ConvertInmFileToCsv(inmPath, platform::ToWide(temporary), shown))
+        std::wstring refusal;
+        if (!ConvertInmFileToCsv(inmPath, platform::ToWide(temporary), shown, &refusal))
+        {
+            // A dump that could not be written is told by its reason; otherwise the measurement file failed.
+            if (!refusal.empty())
+                throw VSIMPLE_EXCEPTION(L"Не удалось сохранить файл", refusal);
             throw VSIMPLE_EXCEPTION(L"Не удалось прочитать файл", inmPath);
+        }
         if (progress != nullptr)
         {
             progress->SetPosition(0, static_cast<unsigned>(total));

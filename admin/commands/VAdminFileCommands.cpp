@@ -173,9 +173,10 @@ void VAdminFileCommands::OnSaveListAs(wxCommandEvent&)
     const wxListCtrl& list = parts.layout.GetKind() == VAdminPaneLayout::StationWays
                                  ? static_cast<const wxListCtrl&>(parts.controls.stationList)
                                  : static_cast<const wxListCtrl&>(parts.controls.fileList);
-    if (!ExportFileListHtml(list, path, kind))
+    std::wstring refusal;
+    if (!ExportFileListHtml(list, path, kind, &refusal))
     {
-        ShowErrorMessage(L"Не удалось сохранить файл: " + path, &parts.window);
+        ShowErrorMessage(L"Не удалось сохранить файл: " + path + L"\n" + refusal, &parts.window);
         return;
     }
     ShowingErrors(&parts.window, [&] { OpenDocumentWithCommand(DefaultOpenCommand, path); });

@@ -147,6 +147,8 @@ void VVerifyDialog::OnSaveCSV(wxCommandEvent&)
     if (saveTable.ShowModal() != wxID_OK)
         return;
     const std::wstring path = saveTable.GetFileName();
-    const bool writable = std::ofstream(platform::ToPath(path), std::ios::binary | std::ios::trunc).is_open();
-    saveTable.ReportResult(writable && tests.SaveCSV(path) ? std::wstring() : L"Не удалось сохранить файл: " + path);
+    // The file is replaced only by a whole table: a table that is not written leaves the file there as it was.
+    std::wstring refusal;
+    saveTable.ReportResult(tests.SaveCSV(path, &refusal) ? std::wstring()
+                                                         : L"Не удалось сохранить файл: " + path + L"\n" + refusal);
 }

@@ -34,7 +34,8 @@ std::wstring WriteFileQualityReport(const std::vector<VFileName>& files, const s
         ProgressStep(progress, 1);
     }
     // A page that was not written is no report to open.
-    if (!report.Finish())
-        throw VSIMPLE_EXCEPTION(L"Не удалось сохранить файл", path);
+    std::wstring refusal;
+    if (!report.Finish(&refusal))
+        throw VSIMPLE_EXCEPTION(L"Не удалось сохранить файл", refusal);
     return errors;
 }

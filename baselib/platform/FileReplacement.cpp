@@ -347,6 +347,16 @@ std::wstring RemoveLeftoversOf(const std::filesystem::path& target)
     return notes;
 }
 
+namespace
+{
+// The reason of a writer's failure for the file: a writer keeps no cause of its own (a stream), errno is that of its
+// write or close that failed.
+std::wstring WriterFailure(const std::filesystem::path& file, int error)
+{
+    return L"Файл " + Named(file) + L" не записан" + (error != 0 ? L": " + Why(error) : std::wstring());
+}
+} // namespace
+
 bool ReplaceFile(const std::filesystem::path& target,
                  const std::function<bool(const std::filesystem::path& temporary)>& writer, std::wstring* refusal)
 {
@@ -356,15 +366,21 @@ bool ReplaceFile(const std::filesystem::path& target,
     const std::filesystem::file_status status = std::filesystem::status(file, missing);
     if (!file.empty() && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
         !std::filesystem::is_directory(status))
-        return writer(file);
+    {
+        errno = 0;
+        const bool written = writer(file);
+        if (refusal)
+            *refusal = written ? L"" : WriterFailure(file, errno);
+        return written;
+    }
     VFileReplacement replacement(target);
+    errno = 0;
     bool written = !replacement.Failed() && writer(replacement.Beside());
+    const int failure = errno;
     if (written)
         written = replacement.Place();
     if (refusal)
-        *refusal = replacement.Failed() ? replacement.Refusal()
-                   : written            ? L""
-                                        : L"Файл " + Named(file) + L" не записан";
+        *refusal = replacement.Failed() ? replacement.Refusal() : written ? L"" : WriterFailure(file, failure);
     return written;
 }
 

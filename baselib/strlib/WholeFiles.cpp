@@ -19,17 +19,10 @@ bool ReplaceFileContents(const std::filesystem::path& target, const std::string&
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         out.close();
-        // The stream keeps no cause: errno is that of the write or close that failed.
         failure = out.fail() ? (errno != 0 ? errno : EIO) : 0;
         return !out.fail();
     };
-    std::wstring refusal;
-    const bool replaced = ReplaceFile(target, write, &refusal);
-    if (reason)
-        *reason = replaced || failure == 0
-                      ? refusal
-                      : L"Не удалось записать файл " + platform::ToWide(target) + L": " +
-                            StringToWString(std::strerror(failure));
+    const bool replaced = ReplaceFile(target, write, reason);
     if (error)
         *error = replaced ? 0 : failure;
     return replaced;

@@ -129,9 +129,10 @@ public:
     // heading (the display name of the tree's parameter, empty for none) precedes the HTML table.
     std::string ToHtml(const std::wstring& title, const std::wstring& heading, VTagDumpForm form,
                        VHtmlWrapping wrapping) const;
-    // ToHtml as a page, without a byte-order mark, with CR LF line ends.
+    // ToHtml as a page, without a byte-order mark, with CR LF line ends; false, with the reason in refusal when
+    // given, when the file is not written.
     bool SaveHtml(const std::wstring& fileName, const std::wstring& title, const std::wstring& heading,
-                  VTagDumpForm form) const;
+                  VTagDumpForm form, std::wstring* refusal = nullptr) const;
 
 private:
     template <typename T> const T* FindAs(const std::wstring& key) const;

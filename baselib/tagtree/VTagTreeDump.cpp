@@ -232,9 +232,9 @@ std::string VTagTree::ToHtml(const std::wstring& title, const std::wstring& head
 }
 
 bool VTagTree::SaveHtml(const std::wstring& fileName, const std::wstring& title, const std::wstring& heading,
-                        VTagDumpForm form) const
+                        VTagDumpForm form, std::wstring* refusal) const
 {
     VTextFileWriter writer(VWriterLocale::Classic);
     WriteDump(writer, *this, title, heading, form, VHtmlWrapping::Page);
-    return writer.SaveToFile(fileName, VByteOrderMark::Omitted);
+    return writer.SaveToFile(fileName, VByteOrderMark::Omitted, refusal);
 }

@@ -175,7 +175,7 @@ void VExportImportTextFile::WriteColumns(VTextFileWriter& writer)
     }
 }
 
-bool VExportImportTextFile::Write()
+bool VExportImportTextFile::Write(std::wstring* refusal)
 {
     VTextFileWriter writer(VWriterLocale::Current);
     writer << std::fixed;
@@ -188,9 +188,11 @@ bool VExportImportTextFile::Write()
         writer << HtmlPageHeader(title, std::wstring(), VHtmlCharset::Utf8);
         break;
     default:
+        if (refusal)
+            *refusal = L"Неизвестный вид таблицы";
         return false;
     }
-    return writer.SaveToFile(fileName);
+    return writer.SaveToFile(fileName, VByteOrderMark::Written, refusal);
 }
 
 bool VExportImportTextFile::Read()

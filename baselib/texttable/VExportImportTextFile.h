@@ -36,8 +36,8 @@ public:
     void AddRow(const std::vector<std::wstring>& values);
     // Creates or truncates the file: UTF-8 with a byte-order mark and CR LF line ends; a line feed inside a
     // quoted value is written as CR LF too. False when nothing was written: the file cannot be created, or
-    // the kind is unknown.
-    bool Write();
+    // the kind is unknown; the reason then in refusal when given.
+    bool Write(std::wstring* refusal = nullptr);
     // Reads a column text file as Write makes it, with the current list separator: the first line becomes
     // the header, every further line a row, and a line feed inside a quoted value comes back as it was
     // given to Write. False, with the table unchanged, when the file cannot be read, a quote is left open,

@@ -11,6 +11,9 @@
 
 #include <sys/stat.h>
 
+#include "baselib/platform/ArchiveReplacement.h"
+#include "baselib/strlib/Strings.h"
+
 namespace fs = std::filesystem;
 
 namespace
@@ -282,34 +285,30 @@ VZipEntrySpec VZipEntrySpec::Link(std::string name, std::string target)
 
 void WriteZipPackage(const fs::path& path, const std::vector<VZipEntrySpec>& entries)
 {
-    int code = 0;
-    std::unique_ptr<zip_t, decltype(&zip_discard)> zip(zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code),
-                                                       zip_discard);
-    if (!zip)
+    VArchiveReplacement package(path);
+    zip_t* const zip = package.Archive();
+    if (zip == nullptr)
         throw std::runtime_error("cannot create " + path.string());
-    auto fail = [&zip](const std::string& what)
-    { throw std::runtime_error(what + ": " + zip_strerror(zip.get())); };
+    auto fail = [zip](const std::string& what) { throw std::runtime_error(what + ": " + zip_strerror(zip)); };
     for (const VZipEntrySpec& entry : entries)
     {
         zip_source_t* source = entry.source.empty()
-                                   ? zip_source_buffer(zip.get(), entry.content.data(), entry.content.size(), 0)
-                                   : zip_source_file(zip.get(), entry.source.c_str(), 0, -1);
+                                   ? zip_source_buffer(zip, entry.content.data(), entry.content.size(), 0)
+                                   : zip_source_file(zip, entry.source.c_str(), 0, -1);
         if (source == nullptr)
             fail("source of " + entry.name);
-        const zip_int64_t index = zip_file_add(zip.get(), entry.name.c_str(), source, ZIP_FL_ENC_UTF_8);
+        const zip_int64_t index = zip_file_add(zip, entry.name.c_str(), source, ZIP_FL_ENC_UTF_8);
         if (index < 0)
         {
             zip_source_free(source);
             fail("add " + entry.name);
         }
-        if (entry.symlink &&
-            zip_file_set_external_attributes(zip.get(), static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
-                                             static_cast<zip_uint32_t>(S_IFLNK | 0777) << 16) != 0)
+        if (entry.symlink && zip_file_set_external_attributes(zip, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
+                                                              static_cast<zip_uint32_t>(S_IFLNK | 0777) << 16) != 0)
             fail("link " + entry.name);
     }
-    if (zip_close(zip.get()) != 0)
-        fail("close " + path.string());
-    zip.release();
+    if (!package.Place())
+        throw std::runtime_error("close " + path.string() + ": " + WStringToUtf8(package.Refusal()));
 }
 
 namespace

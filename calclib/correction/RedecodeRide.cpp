@@ -148,8 +148,10 @@ void InstallSituation(VDataSet& dataSet, const VAprinfo& aprinfo, const std::wst
 void WriteRunFiles(const VAprinfo& aprinfo, const std::wstring& outputFolder, const std::wstring& baseName)
 {
     const std::wstring html = InFolder(outputFolder, baseName + L"_aprinfo.html");
-    if (!aprinfo.WriteHtmlReport(VHtmlFrame::Page, VAprinfoLists::Loaded).SaveToFile(html))
-        VLogStream(1) << L"Не удалось записать файл " << html;
+    std::wstring refusal;
+    if (!aprinfo.WriteHtmlReport(VHtmlFrame::Page, VAprinfoLists::Loaded)
+             .SaveToFile(html, VByteOrderMark::Written, &refusal))
+        VLogStream(1) << L"Не удалось записать файл " << html << L": " << refusal;
     VDetectOptions::Instance().Save(InFolder(outputFolder, baseName + L"_options.log"));
 }
 

@@ -54,17 +54,20 @@ void MarkUnevaluatedRide(const fs::path& root, const std::wstring& rideFile)
     const std::string name = std::to_string(VDateTime::Now().ToTimeT()) + "-" +
                              std::to_string(std::hash<std::wstring>{}(rideFile)) + ".ride";
     const std::string text = WStringToUtf8(rideFile);
-    const bool written = ReplaceFile(MarkFolder(root) / name,
-                                     [&](const fs::path& temporary)
-                                     {
-                                         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-                                         out << text;
-                                         out.close();
-                                         return !out.fail();
-                                     });
+    std::wstring refusal;
+    const bool written = ReplaceFile(
+        MarkFolder(root) / name,
+        [&](const fs::path& temporary)
+        {
+            std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+            out << text;
+            out.close();
+            return !out.fail();
+        },
+        &refusal);
     if (!written)
         VLogStream(LogLevelError) << L"Не удалось отметить восстановленную поездку " << rideFile
-                                  << L": прерванный расчёт не будет продолжен при следующем запуске";
+                                  << L": прерванный расчёт не будет продолжен при следующем запуске. " << refusal;
 }
 
 void UnmarkUnevaluatedRide(const fs::path& root, const std::wstring& rideFile)

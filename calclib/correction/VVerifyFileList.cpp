@@ -97,7 +97,7 @@ void VVerifyFileList::MarkChanged()
             test->SetPending();
 }
 
-bool VVerifyFileList::SaveCSV(const std::wstring& fileName) const
+bool VVerifyFileList::SaveCSV(const std::wstring& fileName, std::wstring* refusal) const
 {
     VExportImportTextFile table(fileName, VTextTableKind::ColumnText, L"Оценка качества");
     table.SetHeader({L"Название теста", L"Результат", L"Комментарий"});
@@ -107,7 +107,7 @@ bool VVerifyFileList::SaveCSV(const std::wstring& fileName) const
         const bool commented = status != VVerifyStatus::NotLoaded && status != VVerifyStatus::PrimaryOnly;
         table.AddRow({test->GetTitle(), VerifyStatusText(status), commented ? test->GetComment() : std::wstring()});
     }
-    return table.Write();
+    return table.Write(refusal);
 }
 
 bool VVerifyFileList::Save()

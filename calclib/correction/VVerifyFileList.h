@@ -26,8 +26,8 @@ public:
     // Every test that reads a parameter changed in the ride waits for a calculation again.
     void MarkChanged();
     // The quality table "Оценка качества" (columns "Название теста", "Результат", "Комментарий") as a column text
-    // file; false when it could not be written.
-    bool SaveCSV(const std::wstring& fileName) const;
+    // file; false, with the reason in refusal when given, when it could not be written.
+    bool SaveCSV(const std::wstring& fileName, std::wstring* refusal = nullptr) const;
     // Writes the changed parameters back into the ride file and closes it; false, with the ride's error text and
     // the file left open, when the file was not written.
     bool Save();

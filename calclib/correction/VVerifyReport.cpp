@@ -64,8 +64,8 @@ bool VVerifyReport::AddFile(const std::wstring& rideFile, VProgressInterface* si
     return true;
 }
 
-bool VVerifyReport::Finish()
+bool VVerifyReport::Finish(std::wstring* refusal)
 {
     writer << L"</tbody></table>\n" << HtmlPageFooter();
-    return writer.SaveToFile(path);
+    return writer.SaveToFile(path, VByteOrderMark::Written, refusal);
 }

@@ -21,7 +21,7 @@ public:
     // may be null) reports cancellation.
     bool AddFile(const std::wstring& rideFile, VProgressInterface* sink, std::wstring& error);
     // Ends the table and the page and writes the file as UTF-8 with a byte-order mark; false when it was not written.
-    bool Finish();
+    bool Finish(std::wstring* refusal = nullptr);
 
 private:
     VTextFileWriter writer;

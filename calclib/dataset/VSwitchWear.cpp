@@ -211,7 +211,7 @@ bool VSwitchWearList::Load(const VAprinfo& aprinfo, const std::wstring& car, con
 }
 
 bool VSwitchWearList::SwitchWearReportHtml(const std::wstring& path, const VAprinfo& aprinfo,
-                                           const std::wstring& heading) const
+                                           const std::wstring& heading, std::wstring* refusal) const
 {
     VTextFileWriter writer(VWriterLocale::Classic);
     writer << HtmlPageHeader(PAGE_TITLE, L"", VHtmlCharset::Utf8);
@@ -241,11 +241,11 @@ bool VSwitchWearList::SwitchWearReportHtml(const std::wstring& path, const VApri
         writer << L"</tr></table><br>\n";
     }
     writer << HtmlPageFooter();
-    return writer.SaveToFile(path);
+    return writer.SaveToFile(path, VByteOrderMark::Written, refusal);
 }
 
 bool VSwitchWearList::SwitchWearTableCsv(const std::wstring& path, const VAprinfo& aprinfo,
-                                         const std::wstring& /*text*/) const
+                                         const std::wstring& /*text*/, std::wstring* refusal) const
 {
     const std::wstring separator = GetListSeparator();
     VTextFileWriter writer(VWriterLocale::Classic);
@@ -263,5 +263,5 @@ bool VSwitchWearList::SwitchWearTableCsv(const std::wstring& path, const VAprinf
                << WayCoordText(aprinfo, item.GetExtentEnd()) << separator << item.GetSum() / item.GetCount()
                << separator << item.GetMax() << L"\n";
     }
-    return writer.SaveToFile(path);
+    return writer.SaveToFile(path, VByteOrderMark::Written, refusal);
 }

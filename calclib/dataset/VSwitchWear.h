@@ -78,10 +78,12 @@ public:
 
     // "Боковой износ рамного рельса стрелочных переводов" of the switches with wear points; heading is the text
     // above the tables (the ride file name). False when the file cannot be written.
-    bool SwitchWearReportHtml(const std::wstring& path, const VAprinfo& aprinfo, const std::wstring& heading) const;
+    bool SwitchWearReportHtml(const std::wstring& path, const VAprinfo& aprinfo, const std::wstring& heading,
+                              std::wstring* refusal = nullptr) const;
     // The same switches as a table with the list separator of the user's settings, a text that holds the separator,
     // a double quote or a line break quoted; the third argument is unused. False when the file cannot be written.
-    bool SwitchWearTableCsv(const std::wstring& path, const VAprinfo& aprinfo, const std::wstring& text) const;
+    bool SwitchWearTableCsv(const std::wstring& path, const VAprinfo& aprinfo, const std::wstring& text,
+                            std::wstring* refusal = nullptr) const;
 
     std::uint64_t GetCount() const { return switches.size(); }
     // std::out_of_range past the count.

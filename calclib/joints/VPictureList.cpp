@@ -5,6 +5,7 @@
 #include <iterator>
 #include <utility>
 
+#include "baselib/strlib/WholeFiles.h"
 #include "baselib/tagtree/VFieldTags.h"
 #include "c4flib/VBaseDataFile.h"
 #include "c4flib/VDataBlock.h"
@@ -80,13 +81,9 @@ bool LoadPictureFromFile(VPicture& picture, const std::filesystem::path& path, c
     return true;
 }
 
-bool SavePictureToFile(const VPicture& picture, const std::filesystem::path& path)
+bool SavePictureToFile(const VPicture& picture, const std::filesystem::path& path, std::wstring* refusal)
 {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file)
-        return false;
-    file.write(reinterpret_cast<const char*>(picture.data.data()), static_cast<std::streamsize>(picture.data.size()));
-    return static_cast<bool>(file);
+    return ReplaceFileContents(path, std::string(picture.data.begin(), picture.data.end()), refusal);
 }
 
 void VPictureList::Reset()

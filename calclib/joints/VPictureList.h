@@ -29,8 +29,9 @@ bool ReadPictureRecord(VPicture& picture, const VDataBlock& block, std::uint64_t
 // cannot be read.
 bool LoadPictureFromFile(VPicture& picture, const std::filesystem::path& path, const std::wstring& mime,
                          std::int32_t index, std::uint32_t dpp, const VDateTime& time, std::int32_t type);
-// The data bytes into the file, replacing it; false when it cannot be written.
-bool SavePictureToFile(const VPicture& picture, const std::filesystem::path& path);
+// The data bytes into the file, replacing it whole (ReplaceFileContents); false, with the reason in refusal when given,
+// when it cannot be written.
+bool SavePictureToFile(const VPicture& picture, const std::filesystem::path& path, std::wstring* refusal = nullptr);
 
 class VPictureList : public VParameterProto<VPicture>
 {

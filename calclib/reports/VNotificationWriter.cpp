@@ -101,9 +101,10 @@ bool SavePage(VTextFileWriter& writer, bool force, const std::wstring& folder, c
     }
     writer << HtmlPageFooter();
     const std::wstring path = StringToWString((FsPath(folder) / WStringToString(FileNamePart(name))).string());
-    if (writer.SaveToFile(path))
+    std::wstring refusal;
+    if (writer.SaveToFile(path, VByteOrderMark::Written, &refusal))
         return true;
-    VLogStream(LogLevelError) << L"Не удалось записать уведомление " << path;
+    VLogStream(LogLevelError) << L"Не удалось записать уведомление " << path << L": " << refusal;
     return false;
 }
 

@@ -4,6 +4,7 @@
 #include "calclib/situation/VSituation.h"
 
 #include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/numeric/NumericFunctions.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
@@ -112,6 +113,8 @@ void VSituation::WriteAprMarkersLog(const std::wstring& path) const
         list->WriteLog(writer);
         writer << L"\n";
     }
-    // The log is for the operator's curiosity; a ride does not fail for it.
-    static_cast<void>(writer.SaveToFile(path));
+    // The log is for the operator's curiosity; a ride does not fail for it, the program log tells why it is missing.
+    std::wstring refusal;
+    if (!writer.SaveToFile(path, VByteOrderMark::Written, &refusal))
+        WriteLog(LogLevelWarn, L"Не удалось записать файл " + path + L": " + refusal);
 }

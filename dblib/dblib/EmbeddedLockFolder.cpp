@@ -1,5 +1,7 @@
 #include "dblib/dblib/EmbeddedLockFolder.h"
 
+#include "dblib/dblib/EmbeddedLockClaim.h"
+
 #include "baselib/folders/VDirectory.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
@@ -30,14 +32,29 @@ std::uint64_t NameHash(const std::string& text)
     return hash;
 }
 
-// The memory file system of the user's own that holds the lock folders: XDG_RUNTIME_DIR when it names a folder of
-// the user's, otherwise /dev/shm, which every user may make a folder in.
+// The file system keeps its files in memory: a disk that fills can take no page of theirs.
+bool InMemory(const std::string& folder)
+{
+    struct statfs system = {};
+    return ::statfs(folder.c_str(), &system) == 0 && (system.f_type == TMPFS_MAGIC || system.f_type == RAMFS_MAGIC);
+}
+
+// The user's runtime folder that the login makes on a memory file system, /run/user/<user>.
+std::filesystem::path RuntimeFolder(uid_t user)
+{
+    return std::filesystem::path("/run/user") / std::to_string(user);
+}
+
+// The memory file system of the user's own that holds the lock folders: the user's runtime folder when it is a
+// folder of the user's in memory that no one else may enter, otherwise /dev/shm, which every user may make a folder
+// in. Decided by what every program of the user sees alike, never by its environment (XDG_RUNTIME_DIR), so that a
+// program started from a session and one started without agree.
 std::filesystem::path MemoryFolder(uid_t user)
 {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::filesystem::path runtime = RuntimeFolder(user);
     struct stat folder = {};
-    if (runtime != nullptr && runtime[0] == '/' && ::lstat(runtime, &folder) == 0 && S_ISDIR(folder.st_mode) &&
-        folder.st_uid == user && (folder.st_mode & 077) == 0)
+    if (::lstat(runtime.c_str(), &folder) == 0 && S_ISDIR(folder.st_mode) && folder.st_uid == user &&
+        (folder.st_mode & 077) == 0 && InMemory(runtime.string()))
         return runtime;
     return "/dev/shm";
 }
@@ -48,14 +65,6 @@ bool OwnFolderIsSafe(const std::filesystem::path& folder)
     struct stat state = {};
     return ::lstat(folder.c_str(), &state) == 0 && S_ISDIR(state.st_mode) && state.st_uid == ::geteuid() &&
            (state.st_mode & 077) == 0;
-}
-
-// The file system keeps its files in memory: a disk that fills can take no page of theirs.
-bool InMemory(const std::string& folder)
-{
-    struct statfs system = {};
-    return ::statfs(folder.c_str(), &system) == 0 &&
-           (system.f_type == TMPFS_MAGIC || system.f_type == RAMFS_MAGIC);
 }
 } // namespace
 
@@ -243,9 +252,12 @@ std::string EmbeddedLockFolder()
     if (given != nullptr && *given != '\0')
         return given;
     const std::filesystem::path folder = OwnEmbeddedLockFolder();
-    // Made for this user alone; one that is there already is taken only when it is the user's own
-    // (CheckEmbeddedLockFolder).
-    ::mkdir(folder.c_str(), 0700);
+    // Made for this user alone and claimed for the life of the process; one that is there already is taken only when
+    // it is the user's own (CheckEmbeddedLockFolder). The folders that programs of the user's other homes, or
+    // killed ones, left and no process uses go.
+    if (ClaimOwnLockFolder(folder))
+        for (const std::filesystem::path& memory : {RuntimeFolder(::geteuid()), std::filesystem::path("/dev/shm")})
+            ClearUnusedLockFolders(memory);
     ::setenv("FIREBIRD_LOCK", folder.c_str(), 0);
     return std::getenv("FIREBIRD_LOCK");
 }

@@ -14,9 +14,11 @@
 // as FIREBIRD_LOCK before the engine first starts in this process.
 std::string EmbeddedLockFolder();
 // The lock folder of the user's own that EmbeddedLockFolder gives when the environment names none: on a memory file
-// system of the user's (XDG_RUNTIME_DIR when it names a folder of the user's that no one else may enter, otherwise
-// /dev/shm), never on a data disk, whose filling would leave the pages the engine maps from there without blocks;
-// named by the user and the real path of the home's temp folder, so that every program of the home agrees on it.
+// system of the user's (/run/user/<user> when it is a folder of the user's in memory that no one else may enter,
+// otherwise /dev/shm, whatever XDG_RUNTIME_DIR says), never on a data disk, whose filling would leave the pages the
+// engine maps from there without blocks; named by the user and the real path of the home's temp folder, so that
+// every program of the home agrees on it. The process claims it, and clears the unused ones of the user's other
+// homes (EmbeddedLockClaim.h).
 std::filesystem::path OwnEmbeddedLockFolder();
 // The same for the home's temp folder and the user given.
 std::filesystem::path OwnEmbeddedLockFolder(const std::filesystem::path& tempFolder, uid_t user);

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "baselib/folders/VDirectory.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/platform/FileReplacement.h"
 #include "baselib/strlib/Strings.h"
 
@@ -21,15 +22,20 @@ VCurveCommentList::VCurveCommentList(std::filesystem::path file) : file(std::mov
 
 VCurveCommentList::~VCurveCommentList()
 {
-    ReplaceFile(file,
-                [this](const std::filesystem::path& temporary)
-                {
-                    std::ofstream stream(temporary, std::ios::binary | std::ios::trunc);
-                    for (const std::string& comment : comments)
-                        stream << comment << '\n';
-                    stream.flush();
-                    return static_cast<bool>(stream);
-                });
+    std::wstring refusal;
+    const bool written = ReplaceFile(
+        file,
+        [this](const std::filesystem::path& temporary)
+        {
+            std::ofstream stream(temporary, std::ios::binary | std::ios::trunc);
+            for (const std::string& comment : comments)
+                stream << comment << '\n';
+            stream.close();
+            return !stream.fail();
+        },
+        &refusal);
+    if (!written)
+        WriteLog(LogLevelError, L"Не удалось сохранить комментарии кривых: " + refusal);
 }
 
 std::filesystem::path VCurveCommentList::DefaultFile()

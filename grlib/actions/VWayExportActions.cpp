@@ -12,6 +12,7 @@
 #include <boost/format.hpp>
 
 #include "baselib/folders/VFileName.h"
+#include "baselib/platform/ArchiveReplacement.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
@@ -137,38 +138,29 @@ void WriteFile(const std::wstring& file, const std::string& bytes)
         throw VSIMPLE_EXCEPTION(L"Не удалось записать файл", reason);
 }
 
-[[noreturn]] void ZipError(int code)
-{
-    LOCATION_ERROR(StringToWString(boost::str(boost::format("zip archive creating error (%1%)") % code)));
-}
-
-// Packs the files under their bare names and removes those packed once the archive is complete. libzip writes the
-// archive beside its target and renames it at the close, so a failed close leaves an older archive as it was; the
-// files then stay too.
+// Packs the files under their bare names and removes those packed once the archive is complete. The archive is
+// saved whole or not at all (VArchiveReplacement): a failure leaves an older archive as it was, and the files stay.
 void Pack(const std::wstring& archive, const std::vector<std::wstring>& files)
 {
-    int error = 0;
-    std::unique_ptr<zip_t, void (*)(zip_t*)> zip(
-        zip_open(WStringToUtf8(archive).c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error), zip_discard);
-    if (!zip)
-        ZipError(error);
+    VArchiveReplacement zip(platform::ToPath(archive));
+    if (zip.Archive() == nullptr)
+        LOCATION_ERROR(zip.Refusal());
     std::vector<std::wstring> packed;
     for (const std::wstring& file : files)
     {
         // A length of -1: the whole file.
-        zip_source_t* source = zip_source_file(zip.get(), WStringToUtf8(file).c_str(), 0, -1);
+        zip_source_t* source = zip_source_file(zip.Archive(), platform::ToPath(file).c_str(), 0, -1);
         if (source == nullptr)
             continue;
-        if (zip_file_add(zip.get(), WStringToUtf8(VFileName(file).GetName()).c_str(), source, ZIP_FL_ENC_UTF_8) < 0)
+        if (zip_file_add(zip.Archive(), WStringToUtf8(VFileName(file).GetName()).c_str(), source, ZIP_FL_ENC_UTF_8) < 0)
         {
             zip_source_free(source);
             continue;
         }
         packed.push_back(file);
     }
-    if (zip_close(zip.get()) != 0)
-        ZipError(zip_error_code_zip(zip_get_error(zip.get())));
-    static_cast<void>(zip.release());
+    if (!zip.Place())
+        LOCATION_ERROR(zip.Refusal());
     for (const std::wstring& file : packed)
         VFileName(file).Remove();
 }

@@ -34,10 +34,14 @@ VFileConfig::VFileConfig(const std::wstring& fileName) : path(fileName)
         WriteLog(LogLevelError, L"Ошибка импорта файла " + fileName + L": " + GetTextRef(tree, ErrorMessageKey));
 }
 
-bool VFileConfig::Save() const
+bool VFileConfig::Save(std::wstring* refusal) const
 {
     if (tree.GetSize() == 0 || tree.Contains(ErrorMessageKey))
+    {
+        if (refusal)
+            *refusal = L"Файл " + path + L" не записан: настройки не прочитаны";
         return false;
+    }
     VTextFileWriter writer;
     for (const std::wstring& key : GetKeys(tree))
     {
@@ -45,7 +49,7 @@ bool VFileConfig::Save() const
             continue;
         writer << key << L"=" << GetTextRef(tree, key) << L"\n";
     }
-    return writer.SaveToFile(path);
+    return writer.SaveToFile(path, VByteOrderMark::Written, refusal);
 }
 
 bool ReadTextInt(const VTagTree& tree, const std::wstring& key, std::int32_t* value, std::int32_t defaultValue)

@@ -19,8 +19,8 @@ public:
 
     // The entries in key order, without the reserved keys, each a line "key=text" (nothing after "=" for an
     // entry that is not a text), after the UTF-8 byte-order mark. False, and nothing written, for an empty
-    // tree or one that holds a parse error.
-    bool Save() const;
+    // tree or one that holds a parse error; the reason then in refusal when given.
+    bool Save(std::wstring* refusal = nullptr) const;
 
     VTagTree tree;
     std::wstring path;

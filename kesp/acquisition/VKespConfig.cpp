@@ -67,7 +67,7 @@ VKespConfig::VKespConfig(std::shared_ptr<VFileConfig> store)
 #undef KESP_VALUE
 #undef KESP_UNSAVED
 
-bool VKespConfig::Save()
+bool VKespConfig::Save(std::wstring* refusal)
 {
     WriteLog(LogLevelDebug, store ? L"KESP CONFIG = NOT NULL" : L"KESP CONFIG = NULL");
     // The order in which the values reach the tree. The copies of the settings in ride descriptions never write
@@ -107,9 +107,13 @@ bool VKespConfig::Save()
     StartRideWinWidth.Save();
     StartRideWinHeight.Save();
     TypeOfTrail.Save();
-    if (store)
-        store->Save();
-    return true;
+    std::wstring reason;
+    if (!store || store->Save(&reason))
+        return true;
+    WriteLog(LogLevelError, L"Не удалось сохранить настройки KESP: " + reason);
+    if (refusal)
+        *refusal = reason;
+    return false;
 }
 
 void VKespConfig::LoadDatabase(const std::wstring& fileName)

@@ -25,8 +25,9 @@ public:
     // Every value read from the store under its key, or its default.
     explicit VKespConfig(std::shared_ptr<VFileConfig> store);
 
-    // Writes the stored values into the store's tree and then the store's file; always true.
-    bool Save();
+    // Writes the stored values into the store's tree and then the store's file. False when the file is not written,
+    // the reason written to the program log and given in refusal when asked for.
+    bool Save(std::wstring* refusal = nullptr);
     // Takes the description under "Database" of the file (the previous one when the key is missing) as the
     // current database; a description that does not parse throws "Ошибка разбора строки: ...".
     void LoadDatabase(const std::wstring& fileName);

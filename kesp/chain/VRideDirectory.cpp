@@ -210,8 +210,9 @@ std::pair<std::uint32_t, std::shared_ptr<const void>> ClaimOwnSections(const fs:
 
 void WriteTreeFile(const VTagTree& tree, const fs::path& path)
 {
-    if (!tree.SaveToFile(PathText(path)))
-        throw fs::filesystem_error("write", path, std::make_error_code(std::errc::io_error));
+    std::wstring refusal;
+    if (!tree.SaveToFile(PathText(path), &refusal))
+        throw fs::filesystem_error(WStringToUtf8(refusal), path, std::make_error_code(std::errc::io_error));
 }
 
 VTagTree ReadTreeFile(const fs::path& path)

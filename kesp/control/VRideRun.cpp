@@ -249,15 +249,17 @@ void VRideRun::MakeRideFile()
 void VRideRun::WriteAprinfoReport() const
 {
     const std::wstring html = VFileName(sectionFolder, baseName + L"_aprinfo.html").GetFullName();
-    if (!aprinfo->WriteHtmlReport(VHtmlFrame::Page, VAprinfoLists::Loaded).SaveToFile(html))
-        WriteLog(LogLevelError, L"RideControl: Не удалось записать файл " + html);
+    std::wstring refusal;
+    if (!aprinfo->WriteHtmlReport(VHtmlFrame::Page, VAprinfoLists::Loaded)
+             .SaveToFile(html, VByteOrderMark::Written, &refusal))
+        WriteLog(LogLevelError, L"RideControl: Не удалось записать файл " + html + L": " + refusal);
     if (aprinfo->message.empty())
         return;
     VTextFileWriter warning;
     warning << aprinfo->message;
     const std::wstring log = VFileName(sectionFolder, baseName + L"_aprinfo_warning.log").GetFullName();
-    if (!warning.SaveToFile(log))
-        WriteLog(LogLevelError, L"RideControl: Не удалось записать файл " + log);
+    if (!warning.SaveToFile(log, VByteOrderMark::Written, &refusal))
+        WriteLog(LogLevelError, L"RideControl: Не удалось записать файл " + log + L": " + refusal);
 }
 
 void VRideRun::LogSectionStart(bool withSource) const

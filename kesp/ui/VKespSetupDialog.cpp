@@ -10,6 +10,7 @@
 #include "baselib/log/WriteLog.h"
 #include "grlib/drawing/VScreenBox.h"
 #include "kesp/acquisition/VKespConfig.h"
+#include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/LabelledButton.h"
 #include "uilib/common/VThemeColours.h"
 
@@ -175,8 +176,11 @@ int VKespSetupDialog::ShowModal()
     VKespConfig& settings = GetKespConfig();
     StoreSettings(settings);
     WriteLog(LogLevelDebug, L"Запись настроек KESP в файл");
-    settings.Save();
-    WriteLog(LogLevelDebug, L"Настройки KESP сохранены");
+    std::wstring refusal;
+    if (settings.Save(&refusal))
+        WriteLog(LogLevelDebug, L"Настройки KESP сохранены");
+    else
+        ShowErrorMessage(L"Не удалось сохранить настройки KESP\n" + refusal, this);
     return result;
 }
 

@@ -146,8 +146,9 @@ VFileName RepairEstimatePageName(const VFileName& reportFolder, const std::wstri
 std::wstring WriteRepairEstimateHtml(const VTagTree& document, const VFileName& reportFolder, const VDataSet& ride)
 {
     const std::wstring page = RepairEstimatePageName(reportFolder, ride.GetFileName()).GetFullName();
-    if (!document.SaveHtml(page, L"Оценка ремонта", std::wstring(), VTagDumpForm::HtmlTable))
-        return L"Не удалось записать файл " + page;
+    std::wstring refusal;
+    if (!document.SaveHtml(page, L"Оценка ремонта", std::wstring(), VTagDumpForm::HtmlTable, &refusal))
+        return L"Не удалось записать файл " + page + L": " + refusal;
     return std::wstring();
 }
 

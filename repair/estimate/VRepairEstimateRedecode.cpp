@@ -4,6 +4,7 @@
 
 #include "repair/estimate/VRepairEstimate.h"
 
+#include "baselib/log/WriteLog.h"
 #include "baselib/strlib/VTextFileWriter.h"
 #include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/correction/RedecodeRide.h"
@@ -72,9 +73,12 @@ bool VRepairEstimate::RedecodeRepairArea(VRepairArea& area, const std::shared_pt
         if (km->km >= project.section.start.km && km->km <= project.section.end.km)
             project.kmEstimates.push_back(MakeRepairKmEstimate(*km));
 
-    // The page is a by-product: one that cannot be written is left out.
+    // The page is a by-product: one that cannot be written is left out, the program log telling why.
     VTextFileWriter page;
     page << project.ToHtml(VHtmlFrame::Page);
-    page.SaveToFile(VFileName(resultFolder, L"repair_project.html").GetFullName());
+    const std::wstring pagePath = VFileName(resultFolder, L"repair_project.html").GetFullName();
+    std::wstring refusal;
+    if (!page.SaveToFile(pagePath, VByteOrderMark::Written, &refusal))
+        WriteLog(LogLevelWarn, L"Не удалось записать файл " + pagePath + L": " + refusal);
     return true;
 }

@@ -112,11 +112,12 @@ void VRepairListCommands::OnSaveEstimateHtml(wxCommandEvent&)
     if (chooser.ShowModal() != wxID_OK)
         return;
     const std::wstring path = ChosenFilePath(chooser).ToStdWstring();
+    std::wstring refusal;
     if (!data.GetRepairEstimation().tree.SaveHtml(path, L"Оценка ремонта в файле " + ride.GetName(),
                                                   GetParameterDisplayName(PRM_REPAIR_ESTIMATION),
-                                                  VTagDumpForm::HtmlTable))
+                                                  VTagDumpForm::HtmlTable, &refusal))
     {
-        ShowError(L"Не удалось сохранить файл отчета", &frame);
+        ShowError(L"Не удалось сохранить файл отчета\n" + refusal, &frame);
         return;
     }
     OpenDocumentWithCommand(DefaultOpenCommand, path);

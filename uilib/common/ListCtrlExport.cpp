@@ -71,12 +71,12 @@ void WriteSeparated(const wxListCtrl& list, VTextFileWriter& writer)
 }
 } // namespace
 
-bool ExportFileListHtml(const wxListCtrl& list, const std::wstring& path, VListExportKind kind)
+bool ExportFileListHtml(const wxListCtrl& list, const std::wstring& path, VListExportKind kind, std::wstring* refusal)
 {
     VTextFileWriter writer;
     if (kind == VListExportKind::Html)
         WriteHtml(list, writer);
     else if (kind == VListExportKind::SeparatedText)
         WriteSeparated(list, writer);
-    return writer.SaveToFile(path);
+    return writer.SaveToFile(path, VByteOrderMark::Written, refusal);
 }

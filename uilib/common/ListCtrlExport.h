@@ -15,5 +15,7 @@ enum class VListExportKind : int
 };
 
 // The page "Список файлов в папке" with one table, or separated text with the list separator of the user's
-// regional settings (every field followed by it). False when the file cannot be written.
-bool ExportFileListHtml(const wxListCtrl& list, const std::wstring& path, VListExportKind kind);
+// regional settings (every field followed by it). False, with the reason in refusal when given, when the file cannot
+// be written.
+bool ExportFileListHtml(const wxListCtrl& list, const std::wstring& path, VListExportKind kind,
+                        std::wstring* refusal = nullptr);

@@ -4,13 +4,14 @@
 
 #include <stdexcept>
 
-bool SaveGridCsv(const std::wstring& path, const std::vector<std::wstring>& titles, const VGridCsvRows& rows)
+bool SaveGridCsv(const std::wstring& path, const std::vector<std::wstring>& titles, const VGridCsvRows& rows,
+                 std::wstring* refusal)
 {
     VExportImportTextFile file(path, VTextTableKind::ColumnText, std::wstring());
     file.SetHeader(titles);
     for (const std::vector<std::wstring>& row : rows)
         file.AddRow(row);
-    return file.Write();
+    return file.Write(refusal);
 }
 
 namespace

@@ -11,9 +11,10 @@
 
 using VGridCsvRows = std::vector<std::vector<std::wstring>>;
 
-// Writes the titles and the rows (one value per title); false when the file could not be written. Two equal titles
-// throw std::runtime_error "Заголовки столбцов должны быть уникальны [...]".
-bool SaveGridCsv(const std::wstring& path, const std::vector<std::wstring>& titles, const VGridCsvRows& rows);
+// Writes the titles and the rows (one value per title); false, with the reason in refusal when given, when the file
+// could not be written. Two equal titles throw std::runtime_error "Заголовки столбцов должны быть уникальны [...]".
+bool SaveGridCsv(const std::wstring& path, const std::vector<std::wstring>& titles, const VGridCsvRows& rows,
+                 std::wstring* refusal = nullptr);
 
 // The rows of a file whose header line holds exactly the titles (same order, same letter case); none when the file
 // cannot be read, is not a well-formed column text or has another header, and then the reason, when asked for, is

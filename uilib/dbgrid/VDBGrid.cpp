@@ -617,9 +617,10 @@ bool VDBGrid::SaveRows(const std::wstring& path)
 {
     try
     {
-        if (SaveGridCsv(path, GetVisibleLabels(), GetRowTexts()))
+        std::wstring refusal;
+        if (SaveGridCsv(path, GetVisibleLabels(), GetRowTexts(), &refusal))
             return true;
-        ShowErrorMessage(L"Не удалось сохранить файл: " + path, this);
+        ShowErrorMessage(L"Не удалось сохранить файл: " + path + L"\n" + refusal, this);
     }
     catch (const std::exception& error)
     {

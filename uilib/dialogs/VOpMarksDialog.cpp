@@ -222,9 +222,10 @@ void VOpMarksDialog::OnExport(wxCommandEvent&)
     exportFolder = chooser.GetDirectory().ToStdWstring();
     const std::wstring path = ChosenFilePath(chooser).ToStdWstring();
     const VListExportKind kind = chooser.GetFilterIndex() == 0 ? VListExportKind::Html : VListExportKind::SeparatedText;
-    if (!ExportFileListHtml(*list, path, kind))
+    std::wstring refusal;
+    if (!ExportFileListHtml(*list, path, kind, &refusal))
     {
-        ShowErrorMessage(L"Не удалось сохранить файл: " + path, this);
+        ShowErrorMessage(L"Не удалось сохранить файл: " + path + L"\n" + refusal, this);
         return;
     }
     ShowingErrors(this, [&] { OpenDocumentWithCommand(DefaultOpenCommand, path); });

@@ -18,7 +18,8 @@ std::wstring ExportAprinfoHtml(int selector, const VFileName& ride, const VFileN
     // The passport writes the whole page, head and foot included, and escapes its texts itself.
     const VTextFileWriter passport =
         page.GetData().GetAprinfo().WriteHtmlReport(VHtmlFrame::Page, VAprinfoLists::Loaded);
-    if (!passport.SaveToFile(report.GetFullName()))
-        return MakeSaveErrorText(report.GetFullName());
+    std::wstring refusal;
+    if (!passport.SaveToFile(report.GetFullName(), VByteOrderMark::Written, &refusal))
+        return MakeSaveErrorText(report.GetFullName()) + L"\n" + refusal;
     return std::wstring();
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "baselib/folders/VFileName.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/tagtree/HtmlPage.h"
@@ -32,7 +33,11 @@ bool VHtmlPictureFolder::Create() const
 bool VHtmlPictureFolder::Write(const VPicture& picture, const std::wstring& name) const
 {
     const VFileName file(path, VFileName::SanitizeName(name));
-    return SavePictureToFile(picture, platform::ToPath(file.GetFullName()));
+    std::wstring refusal;
+    if (SavePictureToFile(picture, platform::ToPath(file.GetFullName()), &refusal))
+        return true;
+    WriteLog(LogLevelError, L"Не удалось сохранить изображение: " + refusal);
+    return false;
 }
 
 std::wstring VHtmlPictureFolder::Link(const std::wstring& name) const

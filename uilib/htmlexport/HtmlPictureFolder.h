@@ -17,7 +17,8 @@ public:
 
     // The folder with any missing parents; false when it is not there afterwards.
     bool Create() const;
-    // The picture's bytes as the file of the cleaned name, replacing it; false when it cannot be written.
+    // The picture's bytes as the file of the cleaned name, replacing it; false when it cannot be written, the reason
+    // then in the program log (the page goes on without that picture).
     bool Write(const VPicture& picture, const std::wstring& name) const;
     // The link of the picture of the name, escaped for a quoted attribute.
     std::wstring Link(const std::wstring& name) const;

@@ -389,7 +389,8 @@ std::wstring ExportKmEstimateXml(const VFileName& ride, const VFileName& report,
     WriteDivisions(out, context);
     out << L"</export>";
     out.WriteLineEnds(1);
+    // A file that is not written is told with why.
     if (!page.Save(report))
-        return L"Не удалось открыть файл отчета";
+        return page.GetResult();
     return std::wstring();
 }

@@ -14,8 +14,9 @@ std::wstring ExportRepairEstimationHtml(const VFileName& ride, const VFileName& 
     if (!page.GetData().Load(PRM_REPAIR_ESTIMATION))
         return L"Не доступен параметр: " + GetParameterDisplayName(PRM_REPAIR_ESTIMATION);
     const VTagTree& tree = page.GetData().GetRepairEstimation().tree;
+    std::wstring refusal;
     if (!tree.SaveHtml(report.GetFullName(), ride.GetFullName(), GetParameterDisplayName(PRM_REPAIR_ESTIMATION),
-                       VTagDumpForm::HtmlTable))
-        return L"Не удалось открыть для записи файл отчета";
+                       VTagDumpForm::HtmlTable, &refusal))
+        return MakeSaveErrorText(report.GetFullName()) + L"\n" + refusal;
     return std::wstring();
 }

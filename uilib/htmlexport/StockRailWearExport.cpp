@@ -76,10 +76,12 @@ std::wstring ExportStockRailWearHtml(int selector, const VFileName& ride, const 
     ShowStep(statement, L"Экспорт отчета", 3);
     const VSwitchWearList& list = data.GetSwitchWearList();
     const std::wstring path = report.GetFullName();
-    const bool saved = selector == PAGE_SELECTOR ? list.SwitchWearReportHtml(path, data.GetAprinfo(), ride.GetName())
-                                                 : list.SwitchWearTableCsv(path, data.GetAprinfo(), ride.GetName());
+    std::wstring refusal;
+    const bool saved = selector == PAGE_SELECTOR
+                           ? list.SwitchWearReportHtml(path, data.GetAprinfo(), ride.GetName(), &refusal)
+                           : list.SwitchWearTableCsv(path, data.GetAprinfo(), ride.GetName(), &refusal);
     if (!saved)
-        return MakeSaveErrorText(path);
+        return MakeSaveErrorText(path) + L"\n" + refusal;
     if (DEVELOPER_MODE::Instance().GetValue())
         SaveSwitchCards(statement.GetDataPtr(), report);
 

@@ -225,9 +225,10 @@ void VHtmlExport::WriteFooter()
 
 bool VHtmlExport::Save(const VFileName& report)
 {
-    if (page.SaveToFile(report.GetFullName()))
+    std::wstring refusal;
+    if (page.SaveToFile(report.GetFullName(), VByteOrderMark::Written, &refusal))
         return true;
-    return Fail(MakeSaveErrorText(report.GetFullName()));
+    return Fail(MakeSaveErrorText(report.GetFullName()) + L"\n" + refusal);
 }
 
 VIBDatabase& DatabaseOrClosed(const boost::shared_ptr<VIBDatabase>& database)

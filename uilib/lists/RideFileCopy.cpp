@@ -67,10 +67,13 @@ std::wstring FileLine(const wchar_t* title, const FileTimes& times, bool newer)
 }
 } // namespace
 
-bool CopyRideFile(const VFileName& source, const VFileName& destination, VProgressInterface* progress)
+bool CopyRideFile(const VFileName& source, const VFileName& destination, VProgressInterface* progress,
+                  std::wstring* refusal)
 {
-    return ReplaceFile(NativePath(destination.GetFullName()), [&](const fs::path& temporary)
-                       { return CopyBytes(NativePath(source.GetFullName()), temporary, progress); });
+    return ReplaceFile(
+        NativePath(destination.GetFullName()),
+        [&](const fs::path& temporary) { return CopyBytes(NativePath(source.GetFullName()), temporary, progress); },
+        refusal);
 }
 
 std::wstring ReplaceComparisonText(const FileTimes& source, const FileTimes& destination)

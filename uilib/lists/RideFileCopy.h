@@ -14,8 +14,10 @@ class VProgressInterface;
 inline constexpr std::int64_t RideCopyChunk = 65536;
 
 // Copies in chunks, bar 0 showing the percentage, and stops when the user cancels. False on cancel, on a source
-// that cannot be read or a destination that cannot be written; the destination is then as it was.
-bool CopyRideFile(const VFileName& source, const VFileName& destination, VProgressInterface* progress);
+// that cannot be read or a destination that cannot be written; the destination is then as it was, and the reason is in
+// refusal when given.
+bool CopyRideFile(const VFileName& source, const VFileName& destination, VProgressInterface* progress,
+                  std::wstring* refusal = nullptr);
 
 // The two files of a replace question: the last-write time, the size in megabytes and which one is newer.
 std::wstring ReplaceComparisonText(const FileTimes& source, const FileTimes& destination);

@@ -212,9 +212,10 @@ void CopySelectionTo(const List& selection, const std::wstring& folder, const st
             progress->SetPosition(1, static_cast<unsigned>(i));
             continue;
         }
-        if (!CopyRideFile(source, destination, progress.get()))
+        std::wstring refusal;
+        if (!CopyRideFile(source, destination, progress.get(), &refusal))
         {
-            VMessageBox(wxString(L"Копирование файлов завершилось с ошибкой"), wxString(L"Копирование"),
+            VMessageBox(wxString(L"Копирование файлов завершилось с ошибкой\n" + refusal), wxString(L"Копирование"),
                         wxOK | wxCENTRE, parent);
             break;
         }
@@ -463,8 +464,13 @@ void VListModel::CopyFilesIn(VFolderList<List>& files, const std::vector<std::ws
                 }
             }
             // The listed file of that name stays listed until its replacement is whole.
-            if (!CopyRideFile(source, destination, progress.get()))
+            std::wstring refusal;
+            if (!CopyRideFile(source, destination, progress.get(), &refusal))
             {
+                // A copy the user stopped is no failure to tell.
+                if (!progress->IsCancelled())
+                    VMessageBox(wxString(L"Копирование файлов завершилось с ошибкой\n" + refusal),
+                                wxString(L"Копирование"), wxOK | wxCENTRE | wxICON_ERROR, parent);
                 stopped = true;
                 break;
             }

@@ -6,13 +6,16 @@
 
 #include "baselib/folders/VDirectory.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/platform/ArchiveReplacement.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 
 namespace
 {
-void ShowArchiveFailure(wxWindow* parent)
+void ShowArchiveFailure(wxWindow* parent, const std::wstring& reason)
 {
-    wxMessageBox(wxString::FromUTF8("Не удалось создать ZIP-файл!"), wxMessageBoxCaptionStr, wxOK | wxCENTRE, parent);
+    wxMessageBox(wxString::FromUTF8("Не удалось создать ZIP-файл!\n") + wxString(reason), wxMessageBoxCaptionStr,
+                 wxOK | wxCENTRE, parent);
 }
 
 // "log/name" or "config/name": the file's own folder name, then its name.
@@ -49,11 +52,13 @@ std::vector<VFileName> CollectArchiveFiles(int days)
 bool ArchiveLogFiles(wxWindow* parent, const std::wstring& archivePath, int days)
 {
     const std::vector<VFileName> files = CollectArchiveFiles(days);
-    int error = 0;
-    zip_t* archive = zip_open(WStringToUtf8(archivePath).c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    // Saved whole or not at all: a failure leaves an archive of the name as it was.
+    VArchiveReplacement zip(platform::ToPath(archivePath));
+    zip_t* archive = zip.Archive();
     if (archive == nullptr)
     {
-        ShowArchiveFailure(parent);
+        GetProgramLog().Write(VLogRecord(zip.Refusal(), LogLevelError));
+        ShowArchiveFailure(parent, zip.Refusal());
         return false;
     }
     zip_dir_add(archive, "log", ZIP_FL_ENC_UTF_8);
@@ -68,13 +73,11 @@ bool ArchiveLogFiles(wxWindow* parent, const std::wstring& archivePath, int days
                 zip_source_free(source);
         }
     }
-    // The files are read only now; a close that fails leaves no archive, and the user must know that.
-    if (zip_close(archive) != 0)
+    // The files are read only now; a save that fails leaves no new archive, and the user must know that and why.
+    if (!zip.Place())
     {
-        GetProgramLog().Write(VLogRecord(
-            L"Не удалось записать архив " + archivePath + L": " + Utf8ToWString(zip_strerror(archive)), LogLevelError));
-        zip_discard(archive);
-        ShowArchiveFailure(parent);
+        GetProgramLog().Write(VLogRecord(zip.Refusal(), LogLevelError));
+        ShowArchiveFailure(parent, zip.Refusal());
         return false;
     }
     return true;

@@ -1,7 +1,5 @@
 #include "uilib/reports/VReportView.h"
 
-#include <fstream>
-
 #include <wx/artprov.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
@@ -10,7 +8,9 @@
 #include <wx/webview.h>
 
 #include "baselib/folders/VDirectory.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/strlib/WholeFiles.h"
 #include "uilib/common/ErrorBoxes.h"
 
 VReportView::VReportView(wxWindow* parent, const wxString& address, const wxString& title)
@@ -40,12 +40,11 @@ bool VReportView::SavePage(const wxString& path)
     // The buffer may point into the string's own cache: the string must outlive it.
     const wxString page = webView->GetPageSource();
     const wxScopedCharBuffer source = page.utf8_str();
-    std::ofstream file(WStringToString(path.ToStdWstring()), std::ios::binary | std::ios::trunc);
-    if (file)
-        file.write(source.data(), static_cast<std::streamsize>(source.length()));
-    if (file && file.flush())
+    std::wstring refusal;
+    if (ReplaceFileContents(platform::ToPath(path.ToStdWstring()), std::string(source.data(), source.length()),
+                            &refusal))
         return true;
-    ShowErrorMessage(L"Не удалось сохранить файл: " + path.ToStdWstring(), this);
+    ShowErrorMessage(L"Не удалось сохранить файл: " + path.ToStdWstring() + L"\n" + refusal, this);
     return false;
 }
 

@@ -14,6 +14,8 @@
 #include "baselib/folders/VFileName.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/WriteLog.h"
+#include "baselib/platform/ArchiveReplacement.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/VException.h"
 #include "baselib/types/VPicture.h"
 #include "baselib/version/ProgramVersion.h"
@@ -138,9 +140,6 @@ bool LacksOnlyAprinfo(const std::wstring& rideFile)
         return false;
     }
 }
-
-using VZip = std::unique_ptr<zip_t, void (*)(zip_t*)>;
-
 } // namespace
 
 VSDMI_Processor::VSDMI_Processor(const std::wstring& rideFile, const std::wstring& output)
@@ -290,11 +289,12 @@ void VSDMI_Processor::WritePacket(const std::wstring& kind)
             WStringToUtf8(FormatSdmi("%04d-", date.year) + FormatSdmi("%02d-", date.month) +
                           FormatSdmi("%02d", date.day)));
     }
-    int error = 0;
-    VZip zip(zip_open(WStringToUtf8(path).c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error), zip_discard);
-    if (!zip)
+    // Saved whole or not at all: a packet that fails leaves one of its name as it was.
+    VArchiveReplacement packet(platform::ToPath(path));
+    zip_t* const zip = packet.Archive();
+    if (zip == nullptr)
     {
-        WriteLog(LogLevelError, L"Не удалось создать ZIP-файл!");
+        WriteLog(LogLevelError, L"Не удалось создать ZIP-файл! " + packet.Refusal());
         statuses.insert(STATUS_ZIP_NOT_CREATED);
         return;
     }
@@ -303,27 +303,25 @@ void VSDMI_Processor::WritePacket(const std::wstring& kind)
         // The source is read only at the close: a file that is not there now would fail the whole packet then.
         const std::wstring file = stagingFolder + name;
         zip_source_t* source =
-            VFileName(file).Exists() ? zip_source_file(zip.get(), WStringToString(file).c_str(), 0, -1) : nullptr;
+            VFileName(file).Exists() ? zip_source_file(zip, platform::ToPath(file).c_str(), 0, -1) : nullptr;
         if (source == nullptr)
             Fail(L"Не удалось добавить файл в ZIP");
-        const zip_int64_t index = zip_file_add(zip.get(), WStringToString(name).c_str(), source, ZIP_FL_ENC_UTF_8);
+        const zip_int64_t index = zip_file_add(zip, WStringToUtf8(name).c_str(), source, ZIP_FL_ENC_UTF_8);
         if (index < 0)
         {
             zip_source_free(source);
             Fail(L"Не удалось добавить файл в ZIP");
         }
-        if (encryption && zip_file_set_encryption(zip.get(), static_cast<zip_uint64_t>(index), ZIP_EM_TRAD_PKWARE,
-                                                  password.c_str()) != 0)
+        if (encryption &&
+            zip_file_set_encryption(zip, static_cast<zip_uint64_t>(index), ZIP_EM_TRAD_PKWARE, password.c_str()) != 0)
             Fail(L"Не удалось зашифровать файл в ZIP");
     }
-    if (zip_close(zip.get()) != 0)
+    if (!packet.Place())
     {
-        // The archive is written beside its place and renamed at the close: a failed close leaves no packet.
-        WriteLog(LogLevelError, L"Не удалось создать ZIP-файл!");
+        WriteLog(LogLevelError, L"Не удалось создать ZIP-файл! " + packet.Refusal());
         statuses.insert(STATUS_ZIP_NOT_CREATED);
         return;
     }
-    static_cast<void>(zip.release());
 }
 
 void VSDMI_Processor::SavePicture(const VPicture& picture, const std::wstring& name)

@@ -6,7 +6,9 @@
 #include <wx/checkbox.h>
 #include <wx/filepicker.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,6 +20,7 @@
 #include "admin/dialogs/VVerifyDialog.h"
 #include "baselib/folders/tests/FileBytes.h"
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/FileReplacement.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -224,7 +227,11 @@ TEST_F(VerifyDialog, TheCsvTableGoesWhereTheUserSaysOrTheErrorIsShown)
         }
         ASSERT_EQ(boxes.size(), 2u) << "the save-table dialog and the error";
         EXPECT_EQ(boxes[1].title, wxString::FromUTF8("Ошибка при построении отчета"));
-        EXPECT_EQ(boxes[1].message, wxString(L"Не удалось сохранить файл: " + platform::ToWide(c.target)));
+        // The box says why: the folder is not there.
+        EXPECT_EQ(boxes[1].message,
+                  wxString(L"Не удалось сохранить файл: " + platform::ToWide(c.target) + L"\nНе удалось создать файл " +
+                           platform::ToWide(TemporaryPathOf(c.target)) + L": " +
+                           StringToWString(std::strerror(ENOENT))));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "baselib/strlib/WholeFiles.h"
 #include "baselib/tagtree/HtmlPage.h"
 #include "calclib/reports/ReportDocument.h"
 #include "uilib/common/FileDialogPath.h"
@@ -74,14 +75,14 @@ void ShowComparisonFailure(wxWindow* parent, const std::vector<std::wstring>& me
     preview.ShowModal();
 }
 
-bool SaveComparisonPage(const std::wstring& path, const std::string& page)
+bool SaveComparisonPage(const std::wstring& path, const std::string& page, std::wstring* refusal)
 {
-    std::ofstream file(platform::ToPath(path), std::ios::binary | std::ios::trunc);
-    if (file)
-        file << page;
-    if (file && file.flush())
+    std::wstring reason;
+    if (ReplaceFileContents(platform::ToPath(path), page, &reason))
         return true;
-    VLogStream(LogLevelError) << L"Не удалось сохранить результат в файл.";
+    VLogStream(LogLevelError) << L"Не удалось сохранить результат в файл. " << reason;
+    if (refusal)
+        *refusal = reason;
     return false;
 }
 
@@ -113,5 +114,7 @@ void TransformComparisonToHtml(wxWindow* parent, const std::wstring& xml)
                          L"Файлы HTM (*.htm)|*.htm|Все файлы (*.*)|*.*", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (chooser.ShowModal() != wxID_OK)
         return;
-    SaveComparisonPage(ChosenFilePath(chooser).ToStdWstring(), page);
+    std::wstring refusal;
+    if (!SaveComparisonPage(ChosenFilePath(chooser).ToStdWstring(), page, &refusal))
+        VMessageBox(L"Не удалось сохранить результат в файл.\n" + refusal, L"Ошибка", wxOK | wxICON_ERROR, parent);
 }

@@ -17,9 +17,9 @@ std::wstring ComparisonStylesheetPath();
 std::string ComparisonPage(const std::string& xml, const std::wstring& stylesheetPath);
 // The page that tells why there is no result: a title and each message, escaped.
 std::string ComparisonFailurePage(const std::vector<std::wstring>& messages);
-// Writes the page into the file as it is (UTF-8); false, with the log line "Не удалось сохранить результат в
-// файл.", when the file cannot be written.
-bool SaveComparisonPage(const std::wstring& path, const std::string& page);
+// Replaces the file whole with the page as it is (UTF-8); false, with the log line "Не удалось сохранить результат в
+// файл." and the reason (in refusal too when given), when the file cannot be written.
+bool SaveComparisonPage(const std::wstring& path, const std::string& page, std::wstring* refusal = nullptr);
 // Shows the page of the XML text over the parent and saves it where the user says. A missing stylesheet is the
 // message "Файл XSL не найден!" and nothing is shown; a failing one is shown as the failure page, and nothing is
 // saved.

@@ -131,11 +131,10 @@ TEST(EmbeddedDatabase, IsCreatedWithLocksInTheUsersOwnFolderAndOpensAgain)
                       {
                           CreateEmbeddedDatabase(path, kUser, kPassword, SqlFolder());
                           const fs::path locks = OwnEmbeddedLockFolder();
-                          const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+                          const fs::path runtime = "/run/user/" + std::to_string(::geteuid());
                           struct stat folder = {};
                           return Check(std::getenv("FIREBIRD_LOCK") == locks.string(), "FIREBIRD_LOCK set") &&
-                                 Check(locks.parent_path() == "/dev/shm" ||
-                                           (runtime != nullptr && locks.parent_path() == runtime),
+                                 Check(locks.parent_path() == "/dev/shm" || locks.parent_path() == runtime,
                                        "on a memory file system of the user's: " + locks.string()) &&
                                  Check(::lstat(locks.c_str(), &folder) == 0 && (folder.st_mode & 0777) == 0700,
                                        "the user's alone") &&

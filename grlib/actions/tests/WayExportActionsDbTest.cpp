@@ -355,7 +355,9 @@ TEST_F(WayExportActionsDb, AFailedArchiveKeepsTheFilesAndACancelledFolderWritesN
     }
     catch (const std::runtime_error& error)
     {
-        EXPECT_EQ(std::string(error.what()).rfind("zip archive creating error (", 0), 0u) << error.what();
+        // The refusal names the archive and why.
+        const std::string text = error.what();
+        EXPECT_NE(text.find((out / "12345-1.zip").string() + " не является обычным файлом"), std::string::npos) << text;
     }
     EXPECT_EQ(Files(), (std::vector<std::string>{"12345-1.zip", "comment.txt", "coordinates.csv", "curves.csv",
                                                  "objects.csv", "profile.csv"}));

@@ -5,9 +5,15 @@
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/strlib/Strings.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -128,6 +134,27 @@ TEST(VKespConfig, RejectedSettingsFileKeepsDefaultsAndStaysUnchanged)
     EXPECT_FALSE(settings.Maximized.found);
     settings.Save();
     EXPECT_EQ(ReadFileBytes(folder.Path() / ".realtime"), broken);
+}
+
+// A settings file the save may not replace stays as it was, and the program log tells why.
+TEST(VKespConfig, ARefusedSaveIsLoggedWithItsReason)
+{
+    TempFolder folder;
+    VKespConfig settings(StoreWith(folder, "Maximized=0\n"));
+    const std::filesystem::path file = folder.Path() / ".realtime";
+    // Root writes a read-only file: its save is refused by the folder taken away instead.
+    const bool asRoot = ::geteuid() == 0;
+    if (asRoot)
+        settings.store->path = platform::ToWide(folder.Path() / "нет папки" / ".realtime");
+    else
+        std::filesystem::permissions(file, std::filesystem::perms::owner_read);
+    VLogCapture log;
+    std::wstring refusal;
+    EXPECT_FALSE(settings.Save(&refusal));
+    EXPECT_NE(refusal.find(StringToWString(std::strerror(asRoot ? ENOENT : EACCES))), std::wstring::npos)
+        << WStringToString(refusal);
+    EXPECT_TRUE(log.Has(LogLevelError, L"Не удалось сохранить настройки KESP: " + refusal));
+    EXPECT_EQ(ReadFileBytes(file), "Maximized=0\n");
 }
 
 TEST(VKespConfig, CurrentDatabaseComesFromTheDatabasesFile)

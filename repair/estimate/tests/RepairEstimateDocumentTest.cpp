@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,6 +18,7 @@
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/FileReplacement.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/tagtree/VTagTree.h"
@@ -410,13 +413,15 @@ TEST_F(RepairEstimateDocument, AFailedPageWriteIsReported)
     // No such folder.
     const std::filesystem::path missing = folder.Path() / "Нет такой папки";
     const std::wstring error = WriteRepairEstimateHtml(tree, VFileName(platform::ToWide(missing), L""), *data);
-    EXPECT_EQ(error,
-              L"Не удалось записать файл " + platform::ToWide(missing / "Тележка 1_12345_1_repair_estimate.html"));
-    // A full disk.
+    const std::filesystem::path page = missing / "Тележка 1_12345_1_repair_estimate.html";
+    EXPECT_EQ(error, L"Не удалось записать файл " + platform::ToWide(page) + L": Не удалось создать файл " +
+                         platform::ToWide(TemporaryPathOf(page)) + L": " + StringToWString(std::strerror(ENOENT)));
+    // A full disk: the reason says so.
     const std::filesystem::path full = folder.Path() / "Полный диск";
     std::filesystem::create_directories(full);
     std::filesystem::create_symlink("/dev/full", full / "Тележка 1_12345_1_repair_estimate.html");
-    EXPECT_NE(WriteRepairEstimateHtml(tree, VFileName(platform::ToWide(full), L""), *data), L"");
+    const std::wstring fullError = WriteRepairEstimateHtml(tree, VFileName(platform::ToWide(full), L""), *data);
+    EXPECT_NE(fullError.find(StringToWString(std::strerror(ENOSPC))), std::wstring::npos) << fullError;
 }
 
 TEST_F(RepairEstimateDocument, TheStoredBlockIsReadBackByTheSdmiExport)

@@ -22,6 +22,13 @@
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <locale>
 #include <memory>
 #include <string>
@@ -340,6 +347,28 @@ TEST_F(DBGridTest, CsvHoldsTheShownColumnsAndALoadedRowTakesItsKeyFromTheDatabas
     EXPECT_NE(frame->GetStatusBar()->GetStatusText().Find(wxString(L"не совпадают со столбцами таблицы")),
               wxNOT_FOUND)
         << frame->GetStatusBar()->GetStatusText();
+}
+
+// A save the disk refuses is told in a box with the reason, and the file there stays as it was.
+TEST_F(DBGridTest, ARefusedSaveIsToldWithItsReason)
+{
+    grid->SetQueries(L"select NAME as \"Название\", KM as \"Км\", ID as \"$ID\" from DBGRID_ITEM order by ID", L"", L"",
+                     L"");
+    const TempFolder folder;
+    const std::filesystem::path file = folder.Path() / "Только чтение.csv";
+    std::ofstream(file) << "old";
+    // Root writes a read-only file: its save is refused by a folder in its way instead.
+    const bool asRoot = ::geteuid() == 0;
+    const std::filesystem::path target = asRoot ? folder.Path() / "нет папки" / "x.csv" : file;
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read);
+    VModalDialogRecorder dialogs;
+    EXPECT_FALSE(grid->SaveRows(platform::ToWide(target)));
+    ASSERT_EQ(dialogs.GetDialogs().size(), 1u);
+    const std::wstring shown = dialogs.GetDialogs()[0].message.ToStdWstring();
+    EXPECT_NE(shown.find(platform::ToWide(target)), std::wstring::npos) << shown;
+    EXPECT_NE(shown.find(StringToWString(std::strerror(asRoot ? ENOENT : EACCES))), std::wstring::npos) << shown;
+    std::ifstream in(file);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "old");
 }
 
 TEST_F(DBGridTest, SelectingStringsAppendsTheOneColumnAndRefusesAnotherShape)

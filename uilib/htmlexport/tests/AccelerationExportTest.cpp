@@ -105,7 +105,7 @@ TEST_F(AccelerationExportTest, EveryStatementNamesAMissingRideAndAPageThatCannot
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.exporter(Ride(), unwritable, nullptr), L"Не удалось сохранить файл: " + unwritable.GetFullName());
+        EXPECT_EQ(c.exporter(Ride(), unwritable, nullptr), MissingFolderSaveError(unwritable));
         EXPECT_FALSE(fs::exists(folder.Path() / "missing"));
     }
 }

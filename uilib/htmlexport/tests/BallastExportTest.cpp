@@ -264,6 +264,5 @@ TEST_F(BallastExportTest, FailuresAreTheMessagesOfTheirSteps)
     }
 
     WriteChannels({{PRM_BALLAST_ARM_LEFT, {450, 0, {}}}, {PRM_BALLAST_ARM_RIGHT, {450, 0, {}}}});
-    EXPECT_EQ(ExportBallastShoulderHtml(Ride(), unwritable, database),
-              L"Не удалось сохранить файл: " + unwritable.GetFullName());
+    EXPECT_EQ(ExportBallastShoulderHtml(Ride(), unwritable, database), MissingFolderSaveError(unwritable));
 }

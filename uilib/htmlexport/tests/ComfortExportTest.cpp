@@ -202,8 +202,7 @@ TEST_F(ComfortExportTest, FailuresAreTheMessagesOfTheirSteps)
 
     WriteRide({}, {{2000, 2060}});
     const VFileName unwritable = Report("missing/page.html");
-    EXPECT_EQ(ExportCurveComfortHtml(Ride(), unwritable, nullptr),
-              L"Не удалось сохранить файл: " + unwritable.GetFullName());
+    EXPECT_EQ(ExportCurveComfortHtml(Ride(), unwritable, nullptr), MissingFolderSaveError(unwritable));
 }
 
 TEST_F(ComfortExportTest, TheCarsSpeedIsTheMeanBetweenTheNearestFrames)

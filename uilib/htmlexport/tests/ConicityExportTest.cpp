@@ -91,6 +91,5 @@ TEST_F(ConicityExportTest, FailuresOfTheRideItsOverstepsAndThePageEndTheStatemen
 
     const VFileName unwritable = Report("missing/equiv_conicity.html");
     StoreConicity();
-    EXPECT_EQ(ExportConicityOverstepsHtml(Ride(), unwritable, nullptr),
-              L"Не удалось сохранить файл: " + unwritable.GetFullName());
+    EXPECT_EQ(ExportConicityOverstepsHtml(Ride(), unwritable, nullptr), MissingFolderSaveError(unwritable));
 }

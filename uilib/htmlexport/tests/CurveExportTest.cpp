@@ -171,7 +171,7 @@ TEST_F(CurveExportTest, FailuresEndTheStatementWithTheirMessageAndWriteNoPage)
         {"unknown selector", [this] { WriteMarkedRide(); }, 15, "d.html",
          [] { return std::wstring(L"Ошибочный или неподдерживаемый тип отчета 15"); }},
         {"unwritable page", [this] { WriteMarkedRide(); }, 0, "missing/e.html",
-         [this] { return L"Не удалось сохранить файл: " + Report("missing/e.html").GetFullName(); }},
+         [this] { return MissingFolderSaveError(Report("missing/e.html")); }},
         // The ride records no outer-face wear: the data set says why the first of the two does not load.
         {"no outer-face wear", [this] { WriteMarkedRide(); }, 7, "f.html",
          [this]

@@ -3,6 +3,8 @@
 // What the statement tests read back: a saved page checked for its byte-order mark and CR LF line ends, the
 // messages of libxml2's HTML parser, and the cell texts of a page's tables.
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,9 +13,20 @@
 
 #include "baselib/folders/VFileName.h"
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/FileReplacement.h"
 #include "baselib/platform/WidePaths.h"
+#include "baselib/strlib/Strings.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/options/tests/DefaultOptions.h"
+
+// The text of a statement whose page the missing folder of its path keeps from being saved: "Не удалось сохранить
+// файл: <path>", then why, naming the file the page was to be written at first.
+inline std::wstring MissingFolderSaveError(const VFileName& page)
+{
+    const std::filesystem::path path = platform::ToPath(page.GetFullName());
+    return L"Не удалось сохранить файл: " + page.GetFullName() + L"\nНе удалось создать файл " +
+           platform::ToWide(TemporaryPathOf(path)) + L": " + StringToWString(std::strerror(ENOENT));
+}
 
 // The page without its byte-order mark and with "\n" line ends; a failed expectation when the mark is missing
 // (unless withoutMark) or a line feed stands without its carriage return.

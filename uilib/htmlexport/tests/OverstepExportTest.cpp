@@ -47,8 +47,7 @@ std::vector<VExporterCase> FamilyCases()
         {"aprinfo", [](const VFileName& r, const VFileName& o) { return ExportAprinfoHtml(0, r, o, nullptr); }, L""},
         {"oversteps", [](const VFileName& r, const VFileName& o) { return ExportOverstepsHtml(r, o, nullptr); }, L""},
         {"pu32", [](const VFileName& r, const VFileName& o) { return ExportPu32Html(r, o, nullptr); }, L""},
-        {"estimate", [](const VFileName& r, const VFileName& o) { return ExportKmEstimateXml(r, o, nullptr); },
-         L"Не удалось открыть файл отчета"},
+        {"estimate", [](const VFileName& r, const VFileName& o) { return ExportKmEstimateXml(r, o, nullptr); }, L""},
     };
 }
 } // namespace
@@ -253,8 +252,7 @@ TEST_F(VOverstepExportTest, EveryStatementOfTheFamilyNamesAMissingRideAndAnOutpu
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.run(missing, Report("out.html")), L"Не доступен локальный файл " + missing.GetFullName());
         EXPECT_FALSE(fs::exists(folder.Path() / "out.html"));
-        const std::wstring expected =
-            c.saveError.empty() ? L"Не удалось сохранить файл: " + unwritable.GetFullName() : c.saveError;
+        const std::wstring expected = c.saveError.empty() ? MissingFolderSaveError(unwritable) : c.saveError;
         EXPECT_EQ(c.run(Ride(), unwritable), expected);
     }
 }

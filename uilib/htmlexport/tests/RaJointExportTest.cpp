@@ -182,5 +182,5 @@ TEST_F(RaJointExportTest, FailuresAreTheMessagesOfTheirSteps)
 
     WriteRecords({FullRecord()});
     const VFileName unwritable = Report("missing/ra_railgap.html");
-    EXPECT_EQ(ExportRaJointsHtml(Ride(), unwritable), L"Не удалось сохранить файл: " + unwritable.GetFullName());
+    EXPECT_EQ(ExportRaJointsHtml(Ride(), unwritable), MissingFolderSaveError(unwritable));
 }

@@ -133,8 +133,7 @@ TEST_F(RailExportTest, FailuresEndTheStatementWithTheirTextsAndNoPage)
               L"Не загружен параметр: Угон плетей бесстыкового пути (по обеим нитям) (Не загружены исходные данные для "
               L"расчёта)");
     const VFileName unwritable = Report("missing/rail_length.html");
-    EXPECT_EQ(ExportRailLengthsHtml(Ride(), unwritable, nullptr),
-              L"Не удалось сохранить файл: " + unwritable.GetFullName());
+    EXPECT_EQ(ExportRailLengthsHtml(Ride(), unwritable, nullptr), MissingFolderSaveError(unwritable));
     EXPECT_FALSE(fs::exists(folder.Path() / "rail_length.html"));
     EXPECT_FALSE(fs::exists(folder.Path() / "rail_movement.html"));
 }

@@ -50,5 +50,5 @@ TEST_F(VStatsExportTest, APageThatCannotBeSavedNamesItsPath)
     ride.Write(ridePath);
     const VFileName report = Report("missing/stat_km.html");
     EXPECT_EQ(WStringToUtf8(ExporterOf("km statistics")(Ride(), report, nullptr)),
-              WStringToUtf8(L"Не удалось сохранить файл: " + report.GetFullName()));
+              WStringToUtf8(MissingFolderSaveError(report)));
 }

@@ -72,5 +72,6 @@ TEST_F(VAdminReportTest, TheRepairEstimationIsItsStoredTreeAsAPageWithoutByteOrd
     EXPECT_TRUE(HtmlPageErrors(page).empty());
     EXPECT_NE(page.find("<h3>Результат оценки ремонта</h3>"), std::string::npos);
     EXPECT_NE(page.find("участок &lt;после ремонта&gt;"), std::string::npos);
-    EXPECT_EQ(Build(1051, folder.Path() / "missing" / "repair.html"), L"Не удалось открыть для записи файл отчета");
+    EXPECT_EQ(Build(1051, folder.Path() / "missing" / "repair.html"),
+              MissingFolderSaveError(VFileName(platform::ToWide(folder.Path() / "missing" / "repair.html"))));
 }

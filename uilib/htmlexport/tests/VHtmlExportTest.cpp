@@ -82,7 +82,7 @@ TEST_F(VHtmlExportTest, APageThatCannotBeWrittenNamesItsPathAndLeavesNoFile)
     page.WriteHead(L"Отступления");
     const VFileName report = Report("missing/ovrsteps.html");
     EXPECT_FALSE(page.Save(report));
-    EXPECT_EQ(page.GetResult(), L"Не удалось сохранить файл: " + report.GetFullName());
+    EXPECT_EQ(page.GetResult(), MissingFolderSaveError(report));
     EXPECT_FALSE(fs::exists(folder.Path() / "missing"));
 }
 

@@ -140,8 +140,7 @@ TEST_F(WearExportDb, AStockRailWearFileThatCannotBeWrittenNamesItsPath)
     {
         SCOPED_TRACE(selector);
         const VFileName report = Report("missing/wear_switch.html");
-        EXPECT_EQ(ExportStockRailWearHtml(selector, Ride(), report, database),
-                  L"Не удалось сохранить файл: " + report.GetFullName());
+        EXPECT_EQ(ExportStockRailWearHtml(selector, Ride(), report, database), MissingFolderSaveError(report));
     }
 }
 

@@ -188,7 +188,7 @@ TEST_F(WearExportTest, AContinuousWearPageThatCannotBeWrittenNamesItsPath)
 {
     ride.Write(ridePath);
     const VFileName report = Report("missing/ppr_wear.html");
-    EXPECT_EQ(ExportContinuousWearHtml(Ride(), report, {}), L"Не удалось сохранить файл: " + report.GetFullName());
+    EXPECT_EQ(ExportContinuousWearHtml(Ride(), report, {}), MissingFolderSaveError(report));
 }
 
 TEST_F(WearExportTest, PressedSectionsOfARideWithoutThemGiveTheWholePageWithAnEmptyTable)

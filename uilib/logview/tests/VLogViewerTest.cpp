@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -250,7 +252,11 @@ TEST(LogArchive, APathThatCannotBeWrittenIsReportedAsAFailure)
     VModalDialogRecorder recorder;
     EXPECT_FALSE(ArchiveLogFiles(nullptr, L"/nonexistent/folder/logs.zip", 1));
     ASSERT_EQ(recorder.GetDialogs().size(), 1u);
-    EXPECT_EQ(recorder.GetDialogs()[0].message, wxString::FromUTF8("Не удалось создать ZIP-файл!"));
+    // The box says why: the folder is not there.
+    const std::wstring message = recorder.GetDialogs()[0].message.ToStdWstring();
+    EXPECT_EQ(message.rfind(L"Не удалось создать ZIP-файл!\n", 0), 0u) << message;
+    EXPECT_NE(message.find(L"/nonexistent/folder/logs.zip"), std::wstring::npos) << message;
+    EXPECT_NE(message.find(StringToWString(std::strerror(ENOENT))), std::wstring::npos) << message;
 }
 
 TEST(LogViewer, ScreenshotShowsTheLog)

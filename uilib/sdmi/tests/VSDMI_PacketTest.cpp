@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -13,6 +15,9 @@
 #include "baselib/digest/PacketPassword.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/FileReplacement.h"
+#include "baselib/platform/WidePaths.h"
+#include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "calclib/dataset/VDataSet.h"
 #include "uilib/sdmi/VSDMI_Processor.h"
@@ -252,7 +257,11 @@ TEST_F(SdmiPacket, PacketFailures)
         const VLogCapture log;
         processor->WritePacket(L"prof");
         EXPECT_TRUE(processor->HasStatus(1));
-        EXPECT_TRUE(log.Has(LogLevelError, L"Не удалось создать ZIP-файл!"));
+        // The line says why: the folder is not there.
+        const std::filesystem::path packet = platform::ToPath(PacketPath(L"prof"));
+        EXPECT_TRUE(log.Has(LogLevelError, L"Не удалось создать ZIP-файл! Не удалось создать файл " +
+                                               platform::ToWide(TemporaryPathOf(packet)) + L": " +
+                                               StringToWString(std::strerror(ENOENT))));
     }
     // A staged file that is missing: the exception, and no packet.
     processor->outputFolder = test.Output() + L"/";
