@@ -14,10 +14,13 @@
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
+#include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "baselib/strlib/VTextFileWriter.h"
 #include "c4flib/VBaseDataFile.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
+#include "calclib/dataset/VDataSetExport.h"
 #include "calclib/dataset/testkit/MarkedCurves.h"
 #include "calclib/dataset/testkit/RecordingCarRide.h"
 #include "calclib/dataset/testkit/RideFileBlocks.h"
@@ -177,5 +180,50 @@ TEST_F(DataSetLostInput, AnEditNeverWritesOverADamagedBlockNorWritesWhatItComput
         }
     }
     EXPECT_GT(runs, 100u);
+}
+
+// The CSV export of three channels, sideways left out, from the ride as the file holds it: the rows, or the text of
+// a refusal.
+std::wstring ExportedRows(const std::filesystem::path& path)
+{
+    const VLogCapture capture;
+    VDataSet ride;
+    ride.Open(platform::ToWide(path), VFileOpenMode::Read);
+    VWaySection range;
+    range.start = VWayCoord(0, 0);
+    range.end = VWayCoord(10000, 0);
+    VTextFileWriter writer;
+    if (ride.ExportCsv(writer, {PRM_LEVEL, PRM_WIDTH, PRM_PIT_LEFT}, 0, 0, range, 1, L";", nullptr) == 0)
+        return L"refused: " + ride.GetLastError();
+    return Utf8ToWString(writer.GetBuffer());
+}
+
+// The export with each block that is none of its columns damaged in turn: it writes what it writes from the whole
+// ride, or refuses with a text; never rows placed, flagged or left out without what was lost.
+TEST_F(DataSetLostInput, AnExportWritesWhatTheWholeRideGivesOrRefuses)
+{
+    const std::wstring expected = ExportedRows(whole);
+    ASSERT_FALSE(expected.starts_with(L"refused")) << WStringToUtf8(expected);
+    std::size_t refused = 0;
+    for (const auto& [type, bytes] : StoredBlocks(whole))
+    {
+        const std::int32_t code = GetParameterIdByDataType(type);
+        if (code <= 0 || code == PRM_LEVEL || code == PRM_WIDTH || code == PRM_PIT_LEFT)
+            continue;
+        SCOPED_TRACE(code);
+        const std::filesystem::path lost = folder.Path() / "lost.c4f";
+        std::filesystem::copy_file(whole, lost, std::filesystem::copy_options::overwrite_existing);
+        testkit::DamageBlock(lost, code, testkit::VDamage::Checksum);
+        const std::wstring rows = ExportedRows(lost);
+        if (rows.starts_with(L"refused: "))
+        {
+            EXPECT_GT(rows.size(), 9u);
+            ++refused;
+            continue;
+        }
+        EXPECT_TRUE(rows == expected);
+    }
+    // The fault flags, the coordinate, the passport and the sideways among them.
+    EXPECT_GE(refused, 4u);
 }
 } // namespace
