@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "ProcessCpuTime.h"
 #include "baselib/platform/WidePaths.h"
 #include "c4flib/LittleEndian.h"
 #include "c4flib/VDataBlock.h"
@@ -209,7 +210,8 @@ double ReadRawOnThreads(VBaseDataFile& file, const std::vector<std::int32_t>& ty
 
 // The same channels in one LoadAll, as a view that opens a ride asks for its channels: their blocks are unpacked
 // on worker threads at once. Its reference from the same run, between the timed loads, reads the blocks it reads raw
-// on as many threads (ReadRawOnThreads): raw_MBps is that rate and of_raw the load's rate as a share of it.
+// on as many threads (ReadRawOnThreads): raw_MBps is that rate and of_raw the load's rate as a share of it; cpu_of_raw
+// is the raw reads' processor time over the load's, every thread of the process included.
 void BM_DataSetLoadAllMeasured(benchmark::State& state)
 {
     BenchRide& ride = Ride();
@@ -218,6 +220,8 @@ void BM_DataSetLoadAllMeasured(benchmark::State& state)
     std::vector<std::int32_t> types;
     double loadSeconds = 0;
     double rawSeconds = 0;
+    double loadCpu = 0;
+    double rawCpu = 0;
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -226,14 +230,18 @@ void BM_DataSetLoadAllMeasured(benchmark::State& state)
         if (types.empty())
             types = TypesLoadAllReads(*dataSet);
         state.ResumeTiming();
+        const double startCpu = ProcessCpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         if (!dataSet->LoadAll(Channels()))
             state.SkipWithError("a channel did not load");
         benchmark::DoNotOptimize(dataSet->GetParameter(PRM_LEVEL).GetValues().data());
         dataSet.reset();
         loadSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        loadCpu += ProcessCpuSeconds() - startCpu;
         state.PauseTiming();
+        const double rawStartCpu = ProcessCpuSeconds();
         const double raw = ReadRawOnThreads(file, types);
+        rawCpu += ProcessCpuSeconds() - rawStartCpu;
         if (raw < 0)
             state.SkipWithError("a block did not read");
         rawSeconds += raw;
@@ -245,6 +253,7 @@ void BM_DataSetLoadAllMeasured(benchmark::State& state)
     state.counters["load_MBps"] = megabytes / loadSeconds;
     state.counters["raw_MBps"] = megabytes / rawSeconds;
     state.counters["of_raw"] = rawSeconds / loadSeconds;
+    state.counters["cpu_of_raw"] = rawCpu / loadCpu;
 }
 BENCHMARK(BM_DataSetLoadAllMeasured)->Unit(benchmark::kMillisecond);
 

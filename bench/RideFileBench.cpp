@@ -23,6 +23,7 @@
 #include <zlib.h>
 #include <zstd.h>
 
+#include "ProcessCpuTime.h"
 #include "baselib/platform/VHugePageAllocator.h"
 #include "baselib/platform/WidePaths.h"
 #include "c4flib/BlockCrc32.h"
@@ -179,7 +180,9 @@ double DecompressEveryFrameIntoItsOwnBuffer(const std::vector<std::string>& fram
 // Its reference from the same run, between the timed reads, is ZSTD_decompress over the same frames to the same
 // result, each into a buffer of its own: zstd_MBps is that rate and of_zstd the read rate as a share of it. Beside
 // it, zstd_warm_MBps and of_zstd_warm measure the read against ZSTD_decompress into one warm buffer that every
-// frame overwrites: the bound of decompression alone, which no buffer a caller keeps reaches.
+// frame overwrites: the bound of decompression alone, which no buffer a caller keeps reaches. cpu_of_zstd is the
+// reference's processor time over the read's, the helper threads' included: the share that a machine busy with other
+// programs leaves as it is.
 void BM_ReadEveryBlock(benchmark::State& state)
 {
     // The frames are read from the file before the clock: the reference times the decompression alone.
@@ -190,8 +193,11 @@ void BM_ReadEveryBlock(benchmark::State& state)
     double zstdSeconds = 0;
     double warmSeconds = 0;
     double readSeconds = 0;
+    double readCpu = 0;
+    double zstdCpu = 0;
     for (auto _ : state)
     {
+        const double startCpu = ProcessCpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         for (std::int32_t i = 0; i < BlockCount; ++i)
         {
@@ -202,8 +208,11 @@ void BM_ReadEveryBlock(benchmark::State& state)
             file.UnmapAll();
         }
         readSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        readCpu += ProcessCpuSeconds() - startCpu;
         state.PauseTiming();
+        const double zstdStartCpu = ProcessCpuSeconds();
         zstdSeconds += DecompressEveryFrameIntoItsOwnBuffer(frames);
+        zstdCpu += ProcessCpuSeconds() - zstdStartCpu;
         warmSeconds += DecompressEveryFrameInto(frames, warm.get());
         state.ResumeTiming();
     }
@@ -212,6 +221,7 @@ void BM_ReadEveryBlock(benchmark::State& state)
     state.counters["read_MBps"] = megabytes / readSeconds;
     state.counters["zstd_MBps"] = megabytes / zstdSeconds;
     state.counters["of_zstd"] = zstdSeconds / readSeconds;
+    state.counters["cpu_of_zstd"] = zstdCpu / readCpu;
     state.counters["zstd_warm_MBps"] = megabytes / warmSeconds;
     state.counters["of_zstd_warm"] = warmSeconds / readSeconds;
 }

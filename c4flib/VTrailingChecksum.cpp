@@ -17,7 +17,7 @@ VTrailingChecksum::~VTrailingChecksum()
 {
     if (!helper)
         return;
-    const bool begun = shared->taken.exchange(true);
+    const bool begun = !alone && shared->taken.exchange(true);
     if (begun)
     {
         shared->filled.store(Abandoned, std::memory_order_release);
@@ -28,12 +28,31 @@ VTrailingChecksum::~VTrailingChecksum()
 
 void VTrailingChecksum::Filled(std::size_t end)
 {
+    if (alone || TakeOver(end))
+    {
+        shared->sum = ComputeBlockCrc32(shared->data + summed, end - summed, shared->sum);
+        summed = end;
+        return;
+    }
     shared->filled.store(end, std::memory_order_release);
     shared->filled.notify_one();
 }
 
+bool VTrailingChecksum::TakeOver(std::size_t end)
+{
+    if (end < shared->length / 4 || shared->taken.load(std::memory_order_acquire))
+        return false;
+    alone = !shared->taken.exchange(true);
+    return alone;
+}
+
 std::uint32_t VTrailingChecksum::Result()
 {
+    if (alone)
+    {
+        Release(false);
+        return shared->sum;
+    }
     const bool begun = shared->taken.exchange(true);
     if (!begun)
         shared->sum = ComputeBlockCrc32(shared->data, shared->length);

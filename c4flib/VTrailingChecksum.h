@@ -7,8 +7,9 @@
 // The owner never writes below a prefix it has reported, and the helper never reads past one, so the two share no
 // byte that either writes. The helper only sums: it throws nothing, and it ends when the whole is summed or when the
 // owner gives up, which the destructor does for an owner that never reported the whole. A helper that has not begun
-// by the time the owner asks for the sum (a machine whose cores are all busy) is not waited for: the owner sums the
-// whole itself and the helper, when it runs, finds nothing left to do.
+// by the time a quarter of the whole is final (a machine whose cores are all busy) is not waited for: the owner takes
+// the sum over and sums each piece as it reports it, while its bytes are still in the cache, and the helper, when it
+// runs, finds nothing left to do.
 
 #include <atomic>
 #include <cstddef>
@@ -50,9 +51,14 @@ private:
     static constexpr std::size_t Abandoned = SIZE_MAX;
 
     static void Sum(VShared& shared);
+    // Whether the owner sums alone from now on: it took the sum over from a helper that had not begun.
+    bool TakeOver(std::size_t end);
     // Gives the helper back, after its job when it began.
     void Release(bool begun);
 
     std::shared_ptr<VShared> shared;
     std::unique_ptr<VWorkerThread> helper;
+    // The owner sums alone, and how far it has summed.
+    bool alone = false;
+    std::size_t summed = 0;
 };

@@ -283,12 +283,17 @@ bool ImportPprData(const VFileName& file, VProgressInterface& progress, std::chr
     const std::wstring path = file.GetFullName();
     auto ride = std::make_shared<VDataSet>();
     ride->Open(path, VFileOpenMode::Read);
-    for (std::int32_t code : {PRM_OP_MARKS, PRM_CORRUPT, PRM_ABS_COORD, PRM_APRINFO, PRM_DPP, PRM_PPR_FILE_CODE,
-                              PRM_PPR_KADR_CODE, PRM_PPR_DPP, PRM_SPEED, PRM_HISTORY})
-        ride->Load(code);
+    // The import fills its series beside what the ride holds: a ride that lost one of them is left as it is.
+    bool whole = ride->LoadUnlessLost({PRM_OP_MARKS, PRM_CORRUPT, PRM_ABS_COORD, PRM_APRINFO, PRM_DPP,
+                                       PRM_PPR_FILE_CODE, PRM_PPR_KADR_CODE, PRM_PPR_DPP, PRM_SPEED, PRM_HISTORY});
     for (const VPprSeries& series : StoredSeries())
         for (std::int32_t code : series.targets)
-            ride->Load(code);
+            whole = whole && ride->LoadUnlessLost({code});
+    if (!whole)
+    {
+        VLogStream(LogLevelError) << path << L": " << ride->GetLastError();
+        return false;
+    }
 
     const std::uint64_t frameCount = ride->GetFrameCount();
     if (frameCount == 0)

@@ -123,9 +123,15 @@ bool ImportPprRailProfiles(const VFileName& file, VProgressInterface& progress, 
                                   << ride->GetLastError();
         return false;
     }
-    for (std::int32_t code : {PRM_ABS_COORD, PRM_DPP, PRM_PPR_FILE_CODE, PRM_PPR_KADR_CODE, PRM_PPR_DPP, PRM_OVRS3,
-                              PRM_CURVE_MARKS, PRM_PPR_GRAPH, PRM_HISTORY})
-        ride->Load(code);
+    // The diagrams are placed by the oversteps and curves and go beside those the list holds: a ride that lost one
+    // of them is left as it is.
+    if (!ride->LoadUnlessLost({PRM_ABS_COORD, PRM_DPP, PRM_PPR_FILE_CODE, PRM_PPR_KADR_CODE, PRM_PPR_DPP, PRM_OVRS3,
+                               PRM_CURVE_MARKS, PRM_PPR_GRAPH, PRM_HISTORY}))
+    {
+        VLogStream(LogLevelError) << L"Диаграммы машины ППР не загружены в файл " << path << L": "
+                                  << ride->GetLastError();
+        return false;
+    }
     VPictureList& diagrams = ride->GetPictureList(PRM_PPR_GRAPH);
     diagrams.RemoveType(DIAGRAM_TYPE);
 

@@ -102,8 +102,8 @@ std::wstring MakeBlockReport(const std::wstring& path)
 
 std::uint64_t RepairRich(VDataSet& ride)
 {
-    for (std::int32_t code : {PRM_RICH_LEFT, PRM_RICH_RIGHT, PRM_CURV, PRM_CORRUPT})
-        ride.Load(code);
+    // A lost rail or fault flag is neither repaired nor written over.
+    ride.RequireInputs({PRM_RICH_LEFT, PRM_RICH_RIGHT, PRM_CURV, PRM_CORRUPT});
     // Point by point, left before right, as the right repair takes the left value as it now stands.
     std::uint64_t repaired = 0;
     const bool left = ride.IsLoaded(PRM_RICH_LEFT);

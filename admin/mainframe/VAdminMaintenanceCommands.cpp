@@ -184,9 +184,14 @@ void VAdminMaintenanceCommands::OnUpdateStartCoordinates(wxCommandEvent&)
             wxMessageBox(L"Не удалось открыть для чтения файл " + file.GetFullName());
             continue;
         }
-        for (const int code : {PRM_HISTORY, PRM_GPS_LATITUDE, PRM_GPS_LONGITUDE, PRM_LATITUDE, PRM_LONGITUDE})
-            ride.Load(code);
+        // Start coordinates are never taken from a ride that lost its satellite positions: it is skipped with the text.
         std::wstring text;
+        if (!ride.LoadUnlessLost({PRM_HISTORY, PRM_GPS_LATITUDE, PRM_GPS_LONGITUDE, PRM_LATITUDE, PRM_LONGITUDE}))
+        {
+            GetProgramLog().Write(VLogRecord(file.GetName() + L": " + ride.GetLastError(), LogLevelError));
+            progress.Step(0);
+            continue;
+        }
         if (ride.FillStartCoordinates(text))
         {
             ride.AddHistory(text);

@@ -14,19 +14,19 @@
 #include "c4flib/VDataBlock.h"
 #include "c4flib/VTagTreeBlock.h"
 #include "c4flib/paramdesc/parameters.h"
-#include "calclib/dataset/VDataSetCodes.h"
 #include "calclib/dataset/VAnpModel.h"
 #include "calclib/dataset/VAnpReal.h"
 #include "calclib/dataset/VClimbingSpeed.h"
+#include "calclib/dataset/VDataSetCodes.h"
 #include "calclib/dataset/VDataSetLists.h"
 #include "calclib/dataset/VDataSetOversteps.h"
+#include "calclib/dataset/VDataSetSources.h"
 #include "calclib/dataset/VIdealCourse.h"
 #include "calclib/dataset/VJaggyPlan.h"
 #include "calclib/dataset/VLevelWeight.h"
 #include "calclib/dataset/VPlanOffset.h"
 #include "calclib/params/CarOrientation.h"
 #include "calclib/profile/VProfile.h"
-#include "calclib/dataset/VDataSetSources.h"
 
 namespace
 {
@@ -235,6 +235,11 @@ void VDataSet::CloseFile()
 
 void VDataSet::MarkChanged(std::int32_t code)
 {
+    // The working a-priori data may come from elsewhere (the database, another ride) over a lost block.
+    const bool heldElsewhere = (code == PRM_APRINFO || code == PRM_APRINFO_2) && aprinfo.isLoaded;
+    if (!IsLoaded(code) && !heldElsewhere && HasBlock(code) && !CanReadBlock(code))
+        throw VSimpleException(MakeNotLoadedText(code, L"блок повреждён, изменения не будут записаны поверх него"), L"",
+                               CharsToWString(__FILE__), __LINE__);
     changedCodes.insert(code);
     loadedCodes[code] = true;
 }
@@ -455,14 +460,26 @@ bool VDataSet::LoadFileAprinfoOld()
     return fileAprinfo.LoadFromFileBlock(*this, GetRideDate(), VAprinfo::BLOCK_TYPE_APRINFO);
 }
 
+bool VDataSet::HistoryTakes(const std::wstring& text)
+{
+    if (IsLoaded(PRM_HISTORY) || LoadUnlessLost({PRM_HISTORY}))
+        return true;
+    VProgramLog::Instance().Write(VLogRecord(lastError + L": " + text, LogLevelWarn));
+    return false;
+}
+
 void VDataSet::AddHistory(const std::wstring& text)
 {
+    if (!HistoryTakes(text))
+        return;
     history.Add(text);
     MarkChanged(PRM_HISTORY);
 }
 
 void VDataSet::AddHistoryOfKind(std::int32_t kind, const std::wstring& text)
 {
+    if (!HistoryTakes(text))
+        return;
     history.Add(kind, text);
     MarkChanged(PRM_HISTORY);
 }

@@ -153,6 +153,13 @@ public:
     // Load of an input that a computation does without when it fails, a channel that then contributes nothing:
     // its failure, that of a lost block too, is not the computation's.
     bool LoadOrDoWithout(std::int32_t code);
+    // Loads every input of a computation or an edit whose result the ride keeps or shows: false, with the text of
+    // the first lost block as the last error, when the block of one of them (or of an input it is made from) is in
+    // the file but cannot be read, so that nothing is computed from what was lost and no list is written over its
+    // damaged block. An input the ride has no block of loads as it always did (empty, or from its defaults).
+    bool LoadUnlessLost(std::initializer_list<std::int32_t> codes);
+    // LoadUnlessLost, refused with VSimpleException of the lost block's text.
+    void RequireInputs(std::initializer_list<std::int32_t> codes);
     // The a-priori data a computation reads as it stands, without loading it (the working copy or the file
     // copy): when it is empty because the ride's a-priori block cannot be read, the load under way is refused
     // with that block's text, as when the computation loads it.
@@ -180,7 +187,9 @@ public:
     void CloseFile();
     bool IsChanged(std::int32_t code) const { return changedCodes.contains(code); }
     void ClearChanged(std::int32_t code) { changedCodes.erase(code); }
-    // Puts the code into the changed set and records it as loaded.
+    // Puts the code into the changed set and records it as loaded. A code that never loaded and whose block is in the
+    // file but does not read (a damaged block) is refused with VSimpleException: its member never held what the
+    // block holds, and a save would write the edit alone over the damaged block.
     void MarkChanged(std::int32_t code);
     const std::set<std::int32_t>& GetChangedCodes() const { return changedCodes; }
     const std::wstring& GetLastError() const { return lastError; }
@@ -316,6 +325,8 @@ public:
     VAprinfo& LoadAprinfoOrUseFile(VIBDatabase& database, const VDateTime& date);
     VAprinfo& LoadAprinfoForExport(VIBDatabase& database, const std::wstring& fileName);
 
+    // A history whose block is in the file but cannot be read is left as the file holds it: the entry goes to the
+    // log only, never into a history that would be written over the damaged block with it alone.
     void AddHistory(const std::wstring& text);
     void AddHistoryOfKind(std::int32_t kind, const std::wstring& text);
 
@@ -601,6 +612,8 @@ private:
     // Whether the code's failure is that of a block in the file whose data cannot be taken (a damaged, cut or
     // inconsistent block), rather than of a block the ride does not have.
     bool IsLostBlock(std::int32_t code) const;
+    // Whether the history takes a new entry (see AddHistory).
+    bool HistoryTakes(const std::wstring& text);
     void RecordLoaded(std::int32_t code) { loadedCodes.emplace(code, false); }
     void TakeOrientationFromSpeed();
     // Marks ABS_COORD changed, and each coordinate-bound mark list that loads.

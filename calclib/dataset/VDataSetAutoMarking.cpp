@@ -205,8 +205,8 @@ bool FitMarkedCurves(VProgressInterface* progress, VCurveList& curves, VCurveRid
 
 std::pair<std::uint64_t, std::uint64_t> VDataSet::GetCurveSearchRange()
 {
-    Load(PRM_MID_CURV);
-    Load(PRM_CURV);
+    // A curvature that was lost gives no range: the marking is refused, never run over curves it cannot see.
+    RequireInputs({PRM_MID_CURV, PRM_CURV});
     VParameter& source = GetParameter(IsLoaded(PRM_AWMA_CURV) ? PRM_AWMA_CURV : PRM_MID_CURV);
     const std::uint64_t firstNonZero = source.GetFirstNonZeroIndex();
     const std::uint64_t lastNonZero = source.GetLastNonZeroIndex();
@@ -221,14 +221,12 @@ void VDataSet::MarkIncompleteCurvesAtEnds(std::pair<std::uint64_t, std::uint64_t
     const std::uint64_t count = GetFrameCount();
     if (range.first >= count || range.second >= count)
         return;
-    // The incomplete curves go into the sideways list: one whose block cannot be read is left as the file holds it,
-    // never written over with them alone, and the marking goes on without them.
-    if (!LoadOrDoWithout(PRM_SIDEWAYS) && IsLostBlock(PRM_SIDEWAYS))
-        return;
+    // The incomplete curves go into the sideways list, and the old ones go only when new ones can be found: a lost
+    // sideways list, course or passport refuses the marking, and the sideways block is never written over.
+    RequireInputs({PRM_SIDEWAYS, PRM_APRINFO, PRM_COURSE});
     if (GetSidewayList().RemoveKind(SIDEWAY_CURVE_HALF) > 0)
         MarkChanged(PRM_SIDEWAYS);
-    Load(PRM_APRINFO);
-    if (!Load(PRM_COURSE))
+    if (!IsLoaded(PRM_COURSE))
         return;
     const VParameter& course = GetParameter(PRM_COURSE);
     if (course.GetCount() < count)
@@ -294,10 +292,8 @@ void VDataSet::AutomarkCurves(VProgressInterface* progress, std::int32_t curveCo
     ProgressOpen(progress, L"Автоматическая разметка кривых");
     ProgressSetRange(progress, 0, ToBar(GetFrameCount()));
     ProgressSetMessage(progress, 0, L"Поиск кривых");
-    for (std::int32_t code :
-         std::initializer_list<std::int32_t>{PRM_APRINFO, PRM_CURVE_SECTIONS, PRM_CURV_FROM_KURS, PRM_WEIGHTED_LEVEL,
-                                             PRM_LINE_MARKS, PRM_SIDEWAYS, curveCode})
-        Load(code);
+    RequireInputs({PRM_APRINFO, PRM_CURVE_SECTIONS, PRM_CURV_FROM_KURS, PRM_WEIGHTED_LEVEL, PRM_LINE_MARKS,
+                   PRM_SIDEWAYS, curveCode});
     VCurveList& curves = GetCurveList(curveCode);
     RunMarking(*this, curveCode,
                [&]
@@ -354,9 +350,7 @@ void VDataSet::AutomarkCurves(VProgressInterface* progress, std::int32_t curveCo
 void VDataSet::MarkCurvesByPassport(VProgressInterface* progress, std::int32_t curveCode)
 {
     KindOfCurveCode(curveCode);
-    for (std::int32_t code : std::initializer_list<std::int32_t>{PRM_WEIGHTED_LEVEL, PRM_APRINFO, PRM_CURV_FROM_KURS,
-                                                                 PRM_LINE_MARKS, PRM_SIDEWAYS, curveCode})
-        Load(code);
+    RequireInputs({PRM_WEIGHTED_LEVEL, PRM_APRINFO, PRM_CURV_FROM_KURS, PRM_LINE_MARKS, PRM_SIDEWAYS, curveCode});
     const std::uint64_t count = GetFrameCount();
     const std::vector<VAprinfoPlanCurve> passport =
         count == 0 ? std::vector<VAprinfoPlanCurve>{}
@@ -406,10 +400,8 @@ void VDataSet::MarkCurvesByPassport(VProgressInterface* progress, std::int32_t c
 void VDataSet::MarkCurvesByZeroLines(VProgressInterface* progress, std::int32_t curveCode)
 {
     KindOfCurveCode(curveCode);
-    for (std::int32_t code : std::initializer_list<std::int32_t>{PRM_ZEROLINE_PLAN, PRM_ZEROLINE_LEVEL, PRM_DPP,
-                                                                 PRM_AWMA_CURV, PRM_WEIGHTED_LEVEL, PRM_CURV_FROM_KURS,
-                                                                 PRM_LINE_MARKS, PRM_SIDEWAYS, curveCode})
-        Load(code);
+    RequireInputs({PRM_ZEROLINE_PLAN, PRM_ZEROLINE_LEVEL, PRM_DPP, PRM_AWMA_CURV, PRM_WEIGHTED_LEVEL,
+                   PRM_CURV_FROM_KURS, PRM_LINE_MARKS, PRM_SIDEWAYS, curveCode});
     const VZeroLine& planLine = GetZeroLine(PRM_ZEROLINE_PLAN);
     const VZeroLine& levelLine = GetZeroLine(PRM_ZEROLINE_LEVEL);
     if (planLine.GetPointCount() <= 2 || !IsLoaded(PRM_DPP))
@@ -485,9 +477,7 @@ void VDataSet::MarkCurvesByZeroLines(VProgressInterface* progress, std::int32_t 
 void VDataSet::OptimizeCurves(VProgressInterface* progress, std::int32_t curveCode)
 {
     const int kind = KindOfCurveCode(curveCode);
-    for (std::int32_t code : std::initializer_list<std::int32_t>{PRM_CURV_FROM_KURS, PRM_WEIGHTED_LEVEL, PRM_LINE_MARKS,
-                                                                 PRM_SIDEWAYS, curveCode})
-        Load(code);
+    RequireInputs({PRM_CURV_FROM_KURS, PRM_WEIGHTED_LEVEL, PRM_LINE_MARKS, PRM_SIDEWAYS, curveCode});
     VCurveList& curves = GetCurveList(curveCode);
     ProgressOpen(progress, L"Оптимизация кривых");
     ProgressSetRange(progress, 0, ToBar(curves.GetCount()));

@@ -530,22 +530,28 @@ void VDataSet::CopyParametersToNewFile(VDataSet& destination, const std::wstring
         }
         else if (IsIn(dataset_codes::PictureCodes, code))
         {
-            // A list that does not read is copied as it is, empty.
+            // A list that does not read is left out of the copy, never written into it as an empty one.
             VPictureList read;
             if (!read.Load(blocks, block.GetDataType()))
                 WriteLog(LogLevelError, MakeParameterErrorText(code, VParameterOperation::Load, read.message));
-            destination.pictureLists.at(code).CopyRange(read, o, t);
-            destination.MarkChanged(code);
+            else
+            {
+                destination.pictureLists.at(code).CopyRange(read, o, t);
+                destination.MarkChanged(code);
+            }
         }
         else if (code == PRM_RA_RAILGAP)
         {
             VFeatureMarkList read;
             if (!block.Read(entry, VPayloadUse::InPlace) || !read.LoadFromBuffer(block))
                 WriteLog(LogLevelError, MakeParameterErrorText(code, VParameterOperation::Load, read.message));
-            VProgramLog::Instance().Write(
-                VLogRecord(L"RA_RAILGAP: " + std::to_wstring(read.GetCount()), LogLevelInfo));
-            destination.raRailgap.CopyFrom(read, source.absCoord, destination.absCoord);
-            destination.MarkChanged(code);
+            else
+            {
+                VProgramLog::Instance().Write(
+                    VLogRecord(L"RA_RAILGAP: " + std::to_wstring(read.GetCount()), LogLevelInfo));
+                destination.raRailgap.CopyFrom(read, source.absCoord, destination.absCoord);
+                destination.MarkChanged(code);
+            }
         }
         else if (code == PRM_JOINT_DEFECTS)
         {

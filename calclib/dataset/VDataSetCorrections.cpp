@@ -90,7 +90,13 @@ void VDataSet::ZeroCorrection(std::int32_t code, double shift, const std::wstrin
 bool VDataSet::SwapParameters(std::int32_t a, std::int32_t b)
 {
     for (std::int32_t code : std::initializer_list<std::int32_t>{a, b, PRM_HISTORY, PRM_CORRUPT})
-        if (!Load(code))
+        if (!LoadUnlessLost({code}))
+        {
+            // Nothing is swapped into or out of a lost block, nor the fault flags written over theirs.
+            GetProgramLog().Write(VLogRecord(lastError, LogLevelError));
+            return false;
+        }
+        else if (!IsLoaded(code))
             GetProgramLog().Write(VLogRecord(lastError, LogLevelError));
 
     std::uint64_t range = 0;
@@ -157,13 +163,12 @@ bool VDataSet::CorrectCoordByMarkers(bool linear)
 {
     if (!IsLoaded(PRM_ABS_COORD) && !Load(PRM_ABS_COORD))
         return false;
+    // Markers that were lost give no correction: the coordinate is not moved by a line that no marker gave.
+    RequireInputs({PRM_WAY_MARKERS, PRM_WAY_MARKERS_DEVIATION});
     MarkChanged(PRM_ABS_COORD);
     for (std::int32_t code : {PRM_CURVE_MARKS, PRM_MODEL_CURVES, PRM_PROF_MARKS})
         if (Load(code))
             MarkChanged(code);
-    Load(PRM_HISTORY);
-    Load(PRM_WAY_MARKERS);
-    Load(PRM_WAY_MARKERS_DEVIATION);
     const std::uint64_t n = absCoord.GetCount();
     if (linear)
     {
@@ -206,9 +211,8 @@ void VDataSet::FixCourseDeviation(const VLineEquation& drift)
 
 void VDataSet::RestoreCourseFromRich()
 {
-    for (std::int32_t code :
-         {PRM_ABS_COORD, PRM_KURS, PRM_CURV, PRM_MID_CURV, PRM_RICH_LEFT, PRM_RICH_RIGHT, PRM_HISTORY})
-        Load(code);
+    // A lost course would start again from 0 and be written over its block.
+    RequireInputs({PRM_ABS_COORD, PRM_KURS, PRM_CURV, PRM_MID_CURV, PRM_RICH_LEFT, PRM_RICH_RIGHT});
     if (!IsLoaded(PRM_ABS_COORD) || !IsLoaded(PRM_RICH_LEFT) || !IsLoaded(PRM_RICH_RIGHT))
         return;
 

@@ -14,10 +14,10 @@
 #include "baselib/strlib/VTextFileWriter.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
-#include "calclib/situation/VSidewayList.h"
 #include "calclib/dataset/VDataSetCodes.h"
 #include "calclib/dataset/VDataSetExport.h"
 #include "calclib/options/VDetectOptions.h"
+#include "calclib/situation/VSidewayList.h"
 
 namespace
 {
@@ -134,8 +134,9 @@ std::uint64_t VDataSet::ExportCsv(VTextFileWriter& writer, const std::set<std::i
     GetProgramLog().Write(VLogRecord(L"Запись измерений файла " + GetFileName() + L" в CSV", LogLevelInfo));
     if (progress)
         progress->SetMessage(0, L"Загрузка параметров");
-    for (std::int32_t code : {PRM_CORRUPT, PRM_ABS_COORD, PRM_OP_MARKS, PRM_DPP, PRM_GPS_STATUS, PRM_RA_SYSCOORD})
-        Load(code);
+    // The fault flags, the marks and the counters place and flag every row: one of them lost refuses the export.
+    if (!LoadUnlessLost({PRM_CORRUPT, PRM_ABS_COORD, PRM_OP_MARKS, PRM_DPP, PRM_GPS_STATUS, PRM_RA_SYSCOORD}))
+        return 0;
     // The rows are placed by the passport: the text of its failed load is the export's.
     std::wstring passportText;
     if (!IsLoaded(PRM_APRINFO) && !Load(PRM_APRINFO))
@@ -152,8 +153,12 @@ std::uint64_t VDataSet::ExportCsv(VTextFileWriter& writer, const std::set<std::i
         if (progress)
             progress->Step(0);
     }
-    // Modes 1 and 2 use the sideway list when it loads; without it no frame is on a sideway.
-    const bool useSideways = (sidewayMode == 1 || sidewayMode == 2) && Load(PRM_SIDEWAYS);
+    // Modes 1 and 2 use the sideway list when the ride has one; without it no frame is on a sideway. One that was
+    // lost refuses the export: the frames on sideways would be written as the main way's.
+    const bool bySideways = sidewayMode == 1 || sidewayMode == 2;
+    if (bySideways && !LoadUnlessLost({PRM_SIDEWAYS}))
+        return 0;
+    const bool useSideways = bySideways && IsLoaded(PRM_SIDEWAYS);
 
     if (!IsLoaded(PRM_ABS_COORD) || !IsLoaded(PRM_APRINFO) || absCoord.GetCount() == 0)
     {

@@ -246,11 +246,12 @@ std::uint8_t* VDataSet::MakeInmFrame(std::uint8_t* frame, std::uint64_t index, s
 
 bool VDataSet::WriteInmFile(const std::wstring& path, VProgressInterface* progress)
 {
+    // Every frame is placed by the coordinate: a ride that lost it writes no file, never an empty one.
+    if (!IsLoaded(PRM_ABS_COORD) && !Load(PRM_ABS_COORD))
+        return false;
     std::ofstream out(platform::ToPath(path), std::ios::binary | std::ios::trunc);
     if (!out)
         return false;
-    if (!IsLoaded(PRM_ABS_COORD))
-        Load(PRM_ABS_COORD);
     // The frame searches need the lists in frame order.
     opMarks.SortByIndex();
     magZazor.SortByIndex();

@@ -288,6 +288,32 @@ bool VDataSet::LoadOrDoWithout(std::int32_t code)
     return loaded;
 }
 
+bool VDataSet::LoadUnlessLost(std::initializer_list<std::int32_t> codes)
+{
+    std::wstring lost;
+    for (std::int32_t code : codes)
+    {
+        // Each load in a scope of its own: only the losses it meets count, not those of an earlier load.
+        const std::wstring outer = std::exchange(lossText, std::wstring());
+        Load(code);
+        std::wstring met = std::exchange(lossText, outer);
+        if (lost.empty())
+            lost = std::move(met);
+    }
+    if (lost.empty())
+        return true;
+    lastError = lost;
+    if (lossText.empty())
+        lossText = std::move(lost);
+    return false;
+}
+
+void VDataSet::RequireInputs(std::initializer_list<std::int32_t> codes)
+{
+    if (!LoadUnlessLost(codes))
+        throw VSimpleException(lastError, L"", CharsToWString(__FILE__), __LINE__);
+}
+
 bool VDataSet::IsLostBlock(std::int32_t code) const
 {
     // The a-priori data is read from the block of the new form when the ride has one, the corrupt marks from the

@@ -81,8 +81,7 @@ void VDataSet::AddSideway(double start, double end, std::int32_t type)
 {
     // Every list the test reads holds what the file has, so that the new entry is checked against all of it
     // and a later save keeps the stored sideways.
-    for (std::int32_t code : {PRM_ABS_COORD, PRM_CURVE_MARKS, PRM_MODEL_CURVES, PRM_LINE_MARKS, PRM_SIDEWAYS})
-        Load(code);
+    RequireInputs({PRM_ABS_COORD, PRM_CURVE_MARKS, PRM_MODEL_CURVES, PRM_LINE_MARKS, PRM_SIDEWAYS});
     const std::uint64_t a = absCoord.FindIndex(start, VClamp::On);
     const std::uint64_t b = absCoord.FindIndex(end, VClamp::On);
     if (!CheckSidewayConflicts(a, b, PRM_CURVE_MARKS, type) || !CheckSidewayConflicts(a, b, PRM_MODEL_CURVES, type))
@@ -227,11 +226,11 @@ VIdealPlan& VDataSet::GetCompanionIdealPlan(std::int32_t code)
 void VDataSet::RebuildCompanionPlanElems(int kind)
 {
     const std::int32_t curveCode = CurveCodeOfKind(kind);
-    for (std::int32_t input :
-         {std::int32_t{PRM_ABS_COORD}, std::int32_t{PRM_SIDEWAYS}, curveCode, std::int32_t{PRM_LINE_MARKS}})
-        Load(input);
     VPlanElemList& elements = GetListForCode(PRM_PLAN_ELEM_LIST + 4 * kind);
     elements = VPlanElemList();
+    // Marks that were lost give no elements rather than a plan without them.
+    if (!LoadUnlessLost({PRM_ABS_COORD, PRM_SIDEWAYS, curveCode, PRM_LINE_MARKS}))
+        return;
     // Curves and straights are not split: the elements are those the marks give.
     elements.Build(GetCurveList(curveCode), lists->lineMarks, lists->sideways, aprinfo.isLoaded ? aprinfo : fileAprinfo,
                    absCoord, false, false);
@@ -319,7 +318,10 @@ bool VDataSet::CopyCurves(std::int32_t destinationCode)
 {
     const int kind = CurveKind(destinationCode);
     const std::int32_t sourceCode = destinationCode == PRM_CURVE_MARKS ? PRM_MODEL_CURVES : PRM_CURVE_MARKS;
-    Load(sourceCode);
+    // Lost marks are neither copied as none nor written over; model curves take their speeds from the passport.
+    RequireInputs({sourceCode, destinationCode});
+    if (destinationCode == PRM_MODEL_CURVES)
+        RequireInputs({PRM_APRINFO});
     const VCurveList& source = GetCurveList(sourceCode);
     if (source.GetCount() == 0)
         VProgramLog::Instance().Write(VLogRecord(L"Исходная разметка отсутствует", LogLevelWarn));

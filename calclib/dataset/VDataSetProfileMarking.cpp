@@ -139,7 +139,7 @@ bool VDataSet::UpdateProfileSlopes(std::uint64_t markIndex)
 
 void VDataSet::AdjustProfileMarkHeights()
 {
-    Load(PRM_PROFILE);
+    RequireInputs({PRM_PROF_MARKS, PRM_PROFILE});
     const VParameter& profile = GetParameter(PRM_PROFILE);
     VProfileMarkList& marks = GetProfileMarkList();
     for (std::uint64_t i = 0; i < marks.GetCount(); ++i)
@@ -154,8 +154,7 @@ void VDataSet::AdjustProfileMarkHeights()
 
 bool VDataSet::AutomarkProfile(VProgressInterface* progress)
 {
-    for (std::int32_t code : {PRM_ABS_COORD, PRM_APRINFO, PRM_PROF_MARKS})
-        Load(code);
+    RequireInputs({PRM_ABS_COORD, PRM_APRINFO, PRM_PROF_MARKS});
     if (!Load(PRM_PROFILE))
         return false;
     const VParameter& profile = GetParameter(PRM_PROFILE);
@@ -271,8 +270,7 @@ bool VDataSet::SplitProfileElement(VProgressInterface* progress, std::uint64_t e
 
 void VDataSet::OptimizeProfile(VProgressInterface* progress)
 {
-    for (std::int32_t code : {PRM_PROF_MARKS, PRM_PROFILE, PRM_DIFF_PROFILE})
-        Load(code);
+    RequireInputs({PRM_PROF_MARKS, PRM_PROFILE, PRM_DIFF_PROFILE});
     VProfileMarkList& marks = GetProfileMarkList();
     ProgressOpen(progress, L"Оптимизация профиля");
     ProgressSetRange(progress, 0, 0);
@@ -299,8 +297,7 @@ void VDataSet::OptimizeProfile(VProgressInterface* progress)
 
 void VDataSet::TransferMeasuredProfile(VIBDatabase& database, VProgressInterface*)
 {
-    for (std::int32_t code : {PRM_ABS_COORD, PRM_APRINFO, PRM_PROF_MARKS})
-        Load(code);
+    RequireInputs({PRM_ABS_COORD, PRM_APRINFO, PRM_PROF_MARKS});
     // The marks take their heights from the profile: without it the marks there are stay.
     if (!Load(PRM_PROFILE))
         throw VSimpleException(MakeNotLoadedText(PRM_PROFILE, L""), lastError, CharsToWString(__FILE__), __LINE__);

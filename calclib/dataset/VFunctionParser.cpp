@@ -426,11 +426,9 @@ void VFunctionParser::Parse(const std::wstring& text, std::size_t offset, std::s
 
 void VFunctionParser::Evaluate(VFunctionNode& node)
 {
-    if (!dataSet.IsLoaded(PRM_SPEED))
-        dataSet.Load(PRM_SPEED);
-    // The set speed, the pickets and the speed-dependent bases come from the a-priori data.
-    if (!dataSet.IsLoaded(PRM_APRINFO))
-        dataSet.Load(PRM_APRINFO);
+    // The set speed, the pickets and the speed-dependent bases come from the a-priori data; a lost one refuses the
+    // expression with its block's text instead of computing it from nothing.
+    dataSet.RequireInputs({PRM_SPEED, PRM_APRINFO});
     VParameter& r = NewArray();
     node.result = &r;
     const auto computation = Computations().find(node.name);
@@ -447,7 +445,7 @@ VParameter& VFunctionParser::DataSetParameter(std::int32_t code, std::size_t pos
                    [&]() -> VParameter&
                    {
                        if (!dataSet.IsLoaded(code))
-                           dataSet.Load(code);
+                           dataSet.RequireInputs({code});
                        return dataSet.GetParameter(code);
                    });
 }

@@ -52,7 +52,9 @@ float Rounded(double value)
 
 std::wstring GetPPRStatPickets(VDataSet& dataSet, std::vector<VPPRStatPk>& out)
 {
-    dataSet.Load(PRM_SIDEWAYS);
+    // The pickets on sideways are left out: a sideway list that was lost would have them counted.
+    if (!dataSet.LoadUnlessLost({PRM_SIDEWAYS}))
+        return dataSet.GetLastError();
     return GetPPRStatPickets(dataSet, dataSet.GetSidewayList(), out);
 }
 
@@ -63,7 +65,9 @@ std::wstring GetPPRStatPickets(VDataSet& dataSet, const VSidewayList& sideways, 
         return L"Не загружен параметр: " + GetParameterDisplayName(PRM_APRINFO);
     if (!dataSet.Load(PRM_ABS_COORD))
         return L"Не загружен параметр: " + GetParameterDisplayName(PRM_ABS_COORD);
-    dataSet.Load(PRM_CORRUPT);
+    // Lost fault flags would have the faulty points counted as measured.
+    if (!dataSet.LoadUnlessLost({PRM_CORRUPT}))
+        return dataSet.GetLastError();
 
     std::set<std::int32_t> codes;
     for (std::int32_t code :

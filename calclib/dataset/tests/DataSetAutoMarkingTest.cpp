@@ -244,9 +244,21 @@ TEST_F(AutoMarkingInCurve, ALostSidewaysBlockIsNotWrittenOver)
     testkit::DamageBlock(path, PRM_SIDEWAYS, testkit::VDamage::Checksum);
     VDataSet damaged;
     damaged.OpenWithLosses(platform::ToWide(path), VFileOpenMode::Read);
-    damaged.AutomarkCurves(nullptr, PRM_CURVE_MARKS);
-    EXPECT_EQ(damaged.GetCurveList(PRM_CURVE_MARKS).GetCount(), 2u);
-    EXPECT_FALSE(damaged.IsChanged(PRM_SIDEWAYS));
+    // The curves would be placed without the sideways they keep clear of: the marking is refused with the block's
+    // text, and nothing is changed.
+    ASSERT_FALSE(damaged.Load(PRM_SIDEWAYS));
+    const std::wstring blockText = damaged.GetLastError();
+    try
+    {
+        damaged.AutomarkCurves(nullptr, PRM_CURVE_MARKS);
+        ADD_FAILURE() << "the marking ran without the sideways";
+    }
+    catch (const VException& error)
+    {
+        EXPECT_EQ(error.what(), blockText);
+    }
+    EXPECT_EQ(damaged.GetCurveList(PRM_CURVE_MARKS).GetCount(), 0u);
+    EXPECT_TRUE(damaged.GetChangedCodes().empty());
 }
 
 TEST_F(AutoMarkingInCurve, RefusedIncompleteCurveRestoresTheMarking)
