@@ -195,6 +195,7 @@ private:
             inserts[level] = borderWriter.BorderInsert(level);
         for (bool more = true; more; more = borders->Next())
         {
+            context.StopIfAsked();
             const std::wstring direction = AdmAttribute(*borders, L"UP_NOM");
             const std::wstring way = AdmAttribute(*borders, L"PUT_NOM");
             if (!package.KeepsDirection(direction, way))

@@ -154,6 +154,7 @@ private:
         std::vector<VPassportValue> values(columns.size());
         for (bool more = true; more; more = file.reader->Next())
         {
+            context.StopIfAsked();
             context.Progress().Advance();
             const std::wstring curve = Text(L"CURVEID");
             if (curve.empty())

@@ -191,6 +191,7 @@ void VEkasuiEntityRun::Rows()
     std::map<std::pair<std::wstring, std::wstring>, std::vector<std::vector<VPassportValue>>> points;
     for (bool more = true; more; more = reader->Next())
     {
+        context.StopIfAsked();
         context.Progress().Advance();
         VEkasuiTarget* const target = TargetOf(Attribute(entity.filterAttribute));
         if (target == nullptr)

@@ -79,6 +79,7 @@ void RunEkasuiImporter(std::stop_token stop, VEkasuiImportContext& context, VImp
                        const VEkasuiImporter& importer) noexcept
 {
     context.UseProgress(&progress);
+    context.UseStop(stop);
     context.SetRunning(true);
     struct VRunningFlag
     {
@@ -87,6 +88,7 @@ void RunEkasuiImporter(std::stop_token stop, VEkasuiImportContext& context, VImp
         ~VRunningFlag()
         {
             context.UseProgress(nullptr);
+            context.UseStop({});
             context.SetRunning(false);
             progress.Finish();
         }

@@ -90,6 +90,7 @@ private:
         commits = 0;
         for (bool more = true; more; more = file.Next())
         {
+            context.StopIfAsked();
             const std::wstring upNom = file.Attribute(L"UP_NOM").value_or(std::wstring());
             if (file.Deleted() || upNom.size() < 8)
                 continue;
@@ -248,6 +249,7 @@ private:
         commits = 0;
         for (bool more = true; more; more = file.Next())
         {
+            context.StopIfAsked();
             const std::wstring read = file.Attribute(L"UP_NOM").value_or(std::wstring());
             if (file.Deleted() || read.size() < 6)
                 continue;

@@ -123,6 +123,7 @@ public:
             Prepare();
             for (bool more = true; more; more = opened.reader->Next())
             {
+                context.StopIfAsked();
                 const std::size_t queued = deferred.size();
                 StationRow();
                 if (deferred.size() == queued)
@@ -194,6 +195,7 @@ private:
     {
         for (bool more = true; more; more = switches.Next())
         {
+            context.StopIfAsked();
             const auto text = [&switches](const wchar_t* name)
             { return switches.GetAttribute(name).value_or(Missing); };
             const std::wstring direction = switches.GetAttribute(L"UP_NOM").value_or(std::wstring());

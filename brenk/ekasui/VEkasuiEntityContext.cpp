@@ -2,6 +2,7 @@
 
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
+#include "brenk/passport/VImportRun.h"
 
 void VEkasuiEntityContext::AppendSummary(const std::wstring& line)
 {
@@ -52,4 +53,9 @@ bool VEkasuiEntityContext::TakesDirection(const std::wstring& direction, const s
     VLogStream(LogLevelError) << message;
     reporter.Report(VSrvKind::Warning, srv_code::DirectionUnknown, message);
     return false;
+}
+
+void VEkasuiEntityContext::StopIfAsked() const
+{
+    StopImportIfAsked(stop);
 }

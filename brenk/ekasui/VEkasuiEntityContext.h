@@ -17,8 +17,10 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <tuple>
+#include <utility>
 
 class VIBDatabase;
 struct VIBTransaction;
@@ -76,6 +78,8 @@ public:
 
     // The importer's side: the counter of its step (the park importer's phases 1..4 each with a total of its own).
     VImportCounter& Progress() const { return *progress; }
+    // The importer's side, at each row: the program asked to end ends the importer's work there (StopImportIfAsked).
+    void StopIfAsked() const;
     // " • " + line + a line break.
     void AppendSummary(const std::wstring& line);
     // Whether the dialog's filter takes the row's direction and way; a direction of unknown kind is not taken, and
@@ -88,9 +92,12 @@ public:
 
     // The driver's side: the counter handed over for the work of one importer, none after it.
     void UseProgress(VImportCounter* counter) { progress = counter; }
+    // The driver's side: the stop of the thread that runs the importer, none after it.
+    void UseStop(std::stop_token token) { stop = std::move(token); }
     std::wstring Summary() const;
 
 private:
     VImportCounter* progress = nullptr;
+    std::stop_token stop;
     VImportSummary summary;
 };

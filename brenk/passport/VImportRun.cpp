@@ -186,25 +186,28 @@ void GuardImportWork(const std::wstring& name, const std::function<void()>& work
 {
     try
     {
-        std::wstring error;
+        std::wstring message;
         try
         {
             work();
             return;
         }
+        catch (const VImportStopped&)
+        {
+            message = ImportStoppedText;
+        }
         catch (const VException& failure)
         {
-            error = failure.GetFullText();
+            message = L"Импорт прерван ошибкой: " + failure.GetFullText();
         }
         catch (const std::exception& failure)
         {
-            error = StringToWString(failure.what());
+            message = L"Импорт прерван ошибкой: " + StringToWString(failure.what());
         }
         catch (...)
         {
-            error = L"Неизвестное исключение";
+            message = L"Импорт прерван ошибкой: Неизвестное исключение";
         }
-        const std::wstring message = L"Импорт прерван ошибкой: " + error;
         VLogStream(LogLevelError) << name << L": " << message;
         try
         {
@@ -276,4 +279,10 @@ void ClearKmStarts(const boost::shared_ptr<VIBDatabase>& database)
 void RecalculateKmStarts(const boost::shared_ptr<VIBDatabase>& database)
 {
     InItsOwnTransaction(database, RecalcNstKmAbsStart);
+}
+
+void StopImportIfAsked(const std::stop_token& stop)
+{
+    if (stop.stop_requested())
+        throw VImportStopped();
 }

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <stop_token>
 #include <string>
 #include <utility>
@@ -154,3 +155,14 @@ void ClearKmStarts(const boost::shared_ptr<VIBDatabase>& database);
 
 // The starts of the non-standard kilometres computed again, in a transaction of their own.
 void RecalculateKmStarts(const boost::shared_ptr<VIBDatabase>& database);
+
+// An importer asks at each row: once the stop of its thread is asked for (the program ends), its work ends there
+// with VImportStopped, its guard rolls its transaction back and tells the stop (ImportStoppedText), and the run is
+// told as ended early.
+void StopImportIfAsked(const std::stop_token& stop);
+inline constexpr const wchar_t* ImportStoppedText = L"Импорт остановлен: программа завершает работу";
+class VImportStopped : public std::runtime_error
+{
+public:
+    VImportStopped() : std::runtime_error("the import was asked to stop") {}
+};

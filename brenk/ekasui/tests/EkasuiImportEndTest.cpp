@@ -6,6 +6,7 @@
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
 #include "baselib/time/tests/WaitFor.h"
 #include "brenk/ekasui/EkasuiImporters.h"
 #include "brenk/ekasui/VEkasuiImportContext.h"
@@ -42,9 +43,10 @@ std::vector<std::string> Rows(VIBDatabase& database, const char* sql)
     return rows;
 }
 
-// An importer of the slot that writes an audit row, calls then, writes a second one and a summary line, and commits
-// them.
-VEkasuiImporter AuditingImporter(std::size_t slot, const wchar_t* line, const std::function<void()>& then)
+// An importer of the slot that writes an audit row, calls then, asks whether it is to stop as the importers do at
+// each row, writes a second one and a summary line, and commits them.
+VEkasuiImporter AuditingImporter(std::size_t slot, const wchar_t* line,
+                                 const std::function<void(VEkasuiImportContext&)>& then)
 {
     return {slot,
             L"ImportAuditing",
@@ -59,7 +61,8 @@ VEkasuiImporter AuditingImporter(std::size_t slot, const wchar_t* line, const st
                 VSrvReporter reporter(context.updateMode, context.importNumber, "way", context.database, transaction,
                                       &context.ways);
                 reporter.Report(VSrvKind::Error, -17, line, L"100", L"1");
-                then();
+                then(context);
+                context.StopIfAsked();
                 reporter.Report(VSrvKind::Error, -17, std::wstring(line) + L", конец", L"100", L"1");
                 context.AppendSummary(line);
                 context.database->Commit(transaction);
@@ -100,10 +103,10 @@ protected:
 };
 } // namespace
 
-// The signal comes while the first importer's step runs: that step goes to its end and stays, the next one does not
-// run, the summary is stored and names it as the step the run reached, and the package's version is not stored: an
-// update takes only the rows changed after the stored version, so a stamp over a run cut short would lose the rest
-// for good.
+// The signal comes while the second importer's step runs: the first step stays, the second ends at its next row with
+// what it had not committed rolled back, the third does not run, the summary is stored and names the second as the
+// step the run reached, and the package's version is not stored: an update takes only the rows changed after the
+// stored version, so a stamp over a run cut short would lose the rest for good.
 TEST_P(EkasuiImportEnd, ARunCutShortBySigtermIsStoredAsEndedEarlyAndKeepsTheDoneStepsButNotThePackagesVersion)
 {
     EnsureWxStarted();
@@ -130,26 +133,42 @@ TEST_P(EkasuiImportEnd, ARunCutShortBySigtermIsStoredAsEndedEarlyAndKeepsTheDone
     // The signal as the system sends it, taken by the program's end on the GUI thread while the first importer's
     // step waits; the main window's close is left to the test.
     VProgramTermination::Instance().Take([] {});
-    const auto signal = []
+    // The importer goes on once the run has asked its thread to stop, as it would at a later row.
+    const auto signal = [](VEkasuiImportContext& running)
     {
         ASSERT_EQ(kill(getpid(), SIGTERM), 0);
-        WaitFor([] { return VProgramTermination::Instance().IsRequested(); });
+        const auto asked = [&running]
+        {
+            try
+            {
+                running.StopIfAsked();
+                return false;
+            }
+            catch (const VSimpleException&)
+            {
+                return true;
+            }
+        };
+        EXPECT_TRUE(WaitFor(asked));
     };
+    const auto nothing = [](VEkasuiImportContext&) {};
     {
         const VModalDialogRecorder boxes(wxID_YES);
         EXPECT_TRUE(RunEkasuiImport(frame, context, std::vector<bool>(27, true),
-                                    {AuditingImporter(15, L"первый", signal), AuditingImporter(16, L"второй", [] {})},
+                                    {AuditingImporter(14, L"первый", nothing), AuditingImporter(15, L"второй", signal),
+                                     AuditingImporter(16, L"третий", nothing)},
                                     [] { return true; }));
     }
     EXPECT_TRUE(VProgramTermination::Instance().IsRequested());
     EXPECT_EQ(Rows(*database, "select description from srv_report where entity = 'way' order by id"),
-              (std::vector<std::string>{"первый", "первый, конец"}));
+              (std::vector<std::string>{"первый", "первый, конец", "Импорт остановлен: программа завершает работу"}));
     const std::vector<std::string> summary =
         Rows(*database, "select description from srv_report where description starting with 'Импортировано:'");
     ASSERT_EQ(summary.size(), 1u);
     EXPECT_EQ(summary[0].find("Импорт выполнен за"), std::string::npos) << summary[0];
     EXPECT_NE(summary[0].find("первый"), std::string::npos) << summary[0];
-    EXPECT_NE(summary[0].find("Импорт прерван на шаге «" + WStringToUtf8(EkasuiEntityTitles().at(16)) + "» через "),
+    EXPECT_EQ(summary[0].find("третий"), std::string::npos) << summary[0];
+    EXPECT_NE(summary[0].find("Импорт прерван на шаге «" + WStringToUtf8(EkasuiEntityTitles().at(15)) + "» через "),
               std::string::npos)
         << summary[0];
     EXPECT_NE(summary[0].find(": этот шаг и следующие не выполнены"), std::string::npos) << summary[0];

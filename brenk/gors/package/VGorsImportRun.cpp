@@ -161,8 +161,7 @@ std::wstring PackageFileProblemText(const VPackageFileProblem& problem)
 
 void VGorsImportRun::StopIfAsked() const
 {
-    if (stop.stop_requested())
-        throw VSIMPLE_EXCEPTION(L"Импорт остановлен: программа завершает работу", L"");
+    StopImportIfAsked(stop);
 }
 
 bool VGorsImportRun::NextRow()

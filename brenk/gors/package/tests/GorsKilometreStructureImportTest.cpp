@@ -8,6 +8,7 @@
 
 #include "baselib/strlib/Strings.h"
 #include "baselib/time/tests/WaitFor.h"
+#include "brenk/passport/VImportRun.h"
 #include "dblib/dblib/VIBDatabase.h"
 
 #include <boost/make_shared.hpp>
@@ -322,7 +323,7 @@ TEST_F(GorsKilometreStructureImport, AStopWhileAStepIsOnItsWayEndsTheRunAfterTha
     EXPECT_EQ(Rows("select km, end_m from tpl_nst_km order by km"), (std::vector<std::string>{"5|1000"}));
     const auto audit = Audit();
     ASSERT_FALSE(audit.empty());
-    EXPECT_NE(audit.back().find("Импорт прерван ошибкой: Импорт остановлен: программа завершает работу"),
+    EXPECT_NE(audit.back().find(WStringToUtf8(ImportStoppedText)),
               std::string::npos)
         << audit.back();
 }
