@@ -86,6 +86,16 @@ private:
     void ShowSpeculatedRows();
     // The express rows of the speculation that the section has neither given nor shown, shown at once.
     void ShowSpeculatedExpress(const std::vector<VBasicOverstepPtr>& express);
+    // The rows of the speculation that frames to come may place elsewhere, shown at once as provisional, each in
+    // the place of the provisional row it stands for, if any.
+    void ShowProvisionalRows(const std::vector<VBasicOverstepPtr>& rows);
+    // The provisional row shown that the row stands in place of: the nearest of its type and side within the reach
+    // of the waves; end() for none.
+    std::vector<VBasicOverstepPtr>::iterator ProvisionalOf(const VBasicOverstep& row);
+    // Shows the row in the place of the provisional one, which is no longer provisional.
+    void QueueInPlaceOf(std::vector<VBasicOverstepPtr>::iterator provisional, VKespMessageData row);
+    // Withdraws the provisional rows within the span (all of them without one): the chain gave none in their place.
+    void WithdrawProvisional(const std::optional<std::pair<double, double>>& within);
     void HandOverMessages();
 
     void CloseSection();
@@ -155,4 +165,6 @@ private:
     // The texts of the express rows the chain gave, and of those a standing car was shown before the chain gave them.
     std::multiset<std::wstring> givenExpress;
     std::multiset<std::wstring> shownExpressAhead;
+    // The provisional rows shown, as last shown, until the chain's row stands in their place.
+    std::vector<VBasicOverstepPtr> provisionalRows;
 };

@@ -96,7 +96,92 @@ void VRideRun::QueueRow(VKespMessageData row)
             return;
         }
     }
+    if (row.kind == MESSAGE_OVERSTEP && row.overstep)
+        if (const auto provisional = ProvisionalOf(*row.overstep); provisional != provisionalRows.end())
+        {
+            QueueInPlaceOf(provisional, std::move(row));
+            return;
+        }
+    // The kilometre's rows came before it: a provisional row in it that none stood in place of is not the ride's.
+    if (row.kind == MESSAGE_KM_RESULT && row.kmData)
+        WithdrawProvisional(RowSpan(row));
     analyser->GetQueue().push_back(std::move(row));
+}
+
+std::vector<VBasicOverstepPtr>::iterator VRideRun::ProvisionalOf(const VBasicOverstep& row)
+{
+    // How far apart two rows lie, m; 0 when they overlap.
+    const auto gap = [&](const VBasicOverstep& other)
+    {
+        const auto [a, b] = std::minmax(row.GetStart(), row.GetEnd());
+        const auto [c, d] = std::minmax(other.GetStart(), other.GetEnd());
+        return std::max({0.0, c - b, a - d});
+    };
+    auto nearest = provisionalRows.end();
+    for (auto it = provisionalRows.begin(); it != provisionalRows.end(); ++it)
+        if ((*it)->GetTypeCode() == row.GetTypeCode() && (*it)->GetSide() == row.GetSide() &&
+            gap(**it) <= VKespProcessingChain::SpeculationWaveReach &&
+            (nearest == provisionalRows.end() || gap(**it) < gap(**nearest)))
+            nearest = it;
+    return nearest;
+}
+
+void VRideRun::QueueInPlaceOf(std::vector<VBasicOverstepPtr>::iterator provisional, VKespMessageData row)
+{
+    row.replaces = *provisional;
+    provisionalRows.erase(provisional);
+    analyser->GetQueue().push_back(std::move(row));
+}
+
+void VRideRun::WithdrawProvisional(const std::optional<std::pair<double, double>>& within)
+{
+    const auto inside = [&](const VBasicOverstepPtr& row)
+    {
+        if (!within)
+            return true;
+        const auto [a, b] = std::minmax(within->first, within->second);
+        return std::max(row->GetStart(), row->GetEnd()) <= b && std::min(row->GetStart(), row->GetEnd()) >= a;
+    };
+    for (auto it = provisionalRows.begin(); it != provisionalRows.end();)
+    {
+        if (!inside(*it))
+        {
+            ++it;
+            continue;
+        }
+        WriteLog(LogLevelDebug, L"RideControl: Строка стоящего вагона снята: " + (*it)->GetDescription());
+        VKespMessageData withdrawn;
+        withdrawn.kind = MESSAGE_OVERSTEP;
+        withdrawn.time = VDateTime::Now();
+        withdrawn.replaces = *it;
+        analyser->GetQueue().push_back(std::move(withdrawn));
+        it = provisionalRows.erase(it);
+    }
+}
+
+void VRideRun::ShowProvisionalRows(const std::vector<VBasicOverstepPtr>& rows)
+{
+    for (const VBasicOverstepPtr& overstep : rows)
+    {
+        const std::wstring text = overstep->GetDescription();
+        // One the chain gave, or a standing car was shown as the chain will give it, is no new row.
+        if (givenRows.contains(text) ||
+            std::any_of(shownAhead.begin(), shownAhead.end(), [&](const auto& shown) { return shown.second == text; }))
+            continue;
+        VKespMessageData row = VKespMessageData::OfOverstep(overstep);
+        row.provisional = true;
+        const auto shown = ProvisionalOf(*overstep);
+        if (shown == provisionalRows.end())
+            provisionalRows.push_back(overstep);
+        else if ((*shown)->GetDescription() == text)
+            continue;
+        else
+        {
+            row.replaces = *shown;
+            *shown = overstep;
+        }
+        analyser->GetQueue().push_back(std::move(row));
+    }
 }
 
 void VRideRun::ShowSpeculatedRows()
@@ -153,8 +238,14 @@ void VRideRun::ShowSpeculatedRows()
         const std::wstring key = *RowKey(row);
         rowKeys.insert(key);
         shownAhead.emplace(key, text);
-        analyser->GetQueue().push_back(std::move(row));
+        const auto provisional =
+            row.kind == MESSAGE_OVERSTEP ? ProvisionalOf(*row.overstep) : provisionalRows.end();
+        if (provisional != provisionalRows.end())
+            QueueInPlaceOf(provisional, std::move(row));
+        else
+            analyser->GetQueue().push_back(std::move(row));
     }
+    ShowProvisionalRows(speculation.provisional);
     ShowSpeculatedExpress(speculation.express);
 }
 

@@ -435,7 +435,10 @@ void VKespMainFrame::HandleMessage(const VKespMessageData& message)
         aprInfoPanel->AddOpMark(message.text, message.wayCoord);
         break;
     case MESSAGE_OVERSTEP:
-        HandleOverstep(message.overstep);
+        if (message.replaces)
+            ReplaceOverstep(message);
+        else
+            HandleOverstep(message.overstep, message.provisional);
         break;
     case MESSAGE_KM_RESULT:
         // The list keeps its own kind of shared pointer; this one holds the message's result alive.
@@ -467,7 +470,29 @@ void VKespMainFrame::HandleMessage(const VKespMessageData& message)
     }
 }
 
-void VKespMainFrame::HandleOverstep(const VBasicOverstepPtr& overstep)
+void VKespMainFrame::ReplaceOverstep(const VKespMessageData& message)
+{
+    VKespOvrList* const lists[] = {ovrLists[0],
+                                   ovrLists[1],
+                                   ovrLists[2],
+                                   ovrLists[3],
+                                   overstepWindow->GetMainList(),
+                                   overstepWindow->GetExtraList(),
+                                   expressWindow->GetMainList(),
+                                   expressWindow->GetExtraList()};
+    bool listed = false;
+    for (VKespOvrList* list : lists)
+        listed = list->ReplaceOverstep(message.replaces, message.overstep) || listed;
+    if (!message.overstep)
+        return;
+    // One the lists did not show (below the indication level then) is listed as new.
+    if (!listed)
+        HandleOverstep(message.overstep, message.provisional);
+    else if (!message.provisional && NeedsOverstepPackage(*message.overstep))
+        WriteRestrictionNotice(rideControl->rideInfo.Get(), message.overstep);
+}
+
+void VKespMainFrame::HandleOverstep(const VBasicOverstepPtr& overstep, bool provisional)
 {
     if (!overstep)
         return;
@@ -475,7 +500,7 @@ void VKespMainFrame::HandleOverstep(const VBasicOverstepPtr& overstep)
     if (group == 8)
         ctrlAreaList->AddControlArea(overstep);
     const bool restricting = overstep->HasRestriction();
-    if (NeedsOverstepPackage(*overstep))
+    if (!provisional && NeedsOverstepPackage(*overstep))
         WriteRestrictionNotice(rideControl->rideInfo.Get(), overstep);
     const VKespConfig& settings = GetKespConfig();
     VKespOvrList* list = nullptr;

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <random>
+#include <set>
 
 using namespace std::chrono_literals;
 
@@ -338,17 +339,36 @@ TEST_F(RideControlTest, TheCarTheRedecodingAndTheRecoveryOfAKilledRideEvaluateTh
 
 namespace
 {
-// The overstep and kilometre rows of the messages, one text each, in the order they came.
-std::vector<std::string> RowTexts(const std::deque<VKespMessageData>& messages)
+// The overstep and kilometre rows of the messages as the operator's lists show them, one text each, in the order
+// they came: a row that stands in place of one shown before takes its place, a withdrawn row goes. Without
+// provisional, the rows shown ahead that may still move are left out.
+std::vector<std::string> RowTexts(const std::deque<VKespMessageData>& messages, bool provisional = true)
 {
-    std::vector<std::string> texts;
+    std::vector<std::pair<VBasicOverstepPtr, std::string>> rows;
+    std::set<VBasicOverstepPtr> moving;
     for (const VKespMessageData& m : messages)
         if (m.kind == MESSAGE_OVERSTEP)
-            texts.push_back(WStringToUtf8(m.overstep->GetDescription()));
+        {
+            const auto shown = std::find_if(rows.begin(), rows.end(),
+                                            [&](const auto& row) { return m.replaces && row.first == m.replaces; });
+            EXPECT_EQ(shown != rows.end(), m.replaces != nullptr);
+            if (m.provisional)
+                moving.insert(m.overstep);
+            if (shown == rows.end())
+                rows.emplace_back(m.overstep, WStringToUtf8(m.overstep->GetDescription()));
+            else if (m.overstep)
+                *shown = {m.overstep, WStringToUtf8(m.overstep->GetDescription())};
+            else
+                rows.erase(shown);
+        }
         else if (m.kind == MESSAGE_KM_RESULT)
-            texts.push_back("km " + std::to_string(m.kmData->km) + " rating " +
-                            std::to_string(m.kmData->GetKmRating()) + " score " +
-                            std::to_string(m.kmData->GetKmScore()));
+            rows.emplace_back(nullptr, "km " + std::to_string(m.kmData->km) + " rating " +
+                                           std::to_string(m.kmData->GetKmRating()) + " score " +
+                                           std::to_string(m.kmData->GetKmScore()));
+    std::vector<std::string> texts;
+    for (const auto& row : rows)
+        if (provisional || !moving.contains(row.first))
+            texts.push_back(row.second);
     return texts;
 }
 
@@ -821,7 +841,7 @@ TEST_F(RideControlTest, ACarStandingJustPastAWideningIsShownItsExpressRowOnce)
 TEST_F(RideControlTest, ACarStandingAnywhereIsShownOnlyRowsOfTheRideAndNoneTwice)
 {
     const testkit::VSyntheticRide plain;
-    for (const std::uint64_t seed : {1u, 2u})
+    for (const std::uint64_t seed : {1u, 2u, 3u, 4u, 5u, 6u})
     {
         SCOPED_TRACE("seed " + std::to_string(seed));
         std::mt19937_64 engine(seed);
@@ -885,7 +905,7 @@ TEST_F(RideControlTest, ACarStandingAnywhereIsShownOnlyRowsOfTheRideAndNoneTwice
             {
                 std::map<std::string, std::size_t> shown;
                 std::vector<std::string> rows;
-                for (const std::string& row : RowTexts(control->messages.Get()))
+                for (const std::string& row : RowTexts(control->messages.Get(), false))
                     if (++shown[row] > given[row])
                         rows.push_back(row);
                 return rows;
