@@ -372,6 +372,30 @@ std::vector<std::string> RowTexts(const std::deque<VKespMessageData>& messages, 
     return texts;
 }
 
+// How many rows of the overstep's type and side the operator's lists show within 30 m of it.
+std::size_t ListedNear(const std::deque<VKespMessageData>& messages, const VBasicOverstep& overstep)
+{
+    std::vector<VBasicOverstepPtr> rows;
+    for (const VKespMessageData& m : messages)
+        if (m.kind == MESSAGE_OVERSTEP)
+        {
+            const auto shown = std::find(rows.begin(), rows.end(), m.replaces);
+            if (!m.replaces || shown == rows.end())
+                rows.push_back(m.overstep);
+            else if (m.overstep)
+                *shown = m.overstep;
+            else
+                rows.erase(shown);
+        }
+    return static_cast<std::size_t>(std::count_if(
+        rows.begin(), rows.end(),
+        [&](const VBasicOverstepPtr& row)
+        {
+            return row->GetTypeCode() == overstep.GetTypeCode() && row->GetSide() == overstep.GetSide() &&
+                   std::fabs(row->GetStart() - overstep.GetStart()) < 30;
+        }));
+}
+
 // How many times the rows of what a standing car passed were shown to it.
 std::size_t StandsShown(const VLogCapture& log)
 {
@@ -653,6 +677,16 @@ TEST_F(RideControlTest, ACarThatStandsGetsTheRowsBehindItWhileItStandsAndGoesOnA
                 EXPECT_TRUE(WaitFor([&] { return missing().empty() && StandsShown(log) > shownBefore; }, 90s))
                     << testing::PrintToString(missing()) << "\n"
                     << testing::PrintToString(StandLines(log));
+                // Each pit the car stands inside or has just passed is listed once, with its type and side, within
+                // a few seconds of the stand, though the detector's finders may still move it.
+                for (const VKespMessageData& m : moving)
+                    if (m.kind == MESSAGE_OVERSTEP &&
+                        (m.overstep->IsType(PIT_LEFT_TYPE) || m.overstep->IsType(PIT_RIGHT_TYPE)) &&
+                        std::min(m.overstep->GetStart(), m.overstep->GetEnd()) < sentUpTo(stand) &&
+                        std::max(m.overstep->GetStart(), m.overstep->GetEnd()) + WaveReach(*m.overstep) >=
+                            sentUpTo(stand))
+                        EXPECT_TRUE(WaitFor([&] { return ListedNear(control->messages.Get(), *m.overstep) == 1; }, 90s))
+                            << WStringToUtf8(m.overstep->GetDescription());
                 EXPECT_EQ(computer.FramesSent(), stand);
                 const auto waited =
                     std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - stoodFrom);
