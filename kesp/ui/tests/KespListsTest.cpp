@@ -187,6 +187,42 @@ TEST_F(KespLists, OverstepRowsShowTheirTextsColoursAndBandsAndSeparatorsHoldNoOv
     EXPECT_EQ(list->GetOverstep(0), nullptr);
 }
 
+// A row shown ahead to a standing car, which the ride then places elsewhere, shows the ride's row in its own place;
+// one withdrawn goes, the rows after it moving up with their oversteps and the selection with them; an overstep no
+// row shows is no row to replace.
+TEST_F(KespLists, ARowShownAheadIsReplacedInItsPlaceOrWithdrawn)
+{
+    auto* list = new VKespOvrList(frame, wxID_ANY);
+    auto before = Overstep(8, 700, 1, 2);
+    auto ahead = Overstep(8, 797, 1, 3);
+    auto after = Overstep(8, 900, 1, 2);
+    auto withdrawn = Overstep(9, 10, 1, 2);
+    auto last = Overstep(9, 50, 1, 2);
+    for (const auto& overstep : {before, ahead, after, withdrawn, last})
+        list->AddOverstep(overstep);
+    auto ride = Overstep(8, 803, 1, 4);
+    Restrict(*ride);
+    EXPECT_TRUE(list->ReplaceOverstep(ahead, ride));
+    ASSERT_EQ(list->GetItemCount(), 5);
+    EXPECT_EQ(list->GetOverstep(1), ride);
+    EXPECT_EQ(Cell(*list, 1, 1), "803");
+    EXPECT_EQ(list->GetRowTextColour(1), list->GetColours().GetColour(0));
+    EXPECT_EQ(list->GetOverstep(2), after);
+
+    EXPECT_TRUE(list->Select(4));
+    EXPECT_TRUE(list->ReplaceOverstep(withdrawn, nullptr));
+    ASSERT_EQ(list->GetItemCount(), 4);
+    EXPECT_EQ(list->GetOverstepCount(), 4U);
+    EXPECT_EQ(list->GetOverstep(3), last);
+    EXPECT_EQ(Cell(*list, 3, 1), "50");
+    EXPECT_EQ(list->GetSelectedRow(), 3);
+    EXPECT_EQ(list->GetOverstep(4), nullptr);
+
+    EXPECT_FALSE(list->ReplaceOverstep(ahead, ride));
+    EXPECT_FALSE(list->ReplaceOverstep(withdrawn, nullptr));
+    EXPECT_EQ(list->GetItemCount(), 4);
+}
+
 TEST_F(KespLists, PenaltiesAreADashUnderCP617)
 {
     VInstructionGuard cp617(L"ЦП-617");
