@@ -23,10 +23,10 @@
 #include "calclib/correction/RedecodeRide.h"
 #include "calclib/dataset/VDataSetExport.h"
 #include "calclib/detectors/VCurveDetector.h"
+#include "calclib/kmscore/VMeanCalculator.h"
 #include "calclib/kmscore/VOverstepReportXLSX.h"
 #include "calclib/kmscore/VRideEvaluation.h"
 #include "calclib/options/VDetectOptions.h"
-#include "calclib/kmscore/VMeanCalculator.h"
 #include "calclib/overstep/VAnpOverstep.h"
 #include "calclib/overstep/VCurveInfoOverstep.h"
 #include "calclib/overstep/VLevelOverstep.h"
@@ -73,10 +73,9 @@ std::wstring OptionText(const wchar_t* key)
 // accelerations, their growth, the ramps and the level limits.
 bool PlacedByCurveLines(const VBasicOverstep& overstep)
 {
-    static constexpr std::uint32_t Types[] = {PASSPORT_LEVEL_TYPE, ANP_AVERAGE_TYPE,  ANP_HORIZONTAL_TYPE,
-                                              ANP_AVERAGE_GROUP_TYPE, PSI_TYPE,     TAP_TYPE,
-                                              TAP_MISMATCH_TYPE,   LEVEL_150_TYPE,    LEVEL_75_TYPE,
-                                              REVERSE_LEVEL_TYPE};
+    static constexpr std::uint32_t Types[] = {
+        PASSPORT_LEVEL_TYPE, ANP_AVERAGE_TYPE, ANP_HORIZONTAL_TYPE, ANP_AVERAGE_GROUP_TYPE, PSI_TYPE, TAP_TYPE,
+        TAP_MISMATCH_TYPE,   LEVEL_150_TYPE,   LEVEL_75_TYPE,       REVERSE_LEVEL_TYPE};
     return std::any_of(std::begin(Types), std::end(Types),
                        [&](std::uint32_t type) { return overstep.IsType(static_cast<int>(type)); });
 }
@@ -408,11 +407,9 @@ VKespProcessingChain::VSpeculation VKespProcessingChain::Speculate()
                 // mean base of their end, where the means are those of an end of data, may end elsewhere in the ride:
                 // the rows its evaluation places by its zero lines.
                 const bool placedByCurve =
-                    overstep->IsType(SUMMARY_CURVE_TYPE) ||
-                    overstep->IsType(CURVE_INFO_TYPE) ||
+                    overstep->IsType(SUMMARY_CURVE_TYPE) || overstep->IsType(CURVE_INFO_TYPE) ||
                     (overstep->IsType(PASSPORT_LEVEL_TYPE) && zeroLines.LevelFittedHere(overstep->GetRange())) ||
-                    (PlacedByCurveLines(*overstep) &&
-                     zeroLines.FittedUpTo(overstep->GetRange(), last, curveMeanBase));
+                    (PlacedByCurveLines(*overstep) && zeroLines.FittedUpTo(overstep->GetRange(), last, curveMeanBase));
                 VSpeculatedRows& rows = placedByCurve ? result.doubtful : rowsOf(a, b);
                 // Of the waves a detector still held, ahead of what the chain has given: the row the ride will give in
                 // its place, maybe elsewhere, is not yet known.

@@ -86,10 +86,11 @@ public:
     // one it gave, or the speculation differs; a row it may still hold to the end of its kilometre is not one of them,
     // however far behind. The evaluation keeps the zero lines of the curves the chain has closed, whole. Doubtful are
     // the rows a detector gave at the end of the frames from the points or the curve it still held, which frames to
-    // come could place elsewhere (provisional when the chain has not given the rows there), a curve's summary and measured facts, which stand for a whole curve the frames may
-    // have cut short, the passport level rows of a curve the chain has not closed, found on the elements of a level
-    // zero line fitted on the frames kept, the rows placed by the zero lines of a curve whose line the frames kept
-    // fitted up to within a curvature mean base of their end, where the means are those of an end of data, and, when the chain's detectors hold a span open from before the
+    // come could place elsewhere (provisional when the chain has not given the rows there), a curve's summary and
+    // measured facts, which stand for a whole curve the frames may have cut short, the passport level rows of a curve
+    // the chain has not closed, found on the elements of a level zero line fitted on the frames kept, the rows placed
+    // by the zero lines of a curve whose line the frames kept fitted up to within a curvature mean base of their end,
+    // where the means are those of an end of data, and, when the chain's detectors hold a span open from before the
     // speculation's rows begin (a curve begun before the frames kept), every row that reaches into it: the
     // speculation saw that span only in part.
     struct VSpeculatedRows

@@ -238,8 +238,7 @@ void VRideRun::ShowSpeculatedRows()
         const std::wstring key = *RowKey(row);
         rowKeys.insert(key);
         shownAhead.emplace(key, text);
-        const auto provisional =
-            row.kind == MESSAGE_OVERSTEP ? ProvisionalOf(*row.overstep) : provisionalRows.end();
+        const auto provisional = row.kind == MESSAGE_OVERSTEP ? ProvisionalOf(*row.overstep) : provisionalRows.end();
         if (provisional != provisionalRows.end())
             QueueInPlaceOf(provisional, std::move(row));
         else

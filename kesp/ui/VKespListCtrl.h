@@ -123,7 +123,8 @@ public:
     // The row of the entry; negative for none.
     long RowOf(const Entry& entry) const
     {
-        const auto found = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.second == entry; });
+        const auto found =
+            std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.second == entry; });
         return found != entries.end() ? found->first : -1;
     }
     // The entry of the row goes, the rows after it move up by one.

@@ -100,10 +100,14 @@ void VKespOvrList::ShowOverstep(long row, const VBasicOverstep& overstep)
     if (type == 9 || type == 1 || type == 2)
         length += L" (" + overstep.GetAmountText() + L")";
     const std::wstring texts[] = {
-        FixedText(overstep.GetWayCoord().m, 0), overstep.GetTypeText(),
-        overstep.GetValueText(),                length,
-        overstep.GetDegreeText(),               IsInstructionCP617() ? std::wstring(L"-") : overstep.GetPenaltyText(),
-        overstep.GetSpeeds().ToText(),          overstep.IsExcluded() ? std::wstring() : overstep.GetRestrictionSpeedsText(),
+        FixedText(overstep.GetWayCoord().m, 0),
+        overstep.GetTypeText(),
+        overstep.GetValueText(),
+        length,
+        overstep.GetDegreeText(),
+        IsInstructionCP617() ? std::wstring(L"-") : overstep.GetPenaltyText(),
+        overstep.GetSpeeds().ToText(),
+        overstep.IsExcluded() ? std::wstring() : overstep.GetRestrictionSpeedsText(),
         overstep.GetCommentText(),
     };
     int column = 1;

@@ -387,13 +387,12 @@ std::size_t ListedNear(const std::deque<VKespMessageData>& messages, const VBasi
             else
                 rows.erase(shown);
         }
-    return static_cast<std::size_t>(std::count_if(
-        rows.begin(), rows.end(),
-        [&](const VBasicOverstepPtr& row)
-        {
-            return row->GetTypeCode() == overstep.GetTypeCode() && row->GetSide() == overstep.GetSide() &&
-                   std::fabs(row->GetStart() - overstep.GetStart()) < 30;
-        }));
+    const auto near = [&](const VBasicOverstepPtr& row)
+    {
+        return row->GetTypeCode() == overstep.GetTypeCode() && row->GetSide() == overstep.GetSide() &&
+               std::fabs(row->GetStart() - overstep.GetStart()) < 30;
+    };
+    return static_cast<std::size_t>(std::count_if(rows.begin(), rows.end(), near));
 }
 
 // How many times the rows of what a standing car passed were shown to it.
@@ -677,11 +676,10 @@ TEST_F(RideControlTest, ACarThatStandsGetsTheRowsBehindItWhileItStandsAndGoesOnA
                 EXPECT_TRUE(WaitFor([&] { return missing().empty() && StandsShown(log) > shownBefore; }, 90s))
                     << testing::PrintToString(missing()) << "\n"
                     << testing::PrintToString(StandLines(log));
-                // Each pit the car stands inside or has just passed is listed once, with its type and side, within
-                // a few seconds of the stand, though the detector's finders may still move it.
+                // Each pit, twist or lateral wave the car stands inside or has just passed is listed once, with its
+                // type and side, within a few seconds of the stand, though the detector's finders may still move it.
                 for (const VKespMessageData& m : moving)
-                    if (m.kind == MESSAGE_OVERSTEP &&
-                        (m.overstep->IsType(PIT_LEFT_TYPE) || m.overstep->IsType(PIT_RIGHT_TYPE)) &&
+                    if (m.kind == MESSAGE_OVERSTEP && WaveReach(*m.overstep) > 0 &&
                         std::min(m.overstep->GetStart(), m.overstep->GetEnd()) < sentUpTo(stand) &&
                         std::max(m.overstep->GetStart(), m.overstep->GetEnd()) + WaveReach(*m.overstep) >=
                             sentUpTo(stand))
