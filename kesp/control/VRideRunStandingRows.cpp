@@ -85,14 +85,17 @@ void VRideRun::QueueRow(VKespMessageData row)
         const std::wstring key = *RowKey(row);
         rowKeys.insert(key);
         // Shown ahead by its key, with these values or those the frames then gave, or by its text at another start (a
-        // curve's row, placed by the curve): the chain's row is that one.
+        // curve's row, placed by the curve): the chain's row stands in its place, with the values the ride keeps.
         auto ahead = shownAhead.find(key);
         if (ahead == shownAhead.end())
             ahead = std::find_if(shownAhead.begin(), shownAhead.end(),
-                                 [&](const auto& shown) { return shown.second == *text; });
+                                 [&](const auto& shown) { return shown.second.text == *text; });
         if (ahead != shownAhead.end())
         {
+            row.replaces = ahead->second.row.overstep;
+            row.replacesKm = ahead->second.row.kmData;
             shownAhead.erase(ahead);
+            analyser->GetQueue().push_back(std::move(row));
             return;
         }
     }
@@ -135,6 +138,16 @@ void VRideRun::QueueInPlaceOf(std::vector<VBasicOverstepPtr>::iterator provision
 
 void VRideRun::WithdrawProvisional(const std::optional<std::pair<double, double>>& within)
 {
+    // At the section's end, an overstep shown ahead that the chain did not give is not the ride's either.
+    if (!within)
+        for (auto it = shownAhead.begin(); it != shownAhead.end();)
+            if (it->second.row.kind == MESSAGE_OVERSTEP)
+            {
+                provisionalRows.push_back(it->second.row.overstep);
+                it = shownAhead.erase(it);
+            }
+            else
+                ++it;
     const auto inside = [&](const VBasicOverstepPtr& row)
     {
         if (!within)
@@ -165,8 +178,8 @@ void VRideRun::ShowProvisionalRows(const std::vector<VBasicOverstepPtr>& rows)
     {
         const std::wstring text = overstep->GetDescription();
         // One the chain gave, or a standing car was shown as the chain will give it, is no new row.
-        if (givenRows.contains(text) ||
-            std::any_of(shownAhead.begin(), shownAhead.end(), [&](const auto& shown) { return shown.second == text; }))
+        if (givenRows.contains(text) || std::any_of(shownAhead.begin(), shownAhead.end(),
+                                                    [&](const auto& shown) { return shown.second.text == text; }))
             continue;
         VKespMessageData row = VKespMessageData::OfOverstep(overstep);
         row.provisional = true;
@@ -204,8 +217,8 @@ void VRideRun::ShowSpeculatedRows()
     for (VKespMessageData& row : RowsOf(speculation.ahead))
         rows.emplace_back(std::move(row), false);
     std::multiset<std::wstring> shownTexts;
-    for (const auto& [key, text] : shownAhead)
-        shownTexts.insert(text);
+    for (const auto& [key, shown] : shownAhead)
+        shownTexts.insert(shown.text);
     std::multiset<std::wstring> seen;
     std::set<std::wstring> keys = rowKeys;
     std::vector<VKespMessageData> fresh;
@@ -237,14 +250,20 @@ void VRideRun::ShowSpeculatedRows()
         }
         const std::wstring key = *RowKey(row);
         rowKeys.insert(key);
-        shownAhead.emplace(key, text);
+        row.provisional = true;
+        shownAhead.emplace(key, VShownAhead{text, row});
         const auto provisional = row.kind == MESSAGE_OVERSTEP ? ProvisionalOf(*row.overstep) : provisionalRows.end();
         if (provisional != provisionalRows.end())
             QueueInPlaceOf(provisional, std::move(row));
         else
             analyser->GetQueue().push_back(std::move(row));
     }
-    ShowProvisionalRows(speculation.provisional);
+    // A provisional row is as doubtful there as any other.
+    std::vector<VBasicOverstepPtr> provisional;
+    for (const VBasicOverstepPtr& overstep : speculation.provisional)
+        if (reach(VKespMessageData::OfOverstep(overstep)) > doubtfulUpTo)
+            provisional.push_back(overstep);
+    ShowProvisionalRows(provisional);
     ShowSpeculatedExpress(speculation.express);
 }
 

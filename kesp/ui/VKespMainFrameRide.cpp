@@ -213,7 +213,7 @@ bool VKespMainFrame::PrepareRide(std::shared_ptr<VKespRideDescr> description)
         window->GetMainList()->Clear();
         window->GetExtraList()->Clear();
     }
-    kmList->ClearRows();
+    kmList->Clear();
     aprInfoPanel->Clear();
     paramInfoPanel->Clear();
     rideInfoPanel->Clear();
@@ -442,6 +442,8 @@ void VKespMainFrame::HandleMessage(const VKespMessageData& message)
         break;
     case MESSAGE_KM_RESULT:
         // The list keeps its own kind of shared pointer; this one holds the message's result alive.
+        if (message.kmData && message.replacesKm && kmList->ReplaceKm(*message.replacesKm, *message.kmData))
+            break;
         if (message.kmData)
             kmList->AddKm(std::shared_ptr<VKESPKmData>(message.kmData.get(), [keep = message.kmData](VKESPKmData*) {}));
         break;

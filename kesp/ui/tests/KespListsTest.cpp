@@ -256,6 +256,30 @@ std::shared_ptr<VKESPKmData> Km(std::int32_t number, const std::wstring& distanc
 }
 } // namespace
 
+// A kilometre row shown ahead to a standing car shows the ride's kilometre in its place once the ride gives it;
+// a kilometre no row shows is no row to replace.
+TEST_F(KespLists, AKilometreRowShownAheadShowsTheRidesKilometreInItsPlace)
+{
+    auto* list = new VKespKmList(frame, 131);
+    auto restricting = Overstep(7, 300, 1, 4);
+    Restrict(*restricting);
+    const auto shown = Km(7, L"ПЧ-1", L"ПЧУ-2", {});
+    list->AddKm(Km(6, L"ПЧ-1", L"ПЧУ-2", {}));
+    list->AddKm(shown);
+    list->AddKm(Km(8, L"ПЧ-1", L"ПЧУ-2", {}));
+    const auto ride = Km(7, L"ПЧ-1", L"ПЧУ-2", {restricting});
+    EXPECT_TRUE(list->ReplaceKm(*shown, *ride));
+    ASSERT_EQ(list->GetItemCount(), 3);
+    EXPECT_EQ(Cell(*list, 1, 0), "7");
+    EXPECT_EQ(Cell(*list, 1, 4), "1");
+    EXPECT_EQ(Cell(*list, 1, 6), "60/60");
+    EXPECT_EQ(Cell(*list, 1, 7), WStringToUtf8(GetKmMarkText(*ride)));
+    EXPECT_EQ(Cell(*list, 2, 0), "8");
+    EXPECT_FALSE(list->ReplaceKm(*Km(9, L"ПЧ-1", L"ПЧУ-2", {}), *ride));
+    list->Clear();
+    EXPECT_FALSE(list->ReplaceKm(*ride, *shown));
+}
+
 TEST_F(KespLists, KilometreRowsShowAmountsRestrictionsMarksNotesAndTheirDistance)
 {
     auto* list = new VKespKmList(frame, 131);
