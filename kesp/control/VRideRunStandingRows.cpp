@@ -116,8 +116,10 @@ std::vector<VBasicOverstepPtr>::iterator VRideRun::ProvisionalOf(const VBasicOve
     // How far apart two rows lie, m; 0 when they overlap.
     const auto gap = [&](const VBasicOverstep& other)
     {
-        const auto [a, b] = std::minmax(row.GetStart(), row.GetEnd());
-        const auto [c, d] = std::minmax(other.GetStart(), other.GetEnd());
+        const double a = std::min(row.GetStart(), row.GetEnd());
+        const double b = std::max(row.GetStart(), row.GetEnd());
+        const double c = std::min(other.GetStart(), other.GetEnd());
+        const double d = std::max(other.GetStart(), other.GetEnd());
         return std::max({0.0, c - b, a - d});
     };
     auto nearest = provisionalRows.end();
@@ -140,14 +142,18 @@ void VRideRun::WithdrawProvisional(const std::optional<std::pair<double, double>
 {
     // At the section's end, an overstep shown ahead that the chain did not give is not the ride's either.
     if (!within)
+    {
         for (auto it = shownAhead.begin(); it != shownAhead.end();)
-            if (it->second.row.kind == MESSAGE_OVERSTEP)
+        {
+            if (it->second.row.kind != MESSAGE_OVERSTEP)
             {
-                provisionalRows.push_back(it->second.row.overstep);
-                it = shownAhead.erase(it);
-            }
-            else
                 ++it;
+                continue;
+            }
+            provisionalRows.push_back(it->second.row.overstep);
+            it = shownAhead.erase(it);
+        }
+    }
     const auto inside = [&](const VBasicOverstepPtr& row)
     {
         if (!within)
