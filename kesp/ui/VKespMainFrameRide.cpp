@@ -482,16 +482,24 @@ void VKespMainFrame::ReplaceOverstep(const VKespMessageData& message)
                                    overstepWindow->GetExtraList(),
                                    expressWindow->GetMainList(),
                                    expressWindow->GetExtraList()};
-    bool listed = false;
+    bool listed = ctrlAreaList->ReplaceControlArea(message.replaces, message.overstep);
     for (VKespOvrList* list : lists)
         listed = list->ReplaceOverstep(message.replaces, message.overstep) || listed;
-    if (!message.overstep)
+    const VBasicOverstepPtr& overstep = message.overstep;
+    if (!overstep)
         return;
     // One the lists did not show (below the indication level then) is listed as new.
     if (!listed)
-        HandleOverstep(message.overstep, message.provisional);
-    else if (!message.provisional && NeedsOverstepPackage(*message.overstep))
-        WriteRestrictionNotice(rideControl->rideInfo.Get(), message.overstep);
+    {
+        HandleOverstep(overstep, message.provisional);
+        return;
+    }
+    const int group = overstep->GetGroup();
+    if (group >= 1 && group <= 4 && overstep->HasRestriction() && !message.replaces->HasRestriction() &&
+        GetKespConfig().RestrictionBell.value)
+        wxBell();
+    if (!message.provisional && NeedsOverstepPackage(*overstep))
+        WriteRestrictionNotice(rideControl->rideInfo.Get(), overstep);
 }
 
 void VKespMainFrame::HandleOverstep(const VBasicOverstepPtr& overstep, bool provisional)

@@ -221,6 +221,18 @@ TEST_F(KespLists, ARowShownAheadIsReplacedInItsPlaceOrWithdrawn)
     EXPECT_FALSE(list->ReplaceOverstep(ahead, ride));
     EXPECT_FALSE(list->ReplaceOverstep(withdrawn, nullptr));
     EXPECT_EQ(list->GetItemCount(), 4);
+
+    // The control areas alike.
+    auto* areas = new VKespCtrlAreaList(frame, wxID_ANY);
+    for (const auto& area : {before, ahead, withdrawn, last})
+        areas->AddControlArea(area);
+    EXPECT_TRUE(areas->ReplaceControlArea(ahead, ride));
+    EXPECT_EQ(areas->GetArea(1), ride);
+    EXPECT_EQ(Cell(*areas, 1, 1), "803");
+    EXPECT_TRUE(areas->ReplaceControlArea(withdrawn, nullptr));
+    ASSERT_EQ(areas->GetItemCount(), 3);
+    EXPECT_EQ(areas->GetArea(2), last);
+    EXPECT_FALSE(areas->ReplaceControlArea(withdrawn, nullptr));
 }
 
 TEST_F(KespLists, PenaltiesAreADashUnderCP617)
