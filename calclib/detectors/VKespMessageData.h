@@ -42,7 +42,15 @@ struct VKespMessageData
     std::wstring text; // kinds 1 and 2
     VWayCoord wayCoord;
     VBasicOverstepPtr overstep; // kind 3
+    // Kinds 3 and 4: a row shown ahead, before the ride gives it, which the frames to come may still change or place
+    // elsewhere; the lists show it, the result pages and the notices wait for the row that stands in its place.
+    bool provisional = false;
+    // Kind 3: the row shown before that this one stands in place of, in the same place of the lists; with no
+    // overstep, the row shown before is withdrawn.
+    VBasicOverstepPtr replaces;
     VKESPKmDataPtr kmData;      // kind 4
+    // Kind 4: the kilometre row shown before that this one stands in place of.
+    VKESPKmDataPtr replacesKm;
     VDateTime time;
     // Rail gap messages: side -1 left, 1 right; width in mm.
     std::int32_t gapSide = 0;

@@ -197,6 +197,10 @@ std::wstring RideResultPagePath(const std::wstring& folder, const std::wstring& 
 void WriteRideResultPage(const VKespMessageData& message, const std::wstring& folder, const std::wstring& baseName,
                          VNotificationWriter* notifications, VPageWriting writing)
 {
+    // A row shown ahead that may still move, or the withdrawal of one, is not the ride's: the row that stands in its
+    // place is.
+    if (message.provisional || (message.kind == MESSAGE_OVERSTEP && !message.overstep))
+        return;
     const std::optional<std::size_t> index = PageOf(message);
     if (!index)
         return;

@@ -23,11 +23,15 @@
 #include "calclib/correction/RedecodeRide.h"
 #include "calclib/dataset/VDataSetExport.h"
 #include "calclib/detectors/VCurveDetector.h"
+#include "calclib/kmscore/VMeanCalculator.h"
 #include "calclib/kmscore/VOverstepReportXLSX.h"
 #include "calclib/kmscore/VRideEvaluation.h"
 #include "calclib/options/VDetectOptions.h"
+#include "calclib/overstep/VAnpOverstep.h"
 #include "calclib/overstep/VCurveInfoOverstep.h"
 #include "calclib/overstep/VLevelOverstep.h"
+#include "calclib/overstep/VPsiOverstep.h"
+#include "calclib/overstep/VTapOverstep.h"
 #include "calclib/situation/VSituation.h"
 #include "grlib/sheets/VKESPGraphProcessor.h"
 #include "kesp/acquisition/VKespConfig.h"
@@ -63,6 +67,17 @@ bool Yes(const wchar_t* key)
 std::wstring OptionText(const wchar_t* key)
 {
     return Option(key).GetValue();
+}
+
+// Whether a curve's evaluation places the row by the curve's zero lines: its passport level, unbalanced
+// accelerations, their growth, the ramps and the level limits.
+bool PlacedByCurveLines(const VBasicOverstep& overstep)
+{
+    static constexpr std::uint32_t Types[] = {
+        PASSPORT_LEVEL_TYPE, ANP_AVERAGE_TYPE, ANP_HORIZONTAL_TYPE, ANP_AVERAGE_GROUP_TYPE, PSI_TYPE, TAP_TYPE,
+        TAP_MISMATCH_TYPE,   LEVEL_150_TYPE,   LEVEL_75_TYPE,       REVERSE_LEVEL_TYPE};
+    return std::any_of(std::begin(Types), std::end(Types),
+                       [&](std::uint32_t type) { return overstep.IsType(static_cast<int>(type)); });
 }
 
 template <typename T> void DrainInto(VDataOut<T>& source, std::vector<T>& into)
@@ -344,6 +359,8 @@ VKespProcessingChain::VSpeculation VKespProcessingChain::Speculate()
             VSituation copy = own;
             const VSituationStandIn standIn(copy);
             VLookAheadZeroLines zeroLines(own, copy);
+            // Within it of the last frame, the curvature means the curve detectors read are those of an end of data.
+            const double curveMeanBase = VMeanBases::Read().mean;
             VKespOverstepAggregator found;
             VRideEvaluationSetup setup;
             setup.levelWeightsFollowMeans = false;
@@ -386,12 +403,21 @@ VKespProcessingChain::VSpeculation VKespProcessingChain::Speculate()
                 // come could place elsewhere, is doubtful. So are a curve's summary and its measured facts, which
                 // stand for the whole curve, which its place does not show: the frames may have cut the curve
                 // short. So may they a curve the chain has not closed, whose level zero line they fitted themselves:
-                // the passport level rows found on its elements.
-                const bool doubtful = evaluation.CutByEnd(*overstep) || overstep->IsType(SUMMARY_CURVE_TYPE) ||
-                                      overstep->IsType(CURVE_INFO_TYPE) ||
-                                      (overstep->IsType(PASSPORT_LEVEL_TYPE) &&
-                                       zeroLines.LevelFittedHere(overstep->GetRange()));
-                (doubtful ? result.doubtful : rowsOf(a, b)).oversteps.push_back(overstep);
+                // the passport level rows found on its elements. And a curve they closed themselves within a curvature
+                // mean base of their end, where the means are those of an end of data, may end elsewhere in the ride:
+                // the rows its evaluation places by its zero lines.
+                const bool placedByCurve =
+                    overstep->IsType(SUMMARY_CURVE_TYPE) || overstep->IsType(CURVE_INFO_TYPE) ||
+                    (overstep->IsType(PASSPORT_LEVEL_TYPE) && zeroLines.LevelFittedHere(overstep->GetRange())) ||
+                    (PlacedByCurveLines(*overstep) && zeroLines.FittedUpTo(overstep->GetRange(), last, curveMeanBase));
+                VSpeculatedRows& rows = placedByCurve ? result.doubtful : rowsOf(a, b);
+                // Of the waves a detector still held, ahead of what the chain has given: the row the ride will give in
+                // its place, maybe elsewhere, is not yet known.
+                const bool held = evaluation.CutByEnd(*overstep);
+                if (held && &rows == &result.ahead && !PlacedByCurveLines(*overstep))
+                    result.provisional.push_back(overstep);
+                else
+                    (held ? result.doubtful : rows).oversteps.push_back(overstep);
             }
             for (; !evaluation.IsEmpty(); evaluation.Pop())
             {

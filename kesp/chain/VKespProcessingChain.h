@@ -86,9 +86,11 @@ public:
     // one it gave, or the speculation differs; a row it may still hold to the end of its kilometre is not one of them,
     // however far behind. The evaluation keeps the zero lines of the curves the chain has closed, whole. Doubtful are
     // the rows a detector gave at the end of the frames from the points or the curve it still held, which frames to
-    // come could place elsewhere, a curve's summary and measured facts, which stand for a whole curve the frames may
-    // have cut short, the passport level rows of a curve the chain has not closed, found on the elements of a level
-    // zero line fitted on the frames kept, and, when the chain's detectors hold a span open from before the
+    // come could place elsewhere (provisional when the chain has not given the rows there), a curve's summary and
+    // measured facts, which stand for a whole curve the frames may have cut short, the passport level rows of a curve
+    // the chain has not closed, found on the elements of a level zero line fitted on the frames kept, the rows placed
+    // by the zero lines of a curve whose line the frames kept fitted up to within a curvature mean base of their end,
+    // where the means are those of an end of data, and, when the chain's detectors hold a span open from before the
     // speculation's rows begin (a curve begun before the frames kept), every row that reaches into it: the
     // speculation saw that span only in part.
     struct VSpeculatedRows
@@ -101,6 +103,10 @@ public:
         VSpeculatedRows settled;
         VSpeculatedRows ahead;
         VSpeculatedRows doubtful;
+        // The rows a detector gave at the end of the frames from the waves it still held, ahead of what the chain has
+        // given, which frames to come may place elsewhere: the chain's row of the same type and side within
+        // SpeculationWaveReach of one stands in its place.
+        std::vector<VBasicOverstepPtr> provisional;
         // The express oversteps of the frames kept and of those the stages ahead of the express detection hold, as
         // an express detection of their own gives them, but those cut by the end of the frames; the chain's express
         // detection gives each of them once it has the frames.
@@ -115,6 +121,9 @@ public:
     static constexpr double SpeculationWarmUp = 300;
     // The last stretch of a speculation's frames, whose oversteps it leaves out as cut by their end, m.
     static constexpr double SpeculationCut = 1;
+    // How far the waves a detector still holds at the end of the frames may move its row, m: the longest of its
+    // finders' windows and the distance within which waves join one row.
+    static constexpr double SpeculationWaveReach = 100;
     VSpeculation Speculate();
 
     // Each moves what its source holds into its result vector and returns it.

@@ -717,6 +717,7 @@ void VRideRun::CloseSection()
 {
     chain->FinishRide();
     TakeChainResults();
+    WithdrawProvisional(std::nullopt);
     HandOverMessages();
     LoggingPageErrors([&] { WriteRideResultPages(sectionFolder, baseName); });
     chain->FinalizeSections();
@@ -740,6 +741,7 @@ void VRideRun::OpenSection(std::size_t index)
     rowKeys.clear();
     givenExpress.clear();
     shownExpressAhead.clear();
+    provisionalRows.clear();
     aprinfo->Assign(section.aprinfo ? *section.aprinfo : VAprinfo());
     chain->Build(*aprinfo, *description, index);
     client = section.client;

@@ -79,13 +79,25 @@ private:
     void LogSideway(const VKespParameter& record);
     void RunChain();
     void TakeChainResults();
-    // A row of the chain's results, unless a standing car was shown it before.
+    // A row of the chain's results; one a standing car was shown before, with these values or others, or
+    // provisional, stands in the place of the row shown.
     void QueueRow(VKespMessageData row);
     // The rows the section would give if its data ended where the car stands that it has not given yet, shown
-    // at once; the chain gives them again once the car moves on, and then they are not shown twice.
+    // at once; the chain gives them again once the car moves on, and then each stands in the place of the one shown.
     void ShowSpeculatedRows();
     // The express rows of the speculation that the section has neither given nor shown, shown at once.
     void ShowSpeculatedExpress(const std::vector<VBasicOverstepPtr>& express);
+    // The rows of the speculation that frames to come may place elsewhere, shown at once as provisional, each in
+    // the place of the provisional row it stands for, if any.
+    void ShowProvisionalRows(const std::vector<VBasicOverstepPtr>& rows);
+    // The provisional row shown that the row stands in place of: the nearest of its type and side within the reach
+    // of the waves; end() for none.
+    std::vector<VBasicOverstepPtr>::iterator ProvisionalOf(const VBasicOverstep& row);
+    // Shows the row in the place of the provisional one, which is no longer provisional.
+    void QueueInPlaceOf(std::vector<VBasicOverstepPtr>::iterator provisional, VKespMessageData row);
+    // Withdraws the provisional rows within the span, which the chain gave none in the place of; without one, at the
+    // section's end, all of them and the oversteps shown ahead that the chain did not give.
+    void WithdrawProvisional(const std::optional<std::pair<double, double>>& within);
     void HandOverMessages();
 
     void CloseSection();
@@ -145,14 +157,21 @@ private:
     std::optional<std::uint64_t> idleAt;
     // The frames the collector had accepted when the chain was last drained.
     std::optional<std::uint64_t> drainedAt;
-    // The overstep and kilometre rows of the section: the texts of those the chain gave, and the texts of those a
-    // standing car was shown before the chain gave them, by their keys (the chain's row of a key, or else of a text,
-    // is the one shown).
+    // The overstep and kilometre rows of the section: the texts of those the chain gave, and the texts and rows of
+    // those a standing car was shown before the chain gave them, by their keys (the chain's row of a key, or else of a
+    // text, stands in the place of the one shown).
     std::multiset<std::wstring> givenRows;
-    std::map<std::wstring, std::wstring> shownAhead;
+    struct VShownAhead
+    {
+        std::wstring text;
+        VKespMessageData row;
+    };
+    std::map<std::wstring, VShownAhead> shownAhead;
     // The keys of those rows (type, side and start; kilometre number), of which the chain gives one row each.
     std::set<std::wstring> rowKeys;
     // The texts of the express rows the chain gave, and of those a standing car was shown before the chain gave them.
     std::multiset<std::wstring> givenExpress;
     std::multiset<std::wstring> shownExpressAhead;
+    // The provisional rows shown, as last shown, until the chain's row stands in their place.
+    std::vector<VBasicOverstepPtr> provisionalRows;
 };

@@ -85,18 +85,122 @@ void VRideRun::QueueRow(VKespMessageData row)
         const std::wstring key = *RowKey(row);
         rowKeys.insert(key);
         // Shown ahead by its key, with these values or those the frames then gave, or by its text at another start (a
-        // curve's row, placed by the curve): the chain's row is that one.
+        // curve's row, placed by the curve): the chain's row stands in its place, with the values the ride keeps.
         auto ahead = shownAhead.find(key);
         if (ahead == shownAhead.end())
             ahead = std::find_if(shownAhead.begin(), shownAhead.end(),
-                                 [&](const auto& shown) { return shown.second == *text; });
+                                 [&](const auto& shown) { return shown.second.text == *text; });
         if (ahead != shownAhead.end())
         {
+            row.replaces = ahead->second.row.overstep;
+            row.replacesKm = ahead->second.row.kmData;
             shownAhead.erase(ahead);
+            analyser->GetQueue().push_back(std::move(row));
             return;
         }
     }
+    if (row.kind == MESSAGE_OVERSTEP && row.overstep)
+        if (const auto provisional = ProvisionalOf(*row.overstep); provisional != provisionalRows.end())
+        {
+            QueueInPlaceOf(provisional, std::move(row));
+            return;
+        }
+    // The kilometre's rows came before it: a provisional row in it that none stood in place of is not the ride's.
+    if (row.kind == MESSAGE_KM_RESULT && row.kmData)
+        WithdrawProvisional(RowSpan(row));
     analyser->GetQueue().push_back(std::move(row));
+}
+
+std::vector<VBasicOverstepPtr>::iterator VRideRun::ProvisionalOf(const VBasicOverstep& row)
+{
+    // How far apart two rows lie, m; 0 when they overlap.
+    const auto gap = [&](const VBasicOverstep& other)
+    {
+        const double a = std::min(row.GetStart(), row.GetEnd());
+        const double b = std::max(row.GetStart(), row.GetEnd());
+        const double c = std::min(other.GetStart(), other.GetEnd());
+        const double d = std::max(other.GetStart(), other.GetEnd());
+        return std::max({0.0, c - b, a - d});
+    };
+    auto nearest = provisionalRows.end();
+    for (auto it = provisionalRows.begin(); it != provisionalRows.end(); ++it)
+        if ((*it)->GetTypeCode() == row.GetTypeCode() && (*it)->GetSide() == row.GetSide() &&
+            gap(**it) <= VKespProcessingChain::SpeculationWaveReach &&
+            (nearest == provisionalRows.end() || gap(**it) < gap(**nearest)))
+            nearest = it;
+    return nearest;
+}
+
+void VRideRun::QueueInPlaceOf(std::vector<VBasicOverstepPtr>::iterator provisional, VKespMessageData row)
+{
+    row.replaces = *provisional;
+    provisionalRows.erase(provisional);
+    analyser->GetQueue().push_back(std::move(row));
+}
+
+void VRideRun::WithdrawProvisional(const std::optional<std::pair<double, double>>& within)
+{
+    // At the section's end, an overstep shown ahead that the chain did not give is not the ride's either.
+    if (!within)
+    {
+        for (auto it = shownAhead.begin(); it != shownAhead.end();)
+        {
+            if (it->second.row.kind != MESSAGE_OVERSTEP)
+            {
+                ++it;
+                continue;
+            }
+            provisionalRows.push_back(it->second.row.overstep);
+            it = shownAhead.erase(it);
+        }
+    }
+    const auto inside = [&](const VBasicOverstepPtr& row)
+    {
+        if (!within)
+            return true;
+        const auto [a, b] = std::minmax(within->first, within->second);
+        return std::max(row->GetStart(), row->GetEnd()) <= b && std::min(row->GetStart(), row->GetEnd()) >= a;
+    };
+    for (auto it = provisionalRows.begin(); it != provisionalRows.end();)
+    {
+        if (!inside(*it))
+        {
+            ++it;
+            continue;
+        }
+        WriteLog(LogLevelDebug, L"RideControl: Строка стоящего вагона снята: " + (*it)->GetDescription());
+        VKespMessageData withdrawn;
+        withdrawn.kind = MESSAGE_OVERSTEP;
+        withdrawn.time = VDateTime::Now();
+        withdrawn.replaces = *it;
+        analyser->GetQueue().push_back(std::move(withdrawn));
+        it = provisionalRows.erase(it);
+    }
+}
+
+void VRideRun::ShowProvisionalRows(const std::vector<VBasicOverstepPtr>& rows)
+{
+    for (const VBasicOverstepPtr& overstep : rows)
+    {
+        const std::wstring text = overstep->GetDescription();
+        // One the chain gave, or a standing car was shown as the chain will give it, is no new row.
+        if (givenRows.contains(text) || std::any_of(shownAhead.begin(), shownAhead.end(),
+                                                    [&](const auto& shown) { return shown.second.text == text; }))
+            continue;
+        VKespMessageData row = VKespMessageData::OfOverstep(overstep);
+        row.provisional = true;
+        const auto shown = ProvisionalOf(*overstep);
+        if (shown == provisionalRows.end())
+            provisionalRows.push_back(overstep);
+        else if ((*shown)->GetDescription() == text)
+            continue;
+        else
+        {
+            row.replaces = *shown;
+            *shown = overstep;
+        }
+        analyser->GetQueue().push_back(std::move(row));
+    }
 }
 
 void VRideRun::ShowSpeculatedRows()
@@ -119,8 +223,8 @@ void VRideRun::ShowSpeculatedRows()
     for (VKespMessageData& row : RowsOf(speculation.ahead))
         rows.emplace_back(std::move(row), false);
     std::multiset<std::wstring> shownTexts;
-    for (const auto& [key, text] : shownAhead)
-        shownTexts.insert(text);
+    for (const auto& [key, shown] : shownAhead)
+        shownTexts.insert(shown.text);
     std::multiset<std::wstring> seen;
     std::set<std::wstring> keys = rowKeys;
     std::vector<VKespMessageData> fresh;
@@ -152,9 +256,20 @@ void VRideRun::ShowSpeculatedRows()
         }
         const std::wstring key = *RowKey(row);
         rowKeys.insert(key);
-        shownAhead.emplace(key, text);
-        analyser->GetQueue().push_back(std::move(row));
+        row.provisional = true;
+        shownAhead.emplace(key, VShownAhead{text, row});
+        const auto provisional = row.kind == MESSAGE_OVERSTEP ? ProvisionalOf(*row.overstep) : provisionalRows.end();
+        if (provisional != provisionalRows.end())
+            QueueInPlaceOf(provisional, std::move(row));
+        else
+            analyser->GetQueue().push_back(std::move(row));
     }
+    // A provisional row is as doubtful there as any other.
+    std::vector<VBasicOverstepPtr> provisional;
+    for (const VBasicOverstepPtr& overstep : speculation.provisional)
+        if (reach(VKespMessageData::OfOverstep(overstep)) > doubtfulUpTo)
+            provisional.push_back(overstep);
+    ShowProvisionalRows(provisional);
     ShowSpeculatedExpress(speculation.express);
 }
 

@@ -21,16 +21,38 @@ void VKespCtrlAreaList::AddControlArea(const VBasicOverstepPtr& area)
     if (row < 0)
         return;
     store.Add(row, area);
+    ShowArea(row, *area);
+}
+
+bool VKespCtrlAreaList::ReplaceControlArea(const VBasicOverstepPtr& shown, const VBasicOverstepPtr& area)
+{
+    const long row = store.RowOf(shown);
+    if (row < 0)
+        return false;
+    if (!area)
+    {
+        store.Remove(row);
+        RemoveRow(row);
+        return true;
+    }
+    *store.Find(row) = area;
+    SetCell(row, 0, wxString(std::to_wstring(area->GetWayCoord().km)));
+    ShowArea(row, *area);
+    return true;
+}
+
+void VKespCtrlAreaList::ShowArea(long row, const VBasicOverstep& area)
+{
     ColourRow(row);
-    if (area->GetSeverityClass() == 4)
+    if (area.GetSeverityClass() == 4)
         SetRowColour(row, GetColours().GetColour(RoleError));
     const std::wstring texts[] = {
-        FixedText(position.m, 0),
-        GetOverstepTypeShortName(static_cast<VOverstepTypeCode>(area->GetTypeCode())),
-        FixedText(area->GetValue(), 2),
-        FixedText(area->GetNorma(), 2),
-        FixedText(area->GetValue() - area->GetNorma(), 2),
-        area->GetCommentText(),
+        FixedText(area.GetWayCoord().m, 0),
+        GetOverstepTypeShortName(static_cast<VOverstepTypeCode>(area.GetTypeCode())),
+        FixedText(area.GetValue(), 2),
+        FixedText(area.GetNorma(), 2),
+        FixedText(area.GetValue() - area.GetNorma(), 2),
+        area.GetCommentText(),
     };
     int column = 1;
     for (const std::wstring& text : texts)

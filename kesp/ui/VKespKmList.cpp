@@ -35,8 +35,32 @@ void VKespKmList::AddKm(const std::shared_ptr<VKESPKmData>& km)
         VLogStream(LogLevelError) << L"Не удалось добавить запись для км " << km->km;
         return;
     }
-    ColourRow(row);
+    store.Add(row, KeyOf(*km));
+    ShowKm(row, *km);
     ScrollToNewRow(row);
+}
+
+bool VKespKmList::ReplaceKm(const VKESPKmData& shown, const VKESPKmData& km)
+{
+    const long row = store.RowOf(KeyOf(shown));
+    if (row < 0)
+        return false;
+    *store.Find(row) = KeyOf(km);
+    SetCell(row, 0, wxString(std::to_wstring(km.km)));
+    ShowKm(row, km);
+    return true;
+}
+
+void VKespKmList::Clear()
+{
+    ClearRows();
+    store.Clear();
+}
+
+void VKespKmList::ShowKm(long row, const VKESPKmData& kmData)
+{
+    const VKESPKmData* const km = &kmData;
+    ColourRow(row);
     switch (km->GetKmRating())
     {
     case 2:

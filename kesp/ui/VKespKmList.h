@@ -2,8 +2,10 @@
 
 // The kilometre list of the on-board program: one row per scored kilometre, banded by its distance and ПЧУ.
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "calclib/overstep/VKESPKmData.h"
 #include "kesp/ui/VKespListCtrl.h"
@@ -15,9 +17,21 @@ public:
     VKespKmList(wxWindow* parent, wxWindowID id);
 
     void AddKm(const std::shared_ptr<VKESPKmData>& km);
+    // The row of the kilometre shown (its number and start) shows the other in its place; false when no row shows
+    // the one shown.
+    bool ReplaceKm(const VKESPKmData& shown, const VKESPKmData& km);
+    // Every row.
+    void Clear();
 
 private:
+    // The cells and the colour of the row from the kilometre.
+    void ShowKm(long row, const VKESPKmData& km);
+
     bool scoreOnly;
+    // The kilometre of each row: its number and the coordinate of its start, m.
+    using VKmKey = std::pair<std::int32_t, double>;
+    static VKmKey KeyOf(const VKESPKmData& km) { return {km.km, km.GetAbsStart()}; }
+    VRowStore<VKmKey> store;
 };
 
 // The texts of a scored kilometre in the kilometre list.

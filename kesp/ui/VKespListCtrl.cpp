@@ -84,6 +84,20 @@ void VKespListCtrl::ClearRows()
     Refresh();
 }
 
+void VKespListCtrl::RemoveRow(long row)
+{
+    if (row < 0 || row >= GetRowCount())
+        return;
+    rows.erase(rows.begin() + row);
+    if (pendingScroll >= GetRowCount())
+        pendingScroll = GetRowCount() - 1;
+    if (batchDepth == 0)
+    {
+        SetItemCount(GetRowCount());
+        Refresh();
+    }
+}
+
 void VKespListCtrl::AddSeparator()
 {
     const long row = AppendRow(L"-----", 0);

@@ -48,6 +48,8 @@ public:
     }
     // Every row.
     void ClearRows();
+    // The row, those after it moving up by one.
+    void RemoveRow(long row);
 
     // A row of "-----" in every column, without item data, colour or scrolling.
     void AddSeparator();
@@ -118,6 +120,22 @@ public:
         return found != entries.end() && found->first == row ? &found->second : nullptr;
     }
     Entry* Find(long row) { return const_cast<Entry*>(std::as_const(*this).Find(row)); }
+    // The row of the entry; negative for none.
+    long RowOf(const Entry& entry) const
+    {
+        const auto found =
+            std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.second == entry; });
+        return found != entries.end() ? found->first : -1;
+    }
+    // The entry of the row goes, the rows after it move up by one.
+    void Remove(long row)
+    {
+        entries.erase(std::remove_if(entries.begin(), entries.end(), [&](const auto& e) { return e.first == row; }),
+                      entries.end());
+        for (std::pair<long, Entry>& e : entries)
+            if (e.first > row)
+                --e.first;
+    }
     std::size_t GetCount() const { return entries.size(); }
     const Entry& Back() const { return entries.back().second; }
     bool IsEmpty() const { return entries.empty(); }

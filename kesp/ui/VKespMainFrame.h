@@ -178,7 +178,10 @@ private:
     void TakeRideValues();
     void DrainMessages();
     void HandleMessage(const VKespMessageData& message);
-    void HandleOverstep(const VBasicOverstepPtr& overstep);
+    // provisional: a row shown ahead that may still move, whose notice waits for the row in its place.
+    void HandleOverstep(const VBasicOverstepPtr& overstep, bool provisional);
+    // The row of message.replaces shows the message's overstep in its place, or goes without one.
+    void ReplaceOverstep(const VKespMessageData& message);
     void AskStartPoint();
     void TakeControlEvents();
     void RemoveRideFolders();

@@ -213,7 +213,7 @@ bool VKespMainFrame::PrepareRide(std::shared_ptr<VKespRideDescr> description)
         window->GetMainList()->Clear();
         window->GetExtraList()->Clear();
     }
-    kmList->ClearRows();
+    kmList->Clear();
     aprInfoPanel->Clear();
     paramInfoPanel->Clear();
     rideInfoPanel->Clear();
@@ -435,10 +435,15 @@ void VKespMainFrame::HandleMessage(const VKespMessageData& message)
         aprInfoPanel->AddOpMark(message.text, message.wayCoord);
         break;
     case MESSAGE_OVERSTEP:
-        HandleOverstep(message.overstep);
+        if (message.replaces)
+            ReplaceOverstep(message);
+        else
+            HandleOverstep(message.overstep, message.provisional);
         break;
     case MESSAGE_KM_RESULT:
         // The list keeps its own kind of shared pointer; this one holds the message's result alive.
+        if (message.kmData && message.replacesKm && kmList->ReplaceKm(*message.replacesKm, *message.kmData))
+            break;
         if (message.kmData)
             kmList->AddKm(std::shared_ptr<VKESPKmData>(message.kmData.get(), [keep = message.kmData](VKESPKmData*) {}));
         break;
@@ -467,7 +472,37 @@ void VKespMainFrame::HandleMessage(const VKespMessageData& message)
     }
 }
 
-void VKespMainFrame::HandleOverstep(const VBasicOverstepPtr& overstep)
+void VKespMainFrame::ReplaceOverstep(const VKespMessageData& message)
+{
+    VKespOvrList* const lists[] = {ovrLists[0],
+                                   ovrLists[1],
+                                   ovrLists[2],
+                                   ovrLists[3],
+                                   overstepWindow->GetMainList(),
+                                   overstepWindow->GetExtraList(),
+                                   expressWindow->GetMainList(),
+                                   expressWindow->GetExtraList()};
+    bool listed = ctrlAreaList->ReplaceControlArea(message.replaces, message.overstep);
+    for (VKespOvrList* list : lists)
+        listed = list->ReplaceOverstep(message.replaces, message.overstep) || listed;
+    const VBasicOverstepPtr& overstep = message.overstep;
+    if (!overstep)
+        return;
+    // One the lists did not show (below the indication level then) is listed as new.
+    if (!listed)
+    {
+        HandleOverstep(overstep, message.provisional);
+        return;
+    }
+    const int group = overstep->GetGroup();
+    if (group >= 1 && group <= 4 && overstep->HasRestriction() && !message.replaces->HasRestriction() &&
+        GetKespConfig().RestrictionBell.value)
+        wxBell();
+    if (!message.provisional && NeedsOverstepPackage(*overstep))
+        WriteRestrictionNotice(rideControl->rideInfo.Get(), overstep);
+}
+
+void VKespMainFrame::HandleOverstep(const VBasicOverstepPtr& overstep, bool provisional)
 {
     if (!overstep)
         return;
@@ -475,7 +510,7 @@ void VKespMainFrame::HandleOverstep(const VBasicOverstepPtr& overstep)
     if (group == 8)
         ctrlAreaList->AddControlArea(overstep);
     const bool restricting = overstep->HasRestriction();
-    if (NeedsOverstepPackage(*overstep))
+    if (!provisional && NeedsOverstepPackage(*overstep))
         WriteRestrictionNotice(rideControl->rideInfo.Get(), overstep);
     const VKespConfig& settings = GetKespConfig();
     VKespOvrList* list = nullptr;

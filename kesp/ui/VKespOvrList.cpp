@@ -63,26 +63,56 @@ void VKespOvrList::AddOverstep(const VBasicOverstepPtr& overstep)
     if (row < 0)
         return;
     store.Add(row, overstep);
+    ShowOverstep(row, *overstep);
+    ScrollToNewRow(row);
+}
+
+bool VKespOvrList::ReplaceOverstep(const VBasicOverstepPtr& shown, const VBasicOverstepPtr& overstep)
+{
+    const long row = store.RowOf(shown);
+    if (row < 0)
+        return false;
+    if (!overstep || GetIndicationLevel(*overstep) > GetKespConfig().IndicateOvrs.value)
+    {
+        store.Remove(row);
+        RemoveRow(row);
+        if (selectedRow == row)
+            selectedRow = -1;
+        else if (selectedRow > row)
+            --selectedRow;
+        return true;
+    }
+    *store.Find(row) = overstep;
+    SetCell(row, 0, wxString(std::to_wstring(overstep->GetWayCoord().km)));
+    ShowOverstep(row, *overstep);
+    return true;
+}
+
+void VKespOvrList::ShowOverstep(long row, const VBasicOverstep& overstep)
+{
     ColourRow(row);
-    if (overstep->HasRestriction())
+    if (overstep.HasRestriction())
         SetRowColour(row, GetColours().GetColour(RoleError));
-    else if (overstep->GetDegree() == 4 || overstep->GetDegree() == 3)
+    else if (overstep.GetDegree() == 4 || overstep.GetDegree() == 3)
         SetRowColour(row, GetColours().GetColour(RoleWarning));
-    const int type = overstep->GetTypeCode();
-    std::wstring length = overstep->GetLengthText();
+    const int type = overstep.GetTypeCode();
+    std::wstring length = overstep.GetLengthText();
     if (type == 9 || type == 1 || type == 2)
-        length += L" (" + overstep->GetAmountText() + L")";
+        length += L" (" + overstep.GetAmountText() + L")";
     const std::wstring texts[] = {
-        FixedText(position.m, 0),       overstep->GetTypeText(),
-        overstep->GetValueText(),       length,
-        overstep->GetDegreeText(),      IsInstructionCP617() ? std::wstring(L"-") : overstep->GetPenaltyText(),
-        overstep->GetSpeeds().ToText(), overstep->IsExcluded() ? std::wstring() : overstep->GetRestrictionSpeedsText(),
-        overstep->GetCommentText(),
+        FixedText(overstep.GetWayCoord().m, 0),
+        overstep.GetTypeText(),
+        overstep.GetValueText(),
+        length,
+        overstep.GetDegreeText(),
+        IsInstructionCP617() ? std::wstring(L"-") : overstep.GetPenaltyText(),
+        overstep.GetSpeeds().ToText(),
+        overstep.IsExcluded() ? std::wstring() : overstep.GetRestrictionSpeedsText(),
+        overstep.GetCommentText(),
     };
     int column = 1;
     for (const std::wstring& text : texts)
         SetCell(row, column++, wxString(text));
-    ScrollToNewRow(row);
 }
 
 bool VKespOvrList::Select(long row)

@@ -18,6 +18,9 @@ public:
 
     // Lists the overstep unless its indication level lies above the setting IndicateOvrs.
     void AddOverstep(const VBasicOverstepPtr& overstep);
+    // The row of the overstep shown shows the other in its place, or goes when there is none; false when no row
+    // shows the overstep shown.
+    bool ReplaceOverstep(const VBasicOverstepPtr& shown, const VBasicOverstepPtr& overstep);
     // Remembers the row as selected when it holds an overstep; otherwise none is selected.
     bool Select(long row);
     long GetSelectedRow() const { return selectedRow; }
@@ -38,6 +41,9 @@ public:
     bool ShowOverstepImages(int kind, long row);
 
 private:
+    // The cells and the colour of the row from the overstep.
+    void ShowOverstep(long row, const VBasicOverstep& overstep);
+
     VRowStore<VBasicOverstepPtr> store;
     long selectedRow = -1;
 };

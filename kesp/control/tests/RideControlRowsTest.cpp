@@ -5,6 +5,7 @@
 
 #include <map>
 #include <random>
+#include <set>
 
 using namespace std::chrono_literals;
 
@@ -338,18 +339,82 @@ TEST_F(RideControlTest, TheCarTheRedecodingAndTheRecoveryOfAKilledRideEvaluateTh
 
 namespace
 {
-// The overstep and kilometre rows of the messages, one text each, in the order they came.
-std::vector<std::string> RowTexts(const std::deque<VKespMessageData>& messages)
+// How far (m) a car must be past the end of a wave's row (a pit, a twist, a lateral irregularity) before it is sure
+// to be shown it while standing: the waves its detector's finders still hold could place it elsewhere, or a wave
+// joining it replace it, until then. Closer, the row may be shown or not, but never another.
+double WaveReach(const VBasicOverstep& overstep)
 {
-    std::vector<std::string> texts;
+    if (overstep.IsType(PIT_LEFT_TYPE) || overstep.IsType(PIT_RIGHT_TYPE))
+        return 30;
+    if (overstep.IsType(DISTORTION_TYPE) || overstep.IsType(RICH_TYPE) || overstep.IsType(RICH_OTHER_RAIL_TYPE))
+        return 100;
+    return 0;
+}
+
+// The overstep and kilometre rows of the messages as the operator's lists show them, one text each, in the order
+// they came: a row that stands in place of one shown before takes its place, a withdrawn row goes. Without
+// provisional, the rows shown ahead that the frames to come may still change are left out: the wave rows the
+// detector's finders may still move, and the kilometres, which hold them.
+std::vector<std::string> RowTexts(const std::deque<VKespMessageData>& messages, bool provisional = true)
+{
+    // Each row by the address of its overstep or kilometre.
+    std::vector<std::pair<const void*, std::string>> rows;
+    std::set<const void*> moving;
+    const auto show = [&](const void* shown, const void* row, std::string text)
+    {
+        const auto at =
+            std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return shown && r.first == shown; });
+        EXPECT_EQ(at != rows.end(), shown != nullptr);
+        if (at == rows.end())
+            rows.emplace_back(row, std::move(text));
+        else if (row)
+            *at = {row, std::move(text)};
+        else
+            rows.erase(at);
+    };
     for (const VKespMessageData& m : messages)
         if (m.kind == MESSAGE_OVERSTEP)
-            texts.push_back(WStringToUtf8(m.overstep->GetDescription()));
+        {
+            if (m.provisional && m.overstep && WaveReach(*m.overstep) > 0)
+                moving.insert(m.overstep.get());
+            show(m.replaces.get(), m.overstep.get(), m.overstep ? WStringToUtf8(m.overstep->GetDescription()) : "");
+        }
         else if (m.kind == MESSAGE_KM_RESULT)
-            texts.push_back("km " + std::to_string(m.kmData->km) + " rating " +
-                            std::to_string(m.kmData->GetKmRating()) + " score " +
-                            std::to_string(m.kmData->GetKmScore()));
+        {
+            if (m.provisional)
+                moving.insert(m.kmData.get());
+            show(m.replacesKm.get(), m.kmData.get(),
+                 "km " + std::to_string(m.kmData->km) + " rating " + std::to_string(m.kmData->GetKmRating()) +
+                     " score " + std::to_string(m.kmData->GetKmScore()));
+        }
+    std::vector<std::string> texts;
+    for (const auto& row : rows)
+        if (provisional || !moving.contains(row.first))
+            texts.push_back(row.second);
     return texts;
+}
+
+// How many rows of the overstep's type and side the operator's lists show within 30 m of it.
+std::size_t ListedNear(const std::deque<VKespMessageData>& messages, const VBasicOverstep& overstep)
+{
+    std::vector<VBasicOverstepPtr> rows;
+    for (const VKespMessageData& m : messages)
+        if (m.kind == MESSAGE_OVERSTEP)
+        {
+            const auto shown = std::find(rows.begin(), rows.end(), m.replaces);
+            if (!m.replaces || shown == rows.end())
+                rows.push_back(m.overstep);
+            else if (m.overstep)
+                *shown = m.overstep;
+            else
+                rows.erase(shown);
+        }
+    const auto near = [&](const VBasicOverstepPtr& row)
+    {
+        return row->GetTypeCode() == overstep.GetTypeCode() && row->GetSide() == overstep.GetSide() &&
+               std::fabs(row->GetStart() - overstep.GetStart()) < 30;
+    };
+    return static_cast<std::size_t>(std::count_if(rows.begin(), rows.end(), near));
 }
 
 // How many times the rows of what a standing car passed were shown to it.
@@ -369,18 +434,6 @@ std::vector<std::string> StandLines(const VLogCapture& log)
         if (text.starts_with(line))
             lines.push_back(text);
     return lines;
-}
-
-// How far (m) a car must be past the end of a wave's row (a pit, a twist, a lateral irregularity) before it is sure
-// to be shown it while standing: the waves its detector's finders still hold could place it elsewhere, or a wave
-// joining it replace it, until then. Closer, the row may be shown or not, but never another.
-double WaveReach(const VBasicOverstep& overstep)
-{
-    if (overstep.IsType(PIT_LEFT_TYPE) || overstep.IsType(PIT_RIGHT_TYPE))
-        return 30;
-    if (overstep.IsType(DISTORTION_TYPE) || overstep.IsType(RICH_TYPE) || overstep.IsType(RICH_OTHER_RAIL_TYPE))
-        return 100;
-    return 0;
 }
 
 std::vector<std::string> Sorted(std::vector<std::string> texts)
@@ -633,6 +686,15 @@ TEST_F(RideControlTest, ACarThatStandsGetsTheRowsBehindItWhileItStandsAndGoesOnA
                 EXPECT_TRUE(WaitFor([&] { return missing().empty() && StandsShown(log) > shownBefore; }, 90s))
                     << testing::PrintToString(missing()) << "\n"
                     << testing::PrintToString(StandLines(log));
+                // Each pit, twist or lateral wave the car stands inside or has just passed is listed once, with its
+                // type and side, within a few seconds of the stand, though the detector's finders may still move it.
+                for (const VKespMessageData& m : moving)
+                    if (m.kind == MESSAGE_OVERSTEP && WaveReach(*m.overstep) > 0 &&
+                        std::min(m.overstep->GetStart(), m.overstep->GetEnd()) < sentUpTo(stand) &&
+                        std::max(m.overstep->GetStart(), m.overstep->GetEnd()) + WaveReach(*m.overstep) >=
+                            sentUpTo(stand))
+                        EXPECT_TRUE(WaitFor([&] { return ListedNear(control->messages.Get(), *m.overstep) == 1; }, 90s))
+                            << WStringToUtf8(m.overstep->GetDescription());
                 EXPECT_EQ(computer.FramesSent(), stand);
                 const auto waited =
                     std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - stoodFrom);
@@ -816,12 +878,13 @@ TEST_F(RideControlTest, ACarStandingJustPastAWideningIsShownItsExpressRowOnce)
 // anywhere; the car stands a few times at places drawn among the start of the first curve, inside it, its end and
 // just past it, the second's transition, inside it, inside and just past the pit, past the level fault and past the
 // widening. Each time it is shown the rows of what it has passed, every row shown is one the ride without the
-// stands gives (same place, same text), and none is shown twice; at the end the ride's rows are those of the ride
-// without the stands, none twice.
+// stands gives (same place, same text), and none is shown twice, but those shown ahead that frames to come may still
+// change (the waves the detector's finders hold, and the kilometres holding them); at the end, each of those shown
+// replaced in its place, the ride's rows are those of the ride without the stands, none twice.
 TEST_F(RideControlTest, ACarStandingAnywhereIsShownOnlyRowsOfTheRideAndNoneTwice)
 {
     const testkit::VSyntheticRide plain;
-    for (const std::uint64_t seed : {1u, 2u})
+    for (std::uint64_t seed = 1; seed <= 10; ++seed)
     {
         SCOPED_TRACE("seed " + std::to_string(seed));
         std::mt19937_64 engine(seed);
@@ -851,14 +914,14 @@ TEST_F(RideControlTest, ACarStandingAnywhereIsShownOnlyRowsOfTheRideAndNoneTwice
         ride.AddDefect({PRM_PIT_LEFT, pit, 10, 20});
         ride.AddDefect({PRM_LEVEL, level, 10, 25});
         ride.AddDefect({PRM_WIDTH, widening, 20, 14});
-        // Inside the second curve always; two more places drawn among the others.
+        // Inside the second curve always; three more places drawn among the others.
         std::vector<double> candidates = {first.start + 5,     first.start + first.transitionIn + first.circle / 2,
                                           first.End(),         first.End() + 3,
                                           second.start + 30,   pit,
                                           pit + 8,             level + 10,
                                           widening + 15};
         std::vector<double> places = {second.start + second.transitionIn + second.circle / 2};
-        for (int i = 0; i < 2; ++i)
+        for (int i = 0; i < 3; ++i)
         {
             const std::size_t pick = static_cast<std::size_t>(below(candidates.size()));
             places.push_back(candidates[pick]);
@@ -869,6 +932,10 @@ TEST_F(RideControlTest, ACarStandingAnywhereIsShownOnlyRowsOfTheRideAndNoneTwice
                                  [](double a, double b) { return std::fabs(a - b) < 1; }),
                      places.end());
         const std::uint64_t count = ride.GetFrame(second.End() + 200);
+        // A place drawn past the frames of the ride is none.
+        places.erase(std::remove_if(places.begin(), places.end(),
+                                    [&](double place) { return ride.GetFrame(place) + 1 >= count; }),
+                     places.end());
         const std::vector<VFrameBytes> frames = Frames(count);
 
         std::map<std::string, std::size_t> given;
@@ -885,7 +952,7 @@ TEST_F(RideControlTest, ACarStandingAnywhereIsShownOnlyRowsOfTheRideAndNoneTwice
             {
                 std::map<std::string, std::size_t> shown;
                 std::vector<std::string> rows;
-                for (const std::string& row : RowTexts(control->messages.Get()))
+                for (const std::string& row : RowTexts(control->messages.Get(), false))
                     if (++shown[row] > given[row])
                         rows.push_back(row);
                 return rows;

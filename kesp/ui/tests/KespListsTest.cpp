@@ -187,6 +187,54 @@ TEST_F(KespLists, OverstepRowsShowTheirTextsColoursAndBandsAndSeparatorsHoldNoOv
     EXPECT_EQ(list->GetOverstep(0), nullptr);
 }
 
+// A row shown ahead to a standing car, which the ride then places elsewhere, shows the ride's row in its own place;
+// one withdrawn goes, the rows after it moving up with their oversteps and the selection with them; an overstep no
+// row shows is no row to replace.
+TEST_F(KespLists, ARowShownAheadIsReplacedInItsPlaceOrWithdrawn)
+{
+    auto* list = new VKespOvrList(frame, wxID_ANY);
+    auto before = Overstep(8, 700, 1, 2);
+    auto ahead = Overstep(8, 797, 1, 3);
+    auto after = Overstep(8, 900, 1, 2);
+    auto withdrawn = Overstep(9, 10, 1, 2);
+    auto last = Overstep(9, 50, 1, 2);
+    for (const auto& overstep : {before, ahead, after, withdrawn, last})
+        list->AddOverstep(overstep);
+    auto ride = Overstep(8, 803, 1, 4);
+    Restrict(*ride);
+    EXPECT_TRUE(list->ReplaceOverstep(ahead, ride));
+    ASSERT_EQ(list->GetItemCount(), 5);
+    EXPECT_EQ(list->GetOverstep(1), ride);
+    EXPECT_EQ(Cell(*list, 1, 1), "803");
+    EXPECT_EQ(list->GetRowTextColour(1), list->GetColours().GetColour(0));
+    EXPECT_EQ(list->GetOverstep(2), after);
+
+    EXPECT_TRUE(list->Select(4));
+    EXPECT_TRUE(list->ReplaceOverstep(withdrawn, nullptr));
+    ASSERT_EQ(list->GetItemCount(), 4);
+    EXPECT_EQ(list->GetOverstepCount(), 4U);
+    EXPECT_EQ(list->GetOverstep(3), last);
+    EXPECT_EQ(Cell(*list, 3, 1), "50");
+    EXPECT_EQ(list->GetSelectedRow(), 3);
+    EXPECT_EQ(list->GetOverstep(4), nullptr);
+
+    EXPECT_FALSE(list->ReplaceOverstep(ahead, ride));
+    EXPECT_FALSE(list->ReplaceOverstep(withdrawn, nullptr));
+    EXPECT_EQ(list->GetItemCount(), 4);
+
+    // The control areas alike.
+    auto* areas = new VKespCtrlAreaList(frame, wxID_ANY);
+    for (const auto& area : {before, ahead, withdrawn, last})
+        areas->AddControlArea(area);
+    EXPECT_TRUE(areas->ReplaceControlArea(ahead, ride));
+    EXPECT_EQ(areas->GetArea(1), ride);
+    EXPECT_EQ(Cell(*areas, 1, 1), "803");
+    EXPECT_TRUE(areas->ReplaceControlArea(withdrawn, nullptr));
+    ASSERT_EQ(areas->GetItemCount(), 3);
+    EXPECT_EQ(areas->GetArea(2), last);
+    EXPECT_FALSE(areas->ReplaceControlArea(withdrawn, nullptr));
+}
+
 TEST_F(KespLists, PenaltiesAreADashUnderCP617)
 {
     VInstructionGuard cp617(L"ЦП-617");
@@ -219,6 +267,30 @@ std::shared_ptr<VKESPKmData> Km(std::int32_t number, const std::wstring& distanc
     return km;
 }
 } // namespace
+
+// A kilometre row shown ahead to a standing car shows the ride's kilometre in its place once the ride gives it;
+// a kilometre no row shows is no row to replace.
+TEST_F(KespLists, AKilometreRowShownAheadShowsTheRidesKilometreInItsPlace)
+{
+    auto* list = new VKespKmList(frame, 131);
+    auto restricting = Overstep(7, 300, 1, 4);
+    Restrict(*restricting);
+    const auto shown = Km(7, L"ПЧ-1", L"ПЧУ-2", {});
+    list->AddKm(Km(6, L"ПЧ-1", L"ПЧУ-2", {}));
+    list->AddKm(shown);
+    list->AddKm(Km(8, L"ПЧ-1", L"ПЧУ-2", {}));
+    const auto ride = Km(7, L"ПЧ-1", L"ПЧУ-2", {restricting});
+    EXPECT_TRUE(list->ReplaceKm(*shown, *ride));
+    ASSERT_EQ(list->GetItemCount(), 3);
+    EXPECT_EQ(Cell(*list, 1, 0), "7");
+    EXPECT_EQ(Cell(*list, 1, 4), "1");
+    EXPECT_EQ(Cell(*list, 1, 6), "60/60");
+    EXPECT_EQ(Cell(*list, 1, 7), WStringToUtf8(GetKmMarkText(*ride)));
+    EXPECT_EQ(Cell(*list, 2, 0), "8");
+    EXPECT_FALSE(list->ReplaceKm(*Km(9, L"ПЧ-1", L"ПЧУ-2", {}), *ride));
+    list->Clear();
+    EXPECT_FALSE(list->ReplaceKm(*ride, *shown));
+}
 
 TEST_F(KespLists, KilometreRowsShowAmountsRestrictionsMarksNotesAndTheirDistance)
 {
