@@ -2,6 +2,7 @@
 
 #include "baselib/platform/MoveWithoutReplacing.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string_view>
@@ -74,14 +76,16 @@ std::filesystem::path FolderOf(const std::filesystem::path& path)
 }
 
 // The process whose beside-name of the stem this is; 0 when it is none.
-pid_t ProcessOfBesideName(const std::string& name, const std::string& stem)
+pid_t ProcessOfBesideName(std::string_view name, std::string_view stem)
 {
-    if (name.size() <= stem.size() + 1 + Ending.size() || !name.starts_with(stem + ".") || !name.ends_with(Ending))
+    if (name.size() <= stem.size() + 1 + Ending.size() || !name.starts_with(stem) || name[stem.size()] != '.' ||
+        !name.ends_with(Ending))
         return 0;
-    const std::string digits = name.substr(stem.size() + 1, name.size() - stem.size() - 1 - Ending.size());
-    if (digits.empty() || digits.size() > ProcessDigits || digits.find_first_not_of("0123456789") != std::string::npos)
+    const std::string_view digits = name.substr(stem.size() + 1, name.size() - stem.size() - 1 - Ending.size());
+    if (digits.empty() || digits.size() > ProcessDigits ||
+        digits.find_first_not_of("0123456789") != std::string_view::npos)
         return 0;
-    const long long process = std::stoll(digits);
+    const long long process = std::stoll(std::string(digits));
     return process > 0 && process <= INT32_MAX ? static_cast<pid_t>(process) : 0;
 }
 
@@ -334,15 +338,20 @@ std::wstring RemoveLeftoversOf(const std::filesystem::path& target)
 {
     const std::string stem = StemOf(target.filename().string());
     std::wstring notes;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(FolderOf(target), error))
+    // The names are read as the system lists them, and a path is made only for a leftover: a folder that holds a
+    // ride's thousands of sheets is swept at every save of one.
+    const std::filesystem::path folder = FolderOf(target);
+    const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.c_str()), ::closedir);
+    if (!listing)
+        return notes;
+    while (const dirent* entry = ::readdir(listing.get()))
     {
-        const pid_t process = ProcessOfBesideName(entry.path().filename().string(), stem);
+        const pid_t process = ProcessOfBesideName(entry->d_name, stem);
         if (process == 0 || process == ::getpid() || ::kill(process, 0) == 0 || errno != ESRCH)
             continue;
-        if (::unlink(entry.path().c_str()) != 0 && errno != ENOENT)
-            notes +=
-                L"Не удалось удалить файл прерванного сохранения " + Named(entry.path()) + L": " + Why(errno) + L"\n";
+        const std::filesystem::path leftover = folder / entry->d_name;
+        if (::unlink(leftover.c_str()) != 0 && errno != ENOENT)
+            notes += L"Не удалось удалить файл прерванного сохранения " + Named(leftover) + L": " + Why(errno) + L"\n";
     }
     return notes;
 }

@@ -43,6 +43,14 @@ VSituationHolder& Holder()
     return holder;
 }
 
+// The holder stays at one place for the life of the process; installs assign into its situation. Found once, so
+// that the readers of the flag, which ask for every frame, take no lock.
+VSituationHolder& LastingHolder()
+{
+    static VSituationHolder& holder = Holder();
+    return holder;
+}
+
 const wchar_t* OrientationText(std::int32_t orientation)
 {
     if (orientation == 1)
@@ -143,8 +151,7 @@ VSituation& VSituation::CheckInstance(VSituation& situation)
 
 VSituation& VSituation::CheckedInstance()
 {
-    // The holder stays at one place for the life of the process; installs assign into its situation.
-    static VSituationHolder& holder = Holder();
+    VSituationHolder& holder = LastingHolder();
     if (!holder.initialised.load(std::memory_order_acquire))
         ThrowSingletonNotInitialized(SingletonClassName);
     return Current(holder.situation);
@@ -161,12 +168,12 @@ VSituationStandIn::~VSituationStandIn()
 
 bool VSituation::IsInitialised()
 {
-    return Holder().initialised.load(std::memory_order_acquire);
+    return LastingHolder().initialised.load(std::memory_order_acquire);
 }
 
 void VSituation::SetInitialised()
 {
-    Holder().initialised.store(true, std::memory_order_release);
+    LastingHolder().initialised.store(true, std::memory_order_release);
 }
 
 VSituation& VSituation::Install(const VAprinfo& source)

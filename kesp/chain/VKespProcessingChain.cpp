@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "baselib/dataflow/VReusingAllocator.h"
 #include "baselib/folders/VFileName.h"
 #include "baselib/log/VLogMute.h"
 #include "baselib/log/VLogStream.h"
@@ -277,7 +278,9 @@ void VKespProcessingChain::ProcessFrame(const VKespParameter& frame)
             // A Build that failed (its options log not written) left no section nodes: the frame goes nowhere.
             if (!network)
                 throw std::logic_error("the processing chain holds no section");
-            const VKespParameterPtr record = std::make_shared<VKespParameter>(frame);
+            // From the blocks the frames dropped before it left: a record is as large as a page.
+            const VKespParameterPtr record =
+                std::allocate_shared<VKespParameter>(VReusingAllocator<VKespParameter>(), frame);
             preChain->Put(record);
             VMultipleIn<VKespParameterPtr> afterPreChain({&recent, network.get(), expressFeed.get()});
             PumpTo(*preChain, afterPreChain);

@@ -19,7 +19,8 @@ bool VKeyFile::Open(const std::filesystem::path& path)
     written = 0;
     elementSize = 0;
     descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    buffer.reserve(BUFFER_BYTES);
+    used = 0;
+    buffer.resize(BUFFER_BYTES);
     return descriptor >= 0;
 }
 
@@ -29,10 +30,13 @@ bool VKeyFile::Append(const void* bytes, std::size_t length)
         return false;
     if (elementSize == 0)
         elementSize = length;
-    if (buffer.size() + length > BUFFER_BYTES && !Flush())
+    if (used + length > BUFFER_BYTES && !Flush())
         return false;
-    const char* begin = static_cast<const char*>(bytes);
-    buffer.insert(buffer.end(), begin, begin + length);
+    // An element longer than the whole buffer grows it.
+    if (used + length > buffer.size())
+        buffer.resize(used + length);
+    std::memcpy(buffer.data() + used, bytes, length);
+    used += length;
     return true;
 }
 
@@ -40,8 +44,8 @@ bool VKeyFile::Flush()
 {
     if (failed || descriptor < 0)
         return false;
-    const bool sound = WriteOut(buffer.data(), buffer.size());
-    buffer.clear();
+    const bool sound = WriteOut(buffer.data(), used);
+    used = 0;
     return sound;
 }
 
@@ -69,7 +73,7 @@ bool VKeyFile::WriteOut(const char* bytes, std::size_t length)
 
 bool VKeyFile::CutTo(std::uint64_t elements)
 {
-    buffer.clear();
+    used = 0;
     if (descriptor < 0)
         return false;
     const std::uint64_t bytes = std::min(elements, Elements()) * elementSize;
@@ -90,7 +94,7 @@ bool VKeyFile::Close()
     if (descriptor < 0)
         return !failed;
     Flush();
-    buffer.clear();
+    used = 0;
     // A file that failed ends at its last whole element. A cut that is refused (a device such as /dev/full) leaves
     // at most part of one element after them, which no reader takes for an element.
     if (failed && elementSize > 0)

@@ -46,7 +46,9 @@ private:
     bool WriteOut(const char* bytes, std::size_t length);
 
     int descriptor = -1;
+    // The buffer, BUFFER_BYTES long (or an element longer), of which the first `used` bytes wait for the file.
     std::vector<char> buffer;
+    std::size_t used = 0;
     // The bytes the system took, bytes.
     std::uint64_t written = 0;
     std::size_t elementSize = 0;

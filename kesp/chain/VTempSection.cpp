@@ -493,7 +493,10 @@ VKeyFile& VTempSection::Stream(std::size_t keyPosition)
 
 template <class T> void VTempSection::Put(std::size_t keyPosition, T value)
 {
-    Append(Stream(keyPosition), SectionKeys()[keyPosition], &value, sizeof value);
+    // As Append, with the key's name looked up only for a failure.
+    VKeyFile& stream = Stream(keyPosition);
+    if (!failure && !stream.Append(&value, sizeof value))
+        NoteFailure(stream, SectionKeys()[keyPosition]);
 }
 
 void VTempSection::WriteFrame(const VKespParameter& frame)

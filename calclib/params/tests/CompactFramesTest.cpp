@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -108,4 +109,72 @@ TEST(CompactFrames, EmptiedByDroppingItsLastRecordTakesANewFirstWhole)
     EXPECT_EQ(given, (std::vector<std::int64_t>{20, 21}));
     ExpectSame(records[20], frames.Front());
     ExpectSame(records[21], frames.Back());
+}
+
+// Every member of a slot's checker, the GPS slots of double values and the one-byte flags, each changed at random
+// from a seed in a few records of a long run, come back bit for bit while the oldest are dropped.
+TEST(CompactFrames, GivesBackEveryMemberOfTheSlotsChangedAtRandom)
+{
+    const std::int32_t codes[] = {PRM_LEVEL, PRM_WIDTH, PRM_PIT_LEFT, PRM_RICH_RIGHT, PRM_PPR_ZAZOR_LEFT};
+    std::mt19937 random(119);
+    const auto chance = [&](int percent) { return std::uniform_int_distribution<int>(0, 99)(random) < percent; };
+    std::vector<VKespParameter> records;
+    VKespParameter frame;
+    for (int i = 0; i < 300; ++i)
+    {
+        for (const std::int32_t code : codes)
+        {
+            VConstValueChecker& slot = frame.Slot(code);
+            if (chance(30))
+                slot.value = std::uniform_real_distribution<float>(-50, 50)(random);
+            if (chance(20))
+                slot.prevValue = std::uniform_real_distribution<float>(-50, 50)(random);
+            if (chance(20))
+                slot.repeatCount = random();
+            if (chance(10))
+                slot.paramCode = static_cast<std::int32_t>(random() % 1000);
+            if (chance(15))
+                slot.inCorrupt = !slot.inCorrupt;
+            if (chance(15))
+                slot.corrupt = !slot.corrupt;
+        }
+        if (chance(25))
+            frame.GpsSlot(PRM_GPS_LATITUDE).value = std::uniform_real_distribution<double>(40, 70)(random);
+        if (chance(10))
+            frame.markFlags[random() % frame.markFlags.size()] ^= true;
+        records.push_back(frame);
+    }
+    VCompactFrames frames;
+    std::size_t first = 0;
+    const auto expectKept = [&]
+    {
+        std::size_t next = first;
+        frames.ForEach(
+            [&](const VKespParameter& kept)
+            {
+                const VKespParameter& expected = records[next++];
+                for (const std::int32_t code : codes)
+                {
+                    SCOPED_TRACE(testing::Message() << "record " << next - 1 << ", code " << code);
+                    const VConstValueChecker& a = expected.Slot(code);
+                    const VConstValueChecker& b = kept.Slot(code);
+                    EXPECT_EQ(std::bit_cast<std::uint32_t>(a.value), std::bit_cast<std::uint32_t>(b.value));
+                    EXPECT_EQ(std::bit_cast<std::uint32_t>(a.prevValue), std::bit_cast<std::uint32_t>(b.prevValue));
+                    EXPECT_EQ(a.repeatCount, b.repeatCount);
+                    EXPECT_EQ(a.paramCode, b.paramCode);
+                    EXPECT_EQ(a.inCorrupt, b.inCorrupt);
+                    EXPECT_EQ(a.corrupt, b.corrupt);
+                }
+                EXPECT_EQ(expected.GpsSlot(PRM_GPS_LATITUDE).value, kept.GpsSlot(PRM_GPS_LATITUDE).value);
+                EXPECT_EQ(expected.markFlags, kept.markFlags);
+            });
+        EXPECT_EQ(next, records.size());
+    };
+    for (const VKespParameter& record : records)
+        frames.PushBack(record);
+    expectKept();
+    for (; first < 250; ++first)
+        frames.PopFront();
+    ExpectSame(records[first], frames.Front());
+    expectKept();
 }
