@@ -4,6 +4,7 @@
 #include "baselib/digest/HmacSha256.h"
 #include "baselib/digest/Sha256.h"
 #include "baselib/folders/VDirectory.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/platform/FileReplacement.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
@@ -53,15 +54,37 @@ enum class VKeyFileState
     Refused
 };
 
+std::wstring OctalMode(mode_t mode)
+{
+    std::wstring text;
+    for (int shift = 9; shift >= 0; shift -= 3)
+        text += static_cast<wchar_t>(L'0' + ((mode >> shift) & 7));
+    return text;
+}
+
+// A key file of the user's own that others may read or write (a copy from a backup, another computer or an archive
+// keeps the modes of its tools) is made private and used, with a warning: refused, it would take every password
+// sealed with it. On a file system that keeps the modes as they are (read-only) it is used as it is.
+void MakeKeyFilePrivate(int descriptor, mode_t mode, const std::wstring& name)
+{
+    const mode_t privateMode = mode & 0700;
+    if (::fchmod(descriptor, privateMode) == 0)
+        WriteLog(LogLevelWarn, L"Файл ключа " + name + L" был доступен другим пользователям (права " +
+                                   OctalMode(mode & 07777) + L"): права изменены на " + OctalMode(privateMode));
+    else
+        WriteLog(LogLevelWarn, L"Файл ключа " + name + L" доступен другим пользователям (права " +
+                                   OctalMode(mode & 07777) + L"), а изменить права не удалось: " +
+                                   StringToWString(std::strerror(errno)));
+}
+
 // Why the open key file does not hold a key (empty when it does: the key is then in key). Only a regular file of
-// this user that no one else may read, of exactly the key's size, holds one.
+// this user, of exactly the key's size, holds one; it is left readable by the user alone.
 std::wstring ReadOpenKeyFile(int descriptor, const std::wstring& name, std::string& key)
 {
     struct stat status
     {
     };
-    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid() ||
-        (status.st_mode & 077) != 0)
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid())
         return L"файл ключа " + name + L" не личный файл пользователя (нужны его владелец и права 0600)";
     std::array<char, KeySize + 1> buffer{};
     size_t total = 0;
@@ -79,6 +102,8 @@ std::wstring ReadOpenKeyFile(int descriptor, const std::wstring& name, std::stri
     if (total != KeySize)
         return L"файл ключа " + name + L" повреждён: в нём " + (total > KeySize ? L"больше " : L"") +
                std::to_wstring(std::min(total, KeySize)) + L" байт, а ключ — " + std::to_wstring(KeySize) + L" байта";
+    if ((status.st_mode & 077) != 0)
+        MakeKeyFilePrivate(descriptor, status.st_mode, name);
     key.assign(buffer.data(), KeySize);
     return std::wstring();
 }

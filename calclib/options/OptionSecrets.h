@@ -5,7 +5,8 @@
 //
 // The key is 32 random bytes in the file ".optionkey" of the user's settings folder, readable by the user alone,
 // made the first time a value is sealed or a key of the user's is asked for. A file there that is not the user's own
-// private regular file of 32 bytes (a link, another user's file, a damaged one) is refused, never replaced. A sealed
+// regular file of 32 bytes (a link, another user's file, a damaged one) is refused, never replaced; the user's own key
+// that others may read (a copy that took the modes of its tools) is made private and used, with a warning. A sealed
 // value is the text "{protected}" and the Base64 of a 16-byte synthetic nonce followed by the ciphertext:
 //   nonce      = first 16 bytes of HMAC-SHA-256(mac key, option key, 0x00, UTF-8 value)
 //   ciphertext = UTF-8 value XOR SHA-256(cipher key, nonce, block number) blocks

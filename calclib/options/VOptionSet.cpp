@@ -41,7 +41,10 @@ void WriteVar(std::ostream& output, const VOptionVar& var, VLineEnd lineEnd)
         output << "]";
     }
     const bool sealed = var.GetStorage() == VOptionStorage::Sealed && !var.GetValue().empty();
-    const std::wstring stored = sealed ? SealOptionSecret(var.GetKey(), var.GetValue()) : var.GetValue();
+    const std::wstring* unopened = var.Unopened();
+    const std::wstring stored = unopened != nullptr ? *unopened
+                                : sealed            ? SealOptionSecret(var.GetKey(), var.GetValue())
+                                                    : var.GetValue();
     output << LineEndText(lineEnd) << WStringToUtf8(var.GetKey()) << "=" << WStringToUtf8(stored)
            << LineEndText(lineEnd);
 }
@@ -291,10 +294,13 @@ void VOptionSet::ReadText(std::istream& input, const std::wstring& source)
                                                 L"Файл конфигурации %1%: пароль %2% не удалось расшифровать, "
                                                 L"оставлено прежнее значение.") %
                                                 source % key;
+                var.KeepUnopened(value);
                 continue;
             }
             value = *opened;
         }
+        // A value read for the variable replaces a sealed text read before that could not be opened.
+        var.KeepUnopened(std::wstring());
         if (IsDrivePath(var, value))
         {
             VLogStream(LogLevelWarn) << boost::wformat(

@@ -119,7 +119,19 @@ void VOptionVar::SetChoice(size_t index)
 
 void VOptionVar::ResetToDefault()
 {
+    unopened.clear();
     AssignValue(defaultValue);
+}
+
+void VOptionVar::KeepUnopened(const std::wstring& stored)
+{
+    unopened = stored;
+    unopenedValueHash = valueHash;
+}
+
+const std::wstring* VOptionVar::Unopened() const
+{
+    return !unopened.empty() && valueHash == unopenedValueHash ? &unopened : nullptr;
 }
 
 // Yes/no tests are the commonest option tests: the hashes of the two texts are computed once.

@@ -72,7 +72,15 @@ public:
     // Returns false when the text was refused that way.
     bool SetValue(const std::wstring& text);
     void SetChoice(size_t index);
+    // The default, and a sealed text kept unopened (KeepUnopened) is given up.
     void ResetToDefault();
+
+    // A sealed text of an option file that could not be opened here (sealed with another key, or the user's key
+    // file refused): a save writes it back as it was while the value stays the one the variable had when the text
+    // was read, so that a password that cannot be opened is not lost by a save of the set.
+    void KeepUnopened(const std::wstring& stored);
+    // That text while the value has stayed as it was, else nothing.
+    const std::wstring* Unopened() const;
 
     std::uint64_t GetKeyHash() const { return keyHash; }
     std::uint64_t GetValueHash() const { return valueHash; }
@@ -115,6 +123,8 @@ private:
     std::uint64_t keyHash;
     std::uint64_t valueHash;
     VOptionStorage storage = VOptionStorage::Plain;
+    std::wstring unopened;
+    std::uint64_t unopenedValueHash = 0;
     VChangeMark changeMark;
 };
 

@@ -76,6 +76,14 @@ public:
                ::mount("tmpfs", root.c_str(), "tmpfs", MS_REMOUNT, options.c_str()) == 0;
     }
 
+    // Remounts a memory file system read-only, as a home on a read-only medium is: what was written on it stays and
+    // is read, nothing more is written, by root neither. False when the remount is refused, and for a disk.
+    bool MakeReadOnly()
+    {
+        return mounted && kind == VSmallDisk::Memory &&
+               ::mount("tmpfs", root.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
+
     // Writes the file system full: a file of its own takes all the room left, until Unfill.
     void Fill() const
     {

@@ -408,6 +408,8 @@ TEST_F(ServiceCommands, FileInformationShowsTheBackupHeaderOrThatADatabaseFileHa
 TEST_F(ServiceCommands, TheFirstRunDatabaseIsRestoredAndRepairedByTheEmbeddedEngine)
 {
     const VEmbeddedEditorDatabase local(settings.user, settings.password);
+    // As a user who is not root has it: no service password (the installation's file is root's alone).
+    SetServiceAdminAccount(VServiceAccount{});
     local.ServeTheEditor(context, steps);
     const VRows before = TableSizes(local.Path(), VEngine::Embedded);
     EXPECT_GT(before.size(), 10u);

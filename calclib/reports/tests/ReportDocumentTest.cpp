@@ -235,8 +235,6 @@ TEST_F(SigningKey, AKeyFileThatCannotBeTrustedIsAnErrorAndStays)
          "повреждён: в нём 5 байт, а ключ — 32 байта"},
         {"a long file", [](const std::filesystem::path& key) { WriteKeyFile(key, std::string(33, 'k'), 0600); },
          "повреждён: в нём больше 32 байт"},
-        {"a file others read", [](const std::filesystem::path& key) { WriteKeyFile(key, std::string(32, 'k'), 0640); },
-         "не личный файл пользователя"},
         {"a folder", [](const std::filesystem::path& key) { std::filesystem::create_directory(key); },
          "не личный файл пользователя"},
     };
