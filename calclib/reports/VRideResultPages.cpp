@@ -199,7 +199,7 @@ void WriteRideResultPage(const VKespMessageData& message, const std::wstring& fo
 {
     // A row shown ahead that may still move, or the withdrawal of one, is not the ride's: the row that stands in its
     // place is.
-    if (message.provisional || (message.kind == MESSAGE_OVERSTEP && !message.overstep))
+    if (message.provisional || (message.kind == MESSAGE_OVERSTEP && !message.overstep && message.replaces))
         return;
     const std::optional<std::size_t> index = PageOf(message);
     if (!index)
