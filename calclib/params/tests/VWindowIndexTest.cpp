@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -401,4 +402,56 @@ TEST(WindowIndex, WindowsThatSlideAndJumpInTurnOverMixedMagnitudesAnswerAsThePla
                 }
             }
         }
+}
+
+TEST(WindowWork, ThreadsAskingAtOnceLoseNoneOfTheirWork)
+{
+    // Each thread asks its own index the same walk of windows that slide and jump; their work together, counted
+    // while they run and another thread reads the total, is that of one walk times the threads, and their answers
+    // are those of one walk.
+    std::mt19937 random(8);
+    const std::vector<float> v = Values(random, 20000, true);
+    const auto walk = [&v]
+    {
+        VWindowIndex index;
+        std::vector<float> answers;
+        for (std::uint64_t a = 0, step = 1; a + 600 < v.size(); a += ++step % 100 == 0 ? 397 : 1)
+        {
+            answers.push_back(static_cast<float>(index.Sum(v, a, a + 500)));
+            answers.push_back(static_cast<float>(index.SumOfSquares(v, a, a + 500, 1)));
+            answers.push_back(index.ValueAtRank(v, a, a + 500, 250));
+        }
+        return answers;
+    };
+    const std::uint64_t start = VWindowWork::Total();
+    const std::vector<float> alone = walk();
+    const std::uint64_t one = VWindowWork::Total() - start;
+    constexpr int THREADS = 4;
+    std::vector<std::vector<float>> answers(THREADS);
+    std::atomic<bool> done{false};
+    std::uint64_t wentBack = 0;
+    const std::uint64_t before = VWindowWork::Total();
+    {
+        std::jthread reader(
+            [&]
+            {
+                for (std::uint64_t last = 0; !done;)
+                {
+                    const std::uint64_t total = VWindowWork::Total();
+                    wentBack += total < last ? 1 : 0;
+                    last = total;
+                }
+            });
+        {
+            std::vector<std::jthread> threads;
+            for (int t = 0; t < THREADS; ++t)
+                threads.emplace_back([&, t] { answers[static_cast<std::size_t>(t)] = walk(); });
+        }
+        done = true;
+    }
+    EXPECT_EQ(VWindowWork::Total() - before, THREADS * one);
+    EXPECT_EQ(wentBack, 0U);
+    for (const std::vector<float>& got : answers)
+        EXPECT_TRUE(std::equal(got.begin(), got.end(), alone.begin(), alone.end(),
+                               [](float x, float y) { return std::bit_cast<std::uint32_t>(x) == std::bit_cast<std::uint32_t>(y); }));
 }
