@@ -455,3 +455,41 @@ TEST(WindowWork, ThreadsAskingAtOnceLoseNoneOfTheirWork)
         EXPECT_TRUE(std::equal(got.begin(), got.end(), alone.begin(), alone.end(),
                                [](float x, float y) { return std::bit_cast<std::uint32_t>(x) == std::bit_cast<std::uint32_t>(y); }));
 }
+
+TEST(WindowIndex, RanksOfWindowsThatSlideAndJumpInTurnCostTheMatrixAndTheSlides)
+{
+    // Windows that jump and then slide from where they jumped to, again and again: one of 1024 points and one of
+    // 1025 in turn (the longer one is not kept sorted), and windows a point on after five points on. Sorting each
+    // window afresh after its jump would cost its length times its logarithm on every other question; the work
+    // stays within making the wavelet matrix once, the jumps taken directly before it, and the moves.
+    const std::uint64_t n = 20000;
+    std::mt19937 random(6);
+    const std::vector<float> v = Values(random, n, true);
+    struct VCase
+    {
+        const char* name;
+        std::uint64_t length;
+        std::uint64_t longer;
+        std::uint64_t jump;
+    };
+    for (const VCase& c : {VCase{"1024 and 1025 points in turn", 1024, 1, 1}, VCase{"five on, then one", 500, 0, 5}})
+    {
+        SCOPED_TRACE(c.name);
+        VWindowIndex index;
+        const std::uint64_t before = VWindowWork::Total();
+        std::uint64_t questions = 0;
+        for (std::uint64_t a = 0, turn = 0; a + c.length + c.longer < n; ++turn, ++questions)
+        {
+            const std::uint64_t b = a + c.length - 1 + (turn % 2 == 0 ? c.longer : 0);
+            const std::uint64_t k = (b - a + 1) / 2;
+            const float got = index.ValueAtRank(v, a, b, k);
+            if (questions % 97 == 0)
+                ExpectSameFloat(got, SortedRank(v, a, b, k));
+            a += turn % 2 == 0 ? c.jump : 1;
+        }
+        const auto logarithm = static_cast<std::uint64_t>(std::bit_width(n));
+        const std::uint64_t bound =
+            3 * n * logarithm + questions * (2 + 2 * logarithm + 5 * (11 + (c.length + c.longer) / 64));
+        EXPECT_LE(VWindowWork::Total() - before, bound) << questions << " questions";
+    }
+}
