@@ -180,7 +180,8 @@ public:
     void CloseFile();
     bool IsChanged(std::int32_t code) const { return changedCodes.contains(code); }
     void ClearChanged(std::int32_t code) { changedCodes.erase(code); }
-    // Puts the code into the changed set and records it as loaded.
+    // Puts the code into the changed set and records it as loaded; a float series of the code (of every category)
+    // drops what its statistics kept of its values, which may have been written in place.
     void MarkChanged(std::int32_t code);
     const std::set<std::int32_t>& GetChangedCodes() const { return changedCodes; }
     const std::wstring& GetLastError() const { return lastError; }
