@@ -242,6 +242,18 @@ void VDataSet::MarkChanged(std::int32_t code)
                                CharsToWString(__FILE__), __LINE__);
     changedCodes.insert(code);
     loadedCodes[code] = true;
+    if (auto found = floatMap.find(code); found != floatMap.end())
+        found->second->ResetCaches();
+    else if (auto fixed = fixedSeries.find(code); fixed != fixedSeries.end())
+        fixed->second->ResetCaches();
+    else if (code == PRM_SPEED)
+        speed.ResetCaches();
+    else if (code == PRM_ANP_REAL)
+        for (const auto& [category, series] : anpReal)
+            series->ResetCaches();
+    else if (code == PRM_PSI_REAL)
+        for (const auto& [category, series] : psiReal)
+            series->ResetCaches();
 }
 
 VParameter& VDataSet::GetParameter(std::int32_t code, std::uint16_t category)

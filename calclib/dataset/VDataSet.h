@@ -187,9 +187,10 @@ public:
     void CloseFile();
     bool IsChanged(std::int32_t code) const { return changedCodes.contains(code); }
     void ClearChanged(std::int32_t code) { changedCodes.erase(code); }
-    // Puts the code into the changed set and records it as loaded. A code that never loaded and whose block is in the
-    // file but does not read (a damaged block) is refused with VSimpleException: its member never held what the
-    // block holds, and a save would write the edit alone over the damaged block.
+    // Puts the code into the changed set and records it as loaded; a float series of the code (of every category)
+    // drops what its statistics kept of its values, which may have been written in place. A code that never loaded
+    // and whose block is in the file but does not read (a damaged block) is refused with VSimpleException: its member
+    // never held what the block holds, and a save would write the edit alone over the damaged block.
     void MarkChanged(std::int32_t code);
     const std::set<std::int32_t>& GetChangedCodes() const { return changedCodes; }
     const std::wstring& GetLastError() const { return lastError; }

@@ -10,7 +10,7 @@
 // The window index (sums, deviations, extremes and ranks of any range at the cost of about the logarithm of the
 // series, made on the first question) and the non-zero indices make even reading operations write to the object:
 // one thread at a time. Every operation of the array that changes its values drops them; whoever writes values
-// through GetItem calls ResetCaches before asking for statistics.
+// through GetItem calls ResetCaches, or marks the code changed in its data set, before asking for statistics.
 
 #include <cstdint>
 #include <functional>

@@ -239,6 +239,12 @@ void Replace(std::vector<std::uint32_t>& sorted, float leaving, float entering)
     }
 }
 
+// The work of sorting the keys of a window of size points.
+std::uint64_t SortCost(std::uint64_t size)
+{
+    return size * static_cast<std::uint64_t>(std::bit_width(size));
+}
+
 std::optional<float> Found(float value)
 {
     return std::isnan(value) ? std::nullopt : std::optional<float>(value);
@@ -535,7 +541,10 @@ float VWindowIndex::ValueAtRank(std::span<const float> values, std::uint64_t a, 
     }
     const std::uint64_t size = b - a + 1;
     const bool same = lastRanks.held && a == lastRanks.start && b == lastRanks.end && k == lastRank;
-    const bool near = size <= SORTED_WINDOW && lastRanks.Near(a, b, SLIDE);
+    // A window near the last is moved while its keys are held sorted; sorting them afresh after a jump draws on the
+    // work left for windows that jump, so that jumps and slides in turn come to the wavelet matrix too.
+    const bool near =
+        size <= SORTED_WINDOW && lastRanks.Near(a, b, SLIDE) && (sortedHeld || SortCost(size) <= DirectWorkLeft());
     float answer = 0;
     if (same)
     {
@@ -586,10 +595,11 @@ float VWindowIndex::FromSorted(std::span<const float> values, std::uint64_t a, s
     else
     {
         // The second window of a run: sorted once, then moved.
+        directBudget -= SortCost(size);
         KeysOf(values, a, b);
         std::sort(sortedKeys.begin(), sortedKeys.end());
         sortedHeld = true;
-        VWindowWork::Add(size * static_cast<std::uint64_t>(std::bit_width(size)));
+        VWindowWork::Add(SortCost(size));
     }
     return ValueOfKey(sortedKeys[k]);
 }
@@ -599,7 +609,7 @@ float VWindowIndex::JumpingRank(std::span<const float> values, std::uint64_t a, 
     // Its own points while they are few, or while the points taken so far stay below what the wavelet matrix
     // costs to make, else the matrix.
     const std::uint64_t size = b - a + 1;
-    if (size <= DIRECT_WINDOW || (!ranksMade && size <= directBudget))
+    if (size <= DIRECT_WINDOW || size <= DirectWorkLeft())
     {
         directBudget -= std::min(directBudget, size);
         KeysOf(values, a, b);
@@ -611,6 +621,11 @@ float VWindowIndex::JumpingRank(std::span<const float> values, std::uint64_t a, 
     if (!ranksMade)
         MakeRanks(values);
     return RankFromMatrix(a, b, k);
+}
+
+std::uint64_t VWindowIndex::DirectWorkLeft() const
+{
+    return ranksMade ? 0 : directBudget;
 }
 
 void VWindowIndex::KeysOf(std::span<const float> values, std::uint64_t a, std::uint64_t b)

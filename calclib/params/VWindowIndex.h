@@ -80,6 +80,8 @@ private:
     // Rank k of a window near the last one, from the sorted keys moved or made; of one far from it.
     float FromSorted(std::span<const float> values, std::uint64_t a, std::uint64_t b, std::uint64_t k);
     float JumpingRank(std::span<const float> values, std::uint64_t a, std::uint64_t b, std::uint64_t k);
+    // The work windows that jump may still take directly: none once the wavelet matrix is made.
+    std::uint64_t DirectWorkLeft() const;
     // The rank keys of values[a..b] in sortedKeys, in their order.
     void KeysOf(std::span<const float> values, std::uint64_t a, std::uint64_t b);
 
@@ -134,7 +136,8 @@ private:
     VLastWindow lastRanks;
     std::uint64_t lastRank = 0;
     float lastAnswer = 0;
-    // Work the ranks may still spend on windows that jump before the wavelet matrix is made for them.
+    // Work the ranks may still spend on windows that jump, and on sorting the keys of a window anew after a jump,
+    // before the wavelet matrix is made for them.
     std::uint64_t directBudget = 0;
     bool budgetSet = false;
     // Trees over the blocks, leaves from leaves on, node j over nodes 2j and 2j + 1.

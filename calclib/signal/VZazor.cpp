@@ -226,4 +226,5 @@ void VZazorList::InterpolateTemperature(VParameter& temperature)
             temperature.SetCorrupt(j, false);
         }
     }
+    temperature.ResetCaches();
 }

@@ -198,6 +198,34 @@ TEST_F(DataSet, RemoveParameterBlockDeletesOnlyAReadableBlock)
     EXPECT_TRUE(dataSet->HasBlock(PRM_LEVEL));
 }
 
+// A series edited in place, point by point as the admin program's imports and repairs do, and marked changed, answers
+// its statistics from the new values, though they were asked for before the edit: the mean, the median and the
+// deviation of the stored level and of the speed.
+TEST_F(DataSet, ASeriesMarkedChangedAnswersFromItsNewValues)
+{
+    auto dataSet = std::make_shared<VDataSet>();
+    ASSERT_TRUE(dataSet->Open(platform::ToWide(Ride()), VFileOpenMode::Read));
+    for (const std::int32_t code : {PRM_LEVEL, PRM_SPEED})
+    {
+        SCOPED_TRACE(code);
+        ASSERT_TRUE(dataSet->Load(code));
+        VParameter& series = dataSet->GetParameter(code);
+        const std::uint64_t last = series.GetCount() - 1;
+        for (std::uint64_t i = 0; i <= last; ++i)
+            series.GetItem(i) = 1.0f;
+        series.ResetCaches();
+        ASSERT_EQ(series.GetMean(0, last), 1.0);
+        ASSERT_EQ(series.GetMedian(0, 4), 1.0);
+        ASSERT_EQ(series.GetVariance(0, last, 1.0), 0.0);
+        for (std::uint64_t i = 0; i <= last; ++i)
+            series.GetItem(i) = 100.0f + static_cast<float>(i % 2);
+        dataSet->MarkChanged(code);
+        EXPECT_EQ(series.GetMean(0, last), 100.0 + static_cast<double>(last / 2 + last % 2) / static_cast<double>(last + 1));
+        EXPECT_EQ(series.GetMedian(0, 4), 100.0);
+        EXPECT_NEAR(series.GetVariance(0, last, 100.5), 0.25, 1e-12);
+    }
+}
+
 // A ride through the data set: open, load every code, change one, save, reopen. Every block reads back as it
 // was, except the changed one, which holds the new values.
 TEST_F(DataSet, RoundTripChangesOnlyTheChangedBlock)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -312,4 +313,183 @@ TEST(WindowWork, TheWorkOfAThreadThatEndedStaysInTheTotal)
     worker.join();
     // The kept sums visit every point once.
     EXPECT_GE(VWindowWork::Total() - before, v.size());
+}
+
+namespace
+{
+// Levels of 1e12 and of 1e-3 in stretches, with single spikes of the other level and, where nonFinite is set, runs
+// of NaN and of infinities that windows move into and out of.
+std::vector<float> MixedMagnitudes(std::mt19937& random, std::uint64_t n, bool nonFinite)
+{
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    std::uniform_int_distribution<int> kind(0, 199);
+    std::vector<float> v(n);
+    bool large = false;
+    for (std::uint64_t k = 0; k < n; ++k)
+    {
+        if (k % 1500 == 0)
+            large = !large;
+        const int what = kind(random);
+        v[k] = large ? 1e12f * (1 + 1e-6f * unit(random)) : 1e-3f * unit(random);
+        if (what == 0)
+            v[k] = large ? 1e-3f : 1e12f;
+        else if (nonFinite && what == 1)
+            for (std::uint64_t end = std::min(n, k + 1 + static_cast<std::uint64_t>(what) % 7); k < end; ++k)
+                v[k] = NaN;
+        else if (nonFinite && what == 2)
+            v[k] = -Infinity;
+        if (k >= n)
+            break;
+    }
+    return v;
+}
+
+// The squared deviations in long double: a reference sharper than the direct sum for mixed magnitudes.
+double SquaresReference(const std::vector<float>& v, std::uint64_t a, std::uint64_t b, double mean)
+{
+    long double sum = 0;
+    for (std::uint64_t k = a; k <= b; ++k)
+    {
+        const long double d = static_cast<long double>(v[k]) - mean;
+        sum += d * d;
+    }
+    return static_cast<double>(sum);
+}
+} // namespace
+
+TEST(WindowIndex, WindowsThatSlideAndJumpInTurnOverMixedMagnitudesAnswerAsThePlainComputation)
+{
+    // Windows of 1, 1024, 1025 points and others slide by up to a few points, by one past what is moved, stand,
+    // jump near and far, all in turn, over stretches of 1e12 and of 1e-3 with spikes of the other level and with
+    // NaN and infinities coming and going: every sum exact, every deviation within 1e-9 of the sharper reference,
+    // every rank and extreme that of the sorted window, whatever came before.
+    for (const unsigned seed : {1u, 2u, 3u, 4u})
+        for (const bool nonFinite : {false, true})
+        {
+            std::mt19937 random(seed);
+            const std::uint64_t n = 6000;
+            const std::vector<float> v = MixedMagnitudes(random, n, nonFinite);
+            for (const std::uint64_t length : {1, 2, 33, 1023, 1024, 1025, 1030})
+            {
+                SCOPED_TRACE(testing::Message() << "seed " << seed << (nonFinite ? " with NaN" : "") << ", windows of "
+                                                << length);
+                VWindowIndex index;
+                std::uniform_int_distribution<int> move(0, 9);
+                std::uniform_int_distribution<std::uint64_t> step(1, 5);
+                std::uint64_t a = 0;
+                std::uint64_t b = length - 1;
+                for (int call = 0; call < 1500 && !HasFailure(); ++call)
+                {
+                    SCOPED_TRACE(testing::Message() << "window " << a << ".." << b);
+                    VExactSum exact;
+                    for (std::uint64_t k = a; k <= b; ++k)
+                        exact.Add(v[k]);
+                    ExpectSameDouble(index.Sum(v, a, b), exact.Get(), 0);
+                    const double mean = exact.Get() / static_cast<double>(b - a + 1);
+                    ExpectSameDouble(index.SumOfSquares(v, a, b, mean), SquaresReference(v, a, b, mean), 1e-9);
+                    if (call % 3 == 0)
+                        ExpectSameDouble(index.SumOfSquares(v, a, b, 5e-4), SquaresReference(v, a, b, 5e-4), 1e-9);
+                    const std::uint64_t k = call % 2 == 0 ? (b - a + 1) / 2 : static_cast<std::uint64_t>(call) % (b - a + 1);
+                    ExpectSameFloat(index.ValueAtRank(v, a, b, k), SortedRank(v, a, b, k));
+                    ExpectSameFloat(index.Largest(v, a, b), FirstExtreme(v, a, b, true, false));
+                    const int what = move(random);
+                    const std::uint64_t by = what < 6 ? step(random) : what < 8 ? 0 : 40 + 997 * step(random);
+                    const bool back = what % 2 == 1 && a >= by;
+                    a = back ? a - by : a + by;
+                    b = std::min(n - 1, a + length - 1 - (what == 5 && length > 1 ? 1 : 0));
+                    if (a > b || b + 1 >= n)
+                        a = std::uniform_int_distribution<std::uint64_t>(0, n - length)(random), b = a + length - 1;
+                }
+            }
+        }
+}
+
+TEST(WindowWork, ThreadsAskingAtOnceLoseNoneOfTheirWork)
+{
+    // Each thread asks its own index the same walk of windows that slide and jump; their work together, counted
+    // while they run and another thread reads the total, is that of one walk times the threads, and their answers
+    // are those of one walk.
+    std::mt19937 random(8);
+    const std::vector<float> v = Values(random, 20000, true);
+    const auto walk = [&v]
+    {
+        VWindowIndex index;
+        std::vector<float> answers;
+        for (std::uint64_t a = 0, step = 1; a + 600 < v.size(); a += ++step % 100 == 0 ? 397 : 1)
+        {
+            answers.push_back(static_cast<float>(index.Sum(v, a, a + 500)));
+            answers.push_back(static_cast<float>(index.SumOfSquares(v, a, a + 500, 1)));
+            answers.push_back(index.ValueAtRank(v, a, a + 500, 250));
+        }
+        return answers;
+    };
+    const std::uint64_t start = VWindowWork::Total();
+    const std::vector<float> alone = walk();
+    const std::uint64_t one = VWindowWork::Total() - start;
+    constexpr int THREADS = 4;
+    std::vector<std::vector<float>> answers(THREADS);
+    std::atomic<bool> done{false};
+    std::uint64_t wentBack = 0;
+    const std::uint64_t before = VWindowWork::Total();
+    {
+        std::jthread reader(
+            [&]
+            {
+                for (std::uint64_t last = 0; !done;)
+                {
+                    const std::uint64_t total = VWindowWork::Total();
+                    wentBack += total < last ? 1 : 0;
+                    last = total;
+                }
+            });
+        {
+            std::vector<std::jthread> threads;
+            for (int t = 0; t < THREADS; ++t)
+                threads.emplace_back([&, t] { answers[static_cast<std::size_t>(t)] = walk(); });
+        }
+        done = true;
+    }
+    EXPECT_EQ(VWindowWork::Total() - before, THREADS * one);
+    EXPECT_EQ(wentBack, 0U);
+    for (const std::vector<float>& got : answers)
+        EXPECT_TRUE(std::equal(got.begin(), got.end(), alone.begin(), alone.end(),
+                               [](float x, float y) { return std::bit_cast<std::uint32_t>(x) == std::bit_cast<std::uint32_t>(y); }));
+}
+
+TEST(WindowIndex, RanksOfWindowsThatSlideAndJumpInTurnCostTheMatrixAndTheSlides)
+{
+    // Windows that jump and then slide from where they jumped to, again and again: one of 1024 points and one of
+    // 1025 in turn (the longer one is not kept sorted), and windows a point on after five points on. Sorting each
+    // window afresh after its jump would cost its length times its logarithm on every other question; the work
+    // stays within making the wavelet matrix once, the jumps taken directly before it, and the moves.
+    const std::uint64_t n = 20000;
+    std::mt19937 random(6);
+    const std::vector<float> v = Values(random, n, true);
+    struct VCase
+    {
+        const char* name;
+        std::uint64_t length;
+        std::uint64_t longer;
+        std::uint64_t jump;
+    };
+    for (const VCase& c : {VCase{"1024 and 1025 points in turn", 1024, 1, 1}, VCase{"five on, then one", 500, 0, 5}})
+    {
+        SCOPED_TRACE(c.name);
+        VWindowIndex index;
+        const std::uint64_t before = VWindowWork::Total();
+        std::uint64_t questions = 0;
+        for (std::uint64_t a = 0, turn = 0; a + c.length + c.longer < n; ++turn, ++questions)
+        {
+            const std::uint64_t b = a + c.length - 1 + (turn % 2 == 0 ? c.longer : 0);
+            const std::uint64_t k = (b - a + 1) / 2;
+            const float got = index.ValueAtRank(v, a, b, k);
+            if (questions % 97 == 0)
+                ExpectSameFloat(got, SortedRank(v, a, b, k));
+            a += turn % 2 == 0 ? c.jump : 1;
+        }
+        const auto logarithm = static_cast<std::uint64_t>(std::bit_width(n));
+        const std::uint64_t bound =
+            3 * n * logarithm + questions * (2 + 2 * logarithm + 5 * (11 + (c.length + c.longer) / 64));
+        EXPECT_LE(VWindowWork::Total() - before, bound) << questions << " questions";
+    }
 }

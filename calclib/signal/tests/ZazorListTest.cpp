@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <limits>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "c4flib/VBaseDataFile.h"
 #include "c4flib/VDataBlock.h"
 #include "c4flib/VTagTreeBlock.h"
+#include "calclib/params/SlidingWindows.h"
 #include "calclib/params/VAbsCoordData.h"
 #include "calclib/params/VParameter.h"
 #include "calclib/params/tests/TempHome.h"
@@ -257,9 +259,19 @@ TEST(ZazorList, TemperatureRisesLinearlyBetweenConsecutiveJoints)
         temperature.GetItem(10) = 10;
         for (std::uint64_t i : c.corrupt)
             temperature.SetCorrupt(i, true);
+        // Statistics asked before the interpolation are not answered from the values before it afterwards.
+        temperature.ResetCaches();
+        temperature.loaded = true;
+        const std::vector<double> before{temperature.GetMean(2, 10), temperature.GetMedian(2, 6)};
         VZazorList list = ListOf({{10, 3, 0}, {2, 4, 0}, {6, 5, 0}}, 12);
         list.InterpolateTemperature(temperature);
         EXPECT_EQ(temperature.GetValues(), c.after);
+        const std::span<const float> after(c.after.data(), c.after.size());
+        double sum = 0;
+        for (const float value : after.subspan(2, 9))
+            sum += value;
+        EXPECT_EQ(temperature.GetMean(2, 10), sum / 9) << "before: " << before[0];
+        EXPECT_EQ(temperature.GetMedian(2, 6), ValueAtRankDirect(after, 2, 6, 2)) << "before: " << before[1];
         EXPECT_EQ(list.GetItem(0).index, 2) << "sorted by frame";
         EXPECT_EQ(temperature.IsCorrupt(2), !c.corrupt.empty());
     }
