@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,6 +30,7 @@
 #include "baselib/strlib/Strings.h"
 #include "baselib/time/tests/WaitFor.h"
 #include "dblib/dbfunc/EmbeddedDatabase.h"
+#include "dblib/dblib/EmbeddedLockClaim.h"
 #include "dblib/dblib/VIBDatabase.h"
 
 namespace fs = std::filesystem;
@@ -370,4 +372,41 @@ TEST(EmbeddedLockClaim, ProgramsStartingAtOnceKeepTheirFoldersAndLeaveNone)
     for (const VHome& home : homes)
         EXPECT_FALSE(fs::exists(home.LockFolder())) << home.LockFolder();
     EXPECT_TRUE(ClearedByAStart(homes[0], {leftover.LockFolder()}));
+}
+
+// A process the clearing cannot look into (one of another PID namespace, as in a container; one of the user that may
+// not be traced) shows in /proc no file it holds: an engine's lock of a file in the folder keeps it all the same.
+TEST(EmbeddedLockClaim, AFolderWhoseFileAnUnseenProcessLocksStays)
+{
+    if (LacksRoot())
+        GTEST_SKIP() << "a process of another user that may not be traced needs root";
+    constexpr uid_t nobody = 65534;
+    VHome home;
+    const fs::path folder = OwnEmbeddedLockFolder(home.Path() / "Vornek3" / "temp", nobody);
+    const auto asNobody = [] { return ::setgid(nobody) == 0 && ::setuid(nobody) == 0; };
+    VProgram engine(
+        {home.Path(), {}},
+        [&]
+        {
+            // As the engine holds its lock table: a shared lock of the file, for the process's life.
+            const int table = asNobody() && ::prctl(PR_SET_DUMPABLE, 0) == 0 && ::mkdir(folder.c_str(), 0700) == 0
+                                  ? ::open((folder / "fb_lock_table").c_str(), O_RDWR | O_CREAT, 0600)
+                                  : -1;
+            return Check(table >= 0 && ::flock(table, LOCK_SH) == 0, "the table locked");
+        },
+        true);
+    ASSERT_TRUE(engine.Succeeded());
+    DateBack(folder);
+    VProgram clearer({home.Path(), {}},
+                     [&]
+                     {
+                         if (!Check(asNobody(), "nobody"))
+                             return false;
+                         ClearUnusedLockFolders("/dev/shm");
+                         return Check(fs::exists(folder / "fb_lock_table"), "the locked folder stays");
+                     });
+    EXPECT_TRUE(clearer.Succeeded());
+    EXPECT_EQ(clearer.End(), 0);
+    EXPECT_EQ(engine.End(), 0);
+    fs::remove_all(folder);
 }
