@@ -410,3 +410,33 @@ TEST(EmbeddedLockClaim, AFolderWhoseFileAnUnseenProcessLocksStays)
     EXPECT_EQ(engine.End(), 0);
     fs::remove_all(folder);
 }
+
+// A program that starts while another of its home ends, and a third of another home clearing at that moment: round
+// after round, the starting one keeps a folder that is there and claimed while it runs, and works through it.
+TEST(EmbeddedLockClaim, AProgramStartingWhileAnotherOfItsHomeEndsKeepsItsFolder)
+{
+    constexpr int Rounds = 8;
+    VHome home;
+    VHome otherHome;
+    const fs::path database = home.Path() / "r.fdb";
+    const auto opens = [&]
+    {
+        VIBDatabase connection;
+        connection.ConnectEmbedded(database.c_str(), kUser, kPassword, VConnectLogging::Quiet);
+        return Takes(home.LockFolder()) && Check(connection.IsConnected(), "connected");
+    };
+    auto ending = std::make_unique<VProgram>(VStart{home.Path(), {}}, [&] { return CreatesAndOpens(database); }, true);
+    ASSERT_TRUE(ending->Succeeded());
+    for (int round = 0; round < Rounds; ++round)
+    {
+        auto starting = std::make_unique<VProgram>(VStart{home.Path(), {}}, opens, true);
+        VProgram clearer({otherHome.Path(), {}}, [&] { return Takes(otherHome.LockFolder()); });
+        EXPECT_EQ(ending->End(), 0);
+        ASSERT_TRUE(starting->Succeeded()) << round;
+        EXPECT_TRUE(IsClaimed(home.LockFolder())) << round;
+        EXPECT_TRUE(clearer.Succeeded());
+        EXPECT_EQ(clearer.End(), 0);
+        ending = std::move(starting);
+    }
+    EXPECT_EQ(ending->End(), 0);
+}
