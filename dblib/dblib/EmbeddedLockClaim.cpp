@@ -150,13 +150,15 @@ public:
     {
         for (const std::string& name : names)
         {
-            const int file = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-            if (file < 0 && errno == ENOENT)
+            // Only plain files are the engine's: nothing else is opened (a device, a pipe), and a link is removed
+            // itself.
+            struct stat state = {};
+            if (::fstatat(folder, name.c_str(), &state, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(state.st_mode))
                 continue;
+            const int file = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
             if (file >= 0)
                 files.push_back(file);
-            // A link at a name is removed itself.
-            if (file < 0 ? errno != ELOOP : LockFolder(file, LOCK_EX | LOCK_NB) != 0)
+            if (file < 0 ? errno != ENOENT : LockFolder(file, LOCK_EX | LOCK_NB) != 0)
                 failed = true;
         }
     }
