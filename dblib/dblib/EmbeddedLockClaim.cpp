@@ -254,6 +254,13 @@ bool ClaimOwnLockFolder(const std::filesystem::path& path)
     return false;
 }
 
+bool HoldsLockFolderClaim(const std::filesystem::path& path)
+{
+    VClaim& claim = Claim();
+    const std::lock_guard<std::mutex> guard(claim.mutex);
+    return claim.process == ::getpid() && claim.descriptor >= 0 && claim.folder == path;
+}
+
 bool ClearUnusedLockFolder(const std::filesystem::path& path)
 {
     return ClearFolder(path, false);

@@ -20,6 +20,9 @@
 // is no folder of the user's own or cannot be locked; the folder is then left to the check that refuses it.
 bool ClaimOwnLockFolder(const std::filesystem::path& folder);
 
+// Whether this process holds its claim of the folder.
+bool HoldsLockFolderClaim(const std::filesystem::path& folder);
+
 // Clears the folder when it is one of the user's own lock folders that no process uses: true when it is gone. The
 // folder this process claims is used by it; it goes at the process's end unless another process uses it.
 bool ClearUnusedLockFolder(const std::filesystem::path& folder);

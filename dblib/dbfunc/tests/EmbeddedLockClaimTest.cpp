@@ -440,3 +440,31 @@ TEST(EmbeddedLockClaim, AProgramStartingWhileAnotherOfItsHomeEndsKeepsItsFolder)
     }
     EXPECT_EQ(ending->End(), 0);
 }
+
+// A program started by one of the suite (through the desktop's opener) finds the home's own folder named in its
+// environment: it claims it all the same, so that a start of another home never clears it before its engine comes,
+// and takes it with it at its end.
+TEST(EmbeddedLockClaim, AFolderHandedDownInTheEnvironmentIsClaimed)
+{
+    VHome home;
+    VHome nextHome;
+    VProgram started(
+        {home.Path(), {}},
+        [&]
+        {
+            ::setenv("FIREBIRD_LOCK", home.LockFolder().c_str(), 1);
+            return Takes(home.LockFolder());
+        },
+        true);
+    ASSERT_TRUE(started.Succeeded());
+    EXPECT_TRUE(IsClaimed(home.LockFolder()));
+    DateBack(home.LockFolder());
+    {
+        VProgram next({nextHome.Path(), {}}, [&] { return Takes(nextHome.LockFolder()); });
+        EXPECT_TRUE(next.Succeeded());
+        EXPECT_EQ(next.End(), 0);
+    }
+    EXPECT_TRUE(fs::is_directory(home.LockFolder()));
+    EXPECT_EQ(started.End(), 0);
+    EXPECT_FALSE(fs::exists(home.LockFolder()));
+}
