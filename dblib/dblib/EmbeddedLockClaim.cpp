@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace
 {
@@ -126,29 +127,75 @@ bool UsedByAnotherProcess(const std::filesystem::path& folder)
     return false;
 }
 
-// Removes what the folder holds (the engine makes files there alone); false when something stays.
-bool RemoveContents(int folder)
+// The names in the folder, "." and ".." aside; false when it cannot be read.
+bool ListFolder(int folder, std::vector<std::string>& names)
 {
     DIR* listing = ::fdopendir(::dup(folder));
     if (listing == nullptr)
         return false;
-    bool whole = true;
     while (const dirent* entry = ::readdir(listing))
-    {
-        const std::string name = entry->d_name;
-        if (name == "." || name == "..")
-            continue;
-        if (::unlinkat(folder, name.c_str(), 0) != 0 && ::unlinkat(folder, name.c_str(), AT_REMOVEDIR) != 0)
-            whole = false;
-    }
+        if (const std::string name = entry->d_name; name != "." && name != "..")
+            names.push_back(name);
     ::closedir(listing);
+    return true;
+}
+
+// The files of the folder, each locked exclusively by this process (held until the object goes): the engine holds a
+// shared lock of every file it maps for as long as it maps it, which the kernel keeps whichever namespace or user
+// the process runs in, where /proc shows none of it. Failed when a file is locked by another or cannot be opened.
+class VLockedFiles
+{
+public:
+    VLockedFiles(int folder, const std::vector<std::string>& names)
+    {
+        for (const std::string& name : names)
+        {
+            // Only plain files are the engine's: nothing else is opened (a device, a pipe), and a link is removed
+            // itself.
+            struct stat state = {};
+            if (::fstatat(folder, name.c_str(), &state, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(state.st_mode))
+                continue;
+            const int file = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+            if (file >= 0)
+                files.push_back(file);
+            if (file < 0 ? errno != ENOENT : LockFolder(file, LOCK_EX | LOCK_NB) != 0)
+                failed = true;
+        }
+    }
+    ~VLockedFiles()
+    {
+        for (const int file : files)
+            ::close(file);
+    }
+    VLockedFiles(const VLockedFiles&) = delete;
+    VLockedFiles& operator=(const VLockedFiles&) = delete;
+    bool Failed() const { return failed; }
+
+private:
+    std::vector<int> files;
+    bool failed = false;
+};
+
+// Removes what the folder holds (the engine makes files there alone); false when something stays.
+bool RemoveContents(int folder, const std::vector<std::string>& names)
+{
+    bool whole = true;
+    for (const std::string& name : names)
+        if (::unlinkat(folder, name.c_str(), 0) != 0 && errno != ENOENT &&
+            ::unlinkat(folder, name.c_str(), AT_REMOVEDIR) != 0)
+            whole = false;
     return whole;
 }
 
 // Clears the folder opened, its lock file locked exclusively by this process: false when a process uses it.
 bool ClearLocked(const std::filesystem::path& path, int folder)
 {
-    return !UsedByAnotherProcess(path) && RemoveContents(folder) && ::rmdir(path.c_str()) == 0;
+    std::vector<std::string> names;
+    if (!ListFolder(folder, names))
+        return false;
+    const VLockedFiles locked(folder, names);
+    return !locked.Failed() && !UsedByAnotherProcess(path) && RemoveContents(folder, names) &&
+           ::rmdir(path.c_str()) == 0;
 }
 
 // Clears the folder unless it is the one this process claims and a process other than this one may use it: at the
@@ -205,6 +252,13 @@ bool ClaimOwnLockFolder(const std::filesystem::path& path)
         ::close(folder);
     }
     return false;
+}
+
+bool HoldsLockFolderClaim(const std::filesystem::path& path)
+{
+    VClaim& claim = Claim();
+    const std::lock_guard<std::mutex> guard(claim.mutex);
+    return claim.process == ::getpid() && claim.descriptor >= 0 && claim.folder == path;
 }
 
 bool ClearUnusedLockFolder(const std::filesystem::path& path)

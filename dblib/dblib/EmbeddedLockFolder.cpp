@@ -249,13 +249,15 @@ void CheckEmbeddedCreationRoom(const std::string& file)
 std::string EmbeddedLockFolder()
 {
     const char* given = std::getenv("FIREBIRD_LOCK");
-    if (given != nullptr && *given != '\0')
-        return given;
     const std::filesystem::path folder = OwnEmbeddedLockFolder();
+    // A folder named by the environment is the user's, unless it is the home's own: a program of the suite that
+    // started this one (through the desktop's opener) handed its choice down, and this program claims it as its own.
+    if (given != nullptr && *given != '\0' && std::filesystem::path(given) != folder)
+        return given;
     // Made for this user alone and claimed for the life of the process; one that is there already is taken only when
     // it is the user's own (CheckEmbeddedLockFolder). The folders that programs of the user's other homes, or
     // killed ones, left and no process uses go.
-    if (ClaimOwnLockFolder(folder))
+    if (!HoldsLockFolderClaim(folder) && ClaimOwnLockFolder(folder))
         for (const std::filesystem::path& memory : {RuntimeFolder(::geteuid()), std::filesystem::path("/dev/shm")})
             ClearUnusedLockFolders(memory);
     ::setenv("FIREBIRD_LOCK", folder.c_str(), 0);

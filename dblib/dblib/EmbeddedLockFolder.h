@@ -10,8 +10,9 @@
 
 // The folder of the embedded engine's lock files, a folder of the user's own so that the engine works beside a
 // running server and for a user who is not root: FIREBIRD_LOCK when the environment gives it, otherwise the
-// folder of the user's own for this home on a memory file system (OwnEmbeddedLockFolder), which is then made and set
-// as FIREBIRD_LOCK before the engine first starts in this process.
+// folder of the user's own for this home on a memory file system (OwnEmbeddedLockFolder), which is then made, claimed
+// and set as FIREBIRD_LOCK before the engine first starts in this process. The home's own folder given by the
+// environment (handed down by a program of the suite that started this one) is claimed as well.
 std::string EmbeddedLockFolder();
 // The lock folder of the user's own that EmbeddedLockFolder gives when the environment names none: on a memory file
 // system of the user's (/run/user/<user> when it is a folder of the user's in memory that no one else may enter,

@@ -4,6 +4,8 @@
 #include <zip.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -24,14 +26,23 @@ std::string Read(const fs::path& file)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The entries of the archive by name with their contents; none when it does not open as a whole archive.
+// The entries of the archive by name with their contents; none when it does not open as a whole archive. The file is
+// opened once and read to its end before it is looked at: a save at that moment never mixes two files.
 std::map<std::string, std::string> Entries(const fs::path& archive)
 {
     std::map<std::string, std::string> entries;
-    int error = 0;
-    zip_t* zip = zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    const std::string bytes = Read(archive);
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+    zip_t* zip = source != nullptr ? zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error) : nullptr;
+    zip_error_fini(&error);
     if (zip == nullptr)
+    {
+        if (source != nullptr)
+            zip_source_free(source);
         return entries;
+    }
     for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i)
     {
         zip_stat_t facts;
@@ -168,4 +179,52 @@ TEST(ArchiveReplacement, AFullDiskLeavesTheOldArchiveWhole)
         EXPECT_FALSE(fs::exists(fs::symlink_status(TemporaryPathOf(target))));
         disk.Unfill();
     }
+}
+
+// Two programs save one archive at once, again and again, while a third reads it: every read finds one of the two
+// archives whole, and the last one saved stays, with nothing beside it.
+TEST(ArchiveReplacement, TwoProgramsSavingOneArchiveAtOnceLeaveOneWhole)
+{
+    constexpr int Saves = 20;
+    TempFolder folder;
+    const fs::path target = folder.Path() / "общий архив.zip";
+    const std::map<std::string, std::string> first = {{"a.txt", Noise(200000, 2)}};
+    const std::map<std::string, std::string> second = {{"b.txt", Noise(300000, 3)}, {"c.txt", "c"}};
+    ASSERT_EQ(WriteArchive(target, first), L"");
+    std::vector<pid_t> savers;
+    for (const auto* entries : {&first, &second})
+    {
+        const pid_t saver = ::fork();
+        if (saver == 0)
+        {
+            bool saved = true;
+            for (int i = 0; i < Saves; ++i)
+                saved = WriteArchive(target, *entries).empty() && saved;
+            ::_exit(saved ? 0 : 1);
+        }
+        savers.push_back(saver);
+    }
+    int whole = 0;
+    int running = 2;
+    while (running > 0)
+    {
+        const std::map<std::string, std::string> read = Entries(target);
+        EXPECT_TRUE(read == first || read == second);
+        whole += read == first || read == second;
+        running = 0;
+        for (pid_t& saver : savers)
+        {
+            int status = 0;
+            if (saver > 0 && ::waitpid(saver, &status, WNOHANG) == saver)
+            {
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+                saver = 0;
+            }
+            running += saver > 0;
+        }
+    }
+    EXPECT_GT(whole, 0);
+    const std::map<std::string, std::string> last = Entries(target);
+    EXPECT_TRUE(last == first || last == second);
+    EXPECT_EQ(NamesIn(folder.Path()), std::vector<std::string>{target.filename().string()});
 }

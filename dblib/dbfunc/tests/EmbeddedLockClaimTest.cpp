@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,6 +30,7 @@
 #include "baselib/strlib/Strings.h"
 #include "baselib/time/tests/WaitFor.h"
 #include "dblib/dbfunc/EmbeddedDatabase.h"
+#include "dblib/dblib/EmbeddedLockClaim.h"
 #include "dblib/dblib/VIBDatabase.h"
 
 namespace fs = std::filesystem;
@@ -370,4 +372,99 @@ TEST(EmbeddedLockClaim, ProgramsStartingAtOnceKeepTheirFoldersAndLeaveNone)
     for (const VHome& home : homes)
         EXPECT_FALSE(fs::exists(home.LockFolder())) << home.LockFolder();
     EXPECT_TRUE(ClearedByAStart(homes[0], {leftover.LockFolder()}));
+}
+
+// A process the clearing cannot look into (one of another PID namespace, as in a container; one of the user that may
+// not be traced) shows in /proc no file it holds: an engine's lock of a file in the folder keeps it all the same.
+TEST(EmbeddedLockClaim, AFolderWhoseFileAnUnseenProcessLocksStays)
+{
+    if (LacksRoot())
+        GTEST_SKIP() << "a process of another user that may not be traced needs root";
+    constexpr uid_t nobody = 65534;
+    VHome home;
+    const fs::path folder = OwnEmbeddedLockFolder(home.Path() / "Vornek3" / "temp", nobody);
+    const auto asNobody = [] { return ::setgid(nobody) == 0 && ::setuid(nobody) == 0; };
+    VProgram engine(
+        {home.Path(), {}},
+        [&]
+        {
+            // As the engine holds its lock table: a shared lock of the file, for the process's life.
+            const int table = asNobody() && ::prctl(PR_SET_DUMPABLE, 0) == 0 && ::mkdir(folder.c_str(), 0700) == 0
+                                  ? ::open((folder / "fb_lock_table").c_str(), O_RDWR | O_CREAT, 0600)
+                                  : -1;
+            return Check(table >= 0 && ::flock(table, LOCK_SH) == 0, "the table locked");
+        },
+        true);
+    ASSERT_TRUE(engine.Succeeded());
+    DateBack(folder);
+    VProgram clearer({home.Path(), {}},
+                     [&]
+                     {
+                         if (!Check(asNobody(), "nobody"))
+                             return false;
+                         ClearUnusedLockFolders("/dev/shm");
+                         return Check(fs::exists(folder / "fb_lock_table"), "the locked folder stays");
+                     });
+    EXPECT_TRUE(clearer.Succeeded());
+    EXPECT_EQ(clearer.End(), 0);
+    EXPECT_EQ(engine.End(), 0);
+    fs::remove_all(folder);
+}
+
+// A program that starts while another of its home ends, and a third of another home clearing at that moment: round
+// after round, the starting one keeps a folder that is there and claimed while it runs, and works through it.
+TEST(EmbeddedLockClaim, AProgramStartingWhileAnotherOfItsHomeEndsKeepsItsFolder)
+{
+    constexpr int Rounds = 8;
+    VHome home;
+    VHome otherHome;
+    const fs::path database = home.Path() / "r.fdb";
+    const auto opens = [&]
+    {
+        VIBDatabase connection;
+        connection.ConnectEmbedded(database.c_str(), kUser, kPassword, VConnectLogging::Quiet);
+        return Takes(home.LockFolder()) && Check(connection.IsConnected(), "connected");
+    };
+    auto ending = std::make_unique<VProgram>(VStart{home.Path(), {}}, [&] { return CreatesAndOpens(database); }, true);
+    ASSERT_TRUE(ending->Succeeded());
+    for (int round = 0; round < Rounds; ++round)
+    {
+        auto starting = std::make_unique<VProgram>(VStart{home.Path(), {}}, opens, true);
+        VProgram clearer({otherHome.Path(), {}}, [&] { return Takes(otherHome.LockFolder()); });
+        EXPECT_EQ(ending->End(), 0);
+        ASSERT_TRUE(starting->Succeeded()) << round;
+        EXPECT_TRUE(IsClaimed(home.LockFolder())) << round;
+        EXPECT_TRUE(clearer.Succeeded());
+        EXPECT_EQ(clearer.End(), 0);
+        ending = std::move(starting);
+    }
+    EXPECT_EQ(ending->End(), 0);
+}
+
+// A program started by one of the suite (through the desktop's opener) finds the home's own folder named in its
+// environment: it claims it all the same, so that a start of another home never clears it before its engine comes,
+// and takes it with it at its end.
+TEST(EmbeddedLockClaim, AFolderHandedDownInTheEnvironmentIsClaimed)
+{
+    VHome home;
+    VHome nextHome;
+    VProgram started(
+        {home.Path(), {}},
+        [&]
+        {
+            ::setenv("FIREBIRD_LOCK", home.LockFolder().c_str(), 1);
+            return Takes(home.LockFolder());
+        },
+        true);
+    ASSERT_TRUE(started.Succeeded());
+    EXPECT_TRUE(IsClaimed(home.LockFolder()));
+    DateBack(home.LockFolder());
+    {
+        VProgram next({nextHome.Path(), {}}, [&] { return Takes(nextHome.LockFolder()); });
+        EXPECT_TRUE(next.Succeeded());
+        EXPECT_EQ(next.End(), 0);
+    }
+    EXPECT_TRUE(fs::is_directory(home.LockFolder()));
+    EXPECT_EQ(started.End(), 0);
+    EXPECT_FALSE(fs::exists(home.LockFolder()));
 }
