@@ -103,7 +103,8 @@ TEST_F(EkasuiKmClassLevelImport, AFullKilometreImportWritesItsRowsWithTheTrigger
 
 // A full import over a connection of its own, stopped while its first block of kilometres waits on the sender for
 // a kilometre that the test holds: the sender is joined before the broken run is rolled back and the trigger goes
-// on again, nothing of the run stays, the stop is told and the importer's thread ends.
+// on again, nothing of the run stays, the stop is told and the importer's thread ends; the same package again then
+// takes every row.
 TEST_F(EkasuiKmClassLevelImport, AFullImportStoppedWhileABlockIsOnItsWayLeavesNothingAndTheTriggerOn)
 {
     Exec("insert into tpl_nst_km_period (id, adm_way_id, start_date) values (900, 1, '2000-01-01')");
@@ -135,6 +136,12 @@ TEST_F(EkasuiKmClassLevelImport, AFullImportStoppedWhileABlockIsOnItsWayLeavesNo
     EXPECT_NE(WStringToUtf8(context.Summary()).find(WStringToUtf8(ImportStoppedText)), std::string::npos)
         << WStringToUtf8(context.Summary());
     EXPECT_TRUE(progress->Finished());
+
+    context.database = database;
+    Run(KmImporter);
+    EXPECT_EQ(Rows("select count(*) from tpl_nst_km"), Lines{"3500"}) << "the same package again takes every row";
+    EXPECT_EQ(Rows(TriggerState), Lines{"0"});
+    Exec("delete from tpl_nst_km");
     Exec("delete from tpl_nst_km_period");
 }
 
