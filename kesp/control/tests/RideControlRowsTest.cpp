@@ -1044,3 +1044,47 @@ TEST_F(RideControlTest, TwoPitsOfOneSideCloseTogetherAreBothListedWhileTheCarSta
     EXPECT_EQ(pits(messages), 2);
     EXPECT_EQ(RowTexts(messages, false), RowTexts(messages)) << "a row is left provisional";
 }
+
+// A car standing exactly at a kilometre post with a pit 5 m before it, then a metre on: once the ride ends, its list
+// is that of the same ride without the stands, none provisional and none twice.
+TEST_F(RideControlTest, ACarStandingAtAKilometrePostEndsWithTheRowsOfTheRideWithoutTheStand)
+{
+    const testkit::VSyntheticRide plain;
+    ride = plain;
+    ride.ClearPassport();
+    ride.SetKilometres(100, {1000, 1000, 1000});
+    ride.AddSpeed({0, ride.GetLength(), 120, 80});
+    const double post = ride.GetStart() + 2000;
+    ride.AddDefect({PRM_PIT_LEFT, post - 5, 10, 20});
+    ride.AddDefect({PRM_LEVEL, post - 40, 10, 25});
+    const std::uint64_t count = ride.GetFrame(post + 400);
+    const std::vector<VFrameBytes> frames = Frames(count);
+    std::vector<std::string> given;
+    for (const bool standing : {false, true})
+    {
+        SCOPED_TRACE(standing ? "the car stands" : "the car goes on");
+        const VLogCapture log;
+        VTestMeasuringComputer computer(frames, {}, 0);
+        computer.Allow(standing ? ride.GetFrame(post) : count);
+        const auto control = MakeControl();
+        ASSERT_TRUE(control->StartRide(Network(computer.Port())));
+        for (const double place : standing ? std::vector<double>{post, post + 1} : std::vector<double>())
+        {
+            const std::uint64_t stand = ride.GetFrame(place) + (place == post ? 0 : 1);
+            const std::size_t shownBefore = StandsShown(log);
+            computer.Allow(stand);
+            ASSERT_TRUE(WaitFor([&] { return computer.FramesSent() == stand; }));
+            ASSERT_TRUE(WaitFor([&] { return StandsShown(log) > shownBefore; }, 90s));
+        }
+        computer.Allow(count);
+        ASSERT_TRUE(WaitFor([&] { return AllFramesTaken(*control, count); }));
+        Finish(*control, true);
+        const std::deque<VKespMessageData> messages = control->messages.Get();
+        EXPECT_EQ(RowTexts(messages, false), RowTexts(messages)) << "a row is left provisional";
+        if (!standing)
+            given = Sorted(RowTexts(messages));
+        else
+            EXPECT_EQ(Sorted(RowTexts(messages)), given);
+    }
+    EXPECT_FALSE(given.empty());
+}
