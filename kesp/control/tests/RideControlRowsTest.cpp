@@ -1088,3 +1088,42 @@ TEST_F(RideControlTest, ACarStandingAtAKilometrePostEndsWithTheRowsOfTheRideWith
     }
     EXPECT_FALSE(given.empty());
 }
+
+// The ride ended by the operator while a standing car is shown two pits ahead of the ride's rows, a metre after an
+// earlier stand: the section's end leaves none of its rows provisional in the list and none twice.
+TEST_F(RideControlTest, ARideEndedWhileTheCarIsShownRowsAheadLeavesNoneProvisional)
+{
+    const testkit::VSyntheticRide plain;
+    ride = plain;
+    ride.ClearPassport();
+    ride.SetKilometres(100, {1000, 1000, 1000});
+    ride.AddSpeed({0, ride.GetLength(), 120, 80});
+    const double second = ride.GetStart() + 1418;
+    ride.AddDefect({PRM_PIT_LEFT, second - 18, 10, 20});
+    ride.AddDefect({PRM_PIT_LEFT, second, 10, 20});
+    const std::uint64_t count = ride.GetFrame(second + 400);
+    const std::vector<VFrameBytes> frames = Frames(count);
+    const VLogCapture log;
+    VTestMeasuringComputer computer(frames, {}, 0);
+    computer.Allow(ride.GetFrame(second + 3) + 1);
+    const auto control = MakeControl();
+    ASSERT_TRUE(control->StartRide(Network(computer.Port())));
+    for (const double past : {3.0, 4.0})
+    {
+        const std::uint64_t stand = ride.GetFrame(second + past) + 1;
+        const std::size_t shownBefore = StandsShown(log);
+        computer.Allow(stand);
+        ASSERT_TRUE(WaitFor([&] { return computer.FramesSent() == stand; }));
+        ASSERT_TRUE(WaitFor([&] { return StandsShown(log) > shownBefore; }, 90s));
+    }
+    Finish(*control, true);
+    const std::deque<VKespMessageData> messages = control->messages.Get();
+    std::set<const void*> provisional;
+    for (const VKespMessageData& m : messages)
+        if (m.provisional)
+            provisional.insert(m.overstep ? static_cast<const void*>(m.overstep.get()) : m.kmData.get());
+    ASSERT_FALSE(provisional.empty()) << "the stand showed no row ahead";
+    const std::vector<std::string> texts = RowTexts(messages);
+    EXPECT_EQ(RowTexts(messages, false), texts) << "a row is left provisional";
+    EXPECT_EQ(std::set<std::string>(texts.begin(), texts.end()).size(), texts.size()) << "a row is listed twice";
+}
