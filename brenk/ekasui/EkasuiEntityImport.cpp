@@ -64,9 +64,9 @@ void VEkasuiEntityRun::Run()
         context.database->Commit(transaction);
         return;
     }
-    // Ended after the commit, or while an error leaves.
-    const std::unique_ptr<VEkasuiFullImportScope> scope =
-        !update && entity.fullImportScope ? entity.fullImportScope(context, transaction) : nullptr;
+    // Ended after the commit, or once the run has gone while an error leaves.
+    if (!update && entity.fullImportScope)
+        scope = entity.fullImportScope(context, transaction);
     Rows();
     if (scope)
         scope->End();

@@ -265,6 +265,9 @@ private:
     std::uint32_t kindImported = 0;
     std::uint16_t commits = 0;
     bool commitDue = false;
+    // A full import's scope: before the batch, so that a run broken off while a block is on its way ends it (its
+    // rollback) only once the sender is joined.
+    std::unique_ptr<VEkasuiFullImportScope> scope;
     VIBNotedBatch<VPendingInsert> batch;
     VEkasuiRowSavepoint rowSavepoint;
     std::vector<VGroupedRow> group;

@@ -91,8 +91,9 @@ private:
     // the place of the provisional row it stands for, if any.
     void ShowProvisionalRows(const std::vector<VBasicOverstepPtr>& rows);
     // The provisional row shown that the row stands in place of: the nearest of its type and side within the reach
-    // of the waves; end() for none.
-    std::vector<VBasicOverstepPtr>::iterator ProvisionalOf(const VBasicOverstep& row);
+    // of the waves, other than those taken; end() for none.
+    std::vector<VBasicOverstepPtr>::iterator ProvisionalOf(const VBasicOverstep& row,
+                                                           const std::set<const VBasicOverstep*>& taken = {});
     // Shows the row in the place of the provisional one, which is no longer provisional.
     void QueueInPlaceOf(std::vector<VBasicOverstepPtr>::iterator provisional, VKespMessageData row);
     // Withdraws the provisional rows within the span, which the chain gave none in the place of; without one, at the

@@ -111,7 +111,8 @@ void VRideRun::QueueRow(VKespMessageData row)
     analyser->GetQueue().push_back(std::move(row));
 }
 
-std::vector<VBasicOverstepPtr>::iterator VRideRun::ProvisionalOf(const VBasicOverstep& row)
+std::vector<VBasicOverstepPtr>::iterator VRideRun::ProvisionalOf(const VBasicOverstep& row,
+                                                                 const std::set<const VBasicOverstep*>& taken)
 {
     // How far apart two rows lie, m; 0 when they overlap.
     const auto gap = [&](const VBasicOverstep& other)
@@ -124,8 +125,8 @@ std::vector<VBasicOverstepPtr>::iterator VRideRun::ProvisionalOf(const VBasicOve
     };
     auto nearest = provisionalRows.end();
     for (auto it = provisionalRows.begin(); it != provisionalRows.end(); ++it)
-        if ((*it)->GetTypeCode() == row.GetTypeCode() && (*it)->GetSide() == row.GetSide() &&
-            gap(**it) <= VKespProcessingChain::SpeculationWaveReach &&
+        if (!taken.contains(it->get()) && (*it)->GetTypeCode() == row.GetTypeCode() &&
+            (*it)->GetSide() == row.GetSide() && gap(**it) <= VKespProcessingChain::SpeculationWaveReach &&
             (nearest == provisionalRows.end() || gap(**it) < gap(**nearest)))
             nearest = it;
     return nearest;
@@ -180,6 +181,9 @@ void VRideRun::WithdrawProvisional(const std::optional<std::pair<double, double>
 
 void VRideRun::ShowProvisionalRows(const std::vector<VBasicOverstepPtr>& rows)
 {
+    // The provisional rows that a row of these stands for: two rows of one type and side close together each stand
+    // for a row of their own.
+    std::set<const VBasicOverstep*> taken;
     for (const VBasicOverstepPtr& overstep : rows)
     {
         const std::wstring text = overstep->GetDescription();
@@ -189,15 +193,22 @@ void VRideRun::ShowProvisionalRows(const std::vector<VBasicOverstepPtr>& rows)
             continue;
         VKespMessageData row = VKespMessageData::OfOverstep(overstep);
         row.provisional = true;
-        const auto shown = ProvisionalOf(*overstep);
+        const auto shown = ProvisionalOf(*overstep, taken);
         if (shown == provisionalRows.end())
+        {
             provisionalRows.push_back(overstep);
+            taken.insert(overstep.get());
+        }
         else if ((*shown)->GetDescription() == text)
+        {
+            taken.insert(shown->get());
             continue;
+        }
         else
         {
             row.replaces = *shown;
             *shown = overstep;
+            taken.insert(overstep.get());
         }
         analyser->GetQueue().push_back(std::move(row));
     }

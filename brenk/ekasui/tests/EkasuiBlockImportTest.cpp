@@ -7,6 +7,7 @@
 #include "brenk/ekasui/EkasuiEntityImporters.h"
 #include "brenk/ekasui/tests/EkasuiTestDatabase.h"
 #include "brenk/passport/SrvCodes.h"
+#include "brenk/passport/VImportRun.h"
 #include "brenk/passport/tests/VDatabaseKind.h"
 
 #include "baselib/folders/tests/TempFolder.h"
@@ -181,6 +182,54 @@ TEST_F(EkasuiDbTest, AConnectionEndedWhileTheSenderWaitsBreaksTheRunAndLeavesNot
     ASSERT_TRUE(waited);
     EXPECT_EQ(Rows("select count(*) from apr_boltslot"), Lines{"0"});
     EXPECT_NE(WStringToUtf8(context.Summary()).find("Импорт прерван ошибкой"), std::string::npos)
+        << WStringToUtf8(context.Summary());
+    EXPECT_TRUE(progress->Finished());
+}
+
+// The import over a connection of its own, stopped while its first block waits on the sender for the row that the
+// test holds; the block carries a step commit that a refused row of it holds back: the stop ends the run at its next
+// row, the commit held back is not made after it, nothing of the run stays and the stop is told.
+TEST_F(EkasuiDbTest, AStopWhileABlockWithARefusedRowIsOnItsWayCommitsNothingOfIt)
+{
+    AddWay(1, "11000", 0, 1, "1");
+    Exec("insert into apr_boltslot_period (id, adm_way_id, start_date) values (900, 1, '2000-01-01')");
+    Exec("alter table apr_boltslot add constraint tg_no_metre_7 check (start_m <> 7)");
+    std::vector<VGorsRow> rows;
+    for (int km = 1; km <= 3500; ++km)
+        rows.push_back({{"SITEID", "1"},
+                        {"UP_NOM", "11000"},
+                        {"PUT_NOM", "1"},
+                        {"NAKLID", std::to_string(km)},
+                        {"BEGIN_KM", std::to_string(km)},
+                        {"BEGIN_M", km == 2 ? "7" : "0"},
+                        {"END_KM", std::to_string(km)},
+                        {"END_M", "500"},
+                        {"TYPE", "0"}});
+    Write("NAKL", rows);
+    const auto settings = VTestDbSettings::FromEnvironment();
+    context.database = boost::make_shared<VIBDatabase>();
+    context.database->Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
+                              settings.password.c_str(), VConnectLogging::Quiet);
+    context.commitInterval = 700;
+    VIBTransaction hold;
+    database->StartTransaction(hold);
+    database->ExecuteImmediate(hold, "insert into apr_boltslot (apr_boltslot_period_id, start_km, start_m, end_km, "
+                                     "end_m) values (900, 5000, 0, 5000, 500)");
+    context.ResetForImporter();
+    progress = std::make_unique<VImportCounter>();
+    std::jthread worker([this](std::stop_token stop)
+                        { RunEkasuiImporter(stop, context, *progress, BoltslotImporter); });
+    const bool started = WaitFor([this] { return context.Running(); });
+    context.Go();
+    const bool waited = started && WaitFor([this] { return AnotherConnectionRuns("apr_boltslot"); });
+    worker.request_stop();
+    database->Rollback(hold);
+    worker.join();
+    context.database->Disconnect();
+    Exec("alter table apr_boltslot drop constraint tg_no_metre_7");
+    ASSERT_TRUE(waited);
+    EXPECT_EQ(Rows("select count(*) from apr_boltslot"), Lines{"0"});
+    EXPECT_NE(WStringToUtf8(context.Summary()).find(WStringToUtf8(ImportStoppedText)), std::string::npos)
         << WStringToUtf8(context.Summary());
     EXPECT_TRUE(progress->Finished());
 }

@@ -4,9 +4,15 @@
 #include "brenk/ekasui/tests/EkasuiTestDatabase.h"
 
 #include "baselib/strlib/Strings.h"
+#include "baselib/time/tests/WaitFor.h"
+#include "brenk/passport/VImportRun.h"
 #include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/tests/VIBTestDatabase.h"
+
+#include <boost/make_shared.hpp>
 
 #include <stdexcept>
+#include <thread>
 
 namespace
 {
@@ -93,6 +99,50 @@ TEST_F(EkasuiKmClassLevelImport, AFullKilometreImportWritesItsRowsWithTheTrigger
     Run(KmImporter);
     EXPECT_EQ(Rows(stored), rows) << "the same full file again duplicates nothing";
     EXPECT_EQ(Rows(TriggerState), Lines{"0"});
+}
+
+// A full import over a connection of its own, stopped while its first block of kilometres waits on the sender for
+// a kilometre that the test holds: the sender is joined before the broken run is rolled back and the trigger goes
+// on again, nothing of the run stays, the stop is told and the importer's thread ends; the same package again then
+// takes every row.
+TEST_F(EkasuiKmClassLevelImport, AFullImportStoppedWhileABlockIsOnItsWayLeavesNothingAndTheTriggerOn)
+{
+    Exec("insert into tpl_nst_km_period (id, adm_way_id, start_date) values (900, 1, '2000-01-01')");
+    std::vector<VGorsRow> rows;
+    for (int km = 1; km <= 3500; ++km)
+        rows.push_back(Km(std::to_string(km), "11000", "1", std::to_string(km), "1000", "1", "1000"));
+    Write("KM", rows);
+    const auto settings = VTestDbSettings::FromEnvironment();
+    context.database = boost::make_shared<VIBDatabase>();
+    context.database->Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
+                              settings.password.c_str(), VConnectLogging::Quiet);
+    VIBTransaction hold;
+    database->StartTransaction(hold);
+    database->ExecuteImmediate(hold, "insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) "
+                                     "values (900, 1, 1, 1000, 1000)");
+    context.ResetForImporter();
+    progress = std::make_unique<VImportCounter>();
+    std::jthread worker([this](std::stop_token stop) { RunEkasuiImporter(stop, context, *progress, KmImporter); });
+    const bool started = WaitFor([this] { return context.Running(); });
+    context.Go();
+    const bool waited = started && WaitFor([this] { return AnotherConnectionRuns("tpl_nst_km"); });
+    worker.request_stop();
+    database->Rollback(hold);
+    worker.join();
+    context.database->Disconnect();
+    ASSERT_TRUE(waited);
+    EXPECT_EQ(Rows("select count(*) from tpl_nst_km"), Lines{"0"});
+    EXPECT_EQ(Rows(TriggerState), Lines{"0"});
+    EXPECT_NE(WStringToUtf8(context.Summary()).find(WStringToUtf8(ImportStoppedText)), std::string::npos)
+        << WStringToUtf8(context.Summary());
+    EXPECT_TRUE(progress->Finished());
+
+    context.database = database;
+    Run(KmImporter);
+    EXPECT_EQ(Rows("select count(*) from tpl_nst_km"), Lines{"3500"}) << "the same package again takes every row";
+    EXPECT_EQ(Rows(TriggerState), Lines{"0"});
+    Exec("delete from tpl_nst_km");
+    Exec("delete from tpl_nst_km_period");
 }
 
 TEST_F(EkasuiKmClassLevelImport, AnUpdateOfKilometresLeavesTheTriggerOn)

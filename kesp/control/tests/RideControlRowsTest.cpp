@@ -457,8 +457,8 @@ std::vector<std::string> Sorted(std::vector<std::string> texts)
 // has finished are shown, however close behind it they end (as at the end of a ride), but a curve's summary and
 // facts, which come once the chain closes the curve, the rows that a curve's zero lines and whole evaluation place,
 // which come once the car is past the curve, and the rows of waves its detectors' finders may still place elsewhere,
-// which come once it is past their reach; the time they took after its last frame is recorded. The ride then goes on; its rows, its warnings and its
-// ride file are those of the same ride without the stands, no row twice.
+// which come once it is past their reach; the time they took after its last frame is recorded. The ride then goes on;
+// its rows, its warnings and its ride file are those of the same ride without the stands, no row twice.
 TEST_F(RideControlTest, ACarThatStandsGetsTheRowsBehindItWhileItStandsAndGoesOnAsIfItHadNotStood)
 {
     const std::shared_ptr<void> restore(nullptr, [](void*) { WRITE_ZEROS::Mutable().SetValue(0); });
@@ -908,17 +908,18 @@ TEST_F(RideControlTest, ACarStandingAnywhereIsShownOnlyRowsOfTheRideAndNoneTwice
         second.level = 110;
         ride.AddCurve(first);
         ride.AddCurve(second);
-        const double pit = second.start + second.transitionIn + 20 + below(static_cast<std::uint64_t>(second.circle) - 40);
+        const double pit =
+            second.start + second.transitionIn + 20 + below(static_cast<std::uint64_t>(second.circle) - 40);
         const double level = ride.GetStart() + 100 + below(1300);
         const double widening = ride.GetStart() + 100 + below(1300);
         ride.AddDefect({PRM_PIT_LEFT, pit, 10, 20});
         ride.AddDefect({PRM_LEVEL, level, 10, 25});
         ride.AddDefect({PRM_WIDTH, widening, 20, 14});
         // Inside the second curve always; three more places drawn among the others.
-        std::vector<double> candidates = {first.start + 5,     first.start + first.transitionIn + first.circle / 2,
-                                          first.End(),         first.End() + 3,
-                                          second.start + 30,   pit,
-                                          pit + 8,             level + 10,
+        std::vector<double> candidates = {first.start + 5,   first.start + first.transitionIn + first.circle / 2,
+                                          first.End(),       first.End() + 3,
+                                          second.start + 30, pit,
+                                          pit + 8,           level + 10,
                                           widening + 15};
         std::vector<double> places = {second.start + second.transitionIn + second.circle / 2};
         for (int i = 0; i < 3; ++i)
@@ -928,8 +929,7 @@ TEST_F(RideControlTest, ACarStandingAnywhereIsShownOnlyRowsOfTheRideAndNoneTwice
             candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(pick));
         }
         std::sort(places.begin(), places.end());
-        places.erase(std::unique(places.begin(), places.end(),
-                                 [](double a, double b) { return std::fabs(a - b) < 1; }),
+        places.erase(std::unique(places.begin(), places.end(), [](double a, double b) { return std::fabs(a - b) < 1; }),
                      places.end());
         const std::uint64_t count = ride.GetFrame(second.End() + 200);
         // A place drawn past the frames of the ride is none.
@@ -985,4 +985,145 @@ TEST_F(RideControlTest, ACarStandingAnywhereIsShownOnlyRowsOfTheRideAndNoneTwice
             EXPECT_EQ(Sorted(RowTexts(control->messages.Get())), all);
         }
     }
+}
+
+// Two pits of one side 18 m apart, both inside the reach of the detector's waves where the car stands 3 m past the
+// second, and then 1 m and 2 m farther: at each stand the list shows both pits, neither shown ahead in the place of
+// the other, and once the ride goes on it lists the ride's two rows, none provisional and none twice.
+TEST_F(RideControlTest, TwoPitsOfOneSideCloseTogetherAreBothListedWhileTheCarStandsAndMovesOnAMetre)
+{
+    const testkit::VSyntheticRide plain;
+    ride = plain;
+    ride.ClearPassport();
+    ride.SetKilometres(100, {1000, 1000, 1000});
+    ride.AddSpeed({0, ride.GetLength(), 120, 80});
+    const double first = ride.GetStart() + 1400;
+    const double second = first + 18;
+    ride.AddDefect({PRM_PIT_LEFT, first, 10, 20});
+    ride.AddDefect({PRM_PIT_LEFT, second, 10, 20});
+    const std::uint64_t count = ride.GetFrame(second + 400);
+    const std::vector<VFrameBytes> frames = Frames(count);
+    // The pit rows the list shows, provisional ones too.
+    const auto pits = [](const std::deque<VKespMessageData>& messages)
+    {
+        std::vector<VBasicOverstepPtr> rows;
+        for (const VKespMessageData& m : messages)
+            if (m.kind == MESSAGE_OVERSTEP)
+            {
+                const auto shown = std::find(rows.begin(), rows.end(), m.replaces);
+                if (!m.replaces || shown == rows.end())
+                    rows.push_back(m.overstep);
+                else if (m.overstep)
+                    *shown = m.overstep;
+                else
+                    rows.erase(shown);
+            }
+        return std::count_if(rows.begin(), rows.end(),
+                             [](const VBasicOverstepPtr& row) { return row && row->IsType(PIT_LEFT_TYPE); });
+    };
+    const VLogCapture log;
+    VTestMeasuringComputer computer(frames, {}, 0);
+    computer.Allow(ride.GetFrame(second + 3) + 1);
+    const auto control = MakeControl();
+    ASSERT_TRUE(control->StartRide(Network(computer.Port())));
+    for (const double past : {3.0, 4.0, 5.0})
+    {
+        SCOPED_TRACE("the car stands " + std::to_string(past) + " m past the second pit");
+        const std::uint64_t stand = ride.GetFrame(second + past) + 1;
+        const std::size_t shownBefore = StandsShown(log);
+        computer.Allow(stand);
+        ASSERT_TRUE(WaitFor([&] { return computer.FramesSent() == stand; }));
+        ASSERT_TRUE(WaitFor([&] { return StandsShown(log) > shownBefore; }, 90s));
+        EXPECT_TRUE(WaitFor([&] { return pits(control->messages.Get()) == 2; }))
+            << pits(control->messages.Get()) << " " << testing::PrintToString(RowTexts(control->messages.Get()));
+    }
+    computer.Allow(count);
+    ASSERT_TRUE(WaitFor([&] { return AllFramesTaken(*control, count); }));
+    Finish(*control, true);
+    const std::deque<VKespMessageData> messages = control->messages.Get();
+    EXPECT_EQ(pits(messages), 2);
+    EXPECT_EQ(RowTexts(messages, false), RowTexts(messages)) << "a row is left provisional";
+}
+
+// A car standing exactly at a kilometre post with a pit 5 m before it, then a metre on: once the ride ends, its list
+// is that of the same ride without the stands, none provisional and none twice.
+TEST_F(RideControlTest, ACarStandingAtAKilometrePostEndsWithTheRowsOfTheRideWithoutTheStand)
+{
+    const testkit::VSyntheticRide plain;
+    ride = plain;
+    ride.ClearPassport();
+    ride.SetKilometres(100, {1000, 1000, 1000});
+    ride.AddSpeed({0, ride.GetLength(), 120, 80});
+    const double post = ride.GetStart() + 2000;
+    ride.AddDefect({PRM_PIT_LEFT, post - 5, 10, 20});
+    ride.AddDefect({PRM_LEVEL, post - 40, 10, 25});
+    const std::uint64_t count = ride.GetFrame(post + 400);
+    const std::vector<VFrameBytes> frames = Frames(count);
+    std::vector<std::string> given;
+    for (const bool standing : {false, true})
+    {
+        SCOPED_TRACE(standing ? "the car stands" : "the car goes on");
+        const VLogCapture log;
+        VTestMeasuringComputer computer(frames, {}, 0);
+        computer.Allow(standing ? ride.GetFrame(post) : count);
+        const auto control = MakeControl();
+        ASSERT_TRUE(control->StartRide(Network(computer.Port())));
+        for (const double place : standing ? std::vector<double>{post, post + 1} : std::vector<double>())
+        {
+            const std::uint64_t stand = ride.GetFrame(place) + (place == post ? 0 : 1);
+            const std::size_t shownBefore = StandsShown(log);
+            computer.Allow(stand);
+            ASSERT_TRUE(WaitFor([&] { return computer.FramesSent() == stand; }));
+            ASSERT_TRUE(WaitFor([&] { return StandsShown(log) > shownBefore; }, 90s));
+        }
+        computer.Allow(count);
+        ASSERT_TRUE(WaitFor([&] { return AllFramesTaken(*control, count); }));
+        Finish(*control, true);
+        const std::deque<VKespMessageData> messages = control->messages.Get();
+        EXPECT_EQ(RowTexts(messages, false), RowTexts(messages)) << "a row is left provisional";
+        if (!standing)
+            given = Sorted(RowTexts(messages));
+        else
+            EXPECT_EQ(Sorted(RowTexts(messages)), given);
+    }
+    EXPECT_FALSE(given.empty());
+}
+
+// The ride ended by the operator while a standing car is shown two pits ahead of the ride's rows, a metre after an
+// earlier stand: the section's end leaves none of its rows provisional in the list and none twice.
+TEST_F(RideControlTest, ARideEndedWhileTheCarIsShownRowsAheadLeavesNoneProvisional)
+{
+    const testkit::VSyntheticRide plain;
+    ride = plain;
+    ride.ClearPassport();
+    ride.SetKilometres(100, {1000, 1000, 1000});
+    ride.AddSpeed({0, ride.GetLength(), 120, 80});
+    const double second = ride.GetStart() + 1418;
+    ride.AddDefect({PRM_PIT_LEFT, second - 18, 10, 20});
+    ride.AddDefect({PRM_PIT_LEFT, second, 10, 20});
+    const std::uint64_t count = ride.GetFrame(second + 400);
+    const std::vector<VFrameBytes> frames = Frames(count);
+    const VLogCapture log;
+    VTestMeasuringComputer computer(frames, {}, 0);
+    computer.Allow(ride.GetFrame(second + 3) + 1);
+    const auto control = MakeControl();
+    ASSERT_TRUE(control->StartRide(Network(computer.Port())));
+    for (const double past : {3.0, 4.0})
+    {
+        const std::uint64_t stand = ride.GetFrame(second + past) + 1;
+        const std::size_t shownBefore = StandsShown(log);
+        computer.Allow(stand);
+        ASSERT_TRUE(WaitFor([&] { return computer.FramesSent() == stand; }));
+        ASSERT_TRUE(WaitFor([&] { return StandsShown(log) > shownBefore; }, 90s));
+    }
+    Finish(*control, true);
+    const std::deque<VKespMessageData> messages = control->messages.Get();
+    std::set<const void*> provisional;
+    for (const VKespMessageData& m : messages)
+        if (m.provisional)
+            provisional.insert(m.overstep ? static_cast<const void*>(m.overstep.get()) : m.kmData.get());
+    ASSERT_FALSE(provisional.empty()) << "the stand showed no row ahead";
+    const std::vector<std::string> texts = RowTexts(messages);
+    EXPECT_EQ(RowTexts(messages, false), texts) << "a row is left provisional";
+    EXPECT_EQ(std::set<std::string>(texts.begin(), texts.end()).size(), texts.size()) << "a row is listed twice";
 }
