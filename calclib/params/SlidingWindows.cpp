@@ -5,6 +5,7 @@
 
 #include "calclib/params/VWindowIndex.h"
 #include "calclib/params/VWindowWork.h"
+#include "calclib/params/WindowSlide.h"
 
 namespace
 {
@@ -18,21 +19,6 @@ bool Overlap(std::uint64_t s, std::uint64_t e, std::uint64_t a, std::uint64_t b)
 std::uint64_t Changes(std::uint64_t s, std::uint64_t e, std::uint64_t a, std::uint64_t b)
 {
     return (a > s ? a - s : s - a) + (b > e ? b - e : e - b);
-}
-
-// Moves an overlapping window from [s, e] to [a, b]: leave for each index that drops out, then enter for each
-// new one.
-template <class Leave, class Enter>
-void SlideIndices(std::uint64_t s, std::uint64_t e, std::uint64_t a, std::uint64_t b, Leave leave, Enter enter)
-{
-    for (std::uint64_t k = s; k < a; ++k)
-        leave(k);
-    for (std::uint64_t k = b + 1; k <= e; ++k)
-        leave(k);
-    for (std::uint64_t k = a; k < s; ++k)
-        enter(k);
-    for (std::uint64_t k = e + 1; k <= b; ++k)
-        enter(k);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "calclib/params/VWindowWork.h"
+#include "calclib/params/WindowSlide.h"
 
 namespace
 {
@@ -171,20 +172,6 @@ std::uint64_t BlocksOf(std::uint64_t n)
 float Term(float value, bool magnitude)
 {
     return magnitude ? std::fabs(value) : value;
-}
-
-// Moves a window from [s, e] to the overlapping [a, b]: leave for each index that drops out, enter for each new one.
-template <class Leave, class Enter>
-void SlideIndices(std::uint64_t s, std::uint64_t e, std::uint64_t a, std::uint64_t b, Leave leave, Enter enter)
-{
-    for (std::uint64_t k = s; k < a; ++k)
-        leave(k);
-    for (std::uint64_t k = b + 1; k <= e; ++k)
-        leave(k);
-    for (std::uint64_t k = a; k < s; ++k)
-        enter(k);
-    for (std::uint64_t k = e + 1; k <= b; ++k)
-        enter(k);
 }
 
 // The first place of the ascending keys whose key is not below key (Below = less) or above it (Below = less or
