@@ -49,7 +49,8 @@ struct VKespMessageData
     // overstep, the row shown before is withdrawn.
     VBasicOverstepPtr replaces;
     VKESPKmDataPtr kmData;      // kind 4
-    // Kind 4: the kilometre row shown before that this one stands in place of.
+    // Kind 4: the kilometre row shown before that this one stands in place of; with no kilometre, the row shown
+    // before is withdrawn.
     VKESPKmDataPtr replacesKm;
     VDateTime time;
     // Rail gap messages: side -1 left, 1 right; width in mm.

@@ -199,7 +199,8 @@ void WriteRideResultPage(const VKespMessageData& message, const std::wstring& fo
 {
     // A row shown ahead that may still move, or the withdrawal of one, is not the ride's: the row that stands in its
     // place is.
-    if (message.provisional || (message.kind == MESSAGE_OVERSTEP && !message.overstep && message.replaces))
+    if (message.provisional || (message.kind == MESSAGE_OVERSTEP && !message.overstep && message.replaces) ||
+        (message.kind == MESSAGE_KM_RESULT && !message.kmData && message.replacesKm))
         return;
     const std::optional<std::size_t> index = PageOf(message);
     if (!index)

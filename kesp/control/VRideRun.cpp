@@ -682,11 +682,10 @@ void VRideRun::TakeChainResults()
         QueueRow(VKespMessageData::OfOverstep(overstep));
     for (const VBasicOverstepPtr& overstep : chain->TakeExpressOversteps())
     {
-        // One a standing car was shown before the express detection had its frames is not shown again.
-        const std::wstring text = overstep->GetDescription();
-        givenExpress.insert(text);
-        if (const auto ahead = shownExpressAhead.find(text); ahead != shownExpressAhead.end())
-            shownExpressAhead.erase(ahead);
+        // One a standing car was shown before the express detection had its frames stands in its place.
+        givenExpress.insert(overstep->GetDescription());
+        if (const auto shown = ProvisionalOf(*overstep, provisionalExpress); shown != provisionalExpress.end())
+            QueueInPlaceOf(provisionalExpress, shown, VKespMessageData::OfOverstep(overstep));
         else
             queue.push_back(VKespMessageData::OfOverstep(overstep));
     }
@@ -740,8 +739,8 @@ void VRideRun::OpenSection(std::size_t index)
     shownAhead.clear();
     rowKeys.clear();
     givenExpress.clear();
-    shownExpressAhead.clear();
     provisionalRows.clear();
+    provisionalExpress.clear();
     aprinfo->Assign(section.aprinfo ? *section.aprinfo : VAprinfo());
     chain->Build(*aprinfo, *description, index);
     client = section.client;

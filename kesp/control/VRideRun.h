@@ -7,6 +7,7 @@
 // ride control object; everything here belongs to the ride thread.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -85,20 +86,24 @@ private:
     // The rows the section would give if its data ended where the car stands that it has not given yet, shown
     // at once; the chain gives them again once the car moves on, and then each stands in the place of the one shown.
     void ShowSpeculatedRows();
-    // The express rows of the speculation that the section has neither given nor shown, shown at once.
+    // The express rows of the speculation that the section has not given, shown at once as provisional, each in the
+    // place of the provisional express row it stands for, if any.
     void ShowSpeculatedExpress(const std::vector<VBasicOverstepPtr>& express);
-    // The rows of the speculation that frames to come may place elsewhere, shown at once as provisional, each in
-    // the place of the provisional row it stands for, if any.
-    void ShowProvisionalRows(const std::vector<VBasicOverstepPtr>& rows);
-    // The provisional row shown that the row stands in place of: the nearest of its type and side within the reach
-    // of the waves, other than those taken; end() for none.
-    std::vector<VBasicOverstepPtr>::iterator ProvisionalOf(const VBasicOverstep& row,
-                                                           const std::set<const VBasicOverstep*>& taken = {});
-    // Shows the row in the place of the provisional one, which is no longer provisional.
-    void QueueInPlaceOf(std::vector<VBasicOverstepPtr>::iterator provisional, VKespMessageData row);
+    // The provisional row of the list shown that the row stands in place of: one of the same text, else the nearest
+    // of its type and side within the reach of the waves; end() for none.
+    static std::vector<VBasicOverstepPtr>::iterator ProvisionalOf(const VBasicOverstep& row,
+                                                                  std::vector<VBasicOverstepPtr>& shown);
+    // Shows the row in the place of the provisional one of the list, which is no longer provisional.
+    void QueueInPlaceOf(std::vector<VBasicOverstepPtr>& shown, std::vector<VBasicOverstepPtr>::iterator provisional,
+                        VKespMessageData row);
+    // Shows the speculation's rows as provisional, each in the place of the provisional row of the list it stands for
+    // (a row of the same text stands for it as shown), but those the chain gave.
+    void ShowProvisional(const std::vector<VBasicOverstepPtr>& rows, std::vector<VBasicOverstepPtr>& shown,
+                         const std::function<bool(const std::wstring&)>& given);
     // Withdraws the provisional rows within the span, which the chain gave none in the place of; without one, at the
-    // section's end, all of them and the oversteps shown ahead that the chain did not give.
+    // section's end, all of them and the oversteps and kilometres shown ahead that the chain did not give.
     void WithdrawProvisional(const std::optional<std::pair<double, double>>& within);
+    void Withdraw(const VKespMessageData& shown);
     void HandOverMessages();
 
     void CloseSection();
@@ -170,9 +175,10 @@ private:
     std::map<std::wstring, VShownAhead> shownAhead;
     // The keys of those rows (type, side and start; kilometre number), of which the chain gives one row each.
     std::set<std::wstring> rowKeys;
-    // The texts of the express rows the chain gave, and of those a standing car was shown before the chain gave them.
+    // The texts of the express rows the chain gave.
     std::multiset<std::wstring> givenExpress;
-    std::multiset<std::wstring> shownExpressAhead;
-    // The provisional rows shown, as last shown, until the chain's row stands in their place.
+    // The provisional rows shown, as last shown, until the chain's row stands in their place: the main oversteps'
+    // and the express rows'.
     std::vector<VBasicOverstepPtr> provisionalRows;
+    std::vector<VBasicOverstepPtr> provisionalExpress;
 };

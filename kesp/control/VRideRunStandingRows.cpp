@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -79,6 +81,9 @@ void VRideRun::DrainChain()
 
 void VRideRun::QueueRow(VKespMessageData row)
 {
+    // The kilometre's rows came before it: a provisional row in it that none stood in place of is not the ride's.
+    if (row.kind == MESSAGE_KM_RESULT && row.kmData)
+        WithdrawProvisional(RowSpan(row));
     if (const std::optional<std::wstring> text = RowText(row))
     {
         givenRows.insert(*text);
@@ -100,60 +105,111 @@ void VRideRun::QueueRow(VKespMessageData row)
         }
     }
     if (row.kind == MESSAGE_OVERSTEP && row.overstep)
-        if (const auto provisional = ProvisionalOf(*row.overstep); provisional != provisionalRows.end())
+        if (const auto provisional = ProvisionalOf(*row.overstep, provisionalRows);
+            provisional != provisionalRows.end())
         {
-            QueueInPlaceOf(provisional, std::move(row));
+            QueueInPlaceOf(provisionalRows, provisional, std::move(row));
             return;
         }
-    // The kilometre's rows came before it: a provisional row in it that none stood in place of is not the ride's.
-    if (row.kind == MESSAGE_KM_RESULT && row.kmData)
-        WithdrawProvisional(RowSpan(row));
     analyser->GetQueue().push_back(std::move(row));
 }
 
-std::vector<VBasicOverstepPtr>::iterator VRideRun::ProvisionalOf(const VBasicOverstep& row,
-                                                                 const std::set<const VBasicOverstep*>& taken)
+namespace
 {
-    // How far apart two rows lie, m; 0 when they overlap.
-    const auto gap = [&](const VBasicOverstep& other)
+// How far apart two rows lie, m; 0 when they overlap.
+double Gap(const VBasicOverstep& row, const VBasicOverstep& other)
+{
+    const double a = std::min(row.GetStart(), row.GetEnd());
+    const double b = std::max(row.GetStart(), row.GetEnd());
+    const double c = std::min(other.GetStart(), other.GetEnd());
+    const double d = std::max(other.GetStart(), other.GetEnd());
+    return std::max({0.0, c - b, a - d});
+}
+
+// Whether a row shown may stand for the row: of its type and side, within the reach of the waves.
+bool MayStandFor(const VBasicOverstep& row, const VBasicOverstep& shown)
+{
+    return shown.GetTypeCode() == row.GetTypeCode() && shown.GetSide() == row.GetSide() &&
+           Gap(row, shown) <= VKespProcessingChain::SpeculationWaveReach;
+}
+
+// For each row, the index of the row shown it stands for, or nothing: the pairs of the same text first, then the
+// nearest pairs, each row and each row shown in one pair at most.
+std::vector<std::optional<std::size_t>> MatchShown(const std::vector<VBasicOverstepPtr>& rows,
+                                                   const std::vector<VBasicOverstepPtr>& shown)
+{
+    struct VPair
     {
-        const double a = std::min(row.GetStart(), row.GetEnd());
-        const double b = std::max(row.GetStart(), row.GetEnd());
-        const double c = std::min(other.GetStart(), other.GetEnd());
-        const double d = std::max(other.GetStart(), other.GetEnd());
-        return std::max({0.0, c - b, a - d});
+        bool otherText;
+        double gap;
+        std::size_t row;
+        std::size_t shown;
     };
-    auto nearest = provisionalRows.end();
-    for (auto it = provisionalRows.begin(); it != provisionalRows.end(); ++it)
-        if (!taken.contains(it->get()) && (*it)->GetTypeCode() == row.GetTypeCode() &&
-            (*it)->GetSide() == row.GetSide() && gap(**it) <= VKespProcessingChain::SpeculationWaveReach &&
-            (nearest == provisionalRows.end() || gap(**it) < gap(**nearest)))
+    std::vector<VPair> pairs;
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (std::size_t s = 0; s < shown.size(); ++s)
+            if (MayStandFor(*rows[r], *shown[s]))
+                pairs.push_back(
+                    {rows[r]->GetDescription() != shown[s]->GetDescription(), Gap(*rows[r], *shown[s]), r, s});
+    std::stable_sort(pairs.begin(), pairs.end(),
+                     [](const VPair& a, const VPair& b)
+                     { return std::tie(a.otherText, a.gap) < std::tie(b.otherText, b.gap); });
+    std::vector<std::optional<std::size_t>> matched(rows.size());
+    std::vector<bool> taken(shown.size(), false);
+    for (const VPair& pair : pairs)
+        if (!matched[pair.row] && !taken[pair.shown])
+        {
+            matched[pair.row] = pair.shown;
+            taken[pair.shown] = true;
+        }
+    return matched;
+}
+} // namespace
+
+std::vector<VBasicOverstepPtr>::iterator VRideRun::ProvisionalOf(const VBasicOverstep& row,
+                                                                 std::vector<VBasicOverstepPtr>& shown)
+{
+    const std::wstring text = row.GetDescription();
+    auto nearest = shown.end();
+    for (auto it = shown.begin(); it != shown.end(); ++it)
+    {
+        if (!MayStandFor(row, **it))
+            continue;
+        if ((*it)->GetDescription() == text)
+            return it;
+        if (nearest == shown.end() || Gap(row, **it) < Gap(row, **nearest))
             nearest = it;
+    }
     return nearest;
 }
 
-void VRideRun::QueueInPlaceOf(std::vector<VBasicOverstepPtr>::iterator provisional, VKespMessageData row)
+void VRideRun::QueueInPlaceOf(std::vector<VBasicOverstepPtr>& shown,
+                              std::vector<VBasicOverstepPtr>::iterator provisional, VKespMessageData row)
 {
     row.replaces = *provisional;
-    provisionalRows.erase(provisional);
+    shown.erase(provisional);
     analyser->GetQueue().push_back(std::move(row));
+}
+
+void VRideRun::Withdraw(const VKespMessageData& shown)
+{
+    VKespMessageData withdrawn;
+    withdrawn.kind = shown.kind;
+    withdrawn.time = VDateTime::Now();
+    withdrawn.replaces = shown.overstep;
+    withdrawn.replacesKm = shown.kmData;
+    WriteLog(LogLevelDebug, L"RideControl: Строка стоящего вагона снята: " + RowText(shown).value_or(L""));
+    analyser->GetQueue().push_back(std::move(withdrawn));
 }
 
 void VRideRun::WithdrawProvisional(const std::optional<std::pair<double, double>>& within)
 {
-    // At the section's end, an overstep shown ahead that the chain did not give is not the ride's either.
+    // At the section's end, a row shown ahead that the chain did not give is not the ride's either.
     if (!within)
     {
-        for (auto it = shownAhead.begin(); it != shownAhead.end();)
-        {
-            if (it->second.row.kind != MESSAGE_OVERSTEP)
-            {
-                ++it;
-                continue;
-            }
-            provisionalRows.push_back(it->second.row.overstep);
-            it = shownAhead.erase(it);
-        }
+        for (const auto& [key, shown] : shownAhead)
+            Withdraw(shown.row);
+        shownAhead.clear();
     }
     const auto inside = [&](const VBasicOverstepPtr& row)
     {
@@ -162,53 +218,42 @@ void VRideRun::WithdrawProvisional(const std::optional<std::pair<double, double>
         const auto [a, b] = std::minmax(within->first, within->second);
         return std::max(row->GetStart(), row->GetEnd()) <= b && std::min(row->GetStart(), row->GetEnd()) >= a;
     };
-    for (auto it = provisionalRows.begin(); it != provisionalRows.end();)
-    {
-        if (!inside(*it))
+    for (std::vector<VBasicOverstepPtr>* shown : {&provisionalRows, &provisionalExpress})
+        for (auto it = shown->begin(); it != shown->end();)
         {
-            ++it;
-            continue;
+            if (!inside(*it))
+            {
+                ++it;
+                continue;
+            }
+            Withdraw(VKespMessageData::OfOverstep(*it));
+            it = shown->erase(it);
         }
-        WriteLog(LogLevelDebug, L"RideControl: Строка стоящего вагона снята: " + (*it)->GetDescription());
-        VKespMessageData withdrawn;
-        withdrawn.kind = MESSAGE_OVERSTEP;
-        withdrawn.time = VDateTime::Now();
-        withdrawn.replaces = *it;
-        analyser->GetQueue().push_back(std::move(withdrawn));
-        it = provisionalRows.erase(it);
-    }
 }
 
-void VRideRun::ShowProvisionalRows(const std::vector<VBasicOverstepPtr>& rows)
+void VRideRun::ShowProvisional(const std::vector<VBasicOverstepPtr>& rows, std::vector<VBasicOverstepPtr>& shown,
+                               const std::function<bool(const std::wstring&)>& given)
 {
-    // The provisional rows that a row of these stands for: two rows of one type and side close together each stand
-    // for a row of their own.
-    std::set<const VBasicOverstep*> taken;
+    // Two rows of one type and side close together each stand for a row shown of their own.
+    std::vector<VBasicOverstepPtr> fresh;
     for (const VBasicOverstepPtr& overstep : rows)
+        if (!given(overstep->GetDescription()))
+            fresh.push_back(overstep);
+    const std::vector<std::optional<std::size_t>> matched = MatchShown(fresh, shown);
+    // Read before the rows shown change.
+    const std::vector<VBasicOverstepPtr> before = shown;
+    for (std::size_t i = 0; i < fresh.size(); ++i)
     {
-        const std::wstring text = overstep->GetDescription();
-        // One the chain gave, or a standing car was shown as the chain will give it, is no new row.
-        if (givenRows.contains(text) || std::any_of(shownAhead.begin(), shownAhead.end(),
-                                                    [&](const auto& shown) { return shown.second.text == text; }))
-            continue;
-        VKespMessageData row = VKespMessageData::OfOverstep(overstep);
+        VKespMessageData row = VKespMessageData::OfOverstep(fresh[i]);
         row.provisional = true;
-        const auto shown = ProvisionalOf(*overstep, taken);
-        if (shown == provisionalRows.end())
-        {
-            provisionalRows.push_back(overstep);
-            taken.insert(overstep.get());
-        }
-        else if ((*shown)->GetDescription() == text)
-        {
-            taken.insert(shown->get());
+        if (!matched[i])
+            shown.push_back(fresh[i]);
+        else if (before[*matched[i]]->GetDescription() == fresh[i]->GetDescription())
             continue;
-        }
         else
         {
-            row.replaces = *shown;
-            *shown = overstep;
-            taken.insert(overstep.get());
+            row.replaces = before[*matched[i]];
+            *std::find(shown.begin(), shown.end(), before[*matched[i]]) = fresh[i];
         }
         analyser->GetQueue().push_back(std::move(row));
     }
@@ -269,9 +314,10 @@ void VRideRun::ShowSpeculatedRows()
         rowKeys.insert(key);
         row.provisional = true;
         shownAhead.emplace(key, VShownAhead{text, row});
-        const auto provisional = row.kind == MESSAGE_OVERSTEP ? ProvisionalOf(*row.overstep) : provisionalRows.end();
+        const auto provisional =
+            row.kind == MESSAGE_OVERSTEP ? ProvisionalOf(*row.overstep, provisionalRows) : provisionalRows.end();
         if (provisional != provisionalRows.end())
-            QueueInPlaceOf(provisional, std::move(row));
+            QueueInPlaceOf(provisionalRows, provisional, std::move(row));
         else
             analyser->GetQueue().push_back(std::move(row));
     }
@@ -280,21 +326,18 @@ void VRideRun::ShowSpeculatedRows()
     for (const VBasicOverstepPtr& overstep : speculation.provisional)
         if (reach(VKespMessageData::OfOverstep(overstep)) > doubtfulUpTo)
             provisional.push_back(overstep);
-    ShowProvisionalRows(provisional);
+    // One the chain gave, or a standing car was shown as the chain will give it, is no new row.
+    ShowProvisional(provisional, provisionalRows,
+                    [&](const std::wstring& text)
+                    {
+                        return givenRows.contains(text) ||
+                               std::any_of(shownAhead.begin(), shownAhead.end(),
+                                           [&](const auto& shown) { return shown.second.text == text; });
+                    });
     ShowSpeculatedExpress(speculation.express);
 }
 
 void VRideRun::ShowSpeculatedExpress(const std::vector<VBasicOverstepPtr>& express)
 {
-    // A text the section gave, or showed ahead, as often as the speculation gives it is no new row.
-    std::multiset<std::wstring> seen;
-    for (const VBasicOverstepPtr& overstep : express)
-    {
-        const std::wstring text = overstep->GetDescription();
-        seen.insert(text);
-        if (seen.count(text) <= givenExpress.count(text) + shownExpressAhead.count(text))
-            continue;
-        shownExpressAhead.insert(text);
-        analyser->GetQueue().push_back(VKespMessageData::OfOverstep(overstep));
-    }
+    ShowProvisional(express, provisionalExpress, [&](const std::wstring& text) { return givenExpress.contains(text); });
 }

@@ -51,6 +51,16 @@ bool VKespKmList::ReplaceKm(const VKESPKmData& shown, const VKESPKmData& km)
     return true;
 }
 
+bool VKespKmList::RemoveKm(const VKESPKmData& shown)
+{
+    const long row = store.RowOf(KeyOf(shown));
+    if (row < 0)
+        return false;
+    store.Remove(row);
+    RemoveRow(row);
+    return true;
+}
+
 void VKespKmList::Clear()
 {
     ClearRows();

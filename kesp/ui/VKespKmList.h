@@ -20,6 +20,8 @@ public:
     // The row of the kilometre shown (its number and start) shows the other in its place; false when no row shows
     // the one shown.
     bool ReplaceKm(const VKESPKmData& shown, const VKESPKmData& km);
+    // The row of the kilometre shown goes, the rows after it moving up; false when no row shows it.
+    bool RemoveKm(const VKESPKmData& shown);
     // Every row.
     void Clear();
 

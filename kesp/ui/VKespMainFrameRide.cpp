@@ -442,7 +442,8 @@ void VKespMainFrame::HandleMessage(const VKespMessageData& message)
         break;
     case MESSAGE_KM_RESULT:
         // The list keeps its own kind of shared pointer; this one holds the message's result alive.
-        if (message.kmData && message.replacesKm && kmList->ReplaceKm(*message.replacesKm, *message.kmData))
+        if (message.replacesKm && (message.kmData ? kmList->ReplaceKm(*message.replacesKm, *message.kmData)
+                                                  : kmList->RemoveKm(*message.replacesKm)))
             break;
         if (message.kmData)
             kmList->AddKm(std::shared_ptr<VKESPKmData>(message.kmData.get(), [keep = message.kmData](VKESPKmData*) {}));

@@ -1,7 +1,7 @@
 // The rows a ride gives the window: how close behind the car they come at speed, that the car, the re-decoding and
 // the recovery evaluate alike, and what a car that stands is shown and keeps.
 
-#include "kesp/control/tests/RideControlFixture.h"
+#include "kesp/control/tests/StandingCar.h"
 
 #include <map>
 #include <random>
@@ -11,21 +11,6 @@ using namespace std::chrono_literals;
 
 namespace
 {
-// The ride of the description over the passport's whole way from the start given on, its a-priori data with the way
-// markers of the passport as the database gives them.
-std::shared_ptr<VKespRideDescr> OnThePassport(std::shared_ptr<VKespRideDescr> description,
-                                              const testkit::VSyntheticRide& ride, VWayCoord start = VWayCoord(1, 1))
-{
-    description->startPosition = start;
-    description->route[0].start->position = start;
-    description->route[0].end->position = VWayCoord(12, 500);
-    VAprinfo& aprinfo = *description->route[0].aprinfo;
-    aprinfo = VAprinfo();
-    ride.FillAprinfo(aprinfo);
-    CollectPassportMarkers(aprinfo.markers_passport, aprinfo);
-    return description;
-}
-
 // The rows of a ride as the window's lists get them: each overstep and kilometre row with how far the car was past
 // the nearer end of its span when the row was there, m: the newest frame the measuring computer had sent, and the car
 // the window showed.
@@ -336,112 +321,6 @@ TEST_F(RideControlTest, TheCarTheRedecodingAndTheRecoveryOfAKilledRideEvaluateTh
         }
     }
 }
-
-namespace
-{
-// How far (m) a car must be past the end of a wave's row (a pit, a twist, a lateral irregularity) before it is sure
-// to be shown it while standing: the waves its detector's finders still hold could place it elsewhere, or a wave
-// joining it replace it, until then. Closer, the row may be shown or not, but never another.
-double WaveReach(const VBasicOverstep& overstep)
-{
-    if (overstep.IsType(PIT_LEFT_TYPE) || overstep.IsType(PIT_RIGHT_TYPE))
-        return 30;
-    if (overstep.IsType(DISTORTION_TYPE) || overstep.IsType(RICH_TYPE) || overstep.IsType(RICH_OTHER_RAIL_TYPE))
-        return 100;
-    return 0;
-}
-
-// The overstep and kilometre rows of the messages as the operator's lists show them, one text each, in the order
-// they came: a row that stands in place of one shown before takes its place, a withdrawn row goes. Without
-// provisional, the rows shown ahead that the frames to come may still change are left out: the wave rows the
-// detector's finders may still move, and the kilometres, which hold them.
-std::vector<std::string> RowTexts(const std::deque<VKespMessageData>& messages, bool provisional = true)
-{
-    // Each row by the address of its overstep or kilometre.
-    std::vector<std::pair<const void*, std::string>> rows;
-    std::set<const void*> moving;
-    const auto show = [&](const void* shown, const void* row, std::string text)
-    {
-        const auto at =
-            std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return shown && r.first == shown; });
-        EXPECT_EQ(at != rows.end(), shown != nullptr);
-        if (at == rows.end())
-            rows.emplace_back(row, std::move(text));
-        else if (row)
-            *at = {row, std::move(text)};
-        else
-            rows.erase(at);
-    };
-    for (const VKespMessageData& m : messages)
-        if (m.kind == MESSAGE_OVERSTEP)
-        {
-            if (m.provisional && m.overstep && WaveReach(*m.overstep) > 0)
-                moving.insert(m.overstep.get());
-            show(m.replaces.get(), m.overstep.get(), m.overstep ? WStringToUtf8(m.overstep->GetDescription()) : "");
-        }
-        else if (m.kind == MESSAGE_KM_RESULT)
-        {
-            if (m.provisional)
-                moving.insert(m.kmData.get());
-            show(m.replacesKm.get(), m.kmData.get(),
-                 "km " + std::to_string(m.kmData->km) + " rating " + std::to_string(m.kmData->GetKmRating()) +
-                     " score " + std::to_string(m.kmData->GetKmScore()));
-        }
-    std::vector<std::string> texts;
-    for (const auto& row : rows)
-        if (provisional || !moving.contains(row.first))
-            texts.push_back(row.second);
-    return texts;
-}
-
-// How many rows of the overstep's type and side the operator's lists show within 30 m of it.
-std::size_t ListedNear(const std::deque<VKespMessageData>& messages, const VBasicOverstep& overstep)
-{
-    std::vector<VBasicOverstepPtr> rows;
-    for (const VKespMessageData& m : messages)
-        if (m.kind == MESSAGE_OVERSTEP)
-        {
-            const auto shown = std::find(rows.begin(), rows.end(), m.replaces);
-            if (!m.replaces || shown == rows.end())
-                rows.push_back(m.overstep);
-            else if (m.overstep)
-                *shown = m.overstep;
-            else
-                rows.erase(shown);
-        }
-    const auto near = [&](const VBasicOverstepPtr& row)
-    {
-        return row->GetTypeCode() == overstep.GetTypeCode() && row->GetSide() == overstep.GetSide() &&
-               std::fabs(row->GetStart() - overstep.GetStart()) < 30;
-    };
-    return static_cast<std::size_t>(std::count_if(rows.begin(), rows.end(), near));
-}
-
-// How many times the rows of what a standing car passed were shown to it.
-std::size_t StandsShown(const VLogCapture& log)
-{
-    const std::string line = WStringToUtf8(L"RideControl: Стоящему вагону показаны строки пройденного");
-    const std::vector<std::string> texts = log.Texts(LogLevelDebug);
-    return static_cast<std::size_t>(std::count(texts.begin(), texts.end(), line));
-}
-
-// The log's lines of the rows a standing car was not shown: those it doubted or found to differ.
-std::vector<std::string> StandLines(const VLogCapture& log)
-{
-    const std::string line = WStringToUtf8(L"RideControl: Строка стоящего вагона ");
-    std::vector<std::string> lines;
-    for (const std::string& text : log.Texts(LogLevelDebug))
-        if (text.starts_with(line))
-            lines.push_back(text);
-    return lines;
-}
-
-std::vector<std::string> Sorted(std::vector<std::string> texts)
-{
-    std::sort(texts.begin(), texts.end());
-    return texts;
-}
-} // namespace
 
 // A car that stands more than once with the link open, each time while no frame comes. On the test kit's passport:
 // 200 m past the pit of kilometre 3 and 150 m into kilometre 4, 8 m past the pit and 10 m past the end of
@@ -961,11 +840,7 @@ TEST_F(RideControlTest, ACarStandingAnywhereIsShownOnlyRowsOfTheRideAndNoneTwice
             {
                 SCOPED_TRACE("the car stands at " + std::to_string(place));
                 const std::uint64_t stand = ride.GetFrame(place) + 1;
-                const std::size_t shownBefore = StandsShown(log);
-                computer.Allow(stand);
-                ASSERT_TRUE(WaitFor([&] { return computer.FramesSent() == stand; }));
-                ASSERT_TRUE(WaitFor([&] { return StandsShown(log) > shownBefore; }, 90s))
-                    << testing::PrintToString(StandLines(log));
+                ASSERT_TRUE(StandAt(computer, log, stand)) << testing::PrintToString(StandLines(log));
                 EXPECT_EQ(strays(), std::vector<std::string>()) << testing::PrintToString(StandLines(log));
             }
             computer.Allow(count);
@@ -1006,18 +881,7 @@ TEST_F(RideControlTest, TwoPitsOfOneSideCloseTogetherAreBothListedWhileTheCarSta
     // The pit rows the list shows, provisional ones too.
     const auto pits = [](const std::deque<VKespMessageData>& messages)
     {
-        std::vector<VBasicOverstepPtr> rows;
-        for (const VKespMessageData& m : messages)
-            if (m.kind == MESSAGE_OVERSTEP)
-            {
-                const auto shown = std::find(rows.begin(), rows.end(), m.replaces);
-                if (!m.replaces || shown == rows.end())
-                    rows.push_back(m.overstep);
-                else if (m.overstep)
-                    *shown = m.overstep;
-                else
-                    rows.erase(shown);
-            }
+        const std::vector<VBasicOverstepPtr> rows = ListedOversteps(messages);
         return std::count_if(rows.begin(), rows.end(),
                              [](const VBasicOverstepPtr& row) { return row && row->IsType(PIT_LEFT_TYPE); });
     };
@@ -1030,10 +894,7 @@ TEST_F(RideControlTest, TwoPitsOfOneSideCloseTogetherAreBothListedWhileTheCarSta
     {
         SCOPED_TRACE("the car stands " + std::to_string(past) + " m past the second pit");
         const std::uint64_t stand = ride.GetFrame(second + past) + 1;
-        const std::size_t shownBefore = StandsShown(log);
-        computer.Allow(stand);
-        ASSERT_TRUE(WaitFor([&] { return computer.FramesSent() == stand; }));
-        ASSERT_TRUE(WaitFor([&] { return StandsShown(log) > shownBefore; }, 90s));
+        ASSERT_TRUE(StandAt(computer, log, stand));
         EXPECT_TRUE(WaitFor([&] { return pits(control->messages.Get()) == 2; }))
             << pits(control->messages.Get()) << " " << testing::PrintToString(RowTexts(control->messages.Get()));
     }
@@ -1071,10 +932,7 @@ TEST_F(RideControlTest, ACarStandingAtAKilometrePostEndsWithTheRowsOfTheRideWith
         for (const double place : standing ? std::vector<double>{post, post + 1} : std::vector<double>())
         {
             const std::uint64_t stand = ride.GetFrame(place) + (place == post ? 0 : 1);
-            const std::size_t shownBefore = StandsShown(log);
-            computer.Allow(stand);
-            ASSERT_TRUE(WaitFor([&] { return computer.FramesSent() == stand; }));
-            ASSERT_TRUE(WaitFor([&] { return StandsShown(log) > shownBefore; }, 90s));
+            ASSERT_TRUE(StandAt(computer, log, stand));
         }
         computer.Allow(count);
         ASSERT_TRUE(WaitFor([&] { return AllFramesTaken(*control, count); }));
@@ -1111,10 +969,7 @@ TEST_F(RideControlTest, ARideEndedWhileTheCarIsShownRowsAheadLeavesNoneProvision
     for (const double past : {3.0, 4.0})
     {
         const std::uint64_t stand = ride.GetFrame(second + past) + 1;
-        const std::size_t shownBefore = StandsShown(log);
-        computer.Allow(stand);
-        ASSERT_TRUE(WaitFor([&] { return computer.FramesSent() == stand; }));
-        ASSERT_TRUE(WaitFor([&] { return StandsShown(log) > shownBefore; }, 90s));
+        ASSERT_TRUE(StandAt(computer, log, stand));
     }
     Finish(*control, true);
     const std::deque<VKespMessageData> messages = control->messages.Get();

@@ -292,6 +292,24 @@ TEST_F(KespLists, AKilometreRowShownAheadShowsTheRidesKilometreInItsPlace)
     EXPECT_FALSE(list->ReplaceKm(*ride, *shown));
 }
 
+// A kilometre row shown ahead that the ride does not keep goes, the rows after it moving up; one no row shows is no
+// row to remove.
+TEST_F(KespLists, AKilometreRowShownAheadThatTheRideDoesNotKeepIsRemoved)
+{
+    auto* list = new VKespKmList(frame, 131);
+    const auto shown = Km(7, L"ПЧ-1", L"ПЧУ-2", {});
+    list->AddKm(Km(6, L"ПЧ-1", L"ПЧУ-2", {}));
+    list->AddKm(shown);
+    list->AddKm(Km(8, L"ПЧ-1", L"ПЧУ-2", {}));
+    EXPECT_TRUE(list->RemoveKm(*shown));
+    ASSERT_EQ(list->GetItemCount(), 2);
+    EXPECT_EQ(Cell(*list, 0, 0), "6");
+    EXPECT_EQ(Cell(*list, 1, 0), "8");
+    EXPECT_FALSE(list->RemoveKm(*shown));
+    EXPECT_TRUE(list->ReplaceKm(*Km(8, L"ПЧ-1", L"ПЧУ-2", {}), *Km(8, L"ПЧ-1", L"ПЧУ-2", {})));
+    EXPECT_EQ(list->GetItemCount(), 2);
+}
+
 TEST_F(KespLists, KilometreRowsShowAmountsRestrictionsMarksNotesAndTheirDistance)
 {
     auto* list = new VKespKmList(frame, 131);

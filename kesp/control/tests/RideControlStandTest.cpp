@@ -1,0 +1,190 @@
+// What a car that stands is shown ahead of the ride's rows, and what its lists keep once it goes on: express rows
+// close together, and kilometres whose rows frames to come change.
+
+#include "kesp/control/tests/StandingCar.h"
+
+#include <map>
+
+using namespace std::chrono_literals;
+
+namespace
+{
+// The express rows the operator's lists show, in their order.
+std::vector<std::string> ExpressTexts(const std::deque<VKespMessageData>& messages)
+{
+    std::vector<std::string> texts;
+    for (const VBasicOverstepPtr& row : ListedOversteps(messages))
+        if (row && IsExpress(*row))
+            texts.push_back(WStringToUtf8(row->GetDescription()));
+    return texts;
+}
+
+// How many express rows the operator's lists show within 10 m of the place.
+std::size_t ExpressNear(const std::deque<VKespMessageData>& messages, double place)
+{
+    const std::vector<VBasicOverstepPtr> rows = ListedOversteps(messages);
+    return static_cast<std::size_t>(std::count_if(rows.begin(), rows.end(),
+                                                  [&](const VBasicOverstepPtr& row) {
+                                                      return row && IsExpress(*row) &&
+                                                             std::fabs(row->GetStart() - place) < 10;
+                                                  }));
+}
+
+// The kilometre rows the operator's lists show, by their numbers.
+std::map<std::int32_t, std::size_t> KilometresListed(const std::deque<VKespMessageData>& messages)
+{
+    std::vector<std::pair<const VKESPKmData*, std::int32_t>> rows;
+    for (const VKespMessageData& m : messages)
+    {
+        if (m.kind != MESSAGE_KM_RESULT)
+            continue;
+        const auto shown = std::find_if(
+            rows.begin(), rows.end(), [&](const auto& row) { return m.replacesKm && row.first == m.replacesKm.get(); });
+        if (shown == rows.end())
+            rows.emplace_back(m.kmData.get(), m.kmData ? m.kmData->km : 0);
+        else if (m.kmData)
+            *shown = {m.kmData.get(), m.kmData->km};
+        else
+            rows.erase(shown);
+    }
+    std::map<std::int32_t, std::size_t> listed;
+    for (const auto& row : rows)
+        ++listed[row.second];
+    return listed;
+}
+} // namespace
+
+// Two widenings to 1551 mm 37.5, 50 and 75 m apart on the test kit's passport, streamed over rails of 12.5 and 25 m,
+// each 5 m past a joint: the car stands between them, 3 m past the first, where the joint calculator still holds its
+// frames, and then 3 and 3.5 m past the second. While it stands each widening it has passed is listed once; once the
+// ride goes on, the express rows of its lists are those of the ride that did not stand, in the same order, none
+// provisional and none twice: each shown ahead was shown provisional, and the ride's own row stood in its place, so
+// that the result pages get the ride's rows.
+TEST_F(RideControlTest, TwoExpressRowsOfOneKindCloseTogetherKeepTheirPlacesWhileTheCarStandsBetweenAndPastThem)
+{
+    WRITE_ZEROS::Mutable().SetValue(1);
+    const std::shared_ptr<void> restore(nullptr, [](void*) { WRITE_ZEROS::Mutable().SetValue(0); });
+    // Each widening 5 m past a joint.
+    for (const auto& [apart, rail] : {std::pair(37.5, 12.5), std::pair(50.0, 25.0), std::pair(75.0, 25.0)})
+    {
+        SCOPED_TRACE(std::to_string(apart) + " m apart");
+        ride = PassportRide();
+        // Above the express threshold of 1548 mm from 4304 to 4306 m, and as far on; a rail joint at 4300 m.
+        const double widenings[] = {4305, 4305 + apart};
+        for (const double at : widenings)
+            ride.AddDefect({PRM_WIDTH, at, 10, 31});
+        const std::uint64_t first = ride.GetFrame(1301);
+        const std::uint64_t count = ride.GetFrame(widenings[1] + 400) - first;
+        const std::vector<VFrameBytes> frames = RailJointFramesAt300(ride, first, count, FrameVersion, rail);
+        const std::vector<double> places = {widenings[0] + 4, widenings[1] + 4, widenings[1] + 4.5};
+        std::vector<std::string> given;
+        for (const bool standing : {false, true})
+        {
+            SCOPED_TRACE(standing ? "the car stands" : "the car goes on");
+            const VLogCapture log;
+            VTestMeasuringComputer computer(frames, {}, 0);
+            computer.Allow(standing ? ride.GetFrame(places.front()) + 1 - first : count);
+            const auto control = MakeControl();
+            const VWayCoord start(1, static_cast<float>(ride.GetCoord(first) - 1000));
+            ASSERT_TRUE(control->StartRide(OnThePassport(Network(computer.Port()), ride, start)));
+            for (const double place : standing ? places : std::vector<double>())
+            {
+                SCOPED_TRACE("the car stands at " + std::to_string(place));
+                ASSERT_TRUE(StandAt(computer, log, ride.GetFrame(place) + 1 - first));
+                for (const double at : widenings)
+                {
+                    if (at + 2 >= place)
+                        continue;
+                    EXPECT_TRUE(WaitFor([&] { return ExpressNear(control->messages.Get(), at - 1) == 1; }))
+                        << at << " " << testing::PrintToString(ExpressTexts(control->messages.Get()));
+                }
+            }
+            computer.Allow(count);
+            ASSERT_TRUE(WaitFor([&] { return AllFramesTaken(*control, count); }));
+            Finish(*control, true);
+            const std::deque<VKespMessageData> messages = control->messages.Get();
+            EXPECT_EQ(RowTexts(messages, false), RowTexts(messages)) << "a row is left provisional";
+            // The rows the ride gives the result pages and the notices: its own, never one shown ahead.
+            std::vector<std::string> own;
+            std::size_t ahead = 0;
+            for (const VKespMessageData& m : messages)
+                if (m.kind == MESSAGE_OVERSTEP && m.overstep && IsExpress(*m.overstep))
+                {
+                    if (m.provisional)
+                        ++ahead;
+                    else
+                        own.push_back(WStringToUtf8(m.overstep->GetDescription()));
+                }
+            if (!standing)
+                given = ExpressTexts(messages);
+            else
+            {
+                EXPECT_EQ(ExpressTexts(messages), given);
+                EXPECT_EQ(own, given);
+                EXPECT_GT(ahead, 0u) << "no express row was shown ahead";
+            }
+        }
+        EXPECT_EQ(given.size(), 2u) << testing::PrintToString(given);
+    }
+}
+
+// A pit across a kilometre post, which the frames ending a few metres past it place in the kilometre before and the
+// ride in the one after: the car standing 3 m and then 4 m past the post is shown the kilometre before it with the
+// pit, and once it goes on that kilometre's row in its place with the ride's score. Each kilometre is listed once
+// all along, and the ride's lists end as those of the ride that did not stand, none provisional and the pit shown
+// ahead gone from the kilometre before the post.
+TEST_F(RideControlTest, AKilometreShownToAStandingCarIsReplacedInItsPlaceWhenItsScoreChanges)
+{
+    const testkit::VSyntheticRide plain;
+    ride = plain;
+    ride.ClearPassport();
+    ride.SetKilometres(100, {1000, 1000, 1000});
+    ride.AddSpeed({0, ride.GetLength(), 120, 80});
+    const double post = ride.GetStart() + 2000;
+    ride.AddDefect({PRM_PIT_LEFT, post + 1, 10, 20});
+    const std::uint64_t count = ride.GetFrame(post + 400);
+    const std::vector<VFrameBytes> frames = Frames(count);
+    const std::vector<double> places = {post + 3, post + 4};
+    std::vector<std::string> given;
+    std::vector<std::string> shownKilometres;
+    for (const bool standing : {false, true})
+    {
+        SCOPED_TRACE(standing ? "the car stands" : "the car goes on");
+        const VLogCapture log;
+        VTestMeasuringComputer computer(frames, {}, 0);
+        computer.Allow(standing ? ride.GetFrame(places.front()) + 1 : count);
+        const auto control = MakeControl();
+        ASSERT_TRUE(control->StartRide(Network(computer.Port())));
+        const auto once = [&]
+        {
+            for (const auto& [km, rows] : KilometresListed(control->messages.Get()))
+                EXPECT_EQ(rows, 1u) << "km " << km;
+        };
+        for (const double place : standing ? places : std::vector<double>())
+        {
+            SCOPED_TRACE("the car stands at " + std::to_string(place));
+            ASSERT_TRUE(StandAt(computer, log, ride.GetFrame(place) + 1));
+            for (const std::string& row : RowTexts(control->messages.Get()))
+                if (row.starts_with("km "))
+                    shownKilometres.push_back(row);
+            once();
+        }
+        computer.Allow(count);
+        ASSERT_TRUE(WaitFor([&] { return AllFramesTaken(*control, count); }));
+        Finish(*control, true);
+        once();
+        const std::deque<VKespMessageData> messages = control->messages.Get();
+        EXPECT_EQ(RowTexts(messages, false), RowTexts(messages)) << "a row is left provisional";
+        if (!standing)
+            given = Sorted(RowTexts(messages));
+        else
+            EXPECT_EQ(Sorted(RowTexts(messages)), given);
+    }
+    EXPECT_FALSE(given.empty());
+    // The stands were shown the kilometre before the post with the pit, which the ride does not give it.
+    std::vector<std::string> stray;
+    for (const std::string& row : shownKilometres)
+        if (!std::binary_search(given.begin(), given.end(), row))
+            stray.push_back(row);
+    EXPECT_FALSE(stray.empty()) << testing::PrintToString(shownKilometres);
+}

@@ -1,0 +1,151 @@
+#pragma once
+// What a car that stands is shown, as the operator's lists show it: the rows in their places, the stands the ride has
+// shown, and the stand itself, the measuring computer sending no frame past the car.
+
+#include "kesp/control/tests/RideControlFixture.h"
+
+#include <set>
+
+// The ride of the description over the passport's whole way from the start given on, its a-priori data with the way
+// markers of the passport as the database gives them.
+inline std::shared_ptr<VKespRideDescr> OnThePassport(std::shared_ptr<VKespRideDescr> description,
+                                                     const testkit::VSyntheticRide& ride,
+                                                     VWayCoord start = VWayCoord(1, 1))
+{
+    description->startPosition = start;
+    description->route[0].start->position = start;
+    description->route[0].end->position = VWayCoord(12, 500);
+    VAprinfo& aprinfo = *description->route[0].aprinfo;
+    aprinfo = VAprinfo();
+    ride.FillAprinfo(aprinfo);
+    CollectPassportMarkers(aprinfo.markers_passport, aprinfo);
+    return description;
+}
+
+// How far (m) a car must be past the end of a wave's row (a pit, a twist, a lateral irregularity) before it is sure
+// to be shown it while standing: the waves its detector's finders still hold could place it elsewhere, or a wave
+// joining it replace it, until then. Closer, the row may be shown or not, but never another.
+inline double WaveReach(const VBasicOverstep& overstep)
+{
+    if (overstep.IsType(PIT_LEFT_TYPE) || overstep.IsType(PIT_RIGHT_TYPE))
+        return 30;
+    if (overstep.IsType(DISTORTION_TYPE) || overstep.IsType(RICH_TYPE) || overstep.IsType(RICH_OTHER_RAIL_TYPE))
+        return 100;
+    return 0;
+}
+
+// Whether the overstep is one of the express detection's gauge rows.
+inline bool IsExpress(const VBasicOverstep& overstep)
+{
+    return overstep.GetGroup() == OVERSTEP_GROUP_EXPRESS_GAUGE;
+}
+
+// The overstep and kilometre rows of the messages as the operator's lists show them, one text each, in the order
+// they came: a row that stands in place of one shown before takes its place, a withdrawn row goes. Without
+// provisional, the rows shown ahead that the frames to come may still change are left out: the wave rows the
+// detector's finders may still move, the express rows and the kilometres, which hold them.
+inline std::vector<std::string> RowTexts(const std::deque<VKespMessageData>& messages, bool provisional = true)
+{
+    // Each row by the address of its overstep or kilometre.
+    std::vector<std::pair<const void*, std::string>> rows;
+    std::set<const void*> moving;
+    const auto show = [&](const void* shown, const void* row, std::string text)
+    {
+        const auto at =
+            std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return shown && r.first == shown; });
+        EXPECT_EQ(at != rows.end(), shown != nullptr);
+        if (at == rows.end())
+            rows.emplace_back(row, std::move(text));
+        else if (row)
+            *at = {row, std::move(text)};
+        else
+            rows.erase(at);
+    };
+    for (const VKespMessageData& m : messages)
+        if (m.kind == MESSAGE_OVERSTEP)
+        {
+            if (m.provisional && m.overstep && (WaveReach(*m.overstep) > 0 || IsExpress(*m.overstep)))
+                moving.insert(m.overstep.get());
+            show(m.replaces.get(), m.overstep.get(), m.overstep ? WStringToUtf8(m.overstep->GetDescription()) : "");
+        }
+        else if (m.kind == MESSAGE_KM_RESULT)
+        {
+            if (m.provisional)
+                moving.insert(m.kmData.get());
+            show(m.replacesKm.get(), m.kmData.get(),
+                 m.kmData
+                     ? "km " + std::to_string(m.kmData->km) + " rating " + std::to_string(m.kmData->GetKmRating()) +
+                           " score " + std::to_string(m.kmData->GetKmScore())
+                     : "");
+        }
+    std::vector<std::string> texts;
+    for (const auto& row : rows)
+        if (provisional || !moving.contains(row.first))
+            texts.push_back(row.second);
+    return texts;
+}
+
+// The overstep rows the operator's lists show, in their order: a row that stands in place of one shown before takes
+// its place, a withdrawn row goes.
+inline std::vector<VBasicOverstepPtr> ListedOversteps(const std::deque<VKespMessageData>& messages)
+{
+    std::vector<VBasicOverstepPtr> rows;
+    for (const VKespMessageData& m : messages)
+        if (m.kind == MESSAGE_OVERSTEP)
+        {
+            const auto shown = std::find(rows.begin(), rows.end(), m.replaces);
+            if (!m.replaces || shown == rows.end())
+                rows.push_back(m.overstep);
+            else if (m.overstep)
+                *shown = m.overstep;
+            else
+                rows.erase(shown);
+        }
+    return rows;
+}
+
+// How many rows of the overstep's type and side the operator's lists show within 30 m of it.
+inline std::size_t ListedNear(const std::deque<VKespMessageData>& messages, const VBasicOverstep& overstep)
+{
+    const std::vector<VBasicOverstepPtr> rows = ListedOversteps(messages);
+    const auto near = [&](const VBasicOverstepPtr& row)
+    {
+        return row->GetTypeCode() == overstep.GetTypeCode() && row->GetSide() == overstep.GetSide() &&
+               std::fabs(row->GetStart() - overstep.GetStart()) < 30;
+    };
+    return static_cast<std::size_t>(std::count_if(rows.begin(), rows.end(), near));
+}
+
+inline std::vector<std::string> Sorted(std::vector<std::string> texts)
+{
+    std::sort(texts.begin(), texts.end());
+    return texts;
+}
+// How many times the rows of what a standing car passed were shown to it.
+inline std::size_t StandsShown(const VLogCapture& log)
+{
+    const std::string line = WStringToUtf8(L"RideControl: Стоящему вагону показаны строки пройденного");
+    const std::vector<std::string> texts = log.Texts(LogLevelDebug);
+    return static_cast<std::size_t>(std::count(texts.begin(), texts.end(), line));
+}
+
+// The log's lines of the rows a standing car was not shown: those it doubted or found to differ.
+inline std::vector<std::string> StandLines(const VLogCapture& log)
+{
+    const std::string line = WStringToUtf8(L"RideControl: Строка стоящего вагона ");
+    std::vector<std::string> lines;
+    for (const std::string& text : log.Texts(LogLevelDebug))
+        if (text.starts_with(line))
+            lines.push_back(text);
+    return lines;
+}
+
+// Lets the measuring computer send the frames up to the count and no more, and waits until it has sent them and the
+// ride has shown the car standing at the last of them what it passed; false when either did not come.
+inline bool StandAt(VTestMeasuringComputer& computer, const VLogCapture& log, std::uint64_t stand)
+{
+    const std::size_t shownBefore = StandsShown(log);
+    computer.Allow(stand);
+    return WaitFor([&] { return computer.FramesSent() == stand; }) &&
+           WaitFor([&] { return StandsShown(log) > shownBefore; }, std::chrono::seconds(90));
+}
