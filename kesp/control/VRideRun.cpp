@@ -683,7 +683,7 @@ void VRideRun::TakeChainResults()
     for (const VBasicOverstepPtr& overstep : chain->TakeExpressOversteps())
     {
         // One a standing car was shown before the express detection had its frames stands in its place.
-        givenExpress.insert(overstep->GetDescription());
+        givenExpress.push_back(overstep);
         if (const auto shown = ProvisionalOf(*overstep, provisionalExpress); shown != provisionalExpress.end())
             QueueInPlaceOf(provisionalExpress, shown, VKespMessageData::OfOverstep(overstep));
         else

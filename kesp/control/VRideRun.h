@@ -7,7 +7,6 @@
 // ride control object; everything here belongs to the ride thread.
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -96,10 +95,9 @@ private:
     // Shows the row in the place of the provisional one of the list, which is no longer provisional.
     void QueueInPlaceOf(std::vector<VBasicOverstepPtr>& shown, std::vector<VBasicOverstepPtr>::iterator provisional,
                         VKespMessageData row);
-    // Shows the speculation's rows as provisional, each in the place of the provisional row of the list it stands for
-    // (a row of the same text stands for it as shown), but those the chain gave.
-    void ShowProvisional(const std::vector<VBasicOverstepPtr>& rows, std::vector<VBasicOverstepPtr>& shown,
-                         const std::function<bool(const std::wstring&)>& given);
+    // Shows the speculation's rows the chain has not given as provisional, each in the place of the provisional row of
+    // the list it stands for (one of the same text stands for it as shown).
+    void ShowProvisional(const std::vector<VBasicOverstepPtr>& fresh, std::vector<VBasicOverstepPtr>& shown);
     // Withdraws the provisional rows within the span, which the chain gave none in the place of; without one, at the
     // section's end, all of them and the oversteps and kilometres shown ahead that the chain did not give.
     void WithdrawProvisional(const std::optional<std::pair<double, double>>& within);
@@ -175,8 +173,8 @@ private:
     std::map<std::wstring, VShownAhead> shownAhead;
     // The keys of those rows (type, side and start; kilometre number), of which the chain gives one row each.
     std::set<std::wstring> rowKeys;
-    // The texts of the express rows the chain gave.
-    std::multiset<std::wstring> givenExpress;
+    // The express rows the chain gave.
+    std::vector<VBasicOverstepPtr> givenExpress;
     // The provisional rows shown, as last shown, until the chain's row stands in their place: the main oversteps'
     // and the express rows'.
     std::vector<VBasicOverstepPtr> provisionalRows;

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -231,14 +230,9 @@ void VRideRun::WithdrawProvisional(const std::optional<std::pair<double, double>
         }
 }
 
-void VRideRun::ShowProvisional(const std::vector<VBasicOverstepPtr>& rows, std::vector<VBasicOverstepPtr>& shown,
-                               const std::function<bool(const std::wstring&)>& given)
+void VRideRun::ShowProvisional(const std::vector<VBasicOverstepPtr>& fresh, std::vector<VBasicOverstepPtr>& shown)
 {
     // Two rows of one type and side close together each stand for a row shown of their own.
-    std::vector<VBasicOverstepPtr> fresh;
-    for (const VBasicOverstepPtr& overstep : rows)
-        if (!given(overstep->GetDescription()))
-            fresh.push_back(overstep);
     const std::vector<std::optional<std::size_t>> matched = MatchShown(fresh, shown);
     // Read before the rows shown change.
     const std::vector<VBasicOverstepPtr> before = shown;
@@ -321,23 +315,29 @@ void VRideRun::ShowSpeculatedRows()
         else
             analyser->GetQueue().push_back(std::move(row));
     }
-    // A provisional row is as doubtful there as any other.
-    std::vector<VBasicOverstepPtr> provisional;
+    // A provisional row is as doubtful there as any other; one the chain gave, or a standing car was shown as the chain
+    // will give it, is no new row.
+    std::vector<VBasicOverstepPtr> waves;
     for (const VBasicOverstepPtr& overstep : speculation.provisional)
-        if (reach(VKespMessageData::OfOverstep(overstep)) > doubtfulUpTo)
-            provisional.push_back(overstep);
-    // One the chain gave, or a standing car was shown as the chain will give it, is no new row.
-    ShowProvisional(provisional, provisionalRows,
-                    [&](const std::wstring& text)
-                    {
-                        return givenRows.contains(text) ||
-                               std::any_of(shownAhead.begin(), shownAhead.end(),
-                                           [&](const auto& shown) { return shown.second.text == text; });
-                    });
+    {
+        const std::wstring text = overstep->GetDescription();
+        if (reach(VKespMessageData::OfOverstep(overstep)) > doubtfulUpTo && !givenRows.contains(text) &&
+            std::none_of(shownAhead.begin(), shownAhead.end(),
+                         [&](const auto& shown) { return shown.second.text == text; }))
+            waves.push_back(overstep);
+    }
+    ShowProvisional(waves, provisionalRows);
     ShowSpeculatedExpress(speculation.express);
 }
 
 void VRideRun::ShowSpeculatedExpress(const std::vector<VBasicOverstepPtr>& express)
 {
-    ShowProvisional(express, provisionalExpress, [&](const std::wstring& text) { return givenExpress.contains(text); });
+    // One the chain gave is no new row, though the frames kept may give it another text (its place corrected by way
+    // markers the chain had not met when it gave it): the row given of its type and side nearest to it stands for it.
+    const std::vector<std::optional<std::size_t>> given = MatchShown(express, givenExpress);
+    std::vector<VBasicOverstepPtr> fresh;
+    for (std::size_t i = 0; i < express.size(); ++i)
+        if (!given[i])
+            fresh.push_back(express[i]);
+    ShowProvisional(fresh, provisionalExpress);
 }
