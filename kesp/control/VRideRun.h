@@ -101,6 +101,7 @@ private:
     // Withdraws the provisional rows within the span, which the chain gave none in the place of; without one, at the
     // section's end, all of them and the oversteps and kilometres shown ahead that the chain did not give.
     void WithdrawProvisional(const std::optional<std::pair<double, double>>& within);
+    // Takes the overstep or kilometre row shown out of the operator's lists.
     void Withdraw(const VKespMessageData& shown);
     void HandOverMessages();
 
