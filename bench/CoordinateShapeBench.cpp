@@ -174,8 +174,8 @@ struct VSlidingEnds
     }
 };
 
-// SKO by running sums that each move updates: the exact sum of the values for the mean, as the statistic takes it,
-// and the sums of the values and of their squares about the first value for the deviation.
+// SKO by running sums that each move updates: the exact sum of the values, rounded at each point for the mean the
+// statistic gives, and the sums of the values and of their squares about the first value for the deviation.
 void SkoSlidingReference(Channel& c)
 {
     VSlidingEnds ends{c.coords};

@@ -1,5 +1,6 @@
 #include "baselib/numeric/VExactSum.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -90,6 +91,13 @@ void VExactSum::Combine(const VExactSum& other, bool taken)
 
 double VExactSum::Get() const
 {
+    bool exact = false;
+    return Get(&exact);
+}
+
+double VExactSum::Get(bool* exact) const
+{
+    *exact = false;
     if (nans != 0 || (positiveInfinities != 0 && negativeInfinities != 0))
         return std::numeric_limits<double>::quiet_NaN();
     if (positiveInfinities != 0)
@@ -108,7 +116,10 @@ double VExactSum::Get() const
     while (top >= 0 && magnitude[top] == 0)
         --top;
     if (top < 0)
+    {
+        *exact = true;
         return 0.0;
+    }
     // The 64 bits from the highest set bit down, the bits below them folded into the lowest one: one rounding
     // of that integer to double then rounds the whole sum correctly (53 bits leave ten below the rounding bit).
     const int highest = 64 * top + 63 - std::countl_zero(magnitude[top]);
@@ -123,6 +134,9 @@ double VExactSum::Get() const
         sticky = magnitude[w] != 0;
     if (sticky)
         chunk |= 1;
+    // Exact when no bit below the 53 that a double keeps is set.
+    const int dropped = std::max(0, 64 - std::countl_zero(chunk) - std::numeric_limits<double>::digits);
+    *exact = !sticky && (chunk & ((std::uint64_t{1} << dropped) - 1)) == 0;
     // The scale is a normal double for every sum the words hold (2^-149 .. 2^171), so the product is exact.
     const auto scale = std::bit_cast<double>(static_cast<std::uint64_t>(lowest + LOWEST_EXPONENT + 1023) << 52);
     const double result = static_cast<double>(chunk) * scale;

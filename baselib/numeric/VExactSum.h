@@ -20,6 +20,9 @@ public:
     // The sum rounded once to double; it equals the double sum of the values in any order whenever no step of
     // that sum rounds. NaN when a NaN or both infinities are held, else the infinity held.
     double Get() const;
+    // The same, and whether that rounding left the sum unchanged: the sum is then that very double, and a double
+    // sum that adds and takes values from it without rounding keeps it exact.
+    double Get(bool* exact) const;
     void Clear();
 
 private:

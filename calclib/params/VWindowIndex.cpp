@@ -293,20 +293,48 @@ double VWindowIndex::VSums::Sum(std::span<const float> values, std::uint64_t a, 
         }
         VWindowWork::Add(n);
     }
-    if (window.Near(a, b, SLIDE))
-    {
+    const bool near = window.Near(a, b, SLIDE);
+    if (near)
         VWindowWork::Add(1 + window.Moved(a, b));
+    if (near && doubleHeld && MoveDouble(values, a, b, magnitudes))
+    {
+        window = {a, b, true};
+        return exactDouble;
+    }
+    if (near && !doubleHeld)
         SlideIndices(
             window.start, window.end, a, b, [&](std::uint64_t k) { last.Remove(Term(values[k], magnitudes)); },
             [&](std::uint64_t k) { last.Add(Term(values[k], magnitudes)); });
-    }
     else
     {
         last = Before(values, b + 1, magnitudes);
         last.Remove(Before(values, a, magnitudes));
     }
     window = {a, b, true};
-    return last.Get();
+    exactDouble = last.Get(&doubleHeld);
+    return exactDouble;
+}
+
+bool VWindowIndex::VSums::MoveDouble(std::span<const float> values, std::uint64_t a, std::uint64_t b, bool magnitudes)
+{
+    // Each step is checked by the error of the two-sum, which is 0 exactly when the step did not round; a value
+    // that is not a number or infinite leaves a NaN error.
+    double sum = exactDouble;
+    bool exact = true;
+    const auto step = [&](double term)
+    {
+        const double next = sum + term;
+        const double taken = next - sum;
+        const double error = (sum - (next - taken)) + (term - taken);
+        exact = exact && error == 0;
+        sum = next;
+    };
+    SlideIndices(
+        window.start, window.end, a, b, [&](std::uint64_t k) { step(-static_cast<double>(Term(values[k], magnitudes))); },
+        [&](std::uint64_t k) { step(Term(values[k], magnitudes)); });
+    if (exact)
+        exactDouble = sum;
+    return exact;
 }
 
 double VWindowIndex::Sum(std::span<const float> values, std::uint64_t a, std::uint64_t b)

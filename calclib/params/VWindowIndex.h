@@ -98,14 +98,20 @@ private:
     };
 
     // Exact sums of the values, or of their magnitudes: sums[j] of values[0 .. j·BLOCK), and the sum of the last
-    // window, which the next one moves when it is near (a steady ride asks for windows one point apart).
+    // window, which the next one moves when it is near (a steady ride asks for windows one point apart). While the
+    // sum of the last window is a double exactly, that double is moved instead, as long as no move rounds it: the
+    // exact sum is then left behind and taken from the blocks again once a move would round.
     struct VSums
     {
         std::vector<VExactSum> sums;
         VExactSum last;
         VLastWindow window;
+        double exactDouble = 0;
+        bool doubleHeld = false;
         double Sum(std::span<const float> values, std::uint64_t a, std::uint64_t b, bool magnitudes);
         VExactSum Before(std::span<const float> values, std::uint64_t k, bool magnitudes) const;
+        // Moves the double sum to [a, b]: false, leaving it as it was, when a move would round it.
+        bool MoveDouble(std::span<const float> values, std::uint64_t a, std::uint64_t b, bool magnitudes);
     };
     VSums plainSums;
     VSums magnitudeSums;

@@ -43,8 +43,7 @@ std::uint64_t WorkOf(const std::function<void()>& run)
 void ExpectGrowth(std::uint64_t small, std::uint64_t large)
 {
     ASSERT_GT(small, 0U);
-    EXPECT_LE(static_cast<double>(large) / static_cast<double>(small),
-              VCoordinateShape::AllowedWorkGrowth(Small, Large))
+    EXPECT_LE(static_cast<double>(large), VCoordinateShape::AllowedWork(small, Small, Large))
         << "work " << small << " at " << Small << " records, " << large << " at " << Large;
 }
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <random>
 #include <vector>
@@ -59,6 +61,45 @@ TEST(ExactSum, EqualsTheDoubleSumWhereThatIsExactAndRoundsOnceWhereItIsNot)
     for (int k = 0; k < 4; ++k)
         largest.Add(std::numeric_limits<float>::max());
     EXPECT_EQ(largest.Get(), 4.0 * std::numeric_limits<float>::max());
+}
+
+TEST(ExactSum, TellsWhetherTheRoundedSumIsTheSumItself)
+{
+    // Sums a double holds: a level with noise, a zero, the smallest subnormals, four of the largest float; sums it
+    // does not: 2^60 + 1 and 2^60 + 2^-100, a NaN, an infinity.
+    const float big = std::ldexp(1.0f, 60);
+    const float smallest = std::numeric_limits<float>::denorm_min();
+    const float largest = std::numeric_limits<float>::max();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        std::vector<float> values;
+        bool exact;
+    } cases[] = {
+        {{1520.25f, 1519.5f, 1521.125f}, true}, {{}, true},           {{3.5f, -3.5f}, true},
+        {{smallest, -3 * smallest}, true},       {{largest, largest, largest, largest}, true},
+        {{big, 1.0f}, false},                    {{big, std::ldexp(1.0f, -100)}, false},
+        {{1.0f, nan}, false},                    {{1.0f, infinity}, false},
+    };
+    for (const auto& sample : cases)
+    {
+        VExactSum sum;
+        long double direct = 0;
+        for (float v : sample.values)
+        {
+            sum.Add(v);
+            direct += v;
+        }
+        bool exact = !sample.exact;
+        const double got = sum.Get(&exact);
+        EXPECT_EQ(exact, sample.exact) << sample.values.size() << " values, sum " << got;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(sum.Get()));
+        if (sample.exact)
+        {
+            EXPECT_EQ(static_cast<long double>(got), direct);
+        }
+    }
 }
 
 TEST(ExactSum, NotANumberAndInfinitiesCountOnlyWhileHeld)

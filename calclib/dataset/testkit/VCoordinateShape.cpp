@@ -14,6 +14,10 @@ namespace
 // place, m.
 constexpr double DRIFT_SHARE = 0.01;
 constexpr double NOISE = 0.02;
+// The work a point of a window statistic may take at any size, in units of the logarithm of the points: the ranks'
+// direct windows up to a sort of the series, the making of the wavelet matrix (a sort and a pass a level) and a
+// query a point; a query of the kept trees visits at most two blocks of points and two nodes a level.
+constexpr double LOG_WORK = 4;
 
 const char* KindName(VSegmentKind kind)
 {
@@ -112,10 +116,10 @@ std::string VCoordinateShape::Describe() const
     return text;
 }
 
-double VCoordinateShape::AllowedWorkGrowth(std::uint64_t small, std::uint64_t large)
+double VCoordinateShape::AllowedWork(std::uint64_t smallWork, std::uint64_t small, std::uint64_t large)
 {
     const auto cost = [](std::uint64_t n) { return static_cast<double>(n) * std::log2(static_cast<double>(n)); };
-    return 1.5 * cost(large) / cost(small);
+    return 1.5 * cost(large) / cost(small) * std::max(static_cast<double>(smallWork), LOG_WORK * cost(small));
 }
 
 } // namespace testkit

@@ -35,9 +35,12 @@ public:
     void Apply(VAbsCoordData& coords, double step = 0.25) const;
     // The segments in words, for the trace of a test.
     std::string Describe() const;
-    // How many times the work over large points may be that over small ones for a cost of n log n, with a margin
-    // for the work that does not grow with the points.
-    static double AllowedWorkGrowth(std::uint64_t small, std::uint64_t large);
+    // The most work over large points for a cost of n log n, given the work over small ones: that grown as
+    // n log n, with a margin for the work that does not grow with the points. The growth is taken from at least the
+    // work of n log n a window statistic may spend at any size (the making of its structures and a query of the
+    // logarithm a point): a shape whose small ride asks fewer windows or smaller ones than the large (windows cut
+    // at the ride's ends, a drift shorter than a window) would otherwise count a logarithmic query as growth.
+    static double AllowedWork(std::uint64_t smallWork, std::uint64_t small, std::uint64_t large);
 
 private:
     struct VSegment

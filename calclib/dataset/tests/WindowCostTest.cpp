@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <numeric>
 #include <optional>
 #include <random>
 #include <string>
@@ -35,7 +36,13 @@ using testkit::VCoordinateShape;
 
 namespace
 {
-const std::vector<std::uint32_t> Seeds{1, 2, 3, 4, 5};
+// Every seed from 1 to 24: the shapes of the generator that once broke the bound among them.
+const std::vector<std::uint32_t> Seeds = []
+{
+    std::vector<std::uint32_t> seeds(24);
+    std::iota(seeds.begin(), seeds.end(), 1U);
+    return seeds;
+}();
 
 // The work of run.
 std::uint64_t WorkOf(const std::function<void()>& run)
@@ -48,8 +55,7 @@ std::uint64_t WorkOf(const std::function<void()>& run)
 void ExpectGrowth(std::uint64_t small, std::uint64_t large, std::uint64_t smallPoints, std::uint64_t largePoints)
 {
     ASSERT_GT(small, 0U);
-    const double growth = static_cast<double>(large) / static_cast<double>(small);
-    EXPECT_LE(growth, VCoordinateShape::AllowedWorkGrowth(smallPoints, largePoints))
+    EXPECT_LE(static_cast<double>(large), VCoordinateShape::AllowedWork(small, smallPoints, largePoints))
         << "work " << small << " at " << smallPoints << " points, " << large << " at " << largePoints;
 }
 
