@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -456,8 +457,9 @@ public:
     // Shift in metres and stretch in metres per kilometre of ABS_COORD; refused when ABS_COORD does not load.
     void ApplyCoordinateCorrection(double shift, double stretch);
 
-    // The measurement-file form of the ride (VDataSetInm.cpp): 512-byte frames of the loaded members. False only
-    // when the file cannot be opened.
+    // The measurement-file form of the ride (VDataSetInm.cpp): 512-byte frames of the loaded members, the file
+    // replaced whole (ReplaceFile). False, with the reason as the last error (the lost coordinate's text, or the file
+    // named with why it was not written: a full disk, no right to it), when it is not written.
     bool WriteInmFile(const std::wstring& path, VProgressInterface* progress);
     // Fills the InmFrame::Size bytes of the frame for the frame index. The mark and creep lists are searched by
     // frame index and must be in frame order (WriteInmFile sorts them). Loads nothing.
@@ -625,6 +627,8 @@ private:
     // load's, when it cannot be edited. RequireEdited loads the history it writes to as well.
     void RequireLoaded(std::int32_t code);
     void RequireEdited(std::int32_t code);
+    // The frames of WriteInmFile written to the file at the path; false when a write fails.
+    bool WriteInmFrames(const std::filesystem::path& path, VProgressInterface* progress);
     std::uint32_t GetBlockType(std::int32_t code) const;
     bool UnloadMember(std::int32_t code);
     bool WriteChanged(std::int32_t code);
