@@ -212,9 +212,9 @@ double ReadRawOnThreads(VBaseDataFile& file, const std::vector<std::int32_t>& ty
 // The same channels in one LoadAll, as a view that opens a ride asks for its channels: their blocks are unpacked
 // on worker threads at once. Its reference from the same run, between the timed loads, reads the blocks it reads raw
 // on as many threads (ReadRawOnThreads): raw_MBps is that rate and of_raw the load's rate as a share of it; cpu_of_raw
-// is the raw reads' processor time over the load's, every thread of the process included. Each of the 9 iterations is
-// a pair, the load then its reference: of_raw_median and cpu_of_raw_median, with their _min and _max, are the shares
-// over the pairs (VPairedShares).
+// is the raw reads' processor time over the load's, every thread of the process included. Each of the 31 iterations
+// (a load lasts tens of milliseconds) is a pair, the load then its reference: of_raw_median and cpu_of_raw_median,
+// with their _min and _max, are the shares over the pairs (VPairedShares).
 void BM_DataSetLoadAllMeasured(benchmark::State& state)
 {
     BenchRide& ride = Ride();
@@ -267,7 +267,7 @@ void BM_DataSetLoadAllMeasured(benchmark::State& state)
     wallShares.Report(state, "of_raw");
     cpuShares.Report(state, "cpu_of_raw");
 }
-BENCHMARK(BM_DataSetLoadAllMeasured)->Unit(benchmark::kMillisecond)->Iterations(9);
+BENCHMARK(BM_DataSetLoadAllMeasured)->Unit(benchmark::kMillisecond)->Iterations(31);
 
 // The same channels again on an open data set: every reader returns at once.
 void BM_DataSetReloadLoaded(benchmark::State& state)
