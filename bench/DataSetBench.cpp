@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "PairedShares.h"
 #include "ProcessCpuTime.h"
 #include "baselib/platform/WidePaths.h"
 #include "c4flib/LittleEndian.h"
@@ -211,7 +212,9 @@ double ReadRawOnThreads(VBaseDataFile& file, const std::vector<std::int32_t>& ty
 // The same channels in one LoadAll, as a view that opens a ride asks for its channels: their blocks are unpacked
 // on worker threads at once. Its reference from the same run, between the timed loads, reads the blocks it reads raw
 // on as many threads (ReadRawOnThreads): raw_MBps is that rate and of_raw the load's rate as a share of it; cpu_of_raw
-// is the raw reads' processor time over the load's, every thread of the process included.
+// is the raw reads' processor time over the load's, every thread of the process included. Each of the 31 iterations
+// (a load lasts tens of milliseconds) is a pair, the load then its reference: of_raw_median and cpu_of_raw_median,
+// with their _min and _max, are the shares over the pairs (VPairedShares).
 void BM_DataSetLoadAllMeasured(benchmark::State& state)
 {
     BenchRide& ride = Ride();
@@ -222,6 +225,8 @@ void BM_DataSetLoadAllMeasured(benchmark::State& state)
     double rawSeconds = 0;
     double loadCpu = 0;
     double rawCpu = 0;
+    VPairedShares wallShares;
+    VPairedShares cpuShares;
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -236,16 +241,21 @@ void BM_DataSetLoadAllMeasured(benchmark::State& state)
             state.SkipWithError("a channel did not load");
         benchmark::DoNotOptimize(dataSet->GetParameter(PRM_LEVEL).GetValues().data());
         dataSet.reset();
-        loadSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        loadCpu += ProcessCpuSeconds() - startCpu;
+        const double load = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double loadUsed = ProcessCpuSeconds() - startCpu;
         state.PauseTiming();
         const double rawStartCpu = ProcessCpuSeconds();
         const double raw = ReadRawOnThreads(file, types);
-        rawCpu += ProcessCpuSeconds() - rawStartCpu;
+        const double rawUsed = ProcessCpuSeconds() - rawStartCpu;
         if (raw < 0)
             state.SkipWithError("a block did not read");
-        rawSeconds += raw;
         state.ResumeTiming();
+        loadSeconds += load;
+        loadCpu += loadUsed;
+        rawSeconds += raw;
+        rawCpu += rawUsed;
+        wallShares.Add(raw, load);
+        cpuShares.Add(rawUsed, loadUsed);
     }
     const double megabytes = static_cast<double>(state.iterations() * ride.ChannelBytes()) / 1e6;
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * ride.ChannelBytes()));
@@ -254,8 +264,10 @@ void BM_DataSetLoadAllMeasured(benchmark::State& state)
     state.counters["raw_MBps"] = megabytes / rawSeconds;
     state.counters["of_raw"] = rawSeconds / loadSeconds;
     state.counters["cpu_of_raw"] = rawCpu / loadCpu;
+    wallShares.Report(state, "of_raw");
+    cpuShares.Report(state, "cpu_of_raw");
 }
-BENCHMARK(BM_DataSetLoadAllMeasured)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DataSetLoadAllMeasured)->Unit(benchmark::kMillisecond)->Iterations(31);
 
 // The same channels again on an open data set: every reader returns at once.
 void BM_DataSetReloadLoaded(benchmark::State& state)

@@ -23,6 +23,7 @@
 #include <zlib.h>
 #include <zstd.h>
 
+#include "PairedShares.h"
 #include "ProcessCpuTime.h"
 #include "baselib/platform/VHugePageAllocator.h"
 #include "baselib/platform/WidePaths.h"
@@ -182,7 +183,8 @@ double DecompressEveryFrameIntoItsOwnBuffer(const std::vector<std::string>& fram
 // it, zstd_warm_MBps and of_zstd_warm measure the read against ZSTD_decompress into one warm buffer that every
 // frame overwrites: the bound of decompression alone, which no buffer a caller keeps reaches. cpu_of_zstd is the
 // reference's processor time over the read's, the helper threads' included: the share that a machine busy with other
-// programs leaves as it is.
+// programs leaves as it is. Each of the 9 iterations is a pair, the read then its reference: of_zstd_median and
+// cpu_of_zstd_median, with their _min and _max, are the shares over the pairs (VPairedShares).
 void BM_ReadEveryBlock(benchmark::State& state)
 {
     // The frames are read from the file before the clock: the reference times the decompression alone.
@@ -195,6 +197,8 @@ void BM_ReadEveryBlock(benchmark::State& state)
     double readSeconds = 0;
     double readCpu = 0;
     double zstdCpu = 0;
+    VPairedShares wallShares;
+    VPairedShares cpuShares;
     for (auto _ : state)
     {
         const double startCpu = ProcessCpuSeconds();
@@ -207,14 +211,20 @@ void BM_ReadEveryBlock(benchmark::State& state)
             benchmark::DoNotOptimize(block.GetData());
             file.UnmapAll();
         }
-        readSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        readCpu += ProcessCpuSeconds() - startCpu;
+        const double read = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double readUsed = ProcessCpuSeconds() - startCpu;
         state.PauseTiming();
         const double zstdStartCpu = ProcessCpuSeconds();
-        zstdSeconds += DecompressEveryFrameIntoItsOwnBuffer(frames);
-        zstdCpu += ProcessCpuSeconds() - zstdStartCpu;
+        const double zstd = DecompressEveryFrameIntoItsOwnBuffer(frames);
+        const double zstdUsed = ProcessCpuSeconds() - zstdStartCpu;
         warmSeconds += DecompressEveryFrameInto(frames, warm.get());
         state.ResumeTiming();
+        readSeconds += read;
+        readCpu += readUsed;
+        zstdSeconds += zstd;
+        zstdCpu += zstdUsed;
+        wallShares.Add(zstd, read);
+        cpuShares.Add(zstdUsed, readUsed);
     }
     const double megabytes = static_cast<double>(state.iterations() * AllChannelBytes()) / 1e6;
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * AllChannelBytes()));
@@ -224,8 +234,10 @@ void BM_ReadEveryBlock(benchmark::State& state)
     state.counters["cpu_of_zstd"] = zstdCpu / readCpu;
     state.counters["zstd_warm_MBps"] = megabytes / warmSeconds;
     state.counters["of_zstd_warm"] = warmSeconds / readSeconds;
+    wallShares.Report(state, "of_zstd");
+    cpuShares.Report(state, "cpu_of_zstd");
 }
-BENCHMARK(BM_ReadEveryBlock)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadEveryBlock)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 void BM_RawZstdDecompress(benchmark::State& state)
 {

@@ -3,13 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <exception>
 #include <new>
-#include <optional>
 #include <span>
-#include <system_error>
 
-// For ZSTD_d_stableOutBuffer, a parameter of zstd's stable decompression calls.
+// For ZSTD_BLOCKSIZE_MAX, the largest content of one zstd block.
 #define ZSTD_STATIC_LINKING_ONLY
 #include <zstd.h>
 
@@ -26,7 +23,6 @@
 #include "c4flib/LittleEndian.h"
 #include "c4flib/VBaseDataFile.h"
 #include "c4flib/VMappedFile.h"
-#include "c4flib/VTrailingChecksum.h"
 #include "c4flib/paramdesc/parameters.h"
 
 namespace
@@ -98,67 +94,6 @@ ZSTD_DCtx* DecompressionContext()
 {
     thread_local const std::unique_ptr<ZSTD_DCtx, decltype(&ZSTD_freeDCtx)> context(ZSTD_createDCtx(), &ZSTD_freeDCtx);
     return context.get();
-}
-
-// Payloads of at least this many decompressed bytes are summed beside their decompression; for smaller ones a
-// helper thread's wake-ups cost more than the pass over the bytes that it saves.
-constexpr std::size_t TrailingChecksumBytes = std::size_t{1} << 20;
-// Decompressed bytes handed to the checksum's helper at a time: each hand-over wakes the helper, which costs the
-// decompression more than the bytes it sums below about a MiB; what is left to sum after the last zstd block is at
-// most one piece.
-constexpr std::size_t ChecksumPieceBytes = std::size_t{1} << 20;
-
-// Decompresses a payload of one zstd frame straight into target, one zstd block a call, and sums each piece on a
-// helper thread as it is decompressed (VTrailingChecksum). The checksum of target when the frame filled exactly its
-// length from the whole payload; nothing for anything else (a damaged frame, a frame of another length, bytes after
-// it, no thread to be had): the one-shot decompression then judges the payload, with its own messages.
-std::optional<std::uint32_t> DecompressSummed(ZSTD_DCtx* context, const std::uint8_t* payload, std::size_t stored,
-                                              std::uint8_t* target, std::size_t length)
-{
-    // The context goes back to its plain state however this ends, for the one-shot reads that share it.
-    const struct VReset
-    {
-        ZSTD_DCtx* context;
-        ~VReset() { ZSTD_DCtx_reset(context, ZSTD_reset_session_and_parameters); }
-    } reset{context};
-    // A stable output buffer: zstd decodes into target itself, without a window of its own to copy out of.
-    if (ZSTD_isError(ZSTD_DCtx_setParameter(context, ZSTD_d_stableOutBuffer, 1)))
-        return std::nullopt;
-    std::optional<VTrailingChecksum> sum;
-    try
-    {
-        sum.emplace(target, length, std::span(payload, stored));
-    }
-    catch (const std::system_error&)
-    {
-        return std::nullopt;
-    }
-    catch (const std::bad_alloc&)
-    {
-        return std::nullopt;
-    }
-    ZSTD_inBuffer in{payload, 0, 0};
-    ZSTD_outBuffer out{target, length, 0};
-    std::size_t reported = 0;
-    // zstd asks for the input it wants next (the rest of the header, then each block with the next block's
-    // header): given just that, it decodes each block from the payload where it lies and never copies it.
-    std::size_t wanted = 1;
-    for (;;)
-    {
-        in.size = stored - in.pos < wanted ? stored : in.pos + wanted;
-        const std::size_t consumed = in.pos;
-        const std::size_t produced = out.pos;
-        wanted = ZSTD_decompressStream(context, &out, &in);
-        if (ZSTD_isError(wanted) || (in.pos == consumed && out.pos == produced))
-            return std::nullopt;
-        if (out.pos - reported >= ChecksumPieceBytes || (out.pos == length && reported != length))
-        {
-            sum->Filled(out.pos);
-            reported = out.pos;
-        }
-        if (wanted == 0)
-            return in.pos == stored && out.pos == length ? std::optional(sum->Result()) : std::nullopt;
-    }
 }
 } // namespace
 
@@ -360,7 +295,7 @@ bool VDataBlock::Read(const VBlockEntry* entry, VPayloadUse use)
     {
         data = entry->payload;
     }
-    if (!(owned ? ReadPayloadInto(entry, owned.get()) : ChecksumMatches(entry, data, std::nullopt)))
+    if (!(owned ? ReadPayloadInto(entry, owned.get()) : ChecksumMatches(entry, data)))
     {
         owned.reset();
         data = nullptr;
@@ -373,23 +308,21 @@ bool VDataBlock::Read(const VBlockEntry* entry, VPayloadUse use)
 
 bool VDataBlock::ReadPayloadInto(const VBlockEntry* entry, std::uint8_t* target) const
 {
-    std::optional<std::uint32_t> sum;
     if (!compressed)
         std::memcpy(target, entry->payload, static_cast<std::size_t>(dataLength));
-    else if (!Decompress(entry, target, sum))
+    else if (!Decompress(entry, target))
         return false;
-    return ChecksumMatches(entry, target, sum);
+    return ChecksumMatches(entry, target);
 }
 
-bool VDataBlock::Decompress(const VBlockEntry* entry, std::uint8_t* target, std::optional<std::uint32_t>& sum) const
+bool VDataBlock::Decompress(const VBlockEntry* entry, std::uint8_t* target) const
 {
+    // The checksum is one pass over the block after it, on this thread: summed on a helper thread beside the
+    // decompression it cost the read more processor time than the pass, and no wall time less.
     ZSTD_DCtx* context = DecompressionContext();
     const std::size_t length = static_cast<std::size_t>(dataLength);
-    if (context && length >= TrailingChecksumBytes && VBlockHeader(entry->header).GetCrc() != 0)
-        sum = DecompressSummed(context, entry->payload, storedLength, target, length);
-    const std::size_t result = sum       ? length
-                               : context ? ZSTD_decompressDCtx(context, target, length, entry->payload, storedLength)
-                                         : ZSTD_decompress(target, length, entry->payload, storedLength);
+    const std::size_t result = context ? ZSTD_decompressDCtx(context, target, length, entry->payload, storedLength)
+                                       : ZSTD_decompress(target, length, entry->payload, storedLength);
     if (ZSTD_isError(result))
     {
         VLogStream(LogLevelError) << L"Ошибка распаковки: " + StringToWString(ZSTD_getErrorName(result));
@@ -408,11 +341,10 @@ bool VDataBlock::Decompress(const VBlockEntry* entry, std::uint8_t* target, std:
     return true;
 }
 
-bool VDataBlock::ChecksumMatches(const VBlockEntry* entry, const std::uint8_t* bytes,
-                                 std::optional<std::uint32_t> sum) const
+bool VDataBlock::ChecksumMatches(const VBlockEntry* entry, const std::uint8_t* bytes) const
 {
     const std::uint32_t storedCrc = VBlockHeader(entry->header).GetCrc();
-    if (storedCrc == 0 || (sum ? *sum : ComputeBlockCrc32(bytes, static_cast<std::size_t>(dataLength))) == storedCrc)
+    if (storedCrc == 0 || ComputeBlockCrc32(bytes, static_cast<std::size_t>(dataLength)) == storedCrc)
         return true;
     VLogStream(LogLevelError) << L"Контрольная сумма блока не совпадает с записанной в заголовке [" +
                                      std::to_wstring(dataType) + L"]";

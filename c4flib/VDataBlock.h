@@ -12,7 +12,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -171,10 +170,9 @@ public:
 private:
     void SetStatus(VBlockStatus status);
     const VBlockEntry* MapByType(VBaseDataFile& file, std::int32_t dataType);
-    // Sets sum to the checksum of target when it was computed on the way.
-    bool Decompress(const VBlockEntry* entry, std::uint8_t* target, std::optional<std::uint32_t>& sum) const;
-    // The checksum of the data length bytes is sum when given, else computed over bytes.
-    bool ChecksumMatches(const VBlockEntry* entry, const std::uint8_t* bytes, std::optional<std::uint32_t> sum) const;
+    bool Decompress(const VBlockEntry* entry, std::uint8_t* target) const;
+    // Whether the checksum of the data length bytes is the stored one (or none is stored).
+    bool ChecksumMatches(const VBlockEntry* entry, const std::uint8_t* bytes) const;
     bool Allocate(std::uint64_t length, VBufferFill fill);
     void ResetFields();
 

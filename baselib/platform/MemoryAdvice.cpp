@@ -19,15 +19,4 @@ void AdviseHugePages(const void* data, std::size_t bytes)
     // A kernel without transparent huge pages refuses the advice; the buffer is then used as it is.
     ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
 }
-
-void MapPagesForReading(const void* data, std::size_t bytes)
-{
-    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const auto start = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t first = (start + page - 1) & ~(page - 1);
-    const std::uintptr_t end = (start + bytes) & ~(page - 1);
-    if (data == nullptr || end <= first)
-        return;
-    ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_READ);
-}
 } // namespace platform

@@ -14,8 +14,4 @@ inline constexpr std::size_t HugePageBytes = std::size_t{2} << 20;
 // instead of one per 4 KiB page. Advice only: the memory and its content are the same whether the kernel
 // follows it or not.
 void AdviseHugePages(const void* data, std::size_t bytes);
-// Maps the whole pages inside [data, data + bytes) as a read of them would, without reading them, so that a later
-// read meets no page faults: for a file's view that another thread is about to read through. Advice only, as
-// above: a kernel without it, or a page that cannot be had, leaves the read to fault as it would have.
-void MapPagesForReading(const void* data, std::size_t bytes);
 } // namespace platform

@@ -1,5 +1,5 @@
-// The zstd payload of a data block: summed on a thread beside its decompression, read as one-call decompression
-// reads it for every kind of zstd block, frames that lie or are damaged refused, and a read where no thread can be had.
+// The zstd payload of a data block: read as one-call decompression and a checksum after it read it, for every kind of
+// zstd block and size, frames that lie or are damaged refused, and a read where no thread can be had.
 
 #include <gtest/gtest.h>
 
@@ -82,14 +82,13 @@ VOneCall DecompressInOneCall(const std::string& frame, std::size_t length)
 }
 } // namespace
 
-// A large payload is summed on a thread beside its decompression; what any payload reads as, or what refuses it
-// with which line, is what decompressing it in one call and summing it after gives: the sizes about the least
-// that is summed beside, frames cut short, damaged in the middle or followed by more, and checksums that fail
-// in the first piece, at the edge between two pieces, in the middle and in the last byte.
-TEST_F(DataBlock, APayloadSummedBesideItsDecompressionReadsAsTheOneCallReadsIt)
+// What any payload reads as, or what refuses it with which line, is what decompressing it in one call and summing it
+// after gives: sizes about a MiB and of many MiB, frames cut short, damaged in the middle or followed by more, and
+// checksums that fail in the first MiB, at the edges of one, in the middle and in the last byte.
+TEST_F(DataBlock, AnyPayloadReadsAsTheOneCallReadsIt)
 {
     constexpr std::size_t MiB = std::size_t{1} << 20;
-    // The bytes handed to the summing thread at a time.
+    // A MiB of the block, whose edges the failing checksums are placed about.
     constexpr std::size_t Piece = MiB;
     struct Case
     {

@@ -71,13 +71,15 @@ VParsed Parse(VDataSet& ride, const VRecountCorrections& corrections)
                                                                { return row.offset || row.scale; });
     if (writesHistory && !ride.Load(PRM_HISTORY))
         throw std::runtime_error(WStringToUtf8(ride.GetLastError()));
+    // Nor is a shift of a coordinate that does not load skipped without a word.
+    if ((parsed.coordinate && !ride.Load(PRM_ABS_COORD)) || (parsed.sysCoord && !ride.Load(PRM_RA_SYSCOORD)))
+        throw std::runtime_error(WStringToUtf8(ride.GetLastError()));
     return parsed;
 }
 
+// The system coordinate, loaded by Parse.
 void ShiftSystemCoordinate(VDataSet& ride, std::int32_t shift)
 {
-    if (!ride.Load(PRM_RA_SYSCOORD))
-        return;
     VUlongParameter& values = ride.GetUlongParameter(PRM_RA_SYSCOORD);
     for (std::uint64_t i = 0; i < values.GetCount(); ++i)
         values.GetItem(i) += static_cast<std::uint32_t>(shift);

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -417,13 +418,15 @@ public:
     int WriteSkoReportHtml(VTextFileWriter& writer, int form, const std::wstring& separator);
 
     // Hand corrections of a ride (VDataSetCorrections.cpp). Each loads what it needs first and does nothing (or
-    // returns false) when that fails; each marks what it changes, and most record a history line.
+    // returns false) when that fails; each marks what it changes, and most record a history line. The scaling, the
+    // zero correction, the course drift and the coordinate's step, shift and stretch refuse instead (RequireLoaded,
+    // RequireEdited): the user asked for that change.
     void ScaleParameter(std::int32_t code, double factor);
     void ZeroCorrection(std::int32_t code, double shift, const std::wstring& unit);
     // Float series of equal length or GPS series of equal length; false, nothing recorded, otherwise.
     bool SwapParameters(std::int32_t a, std::int32_t b);
     // Constant step: every point from the second on is the previous one plus the mean step.
-    bool AlignCoordinates();
+    void AlignCoordinates();
     // Subtracts the correction that the binding of the measured markers gives (its last line when linear, else
     // its piecewise curve) from every coordinate, then binds the markers again; false when ABS_COORD cannot be
     // loaded, else the result of the new binding.
@@ -451,11 +454,12 @@ public:
     // Block by block from the file of the source ride, opened here; failures go to the program log.
     static void CopyParametersToNewFile(VDataSet& destination, const std::wstring& sourceFile,
                                         const VWaySection& range, VProgressInterface* progress);
-    // Shift in metres and stretch in metres per kilometre of ABS_COORD; nothing when ABS_COORD does not load.
+    // Shift in metres and stretch in metres per kilometre of ABS_COORD; refused when ABS_COORD does not load.
     void ApplyCoordinateCorrection(double shift, double stretch);
 
-    // The measurement-file form of the ride (VDataSetInm.cpp): 512-byte frames of the loaded members. False only
-    // when the file cannot be opened.
+    // The measurement-file form of the ride (VDataSetInm.cpp): 512-byte frames of the loaded members, the file
+    // replaced whole (ReplaceFile). False, with the reason as the last error (the lost coordinate's text, or the file
+    // named with why it was not written: a full disk, no right to it), when it is not written.
     bool WriteInmFile(const std::wstring& path, VProgressInterface* progress);
     // Fills the InmFrame::Size bytes of the frame for the frame index. The mark and creep lists are searched by
     // frame index and must be in frame order (WriteInmFile sorts them). Loads nothing.
@@ -619,6 +623,12 @@ private:
     void TakeOrientationFromSpeed();
     // Marks ABS_COORD changed, and each coordinate-bound mark list that loads.
     void MarkCoordinateChanged();
+    // Loads a parameter that a hand correction changes: VSimpleException of the lost block's text, or of the failed
+    // load's, when it cannot be edited. RequireEdited loads the history it writes to as well.
+    void RequireLoaded(std::int32_t code);
+    void RequireEdited(std::int32_t code);
+    // The frames of WriteInmFile written to the file at the path; false when a write fails.
+    bool WriteInmFrames(const std::filesystem::path& path, VProgressInterface* progress);
     std::uint32_t GetBlockType(std::int32_t code) const;
     bool UnloadMember(std::int32_t code);
     bool WriteChanged(std::int32_t code);

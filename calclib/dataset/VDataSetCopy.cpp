@@ -345,8 +345,7 @@ void VDataSet::CopyParameters(VDataSet& destination, VDataSet& source, const VWa
 
 void VDataSet::ApplyCoordinateCorrection(double shift, double stretch)
 {
-    if (!Load(PRM_ABS_COORD))
-        return;
+    RequireLoaded(PRM_ABS_COORD);
     MarkCoordinateChanged();
     Load(PRM_COURSE);
     absCoord.CorrectLinear(shift, stretch);

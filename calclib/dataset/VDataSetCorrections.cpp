@@ -13,6 +13,8 @@
 #include "baselib/geometry/PlaneGeometry.h"
 #include "baselib/geometry/RailwayFormulas.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/DataSetNumerics.h"
 #include "calclib/dataset/VDataSet.h"
@@ -59,6 +61,21 @@ template <class T> void SwapValues(VTemplateParameter<T>& a, VTemplateParameter<
 }
 } // namespace
 
+void VDataSet::RequireLoaded(std::int32_t code)
+{
+    // A correction over a lost block would write over what the file still holds; over a parameter that is not in
+    // the ride it changes nothing: both are refused, the user told why.
+    RequireInputs({code});
+    if (!IsLoaded(code))
+        throw VSimpleException(lastError, L"", CharsToWString(__FILE__), __LINE__);
+}
+
+void VDataSet::RequireEdited(std::int32_t code)
+{
+    RequireInputs({PRM_HISTORY});
+    RequireLoaded(code);
+}
+
 void VDataSet::MarkCoordinateChanged()
 {
     MarkChanged(PRM_ABS_COORD);
@@ -69,8 +86,7 @@ void VDataSet::MarkCoordinateChanged()
 
 void VDataSet::ScaleParameter(std::int32_t code, double factor)
 {
-    if (!Load(PRM_HISTORY) || !Load(code))
-        return;
+    RequireEdited(code);
     GetParameter(code).MultiplyValues(static_cast<float>(factor));
     MarkChanged(code);
     AddHistory(L"Масштабирование параметра \"" + GetParameterDisplayName(code) + L"\" на " +
@@ -79,8 +95,7 @@ void VDataSet::ScaleParameter(std::int32_t code, double factor)
 
 void VDataSet::ZeroCorrection(std::int32_t code, double shift, const std::wstring& unit)
 {
-    if (!Load(PRM_HISTORY) || !Load(code))
-        return;
+    RequireEdited(code);
     GetParameter(code).AddToValues(static_cast<float>(shift));
     MarkChanged(code);
     AddHistory(L"Коррекция нуля \"" + GetParameterDisplayName(code) + L"\" на " + FormatNumber(L"%.2f", shift) + L" " +
@@ -137,10 +152,9 @@ bool VDataSet::SwapParameters(std::int32_t a, std::int32_t b)
     return true;
 }
 
-bool VDataSet::AlignCoordinates()
+void VDataSet::AlignCoordinates()
 {
-    if (!IsLoaded(PRM_ABS_COORD) && !Load(PRM_ABS_COORD))
-        return false;
+    RequireLoaded(PRM_ABS_COORD);
     const std::uint64_t n = absCoord.GetCount();
     // With fewer than two points there is no difference to average: the step reported is 0.
     const double step = n < 2 ? 0.0 : absCoord.GetMeanStepOfDifferences();
@@ -156,7 +170,6 @@ bool VDataSet::AlignCoordinates()
     }
     if (Load(PRM_HISTORY))
         AddHistory(L"Установка постоянного шага измерений. Новый шаг: " + FormatNumber(L"%0.4f", step) + L" м");
-    return true;
 }
 
 bool VDataSet::CorrectCoordByMarkers(bool linear)
@@ -197,8 +210,7 @@ bool VDataSet::CorrectCoordByMarkers(bool linear)
 
 void VDataSet::FixCourseDeviation(const VLineEquation& drift)
 {
-    if (!Load(PRM_HISTORY) || !Load(PRM_KURS))
-        return;
+    RequireEdited(PRM_KURS);
     VParameter& kurs = GetParameter(PRM_KURS);
     // Points beyond the coordinate have no place on the drift line and stay as they are.
     const std::uint64_t n = std::min(kurs.GetCount(), absCoord.GetCount());
@@ -263,8 +275,7 @@ void VDataSet::RestoreCourseFromRich()
 
 void VDataSet::ScaleCoordinates(double x)
 {
-    if (!Load(PRM_ABS_COORD))
-        return;
+    RequireLoaded(PRM_ABS_COORD);
     MarkCoordinateChanged();
     Load(PRM_COURSE);
     absCoord.Stretch(x);
@@ -273,8 +284,7 @@ void VDataSet::ScaleCoordinates(double x)
 
 std::uint64_t VDataSet::ShiftCoordinates(double x)
 {
-    if (!Load(PRM_ABS_COORD))
-        return 0;
+    RequireLoaded(PRM_ABS_COORD);
     MarkCoordinateChanged();
     return absCoord.Offset(x);
 }

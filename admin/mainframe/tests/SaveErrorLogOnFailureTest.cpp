@@ -156,8 +156,10 @@ TEST_F(ErrorLogOffer, NoLogWhenTheUserDeclinesOrTheFileCannotBeWritten)
         ASSERT_EQ(boxes.GetDialogs().size(), c.boxes);
         if (c.boxes == 4)
         {
-            EXPECT_EQ(boxes.GetDialogs()[3].message,
-                      wxString(L"Не удалось сохранить журнал (" + StringToWString(target.string()) + L")"));
+            // The reason names the file: the folder it was to be written in among it.
+            const std::string message = boxes.GetDialogs()[3].message.utf8_string();
+            EXPECT_TRUE(message.starts_with("Не удалось сохранить журнал: ")) << message;
+            EXPECT_NE(message.find(target.parent_path().string()), std::string::npos) << message;
         }
         EXPECT_FALSE(fs::exists(target));
         // Every start of the open command, started or not, is logged by the call itself.

@@ -3,16 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -61,62 +57,4 @@ TEST(MemoryAdvice, OnlyTheWholeHugePagesInsideTheBufferAreAdvised)
     ASSERT_EQ(advised.size(), 1u);
     EXPECT_EQ(advised[0].first, first + HugePage);
     EXPECT_EQ(advised[0].second, first + 3 * HugePage);
-}
-
-namespace
-{
-// The kilobytes of this process's memory that the mapping starting at the address holds in its page tables.
-long ResidentKilobytes(std::uintptr_t address)
-{
-    std::ifstream smaps("/proc/self/smaps");
-    std::string line;
-    bool inside = false;
-    while (std::getline(smaps, line))
-    {
-        std::istringstream range(line);
-        char dash = 0;
-        std::uintptr_t a = 0, b = 0;
-        if (range >> std::hex >> a >> dash >> b && dash == '-')
-            inside = a == address;
-        else if (inside && line.rfind("Rss:", 0) == 0)
-            return std::stol(line.substr(4));
-    }
-    return -1;
-}
-} // namespace
-
-// The pages of a read-only view of a file come into the view without a read of them; a view whose file another
-// program cut short gets its pages up to the cut and neither faults nor waits at the pages beyond it.
-TEST(MemoryAdvice, MappingPagesForReadingTakesTheFilesPagesAndStopsQuietlyWhereTheFileWasCut)
-{
-    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    // A kernel before 5.14 refuses the advice; the pages are then left to fault.
-    {
-        VMapping probe(page);
-        if (::madvise(probe.at, page, MADV_POPULATE_READ) != 0 && errno == EINVAL)
-            GTEST_SKIP() << "no MADV_POPULATE_READ in this kernel";
-    }
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / "страницы для чтения.bin";
-    constexpr std::size_t Pages = 64;
-    {
-        std::ofstream out(path, std::ios::binary);
-        out << std::string(Pages * page, 'p');
-    }
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    ASSERT_GE(fd, 0);
-    void* view = ::mmap(nullptr, Pages * page, PROT_READ, MAP_SHARED, fd, 0);
-    ::close(fd);
-    ASSERT_NE(view, MAP_FAILED);
-    const auto address = reinterpret_cast<std::uintptr_t>(view);
-    EXPECT_EQ(ResidentKilobytes(address), 0);
-
-    // The kernel may map a few neighbours of each page that it maps.
-    platform::MapPagesForReading(static_cast<const char*>(view) + 1, 8 * page);
-    EXPECT_GE(ResidentKilobytes(address), static_cast<long>(7 * page / 1024));
-
-    std::filesystem::resize_file(path, 20 * page);
-    platform::MapPagesForReading(view, Pages * page);
-    EXPECT_EQ(ResidentKilobytes(address), static_cast<long>(20 * page / 1024));
-    ::munmap(view, Pages * page);
-    std::filesystem::remove(path);
 }

@@ -6,6 +6,7 @@
 
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/platform/WidePaths.h"
+#include "baselib/strlib/VException.h"
 #include "c4flib/VBaseDataFile.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
@@ -160,7 +161,7 @@ TEST_F(DataSetCorrections, SwapRefusesSeriesOfDifferentKindOrLength)
 TEST_F(DataSetCorrections, AlignCoordinatesSetsTheMeanStep)
 {
     SetCoordinates({0, 1, 3});
-    ASSERT_TRUE(dataSet.AlignCoordinates());
+    dataSet.AlignCoordinates();
     VAbsCoordData& coords = dataSet.GetAbsCoord();
     EXPECT_DOUBLE_EQ(coords.GetItem(0), 0.0);
     EXPECT_DOUBLE_EQ(coords.GetItem(1), 1.5);
@@ -237,16 +238,17 @@ TEST_F(DataSetCorrections, EnsureFloatParameterKeepsToTheFloatMapList)
     EXPECT_FALSE(dataSet.EnsureFloatParameter(PRM_MID_WIDTH));
 }
 
-TEST(DataSetCorrectionsClosed, OperationsOnAClosedDataSetChangeNothing)
+TEST(DataSetCorrectionsClosed, OperationsOnAClosedDataSetAreRefusedAndChangeNothing)
 {
     VDataSet dataSet;
-    dataSet.ScaleParameter(PRM_WIDTH, 2);
-    dataSet.ZeroCorrection(PRM_WIDTH, 1, L"мм");
-    dataSet.FixCourseDeviation({0.001, -1, 0});
+    EXPECT_THROW(dataSet.ScaleParameter(PRM_WIDTH, 2), VException);
+    EXPECT_THROW(dataSet.ZeroCorrection(PRM_WIDTH, 1, L"мм"), VException);
+    EXPECT_THROW(dataSet.FixCourseDeviation({0.001, -1, 0}), VException);
     dataSet.RestoreCourseFromRich();
-    dataSet.ScaleCoordinates(1);
-    EXPECT_FALSE(dataSet.AlignCoordinates());
-    EXPECT_EQ(dataSet.ShiftCoordinates(1), 0U);
+    EXPECT_THROW(dataSet.ScaleCoordinates(1), VException);
+    EXPECT_THROW(dataSet.AlignCoordinates(), VException);
+    EXPECT_THROW(dataSet.ShiftCoordinates(1), VException);
+    EXPECT_THROW(dataSet.ApplyCoordinateCorrection(1, 0), VException);
     EXPECT_TRUE(dataSet.GetChangedCodes().empty());
     EXPECT_EQ(dataSet.GetHistory().GetCount(), 0U);
 }

@@ -311,7 +311,7 @@ TEST_F(DataSet, DamagedBlocksFailAloneAndLeaveTheFileAsItWas)
     EXPECT_EQ(testkit::ReadBlockPayloads(path), bytesBefore);
 }
 
-// A long channel's payload is summed on a thread beside its decompression: a checksum that fails in any piece of it
+// A long channel's payload of more than a MiB: a checksum that fails in any piece of it
 // (the first byte, the two sides of the first MiB, the last byte) refuses its Load and LoadAll as a short channel's
 // failure does, and none of its values is kept.
 TEST_F(DataSet, ALongChannelWhoseChecksumFailsInAnyPieceIsRefusedWithoutItsValues)

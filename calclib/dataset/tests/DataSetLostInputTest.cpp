@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "baselib/folders/tests/FileBytes.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
@@ -225,5 +226,81 @@ TEST_F(DataSetLostInput, AnExportWritesWhatTheWholeRideGivesOrRefuses)
     }
     // The fault flags, the coordinate, the passport and the sideways among them.
     EXPECT_GE(refused, 4u);
+}
+// The corrections the user asks for by hand, with the blocks each reads: each refuses when one of them is lost.
+struct VCorrection
+{
+    const char* name;
+    std::vector<std::int32_t> inputs;
+    std::function<void(VDataSet&)> run;
+};
+
+const std::vector<VCorrection>& Corrections()
+{
+    static const std::vector<VCorrection> corrections{
+        {"ScaleParameter", {PRM_LEVEL, PRM_HISTORY}, [](VDataSet& d) { d.ScaleParameter(PRM_LEVEL, 1.5); }},
+        {"ZeroCorrection", {PRM_LEVEL, PRM_HISTORY}, [](VDataSet& d) { d.ZeroCorrection(PRM_LEVEL, 2, L"мм"); }},
+        {"FixCourseDeviation", {PRM_KURS, PRM_HISTORY}, [](VDataSet& d) { d.FixCourseDeviation({0.001, -1, 0}); }},
+        {"ShiftCoordinates", {PRM_ABS_COORD}, [](VDataSet& d) { d.ShiftCoordinates(1); }},
+        {"ScaleCoordinates", {PRM_ABS_COORD}, [](VDataSet& d) { d.ScaleCoordinates(1); }},
+        {"AlignCoordinates", {PRM_ABS_COORD}, [](VDataSet& d) { d.AlignCoordinates(); }},
+        {"ApplyCoordinateCorrection", {PRM_ABS_COORD}, [](VDataSet& d) { d.ApplyCoordinateCorrection(1, 0.5); }},
+    };
+    return corrections;
+}
+
+// The text a ride gives for the lost block of the code.
+std::wstring LostText(const std::filesystem::path& path, std::int32_t code)
+{
+    const VLogCapture capture;
+    VDataSet ride;
+    ride.Open(platform::ToWide(path), VFileOpenMode::Read);
+    EXPECT_FALSE(ride.Load(code));
+    return ride.GetLastError();
+}
+
+// Each correction with each block it reads damaged in turn: refused with that block's text, nothing marked changed
+// and the file byte for byte as it was; on the whole ride each one changes its parameter.
+TEST_F(DataSetLostInput, AHandCorrectionOverALostBlockIsRefusedWithTheBlocksText)
+{
+    const std::filesystem::path lost = folder.Path() / "lost.c4f";
+    for (const VCorrection& correction : Corrections())
+    {
+        SCOPED_TRACE(correction.name);
+        {
+            const VLogCapture capture;
+            VDataSet ride;
+            ride.Open(platform::ToWide(whole), VFileOpenMode::Read);
+            correction.run(ride);
+            EXPECT_TRUE(ride.GetChangedCodes().contains(correction.inputs.front()));
+        }
+        for (std::int32_t code : correction.inputs)
+        {
+            SCOPED_TRACE(code);
+            std::filesystem::copy_file(whole, lost, std::filesystem::copy_options::overwrite_existing);
+            testkit::DamageBlock(lost, code, testkit::VDamage::Checksum);
+            const std::string before = ReadFileBytes(lost);
+            const std::wstring expected = LostText(lost, code);
+            ASSERT_FALSE(expected.empty());
+            {
+                const VLogCapture capture;
+                VDataSet ride;
+                ride.Open(platform::ToWide(lost), VFileOpenMode::ReadWrite);
+                try
+                {
+                    correction.run(ride);
+                    ADD_FAILURE() << "not refused";
+                }
+                catch (const VException& error)
+                {
+                    EXPECT_EQ(WStringToUtf8(error.what()), WStringToUtf8(expected));
+                }
+                EXPECT_TRUE(ride.GetChangedCodes().empty());
+                if (!ride.GetChangedCodes().empty())
+                    ride.Save(platform::ToWide(lost));
+            }
+            EXPECT_TRUE(ReadFileBytes(lost) == before);
+        }
+    }
 }
 } // namespace

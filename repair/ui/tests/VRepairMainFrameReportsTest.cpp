@@ -223,7 +223,8 @@ TEST_F(RepairDocuments, TheProjectPageIsWrittenWhereTheUserSaysOrItsFailureTold)
     const std::vector<VShownDialog> failed = save(output.Path() / "нет такой папки" / "проект.html", proposed);
     ASSERT_EQ(failed.size(), 2u) << Describe(failed);
     EXPECT_EQ(failed[1].title, wxString::FromUTF8("Ошибка при построении отчета"));
-    EXPECT_EQ(failed[1].message, wxString::FromUTF8("Не удалось открыть для записи файл отчета"));
+    // The reason names the file, in the folder that is not there.
+    EXPECT_NE(failed[1].message.utf8_string().find("нет такой папки"), std::string::npos) << failed[1].message;
 }
 
 // "Отчетные формы" with two templates of the repair group checked last time: the one that fails is shown and the

@@ -1,0 +1,40 @@
+#pragma once
+
+// The share of a measured step in its reference's time, one for each interleaved pair of runs (the step, then its
+// reference on the same input): their median and range, printed beside the share of the summed times, so that a pair
+// that other programs on the machine disturbed widens the range instead of moving the figure.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+class VPairedShares
+{
+public:
+    // The reference's time over the step's, in one pair.
+    void Add(double referenceSeconds, double measuredSeconds)
+    {
+        if (measuredSeconds > 0)
+            shares.push_back(referenceSeconds / measuredSeconds);
+    }
+
+    // Counters name_median, name_min and name_max; nothing before a pair.
+    void Report(benchmark::State& state, const std::string& name) const
+    {
+        if (shares.empty())
+            return;
+        std::vector<double> sorted = shares;
+        std::sort(sorted.begin(), sorted.end());
+        const std::size_t middle = sorted.size() / 2;
+        const double median =
+            sorted.size() % 2 != 0 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+        state.counters[name + "_median"] = median;
+        state.counters[name + "_min"] = sorted.front();
+        state.counters[name + "_max"] = sorted.back();
+    }
+
+private:
+    std::vector<double> shares;
+};
