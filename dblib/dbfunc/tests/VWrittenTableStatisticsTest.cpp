@@ -57,7 +57,7 @@ std::vector<std::string> WriteAndRenew(VIBDatabase& database)
 {
     VWrittenTableStatistics statistics(database);
     Execute(database, {"execute block as declare i integer = 0; begin while (i < 2000) do begin insert into tg_written "
-                   "(id) values (:i); i = i + 1; end end"});
+                       "(id) values (:i); i = i + 1; end end"});
     return statistics.RenewChanged();
 }
 
