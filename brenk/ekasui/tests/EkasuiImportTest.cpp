@@ -24,6 +24,7 @@
 #include <wx/frame.h>
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 
 namespace
@@ -143,6 +144,23 @@ VEkasuiImporter CountingImporter()
                 reporter.Report(VSrvKind::Error, -17, L"Путь не найден", L"Ст'1", L"2");
                 context.AppendSummary(L"путей: 2 из 2");
                 context.database->Commit(transaction);
+            }};
+}
+
+// An importer of slot 7 (the sleeper types) that inserts the direction "X" in its transaction, then does the rest.
+VEkasuiImporter DirectionWriter(const wchar_t* name, std::function<void(VEkasuiImportContext&, VIBTransaction&)> rest)
+{
+    return {7,
+            name,
+            L"gb",
+            L"",
+            {L""},
+            false,
+            [rest](VEkasuiImportContext& context, VIBTransaction& transaction)
+            {
+                context.database->ExecuteImmediate(transaction,
+                                                   "insert into adm_direction (code, name) values ('X', 'X')");
+                rest(context, transaction);
             }};
 }
 } // namespace
@@ -466,18 +484,8 @@ TEST_F(EkasuiImport, AnImporterThatThrowsEndsCleanly)
 {
     VSuiteDatabase::Instance().Run({"insert into adm_road (code, name) values ('17', 'Московская')"});
     Context(L"bpd_17_2024", false);
-    const VEkasuiImporter throwing{7,
-                                   L"ImportThrowing",
-                                   L"gb",
-                                   L"",
-                                   {L""},
-                                   false,
-                                   [](VEkasuiImportContext& context, VIBTransaction& transaction)
-                                   {
-                                       context.database->ExecuteImmediate(
-                                           transaction, "insert into adm_direction (code, name) values ('X', 'X')");
-                                       throw std::runtime_error("сбой");
-                                   }};
+    const VEkasuiImporter throwing = DirectionWriter(
+        L"ImportThrowing", [](VEkasuiImportContext&, VIBTransaction&) { throw std::runtime_error("сбой"); });
     Run({throwing, CountingImporter()});
     EXPECT_EQ(Rows("select count(*) from adm_direction where code = 'X'"), std::vector<std::string>{"0"});
     EXPECT_EQ(Rows("select type_bug || '|' || code_bug || '|' || description from srv_report where entity = 'gb'"),
@@ -495,23 +503,15 @@ TEST_F(EkasuiImport, AConnectionEndedDuringTheRunIsMadeAgainAndTheSummaryOfTheEa
 {
     VSuiteDatabase::Instance().Run({"insert into adm_road (code, name) values ('17', 'Московская')"});
     Context(L"bpd_17_2024", false);
-    const VEkasuiImporter dropped{7,
-                                  L"ImportDropped",
-                                  L"gb",
-                                  L"",
-                                  {L""},
-                                  false,
-                                  [](VEkasuiImportContext& context, VIBTransaction& transaction)
-                                  {
-                                      context.database->ExecuteImmediate(
-                                          transaction, "insert into adm_direction (code, name) values ('X', 'X')");
-                                      const std::wstring id = QueryFirstValue(
-                                          context.database, transaction, "select current_connection from rdb$database");
-                                      VSuiteDatabase::Instance().Run(
-                                          {"delete from mon$attachments where mon$attachment_id = " +
-                                           WStringToUtf8(id)});
-                                      context.database->Commit(transaction);
-                                  }};
+    const VEkasuiImporter dropped = DirectionWriter(
+        L"ImportDropped",
+        [](VEkasuiImportContext& context, VIBTransaction& transaction)
+        {
+            const std::wstring id =
+                QueryFirstValue(context.database, transaction, "select current_connection from rdb$database");
+            VSuiteDatabase::Instance().Run({"delete from mon$attachments where mon$attachment_id = " + WStringToUtf8(id)});
+            context.database->Commit(transaction);
+        });
     const auto boxes = Run({dropped, CountingImporter()});
     ASSERT_FALSE(boxes.empty());
     const std::wstring early = L"Импорт прерван на шаге «Тип шпал» через ";
