@@ -35,7 +35,12 @@ TEST_F(QueryStatistics, OnlyAStatementThatIsKeptMakesItsText)
     const double before = statistics.GetTotal();
     int made = 0;
     for (int i = 25; i >= 1; --i)
-        statistics.Add(i / 100.0, [&made, i] { return ++made, L"q" + std::to_wstring(i); });
+        statistics.Add(i / 100.0,
+                       [&made, i]
+                       {
+                           ++made;
+                           return L"q" + std::to_wstring(i);
+                       });
     EXPECT_EQ(made, 10);
     EXPECT_EQ(statistics.GetCount(), 10u);
     EXPECT_DOUBLE_EQ(statistics.GetTotal(), before + 3.25);
