@@ -148,7 +148,7 @@ bool VImportRun::RunStep(VProgressInterface& progress, const VImportStep& step) 
     }
     thread.join();
     worker->Joined();
-    return true;
+    return !worker->EndsTheRun();
 }
 
 std::wstring VImportRun::Summary(const std::wstring& lines) const

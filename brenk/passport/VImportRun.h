@@ -45,6 +45,8 @@ public:
     virtual bool WaitForEnd() = 0;
     // After the join.
     virtual void Joined() = 0;
+    // After Joined: true ends the run before this step, as if its worker had not started (its connection is lost).
+    virtual bool EndsTheRun() { return false; }
 };
 
 struct VImportStep
@@ -71,7 +73,7 @@ enum class VImportOutcome
 {
     // Every step went through.
     Done,
-    // A worker did not start: the steps after it did not run.
+    // A worker did not start, or ended the run: the steps after it did not run.
     Abandoned,
     // The run was cancelled (the program asked to end) between two steps or during one.
     Cancelled,
@@ -84,7 +86,7 @@ public:
     VImportRun();
 
     // The steps in their order; bar 1 gets "Всего:" and the count of the counted steps as its range. A run that
-    // ends before a step (cancelled, or its worker did not start) notes that step.
+    // ends before a step (cancelled, or its worker did not start or ended the run) notes that step.
     VImportOutcome Run(VProgressInterface& progress, const std::vector<VImportStep>& steps);
 
     // The importers' summary lines and, after an empty line, "Импорт выполнен за 00:00:00" since the start; for a

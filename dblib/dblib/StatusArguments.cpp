@@ -19,6 +19,15 @@ bool StatusHolds(const ISC_STATUS* status, ISC_STATUS code)
     return StatusHoldsArgument(status, isc_arg_gds, code);
 }
 
+bool StatusTellsConnectionLost(const ISC_STATUS* status)
+{
+    for (const ISC_STATUS code : {isc_att_shutdown, isc_network_error, isc_net_read_err, isc_net_write_err,
+                                  isc_lost_db_connection, isc_shutdown})
+        if (StatusHolds(status, code))
+            return true;
+    return false;
+}
+
 std::string FailedFile(const ISC_STATUS* status)
 {
     int texts = -1;

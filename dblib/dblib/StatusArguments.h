@@ -11,6 +11,9 @@
 bool StatusHoldsArgument(const ISC_STATUS* status, ISC_STATUS kind, ISC_STATUS value);
 // The vector names the error code among its errors.
 bool StatusHolds(const ISC_STATUS* status, ISC_STATUS code);
+// The vector tells that the connection is gone: the server ended it (a deleted attachment, a shutdown) or the
+// network lost it.
+bool StatusTellsConnectionLost(const ISC_STATUS* status);
 // The file of the engine's input or output error ("I/O error during "open" operation for file ..."): the second text
 // after the code; empty when the vector names none.
 std::string FailedFile(const ISC_STATUS* status);

@@ -189,7 +189,22 @@ void VIBDatabase::Connect(VConnectLogging logging)
     const std::string storedPath = path;
     const std::string storedUser = user;
     const std::string storedPassword = password;
-    Connect(storedServer.c_str(), storedPath.c_str(), storedUser.c_str(), storedPassword.c_str(), logging);
+    if (storedServer.empty() && !storedPath.empty())
+        ConnectEmbedded(storedPath.c_str(), storedUser.c_str(), storedPassword.c_str(), logging);
+    else
+        Connect(storedServer.c_str(), storedPath.c_str(), storedUser.c_str(), storedPassword.c_str(), logging);
+}
+
+bool VIBDatabase::Responds()
+{
+    if (!IsConnected())
+        return false;
+    const char items[] = {isc_info_attachment_id, isc_info_end};
+    char answer[32];
+    isc_database_info(status, &dbHandle, sizeof(items), items, sizeof(answer), answer);
+    if (StatusFailed(status) && !StatusTellsConnectionLost(status))
+        STATUS_EXCEPTION(L"Не удалось получить сведения о подключении.", status);
+    return !StatusFailed(status);
 }
 
 void VIBDatabase::ConnectEmbedded(const char* newPath, const char* newUser, const char* newPassword,
@@ -349,7 +364,8 @@ void VIBDatabase::Disconnect()
         fb_cancel_operation(status, &dbHandle, fb_cancel_abort);
         isc_detach_database(status, &dbHandle);
     }
-    if (StatusFailed(status))
+    // A connection that the server ended or the network lost is over already: its handle is given up.
+    if (StatusFailed(status) && !StatusTellsConnectionLost(status))
         STATUS_EXCEPTION(L"Не удалось отключиться от базы.", status);
     dbHandle = 0;
     // The engine has closed the file: the claim on it ends after it, never before.
@@ -367,7 +383,8 @@ void VIBDatabase::RollbackOpenTransactions(const wchar_t* failure)
         DbLog(VDbLogLevel::Debug, L"Откат транзакции: " + std::to_wstring(open));
         isc_tr_handle copy = open;
         isc_rollback_transaction(status, &copy);
-        if (StatusFailed(status))
+        // The transactions of a lost connection ended with it.
+        if (StatusFailed(status) && !StatusTellsConnectionLost(status))
             STATUS_EXCEPTION(failure, status);
     }
     openTransactions.clear();

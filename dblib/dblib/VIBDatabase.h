@@ -73,8 +73,12 @@ public:
     // fails (a database without the service tables), the connection is ended and the error raised.
     void Connect(const char* server, const char* path, const char* user, const char* password,
                  VConnectLogging logging = VConnectLogging::Normal);
-    // Connects with the server, database, user and password stored by the last connect or the constructor.
+    // Connects with the server, database, user and password stored by the last connect or the constructor: the way a
+    // connection that the server ended is made again (after Disconnect); one of the embedded engine through it again.
     void Connect(VConnectLogging logging = VConnectLogging::Normal);
+    // Whether the server still answers on the connection: false when it is not attached, or when the server ended
+    // it or the network lost it (its transactions are gone; Disconnect gives it up). Other failures throw.
+    bool Responds();
     // A database file opened by path alone through the client's embedded engine: in this process, without a
     // server, whether or not one runs on this computer. The engine trusts the user name (the owner of what it
     // creates) and checks no password; it keeps its lock files in EmbeddedLockFolder. The same checks as Connect
@@ -85,6 +89,8 @@ public:
     void ConnectEmbedded(const char* path, const char* user, const char* password,
                          VConnectLogging logging = VConnectLogging::Normal);
     bool IsConnected() const { return dbHandle != 0; }
+    // Ends the connection, its open transactions rolled back; one that the server ended or the network lost is given
+    // up without an error.
     void Disconnect();
     // Creates the database file on the server and leaves the connection attached to it as the given user (on a
     // Firebird 3 server the file is made by the service administrator, UTF8 by default, and the user is granted

@@ -49,10 +49,18 @@ double VQueryStatistics::GetTotal() const
 
 void VQueryStatistics::Add(double seconds, const std::wstring& text)
 {
+    Add(seconds, [&text] { return text; });
+}
+
+void VQueryStatistics::Add(double seconds, const std::function<std::wstring()>& text)
+{
     std::lock_guard<std::mutex> lock(mutex);
-    heap.emplace_back(seconds, text);
-    std::push_heap(heap.begin(), heap.end(), SlowerFirst);
     total += seconds;
+    // A statement faster than the fastest of a full list would leave it at once.
+    if (heap.size() >= kKept && !SlowerFirst({seconds, {}}, heap.front()))
+        return;
+    heap.emplace_back(seconds, text());
+    std::push_heap(heap.begin(), heap.end(), SlowerFirst);
     while (heap.size() > kKept)
     {
         std::pop_heap(heap.begin(), heap.end(), SlowerFirst);
@@ -102,11 +110,11 @@ bool VQueryTraceAtSqlLevel::Traced()
 }
 
 VQueryTimer::VQueryTimer(const std::string& statement, isc_tr_handle transaction)
-    : text(MaskSqlSecrets(StringToWString(statement))), start(ClockMilliseconds()),
-      traced(VQueryTraceAtSqlLevel::Traced())
+    : statement(statement), start(ClockMilliseconds()), traced(VQueryTraceAtSqlLevel::Traced())
 {
     if (traced)
-        DbLog(VDbLogLevel::Sql, boost::str(boost::wformat(L"%s [0x%x]") % text % transaction));
+        DbLog(VDbLogLevel::Sql,
+              boost::str(boost::wformat(L"%s [0x%x]") % MaskSqlSecrets(StringToWString(statement)) % transaction));
 }
 
 VQueryTimer::~VQueryTimer()
@@ -114,7 +122,7 @@ VQueryTimer::~VQueryTimer()
     try
     {
         const double seconds = static_cast<std::uint32_t>(ClockMilliseconds() - start) / 1000.0;
-        VQueryStatistics::Instance().Add(seconds, text);
+        VQueryStatistics::Instance().Add(seconds, [this] { return MaskSqlSecrets(StringToWString(statement)); });
         if (traced)
             DbLog(VDbLogLevel::Sql, boost::str(boost::wformat(L"[%0.3f sec.]") % seconds));
     }

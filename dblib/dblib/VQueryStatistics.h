@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -21,6 +22,9 @@ public:
     static VQueryStatistics& Instance();
 
     void Add(double seconds, const std::wstring& text);
+    // The same, with the text made (text()) only when the statement is among the slowest kept: most are not, and a
+    // statement batch's texts are long.
+    void Add(double seconds, const std::function<std::wstring()>& text);
     // Writes the slowest statements (fastest of them first) and the total, then empties the list.
     void Report();
 
@@ -65,7 +69,9 @@ public:
     ~VQueryTimer();
 
 private:
-    std::wstring text;
+    // The statement as given; its text for the trace and the statistics (secrets masked, wide) is made only when
+    // the trace shows it or the statistics keep it.
+    std::string statement;
     std::uint32_t start;
     bool traced;
 };

@@ -145,40 +145,70 @@ TEST_P(EkasuiBlockImport, AFileOfManyBlocksEndsAsItsRowsOneByOneAndTheSameFileAg
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EkasuiBlockImport, ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
 
-// The import over a connection of its own; its first statements wait on the sender for a row that the test holds
-// (the insert of a bolt slot of the way's period, whose trigger the import's inserts meet), and the server ends the
-// import's connection meanwhile: the run breaks, nothing of it stays, and the importer's thread ends.
-TEST_F(EkasuiDbTest, AConnectionEndedWhileTheSenderWaitsBreaksTheRunAndLeavesNothingOfIt)
+// The import over a connection of its own, of a file of 3,500 bolt slots whose second row the table's check refuses;
+// its first statements wait on the sender for a row that the test holds (the insert of a bolt slot of the way's
+// period, whose trigger the import's inserts meet), and a step commit falls due in the first block, which the refused
+// row holds back.
+class EkasuiHeldBlock : public EkasuiDbTest
 {
-    AddWay(1, "11000", 0, 1, "1");
-    Exec("insert into apr_boltslot_period (id, adm_way_id, start_date) values (900, 1, '2000-01-01')");
-    std::vector<VGorsRow> rows;
-    for (int km = 1; km <= 3500; ++km)
-        rows.push_back({{"SITEID", "1"},
-                        {"UP_NOM", "11000"},
-                        {"PUT_NOM", "1"},
-                        {"NAKLID", std::to_string(km)},
-                        {"BEGIN_KM", std::to_string(km)},
-                        {"BEGIN_M", "0"},
-                        {"END_KM", std::to_string(km)},
-                        {"END_M", "500"},
-                        {"TYPE", "0"}});
-    Write("NAKL", rows);
-    const auto settings = VTestDbSettings::FromEnvironment();
-    context.database = boost::make_shared<VIBDatabase>();
-    context.database->Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
-                              settings.password.c_str(), VConnectLogging::Quiet);
-    context.commitInterval = 700;
+protected:
+    void SetUp() override
+    {
+        EkasuiDbTest::SetUp();
+        AddWay(1, "11000", 0, 1, "1");
+        Exec("insert into apr_boltslot_period (id, adm_way_id, start_date) values (900, 1, '2000-01-01')");
+        Exec("alter table apr_boltslot add constraint tg_no_metre_7 check (start_m <> 7)");
+        std::vector<VGorsRow> rows;
+        for (int km = 1; km <= 3500; ++km)
+            rows.push_back({{"SITEID", "1"},
+                            {"UP_NOM", "11000"},
+                            {"PUT_NOM", "1"},
+                            {"NAKLID", std::to_string(km)},
+                            {"BEGIN_KM", std::to_string(km)},
+                            {"BEGIN_M", km == 2 ? "7" : "0"},
+                            {"END_KM", std::to_string(km)},
+                            {"END_M", "500"},
+                            {"TYPE", "0"}});
+        Write("NAKL", rows);
+        const auto settings = VTestDbSettings::FromEnvironment();
+        context.database = boost::make_shared<VIBDatabase>();
+        context.database->Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
+                                  settings.password.c_str(), VConnectLogging::Quiet);
+        context.commitInterval = 700;
+        database->StartTransaction(hold);
+        database->ExecuteImmediate(hold, "insert into apr_boltslot (apr_boltslot_period_id, start_km, start_m, "
+                                         "end_km, end_m) values (900, 5000, 0, 5000, 500)");
+    }
+
+    void TearDown() override
+    {
+        if (hold.handle)
+            database->Rollback(hold);
+        if (context.database->IsConnected())
+            context.database->Disconnect();
+        Exec("delete from apr_boltslot");
+        Exec("alter table apr_boltslot drop constraint tg_no_metre_7");
+        EkasuiDbTest::TearDown();
+    }
+
+    // Lets the held row go, for the run's statements to go on.
+    void Release()
+    {
+        database->Rollback(hold);
+    }
+
     VIBTransaction hold;
-    database->StartTransaction(hold);
-    database->ExecuteImmediate(hold, "insert into apr_boltslot (apr_boltslot_period_id, start_km, start_m, end_km, "
-                                     "end_m) values (900, 5000, 0, 5000, 500)");
+};
+
+// The server ends the import's connection while the sender waits: the run breaks, nothing of it stays, and the
+// importer's thread ends.
+TEST_F(EkasuiHeldBlock, AConnectionEndedWhileTheSenderWaitsBreaksTheRunAndLeavesNothingOfIt)
+{
     std::thread import([this] { Run(BoltslotImporter); });
     const bool waited = WaitFor([this] { return AnotherConnectionRuns("apr_boltslot"); });
     Exec("delete from mon$attachments where mon$attachment_id <> current_connection and mon$system_flag = 0");
-    database->Rollback(hold);
+    Release();
     import.join();
-    context.database->Disconnect();
     ASSERT_TRUE(waited);
     EXPECT_EQ(Rows("select count(*) from apr_boltslot"), Lines{"0"});
     EXPECT_NE(WStringToUtf8(context.Summary()).find("Импорт прерван ошибкой"), std::string::npos)
@@ -186,35 +216,10 @@ TEST_F(EkasuiDbTest, AConnectionEndedWhileTheSenderWaitsBreaksTheRunAndLeavesNot
     EXPECT_TRUE(progress->Finished());
 }
 
-// The import over a connection of its own, stopped while its first block waits on the sender for the row that the
-// test holds; the block carries a step commit that a refused row of it holds back: the stop ends the run at its next
-// row, the commit held back is not made after it, nothing of the run stays and the stop is told.
-TEST_F(EkasuiDbTest, AStopWhileABlockWithARefusedRowIsOnItsWayCommitsNothingOfIt)
+// A stop while the first block waits on the sender ends the run at its next row, the commit held back is not made
+// after it, nothing of the run stays and the stop is told.
+TEST_F(EkasuiHeldBlock, AStopWhileABlockWithARefusedRowIsOnItsWayCommitsNothingOfIt)
 {
-    AddWay(1, "11000", 0, 1, "1");
-    Exec("insert into apr_boltslot_period (id, adm_way_id, start_date) values (900, 1, '2000-01-01')");
-    Exec("alter table apr_boltslot add constraint tg_no_metre_7 check (start_m <> 7)");
-    std::vector<VGorsRow> rows;
-    for (int km = 1; km <= 3500; ++km)
-        rows.push_back({{"SITEID", "1"},
-                        {"UP_NOM", "11000"},
-                        {"PUT_NOM", "1"},
-                        {"NAKLID", std::to_string(km)},
-                        {"BEGIN_KM", std::to_string(km)},
-                        {"BEGIN_M", km == 2 ? "7" : "0"},
-                        {"END_KM", std::to_string(km)},
-                        {"END_M", "500"},
-                        {"TYPE", "0"}});
-    Write("NAKL", rows);
-    const auto settings = VTestDbSettings::FromEnvironment();
-    context.database = boost::make_shared<VIBDatabase>();
-    context.database->Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
-                              settings.password.c_str(), VConnectLogging::Quiet);
-    context.commitInterval = 700;
-    VIBTransaction hold;
-    database->StartTransaction(hold);
-    database->ExecuteImmediate(hold, "insert into apr_boltslot (apr_boltslot_period_id, start_km, start_m, end_km, "
-                                     "end_m) values (900, 5000, 0, 5000, 500)");
     context.ResetForImporter();
     progress = std::make_unique<VImportCounter>();
     std::jthread worker([this](std::stop_token stop)
@@ -223,10 +228,8 @@ TEST_F(EkasuiDbTest, AStopWhileABlockWithARefusedRowIsOnItsWayCommitsNothingOfIt
     context.Go();
     const bool waited = started && WaitFor([this] { return AnotherConnectionRuns("apr_boltslot"); });
     worker.request_stop();
-    database->Rollback(hold);
+    Release();
     worker.join();
-    context.database->Disconnect();
-    Exec("alter table apr_boltslot drop constraint tg_no_metre_7");
     ASSERT_TRUE(waited);
     EXPECT_EQ(Rows("select count(*) from apr_boltslot"), Lines{"0"});
     EXPECT_NE(WStringToUtf8(context.Summary()).find(WStringToUtf8(ImportStoppedText)), std::string::npos)

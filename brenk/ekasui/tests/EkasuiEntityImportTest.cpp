@@ -5,10 +5,10 @@
 #include "brenk/ekasui/tests/EkasuiTestDatabase.h"
 
 #include "baselib/strlib/Strings.h"
+#include "baselib/time/tests/WaitFor.h"
 #include "brenk/passport/SrvCodes.h"
 #include "brenk/testkit/EkasuiPackageTestData.h"
 
-#include <chrono>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -373,8 +373,7 @@ TEST_F(EkasuiEntityImport, TheWorkerWaitsForTheGoAndReportsWhatBreaksItOff)
         VImportCounter counter;
         std::jthread worker([this, &counting, &counter](std::stop_token stop)
                             { RunEkasuiImporter(stop, context, counter, counting); });
-        while (!context.Running())
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_TRUE(WaitFor([this] { return context.Running(); })) << "the importer did not start";
     }
     EXPECT_FALSE(ran);
     EXPECT_FALSE(context.Running());

@@ -10,6 +10,7 @@
 #include "baselib/strlib/Strings.h"
 #include "brenk/testkit/EkasuiPackageTestData.h"
 #include "brenk/testkit/PassportTestData.h"
+#include "dblib/dbfunc/DbHelperQueries.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBService.h"
@@ -23,6 +24,7 @@
 #include <wx/frame.h>
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 
 namespace
@@ -142,6 +144,23 @@ VEkasuiImporter CountingImporter()
                 reporter.Report(VSrvKind::Error, -17, L"Путь не найден", L"Ст'1", L"2");
                 context.AppendSummary(L"путей: 2 из 2");
                 context.database->Commit(transaction);
+            }};
+}
+
+// An importer of slot 7 (the sleeper types) that inserts the direction "X" in its transaction, then does the rest.
+VEkasuiImporter DirectionWriter(const wchar_t* name, std::function<void(VEkasuiImportContext&, VIBTransaction&)> rest)
+{
+    return {7,
+            name,
+            L"gb",
+            L"",
+            {L""},
+            false,
+            [rest](VEkasuiImportContext& context, VIBTransaction& transaction)
+            {
+                context.database->ExecuteImmediate(transaction,
+                                                   "insert into adm_direction (code, name) values ('X', 'X')");
+                rest(context, transaction);
             }};
 }
 } // namespace
@@ -465,24 +484,46 @@ TEST_F(EkasuiImport, AnImporterThatThrowsEndsCleanly)
 {
     VSuiteDatabase::Instance().Run({"insert into adm_road (code, name) values ('17', 'Московская')"});
     Context(L"bpd_17_2024", false);
-    const VEkasuiImporter throwing{7,
-                                   L"ImportThrowing",
-                                   L"gb",
-                                   L"",
-                                   {L""},
-                                   false,
-                                   [](VEkasuiImportContext& context, VIBTransaction& transaction)
-                                   {
-                                       context.database->ExecuteImmediate(
-                                           transaction, "insert into adm_direction (code, name) values ('X', 'X')");
-                                       throw std::runtime_error("сбой");
-                                   }};
+    const VEkasuiImporter throwing = DirectionWriter(
+        L"ImportThrowing", [](VEkasuiImportContext&, VIBTransaction&) { throw std::runtime_error("сбой"); });
     Run({throwing, CountingImporter()});
     EXPECT_EQ(Rows("select count(*) from adm_direction where code = 'X'"), std::vector<std::string>{"0"});
     EXPECT_EQ(Rows("select type_bug || '|' || code_bug || '|' || description from srv_report where entity = 'gb'"),
               std::vector<std::string>{"E|-32765|Импорт прерван ошибкой: сбой"});
     // The next importer ran after it.
     EXPECT_EQ(context->Summary(), L" \u2022 Тип шпал: Импорт прерван ошибкой: сбой\n \u2022 путей: 2 из 2\n");
+    EXPECT_FALSE(context->Running());
+    EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
+}
+
+// The server ends the import's connection under an importer (its attachment deleted by another connection): the run
+// ends before that importer's step, the connection is made again, and the summary of the run ended early is shown and
+// stored; nothing of the broken importer stays, the next one never ran, and the package's version is not stored.
+TEST_F(EkasuiImport, AConnectionEndedDuringTheRunIsMadeAgainAndTheSummaryOfTheEarlyEndIsStored)
+{
+    VSuiteDatabase::Instance().Run({"insert into adm_road (code, name) values ('17', 'Московская')"});
+    Context(L"bpd_17_2024", false);
+    const VEkasuiImporter dropped = DirectionWriter(
+        L"ImportDropped",
+        [](VEkasuiImportContext& context, VIBTransaction& transaction)
+        {
+            const std::wstring id =
+                QueryFirstValue(context.database, transaction, "select current_connection from rdb$database");
+            VSuiteDatabase::Instance().Run({"delete from mon$attachments where mon$attachment_id = " + WStringToUtf8(id)});
+            context.database->Commit(transaction);
+        });
+    const auto boxes = Run({dropped, CountingImporter()});
+    ASSERT_FALSE(boxes.empty());
+    const std::wstring early = L"Импорт прерван на шаге «Тип шпал» через ";
+    EXPECT_NE(boxes.back().message.find(early), wxString::npos) << boxes.back().message;
+    EXPECT_EQ(boxes.back().title, wxString(L"Импорт выполнен не полностью"));
+    ASSERT_TRUE(database->IsConnected());
+    const auto summaries = Rows("select description from srv_report where description starting with 'Импортировано:'");
+    ASSERT_EQ(summaries.size(), 1u);
+    EXPECT_NE(summaries[0].find(WStringToUtf8(early)), std::string::npos) << summaries[0];
+    EXPECT_EQ(summaries[0].find("путей: 2 из 2"), std::string::npos) << "the next importer ran: " << summaries[0];
+    EXPECT_EQ(Rows("select count(*) from adm_direction where code = 'X'"), std::vector<std::string>{"0"});
+    EXPECT_EQ(Rows("select count(*) from srv_ekasui where entity = 'up'"), std::vector<std::string>{"0"});
     EXPECT_FALSE(context->Running());
     EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
 }

@@ -2,9 +2,9 @@
 
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/time/tests/WaitFor.h"
 #include "brenk/testkit/EkasuiPackageTestData.h"
 
-#include <chrono>
 #include <thread>
 
 void EkasuiDbTest::SetUpTestSuite()
@@ -43,8 +43,7 @@ void EkasuiDbTest::Run(const VEkasuiImporter& importer)
     progress = std::make_unique<VImportCounter>();
     std::jthread worker([this, &importer](std::stop_token stop)
                         { RunEkasuiImporter(stop, context, *progress, importer); });
-    while (!context.Running())
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(WaitFor([this] { return context.Running(); })) << "the importer did not start";
     context.Go();
     worker.join();
     ASSERT_FALSE(context.Running());

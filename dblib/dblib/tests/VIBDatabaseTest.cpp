@@ -267,6 +267,38 @@ TEST_F(Database, ConnectOnAConnectedObjectEndsTheOldConnectionFirst)
     EXPECT_EQ(db->GetOpenTransactionCount(), 0u);
 }
 
+// The server ends a connection (another deletes its attachment) while it holds a transaction with a write: it no
+// longer responds, its disconnect gives it up without an error, and its connect with what it stored makes it again,
+// without the write.
+TEST_F(Database, AConnectionTheServerEndedIsGivenUpAndMadeAgain)
+{
+    VIBDatabase lost;
+    Connect(lost);
+    VIBTransaction open;
+    lost.StartTransaction(open);
+    lost.ExecuteImmediate(open, "create table ended_open (a integer)");
+    VIBDataHandlerParameter id;
+    lost.ExecuteQuery(open, "select current_connection from rdb$database", id);
+    EXPECT_TRUE(lost.Responds());
+    Run({("delete from mon$attachments where mon$attachment_id = " + std::to_string(id.GetField(0, 0).GetInt()))
+             .c_str()});
+    EXPECT_FALSE(lost.Responds());
+    EXPECT_NO_THROW(lost.Disconnect());
+    EXPECT_FALSE(lost.IsConnected());
+    EXPECT_EQ(lost.GetOpenTransactionCount(), 0u);
+    EXPECT_FALSE(lost.Responds());
+
+    lost.Connect(VConnectLogging::Quiet);
+    EXPECT_TRUE(lost.Responds());
+    VIBTransaction check;
+    lost.StartTransaction(check);
+    VIBDataHandlerParameter result;
+    lost.ExecuteQuery(check, "select count(*) from rdb$relations where rdb$relation_name = 'ENDED_OPEN'", result);
+    lost.Commit(check);
+    EXPECT_EQ(result.GetField(0, 0).GetInt(), 0);
+    lost.Disconnect();
+}
+
 TEST_F(Database, EndingAnUnstartedTransactionIsRefused)
 {
     VIBTransaction none;

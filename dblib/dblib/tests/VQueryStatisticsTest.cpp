@@ -27,6 +27,28 @@ protected:
 };
 } // namespace
 
+// Statements that come slower and slower each make their text; once ten slower ones are kept, a faster one makes
+// none, and the total counts them all.
+TEST_F(QueryStatistics, OnlyAStatementThatIsKeptMakesItsText)
+{
+    auto& statistics = VQueryStatistics::Instance();
+    const double before = statistics.GetTotal();
+    int made = 0;
+    for (int i = 25; i >= 1; --i)
+        statistics.Add(i / 100.0,
+                       [&made, i]
+                       {
+                           ++made;
+                           return L"q" + std::to_wstring(i);
+                       });
+    EXPECT_EQ(made, 10);
+    EXPECT_EQ(statistics.GetCount(), 10u);
+    EXPECT_DOUBLE_EQ(statistics.GetTotal(), before + 3.25);
+    VLogCapture log;
+    ReportQueryStatistics();
+    EXPECT_EQ(log.Texts(4).at(2), "[0.160 sec.] q16");
+}
+
 TEST_F(QueryStatistics, ReportNamesTheTenSlowestFastestFirst)
 {
     auto& statistics = VQueryStatistics::Instance();

@@ -1,0 +1,60 @@
+// A connection of the embedded engine that another connection of the process ends (its attachment deleted) while it
+// holds a write: it no longer responds, its disconnect gives it up, and its connect with what it stored opens the
+// same file again through the engine, without the write.
+
+#include "dblib/dbfunc/EmbeddedDatabase.h"
+
+#include "baselib/folders/tests/TempFolder.h"
+#include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBField.h"
+#include "dblib/dblib/tests/VIBTestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+std::int64_t Count(VIBDatabase& database, const char* sql)
+{
+    VIBTransaction reading;
+    database.StartTransaction(reading);
+    VIBDataHandlerParameter result;
+    database.ExecuteQuery(reading, sql, result);
+    database.Commit(reading);
+    return result.GetField(0, 0).GetInt();
+}
+} // namespace
+
+TEST(EmbeddedConnectAgain, AConnectionEndedByAnotherIsGivenUpAndOpensTheFileAgain)
+{
+    VTestDbSettings::FromEnvironment();
+    const TempFolder folder;
+    const std::string path = (folder.Path() / "база с пробелом.fdb").string();
+    CreateEmbeddedDatabase(path, "TG_APPLICATION", "x", TG_SQL_DIR);
+    VIBDatabase lost;
+    lost.ConnectEmbedded(path.c_str(), "TG_APPLICATION", "x", VConnectLogging::Quiet);
+    VIBTransaction open;
+    lost.StartTransaction(open);
+    lost.ExecuteImmediate(open, "insert into adm_road (code, name) values ('99', 'Проба')");
+    const std::int64_t id = Count(lost, "select current_connection from rdb$database");
+
+    VIBDatabase other;
+    other.ConnectEmbedded(path.c_str(), "TG_APPLICATION", "x", VConnectLogging::Quiet);
+    VIBTransaction ending;
+    other.StartTransaction(ending);
+    other.ExecuteImmediate(ending,
+                           ("delete from mon$attachments where mon$attachment_id = " + std::to_string(id)).c_str());
+    other.Commit(ending);
+
+    EXPECT_FALSE(lost.Responds());
+    EXPECT_NO_THROW(lost.Disconnect());
+    EXPECT_FALSE(lost.IsConnected());
+    lost.Connect(VConnectLogging::Quiet);
+    EXPECT_TRUE(lost.Responds());
+    EXPECT_EQ(lost.GetConnectionString(), path);
+    EXPECT_EQ(Count(lost, "select count(*) from adm_road where code = '99'"), 0);
+    lost.Disconnect();
+    other.Disconnect();
+}

@@ -1,0 +1,158 @@
+// The index statistics of the written tables renewed on the connection of the application's account, as the imports
+// use it, not the server administrator's: on the server, an account granted the administrator's role in the
+// database (as the suite's databases grant it to the application user) renews them; an account with the rights to
+// the table alone cannot, and the log tells why while the import goes on with the statistics it has. In a file of
+// the embedded engine, the account that made the file (the application user of the first-run database) renews them.
+
+#include "dblib/dbfunc/VWrittenTableStatistics.h"
+
+#include "baselib/folders/tests/TempFolder.h"
+#include "baselib/log/tests/VLogCapture.h"
+#include "baselib/strlib/Strings.h"
+#include "dblib/dbfunc/DbHelperQueries.h"
+#include "dblib/dbfunc/EmbeddedDatabase.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBDatabaseUser.h"
+#include "dblib/dblib/VIBService.h"
+#include "dblib/dblib/tests/VIBTestDatabase.h"
+
+#include <boost/make_shared.hpp>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+const char* const Table = "TG_WRITTEN";
+
+void Execute(VIBDatabase& database, const std::vector<std::string>& statements)
+{
+    VIBTransaction transaction;
+    database.StartTransaction(transaction);
+    for (const std::string& sql : statements)
+        database.ExecuteImmediate(transaction, sql.c_str());
+    database.Commit(transaction);
+}
+
+// The selectivity of the table's key as its statistics say, in thousandths of a thousandth.
+std::wstring KeyStatistics(VIBDatabase& database)
+{
+    VIBTransaction transaction;
+    database.StartTransaction(transaction);
+    const std::wstring text = QueryFirstValueW(
+        boost::shared_ptr<VIBDatabase>(&database, [](VIBDatabase*) {}), transaction,
+        L"select cast(rdb$statistics * 1000000 as integer) from rdb$indices where rdb$relation_name = 'TG_WRITTEN' "
+        L"and rdb$index_name starting with 'RDB$PRIMARY'");
+    database.Commit(transaction);
+    return text;
+}
+
+// 2,000 rows written into the empty table on the connection, and its written tables renewed after that.
+std::vector<std::string> WriteAndRenew(VIBDatabase& database)
+{
+    VWrittenTableStatistics statistics(database);
+    Execute(database, {"execute block as declare i integer = 0; begin while (i < 2000) do begin insert into tg_written "
+                       "(id) values (:i); i = i + 1; end end"});
+    return statistics.RenewChanged();
+}
+
+struct VServerUser
+{
+    std::string name;
+    std::string password;
+};
+
+class WrittenTableStatistics : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        settings = VTestDbSettings::FromEnvironment();
+        SetServiceAdminAccount({settings.user, settings.password});
+        scratch = std::make_unique<VScratchDatabase>("written-statistics");
+        Connect(admin, {settings.user, settings.password});
+        Execute(admin, {"create table tg_written (id integer primary key)"});
+    }
+
+    void TearDown() override
+    {
+        for (const std::string& user : made)
+            try
+            {
+                Execute(admin, {"drop user " + user});
+            }
+            catch (...)
+            {
+                ADD_FAILURE() << "the user " << user << " could not be dropped";
+            }
+        admin.Disconnect();
+        scratch.reset();
+    }
+
+    void Connect(VIBDatabase& database, const VServerUser& user)
+    {
+        database.Connect(settings.server.c_str(), scratch->Path().c_str(), user.name.c_str(), user.password.c_str(),
+                         VConnectLogging::Quiet);
+    }
+
+    // A user of the server that no other test process uses, dropped at the end.
+    VServerUser NewUser()
+    {
+        std::random_device random;
+        std::ostringstream name;
+        name << "TG_S" << std::hex << std::uppercase << random();
+        const VServerUser user{name.str(), "Ws7"};
+        AddDatabaseUser(StringToWString(user.name), StringToWString(user.password));
+        made.push_back(user.name);
+        return user;
+    }
+
+    VTestDbSettings settings;
+    std::unique_ptr<VScratchDatabase> scratch;
+    VIBDatabase admin;
+    std::vector<std::string> made;
+};
+} // namespace
+
+TEST_F(WrittenTableStatistics, TheApplicationUserInTheAdministratorsRoleRenewsThem)
+{
+    const VServerUser application = NewUser();
+    Execute(admin, {"grant rdb$admin to " + application.name});
+    VIBDatabase database;
+    Connect(database, application);
+    EXPECT_EQ(WriteAndRenew(database), std::vector<std::string>{Table});
+    EXPECT_EQ(KeyStatistics(admin), L"500");
+    database.Disconnect();
+}
+
+TEST_F(WrittenTableStatistics, AnAccountWithoutTheRightToSetThemIsLoggedAndTheImportGoesOn)
+{
+    const VServerUser plain = NewUser();
+    Execute(admin, {"grant all on tg_written to " + plain.name});
+    VIBDatabase database;
+    Connect(database, plain);
+    const VLogCapture log;
+    EXPECT_TRUE(WriteAndRenew(database).empty());
+    EXPECT_TRUE(log.HasStart(L"Статистика индексов не обновлена")) << "a refusal is never a silent success";
+    EXPECT_EQ(KeyStatistics(admin), L"0");
+    EXPECT_EQ(database.GetOpenTransactionCount(), 0u);
+    database.Disconnect();
+}
+
+TEST(WrittenTableStatisticsEmbedded, TheApplicationUserOfItsFirstRunDatabaseRenewsThem)
+{
+    const TempFolder folder;
+    const std::string path = (folder.Path() / "первый запуск.fdb").string();
+    CreateEmbeddedDatabase(path, "TG_APPLICATION", "x", TG_SQL_DIR);
+    VIBDatabase database;
+    database.ConnectEmbedded(path.c_str(), "TG_APPLICATION", "x", VConnectLogging::Quiet);
+    Execute(database, {"create table tg_written (id integer primary key)"});
+    EXPECT_EQ(WriteAndRenew(database), std::vector<std::string>{Table});
+    EXPECT_EQ(KeyStatistics(database), L"500");
+    database.Disconnect();
+}
