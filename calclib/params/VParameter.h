@@ -8,8 +8,8 @@
 // A valid point is one whose corrupt bit is clear.
 //
 // The window index (sums, deviations, extremes and ranks of any range at the cost of about the logarithm of the
-// series, made on the first question) and the non-zero indices make even reading operations write to the object:
-// one thread at a time. Every operation of the array that changes its values drops them; whoever writes values
+// series, made on the first question), the valid windows (the same of the valid points, made again when the mask's
+// bits change) and the non-zero indices make even reading operations write to the object: one thread at a time. Every operation of the array that changes its values drops them; whoever writes values
 // through GetItem calls ResetCaches, or marks the code changed in its data set, before asking for statistics.
 
 #include <cstdint>
@@ -22,8 +22,9 @@
 #include "baselib/geometry/PlaneGeometry.h"
 #include "baselib/numeric/RunningStatistics.h"
 #include "baselib/types/VRange.h"
-#include "calclib/params/VWindowIndex.h"
 #include "calclib/params/VAbsCoordData.h"
+#include "calclib/params/VValidWindows.h"
+#include "calclib/params/VWindowIndex.h"
 #include "calclib/params/VTemplateParameter.h"
 #include "calclib/signal/VPoint.h"
 #include "calclib/signal/VWave.h"
@@ -183,6 +184,7 @@ private:
     std::uint64_t firstNonZero = NOT_SEARCHED;
     std::uint64_t lastNonZero = NOT_SEARCHED;
     mutable VWindowIndex windowIndex;
+    mutable VValidWindows validWindows;
 };
 
 // Time stamps of the ride from its speed and coordinate (TIMESTAMP, s).

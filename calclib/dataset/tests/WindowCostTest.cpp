@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -27,8 +28,10 @@
 #include "calclib/params/VAbsCoordData.h"
 #include "calclib/params/VParameter.h"
 #include "calclib/params/VWindowWork.h"
+#include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/signal/SpeedDependedBase.h"
 #include "calclib/signal/VParameterFunctions.h"
+#include "calclib/signal/VStatistics.h"
 #include "calclib/signal/VWindowStatistics.h"
 
 using testkit::VCoordinateShape;
@@ -157,6 +160,86 @@ TEST(WindowCost, EveryStatisticCostsNLogNOverEveryShape)
             SCOPED_TRACE(statistic.name);
             const std::uint64_t smallWork = WorkOf([&] { statistic.run(smallChannel); });
             const std::uint64_t largeWork = WorkOf([&] { statistic.run(largeChannel); });
+            ExpectGrowth(smallWork, largeWork, small, large);
+        }
+    }
+}
+
+// The picket statistics over the channel's shape: every geometry channel the channel's values with its corrupt
+// points, the mean and the deviation of its valid points taken in each window of every picket.
+void RunPicketStatistics(VChannel& c)
+{
+    const auto [lowest, highest] = std::minmax_element(c.coords.GetValues().begin(), c.coords.GetValues().end());
+    VAprinfo aprinfo;
+    ASSERT_TRUE(aprinfo.MakeDefaultRange(std::floor(*lowest), std::ceil(*highest) + 1, 1));
+    c.coords.loaded = true;
+    c.p.loaded = true;
+    const std::vector<VStatPlanElement> planElements;
+    VStatisticsInput in;
+    in.aprinfo = &aprinfo;
+    in.absCoord = &c.coords;
+    in.level = &c.p;
+    for (const VParameter** channel : {&in.levelZline, &in.pitLeft, &in.pitRight, &in.width, &in.richLeft,
+                                       &in.richRight})
+        *channel = &c.p;
+    in.planElements = &planElements;
+    VStatistics statistics;
+    ASSERT_TRUE(statistics.Load(in)) << statistics.message;
+}
+
+// The forms over the valid points as their callers take them: over a window around every point.
+const std::vector<VStatisticCase>& ValidForms()
+{
+    static const std::vector<VStatisticCase> cases{
+        {"PICKETS", RunPicketStatistics},
+        {"MEAN_AND_SKO_OF_VALID",
+         [](VChannel& c)
+         {
+             for (std::uint64_t i = 0; i < c.coords.GetCount(); ++i)
+             {
+                 const double x = c.coords.GetItem(i);
+                 const std::uint64_t a = c.coords.FindIndex(x - WINDOW / 2, VClamp::On);
+                 const std::uint64_t b = c.coords.FindIndex(x + WINDOW / 2, VClamp::On);
+                 const double mean = c.p.GetMeanOfValid(std::min(a, b), std::max(a, b));
+                 c.result.GetItem(i) = static_cast<float>(c.p.GetStdDevOfValid(std::min(a, b), std::max(a, b), mean));
+             }
+         }},
+        {"CORRUPT_AROUND",
+         [](VChannel& c)
+         {
+             for (std::uint64_t i = 0; i < c.coords.GetCount(); ++i)
+                 c.result.SetCorrupt(i, c.p.GetCorruptCountAround(i, WINDOW, c.coords) > 0);
+         }},
+        {"CORRUPT_PERCENT",
+         [](VChannel& c)
+         {
+             for (std::uint64_t i = 0; i + 1 < c.coords.GetCount(); ++i)
+             {
+                 const double x = c.coords.GetItem(i);
+                 const std::uint64_t a = c.coords.FindIndex(x - WINDOW / 2, VClamp::On);
+                 const std::uint64_t b = c.coords.FindIndex(x + WINDOW / 2, VClamp::On);
+                 c.result.GetItem(i) = static_cast<float>(c.p.GetCorruptPercent(std::min(a, b), std::max(a, b)));
+             }
+         }},
+    };
+    return cases;
+}
+
+TEST(WindowCost, TheFormsOverValidPointsAndThePicketStatisticsCostNLogNOverEveryShape)
+{
+    constexpr std::uint64_t small = 8000;
+    constexpr std::uint64_t large = 32000;
+    for (std::uint32_t seed : Seeds)
+    {
+        const VCoordinateShape shape(seed);
+        SCOPED_TRACE(shape.Describe());
+        VChannel smallChannel(shape, small);
+        VChannel largeChannel(shape, large);
+        for (const VStatisticCase& form : ValidForms())
+        {
+            SCOPED_TRACE(form.name);
+            const std::uint64_t smallWork = WorkOf([&] { form.run(smallChannel); });
+            const std::uint64_t largeWork = WorkOf([&] { form.run(largeChannel); });
             ExpectGrowth(smallWork, largeWork, small, large);
         }
     }
