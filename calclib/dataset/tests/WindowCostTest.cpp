@@ -187,7 +187,11 @@ void RunPicketStatistics(VChannel& c)
     ASSERT_TRUE(statistics.Load(in)) << statistics.message;
 }
 
-// The forms over the valid points as their callers take them: over a window around every point.
+// The forms over the valid points as their callers take them: the picket statistics, and over a window around every
+// point. Their windows are cheap, so they run over more shapes than the statistics above: only a few of the shapes
+// give the picket statistics windows that hold much of the ride.
+constexpr std::uint32_t VALID_FORM_SEEDS = 24;
+
 const std::vector<VStatisticCase>& ValidForms()
 {
     static const std::vector<VStatisticCase> cases{
@@ -229,7 +233,7 @@ TEST(WindowCost, TheFormsOverValidPointsAndThePicketStatisticsCostNLogNOverEvery
 {
     constexpr std::uint64_t small = 8000;
     constexpr std::uint64_t large = 32000;
-    for (std::uint32_t seed : Seeds)
+    for (std::uint32_t seed = 1; seed <= VALID_FORM_SEEDS; ++seed)
     {
         const VCoordinateShape shape(seed);
         SCOPED_TRACE(shape.Describe());
