@@ -237,6 +237,7 @@ double VParameter::GetMaxOfValid(std::uint64_t a, std::uint64_t b, std::uint64_t
     if (!ValidRange(a, b))
         return 0;
     // A valid point a seeds the maximum; otherwise it starts from 0 and only a positive value is taken.
+    VWindowWork::Add(b - a + 1);
     double result = 0;
     for (std::uint64_t k = a; k <= b; ++k)
     {
@@ -364,6 +365,7 @@ double VParameter::GetVarianceIf(std::uint64_t a, std::uint64_t b, VIndexPredica
 {
     if (!LoadedRange(a, b))
         return 0;
+    VWindowWork::Add(b - a + 1);
     double mean = 0;
     double variance = 0;
     std::uint64_t count = 0;
@@ -393,6 +395,7 @@ double VParameter::GetPercentInIntervalIf(std::uint64_t a, std::uint64_t b, cons
 {
     if (!LoadedRange(a, b))
         return 0;
+    VWindowWork::Add(b - a + 1);
     std::uint64_t passed = 0;
     std::uint64_t inside = 0;
     for (std::uint64_t k = a; k <= b; ++k)
@@ -409,6 +412,7 @@ VParameterStatistics VParameter::GetStatistics(std::uint64_t a, std::uint64_t b,
 {
     if (!LoadedRange(a, b))
         return {};
+    VWindowWork::Add(b - a + 1);
     VValueAccumulator accumulator;
     for (std::uint64_t k = a; k <= b; ++k)
     {

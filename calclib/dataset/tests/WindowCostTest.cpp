@@ -165,8 +165,8 @@ TEST(WindowCost, EveryStatisticCostsNLogNOverEveryShape)
     }
 }
 
-// The picket statistics over the channel's shape: every geometry channel the channel's values with its corrupt
-// points, the mean and the deviation of its valid points taken in each window of every picket.
+// The picket statistics over the channel's shape: every geometry and PPR channel the channel's values with its
+// corrupt points, the mean and the deviation of its valid points taken in each window of every picket.
 void RunPicketStatistics(VChannel& c)
 {
     const auto [lowest, highest] = std::minmax_element(c.coords.GetValues().begin(), c.coords.GetValues().end());
@@ -180,7 +180,8 @@ void RunPicketStatistics(VChannel& c)
     in.absCoord = &c.coords;
     in.level = &c.p;
     for (const VParameter** channel : {&in.levelZline, &in.pitLeft, &in.pitRight, &in.width, &in.richLeft,
-                                       &in.richRight})
+                                       &in.richRight, &in.pprPodLeft, &in.pprPodRight, &in.pprNakLeft,
+                                       &in.pprNakRight})
         *channel = &c.p;
     in.planElements = &planElements;
     VStatistics statistics;
