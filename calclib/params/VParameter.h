@@ -9,8 +9,9 @@
 //
 // The window index (sums, deviations, extremes and ranks of any range at the cost of about the logarithm of the
 // series, made on the first question), the valid windows (the same of the valid points, made again when the mask's
-// bits change) and the non-zero indices make even reading operations write to the object: one thread at a time. Every operation of the array that changes its values drops them; whoever writes values
-// through GetItem calls ResetCaches, or marks the code changed in its data set, before asking for statistics.
+// bits change) and the non-zero indices make even reading operations write to the object: one thread at a time. Every
+// operation of the array that changes its values drops them; whoever writes values through GetItem calls ResetCaches,
+// or marks the code changed in its data set, before asking for statistics.
 
 #include <cstdint>
 #include <functional>
@@ -23,9 +24,9 @@
 #include "baselib/numeric/RunningStatistics.h"
 #include "baselib/types/VRange.h"
 #include "calclib/params/VAbsCoordData.h"
+#include "calclib/params/VTemplateParameter.h"
 #include "calclib/params/VValidWindows.h"
 #include "calclib/params/VWindowIndex.h"
-#include "calclib/params/VTemplateParameter.h"
 #include "calclib/signal/VPoint.h"
 #include "calclib/signal/VWave.h"
 

@@ -13,7 +13,6 @@
 #include "baselib/geometry/RailwayFormulas.h"
 #include "baselib/strlib/VException.h"
 #include "calclib/aprinfo/VAprinfo.h"
-#include "calclib/params/SlidingWindows.h"
 #include "calclib/params/VAbsCoordData.h"
 #include "calclib/params/VParameter.h"
 #include "calclib/signal/HaarWavelet.h"
@@ -499,16 +498,13 @@ void VParameterFunctions::CalcVarMean(VParameter& p, VParameter& result, const V
     const VNonZero range = NonZero(p);
     if (!range.any)
         return;
-    // The windows of neighbouring points share most of their points: the count moves with them.
-    VCountWindow corrupt;
-    const auto isCorrupt = [&p](std::uint64_t k) { return p.IsCorrupt(k); };
     for (std::uint64_t i = range.first; i < range.last; ++i)
     {
         const double length = SmoothedBase(base, coords.GetItem(i), speedAt);
         const VEnds ends = WindowEnds(coords, i, length);
         if (ends.b >= coords.GetCount() || ends.e >= coords.GetCount())
             continue;
-        result.SetCorrupt(i, ends.b <= ends.e && corrupt.Count(ends.b, ends.e, isCorrupt) != 0);
+        result.SetCorrupt(i, p.GetCorruptCount(ends.b, ends.e) != 0);
         StoreParameterValue(result, i, p.GetMean(ends.b, ends.e));
     }
     result.ResetCaches();

@@ -19,6 +19,7 @@
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/platform/WidePaths.h"
 #include "c4flib/paramdesc/parameters.h"
+#include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/VUklonList.h"
 #include "calclib/dataset/testkit/VCoordinateShape.h"
@@ -28,7 +29,6 @@
 #include "calclib/params/VAbsCoordData.h"
 #include "calclib/params/VParameter.h"
 #include "calclib/params/VWindowWork.h"
-#include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/signal/SpeedDependedBase.h"
 #include "calclib/signal/VParameterFunctions.h"
 #include "calclib/signal/VStatistics.h"
@@ -180,8 +180,7 @@ void RunPicketStatistics(VChannel& c)
     in.absCoord = &c.coords;
     in.level = &c.p;
     for (const VParameter** channel : {&in.levelZline, &in.pitLeft, &in.pitRight, &in.width, &in.richLeft,
-                                       &in.richRight, &in.pprPodLeft, &in.pprPodRight, &in.pprNakLeft,
-                                       &in.pprNakRight})
+                                       &in.richRight, &in.pprPodLeft, &in.pprPodRight, &in.pprNakLeft, &in.pprNakRight})
         *channel = &c.p;
     in.planElements = &planElements;
     VStatistics statistics;
