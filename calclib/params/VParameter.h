@@ -70,9 +70,11 @@ public:
     // Statistics over index ranges. The means (of the values and of their magnitudes), the variances, the extremes,
     // the ranges and the medians are answered by the window index: a range costs about the logarithm of the series
     // wherever it lies. A mean is the exact sum rounded once, divided by the count: the plain sum in double wherever
-    // no step of it rounds. The forms over the valid points or those a predicate accepts, and the corrupt counts,
-    // visit their points one by one (and count them in VWindowWork): the corrupt bits may be shared with other
-    // arrays of the ride and change without this one knowing, so nothing is kept of them between calls.
+    // no step of it rounds. The corrupt counts and the means and deviations of the valid points are answered by the
+    // valid windows in the same way, made again when the mask's bits change, through this array or any other that
+    // shares the mask (its stamp shows it); points past the mask's bits count as valid there. The maximum of the
+    // valid points and the forms over the points a predicate accepts visit their points one by one (and count them
+    // in VWindowWork).
     double GetMean(std::uint64_t a, std::uint64_t b);
     double GetMeanAbs(std::uint64_t a, std::uint64_t b);
     double GetMeanOfNonZeroRange();
