@@ -365,7 +365,7 @@ bool VDataSetBlocks::CopyRange(const VDataSetBlocks& source, std::uint64_t first
                 throw std::out_of_range("VDataSetBlocks::CopyRange: frame beyond the mask");
             to.resize(static_cast<std::size_t>(count));
             for (std::uint64_t i = 0; i < count; ++i)
-                to[static_cast<std::size_t>(i)] = from[static_cast<std::size_t>(first + i)];
+                to.set(static_cast<std::size_t>(i), from[static_cast<std::size_t>(first + i)]);
         };
         for (std::size_t m = 0; m < MainMaskCount; ++m)
             if (!IsKeptByReset(MainBits[m].code))

@@ -183,7 +183,7 @@ void VEquivalentConicityData::Load(const std::shared_ptr<VDataSet>& source,
             const VParameter& series = dataSet->GetParameter(code);
             const auto valid = [&series](std::uint64_t i) { return !series.IsCorrupt(i); };
             max = series.GetMaxIf(item.startIndex, item.endIndex, valid);
-            mean = series.GetMeanIf(item.startIndex, item.endIndex, valid);
+            mean = series.GetMeanOfValid(item.startIndex, item.endIndex);
         };
         fill(PRM_PPR_POD_LEFT, item.hasCantLeft, item.cantLeftMax, item.cantLeftMean);
         fill(PRM_PPR_POD_RIGHT, item.hasCantRight, item.cantRightMax, item.cantRightMean);

@@ -136,14 +136,20 @@ double VParameter::GetMeanOfValid(std::uint64_t a, std::uint64_t b) const
 {
     if (!ValidRange(a, b))
         return 0;
-    return MeanWhere<double>(*this, a, b, [this](std::uint64_t k) { return !IsCorrupt(k); });
+    const VCorruptMask* bits = mask.get();
+    const std::uint64_t count = b - a + 1 - validWindows.CorruptCount(values, bits, a, b);
+    return count == 0 ? 0 : validWindows.ValidSum(values, bits, a, b) / static_cast<double>(count);
 }
 
 float VParameter::GetMeanOfValidFloat(std::uint64_t a, std::uint64_t b) const
 {
     if (b < a)
         return 0;
-    return MeanWhere<float>(*this, a, b, [this](std::uint64_t k) { return !IsCorrupt(k); });
+    RequireInside(b + 1);
+    const VCorruptMask* bits = mask.get();
+    const std::uint64_t count = b - a + 1 - validWindows.CorruptCount(values, bits, a, b);
+    return count == 0 ? 0.0f
+                      : static_cast<float>(validWindows.ValidSum(values, bits, a, b)) / static_cast<float>(count);
 }
 
 double VParameter::GetMax(std::uint64_t a, std::uint64_t b) const
@@ -231,6 +237,7 @@ double VParameter::GetMaxOfValid(std::uint64_t a, std::uint64_t b, std::uint64_t
     if (!ValidRange(a, b))
         return 0;
     // A valid point a seeds the maximum; otherwise it starts from 0 and only a positive value is taken.
+    VWindowWork::Add(b - a + 1);
     double result = 0;
     for (std::uint64_t k = a; k <= b; ++k)
     {
@@ -279,18 +286,11 @@ double VParameter::GetStdDevOfValid(std::uint64_t a, std::uint64_t b, double mea
 {
     if (!ValidRange(a, b))
         return 0;
-    double sum = 0;
-    std::uint64_t count = 0;
-    for (std::uint64_t k = a; k <= b; ++k)
-    {
-        if (!IsCorrupt(k))
-        {
-            const double d = GetItem(k) - mean;
-            sum += d * d;
-            ++count;
-        }
-    }
-    return count == 0 ? 0 : std::sqrt(sum / static_cast<double>(count));
+    const VCorruptMask* bits = mask.get();
+    const std::uint64_t count = b - a + 1 - validWindows.CorruptCount(values, bits, a, b);
+    if (count == 0)
+        return 0;
+    return std::sqrt(validWindows.ValidSquares(values, bits, a, b, mean) / static_cast<double>(count));
 }
 
 double VParameter::GetMedian(std::uint64_t a, std::uint64_t b) const
@@ -311,12 +311,14 @@ std::uint64_t VParameter::GetCorruptCount(std::uint64_t a, std::uint64_t b) cons
 {
     if (a >= GetCount() || b >= GetCount() || b < a)
         return 0;
-    return CountWhere(a, b, [this](std::uint64_t k) { return IsCorrupt(k); });
+    return validWindows.CorruptCount(values, mask.get(), a, b);
 }
 
 double VParameter::GetCorruptPercent(std::uint64_t a, std::uint64_t b) const
 {
-    return GetPercentIf(a, b, [this](std::uint64_t k) { return IsCorrupt(k); });
+    if (!LoadedRange(a, b))
+        return 0;
+    return static_cast<double>(GetCorruptCount(a, b)) * 100 / static_cast<double>(b - a + 1);
 }
 
 int VParameter::GetSign() const
@@ -363,6 +365,7 @@ double VParameter::GetVarianceIf(std::uint64_t a, std::uint64_t b, VIndexPredica
 {
     if (!LoadedRange(a, b))
         return 0;
+    VWindowWork::Add(b - a + 1);
     double mean = 0;
     double variance = 0;
     std::uint64_t count = 0;
@@ -392,6 +395,7 @@ double VParameter::GetPercentInIntervalIf(std::uint64_t a, std::uint64_t b, cons
 {
     if (!LoadedRange(a, b))
         return 0;
+    VWindowWork::Add(b - a + 1);
     std::uint64_t passed = 0;
     std::uint64_t inside = 0;
     for (std::uint64_t k = a; k <= b; ++k)
@@ -408,6 +412,7 @@ VParameterStatistics VParameter::GetStatistics(std::uint64_t a, std::uint64_t b,
 {
     if (!LoadedRange(a, b))
         return {};
+    VWindowWork::Add(b - a + 1);
     VValueAccumulator accumulator;
     for (std::uint64_t k = a; k <= b; ++k)
     {

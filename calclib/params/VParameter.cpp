@@ -52,6 +52,7 @@ bool VParameter::Load(VBaseDataFile& file, std::int32_t dataType)
 void VParameter::ResetCaches()
 {
     windowIndex.Reset();
+    validWindows.Reset();
     firstNonZero = NOT_SEARCHED;
     lastNonZero = NOT_SEARCHED;
 }

@@ -8,9 +8,10 @@
 // A valid point is one whose corrupt bit is clear.
 //
 // The window index (sums, deviations, extremes and ranks of any range at the cost of about the logarithm of the
-// series, made on the first question) and the non-zero indices make even reading operations write to the object:
-// one thread at a time. Every operation of the array that changes its values drops them; whoever writes values
-// through GetItem calls ResetCaches, or marks the code changed in its data set, before asking for statistics.
+// series, made on the first question), the valid windows (the same of the valid points, made again when the mask's
+// bits change) and the non-zero indices make even reading operations write to the object: one thread at a time. Every
+// operation of the array that changes its values drops them; whoever writes values through GetItem calls ResetCaches,
+// or marks the code changed in its data set, before asking for statistics.
 
 #include <cstdint>
 #include <functional>
@@ -22,9 +23,10 @@
 #include "baselib/geometry/PlaneGeometry.h"
 #include "baselib/numeric/RunningStatistics.h"
 #include "baselib/types/VRange.h"
-#include "calclib/params/VWindowIndex.h"
 #include "calclib/params/VAbsCoordData.h"
 #include "calclib/params/VTemplateParameter.h"
+#include "calclib/params/VValidWindows.h"
+#include "calclib/params/VWindowIndex.h"
 #include "calclib/signal/VPoint.h"
 #include "calclib/signal/VWave.h"
 
@@ -68,9 +70,11 @@ public:
     // Statistics over index ranges. The means (of the values and of their magnitudes), the variances, the extremes,
     // the ranges and the medians are answered by the window index: a range costs about the logarithm of the series
     // wherever it lies. A mean is the exact sum rounded once, divided by the count: the plain sum in double wherever
-    // no step of it rounds. The forms over the valid points or those a predicate accepts, and the corrupt counts,
-    // visit their points one by one (and count them in VWindowWork): the corrupt bits may be shared with other
-    // arrays of the ride and change without this one knowing, so nothing is kept of them between calls.
+    // no step of it rounds. The corrupt counts and the means and deviations of the valid points are answered by the
+    // valid windows in the same way, made again when the mask's bits change, through this array or any other that
+    // shares the mask (its stamp shows it); points past the mask's bits count as valid there. The maximum of the
+    // valid points and the forms over the points a predicate accepts visit their points one by one (and count them
+    // in VWindowWork).
     double GetMean(std::uint64_t a, std::uint64_t b);
     double GetMeanAbs(std::uint64_t a, std::uint64_t b);
     double GetMeanOfNonZeroRange();
@@ -183,6 +187,7 @@ private:
     std::uint64_t firstNonZero = NOT_SEARCHED;
     std::uint64_t lastNonZero = NOT_SEARCHED;
     mutable VWindowIndex windowIndex;
+    mutable VValidWindows validWindows;
 };
 
 // Time stamps of the ride from its speed and coordinate (TIMESTAMP, s).

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "baselib/numeric/VPiecewise.h"
-#include "calclib/params/SlidingWindows.h"
 #include "calclib/params/VParameter.h"
 #include "calclib/signal/VFindExtremum.h"
 #include "calclib/signal/VFindWave.h"
@@ -89,17 +88,13 @@ double VParameter::GetSlopeAroundBySpeed(std::uint64_t i, double seconds, const 
 
 double VParameter::GetMaxSlopeAround(std::uint64_t a, std::uint64_t b, double length, const VAbsCoordData& coords) const
 {
-    const std::uint64_t n = GetCount();
-    // The windows of neighbouring points share most of their points: the count moves with them.
-    VCountWindow corrupt;
-    const auto isCorrupt = [this](std::uint64_t k) { return IsCorrupt(k); };
     double largest = 0;
     for (std::uint64_t k = a; k <= b; ++k)
     {
         const double x = coords.GetItem(k);
         const std::uint64_t s1 = coords.FindIndex(x - length / 2, VClamp::On);
         const std::uint64_t e1 = coords.FindIndex(x + length / 2, VClamp::On);
-        if (s1 < n && e1 < n && e1 >= s1 && corrupt.Count(s1, e1, isCorrupt) > 0)
+        if (GetCorruptCount(s1, e1) > 0)
             continue;
         largest = std::max(largest, std::fabs(GetSlopeAround(k, length, coords)));
     }

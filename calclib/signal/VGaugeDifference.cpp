@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <deque>
 #include <vector>
 
 #include <boost/format.hpp>
@@ -13,7 +12,6 @@
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/overstep/VOverstepSituation.h"
 #include "calclib/params/VAbsCoordData.h"
-#include "calclib/params/SlidingWindows.h"
 #include "calclib/params/VParameter.h"
 #include "calclib/signal/VExcess.h"
 #include "calclib/signal/VRangeCondition.h"
@@ -28,39 +26,16 @@ bool Present(const VParameter* p, std::uint64_t n)
     return p != nullptr && p->loaded && p->GetCount() == n;
 }
 
-// A channel whose mean (from the parameter's window index) and corrupt count over a window cost no more than a few
-// blocks wherever the window lies: a ride whose coordinate stands still has every point in each window.
-class VSlidingChannel
-{
-public:
-    explicit VSlidingChannel(VParameter& p) : parameter(p) {}
-    VSlidingChannel(const VSlidingChannel&) = delete;
-    VSlidingChannel& operator=(const VSlidingChannel&) = delete;
-
-    double Mean(std::uint64_t a, std::uint64_t b) { return parameter.GetMean(a, b); }
-    // As VParameter::GetCorruptCount.
-    std::uint64_t CorruptCount(std::uint64_t a, std::uint64_t b)
-    {
-        const std::uint64_t n = parameter.GetCount();
-        if (a >= n || b >= n || b < a)
-            return 0;
-        const VParameter& p = parameter;
-        return corrupt.Count(a, b, [&p](std::uint64_t k) { return p.IsCorrupt(k); });
-    }
-
-private:
-    VParameter& parameter;
-    VCountWindow corrupt;
-};
-
-// The means over [a, b] of the channels that have no corrupt point there.
-std::vector<double> ChannelMeans(std::deque<VSlidingChannel>& channels, std::uint64_t a, std::uint64_t b)
+// The means over [a, b] of the channels that have no corrupt point there; the mean from the channel's window index
+// and the count from its valid windows cost a few blocks wherever the window lies, so a ride whose coordinate stands
+// still, which has every point in each window, costs no more.
+std::vector<double> ChannelMeans(const std::vector<VParameter*>& channels, std::uint64_t a, std::uint64_t b)
 {
     std::vector<double> means;
-    for (VSlidingChannel& channel : channels)
+    for (VParameter* channel : channels)
     {
-        if (channel.CorruptCount(a, b) == 0)
-            means.push_back(channel.Mean(a, b));
+        if (channel->GetCorruptCount(a, b) == 0)
+            means.push_back(channel->GetMean(a, b));
     }
     return means;
 }
@@ -73,12 +48,12 @@ bool CalcGaugeSpread(const VGaugeChannels& channels, bool usePpr, const VAbsCoor
         return true;
     const std::uint64_t n = coords.GetCount();
     result.Create(n, 0, 0.0f);
-    std::deque<VSlidingChannel> present;
+    std::vector<VParameter*> present;
     for (VParameter* p :
          {channels.width, channels.widthFront, channels.widthBack, usePpr ? channels.pprWidth : nullptr})
     {
         if (Present(p, n))
-            present.emplace_back(*p);
+            present.push_back(p);
     }
     for (std::uint64_t i = 0; i < n; ++i)
     {
@@ -155,28 +130,19 @@ bool CalcZshpSdmi(const VZshpInputs& in, const VAbsCoordData& coords, VParameter
     const double refBkLeft = in.bkLeft->GetMeanOfNonZeroRange();
     const double refBkRight = in.bkRight->GetMeanOfNonZeroRange();
     result.Create(n, 0, 0.0f);
+    for (std::uint64_t i = 0; i < n; ++i)
     {
-        VSlidingChannel rkvLeft(*in.rkvLeft);
-        VSlidingChannel rkvRight(*in.rkvRight);
-        VSlidingChannel bkLeft(*in.bkLeft);
-        VSlidingChannel bkRight(*in.bkRight);
-        std::deque<VSlidingChannel> checked;
-        for (VParameter* p : {in.richLeft, in.richRight, in.pitLeft, in.pitRight})
-            checked.emplace_back(*p);
-        for (std::uint64_t i = 0; i < n; ++i)
+        const double x = coords.GetItem(i);
+        const std::uint64_t a = coords.FindIndex(x - 5, VClamp::On);
+        const std::uint64_t b = coords.FindIndex(x + 5, VClamp::On);
+        const double value = ((in.rkvLeft->GetMean(a, b) - refRkvLeft) + (in.rkvRight->GetMean(a, b) - refRkvRight) -
+                              (in.bkLeft->GetMean(a, b) + refBkLeft) - (in.bkRight->GetMean(a, b) + refBkRight)) *
+                             0.5;
+        result.GetItem(i) = static_cast<float>(value);
+        for (const VParameter* p : {in.richLeft, in.richRight, in.pitLeft, in.pitRight})
         {
-            const double x = coords.GetItem(i);
-            const std::uint64_t a = coords.FindIndex(x - 5, VClamp::On);
-            const std::uint64_t b = coords.FindIndex(x + 5, VClamp::On);
-            const double value = ((rkvLeft.Mean(a, b) - refRkvLeft) + (rkvRight.Mean(a, b) - refRkvRight) -
-                                  (bkLeft.Mean(a, b) + refBkLeft) - (bkRight.Mean(a, b) + refBkRight)) *
-                                 0.5;
-            result.GetItem(i) = static_cast<float>(value);
-            for (VSlidingChannel& channel : checked)
-            {
-                if (channel.CorruptCount(a, b) > 0)
-                    result.SetCorrupt(i, true);
-            }
+            if (p->GetCorruptCount(a, b) > 0)
+                result.SetCorrupt(i, true);
         }
     }
     result.ResetCaches();

@@ -13,7 +13,6 @@
 #include "baselib/geometry/RailwayFormulas.h"
 #include "baselib/strlib/VException.h"
 #include "calclib/aprinfo/VAprinfo.h"
-#include "calclib/params/SlidingWindows.h"
 #include "calclib/params/VAbsCoordData.h"
 #include "calclib/params/VParameter.h"
 #include "calclib/signal/HaarWavelet.h"
@@ -183,32 +182,6 @@ VEnds WindowEnds(const VAbsCoordData& coords, std::uint64_t i, double w)
     return {coords.FindIndex(x - w / 2, VClamp::Off), coords.FindIndex(x + w / 2, VClamp::Off)};
 }
 
-// Whether p has a corrupt point from the index of c_i - w/2 to that of c_i + w/2, both clamped (as
-// VParameter::GetCorruptCountAround), from prefix counts: the cost does not grow with the window.
-class VCorruptAround
-{
-public:
-    VCorruptAround(const VParameter& p, const VAbsCoordData& coords) : coords(coords), prefix(p.GetCount() + 1, 0)
-    {
-        for (std::uint64_t k = 0; k < p.GetCount(); ++k)
-            prefix[k + 1] = prefix[k] + (p.IsCorrupt(k) ? 1 : 0);
-    }
-
-    bool operator()(std::uint64_t i, double w) const
-    {
-        const double x = coords.GetItem(i);
-        const std::uint64_t a = coords.FindIndex(x - w / 2, VClamp::On);
-        const std::uint64_t b = coords.FindIndex(x + w / 2, VClamp::On);
-        if (b < a || b + 1 >= prefix.size())
-            return false;
-        return prefix[b + 1] - prefix[a] > 0;
-    }
-
-private:
-    const VAbsCoordData& coords;
-    std::vector<std::uint64_t> prefix;
-};
-
 // A windowed value of every point from the first to the last non-zero one (the last left out), corrupt where the
 // window holds a corrupt point.
 template <typename Method>
@@ -218,11 +191,10 @@ void ForAlongWithWindow(VParameter& p, double w, VParameter& result, const VAbsC
     const VNonZero range = NonZero(p);
     if (!range.any)
         return;
-    const VCorruptAround corruptAround(p, coords);
     for (std::uint64_t i = range.first; i < range.last; ++i)
     {
         StoreParameterValue(result, i, (p.*method)(i, w, coords));
-        if (corruptAround(i, w))
+        if (p.GetCorruptCountAround(i, w, coords) > 0)
             result.SetCorrupt(i, true);
     }
     result.ResetCaches();
@@ -411,7 +383,6 @@ void VParameterFunctions::CalcIntegral(VParameter& p, double w, VParameter& resu
     const VNonZero range = NonZero(p);
     if (!range.any)
         return;
-    const VCorruptAround corruptAround(p, coords);
     VForwardMean mean(p, range);
     double integral = 0;
     for (std::uint64_t i = range.first + 1; i < range.last; ++i)
@@ -424,7 +395,7 @@ void VParameterFunctions::CalcIntegral(VParameter& p, double w, VParameter& resu
         else
             result.SetCorrupt(i, true);
         StoreParameterValue(result, i, integral);
-        if (corruptAround(i, w))
+        if (p.GetCorruptCountAround(i, w, coords) > 0)
             result.SetCorrupt(i, true);
     }
     result.ResetCaches();
@@ -527,16 +498,13 @@ void VParameterFunctions::CalcVarMean(VParameter& p, VParameter& result, const V
     const VNonZero range = NonZero(p);
     if (!range.any)
         return;
-    // The windows of neighbouring points share most of their points: the count moves with them.
-    VCountWindow corrupt;
-    const auto isCorrupt = [&p](std::uint64_t k) { return p.IsCorrupt(k); };
     for (std::uint64_t i = range.first; i < range.last; ++i)
     {
         const double length = SmoothedBase(base, coords.GetItem(i), speedAt);
         const VEnds ends = WindowEnds(coords, i, length);
         if (ends.b >= coords.GetCount() || ends.e >= coords.GetCount())
             continue;
-        result.SetCorrupt(i, ends.b <= ends.e && corrupt.Count(ends.b, ends.e, isCorrupt) != 0);
+        result.SetCorrupt(i, p.GetCorruptCount(ends.b, ends.e) != 0);
         StoreParameterValue(result, i, p.GetMean(ends.b, ends.e));
     }
     result.ResetCaches();

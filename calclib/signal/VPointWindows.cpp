@@ -22,7 +22,7 @@ bool VPointWindows::HasCorrupt(const VParameter& p, std::uint64_t i, double w)
     const std::uint64_t b = finder.End(i, x - w / 2, x + w / 2, VClamp::On);
     if (a >= p.GetCount() || b >= p.GetCount() || b < a)
         return false;
-    return corrupt.Count(a, b, [&p](std::uint64_t k) { return p.IsCorrupt(k); }) > 0;
+    return p.GetCorruptCount(a, b) > 0;
 }
 
 double VPointWindows::SecondDifference(VParameter& p, std::uint64_t i, double w) const

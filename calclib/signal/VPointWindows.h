@@ -4,14 +4,12 @@
 // point (the plan and profile irregularities and their accelerations). The ends are found as the window statistics
 // find them (VWindowFinder): on a steady coordinate the lookups of the bounds over the whole ride, by position
 // around the point where the coordinate goes back; so a window costs a search and a few blocks of kept totals (the
-// parameter's window index, the kept corrupt counts), whatever the coordinate does.
+// parameter's window index and its valid windows), whatever the coordinate does.
 //
-// The points are taken in order, by one thread. The corrupt counts are kept for one parameter: an object answers
-// HasCorrupt for the parameter it was first asked about, whose bits must not change while it is used.
+// The points are taken in order, by one thread.
 
 #include <cstdint>
 
-#include "calclib/params/SlidingWindows.h"
 #include "calclib/params/VAbsCoordData.h"
 #include "calclib/signal/VWindowFinder.h"
 
@@ -34,5 +32,4 @@ public:
 private:
     const VAbsCoordData& coords;
     VWindowFinder finder;
-    VCountWindow corrupt;
 };

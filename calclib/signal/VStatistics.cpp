@@ -182,6 +182,30 @@ void BuildDerived(const VStatisticsInput& in, VDerivedSeries& d)
     }
 }
 
+// Copies of the PPR channels whose corrupt points are also those on a switch, which the PPR means and deviations of
+// the windows leave out; made once, so that each window takes them from the copies' valid windows.
+using VPprChannels = std::array<VParameter, PPR_CHANNELS>;
+
+void BuildOffSwitch(const VStatisticsInput& in, const VIndexPredicate& offSwitch, VPprChannels& channels)
+{
+    const std::uint64_t n = in.absCoord->GetCount();
+    std::vector<bool> kept(n);
+    for (std::uint64_t k = 0; k < n; ++k)
+        kept[k] = offSwitch(k);
+    const std::array<const VParameter*, PPR_CHANNELS> ppr = {in.pprPodLeft, in.pprPodRight, in.pprNakLeft,
+                                                             in.pprNakRight};
+    for (std::size_t c = 0; c < PPR_CHANNELS; ++c)
+    {
+        VParameter& copy = channels[c];
+        copy.Create(n, 0, 0.0f);
+        copy.SetValues(ppr[c]->GetValues());
+        for (std::uint64_t k = 0; k < n; ++k)
+            copy.SetCorrupt(k, ppr[c]->IsCorrupt(k) || !kept[k]);
+        copy.loaded = true;
+        copy.ResetCaches();
+    }
+}
+
 } // namespace
 
 zel::interval<double> CantClassInterval(int index)
@@ -242,8 +266,6 @@ bool VStatistics::Load(const VStatisticsInput& in)
     BuildDerived(in, derived);
     const std::array<const VParameter*, GEOMETRY_CHANNELS> geometry = {
         in.width, &derived.levelDeviation, &derived.shortWave, in.pitLeft, in.pitRight, in.richLeft, in.richRight};
-    const std::array<const VParameter*, PPR_CHANNELS> ppr = {in.pprPodLeft, in.pprPodRight, in.pprNakLeft,
-                                                             in.pprNakRight};
 
     std::vector<VStatPlanElement> excluded;
     for (const VStatPlanElement& element : *in.planElements)
@@ -254,6 +276,9 @@ bool VStatistics::Load(const VStatisticsInput& in)
 
     const auto nearest = [&coords](double x) { return coords.FindIndex(x, VClamp::On); };
     const VIndexPredicate validOffSwitch = [&](std::uint64_t k) { return !aprinfo.IsSwitchAt(coords.GetItem(k)); };
+    VPprChannels pprOffSwitch;
+    if (hasPpr)
+        BuildOffSwitch(in, validOffSwitch, pprOffSwitch);
 
     std::vector<VStatData> newKms;
     std::vector<VStatData> newPickets;
@@ -296,13 +321,12 @@ bool VStatistics::Load(const VStatisticsInput& in)
                     r.has_ppr = true;
                     for (int c = 0; c < PPR_CHANNELS; ++c)
                     {
-                        const VParameter& channel = *ppr[c];
-                        const VParameterStatistics s = channel.GetStatistics(
-                            a, b, [&](std::uint64_t k) { return !channel.IsCorrupt(k) && validOffSwitch(k); });
-                        if (s.count == 0)
+                        const VParameter& channel = pprOffSwitch[c];
+                        if (a >= b || channel.GetCorruptCount(a, b) == b - a + 1)
                             continue;
-                        sums.pprMean[c] += s.mean;
-                        sums.pprSko[c] += std::sqrt(s.variance);
+                        const double mean = channel.GetMeanOfValid(a, b);
+                        sums.pprMean[c] += mean;
+                        sums.pprSko[c] += channel.GetStdDevOfValid(a, b, mean);
                     }
                 }
                 // sko order: width, level, short-wave level, left pit, right pit, ...

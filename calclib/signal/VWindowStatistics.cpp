@@ -70,30 +70,6 @@ private:
     std::uint64_t last;
 };
 
-// Corrupt points of any inclusive range in constant time. Points past the mask's bits count as valid.
-class VCorruptCounts
-{
-public:
-    explicit VCorruptCounts(const VParameter& p) : prefix(p.GetCount() + 1, 0)
-    {
-        const VCorruptMaskPtr& mask = p.GetMask();
-        const std::uint64_t bits = mask ? mask->size() : 0;
-        for (std::uint64_t k = 0; k < p.GetCount(); ++k)
-            prefix[k + 1] = prefix[k] + ((k < bits && mask->test(k)) ? 1 : 0);
-    }
-
-    // As VParameter::GetCorruptCount: 0 for b < a or an end past the points.
-    std::uint64_t operator()(std::uint64_t a, std::uint64_t b) const
-    {
-        if (b < a || b + 1 >= prefix.size())
-            return 0;
-        return prefix[b + 1] - prefix[a];
-    }
-
-private:
-    std::vector<std::uint64_t> prefix;
-};
-
 // The smallest key of p's values over [a, b) from its window index: the value, its negation (the largest value) or
 // its magnitude. Keys that are not numbers take no part; empty when [a, b) holds no number.
 struct ValueKey
@@ -185,9 +161,9 @@ VNonZeroRange NonZeroRange(VParameter& p, const VAbsCoordData& coords)
     return {first, std::min(last, coords.GetCount())};
 }
 
-void SetFromWindow(VParameter& result, std::uint64_t i, const VCorruptCounts& corrupt, const VWindowEnds& ends)
+void SetFromWindow(VParameter& result, std::uint64_t i, const VParameter& p, const VWindowEnds& ends)
 {
-    result.SetCorrupt(i, corrupt(ends.b, ends.e) > 0);
+    result.SetCorrupt(i, p.GetCorruptCount(ends.b, ends.e) > 0);
 }
 
 // The smallest key over [b, e) for the MIN forms, each point's flag from its window.
@@ -196,14 +172,13 @@ void CalcSmallest(VParameter& p, double w, VParameter& result, const VAbsCoordDa
 {
     RequireParameterInput(p, result);
     const VNonZeroRange range = NonZeroRange(p, coords);
-    const VCorruptCounts corrupt(p);
     const VWindowFinder finder(coords);
     for (std::uint64_t i = range.first; i < range.last; ++i)
     {
         const VWindowEnds ends = WindowAround(finder, coords, p.GetCount(), i, w);
         if (!ends.valid)
             continue;
-        SetFromWindow(result, i, corrupt, ends);
+        SetFromWindow(result, i, p, ends);
         if (ends.b >= ends.e)
         {
             StoreParameterValue(result, i, emptyValue);
@@ -314,7 +289,6 @@ void VWindowStatistics::CalcAwma(VParameter& p, double w, VParameter& result, co
 {
     RequireParameterInput(p, result);
     const VNonZeroRange range = NonZeroRange(p, coords);
-    const VCorruptCounts corrupt(p);
     const std::span<const float> values = p.GetValues();
     const std::span<const double> c = coords.GetValues();
     const VWindowFinder finder(coords);
@@ -331,7 +305,7 @@ void VWindowStatistics::CalcAwma(VParameter& p, double w, VParameter& result, co
             result.SetCorrupt(i, true);
             continue;
         }
-        result.SetCorrupt(i, corrupt(b, e) > 0);
+        result.SetCorrupt(i, p.GetCorruptCount(b, e) > 0);
         // A window of only non-numbers has no range: the table's fallback length.
         const double valueRange = RangeOf(p, b, e + 1).value_or(std::numeric_limits<double>::quiet_NaN());
         const double centre = (c[b] + c[e]) / 2;
@@ -352,7 +326,6 @@ void VWindowStatistics::CalcSko(VParameter& p, double w, VParameter& result, con
 {
     RequireParameterInput(p, result);
     const VNonZeroRange range = NonZeroRange(p, coords);
-    const VCorruptCounts corrupt(p);
     const VWindowFinder finder(coords);
     VWindowMean mean(p);
     for (std::uint64_t i = range.first; i < range.last; ++i)
@@ -360,7 +333,7 @@ void VWindowStatistics::CalcSko(VParameter& p, double w, VParameter& result, con
         const VWindowEnds ends = WindowAround(finder, coords, p.GetCount(), i, w);
         if (!ends.valid)
             continue;
-        SetFromWindow(result, i, corrupt, ends);
+        SetFromWindow(result, i, p, ends);
         StoreParameterValue(result, i, DeviationOf(p, mean, ends.b, ends.e));
     }
     result.ResetCaches();
@@ -370,7 +343,6 @@ void VWindowStatistics::CalcSnr(VParameter& p, double w, VParameter& result, con
 {
     RequireParameterInput(p, result);
     const VNonZeroRange range = NonZeroRange(p, coords);
-    const VCorruptCounts corrupt(p);
     const VWindowFinder finder(coords);
     VWindowMean mean(p);
     for (std::uint64_t i = range.first; i < range.last; ++i)
@@ -378,7 +350,7 @@ void VWindowStatistics::CalcSnr(VParameter& p, double w, VParameter& result, con
         const VWindowEnds ends = WindowAround(finder, coords, p.GetCount(), i, w);
         if (!ends.valid)
             continue;
-        SetFromWindow(result, i, corrupt, ends);
+        SetFromWindow(result, i, p, ends);
         double m = 0;
         const double s = DeviationOf(p, mean, ends.b, ends.e, &m);
         // A zero mean or a zero deviation has no ratio in decibels: Store marks the point.
@@ -391,7 +363,6 @@ void VWindowStatistics::CalcMedian(VParameter& p, double w, VParameter& result, 
 {
     RequireParameterInput(p, result);
     const VNonZeroRange range = NonZeroRange(p, coords);
-    const VCorruptCounts corrupt(p);
     const VWindowFinder finder(coords);
     for (std::uint64_t i = range.first; i < range.last; ++i)
     {
@@ -399,7 +370,7 @@ void VWindowStatistics::CalcMedian(VParameter& p, double w, VParameter& result, 
         // A negative length turns the window round: no points, no median.
         if (!ends.valid || ends.e < ends.b)
             continue;
-        SetFromWindow(result, i, corrupt, ends);
+        SetFromWindow(result, i, p, ends);
         StoreParameterValue(result, i, p.GetMedian(ends.b, ends.e));
     }
     result.ResetCaches();
@@ -557,7 +528,6 @@ void VWindowStatistics::CalcMeanOnAnpBase(VParameter& p, VParameter& result, con
 {
     RequireParameterInput(p, result);
     const VNonZeroRange range = NonZeroRange(p, coords);
-    const VCorruptCounts corrupt(p);
     VWindowMean mean(p);
     const VWindowFinder finder(coords);
     const ANP_BASE base;
@@ -567,7 +537,7 @@ void VWindowStatistics::CalcMeanOnAnpBase(VParameter& p, VParameter& result, con
         const VWindowEnds ends = WindowAround(finder, coords, p.GetCount(), i, SmoothedBase(base, x, speedAt));
         if (!ends.valid)
             continue;
-        SetFromWindow(result, i, corrupt, ends);
+        SetFromWindow(result, i, p, ends);
         StoreParameterValue(result, i, mean(ends.b, ends.e));
     }
     result.ResetCaches();

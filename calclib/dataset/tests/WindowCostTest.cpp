@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/platform/WidePaths.h"
 #include "c4flib/paramdesc/parameters.h"
+#include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/VUklonList.h"
 #include "calclib/dataset/testkit/VCoordinateShape.h"
@@ -30,6 +32,7 @@
 #include "calclib/params/VWindowWork.h"
 #include "calclib/signal/SpeedDependedBase.h"
 #include "calclib/signal/VParameterFunctions.h"
+#include "calclib/signal/VStatistics.h"
 #include "calclib/signal/VWindowStatistics.h"
 
 using testkit::VCoordinateShape;
@@ -163,6 +166,90 @@ TEST(WindowCost, EveryStatisticCostsNLogNOverEveryShape)
             SCOPED_TRACE(statistic.name);
             const std::uint64_t smallWork = WorkOf([&] { statistic.run(smallChannel); });
             const std::uint64_t largeWork = WorkOf([&] { statistic.run(largeChannel); });
+            ExpectGrowth(smallWork, largeWork, small, large);
+        }
+    }
+}
+
+// The picket statistics over the channel's shape: every geometry and PPR channel the channel's values with its
+// corrupt points, the mean and the deviation of its valid points taken in each window of every picket.
+void RunPicketStatistics(VChannel& c)
+{
+    const auto [lowest, highest] = std::minmax_element(c.coords.GetValues().begin(), c.coords.GetValues().end());
+    VAprinfo aprinfo;
+    ASSERT_TRUE(aprinfo.MakeDefaultRange(std::floor(*lowest), std::ceil(*highest) + 1, 1));
+    c.coords.loaded = true;
+    c.p.loaded = true;
+    const std::vector<VStatPlanElement> planElements;
+    VStatisticsInput in;
+    in.aprinfo = &aprinfo;
+    in.absCoord = &c.coords;
+    in.level = &c.p;
+    for (const VParameter** channel : {&in.levelZline, &in.pitLeft, &in.pitRight, &in.width, &in.richLeft,
+                                       &in.richRight, &in.pprPodLeft, &in.pprPodRight, &in.pprNakLeft, &in.pprNakRight})
+        *channel = &c.p;
+    in.planElements = &planElements;
+    VStatistics statistics;
+    ASSERT_TRUE(statistics.Load(in)) << statistics.message;
+}
+
+// The forms over the valid points as their callers take them: the picket statistics, and over a window around every
+// point. Their windows are cheap, so they run over more shapes than the statistics above: only a few of the shapes
+// give the picket statistics windows that hold much of the ride.
+constexpr std::uint32_t VALID_FORM_SEEDS = 24;
+
+const std::vector<VStatisticCase>& ValidForms()
+{
+    static const std::vector<VStatisticCase> cases{
+        {"PICKETS", RunPicketStatistics},
+        {"MEAN_AND_SKO_OF_VALID",
+         [](VChannel& c)
+         {
+             for (std::uint64_t i = 0; i < c.coords.GetCount(); ++i)
+             {
+                 const double x = c.coords.GetItem(i);
+                 const std::uint64_t a = c.coords.FindIndex(x - WINDOW / 2, VClamp::On);
+                 const std::uint64_t b = c.coords.FindIndex(x + WINDOW / 2, VClamp::On);
+                 const double mean = c.p.GetMeanOfValid(std::min(a, b), std::max(a, b));
+                 c.result.GetItem(i) = static_cast<float>(c.p.GetStdDevOfValid(std::min(a, b), std::max(a, b), mean));
+             }
+         }},
+        {"CORRUPT_AROUND",
+         [](VChannel& c)
+         {
+             for (std::uint64_t i = 0; i < c.coords.GetCount(); ++i)
+                 c.result.SetCorrupt(i, c.p.GetCorruptCountAround(i, WINDOW, c.coords) > 0);
+         }},
+        {"CORRUPT_PERCENT",
+         [](VChannel& c)
+         {
+             for (std::uint64_t i = 0; i + 1 < c.coords.GetCount(); ++i)
+             {
+                 const double x = c.coords.GetItem(i);
+                 const std::uint64_t a = c.coords.FindIndex(x - WINDOW / 2, VClamp::On);
+                 const std::uint64_t b = c.coords.FindIndex(x + WINDOW / 2, VClamp::On);
+                 c.result.GetItem(i) = static_cast<float>(c.p.GetCorruptPercent(std::min(a, b), std::max(a, b)));
+             }
+         }},
+    };
+    return cases;
+}
+
+TEST(WindowCost, TheFormsOverValidPointsAndThePicketStatisticsCostNLogNOverEveryShape)
+{
+    constexpr std::uint64_t small = 8000;
+    constexpr std::uint64_t large = 32000;
+    for (std::uint32_t seed = 1; seed <= VALID_FORM_SEEDS; ++seed)
+    {
+        const VCoordinateShape shape(seed);
+        SCOPED_TRACE(shape.Describe());
+        VChannel smallChannel(shape, small);
+        VChannel largeChannel(shape, large);
+        for (const VStatisticCase& form : ValidForms())
+        {
+            SCOPED_TRACE(form.name);
+            const std::uint64_t smallWork = WorkOf([&] { form.run(smallChannel); });
+            const std::uint64_t largeWork = WorkOf([&] { form.run(largeChannel); });
             ExpectGrowth(smallWork, largeWork, small, large);
         }
     }

@@ -142,34 +142,3 @@ TEST(SlidingWindows, NewValuesReplaceTheWindows)
     EXPECT_EQ(p.GetMedian(1, 4), 1);
     EXPECT_EQ(p.GetVariance(1, 4, 1), 0);
 }
-
-TEST(SlidingWindows, RangesThatJumpCostAFewBlocksEachAndCountAsTheDirectOnes)
-{
-    // A coordinate that zig-zags makes the windows of neighbouring points far apart: here the whole array, its
-    // second half and its last point in turn. Each range is counted from the start of the array rather than by
-    // taking every point that leaves and enters.
-    constexpr std::uint64_t n = 100'000;
-    const auto accepted = [](std::uint64_t k) { return k % 3 == 0 || k % 1000 == 7; };
-    std::uint64_t tests = 0;
-    const std::function<bool(std::uint64_t)> test = [&](std::uint64_t k)
-    {
-        ++tests;
-        return accepted(k);
-    };
-    const std::vector<std::pair<std::uint64_t, std::uint64_t>> cycle{
-        {0, n - 1}, {n / 2, n - 1}, {n - 1, n - 1}, {12'345, 67'890}, {12'340, 67'891}, {1, 2}, {3, n - 2}};
-    VCountWindow window;
-    constexpr int rounds = 100;
-    for (int round = 0; round < rounds; ++round)
-    {
-        for (const auto& [a, b] : cycle)
-        {
-            std::uint64_t direct = 0;
-            for (std::uint64_t k = a; k <= b; ++k)
-                direct += accepted(k) ? 1 : 0;
-            ASSERT_EQ(window.Count(a, b, test), direct) << round << ' ' << a << ' ' << b;
-        }
-    }
-    // The counts from the start are made once (n tests); every range after that takes at most a few blocks.
-    EXPECT_LE(tests, n + rounds * cycle.size() * 1000);
-}

@@ -1,0 +1,141 @@
+// The forms over the valid points against the direct sums over the same points, over random series, masks and
+// windows from seeds, with the mask's bits changed between questions by the array and by another holder of the same
+// mask.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <random>
+
+#include "calclib/params/VParameter.h"
+#include "calclib/params/VWindowWork.h"
+
+namespace
+{
+struct VDirect
+{
+    std::uint64_t corrupt = 0;
+    double mean = 0;
+    double squares = 0;
+    std::uint64_t valid = 0;
+};
+
+// The direct sums of the valid points of [a, b], in order, as a loop over them gives them.
+VDirect Direct(const VParameter& p, std::uint64_t a, std::uint64_t b, double about)
+{
+    VDirect d;
+    double sum = 0;
+    for (std::uint64_t k = a; k <= b; ++k)
+    {
+        if (p.IsCorrupt(k))
+        {
+            ++d.corrupt;
+            continue;
+        }
+        sum += p.GetItem(k);
+        const double deviation = p.GetItem(k) - about;
+        d.squares += deviation * deviation;
+        ++d.valid;
+    }
+    d.mean = d.valid == 0 ? 0 : sum / static_cast<double>(d.valid);
+    return d;
+}
+
+void ExpectAsDirect(const VParameter& p, std::uint64_t a, std::uint64_t b)
+{
+    const double about = Direct(p, a, b, 0).mean;
+    const VDirect d = Direct(p, a, b, about);
+    EXPECT_EQ(p.GetCorruptCount(a, b), d.corrupt);
+    EXPECT_EQ(p.GetCorruptPercent(a, b), static_cast<double>(d.corrupt) * 100 / static_cast<double>(b - a + 1));
+    // Values of whole quarters: no step of the direct sum rounds, so the means are equal to the last bit.
+    EXPECT_EQ(p.GetMeanOfValid(a, b), d.mean);
+    const double deviation = d.valid == 0 ? 0 : std::sqrt(d.squares / static_cast<double>(d.valid));
+    EXPECT_NEAR(p.GetStdDevOfValid(a, b, about), deviation, 1e-9 * (1 + deviation));
+}
+} // namespace
+
+TEST(ValidWindows, AnswerAsTheDirectSumsWhileTheMaskChanges)
+{
+    for (std::uint32_t seed = 1; seed <= 8; ++seed)
+    {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        const std::uint64_t n = 500 + random() % 3000;
+        const double density = std::uniform_real_distribution<double>(0, 1)(random);
+        VParameter p;
+        p.Create(n, 0, 0.0f);
+        p.loaded = true;
+        std::uniform_int_distribution<int> quarters(-40000, 40000);
+        for (std::uint64_t k = 0; k < n; ++k)
+        {
+            p.GetItem(k) = 1500 + static_cast<float>(quarters(random)) / 4;
+            p.SetCorrupt(k, std::bernoulli_distribution(density)(random));
+        }
+        p.ResetCaches();
+        // Another array of the ride that holds the same mask.
+        const VCorruptMaskPtr shared = p.GetMask();
+        std::uniform_int_distribution<std::uint64_t> index(0, n - 1);
+        for (int question = 0; question < 400; ++question)
+        {
+            std::uint64_t a = index(random);
+            std::uint64_t b = index(random);
+            if (b < a)
+                std::swap(a, b);
+            if (a == b)
+                continue;
+            if (question % 3 == 0)
+                p.SetCorrupt(index(random), question % 2 == 0);
+            if (question % 7 == 0)
+                shared->flip(index(random));
+            ExpectAsDirect(p, a, b);
+        }
+    }
+}
+
+TEST(ValidWindows, ValuesThatAreNotNumbersCountOnlyWhereValid)
+{
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    VParameter p;
+    p.Create(40, 0, 2.0f);
+    p.loaded = true;
+    p.GetItem(3) = nan;
+    p.GetItem(30) = inf;
+    p.SetCorrupt(3, true);
+    p.ResetCaches();
+    EXPECT_EQ(p.GetMeanOfValid(0, 20), 2);
+    EXPECT_EQ(p.GetStdDevOfValid(0, 20, 2), 0);
+    EXPECT_TRUE(std::isinf(p.GetMeanOfValid(20, 39)));
+    EXPECT_TRUE(std::isinf(p.GetStdDevOfValid(20, 39, 2)));
+    p.SetCorrupt(3, false);
+    EXPECT_TRUE(std::isnan(p.GetMeanOfValid(0, 20)));
+    EXPECT_TRUE(std::isnan(p.GetStdDevOfValid(0, 20, 2)));
+    EXPECT_EQ(p.GetCorruptCount(0, 39), 0u);
+}
+
+TEST(ValidWindows, QuestionsCostTheLogarithmOnceMadeAndTheMaskIsMadeAgainOnlyWhenItChanged)
+{
+    constexpr std::uint64_t n = 1 << 16;
+    VParameter p;
+    p.Create(n, 0, 1.0f);
+    p.loaded = true;
+    for (std::uint64_t k = 0; k < n; k += 3)
+        p.SetCorrupt(k, true);
+    p.ResetCaches();
+    const auto work = [&]
+    {
+        const std::uint64_t before = VWindowWork::Total();
+        const double mean = p.GetMeanOfValid(5, n - 5);
+        p.GetStdDevOfValid(5, n - 5, mean);
+        return VWindowWork::Total() - before;
+    };
+    const std::uint64_t first = work();
+    EXPECT_GT(first, n);
+    EXPECT_LT(work(), 500u);
+    p.SetCorrupt(7, true);
+    EXPECT_GT(work(), n);
+    EXPECT_EQ(p.GetCorruptCount(0, n - 1), (n + 2) / 3 + 1);
+}
