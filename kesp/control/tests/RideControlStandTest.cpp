@@ -188,3 +188,60 @@ TEST_F(RideControlTest, AKilometreShownToAStandingCarIsReplacedInItsPlaceWhenIts
             stray.push_back(row);
     EXPECT_FALSE(stray.empty()) << testing::PrintToString(shownKilometres);
 }
+
+// A widening a few metres before a kilometre post on the test kit's passport, past the last rail joint before it,
+// the car standing 1 and then 2 m past the post: the widening is listed once while the car stands, the ride's lists
+// end as those of the ride that did not stand, and nothing listed is withdrawn.
+TEST_F(RideControlTest, AnExpressRowJustBeforeAKilometrePostIsListedOnceWhileTheCarStandsPastThePost)
+{
+    WRITE_ZEROS::Mutable().SetValue(1);
+    const std::shared_ptr<void> restore(nullptr, [](void*) { WRITE_ZEROS::Mutable().SetValue(0); });
+    // The post of km 5.
+    const double post = 5000;
+    for (const double before : {3.0, 8.0})
+    {
+        SCOPED_TRACE(std::to_string(before) + " m before the post");
+        ride = PassportRide();
+        const double widening = post - before;
+        ride.AddDefect({PRM_WIDTH, widening, 10, 31});
+        // The first frame at km 3 m 300.
+        const std::uint64_t first = ride.GetFrame(3300);
+        const std::uint64_t count = ride.GetFrame(post + 400) - first;
+        // Rails of 37.5 m, a joint 12.5 m before the post, so that the joint calculator still holds the widening's frames.
+        const std::vector<VFrameBytes> frames = RailJointFramesAt300(ride, first, count, FrameVersion, 37.5);
+        const std::vector<double> places = {post + 1, post + 2};
+        std::vector<std::string> given;
+        for (const bool standing : {false, true})
+        {
+            SCOPED_TRACE(standing ? "the car stands" : "the car goes on");
+            const VLogCapture log;
+            VTestMeasuringComputer computer(frames, {}, 0);
+            computer.Allow(standing ? ride.GetFrame(places.front()) + 1 - first : count);
+            const auto control = MakeControl();
+            const VWayCoord start(3, static_cast<float>(ride.GetCoord(first) - 3000));
+            ASSERT_TRUE(control->StartRide(OnThePassport(Network(computer.Port()), ride, start)));
+            for (const double place : standing ? places : std::vector<double>())
+            {
+                SCOPED_TRACE("the car stands at " + std::to_string(place));
+                ASSERT_TRUE(StandAt(computer, log, ride.GetFrame(place) + 1 - first));
+                EXPECT_TRUE(WaitFor([&] { return ExpressNear(control->messages.Get(), widening) == 1; }))
+                    << testing::PrintToString(ExpressTexts(control->messages.Get()));
+            }
+            computer.Allow(count);
+            ASSERT_TRUE(WaitFor([&] { return AllFramesTaken(*control, count); }));
+            Finish(*control, true);
+            const std::deque<VKespMessageData> messages = control->messages.Get();
+            EXPECT_EQ(RowTexts(messages, false), RowTexts(messages)) << "a row is left provisional";
+            EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                                    [](const VKespMessageData& m)
+                                    { return m.kind == MESSAGE_OVERSTEP && !m.overstep && m.replaces; }),
+                      0)
+                << "a row listed was withdrawn";
+            if (!standing)
+                given = ExpressTexts(messages);
+            else
+                EXPECT_EQ(ExpressTexts(messages), given);
+        }
+        EXPECT_FALSE(given.empty());
+    }
+}
