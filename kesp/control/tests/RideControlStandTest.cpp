@@ -3,7 +3,12 @@
 
 #include "kesp/control/tests/StandingCar.h"
 
+#include <fstream>
 #include <map>
+#include <regex>
+
+#include "baselib/types/VWayCoord.h"
+#include "calclib/reports/VRideResultPages.h"
 
 using namespace std::chrono_literals;
 
@@ -51,6 +56,34 @@ std::map<std::int32_t, std::size_t> KilometresListed(const std::deque<VKespMessa
     for (const auto& row : rows)
         ++listed[row.second];
     return listed;
+}
+
+// The coordinate and type of each row of the section's geometry page, as its cells show them.
+std::multiset<std::string> GeometryPageRows(const std::deque<VKespMessageData>& messages)
+{
+    std::multiset<std::string> rows;
+    if (messages.empty() || messages.front().kind != MESSAGE_SECTION_FOLDER)
+        return rows;
+    for (const auto& entry : std::filesystem::directory_iterator(platform::ToPath(messages.front().text)))
+        if (entry.path().filename().string().ends_with(WStringToUtf8(RIDE_RESULT_PAGES[2].suffix)))
+        {
+            std::ifstream in(entry.path(), std::ios::binary);
+            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const std::regex row("<tr[^>]*><td[^>]*>([^<]*)</td><td[^>]*>[^<]*</td><td[^>]*>([^<]*)</td>");
+            for (auto it = std::sregex_iterator(text.begin(), text.end(), row); it != std::sregex_iterator(); ++it)
+                rows.insert((*it)[1].str() + " " + (*it)[2].str());
+        }
+    return rows;
+}
+
+// The coordinate and type of each main overstep row the operator's lists show.
+std::multiset<std::string> GeometryListRows(const std::deque<VKespMessageData>& messages)
+{
+    std::multiset<std::string> rows;
+    for (const VBasicOverstepPtr& row : ListedOversteps(messages))
+        if (row && row->GetGroup() == OVERSTEP_GROUP_MAIN)
+            rows.insert(WStringToUtf8(KmPosText(row->GetWayCoord()) + L" " + row->GetTypeText()));
+    return rows;
 }
 } // namespace
 
@@ -243,5 +276,44 @@ TEST_F(RideControlTest, AnExpressRowJustBeforeAKilometrePostIsListedOnceWhileThe
                 EXPECT_EQ(ExpressTexts(messages), given);
         }
         EXPECT_FALSE(given.empty());
+    }
+}
+
+// The ride stopped by the operator, or ended by the program (as at SIGTERM), while a standing car is shown two pits
+// ahead of the ride's rows: the section's geometry page has the rows the lists end with, each once, and none that was
+// only shown ahead.
+TEST_F(RideControlTest, ARideStoppedWhileTheCarIsShownRowsAheadGivesItsPagesTheRowsItsListsEndWith)
+{
+    const testkit::VSyntheticRide plain;
+    ride = plain;
+    ride.ClearPassport();
+    ride.SetKilometres(100, {1000, 1000, 1000});
+    ride.AddSpeed({0, ride.GetLength(), 120, 80});
+    const double second = ride.GetStart() + 1418;
+    ride.AddDefect({PRM_PIT_LEFT, second - 18, 10, 20});
+    ride.AddDefect({PRM_PIT_LEFT, second, 10, 20});
+    const std::uint64_t count = ride.GetFrame(second + 400);
+    const std::vector<VFrameBytes> frames = Frames(count);
+    for (const bool operatorStop : {true, false})
+    {
+        SCOPED_TRACE(operatorStop ? "the operator stops the ride" : "the program ends");
+        const VLogCapture log;
+        VTestMeasuringComputer computer(frames, {}, 0);
+        computer.Allow(ride.GetFrame(second + 3) + 1);
+        const auto control = MakeControl();
+        ASSERT_TRUE(control->StartRide(Network(computer.Port())));
+        for (const double past : {3.0, 4.0})
+            ASSERT_TRUE(StandAt(computer, log, ride.GetFrame(second + past) + 1));
+        const std::deque<VKespMessageData> shown = control->messages.Get();
+        ASSERT_TRUE(std::any_of(shown.begin(), shown.end(), [](const VKespMessageData& m) { return m.provisional; }))
+            << "the stand showed no row ahead";
+        if (operatorStop)
+            Finish(*control, true);
+        else
+            control->StopRide();
+        const std::deque<VKespMessageData> messages = control->messages.Get();
+        const std::multiset<std::string> listed = GeometryListRows(messages);
+        EXPECT_FALSE(listed.empty());
+        EXPECT_EQ(GeometryPageRows(messages), listed);
     }
 }
