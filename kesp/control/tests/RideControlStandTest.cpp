@@ -58,21 +58,40 @@ std::map<std::int32_t, std::size_t> KilometresListed(const std::deque<VKespMessa
     return listed;
 }
 
+// The text of the section's result page of the suffix; empty for none.
+std::string PageText(const std::deque<VKespMessageData>& messages, const wchar_t* suffix)
+{
+    if (messages.empty() || messages.front().kind != MESSAGE_SECTION_FOLDER)
+        return {};
+    for (const auto& entry : std::filesystem::directory_iterator(platform::ToPath(messages.front().text)))
+        if (entry.path().filename().string().ends_with(WStringToUtf8(suffix)))
+        {
+            std::ifstream in(entry.path(), std::ios::binary);
+            return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        }
+    return {};
+}
+
 // The coordinate and type of each row of the section's geometry page, as its cells show them.
 std::multiset<std::string> GeometryPageRows(const std::deque<VKespMessageData>& messages)
 {
     std::multiset<std::string> rows;
-    if (messages.empty() || messages.front().kind != MESSAGE_SECTION_FOLDER)
-        return rows;
-    for (const auto& entry : std::filesystem::directory_iterator(platform::ToPath(messages.front().text)))
-        if (entry.path().filename().string().ends_with(WStringToUtf8(RIDE_RESULT_PAGES[2].suffix)))
-        {
-            std::ifstream in(entry.path(), std::ios::binary);
-            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            const std::regex row("<tr[^>]*><td[^>]*>([^<]*)</td><td[^>]*>[^<]*</td><td[^>]*>([^<]*)</td>");
-            for (auto it = std::sregex_iterator(text.begin(), text.end(), row); it != std::sregex_iterator(); ++it)
-                rows.insert((*it)[1].str() + " " + (*it)[2].str());
-        }
+    const std::string text = PageText(messages, RIDE_RESULT_PAGES[2].suffix);
+    const std::regex row("<tr[^>]*><td[^>]*>([^<]*)</td><td[^>]*>[^<]*</td><td[^>]*>([^<]*)</td>");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), row); it != std::sregex_iterator(); ++it)
+        rows.insert((*it)[1].str() + " " + (*it)[2].str());
+    return rows;
+}
+
+// How many rows the tables of the section's kilometre page have.
+std::size_t KilometrePageRows(const std::deque<VKespMessageData>& messages)
+{
+    const std::string text = PageText(messages, RIDE_RESULT_PAGES[6].suffix);
+    std::size_t rows = 0;
+    for (std::size_t body = text.find("<tbody>"); body != std::string::npos; body = text.find("<tbody>", body + 1))
+        for (std::size_t row = text.find("<tr", body); row != std::string::npos && row < text.find("</tbody>", body);
+             row = text.find("<tr", row + 1))
+            ++rows;
     return rows;
 }
 
@@ -316,4 +335,40 @@ TEST_F(RideControlTest, ARideStoppedWhileTheCarIsShownRowsAheadGivesItsPagesTheR
         EXPECT_FALSE(listed.empty());
         EXPECT_EQ(GeometryPageRows(messages), listed);
     }
+}
+
+// A pit across a kilometre post, the car standing 3 m past the post shown the kilometre before it with the pit, which
+// the ride does not give it, and then stopped: the kilometre page has a row for each kilometre the lists end with.
+TEST_F(RideControlTest, ARideStoppedWhileTheCarIsShownAKilometreAheadGivesItsPageTheKilometresItsListEndsWith)
+{
+    const testkit::VSyntheticRide plain;
+    ride = plain;
+    ride.ClearPassport();
+    ride.SetKilometres(100, {1000, 1000, 1000});
+    ride.AddSpeed({0, ride.GetLength(), 120, 80});
+    const double post = ride.GetStart() + 2000;
+    ride.AddDefect({PRM_PIT_LEFT, post + 1, 10, 20});
+    const std::uint64_t count = ride.GetFrame(post + 400);
+    const std::vector<VFrameBytes> frames = Frames(count);
+    const VLogCapture log;
+    VTestMeasuringComputer computer(frames, {}, 0);
+    computer.Allow(ride.GetFrame(post + 3) + 1);
+    const auto control = MakeControl();
+    ASSERT_TRUE(control->StartRide(Network(computer.Port())));
+    ASSERT_TRUE(StandAt(computer, log, ride.GetFrame(post + 3) + 1));
+    const std::deque<VKespMessageData> shown = control->messages.Get();
+    ASSERT_TRUE(std::any_of(shown.begin(), shown.end(),
+                            [](const VKespMessageData& m) { return m.kind == MESSAGE_KM_RESULT && m.provisional; }))
+        << "the stand showed no kilometre ahead";
+    Finish(*control, true);
+    const std::deque<VKespMessageData> messages = control->messages.Get();
+    const std::map<std::int32_t, std::size_t> listed = KilometresListed(messages);
+    std::size_t kilometres = 0;
+    for (const auto& [km, rows] : listed)
+    {
+        EXPECT_EQ(rows, 1u) << "km " << km;
+        kilometres += rows;
+    }
+    EXPECT_GT(kilometres, 1u);
+    EXPECT_EQ(KilometrePageRows(messages), kilometres) << PageText(messages, RIDE_RESULT_PAGES[6].suffix);
 }
